@@ -1,0 +1,3 @@
+#include "common/arrays.h"
+
+double**** conc = nullptr;

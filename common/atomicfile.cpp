@@ -1,0 +1,68 @@
+#include "common/atomicfile.h"
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
+namespace {
+std::mutex openlock;
+std::set<std::string> openfiles;
+
+void register_open(const std::string& name) {
+    std::lock_guard<std::mutex> guard(openlock);
+    openfiles.insert(name);
+}
+
+void unregister_open(const std::string& name) {
+    std::lock_guard<std::mutex> guard(openlock);
+    openfiles.erase(name);
+}
+} // namespace
+
+void remove_unfinished_files() {
+    // Never block: the ending thread may be inside a writer.
+    std::unique_lock<std::mutex> guard(openlock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        return;
+    }
+    for (const std::string& name : openfiles) {
+        ::unlink(name.c_str());
+    }
+    openfiles.clear();
+}
+
+AtomicFile::AtomicFile(const char* name) : target(name) {
+    temporary = target + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+    stream = std::fopen(temporary.c_str(), "w");
+    if (stream != nullptr) {
+        register_open(temporary);
+    }
+}
+
+AtomicFile::~AtomicFile() { abandon(); }
+
+bool AtomicFile::commit() {
+    if (stream == nullptr) {
+        return false;
+    }
+    bool good = std::fflush(stream) == 0 && !std::ferror(stream);
+    good = (std::fclose(stream) == 0) && good;
+    stream = nullptr;
+    if (good && std::rename(temporary.c_str(), target.c_str()) == 0) {
+        unregister_open(temporary);
+        return true;
+    }
+    std::remove(temporary.c_str());
+    unregister_open(temporary);
+    return false;
+}
+
+void AtomicFile::abandon() {
+    if (stream != nullptr) {
+        std::fclose(stream);
+        stream = nullptr;
+        std::remove(temporary.c_str());
+        unregister_open(temporary);
+    }
+}

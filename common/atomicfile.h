@@ -1,0 +1,31 @@
+// Output files that appear complete or not at all: the text is written to a temporary file in
+// the same directory and renamed over the target only when every write and the close
+// succeeded. A failed or abandoned file leaves the previous target untouched.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Removes the temporary files of every AtomicFile still open (the process is ending).
+void remove_unfinished_files();
+
+class AtomicFile {
+  public:
+    explicit AtomicFile(const char* name);
+    ~AtomicFile(); // abandons the file unless commit() succeeded
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool is_open() const { return stream != nullptr; }
+    FILE* get() const { return stream; }
+    // Closes the temporary file and renames it over the target. False on any write, close or
+    // rename error; the temporary file is then removed.
+    bool commit();
+    // Removes the temporary file; the target keeps its previous content.
+    void abandon();
+
+  private:
+    std::string target;
+    std::string temporary;
+    FILE* stream = nullptr;
+};

@@ -1,0 +1,28 @@
+// Fixed physical values and numerical conventions shared by every subsystem.
+#pragma once
+
+// Physical constants of the code (SI); no data set changes them.
+inline constexpr double GRAVITY = 9.81;             // m/s2
+inline constexpr double WATER_DENSITY = 1000.0;     // kg/m3
+inline constexpr double LAMINAR_VISCOSITY = 1.0e-6; // m2/s, kinematic
+
+// A cell whose centre coefficient wap reaches FIXED_WAP holds a given value: sums over cells
+// leave it out. A value is fixed by adding FIX_COEFF to wap and FIX_COEFF times the value to
+// source, which makes the neighbour terms negligible in double precision.
+inline constexpr double FIXED_WAP = 1.0e15;
+inline constexpr double FIX_COEFF = 1.0e30;
+
+// Equation numbers: index of the per-equation settings (relax, nsweeps, blockcorr, scheme),
+// of residual and of NormResidual.
+inline constexpr int EQ_U = 1;
+inline constexpr int EQ_V = 2;
+inline constexpr int EQ_W = 3;
+inline constexpr int EQ_PCORR = 4;
+inline constexpr int EQ_KINEN = 5;
+inline constexpr int EQ_EPSILON = 6;
+inline constexpr int EQ_TEMPERATURE = 8;
+// Entries 0..17: the eight flow equations plus up to ten water-quality components (8 + n).
+inline constexpr int NEQUATIONS = 18;
+
+// A residual above this is divergence.
+inline constexpr double DIVERGENCE_RESIDUAL = 1.0e10;

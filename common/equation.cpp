@@ -1,0 +1,6 @@
+#include "common/equation.h"
+
+int equation = 0;
+double*** f = nullptr;
+double residual[NEQUATIONS];
+double NormResidual[NEQUATIONS];

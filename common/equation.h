@@ -1,0 +1,9 @@
+// The equation being assembled and solved on the shared coefficient set, and the residuals.
+#pragma once
+
+#include "common/constants.h"
+
+extern int equation;                      // 1 u, 2 v, 3 w, 4 p', 5 k, 6 eps/omega, 8 T, 8+n wq
+extern double*** f;                       // the field of the current equation
+extern double residual[NEQUATIONS];       // normalised residual of the last solve, per equation
+extern double NormResidual[NEQUATIONS];   // scale of each residual (set by the boundary set-up)

@@ -1,0 +1,6 @@
+#include "common/grid.h"
+
+int xnumber = 0;
+int ynumber = 0;
+int znumber = 0;
+int nsizes = 0;

@@ -1,0 +1,109 @@
+#include "common/log.h"
+
+#include "common/atomicfile.h"
+#include "common/runstate.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+std::mutex loglock;
+std::string lastmessage;
+
+bool append_text(const std::string& text, int flags) {
+    int fd = ::open(LOGFILE, flags, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    ::close(fd);
+    return true;
+}
+} // namespace
+
+bool boogie_truncate() {
+    std::lock_guard<std::mutex> guard(loglock);
+    lastmessage.clear();
+    return append_text("", O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+bool boogie_available() {
+    int fd = ::open(LOGFILE, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool boogie_printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) {
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
+    va_end(args);
+    std::lock_guard<std::mutex> guard(loglock);
+    if (!append_text(text, O_WRONLY | O_CREAT | O_APPEND)) {
+        return false;
+    }
+    lastmessage = text;
+    return true;
+}
+
+std::string boogie_last_message() {
+    std::lock_guard<std::mutex> guard(loglock);
+    return lastmessage;
+}
+
+void noruk_exit(int code) {
+    std::fflush(nullptr);
+    remove_unfinished_files();
+    if (code != 0) {
+        std::string message;
+        {
+            // Never block here: the thread that ends the process may hold the lock.
+            std::unique_lock<std::mutex> guard(loglock, std::try_to_lock);
+            if (guard.owns_lock()) {
+                message = lastmessage;
+            }
+        }
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+            message.pop_back();
+        }
+        std::string line = "noruk: exit " + std::to_string(code);
+        if (!message.empty()) {
+            line += ": " + message;
+        }
+        line += "\n";
+        ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+        (void)ignored;
+    }
+    ::_exit(code);
+}
+
+void boogie_open_failure(int code) {
+    set_statustext("%s", LOG_OPEN_ERROR);
+    noruk_exit(code);
+}

@@ -1,0 +1,31 @@
+// The run log "boogie" and the one way the process ends.
+//
+// kread truncates the log once per process; every other writer appends. Each message is
+// formatted first and written with a single append, so a line is never split between threads.
+// A routine that cannot open the log puts "cannot open file 'boogie' " into statustext and
+// either returns without doing its work or ends the process, as its own rules say.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* LOGFILE = "boogie";
+inline constexpr const char* LOG_OPEN_ERROR = "cannot open file 'boogie' ";
+
+// Creates the log empty. False when it cannot be created.
+bool boogie_truncate();
+
+// True when the log can be opened for appending.
+bool boogie_available();
+
+// Appends one formatted message. False (nothing written) when the log cannot be opened.
+bool boogie_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The text of the last message appended to the log in this process.
+std::string boogie_last_message();
+
+// Ends the process: flushes every open stream, copies the last log message to standard
+// error when the code is not 0, and ends with _exit(code). The parent sees code & 0xFF.
+[[noreturn]] void noruk_exit(int code);
+
+// A routine that needs the log and cannot open it: status text, then the process ends.
+[[noreturn]] void boogie_open_failure(int code);

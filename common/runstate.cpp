@@ -1,0 +1,60 @@
+#include "common/runstate.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+std::atomic<int> WaterBusy{0};
+std::atomic<int> SedimentBusy{0};
+std::atomic<int> WqBusy{0};
+std::atomic<int> writebusy{0};
+std::atomic<int> readbusy{0};
+std::atomic<int> gridready{0};
+std::atomic<int> GridChanged{0};
+std::atomic<int> PauseFlag{0};
+std::atomic<int> abortflag{0};
+std::atomic<int> suspinitdone{0};
+std::atomic<long> IterCount{0};
+
+namespace {
+std::mutex statuslock;
+char statustext[STATUSTEXT_SIZE] = "";
+char steptext[STEPTEXT_SIZE] = "";
+
+void write_bounded(char* text, std::size_t size, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::size_t length = std::strlen(line);
+    if (length >= size) {
+        length = size - 1;
+    }
+    std::lock_guard<std::mutex> guard(statuslock);
+    std::memcpy(text, line, length);
+    text[length] = '\0';
+}
+} // namespace
+
+void set_statustext(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_bounded(statustext, sizeof statustext, format, args);
+    va_end(args);
+}
+
+void set_steptext(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_bounded(steptext, sizeof steptext, format, args);
+    va_end(args);
+}
+
+std::string get_statustext() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    return statustext;
+}
+
+std::string get_steptext() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    return steptext;
+}

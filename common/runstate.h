@@ -1,0 +1,30 @@
+// Run state shared by the window, the batch driver and the calculation threads: busy flags,
+// the abort flag, the pause switch, the outer-iteration counter and the two status lines.
+// Flags are atomics so that a thread started later, or the window, sees a consistent value;
+// the status lines are written bounded and read under a small lock.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+extern std::atomic<int> WaterBusy;    // a water-flow computation runs
+extern std::atomic<int> SedimentBusy; // a sediment computation runs
+extern std::atomic<int> WqBusy;       // the water-quality loop runs (batch step Q)
+extern std::atomic<int> writebusy;    // a results file is being written
+extern std::atomic<int> readbusy;     // a results file is being read
+extern std::atomic<int> gridready;    // grid, initial flow and boundary set-up exist
+extern std::atomic<int> GridChanged;  // the grid moved: metric and fluxes must be recomputed
+extern std::atomic<int> PauseFlag;    // data set F 156; 3 makes WaterSolve wait
+extern std::atomic<int> abortflag;    // a calculation failed (divergence, continuity, wap)
+extern std::atomic<int> suspinitdone; // batch step I has run the sediment set-up
+extern std::atomic<long> IterCount;   // outer-iteration counter of the flow computation
+
+inline constexpr std::size_t STATUSTEXT_SIZE = 100;
+inline constexpr std::size_t STEPTEXT_SIZE = 128;
+
+// Formatted writes of the two status lines, cut to their sizes.
+void set_statustext(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void set_steptext(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string get_statustext();
+std::string get_steptext();

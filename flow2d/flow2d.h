@@ -1,0 +1,4 @@
+// Depth-averaged water flow.
+#pragma once
+
+void WaterSolve2D();

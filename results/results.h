@@ -1,0 +1,6 @@
+// Results and exchange files.
+#pragma once
+
+void writeres();
+void writexcyc();
+void readres();

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds NORUK (Release) and runs the bundled example channel.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DNORUK_TESTS=OFF -DNORUK_BENCH=OFF >/dev/null
+cmake --build "$root/build/release" -j"$(nproc)" --target noruk-batch
+run="$root/examples/channel/run"
+rm -rf "$run"
+mkdir -p "$run"
+cp "$root/examples/channel/control" "$root/examples/channel/koordina" "$run/"
+cd "$run"
+"$root/build/release/apps/noruk-batch"
+echo "Example finished; its files are in $run (log: boogie)."

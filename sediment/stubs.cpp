@@ -1,0 +1,31 @@
+#include "sediment/sediment.h"
+
+#include "common/calllog.h"
+#include "common/runstate.h"
+
+// Stand-ins for the sediment and water-quality computations. The bed-change methods clear
+// SedimentBusy when they end, as the real ones do.
+void slopefactor() { calllog_record("slopefactor"); }
+void coeff_generator() { calllog_record("coeff_generator"); }
+void coeffe_setup2() { calllog_record("coeffe_setup2"); }
+void suspinit() { calllog_record("suspinit"); }
+void bedconc_dll() { calllog_record("bedconc_dll"); }
+void sedcapacity() { calllog_record("sedcapacity"); }
+void bedconc() { calllog_record("bedconc"); }
+void bedchange() { calllog_record("bedchange"); }
+void wqloop() { calllog_record("wqloop"); }
+
+void morphology() {
+    calllog_record("morphology");
+    SedimentBusy = 0;
+}
+
+void morphology_tsc() {
+    calllog_record("morphology_tsc");
+    SedimentBusy = 0;
+}
+
+void morphology2_tsc() {
+    calllog_record("morphology2_tsc");
+    SedimentBusy = 0;
+}

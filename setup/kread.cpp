@@ -1,0 +1,247 @@
+// kread: reads the project's control file into the control parameters.
+//
+// Pass 1 takes the file one character at a time; a key capital starts its data set, which
+// reads its values with formatted reads, tests and stores them or ends the process. Every
+// other character is free text, so comments are written in lower case. After the first pass
+// the values that need the whole file are tested and derived, the field arrays are allocated,
+// and pass 2 reads the data sets that fill allocated arrays (B, W 5). Last, the grid is read.
+#include "setup/setup.h"
+
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "common/textfile.h"
+#include "setup/controlfile.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <omp.h>
+#include <string>
+
+FILE* controlfile = nullptr;
+void (*kread_before_second_pass)() = nullptr;
+
+void control_error(int code, const char* format, ...) {
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    std::string text = message;
+    // The message stands as the program has always written it; the position in the control
+    // file follows on a line of its own, so a user finds the offending data set at once.
+    int line = controlfile != nullptr ? text_line(controlfile) : 0;
+    if (line > 0) {
+        if (text.empty() || text.back() != '\n') {
+            text += '\n';
+        }
+        text += "  (control, line " + std::to_string(line) + ")\n";
+    }
+    boogie_printf("%s", text.c_str());
+    noruk_exit(code);
+}
+
+void control_log(const char* format, ...) {
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    boogie_printf("%s", message);
+}
+
+namespace {
+
+// Reads a data-set number with the given format; a key whose number cannot be read starts
+// nothing (it is taken as free text, never dispatched on an earlier number).
+bool read_number(const char* format, int& number) {
+    return std::fscanf(controlfile, format, &number) == 1;
+}
+
+void first_pass() {
+    long taken = 0;
+    int c = 0;
+    int number = 0;
+    while (taken < CONTROL_SCAN_LIMIT && (c = std::fgetc(controlfile)) != EOF) {
+        ++taken;
+        switch (c) {
+        case 'F':
+            if (read_number(" %d", number)) {
+                read_F(number);
+            }
+            break;
+        case 'G':
+            if (read_number("%d", number)) {
+                read_G(number);
+            }
+            break;
+        case 'K':
+            if (read_number(" %d ", number)) {
+                read_K(number);
+            }
+            break;
+        case 'P':
+            if (read_number(" %d ", number)) {
+                read_P(number);
+            }
+            break;
+        case 'W':
+            if (read_number(" %d ", number)) {
+                read_W(number);
+            }
+            break;
+        case 'H':
+            read_H();
+            break;
+        case 'I':
+            read_I();
+            break;
+        case 'L':
+            read_L();
+            break;
+        case 'N':
+            read_N();
+            break;
+        case 'Q':
+            read_Q();
+            break;
+        case 'S':
+            read_S();
+            break;
+        case 'T':
+            read_T();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Pass 2 acts on B and W 5 only. The characters that pass 1 took as step letters (F 2),
+// option letters (F 7) and title (T) are skipped exactly as pass 1 took them, so that their
+// capitals never start a data set here.
+void second_pass() {
+    long taken = 0;
+    int c = 0;
+    int number = 0;
+    while (taken < CONTROL_SCAN_LIMIT && (c = std::fgetc(controlfile)) != EOF) {
+        ++taken;
+        switch (c) {
+        case 'F':
+            if (read_number("%d", number)) {
+                if (number == 2) {
+                    read_runletters(nullptr);
+                } else if (number == 7) {
+                    read_runoptions(nullptr);
+                }
+            }
+            break;
+        case 'T':
+            read_title(nullptr);
+            break;
+        case 'B':
+            read_B();
+            break;
+        case 'W':
+            if (read_number(" %d ", number) && number == 5) {
+                read_W5();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// A control file without G 1 leaves the sizes of the start-up scan; they must still pass the
+// test of G 1 before anything is allocated with them.
+void check_grid_sizes() {
+    if (xnumber < 4 || ynumber < 4 || znumber < 4 || nsizes <= 0 || nsizes > 50) {
+        boogie_printf("Input error for G 1 in control\n"
+                      "  (control holds no valid G 1: %d %d %d %d)\n",
+                      xnumber, ynumber, znumber, nsizes);
+        noruk_exit(1);
+    }
+}
+
+void open_control(int code) {
+    controlfile = open_text("control");
+    if (controlfile == nullptr) {
+        set_statustext("cannot open file 'control' ");
+        if (code == -4) {
+            boogie_printf("Error, cannot open file 'control'\n");
+        }
+        noruk_exit(code);
+    }
+}
+
+void close_control() {
+    std::fclose(controlfile);
+    controlfile = nullptr;
+}
+
+} // namespace
+
+void kread() {
+    if (!boogie_truncate()) {
+        boogie_open_failure(-3);
+    }
+    open_control(-4);
+    set_statustext(" Reading data file    ");
+    set_steptext(" In kread         ");
+    boogie_printf(" Multi-block version of NORUK \n");
+    boogie_printf(" In kread \n\n");
+
+    // Grid sizes keep the start-up scan's values: data sets before G 1 are tested with them.
+    control_defaults();
+    abortflag = 0;
+
+    first_pass();
+    close_control();
+    check_grid_sizes();
+
+    boogie_printf("In osiio1: IONo = %d\n", IONo);
+    boogie_printf("TurbulenceModel = %d\n", TurbulenceModel);
+    if (twodim == 1) {
+        plotlevel = 0;
+    }
+    if (NumChunks == 0) {
+        omp_set_num_threads(1);
+        omp_set_dynamic(0);
+    }
+    boogie_printf("Number of threads: %d (F 206)\n", NumChunks);
+    if (IONo > 0) {
+        checkinout();
+    }
+
+    if (initial_arrays() != 0) {
+        boogie_printf("Could not allocate enough memory");
+        noruk_exit(-3);
+    }
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+
+    if (IONo < 0) {
+        boogie_printf("Input error for G 7 in control\n");
+        boogie_printf("Error = %d\n", IONo);
+        noruk_exit(-1);
+    }
+    if (artvisc > 1e-20 || artvisc < -1e-20) {
+        boogie_printf("Warning: using artificial viscosity of %e\n", artvisc);
+    }
+    if (accelfactor > 1e-10) {
+        boogie_printf("Using accellertated deposition routine\n");
+    }
+
+    if (kread_before_second_pass != nullptr) {
+        kread_before_second_pass();
+    }
+    open_control(-3);
+    second_pass();
+    close_control();
+
+    readkoordina();
+    set_statustext(" Have read data file    ");
+}

@@ -1,0 +1,85 @@
+// Project set-up, control file and grid: start-up, batch driver, calculation threads, the
+// control-file reader and writers, field arrays, grid files, grid metric and multi-block links.
+#pragma once
+
+// ---- Start-up and batch driver ----
+void startproject();
+void batch_run();
+
+// How the batch driver's step sequence ended (read by the headless program).
+enum class BatchEnd {
+    running,         // the batch driver has not finished
+    completed,       // every repetition of the step sequence ran
+    timeifailed,     // a transient run without a valid time series: no step ran
+    noconcentration, // step S found no concentration array
+    aborted          // step S after a failed calculation
+};
+BatchEnd batch_end();
+
+// The calculation routines that the batch driver and the thread bodies call, in one table so
+// that their order and the run flags around them can be checked with recording stand-ins.
+struct CalcRoutines {
+    void (*kread)();
+    void (*initial_velocity)();
+    void (*initial_tunnel)();
+    void (*multiblock_init)();
+    void (*multiblock_setup)();
+    void (*sinit)();
+    int (*readtimei)();
+    void (*bedchange)();
+    void (*WaterSolve)();
+    void (*WaterSolve2D)();
+    void (*slopefactor)();
+    void (*coeff_generator)();
+    void (*coeffe_setup2)();
+    void (*suspinit)();
+    void (*bedconc_dll)();
+    void (*sedcapacity)();
+    void (*bedconc)();
+    void (*morphology)();
+    void (*morphology_tsc)();
+    void (*morphology2_tsc)();
+    void (*wqloop)();
+    void (*writeres)();
+    void (*writexcyc)();
+    void (*readres)();
+    void (*readxcyc)();
+};
+extern CalcRoutines calcroutines;
+
+// ---- Calculation threads (started detached, never joined) ----
+void startwaterflow();
+void startsediment();
+void startwq();
+void waterflowthread();
+void sedimentthread();
+void wqthread();
+
+// The Calculations commands of the window: each does nothing while WaterBusy is 1.
+void calcwater3d();
+void calcwater2d();
+void calcsediments();
+void calcwaterquality();
+
+// ---- Control file ----
+void kread();
+// Test seam: when set, kread calls it after the allocation, before it opens control again.
+extern void (*kread_before_second_pass)();
+void makecontrol();
+void checkinout();
+
+// ---- Field arrays ----
+int initial_arrays();
+void clearpointers();
+// Test hook: when not negative, the allocation with this number (from 0) fails.
+extern long allocation_fail_at;
+
+// ---- Grid files and geometry ----
+void readkoordina();
+void readxcyc();
+void metric();
+void multiblock_init();
+void multiblock_setup();
+
+// ---- Time series ----
+int readtimei();

@@ -1,0 +1,272 @@
+// Start-up and the batch driver.
+//
+// startproject clears the run state, learns the grid sizes from G 1, makes sure that a control
+// file and a grid file exist, and starts the batch driver. The batch driver reads the project,
+// lays the initial flow, joins the blocks, sets up the boundaries and then carries out the step
+// letters of F 2, F 20 times over.
+#include "setup/setup.h"
+
+#include "common/arrays.h"
+#include "common/atomicfile.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "common/textfile.h"
+#include "common/worker.h"
+#include "flow2d/flow2d.h"
+#include "flow3d/flow3d.h"
+#include "results/results.h"
+#include "sediment/sediment.h"
+
+#include <atomic>
+#include <cstdio>
+
+CalcRoutines calcroutines = {
+    kread,          initial_velocity, initial_tunnel, multiblock_init, multiblock_setup,
+    sinit,          readtimei,        bedchange,      WaterSolve,      WaterSolve2D,
+    slopefactor,    coeff_generator,  coeffe_setup2,  suspinit,        bedconc_dll,
+    sedcapacity,    bedconc,          morphology,     morphology_tsc,  morphology2_tsc,
+    wqloop,         writeres,         writexcyc,      readres,         readxcyc,
+};
+
+namespace {
+std::atomic<BatchEnd> batchend{BatchEnd::running};
+
+// Start-up scan of control: the sizes of the first G 1, without any test (kread tests them).
+bool scan_grid_sizes() {
+    FILE* control = open_text("control");
+    if (control == nullptr) {
+        return false;
+    }
+    int c = 0;
+    for (long taken = 0; taken < 59999 && (c = std::fgetc(control)) != EOF; ++taken) {
+        if (c != 'G') {
+            continue;
+        }
+        int number = 0;
+        if (std::fscanf(control, "%d", &number) == 1 && number == 1) {
+            std::fscanf(control, "%d %d %d %d", &xnumber, &ynumber, &znumber, &nsizes);
+            break;
+        }
+    }
+    std::fclose(control);
+    return true;
+}
+
+// Extent of the terrain points of geodata (the E records). False when the file is missing or
+// holds no complete point.
+bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax) {
+    FILE* geodata = open_text("geodata");
+    if (geodata == nullptr) {
+        return false;
+    }
+    xmin = ymin = 1e20;
+    xmax = ymax = -1e20;
+    bool found = false;
+    int c = 0;
+    for (long taken = 0; taken < 100000000L && (c = std::fgetc(geodata)) != EOF; ++taken) {
+        if (c != 'E') {
+            continue;
+        }
+        double x = 0.0;
+        double y = 0.0;
+        if (std::fscanf(geodata, "%lf %lf", &x, &y) < 2) {
+            break;
+        }
+        found = true;
+        xmin = x < xmin ? x : xmin;
+        xmax = x > xmax ? x : xmax;
+        ymin = y < ymin ? y : ymin;
+        ymax = y > ymax ? y : ymax;
+    }
+    std::fclose(geodata);
+    return found;
+}
+
+// A flat rectangular grid: over the extent of the terrain points when geodata has any,
+// otherwise a channel 10 m long (i) and 5 m wide (j) with its bed at 0.
+void write_default_koordina() {
+    if (FILE* existing = std::fopen("koordina", "r")) {
+        std::fclose(existing);
+        return;
+    }
+    // Sizes that G 1 would refuse write no grid: kread then ends with the G 1 message.
+    if (xnumber < 4 || ynumber < 4 || znumber < 4 || nsizes <= 0 || nsizes > 50) {
+        return;
+    }
+    double xmin = 0.0;
+    double xmax = 10.0;
+    double ymin = 0.0;
+    double ymax = 5.0;
+    if (!terrain_extent(xmin, xmax, ymin, ymax)) {
+        xmin = 0.0;
+        xmax = 10.0;
+        ymin = 0.0;
+        ymax = 5.0;
+    }
+    AtomicFile koordina("koordina");
+    if (!koordina.is_open()) {
+        return; // kread ends with its own message for the missing grid file
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            double x = xmin + (i - 1) * (xmax - xmin) / (xnumber - 1);
+            double y = ymin + (j - 1) * (ymax - ymin) / (ynumber - 1);
+            std::fprintf(koordina.get(), "%d %d %lf %lf %lf\n", i, j, x, y, 0.0);
+        }
+    }
+    koordina.commit();
+}
+
+void run_step(char letter, int round) {
+    switch (letter) {
+    case 'A':
+        noruk_exit(0);
+    case 'B':
+        calcroutines.bedchange();
+        break;
+    case 'D':
+        WaterBusy = 1;
+        calcroutines.WaterSolve2D();
+        WaterBusy = 0;
+        break;
+    case 'I':
+        SedimentBusy = 1;
+        suspinitdone = 1;
+        calcroutines.slopefactor();
+        calcroutines.coeff_generator();
+        calcroutines.coeffe_setup2();
+        calcroutines.suspinit();
+        SedimentBusy = 0;
+        break;
+    case 'M':
+        writebusy = 1;
+        calcroutines.writeres();
+        calcroutines.writexcyc();
+        writebusy = 0;
+        break;
+    case 'Q':
+        WqBusy = 1;
+        calcroutines.wqloop();
+        WqBusy = 0;
+        break;
+    case 'R':
+        if (round <= 2) {
+            readbusy = 1;
+            calcroutines.readres();
+            readbusy = 0;
+        }
+        break;
+    case 'V':
+        if (koordinaformat != 0) {
+            calcroutines.initial_velocity();
+        }
+        break;
+    case 'W':
+        WaterBusy = 1;
+        if (twodim != 0) {
+            calcroutines.WaterSolve2D();
+        } else {
+            calcroutines.WaterSolve();
+        }
+        WaterBusy = 0;
+        break;
+    case 'X':
+        calcroutines.readxcyc();
+        break;
+    default:
+        break;
+    }
+}
+
+// Step S: the bed-change method of F 37. False when the sequence must end here.
+bool run_sediment_step() {
+    SedimentBusy = 1;
+    switch (SedMethod) {
+    case 0:
+        calcroutines.morphology();
+        break;
+    case 1:
+        calcroutines.morphology_tsc();
+        break;
+    case 2:
+        calcroutines.morphology2_tsc();
+        break;
+    default:
+        break;
+    }
+    if (conc == nullptr) {
+        batchend = BatchEnd::noconcentration;
+        return false;
+    }
+    SedimentBusy = 0;
+    if (abortflag == 1) {
+        batchend = BatchEnd::aborted;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+BatchEnd batch_end() { return batchend.load(); }
+
+void startproject() {
+    readbusy = 0;
+    writebusy = 0;
+    WaterBusy = 0;
+    SedimentBusy = 0;
+    gridready = 0;
+    GridChanged = 0;
+    WqBusy = 0;
+    clearpointers();
+
+    if (!scan_grid_sizes()) {
+        xnumber = 4;
+        ynumber = 4;
+        znumber = 4;
+        nsizes = 1;
+        manningall = 50.0;
+        discharge = 1.0;
+        waterlevel = 1.0;
+        makecontrol();
+    }
+    write_default_koordina();
+
+    batchend = BatchEnd::running;
+    begin_thread(batch_run);
+}
+
+void batch_run() {
+    calcroutines.kread();
+    if (koordinaformat != 0) {
+        calcroutines.initial_velocity();
+    } else {
+        calcroutines.initial_tunnel();
+    }
+    calcroutines.multiblock_init();
+    calcroutines.multiblock_setup();
+    calcroutines.sinit();
+    gridready = 1;
+
+    if (timestep > 1e-8 && calcroutines.readtimei() != 0) {
+        batchend = BatchEnd::timeifailed;
+        return;
+    }
+
+    // Only the first ten characters of F 2 are steps; the first is as a rule the blank that
+    // follows the number.
+    for (int round = 1; round <= runrounds; round++) {
+        for (int n = 0; n < 10; n++) {
+            char letter = runletters[n];
+            if (letter == 'S') {
+                if (!run_sediment_step()) {
+                    return;
+                }
+            } else {
+                run_step(letter, round);
+            }
+        }
+    }
+    batchend = BatchEnd::completed;
+}

@@ -1,0 +1,92 @@
+// Calculation threads started from the Calculations commands, and their bodies.
+//
+// A water-flow command is refused while WaterBusy is 1; nothing else holds a command back, so
+// sediment and water-quality threads may run beside each other and beside the batch driver.
+#include "setup/setup.h"
+
+#include "common/control.h"
+#include "common/runstate.h"
+#include "common/worker.h"
+
+void startwaterflow() { begin_thread(waterflowthread); }
+void startsediment() { begin_thread(sedimentthread); }
+void startwq() { begin_thread(wqthread); }
+
+// The caller set WaterBusy; the flow computation clears it when it returns.
+void waterflowthread() {
+    if (twodim != 0) {
+        calcroutines.WaterSolve2D();
+    } else {
+        calcroutines.WaterSolve();
+    }
+}
+
+// A sediment computation from the menu: coefficients, bed concentration (the initial
+// concentrations unless batch step I has set them up already), then the bed-change method.
+void sedimentthread() {
+    SedimentBusy = 1;
+    calcroutines.slopefactor();
+    calcroutines.coeff_generator();
+    calcroutines.coeffe_setup2();
+    if (suspinitdone == 0) {
+        calcroutines.suspinit();
+    } else if (sedroutine > 0) {
+        calcroutines.bedconc_dll();
+    } else if (sedformula == 'R') {
+        calcroutines.bedconc();
+    } else if (sedformula == 'A' || sedformula == 'E' || sedformula == 'I' || sedformula == 'M' ||
+               sedformula == 'S' || sedformula == 'Y') {
+        calcroutines.sedcapacity();
+    }
+    switch (SedMethod) {
+    case 0:
+        calcroutines.morphology();
+        break;
+    case 1:
+        calcroutines.morphology_tsc();
+        break;
+    case 2:
+        calcroutines.morphology2_tsc();
+        break;
+    default:
+        break;
+    }
+    SedimentBusy = 0;
+}
+
+void wqthread() {
+    calcroutines.wqloop();
+    WqBusy = 0;
+}
+
+void calcwater3d() {
+    if (WaterBusy != 0) {
+        return;
+    }
+    twodim = 0;
+    WaterBusy = 1;
+    startwaterflow();
+}
+
+void calcwater2d() {
+    if (WaterBusy != 0) {
+        return;
+    }
+    twodim = 1;
+    WaterBusy = 1;
+    startwaterflow();
+}
+
+void calcsediments() {
+    if (WaterBusy != 0) {
+        return;
+    }
+    startsediment();
+}
+
+void calcwaterquality() {
+    if (WaterBusy != 0) {
+        return;
+    }
+    startwq();
+}

@@ -1,0 +1,49 @@
+#include "support/project.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+ProjectDir::ProjectDir() {
+    char pattern[] = "/tmp/noruk-test-XXXXXX";
+    char* made = ::mkdtemp(pattern);
+    if (made == nullptr) {
+        throw std::runtime_error("cannot create a temporary project directory");
+    }
+    dir = made;
+    previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+}
+
+ProjectDir::~ProjectDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(dir, ignored);
+}
+
+void write_file(const std::string& name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
+
+int run_command(const std::string& command) {
+    int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}

@@ -1,0 +1,26 @@
+// A project directory for a test: a fresh temporary directory that becomes the working
+// directory for the test's lifetime, with helpers to write and read its text files.
+#pragma once
+
+#include <string>
+
+class ProjectDir {
+  public:
+    ProjectDir();
+    ~ProjectDir();
+    ProjectDir(const ProjectDir&) = delete;
+    ProjectDir& operator=(const ProjectDir&) = delete;
+
+    const std::string& path() const { return dir; }
+
+  private:
+    std::string dir;
+    std::string previous;
+};
+
+void write_file(const std::string& name, const std::string& text);
+std::string read_file(const std::string& name);
+bool file_exists(const std::string& name);
+
+// Runs a command through the shell and returns its exit status (0..255), or -1.
+int run_command(const std::string& command);
