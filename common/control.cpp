@@ -1,6 +1,8 @@
 #include "common/control.h"
 
 #include "common/constants.h"
+#include "common/grid.h"
+#include "common/runstate.h"
 
 #include <cstring>
 
@@ -33,6 +35,228 @@ int plotlevel = 2;
 
 int sedroutine = 0;
 char sedformula = 'R';
+
+char debugmode = 'N';
+char runoptions[RUNOPTIONS_SIZE];
+int optionA = 1;
+int optionB = 0;
+int optionC = 1;
+int optionD = 0;
+int optionE = 0;
+int optionG = 0;
+int optionI = 0;
+int optionJ = 0;
+int optionN = 0;
+int optionP = 0;
+int optionV = 0;
+int optionX = 0;
+int optionZ = 0;
+
+double initcriterion = 1.0e-6;
+int InnerIter = 1;
+double F52a = 0.0;
+double F52b = 0.0;
+double F52c = 0.0;
+int outinterval1 = 100;
+int resultinterval = 100;
+int forceinterval = 1;
+int timeointerval = 1;
+double innercriterion = 1.0e-7;
+int timeirows = 200;
+int timescheme = 0;
+double convcriterion = 0.001;
+int resultformat = 0;
+int extraoutput = 0;
+
+double inflowturbfactor = 1.0;
+double F19value = 0.0;
+double rhiechowrelax = 1.0;
+double F32value = 0.0;
+double reslimit = 1.0e9;
+int pressuresourcemode = 1;
+int F73switch = 0;
+int stressterms = 0;
+int rhiechowvariant = 0;
+int F146switch = 0;
+int F161switch = 0;
+int F174a = 0;
+int F174b = 0;
+int F174c = 0;
+int F174d = 0;
+int F196switch = 0;
+
+int surfacemode = 0;
+double surfacelevelF57 = 0.0;
+int surfaceopt1 = 1;
+int surfaceopt2 = 0;
+int surfaceopt3 = 0;
+int surfaceopt4 = 1;
+double surfacecoef5 = 0.02;
+double surfacecoef6 = 2.0;
+double surfacecoef7 = 2.0;
+double surfacecoef8 = 0.0;
+double surfacecoef9 = 1.0;
+int F107switch = 0;
+double F108value = 0.02;
+double surfacecriterion = 0.001;
+int F143switch = 0;
+int F154switch = 0;
+double F154value = 0.0;
+int F233switch = 0;
+int movebedmode = 0;
+double mindepth = -1.0;
+
+double cmu = 0.09;
+int walltype = 0;
+double ksbed = -2.0;
+double kswall1 = -2.0;
+double kswall2 = -2.0;
+int nearboundswitch = 0;
+double nearboundA = 1.0;
+double nearboundB = 1.0;
+int nearboundint1 = 0;
+int nearboundint2 = 0;
+int F185option = 0;
+double F185value = 0.43;
+int F189option = 0;
+double F189value = 0.5;
+int walllaw2 = 0;
+double wallfactor = 0.0;
+double F307b = 0.0;
+int F307set = 0;
+int initturb = 0;
+double initk = 1.0e-4;
+double initeps = 1.0e-4;
+int stressmodel = 0;
+int nstress = 9;
+int F207c = 0;
+int F207d = 3;
+int earsmoption = 0;
+
+double F13visc = 0.0;
+double F18value = 0.0;
+double F40value = 0.0;
+double F34visc = 0.0;
+double diffusionfactorA = 1.0;
+double diffusionfactorB = 1.0;
+double F194value = 0.0;
+int F197switch = 0;
+int F288switch = 0;
+
+int F43switch = 0;
+int gssweeps = 10;
+int F164switch = 0;
+int F63switch = 0;
+int F118switch = 0;
+
+double porosityA = 0.35;
+double porosityB = 2.0;
+double porosityC = 0.5;
+double porosityD = 0.8;
+int vegmodel = 5;
+double porosityscale1 = 0.8;
+double porosityscale2 = 0.8;
+int vegoption = 0;
+double F133value = 0.0;
+int F133switch = 0;
+
+int tempswitch = 0;
+int nwq = 0;
+
+double sedgravity = 2.65;
+double shieldscrit = 0.047;
+double schmidt = 1.0;
+double invschmidt[SIZE_ENTRIES];
+double cohesion[SIZE_ENTRIES];
+double activelayer = 0.5;
+double maxbedconc = 0.3;
+double bedconcA = 0.015;
+double bedconcB = 1.5;
+double bedconcC = 0.3;
+int bedconcflags[BEDCONCFLAGS_SIZE];
+int bedconcoption = 0;
+int F60int2 = 0;
+int F190int = 0;
+int sedSOU = 0;
+int bedloadvectors = 0;
+double F78value = 0.0;
+double bedloadA = 0.053;
+double bedloadB = 2.1;
+double bedloadC = 0.3;
+double bedloadD = 1.5;
+int bedloadoption = 0;
+int shearoption = 0;
+int roughnessoption = 0;
+int F167switch = 0;
+double slopecorrA = 1.23;
+double slopecorrB = 0.78;
+double slopecorrC = 0.2;
+int critshearoption = 0;
+double critshearvalue = 0.0;
+int F176switch = 0;
+double F176value = 0.0;
+int F158switch = 0;
+double F158value = 0.0;
+double accelB = 0.0;
+int flocculation = 0;
+int gssweepsF300 = 1;
+int F300int2 = 1;
+
+double morphrelax = 0.5;
+int morphiter = 500;
+double morphcriterion = 1.0e-5;
+double F8value = 0.1;
+int F28switch = 1;
+int F28int2 = 2;
+int F28int3 = 0;
+double F28factor = 1.0;
+double F39factor = 1.0;
+int slideoption = 0;
+double slidefactor = 1.0;
+double slideangle = 0.0;
+int F106set = 0;
+int slideoption2 = 0;
+int slopeoption = 0;
+int slopeint2 = 0;
+int slopeint3 = 0;
+double slopeangle1 = 0.0;
+double slopeangle2 = 0.0;
+double slopevalue6 = 0.0;
+double slopevalue7 = 0.0;
+int F68mode = 0;
+int F144switch = 0;
+double F144value = 0.0;
+int F155int1 = 0;
+int F155int2 = 0;
+int F173switch = 0;
+int F242int = 1000;
+int bedgradconc = 0;
+int F302int = 0;
+int F303option = 0;
+int F304int = 0;
+
+double erodibledepth = 10000.0;
+double fixedbedlevel = 0.0;
+int fixedbedsource = 0;
+
+double interpolfactor = 0.05;
+int bedinterp = 0;
+double F51value = 0.0;
+int F51set = 0;
+
+double F5value = 48.0;
+double F35value = 0.5;
+int F69values[F69VALUES_SIZE];
+int F116int = 0;
+int F117int = 0;
+int F119int = 0;
+int F121int = 0;
+int F122int = 0;
+int F125int = 0;
+int F127int = 0;
+int F145int = 0;
+
+int scheme[NEQUATIONS];
 
 double rho = WATER_DENSITY;
 double viscosity = LAMINAR_VISCOSITY;
@@ -69,6 +293,233 @@ void control_defaults() {
     plotlevel = 2;
     sedroutine = 0;
     sedformula = 'R';
+    debugmode = 'N';
+    optionA = 1;
+    optionB = 0;
+    optionC = 1;
+    optionD = 0;
+    optionE = 0;
+    optionG = 0;
+    optionI = 0;
+    optionJ = 0;
+    optionN = 0;
+    optionP = 0;
+    optionV = 0;
+    optionX = 0;
+    optionZ = 0;
+
+    initcriterion = 1.0e-6;
+    InnerIter = 1;
+    F52a = 0.0;
+    F52b = 0.0;
+    F52c = 0.0;
+    outinterval1 = 100;
+    resultinterval = 100;
+    forceinterval = 1;
+    timeointerval = 1;
+    innercriterion = 1.0e-7;
+    timeirows = 200;
+    timescheme = 0;
+    convcriterion = 0.001;
+    resultformat = 0;
+    extraoutput = 0;
+
+    inflowturbfactor = 1.0;
+    F19value = 0.0;
+    rhiechowrelax = 1.0;
+    F32value = 0.0;
+    reslimit = 1.0e9;
+    pressuresourcemode = 1;
+    F73switch = 0;
+    stressterms = 0;
+    rhiechowvariant = 0;
+    F146switch = 0;
+    F161switch = 0;
+    F174a = 0;
+    F174b = 0;
+    F174c = 0;
+    F174d = 0;
+    F196switch = 0;
+
+    surfacemode = 0;
+    surfacelevelF57 = 0.0;
+    surfaceopt1 = 1;
+    surfaceopt2 = 0;
+    surfaceopt3 = 0;
+    surfaceopt4 = 1;
+    surfacecoef5 = 0.02;
+    surfacecoef6 = 2.0;
+    surfacecoef7 = 2.0;
+    surfacecoef8 = 0.0;
+    surfacecoef9 = 1.0;
+    F107switch = 0;
+    F108value = 0.02;
+    surfacecriterion = 0.001;
+    F143switch = 0;
+    F154switch = 0;
+    F154value = 0.0;
+    F233switch = 0;
+    movebedmode = 0;
+    mindepth = -1.0;
+
+    cmu = 0.09;
+    walltype = 0;
+    ksbed = -2.0;
+    kswall1 = -2.0;
+    kswall2 = -2.0;
+    nearboundswitch = 0;
+    nearboundA = 1.0;
+    nearboundB = 1.0;
+    nearboundint1 = 0;
+    nearboundint2 = 0;
+    F185option = 0;
+    F185value = 0.43;
+    F189option = 0;
+    F189value = 0.5;
+    walllaw2 = 0;
+    wallfactor = 0.0;
+    F307b = 0.0;
+    F307set = 0;
+    initturb = 0;
+    initk = 1.0e-4;
+    initeps = 1.0e-4;
+    stressmodel = 0;
+    nstress = 9;
+    F207c = 0;
+    F207d = 3;
+    earsmoption = 0;
+
+    F13visc = 0.0;
+    F18value = 0.0;
+    F40value = 0.0;
+    F34visc = 0.0;
+    diffusionfactorA = 1.0;
+    diffusionfactorB = 1.0;
+    F194value = 0.0;
+    F197switch = 0;
+    F288switch = 0;
+
+    F43switch = 0;
+    gssweeps = 10;
+    F164switch = 0;
+    F63switch = 0;
+    F118switch = 0;
+
+    porosityA = 0.35;
+    porosityB = 2.0;
+    porosityC = 0.5;
+    porosityD = 0.8;
+    vegmodel = 5;
+    porosityscale1 = 0.8;
+    porosityscale2 = 0.8;
+    vegoption = 0;
+    F133value = 0.0;
+    F133switch = 0;
+
+    tempswitch = 0;
+    nwq = 0;
+
+    sedgravity = 2.65;
+    shieldscrit = 0.047;
+    schmidt = 1.0;
+    activelayer = 0.5;
+    maxbedconc = 0.3;
+    bedconcA = 0.015;
+    bedconcB = 1.5;
+    bedconcC = 0.3;
+    bedconcoption = 0;
+    F60int2 = 0;
+    F190int = 0;
+    sedSOU = 0;
+    bedloadvectors = 0;
+    F78value = 0.0;
+    bedloadA = 0.053;
+    bedloadB = 2.1;
+    bedloadC = 0.3;
+    bedloadD = 1.5;
+    bedloadoption = 0;
+    shearoption = 0;
+    roughnessoption = 0;
+    F167switch = 0;
+    slopecorrA = 1.23;
+    slopecorrB = 0.78;
+    slopecorrC = 0.2;
+    critshearoption = 0;
+    critshearvalue = 0.0;
+    F176switch = 0;
+    F176value = 0.0;
+    F158switch = 0;
+    F158value = 0.0;
+    accelB = 0.0;
+    flocculation = 0;
+    gssweepsF300 = 1;
+    F300int2 = 1;
+
+    morphrelax = 0.5;
+    morphiter = 500;
+    morphcriterion = 1.0e-5;
+    F8value = 0.1;
+    F28switch = 1;
+    F28int2 = 2;
+    F28factor = 1.0;
+    F39factor = 1.0;
+    slideoption = 0;
+    slidefactor = 1.0;
+    slideangle = 0.0;
+    F106set = 0;
+    slideoption2 = 0;
+    slopeoption = 0;
+    slopeint2 = 0;
+    slopeint3 = 0;
+    slopeangle1 = 0.0;
+    slopeangle2 = 0.0;
+    slopevalue6 = 0.0;
+    slopevalue7 = 0.0;
+    F68mode = 0;
+    F144switch = 0;
+    F144value = 0.0;
+    F155int1 = 0;
+    F155int2 = 0;
+    F173switch = 0;
+    F242int = 1000;
+    bedgradconc = 0;
+    F302int = 0;
+    F303option = 0;
+    F304int = 0;
+
+    erodibledepth = 10000.0;
+    fixedbedlevel = 0.0;
+    fixedbedsource = 0;
+
+    interpolfactor = 0.05;
+    bedinterp = 0;
+    F51value = 0.0;
+    F51set = 0;
+
+    F5value = 48.0;
+    F35value = 0.5;
+    F116int = 0;
+    F117int = 0;
+    F119int = 0;
+    F121int = 0;
+    F122int = 0;
+    F125int = 0;
+    F127int = 0;
+    F145int = 0;
+
+
+    // Tables: option letters never filled hold 0; every size has Schmidt number 1 and no
+    // cohesion; the bed-change step of method 0 scales with the grid of the start-up scan.
+    std::memset(runoptions, 0, sizeof runoptions);
+    for (int n = 0; n < SIZE_ENTRIES; n++) {
+        invschmidt[n] = 1.0;
+        cohesion[n] = 0.0;
+    }
+    std::memset(bedconcflags, 0, sizeof bedconcflags);
+    std::memset(F69values, 0, sizeof F69values);
+    F28int3 = 10 * xnumber * ynumber;
+    std::memset(scheme, 0, sizeof scheme);
+    PauseFlag = 0; // F 156
 
     rho = WATER_DENSITY;
     viscosity = LAMINAR_VISCOSITY;
