@@ -3,6 +3,8 @@
 // reader runs before its first pass.
 #pragma once
 
+#include "common/constants.h"
+
 // ---- Run sequence and time (F 2, F 17/F 33, F 20, F 37, F 44) ----
 inline constexpr int RUNLETTERS_SIZE = 20;
 extern char runletters[RUNLETTERS_SIZE + 1]; // F 2: step letters of the batch driver
@@ -57,7 +59,72 @@ extern double slideangleset;
 extern int printflag;
 extern int ntimei;          // rows of the time series of timei
 extern int ntimeo;          // monitoring sets of timei
+extern int timeisteps;        // 1: the time loops take their time step from timeistep
+extern int timeisurfaceflows; // 1: the surface discharges come from the D rows of timei
+extern int timeiwqcount;      // water-quality concentrations read from M rows of timei
+extern int fracresread;       // 1 once fracres gave the bed layers of every column
 extern int porosityread;    // 1 once the porous level set is loaded
 
 // Sets every control parameter to its default. Grid sizes are not touched.
 void control_defaults();
+
+// ---- TEMPORARY: parameters of data sets whose readers are not yet merged. Names and types as
+// their data sets give them; this block goes when the readers arrive. ----
+extern int scheme[NEQUATIONS]; // K 6
+extern char K9letter;          // K 9
+extern int F118switch;         // F 118
+extern int optionD;            // F 7 D
+extern int optionJ;            // F 7 J
+extern int optionP;            // F 7 P
+extern int optionX;            // F 7 X
+extern int vegoption;          // F 115
+extern int sedSOU;             // F 27
+extern int F63switch;          // F 63
+extern int bedloadvectors;     // F 78
+extern double rhiechowrelax;   // F 21
+extern int earsmoption;        // F 220
+extern int stressmodel;        // F 207
+extern int nstress;            // F 207
+extern int timescheme;         // F 208
+extern int tempswitch;         // F 49
+extern int F164switch;         // F 164
+extern int nwq;                // F 50
+extern int timeirows;          // F 81
+extern int surfacemode;        // F 36
+extern double F52a;            // F 52
+extern double erodibledepth;   // F 41
+extern double fixedbedlevel;   // F 42
+extern int fixedbedsource;     // 41, 42 or 0
+inline constexpr int MB_JOINTS = 9;
+extern int MBNo;                   // W 3
+extern int MBfirst[MB_JOINTS + 1]; // W 3
+inline constexpr int IO_RECORDS = 19;
+struct InOutSurface {
+    int type;
+    int side;
+    int a1, a2;
+    int b1, b2;
+    int paralell;
+    int update;
+    double Q;
+    double ex, ey, ez;
+};
+extern InOutSurface IO[IO_RECORDS + 1]; // G 7
+inline constexpr int COLUMNDIST_RECORDS = 500;
+inline constexpr int COLUMNDIST_LEVELS = 120;
+struct ColumndistRecord {
+    int i1, i2, j1, j2;
+    double level[COLUMNDIST_LEVELS + 1];
+};
+extern ColumndistRecord Columndist[COLUMNDIST_RECORDS]; // G 16
+extern int ColumndistNo;
+inline constexpr int WQDATA_RECORDS = 200;
+struct WqdataRecord {
+    int component;
+    int type;
+    int a, b;
+    double q1, q2;
+};
+extern WqdataRecord Wqdata[WQDATA_RECORDS]; // Q
+extern int WqdataNo;
+// ---- end of TEMPORARY ----

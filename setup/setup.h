@@ -71,15 +71,16 @@ void checkinout();
 // ---- Field arrays ----
 int initial_arrays();
 void clearpointers();
-// Test hook: when not negative, the allocation with this number (from 0) fails.
-extern long allocation_fail_at;
+// (The allocation test hook allocation_fail_at lives with the primitive in common/arrays.h.)
 
 // ---- Grid files and geometry ----
 void readkoordina();
 void readxcyc();
+void writekoordina();
 void metric();
 void multiblock_init();
 void multiblock_setup();
 
-// ---- Time series ----
+// ---- Start values and time series ----
+int readconres();
 int readtimei();
