@@ -59,31 +59,7 @@ int main() {
     show_progress(status, step, residuals);
 
     const char* cause = nullptr;
-    int code = 0;
-    switch (batch_end()) {
-    case BatchEnd::completed:
-        if (abortflag != 0) {
-            cause = "a calculation failed (divergence, continuity error or bad coefficient)";
-            code = 3;
-        }
-        break;
-    case BatchEnd::timeifailed:
-        cause = "transient run without a valid time series file 'timei': no step was run";
-        code = 2;
-        break;
-    case BatchEnd::noconcentration:
-        cause = "step S found no sediment concentrations: the step sequence ended";
-        code = 2;
-        break;
-    case BatchEnd::aborted:
-        cause = "a calculation in step S failed: the step sequence ended";
-        code = 2;
-        break;
-    case BatchEnd::running:
-        cause = "the batch driver ended without finishing its step sequence";
-        code = 2;
-        break;
-    }
+    int code = batch_exit_status(cause);
     if (cause != nullptr) {
         std::fprintf(stderr, "noruk-batch: %s (status: %s)\n", cause, get_statustext().c_str());
     }

@@ -16,6 +16,11 @@ enum class BatchEnd {
 };
 BatchEnd batch_end();
 
+// Exit status of the headless program after the batch driver ended: 0 the sequence ran to its
+// end and no calculation failed; 2 it ended early; 3 it ran to its end but a calculation failed.
+// cause names the reason of a non-zero status.
+int batch_exit_status(const char*& cause);
+
 // The calculation routines that the batch driver and the thread bodies call, in one table so
 // that their order and the run flags around them can be checked with recording stand-ins.
 struct CalcRoutines {

@@ -211,6 +211,31 @@ bool run_sediment_step() {
 
 BatchEnd batch_end() { return batchend.load(); }
 
+int batch_exit_status(const char*& cause) {
+    cause = nullptr;
+    switch (batch_end()) {
+    case BatchEnd::completed:
+        if (abortflag != 0) {
+            cause = "a calculation failed (divergence, continuity error or bad coefficient)";
+            return 3;
+        }
+        return 0;
+    case BatchEnd::timeifailed:
+        cause = "transient run without a valid time series file 'timei': no step was run";
+        return 2;
+    case BatchEnd::noconcentration:
+        cause = "step S found no sediment concentrations: the step sequence ended";
+        return 2;
+    case BatchEnd::aborted:
+        cause = "a calculation in step S failed: the step sequence ended";
+        return 2;
+    case BatchEnd::running:
+        break;
+    }
+    cause = "the batch driver ended without finishing its step sequence";
+    return 2;
+}
+
 void startproject() {
     readbusy = 0;
     writebusy = 0;

@@ -1,0 +1,142 @@
+// The log, the process end and the files that appear whole or not at all.
+#include "common/atomicfile.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "common/textfile.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+TEST(Log, TruncateThenAppendWholeMessages) {
+    ProjectDir project;
+    write_file("boogie", "old run\n");
+    ASSERT_TRUE(boogie_truncate());
+    EXPECT_EQ(read_file("boogie"), "");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; t++) {
+        writers.emplace_back([t] {
+            for (int n = 0; n < 200; n++) {
+                boogie_printf("writer %d line %d of a message that is long enough\n", t, n);
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    // Every line is whole: no message was split by another thread's.
+    std::string log = read_file("boogie");
+    std::size_t lines = 0;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(log.compare(start, 7, "writer "), 0);
+        EXPECT_NE(log.substr(start, end - start).find("long enough"), std::string::npos);
+        start = end + 1;
+        lines++;
+    }
+    EXPECT_EQ(lines, 800u);
+}
+
+TEST(Log, UnavailableLogIsReported) {
+    ProjectDir project;
+    std::filesystem::create_directory("boogie");
+    EXPECT_FALSE(boogie_available());
+    EXPECT_FALSE(boogie_printf("lost\n"));
+    EXPECT_EXIT(boogie_open_failure(-3), ::testing::ExitedWithCode(253), "");
+}
+
+TEST(ProcessEnd, NegativeCodesReachTheParentAsAByteAndTheLastMessageGoesToStderr) {
+    ProjectDir project;
+    EXPECT_EXIT(
+        {
+            boogie_printf("Error, something specific\n");
+            noruk_exit(-1);
+        },
+        ::testing::ExitedWithCode(255), "Error, something specific");
+    EXPECT_EXIT(noruk_exit(24), ::testing::ExitedWithCode(24), "");
+}
+
+TEST(StatusText, IsCutToItsSize) {
+    std::string longtext(300, 'a');
+    set_statustext("%s", longtext.c_str());
+    set_steptext("%s", longtext.c_str());
+    EXPECT_EQ(get_statustext().size(), STATUSTEXT_SIZE - 1);
+    EXPECT_EQ(get_steptext().size(), STEPTEXT_SIZE - 1);
+}
+
+TEST(AtomicFile, ReplacesTheTargetOnlyWhenComplete) {
+    ProjectDir project;
+    write_file("result", "previous\n");
+    {
+        AtomicFile file("result");
+        ASSERT_TRUE(file.is_open());
+        std::fprintf(file.get(), "half of a new file");
+        // abandoned by the destructor
+    }
+    EXPECT_EQ(read_file("result"), "previous\n");
+    {
+        AtomicFile file("result");
+        std::fprintf(file.get(), "new\n");
+        EXPECT_TRUE(file.commit());
+    }
+    EXPECT_EQ(read_file("result"), "new\n");
+    // No temporary file is left behind.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        (void)entry;
+        entries++;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(AtomicFile, ProcessEndingInsideAWriteKeepsThePreviousFile) {
+    ProjectDir project;
+    write_file("result", "previous\n");
+    EXPECT_EXIT(
+        {
+            AtomicFile file("result");
+            std::fprintf(file.get(), "half");
+            noruk_exit(-3);
+        },
+        ::testing::ExitedWithCode(253), "");
+    EXPECT_EQ(read_file("result"), "previous\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(TextFile, WindowsLineEndsReadAsUnixLineEnds) {
+    ProjectDir project;
+    write_file("input", "1 2\r\nthree\r\nlone\rcarriage\r\n");
+    FILE* in = open_text("input");
+    ASSERT_NE(in, nullptr);
+    std::string text;
+    int c = 0;
+    while ((c = std::fgetc(in)) != EOF) {
+        text += static_cast<char>(c);
+    }
+    EXPECT_EQ(text, "1 2\nthree\nlone\rcarriage\n");
+    std::fclose(in);
+    EXPECT_EQ(open_text("missing"), nullptr);
+}
+
+TEST(TextFile, LineOfTheReadPosition) {
+    ProjectDir project;
+    write_file("input", "a\r\nb\r\nc 42\r\n");
+    FILE* in = open_text("input");
+    char word[8];
+    EXPECT_EQ(text_line(in), 1);
+    std::fscanf(in, "%7s %7s", word, word);
+    EXPECT_EQ(text_line(in), 2);
+    int value = 0;
+    std::fscanf(in, "%7s %d", word, &value);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(text_line(in), 3);
+    std::fclose(in);
+}

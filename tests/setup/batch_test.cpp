@@ -1,0 +1,272 @@
+// The batch driver: the step letters of F 2, F 20 repetitions, and the run flags around every
+// step. The calculations are recording stand-ins; kread is replaced by a routine that sets the
+// parameters a test needs.
+#include "common/arrays.h"
+#include "common/calllog.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "setup/setup.h"
+#include "support/project.h"
+#include "support/recorders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+// Parameters that the stand-in reader gives the run.
+std::string stepletters;
+int rounds = 1;
+double steptime = 1e-20;
+int gridformat = 1;
+int flowdims = 0;
+int sedmethod = 0;
+
+void fake_kread() {
+    calllog_record("kread");
+    std::memset(runletters, ' ', RUNLETTERS_SIZE);
+    std::memcpy(runletters, stepletters.data(),
+                stepletters.size() < RUNLETTERS_SIZE ? stepletters.size() : RUNLETTERS_SIZE);
+    runrounds = rounds;
+    timestep = steptime;
+    koordinaformat = gridformat;
+    twodim = flowdims;
+    SedMethod = sedmethod;
+}
+
+double dummyconc = 0.0;
+double* dummyplane = &dummyconc;
+double** dummyfield = &dummyplane;
+double*** dummygrid = &dummyfield;
+double**** dummysizes = &dummygrid;
+
+// Runs the batch driver in this thread and returns the calls after the set-up.
+std::vector<std::string> run_batch(const std::string& letters, int repetitions = 1) {
+    stepletters = letters;
+    rounds = repetitions;
+    install_recorders();
+    calcroutines.kread = fake_kread;
+    calllog_clear();
+    batch_run();
+    std::vector<std::string> names = recorded_names();
+    // Drop the set-up calls: kread, initial flow, multi-block, sinit.
+    return std::vector<std::string>(names.begin() + 5, names.end());
+}
+
+using Calls = std::vector<std::string>;
+} // namespace
+
+struct SequenceCase {
+    const char* label;
+    const char* letters;
+    int rounds;
+    Calls expected;
+};
+
+class BatchSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(BatchSequence, RunsTheStepsInOrder) {
+    ProjectDir project;
+    const SequenceCase& c = GetParam();
+    conc = dummysizes; // S needs concentrations to go on
+    EXPECT_EQ(run_batch(c.letters, c.rounds), c.expected);
+    EXPECT_EQ(batch_end(), BatchEnd::completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BatchSequence,
+    ::testing::Values(
+        // W, M, W twice over.
+        SequenceCase{"WMWTwice", " WMW", 2,
+                     {"WaterSolve", "writeres", "writexcyc", "WaterSolve", "WaterSolve",
+                      "writeres", "writexcyc", "WaterSolve"}},
+        // R only in the first two repetitions; W in all three.
+        SequenceCase{"ReadOnlyInTwoRounds", " RW", 3,
+                     {"readres", "WaterSolve", "readres", "WaterSolve", "WaterSolve"}},
+        // Only entries 0..9 are steps: the M in entry 10 never runs.
+        SequenceCase{"OnlyTenLetters", " WWWWWWWWWM", 1,
+                     {"WaterSolve", "WaterSolve", "WaterSolve", "WaterSolve", "WaterSolve",
+                      "WaterSolve", "WaterSolve", "WaterSolve", "WaterSolve"}},
+        // Letters outside the table are skipped.
+        SequenceCase{"SkippedLetters", " wCEFGH1JKL", 1, {}},
+        SequenceCase{"OtherLetters", " BDIQVX", 1,
+                     {"bedchange", "WaterSolve2D", "slopefactor", "coeff_generator",
+                      "coeffe_setup2", "suspinit", "wqloop", "initial_velocity", "readxcyc"}},
+        SequenceCase{"Sediment", " S", 1, {"morphology"}},
+        // No repetition at all.
+        SequenceCase{"NoRound", " W", 0, {}}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.label); });
+
+TEST(Batch, SetupRunsBeforeTheStepsAndDeclaresTheGridReady) {
+    ProjectDir project;
+    stepletters = " W";
+    install_recorders();
+    calcroutines.kread = fake_kread;
+    batch_run();
+    std::vector<CallRecord> calls = calllog_snapshot();
+    ASSERT_EQ(calls.size(), 6u);
+    const char* setup[] = {"kread", "initial_velocity", "multiblock_init", "multiblock_setup",
+                           "sinit"};
+    for (int n = 0; n < 5; n++) {
+        EXPECT_EQ(calls[n].name, setup[n]);
+        EXPECT_EQ(calls[n].gridready, 0);
+    }
+    EXPECT_EQ(calls[5].gridready, 1);
+}
+
+TEST(Batch, ConduitGridStartsFromTheConduitFlow) {
+    ProjectDir project;
+    gridformat = 0;
+    std::vector<std::string> steps = run_batch(" V");
+    EXPECT_TRUE(steps.empty()); // V does nothing for a grid that gives its surface
+    std::vector<std::string> names = recorded_names();
+    EXPECT_EQ(names[1], "initial_tunnel");
+}
+
+// The flags that every step sets around its calls, as the routines see them.
+TEST(Batch, FlagsBracketEveryStep) {
+    ProjectDir project;
+    conc = dummysizes;
+    run_batch(" WDIMQRS");
+    struct Expect {
+        const char* name;
+        int waterbusy, sedimentbusy, wqbusy, writebusy, readbusy;
+    };
+    const Expect expected[] = {
+        {"WaterSolve", 1, 0, 0, 0, 0},   {"WaterSolve2D", 1, 0, 0, 0, 0},
+        {"slopefactor", 0, 1, 0, 0, 0},  {"coeff_generator", 0, 1, 0, 0, 0},
+        {"coeffe_setup2", 0, 1, 0, 0, 0}, {"suspinit", 0, 1, 0, 0, 0},
+        {"writeres", 0, 0, 0, 1, 0},     {"writexcyc", 0, 0, 0, 1, 0},
+        {"wqloop", 0, 0, 1, 0, 0},       {"readres", 0, 0, 0, 0, 1},
+        {"morphology", 0, 1, 0, 0, 0},
+    };
+    std::vector<CallRecord> calls = calllog_snapshot();
+    ASSERT_EQ(calls.size(), 5u + std::size(expected));
+    for (std::size_t n = 0; n < std::size(expected); n++) {
+        const CallRecord& call = calls[5 + n];
+        SCOPED_TRACE(call.name);
+        EXPECT_EQ(call.name, expected[n].name);
+        EXPECT_EQ(call.waterbusy, expected[n].waterbusy);
+        EXPECT_EQ(call.sedimentbusy, expected[n].sedimentbusy);
+        EXPECT_EQ(call.wqbusy, expected[n].wqbusy);
+        EXPECT_EQ(call.writebusy, expected[n].writebusy);
+        EXPECT_EQ(call.readbusy, expected[n].readbusy);
+        EXPECT_EQ(call.gridready, 1);
+    }
+    EXPECT_EQ(suspinitdone, 1);
+    EXPECT_EQ(WaterBusy + SedimentBusy + WqBusy + writebusy + readbusy, 0);
+}
+
+TEST(Batch, BedChangeMethodChoosesTheLoop) {
+    ProjectDir project;
+    conc = dummysizes;
+    const char* loops[] = {"morphology", "morphology_tsc", "morphology2_tsc"};
+    for (int method = 0; method <= 3; method++) {
+        sedmethod = method;
+        std::vector<std::string> steps = run_batch(" S");
+        if (method <= 2) {
+            EXPECT_EQ(steps, Calls{loops[method]});
+        } else {
+            EXPECT_TRUE(steps.empty());
+        }
+    }
+}
+
+TEST(Batch, SedimentStepAfterAFailedCalculationEndsTheSequence) {
+    ProjectDir project;
+    conc = dummysizes;
+    stepletters = " SW";
+    install_recorders();
+    calcroutines.kread = fake_kread;
+    calcroutines.morphology = [] {
+        calllog_record("morphology");
+        abortflag = 1; // a flow computation inside the bed-change loop diverged
+        SedimentBusy = 0;
+    };
+    batch_run();
+    std::vector<std::string> names = recorded_names();
+    EXPECT_EQ(names.back(), "morphology");
+    EXPECT_EQ(batch_end(), BatchEnd::aborted);
+    EXPECT_EQ(SedimentBusy, 0);
+}
+
+TEST(Batch, SedimentStepWithoutConcentrationsEndsTheSequence) {
+    ProjectDir project;
+    conc = nullptr;
+    std::vector<std::string> steps = run_batch(" SW");
+    EXPECT_EQ(steps, Calls{"morphology"});
+    EXPECT_EQ(batch_end(), BatchEnd::noconcentration);
+}
+
+TEST(Batch, TransientRunWithoutValidTimeSeriesRunsNoStep) {
+    ProjectDir project;
+    steptime = 1.0;
+    stepletters = " W";
+    install_recorders();
+    calcroutines.kread = fake_kread;
+    calcroutines.readtimei = [] {
+        calllog_record("readtimei");
+        return 3;
+    };
+    batch_run();
+    std::vector<std::string> names = recorded_names();
+    EXPECT_EQ(names.back(), "readtimei");
+    EXPECT_EQ(batch_end(), BatchEnd::timeifailed);
+    EXPECT_EQ(gridready, 1); // the views work, no step runs
+}
+
+TEST(Batch, SteadyRunDoesNotReadTheTimeSeries) {
+    ProjectDir project;
+    steptime = 1e-8; // not above 1e-8: steady
+    run_batch(" W");
+    for (const std::string& name : recorded_names()) {
+        EXPECT_NE(name, "readtimei");
+    }
+}
+
+TEST(Batch, LetterAEndsTheProcessAtOnce) {
+    ProjectDir project;
+    EXPECT_EXIT(run_batch(" AW"), ::testing::ExitedWithCode(0), "");
+}
+
+// The headless program's exit status for every way the sequence can end.
+TEST(Batch, ExitStatusOfEveryEnding) {
+    struct Case {
+        const char* letters;
+        bool withconc;
+        bool flowfails;
+        double steptime;
+        int status;
+    };
+    const Case cases[] = {
+        {" WM", true, false, 1e-20, 0},  // ran to its end
+        {" WM", true, true, 1e-20, 3},   // ran to its end, but a flow computation failed
+        {" WSW", true, true, 1e-20, 2},  // S after a failed calculation ends the sequence
+        {" SW", false, false, 1e-20, 2}, // S without concentrations
+        {" W", true, false, 1.0, 2},     // transient run without a valid time series
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letters);
+        ProjectDir project;
+        abortflag = 0;
+        conc = c.withconc ? dummysizes : nullptr;
+        stepletters = c.letters;
+        steptime = c.steptime;
+        install_recorders();
+        calcroutines.kread = fake_kread;
+        if (c.flowfails) {
+            calcroutines.WaterSolve = [] {
+                abortflag = 1;
+                WaterBusy = 0;
+            };
+        }
+        calcroutines.readtimei = [] { return 1; };
+        batch_run();
+        const char* cause = nullptr;
+        EXPECT_EQ(batch_exit_status(cause), c.status);
+        EXPECT_EQ(cause == nullptr, c.status == 0);
+    }
+}

@@ -1,0 +1,49 @@
+// The headless program: what it leaves in a project directory and its exit status.
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+int run_noruk_batch() {
+    return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
+}
+} // namespace
+
+TEST(NorukBatch, EmptyDirectoryWritesAProjectAndEndsWell) {
+    ProjectDir project;
+    EXPECT_EQ(run_noruk_batch(), 0);
+    EXPECT_TRUE(file_exists("control"));
+    EXPECT_TRUE(file_exists("koordina"));
+    EXPECT_NE(read_file("stdout.txt").find(" Have read data file"), std::string::npos);
+    EXPECT_EQ(read_file("stderr.txt"), "");
+}
+
+TEST(NorukBatch, StepSequenceRunsToItsEnd) {
+    ProjectDir project;
+    write_file("control", "G 1 4 4 4 1\nF 2 WM\nF 20 2\n");
+    EXPECT_EQ(run_noruk_batch(), 0);
+}
+
+TEST(NorukBatch, SedimentStepWithoutConcentrationsEndsEarly) {
+    ProjectDir project;
+    write_file("control", "G 1 4 4 4 1\nF 2 SW\n");
+    EXPECT_EQ(run_noruk_batch(), 2);
+    std::string error = read_file("stderr.txt");
+    EXPECT_NE(error.find("step S found no sediment concentrations"), std::string::npos);
+    EXPECT_NE(error.find("status:"), std::string::npos);
+}
+
+TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
+    ProjectDir project;
+    write_file("control", "G 1 4 4 4 1\nF 20 -1\n");
+    EXPECT_EQ(run_noruk_batch(), 1);
+    EXPECT_NE(read_file("stderr.txt").find("Error for F 20 in control"), std::string::npos);
+}
+
+TEST(NorukBatch, LetterAEndsWithZero) {
+    ProjectDir project;
+    write_file("control", "G 1 4 4 4 1\nF 2 AW\n");
+    EXPECT_EQ(run_noruk_batch(), 0);
+}
