@@ -1,6 +1,7 @@
 #include "common/arrays.h"
 
 #include "common/grid.h"
+#include "setup/setup.h"
 
 #include <cstdlib>
 #include <mutex>

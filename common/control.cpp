@@ -739,38 +739,3 @@ void control_defaults() {
     fracresread = 0;
     porosityread = 0;
 }
-
-// ---- TEMPORARY: see the end of control.h ----
-int scheme[NEQUATIONS];
-char K9letter = 'Y';
-int F118switch = 0;
-int optionD = 0;
-int optionJ = 0;
-int optionP = 0;
-int optionX = 0;
-int vegoption = 0;
-int sedSOU = 0;
-int F63switch = 0;
-int bedloadvectors = 0;
-double rhiechowrelax = 1.0;
-int earsmoption = 0;
-int stressmodel = 0;
-int nstress = 9;
-int timescheme = 0;
-int tempswitch = 0;
-int F164switch = 0;
-int nwq = 0;
-int timeirows = 200;
-int surfacemode = 0;
-double F52a = 0.0;
-double erodibledepth = 0.0;
-double fixedbedlevel = 0.0;
-int fixedbedsource = 0;
-int MBNo = 0;
-int MBfirst[MB_JOINTS + 1];
-InOutSurface IO[IO_RECORDS + 1];
-ColumndistRecord Columndist[COLUMNDIST_RECORDS];
-int ColumndistNo = 0;
-WqdataRecord Wqdata[WQDATA_RECORDS];
-int WqdataNo = 0;
-// ---- end of TEMPORARY ----

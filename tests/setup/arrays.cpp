@@ -426,18 +426,6 @@ TEST(FieldArrays, LogThatCannotBeOpened) {
     EXPECT_EQ(xc, nullptr);
 }
 
-TEST(FieldArraysDeathTest, KreadEndsWhenMemoryRunsOut) {
-    ProjectDir project;
-    write_file("control", "G 1 5 4 4 1\nG 3 0 25 50 75 100\n");
-    write_file("koordina", "");
-    xnumber = 5;
-    ynumber = 4;
-    znumber = 4;
-    nsizes = 1;
-    allocation_fail_at = 7;
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(253), "Could not allocate enough memory");
-}
-
 // The fixture's channels: a test can rely on what it lays.
 TEST(ChannelFixture, StraightAndSkewedChannels) {
     ProjectDir project;

@@ -1,4 +1,5 @@
 // The control-file reader's frame: passes, character scanning, limits and exit codes.
+#include "common/arrays.h"
 #include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -16,8 +17,22 @@
 namespace {
 const std::string sizes = "G 1 5 6 7 2\n";
 
+// A flat grid for the sizes above (5 cross-sections of 6 points), so that kread can end with
+// the grid file.
+void write_koordina() {
+    std::string lines;
+    for (int i = 1; i <= 5; i++) {
+        for (int j = 1; j <= 6; j++) {
+            lines += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(2 * i) +
+                     " " + std::to_string(j) + " 0.0\n";
+        }
+    }
+    write_file("koordina", lines);
+}
+
 void read_control(const std::string& text) {
     write_file("control", text);
+    write_koordina();
     kread();
 }
 
@@ -45,8 +60,11 @@ TEST(ControlFile, ReadsSizesAndStepsAndLogsTheFrame) {
     EXPECT_EQ(log.rfind(" Multi-block version of NORUK \n In kread \n\n", 0), 0u);
     EXPECT_NE(log.find("In osiio1: IONo = 0\nTurbulenceModel = 0\nNumber of threads: 0 (F 206)\n"),
               std::string::npos);
-    EXPECT_EQ(count_calls("initial_arrays"), 1);
-    EXPECT_EQ(count_calls("readkoordina"), 1);
+    // The arrays are allocated and the grid is read last.
+    EXPECT_NE(log.find(" In initial - arrays \n\n"), std::string::npos);
+    ASSERT_NE(xc, nullptr);
+    EXPECT_EQ(xc[5][6], 10.0);
+    EXPECT_EQ(yc[5][6], 6.0);
 }
 
 TEST(ControlFile, SyntaxCases) {

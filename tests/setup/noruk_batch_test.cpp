@@ -26,13 +26,11 @@ TEST(NorukBatch, StepSequenceRunsToItsEnd) {
     EXPECT_EQ(run_noruk_batch(), 0);
 }
 
-TEST(NorukBatch, SedimentStepWithoutConcentrationsEndsEarly) {
+// The allocation gives every run its concentrations, so a sediment step goes on.
+TEST(NorukBatch, SedimentStepRunsOnTheAllocatedConcentrations) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 SW\n");
-    EXPECT_EQ(run_noruk_batch(), 2);
-    std::string error = read_file("stderr.txt");
-    EXPECT_NE(error.find("step S found no sediment concentrations"), std::string::npos);
-    EXPECT_NE(error.find("status:"), std::string::npos);
+    EXPECT_EQ(run_noruk_batch(), 0);
 }
 
 TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
