@@ -28,7 +28,7 @@ namespace {
 // F 12: one Schmidt number for every sediment size; F 199 may then set single sizes.
 void schmidt_all_sizes(int delivered) {
     if (delivered == 1) {
-        for (int n = 0; n < SIZE_ENTRIES; n++) {
+        for (int n = 0; n < NSIZES_TABLE; n++) {
             invschmidt[n] = 1.0 / schmidt;
         }
     }

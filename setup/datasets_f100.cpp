@@ -164,7 +164,7 @@ void read_F174() {
 // F 199: Schmidt number per sediment size from size 1 on; the values end where a read
 // fails, and the sizes after that keep theirs. The sizes G 1 admits all have an entry.
 void read_F199() {
-    int last = std::min(nsizes, SIZE_ENTRIES - 1);
+    int last = std::min(nsizes, NSIZES_TABLE - 1);
     for (int n = 1; n <= last; n++) {
         double value = 0.0;
         if (std::fscanf(controlfile, " %lf", &value) != 1) {
