@@ -185,7 +185,7 @@ extern int nwq;        // F 50: number of water-quality components 0..10
 // ---- Sediment properties ----
 // Per-size tables hold every size that G 1 admits (1..50) plus the neighbours 0 and 51.
 inline constexpr int NSIZES_TABLE = 52;
-extern double sedgravity;                // F 11: specific gravity of the sediment
+extern double sedgravity;                // F 11: relative density of the grains, rho_s / rho
 extern double shieldscrit;               // F 11: critical Shields parameter
 extern double schmidt;                   // F 12: Schmidt number of the sediment
 extern double invschmidt[NSIZES_TABLE];  // F 12, F 199: reciprocal Schmidt number per size

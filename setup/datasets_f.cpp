@@ -14,8 +14,8 @@
 #include <string>
 
 std::string F_message(int number) {
-    // Older data sets end their message without a line end, later ones with one; users' log
-    // filters rely on either form, so each keeps the one it has always had.
+    // The data sets up to F 133 (and a few later ones) write their message without a line
+    // end, the others with one; each keeps the form that its users know from the log.
     bool endsline = number > 133 && number != 142 && number != 199 && number != 200 &&
                     number != 206 && number != 233;
     return "Error for F " + std::to_string(number) + " in control" + (endsline ? "\n" : "");
@@ -41,9 +41,13 @@ void rng_cmu(int delivered) {
     }
 }
 
-void log_sediment_sou(int) { control_log("Using SOU scheme for sediment calculations\n"); }
+void log_sediment_sou(int) {
+    control_log("Using SOU scheme for sediment calculations\n");
+}
 
-void log_inner_iterations(int) { control_log("Transient inner iterations: %d\n", InnerIter); }
+void log_inner_iterations(int) {
+    control_log("Transient inner iterations: %d\n", InnerIter);
+}
 
 // F 41 and F 42 both place the fixed bed; the grid reader takes the one that stood later.
 void fixed_bed_from_depth(int delivered) {
@@ -106,8 +110,8 @@ const std::vector<DataRow>& rows() {
         {24, false, {value(TurbulenceModel, 0, 20)}, rng_cmu},
         {25,
          false,
-         {value(porosityA, 0.001, 1.0), value(porosityB, -1.0, 10.0),
-          value(porosityC, 0.001, 1.0), value(porosityD, 0.001, 1.0), value(vegmodel, 0, 7)}},
+         {value(porosityA, 0.001, 1.0), value(porosityB, -1.0, 10.0), value(porosityC, 0.001, 1.0),
+          value(porosityD, 0.001, 1.0), value(vegmodel, 0, 7)}},
         {26, false, {value(activelayer, 0.0, 15.0)}},
         {27, false, {value(sedSOU, 0, 10)}, log_sediment_sou},
         {28,
@@ -117,8 +121,7 @@ const std::vector<DataRow>& rows() {
         {30,
          false,
          {value(bedconcflags[0], 0, 6), value(bedconcflags[1], 0, 6), value(bedconcflags[2], 0, 6),
-          value(bedconcflags[3], 0, 6), value(bedconcflags[4], 0, 6),
-          value(bedconcflags[5], 0, 6)},
+          value(bedconcflags[3], 0, 6), value(bedconcflags[4], 0, 6), value(bedconcflags[5], 0, 6)},
          nullptr,
          true},
         {31,
@@ -249,7 +252,9 @@ void option_letter(char letter) {
 
 } // namespace
 
-void F_error(int number) { control_error(1, "%s", F_message(number).c_str()); }
+void F_error(int number) {
+    control_error(1, "%s", F_message(number).c_str());
+}
 
 int read_row(const DataRow& row, const char* message) {
     int delivered = 0;

@@ -4,8 +4,8 @@
 // Rows of plain values are read from the table by read_row; the data sets indexed by a
 // sediment size (F 131, F 199), those with optional trailing values (F 174, F 207), the pause
 // switch (F 156) and the thread count (F 206) have readers of their own.
-#include "common/control.h"
 #include "common/constants.h"
+#include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "setup/controlfile.h"
@@ -20,9 +20,13 @@ namespace {
 
 // ---- Derived values and messages of single rows ----
 
-void log_stress_terms(int) { control_log("Including Stress terms\n"); }
+void log_stress_terms(int) {
+    control_log("Including Stress terms\n");
+}
 
-void F106_given(int) { F106set = 1; }
+void F106_given(int) {
+    F106set = 1;
+}
 
 // F 220: the explicit algebraic stress models carry 22 stress components; an F 207 read
 // later sets its own count.
@@ -32,8 +36,8 @@ void earsm_components(int) {
     }
 }
 
-// F 260: flocculation is coupled to the transient bed-change method only. The value is kept
-// (F 37 may stand later in the file), but the user learns that it may have no effect.
+// F 260: the flocculation source acts in bed-change method 2 only. The value is kept (F 37
+// may stand later in the file), but the user learns that it may have no effect.
 void flocculation_method(int) {
     if (flocculation > 0 && SedMethod != 2) {
         control_log("Warning: data set F 260 (flocculation) acts only with bed-change method 2\n"
@@ -42,10 +46,15 @@ void flocculation_method(int) {
     }
 }
 
-// F 286: the wall laws use rho sqrt(c_mu) (kg/m3) with the constant read here.
-void wall_cmu(int) { rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu); }
+// F 286: the wall laws relate bed shear to turbulent kinetic energy, tau = rho sqrt(c_mu) k,
+// so rho sqrt(c_mu) (kg/m3) follows the constant read here.
+void wall_cmu(int) {
+    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
+}
 
-void F307_given(int) { F307set = 1; }
+void F307_given(int) {
+    F307set = 1;
+}
 
 const std::vector<DataRow>& rows() {
     static const std::vector<DataRow> table = {
@@ -54,9 +63,7 @@ const std::vector<DataRow>& rows() {
         {106, true, {value(slideangle, 0.0, 1e5)}, F106_given},
         {107, true, {value(F107switch, 0)}},
         {108, true, {value(F108value, 0.0)}},
-        {109,
-         true,
-         {value(slopecorrA, 0.0), value(slopecorrB, 0.0), value(slopecorrC, 0.0, 1.0)}},
+        {109, true, {value(slopecorrA, 0.0), value(slopecorrB, 0.0), value(slopecorrC, 0.0, 1.0)}},
         {111, true, {value(sedroutine, 0)}},
         {113, true, {value(rhiechowvariant, 0)}},
         {115, true, {value(vegoption, 0)}},
@@ -125,7 +132,9 @@ const std::vector<DataRow>& rows() {
     return table;
 }
 
-bool read_int(int& target) { return std::fscanf(controlfile, " %d", &target) == 1; }
+bool read_int(int& target) {
+    return std::fscanf(controlfile, " %d", &target) == 1;
+}
 
 // F 131: cohesion of one sediment size, the size first.
 void read_F131() {

@@ -53,7 +53,9 @@ void expect_refused(const Refused* cases, std::size_t count) {
     }
 }
 
-bool logged(const std::string& text) { return read_file("boogie").find(text) != std::string::npos; }
+bool logged(const std::string& text) {
+    return read_file("boogie").find(text) != std::string::npos;
+}
 
 } // namespace
 
@@ -324,7 +326,8 @@ TEST(DatasetsF100, ValuesAtTheirLimitsAreStored) {
     expect_stored(cases, std::size(cases));
 }
 
-TEST(DatasetsF100, ValuesBeyondTheirLimitsEndTheRun) {
+// Values just beyond their limits, and data sets short of a value, end the run with code 1.
+TEST(DatasetsF100, LimitsOfF100ToF159) {
     const Refused cases[] = {
         {"F 100 -1", "Error for F 100 in control"},
         {"F 100\n", "Error for F 100 in control"},
@@ -376,6 +379,13 @@ TEST(DatasetsF100, ValuesBeyondTheirLimitsEndTheRun) {
         {"F 155 0 -1", "Error for F 155 in control\n"},
         {"F 156 -1", "Error for F 156 in control\n"},
         {"F 158 -1 0", "Error for F 158 in control\n"},
+    };
+    expect_refused(cases, std::size(cases));
+}
+
+// The same for F 160 to F 307.
+TEST(DatasetsF100, LimitsOfF160ToF307) {
+    const Refused cases[] = {
         {"F 161 -1", "Error for F 161 in control\n"},
         {"F 164\n", "Error for F 164 in control\n"},
         {"F 167 -1", "Error for F 167 in control\n"},

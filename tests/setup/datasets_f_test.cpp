@@ -398,8 +398,8 @@ TEST(DatasetsF, ValuesAtTheirLimitsAreStored) {
 }
 
 // Every value just beyond its range, and every counted data set short of a value, ends the run
-// with code 1 and the data set's message.
-TEST(DatasetsF, ValuesBeyondTheirLimitsEndTheRun) {
+// with the data set's message and code.
+TEST(DatasetsF, LimitsOfF1ToF24) {
     const Refused cases[] = {
         {"F 4 10.001 500 1e-5", "Error for F 4 in control", 1},
         {"F 4 -0.001 500 1e-5", "Error for F 4 in control", 1},
@@ -447,6 +447,16 @@ TEST(DatasetsF, ValuesBeyondTheirLimitsEndTheRun) {
         {"F 23 0 -0.001", "Error for F 23 in control", 1},
         {"F 24 21", "Error for F 24 in control", 1},
         {"F 24 -1", "Error for F 24 in control", 1},
+        // Options F and S no longer exist: a run that asks for them stops with -1.
+        {"F 7 NBACDES", "Error for F 7 data set in control file\n", -1},
+        {"F 7 F", "Error for F 7 data set in control file\n", -1},
+    };
+    expect_refused(cases, std::size(cases));
+}
+
+// The same for F 25 to F 49.
+TEST(DatasetsF, LimitsOfF25ToF49) {
+    const Refused cases[] = {
         {"F 25 0.0009 2 0.5 0.8 5", "Error for F 25 in control", 1},
         {"F 25 0.35 10.01 0.5 0.8 5", "Error for F 25 in control", 1},
         {"F 25 0.35 2 1.001 0.8 5", "Error for F 25 in control", 1},
@@ -499,6 +509,13 @@ TEST(DatasetsF, ValuesBeyondTheirLimitsEndTheRun) {
         {"F 48 -1", "Error for F 48 in control", 1},
         {"F 49 2", "Error for F 49 in control", 1},
         {"F 49 -1", "Error for F 49 in control", 1},
+    };
+    expect_refused(cases, std::size(cases));
+}
+
+// The same for F 50 to F 99.
+TEST(DatasetsF, LimitsOfF50ToF99) {
+    const Refused cases[] = {
         {"F 50 11", "Error for F 50 in control", 1},
         {"F 50 -1", "Error for F 50 in control", 1},
         {"F 51 2.01", "Error for F 51 in control", 1},
@@ -544,9 +561,6 @@ TEST(DatasetsF, ValuesBeyondTheirLimitsEndTheRun) {
         {"F 90 11", "Error for F 90 in control", 1},
         {"F 90 -1", "Error for F 90 in control", 1},
         {"F 90\n", "Error for F 90 in control", 1},
-        // Options F and S no longer exist: a run that asks for them stops with -1.
-        {"F 7 NBACDES", "Error for F 7 data set in control file\n", -1},
-        {"F 7 F", "Error for F 7 data set in control file\n", -1},
     };
     expect_refused(cases, std::size(cases));
 }
