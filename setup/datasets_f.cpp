@@ -199,8 +199,8 @@ void read_F10() {
     }
 }
 
-// F 7: each option letter acts as soon as it is read. F and S were options that no longer
-// exist; a run that asks for them must not go on as if they were honoured.
+// F 7: each option letter acts as soon as it is read. F and S are no valid options: the run
+// stops where the letter stands rather than go on without what was asked for.
 void option_letter(char letter) {
     switch (letter) {
     case 'A':
