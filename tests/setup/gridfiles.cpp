@@ -526,3 +526,21 @@ TEST(GridFilesDeathTest, FinishedGridNeedsTheLog) {
     ASSERT_EQ(run_command("mkdir boogie"), 0);
     EXPECT_EXIT(readxcyc(), ::testing::ExitedWithCode(253), "");
 }
+
+// The data sets of the control file reach the grid reader: F 7 D spreads the cross-sections,
+// the later of F 41 and F 42 sets the fixed bed.
+TEST(Koordina, ControlFileOptionsReachTheGrid) {
+    const char* orders[] = {"F 41 2\nF 42 -5\n", "F 42 -5\nF 41 2\n"};
+    const double fixed[] = {-5.0, -2.0};
+    for (int n = 0; n < 2; n++) {
+        SCOPED_TRACE(orders[n]);
+        ProjectDir project;
+        clearpointers();
+        write_file("control", std::string("G 1 5 4 4 1\nF 7 D\n") + orders[n]);
+        write_file("koordina", five_numbers(flat_points(3, 4, 0.0)));
+        kread_before_second_pass = nullptr;
+        kread();
+        EXPECT_DOUBLE_EQ(xc[4][2], 25.0);
+        EXPECT_DOUBLE_EQ(bedlevels[3][4][2], fixed[n]);
+    }
+}

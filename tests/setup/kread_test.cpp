@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "setup/setup.h"
+#include "support/fixture.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +18,9 @@
 namespace {
 const std::string sizes = "G 1 5 6 7 2\n";
 
-// A flat grid for the sizes above (5 cross-sections of 6 points), so that kread can end with
-// the grid file.
-void write_koordina() {
-    std::string lines;
-    for (int i = 1; i <= 5; i++) {
-        for (int j = 1; j <= 6; j++) {
-            lines += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(2 * i) +
-                     " " + std::to_string(j) + " 0.0\n";
-        }
-    }
-    write_file("koordina", lines);
-}
-
 void read_control(const std::string& text) {
     write_file("control", text);
-    write_koordina();
+    write_flat_koordina(5, 6); // kread ends with the grid
     kread();
 }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/project.h"
+
+#include <string>
+
 Channel straight_channel() { return Channel{}; }
 
 Channel skewed_channel() {
@@ -87,4 +91,15 @@ bool build_channel(const Channel& channel) {
     }
     metric();
     return true;
+}
+
+void write_flat_koordina(int xnumber, int ynumber) {
+    std::string lines;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            lines += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(2 * i) +
+                     " " + std::to_string(j) + " 0.0\n";
+        }
+    }
+    write_file("koordina", lines);
 }

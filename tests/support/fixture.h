@@ -43,3 +43,7 @@ Channel skewed_channel();
 double channel_x(const Channel& channel, int i, int j);
 double channel_y(const Channel& channel, int i, int j);
 double channel_bed(const Channel& channel, int i, int j);
+
+// Writes koordina for a flat grid of the given size (x = 2 i m, y = j m, bed 0) in the
+// five-number layout, so that a test of the control-file reader can end with the grid.
+void write_flat_koordina(int xnumber, int ynumber);
