@@ -19,7 +19,9 @@ struct GridLine {
     const double* z;
 };
 
-inline GridLine grid_line(int i, int j) { return {xc[i][j], yc[i][j], zc[i][j]}; }
+inline GridLine grid_line(int i, int j) {
+    return {xc[i][j], yc[i][j], zc[i][j]};
+}
 
 struct CellCorners {
     GridLine backright; // lower i, lower j
@@ -54,14 +56,14 @@ inline double cellvector_jy(const CellCorners& c) {
 // from the centre of the back face to the centre of the front face, and from the right face
 // to the left face.
 inline double cellvector_iz(const CellCorners& c, int k) {
-    return 0.25 * (c.frontleft.z[k] + c.frontright.z[k] + c.frontleft.z[k - 1] +
-                   c.frontright.z[k - 1] - c.backleft.z[k] - c.backright.z[k] -
-                   c.backleft.z[k - 1] - c.backright.z[k - 1]);
+    return 0.25 *
+           (c.frontleft.z[k] + c.frontright.z[k] + c.frontleft.z[k - 1] + c.frontright.z[k - 1] -
+            c.backleft.z[k] - c.backright.z[k] - c.backleft.z[k - 1] - c.backright.z[k - 1]);
 }
 inline double cellvector_jz(const CellCorners& c, int k) {
-    return 0.25 * (c.frontleft.z[k] + c.backleft.z[k] + c.frontleft.z[k - 1] +
-                   c.backleft.z[k - 1] - c.frontright.z[k] - c.backright.z[k] -
-                   c.frontright.z[k - 1] - c.backright.z[k - 1]);
+    return 0.25 *
+           (c.frontleft.z[k] + c.backleft.z[k] + c.frontleft.z[k - 1] + c.backleft.z[k - 1] -
+            c.frontright.z[k] - c.backright.z[k] - c.frontright.z[k - 1] - c.backright.z[k - 1]);
 }
 
 // Height (m) of cell k: the mean of its four vertical edges.

@@ -30,7 +30,9 @@
 namespace {
 
 // Nothing more is known about a joint map entry than that it is empty or not.
-bool linked(const int* entry) { return entry[0] != 0 || entry[1] != 0; }
+bool linked(const int* entry) {
+    return entry[0] != 0 || entry[1] != 0;
+}
 
 // The maps of two joints contradict each other: the message, then the run ends.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void map_error(const char* format, ...) {
@@ -130,13 +132,13 @@ void check_maps() {
             const int side = seam[1];
             if (side == 2) {
                 if (Pj1MB[other][0] != i || Pj1MB[other][1] != j) {
-                    map_error("Error, MB-6 indekser: %d %d %d %d %d", i, other, Pj1MB[other][0],
-                              j, side);
+                    map_error("Error, MB-6 indekser: %d %d %d %d %d", i, other, Pj1MB[other][0], j,
+                              side);
                 }
             } else if (side == ynumber) {
                 if (Pj2MB[other][0] != i || Pj2MB[other][1] != j) {
-                    map_error("Error, MB-7 indekser: %d %d %d %d %d", i, other, Pj2MB[other][0],
-                              j, side);
+                    map_error("Error, MB-7 indekser: %d %d %d %d %d", i, other, Pj2MB[other][0], j,
+                              side);
                 }
             } else {
                 map_error("Error, MB-5 indekser: %d %d %d %d", i, other, j, side);
@@ -215,7 +217,9 @@ Seam seam_of(Side side, int i, const int* map) {
     return seam;
 }
 
-const char* side_name(Side side) { return side == Side::right ? "right" : "left"; }
+const char* side_name(Side side) {
+    return side == Side::right ? "right" : "left";
+}
 
 // Unit normal (towards increasing j) of the seam cells' j face from back to front; a collapsed
 // edge means the joint and the grid do not match.

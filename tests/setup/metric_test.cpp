@@ -144,7 +144,8 @@ TEST(Metric, DistortedCellsCloseAndKeepTheirPlanArea) {
                     xc[i][j] += 0.3 * std::sin(phase);
                     yc[i][j] += 0.08 * std::cos(1.3 * phase);
                     for (int k = 1; k <= znumber; k++) {
-                        zc[i][j][k] += 0.02 * std::sin(phase + k) + 0.05 * (k - 1) * std::cos(phase);
+                        zc[i][j][k] +=
+                            0.02 * std::sin(phase + k) + 0.05 * (k - 1) * std::cos(phase);
                     }
                 }
             }
@@ -157,7 +158,8 @@ TEST(Metric, DistortedCellsCloseAndKeepTheirPlanArea) {
                 EXPECT_NEAR(planarea[i][j], shoelace_area(i, j), ROUNDOFF);
                 // Mean depth of the column's four grid lines.
                 double depth = 0.0;
-                for (const auto& [ci, cj] : {std::pair{i - 1, j - 1}, {i - 1, j}, {i, j - 1}, {i, j}}) {
+                for (const auto& [ci, cj] :
+                     {std::pair{i - 1, j - 1}, {i - 1, j}, {i, j - 1}, {i, j}}) {
                     depth += 0.25 * (zc[ci][cj][znumber] - zc[ci][cj][1]);
                 }
                 columns += planarea[i][j] * depth;
@@ -170,11 +172,13 @@ TEST(Metric, DistortedCellsCloseAndKeepTheirPlanArea) {
                     volumes += volume[i][j][k];
                     // Half lengths are half the cell vectors; half heights half the mean edge.
                     EXPECT_NEAR(halfdx[i][j][k],
-                                0.5 * std::sqrt(vecix[i][j] * vecix[i][j] + veciy[i][j] * veciy[i][j] +
+                                0.5 * std::sqrt(vecix[i][j] * vecix[i][j] +
+                                                veciy[i][j] * veciy[i][j] +
                                                 veciz[i][j][k] * veciz[i][j][k]),
                                 ROUNDOFF);
                     EXPECT_NEAR(halfdy[i][j][k],
-                                0.5 * std::sqrt(vecjx[i][j] * vecjx[i][j] + vecjy[i][j] * vecjy[i][j] +
+                                0.5 * std::sqrt(vecjx[i][j] * vecjx[i][j] +
+                                                vecjy[i][j] * vecjy[i][j] +
                                                 vecjz[i][j][k] * vecjz[i][j][k]),
                                 ROUNDOFF);
                     EXPECT_NEAR(halfdz[i][j][k], 0.5 * veckz[i][j][k], ROUNDOFF);

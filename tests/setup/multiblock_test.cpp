@@ -234,8 +234,8 @@ TEST_P(SeamCells, TakeTheGeometryOfTheirRealCorners) {
                 sum[n] += areaj[s][j][k] * normj[s][j][n] - areaj[s][j - 1][k] * normj[s][j - 1][n];
             }
             for (int n = 0; n < 3; n++) {
-                sum[n] += areak[s][j][k] * normk[s][j][k][n] -
-                          areak[s][j][k - 1] * normk[s][j][k - 1][n];
+                sum[n] +=
+                    areak[s][j][k] * normk[s][j][k][n] - areak[s][j][k - 1] * normk[s][j][k - 1][n];
             }
             for (int n = 0; n < 3; n++) {
                 EXPECT_NEAR(sum[n], 0.0, ROUNDOFF) << "j " << j << " k " << k << " n " << n;
@@ -287,7 +287,8 @@ TEST_P(SeamCells, CollapsedSeamCellEndsTheRun) {
         std::string expected;
         if (onedge) {
             // The first seam cell met is the one joined to cross-section 2.
-            expected = right ? " MB-met-Error for i=2 j=2 k=0\n" : " MB-met-Error for i=2 j=5 k=0\n";
+            expected =
+                right ? " MB-met-Error for i=2 j=2 k=0\n" : " MB-met-Error for i=2 j=5 k=0\n";
         } else {
             expected = right ? "MultiBlock error for right side\ni=2 k=1\nia=10 ja=2\nib=10 "
                                "jb=1\nic=2 jc=1\nid=1 jd=1\n"
