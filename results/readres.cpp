@@ -115,7 +115,9 @@ std::string read_whole(FILE* stream) {
     return content;
 }
 
-bool in_range(long value, long low, long high) { return value >= low && value <= high; }
+bool in_range(long value, long low, long high) {
+    return value >= low && value <= high;
+}
 
 // Node indices of the value records: i = 1..xnumber+1, j = 1..ynumber+1, k from lowk to
 // znumber+1.
@@ -257,7 +259,9 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
     }
 }
 
-bool is_record_letter(char c) { return (c >= 'A' && c <= 'G') || c == 'S'; }
+bool is_record_letter(char c) {
+    return (c >= 'A' && c <= 'G') || c == 'S';
+}
 } // namespace
 
 void readres() {

@@ -64,21 +64,21 @@ void output_failure(const char* statusline, int error);
 // Each is handed its file name where it has one; a branch that returns false ends the call of
 // writeres (nothing further is written in that call).
 
-void writeres_interres();                 // F 48 = 1..4: values at the positions of interpol
-bool writeres_interrestime();             // F 48 = 19: time-tagged positions, appended
-void writeres_tecplot();                  // F 48 = 7: tecplot
-void writeres_tecplot3(const char* name); // F 48 = 8, 12: tecplot3.dat (12 with stresses)
-void writeres_tecplot2(const char* name); // F 48 = 9: tecplot2.dat
+void writeres_interres();                  // F 48 = 1..4: values at the positions of interpol
+bool writeres_interrestime();              // F 48 = 19: time-tagged positions, appended
+void writeres_tecplot();                   // F 48 = 7: tecplot
+void writeres_tecplot3(const char* name);  // F 48 = 8, 12: tecplot3.dat (12 with stresses)
+void writeres_tecplot2(const char* name);  // F 48 = 9: tecplot2.dat
 void writeres_paraview3(const char* name); // F 48 = 10: ParaView3.vtk
 void writeres_paraview2(const char* name); // F 48 = 11: ParaView2.vtk
-bool writeres_habitat();                  // F 48 = 5: habitat, after result
-void writeres_sumforce();                 // F 48 = 20: force and stress summary
-bool writeres_spillmid();                 // F 36 = 1 at the end of a run, after koosurf
-void writeres_bedvelocity();              // F 212 = 1: bed-velocity direction, to the log
-void writeres_meanvalues();               // F 212 = 2: mean velocities and bed shear, to the log
-void writeres_innflowt();                 // F 212 = 3: innflow.t
-void writeres_koordinain();               // F 212 = 4: koordina.in
-void writeres_slopefraction();            // F 212 = 8: boogie.slo
+bool writeres_habitat();                   // F 48 = 5: habitat, after result
+void writeres_sumforce();                  // F 48 = 20: force and stress summary
+bool writeres_spillmid();                  // F 36 = 1 at the end of a run, after koosurf
+void writeres_bedvelocity();               // F 212 = 1: bed-velocity direction, to the log
+void writeres_meanvalues();                // F 212 = 2: mean velocities and bed shear, to the log
+void writeres_innflowt();                  // F 212 = 3: innflow.t
+void writeres_koordinain();                // F 212 = 4: koordina.in
+void writeres_slopefraction();             // F 212 = 8: boogie.slo
 
 // Sets writebusy for the lifetime of a writer and gives it back as it was found.
 class BusyWrite {

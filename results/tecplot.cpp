@@ -6,7 +6,9 @@
 
 // Tecplot files of the results writer (stand-ins): each records its name and the file name
 // it was handed.
-void writeres_tecplot() { calllog_record("writeres_tecplot tecplot"); }
+void writeres_tecplot() {
+    calllog_record("writeres_tecplot tecplot");
+}
 
 void writeres_tecplot3(const char* name) {
     calllog_record(("writeres_tecplot3 " + std::string(name)).c_str());

@@ -32,9 +32,13 @@ constexpr long NUMBERED_LIMIT = 999999;
 // k and epsilon far below any physical value (and negative ones, left by an unconverged
 // iteration) are written as zero, so that a run continued from the file starts from
 // non-negative turbulence.
-double turbulence_value(double value) { return value < 1.0e-30 ? 0.0 : value; }
+double turbulence_value(double value) {
+    return value < 1.0e-30 ? 0.0 : value;
+}
 
-bool fields_allocated() { return xvel != nullptr && pressure != nullptr && eddyvisc != nullptr; }
+bool fields_allocated() {
+    return xvel != nullptr && pressure != nullptr && eddyvisc != nullptr;
+}
 } // namespace
 
 // A file that could not be written completely: its status line, and a log line that gives the
@@ -185,26 +189,26 @@ void writeres() {
         break;
     case 8:
     case 12: {
-        std::string name = resultnumbering != 0 ? next_numbered_name(NumberedFamily::tecplot3)
-                                                : "tecplot3.dat";
+        std::string name =
+            resultnumbering != 0 ? next_numbered_name(NumberedFamily::tecplot3) : "tecplot3.dat";
         writeres_tecplot3(name.c_str());
         break;
     }
     case 9: {
-        std::string name = resultnumbering != 0 ? next_numbered_name(NumberedFamily::tecplot2)
-                                                : "tecplot2.dat";
+        std::string name =
+            resultnumbering != 0 ? next_numbered_name(NumberedFamily::tecplot2) : "tecplot2.dat";
         writeres_tecplot2(name.c_str());
         break;
     }
     case 10: {
-        std::string name = resultnumbering != 0 ? next_numbered_name(NumberedFamily::paraview3)
-                                                : "ParaView3.vtk";
+        std::string name =
+            resultnumbering != 0 ? next_numbered_name(NumberedFamily::paraview3) : "ParaView3.vtk";
         writeres_paraview3(name.c_str());
         break;
     }
     case 11: {
-        std::string name = resultnumbering != 0 ? next_numbered_name(NumberedFamily::paraview2)
-                                                : "ParaView2.vtk";
+        std::string name =
+            resultnumbering != 0 ? next_numbered_name(NumberedFamily::paraview2) : "ParaView2.vtk";
         writeres_paraview2(name.c_str());
         break;
     }

@@ -35,7 +35,9 @@ constexpr double RHO_G = 9810.0;
 // The profile is only informative (readxcyc discards it), but it must stay a list of numbers:
 // still water (U = 0) gives 0/0 in the viscosity at the bed, and a grid without an initial flow
 // field has R = 0. Such an estimate is written as 0.
-double finite_or_zero(double value) { return std::isfinite(value) ? value : 0.0; }
+double finite_or_zero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
 
 // Estimated u, v, k and epsilon of the inflow cells (1, j, k), j = 2..ynumber, k = 2..znumber.
 void write_inflow_profile(FILE* out) {
@@ -50,20 +52,20 @@ void write_inflow_profile(FILE* out) {
         // Half the height of the bed cell and the depth, as means of the two grid lines of
         // the cell's side.
         double halfbed = 0.25 * ((zc[1][j][2] - zc[1][j][1]) + (zc[1][j - 1][2] - zc[1][j - 1][1]));
-        double depth = 0.5 * ((zc[1][j][znumber] - zc[1][j][1]) +
-                              (zc[1][j - 1][znumber] - zc[1][j - 1][1]));
+        double depth =
+            0.5 * ((zc[1][j][znumber] - zc[1][j][1]) + (zc[1][j - 1][znumber] - zc[1][j - 1][1]));
         double epsbed = std::pow(tau, 1.5) / (EPSILON_BED_DIVISOR * halfbed);
         double nubed = cmu * kinenbed * kinenbed / epsbed;
         double below = 0.0; // sum of the half heights of the cells below
         for (int k = 2; k <= znumber; k++) {
-            double half = 0.25 * ((zc[1][j][k] - zc[1][j][k - 1]) +
-                                  (zc[1][j - 1][k] - zc[1][j - 1][k - 1]));
+            double half =
+                0.25 * ((zc[1][j][k] - zc[1][j][k - 1]) + (zc[1][j - 1][k] - zc[1][j - 1][k - 1]));
             double height = half + 2.0 * below; // cell centre above the bed
             below += half;
             double abovebedcell = height - halfbed;
             double kinenest = kinenbed - (abovebedcell / (depth - halfbed)) * kinenbed * 0.5;
-            double nu = std::min(numax, nubed + abovebedcell * (numax - nubed) /
-                                                    (0.3 * depth - halfbed));
+            double nu =
+                std::min(numax, nubed + abovebedcell * (numax - nubed) / (0.3 * depth - halfbed));
             double epsest = cmu * kinenest * kinenest / nu;
             std::fprintf(out, " %6.4lf   %6.4lf   %lf   %10.8lf\n", xvel[1][j][k], yvel[1][j][k],
                          finite_or_zero(kinenest), finite_or_zero(epsest));
@@ -73,8 +75,7 @@ void write_inflow_profile(FILE* out) {
 
 // One row of znumber values of a grid point: a line break after the 8th, 16th and 24th value
 // and at the end of the row.
-template <class Value>
-void write_row(FILE* out, int width, int precision, Value value) {
+template <class Value> void write_row(FILE* out, int width, int precision, Value value) {
     char line[2048];
     char* end = line;
     for (int k = 1; k <= znumber; k++) {

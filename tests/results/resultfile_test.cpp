@@ -29,9 +29,8 @@ struct Node {
 };
 
 Node node_at(int i, int j, int k) {
-    return {xvel[i][j][k],     yvel[i][j][k],  zvel[i][j][k],  kinen[i][j][k],
-            epsilon[i][j][k],  eddyvisc[i][j][k], flow1[i][j][k], flow2[i][j][k],
-            flow3[i][j][k],    pressure[i][j][k]};
+    return {xvel[i][j][k],     yvel[i][j][k],  zvel[i][j][k],  kinen[i][j][k], epsilon[i][j][k],
+            eddyvisc[i][j][k], flow1[i][j][k], flow2[i][j][k], flow3[i][j][k], pressure[i][j][k]};
 }
 
 // Every node of the file: i = 1..X+1, j = 1..Y+1, k = 0..Z+1.
@@ -102,7 +101,9 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-bool log_holds(const std::string& text) { return read_file("boogie").find(text) != std::string::npos; }
+bool log_holds(const std::string& text) {
+    return read_file("boogie").find(text) != std::string::npos;
+}
 
 // Runs the writer with files of this process limited to `bytes`: a longer write fails.
 void write_with_size_limit(rlim_t bytes) {
@@ -152,10 +153,11 @@ TEST(ResultFile, LayoutHeaderAndOneRecordPerNode) {
 
 // The writer's number texts are those of printf, digit for digit, for every kind of value.
 TEST(ResultFile, NumberTextsAreThoseOfPrintf) {
-    const double values[] = {0.0,     -0.0,     1.0,          -1.0,        0.123456785,
-                             9.99999999e99, 1.0e100, -2.5e-300, 4.9e-324,   1.7976931348623157e308,
-                             123456.5, 0.00015, 1.0 / 3.0,    -2.0 / 3.0,  std::nan(""),
-                             INFINITY, -INFINITY, 1.000000005, 2.5e-5,     12345678.9};
+    const double values[] = {
+        0.0,           -0.0,      1.0,         -1.0,       0.123456785,
+        9.99999999e99, 1.0e100,   -2.5e-300,   4.9e-324,   1.7976931348623157e308,
+        123456.5,      0.00015,   1.0 / 3.0,   -2.0 / 3.0, std::nan(""),
+        INFINITY,      -INFINITY, 1.000000005, 2.5e-5,     12345678.9};
     const struct {
         int width, precision;
         std::chars_format form;
@@ -220,8 +222,8 @@ TEST(ResultFile, RoundTripRestoresTheFieldToThePrintedDigits) {
         expect_printed(flow3[i][j][k], w.f3, "flow3", i, j, k);
         expect_printed(pressure[i][j][k], w.p, "pressure", i, j, k);
     });
-    EXPECT_GT(std::count_if(written.begin(), written.end(), [](const Node& w) { return w.kin < 0; }),
-              0);
+    EXPECT_GT(
+        std::count_if(written.begin(), written.end(), [](const Node& w) { return w.kin < 0; }), 0);
     EXPECT_GT(std::count_if(written.begin(), written.end(),
                             [](const Node& w) { return w.eps > 0 && w.eps < 1e-30; }),
               0);
@@ -250,8 +252,8 @@ TEST(ResultFile, RoundTripRestoresTheFieldToThePrintedDigits) {
 struct RecordCase {
     const char* name;
     const char* text;
-    Node expected;     // -777 for a field the record leaves alone
-    double turbvisc;   // expected eddy viscosity of the model
+    Node expected;   // -777 for a field the record leaves alone
+    double turbvisc; // expected eddy viscosity of the model
     const char* logline;
 };
 

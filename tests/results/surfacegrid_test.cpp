@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -49,7 +52,9 @@ int words_of(const std::string& line) {
 }
 
 // Header of xcyc: 3 + 2 + 2 + 6 + 4 x 6 + 3 + 4 numbers, then 4 per profile cell.
-std::size_t header_numbers() { return 44 + 4 * (ynumber - 1) * (znumber - 1); }
+std::size_t header_numbers() {
+    return 44 + 4 * (ynumber - 1) * (znumber - 1);
+}
 
 // A skewed, sloping channel whose grid lines are then moved so that no two points share a
 // coordinate, and whose levels carry more digits than the files keep.
@@ -139,7 +144,9 @@ TEST_P(XcycLayout, NumbersInTheReadersOrder) {
             for (int i = 1; i <= xnumber; i++) {
                 for (int j = 1; j <= ynumber; j++) {
                     for (int k = 1; k <= znumber; k++) {
-                        double expected = block == 0 ? xc[i][j] : block == 1 ? yc[i][j] : zc[i][j][k];
+                        double expected = block == 0   ? xc[i][j]
+                                          : block == 1 ? yc[i][j]
+                                                       : zc[i][j][k];
                         // x and y with four decimals, z with five.
                         EXPECT_NEAR(numbers[n++], expected, block < 2 ? 0.5e-4 : 0.5e-5)
                             << block << " " << i << " " << j << " " << k;
@@ -271,4 +278,52 @@ TEST(SurfaceGrid, XcycThatCannotBeWrittenEndsTheProcess) {
     ASSERT_TRUE(build_channel(straight_channel()));
     std::filesystem::create_directories("xcyc/taken");
     EXPECT_EXIT(writexcyc(), ::testing::ExitedWithCode(256 - 3), " cannot open file xcyc");
+}
+
+// Writes that fail part-way (the file-size limit of the process) leave the previous files
+// whole: a koosurf cut short is reported and xcyc is not written; an xcyc cut short ends the
+// process. No temporary file is left behind.
+namespace {
+void write_grid_with_size_limit(rlim_t bytes) {
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    writexcyc();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+}
+
+void expect_only(const std::vector<std::string>& names) {
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        std::string name = entry.path().filename().string();
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+}
+} // namespace
+
+TEST(SurfaceGrid, WritesFailingPartWayKeepThePreviousFiles) {
+    {
+        ProjectDir project;
+        ASSERT_TRUE(build_channel(straight_channel()));
+        write_file("koosurf", "previous koosurf");
+        write_file("xcyc", "previous xcyc");
+        write_grid_with_size_limit(1000); // koosurf needs about 1.3 kB
+        EXPECT_EQ(get_statustext(), " cannot open file koosurf");
+        EXPECT_EQ(read_file("koosurf"), "previous koosurf");
+        EXPECT_EQ(read_file("xcyc"), "previous xcyc");
+        expect_only({"koosurf", "xcyc", "boogie"});
+    }
+    {
+        ProjectDir project;
+        ASSERT_TRUE(build_channel(straight_channel()));
+        write_file("xcyc", "previous xcyc");
+        EXPECT_EXIT(write_grid_with_size_limit(3000), ::testing::ExitedWithCode(256 - 3),
+                    " cannot open file xcyc \\(File too large\\)"); // xcyc needs about 5 kB
+        EXPECT_EQ(read_file("xcyc"), "previous xcyc");
+        EXPECT_EQ(read_file("koosurf").substr(0, 2), "1 ");
+        expect_only({"koosurf", "xcyc", "boogie"});
+    }
 }

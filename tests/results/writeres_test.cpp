@@ -49,7 +49,9 @@ bool build_small_channel() {
     return build_channel(channel);
 }
 
-bool log_holds(const std::string& text) { return read_file("boogie").find(text) != std::string::npos; }
+bool log_holds(const std::string& text) {
+    return read_file("boogie").find(text) != std::string::npos;
+}
 } // namespace
 
 // Output modes of F 48: the files this writer writes itself and the branches it hands over.
@@ -211,8 +213,9 @@ TEST(Writeres, BusyFlagIsGivenBackAsFound) {
         writeres();
         EXPECT_EQ(writebusy, found);
         std::vector<CallRecord> calls = calllog_snapshot();
-        auto branch = std::find_if(calls.begin(), calls.end(),
-                                   [](const CallRecord& c) { return c.name == "writeres_sumforce"; });
+        auto branch = std::find_if(calls.begin(), calls.end(), [](const CallRecord& c) {
+            return c.name == "writeres_sumforce";
+        });
         ASSERT_NE(branch, calls.end());
         EXPECT_EQ(branch->writebusy, 1);
 
@@ -231,8 +234,8 @@ TEST(Writeres, SurfaceGridAtTheEndOfARun) {
         bool koosurf;
         bool spillmid;
     } cases[] = {
-        {0, 0, 50, false, false}, {1, 0, 50, true, true},   {2, 0, 50, true, false},
-        {0, 1, 50, true, false},  {0, 2, 50, true, false},  {1, 0, 49, false, false},
+        {0, 0, 50, false, false}, {1, 0, 50, true, true},  {2, 0, 50, true, false},
+        {0, 1, 50, true, false},  {0, 2, 50, true, false}, {1, 0, 49, false, false},
         {3, 2, 51, false, false},
     };
     for (const auto& c : cases) {
