@@ -163,8 +163,8 @@ int nwq = 0;
 double sedgravity = 2.65;
 double shieldscrit = 0.047;
 double schmidt = 1.0;
-double invschmidt[SIZE_ENTRIES];
-double cohesion[SIZE_ENTRIES];
+double invschmidt[NSIZES_TABLE];
+double cohesion[NSIZES_TABLE];
 double activelayer = 0.5;
 double maxbedconc = 0.3;
 double bedconcA = 0.015;
@@ -603,7 +603,7 @@ void control_defaults() {
     // Tables: option letters never filled hold 0; every size has Schmidt number 1 and no
     // cohesion; the bed-change step of method 0 scales with the grid of the start-up scan.
     std::memset(runoptions, 0, sizeof runoptions);
-    for (int n = 0; n < SIZE_ENTRIES; n++) {
+    for (int n = 0; n < NSIZES_TABLE; n++) {
         invschmidt[n] = 1.0;
         cohesion[n] = 0.0;
     }
