@@ -362,6 +362,10 @@ double slideangleset = 0.0;
 int printflag = 0;
 int ntimei = 0;
 int ntimeo = 0;
+int timeisteps = 0;
+int timeisurfaceflows = 0;
+int timeiwqcount = 0;
+int fracresread = 0;
 int porosityread = 0;
 
 void control_defaults() {
@@ -729,5 +733,9 @@ void control_defaults() {
     printflag = 0;
     ntimei = 0;
     ntimeo = 0;
+    timeisteps = 0;
+    timeisurfaceflows = 0;
+    timeiwqcount = 0;
+    fracresread = 0;
     porosityread = 0;
 }

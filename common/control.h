@@ -557,6 +557,10 @@ extern double slideangleset;
 extern int printflag;
 extern int ntimei;          // rows of the time series of timei
 extern int ntimeo;          // monitoring sets of timei
+extern int timeisteps;        // 1: the time loops take their time step from timeistep
+extern int timeisurfaceflows; // 1: the surface discharges come from the D rows of timei
+extern int timeiwqcount;      // water-quality concentrations read from M rows of timei
+extern int fracresread;       // 1 once fracres gave the bed layers of every column
 extern int porosityread;    // 1 once the porous level set is loaded
 
 // Sets every control parameter to its default. Grid sizes are not touched.

@@ -5,6 +5,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "setup/setup.h"
+#include "support/fixture.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ void read_control(const std::string& text, int sizes = 1) {
     write_file("control", "G 1 5 5 5 " + std::to_string(sizes) + "\n" + text);
     xnumber = ynumber = znumber = 5;
     nsizes = sizes;
+    write_flat_koordina(5, 5);
+    clearpointers(); // a fresh project, as at start-up
     kread();
 }
 
