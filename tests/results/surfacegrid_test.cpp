@@ -327,3 +327,31 @@ TEST(SurfaceGrid, WritesFailingPartWayKeepThePreviousFiles) {
         expect_only({"koosurf", "xcyc", "boogie"});
     }
 }
+
+// The koordina writer saves the grid with koosurf in free-surface mode 1; a koordina.new that
+// cannot be written is reported, the previous one is kept and koosurf is not written.
+TEST(SurfaceGrid, KoordinaWriterReportsAGridItCannotSave) {
+    {
+        ProjectDir project;
+        ASSERT_TRUE(build_moved_channel(5));
+        surfacemode = 1;
+        writekoordina();
+        ASSERT_TRUE(writekoosurf()); // the same layout as the results writer's koosurf
+        const std::string ours = read_file("koosurf");
+        std::filesystem::remove("koosurf");
+        writekoordina();
+        EXPECT_EQ(read_file("koosurf"), ours);
+    }
+    {
+        ProjectDir project;
+        ASSERT_TRUE(build_moved_channel(5));
+        surfacemode = 1;
+        std::filesystem::create_directories("koordina.new/taken");
+        writekoordina();
+        EXPECT_EQ(get_statustext(), "cannot open file 'koordina.new' ");
+        EXPECT_NE(read_file("boogie").find("cannot open file 'koordina.new' (Is a directory)\n"),
+                  std::string::npos);
+        EXPECT_FALSE(file_exists("koosurf"));
+        expect_only({"koordina.new", "boogie"});
+    }
+}
