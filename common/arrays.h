@@ -79,7 +79,6 @@ extern double**** wqconcold;      // [nwq][X+2][Y+2][Z+2] one time level back (t
 extern double*** eddyvisc;        // [X+2][Y+2][Z+2] effective diffusivity of the solved equation
 extern double*** vertvisc;        // [X+2][Y+2][Z+2] diffusivity of the k faces
 extern double*** strainterm;      // [X+2][Y+2][Z+2] strain-rate term of the turbulence sources
-extern double*** strainsq;        // [X+2][Y+2][Z+2] squared strain-rate invariant x volume, m3/s2
 extern double**** stresscomp;     // [C][X+2][Y+2][Z+2] extra stress components (F 207, F 220)
 
 // ---- Coefficient set (f, the field being solved, is declared in common/equation.h) ----
@@ -141,7 +140,6 @@ extern double*** vegpar4;
 // ---- Flags ----
 extern int** columnflag;      // [X+2][Y+2] 0 for a column that takes no part in the flow
 extern int** aspectflag;      // [X+2][Y+2] shallow columns of the power-law scheme
-extern int** depthflag;       // [X+2][Y+2] 0 for a column too shallow for its plan size
 extern int*** wallflagi;      // [X+2][Y+2][Z+2] +1 wall on the low-index face, -1 on the high
 extern int*** wallflagj;      // [X+2][Y+2][Z+2]
 extern int*** wallflagk;      // [X+2][Y+2][Z+2]

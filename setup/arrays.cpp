@@ -170,7 +170,7 @@ bool allocate_catalogue() {
         boogie_printf("Error - icrease array for gsize, inflow and fallvelo\n");
     }
     if (!row<double, 1>(true, {X + 2}, manning) ||
-        !row<int, 2>(true, column, bedtype, levelgrid, columnflag, aspectflag, depthflag)) {
+        !row<int, 2>(true, column, bedtype, levelgrid, columnflag, aspectflag)) {
         return false;
     }
     if (xnumber > 2997) {
@@ -184,7 +184,7 @@ bool allocate_catalogue() {
         !row<double, 3>(rhiechowrelax < 0, cell, dcoefr) ||
         !row<double, 3>(K9letter != 'Y', cell, dcoefn) ||
         !row<double, 3>(true, cell, dcoef, apinv, eddyvisc, vertvisc, volume, strainterm, wap, at,
-                        ab, strainsq)) {
+                        ab)) {
         return false;
     }
     if (znumber > 998) {

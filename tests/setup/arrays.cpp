@@ -71,8 +71,6 @@ std::vector<CatalogueCase> catalogue_cases() {
           {"bedlevels", &bedlevels, {6, X + 2, Y + 2}},
           {"bedtype", &bedtype, {X + 2, Y + 2}},
           {"wallcell", &wallcell, cell},
-          {"depthflag", &depthflag, {X + 2, Y + 2}},
-          {"strainsq", &strainsq, cell},
           {"Pi1MB", &Pi1MB, {X + 2, Y + 2, 3}},
           {"Pj1MB", &Pj1MB, {X + 2, 2}},
           {"mbsectionflag", &mbsectionflag, {X + 2}},
