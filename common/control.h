@@ -550,11 +550,13 @@ extern int nattract;
 extern double rho;          // fluid density, kg/m3
 extern double viscosity;    // kinematic viscosity, m2/s
 extern double rhosqrtcmu;   // rho * sqrt(c_mu)
+extern double kappa;        // von Karman constant of the wall laws (set by the boundary set-up)
 extern double bedconcpar1;  // constant arguments of the bed-concentration plug-in
 extern double bedconcpar2;
 extern int fluxinit;        // 1 once the face fluxes have been initialised
 extern double slideangleset;
 extern int printflag;
+extern int initarraysflag;  // 1 asks the flow computation to allocate arrays that new settings need
 extern int ntimei;          // rows of the time series of timei
 extern int ntimeo;          // monitoring sets of timei
 extern int timeisteps;        // 1: the time loops take their time step from timeistep
