@@ -58,3 +58,7 @@ std::string get_steptext() {
     std::lock_guard<std::mutex> guard(statuslock);
     return steptext;
 }
+
+long itertotal = 0;
+long extraiter = 0;
+int F143count = 0;

@@ -28,3 +28,8 @@ void set_statustext(const char* format, ...) __attribute__((format(printf, 1, 2)
 void set_steptext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string get_statustext();
 std::string get_steptext();
+
+// Counters of the three-dimensional flow computation kept for the life of the process.
+extern long itertotal; // outer iterations ever started; the results interval counts them
+extern long extraiter; // periodic-inflow iterations granted after convergence (F 174 < 0)
+extern int F143count;  // surface-pressure averagings since the last free-surface update

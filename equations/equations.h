@@ -28,6 +28,7 @@ void pcorr_coeffeOpenMP(int istart, int iend);
 void fluxcorrect();
 void fluxcorrectOpenMP(int istart, int iend);
 void pressure_source();
+void porosity_resistance();
 
 // ---- Residual and linear solvers ----
 void Residual();

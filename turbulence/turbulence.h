@@ -17,6 +17,15 @@ void wall_laws_omega(int istart, int iend);       // epsilon/omega of models 15,
 void wall_laws_oneequation(int istart, int iend); // one-equation model 14
 void wall_freesurface(int istart, int iend);      // F 185: dissipation of the top cells
 
+// ---- Other wall-law routines ----
+void wall_laws2(int istart, int iend); // the second wall-law routine (F 228)
+void wall_mdist();                     // by the nearest wall distance (F 15 = 1)
+void wall_laws_dll();                  // through the wall-law plug-in (F 120)
+
+// ---- Explicit algebraic Reynolds-stress models (F 220) ----
+void earsm(int istart, int iend);
+void earsm3d(int istart, int iend);
+
 // ---- Turbulence model sources ----
 void turb3d();
 void turb3dOpenMP(int istart, int iend);

@@ -10,3 +10,8 @@ void wall_laws_smooth(int istart, int iend) { calllog_record("wall_laws_smooth")
 void wall_laws_omega(int istart, int iend) { calllog_record("wall_laws_omega"); }
 void wall_laws_oneequation(int istart, int iend) { calllog_record("wall_laws_oneequation"); }
 void wall_freesurface(int istart, int iend) { calllog_record("wall_freesurface"); }
+
+// Stand-ins for the other wall-law routines: by the nearest wall distance (F 15 = 1) and
+// through the wall-law plug-in (F 120).
+void wall_mdist() { calllog_record("wall_mdist"); }
+void wall_laws_dll() { calllog_record("wall_laws_dll"); }
