@@ -196,7 +196,7 @@ TEST(WaterSolveFrame, UnwritableLogEndsTheProcess) {
     ProjectDir project;
     install_fake_flow({});
     MaxIter = 5;
-    ASSERT_EQ(run_command("mkdir boogie"), 0);
+    ASSERT_EQ(run_command("rm -f boogie && mkdir boogie"), 0);
     EXPECT_EXIT(WaterSolve(), ::testing::ExitedWithCode(253), "");
 }
 
@@ -339,7 +339,8 @@ class WaterSolveBedShear : public ::testing::TestWithParam<BedShearCase> {};
 
 TEST_P(WaterSolveBedShear, FromTheBedCellK) {
     ProjectDir project;
-    install_fake_flow({converged, nullptr});
+    install_fake_flow({});
+    MaxIter = 1;
     TurbulenceModel = GetParam().model;
     cmu = 0.09;
     rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
