@@ -355,7 +355,6 @@ int nattract = 0;
 double rho = WATER_DENSITY;
 double viscosity = LAMINAR_VISCOSITY;
 double rhosqrtcmu = 300.0;
-double kappa = 0.4;
 double bedconcpar1 = 2.0;
 double bedconcpar2 = 0.01;
 int fluxinit = 0;
@@ -728,7 +727,6 @@ void control_defaults() {
     rho = WATER_DENSITY;
     viscosity = LAMINAR_VISCOSITY;
     rhosqrtcmu = 300.0;
-    kappa = 0.4;
     bedconcpar1 = 2.0;
     bedconcpar2 = 0.01;
     fluxinit = 0;

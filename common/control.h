@@ -550,7 +550,6 @@ extern int nattract;
 extern double rho;          // fluid density, kg/m3
 extern double viscosity;    // kinematic viscosity, m2/s
 extern double rhosqrtcmu;   // rho * sqrt(c_mu)
-extern double kappa;        // von Karman constant of the wall laws (set by the boundary set-up)
 extern double bedconcpar1;  // constant arguments of the bed-concentration plug-in
 extern double bedconcpar2;
 extern int fluxinit;        // 1 once the face fluxes have been initialised
