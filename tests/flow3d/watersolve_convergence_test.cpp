@@ -47,7 +47,8 @@ TEST(WaterSolveConvergence, ChannelConservesMassAndStaysSymmetric) {
     ASSERT_TRUE(set_up_channel_flow(flow));
     WaterBusy = 1;
     WaterSolve();
-    ASSERT_EQ(get_statustext(), "Solution converged  ");
+    ASSERT_TRUE(read_file("boogie").find("Solution converged\n") != std::string::npos)
+        << read_file("boogie");
     EXPECT_EQ(abortflag, 0);
     EXPECT_EQ(WaterBusy, 0);
 
@@ -112,7 +113,8 @@ TEST(WaterSolveConvergence, BedFrictionCarriesThePressureDrop) {
         }
     }
     WaterSolve();
-    ASSERT_EQ(get_statustext(), "Solution converged  ");
+    ASSERT_TRUE(read_file("boogie").find("Solution converged\n") != std::string::npos)
+        << read_file("boogie");
 
     // Between the cell centres of cross-sections first and last, away from both ends.
     const int first = xnumber / 2;
