@@ -215,7 +215,8 @@ TEST(WaterSolveHeads, EntryAndIterationHeads) {
 // transient run was switched on since the entry.
 TEST(WaterSolveHeads, ArraysForNewSettings) {
     ProjectDir project;
-    install_fake_flow({[](int eq, long iter, int) {
+    FakeFlow fake;
+    fake.residual = [](int eq, long iter, int) {
         if (eq == EQ_PCORR && iter == 1) {
             scheme[EQ_KINEN] = 3;
             initarraysflag = 1;
@@ -224,7 +225,8 @@ TEST(WaterSolveHeads, ArraysForNewSettings) {
             initarraysflag = 1; // nothing new switched on
         }
         return 1e-2;
-    }});
+    };
+    install_fake_flow(fake);
     MaxIter = 3;
     WaterSolve();
     EXPECT_EQ(count_calls("initial_arrays"), 1);
