@@ -74,7 +74,9 @@ constexpr double MIN_LOGLAW = 0.01;
 // Dry grid points of the last water-surface pass: points whose bed lies above the level.
 int drypoints = 0;
 
-int middle_point() { return ynumber / 2 + 1; }
+int middle_point() {
+    return ynumber / 2 + 1;
+}
 
 struct SectionGeometry {
     double area;      // m2
@@ -87,8 +89,7 @@ SectionGeometry section_geometry(int i, double level) {
         const double spacing = plan_distance(i, j, i, j + 1);
         const double bed1 = zc[i][j][0];
         const double bed2 = zc[i][j + 1][0];
-        section.area +=
-            0.5 * spacing * (std::max(level - bed1, 0.0) + std::max(level - bed2, 0.0));
+        section.area += 0.5 * spacing * (std::max(level - bed1, 0.0) + std::max(level - bed2, 0.0));
         section.perimeter += std::hypot(spacing, bed2 - bed1);
     }
     return section;
@@ -109,7 +110,8 @@ double river_distance(int a, int c) {
     return distance;
 }
 
-// The minimum water depth d (m): F 23 when given, else 1.5 % of the mean cross-section spacing.
+// The minimum water depth d (m): F 23 when given, else 0.015 times the river length per
+// cross-section.
 double minimum_depth() {
     if (accelB >= 1e-5) {
         return accelB;
@@ -193,8 +195,8 @@ void check_listed_sections() {
     }
     if (!valid) {
         boogie_printf("Input error for W 2 in control\n"
-                      "W 2 must begin with cross-section 1 and list cross-sections up to %d in "
-                      "increasing order: %d entries, the first %d\n",
+                      "W 2 must begin with cross-section 1 and list cross-sections 1..%d in "
+                      "downstream order: %d entries, the first %d\n",
                       xnumber, W2No, W2No > 0 ? W2list[1] : 0);
         noruk_exit(1);
     }
@@ -245,19 +247,19 @@ void backwater_section(int w, int& c, double& levelc) {
         }
         if (criticalw >= section.area && areac > criticalc) {
             // Subcritical flow downstream but no subcritical level here: critical depth. The
-            // column depth is scaled towards the critical area; for a rectangular section the
-            // iteration takes the geometric mean of the depth and the critical depth.
+            // depth at the trial level, at which the area was found, is scaled towards the
+            // critical area; for a rectangular section each iteration takes the geometric
+            // mean of the trial depth and the critical depth, and so converges to the latter.
             boogie_printf("Critical level:area,critarea,crossnr=%e %e %d\n", section.area,
                           criticalw, w);
             radius = criticalw / (section.perimeter + TINY);
             velocity = Q / (criticalw + TINY);
             midvelocity = 0.5 * (velocity + velocityc);
             const double midradius = 0.5 * (radius + radiusc);
-            slope = midvelocity * midvelocity /
-                    (mw * mc * std::pow(midradius, SLOPE_EXPONENT) + TINY);
+            slope =
+                midvelocity * midvelocity / (mw * mc * std::pow(midradius, SLOPE_EXPONENT) + TINY);
             const double bottom = zc[w][jm][1];
-            const double top = zc[w][jm][znumber];
-            level = bottom + (top - bottom) * std::sqrt(criticalw / (section.area + TINY));
+            level = bottom + (trial - bottom) * std::sqrt(criticalw / (section.area + TINY));
             area = criticalw;
         } else {
             radius = section.area / (section.perimeter + TINY);
@@ -328,8 +330,8 @@ void interpolate_surface(const std::vector<int>& order, double depth) {
                     drypoints++;
                     if (debugmode == 'D') {
                         boogie_printf(
-                            "Warning, dry corner at (%d,%d), waterlevel; %lf m, bed: %lf m\n", i,
-                            j, level, zc[i][j][1]);
+                            "Warning, dry corner at (%d,%d), waterlevel; %lf m, bed: %lf m\n", i, j,
+                            level, zc[i][j][1]);
                     }
                 }
             }
@@ -396,7 +398,8 @@ double centre_height(int i, int j, int k) {
 
 // Log-law velocities of cell row i scaled so that the row carries its section velocity.
 void loglaw_row(int i) {
-    const double shear = 0.25 * WATER_DENSITY * GRAVITY * (hydraulicradius[i] + hydraulicradius[i - 1]) *
+    const double shear = 0.25 * WATER_DENSITY * GRAVITY *
+                         (hydraulicradius[i] + hydraulicradius[i - 1]) *
                          (frictionslope[i] + frictionslope[i - 1]); // N/m2
     const double ustar = std::sqrt(shear / WATER_DENSITY);
     if (debugmode == 'D') {
@@ -530,11 +533,11 @@ void initial_flowfield() {
         // Manning-Strickler: V = M R^(2/3) S^(1/2). A section without radius has no slope; the
         // test below stops the run on it.
         const double conveyance = std::pow(hydraulicradius[i], CELL_EXPONENT) * manning[i];
-        frictionslope[i] = conveyance > 0.0 ? std::pow(sectionvelocity[i] / conveyance, 2.0)
-                                            : std::nan("");
+        frictionslope[i] =
+            conveyance > 0.0 ? std::pow(sectionvelocity[i] / conveyance, 2.0) : std::nan("");
         if (debugmode == 'D') {
-            boogie_printf("i=%d V=%e rad=%e grad=%e\n", i, sectionvelocity[i],
-                          hydraulicradius[i], frictionslope[i]);
+            boogie_printf("i=%d V=%e rad=%e grad=%e\n", i, sectionvelocity[i], hydraulicradius[i],
+                          frictionslope[i]);
         }
     }
     frictionslope[X + 1] = frictionslope[X];

@@ -115,12 +115,10 @@ void check_cell_sections() {
         if (slope < 0.0) {
             boogie_printf("negative grade for i=%d\n", i);
             impossible = true;
-        }
-        if (radius < 0.0) {
+        } else if (radius < 0.0) {
             boogie_printf("negative radius for i=%d\n", i);
             impossible = true;
-        }
-        if (!std::isfinite(slope) || !std::isfinite(radius) || radius == 0.0) {
+        } else if (!std::isfinite(slope) || !std::isfinite(radius) || radius == 0.0) {
             boogie_printf("no flow section for i=%d: radius = %e m, grade = %e\n", i, radius,
                           slope);
             impossible = true;

@@ -99,8 +99,8 @@ void read_record(FILE* logged) {
     const double iread = numbers[0];
     const double jread = numbers[1];
     // Only the bed cells of this grid carry a bed change.
-    if (iread != std::floor(iread) || jread != std::floor(jread) || iread < 2 ||
-        iread > xnumber || jread < 2 || jread > ynumber) {
+    if (iread != std::floor(iread) || jread != std::floor(jread) || iread < 2 || iread > xnumber ||
+        jread < 2 || jread > ynumber) {
         boogie_printf("Warning in '%s', line %d: cell i=%g j=%g lies outside the grid, record "
                       "skipped\n",
                       LOGGFILE, line, iread, jread);
@@ -114,8 +114,9 @@ void read_record(FILE* logged) {
     }
 }
 
-// Reads the items of one block after its T: records, and characters passed over. True when the block ended at the next T, false at
-// the end of the file or after the most items one block can hold.
+// Reads the items of one block after its T: records, and characters passed over. True when the
+// block ended at the next T, false at the end of the file or after the most items one block can
+// hold.
 bool read_block(FILE* logged, bool& endoffile) {
     double time = 0.0;
     if (std::fscanf(logged, " %lf\n\n", &time) == 1) {
@@ -175,7 +176,9 @@ void point_changes(std::vector<std::vector<double>>& change) {
     change[1][Y] = cellchange[2][Y];
 }
 
-bool valid_cell(int i, int j) { return i >= 0 && i <= xnumber + 1 && j >= 0 && j <= ynumber + 1; }
+bool valid_cell(int i, int j) {
+    return i >= 0 && i <= xnumber + 1 && j >= 0 && j <= ynumber + 1;
+}
 
 // Points on the side of a block joint take the changes of the joined block's cells as well,
 // and the first cross-section of each joint those of the cells on both sides of it. These
@@ -188,14 +191,14 @@ void joint_corrections() {
         const int i1 = Pj1MB[I][0];
         const int j1 = Pj1MB[I][1];
         if (j1 > 0 && j1 != Y && valid_cell(i1, j1) && valid_cell(i1, j1 + 1)) {
-            zc[I][1][0] += 0.25 * (cellchange[i1][j1] + cellchange[i1][j1 + 1] -
-                                   cellchange[I][2] - cellchange[I + 1][2]);
+            zc[I][1][0] += 0.25 * (cellchange[i1][j1] + cellchange[i1][j1 + 1] - cellchange[I][2] -
+                                   cellchange[I + 1][2]);
         }
         const int i2 = Pj2MB[I][0];
         const int j2 = Pj2MB[I][1];
         if (j2 > 0 && j2 != 2 && valid_cell(i2, j2) && valid_cell(i2, j2 - 1)) {
-            zc[I][Y][0] += 0.25 * (cellchange[i2][j2] + cellchange[i2][j2 - 1] -
-                                   cellchange[I][Y] - cellchange[I + 1][Y]);
+            zc[I][Y][0] += 0.25 * (cellchange[i2][j2] + cellchange[i2][j2 - 1] - cellchange[I][Y] -
+                                   cellchange[I + 1][Y]);
         }
     }
     for (int b = 1; b <= std::min(MBNo, MB_JOINTS); b++) {
