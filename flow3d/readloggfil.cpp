@@ -71,7 +71,7 @@ std::vector<double> line_numbers(const std::string& line) {
 
 // One record, after its letter a: cell indices, bed-level change and the fractions of the
 // sizes. A record of another number of sizes comes from a run with other sediments: its
-// fractions cannot be placed, and the whole file is suspect, so the read stops the run.
+// fractions cannot be placed, and the whole file is in doubt, so the read stops the run.
 void read_record(FILE* logged) {
     const int line = text_line(logged);
     std::string text;

@@ -452,3 +452,28 @@ TEST(InitialVelocity, LoggedBedAndStepV) {
         }
     }
 }
+
+// Grid columns without height (a grid file read without a vertical distribution) have no
+// level shares to stretch: they are divided evenly between the bed and the water level.
+TEST(InitialVelocity, ColumnsWithoutHeightAreDividedEvenly) {
+    ProjectDir project;
+    River river;
+    river.discharge = normal_discharge(river, river.depth);
+    ASSERT_TRUE(build_river(river));
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                zc[i][j][k] = zc[i][j][0];
+            }
+        }
+    }
+    initial_velocity();
+    EXPECT_EQ(get_statustext(), "Initiation terminated ok");
+    for (int i = 1; i <= xnumber; i++) {
+        const double* z = zc[i][3];
+        EXPECT_NEAR(z[znumber] - z[1], river.depth, initcriterion * xnumber);
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_NEAR(z[k] - z[k - 1], (z[znumber] - z[1]) / (znumber - 1), 1e-12);
+        }
+    }
+}
