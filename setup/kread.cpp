@@ -14,6 +14,7 @@
 #include "common/textfile.h"
 #include "setup/controlfile.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <omp.h>
@@ -165,6 +166,34 @@ void check_grid_sizes() {
     }
 }
 
+// Every bed composition of the N data sets must be a complete grain-size distribution: its
+// fractions of the sizes in use add up to 1, or the bed would gain or lose sediment volume.
+void check_bed_compositions() {
+    for (int set = 0; set <= bedfracNo; set++) {
+        double sum = 0.0;
+        for (int size = 1; size <= nsizes; size++) {
+            sum += bedfrac[set][size];
+        }
+        if (std::fabs(sum - 1.0) > 1e-4) {
+            boogie_printf("Error, N - data sets : Sum of fractions = %e\n", sum);
+            noruk_exit(-4);
+        }
+    }
+}
+
+// Once S data sets are given, every size in use needs a grain diameter.
+void check_diameters() {
+    if (diametersread == 0) {
+        return;
+    }
+    for (int size = 1; size <= nsizes; size++) {
+        if (diameter[size] < 1e-20) {
+            boogie_printf("Error for S data set no. %d\n", size);
+            noruk_exit(-5);
+        }
+    }
+}
+
 void open_control(int code) {
     controlfile = open_text("control");
     if (controlfile == nullptr) {
@@ -234,6 +263,8 @@ void kread() {
     if (accelfactor > 1e-10) {
         boogie_printf("Using accellertated deposition routine\n");
     }
+    check_bed_compositions();
+    check_diameters();
 
     if (kread_before_second_pass != nullptr) {
         kread_before_second_pass();
