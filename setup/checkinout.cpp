@@ -17,7 +17,9 @@
 namespace {
 
 // The unit-vector test of a given inflow direction counts a component above 1 as 0.
-double squared_component(double component) { return component > 1.0 ? 0.0 : component * component; }
+double squared_component(double component) {
+    return component > 1.0 ? 0.0 : component * component;
+}
 
 } // namespace
 

@@ -14,8 +14,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -35,11 +35,14 @@ void read_size_values(double* table, int room, int count) {
     }
 }
 
-bool outside(int value, int low, int high) { return value < low || value > high; }
+bool outside(int value, int low, int high) {
+    return value < low || value > high;
+}
 
 // G 1: grid sizes and number of sediment sizes.
 void read_G1() {
-    int n = values_read(std::fscanf(controlfile, "%d%d%d%d", &xnumber, &ynumber, &znumber, &nsizes));
+    int n =
+        values_read(std::fscanf(controlfile, "%d%d%d%d", &xnumber, &ynumber, &znumber, &nsizes));
     if (n != 4 || xnumber < 4 || ynumber < 4 || znumber < 4 || nsizes <= 0 || nsizes > 50) {
         control_error(1, "Input error for G 1 in control");
     }
@@ -152,11 +155,9 @@ void read_G7() {
     }
     InOutSurface& surface = IO[IONo + 1];
     surface = InOutSurface{};
-    std::fscanf(controlfile, "%d %d %d %d %d %d %d %d ", &surface.type, &surface.side,
-                &surface.a1, &surface.a2, &surface.b1, &surface.b2, &surface.paralell,
-                &surface.update);
-    std::fscanf(controlfile, " %lf %lf %lf %lf", &surface.Q, &surface.ex, &surface.ey,
-                &surface.ez);
+    std::fscanf(controlfile, "%d %d %d %d %d %d %d %d ", &surface.type, &surface.side, &surface.a1,
+                &surface.a2, &surface.b1, &surface.b2, &surface.paralell, &surface.update);
+    std::fscanf(controlfile, " %lf %lf %lf %lf", &surface.Q, &surface.ex, &surface.ey, &surface.ez);
     bool sidevalid = !outside(surface.side, -3, 3) || !outside(surface.side, 11, 10 + MB_JOINTS);
     if (outside(surface.type, 0, 1) || !sidevalid ||
         surface_too_large(surface.side, surface.a2, surface.b2)) {
@@ -172,8 +173,8 @@ void read_G8() {
     }
     G8Record& box = G8rec[G8No + 1];
     box = G8Record{};
-    std::fscanf(controlfile, "%d%d%d%d%d%d%lf%lf%lf\n", &box.i1, &box.i2, &box.j1, &box.j2,
-                &box.k1, &box.k2, &box.u, &box.v, &box.w);
+    std::fscanf(controlfile, "%d%d%d%d%d%d%lf%lf%lf\n", &box.i1, &box.i2, &box.j1, &box.j2, &box.k1,
+                &box.k2, &box.u, &box.v, &box.w);
     G8No++;
 }
 
@@ -247,7 +248,8 @@ void read_G12() {
 // G 13: a blocked box of interior cells.
 void read_G13() {
     if (OutblockNo >= OUTBLOCK_RECORDS) {
-        control_error(1, "Input error for G 13 in control\nNumber of data sets must not exceed 49\n");
+        control_error(1,
+                      "Input error for G 13 in control\nNumber of data sets must not exceed 49\n");
     }
     int values[7] = {0, 0, 0, 0, 0, 0, 0};
     read_ints(values, 7);
@@ -263,7 +265,8 @@ void read_G13() {
 // G 14: a cell whose coefficients of one flow equation are dumped to the log.
 void read_G14() {
     if (DebugpointNo >= DEBUGPOINT_RECORDS) {
-        control_error(1, "Input error for G 14 in control\nNumber of data sets must not exceed 29\n");
+        control_error(1,
+                      "Input error for G 14 in control\nNumber of data sets must not exceed 29\n");
     }
     int values[4] = {0, 0, 0, 0};
     read_ints(values, 4);
@@ -315,13 +318,13 @@ void read_G16() {
 // box. Both append to one table.
 void read_wqsource(int number) {
     if (WqsourceNo >= WQSOURCE_RECORDS) {
-        control_error(1, "Input error for G %d in control\nNumber of data sets must not exceed 99\n",
-                      number);
+        control_error(
+            1, "Input error for G %d in control\nNumber of data sets must not exceed 99\n", number);
     }
     int values[7] = {0, 0, 0, 0, 0, 0, 0};
     read_ints(values, 7);
-    WqsourceRecord box{values[0], values[1], values[2], values[3], values[4], values[5],
-                       values[6], 0.0, 0.0, 1e20};
+    WqsourceRecord box{values[0], values[1], values[2], values[3], values[4],
+                       values[5], values[6], 0.0,       0.0,       1e20};
     std::fscanf(controlfile, "%lf", &box.value);
     if (number == 18) {
         double start = 0.0;
@@ -343,7 +346,8 @@ void read_wqsource(int number) {
 // G 19: a surface kept only to be written back to control.new.
 void read_G19() {
     if (G19No >= G19_RECORDS) {
-        control_error(1, "Input error for G 19 in control\nNumber of data sets must not exceed 49\n");
+        control_error(1,
+                      "Input error for G 19 in control\nNumber of data sets must not exceed 49\n");
     }
     int values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     read_ints(values, 8);
@@ -351,14 +355,14 @@ void read_G19() {
                       values[4], values[5], values[6], values[7]};
     bool wrong = outside(surface.side, 1, 3) || surface.a1 <= 0 || surface.b1 <= 0;
     if (surface.side == 1) {
-        wrong = wrong || surface.position > xnumber + 1 || surface.a2 > ynumber ||
-                surface.b2 > znumber;
+        wrong =
+            wrong || surface.position > xnumber + 1 || surface.a2 > ynumber || surface.b2 > znumber;
     } else if (surface.side == 2) {
-        wrong = wrong || surface.position > ynumber + 1 || surface.a2 > xnumber ||
-                surface.b2 > znumber;
+        wrong =
+            wrong || surface.position > ynumber + 1 || surface.a2 > xnumber || surface.b2 > znumber;
     } else if (surface.side == 3) {
-        wrong = wrong || surface.position > znumber + 1 || surface.a2 > xnumber ||
-                surface.b2 > ynumber;
+        wrong =
+            wrong || surface.position > znumber + 1 || surface.a2 > xnumber || surface.b2 > ynumber;
     }
     if (wrong) {
         control_error(1, "Input error for G 19 in control");
@@ -400,19 +404,20 @@ void read_G21() {
     }
     int values[6] = {0, 0, 0, 0, 0, 0};
     read_ints(values, 6);
-    FluxsurfaceRecord surface{values[0], values[1], values[2], values[3], values[4], values[5], 0.0};
+    FluxsurfaceRecord surface{values[0], values[1], values[2], values[3],
+                              values[4], values[5], 0.0};
     bool wrong = outside(surface.side, -3, 3) || surface.side == 0 || surface.position <= 0 ||
                  surface.a1 <= 0 || surface.b1 <= 0;
     int direction = std::abs(surface.side);
     if (direction == 1) {
-        wrong = wrong || surface.position > xnumber + 1 || surface.a2 > ynumber ||
-                surface.b2 > znumber;
+        wrong =
+            wrong || surface.position > xnumber + 1 || surface.a2 > ynumber || surface.b2 > znumber;
     } else if (direction == 2) {
-        wrong = wrong || surface.position > ynumber + 1 || surface.a2 > xnumber ||
-                surface.b2 > znumber;
+        wrong =
+            wrong || surface.position > ynumber + 1 || surface.a2 > xnumber || surface.b2 > znumber;
     } else if (direction == 3) {
-        wrong = wrong || surface.position > znumber + 1 || surface.a2 > xnumber ||
-                surface.b2 > ynumber;
+        wrong =
+            wrong || surface.position > znumber + 1 || surface.a2 > xnumber || surface.b2 > ynumber;
     }
     if (wrong) {
         control_error(1, "Input error for G 21 in control");

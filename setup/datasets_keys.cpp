@@ -15,7 +15,9 @@
 
 namespace {
 
-bool outside(int value, int low, int high) { return value < low || value > high; }
+bool outside(int value, int low, int high) {
+    return value < low || value > high;
+}
 
 // ---- K: iterations and per-equation solver settings ----
 
@@ -66,7 +68,9 @@ void read_equation_ints(int* table, int highest, const char* message) {
 }
 
 // K 8, K 9, K 10, P 4, P 7: one letter, the next visible character.
-void read_letter(char& letter) { std::fscanf(controlfile, "%c", &letter); }
+void read_letter(char& letter) {
+    std::fscanf(controlfile, "%c", &letter);
+}
 
 // ---- P: views ----
 
@@ -195,8 +199,8 @@ void read_W7() {
     AttractRecord attraction{};
     std::fscanf(controlfile, "%d %d %d", &attraction.type, &attraction.i, &attraction.j);
     std::fscanf(controlfile, "%lf %lf", &attraction.c1, &attraction.c2);
-    if (attraction.i < 0 || attraction.j < 0 || attraction.i > xnumber ||
-        attraction.j > ynumber || outside(attraction.type, 0, 3)) {
+    if (attraction.i < 0 || attraction.j < 0 || attraction.i > xnumber || attraction.j > ynumber ||
+        outside(attraction.type, 0, 3)) {
         control_error(1, "Error, for data set W 7, %d\n", record);
     }
     Attract[record] = attraction;

@@ -50,9 +50,8 @@ TEST(GDataSets, DefaultsWithOnlyTheGridSizes) {
     for (int n = 0; n < INTLIST_SIZE; n++) {
         EXPECT_EQ(intlist[n], 0);
     }
-    int counts[] = {IONo,       G8No,       G10No,         inflowfracNo,  OutblockNo,
-                    DebugpointNo, ColumndistNo, WqsourceNo, G19No,         ConcinitNo,
-                    FluxsurfaceNo, CellvalueNo};
+    int counts[] = {IONo,         G8No,       G10No, inflowfracNo, OutblockNo,    DebugpointNo,
+                    ColumndistNo, WqsourceNo, G19No, ConcinitNo,   FluxsurfaceNo, CellvalueNo};
     for (int count : counts) {
         EXPECT_EQ(count, 0);
     }
@@ -66,7 +65,9 @@ struct Accepted {
     void (*check)();
 };
 
-void PrintTo(const Accepted& item, std::ostream* out) { *out << item.name; }
+void PrintTo(const Accepted& item, std::ostream* out) {
+    *out << item.name;
+}
 
 class GAccepts : public ::testing::TestWithParam<Accepted> {};
 
@@ -281,7 +282,9 @@ struct Refused {
     const char* message;
 };
 
-void PrintTo(const Refused& item, std::ostream* out) { *out << item.name; }
+void PrintTo(const Refused& item, std::ostream* out) {
+    *out << item.name;
+}
 
 class GRefuses : public ::testing::TestWithParam<Refused> {};
 
@@ -334,9 +337,8 @@ const Refused refused[] = {
     {"G10FirstOnWall", "G 10 1 6 2 6 2 6 1\n", 1, "Input error for G 10 in control"},
     {"G10BeyondGhost", "G 10 2 7 2 6 2 6 1\n", 1, "Input error for G 10 in control"},
     {"G11BeyondGhost", "G 11 2 6 2 6 2 7 1 1\n", 1, "Input error for G 11 in control"},
-    {"G11HundredFirst",
-     repeat("G 10 2 3 2 3 2 3 1\n", 10) + repeat("G 11 2 3 2 3 2 3 4 5\n", 91), 1,
-     "Input error for G 11 in control\nNumber of data sets must not exceed 100\n"},
+    {"G11HundredFirst", repeat("G 10 2 3 2 3 2 3 1\n", 10) + repeat("G 11 2 3 2 3 2 3 4 5\n", 91),
+     1, "Input error for G 11 in control\nNumber of data sets must not exceed 100\n"},
     {"G10AfterNineteen", repeat("G 11 2 3 2 3 2 3 4 5\n", 19) + "G 10 2 3 2 3 2 3 1\n", 1,
      "Input error for G 10 in control\nData sets must not exceed 19\n"},
     {"G12FirstParameter", "G 12 10 0.5\n", 1, "Input error for G 12, first parameter, in control"},
@@ -451,7 +453,9 @@ struct SurfaceCase {
     const char* loglines; // what the test writes for the failing record
 };
 
-void PrintTo(const SurfaceCase& item, std::ostream* out) { *out << item.name; }
+void PrintTo(const SurfaceCase& item, std::ostream* out) {
+    *out << item.name;
+}
 
 class CheckInOut : public ::testing::TestWithParam<SurfaceCase> {};
 
@@ -459,8 +463,7 @@ class CheckInOut : public ::testing::TestWithParam<SurfaceCase> {};
 TEST_P(CheckInOut, RefusesTheSurface) {
     ProjectDir project;
     write_control_project(GRID + GetParam().body);
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(255),
-                message_pattern("Error = -10\n"));
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(255), message_pattern("Error = -10\n"));
     std::string log = read_file("boogie");
     EXPECT_NE(log.find(GetParam().loglines), std::string::npos) << log;
     EXPECT_NE(log.find("Input error for G 7 in control\nError = -10\n"), std::string::npos);

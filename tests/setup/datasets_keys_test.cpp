@@ -82,7 +82,9 @@ struct Accepted {
     void (*check)();
 };
 
-void PrintTo(const Accepted& item, std::ostream* out) { *out << item.name; }
+void PrintTo(const Accepted& item, std::ostream* out) {
+    *out << item.name;
+}
 
 class KeyAccepts : public ::testing::TestWithParam<Accepted> {};
 
@@ -191,8 +193,7 @@ const Accepted accepted[] = {
          EXPECT_EQ(WqdataNo, 0);
          EXPECT_EQ(energysection, 2);
      }},
-    {"QRecordsByType",
-     "Q 1 100 2.0\nQ 2 3 0 1.5\nQ 3 4 0 0 2.5\nQ 1004 5 0 0 3.5 4.5\n",
+    {"QRecordsByType", "Q 1 100 2.0\nQ 2 3 0 1.5\nQ 3 4 0 0 2.5\nQ 1004 5 0 0 3.5 4.5\n",
      [] {
          ASSERT_EQ(WqdataNo, 4);
          EXPECT_EQ(Wqdata[0].component, 100);
@@ -242,8 +243,7 @@ const Accepted accepted[] = {
          EXPECT_EQ(MWall[1].posneg, -1);
          EXPECT_EQ(MWall[2].B2, 5);
      }},
-    {"W4TwoHundredNinetyNine", repeat("W 4 2 0 2 1 2 1 2\n", 299),
-     [] { EXPECT_EQ(MWallNo, 299); }},
+    {"W4TwoHundredNinetyNine", repeat("W 4 2 0 2 1 2 1 2\n", 299), [] { EXPECT_EQ(MWallNo, 299); }},
     {"W6Edges", "W 6 0 0\nW 6 5 5\n",
      [] {
          ASSERT_EQ(nnomove, 2);
@@ -272,8 +272,7 @@ const Accepted accepted[] = {
          EXPECT_EQ(std::string(title + 2, 27), std::string(27, 'a'));
          EXPECT_EQ(title[29], ' ');
      }},
-    {"TInLowerCaseComment", "here a T rex\n",
-     [] { EXPECT_STREQ(title + 1, " rex "); }},
+    {"TInLowerCaseComment", "here a T rex\n", [] { EXPECT_STREQ(title + 1, " rex "); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyAccepts, ::testing::ValuesIn(accepted),
@@ -288,7 +287,9 @@ struct Refused {
     std::string message;
 };
 
-void PrintTo(const Refused& item, std::ostream* out) { *out << item.name; }
+void PrintTo(const Refused& item, std::ostream* out) {
+    *out << item.name;
+}
 
 class KeyRefuses : public ::testing::TestWithParam<Refused> {};
 

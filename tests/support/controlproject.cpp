@@ -10,8 +10,8 @@ void write_control_project(const std::string& control, int xpoints, int ypoints)
     char line[128];
     for (int i = 1; i <= xpoints; i++) {
         for (int j = 1; j <= ypoints; j++) {
-            std::snprintf(line, sizeof line, "%d %d %f %f %f\n", i, j, 1.0 * (i - 1),
-                          1.0 * (j - 1), 0.0);
+            std::snprintf(line, sizeof line, "%d %d %f %f %f\n", i, j, 1.0 * (i - 1), 1.0 * (j - 1),
+                          0.0);
             grid += line;
         }
     }
