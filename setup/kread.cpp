@@ -7,6 +7,7 @@
 // and pass 2 reads the data sets that fill allocated arrays (B, W 5). Last, the grid is read.
 #include "setup/setup.h"
 
+#include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -194,6 +195,54 @@ void check_diameters() {
     }
 }
 
+// G 23: columns without a record reach the top level; each record, in file order, gives its
+// box of columns its own level.
+void apply_column_levels() {
+    if (CellvalueNo == 0) {
+        return;
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            levelgrid[i][j] = znumber;
+        }
+    }
+    for (int r = 0; r < CellvalueNo; r++) {
+        const CellvalueRecord& box = Cellvalue[r];
+        for (int i = box.i1; i <= box.i2; i++) {
+            for (int j = box.j1; j <= box.j2; j++) {
+                levelgrid[i][j] = box.value;
+            }
+        }
+    }
+}
+
+// Every cross-section starts with the Manning-Strickler number of W 1; W 5 in the second pass
+// may give single cross-sections their own.
+void apply_manning() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        manning[i] = manningall;
+    }
+}
+
+// The last cross-section before the seam cells of each block joint.
+void mark_block_joints() {
+    for (int i = 0; i <= xnumber; i++) {
+        mbsectionflag[i] = 0;
+    }
+    for (int b = 1; b <= MBNo; b++) {
+        mbsectionflag[MBfirst[b]] = 1;
+    }
+}
+
+// No bed shear stress is known before the first flow computation; -2 marks it as not computed.
+void clear_bed_shear() {
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            bedshear[i][j] = -2.0;
+        }
+    }
+}
+
 void open_control(int code) {
     controlfile = open_text("control");
     if (controlfile == nullptr) {
@@ -251,6 +300,8 @@ void kread() {
     if (!boogie_available()) {
         boogie_open_failure(-3);
     }
+    apply_column_levels();
+    apply_manning();
 
     if (IONo < 0) {
         boogie_printf("Input error for G 7 in control\n");
@@ -265,6 +316,7 @@ void kread() {
     }
     check_bed_compositions();
     check_diameters();
+    mark_block_joints();
 
     if (kread_before_second_pass != nullptr) {
         kread_before_second_pass();
@@ -272,6 +324,7 @@ void kread() {
     open_control(-3);
     second_pass();
     close_control();
+    clear_bed_shear();
 
     readkoordina();
     set_statustext(" Have read data file    ");

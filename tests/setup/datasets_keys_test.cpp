@@ -120,10 +120,10 @@ const Accepted accepted[] = {
          EXPECT_EQ(surfaceinterval, 0);
      }},
     {"K1Large", "K 1 3000000000 7\n", [] { EXPECT_EQ(MaxIter, 3000000000L); }},
-    {"K2UpperEdges", "K 2 5 0\n",
+    {"K2UpperEdges", "K 2 5 1\n",
      [] {
          EXPECT_EQ(K2first, 5);
-         EXPECT_EQ(koordinaformat, 0);
+         EXPECT_EQ(koordinaformat, 1);
      }},
     {"K3Edges", "K 3 0 5 0.5 0.5 0.5 0.5\n",
      [] {
@@ -263,7 +263,7 @@ const Accepted accepted[] = {
     {"W7OneThousandNineHundredNinetyNine", repeat("W 7 0 1 1 0 0\n", 1999),
      [] { EXPECT_EQ(nattract, 1999); }},
     // W 5 is read in the second pass only; the first pass takes its values as free text.
-    {"W5NotReadInFirstPass", "W 5 1 3 500\nG 9 2\n", [] { EXPECT_EQ(energysection, 2); }},
+    {"W5NotReadInFirstPass", "W 5 1 3 30\nG 9 2\n", [] { EXPECT_EQ(energysection, 2); }},
     // The title: the up to 28 printable characters behind the T, the blank first.
     {"TFortyCharacters", "T " + std::string(40, 'a') + "\n",
      [] {
@@ -397,6 +397,15 @@ const Refused refused[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyRefuses, ::testing::ValuesIn(refused),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// K 2 with the second value 0: koordina gives bed and water-surface levels.
+TEST(KeyDataSets, K2GridWithSurfaceLevels) {
+    ProjectDir project;
+    write_control_project(GRID + "K 2 0 0\n", 5, 5, true);
+    kread();
+    EXPECT_EQ(K2first, 0);
+    EXPECT_EQ(koordinaformat, 0);
+}
 
 // No S data set at all: no diameter is required.
 TEST(KeyDataSets, NoSDataSetNoDiameterTest) {

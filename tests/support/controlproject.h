@@ -6,8 +6,9 @@
 #include <string>
 
 // Writes "control" with the given text and a flat "koordina" of xpoints x ypoints grid points
-// (bed levels only, 1 m apart).
-void write_control_project(const std::string& control, int xpoints = 5, int ypoints = 5);
+// (x = 2 i m, y = j m): bed levels 0 only, or (withsurface) also the water-surface level 1 m.
+void write_control_project(const std::string& control, int xpoints = 5, int ypoints = 5,
+                           bool withsurface = false);
 
 // A regular expression that matches the text literally. A message without its own line end
 // is followed in the log by the line that names the control-file line, so the pattern then
