@@ -178,7 +178,7 @@ void read_G8() {
     G8No++;
 }
 
-// G 9: the cross-section whose specific energy the flow computations log.
+// G 9: the cross-section whose energy head (depth plus velocity head) the flow computations log.
 void read_G9() {
     std::fscanf(controlfile, "%d", &energysection);
     if (energysection > xnumber || energysection <= 0) {
