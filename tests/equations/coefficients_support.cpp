@@ -81,21 +81,42 @@ void set_ordinary_columns() {
 }
 
 namespace {
-double plan_mean(double** coordinate, int i, int j) {
-    return 0.25 * (coordinate[i - 1][j - 1] + coordinate[i][j - 1] + coordinate[i - 1][j] +
-                   coordinate[i][j]);
+
+// The four plan corners (i, j) of the columns of cell (i, j): its own points on lines i-1 and
+// i, or for a seam cell the two points of the side it is joined to in place of line i-1.
+struct Corners {
+    int i[4];
+    int j[4];
+};
+
+Corners corners_of(int i, int j) {
+    const int linked = Pi1MB != nullptr ? Pi1MB[i][j][0] : 0;
+    if (linked != 0) {
+        const int line = Pi1MB[i][j][1] == 2 ? 1 : ynumber;
+        return {{i, i, linked - 1, linked}, {j - 1, j, line, line}};
+    }
+    return {{i - 1, i, i - 1, i}, {j - 1, j - 1, j, j}};
 }
+
+double plan_mean(double** coordinate, int i, int j) {
+    const Corners c = corners_of(i, j);
+    double sum = 0.0;
+    for (int n = 0; n < 4; n++) {
+        sum += coordinate[c.i[n]][c.j[n]];
+    }
+    return 0.25 * sum;
+}
+
 } // namespace
 
 double centre_x(int i, int j, int) { return plan_mean(xc, i, j); }
 double centre_y(int i, int j, int) { return plan_mean(yc, i, j); }
 
 double centre_z(int i, int j, int k) {
+    const Corners c = corners_of(i, j);
     double sum = 0.0;
-    for (int di = -1; di <= 0; di++) {
-        for (int dj = -1; dj <= 0; dj++) {
-            sum += zc[i + di][j + dj][k - 1] + zc[i + di][j + dj][k];
-        }
+    for (int n = 0; n < 4; n++) {
+        sum += zc[c.i[n]][c.j[n]][k - 1] + zc[c.i[n]][c.j[n]][k];
     }
     return sum / 8.0;
 }
@@ -119,6 +140,66 @@ double row_balance(int i, int j, int k, const std::function<double(int, int, int
         };
         sum += term(aee, i - 2, j, k) + term(aww, i + 2, j, k) + term(ass, i, j - 2, k) +
                term(ann, i, j + 2, k) + term(abb, i, j, k - 2) + term(att, i, j, k + 2);
+    }
+    return sum;
+}
+
+double linked_row_balance(int i, int j, int k,
+                          const std::function<double(int, int, int)>& phi) {
+    const double centre = phi(i, j, k);
+    auto term = [&](double*** a, int ii, int jj) {
+        const double coefficient = a[i][j][k];
+        return coefficient == 0.0 ? 0.0 : coefficient * (phi(ii, jj, k) - centre);
+    };
+    const bool thirteen = aee != nullptr;
+    const int* seam = Pi1MB[i][j];
+    const int* before = Pi1MB[i - 1][j];
+    const int* right = Pj1MB[i];
+    const int* left = Pj2MB[i];
+    // i-1 and i-2
+    int im1 = i - 1, jm1 = j, im2 = i - 2, jm2 = j;
+    if (thirteen && before[0] != 0) {
+        im2 = before[0];
+        jm2 = before[1];
+    } else if (seam[0] != 0) {
+        im1 = seam[0];
+        jm1 = seam[1];
+        im2 = seam[0];
+        jm2 = seam[2];
+    }
+    // j-1 and j-2, j+1 and j+2
+    int sm1i = i, sm1j = j - 1, sm2i = i, sm2j = j - 2;
+    if (right[0] != 0 && j == 2) {
+        sm1i = right[0];
+        sm1j = right[1];
+        sm2i = right[0] + 1;
+        sm2j = right[1];
+    } else if (thirteen && right[0] != 0 && j == 3) {
+        sm2i = right[0];
+        sm2j = right[1];
+    }
+    int np1i = i, np1j = j + 1, np2i = i, np2j = j + 2;
+    if (left[0] != 0 && j == ynumber) {
+        np1i = left[0];
+        np1j = left[1];
+        np2i = left[0] + 1;
+        np2j = left[1];
+    } else if (thirteen && left[0] != 0 && j == ynumber - 1) {
+        np2i = left[0];
+        np2j = left[1];
+    }
+    double sum = term(ae, im1, jm1) + term(aw, i + 1, j) + term(as, sm1i, sm1j) +
+                 term(an, np1i, np1j) + ab[i][j][k] * (phi(i, j, k - 1) - centre) +
+                 at[i][j][k] * (phi(i, j, k + 1) - centre);
+    if (thirteen) {
+        sum += term(aee, im2, jm2) + term(aww, i + 2, j) + term(ass, sm2i, sm2j) +
+               term(ann, np2i, np2j);
+        if (abb[i][j][k] != 0.0) {
+            sum += abb[i][j][k] * (phi(i, j, k - 2) - centre);
+        }
+        if (att[i][j][k] != 0.0) {
+            sum += att[i][j][k] * (phi(i, j, k + 2) - centre);
+        }
     }
     return sum;
 }

@@ -38,7 +38,8 @@ void set_uniform_diffusivity(double gamma);
 // What the boundary set-up gives with F 32 = 0: every column ordinary.
 void set_ordinary_columns();
 
-// Centre of cell (i, j, k): the mean of its eight corner points (m).
+// Centre of cell (i, j, k): the mean of its eight corner points (m). A seam cell of a block
+// joint has its lower corners on the side of the cross-section it is joined to.
 double centre_x(int i, int j, int k);
 double centre_y(int i, int j, int k);
 double centre_z(int i, int j, int k);
@@ -47,6 +48,10 @@ double centre_z(int i, int j, int k);
 // discretised equation with wap formed as the sum of the neighbour coefficients, applied to
 // a field. Second neighbours count when aee is allocated.
 double row_balance(int i, int j, int k, const std::function<double(int, int, int)>& phi);
+
+// The same row with the neighbour values across block links taken through the link maps, as
+// the residual and the solvers take them.
+double linked_row_balance(int i, int j, int k, const std::function<double(int, int, int)>& phi);
 
 // Copy of all twelve neighbour arrays (those allocated) over their whole extent.
 struct CoefficientSnapshot {

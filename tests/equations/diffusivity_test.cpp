@@ -24,6 +24,11 @@ constexpr double DISSIP = 0.002; // epsilon, m2/s3 (or omega, 1/s)
 constexpr double LAMINAR = WATER_DENSITY * LAMINAR_VISCOSITY;
 constexpr double ROUNDOFF = 1e-10;
 
+// The models' Prandtl-Schmidt numbers as their constants are tabulated: 1/1.3 for epsilon of
+// the standard model, 1/0.7194 for k and epsilon of the RNG model.
+constexpr double INV_SIGMA_EPSILON = 0.7692;
+constexpr double INV_SIGMA_RNG = 1.39;
+
 // Dynamic eddy viscosity rho c_mu k^2 / epsilon of the k-epsilon model.
 double keps(double cmu) { return WATER_DENSITY * cmu * TKE * TKE / DISSIP; }
 
@@ -68,7 +73,7 @@ const Case CASES[] = {
     {"StandardKEpsilonMomentum", nullptr, [] { equation = EQ_U; }, standard, nullptr},
     {"EpsilonDiffusesWithSigma13", nullptr, [] { equation = EQ_EPSILON; },
      [](int i, int j, int k) {
-         return interior(i, j, k) ? (LAMINAR + keps(0.09)) / 1.3 : LAMINAR;
+         return interior(i, j, k) ? (LAMINAR + keps(0.09)) * INV_SIGMA_EPSILON : LAMINAR;
      },
      nullptr},
     {"RngMomentum", [] { TurbulenceModel = 1; }, [] { equation = EQ_U; },
@@ -76,7 +81,7 @@ const Case CASES[] = {
      nullptr},
     {"RngKWithSigma07194", [] { TurbulenceModel = 1; }, [] { equation = EQ_KINEN; },
      [](int i, int j, int k) {
-         return interior(i, j, k) ? (LAMINAR + keps(0.085)) / 0.7194 : LAMINAR;
+         return interior(i, j, k) ? (LAMINAR + keps(0.085)) * INV_SIGMA_RNG : LAMINAR;
      },
      nullptr},
     {"NoModelLaminarPlusF34", [] { TurbulenceModel = 2; F34visc = 0.05; },
@@ -278,11 +283,12 @@ TEST_P(Diffusivity, ModelsAndOptions) {
                 << i << " " << j << " " << k;
         });
     }
-    // The level faces diffuse with the same value; turbvisc is kinematic, before the
-    // stratification (which it does not see) and divided by the Schmidt number (1 here).
+    // The level faces diffuse with the same value; turbvisc is kinematic and divided by the
+    // Schmidt number (1 here), taken before the stratification and the near-bed factor, which
+    // it does not see.
     every_cell([&](int i, int j, int k) {
         ASSERT_EQ(vertvisc[i][j][k], eddyvisc[i][j][k]);
-        if (F40value <= 0.001) {
+        if (F40value <= 0.001 && !F307set) {
             ASSERT_NEAR(turbvisc[i][j][k], 0.001 * eddyvisc[i][j][k], 1e-15);
         }
     });

@@ -8,6 +8,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "support/project.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,11 @@ const Scheme SCHEMES[] = {
     {"Quick", coeffe_quick, coeffe_quickOpenMP, true},
 };
 
-class EveryScheme : public ::testing::TestWithParam<Scheme> {};
+// Each case runs in a project directory of its own, for the log that the assembly opens.
+class EveryScheme : public ::testing::TestWithParam<Scheme> {
+  protected:
+    ProjectDir project;
+};
 
 std::string scheme_name(const ::testing::TestParamInfo<Scheme>& info) { return info.param.name; }
 
@@ -187,10 +192,15 @@ TEST_P(EveryScheme, WallsCutTheCouplingThroughTheFace) {
 // to round-off; the tolerance only absorbs a last-bit difference should a compiler reorder.
 TEST_P(EveryScheme, ChunksAssembleWhatTheSerialRoutineAssembles) {
     const Scheme& scheme = GetParam();
-    for (const int xpoints : {9, 5}) {
-        SCOPED_TRACE(xpoints);
-        Channel channel = skewed_channel();
-        channel.xnumber = xpoints;
+    // Single-block channels of 8 and 4 cross-sections, and a main channel with a side channel
+    // joined to its right or left side.
+    Channel channels[4] = {skewed_channel(), skewed_channel(), branched_channel(3),
+                           branched_channel(-3)};
+    channels[0].xnumber = 9;
+    channels[1].xnumber = 5;
+    for (const Channel& channel : channels) {
+        SCOPED_TRACE(testing::Message() << channel.xnumber << " cross-sections, joint "
+                                        << channel.branchjoint);
         ASSERT_TRUE(build_for_assembly(channel, scheme.secondorder));
         set_mixed_state();
         poison_coefficients(-777.0);
@@ -235,10 +245,12 @@ TEST(CoefficientSet, ThirteenPointFormNeedsASecondOrderSchemeAndItsArrays) {
 // does not check), the assembly falls back to the power law instead of touching missing
 // arrays.
 TEST(CoefficientSet, SecondOrderWithoutItsArraysAssemblesThePowerLaw) {
+    ProjectDir project;
     for (void (*secondorder)() : {coeffe_sou, coeffe_quick}) {
         ASSERT_TRUE(build_for_assembly(box_channel(6, 5, 5), false));
         ASSERT_EQ(aee, nullptr);
         set_mixed_state();
+        poison_coefficients(-1.0);
         coeffe_powerlaw();
         const CoefficientSnapshot powerlaw = capture_coefficients();
         poison_coefficients(-1.0);

@@ -6,9 +6,15 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/chunks.h"
+#include "common/log.h"
+#include "common/runstate.h"
 #include "equations/equations.h"
+#include "support/project.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace schemetest;
 
@@ -20,6 +26,7 @@ constexpr double ROUNDOFF = 1e-11;
 // cells from the edges of the grid is minus the net convective outflow with the exact face
 // values, F1 a dx + F2 b dy + F3 c dz; the diffusion of a linear field cancels.
 TEST(SecondOrderUpwind, ReproducesALinearField) {
+    ProjectDir project;
     const double a = 0.3, b = -1.1, c = 2.0;
     auto phi = [&](int i, int j, int k) {
         return a * centre_x(i, j, k) + b * centre_y(i, j, k) + c * centre_z(i, j, k);
@@ -46,6 +53,7 @@ TEST(SecondOrderUpwind, ReproducesALinearField) {
 // On layers that grow by 1.5 from the bed upwards the extrapolation weights follow the cell
 // heights: the face values of a linear profile in z stay exact.
 TEST(SecondOrderUpwind, WeightsFollowTheCellSizes) {
+    ProjectDir project;
     for (const double flux3 : {0.9, -0.9}) {
         SCOPED_TRACE(flux3);
         Channel channel = box_channel(6, 5, 9);
@@ -69,6 +77,7 @@ TEST(SecondOrderUpwind, WeightsFollowTheCellSizes) {
 // upstream cell: it is upwinded to first order (the downstream cell takes D + F from the first
 // cell and nothing from beyond).
 TEST(SecondOrderUpwind, FirstFaceFromTheInflowIsUpwinded) {
+    ProjectDir project;
     ASSERT_TRUE(build_for_assembly(box_channel(8, 5, 5), true));
     const double gamma = 0.4;
     set_uniform_diffusivity(gamma);
@@ -88,4 +97,29 @@ TEST(SecondOrderUpwind, FirstFaceFromTheInflowIsUpwinded) {
     coeffe_sou();
     EXPECT_NEAR(aw[xnumber - 1][3][3], conductance + flux + 0.5 * flux, ROUNDOFF);
     EXPECT_EQ(aww[xnumber - 1][3][3], 0.0);
+}
+
+// The routine opens its log and must not work without it: the coefficients stay as they were,
+// the status line says why, and in chunks every thread still meets its team at the barriers
+// (the call returns).
+TEST(SecondOrderUpwind, WithoutItsLogLeavesTheCoefficients) {
+    ProjectDir project;
+    ASSERT_TRUE(build_for_assembly(box_channel(6, 5, 5), true));
+    set_uniform_diffusivity(1.0);
+    set_uniform_flux(0.5, 0.5, 0.5);
+    ASSERT_EQ(::mkdir("boogie", 0755), 0); // the log cannot be opened as a file
+    for (const int chunks : {0, 3, 8}) {
+        SCOPED_TRACE(chunks);
+        poison_coefficients(-5.0);
+        set_statustext("%s", "");
+        NumChunks = chunks;
+        run_chunks(coeffe_souOpenMP);
+        const CoefficientSnapshot after = capture_coefficients();
+        for (int n = 0; n < NEIGHBOUR_ARRAYS; n++) {
+            for (double value : after.values[n]) {
+                ASSERT_EQ(value, -5.0) << neighbour_name(n);
+            }
+        }
+        EXPECT_EQ(get_statustext(), LOG_OPEN_ERROR);
+    }
 }
