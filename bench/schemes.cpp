@@ -80,7 +80,7 @@ void Quick(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PowerLaw)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(SecondOrderUpwind)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(Scheme2)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(Quick)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(PowerLaw)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SecondOrderUpwind)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Scheme2)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Quick)->Arg(0)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -192,12 +192,12 @@ TEST_P(EveryScheme, WallsCutTheCouplingThroughTheFace) {
 // to round-off; the tolerance only absorbs a last-bit difference should a compiler reorder.
 TEST_P(EveryScheme, ChunksAssembleWhatTheSerialRoutineAssembles) {
     const Scheme& scheme = GetParam();
-    // Single-block channels of 8 and 4 cross-sections, and a main channel with a side channel
-    // joined to its right or left side.
-    Channel channels[4] = {skewed_channel(), skewed_channel(), branched_channel(3),
-                           branched_channel(-3)};
-    channels[0].xnumber = 9;
-    channels[1].xnumber = 5;
+    // A main channel with a side channel joined to its right or left side, and single-block
+    // channels of 8 and 4 cross-sections (largest first: the arrays are allocated once).
+    Channel channels[4] = {branched_channel(3), branched_channel(-3), skewed_channel(),
+                           skewed_channel()};
+    channels[2].xnumber = 9;
+    channels[3].xnumber = 5;
     for (const Channel& channel : channels) {
         SCOPED_TRACE(testing::Message() << channel.xnumber << " cross-sections, joint "
                                         << channel.branchjoint);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using namespace schemetest;
@@ -107,6 +109,7 @@ TEST(SecondOrderUpwind, WithoutItsLogLeavesTheCoefficients) {
     ASSERT_TRUE(build_for_assembly(box_channel(6, 5, 5), true));
     set_uniform_diffusivity(1.0);
     set_uniform_flux(0.5, 0.5, 0.5);
+    std::remove("boogie");
     ASSERT_EQ(::mkdir("boogie", 0755), 0); // the log cannot be opened as a file
     for (const int chunks : {0, 3, 8}) {
         SCOPED_TRACE(chunks);
