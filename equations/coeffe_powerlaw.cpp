@@ -31,8 +31,7 @@ inline double powerlaw_weight(double flux, double conductance, double extra) {
 }
 
 // Diffusivity at a face, weighted so that the nearer cell centre counts more (kg/(m s)).
-inline double face_diffusivity(double gammalower, double gammaupper, double dlower,
-                               double dupper) {
+inline double face_diffusivity(double gammalower, double gammaupper, double dlower, double dupper) {
     return (gammalower * dupper + gammaupper * dlower) / (dlower + dupper);
 }
 
@@ -47,8 +46,8 @@ inline bool link_cell(const int* link, int& s, int& q) {
 // cell, at level k. side 1: the right side (j = 2, seam below in j); side 2: the left side
 // (j = ynumber, seam above). Returns the coefficient of the side cell towards the seam cell
 // and of the seam cell towards the side cell.
-void link_face(int i, int side, int s, int q, int k, double model, double extra,
-               double& sidecoef, double& seamcoef) {
+void link_face(int i, int side, int s, int q, int k, double model, double extra, double& sidecoef,
+               double& seamcoef) {
     const int j = side == 1 ? 2 : ynumber;
     const int facej = side == 1 ? 1 : ynumber;
     const double flux = flow2[i][facej][k];
@@ -270,4 +269,6 @@ void coeffe_powerlawOpenMP(int istart, int iend) {
 }
 
 // Serial twin: the same assembly over every cross-section.
-void coeffe_powerlaw() { coeffe_powerlawOpenMP(2, xnumber); }
+void coeffe_powerlaw() {
+    coeffe_powerlawOpenMP(2, xnumber);
+}

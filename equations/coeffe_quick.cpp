@@ -67,7 +67,9 @@ inline QuickFace quick_face(double flux, double conductance, bool lfirst, bool u
     return c;
 }
 
-inline void add(double& entry, double value) { entry += value; }
+inline void add(double& entry, double value) {
+    entry += value;
+}
 
 // Addition that another thread may make to the same entry at the same time.
 inline void add_shared(double& entry, double value) {
@@ -89,8 +91,7 @@ void vertical_faces(int i, double model) {
     const double factor = model * diffusionfactorA * invschmidt[0];
     for (int j = 2; j <= ynumber; j++) {
         for (int k = 2; k <= znumber - 1; k++) {
-            const double conductance = factor * 0.5 *
-                                       (vertvisc[i][j][k] + vertvisc[i][j][k + 1]) *
+            const double conductance = factor * 0.5 * (vertvisc[i][j][k] + vertvisc[i][j][k + 1]) *
                                        planarea[i][j] / (halfdz[i][j][k] + halfdz[i][j][k + 1]);
             const QuickFace c = quick_face(flow3[i][j][k], conductance, k == 2, k + 1 == znumber);
             add(ab[i][j][k + 1], c.utol);
@@ -116,8 +117,7 @@ void lateral_faces(int i, double model) {
     const double factor = model * diffusionfactorB * invschmidt[0];
     for (int j = 2; j <= ynumber - 1; j++) {
         for (int k = 2; k <= znumber; k++) {
-            const double conductance = factor * 0.5 *
-                                       (eddyvisc[i][j][k] + eddyvisc[i][j + 1][k]) *
+            const double conductance = factor * 0.5 * (eddyvisc[i][j][k] + eddyvisc[i][j + 1][k]) *
                                        areaj[i][j][k] / (halfdy[i][j][k] + halfdy[i][j + 1][k]);
             const QuickFace c = quick_face(flow2[i][j][k], conductance, j == 2, j + 1 == ynumber);
             add(as[i][j + 1][k], c.utol);
@@ -181,9 +181,9 @@ void coeffe_quickOpenMP(int istart, int iend) {
         const bool uppershared = i == iend;
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                const double conductance =
-                    factor * 0.5 * (eddyvisc[i][j][k] + eddyvisc[i + 1][j][k]) *
-                    areai[i][j][k] / (halfdx[i][j][k] + halfdx[i + 1][j][k]);
+                const double conductance = factor * 0.5 *
+                                           (eddyvisc[i][j][k] + eddyvisc[i + 1][j][k]) *
+                                           areai[i][j][k] / (halfdx[i][j][k] + halfdx[i + 1][j][k]);
                 const QuickFace c =
                     quick_face(flow1[i][j][k], conductance, i == 2, i + 1 == xnumber);
                 // At the ends of the line the outer entries (ae of cross-section 2, aw of
@@ -247,4 +247,6 @@ void coeffe_quickOpenMP(int istart, int iend) {
 }
 
 // Serial twin: the same assembly over every cross-section.
-void coeffe_quick() { coeffe_quickOpenMP(2, xnumber); }
+void coeffe_quick() {
+    coeffe_quickOpenMP(2, xnumber);
+}

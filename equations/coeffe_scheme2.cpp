@@ -130,4 +130,6 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
 }
 
 // Serial twin: the same assembly over every cross-section.
-void coeffe_scheme2() { coeffe_scheme2OpenMP(2, xnumber); }
+void coeffe_scheme2() {
+    coeffe_scheme2OpenMP(2, xnumber);
+}

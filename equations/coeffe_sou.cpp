@@ -32,12 +32,12 @@ namespace {
 // The coefficients one face touches, named by their role for the face between the lower cell
 // L and the upper cell U of a line (LL beyond L, UU beyond U).
 struct FaceCoefficients {
-    double& utol;   // U towards L
-    double& ltou;   // L towards U
-    double& utoll;  // U towards LL (second neighbour)
-    double& ltouu;  // L towards UU (second neighbour)
-    double& ltoll;  // L towards LL
-    double& utouu;  // U towards UU
+    double& utol;  // U towards L
+    double& ltou;  // L towards U
+    double& utoll; // U towards LL (second neighbour)
+    double& ltouu; // L towards UU (second neighbour)
+    double& ltoll; // L towards LL
+    double& utouu; // U towards UU
 };
 
 // Adds one face. dll < 0 means that LL does not exist, duu < 0 that UU does not.
@@ -73,7 +73,9 @@ inline double conductance_of(double factor, double gammal, double gammau, double
     return factor * (gammal * du + gammau * dl) * area / (distance * distance);
 }
 
-inline bool is_seam(int i, int j) { return Pi1MB[i][j][0] != 0; }
+inline bool is_seam(int i, int j) {
+    return Pi1MB[i][j][0] != 0;
+}
 
 // A side link (s, q) of a cross-section, when it lies inside the grid.
 inline bool link_cell(const int* link, int& s, int& q) {
@@ -105,8 +107,8 @@ void vertical_faces(int i, double model) {
             const double dll = k - 1 >= 2 ? halfdz[i][j][k - 1] : -1.0;
             const double duu = k + 2 <= znumber ? halfdz[i][j][k + 2] : -1.0;
             upwind_face(flow3[i][j][k], conductance, dl, du, dll, duu,
-                        {ab[i][j][k + 1], at[i][j][k], abb[i][j][k + 1], att[i][j][k],
-                         ab[i][j][k], at[i][j][k + 1]});
+                        {ab[i][j][k + 1], at[i][j][k], abb[i][j][k + 1], att[i][j][k], ab[i][j][k],
+                         at[i][j][k + 1]});
         }
         ab[i][j][2] = std::max(flow3[i][j][1], 0.0);
         at[i][j][znumber] = std::max(-flow3[i][j][znumber], 0.0);
@@ -131,9 +133,8 @@ void streamwise_faces(double model) {
             for (int k = 2; k <= znumber; k++) {
                 const double dl = halfdx[i][j][k];
                 const double du = halfdx[i + 1][j][k];
-                const double conductance =
-                    conductance_of(factor, eddyvisc[i][j][k], eddyvisc[i + 1][j][k], dl, du,
-                                   areai[i][j][k]);
+                const double conductance = conductance_of(
+                    factor, eddyvisc[i][j][k], eddyvisc[i + 1][j][k], dl, du, areai[i][j][k]);
                 const double dll = i - 1 >= 2 ? halfdx[i - 1][j][k] : -1.0;
                 const double duu = uuexists ? halfdx[i + 2][j][k] : -1.0;
                 upwind_face(flow1[i][j][k], conductance, dl, du, dll, duu,
@@ -199,19 +200,19 @@ void lateral_faces(int i, double model) {
                 const double dl = halfdy[i][ynumber][k];
                 const double du = halfdx[s2][q2][k];
                 const double conductance =
-                    conductance_of(linkfactor, eddyvisc[i][ynumber][k], eddyvisc[s2][q2][k], dl,
-                                   du, areaj[i][ynumber][k]);
+                    conductance_of(linkfactor, eddyvisc[i][ynumber][k], eddyvisc[s2][q2][k], dl, du,
+                                   areaj[i][ynumber][k]);
                 const double dll = ynumber - 1 >= 2 ? halfdy[i][ynumber - 1][k] : -1.0;
                 const double duu = s2 + 1 <= xnumber ? halfdx[s2 + 1][q2][k] : -1.0;
                 upwind_face(flow2[i][ynumber][k], conductance, dl, du, dll, duu,
-                            {ae[s2][q2][k], an[i][ynumber][k], aee[s2][q2][k],
-                             ann[i][ynumber][k], as[i][ynumber][k], aw[s2][q2][k]});
+                            {ae[s2][q2][k], an[i][ynumber][k], aee[s2][q2][k], ann[i][ynumber][k],
+                             as[i][ynumber][k], aw[s2][q2][k]});
             }
             // The face j|j+1 of the cross-section.
             const double dl = halfdy[i][j][k];
             const double du = halfdy[i][j + 1][k];
-            const double conductance = conductance_of(factor, eddyvisc[i][j][k],
-                                                      eddyvisc[i][j + 1][k], dl, du, areaj[i][j][k]);
+            const double conductance = conductance_of(
+                factor, eddyvisc[i][j][k], eddyvisc[i][j + 1][k], dl, du, areaj[i][j][k]);
             double dll = -1.0;
             if (j - 1 >= 2) {
                 dll = halfdy[i][j - 1][k];
@@ -225,8 +226,8 @@ void lateral_faces(int i, double model) {
                 duu = halfdx[s2][q2][k];
             }
             upwind_face(flow2[i][j][k], conductance, dl, du, dll, duu,
-                        {as[i][j + 1][k], an[i][j][k], ass[i][j + 1][k], ann[i][j][k],
-                         as[i][j][k], an[i][j + 1][k]});
+                        {as[i][j + 1][k], an[i][j][k], ass[i][j + 1][k], ann[i][j][k], as[i][j][k],
+                         an[i][j + 1][k]});
             if (j == 2 && right) {
                 seam_streamwise_face(i, 2, s1, q1, k, model);
             }
@@ -310,4 +311,6 @@ void coeffe_souOpenMP(int istart, int iend) {
 }
 
 // Serial twin: the same assembly over every cross-section.
-void coeffe_sou() { coeffe_souOpenMP(2, xnumber); }
+void coeffe_sou() {
+    coeffe_souOpenMP(2, xnumber);
+}

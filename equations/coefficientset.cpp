@@ -72,8 +72,8 @@ void fold_second_neighbours(int istart, int iend) {
             double* top2 = att[i][j];
             for (int k = 2; k <= znumber; k++) {
                 // i-direction: lower side (i-2 beyond a wall on the face i-1|i or i-2|i-1)
-                const bool ilow = i == 2 || wallsi[k] == 1 ||
-                                  (i - 1 >= 2 && (i - 1 == 2 || wallsilow[k] == 1));
+                const bool ilow =
+                    i == 2 || wallsi[k] == 1 || (i - 1 >= 2 && (i - 1 == 2 || wallsilow[k] == 1));
                 if (ilow) {
                     fold(east[k], east2[k]);
                 }

@@ -35,10 +35,10 @@ void horizontal_component(int c) {
             for (int k = 2; k <= znumber; k++) {
                 const double area = areai[i][j][k];
                 const double* normal = normi[i][j];
-                const double sidej = normj[i][j][c] * areaj[i][j][k] +
-                                     normj[i + 1][j][c] * areaj[i + 1][j][k];
-                const double sidek = areak[i][j][k] * normk[i][j][k][c] +
-                                     areak[i + 1][j][k] * normk[i + 1][j][k][c];
+                const double sidej =
+                    normj[i][j][c] * areaj[i][j][k] + normj[i + 1][j][c] * areaj[i + 1][j][k];
+                const double sidek =
+                    areak[i][j][k] * normk[i][j][k][c] + areak[i + 1][j][k] * normk[i + 1][j][k][c];
                 auto gauss = [&](double*** phi) {
                     return 0.125 * ((phi[i + 1][j + 1][k] + phi[i][j + 1][k] -
                                      phi[i + 1][j - 1][k] - phi[i][j - 1][k]) *
@@ -50,8 +50,8 @@ void horizontal_component(int c) {
                 };
                 const double transported =
                     area * (gauss(velocity[0]) * normal[0] + gauss(velocity[1]) * normal[1]);
-                const double pair = planarea[i][j] * halfdz[i][j][k] +
-                                    planarea[i + 1][j] * halfdz[i + 1][j][k];
+                const double pair =
+                    planarea[i][j] * halfdz[i][j][k] + planarea[i + 1][j] * halfdz[i + 1][j][k];
                 add_face(i, j, k, i + 1, j, k, transported, pair);
             }
         }
@@ -63,10 +63,10 @@ void horizontal_component(int c) {
             for (int k = 2; k <= znumber; k++) {
                 const double area = areaj[i][j][k];
                 const double* normal = normj[i][j];
-                const double sidei = normi[i][j][c] * areai[i][j][k] +
-                                     normi[i][j + 1][c] * areai[i][j + 1][k];
-                const double sidek = areak[i][j][k] * normk[i][j][k][c] +
-                                     areak[i][j + 1][k] * normk[i][j + 1][k][c];
+                const double sidei =
+                    normi[i][j][c] * areai[i][j][k] + normi[i][j + 1][c] * areai[i][j + 1][k];
+                const double sidek =
+                    areak[i][j][k] * normk[i][j][k][c] + areak[i][j + 1][k] * normk[i][j + 1][k][c];
                 auto gauss = [&](double*** phi) {
                     return 0.125 * ((phi[i + 1][j + 1][k] + phi[i + 1][j][k] -
                                      phi[i - 1][j + 1][k] - phi[i - 1][j][k]) *
@@ -78,8 +78,8 @@ void horizontal_component(int c) {
                 };
                 const double transported =
                     area * (gauss(velocity[0]) * normal[0] + gauss(velocity[1]) * normal[1]);
-                const double pair = planarea[i][j] * halfdz[i][j][k] +
-                                    planarea[i][j + 1] * halfdz[i][j + 1][k];
+                const double pair =
+                    planarea[i][j] * halfdz[i][j][k] + planarea[i][j + 1] * halfdz[i][j + 1][k];
                 add_face(i, j, k, i, j + 1, k, transported, pair);
             }
         }
@@ -125,8 +125,8 @@ void vertical_component() {
                 const double transported =
                     0.25 * planarea[i][j] * areai[i][j][k] *
                     (rise(xvel) * normi[i][j][0] + rise(yvel) * normi[i][j][1]);
-                const double pair = planarea[i][j] * halfdz[i][j][k] +
-                                    planarea[i + 1][j] * halfdz[i + 1][j][k];
+                const double pair =
+                    planarea[i][j] * halfdz[i][j][k] + planarea[i + 1][j] * halfdz[i + 1][j][k];
                 add_face(i, j, k, i + 1, j, k, transported, pair);
             }
         }
@@ -142,8 +142,8 @@ void vertical_component() {
                 const double transported =
                     0.25 * planarea[i][j] * areaj[i][j][k] *
                     (rise(xvel) * normj[i][j][0] + rise(yvel) * normj[i][j][1]);
-                const double pair = planarea[i][j] * halfdz[i][j][k] +
-                                    planarea[i][j + 1] * halfdz[i][j + 1][k];
+                const double pair =
+                    planarea[i][j] * halfdz[i][j][k] + planarea[i][j + 1] * halfdz[i][j + 1][k];
                 add_face(i, j, k, i, j + 1, k, transported, pair);
             }
         }
@@ -154,11 +154,10 @@ void vertical_component() {
             for (int k = 2; k <= znumber - 1; k++) {
                 const double* normal = normk[i][j][k];
                 const double transported =
-                    planarea[i][j] *
-                    (((xvel[i][j][k + 1] - xvel[i][j][k]) * normal[0] +
-                      (yvel[i][j][k + 1] - yvel[i][j][k]) * normal[1]) *
-                         areak[i][j][k] +
-                     (zvel[i][j][k + 1] - zvel[i][j][k]) * planarea[i][j]);
+                    planarea[i][j] * (((xvel[i][j][k + 1] - xvel[i][j][k]) * normal[0] +
+                                       (yvel[i][j][k + 1] - yvel[i][j][k]) * normal[1]) *
+                                          areak[i][j][k] +
+                                      (zvel[i][j][k + 1] - zvel[i][j][k]) * planarea[i][j]);
                 const double pair = planarea[i][j] * (halfdz[i][j][k] + halfdz[i][j][k + 1]);
                 add_face(i, j, k, i, j, k + 1, transported, pair);
             }

@@ -72,9 +72,8 @@ bool stress_model_path() {
 
 void set_turbvisc() {
     // Kinematic (m2/s), divided by the Schmidt number.
-    every_cell([](int i, int j, int k) {
-        turbvisc[i][j][k] = invschmidt[0] * 0.001 * eddyvisc[i][j][k];
-    });
+    every_cell(
+        [](int i, int j, int k) { turbvisc[i][j][k] = invschmidt[0] * 0.001 * eddyvisc[i][j][k]; });
 }
 
 // Damping near a rough bed: the eddy viscosity rises from the wall over a viscous length,
@@ -83,7 +82,7 @@ void rough_wall_damping() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const double ustar = std::sqrt(std::sqrt(cmu) * kinen[i][j][2]); // m/s
-            const double roughreynolds = roughness[i][j] * 1.0e6 * ustar;     // ks u* / nu
+            const double roughreynolds = roughness[i][j] * 1.0e6 * ustar;    // ks u* / nu
             const double roughshare = std::sqrt(roughreynolds / 200.0);
             double z = 0.0; // m above the bed
             for (int k = 2; k <= znumber; k++) {
@@ -91,10 +90,11 @@ void rough_wall_damping() {
                 const double yplus = ustar * 1.0e6 * z;
                 // Without roughness or turbulence at the bed the roughness term is absent
                 // (its limit), not 0/0.
-                const double roughterm =
-                    roughreynolds > 0.0 ? std::exp(-25.0 * yplus / roughreynolds) * roughshare
-                                        : 0.0;
-                const double damping = (1.0 - std::exp(-(yplus / 42.0) * (yplus / 42.0))) + roughterm;
+                const double roughterm = roughreynolds > 0.0
+                                             ? std::exp(-25.0 * yplus / roughreynolds) * roughshare
+                                             : 0.0;
+                const double damping =
+                    (1.0 - std::exp(-(yplus / 42.0) * (yplus / 42.0))) + roughterm;
                 eddyvisc[i][j][k] = std::max(eddyvisc[i][j][k] * damping, MIN_DIFFUSIVITY);
                 z += halfdz[i][j][k];
             }
@@ -150,9 +150,9 @@ void vegetation_turbulence() {
                 const double v = yvel[i][j][k];
                 return (u * u + v * v) * vegvalue[i][j][k] * halfdz[i][j][k];
             };
-            double total = 0.0;      // sum of the level drags
-            double sumroots = 0.0;   // sum of their square roots
-            double halfdepth = 0.0;  // m
+            double total = 0.0;     // sum of the level drags
+            double sumroots = 0.0;  // sum of their square roots
+            double halfdepth = 0.0; // m
             for (int k = 2; k <= znumber; k++) {
                 const double level = drag(k);
                 total += level;
@@ -273,8 +273,7 @@ void diffusivity() {
         near_bed_damping();
     } else if (model == 14) {
         // One-equation model: nu_t from k with a fixed length-velocity scale.
-        interior_and_top(
-            [](int i, int j, int k) { eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k]; });
+        interior_and_top([](int i, int j, int k) { eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k]; });
     } else if (model == 15 || model == 16) {
         // k-omega: nu_t = k / omega.
         interior_and_top([](int i, int j, int k) {

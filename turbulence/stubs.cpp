@@ -23,6 +23,12 @@ void wall_laws2(int istart, int iend) {
     rhosqrtcmu = rho * std::sqrt(cmu);
 }
 
-void turb3d() { calllog_record("turb3d"); }
-void turb3dOpenMP(int istart, int iend) { calllog_record("turb3dOpenMP"); }
-void vegetation() { calllog_record("vegetation"); }
+void turb3d() {
+    calllog_record("turb3d");
+}
+void turb3dOpenMP(int istart, int iend) {
+    calllog_record("turb3dOpenMP");
+}
+void vegetation() {
+    calllog_record("vegetation");
+}

@@ -136,8 +136,7 @@ TEST_P(Joint, SecondOrderUpwindIsExactAcrossTheJoint) {
                         ROUNDOFF);
             const double branchexpected = -flux * gradient * outward * spacing;
             EXPECT_NEAR(linked_row_balance(link.s, link.q, k, phi), branchexpected, ROUNDOFF);
-            EXPECT_NEAR(linked_row_balance(link.s + 1, link.q, k, phi), branchexpected,
-                        ROUNDOFF);
+            EXPECT_NEAR(linked_row_balance(link.s + 1, link.q, k, phi), branchexpected, ROUNDOFF);
             // The seam cell holds its coupling to the two side cells upstream in ae and aee.
             EXPECT_GT(ae[link.s][link.q][k], 0.0);
             EXPECT_LT(aee[link.s][link.q][k], 0.0);

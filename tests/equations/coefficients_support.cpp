@@ -109,8 +109,12 @@ double plan_mean(double** coordinate, int i, int j) {
 
 } // namespace
 
-double centre_x(int i, int j, int) { return plan_mean(xc, i, j); }
-double centre_y(int i, int j, int) { return plan_mean(yc, i, j); }
+double centre_x(int i, int j, int) {
+    return plan_mean(xc, i, j);
+}
+double centre_y(int i, int j, int) {
+    return plan_mean(yc, i, j);
+}
 
 double centre_z(int i, int j, int k) {
     const Corners c = corners_of(i, j);
@@ -123,11 +127,10 @@ double centre_z(int i, int j, int k) {
 
 double row_balance(int i, int j, int k, const std::function<double(int, int, int)>& phi) {
     const double centre = phi(i, j, k);
-    double sum = ae[i][j][k] * (phi(i - 1, j, k) - centre) +
-                 aw[i][j][k] * (phi(i + 1, j, k) - centre) +
-                 as[i][j][k] * (phi(i, j - 1, k) - centre) +
-                 an[i][j][k] * (phi(i, j + 1, k) - centre) +
-                 ab[i][j][k] * (phi(i, j, k - 1) - centre) + at[i][j][k] * (phi(i, j, k + 1) - centre);
+    double sum =
+        ae[i][j][k] * (phi(i - 1, j, k) - centre) + aw[i][j][k] * (phi(i + 1, j, k) - centre) +
+        as[i][j][k] * (phi(i, j - 1, k) - centre) + an[i][j][k] * (phi(i, j + 1, k) - centre) +
+        ab[i][j][k] * (phi(i, j, k - 1) - centre) + at[i][j][k] * (phi(i, j, k + 1) - centre);
     if (aee != nullptr) {
         // Second neighbours beyond the grid have zero coefficients; skip them so that phi is
         // never asked for a cell outside the arrays.
@@ -144,8 +147,7 @@ double row_balance(int i, int j, int k, const std::function<double(int, int, int
     return sum;
 }
 
-double linked_row_balance(int i, int j, int k,
-                          const std::function<double(int, int, int)>& phi) {
+double linked_row_balance(int i, int j, int k, const std::function<double(int, int, int)>& phi) {
     const double centre = phi(i, j, k);
     auto term = [&](double*** a, int ii, int jj) {
         const double coefficient = a[i][j][k];

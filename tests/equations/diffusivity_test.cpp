@@ -30,7 +30,9 @@ constexpr double INV_SIGMA_EPSILON = 0.7692;
 constexpr double INV_SIGMA_RNG = 1.39;
 
 // Dynamic eddy viscosity rho c_mu k^2 / epsilon of the k-epsilon model.
-double keps(double cmu) { return WATER_DENSITY * cmu * TKE * TKE / DISSIP; }
+double keps(double cmu) {
+    return WATER_DENSITY * cmu * TKE * TKE / DISSIP;
+}
 
 bool interior(int i, int j, int k) {
     return i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber + 1;
@@ -67,7 +69,9 @@ void every_cell(const std::function<void(int, int, int)>& visit) {
 }
 
 // The eddy viscosity that the k-epsilon model alone gives a cell.
-double standard(int i, int j, int k) { return LAMINAR + (interior(i, j, k) ? keps(0.09) : 0.0); }
+double standard(int i, int j, int k) {
+    return LAMINAR + (interior(i, j, k) ? keps(0.09) : 0.0);
+}
 
 const Case CASES[] = {
     {"StandardKEpsilonMomentum", nullptr, [] { equation = EQ_U; }, standard, nullptr},
@@ -84,7 +88,11 @@ const Case CASES[] = {
          return interior(i, j, k) ? (LAMINAR + keps(0.085)) * INV_SIGMA_RNG : LAMINAR;
      },
      nullptr},
-    {"NoModelLaminarPlusF34", [] { TurbulenceModel = 2; F34visc = 0.05; },
+    {"NoModelLaminarPlusF34",
+     [] {
+         TurbulenceModel = 2;
+         F34visc = 0.05;
+     },
      [] { equation = EQ_U; }, [](int, int, int) { return LAMINAR + 0.05; }, nullptr},
     {"OneEquationModel", [] { TurbulenceModel = 14; }, [] { equation = EQ_U; },
      [](int i, int j, int k) { return LAMINAR + (interior(i, j, k) ? 1000.0 * TKE : 0.0); },
@@ -110,7 +118,11 @@ const Case CASES[] = {
          fill_cells(stresscomp[9], 4.5);
      },
      standard, nullptr},
-    {"StressModelLeavesKAloneWithF207d2", [] { stressmodel = 1; F207d = 2; },
+    {"StressModelLeavesKAloneWithF207d2",
+     [] {
+         stressmodel = 1;
+         F207d = 2;
+     },
      [] {
          equation = EQ_KINEN;
          IterCount = 3;
@@ -120,7 +132,12 @@ const Case CASES[] = {
     // F 307: only the levels whose height above the bed, counted in bed-cell heights, lies
     // below the given height are scaled; a bed cell of 0.1 m half height and 0.25 m scale the
     // bed level (z = 0.1 m) only.
-    {"NearBedFactor", [] { wallfactor = 3.0; F307b = 0.25; F307set = 1; },
+    {"NearBedFactor",
+     [] {
+         wallfactor = 3.0;
+         F307b = 0.25;
+         F307set = 1;
+     },
      [] { equation = EQ_U; }, nullptr,
      [] {
          for (int i = 2; i <= xnumber; i++) {
@@ -134,15 +151,23 @@ const Case CASES[] = {
      }},
     // Stratification: a uniform concentration leaves the mixing undamped (plus the laminar
     // value once more); a stable gradient damps it, and turbvisc keeps the undamped value.
-    {"NeutralStratification", [] { F40value = 0.5; F18value = 1.0; },
+    {"NeutralStratification",
+     [] {
+         F40value = 0.5;
+         F18value = 1.0;
+     },
      [] { equation = EQ_U; },
      [](int i, int j, int k) {
-         const bool stratified = i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 &&
-                                 k <= znumber;
+         const bool stratified =
+             i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
          return standard(i, j, k) + (stratified ? LAMINAR : 0.0);
      },
      nullptr},
-    {"StableStratificationDamps", [] { F40value = 0.5; F18value = 1.0; },
+    {"StableStratificationDamps",
+     [] {
+         F40value = 0.5;
+         F18value = 1.0;
+     },
      [] {
          equation = EQ_U;
          for (int i = 0; i <= xnumber + 2; i++) {
@@ -259,7 +284,9 @@ const Case CASES[] = {
 
 class Diffusivity : public ::testing::TestWithParam<Case> {};
 
-std::string case_name(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
 
 } // namespace
 

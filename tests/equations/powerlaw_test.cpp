@@ -20,9 +20,15 @@ namespace {
 constexpr double ROUNDOFF = 1e-12;
 
 // Conductances Gamma A / distance of the box's interior faces (kg/s).
-double conductance_i(double gamma) { return gamma * BOX_DY * BOX_DZ / BOX_DX; }
-double conductance_j(double gamma) { return gamma * BOX_DX * BOX_DZ / BOX_DY; }
-double conductance_k(double gamma) { return gamma * BOX_DX * BOX_DY / BOX_DZ; }
+double conductance_i(double gamma) {
+    return gamma * BOX_DY * BOX_DZ / BOX_DX;
+}
+double conductance_j(double gamma) {
+    return gamma * BOX_DX * BOX_DZ / BOX_DY;
+}
+double conductance_k(double gamma) {
+    return gamma * BOX_DX * BOX_DY / BOX_DZ;
+}
 
 } // namespace
 
@@ -134,10 +140,10 @@ TEST(PowerLaw, ModelFactorScalesTheConductances) {
         int equation;
         double factor;
     } cases[] = {
-        {0, 0, EQ_U, 1.0},        {0, 0, EQ_KINEN, 1.0},  {15, 0, EQ_KINEN, 0.5},
-        {16, 0, EQ_EPSILON, 0.5}, {15, 0, EQ_U, 1.0},     {16, 0, EQ_TEMPERATURE, 0.5},
+        {0, 0, EQ_U, 1.0},        {0, 0, EQ_KINEN, 1.0},    {15, 0, EQ_KINEN, 0.5},
+        {16, 0, EQ_EPSILON, 0.5}, {15, 0, EQ_U, 1.0},       {16, 0, EQ_TEMPERATURE, 0.5},
         {14, 0, EQ_KINEN, 1.5},   {14, 0, EQ_EPSILON, 1.0}, {0, 1, EQ_U, 0.0},
-        {0, 20, EQ_W, 0.0},       {0, 21, EQ_U, 1.0},     {0, 1, EQ_KINEN, 1.0},
+        {0, 20, EQ_W, 0.0},       {0, 21, EQ_U, 1.0},       {0, 1, EQ_KINEN, 1.0},
         {15, 1, EQ_KINEN, 0.5},   {14, 1, EQ_KINEN, 1.5},
     };
     for (const Case& c : cases) {

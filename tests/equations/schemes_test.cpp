@@ -39,12 +39,14 @@ class EveryScheme : public ::testing::TestWithParam<Scheme> {
     ProjectDir project;
 };
 
-std::string scheme_name(const ::testing::TestParamInfo<Scheme>& info) { return info.param.name; }
+std::string scheme_name(const ::testing::TestParamInfo<Scheme>& info) {
+    return info.param.name;
+}
 
 // A deterministic field of values in [low, high) that varies from cell to cell.
 double scatter(int i, int j, int k, int seed, double low, double high) {
-    const unsigned hash = static_cast<unsigned>(i * 73856093 ^ j * 19349663 ^ k * 83492791 ^
-                                                seed * 2654435761u);
+    const unsigned hash =
+        static_cast<unsigned>(i * 73856093 ^ j * 19349663 ^ k * 83492791 ^ seed * 2654435761u);
     return low + (high - low) * static_cast<double>(hash % 10007) / 10007.0;
 }
 
@@ -141,12 +143,12 @@ TEST_P(EveryScheme, WallsCutTheCouplingThroughTheFace) {
     struct Wall {
         int*** flags;
         int flag;
-        int first;   // coefficient across the face (1..6 as ae, aw, as, an, ab, at) - 1
+        int first;      // coefficient across the face (1..6 as ae, aw, as, an, ab, at) - 1
         int di, dj, dk; // from the cell to the next cell inward
     };
-    const Wall walls[] = {{wallflagi, 1, 0, 1, 0, 0},  {wallflagi, -1, 1, -1, 0, 0},
-                          {wallflagj, 1, 2, 0, 1, 0},  {wallflagj, -1, 3, 0, -1, 0},
-                          {wallflagk, 1, 4, 0, 0, 1},  {wallflagk, -1, 5, 0, 0, -1}};
+    const Wall walls[] = {{wallflagi, 1, 0, 1, 0, 0}, {wallflagi, -1, 1, -1, 0, 0},
+                          {wallflagj, 1, 2, 0, 1, 0}, {wallflagj, -1, 3, 0, -1, 0},
+                          {wallflagk, 1, 4, 0, 0, 1}, {wallflagk, -1, 5, 0, 0, -1}};
     for (int w = 0; w < 6; w++) {
         SCOPED_TRACE(w);
         ASSERT_TRUE(build_for_assembly(box_channel(9, 8, 8), scheme.secondorder));
@@ -199,8 +201,8 @@ TEST_P(EveryScheme, ChunksAssembleWhatTheSerialRoutineAssembles) {
     channels[2].xnumber = 9;
     channels[3].xnumber = 5;
     for (const Channel& channel : channels) {
-        SCOPED_TRACE(testing::Message() << channel.xnumber << " cross-sections, joint "
-                                        << channel.branchjoint);
+        SCOPED_TRACE(testing::Message()
+                     << channel.xnumber << " cross-sections, joint " << channel.branchjoint);
         ASSERT_TRUE(build_for_assembly(channel, scheme.secondorder));
         set_mixed_state();
         poison_coefficients(-777.0);
@@ -213,8 +215,7 @@ TEST_P(EveryScheme, ChunksAssembleWhatTheSerialRoutineAssembles) {
             NumChunks = chunks;
             run_chunks(scheme.kernel);
             std::string where;
-            EXPECT_LE(snapshot_difference(serial, capture_coefficients(), where), 1e-15)
-                << where;
+            EXPECT_LE(snapshot_difference(serial, capture_coefficients(), where), 1e-15) << where;
         }
     }
 }

@@ -3,10 +3,10 @@
 #include "coefficients_support.h"
 
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
-#include "common/chunks.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
