@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 using namespace schemetest;
 
@@ -187,40 +188,72 @@ TEST_P(EveryScheme, WallsCutTheCouplingThroughTheFace) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Schemes, EveryScheme, ::testing::ValuesIn(SCHEMES), scheme_name);
+
+namespace {
+
+// The grids of the chunk comparison: single-block channels of 8 and 4 cross-sections, and a
+// main channel with a side channel joined to its right or left side.
+struct Grid {
+    const char* name;
+    Channel (*make)();
+};
+
+const Grid GRIDS[] = {
+    {"EightSections",
+     [] {
+         Channel channel = skewed_channel();
+         channel.xnumber = 9;
+         return channel;
+     }},
+    {"FourSections",
+     [] {
+         Channel channel = skewed_channel();
+         channel.xnumber = 5;
+         return channel;
+     }},
+    {"JointRight", [] { return branched_channel(3); }},
+    {"JointLeft", [] { return branched_channel(-3); }},
+};
+
+class ChunkedScheme : public ::testing::TestWithParam<std::tuple<Scheme, Grid>> {
+  protected:
+    ProjectDir project;
+};
+
+std::string chunked_name(const ::testing::TestParamInfo<std::tuple<Scheme, Grid>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+} // namespace
+
 // Chunks of cross-sections assemble exactly what the serial routine assembles, for 1 to 8
 // chunks, including more chunks than cross-sections (empty chunks, whose threads still meet
 // the team at the barriers of the second-order kernels). Every entry is either assigned by one
 // chunk or receives at most two additions to zero, which commute exactly, so the results agree
 // to round-off; the tolerance only absorbs a last-bit difference should a compiler reorder.
-TEST_P(EveryScheme, ChunksAssembleWhatTheSerialRoutineAssembles) {
-    const Scheme& scheme = GetParam();
-    // A main channel with a side channel joined to its right or left side, and single-block
-    // channels of 8 and 4 cross-sections (largest first: the arrays are allocated once).
-    Channel channels[4] = {branched_channel(3), branched_channel(-3), skewed_channel(),
-                           skewed_channel()};
-    channels[2].xnumber = 9;
-    channels[3].xnumber = 5;
-    for (const Channel& channel : channels) {
-        SCOPED_TRACE(testing::Message()
-                     << channel.xnumber << " cross-sections, joint " << channel.branchjoint);
-        ASSERT_TRUE(build_for_assembly(channel, scheme.secondorder));
-        set_mixed_state();
+TEST_P(ChunkedScheme, AssemblesWhatTheSerialRoutineAssembles) {
+    const Scheme& scheme = std::get<0>(GetParam());
+    ASSERT_TRUE(build_for_assembly(std::get<1>(GetParam()).make(), scheme.secondorder));
+    set_mixed_state();
+    poison_coefficients(-777.0);
+    NumChunks = 0;
+    run_chunks(scheme.kernel);
+    const CoefficientSnapshot serial = capture_coefficients();
+    for (int chunks = 1; chunks <= 8; chunks++) {
+        SCOPED_TRACE(chunks);
         poison_coefficients(-777.0);
-        NumChunks = 0;
+        NumChunks = chunks;
         run_chunks(scheme.kernel);
-        const CoefficientSnapshot serial = capture_coefficients();
-        for (int chunks = 1; chunks <= 8; chunks++) {
-            SCOPED_TRACE(chunks);
-            poison_coefficients(-777.0);
-            NumChunks = chunks;
-            run_chunks(scheme.kernel);
-            std::string where;
-            EXPECT_LE(snapshot_difference(serial, capture_coefficients(), where), 1e-15) << where;
-        }
+        std::string where;
+        EXPECT_LE(snapshot_difference(serial, capture_coefficients(), where), 1e-15) << where;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, EveryScheme, ::testing::ValuesIn(SCHEMES), scheme_name);
+INSTANTIATE_TEST_SUITE_P(Schemes, ChunkedScheme,
+                         ::testing::Combine(::testing::ValuesIn(SCHEMES),
+                                            ::testing::ValuesIn(GRIDS)),
+                         chunked_name);
 
 // The 13-point form is used for second-order upwind and QUICK with the second-neighbour
 // arrays; every other case (power law, scheme 2, undefined K 6 values, arrays missing) is
