@@ -110,6 +110,12 @@ const Choice CHOICES[] = {
          blockcorr[EQ_PCORR] = 4;
      },
      Expected{}},
+    {"K 5 = 4 with chunks: block correction by strips", nullptr,
+     [] {
+         NumChunks = 2;
+         blockcorr[EQ_V] = 4;
+     },
+     with([](Expected& e) { e.block[1] = "BlockCorrectionOpenMP"; })},
     {"K 5 = 6 for p': block correction before the first of five sweeps", nullptr,
      [] { blockcorr[EQ_PCORR] = 6; }, with([](Expected& e) { e.pblock = 2; })},
     {"K 5 = 1 for p': block correction before every sweep", nullptr,
