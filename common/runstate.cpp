@@ -16,6 +16,7 @@ std::atomic<int> PauseFlag{0};
 std::atomic<int> abortflag{0};
 std::atomic<int> suspinitdone{0};
 std::atomic<long> IterCount{0};
+double simtime = 0.0;
 
 namespace {
 std::mutex statuslock;

@@ -20,6 +20,10 @@ extern std::atomic<int> abortflag;    // a calculation failed (divergence, conti
 extern std::atomic<int> suspinitdone; // batch step I has run the sediment set-up
 extern std::atomic<long> IterCount;   // outer-iteration counter of the flow computation
 
+// Simulated time of a transient run, s; set by the time loops and by the logged bed changes
+// of a restarted run.
+extern double simtime;
+
 inline constexpr std::size_t STATUSTEXT_SIZE = 100;
 inline constexpr std::size_t STEPTEXT_SIZE = 128;
 
