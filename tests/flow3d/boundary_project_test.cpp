@@ -62,3 +62,34 @@ TEST(BoundaryProject, ConduitFromTheControlFile) {
     EXPECT_EQ(epsilon[3][2][znumber + 1], 1e-4);
     EXPECT_EQ(xvel[3][2][znumber + 1], 0.0);
 }
+
+// control.new written after the boundary set-up gives F 16 only when the user gave it: the
+// Manning value that the set-up puts into ksbed must not come back as a uniform roughness in
+// place of the Strickler number of each cross-section.
+TEST(BoundaryProject, ControlNewKeepsTheRoughnessAsGiven) {
+    for (const char* f16 : {"", "F 16 0.05\n"}) {
+        ProjectDir project;
+        write_control_project(std::string("G 1 5 5 5 1\nG 3 0 25 50 75 100\nW 1 40 2.0 1.0\n"
+                                          "W 5 1 3 30.0\n") +
+                                  f16,
+                              5, 5);
+        kread();
+        metric();
+        multiblock_setup();
+        for (int i = 0; i <= xnumber + 1; i++) {
+            sectionvelocity[i] = 0.5;
+            hydraulicradius[i] = 0.4;
+            for (int j = 0; j <= ynumber + 1; j++) {
+                columnflag[i][j] = 1;
+            }
+        }
+        first_calls();
+        EXPECT_GT(ksbed, 0.0);
+        writecontrol();
+        const std::string controlnew = read_file("control.new");
+        const bool given = f16[0] != '\0';
+        EXPECT_EQ(controlnew.find("F 16") != std::string::npos, given) << controlnew;
+        // The set-up itself kept the Strickler number of cross-section 3 on both first calls.
+        EXPECT_NEAR(roughness[3][3], given ? 0.05 : std::pow(26.0 / 30.0, 6.0), ROUNDOFF);
+    }
+}
