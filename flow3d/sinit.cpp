@@ -440,7 +440,7 @@ void initial_pressure() {
 }
 
 // A single block joint starts the joined block from a tenth of the inflow velocity, and the
-// cells of the main channel in front of the joint with a flow of 1 m/s towards it.
+// cells along the bank j = ynumber over the length of the joint with 1 m/s across the channel.
 void joint_start_velocities() {
     const int first = std::max(MBfirst[1] + 1, 1);
     for (int i = first; i <= xnumber; i++) {
