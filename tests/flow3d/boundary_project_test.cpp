@@ -2,6 +2,7 @@
 // reader stores (K 2, W 1, W 5, W 4, G 7) reach the set-up as it expects them.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "flow3d/flow3d.h"
@@ -91,5 +92,40 @@ TEST(BoundaryProject, ControlNewKeepsTheRoughnessAsGiven) {
         EXPECT_EQ(controlnew.find("F 16") != std::string::npos, given) << controlnew;
         // The set-up itself kept the Strickler number of cross-section 3 on both first calls.
         EXPECT_NEAR(roughness[3][3], given ? 0.05 : std::pow(26.0 / 30.0, 6.0), ROUNDOFF);
+    }
+}
+
+// The boundary set-up on the initial flow of a river: the inflow ghosts carry the W 1
+// discharge, the first outflow correction lets the same discharge out, and the scales are the
+// mass and momentum fluxes of that inflow.
+TEST(BoundaryProject, SetupOnTheInitialFlowOfARiver) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.xnumber = 11;
+    channel.length = 100.0;
+    channel.width = 4.0;
+    channel.depth = 0.8;
+    channel.bedslope = 0.001;
+    channel.parameters = [] {
+        discharge = 1.5;
+        W2No = 3;
+        W2list[1] = 1;
+        W2list[2] = 6;
+        W2list[3] = 11;
+    };
+    ASSERT_TRUE(build_channel(channel));
+    for (int i = 0; i <= xnumber + 1; i++) {
+        manning[i] = 40.0;
+    }
+    initial_velocity();
+    multiblock_setup();
+    first_calls();
+    sbound();
+    EXPECT_NEAR(iface_flux(1, 1), 1.5, 1e-9);
+    EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), 1.5, 1e-9);
+    EXPECT_NEAR(NormResidual[4], 1000.0 * 1.5, 1e-6);
+    for (int j = 2; j <= ynumber; j++) {
+        EXPECT_GT(kinen[1][j][2], kinen[1][j][znumber]); // most turbulent at the bed
+        EXPECT_GT(epsilon[1][j][2], 0.0);
     }
 }
