@@ -1,5 +1,8 @@
 #include "common/equation.h"
 
+#include "common/arrays.h"
+#include "common/control.h"
+
 int equation = 0;
 double*** f = nullptr;
 double kappa = 0.4;
@@ -9,3 +12,10 @@ double residual[NEQUATIONS];
 double NormResidual[NEQUATIONS];
 double momrelax = 1.0;
 double prelax = 1.0;
+
+bool thirteenpoint(int eq) {
+    if (eq < 0 || eq >= NEQUATIONS || aee == nullptr) {
+        return false;
+    }
+    return scheme[eq] == 1 || scheme[eq] == 3;
+}
