@@ -3,10 +3,6 @@
 #include "common/arrays.h"
 #include "common/control.h"
 
-double kappa = 0.4;
-double relaxk = 1.0;
-double relaxe = 1.0;
-
 int equation = 0;
 double*** f = nullptr;
 double kappa = 0.4;
