@@ -73,9 +73,105 @@ inline const double* block_row(const BlockEnds& ends, int istart, int iend, int 
     return inplace;
 }
 
+// Work vectors of one column: the part of each cell's update that does not wait for the cells
+// updated before it in the column, and the two weights of those cells, all divided by wap.
+struct ColumnWork {
+    double* rest;
+    double* near;
+    double* far;
+};
+
+inline std::size_t column_work_size() { return 3 * (static_cast<std::size_t>(znumber) + 3); }
+
+inline ColumnWork column_work(double* scratch) {
+    const std::size_t length = static_cast<std::size_t>(znumber) + 3;
+    return ColumnWork{scratch, scratch + length, scratch + 2 * length};
+}
+
+// Completes the known part with the two old k-neighbours (coefficients oldnear, oldfar, values
+// fnear[k], ffar[k]) and divides it and the weights of the two new k-neighbours by wap.
+inline void scale_column(int top, const double* __restrict cwap, const double* __restrict oldnear,
+                         const double* __restrict oldfar, const double* __restrict newnear,
+                         const double* __restrict newfar, const double* __restrict fnear,
+                         const double* __restrict ffar, double* __restrict rest,
+                         double* __restrict near, double* __restrict far) {
+    for (int k = 2; k <= top; k++) {
+        const double inverse = 1.0 / cwap[k];
+        rest[k] = (rest[k] + oldnear[k] * fnear[k] + oldfar[k] * ffar[k]) * inverse;
+        near[k] = newnear[k] * inverse;
+        far[k] = newfar[k] * inverse;
+    }
+}
+
+// Updates the column (i, j) in place, k ascending (forward) or descending.
+//
+// Of the twelve neighbours only the two k-neighbours on the side already swept hold new values
+// when a cell is updated; every other term is known before the column starts. Those terms are
+// summed first, direction by direction in short loops without a recurrence (they vectorise and
+// keep few arrays in flight at a time), and the recurrence is left with one multiply-add per
+// neighbour. The reciprocal of wap scales each term once (the value is the same sum divided by
+// wap, up to round-off).
+template <bool forward>
+inline void update_column(const CoefficientSet& set, std::size_t o, const NeighbourRows& rows,
+                          const ColumnWork& work) {
+    const int top = znumber;
+    double* __restrict rest = work.rest;
+    double* __restrict near = work.near;
+    double* __restrict far = work.far;
+    double* fc = rows.centre;
+    {
+        const double* cae = set.ae + o;
+        const double* caw = set.aw + o;
+        const double* caee = set.aee + o;
+        const double* caww = set.aww + o;
+        const double* csource = set.source + o;
+        for (int k = 2; k <= top; k++) {
+            rest[k] = cae[k] * rows.im1[k] + caw[k] * rows.ip1[k] + caee[k] * rows.im2[k] +
+                      caww[k] * rows.ip2[k] + csource[k];
+        }
+    }
+    {
+        const double* cas = set.as + o;
+        const double* can = set.an + o;
+        const double* cass = set.ass + o;
+        const double* cann = set.ann + o;
+        for (int k = 2; k <= top; k++) {
+            rest[k] += cas[k] * rows.jm1[k] + can[k] * rows.jp1[k] + cass[k] * rows.jm2[k] +
+                       cann[k] * rows.jp2[k];
+        }
+    }
+    // The k-neighbours on the side not yet swept still hold their old values.
+    if constexpr (forward) {
+        scale_column(top, set.wap + o, set.at + o, set.att + o, set.ab + o, set.abb + o, fc + 1,
+                     fc + 2, rest, near, far);
+    } else {
+        scale_column(top, set.wap + o, set.ab + o, set.abb + o, set.at + o, set.att + o, fc - 1,
+                     fc - 2, rest, near, far);
+    }
+    if constexpr (forward) {
+        double below2 = fc[0];
+        double below = fc[1];
+        for (int k = 2; k <= top; k++) {
+            const double value = rest[k] + far[k] * below2 + near[k] * below;
+            fc[k] = value;
+            below2 = below;
+            below = value;
+        }
+    } else {
+        double above2 = fc[top + 2];
+        double above = fc[top + 1];
+        for (int k = top; k >= 2; k--) {
+            const double value = rest[k] + far[k] * above2 + near[k] * above;
+            fc[k] = value;
+            above2 = above;
+            above = value;
+        }
+    }
+}
+
 // One pass over the cross-sections istart..iend (the i-range kernel of every mode).
 template <bool forward, Neighbours mode>
-void pass13(int istart, int iend, const BlockEnds& ends) {
+void pass13(int istart, int iend, const BlockEnds& ends, const ColumnWork& work) {
     const CoefficientSet set = coefficient_set(true);
     const int count = iend - istart + 1;
     for (int n = 0; n < count; n++) {
@@ -89,62 +185,17 @@ void pass13(int istart, int iend, const BlockEnds& ends) {
                 rows.ip1 = block_row(ends, istart, iend, i + 1, j, rows.ip1);
                 rows.ip2 = block_row(ends, istart, iend, i + 2, j, rows.ip2);
             }
-            const std::size_t o = set.column(i, j);
-            const double* cae = set.ae + o;
-            const double* caw = set.aw + o;
-            const double* cas = set.as + o;
-            const double* can = set.an + o;
-            const double* cab = set.ab + o;
-            const double* cat = set.at + o;
-            const double* caee = set.aee + o;
-            const double* caww = set.aww + o;
-            const double* cass = set.ass + o;
-            const double* cann = set.ann + o;
-            const double* cabb = set.abb + o;
-            const double* catt = set.att + o;
-            const double* csource = set.source + o;
-            const double* cwap = set.wap + o;
-            double* fc = rows.centre;
-            // The two k-neighbours just updated are carried in registers; the nearer one is
-            // the only term on the recurrence and is added last.
-            if constexpr (forward) {
-                double below2 = fc[0];
-                double below = fc[1];
-                for (int k = 2; k <= znumber; k++) {
-                    const double rest =
-                        cae[k] * rows.im1[k] + caw[k] * rows.ip1[k] + cas[k] * rows.jm1[k] +
-                        can[k] * rows.jp1[k] + cat[k] * fc[k + 1] + caee[k] * rows.im2[k] +
-                        caww[k] * rows.ip2[k] + cass[k] * rows.jm2[k] + cann[k] * rows.jp2[k] +
-                        catt[k] * fc[k + 2] + csource[k] + cabb[k] * below2;
-                    const double value = (rest + cab[k] * below) / cwap[k];
-                    fc[k] = value;
-                    below2 = below;
-                    below = value;
-                }
-            } else {
-                double above2 = fc[znumber + 2];
-                double above = fc[znumber + 1];
-                for (int k = znumber; k >= 2; k--) {
-                    const double rest =
-                        cae[k] * rows.im1[k] + caw[k] * rows.ip1[k] + cas[k] * rows.jm1[k] +
-                        can[k] * rows.jp1[k] + cab[k] * fc[k - 1] + caee[k] * rows.im2[k] +
-                        caww[k] * rows.ip2[k] + cass[k] * rows.jm2[k] + cann[k] * rows.jp2[k] +
-                        cabb[k] * fc[k - 2] + csource[k] + catt[k] * above2;
-                    const double value = (rest + cat[k] * above) / cwap[k];
-                    fc[k] = value;
-                    above2 = above;
-                    above = value;
-                }
-            }
+            update_column<forward>(set, set.column(i, j), rows, work);
         }
     }
 }
 
 template <Neighbours mode> void serial_sweeps(int sweeps) {
     const BlockEnds none;
+    const ColumnWork work = column_work(solver_scratch(column_work_size()));
     for (int sweep = 0; sweep < sweeps; sweep++) {
-        pass13<true, mode>(2, xnumber, none);
-        pass13<false, mode>(2, xnumber, none);
+        pass13<true, mode>(2, xnumber, none, work);
+        pass13<false, mode>(2, xnumber, none, work);
     }
 }
 
@@ -166,18 +217,19 @@ void parallel_sweeps(int sweeps) {
         int istart = 0;
         int iend = -1;
         static_range(omp_get_thread_num(), omp_get_num_threads(), 2, xnumber, istart, iend);
-        double* scratch = solver_scratch(4 * end_plane());
+        double* scratch = solver_scratch(4 * end_plane() + column_work_size());
         BlockEnds ends;
         for (int n = 0; n < 2; n++) {
             ends.below[n] = scratch + n * end_plane();
             ends.above[n] = scratch + (2 + n) * end_plane();
         }
+        const ColumnWork work = column_work(scratch + 4 * end_plane());
         for (int sweep = 0; sweep < sweeps; sweep++) {
             prepare_pass(istart, iend, ends);
-            pass13<true, Neighbours::ends>(istart, iend, ends);
+            pass13<true, Neighbours::ends>(istart, iend, ends, work);
 #pragma omp barrier
             prepare_pass(istart, iend, ends);
-            pass13<false, Neighbours::ends>(istart, iend, ends);
+            pass13<false, Neighbours::ends>(istart, iend, ends, work);
 #pragma omp barrier
         }
     }

@@ -69,46 +69,88 @@ void report_cell(ReportForm form, int i, int j, int k, double r) {
     }
 }
 
-// r of the cell k of a column; counted is false for a fixed cell.
+// The coefficient rows of one column.
+struct ColumnCoefficients {
+    const double* ae;
+    const double* aw;
+    const double* as;
+    const double* an;
+    const double* ab;
+    const double* at;
+    const double* aee;
+    const double* aww;
+    const double* ass;
+    const double* ann;
+    const double* abb;
+    const double* att;
+    const double* wap;
+    const double* source;
+};
+
 template <bool thirteen>
-inline double cell_residual(const CoefficientSet& set, const NeighbourRows& rows, std::size_t o,
-                            int k, bool& counted) {
-    const double* fc = rows.centre;
-    double sum = set.ae[o] * rows.im1[k] + set.aw[o] * rows.ip1[k] + set.as[o] * rows.jm1[k] +
-                 set.an[o] * rows.jp1[k] + set.ab[o] * fc[k - 1] + set.at[o] * fc[k + 1];
+inline ColumnCoefficients column_coefficients(const CoefficientSet& set, std::size_t base) {
+    ColumnCoefficients c;
+    c.ae = set.ae + base;
+    c.aw = set.aw + base;
+    c.as = set.as + base;
+    c.an = set.an + base;
+    c.ab = set.ab + base;
+    c.at = set.at + base;
     if constexpr (thirteen) {
-        sum += set.aee[o] * rows.im2[k] + set.aww[o] * rows.ip2[k] + set.ass[o] * rows.jm2[k] +
-               set.ann[o] * rows.jp2[k] + set.abb[o] * fc[k - 2] + set.att[o] * fc[k + 2];
+        c.aee = set.aee + base;
+        c.aww = set.aww + base;
+        c.ass = set.ass + base;
+        c.ann = set.ann + base;
+        c.abb = set.abb + base;
+        c.att = set.att + base;
+    } else {
+        c.aee = c.aww = c.ass = c.ann = c.abb = c.att = nullptr;
     }
-    const double centre = set.wap[o];
-    const bool finite = centre - centre == 0.0;
-    counted = !(finite && centre >= FIXED_WAP);
-    const double r = std::fabs(sum + set.source[o] - centre * fc[k]);
-    return finite ? r : std::numeric_limits<double>::quiet_NaN();
+    c.wap = set.wap + base;
+    c.source = set.source + base;
+    return c;
 }
 
-// Sum of r over the column (i, j); reports its cells above the threshold (or not a number).
-// The first loop has no branch so that it vectorises; the rare column with a report is walked
-// again in order to write it.
+// r of the cell k of a column (not a number when its centre coefficient is not finite).
+template <bool thirteen>
+inline double cell_residual(const ColumnCoefficients& c, const NeighbourRows& rows, int k) {
+    const double* fc = rows.centre;
+    double sum = c.ae[k] * rows.im1[k] + c.aw[k] * rows.ip1[k] + c.as[k] * rows.jm1[k] +
+                 c.an[k] * rows.jp1[k] + c.ab[k] * fc[k - 1] + c.at[k] * fc[k + 1];
+    if constexpr (thirteen) {
+        sum += c.aee[k] * rows.im2[k] + c.aww[k] * rows.ip2[k] + c.ass[k] * rows.jm2[k] +
+               c.ann[k] * rows.jp2[k] + c.abb[k] * fc[k - 2] + c.att[k] * fc[k + 2];
+    }
+    const double centre = c.wap[k];
+    const double r = std::fabs(sum + c.source[k] - centre * fc[k]);
+    return centre - centre == 0.0 ? r : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Above the threshold, or not a number.
+inline long above(double r, double threshold) { return static_cast<long>(!(r <= threshold)); }
+
+// Sum of r over the column (i, j), fixed cells left out; reports its cells above the threshold
+// (or not a number). The first loop has no branch so that it vectorises; the rare column with
+// a report is walked again in order to write it.
 template <bool thirteen, bool links>
 double column_residual(const CoefficientSet& set, int i, int j, double threshold,
                        ReportForm form) {
     const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
-    const std::size_t base = set.column(i, j);
+    const ColumnCoefficients c = column_coefficients<thirteen>(set, set.column(i, j));
+    const int top = znumber;
     double sum = 0.0;
-    int flagged = 0;
+    long flagged = 0;
 #pragma omp simd reduction(+ : sum) reduction(| : flagged)
-    for (int k = 2; k <= znumber; k++) {
-        bool counted = true;
-        const double r = cell_residual<thirteen>(set, rows, base + k, k, counted);
-        sum += counted ? r : 0.0;
-        flagged |= (counted && !(r <= threshold)) ? 1 : 0;
+    for (int k = 2; k <= top; k++) {
+        const double r = cell_residual<thirteen>(c, rows, k);
+        const long counted = static_cast<long>(!fixed_cell(c.wap[k]));
+        sum += counted != 0 ? r : 0.0;
+        flagged |= counted & above(r, threshold);
     }
     if (flagged != 0) {
         for (int k = 2; k <= znumber; k++) {
-            bool counted = true;
-            const double r = cell_residual<thirteen>(set, rows, base + k, k, counted);
-            if (counted && !(r <= threshold)) {
+            const double r = cell_residual<thirteen>(c, rows, k);
+            if (!fixed_cell(c.wap[k]) && above(r, threshold) != 0) {
                 report_cell(form, i, j, k, r);
             }
         }
@@ -118,19 +160,20 @@ double column_residual(const CoefficientSet& set, int i, int j, double threshold
 
 // The pressure correction: the mass imbalance of every cell, fixed or not.
 double column_imbalance(const CoefficientSet& set, int i, int j, double threshold) {
-    const std::size_t base = set.column(i, j);
+    const double* columnsource = set.source + set.column(i, j);
+    const int top = znumber;
     double sum = 0.0;
-    int flagged = 0;
+    long flagged = 0;
 #pragma omp simd reduction(+ : sum) reduction(| : flagged)
-    for (int k = 2; k <= znumber; k++) {
-        const double r = std::fabs(set.source[base + k]);
+    for (int k = 2; k <= top; k++) {
+        const double r = std::fabs(columnsource[k]);
         sum += r;
-        flagged |= !(r <= threshold) ? 1 : 0;
+        flagged |= above(r, threshold);
     }
     if (flagged != 0) {
         for (int k = 2; k <= znumber; k++) {
-            const double r = std::fabs(set.source[base + k]);
-            if (!(r <= threshold)) {
+            const double r = std::fabs(columnsource[k]);
+            if (above(r, threshold) != 0) {
                 report_cell(ReportForm::pressure, i, j, k, r);
             }
         }

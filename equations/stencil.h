@@ -19,7 +19,9 @@
 // coefficient that is infinite or not a number is a broken equation, never a fixed cell:
 // (centre - centre) is 0 only for a finite value.
 inline bool fixed_cell(double centre) {
-    return centre >= FIXED_WAP && centre - centre == 0.0;
+    // Both tests are made (no short cut), so that loops over cells stay free of branches.
+    return static_cast<bool>(static_cast<int>(centre >= FIXED_WAP) &
+                             static_cast<int>(centre - centre == 0.0));
 }
 
 // The coefficient set of the current equation through the common offset.
@@ -151,6 +153,16 @@ inline NeighbourRows neighbour_rows(double*** field, int i, int j) {
         }
     }
     return rows;
+}
+
+// True when the rule above takes the i-1 neighbour of (i, j) through a link: a seam cell (for
+// the 13-point rule, one whose own cross-section does not follow another seam cell).
+template <bool thirteen> inline bool linked_behind(int i, int j) {
+    if constexpr (thirteen) {
+        return Pi1MB[i][j][0] != 0 && Pi1MB[i - 1][j][0] == 0;
+    } else {
+        return Pi1MB[i][j][0] != 0;
+    }
 }
 
 // Scratch of the calling thread, at least count doubles, grown on first use and kept for the

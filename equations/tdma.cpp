@@ -50,7 +50,9 @@ inline double second_neighbours(const CoefficientSet& set, const NeighbourRows& 
     }
 }
 
-// The line of cells i = 2..xnumber at (j, k).
+// The line of cells i = 2..xnumber at (j, k). A seam cell's i-1 neighbour is not the cell
+// before it on the line but the side cell of the block it touches: there the recursion is cut,
+// and that neighbour enters as an off-line term, so that the line solves the linked equations.
 template <bool thirteen, bool links>
 void solve_iline(const CoefficientSet& set, int j, int k, double* p, double* q) {
     p[1] = 0.0;
@@ -58,13 +60,19 @@ void solve_iline(const CoefficientSet& set, int j, int k, double* p, double* q) 
     for (int i = 2; i <= xnumber; i++) {
         const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
         const std::size_t c = set.column(i, j) + k;
-        const double offline = set.source[c] + set.as[c] * rows.jm1[k] +
-                               set.an[c] * rows.jp1[k] + set.ab[c] * rows.centre[k - 1] +
-                               set.at[c] * rows.centre[k + 1] +
-                               second_neighbours<thirteen>(set, rows, c, k);
-        const double pivot = set.wap[c] - p[i - 1] * set.ae[c] + PIVOT_GUARD;
+        double offline = set.source[c] + set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] +
+                         set.ab[c] * rows.centre[k - 1] + set.at[c] * rows.centre[k + 1] +
+                         second_neighbours<thirteen>(set, rows, c, k);
+        double back = set.ae[c];
+        if constexpr (links) {
+            if (linked_behind<thirteen>(i, j)) {
+                offline += back * rows.im1[k];
+                back = 0.0;
+            }
+        }
+        const double pivot = set.wap[c] - p[i - 1] * back + PIVOT_GUARD;
         p[i] = set.aw[c] / pivot;
-        q[i] = (offline + set.ae[c] * q[i - 1]) / pivot;
+        q[i] = (offline + back * q[i - 1]) / pivot;
     }
     double next = f[xnumber + 1][j][k];
     for (int i = xnumber; i >= 2; i--) {
