@@ -61,14 +61,37 @@ void fill_problem() {
     }
 }
 
-// Builds the channel once, in a directory of its own (the routines append to the log there).
-bool prepare() {
-    static const bool ready = [] {
+// A directory of its own for the log that the routines append to, removed at exit.
+struct BenchDirectory {
+    std::filesystem::path path;
+    std::filesystem::path previous;
+    bool enter() {
         char pattern[] = "/tmp/noruk-bench-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) {
             return false;
         }
-        std::filesystem::current_path(pattern);
+        path = pattern;
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(path);
+        return true;
+    }
+    ~BenchDirectory() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::current_path(previous, ignored);
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
+BenchDirectory directory;
+
+// Builds the channel once.
+bool prepare() {
+    static const bool ready = [] {
+        if (!directory.enter()) {
+            return false;
+        }
         Channel channel = straight_channel();
         channel.xnumber = CELLS_I + 1;
         channel.ynumber = CELLS_J + 1;
@@ -102,7 +125,9 @@ void run(benchmark::State& state, void (*routine)(), int threads, double bytespe
     state.counters["bytes_per_cell"] = bytespercell;
 }
 
-int cores() { return omp_get_num_procs(); }
+int cores() {
+    return omp_get_num_procs();
+}
 
 void gauss_seidel(benchmark::State& state, int threads) {
     gssweeps = 1;
@@ -141,12 +166,16 @@ void line_sweep(benchmark::State& state, int threads) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(gauss_seidel, serial, 0)->Name("WaterGaussSeidel/serial")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gauss_seidel, serial, 0)
+    ->Name("WaterGaussSeidel/serial")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(gauss_seidel, parallel, cores())
     ->Name("WaterGaussSeidel/parallel")
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(gauss_sou, serial, 0)->Name("WaterGaussSOU/serial")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gauss_sou, serial, 0)
+    ->Name("WaterGaussSOU/serial")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(gauss_sou, parallel, cores())
     ->Name("WaterGaussSOU/parallel")
     ->UseRealTime()

@@ -208,6 +208,19 @@ template <bool thirteen, bool links> void correct_ijk() {
     correct_along<Direction::k, thirteen, links>();
 }
 
+// The correction of strip t of `strips`: sums and plane constants of the strip, a barrier so
+// that every strip has its sums before any strip moves f, then the shift of the strip.
+// Outside a parallel region the barrier is a no-op and the one strip is the whole section.
+void strip_correction(int t, int strips) {
+    int jstart = 0;
+    int jend = -1;
+    chunk_range_of(t, strips, ynumber, jstart, jend);
+    PlaneSystem system = plane_system();
+    plane_constants<Direction::i, false, false>(jstart, jend, system);
+#pragma omp barrier
+    apply_shift<Direction::i>(jstart, jend, system.shift);
+}
+
 } // namespace
 
 void BlockCorrection() {
@@ -242,16 +255,10 @@ void BlockCorrectionOpenMP() {
     if (equation == EQ_EPSILON) {
         return;
     }
-    const int strips = NumChunks > 0 ? NumChunks : 1;
-#pragma omp parallel num_threads(strips)
-    {
-        int jstart = 0;
-        int jend = -1;
-        chunk_range_of(omp_get_thread_num() + 1, omp_get_num_threads(), ynumber, jstart, jend);
-        PlaneSystem system = plane_system();
-        plane_constants<Direction::i, false, false>(jstart, jend, system);
-        // Every strip has its sums before any strip moves f.
-#pragma omp barrier
-        apply_shift<Direction::i>(jstart, jend, system.shift);
+    if (NumChunks <= 0) {
+        strip_correction(1, 1);
+        return;
     }
+#pragma omp parallel num_threads(NumChunks)
+    strip_correction(omp_get_thread_num() + 1, omp_get_num_threads());
 }

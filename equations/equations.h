@@ -37,6 +37,3 @@ void WaterGaussSOU();         // gssweeps - 1 symmetric point Gauss-Seidel sweep
 void BlockCorrection();       // additive plane corrections along i, j, k (serial)
 void BlockCorrectionOpenMP(); // additive plane corrections along i, by strips of j
 void WaterTDMA();             // one line-by-line sweep along i, j and k
-// True when the equation is discretised on the 13-point stencil: its scheme (K 6) is second-
-// order upwind or QUICK and the second-neighbour coefficients are allocated.
-bool thirteenpoint(int eq);

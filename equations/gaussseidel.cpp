@@ -54,8 +54,12 @@ struct BlockEnds {
     double* above = nullptr;
 };
 
-inline std::size_t end_width() { return static_cast<std::size_t>(znumber) + 3; }
-inline std::size_t end_plane() { return (static_cast<std::size_t>(ynumber) + 3) * end_width(); }
+inline std::size_t end_width() {
+    return static_cast<std::size_t>(znumber) + 3;
+}
+inline std::size_t end_plane() {
+    return (static_cast<std::size_t>(ynumber) + 3) * end_width();
+}
 
 void copy_cross_section(int i, double* plane) {
     const std::size_t width = end_width();

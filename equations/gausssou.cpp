@@ -45,8 +45,12 @@ struct BlockEnds {
     double* above[2] = {nullptr, nullptr};
 };
 
-inline std::size_t end_width() { return static_cast<std::size_t>(znumber) + 3; }
-inline std::size_t end_plane() { return (static_cast<std::size_t>(ynumber) + 3) * end_width(); }
+inline std::size_t end_width() {
+    return static_cast<std::size_t>(znumber) + 3;
+}
+inline std::size_t end_plane() {
+    return (static_cast<std::size_t>(ynumber) + 3) * end_width();
+}
 
 void copy_cross_section(int i, double* plane) {
     const std::size_t width = end_width();
@@ -81,7 +85,9 @@ struct ColumnWork {
     double* far;
 };
 
-inline std::size_t column_work_size() { return 3 * (static_cast<std::size_t>(znumber) + 3); }
+inline std::size_t column_work_size() {
+    return 3 * (static_cast<std::size_t>(znumber) + 3);
+}
 
 inline ColumnWork column_work(double* scratch) {
     const std::size_t length = static_cast<std::size_t>(znumber) + 3;

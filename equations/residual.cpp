@@ -54,17 +54,16 @@ void report_cell(ReportForm form, int i, int j, int k, double r) {
                       "flow3 = %e, flow2 = %e, flow1 = %e\n"
                       "xvel = %e, yvel = %e, zvel = %e\n",
                       i, j, k, equation, r, fvalue, sourcevalue, centre, flow3[i][j][k],
-                      flow2[i][j][k], flow1[i][j][k], xvel[i][j][k], yvel[i][j][k],
-                      zvel[i][j][k]);
+                      flow2[i][j][k], flow1[i][j][k], xvel[i][j][k], yvel[i][j][k], zvel[i][j][k]);
         return;
     case ReportForm::iteration:
         boogie_printf("Iter: %d, Large residual for f(%d,%d,%d,%d) : %le\n"
                       "f = %e, source = %e, wap = %e\n"
                       "flow3 = %e, flow2 = %e, flow1 = %e\n"
                       "xvel = %e, yvel = %e, zvel = %e\n",
-                      static_cast<int>(IterCount.load()), i, j, k, equation, r, fvalue,
-                      sourcevalue, centre, flow3[i][j][k], flow2[i][j][k], flow1[i][j][k],
-                      xvel[i][j][k], yvel[i][j][k], zvel[i][j][k]);
+                      static_cast<int>(IterCount.load()), i, j, k, equation, r, fvalue, sourcevalue,
+                      centre, flow3[i][j][k], flow2[i][j][k], flow1[i][j][k], xvel[i][j][k],
+                      yvel[i][j][k], zvel[i][j][k]);
         return;
     }
 }
@@ -127,14 +126,15 @@ inline double cell_residual(const ColumnCoefficients& c, const NeighbourRows& ro
 }
 
 // Above the threshold, or not a number.
-inline long above(double r, double threshold) { return static_cast<long>(!(r <= threshold)); }
+inline long above(double r, double threshold) {
+    return static_cast<long>(!(r <= threshold));
+}
 
 // Sum of r over the column (i, j), fixed cells left out; reports its cells above the threshold
 // (or not a number). The first loop has no branch so that it vectorises; the rare column with
 // a report is walked again in order to write it.
 template <bool thirteen, bool links>
-double column_residual(const CoefficientSet& set, int i, int j, double threshold,
-                       ReportForm form) {
+double column_residual(const CoefficientSet& set, int i, int j, double threshold, ReportForm form) {
     const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
     const ColumnCoefficients c = column_coefficients<thirteen>(set, set.column(i, j));
     const int top = znumber;
@@ -204,8 +204,7 @@ double residual_range(const CoefficientSet& set, int istart, int iend, double th
 // The whole sum: serially on a multi-block grid or without chunks, else by a team that splits
 // the cross-sections by the static schedule, each thread summing its block into a private
 // double.
-template <bool thirteen, bool links>
-double residual_sum(double threshold, ReportForm form) {
+template <bool thirteen, bool links> double residual_sum(double threshold, ReportForm form) {
     const CoefficientSet set = coefficient_set(thirteen);
     if (links || NumChunks <= 0) {
         return residual_range<thirteen, links>(set, 2, xnumber, threshold, form);

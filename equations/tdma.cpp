@@ -35,12 +35,14 @@ constexpr double PIVOT_GUARD = 1.0e-20;
 
 // Position n of the ascending-then-descending order of the lines 2..last: 2, 3, .., last,
 // last - 1, .., 2 (2 * last - 3 lines).
-inline int line_order(int n, int last) { return n < last - 1 ? 2 + n : 2 * last - 2 - n; }
+inline int line_order(int n, int last) {
+    return n < last - 1 ? 2 + n : 2 * last - 2 - n;
+}
 
 // Off-line second-neighbour terms of the 13-point form.
 template <bool thirteen>
-inline double second_neighbours(const CoefficientSet& set, const NeighbourRows& rows,
-                                std::size_t c, int k) {
+inline double second_neighbours(const CoefficientSet& set, const NeighbourRows& rows, std::size_t c,
+                                int k) {
     if constexpr (thirteen) {
         const double* fc = rows.centre;
         return set.aee[c] * rows.im2[k] + set.aww[c] * rows.ip2[k] + set.ass[c] * rows.jm2[k] +
@@ -91,9 +93,8 @@ void solve_jline(const CoefficientSet& set, int i, int k, double* p, double* q) 
     for (int j = 2; j <= ynumber; j++) {
         const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
         const std::size_t c = set.column(i, j) + k;
-        const double offline = set.source[c] + set.ae[c] * rows.im1[k] +
-                               set.aw[c] * rows.ip1[k] + set.ab[c] * rows.centre[k - 1] +
-                               set.at[c] * rows.centre[k + 1] +
+        const double offline = set.source[c] + set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
+                               set.ab[c] * rows.centre[k - 1] + set.at[c] * rows.centre[k + 1] +
                                second_neighbours<thirteen>(set, rows, c, k);
         const double pivot = set.wap[c] - p[j - 1] * set.as[c] + PIVOT_GUARD;
         p[j] = set.an[c] / pivot;
@@ -116,9 +117,8 @@ void solve_kline(const CoefficientSet& set, int i, int j, double* p, double* q) 
     q[1] = fc[1];
     for (int k = 2; k <= znumber; k++) {
         const std::size_t c = o + k;
-        const double offline = set.source[c] + set.ae[c] * rows.im1[k] +
-                               set.aw[c] * rows.ip1[k] + set.as[c] * rows.jm1[k] +
-                               set.an[c] * rows.jp1[k] +
+        const double offline = set.source[c] + set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
+                               set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] +
                                second_neighbours<thirteen>(set, rows, c, k);
         const double pivot = set.wap[c] - p[k - 1] * set.ab[c] + PIVOT_GUARD;
         p[k] = set.at[c] / pivot;

@@ -25,7 +25,9 @@ struct Mode {
     int mbno; // > 0 with every link entry zero
 };
 
-std::string mode_name(const ::testing::TestParamInfo<Mode>& info) { return info.param.name; }
+std::string mode_name(const ::testing::TestParamInfo<Mode>& info) {
+    return info.param.name;
+}
 
 void set_mode(const Mode& mode) {
     NumChunks = mode.numchunks;
@@ -70,8 +72,8 @@ TEST_P(GaussSeidelConvergence, ReachesTheExactDiscreteSolution) {
     for (int i = 0; i <= xnumber + 2; i++) {
         for (int j = 0; j <= ynumber + 2; j++) {
             for (int k = 0; k <= znumber + 2; k++, n++) {
-                const bool interior = i >= 2 && i <= xnumber && j >= 2 && j <= ynumber &&
-                                      k >= 2 && k <= znumber;
+                const bool interior =
+                    i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
                 if (!interior) {
                     ASSERT_EQ(after[n], before[n]) << i << " " << j << " " << k;
                 }
@@ -83,13 +85,11 @@ TEST_P(GaussSeidelConvergence, ReachesTheExactDiscreteSolution) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, GaussSeidelConvergence,
     ::testing::Values(Mode{"Serial", 0, 0, 0, 0}, Mode{"SerialWithFlush", 0, 0, 1, 0},
-                      Mode{"OtherF164RunsSerial", 3, 2, 0, 0},
-                      Mode{"OneThread", 1, 0, 0, 0}, Mode{"TwoThreads", 2, 1, 0, 0},
-                      Mode{"ThreeThreads", 3, 0, 0, 0},
+                      Mode{"OtherF164RunsSerial", 3, 2, 0, 0}, Mode{"OneThread", 1, 0, 0, 0},
+                      Mode{"TwoThreads", 2, 1, 0, 0}, Mode{"ThreeThreads", 3, 0, 0, 0},
                       Mode{"MoreThreadsThanCrossSections", 12, 0, 0, 0},
                       Mode{"SnapshotOneThread", 1, 31, 0, 0},
-                      Mode{"SnapshotThreeThreads", 3, 31, 0, 0},
-                      Mode{"LinksAllZero", 2, 0, 1, 1}),
+                      Mode{"SnapshotThreeThreads", 3, 31, 0, 0}, Mode{"LinksAllZero", 2, 0, 1, 1}),
     mode_name);
 
 TEST(GaussSeidelSnapshot, GivesTheSameFieldWithAnyNumberOfThreads) {

@@ -40,7 +40,9 @@ struct Mode {
 
 class GaussSOUTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(build_box(NX, NY, NZ, [] { scheme[1] = 1; })); }
+    void SetUp() override {
+        ASSERT_TRUE(build_box(NX, NY, NZ, [] { scheme[1] = 1; }));
+    }
     ProjectDir project;
 };
 

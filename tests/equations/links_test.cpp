@@ -41,9 +41,9 @@ double*** coefficient_array(Coefficient c) {
 struct LinkCase {
     const char* name;
     bool thirteen;
-    int i, j;           // the cell
+    int i, j;             // the cell
     Coefficient coupling; // its only neighbour coefficient
-    int ni, nj;         // the cell whose value that neighbour takes
+    int ni, nj;           // the cell whose value that neighbour takes
 };
 
 // Links on an 8 x 5 x 3 grid: the seam cell (6, 3) touches the right side of cross-section 3
@@ -71,7 +71,9 @@ const LinkCase THIRTEEN_POINT_CASES[] = {
     {"LeftSecondRowSecond", true, 4, 4, ANN, 6, 4},
 };
 
-double distinct(int i, int j, int k) { return 100.0 * i + 10.0 * j + k; }
+double distinct(int i, int j, int k) {
+    return 100.0 * i + 10.0 * j + k;
+}
 
 class LinkRule : public ::testing::TestWithParam<std::tuple<LinkCase, Routine>> {
   protected:
@@ -89,8 +91,7 @@ class LinkRule : public ::testing::TestWithParam<std::tuple<LinkCase, Routine>> 
     ProjectDir project;
 };
 
-std::string link_case_name(
-    const ::testing::TestParamInfo<std::tuple<LinkCase, Routine>>& info) {
+std::string link_case_name(const ::testing::TestParamInfo<std::tuple<LinkCase, Routine>>& info) {
     const char* routines[] = {"Residual", "GaussSeidel", "GaussSOU", "TDMA"};
     return std::string(std::get<0>(info.param).name) + "_" +
            routines[static_cast<int>(std::get<1>(info.param))];
@@ -152,8 +153,7 @@ TEST_P(LinkRule, TakesTheNeighbourTheLinksGive) {
 INSTANTIATE_TEST_SUITE_P(SevenPoint, LinkRule,
                          ::testing::Combine(::testing::ValuesIn(SEVEN_POINT_CASES),
                                             ::testing::Values(Routine::residual,
-                                                              Routine::pointseven,
-                                                              Routine::lines)),
+                                                              Routine::pointseven, Routine::lines)),
                          link_case_name);
 
 INSTANTIATE_TEST_SUITE_P(ThirteenPoint, LinkRule,

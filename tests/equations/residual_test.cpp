@@ -23,7 +23,9 @@ namespace {
 
 constexpr double NORM = 2.5;
 
-double hand_source(int i, int j, int k) { return 0.01 * (i + j + k); }
+double hand_source(int i, int j, int k) {
+    return 0.01 * (i + j + k);
+}
 
 // A linear field and a symmetric stencil whose coefficients sum to wap: the neighbour sum equals
 // wap f exactly, so every cell's residual is its source. The second-neighbour coefficients are
@@ -79,8 +81,7 @@ class ResidualBox : public ::testing::Test {
 
 int count_of(const std::string& text, const std::string& part) {
     int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + 1)) {
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         count++;
     }
     return count;
@@ -113,11 +114,11 @@ TEST_P(ResidualSum, EqualsTheSumOfTheCellResidualsOverTheNormalisation) {
     EXPECT_EQ(read_file("boogie"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LoopsAndSchemes, ResidualSum,
-    ::testing::Combine(::testing::Values(Variant{0, 0}, Variant{1, 0}, Variant{2, 0},
-                                         Variant{3, 0}, Variant{8, 0}, Variant{0, 1}),
-                       ::testing::Values(0, 1, 2, 3, 5)));
+INSTANTIATE_TEST_SUITE_P(LoopsAndSchemes, ResidualSum,
+                         ::testing::Combine(::testing::Values(Variant{0, 0}, Variant{1, 0},
+                                                              Variant{2, 0}, Variant{3, 0},
+                                                              Variant{8, 0}, Variant{0, 1}),
+                                            ::testing::Values(0, 1, 2, 3, 5)));
 
 TEST_F(ResidualBox, FixedCellsAreLeftOutExceptInThePressureCorrection) {
     fill_hand_case(false);

@@ -53,8 +53,8 @@ void fill_diffusion(double extra) {
                 an[i][j][k] = varying(i, j, k, 3);
                 ab[i][j][k] = varying(i, j, k, 4);
                 at[i][j][k] = varying(i, j, k, 5);
-                wap[i][j][k] = ae[i][j][k] + aw[i][j][k] + as[i][j][k] + an[i][j][k] +
-                               ab[i][j][k] + at[i][j][k] + extra;
+                wap[i][j][k] = ae[i][j][k] + aw[i][j][k] + as[i][j][k] + an[i][j][k] + ab[i][j][k] +
+                               at[i][j][k] + extra;
             }
         }
     }
@@ -71,9 +71,8 @@ void fill_upwind13(double pecleti, double pecletj, double peclet_k) {
         double*** lower2;
         double*** upper2;
     };
-    const Direction directions[] = {{pecleti, ae, aw, aee, aww},
-                                    {pecletj, as, an, ass, ann},
-                                    {peclet_k, ab, at, abb, att}};
+    const Direction directions[] = {
+        {pecleti, ae, aw, aee, aww}, {pecletj, as, an, ass, ann}, {peclet_k, ab, at, abb, att}};
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
@@ -175,8 +174,8 @@ void start_field(double start) {
     for (int i = 0; i <= xnumber + 2; i++) {
         for (int j = 0; j <= ynumber + 2; j++) {
             for (int k = 0; k <= znumber + 2; k++) {
-                const bool interior = i >= 2 && i <= xnumber && j >= 2 && j <= ynumber &&
-                                      k >= 2 && k <= znumber;
+                const bool interior =
+                    i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
                 f[i][j][k] = interior ? start : manufactured(i, j, k);
             }
         }
@@ -206,7 +205,6 @@ double max_error() {
 }
 
 std::vector<double> field_copy() {
-    const std::size_t count =
-        static_cast<std::size_t>(xnumber + 3) * (ynumber + 3) * (znumber + 3);
+    const std::size_t count = static_cast<std::size_t>(xnumber + 3) * (ynumber + 3) * (znumber + 3);
     return std::vector<double>(f[0][0], f[0][0] + count);
 }

@@ -63,8 +63,8 @@ TEST_F(TdmaTest, SolvesUncoupledLinesInOneSweep) {
     for (int i = 0; i <= xnumber + 2; i++) {
         for (int j = 0; j <= ynumber + 2; j++) {
             for (int k = 0; k <= znumber + 2; k++, n++) {
-                const bool interior = i >= 2 && i <= xnumber && j >= 2 && j <= ynumber &&
-                                      k >= 2 && k <= znumber;
+                const bool interior =
+                    i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
                 if (!interior) {
                     ASSERT_EQ(after[n], before[n]) << i << " " << j << " " << k;
                 }
