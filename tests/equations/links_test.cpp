@@ -8,6 +8,7 @@
 #include "common/grid.h"
 #include "equations/equations.h"
 #include "solver_problems.h"
+#include "support/fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -199,18 +200,43 @@ bool links_matter(bool thirteen) {
     }
     double largest = 0.0;
     for (int i = 2; i <= xnumber; i++) {
-        for (int k = 2; k <= znumber; k++) {
-            largest = std::max(largest, std::fabs(cell_residual(f, i, 2, k, thirteen, false)));
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                largest =
+                    std::max(largest, std::fabs(cell_residual(f, i, j, k, thirteen, false)));
+            }
         }
     }
     return largest > 0.1;
 }
 
+enum class Joint {
+    bothsides, // the two joints above, set by hand
+    right,     // the side channel of the test fixture, joined on the right side
+    left,      // the same, joined on the left side
+};
+
 struct Linked {
     const char* name;
     Routine routine;
     bool thirteen;
+    Joint joint;
 };
+
+// The grid of the case with its link maps.
+bool build_linked(Joint joint) {
+    const auto second_order = [] { scheme[1] = 1; };
+    if (joint == Joint::bothsides) {
+        if (!build_box(10, 5, 4, second_order)) {
+            return false;
+        }
+        join_blocks();
+        return true;
+    }
+    Channel channel = branched_channel(joint == Joint::right ? 3 : -3);
+    channel.parameters = second_order;
+    return build_channel(channel);
+}
 
 class LinkedBlocksConvergence : public ::testing::TestWithParam<Linked> {
   protected:
@@ -221,10 +247,10 @@ class LinkedBlocksConvergence : public ::testing::TestWithParam<Linked> {
 
 TEST_P(LinkedBlocksConvergence, ReachesTheSolutionOfTheLinkedEquations) {
     const Linked& c = GetParam();
-    ASSERT_TRUE(build_box(10, 5, 4, [] { scheme[1] = 1; }));
+    ASSERT_TRUE(build_linked(c.joint));
+    ASSERT_GT(MBNo, 0);
     scheme[1] = c.thirteen ? 1 : 0;
     equation = EQ_U;
-    join_blocks();
     if (c.thirteen) {
         fill_upwind13(1.0, 0.5, 0.5);
     } else {
@@ -264,8 +290,13 @@ TEST_P(LinkedBlocksConvergence, ReachesTheSolutionOfTheLinkedEquations) {
 
 INSTANTIATE_TEST_SUITE_P(
     Solvers, LinkedBlocksConvergence,
-    ::testing::Values(Linked{"GaussSeidel", Routine::pointseven, false},
-                      Linked{"GaussSOU", Routine::pointthirteen, true},
-                      Linked{"BlockCorrectionAndTDMASevenPoint", Routine::lines, false},
-                      Linked{"BlockCorrectionAndTDMAThirteenPoint", Routine::lines, true}),
+    ::testing::Values(
+        Linked{"GaussSeidel", Routine::pointseven, false, Joint::bothsides},
+        Linked{"GaussSOU", Routine::pointthirteen, true, Joint::bothsides},
+        Linked{"BlockCorrectionAndTDMASevenPoint", Routine::lines, false, Joint::bothsides},
+        Linked{"BlockCorrectionAndTDMAThirteenPoint", Routine::lines, true, Joint::bothsides},
+        Linked{"GaussSeidelSideChannelRight", Routine::pointseven, false, Joint::right},
+        Linked{"GaussSOUSideChannelLeft", Routine::pointthirteen, true, Joint::left},
+        Linked{"TDMASideChannelRight", Routine::lines, true, Joint::right},
+        Linked{"TDMASideChannelLeft", Routine::lines, false, Joint::left}),
     [](const auto& info) { return std::string(info.param.name); });
