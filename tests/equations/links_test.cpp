@@ -202,8 +202,7 @@ bool links_matter(bool thirteen) {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                largest =
-                    std::max(largest, std::fabs(cell_residual(f, i, j, k, thirteen, false)));
+                largest = std::max(largest, std::fabs(cell_residual(f, i, j, k, thirteen, false)));
             }
         }
     }
