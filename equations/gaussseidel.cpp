@@ -21,7 +21,9 @@
 //  - NumChunks > 0, F 164 = 31: before each pass f is copied to fcopy and every cell takes
 //    its i-1 and i+1 values from the copy (Jacobi along i, Gauss-Seidel within a cross-
 //    section), so the result does not depend on the number of threads;
-//  - otherwise serial; F 43 = 1 flushes values below 1e-30 to 0 in both passes.
+//  - otherwise serial (also F 164 = 31 when fcopy was not allocated, F 164 having been
+//    another value when the arrays were made); F 43 = 1 flushes values below 1e-30 to 0 in
+//    both passes.
 // The parallel modes flush in the backward pass, which keeps denormal numbers (slow on every
 // processor) out of fields that decay towards zero, such as k and epsilon far from walls.
 #include "common/arrays.h"
