@@ -181,3 +181,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FlushCase{"OtherF164TakesF43", {"", 2, 2, 1, 0}, 0.0, 0.0},
                       FlushCase{"LinksNeverFlush", {"", 2, 0, 1, 1}, 1e-31, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GaussSeidelSnapshot, WithoutTheSnapshotArrayRunsTheSerialSweep) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(NX, NY, NZ)); // F 164 was 0 when the arrays were made: no fcopy
+    ASSERT_EQ(fcopy, nullptr);
+    equation = EQ_U;
+    fill_diffusion();
+    manufacture_source(false, false);
+    store_apinv();
+    gssweeps = 2;
+    start_field(0.0);
+    WaterGaussSeidel();
+    const std::vector<double> serial = field_copy();
+    start_field(0.0);
+    NumChunks = 3;
+    F164switch = 31;
+    WaterGaussSeidel();
+    EXPECT_EQ(field_copy(), serial);
+}
