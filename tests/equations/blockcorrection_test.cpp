@@ -227,3 +227,17 @@ TEST_F(BlockCorrectionTest, UnopenableLogLeavesTheFieldAlone) {
     EXPECT_EQ(field_copy(), before);
     EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
 }
+
+TEST_F(BlockCorrectionTest, WithEveryLinkEntryZeroGivesTheSingleBlockCorrection) {
+    // With the 13-point stencil both correct along i, j and k.
+    scheme[1] = 1;
+    fill_upwind13(2.0, 1.0, -0.5);
+    manufacture_source(true, false);
+    start_field(0.0);
+    BlockCorrection();
+    const std::vector<double> single = field_copy();
+    start_field(0.0);
+    MBNo = 1;
+    BlockCorrection();
+    EXPECT_EQ(field_copy(), single);
+}
