@@ -71,6 +71,7 @@ void kread();
 // Test seam: when set, kread calls it after the allocation, before it opens control again.
 extern void (*kread_before_second_pass)();
 void makecontrol();
+void writecontrol();
 void checkinout();
 
 // ---- Field arrays ----
