@@ -116,10 +116,12 @@ inline void scale_column(int top, const double* __restrict cwap, const double* _
 // summed first, direction by direction in short loops without a recurrence (they vectorise and
 // keep few arrays in flight at a time), and the recurrence is left with one multiply-add per
 // neighbour. The reciprocal of wap scales each term once (the value is the same sum divided by
-// wap, up to round-off).
+// wap, up to round-off). Kept out of line: every mode runs the one compiled body (inlined into
+// each pass, the many row pointers were allocated to registers differently, and the serial pass
+// ran a third slower than the split one).
 template <bool forward>
-inline void update_column(const CoefficientSet& set, std::size_t o, const NeighbourRows& rows,
-                          const ColumnWork& work) {
+__attribute__((noinline)) void update_column(const CoefficientSet& set, std::size_t o,
+                                             const NeighbourRows& rows, const ColumnWork& work) {
     const int top = znumber;
     double* __restrict rest = work.rest;
     double* __restrict near = work.near;
