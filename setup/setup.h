@@ -59,6 +59,8 @@ void startwq();
 void waterflowthread();
 void sedimentthread();
 void wqthread();
+// The bed-change method of F 37 (0, 1 or 2; any other value runs none).
+void run_bedchange_method();
 
 // The Calculations commands of the window: each does nothing while WaterBusy is 1.
 void calcwater3d();
