@@ -17,6 +17,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "setup/setup.h"
 #include "support/fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -86,12 +87,22 @@ struct BenchDirectory {
 
 BenchDirectory directory;
 
-// Builds the channel once.
+// Builds the channel, unless it stands from an earlier benchmark of this file, and fills the
+// problem. The arrays keep the extents of their first allocation, so a grid of other sizes left
+// by another benchmark in this process is dropped first (its memory stays, as at any
+// clearpointers).
 bool prepare() {
-    static const bool ready = [] {
+    static bool entered = false;
+    if (!entered) {
         if (!directory.enter()) {
             return false;
         }
+        entered = true;
+    }
+    const bool ours = ae != nullptr && aee != nullptr && xnumber == CELLS_I + 1 &&
+                      ynumber == CELLS_J + 1 && znumber == CELLS_K + 1;
+    if (!ours) {
+        clearpointers();
         Channel channel = straight_channel();
         channel.xnumber = CELLS_I + 1;
         channel.ynumber = CELLS_J + 1;
@@ -102,19 +113,31 @@ bool prepare() {
         if (!build_channel(channel)) {
             return false;
         }
-        fill_problem();
-        equation = EQ_U;
-        NormResidual[EQ_U] = 1.0;
-        return true;
-    }();
-    return ready;
+    }
+    fill_problem();
+    equation = EQ_U;
+    NormResidual[EQ_U] = 1.0;
+    return true;
 }
 
-void run(benchmark::State& state, void (*routine)(), int threads, double bytespercell) {
+// The settings of one benchmark, applied after the channel is built (building resets the
+// control parameters to their defaults).
+struct Settings {
+    int k6 = 0;        // scheme of equation 1: 0 the 7-point, 1 the 13-point form
+    int sweeps = 1;    // gssweeps
+    int blockcorr = 1; // K 5 of equation 1
+};
+
+void run(benchmark::State& state, void (*routine)(), int threads, double bytespercell,
+         Settings settings) {
     if (!prepare()) {
         state.SkipWithError("the channel could not be built");
         return;
     }
+    scheme[EQ_U] = settings.k6;
+    gssweeps = settings.sweeps;
+    blockcorr[EQ_U] = settings.blockcorr;
+    F164switch = 0;
     NumChunks = threads;
     for (auto _ : state) {
         routine();
@@ -130,38 +153,27 @@ int cores() {
 }
 
 void gauss_seidel(benchmark::State& state, int threads) {
-    gssweeps = 1;
-    F164switch = 0;
-    scheme[1] = 0;
-    run(state, WaterGaussSeidel, threads, 160.0);
+    run(state, WaterGaussSeidel, threads, 160.0, Settings{0, 1, 1});
 }
 
 void gauss_sou(benchmark::State& state, int threads) {
-    gssweeps = 2; // one sweep
-    F164switch = 0;
-    scheme[1] = 1;
-    run(state, WaterGaussSOU, threads, 256.0);
+    run(state, WaterGaussSOU, threads, 256.0, Settings{1, 2, 1}); // F 59 = 2: one sweep
 }
 
 void residual_7(benchmark::State& state, int threads) {
-    scheme[1] = 0;
-    run(state, Residual, threads, 72.0);
+    run(state, Residual, threads, 72.0, Settings{0, 1, 1});
 }
 
 void block_correction(benchmark::State& state, int threads) {
-    scheme[1] = 0;
-    blockcorr[EQ_U] = 1; // k, j and i
-    run(state, BlockCorrection, threads, 264.0);
+    run(state, BlockCorrection, threads, 264.0, Settings{0, 1, 1}); // K 5 = 1: k, j and i
 }
 
 void block_strips(benchmark::State& state, int threads) {
-    scheme[1] = 0;
-    run(state, BlockCorrectionOpenMP, threads, 88.0);
+    run(state, BlockCorrectionOpenMP, threads, 88.0, Settings{0, 1, 1});
 }
 
 void line_sweep(benchmark::State& state, int threads) {
-    scheme[1] = 0;
-    run(state, WaterTDMA, threads, 480.0);
+    run(state, WaterTDMA, threads, 480.0, Settings{0, 1, 1});
 }
 
 } // namespace
