@@ -4,3 +4,5 @@ int equation = 0;
 double*** f = nullptr;
 double residual[NEQUATIONS];
 double NormResidual[NEQUATIONS];
+double momrelax = 1.0;
+double prelax = 1.0;

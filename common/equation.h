@@ -7,3 +7,9 @@ extern int equation;                      // 1 u, 2 v, 3 w, 4 p', 5 k, 6 eps/ome
 extern double*** f;                       // the field of the current equation
 extern double residual[NEQUATIONS];       // normalised residual of the last solve, per equation
 extern double NormResidual[NEQUATIONS];   // scale of each residual (set by the boundary set-up)
+
+// Under-relaxation of the pressure coupling, set by the boundary set-up from K 3 and bounded to
+// 0.001 .. 2: momrelax that of the momentum equations (equation 1), which the face fluxes undo
+// on the velocity-correction coefficient; prelax that of the pressure update (equation 4).
+extern double momrelax;
+extern double prelax;
