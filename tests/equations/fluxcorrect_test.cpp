@@ -65,18 +65,18 @@ void build(const Channel& channel) {
 // Face correction and pressure-correction equation are one discretisation: after the fluxes are
 // corrected with any p', the new defect of every cell is the old one minus the p' equation's
 // operator, b_new = b - (sum a_nb p'_P - sum a_nb p'_nb). So a solved p' leaves no defect.
-struct BalanceCase {
+struct FluxBalanceCase {
     const char* name;
     bool skewed;
     int pressuremode; // F 46: above 10 the second-order velocity correction
     bool walls;
 };
 
-class FluxCorrectionBalance : public ::testing::TestWithParam<BalanceCase> {};
+class FluxCorrectionBalance : public ::testing::TestWithParam<FluxBalanceCase> {};
 
 TEST_P(FluxCorrectionBalance, CorrectedFluxesSatisfyThePressureCorrectionEquation) {
     ProjectDir project;
-    const BalanceCase c = GetParam();
+    const FluxBalanceCase c = GetParam();
     build(c.skewed ? skewed_channel() : straight_channel());
     pressuresourcemode = c.pressuremode;
     if (c.walls) {
@@ -118,10 +118,10 @@ TEST_P(FluxCorrectionBalance, CorrectedFluxesSatisfyThePressureCorrectionEquatio
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FluxCorrectionBalance,
-                         ::testing::Values(BalanceCase{"straight", false, 1, false},
-                                           BalanceCase{"skewed", true, 1, false},
-                                           BalanceCase{"walls", true, 1, true},
-                                           BalanceCase{"secondorder", true, 11, true}),
+                         ::testing::Values(FluxBalanceCase{"straight", false, 1, false},
+                                           FluxBalanceCase{"skewed", true, 1, false},
+                                           FluxBalanceCase{"walls", true, 1, true},
+                                           FluxBalanceCase{"secondorder", true, 11, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // On a box with uniform d, a linear p' moves every cell velocity as much as the face velocities
@@ -331,13 +331,13 @@ TEST(FluxCorrectionVegetation, VegetatedCellsAreSmoothedNotCorrected) {
 // The chunk kernels followed by the whole-grid closure give the serial result exactly: each
 // face, cell and pressure is corrected by the same expression in one chunk, and the steps that
 // cross chunk borders (direction check, boxes, smoothing) run once after the region.
-struct ChunkCase {
+struct FluxChunkCase {
     int chunks;
     int pressuremode;
     int surface;
 };
 
-class FluxCorrectionChunks : public ::testing::TestWithParam<ChunkCase> {};
+class FluxCorrectionChunks : public ::testing::TestWithParam<FluxChunkCase> {};
 
 TEST_P(FluxCorrectionChunks, EqualSerial) {
     ProjectDir project;
@@ -391,6 +391,6 @@ TEST_P(FluxCorrectionChunks, EqualSerial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, FluxCorrectionChunks,
-                         ::testing::Values(ChunkCase{1, 1, 0}, ChunkCase{2, 1, 1},
-                                           ChunkCase{3, 11, 1}, ChunkCase{7, 1, 2},
-                                           ChunkCase{3, 1, 0}));
+                         ::testing::Values(FluxChunkCase{1, 1, 0}, FluxChunkCase{2, 1, 1},
+                                           FluxChunkCase{3, 11, 1}, FluxChunkCase{7, 1, 2},
+                                           FluxChunkCase{3, 1, 0}));

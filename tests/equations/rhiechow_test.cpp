@@ -173,16 +173,16 @@ TEST(RhieChowDamping, LinearPressureOnUniformGridAddsNothing) {
 // A checkerboard pressure is invisible to the cell gradients (central differences skip the
 // neighbour): the whole damping term acts and drives water from the high to the low pressure,
 // 1000 r A^2 d_f |jump|, with r = |F 21| and d from dcoefr when F 21 is negative.
-struct DampingCase {
+struct RhieChowDampingCase {
     double relaxation;
     double dscale; // dcoefr / dcoef for negative F 21
 };
 
-class RhieChowCheckerboard : public ::testing::TestWithParam<DampingCase> {};
+class RhieChowCheckerboard : public ::testing::TestWithParam<RhieChowDampingCase> {};
 
 TEST_P(RhieChowCheckerboard, IsDampedDownTheJump) {
     ProjectDir project;
-    const DampingCase damping = GetParam();
+    const RhieChowDampingCase damping = GetParam();
     Channel channel = straight_channel();
     channel.xnumber = 8;
     channel.ynumber = 7;
@@ -245,8 +245,8 @@ TEST_P(RhieChowCheckerboard, IsDampedDownTheJump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Relaxation, RhieChowCheckerboard,
-                         ::testing::Values(DampingCase{1.0, 1.0}, DampingCase{0.5, 1.0},
-                                           DampingCase{0.0, 1.0}, DampingCase{-1.0, 2.0}));
+                         ::testing::Values(RhieChowDampingCase{1.0, 1.0}, RhieChowDampingCase{0.5, 1.0},
+                                           RhieChowDampingCase{0.0, 1.0}, RhieChowDampingCase{-1.0, 2.0}));
 
 // A cell with a wall towards lower i takes the one-sided gradient at the face above it, so no
 // pressure from behind the wall enters that face, and the wall face carries no flux.
@@ -350,12 +350,12 @@ TEST(RhieChowVariants, BedAboveLowestLevelDampsTheColumn) {
 // The chunk kernels with the closures after the region give the serial fluxes exactly: every
 // face is computed by the same expression in one chunk. NumChunks 7 exceeds the five interior
 // cross-sections, so the leading chunks are empty.
-struct ChunkCase {
+struct RhieChowChunkCase {
     int chunks;
     int variant;
 };
 
-class RhieChowChunks : public ::testing::TestWithParam<ChunkCase> {};
+class RhieChowChunks : public ::testing::TestWithParam<RhieChowChunkCase> {};
 
 TEST_P(RhieChowChunks, EqualSerial) {
     ProjectDir project;
@@ -403,9 +403,9 @@ TEST_P(RhieChowChunks, EqualSerial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, RhieChowChunks,
-                         ::testing::Values(ChunkCase{1, 0}, ChunkCase{2, 0}, ChunkCase{3, 6},
-                                           ChunkCase{7, 0}, ChunkCase{2, 1}, ChunkCase{3, 2},
-                                           ChunkCase{3, 3}));
+                         ::testing::Values(RhieChowChunkCase{1, 0}, RhieChowChunkCase{2, 0}, RhieChowChunkCase{3, 6},
+                                           RhieChowChunkCase{7, 0}, RhieChowChunkCase{2, 1}, RhieChowChunkCase{3, 2},
+                                           RhieChowChunkCase{3, 3}));
 
 // Depth-averaged twin: level 0 of the arrays, wall flags of the bed cell, closed inactive
 // columns when F 36 is set, and blocked boxes that close whole columns.
