@@ -163,8 +163,8 @@ int nwq = 0;
 double sedgravity = 2.65;
 double shieldscrit = 0.047;
 double schmidt = 1.0;
-double invschmidt[SIZE_ENTRIES];
-double cohesion[SIZE_ENTRIES];
+double invschmidt[NSIZES_TABLE];
+double cohesion[NSIZES_TABLE];
 double activelayer = 0.5;
 double maxbedconc = 0.3;
 double bedconcA = 0.015;
@@ -362,6 +362,10 @@ double slideangleset = 0.0;
 int printflag = 0;
 int ntimei = 0;
 int ntimeo = 0;
+int timeisteps = 0;
+int timeisurfaceflows = 0;
+int timeiwqcount = 0;
+int fracresread = 0;
 int porosityread = 0;
 
 void control_defaults() {
@@ -603,7 +607,7 @@ void control_defaults() {
     // Tables: option letters never filled hold 0; every size has Schmidt number 1 and no
     // cohesion; the bed-change step of method 0 scales with the grid of the start-up scan.
     std::memset(runoptions, 0, sizeof runoptions);
-    for (int n = 0; n < SIZE_ENTRIES; n++) {
+    for (int n = 0; n < NSIZES_TABLE; n++) {
         invschmidt[n] = 1.0;
         cohesion[n] = 0.0;
     }
@@ -729,5 +733,9 @@ void control_defaults() {
     printflag = 0;
     ntimei = 0;
     ntimeo = 0;
+    timeisteps = 0;
+    timeisurfaceflows = 0;
+    timeiwqcount = 0;
+    fracresread = 0;
     porosityread = 0;
 }

@@ -183,13 +183,13 @@ extern int tempswitch; // F 49: 1 = water temperature is transported
 extern int nwq;        // F 50: number of water-quality components 0..10
 
 // ---- Sediment properties ----
-// Per-size tables hold every size that G 1 admits, 0..nsizes+1 with nsizes <= 50.
-inline constexpr int SIZE_ENTRIES = 52;
-extern double sedgravity;                // F 11: specific gravity of the sediment
+// Per-size tables hold every size that G 1 admits (1..50) plus the neighbours 0 and 51.
+inline constexpr int NSIZES_TABLE = 52;
+extern double sedgravity;                // F 11: relative density of the grains, rho_s / rho
 extern double shieldscrit;               // F 11: critical Shields parameter
 extern double schmidt;                   // F 12: Schmidt number of the sediment
-extern double invschmidt[SIZE_ENTRIES];  // F 12, F 199: reciprocal Schmidt number per size
-extern double cohesion[SIZE_ENTRIES];    // F 131: cohesion per size
+extern double invschmidt[NSIZES_TABLE];  // F 12, F 199: reciprocal Schmidt number per size
+extern double cohesion[NSIZES_TABLE];    // F 131: cohesion per size
 extern double activelayer;               // F 26: thickness parameter of the active layer, m
 extern double maxbedconc;                // F 55: upper limit of the bed concentration
 extern double bedconcA;                  // F 6: coefficients of the bed-concentration formula
@@ -285,8 +285,6 @@ extern int F122int;     // F 122
 extern int F125int;     // F 125
 extern int F127int;     // F 127
 extern int F145int;     // F 145
-// Per-size tables hold every size that G 1 admits (1..50) plus the neighbours 0 and 51.
-inline constexpr int NSIZES_TABLE = 52;
 
 // ---- Dry rectangle of the initial flow (G 2) ----
 extern int dryi1, dryi2, dryj1, dryj2; // columns i1..i2, j1..j2 marked by the initial-flow routines
@@ -559,6 +557,10 @@ extern double slideangleset;
 extern int printflag;
 extern int ntimei;          // rows of the time series of timei
 extern int ntimeo;          // monitoring sets of timei
+extern int timeisteps;        // 1: the time loops take their time step from timeistep
+extern int timeisurfaceflows; // 1: the surface discharges come from the D rows of timei
+extern int timeiwqcount;      // water-quality concentrations read from M rows of timei
+extern int fracresread;       // 1 once fracres gave the bed layers of every column
 extern int porosityread;    // 1 once the porous level set is loaded
 
 // Sets every control parameter to its default. Grid sizes are not touched.

@@ -3,7 +3,11 @@
 // after the key letter (and number) with formatted reads, tests them and stores them.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
 
 // The control text being read (both passes); "\r\n" reads as "\n".
 extern FILE* controlfile;
@@ -25,13 +29,54 @@ inline int values_read(int scanned) { return scanned < 0 ? 0 : scanned; }
 // Characters of the step letters (F 2), option letters (F 7) and title (T): shared by both
 // passes so that the second pass skips exactly what the first consumed. Each stores the
 // characters it takes when the target is not null.
+// read_runoptions calls letter, when given, with each character right after storing it.
 void read_runletters(char* target);
-void read_runoptions(char* target);
+void read_runoptions(char* target, void (*letter)(char) = nullptr);
 void read_title(char* target);
+
+// ---- Data sets of plain values ----
+// One value of a data set: where it is stored and the range it must lie in (NaN never does).
+struct DataValue {
+    int* integer;
+    double* real;
+    double low;
+    double high;
+};
+inline DataValue value(int& target, double low = -HUGE_VAL, double high = HUGE_VAL) {
+    return {&target, nullptr, low, high};
+}
+inline DataValue value(double& target, double low = -HUGE_VAL, double high = HUGE_VAL) {
+    return {nullptr, &target, low, high};
+}
+// Lower bound of a value that must be above 0: the smallest positive double.
+inline constexpr double POSITIVE = std::numeric_limits<double>::denorm_min();
+
+// A data set whose values are read in order, each with " %d" or " %lf", and tested against
+// their ranges. A value that is not delivered keeps its content and is tested with it; when
+// the row is counted it is an error instead. after, when given, runs once the tests have
+// passed, with the number of values delivered: further tests and derived values.
+struct DataRow {
+    int number;
+    bool counted;
+    std::vector<DataValue> values;
+    void (*after)(int delivered) = nullptr;
+    bool trailingspace = false; // the format ends in white space, which is swallowed
+};
+
+// Reads and tests the values of row; a failed test ends the process through control_error
+// with code 1 and message. Returns the number of values delivered.
+int read_row(const DataRow& row, const char* message);
+
+// The message of an F data set that fails its test: "Error for F <number> in control", with
+// or without a line end as that data set has always written it.
+std::string F_message(int number);
+// Ends the process with the message of F data set number and exit code 1.
+[[noreturn]] void F_error(int number);
 
 // First-pass data sets. The keyed readers return false when the number names no data set;
 // what follows is then scanned as free text.
 bool read_F(int number);
+bool read_F100(int number); // F 100 and above, called by read_F
 bool read_G(int number);
 bool read_K(int number);
 bool read_P(int number);

@@ -1,20 +1,314 @@
-// Data sets F: options and numerical parameters of a run.
+// Data sets F 1 to F 99: run letters and options, time stepping, diffusivity and turbulence
+// constants, porous resistance, sediment properties and the bed-change parameters.
+//
+// Most data sets are rows of plain values with a range each; they are read by read_row from
+// the table below. The letter data sets (F 1, F 2, F 7, F 10) and the obsolete F 45 have
+// readers of their own. Data sets F 100 and above live in datasets_f100.cpp.
 #include "common/control.h"
+#include "common/log.h"
 #include "setup/controlfile.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+std::string F_message(int number) {
+    // The data sets up to F 133 (and a few later ones) write their message without a line
+    // end, the others with one; each keeps the form that its users know from the log.
+    bool endsline = number > 133 && number != 142 && number != 199 && number != 200 &&
+                    number != 206 && number != 233;
+    return "Error for F " + std::to_string(number) + " in control" + (endsline ? "\n" : "");
+}
+
+namespace {
+
+// ---- Derived values and further tests of single rows ----
+
+// F 12: one Schmidt number for every sediment size; F 199 may then set single sizes.
+void schmidt_all_sizes(int delivered) {
+    if (delivered == 1) {
+        for (int n = 0; n < NSIZES_TABLE; n++) {
+            invschmidt[n] = 1.0 / schmidt;
+        }
+    }
+}
+
+// F 24: the RNG k-epsilon model has its own c_mu; an F 286 read later overrides it.
+void rng_cmu(int delivered) {
+    if (delivered == 1 && TurbulenceModel == 1) {
+        cmu = 0.085;
+    }
+}
+
+void log_sediment_sou(int) {
+    control_log("Using SOU scheme for sediment calculations\n");
+}
+
+void log_inner_iterations(int) {
+    control_log("Transient inner iterations: %d\n", InnerIter);
+}
+
+// F 41 and F 42 both place the fixed bed; the grid reader takes the one that stood later.
+void fixed_bed_from_depth(int delivered) {
+    if (delivered == 1) {
+        fixedbedsource = 41;
+    }
+}
+
+void fixed_bed_from_level(int delivered) {
+    if (delivered == 1) {
+        fixedbedsource = 42;
+    }
+}
+
+void F51_given(int delivered) {
+    if (delivered == 1) {
+        F51set = 1;
+    }
+}
+
+// F 52: the second and third values together are limited in magnitude.
+void F52_sum(int) {
+    double magnitude = std::fabs(F52b) + std::fabs(F52c);
+    if (!(magnitude <= 2.0)) {
+        F_error(52);
+    }
+}
+
+// F 63: with the second-neighbour arrays the temperature and first water-quality equations
+// take the second-order upwind scheme (a later K 6 does not reach entries 8 and 9).
+void F63_schemes(int delivered) {
+    if (delivered == 1 && F63switch == 1) {
+        scheme[8] = 1;
+        scheme[9] = 1;
+    }
+}
+
+// ---- The rows of plain values ----
+const std::vector<DataRow>& rows() {
+    static const std::vector<DataRow> table = {
+        {3, false, {value(initcriterion)}},
+        {4, true, {value(morphrelax, 0.0, 10.0), value(morphiter), value(morphcriterion)}},
+        {5, false, {value(F5value, 0.0, 100.0)}},
+        {6, false, {value(bedconcA), value(bedconcB), value(bedconcC)}},
+        {8, false, {value(F8value, 0.0, 1.0)}},
+        {9, false, {value(inflowturbfactor, 0.1, 10.0)}},
+        {11, false, {value(sedgravity, 1.0, 10.0), value(shieldscrit, -0.1, 0.1)}},
+        {12, false, {value(schmidt, POSITIVE, 50.0)}, schmidt_all_sizes},
+        {13, false, {value(F13visc, 0.0, 5.0)}},
+        {14, false, {value(artvisc, 0.0, 5e10)}},
+        {15, false, {value(walltype, 0, 20)}},
+        {16, false, {value(ksbed, 0.0, 10.0)}},
+        {17, false, {value(timestep, 1e-10)}},
+        {18, false, {value(F18value, 1e-4, 100.0)}},
+        {19, false, {value(F19value, 0.0, 10.0)}},
+        {20, false, {value(runrounds, 1)}},
+        {21, false, {value(rhiechowrelax, -1.0, 5.0)}},
+        {22, false, {value(porosityA, 0.001, 1.0), value(porosityB, -1.0, 10.0)}},
+        {23, false, {value(accelfactor, 0.0, 1.0), value(accelB, 0.0)}},
+        {24, false, {value(TurbulenceModel, 0, 20)}, rng_cmu},
+        {25,
+         false,
+         {value(porosityA, 0.001, 1.0), value(porosityB, -1.0, 10.0), value(porosityC, 0.001, 1.0),
+          value(porosityD, 0.001, 1.0), value(vegmodel, 0, 7)}},
+        {26, false, {value(activelayer, 0.0, 15.0)}},
+        {27, false, {value(sedSOU, 0, 10)}, log_sediment_sou},
+        {28,
+         false,
+         {value(F28switch, 0, 1), value(F28int2, 0), value(F28int3, 0),
+          value(F28factor, 0.0, 100.0)}},
+        {30,
+         false,
+         {value(bedconcflags[0], 0, 6), value(bedconcflags[1], 0, 6), value(bedconcflags[2], 0, 6),
+          value(bedconcflags[3], 0, 6), value(bedconcflags[4], 0, 6), value(bedconcflags[5], 0, 6)},
+         nullptr,
+         true},
+        {31,
+         false,
+         {value(porosityscale1, 0.0, 10.0), value(porosityscale2, 0.0, 10.0)},
+         nullptr,
+         true},
+        {32, false, {value(F32value, 0.0, 1000.0)}, nullptr, true},
+        {33, false, {value(timestep, 1e-20), value(InnerIter, 0)}, log_inner_iterations},
+        {34, false, {value(F34visc, 0.0)}},
+        {35, false, {value(F35value, 0.0, 1.0)}},
+        {36, false, {value(surfacemode, 0, 6)}},
+        {37, false, {value(SedMethod, 0, 2)}},
+        {38, false, {value(reslimit, 0.0)}},
+        {39, false, {value(F39factor, 0.0)}},
+        {40, false, {value(F40value, 0.0, 10.0)}},
+        {41, false, {value(erodibledepth, POSITIVE, 10000.0)}, fixed_bed_from_depth},
+        {42, false, {value(fixedbedlevel, -10000.0, 10000.0)}, fixed_bed_from_level},
+        {43, false, {value(F43switch, 0, 1)}},
+        {44, false, {value(twodim, 0, 1)}},
+        {46, false, {value(pressuresourcemode, 1, 20)}},
+        {47, false, {value(interpolfactor, 0.0)}},
+        {48, false, {value(resultformat, 0, 40)}},
+        {49, false, {value(tempswitch, 0, 1)}},
+        {50, false, {value(nwq, 0, 10)}},
+        {51, false, {value(F51value, -2.0, 2.0)}, F51_given},
+        {52, true, {value(F52a, 1e-7, 1000.0), value(F52b), value(F52c)}, F52_sum},
+        {53,
+         true,
+         {value(outinterval1, 1), value(resultinterval, 1), value(forceinterval, 1),
+          value(timeointerval, 1)}},
+        {54, false, {value(innercriterion, 0.0)}},
+        {55, false, {value(maxbedconc, 0.0)}},
+        {56, false, {value(slideoption, 0), value(slidefactor, 0.0)}},
+        {57, false, {value(surfacelevelF57, 0.0)}},
+        {58,
+         false,
+         {value(surfaceopt1, 0, 1), value(surfaceopt2, 0, 1), value(surfaceopt3, 0, 1),
+          value(surfaceopt4, 0, 1), value(surfacecoef5, 0.0), value(surfacecoef6, 0.0, 5.0),
+          value(surfacecoef7, 0.0, 5.0), value(surfacecoef8, -1e-4, 5.0),
+          value(surfacecoef9, -1e-4, 5.0), value(surfacelevelF57, 0.0)}},
+        {59, false, {value(gssweeps, 1)}},
+        {60, false, {value(bedconcoption, 0, 1), value(F60int2, 0, 1)}},
+        {63, false, {value(F63switch, 0, 10)}, F63_schemes},
+        {68, false, {value(F68mode, 0, 10)}},
+        {69,
+         true,
+         {value(F69values[0]), value(F69values[1]), value(F69values[2]), value(F69values[3]),
+          value(F69values[4]), value(F69values[5]), value(F69values[6])}},
+        {73, true, {value(F73switch, 0, 100)}},
+        {78, true, {value(bedloadvectors, 0), value(F78value)}},
+        {81, true, {value(timeirows, 1)}},
+        {83, true, {value(bedloadA), value(bedloadB), value(bedloadC), value(bedloadD)}},
+        {84, true, {value(bedloadoption, 0)}},
+        {90, true, {value(shearoption, 0, 10)}},
+    };
+    return table;
+}
+
+// ---- Letter data sets ----
+
+// F 1 and F 10 read the next visible character, wherever it stands: when the letter is
+// missing, the key of the next data set is taken for it.
+void read_letter(char& target) {
+    char letter = 0;
+    if (std::fscanf(controlfile, " %c", &letter) == 1) {
+        target = letter;
+    }
+}
+
+void read_F10() {
+    read_letter(sedformula);
+    if (sedformula == '\0' || std::strchr("AEIMRSY", sedformula) == nullptr) {
+        F_error(10);
+    }
+}
+
+// F 7: each option letter acts as soon as it is read. F and S are no valid options: the run
+// stops where the letter stands rather than go on without what was asked for.
+void option_letter(char letter) {
+    switch (letter) {
+    case 'A':
+        optionA = 0;
+        break;
+    case 'B':
+        optionB = 1;
+        break;
+    case 'C':
+        optionC = 0;
+        break;
+    case 'D':
+        optionD = 1;
+        break;
+    case 'E':
+        optionE = 1;
+        break;
+    case 'G':
+        optionG = 1;
+        break;
+    case 'I':
+        optionI = 1;
+        break;
+    case 'J':
+        optionJ = 1;
+        break;
+    case 'N':
+        optionN = 1;
+        break;
+    case 'P':
+        optionP = 1;
+        break;
+    case 'V':
+        optionV = 1;
+        break;
+    case 'X':
+        optionX = 1;
+        break;
+    case 'Z':
+        optionZ = 1;
+        break;
+    case 'F':
+    case 'S':
+        control_error(-1, "Error for F 7 data set in control file\n");
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void F_error(int number) {
+    control_error(1, "%s", F_message(number).c_str());
+}
+
+int read_row(const DataRow& row, const char* message) {
+    int delivered = 0;
+    bool reading = true;
+    for (const DataValue& entry : row.values) {
+        if (reading) {
+            int got = entry.integer != nullptr ? std::fscanf(controlfile, " %d", entry.integer)
+                                               : std::fscanf(controlfile, " %lf", entry.real);
+            reading = got == 1;
+            delivered += reading ? 1 : 0;
+        }
+        double stored = entry.integer != nullptr ? *entry.integer : *entry.real;
+        if ((!reading && row.counted) || !(stored >= entry.low && stored <= entry.high)) {
+            control_error(1, "%s", message);
+        }
+    }
+    if (reading && row.trailingspace) {
+        int ignored = std::fscanf(controlfile, " ");
+        (void)ignored;
+    }
+    if (row.after != nullptr) {
+        row.after(delivered);
+    }
+    return delivered;
+}
 
 bool read_F(int number) {
     switch (number) {
+    case 1:
+        read_letter(debugmode);
+        return true;
     case 2:
         read_runletters(runletters);
         return true;
-    case 20:
-        if (values_read(std::fscanf(controlfile, "%d", &runrounds)) != 1 || runrounds <= 0) {
-            control_error(1, "Error for F 20 in control");
-        }
+    case 7:
+        read_runoptions(runoptions, option_letter);
         return true;
+    case 10:
+        read_F10();
+        return true;
+    case 45:
+        control_error(1, "Data set F 45 in control is not used any more\n"
+                         "Instead, use data set F 58 \n");
     default:
-        return false;
+        break;
     }
+    if (number >= 100) {
+        return read_F100(number);
+    }
+    for (const DataRow& row : rows()) {
+        if (row.number == number) {
+            read_row(row, F_message(number).c_str());
+            return true;
+        }
+    }
+    return false;
 }

@@ -27,8 +27,9 @@ void read_runletters(char* target) {
 }
 
 // F 7: up to eight characters into entries 1..8, ending after the first one that is not
-// printable (stored too).
-void read_runoptions(char* target) {
+// printable (stored too). Each character acts as soon as it is stored, so a forbidden letter
+// is reported where it stands.
+void read_runoptions(char* target, void (*letter)(char)) {
     for (int n = 1; n <= 8; n++) {
         int c = std::fgetc(controlfile);
         if (c == EOF) {
@@ -36,6 +37,9 @@ void read_runoptions(char* target) {
         }
         if (target != nullptr) {
             target[n] = static_cast<char>(c);
+        }
+        if (letter != nullptr) {
+            letter(static_cast<char>(c));
         }
         if (!std::isprint(c)) {
             break;

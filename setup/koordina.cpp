@@ -1,6 +1,317 @@
+// The bed grid: koordina (plan position and bed level of every grid line, in one format also
+// the water-surface level), the optional fixed bed of koomin, and koordina.new, the grid in
+// memory written back in the koordina layout.
+//
+// Each grid line (i, j) is a vertical line of znumber points from the bed (k = 1) to the water
+// surface (k = znumber), spaced by the G 3 distribution in percent of the depth, or by a G 16
+// distribution in its boxes. A five-number koordina gives beds only: one water surface serves
+// every line, raised where a bed reaches it so that no line is shallower than 1 cm.
 #include "setup/setup.h"
 
-#include "common/calllog.h"
+#include "common/arrays.h"
+#include "common/atomicfile.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "common/textfile.h"
 
-// Reader of the grid files koordina and koomin (stand-in).
-void readkoordina() { calllog_record("readkoordina"); }
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Smallest water depth of a five-number grid line, m.
+constexpr double MIN_DEPTH = 0.01;
+
+bool point_in_grid(int i, int j) { return i >= 1 && i <= xnumber + 1 && j >= 1 && j <= ynumber + 1; }
+
+// Levels of line (i, j) from its bed to its surface by a distribution in percent of the depth.
+void set_levels(int i, int j, double bed, double surface, const double* percent) {
+    for (int k = 1; k <= znumber; k++) {
+        zc[i][j][k] = bed + percent[k] / 100.0 * (surface - bed);
+    }
+}
+
+// koordina lines: at most 5 x xnumber x ynumber, ending at the first line that does not give
+// all its numbers. Returns the number of lines inside the grid.
+int read_points(FILE* koordina) {
+    const long maxlines = 5L * xnumber * ynumber;
+    double surface = waterlevel; // the one surface of the five-number format
+    int accepted = 0;
+    for (long line = 0; line < maxlines; line++) {
+        int i = 0;
+        int j = 0;
+        double x = 0.0;
+        double y = 0.0;
+        double bed = 0.0;
+        double top = 0.0;
+        if (koordinaformat == 0) {
+            if (std::fscanf(koordina, "%d%d%lf%lf%lf%lf", &i, &j, &x, &y, &bed, &top) != 6) {
+                break;
+            }
+        } else if (std::fscanf(koordina, "%d%d%lf%lf%lf", &i, &j, &x, &y, &bed) != 5) {
+            break;
+        }
+        if (!point_in_grid(i, j)) {
+            continue;
+        }
+        if (koordinaformat != 0) {
+            // A bed at or near the surface lifts the surface for this and every later line.
+            if (bed > surface - MIN_DEPTH) {
+                surface = bed + MIN_DEPTH;
+            }
+            top = surface;
+        }
+        xc[i][j] = x;
+        yc[i][j] = y;
+        set_levels(i, j, bed, top, zdistribution);
+        accepted++;
+    }
+    return accepted;
+}
+
+// G 16: boxes of columns with their own vertical distribution between the bed and surface.
+void apply_column_distributions() {
+    const int levels = std::min(znumber, COLUMNDIST_LEVELS);
+    for (int r = 0; r < ColumndistNo; r++) {
+        const ColumndistRecord& box = Columndist[r];
+        // The box was tested against the sizes of its moment; keep it on the grid.
+        const int ilast = std::min(box.i2, xnumber);
+        const int jlast = std::min(box.j2, ynumber);
+        for (int i = std::max(box.i1, 1); i <= ilast; i++) {
+            for (int j = std::max(box.j1, 1); j <= jlast; j++) {
+                const double bed = zc[i][j][1];
+                const double surface = zc[i][j][znumber];
+                for (int k = 1; k <= levels; k++) {
+                    zc[i][j][k] = bed + box.level[k] / 100.0 * (surface - bed);
+                }
+            }
+        }
+    }
+}
+
+// Every other cross-section (F 7 D) or point (F 7 J) is in the file: the file's lines m are
+// spread to 2m - 1 from the top down, and the lines between take the mean of their neighbours.
+// Working downwards never overwrites a line before it has been moved.
+void copy_line(int itarget, int jtarget, int isource, int jsource) {
+    xc[itarget][jtarget] = xc[isource][jsource];
+    yc[itarget][jtarget] = yc[isource][jsource];
+    for (int k = 1; k <= znumber; k++) {
+        zc[itarget][jtarget][k] = zc[isource][jsource][k];
+    }
+}
+
+void mean_line(int itarget, int jtarget, int i1, int j1, int i2, int j2) {
+    xc[itarget][jtarget] = 0.5 * (xc[i1][j1] + xc[i2][j2]);
+    yc[itarget][jtarget] = 0.5 * (yc[i1][j1] + yc[i2][j2]);
+    for (int k = 1; k <= znumber; k++) {
+        zc[itarget][jtarget][k] = 0.5 * (zc[i1][j1][k] + zc[i2][j2][k]);
+    }
+}
+
+void spread_cross_sections() {
+    for (int m = (xnumber + 1) / 2; m >= 2; m--) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            copy_line(2 * m - 1, j, m, j);
+            mean_line(2 * m - 2, j, m, j, m - 1, j);
+        }
+    }
+}
+
+void spread_points() {
+    for (int m = (ynumber + 1) / 2; m >= 2; m--) {
+        for (int i = 1; i <= xnumber + 1; i++) {
+            copy_line(i, 2 * m - 1, i, m);
+            mean_line(i, 2 * m - 2, i, m, i, m - 1);
+        }
+    }
+}
+
+// The same spreading for the fixed bed of koomin.
+void spread_fixed_bed() {
+    double** fixedbed = bedlevels[3];
+    if (optionD == 1) {
+        for (int m = (xnumber + 1) / 2; m >= 2; m--) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                fixedbed[2 * m - 1][j] = fixedbed[m][j];
+                fixedbed[2 * m - 2][j] = 0.5 * (fixedbed[m][j] + fixedbed[m - 1][j]);
+            }
+        }
+    }
+    if (optionJ == 1) {
+        for (int m = (ynumber + 1) / 2; m >= 2; m--) {
+            for (int i = 1; i <= xnumber + 1; i++) {
+                fixedbed[i][2 * m - 1] = fixedbed[i][m];
+                fixedbed[i][2 * m - 2] = 0.5 * (fixedbed[i][m] + fixedbed[i][m - 1]);
+            }
+        }
+    }
+}
+
+// Spreading fills lines 1..2m - 1 only: with an even count the last cross-section (point)
+// would keep no position at all, a grid line at the origin.
+void check_spreadable(FILE* koordina) {
+    if (optionD == 1 && xnumber % 2 == 0) {
+        std::fclose(koordina);
+        boogie_printf("Error in reading koordina file\n"
+                      "F 7 D needs an odd number of cross-sections, xnumber = %d\n",
+                      xnumber);
+        noruk_exit(-1);
+    }
+    if (optionJ == 1 && ynumber % 2 == 0) {
+        std::fclose(koordina);
+        boogie_printf("Error in reading koordina file\n"
+                      "F 7 J needs an odd number of points, ynumber = %d\n",
+                      ynumber);
+        noruk_exit(-1);
+    }
+}
+
+// Bed levels per column: the initial bed (border lines take the nearest interior line) and the
+// fixed bed below which nothing erodes.
+void set_bed_levels() {
+    for (int m = 0; m <= 3; m++) {
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                bedlevels[m][i][j] = 0.0;
+            }
+        }
+    }
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            zc[i][j][0] = zc[i][j][1];
+            const int inner_i = std::clamp(i, 1, xnumber);
+            const int inner_j = std::clamp(j, 1, ynumber);
+            bedlevels[0][i][j] = zc[inner_i][inner_j][1];
+        }
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            double fixedbed = zc[i][j][1] - 10000.0;
+            if (fixedbedsource == 41) {
+                fixedbed = zc[i][j][1] - erodibledepth;
+            } else if (fixedbedsource == 42) {
+                fixedbed = fixedbedlevel;
+            }
+            bedlevels[3][i][j] = fixedbed;
+        }
+    }
+}
+
+// koomin: fixed-bed levels of single points (x and y are read and not used).
+void read_fixed_bed() {
+    FILE* koomin = open_text("koomin");
+    if (koomin == nullptr) {
+        return;
+    }
+    const long maxlines = 5L * xnumber * ynumber;
+    int lines = 0;
+    for (long line = 0; line < maxlines; line++) {
+        int i = 0;
+        int j = 0;
+        double x = 0.0;
+        double y = 0.0;
+        double level = 0.0;
+        if (std::fscanf(koomin, "%d%d%lf%lf%lf", &i, &j, &x, &y, &level) != 5) {
+            break;
+        }
+        lines++;
+        if (point_in_grid(i, j)) {
+            bedlevels[3][i][j] = level;
+        }
+    }
+    std::fclose(koomin);
+    if (lines < 3) {
+        boogie_printf("Error in reading koomin file: only %d points are read\n"
+                      "The most common cause of this error is that more than 2 integers and 3 "
+                      "floats\n"
+                      "on each line are used in the koomin file\n\n",
+                      lines);
+        noruk_exit(-1);
+    }
+    spread_fixed_bed();
+}
+
+} // namespace
+
+void readkoordina() {
+    FILE* koordina = open_text("koordina");
+    if (koordina == nullptr) {
+        set_statustext("cannot open file 'koordina' ");
+        boogie_printf("Error, cannot open file 'koordina'\n");
+        noruk_exit(-4);
+    }
+    const int accepted = read_points(koordina);
+    apply_column_distributions();
+    if (optionD == 1 || optionJ == 1) {
+        check_spreadable(koordina);
+    }
+    if (optionD == 1) {
+        spread_cross_sections();
+    }
+    if (optionJ == 1) {
+        spread_points();
+    }
+    if (optionD != 1 && optionJ != 1 && accepted < xnumber * ynumber) {
+        std::fclose(koordina);
+        boogie_printf("Error in reading koordina file\n"
+                      "Have only read %d coordinates in koordina file\n"
+                      "Necessary coordinates: %d\n",
+                      accepted, xnumber * ynumber);
+        noruk_exit(-1);
+    }
+    std::fclose(koordina);
+
+    set_bed_levels();
+    read_fixed_bed();
+
+    // Every grid point takes the plan position of its line; a finished grid with lines that
+    // are not vertical then replaces what its files hold (the copy stays where they are short).
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 0; k <= znumber; k++) {
+                xc3d[i][j][k] = xc[i][j];
+                yc3d[i][j][k] = yc[i][j];
+            }
+        }
+    }
+    if (optionX == 1) {
+        readxcyc();
+    }
+}
+
+void writekoordina() {
+    AtomicFile koordina("koordina.new");
+    if (!koordina.is_open()) {
+        return;
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            if (koordinaformat == 1) {
+                std::fprintf(koordina.get(), "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
+                             zc[i][j][1]);
+            } else {
+                std::fprintf(koordina.get(), "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
+                             zc[i][j][1], zc[i][j][znumber]);
+            }
+        }
+    }
+    if (!koordina.commit()) {
+        return;
+    }
+    if (surfacemode != 1) {
+        return;
+    }
+    AtomicFile koosurf("koosurf");
+    if (!koosurf.is_open()) {
+        return;
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            std::fprintf(koosurf.get(), "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
+                         zc[i][j][0], zc[i][j][znumber]);
+        }
+    }
+    koosurf.commit();
+}

@@ -76,15 +76,18 @@ void checkinout();
 // ---- Field arrays ----
 int initial_arrays();
 void clearpointers();
-// Test hook: when not negative, the allocation with this number (from 0) fails.
+// Test hook: when not negative, the allocation with this number (from 0, counted over the
+// process; every data block and pointer table of a field array is one) fails.
 extern long allocation_fail_at;
 
 // ---- Grid files and geometry ----
 void readkoordina();
 void readxcyc();
+void writekoordina();
 void metric();
 void multiblock_init();
 void multiblock_setup();
 
-// ---- Time series ----
+// ---- Start values and time series ----
+int readconres();
 int readtimei();

@@ -1,9 +1,412 @@
+// Time series and monitoring points of a transient run (file timei).
+//
+// The file is free text in which six capitals start data sets: I, J and M give a row of
+// boundary values at a time (discharges, water levels, temperature, inflow concentrations,
+// time steps), D the discharges of the inflow and outflow surfaces for the row of the same
+// position, O and P a set of monitoring points whose values the flow computation writes to
+// timeo. Every other character is skipped, so comments are lower-case text. The calculations
+// interpolate linearly in time between the rows that enclose the simulated time.
 #include "setup/setup.h"
 
-#include "common/calllog.h"
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "common/textfile.h"
 
-// Reader of the time series timei (stand-in: reports a valid file).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Characters and data sets taken before the reading stops as at the end of the file.
+constexpr long TIMEI_STEP_LIMIT = 90000;
+// A D row must carry the time of its I, J or M row within this tolerance, s.
+constexpr double TIME_MATCH = 1e-4;
+// Surfaces whose discharges a D row gives: 1..10.
+constexpr int D_SURFACES = 10;
+// Largest water-quality concentrations of an M row.
+constexpr int M_CONCENTRATIONS = 20;
+// Open-ended monitoring sets (O) apply until this time, s.
+constexpr double OPEN_END = 1e20;
+
+// Error codes of the file, as the log and the status text report them.
+enum TimeiError {
+    MONITOR_HEADER = 1,
+    MONITOR_NEGATIVE_TIME = 2,
+    MONITOR_TIME_ORDER = 3,
+    POINT_CELL = 4,
+    POINT_LETTER = 5,
+    POINT_SIZE = 6,
+    MONITOR_SETS_FULL = 7,
+    ROW_NUMBERS = 8,
+    ROW_TIME_ORDER = 9,
+    ROW_CONCENTRATIONS = 10,
+    ROWS_FULL = 11,
+    ROW_F52_OR_STEP = 12,
+    ROW_EXTRA1 = 13,
+    ROW_TEMPERATURE_OR_EXTRA2 = 14,
+    POINT_COMPONENT = 17,
+};
+
+const char* error_line(int code) {
+    switch (code) {
+    case MONITOR_NEGATIVE_TIME:
+        return "Negative time on O data set\n";
+    case MONITOR_TIME_ORDER:
+        return "Time on O data set lower than the time on the previous data set\n";
+    case POINT_CELL:
+        return "Invalid cell index\n";
+    case POINT_LETTER:
+        return "Invalid index letter\n";
+    case POINT_SIZE:
+        return "Invalid sediment size index\n";
+    case ROW_NUMBERS:
+        return "Too few numbers on I data set, negative time\n";
+    case ROW_TIME_ORDER:
+        return "Time on I data set lower than the time on the previous data set\n";
+    case ROW_CONCENTRATIONS:
+        return "Could not read sufficient inflow concentrations on I data set\n";
+    case ROWS_FULL:
+        return "More than 200 I data sets\n";
+    case POINT_COMPONENT:
+        return "Error in reading water quality data O/q data set\n";
+    default:
+        return "";
+    }
+}
+
+// Water-quality record types whose value feeds the first extra column of I and M rows.
+bool extra_type(int type) {
+    static const int types[] = {42, 132, 151, 152, 161, 162, 272, 281, 282, 6100};
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
+class TimeiReader {
+  public:
+    explicit TimeiReader(FILE* stream) : file(stream) {
+        for (int r = 0; r < WqdataNo; r++) {
+            extra1 = extra1 || extra_type(Wqdata[r].type);
+            extra2 = extra2 || Wqdata[r].type == 1060;
+        }
+        // Without the tables (a steady run) no row can be stored.
+        rows = timeitime != nullptr ? timeirows : 0;
+    }
+
+    // Reads the file; the error code, 0 when none.
+    int read() {
+        long steps = 0;
+        int c = 0;
+        while (steps < TIMEI_STEP_LIMIT && code == 0 && (c = std::fgetc(file)) != EOF) {
+            steps++;
+            if (c != 0 && std::strchr("DIJMOP", c) != nullptr) {
+                line = text_line(file); // where the data set starts, for the error message
+            }
+            switch (c) {
+            case 'I':
+                read_row(false);
+                break;
+            case 'J':
+                read_row(true);
+                break;
+            case 'M':
+                read_quality_row();
+                break;
+            case 'D':
+                read_surface_row();
+                break;
+            case 'O':
+                read_monitor_set(false);
+                break;
+            case 'P':
+                read_monitor_set(true);
+                break;
+            default:
+                break;
+            }
+        }
+        return code;
+    }
+
+    int error_position() const { return line; }
+
+  private:
+    FILE* file;
+    int code = 0;
+    int line = 0;
+    int drows = 0; // D data sets read
+    int rows = 0;  // rows the tables hold
+    bool extra1 = false;
+    bool extra2 = false;
+
+    bool number(double& value) { return std::fscanf(file, "%lf", &value) == 1; }
+
+    bool transient_f52() const { return timestep > 1e-8 && F52a > 1e-10; }
+
+    // Time of a new row: not negative and not before the previous row.
+    bool row_time(double time) {
+        if (time < 0.0) {
+            code = ROW_NUMBERS;
+            return false;
+        }
+        if (ntimei > 0 && time < timeitime[ntimei - 1]) {
+            code = ROW_TIME_ORDER;
+            return false;
+        }
+        return true;
+    }
+
+    // I (t q0 q1 z1 z2 ...) and J (t q0 q1 z1 z2 dt ...) rows.
+    void read_row(bool jrow) {
+        if (ntimei >= rows) {
+            code = ROWS_FULL;
+            return;
+        }
+        const int row = ntimei;
+        double lead[6] = {};
+        const int leading = jrow ? 6 : 5;
+        for (int n = 0; n < leading; n++) {
+            if (!number(lead[n])) {
+                code = ROW_NUMBERS;
+                return;
+            }
+        }
+        if (!row_time(lead[0])) {
+            return;
+        }
+        if (jrow && lead[5] < 0.0) {
+            code = ROW_F52_OR_STEP;
+            return;
+        }
+        timeitime[row] = lead[0];
+        timeiflow[row][0] = lead[1];
+        timeiflow[row][1] = lead[2];
+        timeilevel1[row] = lead[3];
+        timeilevel2[row] = lead[4];
+        if (jrow) {
+            timeistep[row] = lead[5];
+        }
+        if (tempswitch == 1) {
+            double temp = 0.0;
+            if (!number(temp) || temp < -1.0 || temp > 90.0) {
+                code = ROW_TEMPERATURE_OR_EXTRA2;
+                return;
+            }
+            timeitemp[row] = temp;
+        }
+        // A missing concentration is reported, but the rest of the row is still read.
+        if (SedMethod > 0) {
+            for (int n = 1; n <= nsizes; n++) {
+                double value = 0.0;
+                if (!number(value)) {
+                    code = ROW_CONCENTRATIONS;
+                    break;
+                }
+                timeiconc[row][n] = value;
+            }
+        }
+        if (!jrow) {
+            if (transient_f52() && !read_f52(row)) {
+                return;
+            }
+            if (extra1 && !number(timeiextra1[row])) {
+                code = ROW_EXTRA1;
+                return;
+            }
+        }
+        timeisteps = jrow ? 1 : 0;
+        if (code == 0) {
+            ntimei++;
+        }
+    }
+
+    bool read_f52(int row) {
+        for (int n = 0; n < 3; n++) {
+            if (!number(timeif52[row][n])) {
+                code = ROW_F52_OR_STEP;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // M rows: t dt, then the water-quality inflow concentrations.
+    void read_quality_row() {
+        if (ntimei >= rows) {
+            code = ROWS_FULL;
+            return;
+        }
+        const int row = ntimei;
+        double time = 0.0;
+        double step = 0.0;
+        if (!number(time) || !number(step)) {
+            code = ROW_NUMBERS;
+            return;
+        }
+        if (!row_time(time)) {
+            return;
+        }
+        if (step < 0.0) {
+            code = ROW_F52_OR_STEP;
+            return;
+        }
+        timeitime[row] = time;
+        timeistep[row] = step;
+        if (transient_f52() && !read_f52(row)) {
+            return;
+        }
+        const int components = std::min(nwq, M_CONCENTRATIONS);
+        for (int n = 0; n < components; n++) {
+            double value = 0.0;
+            if (!number(value)) {
+                code = ROW_CONCENTRATIONS;
+                break;
+            }
+            timeiconc[row][n] = value;
+        }
+        if (extra1 && !number(timeiextra1[row])) {
+            code = ROW_EXTRA1;
+            return;
+        }
+        if (extra2 && !number(timeiextra2[row])) {
+            code = ROW_TEMPERATURE_OR_EXTRA2;
+            return;
+        }
+        timeisteps = 1;
+        if (code == 0) {
+            timeiwqcount += components;
+            ntimei++;
+        }
+    }
+
+    // D rows: the discharges of surfaces 1..10 for the row of the same position. Surfaces
+    // beyond the tenth keep the discharge of their G 7 record in every row.
+    void read_surface_row() {
+        if (drows >= rows) {
+            code = ROWS_FULL;
+            return;
+        }
+        const int row = drows;
+        double time = 0.0;
+        if (!number(time) || std::fabs(time - timeitime[row]) > TIME_MATCH) {
+            code = ROW_NUMBERS;
+            return;
+        }
+        for (int n = 1; n <= D_SURFACES; n++) {
+            if (!number(timeiflow[row][n])) {
+                code = ROW_CONCENTRATIONS;
+                return;
+            }
+        }
+        const int surfaces = std::min(IONo, TIMEIFLOW_COLUMNS - 1);
+        for (int n = D_SURFACES + 1; n <= surfaces; n++) {
+            timeiflow[row][n] = IO[n].Q;
+        }
+        drows++;
+        if (timestep > 1e-8) {
+            timeisurfaceflows = 1;
+        }
+    }
+
+    // O (t n) and P (t1 t2 n) sets with their n points.
+    void read_monitor_set(bool bounded) {
+        if (ntimeo >= MONITOR_SETS) {
+            code = MONITOR_SETS_FULL;
+            return;
+        }
+        double start = 0.0;
+        double end = OPEN_END;
+        int points = 0;
+        const bool header = bounded ? std::fscanf(file, "%lf %lf %d", &start, &end, &points) == 3
+                                    : std::fscanf(file, "%lf %d", &start, &points) == 2;
+        if (!header || points < 0 || points > MONITOR_POINTS || start > end) {
+            code = MONITOR_HEADER;
+            return;
+        }
+        if (start < 0.0) {
+            code = MONITOR_NEGATIVE_TIME;
+            return;
+        }
+        if (ntimeo > 0 && start < monitorsets[ntimeo - 1].tstart) {
+            code = MONITOR_TIME_ORDER;
+            return;
+        }
+        MonitorSet& set = monitorsets[ntimeo];
+        set.tstart = start;
+        set.tend = end;
+        set.npoints = points;
+        for (int q = 0; q < points; q++) {
+            if (!read_point(set, q)) {
+                return;
+            }
+        }
+        ntimeo++;
+    }
+
+    bool read_point(MonitorSet& set, int q) {
+        char letter = 0;
+        int i = 0;
+        int j = 0;
+        int k = 0;
+        if (std::fscanf(file, " %c %d %d %d", &letter, &i, &j, &k) != 4) {
+            code = POINT_CELL;
+            return false;
+        }
+        if (letter == '\0' || std::strchr("pvuwfckedztqQL", letter) == nullptr) {
+            code = POINT_LETTER;
+            return false;
+        }
+        if (i < 0 || i > xnumber || j < 0 || j > ynumber || k < 0 || k > znumber) {
+            code = POINT_CELL;
+            return false;
+        }
+        int index = 0;
+        if (letter == 'c') {
+            if (std::fscanf(file, "%d", &index) != 1 || index < 0 || index > nsizes) {
+                code = POINT_SIZE;
+                return false;
+            }
+        } else if (letter == 'q' || letter == 'Q' || letter == 'L') {
+            if (std::fscanf(file, "%d", &index) != 1 || index < 0 || index >= nwq) {
+                code = POINT_COMPONENT;
+                return false;
+            }
+        }
+        set.letter[q] = letter;
+        set.ipos[q] = i;
+        set.jpos[q] = j;
+        set.kpos[q] = k;
+        set.index[q] = index;
+        std::fscanf(file, " ");
+        return true;
+    }
+};
+
+} // namespace
+
 int readtimei() {
-    calllog_record("readtimei");
-    return 0;
+    ntimei = 0;
+    ntimeo = 0;
+    FILE* timei = open_text("timei");
+    if (timei == nullptr) {
+        set_statustext("have not used 'timei' file ");
+        return 0;
+    }
+    TimeiReader reader(timei);
+    const int code = reader.read();
+    std::fclose(timei);
+    if (code == 0) {
+        return 0;
+    }
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    set_statustext("Error in 'timei' file %d", code);
+    boogie_printf("Error in timei file: \n%s  (timei, line %d)\n", error_line(code),
+                  reader.error_position());
+    return code;
 }

@@ -1,6 +1,123 @@
+// The finished three-dimensional grid: koosurf (plan position, bed and surface level of every
+// grid line) and xcyc (every grid point, for grid lines that need not be vertical), in the
+// layouts that the results writer produces. Neither recomputes the metric: the caller does.
+//
+// With koosurf alone the lines become vertical and their levels follow G 3 between the bed and
+// surface of the file; with xcyc alone the bed of each line is its lowest point.
 #include "setup/setup.h"
 
-#include "common/calllog.h"
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "common/textfile.h"
 
-// Reader of the finished grid koosurf and xcyc (stand-in).
-void readxcyc() { calllog_record("readxcyc"); }
+#include <cstdio>
+
+namespace {
+
+// koosurf records (i, j, x, y, bed, surface), at most 5 x xnumber x ynumber, ending at the
+// first record that does not give all six numbers; records off the grid are skipped.
+bool read_koosurf() {
+    FILE* koosurf = open_text("koosurf");
+    if (koosurf == nullptr) {
+        boogie_printf("Have not used file 'koosurf'\n");
+        return false;
+    }
+    boogie_printf("Have used file 'koosurf'\n");
+    const long maxrecords = 5L * xnumber * ynumber;
+    for (long record = 0; record < maxrecords; record++) {
+        int i = 0;
+        int j = 0;
+        double x = 0.0;
+        double y = 0.0;
+        double bed = 0.0;
+        double surface = 0.0;
+        if (std::fscanf(koosurf, "%d%d%lf%lf%lf%lf", &i, &j, &x, &y, &bed, &surface) != 6) {
+            break;
+        }
+        if (i < 1 || i > xnumber + 1 || j < 1 || j > ynumber + 1) {
+            continue;
+        }
+        xc[i][j] = x;
+        yc[i][j] = y;
+        zc[i][j][0] = bed;
+        zc[i][j][znumber] = surface;
+    }
+    std::fclose(koosurf);
+    return true;
+}
+
+// One coordinate of every grid point, i outermost and k innermost. A value the file does not
+// give leaves its point as it was; the plan position of a line follows its lowest point only
+// when that point was read.
+void read_points(FILE* xcyc, double*** target, double** plan) {
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            bool lowest = false;
+            for (int k = 1; k <= znumber; k++) {
+                double value = 0.0;
+                if (std::fscanf(xcyc, "%lf", &value) == 1) {
+                    target[i][j][k] = value;
+                    lowest = lowest || k == 1;
+                }
+            }
+            if (plan != nullptr && lowest) {
+                plan[i][j] = target[i][j][1];
+            }
+        }
+    }
+}
+
+bool read_xcyc() {
+    FILE* xcyc = open_text("xcyc");
+    if (xcyc == nullptr) {
+        boogie_printf("cannot open file 'xcyc' \n");
+        return false;
+    }
+    // The header of the writer: 3, 2 and 2 integers, 6 reals, 4 groups of 6 integers,
+    // 3 integers, 4 reals and one group of 4 reals per interior (j, k). All are read as reals.
+    const long header = 3 + 2 + 2 + 6 + 4 * 6 + 3 + 4 + 4L * (ynumber - 1) * (znumber - 1);
+    for (long n = 0; n < header; n++) {
+        double ignored = 0.0;
+        if (std::fscanf(xcyc, "%lf", &ignored) != 1) {
+            break;
+        }
+    }
+    boogie_printf("Reading data from xcyc\n");
+    read_points(xcyc, xc3d, xc);
+    read_points(xcyc, yc3d, yc);
+    read_points(xcyc, zc, nullptr);
+    std::fclose(xcyc);
+    return true;
+}
+
+} // namespace
+
+void readxcyc() {
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    const bool surface = read_koosurf();
+    const bool points = read_xcyc();
+    if (points && !surface) {
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                zc[i][j][0] = zc[i][j][1];
+            }
+        }
+    } else if (surface && !points) {
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                const double onepercent = 0.01 * (zc[i][j][znumber] - zc[i][j][0]);
+                for (int k = 1; k <= znumber; k++) {
+                    xc3d[i][j][k] = xc[i][j];
+                    yc3d[i][j][k] = yc[i][j];
+                    zc[i][j][k] = zc[i][j][0] + zdistribution[k] * onepercent;
+                }
+            }
+        }
+    }
+    set_statustext("have read xcyc/koosurf ");
+}

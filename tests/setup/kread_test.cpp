@@ -1,10 +1,12 @@
 // The control-file reader's frame: passes, character scanning, limits and exit codes.
+#include "common/arrays.h"
 #include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "setup/setup.h"
+#include "support/fixture.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@ const std::string sizes = "G 1 5 6 7 2\n";
 
 void read_control(const std::string& text) {
     write_file("control", text);
+    write_flat_koordina(5, 6); // kread ends with the grid
     kread();
 }
 
@@ -45,8 +48,11 @@ TEST(ControlFile, ReadsSizesAndStepsAndLogsTheFrame) {
     EXPECT_EQ(log.rfind(" Multi-block version of NORUK \n In kread \n\n", 0), 0u);
     EXPECT_NE(log.find("In osiio1: IONo = 0\nTurbulenceModel = 0\nNumber of threads: 0 (F 206)\n"),
               std::string::npos);
-    EXPECT_EQ(count_calls("initial_arrays"), 1);
-    EXPECT_EQ(count_calls("readkoordina"), 1);
+    // The arrays are allocated and the grid is read last.
+    EXPECT_NE(log.find(" In initial - arrays \n\n"), std::string::npos);
+    ASSERT_NE(xc, nullptr);
+    EXPECT_EQ(xc[5][6], 10.0);
+    EXPECT_EQ(yc[5][6], 6.0);
 }
 
 TEST(ControlFile, SyntaxCases) {

@@ -26,13 +26,22 @@ TEST(NorukBatch, StepSequenceRunsToItsEnd) {
     EXPECT_EQ(run_noruk_batch(), 0);
 }
 
-TEST(NorukBatch, SedimentStepWithoutConcentrationsEndsEarly) {
+// The allocation gives every run its concentrations, so a sediment step goes on; an early end
+// comes from a transient run whose time series is not valid.
+TEST(NorukBatch, SedimentStepRunsOnTheAllocatedConcentrations) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 SW\n");
+    EXPECT_EQ(run_noruk_batch(), 0);
+}
+
+TEST(NorukBatch, TransientRunWithABadTimeSeriesEndsEarly) {
+    ProjectDir project;
+    write_file("control", "G 1 4 4 4 1\nF 17 1.0\nF 2 W\n");
+    write_file("timei", "I -1.0 0 0 0 0\n");
     EXPECT_EQ(run_noruk_batch(), 2);
     std::string error = read_file("stderr.txt");
-    EXPECT_NE(error.find("step S found no sediment concentrations"), std::string::npos);
-    EXPECT_NE(error.find("status:"), std::string::npos);
+    EXPECT_NE(error.find("without a valid time series"), std::string::npos);
+    EXPECT_NE(error.find("status: Error in 'timei' file 8"), std::string::npos);
 }
 
 TEST(NorukBatch, InputErrorKeepsItsOwnCode) {

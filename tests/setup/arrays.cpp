@@ -1,0 +1,451 @@
+// Field arrays: which arrays the allocation builds under which control parameters, with which
+// extents; the one-block layout; repeated calls; the size guards and the allocation failure.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int X = 6;
+constexpr int Y = 5;
+constexpr int Z = 5;
+constexpr int N = 2;
+using Extents = std::vector<std::size_t>;
+const Extents absent{};
+
+void set_sizes() {
+    control_defaults();
+    xnumber = X;
+    ynumber = Y;
+    znumber = Z;
+    nsizes = N;
+}
+
+struct Expect {
+    const char* name;
+    const void* slot;
+    Extents extents; // empty: the pointer must stay null
+};
+
+struct CatalogueCase {
+    const char* name;
+    std::function<void()> parameters;
+    std::vector<Expect> expects;
+};
+
+Extents cell{X + 2, Y + 2, Z + 2};
+Extents node{X + 3, Y + 3, Z + 3};
+
+std::vector<CatalogueCase> catalogue_cases() {
+    return {
+        {"steady defaults",
+         [] {},
+         {{"xc", &xc, {X + 3, Y + 3}},
+          {"zc", &zc, {X + 3, Y + 3, Z + 2}},
+          {"xc3d", &xc3d, cell},
+          {"plotpoints", &plotpoints, {X + 2, Z + 2, 2}},
+          {"halfdz", &halfdz, {X + 2, Y + 2, Z + 3}},
+          {"normi", &normi, {X + 2, Y + 2, 2}},
+          {"normk", &normk, {X + 2, Y + 2, Z + 2, 3}},
+          {"xvel", &xvel, node},
+          {"f", &f, node},
+          {"turbvisc", &turbvisc, cell},
+          {"manning", &manning, {X + 2}},
+          {"tdmap", &tdmap, {X + 3}},
+          {"plotwork", &plotwork, {X + 3, X + 3}},
+          {"conc", &conc, {N + 2, X + 3, Y + 3, Z + 3}},
+          {"atsed", &atsed, {N + 1, X + 2, Y + 2, Z + 2}},
+          {"BSedDistrib", &BSedDistrib, {N + 1, X + 2, Y + 2}},
+          {"bedlevels", &bedlevels, {6, X + 2, Y + 2}},
+          {"bedtype", &bedtype, {X + 2, Y + 2}},
+          {"wallcell", &wallcell, cell},
+          {"Pi1MB", &Pi1MB, {X + 2, Y + 2, 3}},
+          {"Pj1MB", &Pj1MB, {X + 2, 2}},
+          {"mbsectionflag", &mbsectionflag, {X + 2}},
+          {"wap", &wap, cell},
+          {"PorosityBed", &PorosityBed, absent},
+          {"vegvalue", &vegvalue, absent},
+          {"fcopy", &fcopy, absent},
+          {"xvelold", &xvelold, absent},
+          {"temperature", &temperature, absent},
+          {"wqconc", &wqconc, absent},
+          {"concold", &concold, absent},
+          {"attsed", &attsed, absent},
+          {"aee", &aee, absent},
+          {"bedcoef1", &bedcoef1, absent},
+          {"dcoefr", &dcoefr, absent},
+          {"dcoefn", &dcoefn, absent},
+          {"mbsidevalues", &mbsidevalues, absent},
+          {"stresscomp", &stresscomp, absent},
+          {"timeitime", &timeitime, absent},
+          {"timeiflow", &timeiflow, absent}}},
+        {"transient with one time level back",
+         [] {
+             timestep = 1.0;
+             timescheme = -1;
+             timeirows = 50;
+         },
+         {{"xvelold", &xvelold, cell},
+          {"xvelold2", &xvelold2, cell},
+          {"epsilonold", &epsilonold, cell},
+          {"kinenold2", &kinenold2, absent},
+          {"timeitime", &timeitime, {50}},
+          {"timeiconc", &timeiconc, {50, 20}},
+          {"timeif52", &timeif52, {50, 3}},
+          {"timeiflow", &timeiflow, {50, 20}},
+          {"timeitemp", &timeitemp, {50}},
+          {"temperatureold", &temperatureold, absent}}},
+        {"transient with many sizes and two levels back",
+         [] {
+             timestep = 1.0;
+             timescheme = 2;
+             nsizes = 25;
+         },
+         {{"kinenold2", &kinenold2, cell},
+          {"timeiconc", &timeiconc, {200, 26}},
+          {"conc", &conc, {27, X + 3, Y + 3, Z + 3}}}},
+        {"temperature and water quality in a transient run",
+         [] {
+             timestep = 1.0;
+             tempswitch = 1;
+             nwq = 3;
+         },
+         {{"temperature", &temperature, node},
+          {"temperatureold", &temperatureold, cell},
+          {"wqconc", &wqconc, {3, X + 3, Y + 3, Z + 3}},
+          {"wqconcold", &wqconcold, {3, X + 2, Y + 2, Z + 2}}}},
+        {"quick for k alone gives the second neighbours",
+         [] { scheme[EQ_KINEN] = 3; },
+         {{"aee", &aee, cell}, {"abb", &abb, cell}, {"attsed", &attsed, absent}}},
+        {"scheme 2 everywhere gives none",
+         [] {
+             for (int eq = 1; eq <= 6; eq++) {
+                 scheme[eq] = 2;
+             }
+         },
+         {{"aee", &aee, absent}}},
+        {"second-order sediment scheme",
+         [] { sedSOU = 1; },
+         {{"aee", &aee, cell}, {"attsed", &attsed, {N + 1, X + 2, Y + 2, Z + 2}}}},
+        {"F 63 gives the second neighbours", [] { F63switch = 1; }, {{"att", &att, cell}}},
+        {"F 118 gives the second neighbours", [] { F118switch = 1; }, {{"ass", &ass, cell}}},
+        {"algebraic stress model keeps ten components",
+         [] {
+             earsmoption = 1;
+             nstress = 5;
+         },
+         {{"stresscomp", &stresscomp, {10, X + 2, Y + 2, Z + 2}}}},
+        {"plug-in stress model keeps thirteen components",
+         [] { stressmodel = 1; },
+         {{"stresscomp", &stresscomp, {13, X + 2, Y + 2, Z + 2}}}},
+        {"plug-in stress model with 23 components",
+         [] {
+             stressmodel = 1;
+             nstress = 23;
+         },
+         {{"stresscomp", &stresscomp, {23, X + 2, Y + 2, Z + 2}}}},
+        {"multi-block side values",
+         [] { MBNo = 2; },
+         {{"mbsidevalues", &mbsidevalues, {3, 7, Y + 2, Z + 2}}}},
+        {"porosity, solver copy, flux variants, bed-load vectors, bed-change time level",
+         [] {
+             optionP = 1;
+             F164switch = 31;
+             rhiechowrelax = -0.5;
+             K9letter = 'N';
+             bedloadvectors = 1;
+             SedMethod = 1;
+         },
+         {{"PorosityBed", &PorosityBed, {X + 2, Y + 2, 4}},
+          {"PorosityLevel", &PorosityLevel, {X + 2, Y + 2, 4}},
+          {"vegpar4", &vegpar4, cell},
+          {"fcopy", &fcopy, node},
+          {"dcoefr", &dcoefr, cell},
+          {"dcoefn", &dcoefn, cell},
+          {"bedcoef3", &bedcoef3, {N + 2, X + 3, Y + 3}},
+          {"concold", &concold, {N + 2, X + 3, Y + 3, Z + 3}}}},
+        {"vegetation alone gives the porous level set",
+         [] { vegoption = 1; },
+         {{"PorosityBed", &PorosityBed, {X + 2, Y + 2, 4}}, {"vegvalue", &vegvalue, cell}}},
+    };
+}
+
+const void* pointer_at(const void* slot) { return *static_cast<void* const*>(slot); }
+
+} // namespace
+
+// Each parameter set in a process of its own, on fresh globals.
+class FieldArrayCatalogue : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FieldArrayCatalogue, ArraysAndExtents) {
+    const CatalogueCase entry = catalogue_cases()[GetParam()];
+    SCOPED_TRACE(entry.name);
+    ProjectDir project;
+    set_sizes();
+    entry.parameters();
+    ASSERT_EQ(initial_arrays(), 0);
+    for (const Expect& expect : entry.expects) {
+        SCOPED_TRACE(expect.name);
+        if (expect.extents.empty()) {
+            EXPECT_EQ(pointer_at(expect.slot), nullptr);
+        } else {
+            EXPECT_NE(pointer_at(expect.slot), nullptr);
+            EXPECT_EQ(field_extents(expect.slot), expect.extents);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ParameterSets, FieldArrayCatalogue,
+                         ::testing::Range<std::size_t>(0, catalogue_cases().size()));
+
+// One block per array, the last index fastest, zero everywhere; arrays of equal extents hold
+// an element at the same offset from the start of their blocks.
+TEST(FieldArrays, OneZeroFilledBlockLastIndexFastest) {
+    ProjectDir project;
+    set_sizes();
+    ASSERT_EQ(initial_arrays(), 0);
+    double* start = &conc[0][0][0][0];
+    std::size_t offset = 0;
+    for (int n = 0; n < N + 2; n++) {
+        for (int i = 0; i < X + 3; i++) {
+            for (int j = 0; j < Y + 3; j++) {
+                for (int k = 0; k < Z + 3; k++) {
+                    ASSERT_EQ(&conc[n][i][j][k], start + offset);
+                    ASSERT_EQ(conc[n][i][j][k], 0.0);
+                    offset++;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < X + 2; i++) {
+        for (int j = 0; j < Y + 2; j++) {
+            for (int k = 0; k < Z + 2; k++) {
+                ASSERT_EQ(&ae[i][j][k] - &ae[0][0][0], &aw[i][j][k] - &aw[0][0][0]);
+                ASSERT_EQ(wallflagk[i][j][k], 0);
+            }
+        }
+    }
+    for (int i = 0; i < X + 3; i++) {
+        for (int j = 0; j < Y + 3; j++) {
+            ASSERT_EQ(&xc[i][j], &xc[0][0] + i * (Y + 3) + j);
+        }
+    }
+}
+
+// A later call adds only what a changed parameter needs, keeps every existing array (and its
+// values), and clears the suspended concentrations again.
+TEST(FieldArrays, SecondCallFillsOnlyEmptyPointers) {
+    ProjectDir project;
+    set_sizes();
+    ASSERT_EQ(initial_arrays(), 0);
+    double*** velocity = xvel;
+    xvel[2][2][2] = 1.5;
+    conc[1][2][2][2] = 0.3;
+    conc[0][2][2][2] = 0.2;
+
+    long before = field_bytes();
+    ASSERT_EQ(initial_arrays(), 0);
+    EXPECT_EQ(field_bytes(), before);
+    EXPECT_NE(read_file("boogie").find("Have allocated       0.00 Mbytes\n\n"), std::string::npos);
+    EXPECT_EQ(conc[1][2][2][2], 0.0);
+    EXPECT_EQ(conc[0][2][2][2], 0.2); // size 0 is not reset
+
+    rhiechowrelax = -0.5;
+    ASSERT_EQ(initial_arrays(), 0);
+    EXPECT_NE(dcoefr, nullptr);
+    EXPECT_EQ(dcoefn, nullptr);
+    // Exactly one rank-3 array: its data block and its two pointer tables.
+    const long cells = (X + 2) * (Y + 2) * (Z + 2);
+    const long expected = cells * 8 + (X + 2) * (Y + 2) * 8 + (X + 2) * 8;
+    EXPECT_EQ(field_bytes() - before, expected);
+    EXPECT_EQ(xvel, velocity);
+    EXPECT_EQ(xvel[2][2][2], 1.5);
+
+    // A condition that no longer holds leaves its array in place.
+    rhiechowrelax = 1.0;
+    ASSERT_EQ(initial_arrays(), 0);
+    EXPECT_NE(dcoefr, nullptr);
+}
+
+TEST(FieldArrays, TimeSeriesConcentrationsClearedOnEveryCall) {
+    ProjectDir project;
+    set_sizes();
+    timestep = 1.0;
+    nsizes = 30;
+    ASSERT_EQ(initial_arrays(), 0);
+    timeiconc[199][30] = 4.0;
+    timeiconc[0][0] = 1.0;
+    ASSERT_EQ(initial_arrays(), 0);
+    EXPECT_EQ(timeiconc[199][30], 0.0);
+    EXPECT_EQ(timeiconc[0][0], 0.0);
+}
+
+TEST(FieldArrays, ClearPointersEmptiesTheTable) {
+    ProjectDir project;
+    set_sizes();
+    timestep = 1.0;
+    ASSERT_EQ(initial_arrays(), 0);
+    clearpointers();
+    EXPECT_EQ(xc, nullptr);
+    EXPECT_EQ(conc, nullptr);
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(timeiflow, nullptr);
+    EXPECT_TRUE(field_extents(&xc).empty());
+    // After clearing, a smaller or larger grid is a fresh start.
+    xnumber = X + 4;
+    ASSERT_EQ(initial_arrays(), 0);
+    EXPECT_EQ(field_extents(&xc), (Extents{X + 7, Y + 3}));
+}
+
+TEST(FieldArrays, LogLinesOfTheWalk) {
+    ProjectDir project;
+    set_sizes();
+    nsizes = 49;
+    ASSERT_EQ(initial_arrays(), 0);
+    EXPECT_EQ(get_statustext(), "Initiation of arrays o.k");
+    EXPECT_EQ(get_steptext(), " Initial - arrays ");
+    const std::string log = read_file("boogie");
+    const std::string expected_head = " In initial - arrays \n\n"
+                                      "Error - icrease array - ns for SedimentSample\n"
+                                      "Error - icrease array for gsize, inflow and fallvelo\n"
+                                      "End of initial - arrays\n"
+                                      "Have allocated ";
+    EXPECT_EQ(log.substr(0, expected_head.size()), expected_head);
+    EXPECT_EQ(log.substr(log.size() - 9), " Mbytes\n\n");
+}
+
+TEST(FieldArrays, LongChannelOnlyLogs) {
+    ProjectDir project;
+    set_sizes();
+    xnumber = 2998;
+    ynumber = 4;
+    znumber = 4;
+    ASSERT_EQ(initial_arrays(), 0);
+    EXPECT_NE(read_file("boogie").find("Error - increase initarray index\n"), std::string::npos);
+    EXPECT_NE(xc, nullptr);
+    EXPECT_NE(wap, nullptr);
+    EXPECT_EQ(field_extents(&plotwork), (Extents{3001, 3001}));
+}
+
+TEST(FieldArraysDeathTest, TooManyLevelsEndsTheProcess) {
+    ProjectDir project;
+    set_sizes();
+    znumber = 999;
+    EXPECT_EXIT(initial_arrays(), ::testing::ExitedWithCode(254),
+                "Error - increase zdistrib array\n");
+}
+
+TEST(FieldArraysDeathTest, LargerGridThanAtAllocationEndsTheProcess) {
+    struct Growth {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Growth growths[] = {
+        {"xnumber", [] { xnumber = X + 1; }},
+        {"znumber", [] { znumber = Z + 1; }},
+        {"nsizes", [] { nsizes = N + 1; }},
+        {"nwq", [] { nwq = 4; }},
+        {"timeirows", [] { timeirows = 201; }},
+        {"MBNo", [] { MBNo = 2; }},
+        {"nstress", [] { nstress = 14; }},
+    };
+    for (const Growth& growth : growths) {
+        SCOPED_TRACE(growth.name);
+        ProjectDir project;
+        clearpointers();
+        set_sizes();
+        timestep = 1.0;
+        nwq = 3;
+        MBNo = 1;
+        stressmodel = 1;
+        ASSERT_EQ(initial_arrays(), 0);
+        EXPECT_EXIT(
+            {
+                growth.change();
+                initial_arrays();
+            },
+            ::testing::ExitedWithCode(254),
+                    "Error - grid larger than at allocation\n");
+    }
+    // A smaller grid fits into the arrays as they are.
+    ProjectDir project;
+    clearpointers();
+    set_sizes();
+    ASSERT_EQ(initial_arrays(), 0);
+    xnumber = X - 1;
+    EXPECT_EQ(initial_arrays(), 0);
+}
+
+TEST(FieldArrays, FailedAllocationKeepsWhatExistsAndResumes) {
+    ProjectDir project;
+    set_sizes();
+    allocation_fail_at = 0;
+    EXPECT_EQ(initial_arrays(), -1);
+    EXPECT_EQ(xc, nullptr);
+    EXPECT_NE(read_file("boogie").find("Allocated 0 byte when out of memory\n"),
+              std::string::npos);
+
+    // xc is allocations 1 (data) and 2 (table); yc fails at its data block.
+    allocation_fail_at = 3;
+    EXPECT_EQ(initial_arrays(), -1);
+    EXPECT_NE(xc, nullptr);
+    EXPECT_EQ(yc, nullptr);
+    const long xcbytes = (X + 3) * (Y + 3) * 8 + (X + 3) * 8;
+    EXPECT_NE(read_file("boogie").find("Allocated " + std::to_string(xcbytes) +
+                                       " byte when out of memory\n"),
+              std::string::npos);
+
+    double** plan = xc;
+    allocation_fail_at = -1;
+    EXPECT_EQ(initial_arrays(), 0);
+    EXPECT_EQ(xc, plan);
+    EXPECT_NE(yc, nullptr);
+    EXPECT_NE(wap, nullptr);
+}
+
+TEST(FieldArrays, LogThatCannotBeOpened) {
+    ProjectDir project;
+    set_sizes();
+    ASSERT_EQ(run_command("mkdir boogie"), 0);
+    EXPECT_EQ(initial_arrays(), -1);
+    EXPECT_EQ(get_statustext(), "cannot open file 'boogie'");
+    EXPECT_EQ(xc, nullptr);
+}
+
+// The fixture's channels: a test can rely on what it lays.
+TEST(ChannelFixture, StraightAndSkewedChannels) {
+    ProjectDir project;
+    Channel straight = straight_channel();
+    ASSERT_TRUE(build_channel(straight));
+    EXPECT_DOUBLE_EQ(xc[xnumber][1], 10.0);
+    EXPECT_DOUBLE_EQ(yc[1][ynumber], 2.0);
+    EXPECT_DOUBLE_EQ(zc[3][2][znumber] - zc[3][2][1], 1.0);
+    EXPECT_DOUBLE_EQ(zc[3][2][3] - zc[3][2][2], zc[3][2][2] - zc[3][2][1]);
+    EXPECT_DOUBLE_EQ(xc3d[2][3][4], xc[2][3]);
+
+    clearpointers();
+    Channel skewed = skewed_channel();
+    skewed.parameters = [] { timestep = 2.0; };
+    ASSERT_TRUE(build_channel(skewed));
+    EXPECT_NE(timeitime, nullptr);
+    EXPECT_DOUBLE_EQ(xc[1][ynumber] - xc[1][1], 0.5 * 2.0);
+    EXPECT_DOUBLE_EQ(zc[xnumber][1][1] - zc[1][1][1], -0.01 * 10.0);
+    EXPECT_DOUBLE_EQ(zc[4][3][znumber] - zc[4][3][1], 1.0);
+    const double lower = zc[4][3][2] - zc[4][3][1];
+    const double upper = zc[4][3][3] - zc[4][3][2];
+    EXPECT_NEAR(upper / lower, 1.5, 1e-12);
+    EXPECT_DOUBLE_EQ(zc[4][3][0], zc[4][3][1]);
+    EXPECT_DOUBLE_EQ(bedlevels[3][4][3], zc[4][3][1] - 10000.0);
+}

@@ -1,0 +1,176 @@
+// Start values of an earlier run: conres, fracres and compres.pre in the layouts of the
+// sediment results writer.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* CONC_HEADER = "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n";
+const char* FRAC_HEADER = "Bed grain fractions(size) + i,j \n \n";
+
+// A value that tells cell and slot apart.
+double marker(int n, int i, int j, int k) { return 1e-3 * n + 1e-5 * i + 1e-7 * j + 1e-9 * k; }
+
+std::string record(const char* format, int a, int b, int c) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+// conres (count = nsizes + 1) or compres.pre (count = nwq) as the writer writes them: cells
+// i = 1..X+1, j = 1..Y+1, k = 2..Z, one line each.
+std::string cell_file(int count, const std::string& extra = "") {
+    std::string text = CONC_HEADER + extra;
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                text += record("%d %d %d ", i, j, k);
+                for (int n = 0; n < count; n++) {
+                    char value[32];
+                    std::snprintf(value, sizeof value, "%e ", marker(n, i, j, k));
+                    text += value;
+                }
+                text += "\n";
+            }
+        }
+    }
+    return text;
+}
+
+// fracres for every column, or only up to a given number of records.
+std::string fracres_file(int records, const std::string& first = "") {
+    std::string text = FRAC_HEADER + first;
+    int written = 0;
+    for (int i = 1; i <= xnumber + 1 && written < records; i++) {
+        for (int j = 1; j <= ynumber + 1 && written < records; j++, written++) {
+            text += record("%d %d ", i, j, 0);
+            for (int layer = 0; layer < 2; layer++) {
+                for (int n = 0; n <= nsizes; n++) {
+                    char value[32];
+                    std::snprintf(value, sizeof value, "%e ", marker(n, i, j, layer));
+                    text += value;
+                }
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+bool build() {
+    Channel channel = straight_channel();
+    channel.nsizes = 2;
+    channel.parameters = [] { nwq = 2; };
+    return build_channel(channel);
+}
+
+} // namespace
+
+TEST(StartValues, NoFilesLeaveTheArrays) {
+    ProjectDir project;
+    ASSERT_TRUE(build());
+    conc[1][2][2][2] = 0.25;
+    BSedDistrib[1][2][2] = 0.5;
+    EXPECT_EQ(readconres(), 0);
+    EXPECT_EQ(conc[1][2][2][2], 0.25);
+    EXPECT_EQ(BSedDistrib[1][2][2], 0.5);
+    EXPECT_EQ(fracresread, 0);
+    EXPECT_EQ(get_statustext(), "have not used 'compres.pre ' file ");
+}
+
+// A conres from the writer fills k = 2..Z of every size; cells it does not hold keep their
+// values; records off the arrays are skipped with their values, and reading goes on.
+TEST(StartValues, ConcentrationsOfEveryCellTheFileHolds) {
+    ProjectDir project;
+    ASSERT_TRUE(build());
+    conc[1][3][2][1] = 0.7;
+    const std::string offgrid = record("%d %d %d 9 9 9\n", xnumber + 2, 2, 2) +
+                                record("%d %d %d 9 9 9\n", 2, -1, 2) +
+                                record("%d %d %d 9 9 9\n", 2, 2, znumber + 2);
+    write_file("conres", cell_file(nsizes + 1, offgrid));
+    EXPECT_EQ(readconres(), 0);
+    for (int n = 0; n <= nsizes; n++) {
+        EXPECT_DOUBLE_EQ(conc[n][2][3][2], marker(n, 2, 3, 2));
+        EXPECT_DOUBLE_EQ(conc[n][xnumber + 1][ynumber + 1][znumber],
+                         marker(n, xnumber + 1, ynumber + 1, znumber));
+    }
+    EXPECT_EQ(conc[1][3][2][1], 0.7);
+    EXPECT_EQ(conc[1][2][2][znumber + 2], 0.0);
+}
+
+TEST(StartValues, ResultCodesAndBedLayers) {
+    struct Case {
+        const char* name;
+        std::string (*fracres)();
+        bool compres;
+        int result;
+        int fracresread;
+    };
+    const Case cases[] = {
+        {"complete fracres, compres.pre",
+         [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, true, 4, 1},
+        {"complete fracres, no compres.pre",
+         [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, false, 0, 1},
+        // Reading is as far as the file goes; the bed-change loops are not told it is whole.
+        {"short fracres", [] { return fracres_file(5); }, true, 4, 0},
+        {"record beyond the grid",
+         [] { return fracres_file(3, record("%d %d 1 1 1 1 1 1\n", xnumber + 2, 1, 0)); }, true,
+         88, 0},
+        {"negative index", [] { return fracres_file(3, record("%d %d 1 1 1 1 1 1\n", 2, -1, 0)); },
+         true, 88, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        clearpointers();
+        ASSERT_TRUE(build());
+        set_statustext("-");
+        write_file("fracres", c.fracres());
+        if (c.compres) {
+            write_file("compres.pre", cell_file(nwq));
+        }
+        EXPECT_EQ(readconres(), c.result);
+        EXPECT_EQ(fracresread, c.fracresread);
+        if (c.result != 88) {
+            EXPECT_DOUBLE_EQ(BSedDistrib[2][1][3], marker(2, 1, 3, 0));
+            EXPECT_DOUBLE_EQ(InactiveDistrib[0][1][2], marker(0, 1, 2, 1));
+        } else {
+            EXPECT_EQ(BSedDistrib[2][1][3], 0.0); // the bad record came first
+            EXPECT_EQ(get_statustext(), "have not used 'conres ' file ");
+        }
+        if (c.result == 4) {
+            EXPECT_DOUBLE_EQ(wqconc[1][2][2][3], marker(1, 2, 2, 3));
+        }
+    }
+}
+
+// A record with i = 0 lies inside the arrays and is taken.
+TEST(StartValues, BorderIndexZeroIsTaken) {
+    ProjectDir project;
+    ASSERT_TRUE(build());
+    write_file("fracres", fracres_file(4, "0 2 0.5 0.25 0.25 0.1 0.45 0.45\n"));
+    EXPECT_EQ(readconres(), 0);
+    EXPECT_EQ(BSedDistrib[0][0][2], 0.5);
+    EXPECT_EQ(InactiveDistrib[2][0][2], 0.45);
+    EXPECT_EQ(fracresread, 0);
+}
+
+// Without water-quality components compres.pre is read for its indices only.
+TEST(StartValues, CompresWithoutComponents) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    ASSERT_TRUE(build_channel(channel));
+    write_file("compres.pre", cell_file(0));
+    EXPECT_EQ(readconres(), 4);
+    EXPECT_EQ(wqconc, nullptr);
+}

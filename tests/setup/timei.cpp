@@ -1,0 +1,264 @@
+// Time series and monitoring points of timei.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A transient channel of 6 x 5 x 5 grid lines and two sediment sizes.
+bool build(const std::function<void()>& parameters = nullptr) {
+    Channel channel = straight_channel();
+    channel.nsizes = 2;
+    channel.parameters = [parameters] {
+        timestep = 1.0;
+        if (parameters) {
+            parameters();
+        }
+    };
+    return build_channel(channel);
+}
+
+} // namespace
+
+TEST(TimeSeries, NoFileIsNoError) {
+    ProjectDir project;
+    ASSERT_TRUE(build());
+    ntimei = 3;
+    EXPECT_EQ(readtimei(), 0);
+    EXPECT_EQ(ntimei, 0);
+    EXPECT_EQ(ntimeo, 0);
+    EXPECT_EQ(get_statustext(), "have not used 'timei' file ");
+}
+
+// I, J and M rows in free format, comments in lower case; with F 37 > 0 the I row carries the
+// concentrations, with F 49 = 1 the temperature before them.
+TEST(TimeSeries, RowsOfEveryKind) {
+    ProjectDir project;
+    ASSERT_TRUE(build([] {
+        SedMethod = 1;
+        tempswitch = 1;
+        nwq = 25;
+    }));
+    write_file("timei", "a series for the test, in lower case\n"
+                        "I 0.0 1.5 1.4 2.0 -1.0 12.5 0.001 0.002\n"
+                        "I 10.0 1.6 1.5\n 2.1 -1.0 13.0 0.003\n 0.004\n"
+                        "J 10.0 1.7 1.6 2.2 -1.0 0.5 14.0 0.005 0.006\n"
+                        "M 20.0 2.0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n");
+    EXPECT_EQ(readtimei(), 0);
+    ASSERT_EQ(ntimei, 4);
+    EXPECT_EQ(timeitime[1], 10.0);
+    EXPECT_EQ(timeiflow[1][0], 1.6);
+    EXPECT_EQ(timeiflow[1][1], 1.5);
+    EXPECT_EQ(timeilevel1[1], 2.1);
+    EXPECT_EQ(timeilevel2[1], -1.0);
+    EXPECT_EQ(timeitemp[1], 13.0);
+    EXPECT_EQ(timeiconc[1][1], 0.003);
+    EXPECT_EQ(timeiconc[1][2], 0.004);
+    EXPECT_EQ(timeistep[2], 0.5);
+    EXPECT_EQ(timeitemp[2], 14.0);
+    EXPECT_EQ(timeistep[3], 2.0);
+    EXPECT_EQ(timeiconc[3][0], 1.0);
+    EXPECT_EQ(timeiconc[3][19], 20.0);
+    EXPECT_EQ(timeiwqcount, 20);
+    EXPECT_EQ(timeisteps, 1);
+}
+
+TEST(TimeSeries, ExtraValuesFollowTheDataSets) {
+    ProjectDir project;
+    ASSERT_TRUE(build([] {
+        F52a = 0.5;
+        WqdataNo = 2;
+        Wqdata[0].type = 151;
+        Wqdata[1].type = 1060;
+        nwq = 1;
+    }));
+    write_file("timei", "I 0 1 1 2 2 0.1 0.2 0.3 7.5\nM 5 1.0 0.4 0.5 0.6 0.9 8.5 9.5\n");
+    EXPECT_EQ(readtimei(), 0);
+    EXPECT_EQ(timeif52[0][2], 0.3);
+    EXPECT_EQ(timeiextra1[0], 7.5);
+    EXPECT_EQ(timeif52[1][0], 0.4);
+    EXPECT_EQ(timeiconc[1][0], 0.9);
+    EXPECT_EQ(timeiextra1[1], 8.5);
+    EXPECT_EQ(timeiextra2[1], 9.5);
+    EXPECT_EQ(timeisteps, 1);
+}
+
+// D rows pair with the rows of the same position; surfaces beyond the tenth keep their G 7
+// discharge in the series.
+TEST(TimeSeries, SurfaceDischargesOfDRows) {
+    ProjectDir project;
+    ASSERT_TRUE(build([] {
+        IONo = 12;
+        IO[11].Q = 3.5;
+        IO[12].Q = -2.5;
+    }));
+    write_file("timei", "I 0 1 1 2 2\nI 100 1 1 2 2\n"
+                        "D 0 1 2 3 4 5 6 7 8 9 10\nD 100.00005 11 12 13 14 15 16 17 18 19 20\n");
+    EXPECT_EQ(readtimei(), 0);
+    EXPECT_EQ(timeiflow[0][1], 1.0);
+    EXPECT_EQ(timeiflow[1][10], 20.0);
+    EXPECT_EQ(timeiflow[1][11], 3.5);
+    EXPECT_EQ(timeiflow[0][12], -2.5);
+    EXPECT_EQ(timeiflow[1][0], 1.0); // the I row's discharge stays
+    EXPECT_EQ(timeisurfaceflows, 1);
+}
+
+TEST(TimeSeries, MonitoringSets) {
+    ProjectDir project;
+    ASSERT_TRUE(build([] { nwq = 2; }));
+    write_file("timei", "O 0.0 3\n"
+                        "  u 2 3 4\n"
+                        "c 0 0 0 2\n"
+                        "q 6 5 5 1\n"
+                        "P 5.0 50.0 0\n");
+    EXPECT_EQ(readtimei(), 0);
+    ASSERT_EQ(ntimeo, 2);
+    const MonitorSet& first = monitorsets[0];
+    EXPECT_EQ(first.tend, 1e20);
+    EXPECT_EQ(first.npoints, 3);
+    EXPECT_EQ(first.letter[0], 'u');
+    EXPECT_EQ(first.kpos[0], 4);
+    EXPECT_EQ(first.index[1], 2);
+    EXPECT_EQ(first.ipos[2], 6);
+    EXPECT_EQ(first.index[2], 1);
+    EXPECT_EQ(monitorsets[1].tstart, 5.0);
+    EXPECT_EQ(monitorsets[1].tend, 50.0);
+    EXPECT_EQ(monitorsets[1].npoints, 0);
+}
+
+// One file per error code, with the line of the log after "Error in timei file: \n" and the
+// position of the data set.
+TEST(TimeSeries, ErrorCodesAndTheirLogLines) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int code;
+        const char* logline;
+        int line;
+    };
+    const Case cases[] = {
+        {"O without its count", "O 1.0\n", 1, "", 1},
+        {"P ending before it starts", "P 5 4 0\n", 1, "", 1},
+        {"O with too many points", "O 0 3001\n", 1, "", 1},
+        {"negative O time", "O -1 0\n", 2, "Negative time on O data set\n", 1},
+        {"O before the previous set", "O 5 0\nO 4 0\n", 3,
+         "Time on O data set lower than the time on the previous data set\n", 2},
+        {"cell beyond the grid", "O 0 1\nu 7 2 2\n", 4, "Invalid cell index\n", 1},
+        {"point without its numbers", "O 0 1\nu 2 2\n", 4, "Invalid cell index\n", 1},
+        {"letter not known", "O 0 1\nx 2 2 2\n", 5, "Invalid index letter\n", 1},
+        {"size out of range", "O 0 1\nc 2 2 2 3\n", 6, "Invalid sediment size index\n", 1},
+        {"component out of range", "O 0 1\nq 2 2 2 0\n", 17,
+         "Error in reading water quality data O/q data set\n", 1},
+        {"negative row time", "I -1 0 0 0 0\n", 8,
+         "Too few numbers on I data set, negative time\n", 1},
+        {"too few numbers", "I 0 1 1 2\n", 8, "Too few numbers on I data set, negative time\n",
+         1},
+        {"D with another time", "I 0 1 1 2 2\nD 1 1 2 3 4 5 6 7 8 9 10\n", 8,
+         "Too few numbers on I data set, negative time\n", 2},
+        {"rows out of order", "I 5 1 1 2 2\nI 4 1 1 2 2\n", 9,
+         "Time on I data set lower than the time on the previous data set\n", 2},
+        {"D short of values", "I 0 1 1 2 2\nD 0 1 2 3\n", 10,
+         "Could not read sufficient inflow concentrations on I data set\n", 2},
+        {"negative time step", "J 0 1 1 2 2 -1\n", 12, "", 1},
+        {"M without its time step", "M 5\n", 8, "Too few numbers on I data set, negative time\n",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        clearpointers();
+        ASSERT_TRUE(build());
+        write_file("timei", c.text);
+        EXPECT_EQ(readtimei(), c.code);
+        EXPECT_EQ(get_statustext(), "Error in 'timei' file " + std::to_string(c.code));
+        const std::string log = read_file("boogie");
+        const std::string expected = std::string("Error in timei file: \n") + c.logline +
+                                     "  (timei, line " + std::to_string(c.line) + ")\n";
+        ASSERT_GE(log.size(), expected.size());
+        EXPECT_EQ(log.substr(log.size() - expected.size()), expected);
+    }
+}
+
+// Codes that depend on the data sets of the control file.
+TEST(TimeSeries, ErrorCodesOfOptionalValues) {
+    struct Case {
+        const char* name;
+        std::function<void()> parameters;
+        const char* text;
+        int code;
+    };
+    const Case cases[] = {
+        // A missing concentration lets the rest of the row be read; the row is not counted.
+        {"missing concentration", [] { SedMethod = 1; }, "I 0 1 1 2 2 0.1", 10},
+        {"temperature out of range", [] { tempswitch = 1; }, "I 0 1 1 2 2 91", 14},
+        {"missing F 52 values", [] { F52a = 0.5; }, "I 0 1 1 2 2 0.1 0.2", 12},
+        {"missing extra value",
+         [] {
+             WqdataNo = 1;
+             Wqdata[0].type = 42;
+         },
+         "I 0 1 1 2 2", 13},
+        {"missing second extra value",
+         [] {
+             WqdataNo = 1;
+             Wqdata[0].type = 1060;
+         },
+         "M 0 1", 14},
+        {"more rows than the tables hold", [] { timeirows = 2; }, "I 0 1 1 2 2 I 1 1 1 2 2 J 2 1 1 2 2 1",
+         11},
+        {"more sets than the table holds", [] {},
+         "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "
+         "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "
+         "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "
+         "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "
+         "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0",
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        clearpointers();
+        ASSERT_TRUE(build(c.parameters));
+        write_file("timei", c.text);
+        EXPECT_EQ(readtimei(), c.code);
+        EXPECT_EQ(ntimei, 0 + (c.code == 11 ? 2 : 0));
+    }
+}
+
+// A capital I inside a comment starts a data set there; the same line in lower case is skipped.
+TEST(TimeSeries, CapitalsInCommentsStartDataSets) {
+    ProjectDir project;
+    ASSERT_TRUE(build());
+    write_file("timei", "inflow rises\nI 0 1 1 2 2\nInflow rises\n");
+    EXPECT_EQ(readtimei(), 8);
+    EXPECT_EQ(ntimei, 1);
+}
+
+// Reading stops after 90000 characters and data sets, as at the end of the file.
+TEST(TimeSeries, StepLimit) {
+    ProjectDir project;
+    ASSERT_TRUE(build());
+    write_file("timei", std::string(89999, 'x') + "I 0 1 1 2 2\nI -1 0 0 0 0\n");
+    EXPECT_EQ(readtimei(), 0);
+    EXPECT_EQ(ntimei, 1);
+}
+
+TEST(TimeSeriesDeathTest, ErrorNeedsTheLog) {
+    ProjectDir project;
+    ASSERT_TRUE(build());
+    write_file("timei", "I -1 0 0 0 0\n");
+    std::remove("boogie");
+    ASSERT_EQ(run_command("mkdir boogie"), 0);
+    EXPECT_EXIT(readtimei(), ::testing::ExitedWithCode(253), "");
+}
