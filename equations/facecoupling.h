@@ -12,7 +12,9 @@
 #include <algorithm>
 
 // Weight of the lower cell P in a distance-weighted face value: the nearer cell counts more.
-inline double face_weight(double halfP, double halfN) { return halfN / (halfP + halfN); }
+inline double face_weight(double halfP, double halfN) {
+    return halfN / (halfP + halfN);
+}
 
 // Interpolated cell pressure gradient at a face, as pressure change over one spacing (N/m2).
 // pm, p0, p1, p2 are the pressures of cells n-1, n, n+1, n+2 of the grid line. The cell

@@ -56,7 +56,9 @@ CorrectionSettings correction_settings() {
 }
 
 // The vegetation smoothing acts only where vegetation values exist.
-bool vegetation_smoothing() { return F133switch != 0 && vegvalue != nullptr; }
+bool vegetation_smoothing() {
+    return F133switch != 0 && vegvalue != nullptr;
+}
 
 // A column is wet when its mean surface level, less the minimum depth of F 151, lies above its
 // mean bed level (means over the four corner lines).
@@ -64,7 +66,8 @@ bool wet_column(int i, int j) {
     const int Z = znumber;
     const double surface =
         0.25 * (zc[i - 1][j - 1][Z] + zc[i - 1][j][Z] + zc[i][j - 1][Z] + zc[i][j][Z]);
-    const double bed = 0.25 * (zc[i - 1][j - 1][0] + zc[i - 1][j][0] + zc[i][j - 1][0] + zc[i][j][0]);
+    const double bed =
+        0.25 * (zc[i - 1][j - 1][0] + zc[i - 1][j][0] + zc[i][j - 1][0] + zc[i][j][0]);
     return surface - mindepth > bed;
 }
 
@@ -96,7 +99,9 @@ template <class Line> double forward_second(Line qn, int n, int N) {
     return 2.0 * qn(n + 1) - 1.5 * qn(n) - 0.5 * qn(n + 2);
 }
 
-double square(double x) { return x * x; }
+double square(double x) {
+    return x * x;
+}
 
 // Velocity correction of the cells of the chunk, levels 2..K. C = (mean face area)^2 d of the
 // cell in each direction; V is the volume of the cell's vertical prism (plan area times
@@ -164,9 +169,8 @@ void velocity_correction(const CorrectionSettings& settings, int istart, int ien
                     } else if (fj == -1) {
                         gj = q[i][j][k] - q[i][j - 1][k];
                     } else if (j == 2) {
-                        gj = Pj1MB[i][0] != 0
-                                 ? 0.5 * (q[i][3][k] - q[Pj1MB[i][0]][Pj1MB[i][1]][k])
-                                 : q[i][j + 1][k] - q[i][j][k];
+                        gj = Pj1MB[i][0] != 0 ? 0.5 * (q[i][3][k] - q[Pj1MB[i][0]][Pj1MB[i][1]][k])
+                                              : q[i][j + 1][k] - q[i][j][k];
                     } else if (j == Y) {
                         gj = Pj2MB[i][0] != 0
                                  ? 0.5 * (q[Pj2MB[i][0]][Pj2MB[i][1]][k] - q[i][Y - 1][k])
@@ -229,8 +233,8 @@ void direction_check() {
                     flow2[i][j - 1][k] <= 0.0 && flow3[i][j][k] >= 0.0 &&
                     flow3[i][j][k - 1] <= 0.0) {
                     flow1[i][j][k] = -flow1[i][j][k];
-                    if (!boogie_printf("Warning, corrected direction of flow1(%d,%d,%d) = %lf\n",
-                                       i, j, k, flow1[i][j][k])) {
+                    if (!boogie_printf("Warning, corrected direction of flow1(%d,%d,%d) = %lf\n", i,
+                                       j, k, flow1[i][j][k])) {
                         set_statustext("%s", LOG_OPEN_ERROR);
                     }
                 }
@@ -261,10 +265,10 @@ void fluxcorrectOpenMP(int istart, int iend) {
                 continue;
             }
             for (int k = 2; k <= K; k++) {
-                flow1[i][j][k] += face_conductance(areai[i][j][k], halfdx[i][j][k],
-                                                   halfdx[i + 1][j][k], d[i][j][k],
-                                                   d[i + 1][j][k]) *
-                                  (q[i][j][k] - q[i + 1][j][k]);
+                flow1[i][j][k] +=
+                    face_conductance(areai[i][j][k], halfdx[i][j][k], halfdx[i + 1][j][k],
+                                     d[i][j][k], d[i + 1][j][k]) *
+                    (q[i][j][k] - q[i + 1][j][k]);
             }
         }
     }
@@ -275,17 +279,17 @@ void fluxcorrectOpenMP(int istart, int iend) {
             }
             if (j <= Y - 1) {
                 for (int k = 2; k <= K; k++) {
-                    flow2[i][j][k] += face_conductance(areaj[i][j][k], halfdy[i][j][k],
-                                                       halfdy[i][j + 1][k], d[i][j][k],
-                                                       d[i][j + 1][k]) *
-                                      (q[i][j][k] - q[i][j + 1][k]);
+                    flow2[i][j][k] +=
+                        face_conductance(areaj[i][j][k], halfdy[i][j][k], halfdy[i][j + 1][k],
+                                         d[i][j][k], d[i][j + 1][k]) *
+                        (q[i][j][k] - q[i][j + 1][k]);
                 }
             }
             for (int k = 2; k <= K - 1; k++) {
-                flow3[i][j][k] += face_conductance(areak[i][j][k], halfdz[i][j][k],
-                                                   halfdz[i][j][k + 1], d[i][j][k],
-                                                   d[i][j][k + 1]) *
-                                  (q[i][j][k] - q[i][j][k + 1]);
+                flow3[i][j][k] +=
+                    face_conductance(areak[i][j][k], halfdz[i][j][k], halfdz[i][j][k + 1],
+                                     d[i][j][k], d[i][j][k + 1]) *
+                    (q[i][j][k] - q[i][j][k + 1]);
             }
         }
     }
@@ -298,8 +302,7 @@ void fluxcorrectOpenMP(int istart, int iend) {
             if (s1 >= 2 && s1 <= X && jj1 >= 2 && jj1 <= Y) {
                 for (int k = 2; k <= K; k++) {
                     flow2[i][1][k] += face_conductance(areaj[i][1][k], halfdx[s1][jj1][k],
-                                                       halfdy[i][2][k], d[s1][jj1][k],
-                                                       d[i][2][k]) *
+                                                       halfdy[i][2][k], d[s1][jj1][k], d[i][2][k]) *
                                       (q[s1][jj1][k] - q[i][2][k]);
                 }
             }
@@ -307,10 +310,10 @@ void fluxcorrectOpenMP(int istart, int iend) {
             const int jj2 = Pj2MB[i][1];
             if (s2 >= 2 && s2 <= X && jj2 >= 2 && jj2 <= Y) {
                 for (int k = 2; k <= K; k++) {
-                    flow2[i][Y][k] += face_conductance(areaj[i][Y][k], halfdy[i][Y][k],
-                                                       halfdx[s2][jj2][k], d[i][Y][k],
-                                                       d[s2][jj2][k]) *
-                                      (q[i][Y][k] - q[s2][jj2][k]);
+                    flow2[i][Y][k] +=
+                        face_conductance(areaj[i][Y][k], halfdy[i][Y][k], halfdx[s2][jj2][k],
+                                         d[i][Y][k], d[s2][jj2][k]) *
+                        (q[i][Y][k] - q[s2][jj2][k]);
                 }
             }
         }
@@ -479,12 +482,11 @@ void smoothvegpressure() {
         if (!(v[i][j][k] > threshold)) {
             return;
         }
-        const double sum = ae[i][j][k] + aw[i][j][k] + as[i][j][k] + an[i][j][k] +
-                           ab[i][j][k] + at[i][j][k];
-        const double weighted =
-            ae[i][j][k] * p[i - 1][j][k] + aw[i][j][k] * p[i + 1][j][k] +
-            as[i][j][k] * p[i][j - 1][k] + an[i][j][k] * p[i][j + 1][k] +
-            ab[i][j][k] * p[i][j][k - 1] + at[i][j][k] * p[i][j][k + 1];
+        const double sum =
+            ae[i][j][k] + aw[i][j][k] + as[i][j][k] + an[i][j][k] + ab[i][j][k] + at[i][j][k];
+        const double weighted = ae[i][j][k] * p[i - 1][j][k] + aw[i][j][k] * p[i + 1][j][k] +
+                                as[i][j][k] * p[i][j - 1][k] + an[i][j][k] * p[i][j + 1][k] +
+                                ab[i][j][k] * p[i][j][k - 1] + at[i][j][k] * p[i][j][k + 1];
         p[i][j][k] = weighted / (sum + 1e-20);
     };
     for (int pass = 0; pass <= F133switch; pass++) {

@@ -29,7 +29,9 @@ double face_coefficient(double area, double halfP, double halfN, double dP, doub
 }
 
 // True when (s, j) is an interior cell that can stand beyond a block seam.
-bool seam_cell(int s, int j) { return s >= 2 && s <= xnumber && j >= 2 && j <= ynumber; }
+bool seam_cell(int s, int j) {
+    return s >= 2 && s <= xnumber && j >= 2 && j <= ynumber;
+}
 
 } // namespace
 
@@ -56,8 +58,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z; k++) {
                 const double c = face_coefficient(areai[i][j][k], halfdx[i][j][k],
-                                                  halfdx[i + 1][j][k], d[i][j][k],
-                                                  d[i + 1][j][k]);
+                                                  halfdx[i + 1][j][k], d[i][j][k], d[i + 1][j][k]);
                 aw[i][j][k] = c;
                 ae[i + 1][j][k] = c;
             }
@@ -79,8 +80,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
         for (int j = 2; j <= Y - 1; j++) {
             for (int k = 2; k <= Z; k++) {
                 const double c = face_coefficient(areaj[i][j][k], halfdy[i][j][k],
-                                                  halfdy[i][j + 1][k], d[i][j][k],
-                                                  d[i][j + 1][k]);
+                                                  halfdy[i][j + 1][k], d[i][j][k], d[i][j + 1][k]);
                 an[i][j][k] = c;
                 as[i][j + 1][k] = c;
             }
@@ -92,8 +92,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z - 1; k++) {
                 const double c = face_coefficient(areak[i][j][k], halfdz[i][j][k],
-                                                  halfdz[i][j][k + 1], d[i][j][k],
-                                                  d[i][j][k + 1]);
+                                                  halfdz[i][j][k + 1], d[i][j][k], d[i][j][k + 1]);
                 at[i][j][k] = c;
                 ab[i][j][k + 1] = c;
             }
@@ -113,8 +112,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
                 const bool owns = owns_iface(s1 - 1, istart, iend);
                 for (int k = 2; k <= Z; k++) {
                     const double c = face_coefficient(areaj[i][1][k], halfdx[s1][jj1][k],
-                                                      halfdy[i][2][k], d[s1][jj1][k],
-                                                      d[i][2][k]);
+                                                      halfdy[i][2][k], d[s1][jj1][k], d[i][2][k]);
                     if (owns) {
                         ae[s1][jj1][k] = c;
                     }
@@ -128,9 +126,9 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
             if (s2 != 0 && seam_cell(s2, jj2)) {
                 const bool owns = owns_iface(s2 - 1, istart, iend);
                 for (int k = 2; k <= Z; k++) {
-                    const double c = face_coefficient(areaj[i][Y][k], halfdy[i][Y][k],
-                                                      halfdx[s2][jj2][k], d[i][Y][k],
-                                                      d[s2][jj2][k]);
+                    const double c =
+                        face_coefficient(areaj[i][Y][k], halfdy[i][Y][k], halfdx[s2][jj2][k],
+                                         d[i][Y][k], d[s2][jj2][k]);
                     if (owns) {
                         ae[s2][jj2][k] = c;
                     }
@@ -234,4 +232,6 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
 }
 
 // Serial twin: the same assembly over every cross-section.
-void pcorr_coeffe() { pcorr_coeffeOpenMP(2, xnumber); }
+void pcorr_coeffe() {
+    pcorr_coeffeOpenMP(2, xnumber);
+}

@@ -142,8 +142,7 @@ void pressure_source() {
     // Only the three momentum equations have a pressure force; any other number is a broken
     // call sequence, which ends the run before any source is changed.
     if (equation < 1 || equation > 3) {
-        boogie_printf("Error in pressure_source: equation %d has no pressure gradient\n",
-                      equation);
+        boogie_printf("Error in pressure_source: equation %d has no pressure gradient\n", equation);
         noruk_exit(-1);
     }
     if (MBNo > 0) {

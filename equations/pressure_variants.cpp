@@ -77,13 +77,17 @@ template <class Line> double forward_second(Line pn, int n, int N) {
 
 // Level of the centre of cell (i, j, k): the mean of its eight corner levels, m.
 double centre_level(int i, int j, int k) {
-    return 0.125 * (zc[i][j][k] + zc[i][j - 1][k] + zc[i - 1][j][k] + zc[i - 1][j - 1][k] +
-                    zc[i][j][k - 1] + zc[i][j - 1][k - 1] + zc[i - 1][j][k - 1] +
-                    zc[i - 1][j - 1][k - 1]);
+    return 0.125 *
+           (zc[i][j][k] + zc[i][j - 1][k] + zc[i - 1][j][k] + zc[i - 1][j - 1][k] +
+            zc[i][j][k - 1] + zc[i][j - 1][k - 1] + zc[i - 1][j][k - 1] + zc[i - 1][j - 1][k - 1]);
 }
 
-double bottom_level(int i, int j) { return centre_level(i, j, 2); }
-double top_level(int i, int j) { return centre_level(i, j, znumber); }
+double bottom_level(int i, int j) {
+    return centre_level(i, j, 2);
+}
+double top_level(int i, int j) {
+    return centre_level(i, j, znumber);
+}
 
 // Pressure of column (a, b) at level z (m): linear between the centres of the first cell whose
 // centre lies above z and the cell below it (the top two cells when none lies above). Not
@@ -189,9 +193,9 @@ void pressure_source_variant() {
                     } else if (celltype[i][j][2] == 0 || celltype[i + 1][j][2] == 0 || k == Z) {
                         deltai = p[i + 1][j][k] - p[i - 1][j][k];
                     } else {
-                        const double z = std::min({std::max({zP, bottom_level(i + 1, j),
-                                                             bottom_level(i - 1, j)}),
-                                                   top_level(i + 1, j), top_level(i - 1, j)});
+                        const double z = std::min(
+                            {std::max({zP, bottom_level(i + 1, j), bottom_level(i - 1, j)}),
+                             top_level(i + 1, j), top_level(i - 1, j)});
                         deltai = P(i + 1, j, z) - P(i - 1, j, z);
                     }
                     if (fj == 1 || j == 2 || fj == -1 || j == Y) {
@@ -199,9 +203,9 @@ void pressure_source_variant() {
                     } else if (celltype[i][j][2] == 0) {
                         deltaj = p[i][j + 1][k] - p[i][j - 1][k];
                     } else {
-                        const double z = std::min({std::max({zP, bottom_level(i, j + 1),
-                                                             bottom_level(i, j - 1)}),
-                                                   top_level(i, j + 1), top_level(i, j - 1)});
+                        const double z = std::min(
+                            {std::max({zP, bottom_level(i, j + 1), bottom_level(i, j - 1)}),
+                             top_level(i, j + 1), top_level(i, j - 1)});
                         deltaj = P(i, j + 1, z) - P(i, j - 1, z);
                     }
                     levelterm = false;
@@ -215,15 +219,14 @@ void pressure_source_variant() {
                         // forward along the grid line, whatever F is
                     } else if (fi == -1 || i == X) {
                         if (level) {
-                            const double z = std::min(std::max(zP, bottom_level(i - 1, j)),
-                                                      top_level(i - 1, j));
+                            const double z =
+                                std::min(std::max(zP, bottom_level(i - 1, j)), top_level(i - 1, j));
                             deltai = 2.0 * (P(i, j, z) - P(i - 1, j, z));
                         }
                     } else {
-                        const double z = std::min(
-                            {std::max({zP, centre_level(i + 1, j, lowestnext),
-                                       bottom_level(i - 1, j)}),
-                             top_level(i + 1, j), top_level(i - 1, j)});
+                        const double z = std::min({std::max({zP, centre_level(i + 1, j, lowestnext),
+                                                             bottom_level(i - 1, j)}),
+                                                   top_level(i + 1, j), top_level(i - 1, j)});
                         const double alonggrid = p[i + 1][j][k] - p[i - 1][j][k];
                         if (variant == Variant::HeadSwitched) {
                             deltai = level ? P(i + 1, j, z) - P(i - 1, j, z) : alonggrid;
@@ -235,17 +238,17 @@ void pressure_source_variant() {
                     }
                     if (level) {
                         if (fj == 1 || j == 2) {
-                            const double z = std::min(std::max(zP, bottom_level(i, j + 1)),
-                                                      top_level(i, j + 1));
+                            const double z =
+                                std::min(std::max(zP, bottom_level(i, j + 1)), top_level(i, j + 1));
                             deltaj = 2.0 * (P(i, j + 1, z) - P(i, j, z));
                         } else if (fj == -1 || j == Y) {
-                            const double z = std::min(std::max(zP, bottom_level(i, j - 1)),
-                                                      top_level(i, j - 1));
+                            const double z =
+                                std::min(std::max(zP, bottom_level(i, j - 1)), top_level(i, j - 1));
                             deltaj = 2.0 * (P(i, j, z) - P(i, j - 1, z));
                         } else {
-                            const double z = std::min({std::max({zP, bottom_level(i, j + 1),
-                                                                 bottom_level(i, j - 1)}),
-                                                       top_level(i, j + 1), top_level(i, j - 1)});
+                            const double z = std::min(
+                                {std::max({zP, bottom_level(i, j + 1), bottom_level(i, j - 1)}),
+                                 top_level(i, j + 1), top_level(i, j - 1)});
                             deltaj = P(i, j + 1, z) - P(i, j - 1, z);
                         }
                     }

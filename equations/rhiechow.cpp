@@ -46,8 +46,9 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     double*** p = pressure;
     const double weightP = face_weight(halfdx[i][j][k], halfdx[i + 1][j][k]);
     const double weightN = 1.0 - weightP;
-    const double unormal = (weightP * xvel[i][j][k] + weightN * xvel[i + 1][j][k]) * normi[i][j][0] +
-                           (weightP * yvel[i][j][k] + weightN * yvel[i + 1][j][k]) * normi[i][j][1];
+    const double unormal =
+        (weightP * xvel[i][j][k] + weightN * xvel[i + 1][j][k]) * normi[i][j][0] +
+        (weightP * yvel[i][j][k] + weightN * yvel[i + 1][j][k]) * normi[i][j][1];
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i + 1][j][k]) / momrelax;
     // The last cross-section before a block seam has no continuation along i: its gradient is
@@ -55,11 +56,11 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     const bool forwardP = i == 2 || wallflagi[i][j][k] == 1;
     const bool backwardN =
         i == xnumber - 1 || wallflagi[i + 1][j][k] == -1 || mbsectionflag[i + 1] == 1;
-    const double gradient = face_gradient(p[i - 1][j][k], p[i][j][k], p[i + 1][j][k],
-                                          p[i + 2][j][k], forwardP, backwardN, weightP,
-                                          settings.plainaverage);
-    return rhiechow_flux(areai[i][j][k], unormal, dface, gradient,
-                         p[i + 1][j][k] - p[i][j][k], settings.damping);
+    const double gradient =
+        face_gradient(p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k], forwardP,
+                      backwardN, weightP, settings.plainaverage);
+    return rhiechow_flux(areai[i][j][k], unormal, dface, gradient, p[i + 1][j][k] - p[i][j][k],
+                         settings.damping);
 }
 
 // Interior j-face between (i,j,k) and (i,j+1,k), 2 <= j <= ynumber-1.
@@ -67,17 +68,18 @@ double interior_jface(const FluxSettings& settings, int i, int j, int k) {
     double*** p = pressure;
     const double weightP = face_weight(halfdy[i][j][k], halfdy[i][j + 1][k]);
     const double weightN = 1.0 - weightP;
-    const double unormal = (weightP * xvel[i][j][k] + weightN * xvel[i][j + 1][k]) * normj[i][j][0] +
-                           (weightP * yvel[i][j][k] + weightN * yvel[i][j + 1][k]) * normj[i][j][1];
+    const double unormal =
+        (weightP * xvel[i][j][k] + weightN * xvel[i][j + 1][k]) * normj[i][j][0] +
+        (weightP * yvel[i][j][k] + weightN * yvel[i][j + 1][k]) * normj[i][j][1];
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j + 1][k]) / momrelax;
     const bool forwardP = j == 2 || wallflagj[i][j][k] == 1;
     const bool backwardN = j == ynumber - 1 || wallflagj[i][j + 1][k] == -1;
-    const double gradient = face_gradient(p[i][j - 1][k], p[i][j][k], p[i][j + 1][k],
-                                          p[i][j + 2][k], forwardP, backwardN, weightP,
-                                          settings.plainaverage);
-    return rhiechow_flux(areaj[i][j][k], unormal, dface, gradient,
-                         p[i][j + 1][k] - p[i][j][k], settings.damping);
+    const double gradient =
+        face_gradient(p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], p[i][j + 2][k], forwardP,
+                      backwardN, weightP, settings.plainaverage);
+    return rhiechow_flux(areaj[i][j][k], unormal, dface, gradient, p[i][j + 1][k] - p[i][j][k],
+                         settings.damping);
 }
 
 // Interior k-face between (i,j,k) and (i,j,k+1), 2 <= k <= znumber-1. The level faces of the
@@ -94,8 +96,8 @@ double interior_kface(const FluxSettings& settings, int i, int j, int k) {
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j][k + 1]) / momrelax;
     const bool forwardP = k == 2 || wallflagk[i][j][k] == 1;
     const bool backwardN = k == znumber - 1 || wallflagk[i][j][k + 1] == -1;
-    const double gradient = face_gradient(p[k - 1], p[k], p[k + 1], p[k + 2], forwardP,
-                                          backwardN, weightP, settings.plainaverage);
+    const double gradient = face_gradient(p[k - 1], p[k], p[k + 1], p[k + 2], forwardP, backwardN,
+                                          weightP, settings.plainaverage);
     return rhiechow_flux(areak[i][j][k], unormal, dface, gradient, p[k + 1] - p[k],
                          settings.damping);
 }
@@ -109,7 +111,9 @@ double velocity_flux(double area, const double* normal, double u, double v) {
 // Harmonic mean of two face-neighbour velocities. It follows the smaller of two values of one
 // sign, which keeps a thin film from being fed by a deep neighbour; of two values of opposite
 // sign (a stagnation line across the face) it gives no flow instead of dividing by their sum.
-double harmonic(double a, double b) { return a * b > 0.0 ? 2.0 * a * b / (a + b) : 0.0; }
+double harmonic(double a, double b) {
+    return a * b > 0.0 ? 2.0 * a * b / (a + b) : 0.0;
+}
 
 // A face is shallow when the mean water depth of its grid line (m) is below 2 % of the
 // distance between the two cell centres across it.
@@ -118,7 +122,9 @@ bool shallow_face(double depth, double halfP, double halfN) {
 }
 
 // Water depth (surface level minus the lowest grid level) at grid line (i, j), m.
-double line_depth(int i, int j) { return zc[i][j][znumber] - zc[i][j][1]; }
+double line_depth(int i, int j) {
+    return zc[i][j][znumber] - zc[i][j][1];
+}
 
 // Harmonic face velocities without pressure term on the i- and j-faces (F 113 = 1), or on
 // the shallow faces only (F 113 = 2 or 10): in a thin film the damping term of a face would
@@ -215,8 +221,8 @@ void rhiechow_faces(int istart, int iend, bool wholegrid) {
     if (holdsfirst) {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z; k++) {
-                flow1[1][j][k] = velocity_flux(areai[1][j][k], normi[1][j], xvel[1][j][k],
-                                               yvel[1][j][k]);
+                flow1[1][j][k] =
+                    velocity_flux(areai[1][j][k], normi[1][j], xvel[1][j][k], yvel[1][j][k]);
             }
         }
     }
@@ -248,8 +254,8 @@ void rhiechow_faces(int istart, int iend, bool wholegrid) {
         for (int k = 2; k <= Z; k++) {
             flow2[i][1][k] =
                 velocity_flux(areaj[i][1][k], normj[i][1], xvel[i][1][k], yvel[i][1][k]);
-            flow2[i][Y][k] = velocity_flux(areaj[i][Y][k], normj[i][Y], xvel[i][Y + 1][k],
-                                           yvel[i][Y + 1][k]);
+            flow2[i][Y][k] =
+                velocity_flux(areaj[i][Y][k], normj[i][Y], xvel[i][Y + 1][k], yvel[i][Y + 1][k]);
         }
     }
 
@@ -260,9 +266,9 @@ void rhiechow_faces(int istart, int iend, bool wholegrid) {
             }
             const double* bed = normk[i][j][1];
             const double* surface = normk[i][j][Z];
-            flow3[i][j][1] = WATER_DENSITY * areak[i][j][1] *
-                             (xvel[i][j][1] * bed[0] + yvel[i][j][1] * bed[1] +
-                              zvel[i][j][1] * bed[2]);
+            flow3[i][j][1] =
+                WATER_DENSITY * areak[i][j][1] *
+                (xvel[i][j][1] * bed[0] + yvel[i][j][1] * bed[1] + zvel[i][j][1] * bed[2]);
             flow3[i][j][Z] = WATER_DENSITY * areak[i][j][Z] *
                              (xvel[i][j][Z + 1] * surface[0] + yvel[i][j][Z + 1] * surface[1] +
                               zvel[i][j][Z + 1] * surface[2]);
@@ -294,7 +300,9 @@ void rhiechow_faces(int istart, int iend, bool wholegrid) {
 }
 
 // True when (s, j) is an interior cell that can stand in for a neighbour across a seam.
-bool seam_cell(int s, int j) { return s >= 2 && s <= xnumber && j >= 2 && j <= ynumber; }
+bool seam_cell(int s, int j) {
+    return s >= 2 && s <= xnumber && j >= 2 && j <= ynumber;
+}
 
 struct CellIndex {
     int i;
@@ -309,9 +317,8 @@ double linked_face(const FluxSettings& settings, int k, CellIndex P, CellIndex N
                    double gradientN) {
     const double weightP = face_weight(halfP, halfN);
     const double weightN = 1.0 - weightP;
-    const double unormal =
-        (weightP * xvel[P.i][P.j][k] + weightN * xvel[N.i][N.j][k]) * normal[0] +
-        (weightP * yvel[P.i][P.j][k] + weightN * yvel[N.i][N.j][k]) * normal[1];
+    const double unormal = (weightP * xvel[P.i][P.j][k] + weightN * xvel[N.i][N.j][k]) * normal[0] +
+                           (weightP * yvel[P.i][P.j][k] + weightN * yvel[N.i][N.j][k]) * normal[1];
     const double dface =
         (weightP * settings.d[P.i][P.j][k] + weightN * settings.d[N.i][N.j][k]) / momrelax;
     const double gradient = weightP * gradientP + weightN * gradientN;
@@ -339,20 +346,19 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
             for (int k = kfirst; k <= klast; k++) {
                 const double pS = p[s1][jj1][k];
                 if (owni) {
-                    flow2[i][2][k] = linked_face(
-                        settings, k, {i, 2}, {i, 3}, halfdy[i][2][k], halfdy[i][3][k],
-                        areaj[i][2][k], normj[i][2], 0.5 * (p[i][3][k] - pS),
-                        0.5 * (p[i][4][k] - p[i][2][k]));
-                    flow2[i][1][k] = linked_face(
-                        settings, k, S, {i, 2}, halfdx[s1][jj1][k], halfdy[i][2][k],
-                        areaj[i][1][k], normj[i][1], 0.5 * (p[i][2][k] - p[s1 + 1][jj1][k]),
-                        0.5 * (p[i][3][k] - pS));
+                    flow2[i][2][k] =
+                        linked_face(settings, k, {i, 2}, {i, 3}, halfdy[i][2][k], halfdy[i][3][k],
+                                    areaj[i][2][k], normj[i][2], 0.5 * (p[i][3][k] - pS),
+                                    0.5 * (p[i][4][k] - p[i][2][k]));
+                    flow2[i][1][k] = linked_face(settings, k, S, {i, 2}, halfdx[s1][jj1][k],
+                                                 halfdy[i][2][k], areaj[i][1][k], normj[i][1],
+                                                 0.5 * (p[i][2][k] - p[s1 + 1][jj1][k]),
+                                                 0.5 * (p[i][3][k] - pS));
                 }
                 if (s1 <= X - 1 && owns_iface(s1, istart, iend)) {
                     flow1[s1][jj1][k] = linked_face(
-                        settings, k, S, {s1 + 1, jj1}, halfdx[s1][jj1][k],
-                        halfdx[s1 + 1][jj1][k], areai[s1][jj1][k], normi[s1][jj1],
-                        0.5 * (p[s1 + 1][jj1][k] - p[i][2][k]),
+                        settings, k, S, {s1 + 1, jj1}, halfdx[s1][jj1][k], halfdx[s1 + 1][jj1][k],
+                        areai[s1][jj1][k], normi[s1][jj1], 0.5 * (p[s1 + 1][jj1][k] - p[i][2][k]),
                         0.5 * (p[s1 + 2][jj1][k] - pS));
                 }
             }
@@ -367,18 +373,17 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
                 if (owni) {
                     flow2[i][Y - 1][k] = linked_face(
                         settings, k, {i, Y - 1}, {i, Y}, halfdy[i][Y - 1][k], halfdy[i][Y][k],
-                        areaj[i][Y - 1][k], normj[i][Y - 1],
-                        0.5 * (p[i][Y][k] - p[i][Y - 2][k]), 0.5 * (pS - p[i][Y - 1][k]));
-                    flow2[i][Y][k] = linked_face(
-                        settings, k, {i, Y}, S, halfdy[i][Y][k], halfdx[s2][jj2][k],
-                        areaj[i][Y][k], normj[i][Y], 0.5 * (pS - p[i][Y - 1][k]),
-                        0.5 * (p[s2 + 1][jj2][k] - p[i][Y][k]));
+                        areaj[i][Y - 1][k], normj[i][Y - 1], 0.5 * (p[i][Y][k] - p[i][Y - 2][k]),
+                        0.5 * (pS - p[i][Y - 1][k]));
+                    flow2[i][Y][k] =
+                        linked_face(settings, k, {i, Y}, S, halfdy[i][Y][k], halfdx[s2][jj2][k],
+                                    areaj[i][Y][k], normj[i][Y], 0.5 * (pS - p[i][Y - 1][k]),
+                                    0.5 * (p[s2 + 1][jj2][k] - p[i][Y][k]));
                 }
                 if (s2 <= X - 1 && owns_iface(s2, istart, iend)) {
                     flow1[s2][jj2][k] = linked_face(
-                        settings, k, S, {s2 + 1, jj2}, halfdx[s2][jj2][k],
-                        halfdx[s2 + 1][jj2][k], areai[s2][jj2][k], normi[s2][jj2],
-                        0.5 * (p[s2 + 1][jj2][k] - p[i][Y][k]),
+                        settings, k, S, {s2 + 1, jj2}, halfdx[s2][jj2][k], halfdx[s2 + 1][jj2][k],
+                        areai[s2][jj2][k], normi[s2][jj2], 0.5 * (p[s2 + 1][jj2][k] - p[i][Y][k]),
                         0.5 * (p[s2 + 2][jj2][k] - pS));
                 }
             }
@@ -460,11 +465,15 @@ void close_outblock_faces() {
 }
 
 // Serial twin over the whole grid, with the end-face copy and the closures in their place.
-void rhiechow() { rhiechow_faces(2, xnumber, true); }
+void rhiechow() {
+    rhiechow_faces(2, xnumber, true);
+}
 
 // Chunk kernel: the faces that the chunk owns. Wall and box closures follow the parallel
 // region (rhiechow_closure); the end-face copy of F 174 is made by the serial routine only.
-void rhiechowOpenMP(int istart, int iend) { rhiechow_faces(istart, iend, false); }
+void rhiechowOpenMP(int istart, int iend) {
+    rhiechow_faces(istart, iend, false);
+}
 
 void rhiechow_closure() {
     close_wall_faces(2, xnumber);

@@ -22,8 +22,9 @@ double column_iface(const FluxSettings& settings, int i, int j) {
     double*** p = pressure;
     const double weightP = face_weight(halfdx[i][j][0], halfdx[i + 1][j][0]);
     const double weightN = 1.0 - weightP;
-    const double unormal = (weightP * xvel[i][j][0] + weightN * xvel[i + 1][j][0]) * normi[i][j][0] +
-                           (weightP * yvel[i][j][0] + weightN * yvel[i + 1][j][0]) * normi[i][j][1];
+    const double unormal =
+        (weightP * xvel[i][j][0] + weightN * xvel[i + 1][j][0]) * normi[i][j][0] +
+        (weightP * yvel[i][j][0] + weightN * yvel[i + 1][j][0]) * normi[i][j][1];
     const double dface =
         (weightP * settings.d[i][j][0] + weightN * settings.d[i + 1][j][0]) / momrelax;
     const bool forwardP = i == 2 || wallflagi[i][j][2] == 1;
@@ -31,8 +32,8 @@ double column_iface(const FluxSettings& settings, int i, int j) {
         i == xnumber - 1 || wallflagi[i + 1][j][2] == -1 || mbsectionflag[i + 1] == 1;
     const double gradient = face_gradient(p[i - 1][j][0], p[i][j][0], p[i + 1][j][0],
                                           p[i + 2][j][0], forwardP, backwardN, weightP, false);
-    return rhiechow_flux(areai[i][j][0], unormal, dface, gradient,
-                         p[i + 1][j][0] - p[i][j][0], settings.damping);
+    return rhiechow_flux(areai[i][j][0], unormal, dface, gradient, p[i + 1][j][0] - p[i][j][0],
+                         settings.damping);
 }
 
 // Interior j-face between columns (i,j) and (i,j+1), 2 <= j <= ynumber-1.
@@ -40,16 +41,17 @@ double column_jface(const FluxSettings& settings, int i, int j) {
     double*** p = pressure;
     const double weightP = face_weight(halfdy[i][j][0], halfdy[i][j + 1][0]);
     const double weightN = 1.0 - weightP;
-    const double unormal = (weightP * xvel[i][j][0] + weightN * xvel[i][j + 1][0]) * normj[i][j][0] +
-                           (weightP * yvel[i][j][0] + weightN * yvel[i][j + 1][0]) * normj[i][j][1];
+    const double unormal =
+        (weightP * xvel[i][j][0] + weightN * xvel[i][j + 1][0]) * normj[i][j][0] +
+        (weightP * yvel[i][j][0] + weightN * yvel[i][j + 1][0]) * normj[i][j][1];
     const double dface =
         (weightP * settings.d[i][j][0] + weightN * settings.d[i][j + 1][0]) / momrelax;
     const bool forwardP = j == 2 || wallflagj[i][j][2] == 1;
     const bool backwardN = j == ynumber - 1 || wallflagj[i][j + 1][2] == -1;
     const double gradient = face_gradient(p[i][j - 1][0], p[i][j][0], p[i][j + 1][0],
                                           p[i][j + 2][0], forwardP, backwardN, weightP, false);
-    return rhiechow_flux(areaj[i][j][0], unormal, dface, gradient,
-                         p[i][j + 1][0] - p[i][j][0], settings.damping);
+    return rhiechow_flux(areaj[i][j][0], unormal, dface, gradient, p[i][j + 1][0] - p[i][j][0],
+                         settings.damping);
 }
 
 // Ghost-cell velocity through a boundary face of a column.

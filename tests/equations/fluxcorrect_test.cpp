@@ -9,11 +9,11 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "coupling_state.h"
 #include "equations/equations.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
-#include "coupling_state.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +89,8 @@ TEST_P(FluxCorrectionBalance, CorrectedFluxesSatisfyThePressureCorrectionEquatio
     rhiechow();
     pcorr_coeffe();
     const auto before = snapshot(source);
-    const auto east = snapshot(ae), west = snapshot(aw), south = snapshot(as),
-               north = snapshot(an), bottom = snapshot(ab), top = snapshot(at);
+    const auto east = snapshot(ae), west = snapshot(aw), south = snapshot(as), north = snapshot(an),
+               bottom = snapshot(ab), top = snapshot(at);
     set_correction(varied_correction);
     fluxcorrect();
     pcorr_coeffe();
@@ -108,8 +108,7 @@ TEST_P(FluxCorrectionBalance, CorrectedFluxesSatisfyThePressureCorrectionEquatio
                     (east[n] * f[i - 1][j][k] + west[n] * f[i + 1][j][k] +
                      south[n] * f[i][j - 1][k] + north[n] * f[i][j + 1][k] +
                      bottom[n] * f[i][j][k - 1] + top[n] * f[i][j][k + 1]);
-                EXPECT_NEAR(after[n], before[n] - operatorvalue, 1e-9)
-                    << i << " " << j << " " << k;
+                EXPECT_NEAR(after[n], before[n] - operatorvalue, 1e-9) << i << " " << j << " " << k;
                 largest = std::max(largest, std::fabs(operatorvalue));
             }
         }
@@ -176,16 +175,15 @@ TEST(FluxCorrectionUniform, OnlyShiftsThePressure) {
     build(channel);
     rhiechow();
     set_correction([](int, int, int) { return 40.0; });
-    const auto u0 = snapshot(xvel), w0 = snapshot(zvel), f1 = snapshot(flow1),
-               f3 = snapshot(flow3), p0 = snapshot(pressure);
+    const auto u0 = snapshot(xvel), w0 = snapshot(zvel), f1 = snapshot(flow1), f3 = snapshot(flow3),
+               p0 = snapshot(pressure);
     fluxcorrect();
     EXPECT_EQ(snapshot(xvel), u0);
     EXPECT_EQ(snapshot(zvel), w0);
     EXPECT_EQ(snapshot(flow1), f1);
     EXPECT_EQ(snapshot(flow3), f3);
-    EXPECT_NEAR(pressure[3][3][3], p0[3 * (ynumber + 2) * (znumber + 2) + 3 * (znumber + 2) + 3] +
-                                       0.3 * 40.0,
-                1e-12);
+    EXPECT_NEAR(pressure[3][3][3],
+                p0[3 * (ynumber + 2) * (znumber + 2) + 3 * (znumber + 2) + 3] + 0.3 * 40.0, 1e-12);
 }
 
 // A closed surface (F 36 = 1) leaves the surface cells out of the correction and lays their
@@ -227,8 +225,8 @@ TEST(FluxCorrectionSurface, SurfacePressureFallsLinearlyToZero) {
             const double* h = halfdz[i][j];
             EXPECT_NEAR(pressure[i][j][Z], below * h[Z] / (2.0 * h[Z] + h[Z - 1]), 1e-9);
             for (int k = 3; k >= 2; k--) {
-                const double slope = (pressure[i][j][k + 1] - pressure[i][j][k + 2]) /
-                                     (h[k + 1] + h[k + 2]);
+                const double slope =
+                    (pressure[i][j][k + 1] - pressure[i][j][k + 2]) / (h[k + 1] + h[k + 2]);
                 EXPECT_NEAR(pressure[i][j][k], pressure[i][j][k + 1] + slope * (h[k] + h[k + 1]),
                             1e-9);
             }
@@ -276,7 +274,7 @@ TEST(FluxCorrectionDirection, OutflowOnEveryFaceIsReversed) {
         }
     }
     spring(4, 3, 3);
-    spring(3, 3, 2); // a bed cell
+    spring(3, 3, 2);       // a bed cell
     flow2[5][3][3] = -1.0; // the next cell along i is fed from the side and stays as it is
     fluxcorrect();
     EXPECT_EQ(flow1[4][3][3], -5.0);

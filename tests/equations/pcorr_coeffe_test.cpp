@@ -8,11 +8,11 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "coupling_state.h"
 #include "equations/equations.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
-#include "coupling_state.h"
 
 #include <gtest/gtest.h>
 

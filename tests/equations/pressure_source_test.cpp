@@ -6,11 +6,11 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "coupling_state.h"
 #include "equations/equations.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
-#include "coupling_state.h"
 
 #include <gtest/gtest.h>
 
@@ -110,11 +110,11 @@ bool checked(Cells cells, int i, int j, int k) {
 
 struct FormCase {
     const char* name;
-    int mode;      // F 46
-    int chunks;    // NumChunks
-    bool blocks;   // MBNo > 0 (a joint with no seam cells on this grid)
-    bool walls;    // interior wall flags
-    Cells cells;   // cells exact for a pressure that varies with height
+    int mode;    // F 46
+    int chunks;  // NumChunks
+    bool blocks; // MBNo > 0 (a joint with no seam cells on this grid)
+    bool walls;  // interior wall flags
+    Cells cells; // cells exact for a pressure that varies with height
 };
 
 } // namespace
@@ -211,7 +211,8 @@ TEST(PressureSourceLevels, LevelLayersGiveTheStandardForm) {
                 for (int k = 2; k <= znumber; k++) {
                     // u and v drop the level-face term, which is zero on level layers.
                     for (int eq = 0; eq < 3; eq++) {
-                        EXPECT_NEAR(s[eq][cellindex(i, j, k)], standard[eq][cellindex(i, j, k)], 1e-8)
+                        EXPECT_NEAR(s[eq][cellindex(i, j, k)], standard[eq][cellindex(i, j, k)],
+                                    1e-8)
                             << eq << " " << i << " " << j << " " << k;
                     }
                 }
@@ -237,16 +238,18 @@ TEST(PressureSourceDepthWeighted, HalvesTheInteriorJTerm) {
             for (int k = 2; k <= znumber; k++) {
                 for (int eq = 1; eq <= 2; eq++) {
                     const int n = eq - 1;
-                    const double areaJ = normj[i][j][n] * areaj[i][j][k] +
-                                         normj[i][j - 1][n] * areaj[i][j - 1][k];
+                    const double areaJ =
+                        normj[i][j][n] * areaj[i][j][k] + normj[i][j - 1][n] * areaj[i][j - 1][k];
                     const double jterm =
                         -0.25 * areaJ * (pressure[i][j + 1][k] - pressure[i][j - 1][k]);
                     const bool central = j > 2 && j < ynumber;
-                    const double expected = standard[n][cellindex(i, j, k)] - (central ? 0.5 * jterm : 0.0);
+                    const double expected =
+                        standard[n][cellindex(i, j, k)] - (central ? 0.5 * jterm : 0.0);
                     EXPECT_NEAR(weighted[n][cellindex(i, j, k)], expected, FORCE_ROUNDOFF)
                         << eq << " " << i << " " << j << " " << k;
                 }
-                EXPECT_NEAR(weighted[2][cellindex(i, j, k)], standard[2][cellindex(i, j, k)], FORCE_ROUNDOFF);
+                EXPECT_NEAR(weighted[2][cellindex(i, j, k)], standard[2][cellindex(i, j, k)],
+                            FORCE_ROUNDOFF);
             }
         }
     }

@@ -6,11 +6,11 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "coupling_state.h"
 #include "equations/equations.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
-#include "coupling_state.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +72,17 @@ struct GridCase {
     Channel (*make)();
 };
 
-Channel straight() { return straight_channel(); }
+Channel straight() {
+    return straight_channel();
+}
 Channel skewed_even() {
     Channel channel = skewed_channel();
     channel.unevenlayers = false;
     return channel;
 }
-Channel skewed_uneven() { return skewed_channel(); }
+Channel skewed_uneven() {
+    return skewed_channel();
+}
 
 void build(const Channel& channel) {
     ASSERT_TRUE(build_channel(channel));
@@ -121,9 +125,8 @@ TEST_P(RhieChowUniformFlow, GivesDensityTimesVelocityTimesArea) {
         for (int j = 2; j <= Y; j++) {
             for (int k = 1; k <= Z; k++) {
                 const double* n = normk[i][j][k];
-                const double expected =
-                    WATER_DENSITY * areak[i][j][k] *
-                    (velocity.u * n[0] + velocity.v * n[1] + velocity.w * n[2]);
+                const double expected = WATER_DENSITY * areak[i][j][k] *
+                                        (velocity.u * n[0] + velocity.v * n[1] + velocity.w * n[2]);
                 EXPECT_NEAR(flow3[i][j][k], expected, FLUX_ROUNDOFF) << i << " " << j << " " << k;
             }
         }
@@ -245,8 +248,10 @@ TEST_P(RhieChowCheckerboard, IsDampedDownTheJump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Relaxation, RhieChowCheckerboard,
-                         ::testing::Values(RhieChowDampingCase{1.0, 1.0}, RhieChowDampingCase{0.5, 1.0},
-                                           RhieChowDampingCase{0.0, 1.0}, RhieChowDampingCase{-1.0, 2.0}));
+                         ::testing::Values(RhieChowDampingCase{1.0, 1.0},
+                                           RhieChowDampingCase{0.5, 1.0},
+                                           RhieChowDampingCase{0.0, 1.0},
+                                           RhieChowDampingCase{-1.0, 2.0}));
 
 // A cell with a wall towards lower i takes the one-sided gradient at the face above it, so no
 // pressure from behind the wall enters that face, and the wall face carries no flux.
@@ -403,8 +408,9 @@ TEST_P(RhieChowChunks, EqualSerial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, RhieChowChunks,
-                         ::testing::Values(RhieChowChunkCase{1, 0}, RhieChowChunkCase{2, 0}, RhieChowChunkCase{3, 6},
-                                           RhieChowChunkCase{7, 0}, RhieChowChunkCase{2, 1}, RhieChowChunkCase{3, 2},
+                         ::testing::Values(RhieChowChunkCase{1, 0}, RhieChowChunkCase{2, 0},
+                                           RhieChowChunkCase{3, 6}, RhieChowChunkCase{7, 0},
+                                           RhieChowChunkCase{2, 1}, RhieChowChunkCase{3, 2},
                                            RhieChowChunkCase{3, 3}));
 
 // Depth-averaged twin: level 0 of the arrays, wall flags of the bed cell, closed inactive

@@ -7,11 +7,11 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "coupling_state.h"
 #include "equations/equations.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
-#include "coupling_state.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ namespace {
 
 // Index of the seam cross-section and the side cell of the main channel that seam cell j meets.
 struct Seam {
-    int s;     // seam cross-section
-    int side;  // side cells of the main channel: 2 (right side) or ynumber (left side)
-    int face;  // j-face of the main channel's side: 1 or ynumber
+    int s;    // seam cross-section
+    int side; // side cells of the main channel: 2 (right side) or ynumber (left side)
+    int face; // j-face of the main channel's side: 1 or ynumber
 };
 
 Seam seam() {
@@ -183,8 +183,8 @@ TEST_P(CouplingSeams, CorrectedFluxesSatisfyThePressureCorrectionEquation) {
     set_varied_state();
     rhiechow();
     const auto before = defects();
-    const auto east = snapshot(ae), west = snapshot(aw), south = snapshot(as),
-               north = snapshot(an), bottom = snapshot(ab), top = snapshot(at);
+    const auto east = snapshot(ae), west = snapshot(aw), south = snapshot(as), north = snapshot(an),
+               bottom = snapshot(ab), top = snapshot(at);
     fluxcorrect();
     const auto after = defects();
     const Seam joint = seam();
@@ -211,8 +211,7 @@ TEST_P(CouplingSeams, CorrectedFluxesSatisfyThePressureCorrectionEquation) {
                     (east[n] + west[n] + south[n] + north[n] + bottom[n] + top[n]) * f[i][j][k] -
                     (east[n] * lower + west[n] * f[i + 1][j][k] + south[n] * southq +
                      north[n] * northq + bottom[n] * f[i][j][k - 1] + top[n] * f[i][j][k + 1]);
-                EXPECT_NEAR(after[n], before[n] - operatorvalue, 1e-9)
-                    << i << " " << j << " " << k;
+                EXPECT_NEAR(after[n], before[n] - operatorvalue, 1e-9) << i << " " << j << " " << k;
             }
         }
     }

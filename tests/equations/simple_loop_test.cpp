@@ -10,11 +10,11 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "coupling_state.h"
 #include "equations/equations.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
-#include "coupling_state.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,9 @@ struct Flow {
 };
 
 // The velocity parallel to a bed that falls along x with the given slope.
-Flow bed_parallel(double bedslope) { return {SPEED, 0.0, -bedslope * SPEED}; }
+Flow bed_parallel(double bedslope) {
+    return {SPEED, 0.0, -bedslope * SPEED};
+}
 
 template <class Body> void interior(Body body) {
     for (int i = 2; i <= xnumber; i++) {
@@ -196,7 +198,9 @@ Outcome run_simple(const Channel& channel) {
 }
 
 #ifdef NORUK_COARSE_FIXTURES
-Channel sized(Channel channel) { return channel; }
+Channel sized(Channel channel) {
+    return channel;
+}
 #else
 Channel sized(Channel channel) {
     channel.xnumber = 12;
