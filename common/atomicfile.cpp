@@ -1,6 +1,8 @@
 #include "common/atomicfile.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <unistd.h>
@@ -12,6 +14,18 @@ std::set<std::string> openfiles;
 void register_open(const std::string& name) {
     std::lock_guard<std::mutex> guard(openlock);
     openfiles.insert(name);
+}
+
+// One lock per target name, kept for the life of the process.
+std::recursive_mutex& target_lock(const std::string& name) {
+    static std::mutex tablelock;
+    static std::map<std::string, std::unique_ptr<std::recursive_mutex>> locks;
+    std::lock_guard<std::mutex> guard(tablelock);
+    std::unique_ptr<std::recursive_mutex>& lock = locks[name];
+    if (!lock) {
+        lock = std::make_unique<std::recursive_mutex>();
+    }
+    return *lock;
 }
 
 void unregister_open(const std::string& name) {
@@ -32,7 +46,7 @@ void remove_unfinished_files() {
     openfiles.clear();
 }
 
-AtomicFile::AtomicFile(const char* name) : target(name) {
+AtomicFile::AtomicFile(const char* name) : turn(target_lock(name)), target(name) {
     temporary = target + ".tmp" + std::to_string(static_cast<long>(::getpid()));
     stream = std::fopen(temporary.c_str(), "w");
     if (stream != nullptr) {

@@ -1,9 +1,12 @@
 // Output files that appear complete or not at all: the text is written to a temporary file in
 // the same directory and renamed over the target only when every write and the close
-// succeeded. A failed or abandoned file leaves the previous target untouched.
+// succeeded. A failed or abandoned file leaves the previous target untouched. Two writers of
+// the same file in one process (a menu command during a run) take turns: the second waits until
+// the first has committed or abandoned, so their texts never mix in one temporary file.
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 // Removes the temporary files of every AtomicFile still open (the process is ending).
@@ -25,6 +28,7 @@ class AtomicFile {
     void abandon();
 
   private:
+    std::unique_lock<std::recursive_mutex> turn;
     std::string target;
     std::string temporary;
     FILE* stream = nullptr;

@@ -1,12 +1,327 @@
+// Results reader: loads a results file back into the flow fields so that a calculation
+// continues from it, with the face fluxes of the file (fluxinit = 1) instead of fluxes
+// recomputed from the velocities.
+//
+// The file is scanned character by character for the capital of a record; every other
+// character is skipped, so free text may stand anywhere as long as it holds none of the record
+// capitals A to G and S. The records:
+//   C nx ny nz                           grid sizes, which must be those of the run
+//   G i j k  u v w k eps eddy f1 f2 f3 p  all ten values, as the writer writes them
+//   F i j k  u v w k eps f1 f2 f3 p       no diffusivity column
+//   E, D      as F for k >= 1; D also zeroes k and eps below 1e-20
+//   B i j k  u v w k eps f1 f2 f3         pressure kept
+//   A i j k  u v w p k eps                fluxes kept
+//   S i j tau                            bed shear stress (N/m2)
+// A record whose indices lie outside its range is read and ignored. The eddy viscosity
+// (m2/s) follows the diffusivity column, eddy * 0.001 / Schmidt, or else k and epsilon,
+// c_mu k^2 / (Schmidt eps); the bed shear stress of a column is rho sqrt(c_mu) k of its bed
+// cell.
 #include "results/results.h"
 
-#include "common/calllog.h"
+#include "common/arrays.h"
 #include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
+#include "common/textfile.h"
 
-// Results reader (stand-in): the face fluxes count as initialised afterwards.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+// Keeps a division by a vanishing epsilon finite.
+constexpr double TINY_DISSIPATION = 1.0e-20;
+// The D records zero k and epsilon below this.
+constexpr double D_RECORD_FLOOR = 1.0e-20;
+
+// The text of the file and the scan position, with the line number of the position kept up
+// to date for the messages.
+class ResultText {
+  public:
+    explicit ResultText(std::string content) : text(std::move(content)) {}
+
+    bool at_end() const { return position >= text.size(); }
+    char next() { return text[position++]; }
+    std::size_t where() const { return position; }
+
+    // Line (from 1) of a position at or after the last one asked for.
+    int line_of(std::size_t target) {
+        for (; counted < target && counted < text.size(); counted++) {
+            if (text[counted] == '\n') {
+                line++;
+            }
+        }
+        return line;
+    }
+
+    // Reads whole numbers and reals as formatted input does (leading white space skipped,
+    // a sign and an exponent allowed). False at the first item that does not convert; the
+    // scan then goes on from there.
+    bool read_ints(long* values, int count) {
+        for (int n = 0; n < count; n++) {
+            const char* start = text.c_str() + position;
+            char* end = nullptr;
+            errno = 0;
+            values[n] = std::strtol(start, &end, 10);
+            if (end == start || errno == ERANGE) {
+                position += static_cast<std::size_t>(skip_space(start) - start);
+                return false;
+            }
+            position += static_cast<std::size_t>(end - start);
+        }
+        return true;
+    }
+
+    bool read_reals(double* values, int count) {
+        for (int n = 0; n < count; n++) {
+            const char* start = text.c_str() + position;
+            char* end = nullptr;
+            values[n] = std::strtod(start, &end);
+            if (end == start) {
+                position += static_cast<std::size_t>(skip_space(start) - start);
+                return false;
+            }
+            position += static_cast<std::size_t>(end - start);
+        }
+        return true;
+    }
+
+  private:
+    static const char* skip_space(const char* where) {
+        while (*where != '\0' && std::isspace(static_cast<unsigned char>(*where))) {
+            where++;
+        }
+        return where;
+    }
+
+    std::string text;
+    std::size_t position = 0;
+    std::size_t counted = 0;
+    int line = 1;
+};
+
+std::string read_whole(FILE* stream) {
+    std::string content;
+    char chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
+        content.append(chunk, got);
+    }
+    return content;
+}
+
+bool in_range(long value, long low, long high) {
+    return value >= low && value <= high;
+}
+
+// Node indices of the value records: i = 1..xnumber+1, j = 1..ynumber+1, k from lowk to
+// znumber+1.
+bool node_in_range(const long* index, long lowk) {
+    return in_range(index[0], 1, xnumber + 1) && in_range(index[1], 1, ynumber + 1) &&
+           in_range(index[2], lowk, znumber + 1);
+}
+
+double turbvisc_from(double kin, double eps) {
+    return cmu * kin * kin / (schmidt * eps + TINY_DISSIPATION);
+}
+
+// Values of one record after its letter. Count of the value records stored.
+struct Reading {
+    long valuerecords = 0;
+};
+
+// Reads the record that starts after `letter`; false when its numbers do not convert.
+bool read_record(ResultText& text, char letter, Reading& reading) {
+    long index[3];
+    double value[10];
+    switch (letter) {
+    case 'C': {
+        if (!text.read_ints(index, 3)) {
+            return false;
+        }
+        if (index[0] != xnumber || index[1] != ynumber || index[2] != znumber) {
+            boogie_printf("result holds a grid of %ld x %ld x %ld lines (line %d), the control "
+                          "file %d x %d x %d\n",
+                          index[0], index[1], index[2], text.line_of(text.where()), xnumber,
+                          ynumber, znumber);
+            set_statustext(" Error in reading result file");
+            boogie_printf(" Error in reading result file");
+            noruk_exit(-7);
+        }
+        return true;
+    }
+    case 'S': {
+        if (!text.read_ints(index, 2) || !text.read_reals(value, 1)) {
+            return false;
+        }
+        if (in_range(index[0], 2, xnumber) && in_range(index[1], 1, ynumber)) {
+            bedshear[index[0]][index[1]] = value[0];
+        }
+        return true;
+    }
+    case 'G': {
+        if (!text.read_ints(index, 3) || !text.read_reals(value, 10)) {
+            return false;
+        }
+        if (!node_in_range(index, 0)) {
+            return true;
+        }
+        long i = index[0], j = index[1], k = index[2];
+        xvel[i][j][k] = value[0];
+        yvel[i][j][k] = value[1];
+        zvel[i][j][k] = value[2];
+        kinen[i][j][k] = value[3];
+        epsilon[i][j][k] = value[4];
+        eddyvisc[i][j][k] = value[5];
+        vertvisc[i][j][k] = value[5];
+        turbvisc[i][j][k] = value[5] * 0.001 / schmidt;
+        flow1[i][j][k] = value[6];
+        flow2[i][j][k] = value[7];
+        flow3[i][j][k] = value[8];
+        pressure[i][j][k] = value[9];
+        reading.valuerecords++;
+        return true;
+    }
+    case 'F':
+    case 'E':
+    case 'D': {
+        if (!text.read_ints(index, 3) || !text.read_reals(value, 9)) {
+            return false;
+        }
+        if (!node_in_range(index, letter == 'F' ? 0 : 1)) {
+            return true;
+        }
+        if (letter == 'D') {
+            // Written by a program that left tiny or negative turbulence: start from zero.
+            value[3] = value[3] < D_RECORD_FLOOR ? 0.0 : value[3];
+            value[4] = value[4] < D_RECORD_FLOOR ? 0.0 : value[4];
+        }
+        long i = index[0], j = index[1], k = index[2];
+        xvel[i][j][k] = value[0];
+        yvel[i][j][k] = value[1];
+        zvel[i][j][k] = value[2];
+        kinen[i][j][k] = value[3];
+        epsilon[i][j][k] = value[4];
+        turbvisc[i][j][k] = turbvisc_from(value[3], value[4]);
+        flow1[i][j][k] = value[5];
+        flow2[i][j][k] = value[6];
+        flow3[i][j][k] = value[7];
+        pressure[i][j][k] = value[8];
+        reading.valuerecords++;
+        return true;
+    }
+    case 'B': {
+        if (!text.read_ints(index, 3) || !text.read_reals(value, 8)) {
+            return false;
+        }
+        if (!node_in_range(index, 1)) {
+            return true;
+        }
+        long i = index[0], j = index[1], k = index[2];
+        xvel[i][j][k] = value[0];
+        yvel[i][j][k] = value[1];
+        zvel[i][j][k] = value[2];
+        kinen[i][j][k] = value[3];
+        epsilon[i][j][k] = value[4];
+        turbvisc[i][j][k] = turbvisc_from(value[3], value[4]);
+        flow1[i][j][k] = value[5];
+        flow2[i][j][k] = value[6];
+        flow3[i][j][k] = value[7];
+        reading.valuerecords++;
+        return true;
+    }
+    case 'A': {
+        // Pressure stands before k and epsilon in these records.
+        if (!text.read_ints(index, 3) || !text.read_reals(value, 6)) {
+            return false;
+        }
+        if (!node_in_range(index, 1)) {
+            return true;
+        }
+        long i = index[0], j = index[1], k = index[2];
+        xvel[i][j][k] = value[0];
+        yvel[i][j][k] = value[1];
+        zvel[i][j][k] = value[2];
+        pressure[i][j][k] = value[3];
+        kinen[i][j][k] = value[4];
+        epsilon[i][j][k] = value[5];
+        turbvisc[i][j][k] = turbvisc_from(value[4], value[5]);
+        reading.valuerecords++;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool is_record_letter(char c) {
+    return (c >= 'A' && c <= 'G') || c == 'S';
+}
+} // namespace
+
 void readres() {
-    calllog_record("readres");
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    FILE* stream = open_text("result");
+    if (stream == nullptr) {
+        set_statustext("cannot open file 'result' ");
+        boogie_printf(" cannot open file 'result' ");
+        noruk_exit(-3);
+    }
+    ResultText text(read_whole(stream));
+    std::fclose(stream);
+    set_steptext(" Readres-reading results ");
+    boogie_printf(" In readres \n\n");
+
+    if (xvel == nullptr || pressure == nullptr || eddyvisc == nullptr || bedshear == nullptr) {
+        // File > Read RESULT before the batch driver has built the grid: nowhere to read into.
+        boogie_printf("readres: the flow field is not allocated yet, nothing read\n");
+        readbusy = 0;
+        return;
+    }
+
+    // A budget of characters examined for letters bounds the scan of a file that is not a
+    // results file at all; the numbers read after a letter are not charged to it.
+    const long long budget = 20LL * xnumber * ynumber * (znumber + 1);
+    const long expected = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 2);
+    Reading reading;
+    long long examined = 0;
+    while (examined < budget && !text.at_end()) {
+        std::size_t start = text.where();
+        char c = text.next();
+        examined++;
+        if (reading.valuerecords >= expected && c != '\n' &&
+            !std::isprint(static_cast<unsigned char>(c))) {
+            break; // whatever follows a complete file is not part of it
+        }
+        if (!is_record_letter(c)) {
+            continue;
+        }
+        if (!read_record(text, c, reading)) {
+            // A stray capital in free text, or a damaged record: its values stay as they were.
+            boogie_printf("Warning: record %c in line %d of result does not convert; skipped\n", c,
+                          text.line_of(start));
+        }
+    }
+
+    // Bed shear stress of every column from k of its bed cell; an S record stays only at j = 1.
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            bedshear[i][j] = rhosqrtcmu * kinen[i][j][2];
+        }
+    }
+
+    set_statustext(" Have finished reading 'result'");
     fluxinit = 1;
     readbusy = 0;
+    boogie_printf("Have read %ld cells from result file\n", reading.valuerecords);
+    if (reading.valuerecords != expected) {
+        boogie_printf("Warning: may not have read correct number of data sets from result\tfile\n");
+    }
 }

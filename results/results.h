@@ -1,6 +1,122 @@
-// Results and exchange files.
+// Results and exchange files: the results writer with its output modes, the results file and
+// its reader, and the surface grid files koosurf and xcyc.
+//
+// Every output file appears complete or not at all: it is written under a temporary name in
+// the working directory and renamed over its target when the last byte is on disk. writeres
+// and writexcyc set writebusy while they write and give it back as they found it, so a caller
+// that brackets several writers (batch step M) stays busy until its last one.
 #pragma once
 
+#include "common/runstate.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+
+// ---- Results writer ----
+
+// Writes what the output mode (F 48), the numbering (P 10) and the extra output (F 212) ask
+// for, plus koosurf at the end of a run (F 36 or F 37 > 0 and IterCount = MaxIter). Leaves
+// equation = 1 and eddyvisc holding the diffusivity of the u equation.
 void writeres();
-void writexcyc();
+
+// The results file `result` of one flow field under the given name; sets its status line.
+// A file that cannot be written ends the process with -3.
+void writeres_result(const char* name);
+
+// Families of numbered output names (P 10 not 0).
+enum class NumberedFamily { result, tecplot3, tecplot2, paraview3, paraview2 };
+
+// Name of member `number` of a family: the number with at least five digits ("result.00042",
+// "tec3_00042.dat", "pav2_123456.vtk").
+std::string numbered_name(NumberedFamily family, long number);
+
+// The first member of the family, counted from 0, that does not exist in the working
+// directory; after 999999 tries the last name tried, which is then replaced.
+std::string next_numbered_name(NumberedFamily family);
+
+// ---- Results reader ----
+
+// Reads `result` into the flow fields, derives turbvisc and the bed shear stress, sets
+// fluxinit = 1 and readbusy = 0. A grid of other sizes ends the process with -7, a file that
+// cannot be opened with -3.
 void readres();
+
+// ---- Surface grid files ----
+
+// Writes koosurf, then xcyc (the finished grid with the solver settings and an estimated
+// inflow profile). koosurf that cannot be written is reported and xcyc skipped; xcyc that
+// cannot be written ends the process with -3.
+void writexcyc();
+
+// koosurf: plan position, bed and surface level of every grid line. When it cannot be written
+// completely: status line " cannot open file koosurf", a log line, the previous koosurf left
+// as it was, and false.
+bool writekoosurf();
+
+// ---- Helpers of the writers ----
+
+// A file that could not be written completely: its status line, and a log line that gives the
+// reason (the errno value of the failed call).
+void output_failure(const char* statusline, int error);
+
+// ---- Branches of writeres written elsewhere in this folder ----
+// Each is handed its file name where it has one; a branch that returns false ends the call of
+// writeres (nothing further is written in that call).
+
+void writeres_interres();                  // F 48 = 1..4: values at the positions of interpol
+bool writeres_interrestime();              // F 48 = 19: time-tagged positions, appended
+void writeres_tecplot();                   // F 48 = 7: tecplot
+void writeres_tecplot3(const char* name);  // F 48 = 8, 12: tecplot3.dat (12 with stresses)
+void writeres_tecplot2(const char* name);  // F 48 = 9: tecplot2.dat
+void writeres_paraview3(const char* name); // F 48 = 10: ParaView3.vtk
+void writeres_paraview2(const char* name); // F 48 = 11: ParaView2.vtk
+bool writeres_habitat();                   // F 48 = 5: habitat, after result
+void writeres_sumforce();                  // F 48 = 20: force and stress summary
+bool writeres_spillmid();                  // F 36 = 1 at the end of a run, after koosurf
+void writeres_bedvelocity();               // F 212 = 1: bed-velocity direction, to the log
+void writeres_meanvalues();                // F 212 = 2: mean velocities and bed shear, to the log
+void writeres_innflowt();                  // F 212 = 3: innflow.t
+void writeres_koordinain();                // F 212 = 4: koordina.in
+void writeres_slopefraction();             // F 212 = 8: boogie.slo
+
+// Sets writebusy for the lifetime of a writer and gives it back as it was found.
+class BusyWrite {
+  public:
+    BusyWrite() : found(writebusy.exchange(1)) {}
+    ~BusyWrite() { writebusy = found; }
+    BusyWrite(const BusyWrite&) = delete;
+    BusyWrite& operator=(const BusyWrite&) = delete;
+
+  private:
+    int found;
+};
+
+// Number formatting of the large blocks of the writers, text for text as printf gives it:
+// to_chars with a given precision rounds the exact binary value as printf does, and is
+// several times faster on the millions of numbers of a large grid. Each appends at out and
+// returns the new end; out needs room for 40 characters.
+
+// printf("%*d", width, value)
+inline char* put_int(char* out, int value, int width) {
+    char digits[16];
+    auto result = std::to_chars(digits, digits + sizeof digits, value);
+    int length = static_cast<int>(result.ptr - digits);
+    for (int pad = length; pad < width; pad++) {
+        *out++ = ' ';
+    }
+    std::memcpy(out, digits, static_cast<std::size_t>(length));
+    return out + length;
+}
+
+// printf("%*.*e", width, precision, value) (scientific) or printf("%*.*f", ...) (fixed).
+inline char* put_real(char* out, double value, int width, int precision, std::chars_format form) {
+    char digits[400]; // a fixed-point DBL_MAX has 309 digits before the point
+    auto result = std::to_chars(digits, digits + sizeof digits, value, form, precision);
+    int length = static_cast<int>(result.ptr - digits);
+    for (int pad = length; pad < width; pad++) {
+        *out++ = ' ';
+    }
+    std::memcpy(out, digits, static_cast<std::size_t>(length));
+    return out + length;
+}

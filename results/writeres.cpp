@@ -1,12 +1,252 @@
+// Results writer: the one routine through which the calculations, the batch driver and the
+// File menu write the computed state. One call writes, in this order, the surface grid of a
+// finished run (koosurf, and spillmid in free-surface mode 1), the files of the output mode of
+// F 48 (the results file `result` in modes 0 and 5), the tail of modes 5, 19 and 20, and at
+// most one extra output of F 212.
+//
+// The results file holds the flow field of one moment at every node i = 1..xnumber+1,
+// j = 1..ynumber+1, k = 0..znumber+1 (interior cells and one layer of boundary cells): the
+// velocity components (m/s), k (m2/s2), epsilon (m2/s3, or omega), the effective diffusivity
+// of the u equation (kg/(m s)), the three face mass fluxes (kg/s) and the pressure (N/m2),
+// nine significant digits each. The reader is readres.
 #include "results/results.h"
 
-#include "common/calllog.h"
+#include "common/arrays.h"
+#include "common/atomicfile.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 
-// Results writer (stand-in): busy while it writes; it restores the flag it found, so that a
-// caller that brackets several writers stays busy until its last one.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+// Numbered names run up to this count; the last one tried is then replaced.
+constexpr long NUMBERED_LIMIT = 999999;
+
+// k and epsilon far below any physical value (and negative ones, left by an unconverged
+// iteration) are written as zero, so that a run continued from the file starts from
+// non-negative turbulence.
+double turbulence_value(double value) {
+    return value < 1.0e-30 ? 0.0 : value;
+}
+
+bool fields_allocated() {
+    return xvel != nullptr && pressure != nullptr && eddyvisc != nullptr;
+}
+} // namespace
+
+// A file that could not be written completely: its status line, and a log line that gives the
+// reason.
+void output_failure(const char* statusline, int error) {
+    set_statustext("%s", statusline);
+    std::size_t length = std::strlen(statusline);
+    while (length > 0 && statusline[length - 1] == ' ') {
+        length--;
+    }
+    boogie_printf("%.*s (%s)\n", static_cast<int>(length), statusline, std::strerror(error));
+}
+
+std::string numbered_name(NumberedFamily family, long number) {
+    const char* stem = "result.";
+    const char* extension = "";
+    switch (family) {
+    case NumberedFamily::result:
+        break;
+    case NumberedFamily::tecplot3:
+        stem = "tec3_";
+        extension = ".dat";
+        break;
+    case NumberedFamily::tecplot2:
+        stem = "tec2_";
+        extension = ".dat";
+        break;
+    case NumberedFamily::paraview3:
+        stem = "pav3_";
+        extension = ".vtk";
+        break;
+    case NumberedFamily::paraview2:
+        stem = "pav2_";
+        extension = ".vtk";
+        break;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%05ld%s", stem, number, extension);
+    return name;
+}
+
+std::string next_numbered_name(NumberedFamily family) {
+    // The search starts from 0 at every call, so a number freed by deleting its file is used
+    // again. Any existing entry counts as taken, also one that cannot be read.
+    std::string name;
+    for (long number = 0; number < NUMBERED_LIMIT; number++) {
+        name = numbered_name(family, number);
+        if (::access(name.c_str(), F_OK) != 0) {
+            break;
+        }
+    }
+    return name;
+}
+
+void writeres_result(const char* name) {
+    AtomicFile file(name);
+    if (!file.is_open()) {
+        int error = errno;
+        output_failure("cannot open file 'result' ", error);
+        noruk_exit(-3);
+    }
+    FILE* out = file.get();
+    std::fprintf(out, "Results from NORUK - flow, iter = %ld\n", IterCount.load());
+    std::fprintf(out, "Residuals: %lf %lf %lf %lf %lf %lf\n", residual[EQ_U], residual[EQ_V],
+                 residual[EQ_W], residual[EQ_PCORR], residual[EQ_KINEN], residual[EQ_EPSILON]);
+    std::fprintf(out, "Roughness : %lf\n", ksbed);
+    std::fprintf(out, "C %d %d %d\n", xnumber, ynumber, znumber);
+    std::fputs("   i  j  k        u              v              w              k           "
+               "epsilon        eddy-visc         f1             f2             f3              p\n",
+               out);
+
+    // One G record per node, i outermost, k innermost.
+    char line[512];
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                char* end = line;
+                *end++ = 'G';
+                *end++ = ' ';
+                end = put_int(end, i, 2);
+                *end++ = ' ';
+                end = put_int(end, j, 2);
+                *end++ = ' ';
+                end = put_int(end, k, 2);
+                const double values[10] = {xvel[i][j][k],
+                                           yvel[i][j][k],
+                                           zvel[i][j][k],
+                                           turbulence_value(kinen[i][j][k]),
+                                           turbulence_value(epsilon[i][j][k]),
+                                           eddyvisc[i][j][k],
+                                           flow1[i][j][k],
+                                           flow2[i][j][k],
+                                           flow3[i][j][k],
+                                           pressure[i][j][k]};
+                for (double value : values) {
+                    *end++ = ' ';
+                    end = put_real(end, value, 14, 8, std::chars_format::scientific);
+                }
+                *end++ = '\n';
+                std::fwrite(line, 1, static_cast<std::size_t>(end - line), out);
+            }
+        }
+    }
+    if (!file.commit()) {
+        int error = errno;
+        output_failure("cannot open file 'result' ", error);
+        noruk_exit(-3);
+    }
+    set_statustext("have written result file  ");
+}
+
 void writeres() {
-    int found = writebusy.exchange(1);
-    calllog_record("writeres");
-    writebusy = found;
+    BusyWrite busy;
+    equation = EQ_U;
+    if (!fields_allocated()) {
+        // File > Write RESULT before the batch driver has built the grid: nothing to write.
+        boogie_printf("writeres: the flow field is not allocated yet, nothing written\n");
+        return;
+    }
+    // The diffusivity of the u equation is the eddy-viscosity column of the results file and
+    // of the Tecplot and VTK files.
+    diffusivity();
+
+    // The grid of a finished run. A koosurf that cannot be written is reported; the output
+    // mode is still written, so a full disk or a locked koosurf never costs the results.
+    if ((surfacemode > 0 || SedMethod > 0) && IterCount.load() == MaxIter) {
+        writekoosurf();
+        if (surfacemode == 1 && !writeres_spillmid()) {
+            return;
+        }
+    }
+
+    if (resultformat == 0 || resultformat == 5) {
+        std::string name =
+            resultnumbering != 0 ? next_numbered_name(NumberedFamily::result) : "result";
+        writeres_result(name.c_str());
+    }
+
+    switch (resultformat) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        writeres_interres();
+        break;
+    case 7:
+        writeres_tecplot();
+        break;
+    case 8:
+    case 12: {
+        std::string name =
+            resultnumbering != 0 ? next_numbered_name(NumberedFamily::tecplot3) : "tecplot3.dat";
+        writeres_tecplot3(name.c_str());
+        break;
+    }
+    case 9: {
+        std::string name =
+            resultnumbering != 0 ? next_numbered_name(NumberedFamily::tecplot2) : "tecplot2.dat";
+        writeres_tecplot2(name.c_str());
+        break;
+    }
+    case 10: {
+        std::string name =
+            resultnumbering != 0 ? next_numbered_name(NumberedFamily::paraview3) : "ParaView3.vtk";
+        writeres_paraview3(name.c_str());
+        break;
+    }
+    case 11: {
+        std::string name =
+            resultnumbering != 0 ? next_numbered_name(NumberedFamily::paraview2) : "ParaView2.vtk";
+        writeres_paraview2(name.c_str());
+        break;
+    }
+    default:
+        break;
+    }
+
+    // Common tail: the second file of mode 5, the time series of mode 19, the force summary of
+    // mode 20; a branch that fails ends the call before the extra output.
+    bool goon = true;
+    if (resultformat == 5) {
+        goon = writeres_habitat();
+    } else if (resultformat == 19) {
+        goon = writeres_interrestime();
+    } else if (resultformat == 20) {
+        writeres_sumforce();
+    }
+    if (!goon) {
+        return;
+    }
+
+    switch (extraoutput) {
+    case 1:
+        writeres_bedvelocity();
+        break;
+    case 2:
+        writeres_meanvalues();
+        break;
+    case 3:
+        writeres_innflowt();
+        break;
+    case 4:
+        writeres_koordinain();
+        break;
+    case 8:
+        writeres_slopefraction();
+        break;
+    default:
+        break;
+    }
 }

@@ -15,8 +15,10 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
+#include "results/results.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -283,35 +285,28 @@ void readkoordina() {
 
 void writekoordina() {
     AtomicFile koordina("koordina.new");
-    if (!koordina.is_open()) {
-        return;
-    }
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            if (koordinaformat == 1) {
-                std::fprintf(koordina.get(), "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
-                             zc[i][j][1]);
-            } else {
-                std::fprintf(koordina.get(), "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
-                             zc[i][j][1], zc[i][j][znumber]);
+    if (koordina.is_open()) {
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                if (koordinaformat == 1) {
+                    std::fprintf(koordina.get(), "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
+                                 zc[i][j][1]);
+                } else {
+                    std::fprintf(koordina.get(), "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j],
+                                 yc[i][j], zc[i][j][1], zc[i][j][znumber]);
+                }
             }
         }
-    }
-    if (!koordina.commit()) {
-        return;
-    }
-    if (surfacemode != 1) {
-        return;
-    }
-    AtomicFile koosurf("koosurf");
-    if (!koosurf.is_open()) {
-        return;
-    }
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            std::fprintf(koosurf.get(), "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
-                         zc[i][j][0], zc[i][j][znumber]);
+        if (koordina.commit()) {
+            // The surface grid goes with it in free-surface mode 1, in the layout of the
+            // results writer.
+            if (surfacemode == 1) {
+                writekoosurf();
+            }
+            return;
         }
     }
-    koosurf.commit();
+    // A grid that could not be saved must not pass unnoticed: the previous koordina.new is
+    // kept, and koosurf is not written without it.
+    output_failure("cannot open file 'koordina.new' ", errno);
 }

@@ -140,3 +140,24 @@ TEST(TextFile, LineOfTheReadPosition) {
     EXPECT_EQ(text_line(in), 3);
     std::fclose(in);
 }
+
+TEST(AtomicFile, TwoWritersOfOneFileTakeTurns) {
+    ProjectDir project;
+    auto writer = [](char fill) {
+        for (int round = 0; round < 20; round++) {
+            AtomicFile file("result");
+            for (int line = 0; line < 2000; line++) {
+                std::fprintf(file.get(), "%c%c%c%c\n", fill, fill, fill, fill);
+            }
+            EXPECT_TRUE(file.commit());
+        }
+    };
+    std::thread first(writer, 'a');
+    std::thread second(writer, 'b');
+    first.join();
+    second.join();
+    // The file is the whole text of one writer, never a mixture.
+    std::string text = read_file("result");
+    ASSERT_EQ(text.size(), 2000u * 5u);
+    EXPECT_EQ(text.find(text[0] == 'a' ? 'b' : 'a'), std::string::npos);
+}

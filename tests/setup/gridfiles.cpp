@@ -442,6 +442,7 @@ TEST(GridFiles, KoosurfAloneMakesVerticalLines) {
     ASSERT_TRUE(build_channel(channel));
     write_file("koosurf", "0 2 99 99 99 99\n" + koosurf_text(xnumber + 1, ynumber, 0.5));
     boogie_truncate();
+    const double ghostbefore = xc[0][2]; // the metric's ghost copy of line 1
     readxcyc();
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
@@ -456,7 +457,7 @@ TEST(GridFiles, KoosurfAloneMakesVerticalLines) {
         }
     }
     EXPECT_DOUBLE_EQ(xc[xnumber + 1][2], 3.0 * (xnumber + 1) + 0.5);
-    EXPECT_EQ(xc[0][2], 0.0);
+    EXPECT_EQ(xc[0][2], ghostbefore);
     EXPECT_EQ(read_file("boogie"), "Have used file 'koosurf'\ncannot open file 'xcyc' \n");
 }
 

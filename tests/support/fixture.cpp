@@ -21,12 +21,56 @@ Channel skewed_channel() {
     return channel;
 }
 
+Channel branched_channel(int branchjoint) {
+    Channel channel;
+    channel.xnumber = 12;
+    channel.length = 8.0;
+    channel.bedslope = 0.01;
+    channel.unevenlayers = true;
+    channel.branchsections = 3;
+    channel.branchjoint = branchjoint;
+    return channel;
+}
+
+namespace {
+int main_sections(const Channel& channel) {
+    return channel.xnumber - channel.branchsections;
+}
+
+double main_x(const Channel& channel, int i, double y) {
+    return (i - 1) * channel.length / (main_sections(channel) - 1) + channel.skew * y;
+}
+
+double main_y(const Channel& channel, int j) {
+    return (j - 1) * channel.width / (channel.ynumber - 1);
+}
+
+// Grid line of the main channel's side that point j of the side channel's cross-sections
+// stands in front of: the joint's seam cell j has its back corners at the lines for j-1 and j.
+int side_section(const Channel& channel, int j) {
+    return channel.branchjoint > 0 ? channel.branchjoint + j - 2
+                                   : -channel.branchjoint + channel.ynumber - j - 1;
+}
+
+bool in_branch(const Channel& channel, int i) {
+    return channel.branchsections > 0 && i > main_sections(channel);
+}
+} // namespace
+
 double channel_x(const Channel& channel, int i, int j) {
-    return (i - 1) * channel.length / (channel.xnumber - 1) + channel.skew * channel_y(channel, i, j);
+    if (in_branch(channel, i)) {
+        const int sidej = channel.branchjoint > 0 ? 1 : channel.ynumber;
+        return main_x(channel, side_section(channel, j), main_y(channel, sidej));
+    }
+    return main_x(channel, i, channel_y(channel, i, j));
 }
 
 double channel_y(const Channel& channel, int i, int j) {
-    return (j - 1) * channel.width / (channel.ynumber - 1);
+    if (in_branch(channel, i)) {
+        const double away = (i - main_sections(channel)) * channel.branchspacing;
+        return channel.branchjoint > 0 ? -away : channel.width + away;
+    }
+    return main_y(channel, j);
 }
 
 double channel_bed(const Channel& channel, int i, int j) {
@@ -64,7 +108,13 @@ bool build_channel(const Channel& channel) {
     znumber = channel.znumber;
     nsizes = channel.nsizes;
     set_distribution(channel);
-    waterlevel = channel_bed(channel, channel.xnumber, 1) + channel.depth;
+    waterlevel = channel_bed(channel, main_sections(channel), 1) + channel.depth;
+    const bool branched = channel.branchsections > 0;
+    if (branched) {
+        MBNo = 1;
+        MBfirst[1] = main_sections(channel);
+        MBsecond[1] = channel.branchjoint;
+    }
     if (channel.parameters) {
         channel.parameters();
     }
@@ -89,7 +139,14 @@ bool build_channel(const Channel& channel) {
             }
         }
     }
+    if (branched) {
+        mbsectionflag[MBfirst[1]] = 1;
+    }
     metric();
+    if (branched) {
+        multiblock_init();
+    }
+    multiblock_setup();
     return true;
 }
 

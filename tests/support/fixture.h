@@ -1,7 +1,8 @@
 // Small channel grids for tests. A test describes the channel (or takes a preset), changes
 // what its case needs, and builds it: the builder sets the grid sizes and the control
 // parameters, allocates the field arrays through initial_arrays, lays the grid coordinates as
-// the grid reader would, and computes the metric. A test then sets only what differs.
+// the grid reader would, and computes the geometry (metric, block joint, cell vectors). A test
+// then sets only what differs.
 //
 //   Channel channel = skewed_channel();
 //   channel.parameters = [] { timestep = 1.0; };   // control values before the allocation
@@ -22,6 +23,14 @@ struct Channel {
     double skew = 0.0;     // m of shift along x per metre across: oblique cross-sections
     // Grid lines bunched towards the bed (each layer 1.5 times the one below); otherwise even.
     bool unevenlayers = false;
+    // A side channel as a second block (one W 3 joint): the last branchsections cross-sections
+    // leave the main channel at right angles, branchspacing apart, from its right side
+    // (grid line 1) at the cross-sections branchjoint.. when branchjoint > 0, from its left
+    // side (grid line ynumber) at the cross-sections |branchjoint|.. when branchjoint < 0. The
+    // main channel then has xnumber - branchsections cross-sections over its length.
+    int branchsections = 0;
+    int branchjoint = 0;
+    double branchspacing = 0.5; // m
     // Sets control parameters after control_defaults() and before the allocation.
     std::function<void()> parameters;
 };
@@ -32,9 +41,16 @@ Channel straight_channel();
 // A sloping channel (bed slope 0.01) with oblique cross-sections (skew 0.5) and uneven layers.
 Channel skewed_channel();
 
-// Sets control_defaults(), the G 1 sizes, the G 3 distribution (zdistribution) and W 1 water
-// level, runs channel.parameters, allocates the arrays, fills xc, yc, zc (levels 0..znumber),
-// xc3d, yc3d, bedlevels[0] (bed) and bedlevels[3] (bed - 10000 m), and calls metric().
+// A sloping main channel (bed slope 0.01, 9 cross-sections 1 m apart, 5 points over 2 m,
+// uneven layers) with a side channel of 3 cross-sections joined at branchjoint (W 3 MBfirst 9,
+// MBsecond branchjoint).
+Channel branched_channel(int branchjoint);
+
+// Sets control_defaults(), the G 1 sizes, the G 3 distribution (zdistribution), W 1 water
+// level and the W 3 joint of a side channel, runs channel.parameters, allocates the arrays,
+// fills xc, yc, zc (levels 0..znumber), xc3d, yc3d, bedlevels[0] (bed) and bedlevels[3]
+// (bed - 10000 m), and computes the geometry as the batch driver does: metric(), then for a
+// side channel multiblock_init(), then multiblock_setup().
 // False (with a test failure recorded) when the allocation fails.
 [[nodiscard]] bool build_channel(const Channel& channel);
 

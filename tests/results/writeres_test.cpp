@@ -1,0 +1,283 @@
+// The results writer as a driver: which files and branches each output mode and extra output
+// gives, the numbered names, the surface grid at the end of a run, and the busy flag.
+#include "common/arrays.h"
+#include "common/calllog.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "results/results.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+using Names = std::vector<std::string>;
+
+// Files of the project directory, the log left out, sorted.
+Names files_written() {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        std::string name = entry.path().filename().string();
+        if (name != "boogie") {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The branches of the writer that were called, in order.
+Names branches_called() {
+    Names names;
+    for (const CallRecord& call : calllog_snapshot()) {
+        if (call.name.rfind("writeres_", 0) == 0) {
+            names.push_back(call.name);
+        }
+    }
+    return names;
+}
+
+bool build_small_channel() {
+    Channel channel = straight_channel();
+    return build_channel(channel);
+}
+
+bool log_holds(const std::string& text) {
+    return read_file("boogie").find(text) != std::string::npos;
+}
+} // namespace
+
+// Output modes of F 48: the files this writer writes itself and the branches it hands over.
+TEST(Writeres, OutputModes) {
+    const struct {
+        int mode;
+        Names files;
+        Names branches;
+    } modes[] = {
+        {0, {"result"}, {}},
+        {1, {}, {"writeres_interres"}},
+        {2, {}, {"writeres_interres"}},
+        {3, {}, {"writeres_interres"}},
+        {4, {}, {"writeres_interres"}},
+        {5, {"result"}, {"writeres_habitat"}},
+        {6, {}, {}},
+        {7, {}, {"writeres_tecplot tecplot"}},
+        {8, {}, {"writeres_tecplot3 tecplot3.dat"}},
+        {9, {}, {"writeres_tecplot2 tecplot2.dat"}},
+        {10, {}, {"writeres_paraview3 ParaView3.vtk"}},
+        {11, {}, {"writeres_paraview2 ParaView2.vtk"}},
+        {12, {}, {"writeres_tecplot3 tecplot3.dat"}},
+        {13, {}, {}},
+        {15, {}, {}},
+        {18, {}, {}},
+        {19, {}, {"writeres_interrestime"}},
+        {20, {}, {"writeres_sumforce"}},
+        {21, {}, {}},
+        {-1, {}, {}},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE("F 48 = " + std::to_string(m.mode));
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        calllog_clear();
+        resultformat = m.mode;
+        set_statustext("before");
+        writeres();
+        EXPECT_EQ(files_written(), m.files);
+        EXPECT_EQ(branches_called(), m.branches);
+        EXPECT_EQ(get_statustext(), m.files.empty() ? "before" : "have written result file  ");
+        EXPECT_EQ(equation, EQ_U);
+        EXPECT_EQ(writebusy, 0);
+    }
+}
+
+// Extra outputs of F 212, at most one per call, after the files of the mode.
+TEST(Writeres, ExtraOutputs) {
+    const struct {
+        int mode;
+        int extra;
+        Names files;
+        Names branches;
+    } extras[] = {
+        {6, 0, {}, {}},
+        {6, 1, {}, {"writeres_bedvelocity"}},
+        {6, 2, {}, {"writeres_meanvalues"}},
+        {0, 3, {"result"}, {"writeres_innflowt"}},
+        {6, 4, {}, {"writeres_koordinain"}},
+        {6, 5, {}, {}},
+        {6, 7, {}, {}},
+        {20, 8, {}, {"writeres_sumforce", "writeres_slopefraction"}},
+        {5, 9, {"result"}, {"writeres_habitat"}},
+    };
+    for (const auto& e : extras) {
+        SCOPED_TRACE("F 48 = " + std::to_string(e.mode) + ", F 212 = " + std::to_string(e.extra));
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        calllog_clear();
+        resultformat = e.mode;
+        extraoutput = e.extra;
+        writeres();
+        EXPECT_EQ(files_written(), e.files);
+        EXPECT_EQ(branches_called(), e.branches);
+    }
+}
+
+TEST(Writeres, NumberedNamesHaveAtLeastFiveDigits) {
+    const struct {
+        NumberedFamily family;
+        long number;
+        const char* name;
+    } names[] = {
+        {NumberedFamily::result, 0, "result.00000"},
+        {NumberedFamily::result, 9, "result.00009"},
+        {NumberedFamily::result, 10, "result.00010"},
+        {NumberedFamily::result, 1234, "result.01234"},
+        {NumberedFamily::result, 9999, "result.09999"},
+        {NumberedFamily::result, 10000, "result.10000"},
+        {NumberedFamily::result, 123456, "result.123456"},
+        {NumberedFamily::tecplot3, 99, "tec3_00099.dat"},
+        {NumberedFamily::tecplot2, 100, "tec2_00100.dat"},
+        {NumberedFamily::paraview3, 0, "pav3_00000.vtk"},
+        {NumberedFamily::paraview2, 54321, "pav2_54321.vtk"},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(numbered_name(n.family, n.number), n.name);
+    }
+}
+
+// With P 10 set, each call writes the first free name of the family, searched from 0.
+TEST(Writeres, NumberedResultTakesTheFirstFreeName) {
+    ProjectDir project;
+    ASSERT_TRUE(build_small_channel());
+    resultnumbering = 5;
+    for (int n = 0; n <= 9; n++) {
+        write_file(numbered_name(NumberedFamily::result, n), "taken");
+    }
+    writeres();
+    EXPECT_TRUE(file_exists("result.00010"));
+    EXPECT_FALSE(file_exists("result"));
+    EXPECT_EQ(read_file("result.00009"), "taken");
+
+    // A number freed by deleting its file is used again.
+    std::filesystem::remove("result.00000");
+    writeres();
+    EXPECT_NE(read_file("result.00000"), "taken");
+    EXPECT_FALSE(file_exists("result.00011"));
+    EXPECT_EQ(read_file("result.00000").rfind("Results from NORUK", 0), 0u);
+}
+
+// The numbered families of the Tecplot and VTK branches: the branch is handed the free name.
+TEST(Writeres, NumberedNamesOfTheOtherFamilies) {
+    const struct {
+        int mode;
+        NumberedFamily family;
+        const char* branch;
+    } families[] = {
+        {8, NumberedFamily::tecplot3, "writeres_tecplot3 "},
+        {12, NumberedFamily::tecplot3, "writeres_tecplot3 "},
+        {9, NumberedFamily::tecplot2, "writeres_tecplot2 "},
+        {10, NumberedFamily::paraview3, "writeres_paraview3 "},
+        {11, NumberedFamily::paraview2, "writeres_paraview2 "},
+    };
+    for (const auto& f : families) {
+        SCOPED_TRACE("F 48 = " + std::to_string(f.mode));
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        calllog_clear();
+        resultformat = f.mode;
+        resultnumbering = 1;
+        write_file(numbered_name(f.family, 0), "taken");
+        write_file(numbered_name(f.family, 1), "taken");
+        writeres();
+        EXPECT_EQ(branches_called(), Names{f.branch + numbered_name(f.family, 2)});
+    }
+}
+
+// writebusy is 1 while the writer works and comes back as the caller left it: 0 after a lone
+// call, 1 inside batch step M, which brackets writeres and writexcyc.
+TEST(Writeres, BusyFlagIsGivenBackAsFound) {
+    for (int found : {0, 1}) {
+        SCOPED_TRACE("writebusy found " + std::to_string(found));
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        calllog_clear();
+        resultformat = 20; // a branch records the flag during the call
+        writebusy = found;
+        writeres();
+        EXPECT_EQ(writebusy, found);
+        std::vector<CallRecord> calls = calllog_snapshot();
+        auto branch = std::find_if(calls.begin(), calls.end(), [](const CallRecord& c) {
+            return c.name == "writeres_sumforce";
+        });
+        ASSERT_NE(branch, calls.end());
+        EXPECT_EQ(branch->writebusy, 1);
+
+        writexcyc();
+        EXPECT_EQ(writebusy, found);
+    }
+}
+
+// koosurf at the end of a run: F 36 > 0 or F 37 > 0, and IterCount = MaxIter; spillmid after
+// it in free-surface mode 1.
+TEST(Writeres, SurfaceGridAtTheEndOfARun) {
+    const struct {
+        int surface;
+        int sedmethod;
+        long iteration;
+        bool koosurf;
+        bool spillmid;
+    } cases[] = {
+        {0, 0, 50, false, false}, {1, 0, 50, true, true},  {2, 0, 50, true, false},
+        {0, 1, 50, true, false},  {0, 2, 50, true, false}, {1, 0, 49, false, false},
+        {3, 2, 51, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("F 36 = " + std::to_string(c.surface) + ", F 37 = " +
+                     std::to_string(c.sedmethod) + ", IterCount = " + std::to_string(c.iteration));
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        calllog_clear();
+        surfacemode = c.surface;
+        SedMethod = c.sedmethod;
+        MaxIter = 50;
+        IterCount = c.iteration;
+        writeres();
+        EXPECT_EQ(file_exists("koosurf"), c.koosurf);
+        EXPECT_EQ(branches_called(), c.spillmid ? Names{"writeres_spillmid"} : Names{});
+        EXPECT_TRUE(file_exists("result"));
+    }
+}
+
+// A koosurf that cannot be written at the end of a run is reported, and the call goes on:
+// spillmid and the results file are still written.
+TEST(Writeres, SurfaceGridThatCannotBeWrittenIsReportedAndTheCallGoesOn) {
+    ProjectDir project;
+    ASSERT_TRUE(build_small_channel());
+    std::filesystem::create_directories("koosurf/taken"); // rename over it fails
+    calllog_clear();
+    surfacemode = 1;
+    MaxIter = 10;
+    IterCount = 10;
+    writeres();
+    EXPECT_TRUE(log_holds(" cannot open file koosurf ("));
+    EXPECT_TRUE(file_exists("result"));
+    EXPECT_EQ(branches_called(), Names{"writeres_spillmid"});
+    EXPECT_EQ(writebusy, 0);
+    EXPECT_EQ(files_written(), (Names{"koosurf", "result"})); // no temporary file is left
+}
+
+// A results file that cannot be created ends the process with its message.
+TEST(Writeres, ResultThatCannotBeCreatedEndsTheProcess) {
+    ProjectDir project;
+    ASSERT_TRUE(build_small_channel());
+    std::filesystem::create_directories("result/taken");
+    EXPECT_EXIT(writeres(), ::testing::ExitedWithCode(256 - 3), "cannot open file 'result' ");
+    EXPECT_EQ(files_written(), Names{"result"});
+}
