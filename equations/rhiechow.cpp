@@ -51,8 +51,8 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
         (weightP * yvel[i][j][k] + weightN * yvel[i + 1][j][k]) * normi[i][j][1];
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i + 1][j][k]) / momrelax;
-    // The last cross-section before a block seam has no continuation along i: its gradient is
-    // one-sided like that of the last cell of the grid.
+    // The last cross-section of a block (its side is imposed) has no continuation along i: its
+    // gradient is one-sided like that of the last cell of the grid.
     const bool forwardP = i == 2 || wallflagi[i][j][k] == 1;
     const bool backwardN =
         i == xnumber - 1 || wallflagi[i + 1][j][k] == -1 || mbsectionflag[i + 1] == 1;
