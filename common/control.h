@@ -329,8 +329,8 @@ struct G8Record {
 extern G8Record G8rec[G8_RECORDS + 1];
 extern int G8No;
 
-// ---- Specific-energy log (G 9) ----
-extern int energysection; // cross-section whose specific energy is logged; 0 = none
+// ---- Energy-head log (G 9) ----
+extern int energysection; // cross-section whose energy head is logged; 0 = none
 
 // ---- Boxes of given values (G 10, G 11 share one table): records 1..G10No ----
 inline constexpr int G10_RECORDS_G10 = 19;  // room while G 10 appends

@@ -26,6 +26,24 @@ void control_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Number of values that a formatted read delivered (0 at end of file).
 inline int values_read(int scanned) { return scanned < 0 ? 0 : scanned; }
 
+// Reads up to count values, each with "%d" (or "%lf"), as one formatted read of that many
+// conversions would: the first value that cannot be read ends the read. Returns the number
+// of values read; the entries behind it keep their earlier content.
+inline int read_ints(int* values, int count) {
+    int n = 0;
+    while (n < count && std::fscanf(controlfile, "%d", &values[n]) == 1) {
+        n++;
+    }
+    return n;
+}
+inline int read_doubles(double* values, int count) {
+    int n = 0;
+    while (n < count && std::fscanf(controlfile, "%lf", &values[n]) == 1) {
+        n++;
+    }
+    return n;
+}
+
 // Characters of the step letters (F 2), option letters (F 7) and title (T): shared by both
 // passes so that the second pass skips exactly what the first consumed. Each stores the
 // characters it takes when the target is not null.

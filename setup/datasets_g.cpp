@@ -1,23 +1,571 @@
-// Data sets G: grid sizes and the geometry records of a project.
+// Data sets G: grid sizes, the vertical distribution of the grid lines and the geometry records
+// of a project (inflow and outflow surfaces, blocked regions, boxes of given values, source
+// boxes, debug points). Each reader takes its values right after "G n", tests them against
+// the grid sizes as they stand when it is read, and stores them or ends the run with the
+// data set's message (exit code 1 unless stated).
+//
+// Index conventions: a grid of x cross-sections, y points and z levels has interior cells
+// 2..x, 2..y, 2..z and ghost cells 1 and x+1 (y+1, z+1); the cell and bed arrays reach index
+// x+1, y+1, z+1, so every index taken from the file is held within those extents before any
+// routine uses it to address an array.
+#include "common/control.h"
 #include "common/grid.h"
 #include "setup/controlfile.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// Reads count values ("%lf" each) into table[1..count]. Values beyond the room of the table
+// (possible only with a sediment count from before G 1, which G 1 then refuses) are read and
+// dropped, so the reader stays in step with the file.
+void read_size_values(double* table, int room, int count) {
+    for (int n = 1; n <= count; n++) {
+        double value = 0.0;
+        if (std::fscanf(controlfile, "%lf", &value) != 1) {
+            return;
+        }
+        if (n <= room) {
+            table[n] = value;
+        }
+    }
+}
+
+bool outside(int value, int low, int high) {
+    return value < low || value > high;
+}
+
 // G 1: grid sizes and number of sediment sizes.
 void read_G1() {
-    int n = values_read(std::fscanf(controlfile, "%d%d%d%d", &xnumber, &ynumber, &znumber, &nsizes));
+    int n =
+        values_read(std::fscanf(controlfile, "%d%d%d%d", &xnumber, &ynumber, &znumber, &nsizes));
     if (n != 4 || xnumber < 4 || ynumber < 4 || znumber < 4 || nsizes <= 0 || nsizes > 50) {
         control_error(1, "Input error for G 1 in control");
     }
 }
+
+// G 2: a rectangle of interior columns that the initial-flow routines mark dry.
+void read_G2() {
+    int values[4] = {dryi1, dryi2, dryj1, dryj2};
+    read_ints(values, 4);
+    dryi1 = values[0];
+    dryi2 = values[1];
+    dryj1 = values[2];
+    dryj2 = values[3];
+    if (dryi1 > dryi2 || dryi1 < 2 || dryi2 > xnumber || dryj1 > dryj2 || dryj1 < 2 ||
+        dryj2 > ynumber) {
+        control_error(1, "Input error for G 2 in control");
+    }
+}
+
+// G 3: level of each grid line in % of the depth, from the bed (0) to the surface (100). The
+// levels must rise from line to line, or the cells between them would have negative height.
+void read_G3() {
+    double below = 0.0;
+    for (int k = 1; k <= znumber; k++) {
+        if (k >= ZDISTRIBUTION_SIZE) {
+            control_error(1, "Input error for G 3 in control");
+        }
+        std::fscanf(controlfile, "%lf", &zdistribution[k]);
+        if (zdistribution[k] < below || zdistribution[k] < 0.0 || zdistribution[k] > 100.0) {
+            control_error(1, "Input error for G 3 in control");
+        }
+        below = zdistribution[k];
+    }
+    if (std::fabs(zdistribution[znumber] - 100.0) > 1e-5) {
+        control_error(1, "Input error for G 3 in control - last number must be 100.0");
+    }
+}
+
+// G 4: the initial bed fractions of one cell i, j, k.
+void read_G4() {
+    int values[3] = {bedinitmode, bedinitA, bedinitB};
+    read_ints(values, 3);
+    bedinitmode = values[0];
+    bedinitA = values[1];
+    bedinitB = values[2];
+    read_size_values(bedinitfrac, NSIZES_TABLE - 1, nsizes);
+    if (outside(bedinitmode, 0, xnumber + 1) || outside(bedinitA, 0, ynumber + 1) ||
+        outside(bedinitB, 0, znumber + 1)) {
+        control_error(1, "Input error for G 4 in control");
+    }
+}
+
+// G 5: the initial bed fractions of a box i1..i2, j1..j2, k1..k2.
+void read_G5() {
+    int values[6] = {bedinitmode, bedinitmode2, bedinitA, bedinitC, bedinitB, bedinitD};
+    read_ints(values, 6);
+    bedinitmode = values[0];
+    bedinitmode2 = values[1];
+    bedinitA = values[2];
+    bedinitC = values[3];
+    bedinitB = values[4];
+    bedinitD = values[5];
+    read_size_values(bedinitfrac, NSIZES_TABLE - 1, nsizes);
+    if (outside(bedinitmode, 0, xnumber + 1) || outside(bedinitA, 0, ynumber + 1) ||
+        outside(bedinitB, 0, znumber + 1)) {
+        control_error(1, "Input error for G 5 in control\nWrong first indexes");
+    }
+    if (outside(bedinitmode2, 0, xnumber + 1) || outside(bedinitC, 0, ynumber + 1) ||
+        outside(bedinitD, 0, znumber + 1)) {
+        control_error(1, "Input error for G 5 in control\nWrong second indexes");
+    }
+    if (bedinitmode > bedinitmode2 || bedinitC < bedinitA || bedinitD < bedinitB) {
+        control_error(1, "Input error for G 5 in control\nWrong match beween indexes");
+    }
+}
+
+// G 6: the point and the relaxation of the free-surface update.
+void read_G6() {
+    std::fscanf(controlfile, "%d %d %d %lf %lf\n", &surfaceint1, &surfaceint2, &surfaceint3,
+                &surfacerelax, &surfaceres);
+    if (outside(surfaceint1, 1, xnumber + 1) || outside(surfaceint2, 1, ynumber + 1) ||
+        outside(surfaceint3, 1, znumber + 1) || surfacerelax < 1e-5 || surfacerelax > 10.0 ||
+        surfaceres < 1e-10 || surfaceres > 10000.0) {
+        control_error(1, "Input error for G 6 in control\n");
+    }
+}
+
+// Size test of a surface across direction |side| (1: an i-face whose a-range runs over j and
+// b-range over k; 2: a j-face, a over i, b over k; 3: a k-face, a over i, b over j). A surface
+// on a block joint (side 11..19) is an i-face like side 1.
+bool surface_too_large(int side, int a2, int b2) {
+    int direction = side > 10 ? 1 : std::abs(side);
+    switch (direction) {
+    case 1:
+        return a2 > ynumber || b2 > znumber;
+    case 2:
+        return a2 > xnumber || b2 > znumber;
+    case 3:
+        return a2 > xnumber || b2 > ynumber;
+    default:
+        return false;
+    }
+}
+
+// G 7: one inflow or outflow surface. Sides 11..19 lie on the joint of block side - 10; that
+// the joint exists is tested after the whole file is read (checkinout).
+void read_G7() {
+    if (IONo >= IO_RECORDS) {
+        control_error(1, "Input error for G 7 in control\nData sets must not exceed 19\n");
+    }
+    InOutSurface& surface = IO[IONo + 1];
+    surface = InOutSurface{};
+    std::fscanf(controlfile, "%d %d %d %d %d %d %d %d ", &surface.type, &surface.side, &surface.a1,
+                &surface.a2, &surface.b1, &surface.b2, &surface.paralell, &surface.update);
+    std::fscanf(controlfile, " %lf %lf %lf %lf", &surface.Q, &surface.ex, &surface.ey, &surface.ez);
+    bool sidevalid = !outside(surface.side, -3, 3) || !outside(surface.side, 11, 10 + MB_JOINTS);
+    if (outside(surface.type, 0, 1) || !sidevalid ||
+        surface_too_large(surface.side, surface.a2, surface.b2)) {
+        control_error(1, "Input error for G 7 in control");
+    }
+    IONo++;
+}
+
+// G 8: an initial-velocity box. A full table has its own exit code, -2.
+void read_G8() {
+    if (G8No >= G8_RECORDS) {
+        control_error(-2, "Increase array for G 8 and recompile\n");
+    }
+    G8Record& box = G8rec[G8No + 1];
+    box = G8Record{};
+    std::fscanf(controlfile, "%d%d%d%d%d%d%lf%lf%lf\n", &box.i1, &box.i2, &box.j1, &box.j2, &box.k1,
+                &box.k2, &box.u, &box.v, &box.w);
+    G8No++;
+}
+
+// G 9: the cross-section whose energy head (depth plus velocity head) the flow computations log.
+void read_G9() {
+    std::fscanf(controlfile, "%d", &energysection);
+    if (energysection > xnumber || energysection <= 0) {
+        control_error(1, "Error for G 9 in control");
+    }
+}
+
+// G 10 and G 11 append to one table; G 10 may fill it only to 19 records, G 11 to 100.
+void read_valuebox(int number) {
+    int limit = number == 10 ? G10_RECORDS_G10 : G10_RECORDS;
+    if (G10No >= limit) {
+        if (number == 10) {
+            control_error(1, "Input error for G 10 in control\nData sets must not exceed 19\n");
+        }
+        control_error(1,
+                      "Input error for G 11 in control\nNumber of data sets must not exceed 100\n");
+    }
+    G10Record& box = G10rec[G10No + 1];
+    box = G10Record{};
+    int index[6] = {0, 0, 0, 0, 0, 0};
+    read_ints(index, 6);
+    box.i1 = index[0];
+    box.i2 = index[1];
+    box.j1 = index[2];
+    box.j2 = index[3];
+    box.k1 = index[4];
+    box.k2 = index[5];
+    std::fscanf(controlfile, "%lf", &box.c1);
+    if (number == 10) {
+        box.c2 = 2.0;
+    } else {
+        std::fscanf(controlfile, "%lf", &box.c2);
+    }
+    if (box.i2 > xnumber + 1 || box.j2 > ynumber + 1 || box.k2 > znumber + 1 || box.i1 < 2 ||
+        box.j1 < 2 || box.k1 < 2) {
+        control_error(1, "Input error for G %d in control", number);
+    }
+    G10No++;
+}
+
+// G 12: the grain-size fractions of the sediment entering through an inflow.
+void read_G12() {
+    if (inflowfracNo >= INFLOWFRAC_RECORDS) {
+        control_error(1, "Input error for G 12 in control\nData sets must not exceed 19\n");
+    }
+    InflowFraction& inflow = inflowfrac[inflowfracNo + 1];
+    inflow = InflowFraction{};
+    std::fscanf(controlfile, "%d", &inflow.n);
+    int count = nsizes < INFLOWFRAC_SIZES ? nsizes : INFLOWFRAC_SIZES;
+    read_doubles(&inflow.fraction[1], count < 0 ? 0 : count);
+    if (outside(inflow.n, 1, 9)) {
+        control_error(1, "Input error for G 12, first parameter, in control");
+    }
+    for (int size = 1; size <= count; size++) {
+        if (inflow.fraction[size] < 0.0 || inflow.fraction[size] > 1.0) {
+            control_error(1, "Input error for G 12, concentration, in control");
+        }
+    }
+    if (nsizes > INFLOWFRAC_SIZES) {
+        control_log("Warning, only the first 50 sediment sizes\n");
+        control_log("are read on G 12 data sets\n");
+        control_log("To avvoid this, recompiliation is necessary\n\n");
+    }
+    inflowfracNo++;
+}
+
+// G 13: a blocked box of interior cells.
+void read_G13() {
+    if (OutblockNo >= OUTBLOCK_RECORDS) {
+        control_error(1,
+                      "Input error for G 13 in control\nNumber of data sets must not exceed 49\n");
+    }
+    int values[7] = {0, 0, 0, 0, 0, 0, 0};
+    read_ints(values, 7);
+    OutblockRecord box{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
+    if (outside(box.type, 0, 3) || box.i2 > xnumber + 1 || box.j2 > ynumber + 1 ||
+        box.k2 > znumber + 1 || box.i1 < 2 || box.j1 < 2 || box.k1 < 2 || box.i2 < box.i1 ||
+        box.j1 > box.j2 || box.k1 > box.k2) {
+        control_error(1, "Input error for G 13 in control");
+    }
+    Outblock[++OutblockNo] = box;
+}
+
+// G 14: a cell whose coefficients of one flow equation are dumped to the log.
+void read_G14() {
+    if (DebugpointNo >= DEBUGPOINT_RECORDS) {
+        control_error(1,
+                      "Input error for G 14 in control\nNumber of data sets must not exceed 29\n");
+    }
+    int values[4] = {0, 0, 0, 0};
+    read_ints(values, 4);
+    DebugpointRecord point{values[0], values[1], values[2], values[3]};
+    if (outside(point.equation, 1, 6) || outside(point.i, 2, xnumber + 1) ||
+        outside(point.j, 2, ynumber + 1) || outside(point.k, 2, znumber + 1)) {
+        control_error(1, "Input error for G 14 in control");
+    }
+    Debugpoint[++DebugpointNo] = point;
+}
+
+// G 15: accepted, used nowhere; held within 0.5..5.
+void read_G15() {
+    std::fscanf(controlfile, "%lf", &G15value);
+    G15value = G15value < 0.5 ? 0.5 : (G15value > 5.0 ? 5.0 : G15value);
+}
+
+// G 16: a vertical distribution of its own for a box of columns (replaces G 3 there).
+void read_G16() {
+    if (ColumndistNo >= COLUMNDIST_RECORDS) {
+        control_error(1, "Input error for G 16 in control: too many G 16 data sets");
+    }
+    // A record holds the levels of at most COLUMNDIST_LEVELS grid lines.
+    if (znumber > COLUMNDIST_LEVELS) {
+        control_error(1, "Input error for G 16 in control");
+    }
+    ColumndistRecord& box = Columndist[ColumndistNo];
+    box = ColumndistRecord{};
+    std::fscanf(controlfile, "%d %d %d %d\n", &box.i1, &box.i2, &box.j1, &box.j2);
+    if (box.i1 > box.i2 || box.j1 > box.j2 || box.i1 <= 0 || box.j1 <= 0 || box.i2 > xnumber ||
+        box.j2 > ynumber) {
+        control_error(1, "Input error for G 16 in control");
+    }
+    double below = 0.0;
+    for (int k = 1; k <= znumber; k++) {
+        std::fscanf(controlfile, "%lf", &box.level[k]);
+        if (box.level[k] < below || box.level[k] < 0.0 || box.level[k] > 100.0) {
+            control_error(1, "Input error for G 16 in control");
+        }
+        below = box.level[k];
+    }
+    if (std::fabs(box.level[znumber] - 100.0) > 1e-5) {
+        control_error(1, "Input error for G 16 in control");
+    }
+    ColumndistNo++;
+}
+
+// G 17 (always acting) and G 18 (acting from a start to an end time): a water-quality source
+// box. Both append to one table.
+void read_wqsource(int number) {
+    if (WqsourceNo >= WQSOURCE_RECORDS) {
+        control_error(
+            1, "Input error for G %d in control\nNumber of data sets must not exceed 99\n", number);
+    }
+    int values[7] = {0, 0, 0, 0, 0, 0, 0};
+    read_ints(values, 7);
+    WqsourceRecord box{values[0], values[1], values[2], values[3], values[4],
+                       values[5], values[6], 0.0,       0.0,       1e20};
+    std::fscanf(controlfile, "%lf", &box.value);
+    if (number == 18) {
+        double start = 0.0;
+        double end = 0.0;
+        if (std::fscanf(controlfile, "%lf", &start) == 1) {
+            box.starttime = start;
+            if (std::fscanf(controlfile, "%lf", &end) == 1 && end > start) {
+                box.endtime = end;
+            }
+        }
+    }
+    if (box.i2 > xnumber + 1 || box.j2 > ynumber + 1 || box.k2 > znumber + 1 || box.i1 <= 0 ||
+        box.j1 <= 0 || box.k1 <= 0) {
+        control_error(1, "Input error for G %d in control", number);
+    }
+    Wqsource[WqsourceNo++] = box;
+}
+
+// G 19: a surface kept only to be written back to control.new.
+void read_G19() {
+    if (G19No >= G19_RECORDS) {
+        control_error(1,
+                      "Input error for G 19 in control\nNumber of data sets must not exceed 49\n");
+    }
+    int values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    read_ints(values, 8);
+    G19Record surface{values[0], values[1], values[2], values[3],
+                      values[4], values[5], values[6], values[7]};
+    bool wrong = outside(surface.side, 1, 3) || surface.a1 <= 0 || surface.b1 <= 0;
+    if (surface.side == 1) {
+        wrong =
+            wrong || surface.position > xnumber + 1 || surface.a2 > ynumber || surface.b2 > znumber;
+    } else if (surface.side == 2) {
+        wrong =
+            wrong || surface.position > ynumber + 1 || surface.a2 > xnumber || surface.b2 > znumber;
+    } else if (surface.side == 3) {
+        wrong =
+            wrong || surface.position > znumber + 1 || surface.a2 > xnumber || surface.b2 > ynumber;
+    }
+    if (wrong) {
+        control_error(1, "Input error for G 19 in control");
+    }
+    G19rec[G19No++] = surface;
+}
+
+// G 20: the initial concentration of one sediment size in a box of cells.
+void read_G20() {
+    int values[7] = {0, 0, 0, 0, 0, 0, 0};
+    read_ints(values, 7);
+    ConcinitRecord box{values[0], values[1], values[2], values[3],
+                       values[4], values[5], values[6], 0.0};
+    std::fscanf(controlfile, "%lf", &box.value);
+    if (outside(box.i1, 0, xnumber + 1) || outside(box.j1, 0, ynumber + 1) ||
+        outside(box.k1, 0, znumber + 1)) {
+        control_error(1, "Input error for G 20 in control\nWrong first indexes");
+    }
+    if (outside(box.i2, 0, xnumber + 1) || outside(box.j2, 0, ynumber + 1) ||
+        outside(box.k2, 0, znumber + 1)) {
+        control_error(1, "Input error for G 20 in control\nWrong second indexes");
+    }
+    if (box.i1 > box.i2 || box.j2 < box.j1 || box.k2 < box.k1) {
+        control_error(1, "Input error for G 20 in control\nWrong match beween indexes");
+    }
+    if (outside(box.size, 1, nsizes) || box.value < 0.0) {
+        control_error(1, "Input error for G 20 in control\nError in one of two last numbers");
+    }
+    if (ConcinitNo >= CONCINIT_RECORDS) {
+        control_error(1, "Input error for G 20 in control\nToo many G 20 data sets");
+    }
+    Concinit[ConcinitNo++] = box;
+}
+
+// G 21: a surface through which the sediment computations sum the fluxes.
+void read_G21() {
+    if (FluxsurfaceNo >= FLUXSURFACE_RECORDS) {
+        control_error(1, "Input error for G 21 in control\nData sets must not exceed 19\n");
+    }
+    int values[6] = {0, 0, 0, 0, 0, 0};
+    read_ints(values, 6);
+    FluxsurfaceRecord surface{values[0], values[1], values[2], values[3],
+                              values[4], values[5], 0.0};
+    bool wrong = outside(surface.side, -3, 3) || surface.side == 0 || surface.position <= 0 ||
+                 surface.a1 <= 0 || surface.b1 <= 0;
+    int direction = std::abs(surface.side);
+    if (direction == 1) {
+        wrong =
+            wrong || surface.position > xnumber + 1 || surface.a2 > ynumber || surface.b2 > znumber;
+    } else if (direction == 2) {
+        wrong =
+            wrong || surface.position > ynumber + 1 || surface.a2 > xnumber || surface.b2 > znumber;
+    } else if (direction == 3) {
+        wrong =
+            wrong || surface.position > znumber + 1 || surface.a2 > xnumber || surface.b2 > ynumber;
+    }
+    if (wrong) {
+        control_error(1, "Input error for G 21 in control");
+    }
+    Fluxsurface[FluxsurfaceNo++] = surface;
+}
+
+// G 23: the vertical level of a box of columns (applied to levelgrid after the first pass).
+void read_G23() {
+    if (CellvalueNo >= CELLVALUE_RECORDS) {
+        control_error(1, "Input error for G 23 in control\nData sets must not exceed 500\n");
+    }
+    int values[5] = {0, 0, 0, 0, 0};
+    read_ints(values, 5);
+    CellvalueRecord box{values[0], values[1], values[2], values[3], values[4]};
+    if (box.i2 > xnumber || box.i1 <= 0 || box.j1 <= 0 || box.j2 > ynumber || box.i2 < box.i1 ||
+        box.j1 > box.j2 || outside(box.value, 1, znumber)) {
+        control_error(1, "Input error for G 23 in control");
+    }
+    Cellvalue[CellvalueNo++] = box;
+}
+
+// G 24: points whose values the results writer prints: a variable letter, a level and a size.
+void read_G24() {
+    int count = 0;
+    std::fscanf(controlfile, "%d", &count);
+    if (count > PLOTPOINT_RECORDS) {
+        control_error(1, "Too many points in G 24 data set\n");
+    }
+    PlotpointNo = count;
+    for (int p = 0; p < count; p++) {
+        // The letter is the first character that is not white space among at most ten.
+        int letter = ' ';
+        for (int taken = 0; taken < 10 && std::isspace(letter); taken++) {
+            letter = std::fgetc(controlfile);
+            if (letter == EOF) {
+                break;
+            }
+        }
+        PlotpointRecord& point = Plotpoint[p];
+        point = PlotpointRecord{};
+        point.letter = letter == EOF ? ' ' : static_cast<char>(letter);
+        std::fscanf(controlfile, "%d %d", &point.level, &point.size);
+        if (outside(point.level, 0, znumber) || outside(point.size, 0, nsizes)) {
+            control_error(1, "Error in G 24 data set \n");
+        }
+    }
+}
+
+// G 40: the initial temperature profile, pairs of level and temperature.
+void read_G40() {
+    int count = 0;
+    std::fscanf(controlfile, "%d", &count);
+    if (outside(count, 1, G40_PAIRS)) {
+        control_error(1, "Input error for G 40 in control");
+    }
+    G40No = count;
+    for (int p = 0; p < count; p++) {
+        std::fscanf(controlfile, " %lf %lf", &G40pair[p].level, &G40pair[p].temperature);
+    }
+}
+
+// G 50: ten switches of the flow computation. A wrong value is reported and kept: the switches
+// only choose between serial and parallel forms of the same step.
+void read_G50() {
+    for (int n = 0; n < INTLIST_SIZE; n++) {
+        bool read = std::fscanf(controlfile, "%d", &intlist[n]) == 1;
+        if (!read || outside(intlist[n], 0, 1)) {
+            control_log("Error for G 50 data set in control file\n");
+            control_log("Integer no. %d = %d\n", n, intlist[n]);
+        }
+    }
+}
+
 } // namespace
 
 bool read_G(int number) {
     switch (number) {
     case 1:
         read_G1();
+        return true;
+    case 2:
+        read_G2();
+        return true;
+    case 3:
+        read_G3();
+        return true;
+    case 4:
+        read_G4();
+        return true;
+    case 5:
+        read_G5();
+        return true;
+    case 6:
+        read_G6();
+        return true;
+    case 7:
+        read_G7();
+        return true;
+    case 8:
+        read_G8();
+        return true;
+    case 9:
+        read_G9();
+        return true;
+    case 10:
+    case 11:
+        read_valuebox(number);
+        return true;
+    case 12:
+        read_G12();
+        return true;
+    case 13:
+        read_G13();
+        return true;
+    case 14:
+        read_G14();
+        return true;
+    case 15:
+        read_G15();
+        return true;
+    case 16:
+        read_G16();
+        return true;
+    case 17:
+    case 18:
+        read_wqsource(number);
+        return true;
+    case 19:
+        read_G19();
+        return true;
+    case 20:
+        read_G20();
+        return true;
+    case 21:
+        read_G21();
+        return true;
+    case 23:
+        read_G23();
+        return true;
+    case 24:
+        read_G24();
+        return true;
+    case 40:
+        read_G40();
+        return true;
+    case 50:
+        read_G50();
         return true;
     default:
         return false;

@@ -7,6 +7,7 @@
 // and pass 2 reads the data sets that fill allocated arrays (B, W 5). Last, the grid is read.
 #include "setup/setup.h"
 
+#include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -14,6 +15,7 @@
 #include "common/textfile.h"
 #include "setup/controlfile.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <omp.h>
@@ -165,6 +167,82 @@ void check_grid_sizes() {
     }
 }
 
+// Every bed composition of the N data sets must be a complete grain-size distribution: its
+// fractions of the sizes in use add up to 1, or the bed would gain or lose sediment volume.
+void check_bed_compositions() {
+    for (int set = 0; set <= bedfracNo; set++) {
+        double sum = 0.0;
+        for (int size = 1; size <= nsizes; size++) {
+            sum += bedfrac[set][size];
+        }
+        if (std::fabs(sum - 1.0) > 1e-4) {
+            boogie_printf("Error, N - data sets : Sum of fractions = %e\n", sum);
+            noruk_exit(-4);
+        }
+    }
+}
+
+// Once S data sets are given, every size in use needs a grain diameter.
+void check_diameters() {
+    if (diametersread == 0) {
+        return;
+    }
+    for (int size = 1; size <= nsizes; size++) {
+        if (diameter[size] < 1e-20) {
+            boogie_printf("Error for S data set no. %d\n", size);
+            noruk_exit(-5);
+        }
+    }
+}
+
+// G 23: columns without a record reach the top level; each record, in file order, gives its
+// box of columns its own level.
+void apply_column_levels() {
+    if (CellvalueNo == 0) {
+        return;
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            levelgrid[i][j] = znumber;
+        }
+    }
+    for (int r = 0; r < CellvalueNo; r++) {
+        const CellvalueRecord& box = Cellvalue[r];
+        for (int i = box.i1; i <= box.i2; i++) {
+            for (int j = box.j1; j <= box.j2; j++) {
+                levelgrid[i][j] = box.value;
+            }
+        }
+    }
+}
+
+// Every cross-section starts with the Manning-Strickler number of W 1; W 5 in the second pass
+// may give single cross-sections their own.
+void apply_manning() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        manning[i] = manningall;
+    }
+}
+
+// The last cross-section before the seam cells of each block joint.
+void mark_block_joints() {
+    for (int i = 0; i <= xnumber; i++) {
+        mbsectionflag[i] = 0;
+    }
+    for (int b = 1; b <= MBNo; b++) {
+        mbsectionflag[MBfirst[b]] = 1;
+    }
+}
+
+// No bed shear stress is known before the first flow computation; -2 marks it as not computed.
+void clear_bed_shear() {
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            bedshear[i][j] = -2.0;
+        }
+    }
+}
+
 void open_control(int code) {
     controlfile = open_text("control");
     if (controlfile == nullptr) {
@@ -222,6 +300,8 @@ void kread() {
     if (!boogie_available()) {
         boogie_open_failure(-3);
     }
+    apply_column_levels();
+    apply_manning();
 
     if (IONo < 0) {
         boogie_printf("Input error for G 7 in control\n");
@@ -234,6 +314,9 @@ void kread() {
     if (accelfactor > 1e-10) {
         boogie_printf("Using accellertated deposition routine\n");
     }
+    check_bed_compositions();
+    check_diameters();
+    mark_block_joints();
 
     if (kread_before_second_pass != nullptr) {
         kread_before_second_pass();
@@ -241,6 +324,7 @@ void kread() {
     open_control(-3);
     second_pass();
     close_control();
+    clear_bed_shear();
 
     readkoordina();
     set_statustext(" Have read data file    ");

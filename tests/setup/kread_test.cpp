@@ -1,6 +1,5 @@
 // The control-file reader's frame: passes, character scanning, limits and exit codes.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -22,14 +21,6 @@ void read_control(const std::string& text) {
     write_file("control", text);
     write_flat_koordina(5, 6); // kread ends with the grid
     kread();
-}
-
-int count_calls(const char* name) {
-    int count = 0;
-    for (const CallRecord& call : calllog_snapshot()) {
-        count += call.name == name ? 1 : 0;
-    }
-    return count;
 }
 } // namespace
 
@@ -93,7 +84,7 @@ TEST(ControlFile, CharactersBeyondTheScanLimitAreIgnoredInBothPasses) {
     std::string padding(300000 - 2, 'x');
     read_control(sizes + padding + "F 20 3\nB 0 1 2 3 4\n");
     EXPECT_EQ(runrounds, 1);
-    EXPECT_EQ(count_calls("read_B"), 0);
+    EXPECT_EQ(BSedDistrib[1][2][2], 0.0); // the B data set was not read
 }
 
 TEST(ControlFile, DataSetJustInsideTheScanLimitIsRead) {
@@ -125,26 +116,27 @@ TEST(ControlFile, WindowsLineEndsReadLikeUnixLineEnds) {
     EXPECT_EQ(rounds[0], rounds[1]);
 }
 
-// The second pass skips what the first pass took as step letters and title.
-TEST(ControlFile, SecondPassSkipsStepLettersAndTitle) {
-    {
-        ProjectDir project;
-        read_control(sizes + "F 2 W\nB 0 1 2 3 4\n");
-        EXPECT_EQ(count_calls("read_B"), 1); // the B after a short F 2 is not lost
-    }
-    {
-        ProjectDir project;
-        calllog_clear();
-        read_control(sizes + "F 2 WWWWWWWWWBBBBBBBBBB\n");
-        EXPECT_EQ(count_calls("read_B"), 0); // letters 11..20 never start a data set
-    }
-    {
-        ProjectDir project;
-        calllog_clear();
-        read_control(sizes + "T Bank With Weir\nB 0 1 2 3 4\n");
-        EXPECT_EQ(count_calls("read_B"), 1);
-        EXPECT_EQ(count_calls("read_W5"), 0);
-    }
+// The second pass skips what the first pass took as step letters and title. B 0 gives the
+// whole bed composition 0 (size 1 only), which the zero-filled bed arrays show. (One kread per
+// test: the arrays of a process are allocated once and keep their values.)
+TEST(ControlFile, SecondPassReadsTheDataSetAfterShortStepLetters) {
+    ProjectDir project;
+    read_control(sizes + "F 2 W\nB 0 1 2 3 4\n");
+    EXPECT_EQ(BSedDistrib[1][2][2], 1.0);
+}
+
+TEST(ControlFile, SecondPassSkipsStepLettersElevenToTwenty) {
+    ProjectDir project;
+    // Letters 11..20 hold "B 0 1 2 3 ": they never start a data set.
+    read_control(sizes + "F 2 WWWWWWWWWB 0 1 2 3 4\n");
+    EXPECT_EQ(BSedDistrib[1][2][2], 0.0);
+}
+
+TEST(ControlFile, SecondPassSkipsTheTitle) {
+    ProjectDir project;
+    read_control(sizes + "T Bank With W 5 1 3 20\nB 0 1 2 3 4\n");
+    EXPECT_EQ(BSedDistrib[1][2][2], 1.0);
+    EXPECT_EQ(manning[3], 50.0); // the W 5 in the title is not read
 }
 
 TEST(ControlFileExits, LogThatCannotBeCreated) {
