@@ -13,3 +13,8 @@ extern double NormResidual[NEQUATIONS];   // scale of each residual (set by the 
 // on the velocity-correction coefficient; prelax that of the pressure update (equation 4).
 extern double momrelax;
 extern double prelax;
+
+// True when equation eq is assembled and solved in the 13-point form: second-order upwind or
+// QUICK (K 6 = 1 or 3) with the second-neighbour coefficient arrays allocated. Every other
+// case (power law, scheme 2, K 6 = 4..20, or the arrays missing) uses the 7-point form.
+bool thirteenpoint(int eq);
