@@ -5,6 +5,9 @@
 
 int equation = 0;
 double*** f = nullptr;
+double kappa = 0.4;
+double relaxk = 1.0;
+double relaxe = 1.0;
 double residual[NEQUATIONS];
 double NormResidual[NEQUATIONS];
 double momrelax = 1.0;

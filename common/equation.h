@@ -3,6 +3,12 @@
 
 #include "common/constants.h"
 
+// Set by the boundary set-up on every call: the von Karman constant of the wall laws, and the
+// under-relaxation of k and of epsilon (omega) from K 3, bounded to 0.01 .. 2.
+extern double kappa;
+extern double relaxk;
+extern double relaxe;
+
 extern int equation;                      // 1 u, 2 v, 3 w, 4 p', 5 k, 6 eps/omega, 8 T, 8+n wq
 extern double*** f;                       // the field of the current equation
 extern double residual[NEQUATIONS];       // normalised residual of the last solve, per equation
