@@ -77,9 +77,10 @@ void measure_continuity() {
     continuity.largest = largest;
 }
 
-// G 9: specific energy (m) of one cross-section, the area-weighted velocity head plus pressure
-// head of its faces.
-void log_specific_energy(int section) {
+// G 9: energy head of one cross-section: the area-weighted mean over its faces of the velocity
+// head V^2 / (2 g) (m) plus the face pressure, which the log line gives in N/m2 as it always
+// has (divide by rho g = 9810 for metres).
+void log_energy_head(int section) {
     double energy = 0.0;
     double area = 0.0;
     for (int j = 2; j <= ynumber; j++) {
@@ -160,7 +161,7 @@ void pressure_correction() {
 
     measure_continuity();
     if (energysection > 0) {
-        log_specific_energy(energysection);
+        log_energy_head(energysection);
     }
     debug_dump(EQ_PCORR);
 }

@@ -1,7 +1,7 @@
 // The equation blocks of one inner iteration on stand-in routines: the order of the calls of
 // the momentum equations and of the pressure correction, the choices of K 4, K 5, K 6, K 10 and
 // of the wall law, the heads of the outer and inner iterations, the centre-coefficient kernels,
-// the debug dump of single cells and the specific-energy line.
+// the debug dump of single cells and the energy-head line.
 #include "common/arrays.h"
 #include "common/calllog.h"
 #include "common/constants.h"
@@ -320,9 +320,9 @@ TEST(WaterSolveHeads, DebugDumpOfSingleCells) {
     EXPECT_EQ(log.find("Debug dump for (3,3,3,5)"), std::string::npos);
 }
 
-// G 9: the specific energy of a cross-section with no pressure is the velocity head
+// G 9: the energy head of a cross-section with no pressure is the velocity head
 // V^2 / (2 g) of its faces.
-TEST(WaterSolveHeads, SpecificEnergyOfACrossSection) {
+TEST(WaterSolveHeads, EnergyHeadOfACrossSection) {
     ProjectDir project;
     install_fake_flow({converged, nullptr});
     energysection = 3;
