@@ -65,6 +65,8 @@ class BlockCorrectionTest : public ::testing::Test {
 
 // ---- Exact recovery of plane constants ----
 
+namespace {
+
 struct Recovery {
     const char* name;
     Routine routine;
@@ -75,6 +77,8 @@ struct Recovery {
     int mbno;      // > 0 with every link entry zero: i, j, k whatever K 5 says
     int numchunks; // strips of the parallel routine
 };
+
+} // namespace
 
 class BlockCorrectionRecovery : public BlockCorrectionTest,
                                 public ::testing::WithParamInterface<Recovery> {};
@@ -156,6 +160,8 @@ TEST_F(BlockCorrectionTest, APlaneOfFixedCellsKeepsItsValuesAndItsNeighboursAreC
     EXPECT_LT(max_error(), 1e-12);
 }
 
+namespace {
+
 // A field that satisfies every equation needs no correction: with the 13-point stencil the
 // second neighbours must enter the plane residuals, or the solution would be moved.
 struct Exact {
@@ -164,6 +170,8 @@ struct Exact {
     int k5;
     int mbno;
 };
+
+} // namespace
 
 class BlockCorrectionExact : public BlockCorrectionTest,
                              public ::testing::WithParamInterface<Exact> {};

@@ -62,6 +62,8 @@ void build(const Channel& channel) {
 
 } // namespace
 
+namespace {
+
 // Face correction and pressure-correction equation are one discretisation: after the fluxes are
 // corrected with any p', the new defect of every cell is the old one minus the p' equation's
 // operator, b_new = b - (sum a_nb p'_P - sum a_nb p'_nb). So a solved p' leaves no defect.
@@ -71,6 +73,8 @@ struct FluxBalanceCase {
     int pressuremode; // F 46: above 10 the second-order velocity correction
     bool walls;
 };
+
+} // namespace
 
 class FluxCorrectionBalance : public ::testing::TestWithParam<FluxBalanceCase> {};
 
@@ -326,6 +330,8 @@ TEST(FluxCorrectionVegetation, VegetatedCellsAreSmoothedNotCorrected) {
     }
 }
 
+namespace {
+
 // The chunk kernels followed by the whole-grid closure give the serial result exactly: each
 // face, cell and pressure is corrected by the same expression in one chunk, and the steps that
 // cross chunk borders (direction check, boxes, smoothing) run once after the region.
@@ -334,6 +340,8 @@ struct FluxChunkCase {
     int pressuremode;
     int surface;
 };
+
+} // namespace
 
 class FluxCorrectionChunks : public ::testing::TestWithParam<FluxChunkCase> {};
 

@@ -133,12 +133,16 @@ TEST(GaussSeidelLinks, WithEveryLinkEntryZeroGivesTheSingleBlockSweep) {
 
 // ---- Flush of values below 1e-30 ----
 
+namespace {
+
 struct FlushCase {
     const char* name;
     Mode mode;
     double lower; // the cell that takes 1e-31 in every pass
     double upper; // 1e31 times the lower cell's value after the forward pass
 };
+
+} // namespace
 
 class GaussSeidelFlush : public ::testing::TestWithParam<FlushCase> {
   protected:

@@ -144,6 +144,8 @@ TEST_F(ResidualBox, FixedCellsAreLeftOutExceptInThePressureCorrection) {
 
 // ---- Reports ----
 
+namespace {
+
 struct ReportCase {
     const char* name;
     int equation;
@@ -186,6 +188,8 @@ const ReportCase REPORT_CASES[] = {
      "Large residual for f(3,2,4,4)\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 6.000000e+00\n"},
 };
+
+} // namespace
 
 class ResidualReport : public ResidualBox, public ::testing::WithParamInterface<ReportCase> {};
 

@@ -173,6 +173,8 @@ TEST(RhieChowDamping, LinearPressureOnUniformGridAddsNothing) {
     }
 }
 
+namespace {
+
 // A checkerboard pressure is invisible to the cell gradients (central differences skip the
 // neighbour): the whole damping term acts and drives water from the high to the low pressure,
 // 1000 r A^2 d_f |jump|, with r = |F 21| and d from dcoefr when F 21 is negative.
@@ -180,6 +182,8 @@ struct RhieChowDampingCase {
     double relaxation;
     double dscale; // dcoefr / dcoef for negative F 21
 };
+
+} // namespace
 
 class RhieChowCheckerboard : public ::testing::TestWithParam<RhieChowDampingCase> {};
 
@@ -352,6 +356,8 @@ TEST(RhieChowVariants, BedAboveLowestLevelDampsTheColumn) {
     EXPECT_NEAR(flow1[3][5][3], undamped, FLUX_ROUNDOFF); // column of undisturbed bed
 }
 
+namespace {
+
 // The chunk kernels with the closures after the region give the serial fluxes exactly: every
 // face is computed by the same expression in one chunk. NumChunks 7 exceeds the five interior
 // cross-sections, so the leading chunks are empty.
@@ -359,6 +365,8 @@ struct RhieChowChunkCase {
     int chunks;
     int variant;
 };
+
+} // namespace
 
 class RhieChowChunks : public ::testing::TestWithParam<RhieChowChunkCase> {};
 

@@ -247,6 +247,8 @@ TEST(ResultFile, RoundTripRestoresTheFieldToThePrintedDigits) {
     EXPECT_FALSE(log_holds("Warning"));
 }
 
+namespace {
+
 // The record kinds of the reader, one small file each. Node (2, 2, 2) is the node of the
 // case; every field starts at -777.
 struct RecordCase {
@@ -256,6 +258,8 @@ struct RecordCase {
     double turbvisc; // expected eddy viscosity of the model
     const char* logline;
 };
+
+} // namespace
 
 TEST(ResultFile, RecordKindsOfTheReader) {
     const double kept = -777.0;

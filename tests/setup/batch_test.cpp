@@ -57,7 +57,6 @@ std::vector<std::string> run_batch(const std::string& letters, int repetitions =
 }
 
 using Calls = std::vector<std::string>;
-} // namespace
 
 struct SequenceCase {
     const char* label;
@@ -65,6 +64,8 @@ struct SequenceCase {
     int rounds;
     Calls expected;
 };
+
+} // namespace
 
 class BatchSequence : public ::testing::TestWithParam<SequenceCase> {};
 

@@ -86,6 +86,8 @@ TEST(CalculationCommands, WaterQualityThreadClearsItsFlag) {
     EXPECT_EQ(WqBusy, 0);
 }
 
+namespace {
+
 // Which bed concentration a sediment computation from the menu computes.
 struct BedConcCase {
     const char* label;
@@ -94,6 +96,8 @@ struct BedConcCase {
     char formula;
     const char* expected; // nullptr: none
 };
+
+} // namespace
 
 class SedimentThreadBedConcentration : public ::testing::TestWithParam<BedConcCase> {};
 
