@@ -17,7 +17,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -89,20 +88,6 @@ bool build_small_channel() {
         rhosqrtcmu = 284.6;
     };
     return build_channel(channel);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool log_holds(const std::string& text) {
-    return read_file("boogie").find(text) != std::string::npos;
 }
 
 // Runs the writer with files of this process limited to `bytes`: a longer write fails.

@@ -21,16 +21,6 @@
 #include <vector>
 
 namespace {
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::vector<double> numbers_of(const std::string& text) {
     std::vector<double> numbers;
     std::istringstream in(text);

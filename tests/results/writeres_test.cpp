@@ -49,9 +49,6 @@ bool build_small_channel() {
     return build_channel(channel);
 }
 
-bool log_holds(const std::string& text) {
-    return read_file("boogie").find(text) != std::string::npos;
-}
 } // namespace
 
 // Output modes of F 48: the files this writer writes itself and the branches it hands over.

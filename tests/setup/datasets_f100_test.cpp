@@ -56,10 +56,6 @@ void expect_refused(const Refused* cases, std::size_t count) {
     }
 }
 
-bool logged(const std::string& text) {
-    return read_file("boogie").find(text) != std::string::npos;
-}
-
 } // namespace
 
 TEST(DatasetsF100, DefaultsWithoutFDataSets) {
@@ -485,13 +481,13 @@ TEST(DatasetsF100, OptionalValuesAndOrder) {
          [] {
              EXPECT_EQ(flocculation, 1);
              EXPECT_EQ(SedMethod, 2);
-             EXPECT_TRUE(logged("Warning: data set F 260"));
+             EXPECT_TRUE(log_holds("Warning: data set F 260"));
          }},
-        {"F 37 2\nF 260 1\n", [] { EXPECT_FALSE(logged("Warning: data set F 260")); }},
+        {"F 37 2\nF 260 1\n", [] { EXPECT_FALSE(log_holds("Warning: data set F 260")); }},
         {"F 100 1\n",
          [] {
              EXPECT_EQ(stressterms, 1);
-             EXPECT_TRUE(logged("Including Stress terms\n"));
+             EXPECT_TRUE(log_holds("Including Stress terms\n"));
          }},
     };
     expect_stored(cases, std::size(cases));
@@ -519,13 +515,13 @@ TEST(DatasetsF100, ThreadCount) {
     read_control("F 206 64\n");
     const int used = available < 64 ? available : 64;
     EXPECT_EQ(NumChunks, used);
-    EXPECT_TRUE(logged("Max. number of threads: " + std::to_string(available) +
-                       ", value F 206: 64\nUsing " + std::to_string(used) + " threads\n"));
+    EXPECT_TRUE(log_holds("Max. number of threads: " + std::to_string(available) +
+                          ", value F 206: 64\nUsing " + std::to_string(used) + " threads\n"));
     EXPECT_EQ(omp_get_max_threads(), used);
 
     read_control("F 206 0\n");
     EXPECT_EQ(NumChunks, 0);
-    EXPECT_TRUE(logged("Using 0 threads\n"));
-    EXPECT_TRUE(logged("Number of threads: 0 (F 206)\n"));
+    EXPECT_TRUE(log_holds("Using 0 threads\n"));
+    EXPECT_TRUE(log_holds("Number of threads: 0 (F 206)\n"));
     EXPECT_EQ(omp_get_max_threads(), 1);
 }

@@ -40,6 +40,20 @@ std::string read_file(const std::string& name) {
 
 bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
 
+bool log_holds(const std::string& text) {
+    return read_file("boogie").find(text) != std::string::npos;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 int run_command(const std::string& command) {
     int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ProjectDir {
   public:
@@ -21,6 +22,12 @@ class ProjectDir {
 void write_file(const std::string& name, const std::string& text);
 std::string read_file(const std::string& name);
 bool file_exists(const std::string& name);
+
+// True when the log "boogie" of the project holds the text.
+bool log_holds(const std::string& text);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
 
 // Runs a command through the shell and returns its exit status (0..255), or -1.
 int run_command(const std::string& command);
