@@ -70,11 +70,9 @@ TEST(BoundaryProject, ConduitFromTheControlFile) {
 TEST(BoundaryProject, ControlNewKeepsTheRoughnessAsGiven) {
     for (const char* f16 : {"", "F 16 0.05\n"}) {
         ProjectDir project;
-        write_control_project(std::string("G 1 5 5 5 1\nG 3 0 25 50 75 100\nW 1 40 2.0 1.0\n"
-                                          "W 5 1 3 30.0\n") +
-                                  f16,
-                              5, 5);
-        kread();
+        read_control_project(std::string("G 1 5 5 5 1\nG 3 0 25 50 75 100\nW 1 40 2.0 1.0\n"
+                                         "W 5 1 3 30.0\n") +
+                             f16);
         metric();
         multiblock_setup();
         for (int i = 0; i <= xnumber + 1; i++) {

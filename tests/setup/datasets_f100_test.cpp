@@ -5,7 +5,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "setup/setup.h"
-#include "support/fixture.h"
+#include "support/controlproject.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -13,54 +13,9 @@
 #include <omp.h>
 #include <string>
 
-namespace {
-
-// Reads a control file of a 5 x 5 x 5 grid with the given number of sediment sizes followed
-// by text, with the grid sizes that the start-up scan would have found.
-void read_control(const std::string& text, int sizes = 1) {
-    write_file("control", "G 1 5 5 5 " + std::to_string(sizes) + "\n" + text);
-    xnumber = ynumber = znumber = 5;
-    nsizes = sizes;
-    write_flat_koordina(5, 5);
-    clearpointers(); // a fresh project, as at start-up
-    kread();
-}
-
-struct Stored {
-    const char* text;
-    void (*check)();
-};
-
-void expect_stored(const Stored* cases, std::size_t count, int sizes = 1) {
-    for (std::size_t n = 0; n < count; n++) {
-        SCOPED_TRACE(cases[n].text);
-        ProjectDir project;
-        read_control(cases[n].text, sizes);
-        cases[n].check();
-    }
-}
-
-struct Refused {
-    const char* text;
-    const char* message;
-};
-
-// Each text ends the run with code 1 and its message in the log and on standard error.
-void expect_refused(const Refused* cases, std::size_t count) {
-    for (std::size_t n = 0; n < count; n++) {
-        SCOPED_TRACE(cases[n].text);
-        ProjectDir project;
-        EXPECT_EXIT(read_control(cases[n].text), ::testing::ExitedWithCode(1), cases[n].message);
-        EXPECT_NE(read_file("boogie").find(cases[n].message), std::string::npos)
-            << read_file("boogie");
-    }
-}
-
-} // namespace
-
 TEST(DatasetsF100, DefaultsWithoutFDataSets) {
     ProjectDir project;
-    read_control("");
+    read_fresh_control("");
     struct Default {
         const char* name;
         double actual;
@@ -174,7 +129,7 @@ TEST(DatasetsF100, DefaultsWithoutFDataSets) {
 }
 
 TEST(DatasetsF100, ValuesAtTheirLimitsAreStored) {
-    const Stored cases[] = {
+    const StoredText cases[] = {
         {"F 100 0", [] { EXPECT_EQ(stressterms, 0); }},
         {"F 103 0", [] { EXPECT_EQ(roughnessoption, 0); }},
         {"F 106 1e5",
@@ -327,7 +282,7 @@ TEST(DatasetsF100, ValuesAtTheirLimitsAreStored) {
 
 // Values just beyond their limits, and data sets short of a value, end the run with code 1.
 TEST(DatasetsF100, LimitsOfF100ToF159) {
-    const Refused cases[] = {
+    const RefusedText cases[] = {
         {"F 100 -1", "Error for F 100 in control"},
         {"F 100\n", "Error for F 100 in control"},
         {"F 103 -1", "Error for F 103 in control"},
@@ -384,7 +339,7 @@ TEST(DatasetsF100, LimitsOfF100ToF159) {
 
 // The same for F 160 to F 307.
 TEST(DatasetsF100, LimitsOfF160ToF307) {
-    const Refused cases[] = {
+    const RefusedText cases[] = {
         {"F 161 -1", "Error for F 161 in control\n"},
         {"F 164\n", "Error for F 164 in control\n"},
         {"F 167 -1", "Error for F 167 in control\n"},
@@ -442,7 +397,7 @@ TEST(DatasetsF100, LimitsOfF160ToF307) {
 // Data sets with optional values, values per sediment size, or an effect that depends on
 // another data set.
 TEST(DatasetsF100, OptionalValuesAndOrder) {
-    const Stored cases[] = {
+    const StoredText cases[] = {
         // The options after the first are 0 when missing, even after an earlier F 174.
         {"F 174 1 2 3 4\nF 174 1\nF 16 0.5\n",
          [] {
@@ -496,14 +451,14 @@ TEST(DatasetsF100, OptionalValuesAndOrder) {
 // F 199 sets the sizes from 1 on as far as its values go; the others keep F 12's value.
 TEST(DatasetsF100, SchmidtNumberPerSize) {
     ProjectDir project;
-    read_control("F 12 2\nF 199 4 5\nF 16 0.5\n", 3);
+    read_fresh_control("F 12 2\nF 199 4 5\nF 16 0.5\n", 3);
     EXPECT_DOUBLE_EQ(invschmidt[1], 0.25);
     EXPECT_DOUBLE_EQ(invschmidt[2], 0.2);
     EXPECT_EQ(invschmidt[3], 0.5);
     EXPECT_EQ(ksbed, 0.5);
 
     // With as many values as sizes, the value after them is free text again.
-    read_control("F 199 1 2 4 8\n", 3);
+    read_fresh_control("F 199 1 2 4 8\n", 3);
     EXPECT_DOUBLE_EQ(invschmidt[3], 0.25);
     EXPECT_EQ(invschmidt[4], 1.0);
 }
@@ -512,14 +467,14 @@ TEST(DatasetsF100, SchmidtNumberPerSize) {
 TEST(DatasetsF100, ThreadCount) {
     const int available = omp_get_max_threads();
     ProjectDir project;
-    read_control("F 206 64\n");
+    read_fresh_control("F 206 64\n");
     const int used = available < 64 ? available : 64;
     EXPECT_EQ(NumChunks, used);
     EXPECT_TRUE(log_holds("Max. number of threads: " + std::to_string(available) +
                           ", value F 206: 64\nUsing " + std::to_string(used) + " threads\n"));
     EXPECT_EQ(omp_get_max_threads(), used);
 
-    read_control("F 206 0\n");
+    read_fresh_control("F 206 0\n");
     EXPECT_EQ(NumChunks, 0);
     EXPECT_TRUE(log_holds("Using 0 threads\n"));
     EXPECT_TRUE(log_holds("Number of threads: 0 (F 206)\n"));

@@ -4,7 +4,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "setup/setup.h"
-#include "support/fixture.h"
+#include "support/controlproject.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -12,56 +12,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-// Reads a control file of a 5 x 5 x 5 grid with the given number of sediment sizes followed
-// by text, with the grid sizes that the start-up scan would have found.
-void read_control(const std::string& text, int sizes = 1) {
-    write_file("control", "G 1 5 5 5 " + std::to_string(sizes) + "\n" + text);
-    xnumber = ynumber = znumber = 5;
-    nsizes = sizes;
-    write_flat_koordina(5, 5);
-    clearpointers(); // a fresh project, as at start-up
-    kread();
-}
-
-struct Stored {
-    const char* text;
-    void (*check)();
-};
-
-void expect_stored(const Stored* cases, std::size_t count, int sizes = 1) {
-    for (std::size_t n = 0; n < count; n++) {
-        SCOPED_TRACE(cases[n].text);
-        ProjectDir project;
-        read_control(cases[n].text, sizes);
-        cases[n].check();
-    }
-}
-
-struct Refused {
-    const char* text;
-    const char* message;
-    int code;
-};
-
-// Each text ends the run with its message in the log (and on standard error) and its code.
-void expect_refused(const Refused* cases, std::size_t count) {
-    for (std::size_t n = 0; n < count; n++) {
-        SCOPED_TRACE(cases[n].text);
-        ProjectDir project;
-        EXPECT_EXIT(read_control(cases[n].text), ::testing::ExitedWithCode(cases[n].code & 0xFF),
-                    cases[n].message);
-        EXPECT_NE(read_file("boogie").find(cases[n].message), std::string::npos)
-            << read_file("boogie");
-    }
-}
-
-} // namespace
-
 TEST(DatasetsF, DefaultsWithoutFDataSets) {
     ProjectDir project;
-    read_control("");
+    read_fresh_control("");
     struct Default {
         const char* name;
         double actual;
@@ -195,7 +148,7 @@ TEST(DatasetsF, DefaultsWithoutFDataSets) {
 
 // Every value at the edge of its range is accepted and stored.
 TEST(DatasetsF, ValuesAtTheirLimitsAreStored) {
-    const Stored cases[] = {
+    const StoredText cases[] = {
         {"F 1 C", [] { EXPECT_EQ(debugmode, 'C'); }},
         {"F 3 2e-5", [] { EXPECT_EQ(initcriterion, 2e-5); }},
         {"F 4 10 7 2e-5",
@@ -407,7 +360,7 @@ TEST(DatasetsF, ValuesAtTheirLimitsAreStored) {
 // Every value just beyond its range, and every counted data set short of a value, ends the run
 // with the data set's message and code.
 TEST(DatasetsF, LimitsOfF1ToF24) {
-    const Refused cases[] = {
+    const RefusedText cases[] = {
         {"F 4 10.001 500 1e-5", "Error for F 4 in control", 1},
         {"F 4 -0.001 500 1e-5", "Error for F 4 in control", 1},
         {"F 4 0.5 500\nF 16 1", "Error for F 4 in control", 1},
@@ -463,7 +416,7 @@ TEST(DatasetsF, LimitsOfF1ToF24) {
 
 // The same for F 25 to F 49.
 TEST(DatasetsF, LimitsOfF25ToF49) {
-    const Refused cases[] = {
+    const RefusedText cases[] = {
         {"F 25 0.0009 2 0.5 0.8 5", "Error for F 25 in control", 1},
         {"F 25 0.35 10.01 0.5 0.8 5", "Error for F 25 in control", 1},
         {"F 25 0.35 2 1.001 0.8 5", "Error for F 25 in control", 1},
@@ -522,7 +475,7 @@ TEST(DatasetsF, LimitsOfF25ToF49) {
 
 // The same for F 50 to F 99.
 TEST(DatasetsF, LimitsOfF50ToF99) {
-    const Refused cases[] = {
+    const RefusedText cases[] = {
         {"F 50 11", "Error for F 50 in control", 1},
         {"F 50 -1", "Error for F 50 in control", 1},
         {"F 51 2.01", "Error for F 51 in control", 1},
@@ -576,7 +529,7 @@ TEST(DatasetsF, LimitsOfF50ToF99) {
 // that is not printable; each letter sets its flag, other characters set nothing.
 TEST(DatasetsF, OptionLetters) {
     ProjectDir project;
-    read_control("F 7 NB\nF 16 0.5\n");
+    read_fresh_control("F 7 NB\nF 16 0.5\n");
     EXPECT_EQ(std::string(runoptions + 1, 4), " NB\n");
     EXPECT_EQ(runoptions[0], '\0');
     EXPECT_EQ(runoptions[5], '\0');
@@ -585,7 +538,7 @@ TEST(DatasetsF, OptionLetters) {
     EXPECT_EQ(optionA, 1);
     EXPECT_EQ(ksbed, 0.5);
 
-    read_control("F 7 ACDEGIJ\nF 7 PVXZnb1\n");
+    read_fresh_control("F 7 ACDEGIJ\nF 7 PVXZnb1\n");
     EXPECT_EQ(std::string(runoptions + 1, 8), " PVXZnb1");
     const int flags[] = {optionA, optionC, optionD, optionE, optionG, optionI,
                          optionJ, optionP, optionV, optionX, optionZ};
@@ -599,7 +552,7 @@ TEST(DatasetsF, OptionLetters) {
 
 // Data sets whose effect depends on another data set or on what follows them.
 TEST(DatasetsF, OrderAndDerivedValues) {
-    const Stored cases[] = {
+    const StoredText cases[] = {
         // The RNG model's c_mu gives way to an F 286 read later, and only then.
         {"F 24 1\nF 286 0.09\n",
          [] {
@@ -668,6 +621,6 @@ TEST(DatasetsF, OrderAndDerivedValues) {
 }
 
 TEST(DatasetsF, LetterTestSeesTheKeyOfTheNextDataSet) {
-    const Refused cases[] = {{"F 10\nF 16 0.5\n", "Error for F 10 in control", 1}};
+    const RefusedText cases[] = {{"F 10\nF 16 0.5\n", "Error for F 10 in control", 1}};
     expect_refused(cases, std::size(cases));
 }

@@ -19,17 +19,8 @@ namespace {
 // ghost cells 1 and 6.
 const std::string GRID = "G 1 5 5 5 1\n";
 
-std::string repeat(const std::string& line, int times) {
-    std::string text;
-    for (int n = 0; n < times; n++) {
-        text += line;
-    }
-    return text;
-}
-
 void read_control(const std::string& body) {
-    write_control_project(GRID + body);
-    kread();
+    read_control_project(GRID + body);
 }
 
 TEST(GDataSets, DefaultsWithOnlyTheGridSizes) {
@@ -59,22 +50,10 @@ TEST(GDataSets, DefaultsWithOnlyTheGridSizes) {
 
 // ---- Values that are stored ----
 
-struct Accepted {
-    const char* name;
-    std::string body;
-    void (*check)();
-};
-
-void PrintTo(const Accepted& item, std::ostream* out) {
-    *out << item.name;
-}
-
-class GAccepts : public ::testing::TestWithParam<Accepted> {};
+class GAccepts : public ::testing::TestWithParam<StoredCase> {};
 
 TEST_P(GAccepts, StoresTheValues) {
-    ProjectDir project;
-    read_control(GetParam().body);
-    GetParam().check();
+    expect_stored(GRID, GetParam());
 }
 
 std::string levels(int count) {
@@ -86,7 +65,7 @@ std::string levels(int count) {
     return text + "\n";
 }
 
-const Accepted accepted[] = {
+const StoredCase accepted[] = {
     {"G2InteriorEdges", "G 2 2 5 2 5\n",
      [] {
          EXPECT_EQ(dryi1, 2);
@@ -275,29 +254,15 @@ INSTANTIATE_TEST_SUITE_P(G, GAccepts, ::testing::ValuesIn(accepted),
 
 // ---- Values that end the run ----
 
-struct Refused {
-    const char* name;
-    std::string body;
-    int code; // as the parent sees it: code & 0xFF
-    const char* message;
-};
-
-void PrintTo(const Refused& item, std::ostream* out) {
-    *out << item.name;
-}
-
-class GRefuses : public ::testing::TestWithParam<Refused> {};
+class GRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(GRefuses, EndsWithTheMessage) {
-    ProjectDir project;
-    write_control_project(GRID + GetParam().body);
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(GetParam().code),
-                message_pattern(GetParam().message));
+    expect_refused(GRID, GetParam());
 }
 
 const char* const G7_LIMIT = "Input error for G 7 in control\nData sets must not exceed 19\n";
 
-const Refused refused[] = {
+const RefusedCase refused[] = {
     {"G2FirstColumnOnWall", "G 2 1 5 2 5\n", 1, "Input error for G 2 in control"},
     {"G2BeyondLastColumn", "G 2 2 6 2 5\n", 1, "Input error for G 2 in control"},
     {"G2Reversed", "G 2 3 2 2 5\n", 1, "Input error for G 2 in control"},
@@ -435,8 +400,7 @@ TEST(GDataSets, G50WrongSwitchIsLoggedAndKept) {
 TEST(GDataSets, G12WarnsBeyondFiftySizes) {
     ProjectDir project;
     nsizes = 60;
-    write_control_project("G 12 1" + repeat(" 0.02", 50) + "\nG 1 5 5 5 1\n");
-    kread();
+    read_control_project("G 12 1" + repeat(" 0.02", 50) + "\nG 1 5 5 5 1\n");
     EXPECT_EQ(inflowfracNo, 1);
     EXPECT_EQ(inflowfrac[1].fraction[50], 0.02);
     EXPECT_NE(read_file("boogie").find("Warning, only the first 50 sediment sizes\nare read on "

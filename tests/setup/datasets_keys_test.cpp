@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ostream>
 #include <string>
 
 namespace {
@@ -20,17 +19,8 @@ namespace {
 // A 5 x 5 x 5 grid with one sediment size: interior cells 2..5, ghost cells 1 and 6.
 const std::string GRID = "G 1 5 5 5 1\n";
 
-std::string repeat(const std::string& line, int times) {
-    std::string text;
-    for (int n = 0; n < times; n++) {
-        text += line;
-    }
-    return text;
-}
-
 void read_control(const std::string& body) {
-    write_control_project(GRID + body);
-    kread();
+    read_control_project(GRID + body);
 }
 
 TEST(KeyDataSets, DefaultsWithOnlyTheGridSizes) {
@@ -76,25 +66,13 @@ TEST(KeyDataSets, DefaultsWithOnlyTheGridSizes) {
 
 // ---- Values that are stored ----
 
-struct Accepted {
-    const char* name;
-    std::string body;
-    void (*check)();
-};
-
-void PrintTo(const Accepted& item, std::ostream* out) {
-    *out << item.name;
-}
-
-class KeyAccepts : public ::testing::TestWithParam<Accepted> {};
+class KeyAccepts : public ::testing::TestWithParam<StoredCase> {};
 
 TEST_P(KeyAccepts, StoresTheValues) {
-    ProjectDir project;
-    read_control(GetParam().body);
-    GetParam().check();
+    expect_stored(GRID, GetParam());
 }
 
-const Accepted accepted[] = {
+const StoredCase accepted[] = {
     {"HSetZero", "H 0 2 1.5 0 16 2.5 16 0\n",
      [] {
          EXPECT_EQ(Hcount[0], 2);
@@ -280,27 +258,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyAccepts, ::testing::ValuesIn(accepted),
 
 // ---- Values that end the run ----
 
-struct Refused {
-    const char* name;
-    std::string body;
-    int code; // as the parent sees it: code & 0xFF
-    std::string message;
-};
-
-void PrintTo(const Refused& item, std::ostream* out) {
-    *out << item.name;
-}
-
-class KeyRefuses : public ::testing::TestWithParam<Refused> {};
+class KeyRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(KeyRefuses, EndsWithTheMessage) {
-    ProjectDir project;
-    write_control_project(GRID + GetParam().body);
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(GetParam().code),
-                message_pattern(GetParam().message));
+    expect_refused(GRID, GetParam());
 }
 
-const Refused refused[] = {
+const RefusedCase refused[] = {
     {"HTwentyOnePoints", "H 1 21\n", 1,
      "Input error for H 1 in control\nData points must not exceed 20\n"},
     {"HIntegerAboveSixteen", "H 1 1 1.0 17 0\n", 1, "Input error for H 1 in control\n"},

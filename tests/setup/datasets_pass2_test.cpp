@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 namespace {
@@ -20,8 +19,7 @@ namespace {
 const std::string BED = "G 1 5 5 5 2\nN 1 1 0.6\nN 1 2 0.4\nN 2 1 0.25\nN 2 2 0.75\n";
 
 void read_control(const std::string& body) {
-    write_control_project(BED + body);
-    kread();
+    read_control_project(BED + body);
 }
 
 // Fractions of sizes 1 and 2 of a column in one bed layer.
@@ -92,47 +90,35 @@ TEST(BedComposition, IncompleteDataSetIsSkipped) {
     EXPECT_EQ(energysection, 2);
 }
 
-struct Refused {
-    const char* name;
-    std::string body;
-    std::string message;
-};
-
-void PrintTo(const Refused& item, std::ostream* out) {
-    *out << item.name;
-}
-
-class SecondPassRefuses : public ::testing::TestWithParam<Refused> {};
+class SecondPassRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(SecondPassRefuses, EndsWithTheMessage) {
-    ProjectDir project;
-    write_control_project(BED + GetParam().body);
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1), message_pattern(GetParam().message));
+    expect_refused(BED, GetParam());
 }
 
 const char* const B_ERROR = "Input error for B in control";
 const char* const W5_INDEX = "Input error for W 5 in control, wrong integer index";
 
-const Refused refused[] = {
-    {"BSetTwenty", "B 20 1 2 2 3\n", B_ERROR},
-    {"BSetMinusTwenty", "B -20 1 2 2 3\n", B_ERROR},
-    {"BFirstBeyondGhost", "B 1 7 7 2 3\n", B_ERROR},
-    {"BLastBelowOne", "B 1 0 0 2 3\n", B_ERROR},
-    {"BFirstPointBeyondGrid", "B 1 1 2 6 6\n", B_ERROR},
-    {"BLastPointOnWall", "B 1 1 2 1 1\n", B_ERROR},
-    {"BPointsReversed", "B 1 1 2 4 3\n", B_ERROR},
-    {"BSectionsReversed", "B 1 3 2 2 3\n", B_ERROR},
+const RefusedCase refused[] = {
+    {"BSetTwenty", "B 20 1 2 2 3\n", 1, B_ERROR},
+    {"BSetMinusTwenty", "B -20 1 2 2 3\n", 1, B_ERROR},
+    {"BFirstBeyondGhost", "B 1 7 7 2 3\n", 1, B_ERROR},
+    {"BLastBelowOne", "B 1 0 0 2 3\n", 1, B_ERROR},
+    {"BFirstPointBeyondGrid", "B 1 1 2 6 6\n", 1, B_ERROR},
+    {"BLastPointOnWall", "B 1 1 2 1 1\n", 1, B_ERROR},
+    {"BPointsReversed", "B 1 1 2 4 3\n", 1, B_ERROR},
+    {"BSectionsReversed", "B 1 3 2 2 3\n", 1, B_ERROR},
     // Columns outside the bed arrays are refused before anything is written.
-    {"BFirstNegative", "B 1 -1 2 2 3\n", B_ERROR},
-    {"BLastBeyondGhost", "B 1 1 7 2 3\n", B_ERROR},
-    {"BFirstPointNegative", "B 1 1 2 -1 3\n", B_ERROR},
-    {"BLastPointBeyondGhost", "B 1 1 2 2 7\n", B_ERROR},
-    {"W5BeyondGhost", "W 5 1 7 40\n", W5_INDEX},
-    {"W5Negative", "W 5 1 -1 40\n", W5_INDEX},
-    {"W5NegativeCount", "W 5 -1\n", W5_INDEX},
-    {"W5SecondPairTooRough", "W 5 2 3 40 5 200\n",
+    {"BFirstNegative", "B 1 -1 2 2 3\n", 1, B_ERROR},
+    {"BLastBeyondGhost", "B 1 1 7 2 3\n", 1, B_ERROR},
+    {"BFirstPointNegative", "B 1 1 2 -1 3\n", 1, B_ERROR},
+    {"BLastPointBeyondGhost", "B 1 1 2 2 7\n", 1, B_ERROR},
+    {"W5BeyondGhost", "W 5 1 7 40\n", 1, W5_INDEX},
+    {"W5Negative", "W 5 1 -1 40\n", 1, W5_INDEX},
+    {"W5NegativeCount", "W 5 -1\n", 1, W5_INDEX},
+    {"W5SecondPairTooRough", "W 5 2 3 40 5 200\n", 1,
      "Input error for W 5 in control, i=2\nManning's factor outside allowable range\n"},
-    {"W5BelowOne", "W 5 1 3 0.5\n",
+    {"W5BelowOne", "W 5 1 3 0.5\n", 1,
      "Input error for W 5 in control, i=1\nManning's factor outside allowable range\n"},
 };
 
@@ -197,29 +183,24 @@ TEST(BedShear, MarkedNotComputedOverTheBed) {
 // so a data set behind a short F 2 or T line is read, and a B or W inside the step letters or
 // the title never starts one. (One kread per test: the arrays of a process are allocated once
 // and keep their values.)
-TEST(SecondPassSkip, DataSetAfterShortStepLettersIsRead) {
-    ProjectDir project;
-    read_control("F 2 W\nB 2 1 6 1 6\n");
-    EXPECT_EQ(bedtype[3][3], 2);
+class SecondPassSkip : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(SecondPassSkip, ReadsWhatTheFirstPassRead) {
+    expect_stored(BED, GetParam());
 }
 
-TEST(SecondPassSkip, DataSetAfterTitleIsRead) {
-    ProjectDir project;
-    read_control("T Bank With Weir\nB 2 1 6 1 6\n");
-    EXPECT_EQ(bedtype[3][3], 2);
-}
-
-TEST(SecondPassSkip, LettersElevenToTwentyOfStepLettersStartNothing) {
-    ProjectDir project;
+const StoredCase skipped[] = {
+    {"DataSetAfterShortStepLettersIsRead", "F 2 W\nB 2 1 6 1 6\n",
+     [] { EXPECT_EQ(bedtype[3][3], 2); }},
+    {"DataSetAfterTitleIsRead", "T Bank With Weir\nB 2 1 6 1 6\n",
+     [] { EXPECT_EQ(bedtype[3][3], 2); }},
     // Behind the number: a blank, nine step letters, then "B 2 1 6 1 " as letters 11..20.
-    read_control("F 2 WWWWWWWWWB 2 1 6 1 6\n");
-    EXPECT_EQ(bedtype[3][3], 0);
-}
+    {"LettersElevenToTwentyOfStepLettersStartNothing", "F 2 WWWWWWWWWB 2 1 6 1 6\n",
+     [] { EXPECT_EQ(bedtype[3][3], 0); }},
+    {"W5InsideTheTitleStartsNothing", "T W 5 1 3 20\n", [] { EXPECT_EQ(manning[3], 50.0); }},
+};
 
-TEST(SecondPassSkip, W5InsideTheTitleStartsNothing) {
-    ProjectDir project;
-    read_control("T W 5 1 3 20\n");
-    EXPECT_EQ(manning[3], 50.0);
-}
+INSTANTIATE_TEST_SUITE_P(Pass2, SecondPassSkip, ::testing::ValuesIn(skipped),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

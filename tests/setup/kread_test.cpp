@@ -5,7 +5,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "setup/setup.h"
-#include "support/fixture.h"
+#include "support/controlproject.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,9 @@
 namespace {
 const std::string sizes = "G 1 5 6 7 2\n";
 
+// The control text with a grid file of its grid: kread ends with the grid.
 void read_control(const std::string& text) {
-    write_file("control", text);
-    write_flat_koordina(5, 6); // kread ends with the grid
-    kread();
+    read_control_project(text, 5, 6);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "setup/setup.h"
+#include "support/controlproject.h"
 #include "support/fixture.h"
 #include "support/project.h"
 
@@ -24,9 +25,7 @@ namespace {
 // Reads a control file of an xpoints x ypoints grid (its G 1 stands before every data set that
 // is tested against the grid sizes, so none sees the sizes of a start-up scan).
 void read_control(const std::string& text, int xpoints, int ypoints) {
-    write_file("control", text);
-    write_flat_koordina(xpoints, ypoints);
-    kread();
+    read_control_project(text, xpoints, ypoints);
 }
 
 // Writes control.new of the parameters in memory and returns its text.
