@@ -42,6 +42,21 @@ constexpr int NX = 7, NY = 6, NZ = 5;
 constexpr int NX = 11, NY = 8, NZ = 7;
 #endif
 
+// The manufactured diffusion problem of equation 1, with 1 / wap stored for the sweeps.
+void diffusion_problem() {
+    equation = EQ_U;
+    fill_diffusion();
+    manufacture_source(false, false);
+    store_apinv();
+}
+
+// The field after one call of the solver from the start field 0.
+std::vector<double> solve_from_zero() {
+    start_field(0.0);
+    WaterGaussSeidel();
+    return field_copy();
+}
+
 } // namespace
 
 // ---- Convergence to the manufactured solution ----
@@ -54,11 +69,8 @@ class GaussSeidelConvergence : public ::testing::TestWithParam<Mode> {
 TEST_P(GaussSeidelConvergence, ReachesTheExactDiscreteSolution) {
     ASSERT_TRUE(build_box(NX, NY, NZ, [] { F164switch = 31; }));
     set_mode(GetParam());
-    equation = EQ_U;
-    fill_diffusion();
-    manufacture_source(false, false);
+    diffusion_problem();
     start_field(0.0);
-    store_apinv();
     const std::vector<double> before = field_copy();
     gssweeps = 10;
     for (int call = 0; call < 100 && max_error() > 1e-12; call++) {
@@ -67,19 +79,7 @@ TEST_P(GaussSeidelConvergence, ReachesTheExactDiscreteSolution) {
     // The discrete solution is reached to round-off (the field is of order 1).
     EXPECT_LT(max_error(), 1e-11);
     // The layers outside the interior are read, never written.
-    const std::vector<double> after = field_copy();
-    std::size_t n = 0;
-    for (int i = 0; i <= xnumber + 2; i++) {
-        for (int j = 0; j <= ynumber + 2; j++) {
-            for (int k = 0; k <= znumber + 2; k++, n++) {
-                const bool interior =
-                    i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
-                if (!interior) {
-                    ASSERT_EQ(after[n], before[n]) << i << " " << j << " " << k;
-                }
-            }
-        }
-    }
+    ASSERT_TRUE(only_interior_changed(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,21 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GaussSeidelSnapshot, GivesTheSameFieldWithAnyNumberOfThreads) {
     ProjectDir project;
     ASSERT_TRUE(build_box(NX, NY, NZ, [] { F164switch = 31; }));
-    equation = EQ_U;
-    fill_diffusion();
-    manufacture_source(false, false);
-    store_apinv();
+    diffusion_problem();
     gssweeps = 3;
     std::vector<double> first;
     for (int threads : {1, 2, 3, 4, 12}) {
-        start_field(0.0);
         NumChunks = threads;
-        WaterGaussSeidel();
+        const std::vector<double> solved = solve_from_zero();
         if (first.empty()) {
-            first = field_copy();
+            first = solved;
             ASSERT_GT(max_error(), 1e-3); // far from converged: the passes themselves compare
         } else {
-            EXPECT_EQ(field_copy(), first) << threads << " threads";
+            EXPECT_EQ(solved, first) << threads << " threads";
         }
     }
 }
@@ -117,18 +113,11 @@ TEST(GaussSeidelSnapshot, GivesTheSameFieldWithAnyNumberOfThreads) {
 TEST(GaussSeidelLinks, WithEveryLinkEntryZeroGivesTheSingleBlockSweep) {
     ProjectDir project;
     ASSERT_TRUE(build_box(NX, NY, NZ));
-    equation = EQ_U;
-    fill_diffusion();
-    manufacture_source(false, false);
-    store_apinv();
+    diffusion_problem();
     gssweeps = 2;
-    start_field(0.0);
-    WaterGaussSeidel();
-    const std::vector<double> single = field_copy();
-    start_field(0.0);
+    const std::vector<double> single = solve_from_zero();
     MBNo = 1;
-    WaterGaussSeidel();
-    EXPECT_EQ(field_copy(), single);
+    EXPECT_EQ(solve_from_zero(), single);
 }
 
 // ---- Flush of values below 1e-30 ----
@@ -190,17 +179,10 @@ TEST(GaussSeidelSnapshot, WithoutTheSnapshotArrayRunsTheSerialSweep) {
     ProjectDir project;
     ASSERT_TRUE(build_box(NX, NY, NZ)); // F 164 was 0 when the arrays were made: no fcopy
     ASSERT_EQ(fcopy, nullptr);
-    equation = EQ_U;
-    fill_diffusion();
-    manufacture_source(false, false);
-    store_apinv();
+    diffusion_problem();
     gssweeps = 2;
-    start_field(0.0);
-    WaterGaussSeidel();
-    const std::vector<double> serial = field_copy();
-    start_field(0.0);
+    const std::vector<double> serial = solve_from_zero();
     NumChunks = 3;
     F164switch = 31;
-    WaterGaussSeidel();
-    EXPECT_EQ(field_copy(), serial);
+    EXPECT_EQ(solve_from_zero(), serial);
 }

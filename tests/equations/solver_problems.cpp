@@ -170,13 +170,15 @@ void manufacture_source(bool thirteen, bool links) {
     }
 }
 
+bool interior_cell(int i, int j, int k) {
+    return i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
+}
+
 void start_field(double start) {
     for (int i = 0; i <= xnumber + 2; i++) {
         for (int j = 0; j <= ynumber + 2; j++) {
             for (int k = 0; k <= znumber + 2; k++) {
-                const bool interior =
-                    i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
-                f[i][j][k] = interior ? start : manufactured(i, j, k);
+                f[i][j][k] = interior_cell(i, j, k) ? start : manufactured(i, j, k);
             }
         }
     }
@@ -207,4 +209,21 @@ double max_error() {
 std::vector<double> field_copy() {
     const std::size_t count = static_cast<std::size_t>(xnumber + 3) * (ynumber + 3) * (znumber + 3);
     return std::vector<double>(f[0][0], f[0][0] + count);
+}
+
+::testing::AssertionResult only_interior_changed(const std::vector<double>& before) {
+    const std::vector<double> after = field_copy();
+    std::size_t n = 0;
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++, n++) {
+                if (!interior_cell(i, j, k) && after[n] != before[n]) {
+                    return ::testing::AssertionFailure() << "f(" << i << ", " << j << ", " << k
+                                                         << ") changed from " << before[n]
+                                                         << " to " << after[n];
+                }
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
 }

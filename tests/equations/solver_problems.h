@@ -7,6 +7,8 @@
 
 #include "support/project.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
 
@@ -42,6 +44,9 @@ double cell_residual(double*** field, int i, int j, int k, bool thirteen, bool l
 // source = wap u - sum a_nb u_nb over the interior cells, so that u solves the equations.
 void manufacture_source(bool thirteen, bool links);
 
+// True for the interior cells 2..xnumber, 2..ynumber, 2..znumber.
+bool interior_cell(int i, int j, int k);
+
 // f: u on every layer outside the interior (indices 0, 1 and n+1, n+2), start inside.
 void start_field(double start);
 
@@ -53,3 +58,7 @@ double max_error();
 
 // Copy of f over its whole extent, for comparisons.
 std::vector<double> field_copy();
+
+// Success when f differs from the copy before (field_copy) in interior cells only; else a
+// failure that names the first cell outside the interior that changed.
+::testing::AssertionResult only_interior_changed(const std::vector<double>& before);

@@ -58,19 +58,7 @@ TEST_F(TdmaTest, SolvesUncoupledLinesInOneSweep) {
     // Exact apart from the 1e-20 added to the pivots and round-off.
     EXPECT_LT(max_error(), 1e-13);
     // The boundary cells at both ends of every line are read, never written.
-    const std::vector<double> after = field_copy();
-    std::size_t n = 0;
-    for (int i = 0; i <= xnumber + 2; i++) {
-        for (int j = 0; j <= ynumber + 2; j++) {
-            for (int k = 0; k <= znumber + 2; k++, n++) {
-                const bool interior =
-                    i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
-                if (!interior) {
-                    ASSERT_EQ(after[n], before[n]) << i << " " << j << " " << k;
-                }
-            }
-        }
-    }
+    ASSERT_TRUE(only_interior_changed(before));
 }
 
 TEST_F(TdmaTest, AFixedCellSplitsItsLine) {
