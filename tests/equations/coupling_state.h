@@ -1,6 +1,7 @@
 // Flow state for the tests of the pressure-velocity coupling: what the boundary set-up gives a
 // channel built by the fixture (relaxation factors, active cells and columns, bed flags, wall
-// flags of a closed channel), cell centres, and the comparison of whole field arrays.
+// flags of a closed channel), a varied flow, cell centres, and the comparison of whole field
+// arrays.
 #pragma once
 
 #include "common/arrays.h"
@@ -61,6 +62,20 @@ inline void set_varied_dcoef(double scale) {
         for (int j = 0; j <= ynumber + 1; j++) {
             for (int k = 0; k <= znumber + 1; k++) {
                 dcoef[i][j][k] = scale * (1.0 + 0.3 * std::sin(1.0 * i + 2.0 * j + 3.0 * k));
+            }
+        }
+    }
+}
+
+// A smooth, non-uniform flow and pressure, so that every face has its own flux.
+inline void set_varied_flow() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                xvel[i][j][k] = 1.0 + 0.2 * std::sin(0.7 * i + 0.3 * j + 0.5 * k);
+                yvel[i][j][k] = 0.1 * std::cos(0.4 * i - 0.9 * j + 0.2 * k);
+                zvel[i][j][k] = 0.02 * std::sin(0.3 * i + 0.8 * j - 0.6 * k);
+                pressure[i][j][k] = 100.0 * std::sin(1.3 * i + 0.7 * j) + 50.0 * std::cos(2.1 * k);
             }
         }
     }

@@ -25,19 +25,6 @@ using namespace coupling;
 
 namespace {
 
-void set_varied_flow() {
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                xvel[i][j][k] = 1.0 + 0.2 * std::sin(0.7 * i + 0.3 * j + 0.5 * k);
-                yvel[i][j][k] = 0.1 * std::cos(0.4 * i - 0.9 * j + 0.2 * k);
-                zvel[i][j][k] = 0.02 * std::sin(0.3 * i + 0.8 * j - 0.6 * k);
-                pressure[i][j][k] = 100.0 * std::sin(1.3 * i + 0.7 * j) + 50.0 * std::cos(2.1 * k);
-            }
-        }
-    }
-}
-
 void set_correction(const std::function<double(int, int, int)>& value) {
     for (int i = 0; i <= xnumber + 2; i++) {
         for (int j = 0; j <= ynumber + 2; j++) {
