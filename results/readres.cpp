@@ -189,8 +189,11 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
     }
     case 'F':
     case 'E':
-    case 'D': {
-        if (!text.read_ints(index, 3) || !text.read_reals(value, 9)) {
+    case 'D':
+    case 'B': {
+        // B records end before the pressure, which keeps its value.
+        const bool withpressure = letter != 'B';
+        if (!text.read_ints(index, 3) || !text.read_reals(value, withpressure ? 9 : 8)) {
             return false;
         }
         if (!node_in_range(index, letter == 'F' ? 0 : 1)) {
@@ -211,27 +214,9 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
         flow1[i][j][k] = value[5];
         flow2[i][j][k] = value[6];
         flow3[i][j][k] = value[7];
-        pressure[i][j][k] = value[8];
-        reading.valuerecords++;
-        return true;
-    }
-    case 'B': {
-        if (!text.read_ints(index, 3) || !text.read_reals(value, 8)) {
-            return false;
+        if (withpressure) {
+            pressure[i][j][k] = value[8];
         }
-        if (!node_in_range(index, 1)) {
-            return true;
-        }
-        long i = index[0], j = index[1], k = index[2];
-        xvel[i][j][k] = value[0];
-        yvel[i][j][k] = value[1];
-        zvel[i][j][k] = value[2];
-        kinen[i][j][k] = value[3];
-        epsilon[i][j][k] = value[4];
-        turbvisc[i][j][k] = turbvisc_from(value[3], value[4]);
-        flow1[i][j][k] = value[5];
-        flow2[i][j][k] = value[6];
-        flow3[i][j][k] = value[7];
         reading.valuerecords++;
         return true;
     }
