@@ -35,13 +35,6 @@ inline double face_diffusivity(double gammalower, double gammaupper, double dlow
     return (gammalower * dupper + gammaupper * dlower) / (dlower + dupper);
 }
 
-// A side link (s, q) of a cross-section, when it lies inside the grid.
-inline bool link_cell(const int* link, int& s, int& q) {
-    s = link[0];
-    q = link[1];
-    return s >= 2 && s <= xnumber && q >= 2 && q <= ynumber;
-}
-
 // Coefficients of a block-link face between the side cell of cross-section i and its seam
 // cell, at level k. side 1: the right side (j = 2, seam below in j); side 2: the left side
 // (j = ynumber, seam above). Returns the coefficient of the side cell towards the seam cell
@@ -84,7 +77,6 @@ void coeffe_powerlawOpenMP(int istart, int iend) {
     const double extra = equation <= EQ_W ? F13visc : 0.0;
     const int lastface = std::min(iend, xnumber - 1);
     const bool holdsfirst = istart <= 2 && 2 <= iend;
-    const bool holdslast = istart <= xnumber && xnumber <= iend;
     // Cross-sections whose ae this chunk assigns: the upper cells of its i-faces, and the
     // first cross-section of the grid.
     const int aefirst = holdsfirst ? 2 : istart + 1;
@@ -109,22 +101,7 @@ void coeffe_powerlawOpenMP(int istart, int iend) {
     }
 
     // Inflow and outflow faces of the grid: only what flows in from the ghost cell couples.
-    if (holdsfirst) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                ae[2][j][k] = std::max(flow1[1][j][k], 0.0);
-                aw[1][j][k] = 0.0;
-            }
-        }
-    }
-    if (holdslast) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                aw[xnumber][j][k] = std::max(-flow1[xnumber][j][k], 0.0);
-                ae[xnumber + 1][j][k] = 0.0;
-            }
-        }
-    }
+    end_faces(istart, iend);
 
     for (int i = istart; i <= iend; i++) {
         // j-faces, then the two sides of the cross-section.
@@ -236,36 +213,9 @@ void coeffe_powerlawOpenMP(int istart, int iend) {
         }
     }
 
-    // Walls: no convection or diffusion through a flagged face. The lower-face coefficient ae
-    // is cut by the chunk that assigned it.
-    for (int i = aefirst; i <= aelast; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                if (wallflagi[i][j][k] == 1) {
-                    ae[i][j][k] = 0.0;
-                }
-            }
-        }
-    }
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                if (wallflagi[i][j][k] == -1) {
-                    aw[i][j][k] = 0.0;
-                }
-                if (wallflagj[i][j][k] == 1) {
-                    as[i][j][k] = 0.0;
-                } else if (wallflagj[i][j][k] == -1) {
-                    an[i][j][k] = 0.0;
-                }
-                if (wallflagk[i][j][k] == 1) {
-                    ab[i][j][k] = 0.0;
-                } else if (wallflagk[i][j][k] == -1) {
-                    at[i][j][k] = 0.0;
-                }
-            }
-        }
-    }
+    // Walls: no convection or diffusion through a flagged face. Each coefficient is cut by the
+    // chunk that assigned it (ae of the cells aefirst..aelast here).
+    cut_wall_couplings(istart, iend);
 }
 
 // Serial twin: the same assembly over every cross-section.

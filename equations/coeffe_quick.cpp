@@ -77,15 +77,6 @@ inline void add_shared(double& entry, double value) {
     entry += value;
 }
 
-void clear_coefficients(int i) {
-    double*** arrays[12] = {ae, aw, as, an, ab, at, aee, aww, ass, ann, abb, att};
-    for (double*** a : arrays) {
-        for (int j = 1; j <= ynumber; j++) {
-            std::fill(a[i][j] + 1, a[i][j] + znumber + 1, 0.0);
-        }
-    }
-}
-
 // k-faces, bed and surface faces of the columns of cross-section i.
 void vertical_faces(int i, double model) {
     const double factor = model * diffusionfactorA * invschmidt[0];
@@ -165,12 +156,7 @@ void coeffe_quickOpenMP(int istart, int iend) {
     const bool holdsfirst = istart <= 2 && 2 <= iend;
     const bool holdslast = istart <= xnumber && xnumber <= iend;
 
-    if (holdsfirst) {
-        clear_coefficients(1);
-    }
-    for (int i = istart; i <= iend; i++) {
-        clear_coefficients(i);
-    }
+    clear_thirteen_point(istart, iend);
 #pragma omp barrier
 
     const double factor = model * diffusionfactorB * invschmidt[0];

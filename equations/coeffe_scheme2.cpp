@@ -27,10 +27,6 @@
 void coeffe_scheme2OpenMP(int istart, int iend) {
     const double model = diffusion_model_factor();
     const int lastface = std::min(iend, xnumber - 1);
-    const bool holdsfirst = istart <= 2 && 2 <= iend;
-    const bool holdslast = istart <= xnumber && xnumber <= iend;
-    const int aefirst = holdsfirst ? 2 : istart + 1;
-    const int aelast = lastface + 1;
 
     // i-faces i|i+1.
     for (int i = istart; i <= lastface; i++) {
@@ -48,22 +44,7 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
     }
 
     // Inflow and outflow faces of the grid carry only what flows in from the ghost cell.
-    if (holdsfirst) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                ae[2][j][k] = std::max(flow1[1][j][k], 0.0);
-                aw[1][j][k] = 0.0;
-            }
-        }
-    }
-    if (holdslast) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                aw[xnumber][j][k] = std::max(-flow1[xnumber][j][k], 0.0);
-                ae[xnumber + 1][j][k] = 0.0;
-            }
-        }
-    }
+    end_faces(istart, iend);
 
     for (int i = istart; i <= iend; i++) {
         // j-faces and the two sides.
@@ -99,34 +80,7 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
     }
 
     // Walls: nothing passes a flagged face. ae is cut by the chunk that assigned it.
-    for (int i = aefirst; i <= aelast; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                if (wallflagi[i][j][k] == 1) {
-                    ae[i][j][k] = 0.0;
-                }
-            }
-        }
-    }
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                if (wallflagi[i][j][k] == -1) {
-                    aw[i][j][k] = 0.0;
-                }
-                if (wallflagj[i][j][k] == 1) {
-                    as[i][j][k] = 0.0;
-                } else if (wallflagj[i][j][k] == -1) {
-                    an[i][j][k] = 0.0;
-                }
-                if (wallflagk[i][j][k] == 1) {
-                    ab[i][j][k] = 0.0;
-                } else if (wallflagk[i][j][k] == -1) {
-                    at[i][j][k] = 0.0;
-                }
-            }
-        }
-    }
+    cut_wall_couplings(istart, iend);
 }
 
 // Serial twin: the same assembly over every cross-section.

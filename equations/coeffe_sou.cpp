@@ -77,22 +77,6 @@ inline bool is_seam(int i, int j) {
     return Pi1MB[i][j][0] != 0;
 }
 
-// A side link (s, q) of a cross-section, when it lies inside the grid.
-inline bool link_cell(const int* link, int& s, int& q) {
-    s = link[0];
-    q = link[1];
-    return s >= 2 && s <= xnumber && q >= 2 && q <= ynumber;
-}
-
-void clear_coefficients(int i) {
-    double*** arrays[12] = {ae, aw, as, an, ab, at, aee, aww, ass, ann, abb, att};
-    for (double*** a : arrays) {
-        for (int j = 1; j <= ynumber; j++) {
-            std::fill(a[i][j] + 1, a[i][j] + znumber + 1, 0.0);
-        }
-    }
-}
-
 // k-faces of the columns of cross-section i, then the bed and surface faces (inflow only).
 void vertical_faces(int i, double model) {
     const double factor = model * diffusionfactorA * invschmidt[0];
@@ -280,11 +264,8 @@ void coeffe_souOpenMP(int istart, int iend) {
     const bool holdsfirst = istart <= 2 && 2 <= iend;
 
     if (logready) {
-        if (holdsfirst) {
-            clear_coefficients(1);
-        }
+        clear_thirteen_point(istart, iend);
         for (int i = istart; i <= iend; i++) {
-            clear_coefficients(i);
             vertical_faces(i, model);
         }
     }

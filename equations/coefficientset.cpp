@@ -1,6 +1,7 @@
 // Shared pieces of the coefficient set: the model factor that every convection scheme applies
-// to its diffusion conductances, and the folding of second-neighbour coefficients that the two
-// second-order schemes (second-order upwind and QUICK) share.
+// to its diffusion conductances, the clearing and the folding of second-neighbour coefficients
+// that the two second-order schemes (second-order upwind and QUICK) share, the end faces and the
+// wall cut of the 7-point assemblies, and the seam cell of a side link.
 //
 // The discretised equation of every transported variable phi is
 //     wap(P) phi(P) = sum over neighbours nb of a_nb(P) phi(nb) + source(P),
@@ -14,6 +15,9 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
+
+#include <algorithm>
 
 double diffusion_model_factor() {
     // k-omega: sigma = 2 for k and omega; the same halving reaches every scalar above 3.
@@ -106,4 +110,80 @@ void fold_second_neighbours(int istart, int iend) {
             }
         }
     }
+}
+
+void clear_thirteen_point(int istart, int iend) {
+    double*** arrays[12] = {ae, aw, as, an, ab, at, aee, aww, ass, ann, abb, att};
+    auto clear = [&](int i) {
+        for (double*** a : arrays) {
+            for (int j = 1; j <= ynumber; j++) {
+                std::fill(a[i][j] + 1, a[i][j] + znumber + 1, 0.0);
+            }
+        }
+    };
+    if (istart <= 2 && 2 <= iend) {
+        clear(1);
+    }
+    for (int i = istart; i <= iend; i++) {
+        clear(i);
+    }
+}
+
+void end_faces(int istart, int iend) {
+    if (istart <= 2 && 2 <= iend) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                ae[2][j][k] = std::max(flow1[1][j][k], 0.0);
+                aw[1][j][k] = 0.0;
+            }
+        }
+    }
+    if (istart <= xnumber && xnumber <= iend) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                aw[xnumber][j][k] = std::max(-flow1[xnumber][j][k], 0.0);
+                ae[xnumber + 1][j][k] = 0.0;
+            }
+        }
+    }
+}
+
+void cut_wall_couplings(int istart, int iend) {
+    for (int c = 2; c <= xnumber; c++) {
+        if (!owns_iface(c - 1, istart, iend)) {
+            continue;
+        }
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (wallflagi[c][j][k] == 1) {
+                    ae[c][j][k] = 0.0;
+                }
+            }
+        }
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (wallflagi[i][j][k] == -1) {
+                    aw[i][j][k] = 0.0;
+                }
+                if (wallflagj[i][j][k] == 1) {
+                    as[i][j][k] = 0.0;
+                } else if (wallflagj[i][j][k] == -1) {
+                    an[i][j][k] = 0.0;
+                }
+                if (wallflagk[i][j][k] == 1) {
+                    ab[i][j][k] = 0.0;
+                } else if (wallflagk[i][j][k] == -1) {
+                    at[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
+bool link_cell(const int* link, int& s, int& q) {
+    s = link[0];
+    q = link[1];
+    return s >= 2 && s <= xnumber && q >= 2 && q <= ynumber;
 }

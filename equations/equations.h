@@ -32,6 +32,27 @@ double diffusion_model_factor();
 // cell is folded once whatever the chunking, so chunks may fold side by side.
 void fold_second_neighbours(int istart, int iend);
 
+// Zeroes the twelve neighbour coefficients of the 13-point form (levels 1..znumber, points
+// 1..ynumber) of cross-sections istart..iend, and of cross-section 1 when the range holds
+// cross-section 2, before a second-order scheme adds into them.
+void clear_thirteen_point(int istart, int iend);
+
+// The inflow and outflow faces of a 7-point assembly: the first and last cross-sections couple
+// to their ghost cells only through what flows in (ae of cross-section 2, aw of xnumber), and
+// the ghost cross-sections 1 and xnumber + 1 take no coupling; each end is set by the range
+// that holds its cross-section.
+void end_faces(int istart, int iend);
+
+// Cuts the coupling through every wall face (a wall flag of 1 closes a cell's lower face, -1
+// its upper face, in each direction) of the first-neighbour coefficients that the range
+// istart..iend assigns: ae of the cells whose lower i-face the range owns (owns_iface), the
+// other five of its own cross-sections. Each entry is cut by the chunk that assigned it.
+void cut_wall_couplings(int istart, int iend);
+
+// The seam cell (s, q) of a side link of a cross-section (Pj1MB[i] or Pj2MB[i]): true when the
+// link is set and the cell lies inside the grid.
+bool link_cell(const int* link, int& s, int& q);
+
 // ---- Pressure-velocity coupling ----
 void rhiechow();
 void rhiechowOpenMP(int istart, int iend);

@@ -28,11 +28,6 @@ double face_coefficient(double area, double halfP, double halfN, double dP, doub
     return WATER_DENSITY * area * area * (dP * halfN + dN * halfP) / (halfP + halfN);
 }
 
-// True when (s, j) is an interior cell that can stand beyond a block seam.
-bool seam_cell(int s, int j) {
-    return s >= 2 && s <= xnumber && j >= 2 && j <= ynumber;
-}
-
 } // namespace
 
 // Chunk kernel. Each coefficient is written by one chunk only, the one whose face or cell it
@@ -106,9 +101,9 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
     if (MBNo > 0) {
         for (int i = 2; i <= X; i++) {
             const bool owni = istart <= i && i <= iend;
-            const int s1 = Pj1MB[i][0];
-            const int jj1 = Pj1MB[i][1];
-            if (s1 != 0 && seam_cell(s1, jj1)) {
+            int s1 = 0;
+            int jj1 = 0;
+            if (link_cell(Pj1MB[i], s1, jj1)) {
                 const bool owns = owns_iface(s1 - 1, istart, iend);
                 for (int k = 2; k <= Z; k++) {
                     const double c = face_coefficient(areaj[i][1][k], halfdx[s1][jj1][k],
@@ -121,9 +116,9 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
                     }
                 }
             }
-            const int s2 = Pj2MB[i][0];
-            const int jj2 = Pj2MB[i][1];
-            if (s2 != 0 && seam_cell(s2, jj2)) {
+            int s2 = 0;
+            int jj2 = 0;
+            if (link_cell(Pj2MB[i], s2, jj2)) {
                 const bool owns = owns_iface(s2 - 1, istart, iend);
                 for (int k = 2; k <= Z; k++) {
                     const double c =
@@ -142,37 +137,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
 
     // Walls: no coupling through a closed face. ae of cell c belongs to the chunk that owns
     // the face c-1 below it.
-    for (int c = 2; c <= X; c++) {
-        if (!owns_iface(c - 1, istart, iend)) {
-            continue;
-        }
-        for (int j = 2; j <= Y; j++) {
-            for (int k = 2; k <= Z; k++) {
-                if (wallflagi[c][j][k] == 1) {
-                    ae[c][j][k] = 0.0;
-                }
-            }
-        }
-    }
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= Y; j++) {
-            for (int k = 2; k <= Z; k++) {
-                if (wallflagi[i][j][k] == -1) {
-                    aw[i][j][k] = 0.0;
-                }
-                if (wallflagj[i][j][k] == 1) {
-                    as[i][j][k] = 0.0;
-                } else if (wallflagj[i][j][k] == -1) {
-                    an[i][j][k] = 0.0;
-                }
-                if (wallflagk[i][j][k] == 1) {
-                    ab[i][j][k] = 0.0;
-                } else if (wallflagk[i][j][k] == -1) {
-                    at[i][j][k] = 0.0;
-                }
-            }
-        }
-    }
+    cut_wall_couplings(istart, iend);
 
     // The i-face after the last cross-section of a block carries an imposed side flux.
     for (int b = 1; b <= MBNo; b++) {
@@ -200,18 +165,18 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
     // the right-side seam face leaves S towards (i,2); through the left-side one it enters S.
     if (MBNo > 0) {
         for (int i = 2; i <= X; i++) {
-            const int s1 = Pj1MB[i][0];
-            const int jj1 = Pj1MB[i][1];
-            if (s1 != 0 && seam_cell(s1, jj1) && istart <= s1 && s1 <= iend) {
+            int s1 = 0;
+            int jj1 = 0;
+            if (link_cell(Pj1MB[i], s1, jj1) && istart <= s1 && s1 <= iend) {
                 for (int k = 2; k <= Z; k++) {
                     source[s1][jj1][k] =
                         -(flow1[s1][jj1][k] + flow2[i][1][k] + flow2[s1][jj1][k] -
                           flow2[s1][jj1 - 1][k] + flow3[s1][jj1][k] - flow3[s1][jj1][k - 1]);
                 }
             }
-            const int s2 = Pj2MB[i][0];
-            const int jj2 = Pj2MB[i][1];
-            if (s2 != 0 && seam_cell(s2, jj2) && istart <= s2 && s2 <= iend) {
+            int s2 = 0;
+            int jj2 = 0;
+            if (link_cell(Pj2MB[i], s2, jj2) && istart <= s2 && s2 <= iend) {
                 for (int k = 2; k <= Z; k++) {
                     source[s2][jj2][k] =
                         -(flow1[s2][jj2][k] - flow2[i][Y][k] + flow2[s2][jj2][k] -
