@@ -25,6 +25,21 @@ inline void add_face(int i, int j, int k, int in, int jn, int kn, double transpo
     source[in][jn][kn] -= force;
 }
 
+// The faces i|i+1, j|j+1 and k|k+1 of cell (i, j, k): the pair is the two half cells on either
+// side of the face, plan area times half height (m3).
+inline void add_iface(int i, int j, int k, double transported) {
+    add_face(i, j, k, i + 1, j, k, transported,
+             planarea[i][j] * halfdz[i][j][k] + planarea[i + 1][j] * halfdz[i + 1][j][k]);
+}
+inline void add_jface(int i, int j, int k, double transported) {
+    add_face(i, j, k, i, j + 1, k, transported,
+             planarea[i][j] * halfdz[i][j][k] + planarea[i][j + 1] * halfdz[i][j + 1][k]);
+}
+inline void add_kface(int i, int j, int k, double transported) {
+    add_face(i, j, k, i, j, k + 1, transported,
+             planarea[i][j] * (halfdz[i][j][k] + halfdz[i][j][k + 1]));
+}
+
 // Horizontal components u and v (c = 0 or 1): faces i, j and k.
 void horizontal_component(int c) {
     double*** velocity[3] = {xvel, yvel, zvel};
@@ -50,9 +65,7 @@ void horizontal_component(int c) {
                 };
                 const double transported =
                     area * (gauss(velocity[0]) * normal[0] + gauss(velocity[1]) * normal[1]);
-                const double pair =
-                    planarea[i][j] * halfdz[i][j][k] + planarea[i + 1][j] * halfdz[i + 1][j][k];
-                add_face(i, j, k, i + 1, j, k, transported, pair);
+                add_iface(i, j, k, transported);
             }
         }
     }
@@ -78,9 +91,7 @@ void horizontal_component(int c) {
                 };
                 const double transported =
                     area * (gauss(velocity[0]) * normal[0] + gauss(velocity[1]) * normal[1]);
-                const double pair =
-                    planarea[i][j] * halfdz[i][j][k] + planarea[i][j + 1] * halfdz[i][j + 1][k];
-                add_face(i, j, k, i, j + 1, k, transported, pair);
+                add_jface(i, j, k, transported);
             }
         }
     }
@@ -105,8 +116,7 @@ void horizontal_component(int c) {
                 const double transported =
                     area * (gauss(velocity[0]) * normal[0] + gauss(velocity[1]) * normal[1]) +
                     gauss(velocity[2]) * planarea[i][j];
-                const double pair = planarea[i][j] * (halfdz[i][j][k] + halfdz[i][j][k + 1]);
-                add_face(i, j, k, i, j, k + 1, transported, pair);
+                add_kface(i, j, k, transported);
             }
         }
     }
@@ -125,9 +135,7 @@ void vertical_component() {
                 const double transported =
                     0.25 * planarea[i][j] * areai[i][j][k] *
                     (rise(xvel) * normi[i][j][0] + rise(yvel) * normi[i][j][1]);
-                const double pair =
-                    planarea[i][j] * halfdz[i][j][k] + planarea[i + 1][j] * halfdz[i + 1][j][k];
-                add_face(i, j, k, i + 1, j, k, transported, pair);
+                add_iface(i, j, k, transported);
             }
         }
     }
@@ -142,9 +150,7 @@ void vertical_component() {
                 const double transported =
                     0.25 * planarea[i][j] * areaj[i][j][k] *
                     (rise(xvel) * normj[i][j][0] + rise(yvel) * normj[i][j][1]);
-                const double pair =
-                    planarea[i][j] * halfdz[i][j][k] + planarea[i][j + 1] * halfdz[i][j + 1][k];
-                add_face(i, j, k, i, j + 1, k, transported, pair);
+                add_jface(i, j, k, transported);
             }
         }
     }
@@ -158,8 +164,7 @@ void vertical_component() {
                                        (yvel[i][j][k + 1] - yvel[i][j][k]) * normal[1]) *
                                           areak[i][j][k] +
                                       (zvel[i][j][k + 1] - zvel[i][j][k]) * planarea[i][j]);
-                const double pair = planarea[i][j] * (halfdz[i][j][k] + halfdz[i][j][k + 1]);
-                add_face(i, j, k, i, j, k + 1, transported, pair);
+                add_kface(i, j, k, transported);
             }
         }
     }
