@@ -56,24 +56,6 @@ struct BlockEnds {
     double* above = nullptr;
 };
 
-inline std::size_t end_width() {
-    return static_cast<std::size_t>(znumber) + 3;
-}
-inline std::size_t end_plane() {
-    return (static_cast<std::size_t>(ynumber) + 3) * end_width();
-}
-
-void copy_cross_section(int i, double* plane) {
-    const std::size_t width = end_width();
-    for (int j = 2; j <= ynumber; j++) {
-        const double* from = f[i][j];
-        double* to = plane + j * width;
-        for (int k = 2; k <= znumber; k++) {
-            to[k] = from[k];
-        }
-    }
-}
-
 // One pass over the cross-sections istart..iend (the i-range kernel of every mode).
 template <bool forward, bool flush, Neighbours mode>
 void pass7(int istart, int iend, const BlockEnds& ends) {

@@ -45,24 +45,6 @@ struct BlockEnds {
     double* above[2] = {nullptr, nullptr};
 };
 
-inline std::size_t end_width() {
-    return static_cast<std::size_t>(znumber) + 3;
-}
-inline std::size_t end_plane() {
-    return (static_cast<std::size_t>(ynumber) + 3) * end_width();
-}
-
-void copy_cross_section(int i, double* plane) {
-    const std::size_t width = end_width();
-    for (int j = 2; j <= ynumber; j++) {
-        const double* from = f[i][j];
-        double* to = plane + j * width;
-        for (int k = 2; k <= znumber; k++) {
-            to[k] = from[k];
-        }
-    }
-}
-
 // The column j of cross-section i as the split mode reads it: from the copies when i lies
 // beyond the block istart..iend, else in place.
 inline const double* block_row(const BlockEnds& ends, int istart, int iend, int i, int j,

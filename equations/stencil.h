@@ -1,6 +1,7 @@
 // Addressing shared by the residual, the block correction and the linear solvers: the fixed-cell
 // test, the coefficient set reached through one common offset, the neighbour rows of a cell
-// column (i, j) with the block links of a multi-block grid, and the per-thread scratch.
+// column (i, j) with the block links of a multi-block grid, the per-thread scratch and the copies
+// of the cross-sections beyond a thread's block.
 //
 // Every coefficient array is one contiguous block of (xnumber+2) x (ynumber+2) x (znumber+2)
 // doubles, so the element (i, j, k) of all of them lies at the same distance from the first
@@ -10,6 +11,7 @@
 
 #include "common/arrays.h"
 #include "common/constants.h"
+#include "common/equation.h"
 #include "common/grid.h"
 
 #include <cstddef>
@@ -176,6 +178,26 @@ inline double* solver_scratch(std::size_t count) {
         scratch.resize(count);
     }
     return scratch.data();
+}
+
+// Copy of the cross-section i of f (interior j and k) that a thread's block of a parallel point
+// sweep reads beyond its ends while the neighbouring block changes it: a plane of ynumber + 3
+// columns of end_width() elements, the column j at j * end_width(), the level k at k.
+inline std::size_t end_width() {
+    return static_cast<std::size_t>(znumber) + 3;
+}
+inline std::size_t end_plane() {
+    return (static_cast<std::size_t>(ynumber) + 3) * end_width();
+}
+inline void copy_cross_section(int i, double* plane) {
+    const std::size_t width = end_width();
+    for (int j = 2; j <= ynumber; j++) {
+        const double* from = f[i][j];
+        double* to = plane + j * width;
+        for (int k = 2; k <= znumber; k++) {
+            to[k] = from[k];
+        }
+    }
 }
 
 // Length of the line work vectors: max(xnumber, ynumber, znumber) + 3.
