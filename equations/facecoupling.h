@@ -1,12 +1,15 @@
 // Pieces of the pressure-velocity coupling shared by the face fluxes (3D and depth-averaged),
 // the pressure-correction coefficients and the flux correction: the Rhie-Chow face formula,
-// the distance weights, the ownership of i-faces by chunks, and the wall-face closure.
+// the distance weights, the ownership of i-faces by chunks, and the closure of wall faces and
+// blocked cells.
 //
 // A face lies between the lower cell P (index n along its grid line) and the upper cell N
 // (n+1). Fluxes are mass fluxes in kg/s, positive towards the higher index.
 #pragma once
 
+#include "common/arrays.h"
 #include "common/constants.h"
+#include "common/control.h"
 #include "common/grid.h"
 
 #include <algorithm>
@@ -73,6 +76,34 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
 // Zero flux on every wall face of the faces that the chunk istart..iend owns (wall flag 1
 // closes the cell's lower face, -1 its upper face, in each direction).
 void close_wall_faces(int istart, int iend);
+
+// Zero flux on the six faces of cell (i, j, k).
+inline void close_cell_faces(int i, int j, int k) {
+    flow1[i - 1][j][k] = 0.0;
+    flow1[i][j][k] = 0.0;
+    flow2[i][j - 1][k] = 0.0;
+    flow2[i][j][k] = 0.0;
+    flow3[i][j][k - 1] = 0.0;
+    flow3[i][j][k] = 0.0;
+}
+
+// Calls cell(i, j, k) for every cell of the blocked boxes (G 13), in box order, each box held
+// within the cells 2.. and the ghost cells beyond the last ones.
+template <class Cell> void for_each_outblock_cell(Cell&& cell) {
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        const int i2 = std::min(box.i2, xnumber + 1);
+        const int j2 = std::min(box.j2, ynumber + 1);
+        const int k2 = std::min(box.k2, znumber + 1);
+        for (int i = std::max(box.i1, 2); i <= i2; i++) {
+            for (int j = std::max(box.j1, 2); j <= j2; j++) {
+                for (int k = std::max(box.k1, 2); k <= k2; k++) {
+                    cell(i, j, k);
+                }
+            }
+        }
+    }
+}
 
 // Zero flux on the six faces of every cell of the blocked boxes (G 13), over the whole grid.
 void close_outblock_faces();

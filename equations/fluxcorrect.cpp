@@ -209,16 +209,6 @@ void surface_pressure(int istart, int iend) {
     }
 }
 
-// Zero flux on the six faces of cell (i, j, k).
-void close_cell(int i, int j, int k) {
-    flow1[i - 1][j][k] = 0.0;
-    flow1[i][j][k] = 0.0;
-    flow2[i][j - 1][k] = 0.0;
-    flow2[i][j][k] = 0.0;
-    flow3[i][j][k - 1] = 0.0;
-    flow3[i][j][k] = 0.0;
-}
-
 // F 7 E: a cell (not at the bed) whose every face carries water out of it, its lower i-face
 // included, has its upper i-flux reversed. Cells are visited in grid order and a reversal
 // feeds the test of the next cell along i, so this runs over the whole grid in one thread.
@@ -366,22 +356,12 @@ void fluxcorrect_closure() {
         direction_check();
     }
     // Blocked boxes: no flux and no velocity.
-    for (int n = 1; n <= OutblockNo; n++) {
-        const OutblockRecord& box = Outblock[n];
-        const int i2 = std::min(box.i2, xnumber + 1);
-        const int j2 = std::min(box.j2, ynumber + 1);
-        const int k2 = std::min(box.k2, znumber + 1);
-        for (int i = std::max(box.i1, 2); i <= i2; i++) {
-            for (int j = std::max(box.j1, 2); j <= j2; j++) {
-                for (int k = std::max(box.k1, 2); k <= k2; k++) {
-                    close_cell(i, j, k);
-                    xvel[i][j][k] = 0.0;
-                    yvel[i][j][k] = 0.0;
-                    zvel[i][j][k] = 0.0;
-                }
-            }
-        }
-    }
+    for_each_outblock_cell([](int i, int j, int k) {
+        close_cell_faces(i, j, k);
+        xvel[i][j][k] = 0.0;
+        yvel[i][j][k] = 0.0;
+        zvel[i][j][k] = 0.0;
+    });
     // Dry or inactive columns take no part in the flow.
     if (surfacemode != 0) {
         for (int i = 2; i <= xnumber; i++) {
@@ -390,7 +370,7 @@ void fluxcorrect_closure() {
                     continue;
                 }
                 for (int k = 2; k <= znumber; k++) {
-                    close_cell(i, j, k);
+                    close_cell_faces(i, j, k);
                 }
             }
         }

@@ -444,24 +444,7 @@ void close_wall_faces(int istart, int iend) {
 }
 
 void close_outblock_faces() {
-    for (int n = 1; n <= OutblockNo; n++) {
-        const OutblockRecord& box = Outblock[n];
-        const int i2 = std::min(box.i2, xnumber + 1);
-        const int j2 = std::min(box.j2, ynumber + 1);
-        const int k2 = std::min(box.k2, znumber + 1);
-        for (int i = std::max(box.i1, 2); i <= i2; i++) {
-            for (int j = std::max(box.j1, 2); j <= j2; j++) {
-                for (int k = std::max(box.k1, 2); k <= k2; k++) {
-                    flow1[i - 1][j][k] = 0.0;
-                    flow1[i][j][k] = 0.0;
-                    flow2[i][j - 1][k] = 0.0;
-                    flow2[i][j][k] = 0.0;
-                    flow3[i][j][k - 1] = 0.0;
-                    flow3[i][j][k] = 0.0;
-                }
-            }
-        }
-    }
+    for_each_outblock_cell(close_cell_faces);
 }
 
 // Serial twin over the whole grid, with the end-face copy and the closures in their place.
