@@ -1,7 +1,8 @@
 // Pieces of the pressure-velocity coupling shared by the face fluxes (3D and depth-averaged),
-// the pressure-correction coefficients and the flux correction: the Rhie-Chow face formula,
-// the distance weights, the ownership of i-faces by chunks, and the closure of wall faces and
-// blocked cells.
+// the pressure-correction coefficients, the flux correction and the pressure-gradient source:
+// the cell pressure difference over two spacings and the face areas it acts on, the Rhie-Chow
+// face formula, the distance weights, the ownership of i-faces by chunks, and the closure of
+// wall faces and blocked cells.
 //
 // A face lies between the lower cell P (index n along its grid line) and the upper cell N
 // (n+1). Fluxes are mass fluxes in kg/s, positive towards the higher index.
@@ -17,6 +18,36 @@
 // Weight of the lower cell P in a distance-weighted face value: the nearer cell counts more.
 inline double face_weight(double halfP, double halfN) {
     return halfN / (halfP + halfN);
+}
+
+// Pressure change across two spacings at cell n of a line 2..last, from the pressures of cells
+// n-1, n and n+1 and the cell's wall flag in that direction. A flag of 1 or the first cell
+// wins over a flag of -1 or the last cell.
+inline double two_spacing_difference(double pm, double p0, double pp, int flag, int n, int last) {
+    if (flag == 1 || n == 2) {
+        return 2.0 * (pp - p0);
+    }
+    if (flag == -1 || n == last) {
+        return 2.0 * (p0 - pm);
+    }
+    return pp - pm;
+}
+
+// Component `component` (0 x, 1 y, 2 z) of the area vectors of a cell's two faces in each grid
+// direction, summed (m2): what a pressure difference across the cell in that direction acts on.
+struct CellFaceAreas {
+    double i;
+    double j;
+    double k;
+};
+
+inline CellFaceAreas cell_face_areas(int i, int j, int k, int component) {
+    return {normi[i][j][component] * areai[i][j][k] +
+                normi[i - 1][j][component] * areai[i - 1][j][k],
+            normj[i][j][component] * areaj[i][j][k] +
+                normj[i][j - 1][component] * areaj[i][j - 1][k],
+            areak[i][j][k] * normk[i][j][k][component] +
+                areak[i][j][k - 1] * normk[i][j][k - 1][component]};
 }
 
 // Interpolated cell pressure gradient at a face, as pressure change over one spacing (N/m2).

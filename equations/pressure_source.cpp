@@ -24,21 +24,9 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 
 namespace {
-
-// Pressure change across two spacings at cell n of a line 2..last, from the pressures of cells
-// n-1, n and n+1 and the cell's wall flag in that direction. A flag of 1 or the first cell
-// wins over a flag of -1 or the last cell.
-double two_spacing_difference(double pm, double p0, double pp, int flag, int n, int last) {
-    if (flag == 1 || n == 2) {
-        return 2.0 * (pp - p0);
-    }
-    if (flag == -1 || n == last) {
-        return 2.0 * (p0 - pm);
-    }
-    return pp - pm;
-}
 
 // Standard form over the cross-sections istart..iend: every cell reads pressures and the metric
 // and writes only its own source, so chunks need no synchronisation.
@@ -61,13 +49,8 @@ void standard_form(int istart, int iend) {
                     p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], wallflagi[i][j][k], i, X);
                 const double deltaj = two_spacing_difference(
                     p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], wallflagj[i][j][k], j, Y);
-                const double areaI = normi[i][j][component] * areai[i][j][k] +
-                                     normi[i - 1][j][component] * areai[i - 1][j][k];
-                const double areaJ = normj[i][j][component] * areaj[i][j][k] +
-                                     normj[i][j - 1][component] * areaj[i][j - 1][k];
-                const double areaK = areak[i][j][k] * normk[i][j][k][component] +
-                                     areak[i][j][k - 1] * normk[i][j][k - 1][component];
-                source[i][j][k] -= 0.25 * (areaI * deltai + areaJ * deltaj + areaK * deltak);
+                const CellFaceAreas area = cell_face_areas(i, j, k, component);
+                source[i][j][k] -= 0.25 * (area.i * deltai + area.j * deltaj + area.k * deltak);
             }
         }
     }

@@ -26,6 +26,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 
 #include <algorithm>
 
@@ -54,17 +55,6 @@ Variant variant_of(int mode) {
 // Weighting of the level interpolation: the half height of the upper cell only (variant 7,
 // exact for equal cell heights) or the distance between the two cell centres (9 and 10).
 enum class Weighting { UpperHalfHeight, CentreDistance };
-
-// Pressure change across two spacings at cell n of a line 2..last, as in the standard form.
-double two_spacing(double pm, double p0, double pp, int flag, int n, int last) {
-    if (flag == 1 || n == 2) {
-        return 2.0 * (pp - p0);
-    }
-    if (flag == -1 || n == last) {
-        return 2.0 * (p0 - pm);
-    }
-    return pp - pm;
-}
 
 // Second-order one-sided forward difference over two spacings, with pn the pressures along the
 // line; the last interior cell N keeps the doubled first-order difference.
@@ -157,9 +147,12 @@ void pressure_source_variant() {
                 const int fi = wallflagi[i][j][k];
                 const int fj = wallflagj[i][j][k];
                 const int fk = wallflagk[i][j][k];
-                double deltai = two_spacing(p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], fi, i, X);
-                double deltaj = two_spacing(p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], fj, j, Y);
-                double deltak = two_spacing(p[i][j][k - 1], p[i][j][k], p[i][j][k + 1], fk, k, Z);
+                double deltai =
+                    two_spacing_difference(p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], fi, i, X);
+                double deltaj =
+                    two_spacing_difference(p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], fj, j, Y);
+                double deltak =
+                    two_spacing_difference(p[i][j][k - 1], p[i][j][k], p[i][j][k + 1], fk, k, Z);
                 bool levelterm = true;
 
                 switch (variant) {
@@ -265,15 +258,10 @@ void pressure_source_variant() {
                     source[i][j][k] -= 0.5 * planarea[i][j] * deltak;
                     continue;
                 }
-                const double areaI = normi[i][j][component] * areai[i][j][k] +
-                                     normi[i - 1][j][component] * areai[i - 1][j][k];
-                const double areaJ = normj[i][j][component] * areaj[i][j][k] +
-                                     normj[i][j - 1][component] * areaj[i][j - 1][k];
-                const double areaK = areak[i][j][k] * normk[i][j][k][component] +
-                                     areak[i][j][k - 1] * normk[i][j][k - 1][component];
-                double force = areaI * deltai + areaJ * deltaj;
+                const CellFaceAreas area = cell_face_areas(i, j, k, component);
+                double force = area.i * deltai + area.j * deltaj;
                 if (levelterm) {
-                    force += areaK * deltak;
+                    force += area.k * deltak;
                 }
                 source[i][j][k] -= 0.25 * force;
             }
