@@ -57,6 +57,15 @@ void section_values() {
     sectionvelocity[0] = sectionvelocity[1];
 }
 
+// Friction slope of cell i by the Manning-Strickler number of the inflow section, logged.
+void cell_slope(int i) {
+    frictionslope[i] = std::pow(
+        sectionvelocity[i] / (std::pow(hydraulicradius[i], CELL_EXPONENT) * manning[0] + TINY),
+        2.0);
+    boogie_printf("i=%d V=%lf rad=%lf grad=%e\n", i, sectionvelocity[i], hydraulicradius[i],
+                  frictionslope[i]);
+}
+
 } // namespace
 
 void initial_tunnel() {
@@ -90,21 +99,7 @@ void initial_tunnel() {
     boogie_printf("After calling gridchange/metric\n");
 
     const int X = xnumber;
-    // Cell i lies between cross-sections i-1 and i: it takes their mean values. Downwards, so
-    // that entry i-1 still holds its cross-section's value.
-    for (int i = X; i >= 1; i--) {
-        sectionvelocity[i] = 0.5 * (sectionvelocity[i] + sectionvelocity[i - 1]);
-        hydraulicradius[i] = 0.5 * (hydraulicradius[i] + hydraulicradius[i - 1]);
-        frictionslope[i] = std::pow(
-            sectionvelocity[i] / (std::pow(hydraulicradius[i], CELL_EXPONENT) * manning[0] + TINY),
-            2.0);
-        boogie_printf("i=%d V=%lf rad=%lf grad=%e\n", i, sectionvelocity[i], hydraulicradius[i],
-                      frictionslope[i]);
-    }
-    frictionslope[X + 1] = frictionslope[X];
-    frictionslope[0] = frictionslope[1];
-    boogie_printf("After fourth loop\n");
-    check_cell_sections();
+    cell_sections(cell_slope);
 
     // Uniform velocity over the open cells; level 0 keeps the section velocity for the
     // depth-averaged fields.

@@ -483,6 +483,19 @@ void viscosity_row(int i) {
     }
 }
 
+// Friction slope of cell i by Manning-Strickler, V = M R^(2/3) S^(1/2), with the cell's own
+// number. A section without radius has no slope: the test of the cell sections stops the run on
+// it.
+void cell_slope(int i) {
+    const double conveyance = std::pow(hydraulicradius[i], CELL_EXPONENT) * manning[i];
+    frictionslope[i] =
+        conveyance > 0.0 ? std::pow(sectionvelocity[i] / conveyance, 2.0) : std::nan("");
+    if (debugmode == 'D') {
+        boogie_printf("i=%d V=%e rad=%e grad=%e\n", i, sectionvelocity[i], hydraulicradius[i],
+                      frictionslope[i]);
+    }
+}
+
 } // namespace
 
 void initial_velocity() {
@@ -525,25 +538,7 @@ void initial_flowfield() {
     sectionvelocity[0] = sectionvelocity[1];
     hydraulicradius[0] = hydraulicradius[1];
 
-    // Cell i lies between cross-sections i-1 and i: it takes their mean values. Downwards, so
-    // that entry i-1 still holds its cross-section's value.
-    for (int i = X; i >= 1; i--) {
-        sectionvelocity[i] = 0.5 * (sectionvelocity[i] + sectionvelocity[i - 1]);
-        hydraulicradius[i] = 0.5 * (hydraulicradius[i] + hydraulicradius[i - 1]);
-        // Manning-Strickler: V = M R^(2/3) S^(1/2). A section without radius has no slope; the
-        // test below stops the run on it.
-        const double conveyance = std::pow(hydraulicradius[i], CELL_EXPONENT) * manning[i];
-        frictionslope[i] =
-            conveyance > 0.0 ? std::pow(sectionvelocity[i] / conveyance, 2.0) : std::nan("");
-        if (debugmode == 'D') {
-            boogie_printf("i=%d V=%e rad=%e grad=%e\n", i, sectionvelocity[i], hydraulicradius[i],
-                          frictionslope[i]);
-        }
-    }
-    frictionslope[X + 1] = frictionslope[X];
-    frictionslope[0] = frictionslope[1];
-    boogie_printf("After fourth loop\n");
-    check_cell_sections();
+    cell_sections(cell_slope);
 
     for (int i = 1; i <= X; i++) {
         loglaw_row(i);

@@ -1,6 +1,6 @@
 // Steps shared by the initial-flow routines of a river (initial_velocity) and of a closed
-// conduit (initial_tunnel): blocked columns, ghost cross-sections, the direction of the
-// inflow, the zero components of the start field and the test of the section values.
+// conduit (initial_tunnel): blocked columns, ghost cross-sections, the section values of the
+// cells and their test, the direction of the inflow and the zero components of the start field.
 #include "flow3d/initialflow.h"
 
 #include "common/arrays.h"
@@ -105,6 +105,8 @@ void clear_start_components() {
     }
 }
 
+namespace {
+
 void check_cell_sections() {
     bool impossible = false;
     for (int i = 1; i <= xnumber; i++) {
@@ -128,4 +130,20 @@ void check_cell_sections() {
         set_statustext("Error for v-init     ");
         noruk_exit(24);
     }
+}
+
+} // namespace
+
+void cell_sections(void (*slope)(int i)) {
+    const int X = xnumber;
+    // Downwards, so that entry i-1 still holds its cross-section's value.
+    for (int i = X; i >= 1; i--) {
+        sectionvelocity[i] = 0.5 * (sectionvelocity[i] + sectionvelocity[i - 1]);
+        hydraulicradius[i] = 0.5 * (hydraulicradius[i] + hydraulicradius[i - 1]);
+        slope(i);
+    }
+    frictionslope[X + 1] = frictionslope[X];
+    frictionslope[0] = frictionslope[1];
+    boogie_printf("After fourth loop\n");
+    check_cell_sections();
 }

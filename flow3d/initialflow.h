@@ -25,7 +25,10 @@ void align_inflow_velocity();
 // cells, and no streamwise velocity in the blocked rectangle of G 2.
 void clear_start_components();
 
-// Stops the run when a per-cell section value cannot describe a flow: a negative slope, a
-// radius that is not positive, or a value that is not a number. Logs one line per such cell
-// and ends the process with exit code 24.
-void check_cell_sections();
+// Section values of the cells: cell i lies between cross-sections i-1 and i and takes the mean
+// of their section velocity and hydraulic radius (entries 0..xnumber hold the cross-sections'
+// values), then slope(i) sets its friction slope. The slopes of the end cells are copied to
+// the entries 0 and xnumber + 1. The run stops when a cell's values cannot describe a flow (a
+// negative slope, a radius that is not positive, or a value that is not a number): one log
+// line per such cell, then exit code 24.
+void cell_sections(void (*slope)(int i));
