@@ -16,6 +16,7 @@
 #include "common/runstate.h"
 #include "common/textfile.h"
 #include "results/results.h"
+#include "setup/gridlines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,8 +26,6 @@ namespace {
 
 // Smallest water depth of a five-number grid line, m.
 constexpr double MIN_DEPTH = 0.01;
-
-bool point_in_grid(int i, int j) { return i >= 1 && i <= xnumber + 1 && j >= 1 && j <= ynumber + 1; }
 
 // Levels of line (i, j) from its bed to its surface by a distribution in percent of the depth.
 void set_levels(int i, int j, double bed, double surface, const double* percent) {
@@ -38,26 +37,21 @@ void set_levels(int i, int j, double bed, double surface, const double* percent)
 // koordina lines: at most 5 x xnumber x ynumber, ending at the first line that does not give
 // all its numbers. Returns the number of lines inside the grid.
 int read_points(FILE* koordina) {
-    const long maxlines = 5L * xnumber * ynumber;
+    const long maxlines = gridline_records();
     double surface = waterlevel; // the one surface of the five-number format
     int accepted = 0;
     for (long line = 0; line < maxlines; line++) {
-        int i = 0;
-        int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double bed = 0.0;
-        double top = 0.0;
-        if (koordinaformat == 0) {
-            if (std::fscanf(koordina, "%d%d%lf%lf%lf%lf", &i, &j, &x, &y, &bed, &top) != 6) {
-                break;
-            }
-        } else if (std::fscanf(koordina, "%d%d%lf%lf%lf", &i, &j, &x, &y, &bed) != 5) {
+        GridLineRecord record;
+        if (!read_gridline(koordina, koordinaformat == 0 ? 2 : 1, record)) {
             break;
         }
-        if (!point_in_grid(i, j)) {
+        if (!gridline_in_grid(record.i, record.j)) {
             continue;
         }
+        const int i = record.i;
+        const int j = record.j;
+        const double bed = record.level[0];
+        double top = record.level[1];
         if (koordinaformat != 0) {
             // A bed at or near the surface lifts the surface for this and every later line.
             if (bed > surface - MIN_DEPTH) {
@@ -65,8 +59,8 @@ int read_points(FILE* koordina) {
             }
             top = surface;
         }
-        xc[i][j] = x;
-        yc[i][j] = y;
+        xc[i][j] = record.x;
+        yc[i][j] = record.y;
         set_levels(i, j, bed, top, zdistribution);
         accepted++;
     }
@@ -93,61 +87,61 @@ void apply_column_distributions() {
     }
 }
 
-// Every other cross-section (F 7 D) or point (F 7 J) is in the file: the file's lines m are
-// spread to 2m - 1 from the top down, and the lines between take the mean of their neighbours.
-// Working downwards never overwrites a line before it has been moved.
-void copy_line(int itarget, int jtarget, int isource, int jsource) {
-    xc[itarget][jtarget] = xc[isource][jsource];
-    yc[itarget][jtarget] = yc[isource][jsource];
-    for (int k = 1; k <= znumber; k++) {
-        zc[itarget][jtarget][k] = zc[isource][jsource][k];
-    }
-}
+// Every other cross-section (F 7 D, along i) or point (F 7 J, along j) is in the file: the
+// file's lines m are spread to 2m - 1 from the top down, and the lines between take the mean of
+// their neighbours. Working downwards never overwrites a line before it has been moved.
+// copy(target, source) and mean(target, first, second) act on one grid line.
+struct Line {
+    int i;
+    int j;
+};
 
-void mean_line(int itarget, int jtarget, int i1, int j1, int i2, int j2) {
-    xc[itarget][jtarget] = 0.5 * (xc[i1][j1] + xc[i2][j2]);
-    yc[itarget][jtarget] = 0.5 * (yc[i1][j1] + yc[i2][j2]);
-    for (int k = 1; k <= znumber; k++) {
-        zc[itarget][jtarget][k] = 0.5 * (zc[i1][j1][k] + zc[i2][j2][k]);
-    }
-}
-
-void spread_cross_sections() {
-    for (int m = (xnumber + 1) / 2; m >= 2; m--) {
-        for (int j = 1; j <= ynumber + 1; j++) {
-            copy_line(2 * m - 1, j, m, j);
-            mean_line(2 * m - 2, j, m, j, m - 1, j);
+template <class Copy, class Mean> void spread(bool alongi, Copy copy, Mean mean) {
+    const int count = alongi ? xnumber : ynumber;
+    const int across = alongi ? ynumber : xnumber;
+    for (int m = (count + 1) / 2; m >= 2; m--) {
+        for (int n = 1; n <= across + 1; n++) {
+            auto line = [&](int position) {
+                return alongi ? Line{position, n} : Line{n, position};
+            };
+            copy(line(2 * m - 1), line(m));
+            mean(line(2 * m - 2), line(m), line(m - 1));
         }
     }
 }
 
-void spread_points() {
-    for (int m = (ynumber + 1) / 2; m >= 2; m--) {
-        for (int i = 1; i <= xnumber + 1; i++) {
-            copy_line(i, 2 * m - 1, i, m);
-            mean_line(i, 2 * m - 2, i, m, i, m - 1);
-        }
+// The plan position and the levels of a grid line.
+void copy_line(Line target, Line source) {
+    xc[target.i][target.j] = xc[source.i][source.j];
+    yc[target.i][target.j] = yc[source.i][source.j];
+    for (int k = 1; k <= znumber; k++) {
+        zc[target.i][target.j][k] = zc[source.i][source.j][k];
+    }
+}
+
+void mean_line(Line target, Line first, Line second) {
+    xc[target.i][target.j] = 0.5 * (xc[first.i][first.j] + xc[second.i][second.j]);
+    yc[target.i][target.j] = 0.5 * (yc[first.i][first.j] + yc[second.i][second.j]);
+    for (int k = 1; k <= znumber; k++) {
+        zc[target.i][target.j][k] = 0.5 * (zc[first.i][first.j][k] + zc[second.i][second.j][k]);
     }
 }
 
 // The same spreading for the fixed bed of koomin.
 void spread_fixed_bed() {
     double** fixedbed = bedlevels[3];
+    auto copy = [fixedbed](Line target, Line source) {
+        fixedbed[target.i][target.j] = fixedbed[source.i][source.j];
+    };
+    auto mean = [fixedbed](Line target, Line first, Line second) {
+        fixedbed[target.i][target.j] =
+            0.5 * (fixedbed[first.i][first.j] + fixedbed[second.i][second.j]);
+    };
     if (optionD == 1) {
-        for (int m = (xnumber + 1) / 2; m >= 2; m--) {
-            for (int j = 1; j <= ynumber + 1; j++) {
-                fixedbed[2 * m - 1][j] = fixedbed[m][j];
-                fixedbed[2 * m - 2][j] = 0.5 * (fixedbed[m][j] + fixedbed[m - 1][j]);
-            }
-        }
+        spread(true, copy, mean);
     }
     if (optionJ == 1) {
-        for (int m = (ynumber + 1) / 2; m >= 2; m--) {
-            for (int i = 1; i <= xnumber + 1; i++) {
-                fixedbed[i][2 * m - 1] = fixedbed[i][m];
-                fixedbed[i][2 * m - 2] = 0.5 * (fixedbed[i][m] + fixedbed[i][m - 1]);
-            }
-        }
+        spread(false, copy, mean);
     }
 }
 
@@ -207,20 +201,16 @@ void read_fixed_bed() {
     if (koomin == nullptr) {
         return;
     }
-    const long maxlines = 5L * xnumber * ynumber;
+    const long maxlines = gridline_records();
     int lines = 0;
     for (long line = 0; line < maxlines; line++) {
-        int i = 0;
-        int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double level = 0.0;
-        if (std::fscanf(koomin, "%d%d%lf%lf%lf", &i, &j, &x, &y, &level) != 5) {
+        GridLineRecord record;
+        if (!read_gridline(koomin, 1, record)) {
             break;
         }
         lines++;
-        if (point_in_grid(i, j)) {
-            bedlevels[3][i][j] = level;
+        if (gridline_in_grid(record.i, record.j)) {
+            bedlevels[3][record.i][record.j] = record.level[0];
         }
     }
     std::fclose(koomin);
@@ -237,6 +227,23 @@ void read_fixed_bed() {
 
 } // namespace
 
+long gridline_records() {
+    return 5L * xnumber * ynumber;
+}
+
+bool read_gridline(FILE* file, int levels, GridLineRecord& record) {
+    if (levels == 2) {
+        return std::fscanf(file, "%d%d%lf%lf%lf%lf", &record.i, &record.j, &record.x, &record.y,
+                           &record.level[0], &record.level[1]) == 6;
+    }
+    return std::fscanf(file, "%d%d%lf%lf%lf", &record.i, &record.j, &record.x, &record.y,
+                       &record.level[0]) == 5;
+}
+
+bool gridline_in_grid(int i, int j) {
+    return i >= 1 && i <= xnumber + 1 && j >= 1 && j <= ynumber + 1;
+}
+
 void readkoordina() {
     FILE* koordina = open_text("koordina");
     if (koordina == nullptr) {
@@ -250,10 +257,10 @@ void readkoordina() {
         check_spreadable(koordina);
     }
     if (optionD == 1) {
-        spread_cross_sections();
+        spread(true, copy_line, mean_line);
     }
     if (optionJ == 1) {
-        spread_points();
+        spread(false, copy_line, mean_line);
     }
     if (optionD != 1 && optionJ != 1 && accepted < xnumber * ynumber) {
         std::fclose(koordina);

@@ -12,13 +12,13 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
+#include "setup/gridlines.h"
 
 #include <cstdio>
 
 namespace {
 
-// koosurf records (i, j, x, y, bed, surface), at most 5 x xnumber x ynumber, ending at the
-// first record that does not give all six numbers; records off the grid are skipped.
+// koosurf records (i, j, x, y, bed, surface) as grid-line records of two levels.
 bool read_koosurf() {
     FILE* koosurf = open_text("koosurf");
     if (koosurf == nullptr) {
@@ -26,24 +26,21 @@ bool read_koosurf() {
         return false;
     }
     boogie_printf("Have used file 'koosurf'\n");
-    const long maxrecords = 5L * xnumber * ynumber;
-    for (long record = 0; record < maxrecords; record++) {
-        int i = 0;
-        int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double bed = 0.0;
-        double surface = 0.0;
-        if (std::fscanf(koosurf, "%d%d%lf%lf%lf%lf", &i, &j, &x, &y, &bed, &surface) != 6) {
+    const long maxrecords = gridline_records();
+    for (long n = 0; n < maxrecords; n++) {
+        GridLineRecord record;
+        if (!read_gridline(koosurf, 2, record)) {
             break;
         }
-        if (i < 1 || i > xnumber + 1 || j < 1 || j > ynumber + 1) {
+        if (!gridline_in_grid(record.i, record.j)) {
             continue;
         }
-        xc[i][j] = x;
-        yc[i][j] = y;
-        zc[i][j][0] = bed;
-        zc[i][j][znumber] = surface;
+        const int i = record.i;
+        const int j = record.j;
+        xc[i][j] = record.x;
+        yc[i][j] = record.y;
+        zc[i][j][0] = record.level[0];
+        zc[i][j][znumber] = record.level[1];
     }
     std::fclose(koosurf);
     return true;

@@ -272,6 +272,39 @@ TEST(Koordina, BedLevelsAndFixedBed) {
     }
 }
 
+// Under F 7 D (F 7 J) koomin, like koordina, gives every other cross-section (point): its
+// levels are spread the same way, the lines between taking the mean of their neighbours.
+TEST(Koordina, KoominIsSpreadLikeTheGrid) {
+    struct Case {
+        const char* name;
+        int x, y;
+        std::function<void()> option;
+        double (*fixed)(int n); // the fixed bed of line n of the spread direction
+    };
+    const Case cases[] = {
+        {"D", 5, 4, [] { optionD = 1; }, [](int n) { return bedlevels[3][n][2]; }},
+        {"J", 4, 5, [] { optionJ = 1; }, [](int n) { return bedlevels[3][2][n]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        const bool alongi = c.x == 5;
+        write_file("koordina", five_numbers(flat_points(alongi ? 3 : 4, alongi ? 4 : 3, 0.0)));
+        write_file("koomin", alongi ? "1 2 0 0 -1\n2 2 0 0 -2\n3 2 0 0 -3\n"
+                                    : "2 1 0 0 -1\n2 2 0 0 -2\n2 3 0 0 -3\n");
+        const std::function<void()> option = c.option;
+        read_project(c.x, c.y, 4, [option] {
+            set_distribution({0, 40, 70, 100});
+            waterlevel = 1.0;
+            option();
+        });
+        const double expected[] = {0, -1.0, -1.5, -2.0, -2.5, -3.0};
+        for (int n = 1; n <= 5; n++) {
+            EXPECT_DOUBLE_EQ(c.fixed(n), expected[n]) << "line " << n;
+        }
+    }
+}
+
 TEST(KoordinaDeathTest, KoominWithTwoLinesEndsTheRun) {
     ProjectDir project;
     write_file("koordina", five_numbers(flat_points(4, 4, 0.0)));
