@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -39,6 +40,18 @@ inline int read_ints(int* values, int count) {
 inline int read_doubles(double* values, int count) {
     int n = 0;
     while (n < count && std::fscanf(controlfile, "%lf", &values[n]) == 1) {
+        n++;
+    }
+    return n;
+}
+// The same into separate integers, in order: the first value that cannot be read ends the
+// read, and the integers behind it keep their content.
+inline int read_ints(std::initializer_list<int*> targets) {
+    int n = 0;
+    for (int* target : targets) {
+        if (std::fscanf(controlfile, "%d", target) != 1) {
+            break;
+        }
         n++;
     }
     return n;

@@ -39,6 +39,41 @@ bool outside(int value, int low, int high) {
     return value < low || value > high;
 }
 
+// A cell index beyond the cells 0..x+1, 0..y+1, 0..z+1 that the cell arrays hold.
+bool cell_outside(int i, int j, int k) {
+    return outside(i, 0, xnumber + 1) || outside(j, 0, ynumber + 1) || outside(k, 0, znumber + 1);
+}
+
+// A box of cells i1..i2, j1..j2, k1..k2 (G 5, G 20): both corners held by the cell arrays, and
+// the first corner not beyond the second.
+void check_cell_box(int number, int i1, int i2, int j1, int j2, int k1, int k2) {
+    if (cell_outside(i1, j1, k1)) {
+        control_error(1, "Input error for G %d in control\nWrong first indexes", number);
+    }
+    if (cell_outside(i2, j2, k2)) {
+        control_error(1, "Input error for G %d in control\nWrong second indexes", number);
+    }
+    if (i1 > i2 || j2 < j1 || k2 < k1) {
+        control_error(1, "Input error for G %d in control\nWrong match beween indexes", number);
+    }
+}
+
+// A surface of cells (G 19, G 21) in direction 1 (i), 2 (j) or 3 (k) that reaches beyond the
+// grid: its position beyond the ghost cell of its direction, or its extent a2 along the first
+// and b2 along the second of the two other directions beyond their last cells.
+bool surface_beyond_grid(int direction, int position, int a2, int b2) {
+    if (direction == 1) {
+        return position > xnumber + 1 || a2 > ynumber || b2 > znumber;
+    }
+    if (direction == 2) {
+        return position > ynumber + 1 || a2 > xnumber || b2 > znumber;
+    }
+    if (direction == 3) {
+        return position > znumber + 1 || a2 > xnumber || b2 > ynumber;
+    }
+    return false;
+}
+
 // G 1: grid sizes and number of sediment sizes.
 void read_G1() {
     int n =
@@ -50,12 +85,7 @@ void read_G1() {
 
 // G 2: a rectangle of interior columns that the initial-flow routines mark dry.
 void read_G2() {
-    int values[4] = {dryi1, dryi2, dryj1, dryj2};
-    read_ints(values, 4);
-    dryi1 = values[0];
-    dryi2 = values[1];
-    dryj1 = values[2];
-    dryj2 = values[3];
+    read_ints({&dryi1, &dryi2, &dryj1, &dryj2});
     if (dryi1 > dryi2 || dryi1 < 2 || dryi2 > xnumber || dryj1 > dryj2 || dryj1 < 2 ||
         dryj2 > ynumber) {
         control_error(1, "Input error for G 2 in control");
@@ -83,40 +113,18 @@ void read_G3() {
 
 // G 4: the initial bed fractions of one cell i, j, k.
 void read_G4() {
-    int values[3] = {bedinitmode, bedinitA, bedinitB};
-    read_ints(values, 3);
-    bedinitmode = values[0];
-    bedinitA = values[1];
-    bedinitB = values[2];
+    read_ints({&bedinitmode, &bedinitA, &bedinitB});
     read_size_values(bedinitfrac, NSIZES_TABLE - 1, nsizes);
-    if (outside(bedinitmode, 0, xnumber + 1) || outside(bedinitA, 0, ynumber + 1) ||
-        outside(bedinitB, 0, znumber + 1)) {
+    if (cell_outside(bedinitmode, bedinitA, bedinitB)) {
         control_error(1, "Input error for G 4 in control");
     }
 }
 
 // G 5: the initial bed fractions of a box i1..i2, j1..j2, k1..k2.
 void read_G5() {
-    int values[6] = {bedinitmode, bedinitmode2, bedinitA, bedinitC, bedinitB, bedinitD};
-    read_ints(values, 6);
-    bedinitmode = values[0];
-    bedinitmode2 = values[1];
-    bedinitA = values[2];
-    bedinitC = values[3];
-    bedinitB = values[4];
-    bedinitD = values[5];
+    read_ints({&bedinitmode, &bedinitmode2, &bedinitA, &bedinitC, &bedinitB, &bedinitD});
     read_size_values(bedinitfrac, NSIZES_TABLE - 1, nsizes);
-    if (outside(bedinitmode, 0, xnumber + 1) || outside(bedinitA, 0, ynumber + 1) ||
-        outside(bedinitB, 0, znumber + 1)) {
-        control_error(1, "Input error for G 5 in control\nWrong first indexes");
-    }
-    if (outside(bedinitmode2, 0, xnumber + 1) || outside(bedinitC, 0, ynumber + 1) ||
-        outside(bedinitD, 0, znumber + 1)) {
-        control_error(1, "Input error for G 5 in control\nWrong second indexes");
-    }
-    if (bedinitmode > bedinitmode2 || bedinitC < bedinitA || bedinitD < bedinitB) {
-        control_error(1, "Input error for G 5 in control\nWrong match beween indexes");
-    }
+    check_cell_box(5, bedinitmode, bedinitmode2, bedinitA, bedinitC, bedinitB, bedinitD);
 }
 
 // G 6: the point and the relaxation of the free-surface update.
@@ -353,18 +361,8 @@ void read_G19() {
     read_ints(values, 8);
     G19Record surface{values[0], values[1], values[2], values[3],
                       values[4], values[5], values[6], values[7]};
-    bool wrong = outside(surface.side, 1, 3) || surface.a1 <= 0 || surface.b1 <= 0;
-    if (surface.side == 1) {
-        wrong =
-            wrong || surface.position > xnumber + 1 || surface.a2 > ynumber || surface.b2 > znumber;
-    } else if (surface.side == 2) {
-        wrong =
-            wrong || surface.position > ynumber + 1 || surface.a2 > xnumber || surface.b2 > znumber;
-    } else if (surface.side == 3) {
-        wrong =
-            wrong || surface.position > znumber + 1 || surface.a2 > xnumber || surface.b2 > ynumber;
-    }
-    if (wrong) {
+    if (outside(surface.side, 1, 3) || surface.a1 <= 0 || surface.b1 <= 0 ||
+        surface_beyond_grid(surface.side, surface.position, surface.a2, surface.b2)) {
         control_error(1, "Input error for G 19 in control");
     }
     G19rec[G19No++] = surface;
@@ -377,17 +375,7 @@ void read_G20() {
     ConcinitRecord box{values[0], values[1], values[2], values[3],
                        values[4], values[5], values[6], 0.0};
     std::fscanf(controlfile, "%lf", &box.value);
-    if (outside(box.i1, 0, xnumber + 1) || outside(box.j1, 0, ynumber + 1) ||
-        outside(box.k1, 0, znumber + 1)) {
-        control_error(1, "Input error for G 20 in control\nWrong first indexes");
-    }
-    if (outside(box.i2, 0, xnumber + 1) || outside(box.j2, 0, ynumber + 1) ||
-        outside(box.k2, 0, znumber + 1)) {
-        control_error(1, "Input error for G 20 in control\nWrong second indexes");
-    }
-    if (box.i1 > box.i2 || box.j2 < box.j1 || box.k2 < box.k1) {
-        control_error(1, "Input error for G 20 in control\nWrong match beween indexes");
-    }
+    check_cell_box(20, box.i1, box.i2, box.j1, box.j2, box.k1, box.k2);
     if (outside(box.size, 1, nsizes) || box.value < 0.0) {
         control_error(1, "Input error for G 20 in control\nError in one of two last numbers");
     }
@@ -406,20 +394,9 @@ void read_G21() {
     read_ints(values, 6);
     FluxsurfaceRecord surface{values[0], values[1], values[2], values[3],
                               values[4], values[5], 0.0};
-    bool wrong = outside(surface.side, -3, 3) || surface.side == 0 || surface.position <= 0 ||
-                 surface.a1 <= 0 || surface.b1 <= 0;
-    int direction = std::abs(surface.side);
-    if (direction == 1) {
-        wrong =
-            wrong || surface.position > xnumber + 1 || surface.a2 > ynumber || surface.b2 > znumber;
-    } else if (direction == 2) {
-        wrong =
-            wrong || surface.position > ynumber + 1 || surface.a2 > xnumber || surface.b2 > znumber;
-    } else if (direction == 3) {
-        wrong =
-            wrong || surface.position > znumber + 1 || surface.a2 > xnumber || surface.b2 > ynumber;
-    }
-    if (wrong) {
+    if (outside(surface.side, -3, 3) || surface.side == 0 || surface.position <= 0 ||
+        surface.a1 <= 0 || surface.b1 <= 0 ||
+        surface_beyond_grid(std::abs(surface.side), surface.position, surface.a2, surface.b2)) {
         control_error(1, "Input error for G 21 in control");
     }
     Fluxsurface[FluxsurfaceNo++] = surface;

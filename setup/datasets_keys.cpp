@@ -76,12 +76,7 @@ void read_letter(char& letter) {
 
 // P 3: the cross-section, longitudinal profile, level and sediment size shown first.
 void read_P3() {
-    int values[4] = {plotsection, plotprofile, plotlevel, plotsize};
-    read_ints(values, 4);
-    plotsection = values[0];
-    plotprofile = values[1];
-    plotlevel = values[2];
-    plotsize = values[3];
+    read_ints({&plotsection, &plotprofile, &plotlevel, &plotsize});
     if (outside(plotsection, 1, xnumber + 1) || outside(plotprofile, 1, ynumber + 1) ||
         outside(plotlevel, 1, znumber + 1) || outside(plotsize, 0, nsizes)) {
         control_error(1, "Input error for P 3 in control");
