@@ -18,8 +18,14 @@ inline void chunk_range(int t, int chunks, int& istart, int& iend) {
 }
 
 // Runs kernel(istart, iend) once per chunk in a team of exactly NumChunks threads, one chunk
-// per thread (static schedule). With NumChunks = 0 the kernel runs once over every
-// cross-section in the calling thread.
+// per thread, thread t-1 taking chunk t (the static schedule of a loop over the chunks). With
+// NumChunks = 0 the kernel runs once over every cross-section in the calling thread.
+//
+// The region is a plain parallel region, not a worksharing loop, so that kernels may hold team
+// barriers (a barrier inside a worksharing loop is not allowed). Should the runtime give a
+// smaller team than asked, the chunks are dealt out in turn so that none is lost; kernels
+// with barriers need the full team, which NumChunks (limited to the runtime's maximum) and
+// dynamic teams being off ensure.
 template <class Kernel> void run_chunks(Kernel&& kernel) {
     if (NumChunks <= 0) {
         kernel(2, xnumber);
@@ -27,11 +33,14 @@ template <class Kernel> void run_chunks(Kernel&& kernel) {
     }
     const int chunks = NumChunks;
     omp_set_dynamic(0);
-#pragma omp parallel for num_threads(chunks) schedule(static, 1)
-    for (int t = 1; t <= chunks; t++) {
-        int istart = 0;
-        int iend = 0;
-        chunk_range(t, chunks, istart, iend);
-        kernel(istart, iend);
+#pragma omp parallel num_threads(chunks)
+    {
+        const int team = omp_get_num_threads();
+        for (int t = omp_get_thread_num() + 1; t <= chunks; t += team) {
+            int istart = 0;
+            int iend = 0;
+            chunk_range(t, chunks, istart, iend);
+            kernel(istart, iend);
+        }
     }
 }

@@ -7,3 +7,8 @@ extern int equation;                      // 1 u, 2 v, 3 w, 4 p', 5 k, 6 eps/ome
 extern double*** f;                       // the field of the current equation
 extern double residual[NEQUATIONS];       // normalised residual of the last solve, per equation
 extern double NormResidual[NEQUATIONS];   // scale of each residual (set by the boundary set-up)
+
+// True when equation eq is assembled and solved in the 13-point form: second-order upwind or
+// QUICK (K 6 = 1 or 3) with the second-neighbour coefficient arrays allocated. Every other
+// case (power law, scheme 2, K 6 = 4..20, or the arrays missing) uses the 7-point form.
+bool thirteenpoint(int eq);

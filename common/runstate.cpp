@@ -16,11 +16,14 @@ std::atomic<int> PauseFlag{0};
 std::atomic<int> abortflag{0};
 std::atomic<int> suspinitdone{0};
 std::atomic<long> IterCount{0};
+double simtime = 0.0;
 
 namespace {
 std::mutex statuslock;
 char statustext[STATUSTEXT_SIZE] = "";
 char steptext[STEPTEXT_SIZE] = "";
+char valuetext[VALUETEXT_SIZE] = "";
+char errortext[ERRORTEXT_SIZE] = "";
 
 void write_bounded(char* text, std::size_t size, const char* format, va_list args) {
     char line[512];
@@ -49,6 +52,20 @@ void set_steptext(const char* format, ...) {
     va_end(args);
 }
 
+void set_valuetext(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_bounded(valuetext, sizeof valuetext, format, args);
+    va_end(args);
+}
+
+void set_errortext(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_bounded(errortext, sizeof errortext, format, args);
+    va_end(args);
+}
+
 std::string get_statustext() {
     std::lock_guard<std::mutex> guard(statuslock);
     return statustext;
@@ -57,4 +74,14 @@ std::string get_statustext() {
 std::string get_steptext() {
     std::lock_guard<std::mutex> guard(statuslock);
     return steptext;
+}
+
+std::string get_valuetext() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    return valuetext;
+}
+
+std::string get_errortext() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    return errortext;
 }

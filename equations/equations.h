@@ -8,6 +8,9 @@
 #pragma once
 
 // ---- Diffusivity and convection schemes ----
+// A scheme writes only the neighbour coefficients of the current equation; the caller adds
+// their sum to wap. The kernels of a region must be called once by every thread of a team of
+// exactly NumChunks threads (common/chunks.h): the second-order kernels hold team barriers.
 void diffusivity();
 void coeffe_powerlaw();
 void coeffe_powerlawOpenMP(int istart, int iend);
@@ -18,6 +21,16 @@ void coeffe_scheme2OpenMP(int istart, int iend);
 void coeffe_quick();
 void coeffe_quickOpenMP(int istart, int iend);
 void crossdiff();
+
+// Factor of every scheme's diffusion conductance for the current equation and turbulence
+// model (k-omega halves the diffusion of k, omega and scalars, the one-equation model raises
+// that of k, an extra stress model takes over the momentum diffusion).
+double diffusion_model_factor();
+
+// Moves the second-neighbour coefficients that would reach through a wall or out of the grid
+// onto the first neighbour on that side, for the cells of cross-sections istart..iend. Each
+// cell is folded once whatever the chunking, so chunks may fold side by side.
+void fold_second_neighbours(int istart, int iend);
 
 // ---- Pressure-velocity coupling ----
 void rhiechow();

@@ -59,6 +59,8 @@ void startwq();
 void waterflowthread();
 void sedimentthread();
 void wqthread();
+// The bed-change method of F 37 (0, 1 or 2; any other value runs none).
+void run_bedchange_method();
 
 // The Calculations commands of the window: each does nothing while WaterBusy is 1.
 void calcwater3d();
@@ -71,6 +73,7 @@ void kread();
 // Test seam: when set, kread calls it after the allocation, before it opens control again.
 extern void (*kread_before_second_pass)();
 void makecontrol();
+void writecontrol();
 void checkinout();
 
 // ---- Field arrays ----

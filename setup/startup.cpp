@@ -183,19 +183,7 @@ void run_step(char letter, int round) {
 // Step S: the bed-change method of F 37. False when the sequence must end here.
 bool run_sediment_step() {
     SedimentBusy = 1;
-    switch (SedMethod) {
-    case 0:
-        calcroutines.morphology();
-        break;
-    case 1:
-        calcroutines.morphology_tsc();
-        break;
-    case 2:
-        calcroutines.morphology2_tsc();
-        break;
-    default:
-        break;
-    }
+    run_bedchange_method();
     if (conc == nullptr) {
         batchend = BatchEnd::noconcentration;
         return false;

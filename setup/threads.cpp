@@ -38,6 +38,11 @@ void sedimentthread() {
                sedformula == 'S' || sedformula == 'Y') {
         calcroutines.sedcapacity();
     }
+    run_bedchange_method();
+    SedimentBusy = 0;
+}
+
+void run_bedchange_method() {
     switch (SedMethod) {
     case 0:
         calcroutines.morphology();
@@ -51,7 +56,6 @@ void sedimentthread() {
     default:
         break;
     }
-    SedimentBusy = 0;
 }
 
 void wqthread() {

@@ -6,6 +6,10 @@
 #include <string>
 
 namespace {
+// A river needs its discharge, outlet level and the cross-sections of its initial water
+// surface (W 1 and W 2), and its grid levels (G 3).
+const std::string RIVER = "G 3 0 33.3 66.7 100\nW 1 50 1.0 1.0\nW 2 2 1 4\n";
+
 int run_noruk_batch() {
     return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
 }
@@ -16,13 +20,14 @@ TEST(NorukBatch, EmptyDirectoryWritesAProjectAndEndsWell) {
     EXPECT_EQ(run_noruk_batch(), 0);
     EXPECT_TRUE(file_exists("control"));
     EXPECT_TRUE(file_exists("koordina"));
-    EXPECT_NE(read_file("stdout.txt").find(" Have read data file"), std::string::npos);
+    // The last status line of the run: the initial flow field was laid.
+    EXPECT_NE(read_file("stdout.txt").find("Initiation terminated ok"), std::string::npos);
     EXPECT_EQ(read_file("stderr.txt"), "");
 }
 
 TEST(NorukBatch, StepSequenceRunsToItsEnd) {
     ProjectDir project;
-    write_file("control", "G 1 4 4 4 1\nF 2 WM\nF 20 2\n");
+    write_file("control", "G 1 4 4 4 1\nF 2 WM\nF 20 2\n" + RIVER);
     EXPECT_EQ(run_noruk_batch(), 0);
 }
 
@@ -30,13 +35,13 @@ TEST(NorukBatch, StepSequenceRunsToItsEnd) {
 // comes from a transient run whose time series is not valid.
 TEST(NorukBatch, SedimentStepRunsOnTheAllocatedConcentrations) {
     ProjectDir project;
-    write_file("control", "G 1 4 4 4 1\nF 2 SW\n");
+    write_file("control", "G 1 4 4 4 1\nF 2 SW\n" + RIVER);
     EXPECT_EQ(run_noruk_batch(), 0);
 }
 
 TEST(NorukBatch, TransientRunWithABadTimeSeriesEndsEarly) {
     ProjectDir project;
-    write_file("control", "G 1 4 4 4 1\nF 17 1.0\nF 2 W\n");
+    write_file("control", "G 1 4 4 4 1\nF 17 1.0\nF 2 W\n" + RIVER);
     write_file("timei", "I -1.0 0 0 0 0\n");
     EXPECT_EQ(run_noruk_batch(), 2);
     std::string error = read_file("stderr.txt");
@@ -53,6 +58,6 @@ TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
 
 TEST(NorukBatch, LetterAEndsWithZero) {
     ProjectDir project;
-    write_file("control", "G 1 4 4 4 1\nF 2 AW\n");
+    write_file("control", "G 1 4 4 4 1\nF 2 AW\n" + RIVER);
     EXPECT_EQ(run_noruk_batch(), 0);
 }

@@ -1,0 +1,274 @@
+// Power-law convection-diffusion coefficients (the default scheme, K 6 = 0).
+//
+// Steady transport of phi through a face with mass flux F (kg/s, positive towards the higher
+// index) and diffusion conductance D (kg/s) = Gamma A / delta:
+//     a_upper->lower = D w(P) + max(F, 0),   a_lower->upper = D w(P) + max(-F, 0),
+// with the cell Peclet number P = |F / D| and the weight w(P) = max(0, (1 - 0.1 P)^5), which
+// follows the exact one-dimensional exponential solution closely: w = 1 (central differences)
+// at P = 0, pure upwinding for P >= 10 (Patankar 1980, Numerical Heat Transfer and Fluid Flow,
+// sect. 5.2). First order at high Peclet numbers, bounded (all coefficients non-negative).
+//
+// The faces between a ghost cell and the first or last interior cell carry inflow only; a wall
+// flag cuts the coupling through the flagged face; block links couple a side cell of one block
+// to the seam cell of another (the first cell of a block that starts along that side).
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "equations/equations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Power-law weight of the conductance; extra adds the F 13 viscosity of the momentum equations.
+inline double powerlaw_weight(double flux, double conductance, double extra) {
+    const double peclet = std::min(std::fabs(flux / (1.0e-20 + conductance)), 20.0);
+    const double base = 1.0 - 0.1 * peclet;
+    const double base2 = base * base;
+    return std::max(0.0, base2 * base2 * base) + extra;
+}
+
+// Diffusivity at a face, weighted so that the nearer cell centre counts more (kg/(m s)).
+inline double face_diffusivity(double gammalower, double gammaupper, double dlower, double dupper) {
+    return (gammalower * dupper + gammaupper * dlower) / (dlower + dupper);
+}
+
+// A side link (s, q) of a cross-section, when it lies inside the grid.
+inline bool link_cell(const int* link, int& s, int& q) {
+    s = link[0];
+    q = link[1];
+    return s >= 2 && s <= xnumber && q >= 2 && q <= ynumber;
+}
+
+// Coefficients of a block-link face between the side cell of cross-section i and its seam
+// cell, at level k. side 1: the right side (j = 2, seam below in j); side 2: the left side
+// (j = ynumber, seam above). Returns the coefficient of the side cell towards the seam cell
+// and of the seam cell towards the side cell.
+void link_face(int i, int side, int s, int q, int k, double model, double extra, double& sidecoef,
+               double& seamcoef) {
+    const int j = side == 1 ? 2 : ynumber;
+    const int facej = side == 1 ? 1 : ynumber;
+    const double flux = flow2[i][facej][k];
+    const double dside = halfdy[i][j][k];
+    const double dseam = halfdx[s][q][k];
+    const double gamma = face_diffusivity(eddyvisc[i][j][k], eddyvisc[s][q][k], dside, dseam);
+    // The link face is diffused without the Schmidt number, as it always has been; the
+    // artificial viscosity enters as a conductance.
+    const double conductance =
+        model * diffusionfactorB * gamma * areaj[i][facej][k] / (dside + dseam) + artvisc;
+    const double weighted = conductance * powerlaw_weight(flux, conductance, extra);
+    // flow2 runs from the seam into the side cell on the right side, and from the side cell
+    // into the seam on the left side.
+    if (side == 1) {
+        sidecoef = weighted + std::max(flux, 0.0);
+        seamcoef = weighted + std::max(-flux, 0.0);
+    } else {
+        sidecoef = weighted + std::max(-flux, 0.0);
+        seamcoef = weighted + std::max(flux, 0.0);
+    }
+}
+
+} // namespace
+
+// Power-law coefficients for the cross-sections istart..iend.
+//
+// A chunk assembles the i-faces i = istart..min(iend, xnumber-1), so it writes ae of the first
+// cell of the next chunk and the previous chunk writes ae of its own first cell. Every entry is
+// assigned by exactly one chunk, and the later corrections (block links, block sides, walls)
+// are made by the chunk that assigned the entry, after its own face pass: no barrier is needed
+// and the result equals the serial one bit for bit.
+void coeffe_powerlawOpenMP(int istart, int iend) {
+    const double model = diffusion_model_factor();
+    const double extra = equation <= EQ_W ? F13visc : 0.0;
+    const int lastface = std::min(iend, xnumber - 1);
+    const bool holdsfirst = istart <= 2 && 2 <= iend;
+    const bool holdslast = istart <= xnumber && xnumber <= iend;
+    // Cross-sections whose ae this chunk assigns: the upper cells of its i-faces, and the
+    // first cross-section of the grid.
+    const int aefirst = holdsfirst ? 2 : istart + 1;
+    const int aelast = lastface + 1;
+
+    // i-faces: i|i+1, diffusivity weighted by distance.
+    for (int i = istart; i <= lastface; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double flux = flow1[i][j][k];
+                const double dlower = halfdx[i][j][k];
+                const double dupper = halfdx[i + 1][j][k];
+                const double gamma =
+                    face_diffusivity(eddyvisc[i][j][k], eddyvisc[i + 1][j][k], dlower, dupper);
+                const double conductance = (gamma + artvisc) * model * diffusionfactorB *
+                                           areai[i][j][k] / (schmidt * (dlower + dupper));
+                const double weighted = conductance * powerlaw_weight(flux, conductance, extra);
+                aw[i][j][k] = weighted + std::max(-flux, 0.0);
+                ae[i + 1][j][k] = weighted + std::max(flux, 0.0);
+            }
+        }
+    }
+
+    // Inflow and outflow faces of the grid: only what flows in from the ghost cell couples.
+    if (holdsfirst) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                ae[2][j][k] = std::max(flow1[1][j][k], 0.0);
+                aw[1][j][k] = 0.0;
+            }
+        }
+    }
+    if (holdslast) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                aw[xnumber][j][k] = std::max(-flow1[xnumber][j][k], 0.0);
+                ae[xnumber + 1][j][k] = 0.0;
+            }
+        }
+    }
+
+    for (int i = istart; i <= iend; i++) {
+        // j-faces, then the two sides of the cross-section.
+        for (int j = 2; j <= ynumber - 1; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double flux = flow2[i][j][k];
+                const double dlower = halfdy[i][j][k];
+                const double dupper = halfdy[i][j + 1][k];
+                const double gamma =
+                    face_diffusivity(eddyvisc[i][j][k], eddyvisc[i][j + 1][k], dlower, dupper);
+                const double conductance = (gamma + artvisc) * model * diffusionfactorB *
+                                           areaj[i][j][k] / (schmidt * (dlower + dupper));
+                const double weighted = conductance * powerlaw_weight(flux, conductance, extra);
+                an[i][j][k] = weighted + std::max(-flux, 0.0);
+                as[i][j + 1][k] = weighted + std::max(flux, 0.0);
+            }
+        }
+        for (int k = 2; k <= znumber; k++) {
+            as[i][2][k] = std::max(flow2[i][1][k], 0.0);
+            an[i][ynumber][k] = std::max(-flow2[i][ynumber][k], 0.0);
+        }
+
+        // k-faces, column by column. In a shallow column (aspectflag 0) the vertical diffusion
+        // is scaled by the square root of its depth over its plan size.
+        for (int j = 2; j <= ynumber; j++) {
+            double vertical = 1.0;
+            if (aspectflag[i][j] == 0) {
+                double depth = 0.0; // m
+                for (int k = 2; k <= znumber; k++) {
+                    depth += halfdz[i][j][k];
+                }
+                depth *= 2.0;
+                vertical = std::sqrt(depth / std::sqrt(planarea[i][j]));
+            }
+            for (int k = 2; k <= znumber - 1; k++) {
+                const double flux = flow3[i][j][k];
+                const double dlower = halfdz[i][j][k];
+                const double dupper = halfdz[i][j][k + 1];
+                const double gamma =
+                    face_diffusivity(vertvisc[i][j][k], vertvisc[i][j][k + 1], dlower, dupper);
+                // The level face may slope: only its vertical projection conducts vertically.
+                const double conductance =
+                    (model * diffusionfactorA * vertical * gamma / schmidt + artvisc) *
+                    normk[i][j][k][2] * areak[i][j][k] / (dlower + dupper);
+                const double weighted = conductance * powerlaw_weight(flux, conductance, extra);
+                at[i][j][k] = weighted + std::max(-flux, 0.0);
+                ab[i][j][k + 1] = weighted + std::max(flux, 0.0);
+            }
+            ab[i][j][2] = std::max(flow3[i][j][1], 0.0);
+            at[i][j][znumber] = std::max(-flow3[i][j][znumber], 0.0);
+        }
+    }
+
+    if (MBNo > 0) {
+        int s = 0;
+        int q = 0;
+        // The side cells of this chunk's cross-sections couple to their seam cells.
+        for (int i = istart; i <= iend; i++) {
+            for (int side = 1; side <= 2; side++) {
+                if (!link_cell(side == 1 ? Pj1MB[i] : Pj2MB[i], s, q)) {
+                    continue;
+                }
+                for (int k = 2; k <= znumber; k++) {
+                    double sidecoef = 0.0;
+                    double seamcoef = 0.0;
+                    link_face(i, side, s, q, k, model, extra, sidecoef, seamcoef);
+                    (side == 1 ? as[i][2][k] : an[i][ynumber][k]) = sidecoef;
+                }
+            }
+        }
+        // The seam cells whose ae this chunk assigned take the coupling to their side cell in
+        // place of the face towards the cross-section before them, which is not their
+        // neighbour. Links are taken in cross-section order, the right side first.
+        for (int i = 2; i <= xnumber; i++) {
+            for (int side = 1; side <= 2; side++) {
+                if (!link_cell(side == 1 ? Pj1MB[i] : Pj2MB[i], s, q) || s < aefirst ||
+                    s > aelast) {
+                    continue;
+                }
+                for (int k = 2; k <= znumber; k++) {
+                    double sidecoef = 0.0;
+                    double seamcoef = 0.0;
+                    link_face(i, side, s, q, k, model, extra, sidecoef, seamcoef);
+                    ae[s][q][k] = seamcoef;
+                }
+            }
+        }
+        // Block sides (G 7 side code 10 + b): the last cross-section before the seam of joint
+        // b does not couple through its upper face to the seam cross-section that follows it.
+        for (int n = 1; n <= IONo; n++) {
+            const int joint = IO[n].side - 10;
+            if (IO[n].side <= 3 || joint < 1 || joint > MBNo) {
+                continue;
+            }
+            const int i = MBfirst[joint];
+            const bool owned = (i >= istart && i <= iend) || (i == 1 && holdsfirst);
+            if (!owned) {
+                continue;
+            }
+            const int jfirst = std::max(IO[n].a1, 2);
+            const int jlast = std::min(IO[n].a2, ynumber);
+            const int kfirst = std::max(IO[n].b1, 2);
+            const int klast = std::min(IO[n].b2, znumber);
+            for (int j = jfirst; j <= jlast; j++) {
+                for (int k = kfirst; k <= klast; k++) {
+                    aw[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+
+    // Walls: no convection or diffusion through a flagged face. The lower-face coefficient ae
+    // is cut by the chunk that assigned it.
+    for (int i = aefirst; i <= aelast; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (wallflagi[i][j][k] == 1) {
+                    ae[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (wallflagi[i][j][k] == -1) {
+                    aw[i][j][k] = 0.0;
+                }
+                if (wallflagj[i][j][k] == 1) {
+                    as[i][j][k] = 0.0;
+                } else if (wallflagj[i][j][k] == -1) {
+                    an[i][j][k] = 0.0;
+                }
+                if (wallflagk[i][j][k] == 1) {
+                    ab[i][j][k] = 0.0;
+                } else if (wallflagk[i][j][k] == -1) {
+                    at[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
+// Serial twin: the same assembly over every cross-section.
+void coeffe_powerlaw() {
+    coeffe_powerlawOpenMP(2, xnumber);
+}

@@ -1,0 +1,252 @@
+// QUICK coefficients (K 6 = 3), the 13-point form of the discretised equation.
+//
+// The value convected through a face is interpolated quadratically from the two cells
+// upstream and the one downstream (Leonard 1979): for a face between L and U with flux F > 0,
+//     phi_face = 0.75 phi_L + 0.375 phi_U - 0.125 phi_LL,
+// with these fixed weights whatever the cell sizes, so the face value is exact for a
+// quadratic profile on a uniform grid (third-order interpolation, second-order scheme). The
+// self-weight of the downstream cell and the deviation of the upstream cell from plain
+// upwinding are moved into the neighbour coefficients (Hayase, Humphrey and Greif 1992), so
+// that wap formed as the sum of the twelve coefficients reproduces the QUICK face value. The
+// first face of a line taken from the inflow side is upwinded to first order.
+//
+// Diffusion conductance D = m f S 0.5 (Gamma_L + Gamma_U) A / (d_L + d_U) (kg/s), with the
+// model factor m, the F 149 factor f, the reciprocal Schmidt number S and, on the level
+// faces, the plan area of the column. Block links get no link faces; the linked sides are
+// only spared the fold at the edge of the grid.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "equations/equations.h"
+
+#include <algorithm>
+
+namespace {
+
+// What one face adds to the coefficients of its two cells (L lower, U upper, LL beyond L, UU
+// beyond U). The first-neighbour entries are added; a second-neighbour entry is set when the
+// face sets it (setutoll, setltouu), since only this face reaches that pair of cells.
+struct QuickFace {
+    double utol = 0.0;  // U towards L
+    double ltou = 0.0;  // L towards U
+    double ltoll = 0.0; // L towards LL
+    double utouu = 0.0; // U towards UU
+    double utoll = 0.0; // U towards LL (second neighbour)
+    double ltouu = 0.0; // L towards UU (second neighbour)
+    bool setutoll = false;
+    bool setltouu = false;
+};
+
+// lfirst: L is the first interior cell of its line; ulast: U is the last one.
+inline QuickFace quick_face(double flux, double conductance, bool lfirst, bool ulast) {
+    QuickFace c;
+    c.utol = conductance;
+    c.ltou = conductance;
+    if (flux > 0.0) {
+        if (!lfirst) {
+            c.utol += 0.75 * flux;
+            c.utoll = -0.125 * flux;
+            c.setutoll = true;
+            c.ltoll = 0.125 * flux;
+            c.ltou -= 0.375 * flux;
+        } else {
+            c.utol += flux;
+        }
+    } else {
+        if (!ulast) {
+            c.ltou -= 0.75 * flux;
+            c.ltouu = 0.125 * flux;
+            c.setltouu = true;
+            c.utouu = -0.125 * flux;
+            c.utol += 0.375 * flux;
+        } else {
+            c.ltou -= flux;
+        }
+    }
+    return c;
+}
+
+inline void add(double& entry, double value) {
+    entry += value;
+}
+
+// Addition that another thread may make to the same entry at the same time.
+inline void add_shared(double& entry, double value) {
+#pragma omp atomic update
+    entry += value;
+}
+
+void clear_coefficients(int i) {
+    double*** arrays[12] = {ae, aw, as, an, ab, at, aee, aww, ass, ann, abb, att};
+    for (double*** a : arrays) {
+        for (int j = 1; j <= ynumber; j++) {
+            std::fill(a[i][j] + 1, a[i][j] + znumber + 1, 0.0);
+        }
+    }
+}
+
+// k-faces, bed and surface faces of the columns of cross-section i.
+void vertical_faces(int i, double model) {
+    const double factor = model * diffusionfactorA * invschmidt[0];
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber - 1; k++) {
+            const double conductance = factor * 0.5 * (vertvisc[i][j][k] + vertvisc[i][j][k + 1]) *
+                                       planarea[i][j] / (halfdz[i][j][k] + halfdz[i][j][k + 1]);
+            const QuickFace c = quick_face(flow3[i][j][k], conductance, k == 2, k + 1 == znumber);
+            add(ab[i][j][k + 1], c.utol);
+            add(at[i][j][k], c.ltou);
+            add(ab[i][j][k], c.ltoll);
+            add(at[i][j][k + 1], c.utouu);
+            if (c.setutoll) {
+                abb[i][j][k + 1] = c.utoll;
+            }
+            if (c.setltouu) {
+                att[i][j][k] = c.ltouu;
+            }
+        }
+        ab[i][j][2] = std::max(flow3[i][j][1], 0.0);
+        at[i][j][znumber] = std::max(-flow3[i][j][znumber], 0.0);
+        abb[i][j][2] = 0.0;
+        att[i][j][znumber] = 0.0;
+    }
+}
+
+// j-faces and the two sides of cross-section i.
+void lateral_faces(int i, double model) {
+    const double factor = model * diffusionfactorB * invschmidt[0];
+    for (int j = 2; j <= ynumber - 1; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            const double conductance = factor * 0.5 * (eddyvisc[i][j][k] + eddyvisc[i][j + 1][k]) *
+                                       areaj[i][j][k] / (halfdy[i][j][k] + halfdy[i][j + 1][k]);
+            const QuickFace c = quick_face(flow2[i][j][k], conductance, j == 2, j + 1 == ynumber);
+            add(as[i][j + 1][k], c.utol);
+            add(an[i][j][k], c.ltou);
+            add(as[i][j][k], c.ltoll);
+            add(an[i][j + 1][k], c.utouu);
+            if (c.setutoll) {
+                ass[i][j + 1][k] = c.utoll;
+            }
+            if (c.setltouu) {
+                ann[i][j][k] = c.ltouu;
+            }
+        }
+    }
+    for (int k = 2; k <= znumber; k++) {
+        as[i][2][k] = std::max(flow2[i][1][k], 0.0);
+        an[i][ynumber][k] = std::max(-flow2[i][ynumber][k], 0.0);
+        ass[i][2][k] = 0.0;
+        ann[i][ynumber][k] = 0.0;
+    }
+}
+
+} // namespace
+
+// QUICK coefficients for the cross-sections istart..iend.
+//
+// Two team barriers, which every thread of the team reaches, also with an empty chunk:
+//   1. each chunk clears its own cross-sections;  -- barrier: nothing is added before --
+//   2. each chunk assembles its i-faces i = istart..min(iend, xnumber-1), the inflow or
+//      outflow face it holds, and the k- and j-faces of its cross-sections;
+//      -- barrier: every contribution is in before a cell is folded --
+//   3. each chunk folds its own cells.
+// The i-faces at a chunk seam add into ae and aw of the first cell of the next chunk, which
+// that chunk's own first face adds to at the same time: those additions are atomic. Every
+// first-neighbour entry receives one addition from each of its two faces, and two additions
+// to zero commute exactly, so the chunked result equals the serial one bit for bit.
+void coeffe_quickOpenMP(int istart, int iend) {
+    // Without the second-neighbour arrays the 13-point form does not exist: power law.
+    if (aee == nullptr) {
+        coeffe_powerlawOpenMP(istart, iend);
+        return;
+    }
+    const double model = diffusion_model_factor();
+    const int lastface = std::min(iend, xnumber - 1);
+    const bool holdsfirst = istart <= 2 && 2 <= iend;
+    const bool holdslast = istart <= xnumber && xnumber <= iend;
+
+    if (holdsfirst) {
+        clear_coefficients(1);
+    }
+    for (int i = istart; i <= iend; i++) {
+        clear_coefficients(i);
+    }
+#pragma omp barrier
+
+    const double factor = model * diffusionfactorB * invschmidt[0];
+    for (int i = istart; i <= lastface; i++) {
+        // The chunk's first and last faces touch cells that a neighbouring chunk's face also
+        // adds to: cell istart (from the face istart-1|istart) and cell iend+1.
+        const bool lowershared = i == istart;
+        const bool uppershared = i == iend;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double conductance = factor * 0.5 *
+                                           (eddyvisc[i][j][k] + eddyvisc[i + 1][j][k]) *
+                                           areai[i][j][k] / (halfdx[i][j][k] + halfdx[i + 1][j][k]);
+                const QuickFace c =
+                    quick_face(flow1[i][j][k], conductance, i == 2, i + 1 == xnumber);
+                // At the ends of the line the outer entries (ae of cross-section 2, aw of
+                // cross-section xnumber) get nothing from a face: the inflow and outflow
+                // faces assign them below.
+                if (lowershared) {
+                    add_shared(aw[i][j][k], c.ltou);
+                    if (i != 2) {
+                        add_shared(ae[i][j][k], c.ltoll);
+                    }
+                } else {
+                    add(aw[i][j][k], c.ltou);
+                    if (i != 2) {
+                        add(ae[i][j][k], c.ltoll);
+                    }
+                }
+                if (uppershared) {
+                    add_shared(ae[i + 1][j][k], c.utol);
+                    if (i + 1 != xnumber) {
+                        add_shared(aw[i + 1][j][k], c.utouu);
+                    }
+                } else {
+                    add(ae[i + 1][j][k], c.utol);
+                    if (i + 1 != xnumber) {
+                        add(aw[i + 1][j][k], c.utouu);
+                    }
+                }
+                if (c.setutoll) {
+                    aee[i + 1][j][k] = c.utoll;
+                }
+                if (c.setltouu) {
+                    aww[i][j][k] = c.ltouu;
+                }
+            }
+        }
+    }
+    // Inflow and outflow faces of the grid: first order, inflow only, no second neighbour.
+    if (holdslast) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                aw[xnumber][j][k] = std::max(-flow1[xnumber][j][k], 0.0);
+                aww[xnumber][j][k] = 0.0;
+            }
+        }
+    }
+    if (holdsfirst) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                ae[2][j][k] = std::max(flow1[1][j][k], 0.0);
+                aee[2][j][k] = 0.0;
+            }
+        }
+    }
+    for (int i = istart; i <= iend; i++) {
+        vertical_faces(i, model);
+        lateral_faces(i, model);
+    }
+#pragma omp barrier
+
+    fold_second_neighbours(istart, iend);
+}
+
+// Serial twin: the same assembly over every cross-section.
+void coeffe_quick() {
+    coeffe_quickOpenMP(2, xnumber);
+}

@@ -1,0 +1,297 @@
+// Logged bed changes: a run starts from the bed that an earlier run left, by reading the
+// bed-change log of that run (loggfil, given to the new run as loggfil.pre).
+//
+// The file holds one block per bed-change step of the earlier run:
+//     T  <time> seconds                                   the simulated time (s)
+//     a <i> <j> <dz> <f1> ... <fn>                        one line per bed cell (i, j)
+// with the bed-level change dz (m) of the cell in that step and the fraction of each sediment
+// size in its active layer. Every block is applied in turn, so the bed ends at the sum of the
+// logged changes. A block's changes, given per cell, are spread to the grid points: an interior
+// point takes the mean of its four cells weighted by 1 / sqrt(plan area), so that small cells,
+// where the bed changes most, do not dominate; points on the banks and ends take the mean of
+// their two cells inside the grid, the corners their one cell. A change that would take a
+// point below the fixed (non-erodible) bed is dropped for that point. Each grid column is
+// then stretched between its new bed and its unchanged top, keeping at least the minimum
+// column depth.
+#include "flow3d/flow3d.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "common/textfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* LOGGFILE = "loggfil.pre";
+// Characters and blocks read together: at most this count minus one.
+constexpr int READ_LIMIT = 500;
+// A grid column lower than this (m) has no level distribution to stretch.
+constexpr double FLAT_COLUMN = 1e-10;
+
+// Reads characters up to the next T. False at the end of the file or when the count of
+// characters and blocks reaches its limit.
+bool find_block(FILE* logged, int& counter) {
+    while (counter < READ_LIMIT) {
+        const int c = std::fgetc(logged);
+        if (c == EOF) {
+            return false;
+        }
+        if (c == 'T') {
+            return true;
+        }
+        counter++;
+    }
+    return false;
+}
+
+// The numbers of one text line, as many as it holds.
+std::vector<double> line_numbers(const std::string& line) {
+    std::vector<double> numbers;
+    const char* position = line.c_str();
+    for (;;) {
+        char* end = nullptr;
+        const double number = std::strtod(position, &end);
+        if (end == position) {
+            break;
+        }
+        numbers.push_back(number);
+        position = end;
+    }
+    return numbers;
+}
+
+// One record, after its letter a: cell indices, bed-level change and the fractions of the
+// sizes. A record of another number of sizes comes from a run with other sediments: its
+// fractions cannot be placed, and the whole file is in doubt, so the read stops the run.
+void read_record(FILE* logged) {
+    const int line = text_line(logged);
+    std::string text;
+    for (int c = std::fgetc(logged); c != EOF && c != '\n'; c = std::fgetc(logged)) {
+        text.push_back(static_cast<char>(c));
+    }
+    const std::vector<double> numbers = line_numbers(text);
+    if (static_cast<int>(numbers.size()) != 3 + nsizes) {
+        std::fclose(logged);
+        boogie_printf("Error in reading '%s', line %d: the record holds %d numbers, not the cell "
+                      "indices, the bed-level change and %d fractions\n",
+                      LOGGFILE, line, static_cast<int>(numbers.size()), nsizes);
+        noruk_exit(-1);
+    }
+    // A change that is no number (written by a diverged run) would spoil the whole bed.
+    for (double number : numbers) {
+        if (!std::isfinite(number)) {
+            std::fclose(logged);
+            boogie_printf("Error in reading '%s', line %d: the record holds a value that is no "
+                          "number\n",
+                          LOGGFILE, line);
+            noruk_exit(-1);
+        }
+    }
+    const double iread = numbers[0];
+    const double jread = numbers[1];
+    // Only the bed cells of this grid carry a bed change.
+    if (iread != std::floor(iread) || jread != std::floor(jread) || iread < 2 || iread > xnumber ||
+        jread < 2 || jread > ynumber) {
+        boogie_printf("Warning in '%s', line %d: cell i=%g j=%g lies outside the grid, record "
+                      "skipped\n",
+                      LOGGFILE, line, iread, jread);
+        return;
+    }
+    const int i = static_cast<int>(iread);
+    const int j = static_cast<int>(jread);
+    BedMoveSize[0][i][j] = numbers[2];
+    for (int n = 1; n <= nsizes; n++) {
+        BSedDistrib[n][i][j] = numbers[2 + n];
+    }
+}
+
+// Reads the items of one block after its T: records, and characters passed over. True when the
+// block ended at the next T, false at the end of the file or after the most items one block can
+// hold.
+bool read_block(FILE* logged, bool& endoffile) {
+    double time = 0.0;
+    if (std::fscanf(logged, " %lf\n\n", &time) == 1) {
+        simtime = time;
+    }
+    boogie_printf("\nLoggfile, time = %lf \n\n", simtime);
+    const long maxitems = 2L * xnumber * ynumber - 1;
+    endoffile = false;
+    for (long item = 0; item < maxitems; item++) {
+        const int c = std::fgetc(logged);
+        if (c == EOF) {
+            endoffile = true;
+            return false;
+        }
+        if (c == 'T') {
+            return true;
+        }
+        if (c == 'a') {
+            read_record(logged);
+        }
+    }
+    return false;
+}
+
+// Bed-level change (m) of every grid point from the changes of its cells.
+void point_changes(std::vector<std::vector<double>>& change) {
+    double** cellchange = BedMoveSize[0];
+    const int X = xnumber;
+    const int Y = ynumber;
+    for (int I = 2; I <= X - 1; I++) {
+        for (int J = 2; J <= Y - 1; J++) {
+            double weighted = 0.0;
+            double weights = 0.0;
+            const int ci[4] = {I, I + 1, I, I + 1};
+            const int cj[4] = {J, J, J + 1, J + 1};
+            for (int n = 0; n < 4; n++) {
+                // A mirrored cell has a negative plan area; its size counts all the same.
+                const double area = std::max(std::fabs(planarea[ci[n]][cj[n]]), 1e-20);
+                const double weight = 1.0 / std::sqrt(area);
+                weighted += weight * cellchange[ci[n]][cj[n]];
+                weights += weight;
+            }
+            change[I][J] = weighted / weights;
+        }
+    }
+    for (int I = 2; I <= X - 1; I++) {
+        change[I][1] = 0.5 * (cellchange[I][2] + cellchange[I + 1][2]);
+        change[I][Y] = 0.5 * (cellchange[I][Y] + cellchange[I + 1][Y]);
+    }
+    for (int J = 2; J <= Y - 1; J++) {
+        change[1][J] = 0.5 * (cellchange[2][J] + cellchange[2][J + 1]);
+        change[X][J] = 0.5 * (cellchange[X][J] + cellchange[X][J + 1]);
+    }
+    change[1][1] = cellchange[2][2];
+    change[X][1] = cellchange[X][2];
+    change[X][Y] = cellchange[X][Y];
+    change[1][Y] = cellchange[2][Y];
+}
+
+bool valid_cell(int i, int j) {
+    return i >= 0 && i <= xnumber + 1 && j >= 0 && j <= ynumber + 1;
+}
+
+// Points on the side of a block joint take the changes of the joined block's cells as well,
+// and the first cross-section of each joint those of the cells on both sides of it. These
+// corrections are added without the fixed-bed test.
+void joint_corrections() {
+    double** cellchange = BedMoveSize[0];
+    const int X = xnumber;
+    const int Y = ynumber;
+    for (int I = 2; I <= X - 1; I++) {
+        const int i1 = Pj1MB[I][0];
+        const int j1 = Pj1MB[I][1];
+        if (j1 > 0 && j1 != Y && valid_cell(i1, j1) && valid_cell(i1, j1 + 1)) {
+            zc[I][1][0] += 0.25 * (cellchange[i1][j1] + cellchange[i1][j1 + 1] - cellchange[I][2] -
+                                   cellchange[I + 1][2]);
+        }
+        const int i2 = Pj2MB[I][0];
+        const int j2 = Pj2MB[I][1];
+        if (j2 > 0 && j2 != 2 && valid_cell(i2, j2) && valid_cell(i2, j2 - 1)) {
+            zc[I][Y][0] += 0.25 * (cellchange[i2][j2] + cellchange[i2][j2 - 1] - cellchange[I][Y] -
+                                   cellchange[I + 1][Y]);
+        }
+    }
+    for (int b = 1; b <= std::min(MBNo, MB_JOINTS); b++) {
+        const int ib = MBfirst[b];
+        if (ib < 1 || ib > X) {
+            continue;
+        }
+        for (int J = 2; J <= Y - 1; J++) {
+            zc[ib][J][0] += 0.25 * (cellchange[ib][J] + cellchange[ib][J + 1] -
+                                    cellchange[ib + 1][J] - cellchange[ib + 1][J + 1]);
+        }
+        zc[ib][1][0] += 0.5 * (cellchange[ib][2] - cellchange[ib + 1][2]);
+        zc[ib][Y][0] += 0.5 * (cellchange[ib][Y] - cellchange[ib + 1][Y]);
+    }
+}
+
+// Stretches every column between its new bed and its top, no lower than the minimum depth.
+void stretch_columns() {
+    const int Z = znumber;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            double* z = zc[i][j];
+            const double top = z[Z];
+            const double newheight = std::max(top - z[0], mindepth);
+            const double oldheight = top - z[1];
+            if (std::fabs(oldheight) < FLAT_COLUMN) {
+                for (int k = 1; k <= Z - 1; k++) {
+                    z[k] = top - newheight * static_cast<double>(Z - k) / (Z - 1);
+                }
+                continue;
+            }
+            const double factor = newheight / oldheight;
+            for (int k = 1; k <= Z - 1; k++) {
+                z[k] = top - (top - z[k]) * factor;
+            }
+        }
+    }
+}
+
+void apply_block() {
+    const int X = xnumber;
+    const int Y = ynumber;
+    std::vector<std::vector<double>> change(X + 2, std::vector<double>(Y + 2, 0.0));
+    point_changes(change);
+    for (int I = 1; I <= X; I++) {
+        for (int J = 1; J <= Y; J++) {
+            double dz = change[I][J];
+            // The bed erodes no further than the fixed bed.
+            if (zc[I][J][1] + dz < bedlevels[3][I][J]) {
+                dz = 0.0;
+            }
+            zc[I][J][0] += dz;
+        }
+    }
+    if (MBNo > 0) {
+        joint_corrections();
+    }
+    if (mindepth < 0.0) {
+        // Three per cent of the mean cell length along the middle line: once computed it is
+        // the minimum column depth for the rest of the run.
+        double length = 0.0;
+        for (int i = 2; i <= X; i++) {
+            length += halfdx[i][Y / 2 + 1][znumber];
+        }
+        mindepth = 0.03 * length / X;
+    }
+    stretch_columns();
+}
+
+} // namespace
+
+void readloggfil() {
+    if (!boogie_available()) {
+        set_statustext("%s", LOG_OPEN_ERROR);
+        return;
+    }
+    FILE* logged = open_text(LOGGFILE);
+    if (logged == nullptr) {
+        set_statustext("have not used 'loggfil.pre' ");
+        boogie_printf("\nNo loggfile observed\n\n");
+        return;
+    }
+    int counter = 1;
+    bool atblock = find_block(logged, counter);
+    while (atblock) {
+        bool endoffile = false;
+        const bool nextblock = read_block(logged, endoffile);
+        apply_block();
+        counter++;
+        if (endoffile || counter >= READ_LIMIT) {
+            break;
+        }
+        atblock = nextblock || find_block(logged, counter);
+    }
+    std::fclose(logged);
+}

@@ -1,0 +1,187 @@
+// Coefficients across block joints, on a main channel with a side channel joined to its right
+// or left side: the link faces of the power law and of the second-order upwind scheme, the
+// block-side cut of the power law, and the inflow-only sides of scheme 2.
+#include "coefficients_support.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "equations/equations.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace schemetest;
+
+namespace {
+
+constexpr double ROUNDOFF = 1e-11;
+
+// The two joints of the fixture: the side channel leaves the right side (grid line 1) of the
+// cross-sections 3..6, or their left side (grid line ynumber).
+class Joint : public ::testing::TestWithParam<int> {
+  protected:
+    ProjectDir project;
+};
+
+std::string joint_name(const ::testing::TestParamInfo<int>& info) {
+    return info.param > 0 ? "RightSide" : "LeftSide";
+}
+
+// Linked cross-sections i with their side cell j and seam cell (s, q).
+struct Link {
+    int i;
+    int j;
+    int s;
+    int q;
+};
+
+std::vector<Link> links() {
+    std::vector<Link> found;
+    for (int i = 2; i <= xnumber; i++) {
+        if (Pj1MB[i][0] != 0) {
+            found.push_back({i, 2, Pj1MB[i][0], Pj1MB[i][1]});
+        }
+        if (Pj2MB[i][0] != 0) {
+            found.push_back({i, ynumber, Pj2MB[i][0], Pj2MB[i][1]});
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Without flow the side cell and its seam cell are coupled both ways by the conductance of
+// the link face, Gamma A over the distance of their centres; at a high Peclet number the
+// downstream cell takes the whole flux and the upstream one nothing.
+TEST_P(Joint, PowerLawCouplesSideAndSeamCells) {
+    ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), false));
+    ASSERT_EQ(links().size(), static_cast<std::size_t>(ynumber - 1));
+    const double gamma = 1.3;
+    set_uniform_diffusivity(gamma);
+    set_uniform_flux(0.0, 0.0, 0.0);
+    coeffe_powerlaw();
+    for (const Link& link : links()) {
+        const int face = link.j == 2 ? 1 : ynumber;
+        double*** side = link.j == 2 ? as : an;
+        for (int k = 2; k <= znumber; k++) {
+            const double distance = halfdy[link.i][link.j][k] + halfdx[link.s][link.q][k];
+            const double conductance = gamma * areaj[link.i][face][k] / distance;
+            EXPECT_NEAR(side[link.i][link.j][k], conductance, ROUNDOFF) << link.i << " " << k;
+            EXPECT_NEAR(ae[link.s][link.q][k], conductance, ROUNDOFF) << link.s << " " << k;
+        }
+    }
+
+    // Flow from the main channel into the side channel, 100 times the conductances.
+    const double flux = 100.0;
+    for (const Link& link : links()) {
+        for (int k = 0; k <= znumber + 1; k++) {
+            flow2[link.i][link.j == 2 ? 1 : ynumber][k] = link.j == 2 ? -flux : flux;
+        }
+    }
+    coeffe_powerlaw();
+    for (const Link& link : links()) {
+        double*** side = link.j == 2 ? as : an;
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_EQ(side[link.i][link.j][k], 0.0);
+            EXPECT_EQ(ae[link.s][link.q][k], flux);
+        }
+    }
+}
+
+// The second-order upwind scheme extrapolates across the joint from the cells upstream of each
+// face, whichever block they lie in, so that a linear field stays exact for the side cells,
+// the seam cells and the cells after them. The flow runs from the main channel through the
+// joint into the side channel; the row is minus the flux times the rise of the field along
+// the cell.
+TEST_P(Joint, SecondOrderUpwindIsExactAcrossTheJoint) {
+    ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), true));
+    set_uniform_diffusivity(0.6);
+    set_uniform_flux(0.0, 0.0, 0.0);
+    const double flux = 0.8;
+    const double outward = GetParam() > 0 ? -1.0 : 1.0; // the side channel lies towards -y or +y
+    const std::vector<Link> joined = links();
+    for (const Link& link : joined) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                flow2[link.i][j][k] = outward * flux;
+            }
+        }
+    }
+    for (int i = joined.front().s; i <= xnumber; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                flow1[i][j][k] = flux; // along the side channel, away from the joint
+            }
+        }
+    }
+    coeffe_sou();
+    const double gradient = 2.5; // of phi along y
+    auto phi = [&](int i, int j, int k) { return gradient * centre_y(i, j, k); };
+    // The rise of y along one cell in the direction of the flow: the main channel's cell
+    // width, the side channel's cross-section spacing.
+    const double cellwidth = 2.0 * halfdy[joined.front().i][2][0];
+    const double spacing = 2.0 * halfdx[joined.front().s][joined.front().q][0];
+    const int inward = joined.front().j == 2 ? 1 : -1;
+    for (const Link& link : joined) {
+        for (int k = 2; k <= znumber; k++) {
+            SCOPED_TRACE(testing::Message() << "link " << link.i << ", k " << k);
+            const double sideexpected = -flux * gradient * outward * cellwidth;
+            EXPECT_NEAR(linked_row_balance(link.i, link.j, k, phi), sideexpected, ROUNDOFF);
+            EXPECT_NEAR(linked_row_balance(link.i, link.j + inward, k, phi), sideexpected,
+                        ROUNDOFF);
+            const double branchexpected = -flux * gradient * outward * spacing;
+            EXPECT_NEAR(linked_row_balance(link.s, link.q, k, phi), branchexpected, ROUNDOFF);
+            EXPECT_NEAR(linked_row_balance(link.s + 1, link.q, k, phi), branchexpected, ROUNDOFF);
+            // The seam cell holds its coupling to the two side cells upstream in ae and aee.
+            EXPECT_GT(ae[link.s][link.q][k], 0.0);
+            EXPECT_LT(aee[link.s][link.q][k], 0.0);
+        }
+    }
+}
+
+// A G 7 record on the side of joint 1 (side code 11) cuts the last cross-section before the
+// seam from the seam cross-section in the power law; without it the face is assembled.
+TEST_P(Joint, PowerLawCutsTheBlockSide) {
+    ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), false));
+    set_uniform_diffusivity(1.0);
+    set_uniform_flux(0.4, 0.0, 0.0);
+    const int last = MBfirst[1];
+    coeffe_powerlaw();
+    EXPECT_GT(aw[last][3][3], 0.0);
+    IONo = 1;
+    IO[1].type = 1;
+    IO[1].side = 11;
+    IO[1].a1 = 2;
+    IO[1].a2 = ynumber;
+    IO[1].b1 = 2;
+    IO[1].b2 = znumber;
+    coeffe_powerlaw();
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_EQ(aw[last][j][k], 0.0);
+        }
+    }
+    // Another joint's side, or a side code that names no joint, cuts nothing.
+    IO[1].side = 12;
+    coeffe_powerlaw();
+    EXPECT_GT(aw[last][3][3], 0.0);
+}
+
+// Scheme 2 has no link faces: the linked sides keep their inflow-only values.
+TEST_P(Joint, Scheme2KeepsTheLinkedSidesClosed) {
+    ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), false));
+    set_uniform_diffusivity(1.0);
+    set_uniform_flux(0.0, 0.5, 0.0);
+    coeffe_scheme2();
+    for (const Link& link : links()) {
+        const double expected = link.j == 2 ? 0.5 : 0.0; // max(flow2[1], 0), max(-flow2[Y], 0)
+        EXPECT_EQ((link.j == 2 ? as : an)[link.i][link.j][3], expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockLinks, Joint, ::testing::Values(3, -3), joint_name);

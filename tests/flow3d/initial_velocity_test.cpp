@@ -1,0 +1,479 @@
+// Initial flow field of a river: the backwater water surface and the start field on it.
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A straight rectangular river: bed flat across, falling along x.
+struct River {
+    int xnumber = 11;
+    int znumber = 6;
+    double length = 100.0; // m
+    double width = 4.0;    // m
+    double depth = 0.8;    // m at the outlet
+    double bedslope = 0.001;
+    double strickler = 40.0; // m^(1/3)/s
+    double discharge = 1.0;  // m3/s
+    std::vector<int> listed = {1, 6, 11};
+};
+
+Channel channel_of(const River& river) {
+    Channel channel = straight_channel();
+    channel.xnumber = river.xnumber;
+    channel.znumber = river.znumber;
+    channel.length = river.length;
+    channel.width = river.width;
+    channel.depth = river.depth;
+    channel.bedslope = river.bedslope;
+    return channel;
+}
+
+// Builds the river and sets what the control file would: W 1, W 2 and the Manning-Strickler
+// number of every cross-section.
+bool build_river(const River& river) {
+    Channel channel = channel_of(river);
+    channel.parameters = [river] {
+        discharge = river.discharge;
+        W2No = static_cast<int>(river.listed.size());
+        for (int n = 0; n < W2No; n++) {
+            W2list[n + 1] = river.listed[n];
+        }
+    };
+    if (!build_channel(channel)) {
+        return false;
+    }
+    for (int i = 0; i <= xnumber + 1; i++) {
+        manning[i] = river.strickler;
+    }
+    return true;
+}
+
+// Discharge of a wide rectangular channel at normal depth h by the Manning-Strickler law as the
+// backwater computation evaluates it: S = V^2 / (M^2 R^1.333) with R = A / P = h.
+double normal_discharge(const River& river, double h) {
+    return river.width * h * river.strickler * std::pow(h, 1.333 / 2.0) * std::sqrt(river.bedslope);
+}
+
+double bed_of(const River& river, int i) {
+    return -river.bedslope * (i - 1) * river.length / (river.xnumber - 1);
+}
+
+double water_depth(int i, int j) {
+    return zc[i][j][znumber] - zc[i][j][0];
+}
+
+// Height of the centre of cell k above the bed, for a column of depth h laid by zdistribution.
+double centre_height(double h, int k) {
+    return h * 0.5 * (zdistribution[k - 1] + zdistribution[k]) / 100.0;
+}
+
+} // namespace
+
+// A river at normal depth stays at normal depth everywhere, and the start field is the
+// uniform flow of that depth: mean velocity Q / A, bed shear rho g R S, the log law over the
+// depth and the eddy viscosity of its formula.
+TEST(InitialVelocity, UniformChannelKeepsNormalDepth) {
+    ProjectDir project;
+    River river;
+    river.discharge = normal_discharge(river, river.depth);
+    ASSERT_TRUE(build_river(river));
+    initial_velocity();
+
+    const double h = river.depth;
+    const double tolerance = initcriterion * xnumber;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_NEAR(water_depth(i, j), h, tolerance) << "i=" << i << " j=" << j;
+        }
+    }
+    EXPECT_EQ(get_statustext(), "Initiation terminated ok");
+
+    const double area = river.width * h;
+    const double ks = std::pow(26.0 / river.strickler, 6.0);
+    for (int i = 1; i <= xnumber; i++) {
+        EXPECT_NEAR(hydraulicradius[i], h, tolerance);
+        EXPECT_NEAR(frictionslope[i], river.bedslope, 1e-3 * river.bedslope) << "i=" << i;
+        double faces = 0.0;
+        double flux = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double face = 0.5 * (areai[i - 1][j][k] + areai[i][j][k]);
+                faces += face;
+                flux += face * xvel[i][j][k];
+                EXPECT_EQ(yvel[i][j][k], 0.0);
+                EXPECT_EQ(zvel[i][j][k], 0.0);
+            }
+        }
+        EXPECT_NEAR(flux / faces, river.discharge / area, 1e-4 * river.discharge / area)
+            << "i=" << i;
+
+        const double radius = hydraulicradius[i];
+        const double slope = frictionslope[i];
+        const double ustar = std::sqrt(GRAVITY * radius * slope);
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_NEAR(bedshear[i][j], WATER_DENSITY * GRAVITY * radius * slope, 1e-9);
+            const double top = centre_height(h, znumber);
+            for (int k = 2; k <= znumber; k++) {
+                const double y = centre_height(h, k);
+                // Log law: the ratio to the top cell is that of the logarithms.
+                const double ratio = std::log(30.0 * y / ks) / std::log(30.0 * top / ks);
+                EXPECT_NEAR(xvel[i][j][k] / xvel[i][j][znumber], ratio, 1e-4)
+                    << "i=" << i << " j=" << j << " k=" << k;
+                double nu = 0.11 * ustar * h;
+                if (y / h <= 0.3) {
+                    nu *= 3.333 * y / h;
+                }
+                EXPECT_NEAR(turbvisc[i][j][k], nu, 1e-4 * nu) << "i=" << i << " k=" << k;
+            }
+        }
+    }
+}
+
+// An outlet deeper than normal depth on a mild slope backs the water up: the depth falls
+// upstream towards normal depth, level by level as a standard-step computation of the same
+// friction law gives it.
+TEST(InitialVelocity, MildSlopeBackwaterCurve) {
+    ProjectDir project;
+    River river;
+    river.xnumber = 21;
+    river.length = 2000.0;
+    river.bedslope = 0.0005;
+    const double normal = 1.0;
+    river.depth = 2.0;
+    river.discharge = normal_discharge(river, normal);
+    river.listed.clear();
+    for (int i = 1; i < river.xnumber; i++) {
+        river.listed.push_back(i);
+    }
+    ASSERT_TRUE(build_river(river));
+    initial_velocity();
+
+    // Standard step, solved by bisection to round-off: between the known section c and the
+    // section w upstream, L_w = L_c + D Vm^2 / (M^2 Rm^1.333) with the means of velocity and
+    // radius of the two sections, R = h for a wide rectangle.
+    const double B = river.width;
+    const double Q = river.discharge;
+    const double M = river.strickler;
+    const double D = river.length / (river.xnumber - 1);
+    std::vector<double> level(river.xnumber + 1);
+    level[river.xnumber] = bed_of(river, river.xnumber) + river.depth;
+    for (int w = river.xnumber - 1; w >= 1; w--) {
+        const double hc = level[w + 1] - bed_of(river, w + 1);
+        const double vc = Q / (B * hc);
+        auto excess = [&](double L) {
+            const double h = L - bed_of(river, w);
+            const double vm = 0.5 * (Q / (B * h) + vc);
+            const double rm = 0.5 * (h + hc);
+            return L - level[w + 1] - D * vm * vm / (M * M * std::pow(rm, 1.333));
+        };
+        double low = bed_of(river, w) + 0.01;
+        double high = level[w + 1] + 1.0;
+        for (int n = 0; n < 200; n++) {
+            const double mid = 0.5 * (low + high);
+            (excess(mid) > 0.0 ? high : low) = mid;
+        }
+        level[w] = 0.5 * (low + high);
+    }
+
+    // Each level is within about F 3 of its fixed point; the errors add up the river.
+    const double tolerance = initcriterion * xnumber;
+    for (int i = 1; i <= xnumber; i++) {
+        const double depth = water_depth(i, 3);
+        EXPECT_NEAR(zc[i][3][znumber], level[i], tolerance) << "i=" << i;
+        EXPECT_GT(depth, normal) << "i=" << i;
+        if (i < xnumber) {
+            EXPECT_LT(depth, water_depth(i + 1, 3)) << "i=" << i;
+        }
+    }
+}
+
+// Where the bed steps up above the outlet the upstream section has no subcritical level at the
+// outlet's: its level iteration goes to critical depth, whose friction slope then carries the
+// surface from the outlet.
+TEST(InitialVelocity, CriticalDepthAboveABedStep) {
+    ProjectDir project;
+    River river;
+    river.bedslope = 0.0;
+    river.depth = 1.0;
+    const double critical = 0.5; // m
+    river.discharge = river.width * std::sqrt(GRAVITY * std::pow(critical, 3.0));
+    river.listed = {1, 10};
+    ASSERT_TRUE(build_river(river));
+    const double step = 0.7; // m, leaves 0.3 m below the outlet level, under critical depth
+    for (int i = 1; i < xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 0; k <= znumber; k++) {
+                zc[i][j][k] += step;
+            }
+        }
+    }
+    initial_velocity();
+    EXPECT_NE(read_file(LOGFILE).find(" 10\nLoop1,iter"), std::string::npos);
+
+    // The critical section: area (B Q^2 / g)^0.33333, radius area / B; the outlet's own.
+    const double B = river.width;
+    const double Q = river.discharge;
+    const double area = std::pow(B * Q * Q / GRAVITY, 0.33333);
+    EXPECT_NEAR(area / B, critical, 1e-4);
+    const double vm = 0.5 * (Q / area + Q / (B * river.depth));
+    const double rm = 0.5 * (area / B + river.depth);
+    const double slope = vm * vm / (river.strickler * river.strickler * std::pow(rm, 1.333));
+    const double spacing = river.length / (river.xnumber - 1);
+    EXPECT_NEAR(zc[10][3][znumber], waterlevel + slope * spacing, 10.0 * initcriterion);
+}
+
+// Errors of the water surface and of the start field: each ends the run with its code and
+// its message as the last line of the log.
+TEST(InitialVelocity, ErrorsEndTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(River&)> river;
+        std::function<void()> change; // after the grid is built
+        int code;
+        const char* message;
+    };
+    const int jm = 5 / 2 + 1;
+    const Case cases[] = {
+        {"no W 2 list", [](River& r) { r.listed.clear(); }, nullptr, 1,
+         "Input error for W 2 in control"},
+        {"W 2 without cross-section 1",
+         [](River& r) {
+             r.listed = {2, 6};
+         },
+         nullptr, 1, "Input error for W 2 in control"},
+        {"W 2 with the outlet only", [](River& r) { r.listed = {11}; }, nullptr, 1,
+         "Input error for W 2 in control"},
+        {"equal W 2 entries",
+         [](River& r) {
+             r.listed = {1, 4, 4};
+         },
+         nullptr, 253, "Crossnr=crossfor for i=4"},
+        {"coincident points",
+         [](River& r) {
+             r.listed = {1, 10};
+         },
+         [jm] {
+             xc[10][jm] = xc[11][jm];
+             yc[10][jm] = yc[11][jm];
+         },
+         253, "The points \\(10,3\\) and \\(11,3\\) are too close"},
+        {"dry outlet", [](River& r) { r.bedslope = 0.01; },
+         [] { waterlevel = zc[xnumber][1][0] - 0.5; }, 255, "Manning's M value"},
+        {"negative Manning-Strickler number",
+         [](River& r) {
+             r.listed = {1, 5};
+         },
+         [] { manning[5] = -40.0; }, 24, "Radius = "},
+        {"bed cells of no height", nullptr,
+         [] {
+             for (int i = 1; i <= xnumber; i++) {
+                 for (int j = 1; j <= ynumber; j++) {
+                     zc[i][j][2] = zc[i][j][1];
+                 }
+             }
+         },
+         24, "i=1 j=2 k=2"},
+    };
+    ProjectDir project;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                River river;
+                if (c.river) {
+                    c.river(river);
+                }
+                if (!build_river(river)) {
+                    noruk_exit(99);
+                }
+                if (c.change) {
+                    c.change();
+                }
+                initial_velocity();
+                noruk_exit(98);
+            },
+            ::testing::ExitedWithCode(c.code), c.message);
+    }
+}
+
+// The guards of the start field that initial_velocity cannot reach once every cross-section
+// has its level: a column of no depth, and section values of the wrong sign.
+TEST(InitialVelocity, StartFieldGuards) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"column of no depth",
+         [] {
+             for (int i = 2; i <= 3; i++) {
+                 for (int j = 2; j <= 3; j++) {
+                     for (int k = 1; k <= znumber; k++) {
+                         zc[i][j][k] = zc[i][j][0];
+                     }
+                 }
+             }
+         },
+         253, "water level is below or at the bed"},
+        {"negative radius", [] { hydraulicradius[2] = -3.0; }, 24, "negative radius for i=3"},
+        {"no Manning-Strickler number", [] { manning[4] = 0.0; }, 24, "no flow section for i=4"},
+    };
+    ProjectDir project;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                River river;
+                if (!build_river(river)) {
+                    noruk_exit(99);
+                }
+                for (int i = 0; i <= xnumber + 1; i++) {
+                    sectionvelocity[i] = 0.5;
+                    hydraulicradius[i] = river.depth;
+                }
+                c.change();
+                initial_flowfield();
+                noruk_exit(98);
+            },
+            ::testing::ExitedWithCode(c.code), c.message);
+    }
+}
+
+// A level iteration that does not converge warns and goes on with its last values.
+TEST(InitialVelocity, UnconvergedLevelOnlyWarns) {
+    ProjectDir project;
+    River river;
+    river.listed = {1, 6};
+    ASSERT_TRUE(build_river(river));
+    initcriterion = 0.0;
+    initial_velocity();
+    const std::string log = read_file(LOGFILE);
+    EXPECT_NE(log.find("Non-convergence in initiation of velocities, after 100 iterations\n"
+                       "The following values assumed for section 6:\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("The following values assumed for section 1:\n"), std::string::npos);
+    EXPECT_EQ(get_statustext(), "Initiation terminated ok");
+}
+
+// Bank points above the water get a column of the minimum depth below the water level; the
+// points between listed sections are counted as dry, those of the outlet are not.
+TEST(InitialVelocity, DryBankPointsKeepTheMinimumDepth) {
+    ProjectDir project;
+    River river;
+    river.xnumber = 6;
+    river.length = 10.0;
+    river.listed = {1};
+    ASSERT_TRUE(build_river(river));
+    for (int i = 1; i <= xnumber; i++) {
+        for (int k = 0; k <= znumber; k++) {
+            zc[i][1][k] += 2.0;
+        }
+    }
+    initial_velocity();
+    const double minimum = 0.015 * river.length / xnumber;
+    for (int i = 1; i <= xnumber; i++) {
+        const double level = zc[i][3][znumber];
+        EXPECT_NEAR(zc[i][1][znumber], level, 1e-12);
+        EXPECT_NEAR(zc[i][1][1], level - minimum, 1e-12);
+        EXPECT_NEAR(zc[i][1][2] - zc[i][1][1], minimum / (znumber - 1), 1e-12);
+    }
+    const std::string log = read_file(LOGFILE);
+    EXPECT_NE(log.find("\nWarning: Number of dry points in the geometry: 5\n"), std::string::npos);
+    EXPECT_EQ(log.find("large number of dry points"), std::string::npos);
+}
+
+// With V among the step letters the surface and the grid are laid, the flow field is left alone;
+// bed changes of loggfil.pre come first, and the surface is laid on the changed bed.
+TEST(InitialVelocity, LoggedBedAndStepV) {
+    ProjectDir project;
+    River river;
+    river.xnumber = 6;
+    river.length = 10.0;
+    river.listed = {1, 3, 6};
+    ASSERT_TRUE(build_river(river));
+    runletters[1] = 'W';
+    runletters[2] = 'V';
+    std::vector<double> bed(xnumber + 1);
+    for (int i = 1; i <= xnumber; i++) {
+        bed[i] = zc[i][2][0];
+    }
+    std::string logged = "T  3600.0 seconds\n\n";
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            char record[80];
+            std::snprintf(record, sizeof record, "a %4d %4d %9.6lf %5.3lf \n", i, j, 0.05, 1.0);
+            logged += record;
+        }
+    }
+    write_file("loggfil.pre", logged + "\n\n");
+    initial_velocity();
+
+    for (int i = 1; i <= xnumber; i++) {
+        EXPECT_NEAR(zc[i][2][0], bed[i] + 0.05, 1e-12);
+    }
+    EXPECT_NEAR(zc[xnumber][3][1], bed[xnumber] + 0.05, 1e-12);
+    EXPECT_NEAR(zc[xnumber][3][znumber], waterlevel, 1e-12);
+    EXPECT_DOUBLE_EQ(simtime, 3600.0);
+    const std::string log = read_file(LOGFILE);
+    const auto first = log.find("Before calling metric");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find("Before calling metric", first + 1), std::string::npos);
+    EXPECT_EQ(log.find("After calling gridchange/metric"), std::string::npos);
+    for (int j = 1; j <= ynumber; j++) {
+        for (int k = 1; k <= znumber; k++) {
+            EXPECT_EQ(zc[0][j][k], zc[1][j][k]);
+            EXPECT_EQ(zc[xnumber + 1][j][k], zc[xnumber][j][k]);
+        }
+    }
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                EXPECT_EQ(xvel[i][j][k], 0.0);
+            }
+        }
+    }
+}
+
+// Grid columns without height (a grid file read without a vertical distribution) have no
+// level shares to stretch: they are divided evenly between the bed and the water level.
+TEST(InitialVelocity, ColumnsWithoutHeightAreDividedEvenly) {
+    ProjectDir project;
+    River river;
+    river.discharge = normal_discharge(river, river.depth);
+    ASSERT_TRUE(build_river(river));
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                zc[i][j][k] = zc[i][j][0];
+            }
+        }
+    }
+    initial_velocity();
+    EXPECT_EQ(get_statustext(), "Initiation terminated ok");
+    for (int i = 1; i <= xnumber; i++) {
+        const double* z = zc[i][3];
+        EXPECT_NEAR(z[znumber] - z[1], river.depth, initcriterion * xnumber);
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_NEAR(z[k] - z[k - 1], (z[znumber] - z[1]) / (znumber - 1), 1e-12);
+        }
+    }
+}

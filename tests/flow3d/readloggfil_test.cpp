@@ -1,0 +1,163 @@
+// Logged bed changes from loggfil.pre: blocks of per-cell bed changes applied to the grid.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One block as the bed-change step writes it, with the change and fractions of cell (i, j).
+std::string block(double time, const std::function<double(int, int)>& change,
+                  const std::vector<double>& fractions) {
+    char line[256];
+    std::snprintf(line, sizeof line, "T  %lf seconds\n\n", time);
+    std::string text = line;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            std::snprintf(line, sizeof line, "a %4d %4d %9.6lf ", i, j, change(i, j));
+            text += line;
+            for (double fraction : fractions) {
+                std::snprintf(line, sizeof line, "%5.3lf ", fraction);
+                text += line;
+            }
+            text += "\n";
+        }
+    }
+    return text + "\n\n";
+}
+
+struct Levels {
+    std::vector<std::vector<std::vector<double>>> z;
+};
+
+Levels levels() {
+    Levels saved;
+    saved.z.assign(xnumber + 2, std::vector<std::vector<double>>(
+                                    ynumber + 2, std::vector<double>(znumber + 1, 0.0)));
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 0; k <= znumber; k++) {
+                saved.z[i][j][k] = zc[i][j][k];
+            }
+        }
+    }
+    return saved;
+}
+
+} // namespace
+
+// Every block is applied to the grid the one before left: a rise and an equal fall leave the
+// bed and the columns as they were, with the time of the last block.
+TEST(ReadLoggfil, BlocksThatCancelLeaveTheBed) {
+    ProjectDir project;
+    ASSERT_TRUE(build_channel(skewed_channel()));
+    const Levels before = levels();
+    write_file("loggfil.pre", block(100.0, [](int, int) { return 0.1; }, {1.0}) +
+                                  block(200.0, [](int, int) { return -0.1; }, {1.0}));
+    readloggfil();
+    EXPECT_DOUBLE_EQ(simtime, 200.0);
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 0; k <= znumber; k++) {
+                EXPECT_NEAR(zc[i][j][k], before.z[i][j][k], 1e-12) << i << " " << j << " " << k;
+            }
+        }
+    }
+    // The minimum column depth, not given, is 3 % of the mean cell length along the middle.
+    double length = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        length += halfdx[i][ynumber / 2 + 1][znumber];
+    }
+    EXPECT_DOUBLE_EQ(mindepth, 0.03 * length / xnumber);
+    const std::string log = read_file(LOGFILE);
+    EXPECT_NE(log.find("\nLoggfile, time = 100.000000 \n\n"), std::string::npos);
+    EXPECT_NE(log.find("\nLoggfile, time = 200.000000 \n\n"), std::string::npos);
+}
+
+// A block in the writer's layout reads back: changes and fractions per cell, and a change that
+// varies linearly over the cells moves every interior grid point by the value at the point.
+// The columns stretch between the new bed and their unchanged top.
+TEST(ReadLoggfil, WrittenBlockReadsBack) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.nsizes = 2;
+    ASSERT_TRUE(build_channel(channel));
+    const Levels before = levels();
+    auto change = [](int i, int j) { return 0.01 * i - 0.004 * j; };
+    write_file("loggfil.pre", block(3600.5, change, {0.25, 0.75}));
+    readloggfil();
+    EXPECT_DOUBLE_EQ(simtime, 3600.5);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_NEAR(BedMoveSize[0][i][j], change(i, j), 5e-7);
+            EXPECT_DOUBLE_EQ(BSedDistrib[1][i][j], 0.25);
+            EXPECT_DOUBLE_EQ(BSedDistrib[2][i][j], 0.75);
+        }
+    }
+    // Cell (i, j) lies between points i-1..i and j-1..j, so point (I, J) sits at cell
+    // coordinates I + 1/2, J + 1/2, where the linear change takes its four cells' mean.
+    for (int I = 2; I < xnumber; I++) {
+        for (int J = 2; J < ynumber; J++) {
+            const double expected = 0.01 * (I + 0.5) - 0.004 * (J + 0.5);
+            const double* z = zc[I][J];
+            const double* old = before.z[I][J].data();
+            EXPECT_NEAR(z[0] - old[0], expected, 1e-6) << "I=" << I << " J=" << J;
+            EXPECT_NEAR(z[1], z[0], 1e-12);
+            EXPECT_EQ(z[znumber], old[znumber]);
+            for (int k = 2; k < znumber; k++) {
+                const double share = (old[znumber] - old[k]) / (old[znumber] - old[1]);
+                EXPECT_NEAR(z[znumber] - z[k], share * (z[znumber] - z[1]), 1e-12);
+            }
+        }
+    }
+}
+
+// A change that would take a point below the fixed bed is dropped for that point only.
+TEST(ReadLoggfil, FixedBedStopsAChange) {
+    ProjectDir project;
+    ASSERT_TRUE(build_channel(straight_channel()));
+    const Levels before = levels();
+    bedlevels[3][3][3] = zc[3][3][1] - 0.05;
+    write_file("loggfil.pre", block(1.0, [](int, int) { return -0.1; }, {1.0}));
+    readloggfil();
+    EXPECT_EQ(zc[3][3][0], before.z[3][3][0]);
+    EXPECT_NEAR(zc[3][4][0], before.z[3][4][0] - 0.1, 1e-12);
+    EXPECT_NEAR(zc[4][3][0], before.z[4][3][0] - 0.1, 1e-12);
+}
+
+// Records of cells outside the grid are skipped and named; a record of another number of
+// sediment sizes ends the run with the file and line; a file without a block changes nothing.
+TEST(ReadLoggfil, RecordsOutsideTheRules) {
+    ProjectDir project;
+    ASSERT_TRUE(build_channel(straight_channel()));
+    const Levels before = levels();
+
+    write_file("loggfil.pre", "no block in this file\n");
+    const std::string log = read_file(LOGFILE);
+    readloggfil();
+    EXPECT_EQ(read_file(LOGFILE), log);
+
+    write_file("loggfil.pre", "T  5.0 seconds\n\na   40    3  0.500000 1.000 \n"
+                              "a    3    3  0.000000 1.000 \n\n\n");
+    readloggfil();
+    EXPECT_NE(read_file(LOGFILE).find("'loggfil.pre', line 3: cell i=40 j=3 lies outside the grid"),
+              std::string::npos);
+    for (int i = 1; i <= xnumber; i++) {
+        EXPECT_NEAR(zc[i][3][0], before.z[i][3][0], 1e-12);
+    }
+
+    write_file("loggfil.pre", "T  5.0 seconds\n\na    2    2  0.100000 0.500 0.500 \n\n\n");
+    EXPECT_EXIT(readloggfil(), ::testing::ExitedWithCode(255),
+                "Error in reading 'loggfil.pre', line 3: the record holds 5 numbers");
+}
