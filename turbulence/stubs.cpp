@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-// Stand-ins for the wall laws, the turbulence sources and the vegetation sources. The wall
+// Stand-ins for the wall laws and the vegetation sources. The wall
 // laws keep their one contract with the assembly: rho sqrt(c_mu) of water.
 void wall_laws() {
     calllog_record("wall_laws");
@@ -23,12 +23,6 @@ void wall_laws2(int istart, int iend) {
     rhosqrtcmu = rho * std::sqrt(cmu);
 }
 
-void turb3d() {
-    calllog_record("turb3d");
-}
-void turb3dOpenMP(int istart, int iend) {
-    calllog_record("turb3dOpenMP");
-}
 void vegetation() {
     calllog_record("vegetation");
 }
