@@ -106,6 +106,7 @@ double mindepth = -1.0;
 double cmu = 0.09;
 int walltype = 0;
 double ksbed = -2.0;
+double F16value = -2.0;
 double kswall1 = -2.0;
 double kswall2 = -2.0;
 int nearboundswitch = 0;
@@ -461,6 +462,7 @@ void control_defaults() {
     cmu = 0.09;
     walltype = 0;
     ksbed = -2.0;
+    F16value = -2.0;
     kswall1 = -2.0;
     kswall2 = -2.0;
     nearboundswitch = 0;

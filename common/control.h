@@ -123,7 +123,9 @@ extern double mindepth;         // F 151: limit of the movable bed, m
 // ---- Turbulence and wall laws ----
 extern double cmu;             // F 286 (F 24 = 1 sets 0.085): turbulence constant c_mu
 extern int walltype;           // F 15: variant of the wall laws
-extern double ksbed;           // F 16: bed roughness k_s, m
+extern double ksbed;           // F 16: bed roughness k_s, m; the boundary set-up puts the Manning
+                               // value (26 / M)^6 in place of a value that is not positive
+extern double F16value;        // F 16 as given (-2.0 when not given): the uniform bed roughness, m
 extern double kswall1;         // F 195: roughness of the side wall at j = 2, m
 extern double kswall2;         // F 195: roughness of the side wall at j = ynumber, m
 extern int nearboundswitch;    // F 120: > 0 wall laws from the wall-law plug-in

@@ -5,8 +5,13 @@
 
 int equation = 0;
 double*** f = nullptr;
+double kappa = 0.4;
+double relaxk = 1.0;
+double relaxe = 1.0;
 double residual[NEQUATIONS];
 double NormResidual[NEQUATIONS];
+double momrelax = 1.0;
+double prelax = 1.0;
 
 bool thirteenpoint(int eq) {
     if (eq < 0 || eq >= NEQUATIONS || aee == nullptr) {

@@ -3,10 +3,22 @@
 
 #include "common/constants.h"
 
+// Set by the boundary set-up on every call: the von Karman constant of the wall laws, and the
+// under-relaxation of k and of epsilon (omega) from K 3, bounded to 0.01 .. 2.
+extern double kappa;
+extern double relaxk;
+extern double relaxe;
+
 extern int equation;                      // 1 u, 2 v, 3 w, 4 p', 5 k, 6 eps/omega, 8 T, 8+n wq
 extern double*** f;                       // the field of the current equation
 extern double residual[NEQUATIONS];       // normalised residual of the last solve, per equation
 extern double NormResidual[NEQUATIONS];   // scale of each residual (set by the boundary set-up)
+
+// Under-relaxation of the pressure coupling, set by the boundary set-up from K 3 and bounded to
+// 0.001 .. 2: momrelax that of the momentum equations (equation 1), which the face fluxes undo
+// on the velocity-correction coefficient; prelax that of the pressure update (equation 4).
+extern double momrelax;
+extern double prelax;
 
 // True when equation eq is assembled and solved in the 13-point form: second-order upwind or
 // QUICK (K 6 = 1 or 3) with the second-neighbour coefficient arrays allocated. Every other

@@ -3,6 +3,19 @@
 #pragma once
 
 void WaterSolve();
+
+// ---- Boundaries ----
+// sinit: the boundary set-up: wall flags, cell types, ghost values, bed roughness, residual
+// scales, the von Karman constant and the bounded relaxation factors; a first call
+// (fluxinit = 0) also lays the initial fields and reads innflow and bedrough.
+// inoutflow: its step for the inflow and outflow surfaces (G 7, or the default inflow of W 1)
+// and the residual scales NormResidual; readinnflow, readbedrough: its input files.
+// sbound, sbound2d: the outflow correction, which renews the ghost values from the current field
+// (three-dimensional, and the depth-averaged twin on slot k = 0).
+void inoutflow();
+void readinnflow();
+void readbedrough();
+void sbound2d();
 void sinit();
 void sbound();
 

@@ -1,6 +1,578 @@
+// Boundary set-up of the three-dimensional flow: wall flags and cell types, the values of the
+// ghost cells around the grid, bed roughness, residual scales, the von Karman constant and the
+// bounded under-relaxation factors. A first call (fluxinit = 0) also lays the initial fields:
+// the inflow turbulence profile, the initial pressure, velocity boxes, temperature, and the
+// contents of innflow and bedrough.
+//
+// Inflow turbulence from the Manning-Strickler law of the inflow cross-section (mean velocity
+// U m/s, hydraulic radius R m, Strickler number M m^(1/3)/s):
+//   tau = rho g U^2 / (M^2 R^(1/3))  (N/m2),  u* = sqrt(tau / rho),
+//   k0 = sqrt(F 9) tau / (rho sqrt(c_mu))  (the equilibrium k at the bed, m2/s2),
+// k falling linearly from k0 at the bed cell to k0 / 2 at the surface, and an eddy viscosity
+// rising linearly from its bed value nu_b = c_mu k0^2 / eps_b, with eps_b = u*^3 / (kappa y_b)
+// the log-law dissipation at the bed-cell centre y_b, to nu_max = 0.11 F9 u* R at 0.3 of the
+// depth and constant above; epsilon = c_mu k^2 / nu.
+//
+// The first-call steps run whenever fluxinit is 0: the batch driver calls sinit and then the
+// first WaterSolve calls it again before it sets fluxinit, so they must give the same result
+// twice. The per-cross-section roughness therefore tests the F 16 value as given (F16value),
+// not ksbed, which the first call itself fills with the Manning value.
 #include "flow3d/flow3d.h"
 
-#include "common/calllog.h"
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
 
-// Boundary set-up (stand-in).
-void sinit() { calllog_record("sinit"); }
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// 1000 * sqrt(1000) * 0.4: eps_b = tau^1.5 / (EPSILON_BED_DIVISOR y_b) is u*^3 / (kappa y_b).
+constexpr double EPSILON_BED_DIVISOR = 12649.12;
+// rho g, N/m3.
+constexpr double SPECIFIC_WEIGHT = 9810.0;
+
+void plan_area_check() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (planarea[i][j] < 1e-20) {
+                boogie_printf("Error, negative areas for cell i=%d, j=%d\n", i, j);
+                boogie_printf("The error can be suppressed by specifying a Q on the F 1 data "
+                              "set.\n");
+                boogie_printf("However, the grid cell is distorted and computations using this "
+                              "grid will not run.\n");
+                noruk_exit(-5);
+            }
+        }
+    }
+}
+
+// Height of cell k at the upstream face: the mean of the grid lines j-1 and j at i = 1, m.
+double inflow_cell_height(int j, int k) {
+    return 0.5 * ((zc[1][j - 1][k] - zc[1][j - 1][k - 1]) + (zc[1][j][k] - zc[1][j][k - 1]));
+}
+
+void inflow_turbulence() {
+    const double U = sectionvelocity[1];
+    const double R = hydraulicradius[1];
+    if (!(R > 0.0)) {
+        boogie_printf("Error in sinit: hydraulic radius of cross-section 1 is zero\n");
+        noruk_exit(1);
+    }
+    const double M = manning[0];
+    const double tau = SPECIFIC_WEIGHT * U * U / (M * M * std::pow(R, 0.3333));
+    const double ustar = std::sqrt(tau / WATER_DENSITY);
+    const double k0 = std::sqrt(inflowturbfactor) * tau / rhosqrtcmu;
+    const double numax = 0.11 * inflowturbfactor * ustar * R;
+
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            kinen[1][j][k] = 0.0;
+            epsilon[1][j][k] = 0.0;
+        }
+        // Still water at the inflow carries no turbulence.
+        if (!(tau > 0.0)) {
+            continue;
+        }
+        const double ybed = 0.25 * ((zc[1][j - 1][2] - zc[1][j - 1][1]) +
+                                    (zc[1][j][2] - zc[1][j][1]));
+        const double depth = 0.5 * ((zc[1][j - 1][znumber] - zc[1][j - 1][1]) +
+                                    (zc[1][j][znumber] - zc[1][j][1]));
+        const double epsbed = std::pow(tau, 1.5) / (EPSILON_BED_DIVISOR * ybed);
+        const double nubed = cmu * k0 * k0 / epsbed;
+        const double rampheight = 0.3 * depth - ybed; // m over which nu rises to nu_max
+        double below = 0.0;                           // height of the cells below, m
+        for (int k = 2; k <= znumber; k++) {
+            const double dz = inflow_cell_height(j, k);
+            const double zabove = below + 0.5 * dz - ybed; // above the bed-cell centre, m
+            below += dz;
+            const double kin = k0 - 0.5 * k0 * zabove / (depth - ybed);
+            // A bed cell reaching above 0.3 of the depth has the full viscosity above it.
+            const double ramp = rampheight > 0.0 ? zabove / rampheight : (zabove > 0.0 ? 1.0 : 0.0);
+            double nu = nubed + (numax - nubed) * ramp;
+            nu = std::min(nu, numax);
+            nu = std::max(nu, nubed);
+            kinen[1][j][k] = kin;
+            epsilon[1][j][k] = cmu * kin * kin / nu;
+        }
+    }
+    // The one-equation model solves for the eddy viscosity, k-omega for omega = eps / (c_mu k).
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            const double kin = kinen[1][j][k];
+            const double eps = epsilon[1][j][k];
+            if (TurbulenceModel == 14) {
+                kinen[1][j][k] = cmu * kin * kin / (eps + 1e-20);
+            } else if (TurbulenceModel == 15 || TurbulenceModel == 16) {
+                epsilon[1][j][k] = eps / (cmu * kin + 1e-20);
+            }
+        }
+    }
+}
+
+// Temperature of a level in the G 40 profile, given from the highest level down; levels above
+// the first pair or below the last take the temperature of that pair.
+double profile_temperature(double level) {
+    const int last = std::min(G40No, G40_PAIRS) - 1;
+    if (level >= G40pair[0].level) {
+        return G40pair[0].temperature;
+    }
+    for (int n = 0; n < last; n++) {
+        const double upper = G40pair[n].level;
+        const double lower = G40pair[n + 1].level;
+        if (lower <= level && level < upper) {
+            const double r = (level - lower) / (upper - lower + 1e-20);
+            return r * G40pair[n].temperature + (1.0 - r) * G40pair[n + 1].temperature;
+        }
+    }
+    return G40pair[last].temperature;
+}
+
+void initial_temperature() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double top = 0.25 * (zc[i - 1][j - 1][k] + zc[i][j - 1][k] +
+                                           zc[i - 1][j][k] + zc[i][j][k]);
+                temperature[i][j][k] = profile_temperature(top - halfdz[i][j][k]);
+            }
+        }
+    }
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            temperature[1][j][k] = temperature[2][j][k];
+        }
+    }
+}
+
+// Columns too shallow for their plan size (depth / sqrt(plan area) below F 32).
+void depth_flags() {
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            aspectflag[i][j] = 1;
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double half = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                half += halfdz[i][j][k];
+            }
+            if (F32value > 2.0 * half / std::sqrt(planarea[i][j])) {
+                aspectflag[i][j] = 0;
+            }
+        }
+    }
+}
+
+void cell_types() {
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                celltype[i][j][k] = 1;
+            }
+        }
+    }
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        for (int i = std::max(box.i1, 0); i <= std::min(box.i2, xnumber + 1); i++) {
+            for (int j = std::max(box.j1, 0); j <= std::min(box.j2, ynumber + 1); j++) {
+                for (int k = std::max(box.k1, 0); k <= std::min(box.k2, znumber + 1); k++) {
+                    celltype[i][j][k] = 0;
+                }
+            }
+        }
+    }
+    // A dry column keeps its bed cell active.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (columnflag[i][j] == 0) {
+                for (int k = 3; k <= znumber; k++) {
+                    celltype[i][j][k] = 0;
+                }
+            }
+        }
+    }
+}
+
+// Walls on the faces of the active cells around each G 13 box of type 1 or more. Sides too
+// close to the grid edge get none: the cell beyond lies at the boundary.
+void box_walls() {
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        if (box.type < 1) {
+            continue;
+        }
+        const int i1 = std::max(box.i1, 1);
+        const int i2 = std::min(box.i2, xnumber + 1);
+        const int j1 = std::max(box.j1, 1);
+        const int j2 = std::min(box.j2, ynumber + 1);
+        const int k1 = std::max(box.k1, 1);
+        const int k2 = std::min(box.k2, znumber + 1);
+        for (int i = i1; i <= i2; i++) {
+            for (int k = k1; k <= k2; k++) {
+                if (j1 > 3) {
+                    wallflagj[i][j1 - 1][k] = -1;
+                }
+                if (j2 < ynumber - 1) {
+                    wallflagj[i][j2 + 1][k] = 1;
+                }
+            }
+        }
+        for (int j = j1; j <= j2; j++) {
+            for (int k = k1; k <= k2; k++) {
+                if (i1 > 3) {
+                    wallflagi[i1 - 1][j][k] = -1;
+                }
+                if (i2 < xnumber - 1) {
+                    wallflagi[i2 + 1][j][k] = 1;
+                }
+            }
+        }
+        if (box.type >= 2) {
+            for (int i = i1; i <= i2; i++) {
+                for (int j = j1; j <= j2; j++) {
+                    if (k2 < znumber) {
+                        wallflagk[i][j][k2 + 1] = 1; // under the cell above the box
+                    }
+                    if (box.type == 3 && k1 > 3) {
+                        wallflagk[i][j][k1 - 1] = -1; // over the cell below the box
+                    }
+                }
+            }
+        }
+    }
+}
+
+void initial_turbulence() {
+    for (int i = 2; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                kinen[i][j][k] = kinen[1][j][k];
+                epsilon[i][j][k] = epsilon[1][j][k];
+                yvel[i][j][k] = 0.0;
+                zvel[i][j][k] = 0.0;
+            }
+        }
+    }
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            zvel[1][j][k] = 0.0;
+        }
+    }
+}
+
+// Strickler's relation ks = (26 / M)^6 (m) between the Manning-Strickler number and the
+// equivalent sand roughness.
+double strickler_roughness(double strickler) { return std::pow(26.0 / strickler, 6.0); }
+
+void bed_roughness() {
+    for (int i = 1; i <= xnumber + 1; i++) {
+        const double ks = F16value > 0.0 ? F16value : strickler_roughness(manning[i]);
+        for (int j = 2; j <= ynumber; j++) {
+            roughness[i][j] = ks;
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            conc[0][i][j][2] = 0.0;
+        }
+    }
+}
+
+void roughness_defaults() {
+    if (!(ksbed > 0.0)) {
+        ksbed = strickler_roughness(manning[0]);
+    }
+    if (!(kswall1 > 0.0)) {
+        kswall1 = ksbed;
+    }
+    if (!(kswall2 > 0.0)) {
+        kswall2 = ksbed;
+    }
+}
+
+// Ghost cells below the bed, above the surface and beside the banks: no velocity through a
+// wall; above an open surface nothing is transported either.
+void ghost_values() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            xvel[i][j][1] = yvel[i][j][1] = zvel[i][j][1] = 0.0;
+            kinen[i][j][1] = epsilon[i][j][1] = 0.0;
+            const int top = znumber + 1;
+            kinen[i][j][top] = 0.0;
+            epsilon[i][j][top] = 1e-4;
+            if (koordinaformat != 0) {
+                xvel[i][j][top] = yvel[i][j][top] = zvel[i][j][top] = 0.0;
+                epsilon[i][j][top] = 0.0;
+            }
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int k = 2; k <= znumber; k++) {
+            for (int j : {1, ynumber + 1}) {
+                xvel[i][j][k] = yvel[i][j][k] = zvel[i][j][k] = 0.0;
+                kinen[i][j][k] = epsilon[i][j][k] = 0.0;
+            }
+        }
+    }
+}
+
+void grid_walls() {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int Z = znumber;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                wallcell[i][j][k] = 0;
+            }
+            wallflagk[i][j][2] = 1;
+            if (koordinaformat == 0) {
+                wallflagk[i][j][Z] = -1;
+            }
+        }
+    }
+    for (int i = 2; i <= X; i++) {
+        for (int k = 2; k <= Z; k++) {
+            if (K2first == 0 || K2first == 2) {
+                wallflagj[i][2][k] = 1;
+            }
+            if (K2first == 0) {
+                wallflagj[i][Y][k] = -1;
+            }
+        }
+    }
+    // The bank is open where another block joins it.
+    for (int m = 1; m <= std::min(MBNo, MB_JOINTS); m++) {
+        const int s = MBsecond[m];
+        const int first = std::abs(s);
+        const int j = s >= 0 ? 2 : Y;
+        for (int i = std::max(first, 2); i <= std::min(first + Y - 2, X); i++) {
+            for (int k = 2; k <= Z; k++) {
+                wallflagj[i][j][k] = 0;
+            }
+        }
+    }
+    // W 4 walls, each on the faces (node, a, b) of its direction; indices beyond the arrays
+    // (which the reader refuses) are passed over.
+    for (int n = 1; n <= std::min(MWallNo, MWALL_RECORDS); n++) {
+        const MWallRecord& wall = MWall[n];
+        if (wall.posneg < -1 || wall.posneg > 1 || wall.dir < 1 || wall.dir > 3) {
+            continue;
+        }
+        int*** flags = wall.dir == 1 ? wallflagi : wall.dir == 2 ? wallflagj : wallflagk;
+        const int size[3] = {X + 1, Y + 1, Z + 1};
+        for (int a = wall.A1; a <= wall.A2; a++) {
+            for (int b = wall.B1; b <= wall.B2; b++) {
+                // (i, j, k) of the face: the node takes the place of the wall's direction.
+                int index[3];
+                index[wall.dir - 1] = wall.node;
+                index[wall.dir == 1 ? 1 : 0] = a;
+                index[wall.dir == 3 ? 1 : 2] = b;
+                if (index[0] < 0 || index[0] > size[0] || index[1] < 0 || index[1] > size[1] ||
+                    index[2] < 0 || index[2] > size[2]) {
+                    continue;
+                }
+                flags[index[0]][index[1]][index[2]] = wall.posneg;
+            }
+        }
+    }
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                if (wallflagi[i][j][k] != 0 || wallflagj[i][j][k] != 0 || wallflagk[i][j][k] != 0) {
+                    wallcell[i][j][k] = 1;
+                }
+                // Bed cells: those whose lower face is a wall.
+                bedflag[i][j][k] = k == 2 && wallflagk[i][j][2] == 1 ? 1 : 0;
+            }
+        }
+    }
+}
+
+double bounded(double factor, double floor) {
+    return factor > floor && factor < 2.0 ? factor : floor;
+}
+
+void relaxation_copies() {
+    momrelax = bounded(relax[EQ_U], 0.001);
+    prelax = bounded(relax[EQ_PCORR], 0.001);
+    relaxk = bounded(relax[EQ_KINEN], 0.01);
+    relaxe = bounded(relax[EQ_EPSILON], 0.01);
+    if (printflag == 0) {
+        boogie_printf("Relaxation: %lf %lf %lf %lf\n", momrelax, prelax, relaxk, relaxe);
+    }
+}
+
+void initial_pressure() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                dcoef[i][j][k] = 0.0;
+            }
+        }
+    }
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            for (int k = 1; k <= znumber + 1; k++) {
+                pressure[i][j][k] = 0.0;
+            }
+        }
+    }
+    if (surfacemode != 1 && surfacemode != 3) {
+        return;
+    }
+    // Hydrostatic pressure rho g d (N/m2) at the depth d of each cell centre.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double depth = halfdz[i][j][znumber];
+            for (int k = znumber; k >= 2; k--) {
+                pressure[i][j][k] = SPECIFIC_WEIGHT * depth;
+                depth += halfdz[i][j][k] + halfdz[i][j][k - 1];
+            }
+        }
+    }
+}
+
+// A single block joint starts the joined block from a tenth of the inflow velocity, and the
+// cells along the bank j = ynumber over the length of the joint with 1 m/s across the channel.
+void joint_start_velocities() {
+    const int first = std::max(MBfirst[1] + 1, 1);
+    for (int i = first; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber + 1; k++) {
+                xvel[i][j][k] = yvel[i][j][k] = 0.1 * xvel[1][j][k];
+            }
+        }
+    }
+    const int t = std::abs(MBsecond[1]);
+    for (int i = std::max(t, 1); i <= std::min(t + ynumber - 3, xnumber + 1); i++) {
+        for (int k = 2; k <= znumber + 1; k++) {
+            yvel[i][ynumber][k] = 1.0;
+        }
+    }
+}
+
+void velocity_boxes() {
+    for (int n = 1; n <= std::min(G8No, G8_RECORDS); n++) {
+        const G8Record& box = G8rec[n];
+        for (int i = std::max(box.i1, 1); i <= std::min(box.i2, xnumber + 1); i++) {
+            for (int j = std::max(box.j1, 1); j <= std::min(box.j2, ynumber + 1); j++) {
+                for (int k = std::max(box.k1, 1); k <= std::min(box.k2, znumber + 1); k++) {
+                    xvel[i][j][k] = box.u;
+                    yvel[i][j][k] = box.v;
+                    zvel[i][j][k] = box.w;
+                }
+            }
+        }
+    }
+}
+
+// Initial pressure of a sloping water surface: rho g F19 times the height of each column's
+// surface over that of a reference point (the grid point i = znumber, j = 3 where the grid has
+// that cross-section).
+void surface_slope_pressure() {
+    const int iref = znumber <= xnumber ? znumber : xnumber;
+    const double reference = zc[iref][3][znumber];
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double head = F19value * SPECIFIC_WEIGHT * (zc[i][j][znumber] - reference);
+            for (int k = 2; k <= znumber; k++) {
+                pressure[i][j][k] = head;
+            }
+        }
+    }
+}
+
+// The depth-averaged model keeps its values in slot k = 0.
+void depth_averaged_start() {
+    const double layers = znumber - 1;
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            double u = 0.0, v = 0.0, p = 0.0, kin = 0.0, eps = 0.0, q1 = 0.0, q2 = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                u += xvel[i][j][k];
+                v += yvel[i][j][k];
+                p += pressure[i][j][k];
+                kin += kinen[i][j][k];
+                eps += epsilon[i][j][k];
+                q1 += flow1[i][j][k];
+                q2 += flow2[i][j][k];
+            }
+            xvel[i][j][0] = u / layers;
+            yvel[i][j][0] = v / layers;
+            pressure[i][j][0] = p / layers;
+            kinen[i][j][0] = kin / layers;
+            epsilon[i][j][0] = eps / layers;
+            flow1[i][j][0] = q1;
+            flow2[i][j][0] = q2;
+            wallflagi[i][j][0] = wallflagi[i][j][2];
+            wallflagj[i][j][0] = wallflagj[i][j][2];
+        }
+    }
+}
+
+} // namespace
+
+void sinit() {
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    const bool firstcall = fluxinit == 0;
+    // Without the arrays there is nothing to set up (and no plan area to test).
+    if (sectionvelocity == nullptr || planarea == nullptr) {
+        boogie_printf("Error: In sinit: have not allocated arrays\n");
+        noruk_exit(-3);
+    }
+    if (firstcall && debugmode != 'Q') {
+        plan_area_check();
+    }
+    if (firstcall) {
+        inflow_turbulence();
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                d90bed[i][j] = 0.0;
+            }
+        }
+        if (tempswitch == 1 && G40No > 0 && temperature != nullptr) {
+            initial_temperature();
+        }
+    }
+    depth_flags();
+    cell_types();
+    box_walls();
+    if (firstcall) {
+        initial_turbulence();
+    }
+    kappa = 0.4;
+    if (firstcall) {
+        bed_roughness();
+    }
+    roughness_defaults();
+    if (firstcall) {
+        readbedrough();
+        ghost_values();
+    }
+    inoutflow();
+    grid_walls();
+    relaxation_copies();
+    if (firstcall) {
+        initial_pressure();
+        if (MBNo == 1) {
+            joint_start_velocities();
+        }
+        readinnflow();
+        velocity_boxes();
+        if (F19value > 0.001) {
+            surface_slope_pressure();
+        }
+        if (twodim == 1) {
+            depth_averaged_start();
+        }
+    }
+}

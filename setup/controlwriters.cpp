@@ -98,10 +98,11 @@ void write_options(FILE* out) {
     if (!within(schmidt, 0.99, 1.01)) {
         std::fprintf(out, "F 12 %s\n", exact(schmidt).text);
     }
-    // A roughness height that is not positive is the reader's mark of "not given": only a
-    // height the user gave is written.
-    if (ksbed > 0.0) {
-        std::fprintf(out, "F 16 %s   roughness in meters\n", exact(ksbed).text);
+    // The roughness height as the user gave it: the boundary set-up puts the Manning value into
+    // ksbed, which must not come back as a uniform roughness. A height that is not positive is
+    // the reader's mark of "not given".
+    if (F16value > 0.0) {
+        std::fprintf(out, "F 16 %s   roughness in meters\n", exact(F16value).text);
     }
     if (timestep > 1e-10) {
         std::fprintf(out, "F 17 %s time step in seconds\n", exact(timestep).text);

@@ -85,6 +85,10 @@ void F63_schemes(int delivered) {
     }
 }
 
+// F 16: the bed roughness as given stays in F16value, which the boundary set-up tests on every
+// first call; ksbed starts from it and may later take the Manning value in its place.
+void F16_roughness(int) { ksbed = F16value; }
+
 // ---- The rows of plain values ----
 const std::vector<DataRow>& rows() {
     static const std::vector<DataRow> table = {
@@ -99,7 +103,7 @@ const std::vector<DataRow>& rows() {
         {13, false, {value(F13visc, 0.0, 5.0)}},
         {14, false, {value(artvisc, 0.0, 5e10)}},
         {15, false, {value(walltype, 0, 20)}},
-        {16, false, {value(ksbed, 0.0, 10.0)}},
+        {16, false, {value(F16value, 0.0, 10.0)}, F16_roughness},
         {17, false, {value(timestep, 1e-10)}},
         {18, false, {value(F18value, 1e-4, 100.0)}},
         {19, false, {value(F19value, 0.0, 10.0)}},

@@ -237,7 +237,11 @@ TEST(DatasetsF, ValuesAtTheirLimitsAreStored) {
         {"F 13 5", [] { EXPECT_EQ(F13visc, 5.0); }},
         {"F 14 5e10", [] { EXPECT_EQ(artvisc, 5e10); }},
         {"F 15 20", [] { EXPECT_EQ(walltype, 20); }},
-        {"F 16 10", [] { EXPECT_EQ(ksbed, 10.0); }},
+        {"F 16 10",
+         [] {
+             EXPECT_EQ(ksbed, 10.0);
+             EXPECT_EQ(F16value, 10.0);
+         }},
         {"F 16 0", [] { EXPECT_EQ(ksbed, 0.0); }},
         {"F 17 1e-10", [] { EXPECT_EQ(timestep, 1e-10); }},
         {"F 18 1e-4", [] { EXPECT_EQ(F18value, 1e-4); }},

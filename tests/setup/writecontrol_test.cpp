@@ -124,7 +124,10 @@ TEST(WriteControl, EdgeCasesReadBack) {
         // A roughness height of 0 is no user value; the reader's mark of "not given" comes back.
         {"F 16 0\n", "F 16", false, [] { EXPECT_EQ(ksbed, -2.0); }},
         {"F 16 0.05\n", "F 16 0.050000   roughness in meters\n", true,
-         [] { EXPECT_EQ(ksbed, 0.05); }},
+         [] {
+             EXPECT_EQ(ksbed, 0.05);
+             EXPECT_EQ(F16value, 0.05);
+         }},
         // The depth-averaged view level 0 is written as 1; F 44 sets it to 0 again.
         {"F 44 1\nP 3 2 3 4 1\n", "P 3 2 3 1 1 \n", true,
          [] {
@@ -304,6 +307,7 @@ Table written_parameters() {
         {"shieldscrit", shieldscrit},
         {"schmidt", schmidt},
         {"ksbed", ksbed},
+        {"F16value", F16value},
         {"timestep", timestep},
         {"rhiechowrelax", rhiechowrelax},
         {"accelfactor", accelfactor},

@@ -1,0 +1,271 @@
+// Inflow and outflow surfaces and the residual scales (a step of the boundary set-up).
+//
+// Without G 7 the whole upstream end is the inflow: the ghost cross-section i = 1 holds the
+// inflow velocities, which a first call scales to the discharge Q of W 1, and the whole
+// downstream end is the outflow (renewed by the outflow correction). With G 7 each record lays
+// a uniform velocity V = Q / A on its faces, with the inflow turbulence
+//   k_in = 0.0025 V^2 (m2/s2, 5 % turbulence intensity),  eps_in = 0.8 k_in^1.5 / sqrt(A),
+// A being the surface area (m2), a length scale of the surface's size.
+//
+// The residual of every equation is divided by a scale of what flows through the grid, so that
+// the convergence criterion is relative: the momentum flux (N, kg m/s2) for the velocities, the
+// mass flux (kg/s) for the pressure correction, and that flux times a typical k and epsilon for
+// the turbulence equations.
+#include "flow3d/flow3d.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "flow3d/surfaces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sums of the default inflow through the upstream face: volume flux F (m3/s) and its momentum
+// counterpart M (m4/s2), and the sums of k and epsilon over the ghost cells.
+struct InflowSums {
+    double flux = 0.0;
+    double momentum = 0.0;
+    double kinen = 0.0;
+    double epsilon = 0.0;
+};
+
+InflowSums upstream_sums() {
+    InflowSums sums;
+    for (int j = 2; j <= ynumber; j++) {
+        const double nx = normi[1][j][0];
+        const double ny = normi[1][j][1];
+        for (int k = 2; k <= znumber; k++) {
+            const double u = xvel[1][j][k];
+            const double v = yvel[1][j][k];
+            const double area = areai[1][j][k];
+            sums.flux += std::fabs(area * (nx * u + ny * v));
+            sums.momentum += std::fabs(area * (nx * u * u + ny * v * v));
+            sums.kinen += kinen[1][j][k];
+            sums.epsilon += epsilon[1][j][k];
+        }
+    }
+    return sums;
+}
+
+// First call without G 7: the inflow ghosts are scaled so that they carry the discharge of W 1.
+// Ghosts that carry nothing (no initial flow reached the upstream end) get a uniform velocity
+// along the face normal instead, since no factor can scale a zero profile.
+void scale_default_inflow(double flux) {
+    if (!(std::fabs(discharge) >= 1e-20)) {
+        boogie_printf("Input error for W 1 in control\n");
+        boogie_printf("W 1: the discharge is %e m3/s; the default inflow must carry water\n",
+                      discharge);
+        noruk_exit(1);
+    }
+    if (flux < 1e-20) {
+        double area = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                area += areai[1][j][k];
+            }
+        }
+        const double speed = std::fabs(discharge) / area;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[1][j][k] = speed * normi[1][j][0];
+                yvel[1][j][k] = speed * normi[1][j][1];
+            }
+        }
+        return;
+    }
+    const double factor = std::fabs(discharge / flux);
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            xvel[1][j][k] *= factor;
+            yvel[1][j][k] *= factor;
+        }
+    }
+}
+
+void default_inflow(bool firstcall) {
+    if (printflag == 0) {
+        boogie_printf("IONo = 0\n");
+    }
+    InflowSums sums = upstream_sums();
+    if (firstcall) {
+        scale_default_inflow(sums.flux);
+        // With a moving surface the scales are taken from the inflow as scaled, in one pass.
+        if (surfacemode != 0) {
+            sums = upstream_sums();
+        }
+    }
+    const double flux = 1000.0 * sums.flux;         // kg/s
+    const double momentum = 1000.0 * sums.momentum; // N
+    // Mean over the product of the grid sizes, not over the cells summed.
+    double kmean = sums.kinen / (ynumber * znumber);
+    double epsmean = sums.epsilon / (ynumber * znumber);
+    if (kmean < 1e-20 || epsmean < 1e-22) {
+        boogie_printf("Error in setting of residual (sinit)\n");
+        boogie_printf("average k, eps = %e %e\n", kmean, epsmean);
+        noruk_exit(-2);
+    }
+    if (initturb == 1) {
+        kmean = initk;
+        epsmean = initeps;
+    }
+    NormResidual[EQ_U] = NormResidual[EQ_V] = NormResidual[EQ_W] = momentum;
+    NormResidual[EQ_PCORR] = flux;
+    NormResidual[EQ_KINEN] = kmean * flux;
+    NormResidual[EQ_EPSILON] = epsmean * flux;
+    NormResidual[7] = 20.0 * flux;
+}
+
+// The G 7 test of the reader cannot see the grid: a given direction (paralell 2) must cross the
+// faces of its surface, or no area carries the discharge.
+void check_surface_directions() {
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        if (surface.paralell != 2) {
+            continue;
+        }
+        const double plain = surface_area(surface, false, false);
+        const double seen = surface_area(surface, true, false);
+        if (!(std::fabs(seen) > 1e-9 * plain)) {
+            boogie_printf("Error in G 7: for wall no: %d\n", n);
+            boogie_printf("No component normal to the surface\n");
+            IONo = -10;
+            boogie_printf("Input error for G 7 in control\n");
+            boogie_printf("Error = %d\n", IONo);
+            noruk_exit(-1);
+        }
+    }
+}
+
+// Boundary values of one surface on a first call; returns its share of the momentum scale.
+double lay_surface(const InOutSurface& surface) {
+    const bool projected = surface.paralell == 2;
+    const double area = surface_area(surface, projected, false);
+    const double speed = surface.side == -1 ? surface.Q / std::fabs(area)
+                                            : std::fabs(surface.Q) / area;
+    const double kin = 0.0025 * (std::fabs(surface.Q) / area) * (std::fabs(surface.Q) / area);
+    const double epsin = 0.8 * std::pow(kin, 1.5) / std::sqrt(std::fabs(area));
+
+    if (surface_on_joint(surface)) {
+        // Side storage of the joint: the mass flux of each face and what it carries.
+        const int joint = surface.side - 10;
+        if (mbsidevalues != nullptr) {
+            for_each_face(surface, false, [&](const SurfaceFace& face, int j, int k) {
+                double direction[3];
+                surface_direction(surface, face, direction);
+                double slot[7];
+                slot[0] = 1000.0 * surface.Q * face.area / std::fabs(area);
+                slot[1] = speed * direction[0];
+                slot[2] = speed * direction[1];
+                slot[3] = speed * direction[2];
+                slot[4] = 0.0;
+                slot[5] = kin;
+                slot[6] = epsin;
+                if (surface.type != 1) {
+                    for (int s = 0; s <= 3; s++) {
+                        slot[s] = -slot[s];
+                    }
+                    const double massin = -slot[0];
+                    for (int s : {1, 2, 3, 5, 6}) {
+                        slot[s] *= massin;
+                    }
+                } else {
+                    for (int s = 1; s <= 6; s++) {
+                        slot[s] = 0.0;
+                    }
+                }
+                for (int s = 0; s < 7; s++) {
+                    mbsidevalues[joint][s][j][k] = slot[s];
+                }
+            });
+        }
+    } else {
+        lay_surface_velocity(surface, surface.Q, false);
+        for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+            kinen[face.gi][face.gj][face.gk] = kin;
+            epsilon[face.gi][face.gj][face.gk] = epsin;
+        });
+    }
+    return 500.0 * surface.Q * surface.Q / std::fabs(area);
+}
+
+void g7_surfaces(bool firstcall) {
+    if (printflag == 0) {
+        boogie_printf("IONo = %d\n", IONo);
+    }
+    if (firstcall && optionC == 0) {
+        for (int i : {1, xnumber + 1}) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    xvel[i][j][k] = yvel[i][j][k] = zvel[i][j][k] = 0.0;
+                }
+            }
+        }
+        boogie_printf("Default inflow and outflow set to zero\n");
+    }
+
+    // Balance of the given discharges (kg/s).
+    double fluxin = 0.0;
+    double fluxout = 0.0;
+    for (int n = 1; n <= IONo; n++) {
+        (IO[n].type == 1 ? fluxout : fluxin) += 1000.0 * std::fabs(IO[n].Q);
+    }
+    if (surfacemode != 1 && F174a == 0 &&
+        std::fabs(fluxin - fluxout) / (fluxin + 1e-6 + fluxout) > 1e-6) {
+        boogie_printf("Error in continuity, IO\n");
+        boogie_printf("FluxUt = %lf, FluxTot = %lf\n", fluxin, fluxout);
+        if (IONo == 1) {
+            boogie_printf("You must always have at least two G 7 data sets in the control file "
+                          "when using G 7 data sets\n");
+        }
+        noruk_exit(1);
+    }
+    // The scales divide by the outflow total: surfaces that let nothing out give no scale.
+    if (!(fluxout >= 1e-20)) {
+        boogie_printf("Input error for G 7 in control\n");
+        boogie_printf("G 7 records 1 to %d: the outflow surfaces carry no discharge "
+                      "(inflow %lf, outflow %lf kg/s)\n",
+                      IONo, fluxin, fluxout);
+        noruk_exit(1);
+    }
+    if (!firstcall) {
+        return;
+    }
+
+    check_surface_directions();
+    double momentum = 0.0;
+    for (int n = 1; n <= IONo; n++) {
+        momentum += lay_surface(IO[n]);
+    }
+
+    const double fluxtot = fluxout;
+    const double speed = momentum / (fluxtot + 1e-5); // mean velocity of the surfaces, m/s
+    const double kscale = std::max(0.0025 * speed * speed, 0.001);
+    // 0.001 fluxtot / speed is the area of the surfaces; its root the length of the eddies.
+    const double epsscale = 0.8 * kscale * std::sqrt(kscale / (0.001 * fluxtot / speed));
+    boogie_printf("ImpTot = %lf, FluxTot = %lf, aK = %lf, aE = %lf\n", momentum, fluxtot, kscale,
+                  epsscale);
+    NormResidual[EQ_U] = NormResidual[EQ_V] = NormResidual[EQ_W] = momentum;
+    NormResidual[EQ_PCORR] = fluxtot;
+    NormResidual[EQ_KINEN] = kscale * fluxtot;
+    NormResidual[EQ_EPSILON] = epsscale * fluxtot;
+    NormResidual[7] = 20.0 * fluxtot;
+    for (int e = 0; e <= 6; e++) {
+        boogie_printf("NormResidual(%d) = %lf\n", e, NormResidual[e]);
+    }
+}
+
+} // namespace
+
+void inoutflow() {
+    const bool firstcall = fluxinit == 0;
+    if (IONo > 0) {
+        g7_surfaces(firstcall);
+    } else {
+        default_inflow(firstcall);
+    }
+}

@@ -1,0 +1,114 @@
+// Outflow correction of the depth-averaged flow: the twin of sbound on the depth-averaged slot
+// k = 0 of the fields, with the column face areas (the sums over each column in slot 0).
+//
+// Without G 7 the downstream ghosts take the last cross-section's values where water leaves
+// (zero-gradient outflow) and none where it would enter, and are scaled by Fin / Fout for global
+// continuity. Outflow surfaces of G 7 with update 1 take the values of the cells beside their
+// outflowing faces and are scaled to the discharge of the record.
+#include "flow3d/flow3d.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "flow3d/surfaces.h"
+
+#include <cmath>
+
+namespace {
+
+double iface_flux(int i, int j, double u, double v) {
+    return (normi[i][j][0] * u + normi[i][j][1] * v) * areai[i][j][0];
+}
+
+void default_outflow2d() {
+    const int X = xnumber;
+    double fluxin = 0.0;
+    double fluxout = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        fluxin += iface_flux(1, j, xvel[1][j][0], yvel[1][j][0]);
+        const double flux = iface_flux(X, j, xvel[X][j][0], yvel[X][j][0]);
+        if (flux > 0.0) {
+            xvel[X + 1][j][0] = xvel[X][j][0];
+            yvel[X + 1][j][0] = yvel[X][j][0];
+            kinen[X + 1][j][0] = kinen[X][j][0];
+            epsilon[X + 1][j][0] = epsilon[X][j][0];
+            fluxout += flux;
+        } else {
+            xvel[X + 1][j][0] = 0.0;
+            yvel[X + 1][j][0] = 0.0;
+        }
+    }
+    if (fluxout < 1e-20) {
+        boogie_printf("sbound: Error, zero flux out !\n");
+        boogie_printf("This error may be corrected with the use of G 7 data sets\n");
+        boogie_printf("A,vec(xnu,2,2)= %e %e %e\n", areai[X][2][2], normi[X][2][0],
+                      normi[X][2][1]);
+        boogie_printf("Velocity-out:%lf %lf\n", xvel[X + 1][3][3], yvel[X + 1][3][3]);
+        noruk_exit(1);
+    }
+    if (surfacemode == 1) {
+        return;
+    }
+    const double ratio = fluxin / (fluxout + 1e-30);
+    for (int j = 2; j <= ynumber; j++) {
+        xvel[X + 1][j][0] *= ratio;
+        yvel[X + 1][j][0] *= ratio;
+    }
+    if (std::fabs(ratio - 1.0) > 0.1) {
+        boogie_printf("Utvel:%lf %lf\n", xvel[X + 1][3][0], yvel[X + 1][3][0]);
+        boogie_printf("FluxUt:%lf FluxInn:%lf \n", fluxout, fluxin);
+    }
+}
+
+void g7_outflow2d(const InOutSurface& surface) {
+    // Outflowing faces: towards the higher index on the negative sides, the lower on the others.
+    const bool outward = surface.side < 0;
+    double total = 0.0;
+    int counted = 0;
+    for_each_face(surface, true, [&](const SurfaceFace& face, int, int) {
+        const double u = xvel[face.ci][face.cj][0];
+        const double v = yvel[face.ci][face.cj][0];
+        const double flux = (face.normal[0] * u + face.normal[1] * v) * face.area;
+        if (flux != 0.0 && (flux > 0.0) == outward) {
+            xvel[face.gi][face.gj][0] = u;
+            yvel[face.gi][face.gj][0] = v;
+            kinen[face.gi][face.gj][0] = kinen[face.ci][face.cj][0];
+            epsilon[face.gi][face.gj][0] = epsilon[face.ci][face.cj][0];
+            total += std::fabs(flux);
+            counted++;
+        } else {
+            xvel[face.gi][face.gj][0] = 0.0;
+            yvel[face.gi][face.gj][0] = 0.0;
+        }
+    });
+    // Water enters through every face: nothing to scale, so the outflow starts again from its
+    // uniform velocity.
+    if (counted == 0 || !(total > 1e-20)) {
+        lay_surface_velocity(surface, surface.Q, true);
+        return;
+    }
+    const double factor = surface.Q / total;
+    for_each_face(surface, true, [&](const SurfaceFace& face, int, int) {
+        xvel[face.gi][face.gj][0] *= factor;
+        yvel[face.gi][face.gj][0] *= factor;
+    });
+}
+
+} // namespace
+
+void sbound2d() {
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    if (IONo == 0) {
+        default_outflow2d();
+        return;
+    }
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        if (surface.type == 1 && surface.update == 1 && std::abs(surface.side) <= 2) {
+            g7_outflow2d(surface);
+        }
+    }
+}

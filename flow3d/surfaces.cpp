@@ -1,0 +1,144 @@
+// Faces, directions and areas of the inflow and outflow surfaces of G 7.
+//
+// A surface is a rectangle of faces on one side of the grid: i-faces at the upstream (side 1)
+// or downstream end (-1), j-faces at the bank of cells j = 2 (2) or j = ynumber (-2), k-faces at
+// the bed (3) or the water surface (-3), or the i-faces of the cross-section before the seam of
+// a block joint (10 + joint). A positive side lies at the low end of its index, a negative side
+// at the high end; the metric's normals point towards the higher index.
+#include "flow3d/surfaces.h"
+
+#include "common/arrays.h"
+#include "common/grid.h"
+
+#include <cmath>
+
+namespace {
+
+void set3(double* target, double x, double y, double z) {
+    target[0] = x;
+    target[1] = y;
+    target[2] = z;
+}
+
+// A component above 1 marks a direction component that is not given.
+double given_component(double component) { return component > 1.0 ? 0.0 : component; }
+
+double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+} // namespace
+
+SurfaceFace surface_face(const InOutSurface& surface, int a, int b) {
+    SurfaceFace face{};
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int Z = znumber;
+    switch (surface.side) {
+    case 1:
+    case -1: {
+        // Faces across i: a runs over j, b over k.
+        const int i = surface.side == 1 ? 1 : X;
+        face.gi = surface.side == 1 ? 1 : X + 1;
+        face.ci = surface.side == 1 ? 2 : X;
+        face.gj = face.cj = a;
+        face.gk = face.ck = b;
+        face.area = areai[i][a][b];
+        set3(face.normal, normi[i][a][0], normi[i][a][1], 0.0);
+        const int cell = surface.side == 1 ? 2 : X;
+        set3(face.along, normj[cell][a][1], -normj[cell][a][0], 0.0);
+        break;
+    }
+    case 2:
+    case -2: {
+        // Faces across j: a runs over i, b over k.
+        const int j = surface.side == 2 ? 1 : Y;
+        face.gi = face.ci = a;
+        face.gj = surface.side == 2 ? 1 : Y + 1;
+        face.cj = surface.side == 2 ? 2 : Y;
+        face.gk = face.ck = b;
+        face.area = areaj[a][j][b];
+        set3(face.normal, normj[a][j][0], normj[a][j][1], 0.0);
+        const int cell = surface.side == 2 ? 2 : Y;
+        set3(face.along, -normi[a][cell][1], normi[a][cell][0], 0.0);
+        break;
+    }
+    case 3:
+    case -3: {
+        // Faces across k: a runs over i, b over j.
+        const int k = surface.side == 3 ? 1 : Z;
+        face.gi = face.ci = a;
+        face.gj = face.cj = b;
+        face.gk = surface.side == 3 ? 1 : Z + 1;
+        face.ck = surface.side == 3 ? 2 : Z;
+        face.area = areak[a][b][k];
+        set3(face.normal, normk[a][b][k][0], normk[a][b][k][1], normk[a][b][k][2]);
+        set3(face.along, 0.0, 0.0, 1.0);
+        break;
+    }
+    default: {
+        // The i-faces of the cross-section before the seam of a block joint: a over j, b over k.
+        const int i = MBfirst[surface.side - 10];
+        face.gi = face.ci = i;
+        face.gj = face.cj = a;
+        face.gk = face.ck = b;
+        face.area = areai[i][a][b];
+        set3(face.normal, normi[i][a][0], normi[i][a][1], 0.0);
+        set3(face.along, normj[i][a][1], -normj[i][a][0], 0.0);
+        break;
+    }
+    }
+    return face;
+}
+
+void surface_direction(const InOutSurface& surface, const SurfaceFace& face, double direction[3]) {
+    switch (surface.paralell) {
+    case 0:
+        set3(direction, face.normal[0], face.normal[1], face.normal[2]);
+        break;
+    case 1:
+        set3(direction, face.along[0], face.along[1], face.along[2]);
+        break;
+    default:
+        set3(direction, given_component(surface.ex), given_component(surface.ey),
+             given_component(surface.ez));
+        break;
+    }
+}
+
+bool surface_reversed(const InOutSurface& surface) {
+    if (surface_on_joint(surface)) {
+        return false;
+    }
+    return surface.type == 1 ? surface.side > 0 : surface.side < 0;
+}
+
+double surface_area(const InOutSurface& surface, bool projected, bool depthaveraged) {
+    double total = 0.0;
+    for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
+        double cosine = 1.0;
+        if (projected) {
+            double direction[3];
+            surface_direction(surface, face, direction);
+            // The i- and j-face normals are horizontal, so only ex and ey count there.
+            cosine = dot3(face.normal, direction);
+        }
+        total += face.area * cosine;
+    });
+    return total;
+}
+
+void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthaveraged) {
+    const double area = surface_area(surface, surface.paralell == 2, depthaveraged);
+    // The downstream end keeps the sign of its discharge; elsewhere the direction of the
+    // surface alone decides where the water goes.
+    const double speed = surface.side == -1 ? Q / std::fabs(area) : std::fabs(Q) / area;
+    const double sign = surface_reversed(surface) ? -1.0 : 1.0;
+    for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
+        double direction[3];
+        surface_direction(surface, face, direction);
+        xvel[face.gi][face.gj][face.gk] = sign * speed * direction[0];
+        yvel[face.gi][face.gj][face.gk] = sign * speed * direction[1];
+        if (!depthaveraged) {
+            zvel[face.gi][face.gj][face.gk] = sign * speed * direction[2];
+        }
+    });
+}

@@ -1,0 +1,53 @@
+// Geometry of the inflow and outflow surfaces of G 7, shared by the boundary set-up and the
+// outflow corrections: the faces of a surface with their ghost and interior cells, the direction
+// of the boundary velocity, and the area that the discharge passes through.
+#pragma once
+
+#include "common/control.h"
+
+// One face of a surface.
+struct SurfaceFace {
+    int gi, gj, gk;   // ghost cell that holds the boundary values (at a block joint: the last
+                      // cell before the seam, whose side storage holds them)
+    int ci, cj, ck;   // interior cell beside the face
+    double area;      // face area, m2
+    double normal[3]; // unit normal of the face, towards the higher index
+    double along[3];  // unit direction of the grid line that crosses the face
+};
+
+// A surface on the joint of a multi-block grid (side 10 + joint number).
+inline bool surface_on_joint(const InOutSurface& surface) { return surface.side > 10; }
+
+// Face (a, b) of the surface (a over a1..a2, b over b1..b2). For the depth-averaged model b is 0:
+// the face is the whole column face (area summed over the column), on sides +-1 and +-2.
+SurfaceFace surface_face(const InOutSurface& surface, int a, int b);
+
+// Visits every face of the surface; depthaveraged visits one face per column (b = 0).
+template <class Visit>
+void for_each_face(const InOutSurface& surface, bool depthaveraged, Visit&& visit) {
+    const int bfirst = depthaveraged ? 0 : surface.b1;
+    const int blast = depthaveraged ? 0 : surface.b2;
+    for (int a = surface.a1; a <= surface.a2; a++) {
+        for (int b = bfirst; b <= blast; b++) {
+            visit(surface_face(surface, a, b), a, b);
+        }
+    }
+}
+
+// Direction of the boundary velocity before any reversal: the face normal (paralell 0), the
+// grid line across the face (1), or the given vector with components above 1 taken as 0 (2).
+void surface_direction(const InOutSurface& surface, const SurfaceFace& face, double direction[3]);
+
+// True where the direction is reversed so that the velocity leaves an outflow and enters an
+// inflow: outflows on sides 1, 2, 3 and inflows on sides -1, -2, -3.
+bool surface_reversed(const InOutSurface& surface);
+
+// Area through which the discharge passes, m2: the plain sum of the face areas, or with
+// paralell 2 (projected true) each face area times the cosine between its normal and the given
+// direction, the area seen across that direction.
+double surface_area(const InOutSurface& surface, bool projected, bool depthaveraged);
+
+// Lays the uniform boundary velocity of discharge Q (m3/s) over the ghost cells of the surface:
+// speed Q over the projected area, along the direction of the surface, reversed where the
+// surface asks. Not for surfaces on block joints.
+void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthaveraged);

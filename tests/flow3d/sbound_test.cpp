@@ -1,0 +1,478 @@
+// Outflow correction: the default outflow kept at the inflow discharge, backflow at the outlet,
+// the zero-outflow stop, the cyclic inflow, the open-surface ghosts, the frictionless banks, the
+// G 7 surfaces with their discharge time series, and the depth-averaged twin.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include "boundary_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace boundarytest;
+
+namespace {
+
+// The channel after the set-up of a run, with the face fluxes in place (later calls).
+void set_up(const Channel& channel) {
+    ASSERT_TRUE(start_channel(channel));
+    first_calls();
+    fluxinit = 1;
+}
+
+// Velocity profile u(k) over the last cross-section, rising from the bed.
+double profile(int k) { return 0.5 + 0.25 * (k - 2); }
+
+InOutSurface end_surface(int type, int side, double Q, int update) {
+    InOutSurface surface{};
+    surface.type = type;
+    surface.side = side;
+    surface.a1 = 2;
+    surface.b1 = 2;
+    surface.a2 = std::abs(side) == 1 ? ynumber : xnumber;
+    surface.b2 = std::abs(side) == 3 ? ynumber : znumber;
+    surface.update = update;
+    surface.Q = Q;
+    return surface;
+}
+
+// Volume flux (m3/s) through the water surface of the ghost velocities above it.
+double surface_flux() {
+    double flux = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double* n = normk[i][j][znumber];
+            const int top = znumber + 1;
+            flux += areak[i][j][znumber] *
+                    (n[0] * xvel[i][j][top] + n[1] * yvel[i][j][top] + n[2] * zvel[i][j][top]);
+        }
+    }
+    return flux;
+}
+
+} // namespace
+
+// Twice the inflow reaching the outlet: every downstream ghost takes half the last cell's u and
+// v, so that the outflow equals the inflow; 'D' logs the correction, 'N' keeps quiet; with
+// F 36 = 1 the ghost keeps the cell's values.
+TEST(OutflowCorrection, DefaultOutflowCarriesTheInflow) {
+    struct Case {
+        char letter;
+        int surface;
+    };
+    for (const Case c : {Case{'D', 0}, Case{'N', 0}, Case{'D', 1}}) {
+        ProjectDir project;
+        set_up(straight_channel());
+        debugmode = c.letter;
+        surfacemode = c.surface;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[xnumber][j][k] = 2.0 * START_VELOCITY;
+                yvel[xnumber][j][k] = 0.1;
+                kinen[xnumber][j][k] = 0.01 * k;
+            }
+        }
+        sbound();
+        const double factor = c.surface == 1 ? 1.0 : 0.5;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_NEAR(xvel[xnumber + 1][j][k], factor * 2.0, ROUNDOFF);
+                EXPECT_NEAR(yvel[xnumber + 1][j][k], factor * 0.1, ROUNDOFF);
+                EXPECT_EQ(kinen[xnumber + 1][j][k], 0.01 * k);
+            }
+        }
+        if (c.surface == 0) {
+            EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), iface_flux(1, 1), 1e-12);
+        }
+        const std::string log = read_file("boogie");
+        const bool logged = c.letter == 'D' && c.surface == 0;
+        EXPECT_EQ(log.find("Utvel:1.000000 0.050000\nFluxUt:4.000000 FluxInn:2.000000 \n") !=
+                      std::string::npos,
+                  logged)
+            << log;
+    }
+}
+
+// A cell with backflow at the outlet gives its ghost a tenth of its speed out of the grid.
+TEST(OutflowCorrection, BackflowAtTheOutlet) {
+    ProjectDir project;
+    set_up(straight_channel());
+    surfacemode = 1;
+    xvel[xnumber][3][3] = -0.6;
+    yvel[xnumber][3][3] = 0.8;
+    zvel[xnumber][3][3] = 0.3;
+    sbound();
+    EXPECT_NEAR(xvel[xnumber + 1][3][3], 0.1, ROUNDOFF); // 0.1 x |(-0.6, 0.8)| along +x
+    EXPECT_NEAR(yvel[xnumber + 1][3][3], 0.0, ROUNDOFF);
+    EXPECT_EQ(zvel[xnumber + 1][3][3], 0.0);
+}
+
+// Nothing leaves through the outlet: the run ends with its four lines, also with F 36 = 1.
+TEST(OutflowCorrectionDeathTest, ZeroOutflowEndsTheRun) {
+    for (const int mode : {0, 1}) {
+        ProjectDir project;
+        set_up(straight_channel());
+        surfacemode = mode;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[xnumber][j][k] = 0.0;
+                yvel[xnumber][j][k] = 0.0;
+            }
+        }
+        EXPECT_EXIT(sbound(), ::testing::ExitedWithCode(1), "Velocity-out");
+        const std::string log = read_file("boogie");
+        EXPECT_NE(log.find("sbound: Error, zero flux out !\n"
+                           "This error may be corrected with the use of G 7 data sets\n"
+                           "A,vec(xnu,2,2)= 1.250000e-01 1.000000e+00 "),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Velocity-out:0.000000 "), std::string::npos) << log;
+    }
+}
+
+// Frictionless banks (K 2 first value 1: both, 2: the bank at j = ynumber): the ghost moves
+// along the bank with the bank cell's speed in its sense; w follows the cell; a bank cell that a
+// W 4 record makes a wall is left alone.
+TEST(OutflowCorrection, FrictionlessBanks) {
+    for (const int k2 : {1, 2}) {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(skewed_channel()));
+        K2first = k2;
+        MWallNo = 1;
+        MWall[1] = MWallRecord{2, 1, ynumber, 3, 3, 3, 3}; // wall beside cell (3, ynumber, 3)
+        first_calls();
+        fluxinit = 1;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int k = 2; k <= znumber; k++) {
+                for (int j : {2, ynumber}) {
+                    xvel[i][j][k] = i % 2 == 0 ? 0.9 : -0.5;
+                    yvel[i][j][k] = -0.3;
+                    zvel[i][j][k] = 0.02;
+                }
+                for (int j : {1, ynumber + 1}) {
+                    xvel[i][j][k] = yvel[i][j][k] = zvel[i][j][k] = 7.0;
+                }
+            }
+        }
+        sbound();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int k = 2; k <= znumber; k++) {
+                for (int side = 0; side < 2; side++) {
+                    const int jcell = side == 0 ? 2 : ynumber;
+                    const int jghost = side == 0 ? 1 : ynumber + 1;
+                    const bool treated = (side == 1 || k2 == 1) && !(side == 1 && i == 3 && k == 3);
+                    const double gu = xvel[i][jghost][k];
+                    const double gv = yvel[i][jghost][k];
+                    if (!treated) {
+                        EXPECT_EQ(gu, 7.0) << i << " " << k << " " << side;
+                        continue;
+                    }
+                    const double* n = normj[i][side == 0 ? 1 : ynumber];
+                    const double u = xvel[i][jcell][k];
+                    const double v = yvel[i][jcell][k];
+                    EXPECT_NEAR(gu * n[0] + gv * n[1], 0.0, ROUNDOFF); // along the bank
+                    EXPECT_NEAR(std::hypot(gu, gv), std::hypot(u, v), ROUNDOFF);
+                    EXPECT_GT(gu * u + gv * v, 0.0); // in the cell's sense
+                    EXPECT_EQ(zvel[i][jghost][k], 0.02);
+                }
+            }
+        }
+    }
+}
+
+// The ghost above an open surface takes the top cell's horizontal velocity and lies in the
+// surface (no flux through it), with no k unless F 185 is 10; with F 36 = 1 w is left alone.
+TEST(OutflowCorrection, OpenSurfaceGhost) {
+    for (const int option : {0, 10}) {
+        ProjectDir project;
+        set_up(skewed_channel());
+        F185option = option;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                yvel[i][j][znumber] = 0.1 * j;
+                kinen[i][j][znumber] = 0.004;
+                epsilon[i][j][znumber] = 0.003;
+            }
+        }
+        sbound();
+        EXPECT_NEAR(surface_flux(), 0.0, 1e-12);
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const int top = znumber + 1;
+                EXPECT_EQ(xvel[i][j][top], xvel[i][j][znumber]);
+                EXPECT_EQ(yvel[i][j][top], yvel[i][j][znumber]);
+                EXPECT_EQ(epsilon[i][j][top], 0.003);
+                EXPECT_EQ(kinen[i][j][top], option == 10 ? 0.004 : 0.0);
+            }
+        }
+        surfacemode = 1;
+        zvel[3][3][znumber + 1] = 5.0;
+        sbound();
+        EXPECT_EQ(zvel[3][3][znumber + 1], 5.0);
+    }
+}
+
+// Cyclic inflow (F 174): at every F174a-th outer iteration the outlet profile moves to the inlet
+// and is scaled to the inflow discharge; at other iterations the inlet stays.
+TEST(OutflowCorrection, CyclicInflow) {
+    struct Case {
+        long iteration;
+        int f174c;
+        bool boxes;
+    };
+    for (const Case c : {Case{10, 0, false}, Case{7, 0, false}, Case{10, 1, false},
+                         Case{10, 0, true}}) {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        if (c.boxes) {
+            OutblockNo = 1;
+            Outblock[1] = OutblockRecord{1, 4, 4, 3, 3, 3, 3};
+        }
+        first_calls();
+        fluxinit = 1;
+        F174a = 5;
+        F174c = c.f174c;
+        F174d = c.boxes ? 2 : 0;
+        debugmode = 'D';
+        IterCount = c.iteration;
+        const double inflow = iface_flux(1, 1);
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[xnumber][j][k] = profile(k);
+                kinen[xnumber][j][k] = 0.001 * k;
+                flow1[xnumber - 2][j][k] = 1000.0 * 0.7 * areai[xnumber - 1][j][k];
+            }
+        }
+        sbound();
+        const std::string name = "iteration " + std::to_string(c.iteration) + " F174c " +
+                                 std::to_string(c.f174c) + (c.boxes ? " boxes" : "");
+        if (c.iteration % 5 != 0) {
+            EXPECT_EQ(xvel[1][3][3], START_VELOCITY) << name;
+            continue;
+        }
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_EQ(kinen[1][j][k], 0.001 * k) << name;
+                double expected = profile(k) / profile(2) * xvel[1][j][2];
+                if (c.f174c != 0) {
+                    expected = xvel[1][j][2]; // a uniform profile from the flux before the outlet
+                } else if (c.boxes) {
+                    expected = profile(k); // F174d = 2: the last cross-section's u
+                }
+                EXPECT_NEAR(xvel[1][j][k], expected, ROUNDOFF) << name;
+            }
+        }
+        if (!c.boxes) {
+            EXPECT_NEAR(iface_flux(1, 1), inflow, 1e-12) << name;
+            EXPECT_NE(read_file("boogie").find("Flux = 2.000000 "), std::string::npos);
+        }
+    }
+}
+
+// Which G 7 surfaces are corrected: update 2 always, update 1 outflows (inflows only with a
+// discharge time series), update 0 only with a time series. A corrected surface relaxes towards
+// the cells beside it and carries its discharge again.
+TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
+    struct Case {
+        int type;
+        int update;
+        int timeseries;
+        bool corrected;
+    };
+    const Case cases[] = {{1, 0, 0, false}, {1, 0, 1, true}, {1, 1, 0, true},
+                          {0, 1, 0, false}, {0, 1, 1, true}, {0, 2, 0, true}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.parameters = [] { timestep = 1.0; };
+        ASSERT_TRUE(start_channel(channel));
+        const double Q = 2.0;
+        const int side = c.type == 1 ? -1 : 1;
+        IONo = 2;
+        IO[1] = end_surface(c.type, side, Q, c.update);
+        IO[2] = end_surface(1 - c.type, -side, Q, 0);
+        first_calls();
+        fluxinit = 1;
+        timeisurfaceflows = c.timeseries;
+        ntimei = 1;
+        timeitime[0] = 0.0;
+        timeiflow[0][1] = Q;
+        timeiflow[0][2] = Q;
+        const int cell = c.type == 1 ? xnumber : 2;
+        const int ghost = c.type == 1 ? xnumber + 1 : 1;
+        const int face = c.type == 1 ? xnumber : 1;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[cell][j][k] = profile(k);
+            }
+        }
+        const double before = xvel[ghost][3][4];
+        sbound();
+        const std::string name = "type " + std::to_string(c.type) + " update " +
+                                 std::to_string(c.update) + " series " +
+                                 std::to_string(c.timeseries);
+        if (!c.corrected) {
+            EXPECT_EQ(xvel[ghost][3][4], before) << name;
+            continue;
+        }
+        EXPECT_NEAR(iface_flux(face, ghost), Q, 1e-12) << name;
+        // Shape of the mean of the old ghost (uniform Q / A = 1 m/s) and the cell.
+        const double shape = (1.0 + profile(4)) / (1.0 + profile(2));
+        EXPECT_NEAR(xvel[ghost][3][4] / xvel[ghost][3][2], shape, 1e-12) << name;
+    }
+}
+
+// The discharge of a time series: linear between the rows that enclose the simulated time, the
+// last row held after the end of the series.
+TEST(OutflowCorrection, DischargeTimeSeries) {
+    struct Case {
+        double time;
+        double discharge;
+    };
+    for (const Case c : {Case{5.0, 2.0}, Case{10.0, 3.0}, Case{15.0, 4.0}, Case{20.0, 5.0},
+                         Case{35.0, 5.0}}) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.parameters = [] { timestep = 1.0; };
+        ASSERT_TRUE(start_channel(channel));
+        IONo = 2;
+        IO[1] = end_surface(0, 1, 2.0, 0);
+        IO[2] = end_surface(1, -1, 2.0, 0);
+        first_calls();
+        fluxinit = 1;
+        timeisurfaceflows = 1;
+        ntimei = 3;
+        const double times[] = {0.0, 10.0, 20.0};
+        const double flows[] = {1.0, 3.0, 5.0};
+        for (int r = 0; r < 3; r++) {
+            timeitime[r] = times[r];
+            timeiflow[r][1] = timeiflow[r][2] = flows[r];
+        }
+        simtime = c.time;
+        sbound();
+        EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), c.discharge, 1e-12) << c.time;
+        EXPECT_NEAR(iface_flux(1, 1), c.discharge, 1e-12) << c.time;
+    }
+}
+
+// A surface whose faces all flow against it starts again from its uniform velocity instead of
+// being zeroed or scaled by 1 / 1e-20: an outflow with backflow at the outlet, and an inflow
+// through the water surface whose ghosts lie in the surface.
+TEST(OutflowCorrection, SurfaceFlowingAgainstItself) {
+    {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        IONo = 2;
+        IO[1] = end_surface(0, 1, 2.0, 0);
+        IO[2] = end_surface(1, -1, 2.0, 1);
+        first_calls();
+        fluxinit = 1;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[xnumber][j][k] = -0.5;
+                xvel[xnumber + 1][j][k] = -0.5;
+            }
+        }
+        sbound();
+        EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), 2.0, 1e-12);
+        EXPECT_NEAR(xvel[xnumber + 1][3][3], 1.0, ROUNDOFF);
+    }
+    {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(skewed_channel()));
+        IONo = 2;
+        IO[1] = end_surface(0, -3, 1.0, 2);
+        IO[2] = end_surface(1, -1, 1.0, 0);
+        first_calls();
+        fluxinit = 1;
+        sbound();
+        EXPECT_NEAR(surface_flux(), -1.0, 1e-12); // 1 m3/s down into the grid
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                EXPECT_TRUE(std::isfinite(zvel[i][j][znumber + 1]));
+            }
+        }
+    }
+}
+
+// A closed conduit with an opening in its roof (W 4 removes the roof wall there): the open
+// columns take the surface ghost, and an outflow surface of G 7 in the opening its velocity.
+TEST(OutflowCorrection, OpeningInAConduitRoof) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.parameters = [] { koordinaformat = 0; };
+    ASSERT_TRUE(start_channel(channel));
+    MWallNo = 1;
+    MWall[1] = MWallRecord{3, 0, znumber, 3, 4, 3, 3};
+    IONo = 2;
+    IO[1] = end_surface(0, 1, 1.0, 0);
+    IO[2] = end_surface(1, -3, 1.0, 0);
+    IO[2].a1 = 3;
+    IO[2].a2 = 4;
+    IO[2].b1 = IO[2].b2 = 3;
+    first_calls();
+    fluxinit = 1;
+    EXPECT_EQ(wallflagk[3][3][znumber], 0);
+    EXPECT_EQ(wallflagk[5][3][znumber], -1);
+    sbound();
+    const double area = areak[3][3][znumber] + areak[4][3][znumber];
+    EXPECT_NEAR(zvel[3][3][znumber + 1], 1.0 / area, ROUNDOFF);
+    EXPECT_NEAR(zvel[4][3][znumber + 1], 1.0 / area, ROUNDOFF);
+    EXPECT_EQ(zvel[5][3][znumber + 1], 0.0);
+}
+
+// Depth-averaged twin: the downstream ghosts take the last cross-section where water leaves and
+// nothing where it would enter, scaled to the inflow (logged whatever the F 1 letter); a G 7
+// outflow is scaled to its discharge.
+TEST(OutflowCorrection, DepthAveragedTwin) {
+    {
+        ProjectDir project;
+        set_up(straight_channel());
+        for (int j = 2; j <= ynumber; j++) {
+            xvel[1][j][0] = 1.0;
+            xvel[xnumber][j][0] = j == 3 ? -0.4 : 2.0;
+            kinen[xnumber][j][0] = 0.005;
+        }
+        sbound2d();
+        EXPECT_EQ(xvel[xnumber + 1][3][0], 0.0);
+        EXPECT_EQ(kinen[xnumber + 1][2][0], 0.005);
+        double inflow = 0.0;
+        double outflow = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            inflow += normi[1][j][0] * xvel[1][j][0] * areai[1][j][0];
+            outflow += normi[xnumber][j][0] * xvel[xnumber + 1][j][0] * areai[xnumber][j][0];
+        }
+        EXPECT_NEAR(outflow, inflow, 1e-12);
+        EXPECT_NE(read_file("boogie").find("FluxUt:3.000000 FluxInn:2.000000 \n"),
+                  std::string::npos)
+            << read_file("boogie");
+    }
+    {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        IONo = 2;
+        IO[1] = end_surface(0, 1, 2.0, 0);
+        IO[2] = end_surface(1, -1, 3.0, 1);
+        F174a = 1; // the discharges differ on purpose
+        first_calls();
+        fluxinit = 1;
+        for (int j = 2; j <= ynumber; j++) {
+            xvel[xnumber][j][0] = 0.2 * j;
+        }
+        sbound2d();
+        double outflow = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            outflow += normi[xnumber][j][0] * xvel[xnumber + 1][j][0] * areai[xnumber][j][0];
+        }
+        EXPECT_NEAR(outflow, 3.0, 1e-12);
+    }
+}

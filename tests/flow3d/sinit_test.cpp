@@ -1,0 +1,570 @@
+// Boundary set-up: wall flags and cell types of the grid, G 13 boxes and W 4 walls, bed
+// roughness, relaxation factors, the inflow turbulence profile and the initial fields, the
+// input files innflow and bedrough, and what a later call leaves alone.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include "boundary_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace boundarytest;
+
+namespace {
+
+// Interior cells that carry a wall flag in any direction.
+int flagged_cells() {
+    int count = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                count += wallflagi[i][j][k] != 0 || wallflagj[i][j][k] != 0 ||
+                         wallflagk[i][j][k] != 0;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// An open channel with every default: the bed and both banks are walls, wallcell marks exactly
+// those cells, the bed cells are the bed-flagged ones, and every cell is active.
+TEST(BoundarySetup, DefaultOpenChannelFlags) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    first_calls();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_EQ(aspectflag[i][j], 1);
+            for (int k = 2; k <= znumber; k++) {
+                const int bank = j == 2 ? 1 : j == ynumber ? -1 : 0;
+                EXPECT_EQ(wallflagi[i][j][k], 0);
+                EXPECT_EQ(wallflagj[i][j][k], bank) << i << " " << j << " " << k;
+                EXPECT_EQ(wallflagk[i][j][k], k == 2 ? 1 : 0);
+                EXPECT_EQ(wallcell[i][j][k], bank != 0 || k == 2 ? 1 : 0);
+                EXPECT_EQ(bedflag[i][j][k], k == 2 ? 1 : 0);
+                EXPECT_EQ(celltype[i][j][k], 1);
+            }
+            // Nothing moves or is transported above an open surface or below the bed.
+            const int top = znumber + 1;
+            EXPECT_EQ(xvel[i][j][top], 0.0);
+            EXPECT_EQ(kinen[i][j][top], 0.0);
+            EXPECT_EQ(epsilon[i][j][top], 0.0);
+            EXPECT_EQ(xvel[i][j][1], 0.0);
+        }
+    }
+    EXPECT_EQ(kappa, 0.4);
+    const std::string log = read_file("boogie");
+    EXPECT_EQ(count_of(log, "IONo = 0\n"), 2) << log;
+    EXPECT_EQ(count_of(log, "File 'innflow' not used      \n"), 2) << log;
+    EXPECT_EQ(count_of(log, "Did not use file 'bedrough'\n"), 2) << log;
+}
+
+// K 2 first value: 0 both banks, 2 only the bank at j = 2, any other value no bank wall.
+TEST(BoundarySetup, BankWallsByK2) {
+    struct Case {
+        int k2first;
+        int right; // flag of the bank cells j = 2
+        int left;  // flag of the bank cells j = ynumber
+    };
+    const Case cases[] = {{0, 1, -1}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {5, 0, 0}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        K2first = c.k2first;
+        first_calls();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_EQ(wallflagj[i][2][k], c.right) << "K 2 " << c.k2first;
+                EXPECT_EQ(wallflagj[i][ynumber][k], c.left) << "K 2 " << c.k2first;
+                EXPECT_EQ(wallcell[i][3][k], k == 2 ? 1 : 0);
+            }
+        }
+    }
+}
+
+// G 13 boxes block their cells and put walls on the faces of the active cells around them,
+// except on sides that lie too close to the edge of the grid.
+TEST(BoundarySetup, BlockedBoxesNearTheEdges) {
+    struct Case {
+        const char* name;
+        OutblockRecord box;
+        // Walls expected on the cells beside the box: below i1, above i2, below j1, above j2,
+        // below k1, above k2.
+        bool walls[6];
+    };
+    // A 10 x 9 x 9 grid: interior cells 2..10, 2..9, 2..9.
+    const Case cases[] = {
+        {"middle, type 3", {3, 5, 6, 5, 6, 5, 6}, {true, true, true, true, true, true}},
+        {"middle, type 2", {2, 5, 6, 5, 6, 5, 6}, {true, true, true, true, false, true}},
+        {"middle, type 1", {1, 5, 6, 5, 6, 5, 6}, {true, true, true, true, false, false}},
+        {"type 0 blocks only", {0, 5, 6, 5, 6, 5, 6}, {false, false, false, false, false, false}},
+        {"low edges", {3, 3, 4, 3, 4, 3, 4}, {false, true, false, true, false, true}},
+        {"high edges", {3, 9, 10, 8, 9, 8, 9}, {true, false, true, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.xnumber = 10;
+        channel.ynumber = 9;
+        channel.znumber = 9;
+        ASSERT_TRUE(start_channel(channel));
+        K2first = 3; // no bank walls: only the box and the bed carry flags
+        OutblockNo = 1;
+        Outblock[1] = c.box;
+        first_calls();
+        const OutblockRecord& b = c.box;
+        int expected = 0;
+        for (int i = b.i1; i <= b.i2; i++) {
+            for (int j = b.j1; j <= b.j2; j++) {
+                for (int k = b.k1; k <= b.k2; k++) {
+                    EXPECT_EQ(celltype[i][j][k], 0) << c.name;
+                    if (c.walls[0]) {
+                        EXPECT_EQ(wallflagi[b.i1 - 1][j][k], -1) << c.name;
+                    }
+                    if (c.walls[1]) {
+                        EXPECT_EQ(wallflagi[b.i2 + 1][j][k], 1) << c.name;
+                    }
+                    if (c.walls[2]) {
+                        EXPECT_EQ(wallflagj[i][b.j1 - 1][k], -1) << c.name;
+                    }
+                    if (c.walls[3]) {
+                        EXPECT_EQ(wallflagj[i][b.j2 + 1][k], 1) << c.name;
+                    }
+                }
+                if (c.walls[4]) {
+                    EXPECT_EQ(wallflagk[i][j][b.k1 - 1], -1) << c.name;
+                }
+                if (c.walls[5]) {
+                    EXPECT_EQ(wallflagk[i][j][b.k2 + 1], 1) << c.name;
+                }
+            }
+        }
+        const int di = b.i2 - b.i1 + 1;
+        const int dj = b.j2 - b.j1 + 1;
+        const int dk = b.k2 - b.k1 + 1;
+        expected += (c.walls[0] + c.walls[1]) * dj * dk + (c.walls[2] + c.walls[3]) * di * dk +
+                    (c.walls[4] + c.walls[5]) * di * dj;
+        // Besides the box walls only the bed cells carry a flag.
+        const int bedcells = (xnumber - 1) * (ynumber - 1);
+        EXPECT_EQ(flagged_cells(), bedcells + expected) << c.name;
+    }
+}
+
+// W 4 walls: posneg 0 removes a bed wall on the same call (wallcell and bedflag follow), a
+// record with posneg -1 puts a wall on the high-i faces of a row of cells.
+TEST(BoundarySetup, WallRecordsSetAndRemoveWalls) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    MWallNo = 2;
+    MWall[1] = MWallRecord{3, 0, 2, 3, 4, 3, 3}; // no bed wall under cells i 3..4, j 3
+    MWall[2] = MWallRecord{1, -1, 4, 3, 3, 3, 4}; // wall on the high-i face of (4, 3, 3..4)
+    first_calls();
+    for (int i = 3; i <= 4; i++) {
+        EXPECT_EQ(wallflagk[i][3][2], 0);
+        EXPECT_EQ(wallcell[i][3][2], 0);
+        EXPECT_EQ(bedflag[i][3][2], 0);
+    }
+    EXPECT_EQ(wallflagk[5][3][2], 1);
+    for (int k = 3; k <= 4; k++) {
+        EXPECT_EQ(wallflagi[4][3][k], -1);
+        EXPECT_EQ(wallcell[4][3][k], 1);
+    }
+    EXPECT_EQ(wallcell[4][3][5], 0);
+}
+
+// Bed roughness: Strickler's ks = (26 / M)^6 per cross-section unless F 16 gives one; the side
+// walls take the bed value unless F 195 gives their own. The per-cross-section values of W 5
+// survive the second first call of a run.
+TEST(BoundarySetup, RoughnessFromManningOrF16) {
+    struct Case {
+        double f16;
+        double kswall;
+        double manning3; // Strickler number of cross-section 3 (W 5)
+    };
+    const Case cases[] = {{-2.0, -2.0, 50.0}, {-2.0, 0.3, 30.0}, {0.05, -2.0, 30.0}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        F16value = ksbed = c.f16;
+        kswall1 = c.kswall;
+        for (int i = 0; i <= xnumber + 1; i++) {
+            manning[i] = 50.0;
+        }
+        manning[3] = c.manning3;
+        first_calls();
+        const double strickler = std::pow(26.0 / 50.0, 6.0);
+        const double bedks = c.f16 > 0.0 ? c.f16 : strickler;
+        for (int i = 1; i <= xnumber + 1; i++) {
+            const double expected =
+                c.f16 > 0.0 ? c.f16 : std::pow(26.0 / manning[i], 6.0);
+            for (int j = 2; j <= ynumber; j++) {
+                EXPECT_NEAR(roughness[i][j], expected, ROUNDOFF) << i << " " << j;
+            }
+        }
+        EXPECT_NEAR(ksbed, bedks, ROUNDOFF);
+        EXPECT_NEAR(kswall1, c.kswall > 0.0 ? c.kswall : bedks, ROUNDOFF);
+        EXPECT_NEAR(kswall2, bedks, ROUNDOFF);
+        EXPECT_EQ(F16value, c.f16); // the value as given stays for control.new
+    }
+}
+
+// The relaxation factors are taken within 0.001 (velocities, pressure) or 0.01 (k, epsilon)
+// and 2; outside those the floor is used.
+TEST(BoundarySetup, RelaxationFactorsAreBounded) {
+    struct Case {
+        double given;
+        double velocity; // momrelax and prelax
+        double turbulence; // relaxk and relaxe
+    };
+    const Case cases[] = {{2.5, 0.001, 0.01}, {0.0, 0.001, 0.01}, {1.5, 1.5, 1.5},
+                          {0.005, 0.005, 0.01}, {2.0, 0.001, 0.01}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        for (int e : {EQ_U, EQ_PCORR, EQ_KINEN, EQ_EPSILON}) {
+            relax[e] = c.given;
+        }
+        first_calls();
+        EXPECT_EQ(momrelax, c.velocity) << c.given;
+        EXPECT_EQ(prelax, c.velocity) << c.given;
+        EXPECT_EQ(relaxk, c.turbulence) << c.given;
+        EXPECT_EQ(relaxe, c.turbulence) << c.given;
+    }
+}
+
+// Inflow turbulence from the Manning-Strickler law: k = k0 = tau / (rho sqrt(c_mu)) at the bed
+// cell falling linearly with height, the log-law dissipation u*^3 / (kappa y) at the bed cell,
+// and the eddy viscosity nu_max = 0.11 u* R above 0.3 of the depth. The whole grid starts from
+// the inflow profile.
+TEST(BoundarySetup, InflowTurbulenceProfile) {
+    ProjectDir project;
+    const Channel channel = straight_channel(); // 1 m deep, four layers of 0.25 m
+    ASSERT_TRUE(start_channel(channel));
+    first_calls();
+    const double U = START_VELOCITY;
+    const double R = hydraulicradius[1];
+    const double M = manning[0];
+    const double tau = 1000.0 * 9.81 * U * U / (M * M * std::pow(R, 0.3333));
+    const double ustar = std::sqrt(tau / 1000.0);
+    const double k0 = tau / (1000.0 * std::sqrt(cmu));
+    const double ybed = 0.125;
+    // Tolerance: rhosqrtcmu is 300, not 1000 sqrt(0.09) = 300 exactly; only round-off remains.
+    const double tol = 1e-9;
+    for (int j = 2; j <= ynumber; j++) {
+        EXPECT_NEAR(kinen[1][j][2], k0, tol * k0);
+        EXPECT_NEAR(epsilon[1][j][2], ustar * ustar * ustar / (0.4 * ybed), 1e-4 * epsilon[1][j][2]);
+        // Linear in the height of the cell centre: the same step between each pair of cells.
+        const double step = kinen[1][j][3] - kinen[1][j][2];
+        EXPECT_LT(step, 0.0);
+        for (int k = 3; k <= znumber; k++) {
+            EXPECT_NEAR(kinen[1][j][k] - kinen[1][j][k - 1], step, tol * k0);
+            // Every cell above the bed cell lies above 0.3 of the depth here.
+            const double nu = cmu * kinen[1][j][k] * kinen[1][j][k] / epsilon[1][j][k];
+            EXPECT_NEAR(nu, 0.11 * ustar * R, 1e-9);
+        }
+        for (int i = 2; i <= xnumber + 1; i++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_EQ(kinen[i][j][k], kinen[1][j][k]);
+                EXPECT_EQ(epsilon[i][j][k], epsilon[1][j][k]);
+                EXPECT_EQ(yvel[i][j][k], 0.0);
+            }
+        }
+    }
+}
+
+// k-omega takes omega = eps / (c_mu k) at the inflow, the one-equation model nu = c_mu k^2 / eps.
+TEST(BoundarySetup, InflowTurbulenceOfOtherModels) {
+    double kepsilon[2] = {0.0, 0.0};
+    {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        first_calls();
+        kepsilon[0] = kinen[1][3][3];
+        kepsilon[1] = epsilon[1][3][3];
+    }
+    for (const int model : {15, 14}) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.parameters = [model] { TurbulenceModel = model; };
+        ASSERT_TRUE(start_channel(channel));
+        first_calls();
+        if (model == 15) {
+            EXPECT_NEAR(epsilon[1][3][3], kepsilon[1] / (cmu * kepsilon[0]), 1e-9 * epsilon[1][3][3]);
+            EXPECT_NEAR(kinen[1][3][3], kepsilon[0], 1e-15);
+        } else {
+            EXPECT_NEAR(kinen[1][3][3], cmu * kepsilon[0] * kepsilon[0] / kepsilon[1], 1e-12);
+        }
+    }
+}
+
+// Still water at the inflow: no turbulence to lay, and the residual scales cannot be formed.
+TEST(BoundarySetupDeathTest, ZeroHydraulicRadiusAndStillInflow) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    hydraulicradius[1] = 0.0;
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(1),
+                "Error in sinit: hydraulic radius of cross-section 1 is zero");
+    hydraulicradius[1] = 0.5;
+    sectionvelocity[1] = 0.0;
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(254), "average k, eps");
+    EXPECT_NE(read_file("boogie").find("Error in setting of residual (sinit)\n"
+                                       "average k, eps = 0.000000e+00 0.000000e+00\n"),
+              std::string::npos);
+}
+
+// A collapsed column ends the first call (unless F 1 holds Q); a log that cannot be opened
+// ends it at once.
+TEST(BoundarySetupDeathTest, CollapsedColumnAndMissingLog) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    planarea[3][4] = 0.0;
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(251 /* -5 */),
+                "grid cell is distorted");
+    EXPECT_NE(read_file("boogie").find("Error, negative areas for cell i=3, j=4\n"),
+              std::string::npos);
+    debugmode = 'Q';
+    planarea[3][4] = 1.0;
+    first_calls();
+    std::filesystem::remove("boogie");
+    std::filesystem::create_directory("boogie");
+    EXPECT_EXIT(sinit(), ::testing::ExitedWithCode(253 /* -3 */), "");
+}
+
+// A later call (face fluxes exist) rebuilds flags and scales but leaves every field and file.
+TEST(BoundarySetup, LaterCallKeepsTheFields) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    first_calls();
+    write_file("innflow", "D 3 3 9.0 0.0 0.0 1.0 1.0\n");
+    write_file("bedrough", "B 3 3 0.7\n");
+    fluxinit = 1;
+    xvel[3][3][3] = 1.25;
+    roughness[4][4] = 0.125;
+    const std::vector<double> before = {xvel[1][3][3], kinen[1][3][3], epsilon[4][4][4],
+                                        pressure[3][3][3], roughness[3][3]};
+    wallflagk[4][4][2] = 0;
+    sinit();
+    const std::vector<double> after = {xvel[1][3][3], kinen[1][3][3], epsilon[4][4][4],
+                                       pressure[3][3][3], roughness[3][3]};
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(xvel[3][3][3], 1.25);
+    EXPECT_EQ(roughness[4][4], 0.125);
+    EXPECT_EQ(wallflagk[4][4][2], 1); // the flags are rebuilt
+    EXPECT_EQ(count_of(read_file("boogie"), "File 'innflow'"), 2);
+}
+
+// innflow: D and E records fill the upstream ghosts, F records the last cross-section; records
+// outside the cells are skipped and not counted; the counts are compared with the cells.
+TEST(BoundarySetup, InnflowRecords) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    write_file("innflow", "inflow profile of the flume\r\n"
+                          "D 2 2 0.5 0.1 0.0 0.02 0.003\r\n"
+                          "E 3 4 0.7 -0.1 0.01\r\n"
+                          "D 3 1 9.0 9.0 9.0 9.0 9.0\r\n"  // below the bed: skipped
+                          "E 6 3 9.0 9.0 9.0\r\n"          // beyond the bank: skipped
+                          "F 4 5 1.2 0.0 0.0\r\n");
+    first_calls();
+    EXPECT_EQ(xvel[1][2][2], 0.5);
+    EXPECT_EQ(yvel[1][2][2], 0.1);
+    EXPECT_EQ(kinen[1][2][2], 0.02);
+    EXPECT_EQ(epsilon[1][2][2], 0.003);
+    EXPECT_EQ(xvel[1][3][4], 0.7);
+    EXPECT_EQ(zvel[1][3][4], 0.01);
+    EXPECT_EQ(xvel[xnumber][4][5], 1.2);
+    EXPECT_NE(xvel[1][6][3], 9.0);
+    const std::string log = read_file("boogie");
+    EXPECT_EQ(count_of(log, "Have read 2 velocity data sets from file 'innflow', upstream "
+                            "cross-section\n"),
+              2)
+        << log;
+    EXPECT_EQ(count_of(log, "Have read 1 velocity data sets from file 'innflow', downstream "
+                            "cross-section\n"),
+              2);
+    EXPECT_EQ(count_of(log, "Warning: Fewer D data sets in 'innflow' file than cells in the "
+                            "cross-section\n"),
+              2);
+    EXPECT_EQ(count_of(log, "Warning: Fewer E data sets in 'innflow' file than cells in the "
+                            "cross-section\n"),
+              2);
+}
+
+// A full cross-section of E records counts as upstream; one more is too many.
+TEST(BoundarySetup, InnflowCounts) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    std::string text;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            text += "E " + std::to_string(j) + " " + std::to_string(k) + " 1.0 0.0 0.0\n";
+        }
+    }
+    write_file("innflow", text + "E 2 2 1.0 0.0 0.0\n");
+    first_calls();
+    const std::string log = read_file("boogie");
+    EXPECT_NE(log.find("Have read 17 velocity data sets from file 'innflow', upstream"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Warning: Too many D data sets in 'innflow' file\n"), std::string::npos);
+    EXPECT_EQ(log.find("Warning: Fewer"), std::string::npos);
+}
+
+// bedrough: B records of interior columns override the Manning roughness; others are skipped.
+TEST(BoundarySetup, BedroughRecords) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    write_file("bedrough", "roughness of the gravel bar\nB 3 4 0.08\nB 1 3 0.5\nB 4 6 0.5\n"
+                           "B 6 5 0.12\n");
+    first_calls();
+    const double strickler = std::pow(26.0 / manning[2], 6.0);
+    EXPECT_EQ(roughness[3][4], 0.08);
+    EXPECT_EQ(roughness[6][5], 0.12);
+    EXPECT_NEAR(roughness[1][3], strickler, ROUNDOFF);
+    EXPECT_NEAR(roughness[4][5], strickler, ROUNDOFF);
+    EXPECT_EQ(count_of(read_file("boogie"),
+                       "Have read 2 roughness points from file 'bedrough'\n"),
+              2);
+}
+
+// Initial pressure: hydrostatic rho g d with F 36 = 1 or 3; with F 19 the head of a sloping
+// surface relative to the reference point (i = znumber, j = 3, or the last cross-section when
+// the grid has fewer cross-sections than levels).
+TEST(BoundarySetup, InitialPressure) {
+    {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(skewed_channel()));
+        surfacemode = 3;
+        first_calls();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const double surface = 0.25 * (zc[i - 1][j - 1][znumber] + zc[i][j - 1][znumber] +
+                                               zc[i - 1][j][znumber] + zc[i][j][znumber]);
+                double top = surface;
+                for (int k = znumber; k >= 2; k--) {
+                    const double centre = top - halfdz[i][j][k];
+                    top -= 2.0 * halfdz[i][j][k];
+                    EXPECT_NEAR(pressure[i][j][k], 9810.0 * (surface - centre), 1e-9);
+                }
+            }
+        }
+    }
+    struct Case {
+        int znumber;
+        int reference; // cross-section of the reference point
+    };
+    for (const Case& c : {Case{5, 5}, Case{8, 6}}) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.bedslope = 0.01;
+        channel.znumber = c.znumber;
+        ASSERT_TRUE(start_channel(channel));
+        F19value = 0.5;
+        first_calls();
+        // rho g F19 times the height of the surface over the reference point.
+        for (int i = 2; i <= xnumber; i++) {
+            const double head = 9810.0 * 0.5 * (zc[i][3][znumber] - zc[c.reference][3][znumber]);
+            EXPECT_NEAR(pressure[i][3][2], head, 1e-9);
+            EXPECT_NEAR(pressure[i][3][znumber], head, 1e-9);
+        }
+        EXPECT_NEAR(pressure[c.reference][3][3], 0.0, 1e-9);
+    }
+}
+
+// G 40: the temperature profile from the highest level down, interpolated between its pairs
+// and held at its ends above and below them; the inflow ghost takes the first cross-section.
+TEST(BoundarySetup, TemperatureProfile) {
+    ProjectDir project;
+    Channel channel = straight_channel(); // cell centres 0.125, 0.375, 0.625, 0.875 m
+    channel.parameters = [] { tempswitch = 1; };
+    ASSERT_TRUE(start_channel(channel));
+    G40No = 2;
+    G40pair[0] = G40Pair{0.8, 10.0};
+    G40pair[1] = G40Pair{0.2, 20.0};
+    first_calls();
+    const double expected[] = {20.0, 10.0 + (0.8 - 0.375) / 0.6 * 10.0,
+                               10.0 + (0.8 - 0.625) / 0.6 * 10.0, 10.0};
+    for (int i = 1; i <= xnumber; i++) {
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_NEAR(temperature[i][3][k], expected[k - 2], 1e-9) << i << " " << k;
+        }
+    }
+}
+
+// F 32: columns shallower than F 32 times their plan size lose their flag.
+TEST(BoundarySetup, DepthFlagOfShallowColumns) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel())); // 1 m deep, plan area 2 x 0.5 m2
+    F32value = 1.0 / std::sqrt(1.0) + 0.01; // depth / sqrt(area) = 1 / 1 = 1
+    first_calls();
+    EXPECT_EQ(aspectflag[3][3], 0);
+    EXPECT_EQ(aspectflag[1][1], 1);
+    F32value = 0.99;
+    sinit();
+    EXPECT_EQ(aspectflag[3][3], 1);
+}
+
+// Depth-averaged start: slot 0 holds the column means of the velocities and the column sums of
+// the face fluxes, and the wall flags of the bed level.
+TEST(BoundarySetup, DepthAveragedStart) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    ASSERT_TRUE(start_channel(channel));
+    twodim = 1;
+    for (int k = 2; k <= znumber; k++) {
+        xvel[3][3][k] = 0.5 * k;
+        flow1[3][3][k] = 100.0 * k;
+    }
+    fluxinit = 0;
+    sinit();
+    EXPECT_NEAR(xvel[3][3][0], 0.5 * (2 + 3 + 4 + 5) / 4.0, ROUNDOFF);
+    EXPECT_NEAR(flow1[3][3][0], 100.0 * (2 + 3 + 4 + 5), ROUNDOFF);
+    EXPECT_EQ(wallflagj[3][2][0], 1);
+    EXPECT_EQ(wallflagj[3][ynumber][0], -1);
+}
+
+// A side channel joined as a second block: the bank is open where it joins, and the side
+// channel starts from a tenth of the inflow velocity.
+TEST(BoundarySetup, BlockJointOpensTheBank) {
+    ProjectDir project;
+    const Channel channel = branched_channel(3);
+    ASSERT_TRUE(start_channel(channel));
+    first_calls();
+    const int last = 3 + ynumber - 2;
+    for (int i = 2; i <= MBfirst[1]; i++) {
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_EQ(wallflagj[i][2][k], i >= 3 && i <= last ? 0 : 1) << i;
+        }
+    }
+    EXPECT_NEAR(xvel[MBfirst[1] + 1][3][3], 0.1 * xvel[1][3][3], ROUNDOFF);
+}
+
+// G 8 boxes give their velocities to the cells of the box that lie in the grid.
+TEST(BoundarySetup, VelocityBoxesAreClippedToTheGrid) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    G8No = 1;
+    G8rec[1] = G8Record{5, 40, 0, 3, 4, 4, 0.3, 0.2, 0.1};
+    first_calls();
+    for (int i = 5; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= 3; j++) {
+            EXPECT_EQ(xvel[i][j][4], 0.3);
+            EXPECT_EQ(zvel[i][j][4], 0.1);
+        }
+    }
+    EXPECT_EQ(xvel[4][3][4], START_VELOCITY);
+    EXPECT_EQ(xvel[5][4][4], START_VELOCITY);
+}
