@@ -32,6 +32,6 @@ void Triad_parallel(benchmark::State& state) { triad(state, omp_get_num_procs())
 } // namespace
 
 BENCHMARK(Triad_serial)->Unit(benchmark::kMillisecond);
-BENCHMARK(Triad_parallel)->Unit(benchmark::kMillisecond);
+BENCHMARK(Triad_parallel)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

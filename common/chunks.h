@@ -11,10 +11,32 @@
 
 #include <omp.h>
 
+// Chunk t of the cells 2..last by the same rule (the parallel block correction splits the
+// points j of a cross-section into strips this way).
+inline void chunk_range_of(int t, int chunks, int last, int& start, int& end) {
+    int width = (last - 1) / chunks;
+    start = (t - 1) * width + 2;
+    end = (t == chunks) ? last : t * width + 1;
+}
+
 inline void chunk_range(int t, int chunks, int& istart, int& iend) {
-    int width = (xnumber - 1) / chunks;
-    istart = (t - 1) * width + 2;
-    iend = (t == chunks) ? xnumber : t * width + 1;
+    chunk_range_of(t, chunks, xnumber, istart, iend);
+}
+
+// The block of thread `thread` (0-based) of a team of `threads` under OpenMP's static
+// schedule without chunk size over first..last: contiguous blocks of nearly equal size, the
+// first (count % threads) blocks one longer. Regions that open their own team over the
+// cross-sections (the point sweeps) use it to know which cross-sections border another
+// thread's block. An empty block has hi = lo - 1.
+inline void static_range(int thread, int threads, int first, int last, int& lo, int& hi) {
+    int count = last - first + 1;
+    if (count < 0) {
+        count = 0;
+    }
+    int base = count / threads;
+    int extra = count % threads;
+    lo = first + thread * base + (thread < extra ? thread : extra);
+    hi = lo + base + (thread < extra ? 1 : 0) - 1;
 }
 
 // Runs kernel(istart, iend) once per chunk in a team of exactly NumChunks threads, one chunk

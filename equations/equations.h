@@ -43,9 +43,10 @@ void fluxcorrectOpenMP(int istart, int iend);
 void pressure_source();
 
 // ---- Residual and linear solvers ----
-void Residual();
-void WaterGaussSeidel();
-void WaterGaussSOU();
-void BlockCorrection();
-void BlockCorrectionOpenMP();
-void WaterTDMA();
+// All work in place on f of the current equation with the shared coefficient set.
+void Residual();              // residual[equation], reports of large cell residuals
+void WaterGaussSeidel();      // gssweeps symmetric point Gauss-Seidel sweeps, 7-point
+void WaterGaussSOU();         // gssweeps - 1 symmetric point Gauss-Seidel sweeps, 13-point
+void BlockCorrection();       // additive plane corrections along i, j, k (serial)
+void BlockCorrectionOpenMP(); // additive plane corrections along i, by strips of j
+void WaterTDMA();             // one line-by-line sweep along i, j and k

@@ -1,0 +1,207 @@
+// One sweep of each linear solver, one block correction and one residual on a channel of
+// 200 x 40 x 25 cells, serially and with one chunk per core. The counters give cells per second
+// and the bytes the routine must move per call (its arrays streamed once per pass), to hold
+// against the triad bandwidth of one core and of the whole machine.
+//
+// Bytes per cell and call:
+//   point sweep, 7-point   2 passes x (6 coefficients, source, apinv, f read and written) 160
+//   point sweep, 13-point  2 passes x (12 coefficients, source, wap, f read and written)  256
+//   residual, 7-point      6 coefficients, source, wap, f                                   72
+//   block correction       per direction: sums (6 coefficients, source, wap, f) and shift
+//                          (f read and written) = 88; three directions                    264
+//   block correction, strips  one direction                                               88
+//   line sweep             3 directions x 2 solutions per line x (6 coefficients, source,
+//                          wap, f read and written)                                       480
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "equations/equations.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <omp.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int CELLS_I = 200;
+constexpr int CELLS_J = 40;
+constexpr int CELLS_K = 25;
+constexpr double CELLS = static_cast<double>(CELLS_I) * CELLS_J * CELLS_K;
+
+// Diffusion with flow along i: second-order upwind coefficients (cell Peclet number 1) in the
+// 13-point arrays; the 7-point routines read only the first-neighbour part. The centre
+// coefficient exceeds the sum of the neighbour coefficients by 0.5 (a transient term), so
+// every sweep stays bounded however often the benchmark repeats it.
+void fill_problem() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                ae[i][j][k] = 3.0;
+                aw[i][j][k] = 1.0;
+                aee[i][j][k] = -0.5;
+                as[i][j][k] = an[i][j][k] = ab[i][j][k] = at[i][j][k] = 1.0;
+                wap[i][j][k] = 8.5;
+                apinv[i][j][k] = 1.0 / 8.5;
+                source[i][j][k] = 0.01 * std::sin(0.1 * i + 0.2 * j + 0.3 * k);
+            }
+        }
+    }
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                f[i][j][k] = 1.0 + 0.001 * k;
+            }
+        }
+    }
+}
+
+// A directory of its own for the log that the routines append to, removed at exit.
+struct BenchDirectory {
+    std::filesystem::path path;
+    std::filesystem::path previous;
+    bool enter() {
+        char pattern[] = "/tmp/noruk-bench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return false;
+        }
+        path = pattern;
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(path);
+        return true;
+    }
+    ~BenchDirectory() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::current_path(previous, ignored);
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
+BenchDirectory directory;
+
+// Builds the channel, unless it stands from an earlier benchmark of this file, and fills the
+// problem. The arrays keep the extents of their first allocation, so a grid of other sizes left
+// by another benchmark in this process is dropped first (its memory stays, as at any
+// clearpointers).
+bool prepare() {
+    static bool entered = false;
+    if (!entered) {
+        if (!directory.enter()) {
+            return false;
+        }
+        entered = true;
+    }
+    const bool ours = ae != nullptr && aee != nullptr && xnumber == CELLS_I + 1 &&
+                      ynumber == CELLS_J + 1 && znumber == CELLS_K + 1;
+    if (!ours) {
+        clearpointers();
+        Channel channel = straight_channel();
+        channel.xnumber = CELLS_I + 1;
+        channel.ynumber = CELLS_J + 1;
+        channel.znumber = CELLS_K + 1;
+        channel.length = 1000.0;
+        channel.width = 40.0;
+        channel.parameters = [] { scheme[1] = 1; };
+        if (!build_channel(channel)) {
+            return false;
+        }
+    }
+    fill_problem();
+    equation = EQ_U;
+    NormResidual[EQ_U] = 1.0;
+    return true;
+}
+
+// The settings of one benchmark, applied after the channel is built (building resets the
+// control parameters to their defaults).
+struct Settings {
+    int k6 = 0;        // scheme of equation 1: 0 the 7-point, 1 the 13-point form
+    int sweeps = 1;    // gssweeps
+    int blockcorr = 1; // K 5 of equation 1
+};
+
+void run(benchmark::State& state, void (*routine)(), int threads, double bytespercell,
+         Settings settings) {
+    if (!prepare()) {
+        state.SkipWithError("the channel could not be built");
+        return;
+    }
+    scheme[EQ_U] = settings.k6;
+    gssweeps = settings.sweeps;
+    blockcorr[EQ_U] = settings.blockcorr;
+    F164switch = 0;
+    NumChunks = threads;
+    for (auto _ : state) {
+        routine();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * CELLS));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CELLS * bytespercell));
+    state.counters["bytes_per_cell"] = bytespercell;
+}
+
+int cores() {
+    return omp_get_num_procs();
+}
+
+void gauss_seidel(benchmark::State& state, int threads) {
+    run(state, WaterGaussSeidel, threads, 160.0, Settings{0, 1, 1});
+}
+
+void gauss_sou(benchmark::State& state, int threads) {
+    run(state, WaterGaussSOU, threads, 256.0, Settings{1, 2, 1}); // F 59 = 2: one sweep
+}
+
+void residual_7(benchmark::State& state, int threads) {
+    run(state, Residual, threads, 72.0, Settings{0, 1, 1});
+}
+
+void block_correction(benchmark::State& state, int threads) {
+    run(state, BlockCorrection, threads, 264.0, Settings{0, 1, 1}); // K 5 = 1: k, j and i
+}
+
+void block_strips(benchmark::State& state, int threads) {
+    run(state, BlockCorrectionOpenMP, threads, 88.0, Settings{0, 1, 1});
+}
+
+void line_sweep(benchmark::State& state, int threads) {
+    run(state, WaterTDMA, threads, 480.0, Settings{0, 1, 1});
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(gauss_seidel, serial, 0)
+    ->Name("WaterGaussSeidel/serial")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gauss_seidel, parallel, cores())
+    ->Name("WaterGaussSeidel/parallel")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gauss_sou, serial, 0)
+    ->Name("WaterGaussSOU/serial")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(gauss_sou, parallel, cores())
+    ->Name("WaterGaussSOU/parallel")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(residual_7, serial, 0)->Name("Residual/serial")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(residual_7, parallel, cores())
+    ->Name("Residual/parallel")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(block_correction, serial, 0)
+    ->Name("BlockCorrection/serial")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(block_strips, parallel, cores())
+    ->Name("BlockCorrectionOpenMP/parallel")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(line_sweep, serial, 0)->Name("WaterTDMA/serial")->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,264 @@
+// Additive block correction: before the point or line sweeps, f is shifted by one constant
+// per plane of cells so that the discretised equations, summed over each plane, hold.
+// Gauss-Seidel sweeps remove local errors quickly but long-wave errors (a wrong level of the
+// whole pressure field along the channel, say) only over many sweeps; summing the equations
+// over a plane gives a one-dimensional problem for exactly those errors (Settari and Aziz
+// 1973; Patankar 1980).
+//
+// For the planes p = 2..N of one direction, summed over the cells of the plane that are not
+// fixed:
+//   A(p) c(p) = B(p) c(p+1) + C(p) c(p-1) + R(p),    c(1) = c(N+1) = 0
+//   A = wap minus the in-plane neighbour coefficients of interior neighbours,
+//   B, C = the coefficients towards the next and the previous plane,
+//   R = the cell residuals source + sum a_nb f_nb - wap f (13-point and across block links
+//       where the equation has them).
+// The tridiagonal system is solved by the Thomas algorithm and c(p) added to every cell of
+// plane p, fixed cells included. A plane whose pivot cancels to below 1e-10 of its diagonal
+// (all cells fixed, for instance) gets practically no correction.
+//
+// BlockCorrection corrects along one to three directions in turn, each finished before the
+// next forms its sums. BlockCorrectionOpenMP corrects along i only, on the 7-point stencil,
+// with the points j of a cross-section split into strips, one per thread; each strip gets its
+// own plane constants, so the result depends on the number of strips (with one strip it is the
+// serial i-direction correction). All strips form their sums before any strip is corrected:
+// the residuals at a strip border read f of the neighbouring strip unchanged.
+//
+// The epsilon equation (equation 6) is never corrected: its wall cells are fixed and its field
+// spans orders of magnitude, so a plane-wise additive shift does more harm than good.
+#include "common/arrays.h"
+#include "common/chunks.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+#include "equations/stencil.h"
+
+#include <cmath>
+#include <omp.h>
+
+namespace {
+
+enum class Direction { i, j, k };
+
+// Plane sums and the Thomas work vectors of one direction, indexed by plane number.
+struct PlaneSystem {
+    double* diagonal; // A
+    double* forward;  // B
+    double* backward; // C
+    double* residual; // R
+    double* p;        // P: elimination factor
+    double* q;        // Q: eliminated right-hand side
+    double* shift;    // c: the plane constants
+};
+
+// Seven work vectors of the calling thread.
+PlaneSystem plane_system() {
+    const std::size_t length = line_length();
+    double* work = solver_scratch(7 * length);
+    PlaneSystem system;
+    system.diagonal = work;
+    system.forward = work + length;
+    system.backward = work + 2 * length;
+    system.residual = work + 3 * length;
+    system.p = work + 4 * length;
+    system.q = work + 5 * length;
+    system.shift = work + 6 * length;
+    for (std::size_t n = 0; n < 4 * length; n++) {
+        work[n] = 0.0;
+    }
+    return system;
+}
+
+template <Direction dir> int plane_count() {
+    return dir == Direction::i ? xnumber : (dir == Direction::j ? ynumber : znumber);
+}
+
+// Adds the sums of the cells j = jstart..jend of every cross-section to the planes of the
+// direction.
+template <Direction dir, bool thirteen, bool links>
+void plane_sums(const CoefficientSet& set, int jstart, int jend, PlaneSystem& system) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = jstart; j <= jend; j++) {
+            const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
+            const std::size_t o = set.column(i, j);
+            const double* fc = rows.centre;
+            double columndiagonal = 0.0;
+            double columnforward = 0.0;
+            double columnbackward = 0.0;
+            double columnresidual = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                const std::size_t c = o + k;
+                const double centre = set.wap[c];
+                if (fixed_cell(centre)) {
+                    continue;
+                }
+                double sum = set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
+                             set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] +
+                             set.ab[c] * fc[k - 1] + set.at[c] * fc[k + 1];
+                if constexpr (thirteen) {
+                    sum += set.aee[c] * rows.im2[k] + set.aww[c] * rows.ip2[k] +
+                           set.ass[c] * rows.jm2[k] + set.ann[c] * rows.jp2[k] +
+                           set.abb[c] * fc[k - 2] + set.att[c] * fc[k + 2];
+                }
+                const double r = set.source[c] + sum - centre * fc[k];
+                // In-plane neighbours that lie outside the interior carry no unknown shift:
+                // their coefficients stay in the diagonal.
+                double inplane = 0.0;
+                double forwardcoef = 0.0;
+                double backwardcoef = 0.0;
+                if constexpr (dir == Direction::i) {
+                    inplane = (j > 2 ? set.as[c] : 0.0) + (j < ynumber ? set.an[c] : 0.0) +
+                              (k > 2 ? set.ab[c] : 0.0) + (k < znumber ? set.at[c] : 0.0);
+                    forwardcoef = set.aw[c];
+                    backwardcoef = set.ae[c];
+                } else if constexpr (dir == Direction::j) {
+                    inplane = (i > 2 ? set.ae[c] : 0.0) + (i < xnumber ? set.aw[c] : 0.0) +
+                              (k > 2 ? set.ab[c] : 0.0) + (k < znumber ? set.at[c] : 0.0);
+                    forwardcoef = set.an[c];
+                    backwardcoef = set.as[c];
+                } else {
+                    inplane = (i > 2 ? set.ae[c] : 0.0) + (i < xnumber ? set.aw[c] : 0.0) +
+                              (j > 2 ? set.as[c] : 0.0) + (j < ynumber ? set.an[c] : 0.0);
+                    forwardcoef = set.at[c];
+                    backwardcoef = set.ab[c];
+                }
+                if constexpr (dir == Direction::k) {
+                    system.diagonal[k] += centre - inplane;
+                    system.forward[k] += forwardcoef;
+                    system.backward[k] += backwardcoef;
+                    system.residual[k] += r;
+                } else {
+                    columndiagonal += centre - inplane;
+                    columnforward += forwardcoef;
+                    columnbackward += backwardcoef;
+                    columnresidual += r;
+                }
+            }
+            if constexpr (dir != Direction::k) {
+                const int p = dir == Direction::i ? i : j;
+                system.diagonal[p] += columndiagonal;
+                system.forward[p] += columnforward;
+                system.backward[p] += columnbackward;
+                system.residual[p] += columnresidual;
+            }
+        }
+    }
+}
+
+// Thomas algorithm for the plane constants c(2..N), c(1) = c(N+1) = 0.
+void solve_planes(int planes, PlaneSystem& system) {
+    system.p[1] = 0.0;
+    system.q[1] = 0.0;
+    for (int p = 2; p <= planes; p++) {
+        double pivot = system.diagonal[p] - system.p[p - 1] * system.backward[p];
+        // A pivot that has cancelled against its own diagonal would amplify round-off into
+        // a huge shift: such a plane is left practically uncorrected.
+        if (std::fabs(pivot / (system.diagonal[p] + 1.0e-20)) < 1.0e-10) {
+            pivot = 1.0e30;
+        }
+        system.p[p] = system.forward[p] / pivot;
+        system.q[p] = (system.q[p - 1] * system.backward[p] + system.residual[p]) / pivot;
+    }
+    double shift = 0.0;
+    for (int p = planes; p >= 2; p--) {
+        shift = shift * system.p[p] + system.q[p];
+        system.shift[p] = shift;
+    }
+}
+
+// Adds the plane constants to the cells j = jstart..jend of every cross-section.
+template <Direction dir> void apply_shift(int jstart, int jend, const double* shift) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = jstart; j <= jend; j++) {
+            double* fc = f[i][j];
+            if constexpr (dir == Direction::k) {
+                for (int k = 2; k <= znumber; k++) {
+                    fc[k] += shift[k];
+                }
+            } else {
+                const double planeshift = shift[dir == Direction::i ? i : j];
+                for (int k = 2; k <= znumber; k++) {
+                    fc[k] += planeshift;
+                }
+            }
+        }
+    }
+}
+
+// Sums and plane constants of the cells j = jstart..jend along one direction (the strip
+// kernel: the whole cross-section in the serial routine).
+template <Direction dir, bool thirteen, bool links>
+void plane_constants(int jstart, int jend, PlaneSystem& system) {
+    const CoefficientSet set = coefficient_set(thirteen);
+    plane_sums<dir, thirteen, links>(set, jstart, jend, system);
+    solve_planes(plane_count<dir>(), system);
+}
+
+template <Direction dir, bool thirteen, bool links> void correct_along() {
+    PlaneSystem system = plane_system();
+    plane_constants<dir, thirteen, links>(2, ynumber, system);
+    apply_shift<dir>(2, ynumber, system.shift);
+}
+
+template <bool thirteen, bool links> void correct_ijk() {
+    correct_along<Direction::i, thirteen, links>();
+    correct_along<Direction::j, thirteen, links>();
+    correct_along<Direction::k, thirteen, links>();
+}
+
+// The correction of strip t of `strips`: sums and plane constants of the strip, a barrier so
+// that every strip has its sums before any strip moves f, then the shift of the strip.
+// Outside a parallel region the barrier is a no-op and the one strip is the whole section.
+void strip_correction(int t, int strips) {
+    int jstart = 0;
+    int jend = -1;
+    chunk_range_of(t, strips, ynumber, jstart, jend);
+    PlaneSystem system = plane_system();
+    plane_constants<Direction::i, false, false>(jstart, jend, system);
+#pragma omp barrier
+    apply_shift<Direction::i>(jstart, jend, system.shift);
+}
+
+} // namespace
+
+void BlockCorrection() {
+    if (!boogie_available()) {
+        set_statustext("%s", LOG_OPEN_ERROR);
+        return;
+    }
+    if (equation == EQ_EPSILON) {
+        return;
+    }
+    const bool thirteen = thirteenpoint(equation);
+    const bool links = MBNo > 0;
+    if (thirteen && links) {
+        correct_ijk<true, true>();
+    } else if (thirteen) {
+        correct_ijk<true, false>();
+    } else if (links) {
+        correct_ijk<false, true>();
+    } else if (blockcorr[equation] == 6) {
+        correct_along<Direction::j, false, false>();
+        correct_along<Direction::i, false, false>();
+    } else if (blockcorr[equation] == 7) {
+        correct_along<Direction::i, false, false>();
+    } else {
+        correct_along<Direction::k, false, false>();
+        correct_along<Direction::j, false, false>();
+        correct_along<Direction::i, false, false>();
+    }
+}
+
+void BlockCorrectionOpenMP() {
+    if (equation == EQ_EPSILON) {
+        return;
+    }
+    if (NumChunks <= 0) {
+        strip_correction(1, 1);
+        return;
+    }
+#pragma omp parallel num_threads(NumChunks)
+    strip_correction(omp_get_thread_num() + 1, omp_get_num_threads());
+}

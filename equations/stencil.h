@@ -1,0 +1,186 @@
+// Addressing shared by the residual, the block correction and the linear solvers: the fixed-cell
+// test, the coefficient set reached through one common offset, the neighbour rows of a cell
+// column (i, j) with the block links of a multi-block grid, and the per-thread scratch.
+//
+// Every coefficient array is one contiguous block of (xnumber+2) x (ynumber+2) x (znumber+2)
+// doubles, so the element (i, j, k) of all of them lies at the same distance from the first
+// element; a sweep computes that distance once per column and walks k contiguously. The field
+// f is always reached through its own pointer table (it may be any transported field).
+#pragma once
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/grid.h"
+
+#include <cstddef>
+#include <vector>
+
+// A cell whose centre coefficient reaches FIXED_WAP holds a prescribed value. A centre
+// coefficient that is infinite or not a number is a broken equation, never a fixed cell:
+// (centre - centre) is 0 only for a finite value.
+inline bool fixed_cell(double centre) {
+    // Both tests are made (no short cut), so that loops over cells stay free of branches.
+    return static_cast<bool>(static_cast<int>(centre >= FIXED_WAP) &
+                             static_cast<int>(centre - centre == 0.0));
+}
+
+// The coefficient set of the current equation through the common offset.
+struct CoefficientSet {
+    const double* ae;
+    const double* aw;
+    const double* as;
+    const double* an;
+    const double* ab;
+    const double* at;
+    const double* aee; // second neighbours: null in the 7-point form
+    const double* aww;
+    const double* ass;
+    const double* ann;
+    const double* abb;
+    const double* att;
+    const double* wap;
+    const double* source;
+    const double* apinv;
+    std::size_t plane; // elements per cross-section, (ynumber+2)(znumber+2)
+    std::size_t row;   // elements per column, znumber+2
+
+    // Offset of the element (i, j, 0); add k for the cell (i, j, k).
+    std::size_t column(int i, int j) const {
+        return static_cast<std::size_t>(i) * plane + static_cast<std::size_t>(j) * row;
+    }
+};
+
+inline CoefficientSet coefficient_set(bool thirteen) {
+    CoefficientSet set;
+    set.ae = ae[0][0];
+    set.aw = aw[0][0];
+    set.as = as[0][0];
+    set.an = an[0][0];
+    set.ab = ab[0][0];
+    set.at = at[0][0];
+    set.aee = thirteen ? aee[0][0] : nullptr;
+    set.aww = thirteen ? aww[0][0] : nullptr;
+    set.ass = thirteen ? ass[0][0] : nullptr;
+    set.ann = thirteen ? ann[0][0] : nullptr;
+    set.abb = thirteen ? abb[0][0] : nullptr;
+    set.att = thirteen ? att[0][0] : nullptr;
+    set.wap = wap[0][0];
+    set.source = source[0][0];
+    set.apinv = apinv != nullptr ? apinv[0][0] : nullptr;
+    set.row = static_cast<std::size_t>(znumber) + 2;
+    set.plane = (static_cast<std::size_t>(ynumber) + 2) * set.row;
+    return set;
+}
+
+// The rows (all k) of the neighbours of the cell column (i, j) in the field: im1 is the
+// column at i-1, jp2 the one at j+2, and so on; centre is the column itself, whose k
+// neighbours are its own elements.
+struct NeighbourRows {
+    double* centre;
+    const double* im1;
+    const double* ip1;
+    const double* jm1;
+    const double* jp1;
+    const double* im2;
+    const double* ip2;
+    const double* jm2;
+    const double* jp2;
+};
+
+// Neighbour rows in index space; with links, the sides of a block take their neighbours
+// through the link maps. A link record is present when its first entry is not 0.
+//
+// 7-point: a seam cell (Pi1MB) takes i-1 from the side cell of the block it touches; a cell on
+// the side j = 2 (j = ynumber) takes j-1 (j+1) from the seam cell that Pj1MB (Pj2MB) gives.
+// 13-point: the cell behind a seam cell takes i-2 from the side cell; a seam cell takes i-1
+// from the side cell and i-2 from the next cell inward; a linked side gives j-1 and j-2 of the
+// cell at j = 2 (the seam cell and the one after it along i) and j-2 of the cell at j = 3, and
+// likewise j+1, j+2 at j = ynumber and j+2 at j = ynumber - 1.
+template <bool thirteen, bool links>
+inline NeighbourRows neighbour_rows(double*** field, int i, int j) {
+    NeighbourRows rows;
+    rows.centre = field[i][j];
+    rows.im1 = field[i - 1][j];
+    rows.ip1 = field[i + 1][j];
+    rows.jm1 = field[i][j - 1];
+    rows.jp1 = field[i][j + 1];
+    if constexpr (thirteen) {
+        rows.im2 = field[i - 2][j];
+        rows.ip2 = field[i + 2][j];
+        rows.jm2 = field[i][j - 2];
+        rows.jp2 = field[i][j + 2];
+    } else {
+        rows.im2 = rows.ip2 = rows.jm2 = rows.jp2 = nullptr;
+    }
+    if constexpr (links) {
+        const int* seam = Pi1MB[i][j];
+        const int* right = Pj1MB[i];
+        const int* left = Pj2MB[i];
+        if constexpr (thirteen) {
+            const int* behind = Pi1MB[i - 1][j];
+            if (behind[0] != 0) {
+                rows.im2 = field[behind[0]][behind[1]];
+            } else if (seam[0] != 0) {
+                rows.im1 = field[seam[0]][seam[1]];
+                rows.im2 = field[seam[0]][seam[2]];
+            }
+            if (right[0] != 0) {
+                if (j == 2) {
+                    rows.jm1 = field[right[0]][right[1]];
+                    rows.jm2 = field[right[0] + 1][right[1]];
+                } else if (j == 3) {
+                    rows.jm2 = field[right[0]][right[1]];
+                }
+            }
+            if (left[0] != 0) {
+                if (j == ynumber) {
+                    rows.jp1 = field[left[0]][left[1]];
+                    rows.jp2 = field[left[0] + 1][left[1]];
+                } else if (j == ynumber - 1) {
+                    rows.jp2 = field[left[0]][left[1]];
+                }
+            }
+        } else {
+            if (seam[0] != 0) {
+                rows.im1 = field[seam[0]][seam[1]];
+            }
+            if (j == 2 && right[0] != 0) {
+                rows.jm1 = field[right[0]][right[1]];
+            }
+            if (j == ynumber && left[0] != 0) {
+                rows.jp1 = field[left[0]][left[1]];
+            }
+        }
+    }
+    return rows;
+}
+
+// True when the rule above takes the i-1 neighbour of (i, j) through a link: a seam cell (for
+// the 13-point rule, one whose own cross-section does not follow another seam cell).
+template <bool thirteen> inline bool linked_behind(int i, int j) {
+    if constexpr (thirteen) {
+        return Pi1MB[i][j][0] != 0 && Pi1MB[i - 1][j][0] == 0;
+    } else {
+        return Pi1MB[i][j][0] != 0;
+    }
+}
+
+// Scratch of the calling thread, at least count doubles, grown on first use and kept for the
+// life of the thread: the work vectors of the line solver and the block correction, and the
+// copies of the cross-sections at the ends of a thread's block in the parallel sweeps. Each
+// calculation thread and each member of an OpenMP team has its own, so two calculations never
+// share one. A routine holds it only for the length of its call.
+inline double* solver_scratch(std::size_t count) {
+    thread_local std::vector<double> scratch;
+    if (scratch.size() < count) {
+        scratch.resize(count);
+    }
+    return scratch.data();
+}
+
+// Length of the line work vectors: max(xnumber, ynumber, znumber) + 3.
+inline std::size_t line_length() {
+    int longest = xnumber > ynumber ? xnumber : ynumber;
+    longest = longest > znumber ? longest : znumber;
+    return static_cast<std::size_t>(longest) + 3;
+}

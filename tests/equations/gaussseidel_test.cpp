@@ -1,0 +1,202 @@
+// The point Gauss-Seidel solver on the 7-point stencil: every mode converges to the exact
+// solution of the discrete equations, the snapshot mode does not depend on the thread count,
+// and small values are flushed to zero in the passes the mode says.
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "equations/equations.h"
+#include "solver_problems.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Mode {
+    const char* name;
+    int numchunks;
+    int f164;
+    int f43;
+    int mbno; // > 0 with every link entry zero
+};
+
+std::string mode_name(const ::testing::TestParamInfo<Mode>& info) {
+    return info.param.name;
+}
+
+void set_mode(const Mode& mode) {
+    NumChunks = mode.numchunks;
+    F164switch = mode.f164;
+    F43switch = mode.f43;
+    MBNo = mode.mbno;
+}
+
+#ifdef NORUK_COARSE_FIXTURES
+constexpr int NX = 7, NY = 6, NZ = 5;
+#else
+constexpr int NX = 11, NY = 8, NZ = 7;
+#endif
+
+} // namespace
+
+// ---- Convergence to the manufactured solution ----
+
+class GaussSeidelConvergence : public ::testing::TestWithParam<Mode> {
+  protected:
+    ProjectDir project;
+};
+
+TEST_P(GaussSeidelConvergence, ReachesTheExactDiscreteSolution) {
+    ASSERT_TRUE(build_box(NX, NY, NZ, [] { F164switch = 31; }));
+    set_mode(GetParam());
+    equation = EQ_U;
+    fill_diffusion();
+    manufacture_source(false, false);
+    start_field(0.0);
+    store_apinv();
+    const std::vector<double> before = field_copy();
+    gssweeps = 10;
+    for (int call = 0; call < 100 && max_error() > 1e-12; call++) {
+        WaterGaussSeidel();
+    }
+    // The discrete solution is reached to round-off (the field is of order 1).
+    EXPECT_LT(max_error(), 1e-11);
+    // The layers outside the interior are read, never written.
+    const std::vector<double> after = field_copy();
+    std::size_t n = 0;
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++, n++) {
+                const bool interior =
+                    i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
+                if (!interior) {
+                    ASSERT_EQ(after[n], before[n]) << i << " " << j << " " << k;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, GaussSeidelConvergence,
+    ::testing::Values(Mode{"Serial", 0, 0, 0, 0}, Mode{"SerialWithFlush", 0, 0, 1, 0},
+                      Mode{"OtherF164RunsSerial", 3, 2, 0, 0}, Mode{"OneThread", 1, 0, 0, 0},
+                      Mode{"TwoThreads", 2, 1, 0, 0}, Mode{"ThreeThreads", 3, 0, 0, 0},
+                      Mode{"MoreThreadsThanCrossSections", 12, 0, 0, 0},
+                      Mode{"SnapshotOneThread", 1, 31, 0, 0},
+                      Mode{"SnapshotThreeThreads", 3, 31, 0, 0}, Mode{"LinksAllZero", 2, 0, 1, 1}),
+    mode_name);
+
+TEST(GaussSeidelSnapshot, GivesTheSameFieldWithAnyNumberOfThreads) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(NX, NY, NZ, [] { F164switch = 31; }));
+    equation = EQ_U;
+    fill_diffusion();
+    manufacture_source(false, false);
+    store_apinv();
+    gssweeps = 3;
+    std::vector<double> first;
+    for (int threads : {1, 2, 3, 4, 12}) {
+        start_field(0.0);
+        NumChunks = threads;
+        WaterGaussSeidel();
+        if (first.empty()) {
+            first = field_copy();
+            ASSERT_GT(max_error(), 1e-3); // far from converged: the passes themselves compare
+        } else {
+            EXPECT_EQ(field_copy(), first) << threads << " threads";
+        }
+    }
+}
+
+TEST(GaussSeidelLinks, WithEveryLinkEntryZeroGivesTheSingleBlockSweep) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(NX, NY, NZ));
+    equation = EQ_U;
+    fill_diffusion();
+    manufacture_source(false, false);
+    store_apinv();
+    gssweeps = 2;
+    start_field(0.0);
+    WaterGaussSeidel();
+    const std::vector<double> single = field_copy();
+    start_field(0.0);
+    MBNo = 1;
+    WaterGaussSeidel();
+    EXPECT_EQ(field_copy(), single);
+}
+
+// ---- Flush of values below 1e-30 ----
+
+struct FlushCase {
+    const char* name;
+    Mode mode;
+    double lower; // the cell that takes 1e-31 in every pass
+    double upper; // 1e31 times the lower cell's value after the forward pass
+};
+
+class GaussSeidelFlush : public ::testing::TestWithParam<FlushCase> {
+  protected:
+    ProjectDir project;
+};
+
+TEST_P(GaussSeidelFlush, FlushesInThePassesOfTheMode) {
+    ASSERT_TRUE(build_box(4, 4, 4, [] { F164switch = 31; }));
+    const FlushCase& c = GetParam();
+    set_mode(c.mode);
+    equation = EQ_U;
+    // Every cell holds 0 (wap 1, no neighbours), except one column: its bed cell takes 1e-31
+    // from its source, the cell above takes 1e31 times the bed cell. The forward pass updates
+    // the bed cell first; the backward pass updates the upper cell first, from the bed cell's
+    // forward value. So the upper cell shows whether the forward pass flushed, the bed cell
+    // whether the backward pass did.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                wap[i][j][k] = 1.0;
+                apinv[i][j][k] = 1.0;
+            }
+        }
+    }
+    source[3][3][2] = 1e-31;
+    ab[3][3][3] = 1e31;
+    gssweeps = 1;
+    WaterGaussSeidel();
+    EXPECT_EQ(f[3][3][2], c.lower);
+    EXPECT_NEAR(f[3][3][3], c.upper, 1e-15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, GaussSeidelFlush,
+    ::testing::Values(FlushCase{"SerialKeeps", {"", 0, 0, 0, 0}, 1e-31, 1.0},
+                      FlushCase{"SerialF43FlushesBothPasses", {"", 0, 0, 1, 0}, 0.0, 0.0},
+                      FlushCase{"ParallelFlushesBackward", {"", 2, 0, 0, 0}, 0.0, 1.0},
+                      FlushCase{"ParallelIgnoresF43", {"", 3, 1, 1, 0}, 0.0, 1.0},
+                      FlushCase{"SnapshotFlushesBackward", {"", 2, 31, 0, 0}, 0.0, 1.0},
+                      FlushCase{"OtherF164TakesF43", {"", 2, 2, 1, 0}, 0.0, 0.0},
+                      FlushCase{"LinksNeverFlush", {"", 2, 0, 1, 1}, 1e-31, 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GaussSeidelSnapshot, WithoutTheSnapshotArrayRunsTheSerialSweep) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(NX, NY, NZ)); // F 164 was 0 when the arrays were made: no fcopy
+    ASSERT_EQ(fcopy, nullptr);
+    equation = EQ_U;
+    fill_diffusion();
+    manufacture_source(false, false);
+    store_apinv();
+    gssweeps = 2;
+    start_field(0.0);
+    WaterGaussSeidel();
+    const std::vector<double> serial = field_copy();
+    start_field(0.0);
+    NumChunks = 3;
+    F164switch = 31;
+    WaterGaussSeidel();
+    EXPECT_EQ(field_copy(), serial);
+}

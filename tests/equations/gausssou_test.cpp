@@ -1,0 +1,129 @@
+// The point Gauss-Seidel solver on the 13-point stencil of the second-order schemes.
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+#include "solver_problems.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+#ifdef NORUK_COARSE_FIXTURES
+constexpr int NX = 8, NY = 6, NZ = 5;
+#else
+constexpr int NX = 12, NY = 8, NZ = 7;
+#endif
+
+// Second-order upwind convection-diffusion with cell Peclet numbers 2 along i, 1 against j
+// and 0.5 along k, whose exact discrete solution is the manufactured field.
+void upwind_problem() {
+    equation = EQ_U;
+    fill_upwind13(2.0, -1.0, 0.5);
+    manufacture_source(true, false);
+    start_field(0.0);
+}
+
+struct Mode {
+    const char* name;
+    int numchunks;
+    int f164;
+    int mbno; // > 0 with every link entry zero
+};
+
+class GaussSOUTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(build_box(NX, NY, NZ, [] { scheme[1] = 1; }));
+    }
+    ProjectDir project;
+};
+
+} // namespace
+
+class GaussSOUConvergence : public GaussSOUTest, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(GaussSOUConvergence, ReachesTheExactDiscreteSolution) {
+    const Mode& mode = GetParam();
+    NumChunks = mode.numchunks;
+    F164switch = mode.f164;
+    MBNo = mode.mbno;
+    upwind_problem();
+    gssweeps = 11; // ten sweeps per call
+    for (int call = 0; call < 60 && max_error() > 1e-12; call++) {
+        WaterGaussSOU();
+    }
+    // The discrete solution is reached to round-off (the field is of order 1).
+    EXPECT_LT(max_error(), 1e-11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GaussSOUConvergence,
+                         ::testing::Values(Mode{"Serial", 0, 0, 0}, Mode{"OneThread", 1, 0, 0},
+                                           Mode{"TwoThreads", 2, 1, 0},
+                                           Mode{"ThreeThreads", 3, 0, 0},
+                                           Mode{"MoreThreadsThanCrossSections", 14, 0, 0},
+                                           Mode{"SnapshotModeRunsSerial", 3, 31, 0},
+                                           Mode{"LinksAllZero", 3, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GaussSOUTest, MakesOneSweepFewerThanF59) {
+    upwind_problem();
+    gssweeps = 1;
+    const std::vector<double> start = field_copy();
+    WaterGaussSOU();
+    EXPECT_EQ(field_copy(), start);
+
+    gssweeps = 2; // one sweep per call
+    WaterGaussSOU();
+    WaterGaussSOU();
+    const std::vector<double> twice = field_copy();
+    start_field(0.0);
+    gssweeps = 3;
+    WaterGaussSOU();
+    EXPECT_EQ(field_copy(), twice);
+}
+
+TEST_F(GaussSOUTest, WithEveryLinkEntryZeroGivesTheSingleBlockSweep) {
+    upwind_problem();
+    gssweeps = 3;
+    WaterGaussSOU();
+    const std::vector<double> single = field_copy();
+    start_field(0.0);
+    MBNo = 2;
+    WaterGaussSOU();
+    EXPECT_EQ(field_copy(), single);
+}
+
+TEST_F(GaussSOUTest, StoresSmallValuesAsComputed) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                wap[i][j][k] = 1.0;
+            }
+        }
+    }
+    source[3][3][3] = 1e-31;
+    gssweeps = 2;
+    for (int threads : {0, 2}) {
+        NumChunks = threads;
+        WaterGaussSOU();
+        EXPECT_EQ(f[3][3][3], 1e-31) << threads;
+    }
+}
+
+TEST_F(GaussSOUTest, UnopenableLogLeavesTheFieldAlone) {
+    upwind_problem();
+    std::filesystem::remove("boogie");
+    std::filesystem::create_directory("boogie");
+    const std::vector<double> start = field_copy();
+    WaterGaussSOU();
+    EXPECT_EQ(field_copy(), start);
+    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
+}
