@@ -9,6 +9,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "setup/setup.h"
 #include "support/fixture.h"
 #include "turbulence/turbulence.h"
 
@@ -26,6 +27,7 @@ bool build_turbulent_channel(int model) {
     channel.length = 600.0;
     channel.width = 80.0;
     channel.depth = 4.0;
+    clearpointers(); // a grid of its own, whatever the benchmarks before it built
     if (!build_channel(channel)) {
         return false;
     }
