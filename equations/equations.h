@@ -35,12 +35,23 @@ void fold_second_neighbours(int istart, int iend);
 // ---- Pressure-velocity coupling ----
 void rhiechow();
 void rhiechowOpenMP(int istart, int iend);
+// Whole-grid steps that follow a region of rhiechowOpenMP: zero flux on every wall face and on
+// the faces of the blocked boxes (G 13).
+void rhiechow_closure();
 void rhiechow2d();
 void pcorr_coeffe();
 void pcorr_coeffeOpenMP(int istart, int iend);
 void fluxcorrect();
 void fluxcorrectOpenMP(int istart, int iend);
+// Whole-grid steps that follow a region of fluxcorrectOpenMP: the flow-direction check of
+// F 7 E, zero flux and velocity in the blocked boxes, zero flux around inactive columns
+// (F 36 != 0), and the smoothing of the vegetated cells (F 133) with the surface pressure.
+void fluxcorrect_closure();
+void smoothvegpressure();
 void pressure_source();
+// The F 46 forms of the pressure-gradient source (serial runs without block links); a branch
+// of pressure_source, which tests the equation number before it dispatches here.
+void pressure_source_variant();
 
 // ---- Residual and linear solvers ----
 // All work in place on f of the current equation with the shared coefficient set.

@@ -91,10 +91,12 @@ int count_of(const std::string& text, const std::string& part) {
 
 // ---- The sum: every loop and stencil choice gives the same normalised residual ----
 
+namespace {
 struct Variant {
     int numchunks;
     int mbno; // > 0 with every link entry zero
 };
+} // namespace
 
 class ResidualSum : public ResidualBox,
                     public ::testing::WithParamInterface<std::tuple<Variant, int>> {};

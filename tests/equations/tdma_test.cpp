@@ -103,11 +103,13 @@ TEST_F(TdmaTest, AFixedCellSplitsItsLine) {
     }
 }
 
+namespace {
 struct Variant {
     const char* name;
     int k6;
     int mbno; // > 0 with every link entry zero
 };
+} // namespace
 
 class TdmaConvergence : public TdmaTest, public ::testing::WithParamInterface<Variant> {};
 

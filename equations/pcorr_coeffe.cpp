@@ -1,0 +1,237 @@
+// Coefficients of the pressure-correction equation (SIMPLE, Patankar and Spalding 1972).
+//
+// A pressure correction p' (N/m2) changes the flux through a face by
+//   F' = rho A^2 d_f (p'_P - p'_N)      (kg/s)
+// with d_f the distance-weighted velocity-correction coefficient of the two cells (s/kg) and A
+// the face area (m2). Requiring the corrected fluxes to satisfy continuity in every cell gives
+// the 7-point equation
+//   (sum a_nb) p'_P = sum a_nb p'_nb + b,   a_nb = rho A^2 d_f,   b = inflow - outflow (kg/s)
+// whose centre coefficient the caller forms as the sum of the six neighbours. The coupling is
+// symmetric: a face gives the same coefficient to both of its cells. No coefficient crosses
+// the domain boundary (fluxes there are given), a wall, or the imposed side of a block; a
+// seam face couples a block's first cells to the side cells of the cross-sections they touch.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+#include "equations/facecoupling.h"
+
+#include <algorithm>
+
+namespace {
+
+// rho A^2 times the distance-weighted d of the face between P and N, m s (times p' in N/m2
+// it gives kg/s).
+double face_coefficient(double area, double halfP, double halfN, double dP, double dN) {
+    return WATER_DENSITY * area * area * (dP * halfN + dN * halfP) / (halfP + halfN);
+}
+
+// True when (s, j) is an interior cell that can stand beyond a block seam.
+bool seam_cell(int s, int j) {
+    return s >= 2 && s <= xnumber && j >= 2 && j <= ynumber;
+}
+
+} // namespace
+
+// Chunk kernel. Each coefficient is written by one chunk only, the one whose face or cell it
+// belongs to: a chunk writes the i-face coefficients of its faces, including ae of the first
+// cell of the next chunk, and also makes the wall and seam changes of exactly those entries.
+// So the chunks need no barrier and give the serial values.
+void pcorr_coeffeOpenMP(int istart, int iend) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int Z = znumber;
+    double*** d = dcoef;
+    const bool holdsfirst = istart <= 2 && 2 <= iend;
+    const bool holdslast = istart <= X && X <= iend;
+
+    // The log is not written here, but a log that cannot be opened is reported on the status
+    // line; the coefficients are assembled all the same, since a stale set would be solved.
+    if (holdsfirst && !boogie_available()) {
+        set_statustext("%s", LOG_OPEN_ERROR);
+    }
+
+    const int lastiface = std::min(iend, X - 1);
+    for (int i = istart; i <= lastiface; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                const double c = face_coefficient(areai[i][j][k], halfdx[i][j][k],
+                                                  halfdx[i + 1][j][k], d[i][j][k], d[i + 1][j][k]);
+                aw[i][j][k] = c;
+                ae[i + 1][j][k] = c;
+            }
+        }
+    }
+    // The inflow and outflow fluxes are given: p' does not couple across the ends.
+    for (int j = 2; j <= Y; j++) {
+        for (int k = 2; k <= Z; k++) {
+            if (holdsfirst) {
+                ae[2][j][k] = 0.0;
+            }
+            if (holdslast) {
+                aw[X][j][k] = 0.0;
+            }
+        }
+    }
+
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= Y - 1; j++) {
+            for (int k = 2; k <= Z; k++) {
+                const double c = face_coefficient(areaj[i][j][k], halfdy[i][j][k],
+                                                  halfdy[i][j + 1][k], d[i][j][k], d[i][j + 1][k]);
+                an[i][j][k] = c;
+                as[i][j + 1][k] = c;
+            }
+        }
+        for (int k = 2; k <= Z; k++) {
+            as[i][2][k] = 0.0;
+            an[i][Y][k] = 0.0;
+        }
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z - 1; k++) {
+                const double c = face_coefficient(areak[i][j][k], halfdz[i][j][k],
+                                                  halfdz[i][j][k + 1], d[i][j][k], d[i][j][k + 1]);
+                at[i][j][k] = c;
+                ab[i][j][k + 1] = c;
+            }
+            ab[i][j][2] = 0.0;
+            at[i][j][Z] = 0.0;
+        }
+    }
+
+    // Seam faces: the seam cell S couples to the side cell of cross-section i through its
+    // lower i-side (ae of S, written by the chunk that writes the other ae of cross-section s).
+    if (MBNo > 0) {
+        for (int i = 2; i <= X; i++) {
+            const bool owni = istart <= i && i <= iend;
+            const int s1 = Pj1MB[i][0];
+            const int jj1 = Pj1MB[i][1];
+            if (s1 != 0 && seam_cell(s1, jj1)) {
+                const bool owns = owns_iface(s1 - 1, istart, iend);
+                for (int k = 2; k <= Z; k++) {
+                    const double c = face_coefficient(areaj[i][1][k], halfdx[s1][jj1][k],
+                                                      halfdy[i][2][k], d[s1][jj1][k], d[i][2][k]);
+                    if (owns) {
+                        ae[s1][jj1][k] = c;
+                    }
+                    if (owni) {
+                        as[i][2][k] = c;
+                    }
+                }
+            }
+            const int s2 = Pj2MB[i][0];
+            const int jj2 = Pj2MB[i][1];
+            if (s2 != 0 && seam_cell(s2, jj2)) {
+                const bool owns = owns_iface(s2 - 1, istart, iend);
+                for (int k = 2; k <= Z; k++) {
+                    const double c =
+                        face_coefficient(areaj[i][Y][k], halfdy[i][Y][k], halfdx[s2][jj2][k],
+                                         d[i][Y][k], d[s2][jj2][k]);
+                    if (owns) {
+                        ae[s2][jj2][k] = c;
+                    }
+                    if (owni) {
+                        an[i][Y][k] = c;
+                    }
+                }
+            }
+        }
+    }
+
+    // Walls: no coupling through a closed face. ae of cell c belongs to the chunk that owns
+    // the face c-1 below it.
+    for (int c = 2; c <= X; c++) {
+        if (!owns_iface(c - 1, istart, iend)) {
+            continue;
+        }
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                if (wallflagi[c][j][k] == 1) {
+                    ae[c][j][k] = 0.0;
+                }
+            }
+        }
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                if (wallflagi[i][j][k] == -1) {
+                    aw[i][j][k] = 0.0;
+                }
+                if (wallflagj[i][j][k] == 1) {
+                    as[i][j][k] = 0.0;
+                } else if (wallflagj[i][j][k] == -1) {
+                    an[i][j][k] = 0.0;
+                }
+                if (wallflagk[i][j][k] == 1) {
+                    ab[i][j][k] = 0.0;
+                } else if (wallflagk[i][j][k] == -1) {
+                    at[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+
+    // The i-face after the last cross-section of a block carries an imposed side flux.
+    for (int b = 1; b <= MBNo; b++) {
+        const int m = MBfirst[b];
+        if (m < 1 || m > X || !owns_iface(m, istart, iend)) {
+            continue;
+        }
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                aw[m][j][k] = 0.0;
+            }
+        }
+    }
+
+    // Continuity defect: mass flowing in minus mass flowing out of each cell, kg/s.
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                source[i][j][k] = -(flow1[i][j][k] - flow1[i - 1][j][k] + flow2[i][j][k] -
+                                    flow2[i][j - 1][k] + flow3[i][j][k] - flow3[i][j][k - 1]);
+            }
+        }
+    }
+    // A seam cell's lower i-side is the seam face, not the face towards s-1. The flux through
+    // the right-side seam face leaves S towards (i,2); through the left-side one it enters S.
+    if (MBNo > 0) {
+        for (int i = 2; i <= X; i++) {
+            const int s1 = Pj1MB[i][0];
+            const int jj1 = Pj1MB[i][1];
+            if (s1 != 0 && seam_cell(s1, jj1) && istart <= s1 && s1 <= iend) {
+                for (int k = 2; k <= Z; k++) {
+                    source[s1][jj1][k] =
+                        -(flow1[s1][jj1][k] + flow2[i][1][k] + flow2[s1][jj1][k] -
+                          flow2[s1][jj1 - 1][k] + flow3[s1][jj1][k] - flow3[s1][jj1][k - 1]);
+                }
+            }
+            const int s2 = Pj2MB[i][0];
+            const int jj2 = Pj2MB[i][1];
+            if (s2 != 0 && seam_cell(s2, jj2) && istart <= s2 && s2 <= iend) {
+                for (int k = 2; k <= Z; k++) {
+                    source[s2][jj2][k] =
+                        -(flow1[s2][jj2][k] - flow2[i][Y][k] + flow2[s2][jj2][k] -
+                          flow2[s2][jj2 - 1][k] + flow3[s2][jj2][k] - flow3[s2][jj2][k - 1]);
+                }
+            }
+        }
+    }
+    // With a free surface the defect of each surface cell is kept at level 0 of zvel for the
+    // surface update; it is taken after the seam cells' defects are complete.
+    if (surfacemode == 1) {
+        for (int i = istart; i <= iend; i++) {
+            for (int j = 2; j <= Y; j++) {
+                zvel[i][j][0] = source[i][j][Z];
+            }
+        }
+    }
+}
+
+// Serial twin: the same assembly over every cross-section.
+void pcorr_coeffe() {
+    pcorr_coeffeOpenMP(2, xnumber);
+}

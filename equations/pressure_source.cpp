@@ -1,0 +1,157 @@
+// Pressure-gradient source of the momentum equations.
+//
+// The pressure force on a cell, -(integral of p n dA) = -V grad p (N), enters the source of
+// the momentum equation of u, v or w explicitly. On the curvilinear grid it is written as a
+// sum over the three grid directions of the mean face-area vector of the cell in that
+// direction (m2) times the pressure change across the cell along that grid line (N/m2):
+//
+//   u:  S -= 0.25 sum_d (A_d,low n_x + A_d,high n_x) * Delta_d
+//   w:  S -= 0.5 A_plan * Delta_k
+//
+// where Delta_d spans two cell spacings: central p(n+1) - p(n-1) inside, twice the one-sided
+// difference at a wall or the end of a line. The level faces of the terrain-following grid
+// are sloped, so their horizontal components carry part of the horizontal force. For a
+// parallelepiped cell the face-area vectors and the cell's edge vectors are dual, so the form
+// is exact for a pressure that varies linearly in space.
+//
+// Forms: on a grid with block links the differences use the linked cells across the seams
+// (serial); otherwise the standard form, chunked when NumChunks > 0; in a serial run F 46
+// chooses one of the variants of pressure_source_variant.
+#include "common/arrays.h"
+#include "common/chunks.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "equations/equations.h"
+
+namespace {
+
+// Pressure change across two spacings at cell n of a line 2..last, from the pressures of cells
+// n-1, n and n+1 and the cell's wall flag in that direction. A flag of 1 or the first cell
+// wins over a flag of -1 or the last cell.
+double two_spacing_difference(double pm, double p0, double pp, int flag, int n, int last) {
+    if (flag == 1 || n == 2) {
+        return 2.0 * (pp - p0);
+    }
+    if (flag == -1 || n == last) {
+        return 2.0 * (p0 - pm);
+    }
+    return pp - pm;
+}
+
+// Standard form over the cross-sections istart..iend: every cell reads pressures and the metric
+// and writes only its own source, so chunks need no synchronisation.
+void standard_form(int istart, int iend) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int Z = znumber;
+    const int component = equation - 1; // 0 x, 1 y for u and v
+    double*** p = pressure;
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                const double deltak = two_spacing_difference(
+                    p[i][j][k - 1], p[i][j][k], p[i][j][k + 1], wallflagk[i][j][k], k, Z);
+                if (equation == 3) {
+                    source[i][j][k] -= 0.5 * planarea[i][j] * deltak;
+                    continue;
+                }
+                const double deltai = two_spacing_difference(
+                    p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], wallflagi[i][j][k], i, X);
+                const double deltaj = two_spacing_difference(
+                    p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], wallflagj[i][j][k], j, Y);
+                const double areaI = normi[i][j][component] * areai[i][j][k] +
+                                     normi[i - 1][j][component] * areai[i - 1][j][k];
+                const double areaJ = normj[i][j][component] * areaj[i][j][k] +
+                                     normj[i][j - 1][component] * areaj[i][j - 1][k];
+                const double areaK = areak[i][j][k] * normk[i][j][k][component] +
+                                     areak[i][j][k - 1] * normk[i][j][k - 1][component];
+                source[i][j][k] -= 0.25 * (areaI * deltai + areaJ * deltaj + areaK * deltak);
+            }
+        }
+    }
+}
+
+// Multi-block form: one-spacing differences, a neighbour across a block side replaced by its
+// linked cell, and only the cell's upper face in each direction.
+void multiblock_form() {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int Z = znumber;
+    const int component = equation - 1;
+    double*** p = pressure;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            const int* link = Pi1MB[i][j];
+            // The side link of the cross-section at j = 2 and j = Y.
+            const int* sidelink = j == 2 ? Pj1MB[i] : (j == Y ? Pj2MB[i] : nullptr);
+            const bool linkedside = sidelink != nullptr && sidelink[0] != 0;
+            for (int k = 2; k <= Z; k++) {
+                const int fi = wallflagi[i][j][k];
+                const int fj = wallflagj[i][j][k];
+                const int fk = wallflagk[i][j][k];
+                double deltai;
+                if (fi == 1 || i == 2) {
+                    deltai = p[i + 1][j][k] - p[i][j][k];
+                } else if (fi == -1 || i == X || mbsectionflag[i] == 1) {
+                    deltai = p[i][j][k] - p[i - 1][j][k];
+                } else if (link[0] != 0 && (link[1] == Y || link[1] == 2)) {
+                    deltai = 0.5 * (p[i + 1][j][k] - p[link[0]][link[1]][k]);
+                } else {
+                    deltai = 0.5 * (p[i + 1][j][k] - p[i - 1][j][k]);
+                }
+                double deltaj;
+                if (fj == 1) {
+                    deltaj = p[i][j + 1][k] - p[i][j][k];
+                } else if (fj == -1) {
+                    deltaj = p[i][j][k] - p[i][j - 1][k];
+                } else if (j == 2) {
+                    deltaj = linkedside ? 0.5 * (p[i][j + 1][k] - p[sidelink[0]][sidelink[1]][k])
+                                        : p[i][j + 1][k] - p[i][j][k];
+                } else if (j == Y) {
+                    deltaj = linkedside ? 0.5 * (p[sidelink[0]][sidelink[1]][k] - p[i][j - 1][k])
+                                        : p[i][j][k] - p[i][j - 1][k];
+                } else {
+                    deltaj = 0.5 * (p[i][j + 1][k] - p[i][j - 1][k]);
+                }
+                double deltak;
+                if (fk == 1 || k == 2) {
+                    deltak = p[i][j][k + 1] - p[i][j][k];
+                } else if (fk == -1 || k == Z) {
+                    deltak = p[i][j][k] - p[i][j][k - 1];
+                } else {
+                    deltak = 0.5 * (p[i][j][k + 1] - p[i][j][k - 1]);
+                }
+                if (equation == 3) {
+                    // The plan projection of the top face.
+                    source[i][j][k] -= areak[i][j][k] * normk[i][j][k][2] * deltak;
+                } else {
+                    source[i][j][k] -= normi[i][j][component] * areai[i][j][k] * deltai +
+                                       normj[i][j][component] * areaj[i][j][k] * deltaj +
+                                       areak[i][j][k] * normk[i][j][k][component] * deltak;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void pressure_source() {
+    // Only the three momentum equations have a pressure force; any other number is a broken
+    // call sequence, which ends the run before any source is changed.
+    if (equation < 1 || equation > 3) {
+        boogie_printf("Error in pressure_source: equation %d has no pressure gradient\n", equation);
+        noruk_exit(-1);
+    }
+    if (MBNo > 0) {
+        multiblock_form();
+    } else if (NumChunks > 0) {
+        run_chunks([](int istart, int iend) { standard_form(istart, iend); });
+    } else if (pressuresourcemode == 1) {
+        standard_form(2, xnumber);
+    } else {
+        pressure_source_variant();
+    }
+}

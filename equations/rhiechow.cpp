@@ -1,0 +1,481 @@
+// Face fluxes of the three-dimensional model by Rhie-Chow interpolation (Rhie and Chow 1983).
+//
+// Velocities and pressure live at the cell centres of one collocated grid. The mass flux
+// through a face (kg/s) is
+//
+//   F = rho A (u_f . n + r A d_f (G - (p_N - p_P)))
+//
+// with A the face area (m2) and n its unit normal, u_f the distance-weighted mean of the two
+// cell velocities (m/s), d_f the weighted mean of the velocity-correction coefficient
+// d = 1 / a_P of the momentum equations (s/kg) divided by their under-relaxation, G the
+// weighted mean of the two cell pressure gradients and p_N - p_P the pressure jump across the
+// face (N/m2). The bracket is the difference between the pressure force that the cell
+// velocities already carry and the compact one across the face: it is zero for a smooth
+// pressure and damps the checkerboard that a collocated grid cannot see otherwise. The
+// interpolation is second order on a smooth grid; faces next to a wall or the end of a grid
+// line take one-sided second-order cell gradients.
+//
+// The outermost faces carry the velocity of the ghost cell outside them, which holds the
+// inflow and outflow profiles of the boundary set-up. Options: the copy of the faces next to
+// the ends onto their inner neighbours (third value of F 174 = 2), the closed surface (F 36 =
+// 1), the block seams (W 3), and the variants of F 113: plain mean of the gradients (6),
+// harmonic face velocities without damping everywhere (1) or in shallow columns (2, 10), and
+// damping of the faces whose bed lies above the lowest grid level (3).
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "equations/equations.h"
+#include "equations/facecoupling.h"
+
+#include <algorithm>
+#include <cmath>
+
+FluxSettings flux_settings() {
+    FluxSettings settings;
+    settings.d = (rhiechowrelax < 0.0 && dcoefr != nullptr) ? dcoefr : dcoef;
+    settings.damping = std::fabs(rhiechowrelax);
+    settings.plainaverage = rhiechowvariant == 6;
+    return settings;
+}
+
+namespace {
+
+// Interior i-face between (i,j,k) and (i+1,j,k), 2 <= i <= xnumber-1.
+double interior_iface(const FluxSettings& settings, int i, int j, int k) {
+    double*** p = pressure;
+    const double weightP = face_weight(halfdx[i][j][k], halfdx[i + 1][j][k]);
+    const double weightN = 1.0 - weightP;
+    const double unormal =
+        (weightP * xvel[i][j][k] + weightN * xvel[i + 1][j][k]) * normi[i][j][0] +
+        (weightP * yvel[i][j][k] + weightN * yvel[i + 1][j][k]) * normi[i][j][1];
+    const double dface =
+        (weightP * settings.d[i][j][k] + weightN * settings.d[i + 1][j][k]) / momrelax;
+    // The last cross-section of a block (its side is imposed) has no continuation along i: its
+    // gradient is one-sided like that of the last cell of the grid.
+    const bool forwardP = i == 2 || wallflagi[i][j][k] == 1;
+    const bool backwardN =
+        i == xnumber - 1 || wallflagi[i + 1][j][k] == -1 || mbsectionflag[i + 1] == 1;
+    const double gradient =
+        face_gradient(p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k], forwardP,
+                      backwardN, weightP, settings.plainaverage);
+    return rhiechow_flux(areai[i][j][k], unormal, dface, gradient, p[i + 1][j][k] - p[i][j][k],
+                         settings.damping);
+}
+
+// Interior j-face between (i,j,k) and (i,j+1,k), 2 <= j <= ynumber-1.
+double interior_jface(const FluxSettings& settings, int i, int j, int k) {
+    double*** p = pressure;
+    const double weightP = face_weight(halfdy[i][j][k], halfdy[i][j + 1][k]);
+    const double weightN = 1.0 - weightP;
+    const double unormal =
+        (weightP * xvel[i][j][k] + weightN * xvel[i][j + 1][k]) * normj[i][j][0] +
+        (weightP * yvel[i][j][k] + weightN * yvel[i][j + 1][k]) * normj[i][j][1];
+    const double dface =
+        (weightP * settings.d[i][j][k] + weightN * settings.d[i][j + 1][k]) / momrelax;
+    const bool forwardP = j == 2 || wallflagj[i][j][k] == 1;
+    const bool backwardN = j == ynumber - 1 || wallflagj[i][j + 1][k] == -1;
+    const double gradient =
+        face_gradient(p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], p[i][j + 2][k], forwardP,
+                      backwardN, weightP, settings.plainaverage);
+    return rhiechow_flux(areaj[i][j][k], unormal, dface, gradient, p[i][j + 1][k] - p[i][j][k],
+                         settings.damping);
+}
+
+// Interior k-face between (i,j,k) and (i,j,k+1), 2 <= k <= znumber-1. The level faces of the
+// terrain-following grid are sloped, so all three velocity components cross them.
+double interior_kface(const FluxSettings& settings, int i, int j, int k) {
+    double* p = pressure[i][j];
+    const double* normal = normk[i][j][k];
+    const double weightP = face_weight(halfdz[i][j][k], halfdz[i][j][k + 1]);
+    const double weightN = 1.0 - weightP;
+    const double unormal = (weightP * xvel[i][j][k] + weightN * xvel[i][j][k + 1]) * normal[0] +
+                           (weightP * yvel[i][j][k] + weightN * yvel[i][j][k + 1]) * normal[1] +
+                           (weightP * zvel[i][j][k] + weightN * zvel[i][j][k + 1]) * normal[2];
+    const double dface =
+        (weightP * settings.d[i][j][k] + weightN * settings.d[i][j][k + 1]) / momrelax;
+    const bool forwardP = k == 2 || wallflagk[i][j][k] == 1;
+    const bool backwardN = k == znumber - 1 || wallflagk[i][j][k + 1] == -1;
+    const double gradient = face_gradient(p[k - 1], p[k], p[k + 1], p[k + 2], forwardP, backwardN,
+                                          weightP, settings.plainaverage);
+    return rhiechow_flux(areak[i][j][k], unormal, dface, gradient, p[k + 1] - p[k],
+                         settings.damping);
+}
+
+// Flux of a given face velocity (u, v) through an i- or j-face, no pressure term: the
+// boundary faces with the ghost cell's velocity, and the harmonic variants.
+double velocity_flux(double area, const double* normal, double u, double v) {
+    return WATER_DENSITY * area * (u * normal[0] + v * normal[1]);
+}
+
+// Harmonic mean of two face-neighbour velocities. It follows the smaller of two values of one
+// sign, which keeps a thin film from being fed by a deep neighbour; of two values of opposite
+// sign (a stagnation line across the face) it gives no flow instead of dividing by their sum.
+double harmonic(double a, double b) {
+    return a * b > 0.0 ? 2.0 * a * b / (a + b) : 0.0;
+}
+
+// A face is shallow when the mean water depth of its grid line (m) is below 2 % of the
+// distance between the two cell centres across it.
+bool shallow_face(double depth, double halfP, double halfN) {
+    return depth / (halfP + halfN) < 0.02;
+}
+
+// Water depth (surface level minus the lowest grid level) at grid line (i, j), m.
+double line_depth(int i, int j) {
+    return zc[i][j][znumber] - zc[i][j][1];
+}
+
+// Harmonic face velocities without pressure term on the i- and j-faces (F 113 = 1), or on
+// the shallow faces only (F 113 = 2 or 10): in a thin film the damping term of a face would
+// exceed the flow it corrects.
+void harmonic_faces(int istart, int iend, bool shallowonly) {
+    const int last = std::min(iend, xnumber - 1);
+    for (int i = istart; i <= last; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (shallowonly) {
+                const double depth = 0.5 * (line_depth(i, j - 1) + line_depth(i, j));
+                if (!shallow_face(depth, halfdx[i][j][0], halfdx[i + 1][j][0])) {
+                    continue;
+                }
+            }
+            for (int k = 2; k <= znumber; k++) {
+                const double u = harmonic(xvel[i][j][k], xvel[i + 1][j][k]);
+                const double v = harmonic(yvel[i][j][k], yvel[i + 1][j][k]);
+                flow1[i][j][k] = velocity_flux(areai[i][j][k], normi[i][j], u, v);
+            }
+        }
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
+            if (shallowonly) {
+                const double depth = 0.5 * (line_depth(i - 1, j) + line_depth(i, j));
+                if (!shallow_face(depth, halfdy[i][j][0], halfdy[i][j + 1][0])) {
+                    continue;
+                }
+            }
+            for (int k = 2; k <= znumber; k++) {
+                const double u = harmonic(xvel[i][j][k], xvel[i][j + 1][k]);
+                const double v = harmonic(yvel[i][j][k], yvel[i][j + 1][k]);
+                flow2[i][j][k] = velocity_flux(areaj[i][j][k], normj[i][j], u, v);
+            }
+        }
+    }
+}
+
+// Damping factor of a face column whose bed level (level 0) lies above the lowest grid level
+// (level 1): (height of the bed above it / column depth)^5, at most 1.
+double bed_damping(double bed, double lowest, double halfdepth) {
+    if (!(bed > lowest)) {
+        return 1.0;
+    }
+    const double ratio = std::min(1.0, (bed - lowest) / (2.0 * halfdepth));
+    return std::pow(ratio, 5);
+}
+
+// F 113 = 3: the i- and j-face fluxes of every column are scaled by bed_damping.
+void damped_faces(int istart, int iend) {
+    const int last = std::min(iend, xnumber - 1);
+    for (int i = istart; i <= last; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double bed = 0.5 * (zc[i][j - 1][0] + zc[i][j][0]);
+            const double lowest = 0.5 * (zc[i][j - 1][1] + zc[i][j][1]);
+            const double factor = bed_damping(bed, lowest, halfdz[i][j][0]);
+            for (int k = 2; k <= znumber; k++) {
+                flow1[i][j][k] *= factor;
+            }
+        }
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
+            const double bed = 0.5 * (zc[i - 1][j][0] + zc[i][j][0]);
+            const double lowest = 0.5 * (zc[i - 1][j][1] + zc[i][j][1]);
+            const double factor = bed_damping(bed, lowest, halfdz[i][j][0]);
+            for (int k = 2; k <= znumber; k++) {
+                flow2[i][j][k] *= factor;
+            }
+        }
+    }
+}
+
+// Every face of the chunk istart..iend. With wholegrid the steps that need the whole grid run
+// in their place: the copy of the end faces (F 174) and the wall and blocked-box closures.
+// The chunk form leaves the closures to rhiechow_closure after its parallel region and makes
+// no copy. Each chunk writes only the faces it owns, so no barrier is needed.
+void rhiechow_faces(int istart, int iend, bool wholegrid) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int Z = znumber;
+    const FluxSettings settings = flux_settings();
+    const bool holdsfirst = istart <= 2 && 2 <= iend;
+    const bool holdslast = istart <= X && X <= iend;
+
+    const int lastiface = std::min(iend, X - 1);
+    for (int i = istart; i <= lastiface; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                flow1[i][j][k] = interior_iface(settings, i, j, k);
+            }
+        }
+    }
+    if (holdsfirst) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                flow1[1][j][k] =
+                    velocity_flux(areai[1][j][k], normi[1][j], xvel[1][j][k], yvel[1][j][k]);
+            }
+        }
+    }
+    if (holdslast) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                flow1[X][j][k] = velocity_flux(areai[X][j][k], normi[X][j], xvel[X + 1][j][k],
+                                               yvel[X + 1][j][k]);
+            }
+        }
+    }
+    // The faces next to the inflow and outflow take the flux of their inner neighbours, which
+    // keeps a poorly resolved boundary profile from disturbing the first cells.
+    if (wholegrid && F174c == 2 && !settings.plainaverage) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                flow1[X - 1][j][k] = flow1[X - 2][j][k];
+                flow1[2][j][k] = flow1[3][j][k];
+            }
+        }
+    }
+
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= Y - 1; j++) {
+            for (int k = 2; k <= Z; k++) {
+                flow2[i][j][k] = interior_jface(settings, i, j, k);
+            }
+        }
+        for (int k = 2; k <= Z; k++) {
+            flow2[i][1][k] =
+                velocity_flux(areaj[i][1][k], normj[i][1], xvel[i][1][k], yvel[i][1][k]);
+            flow2[i][Y][k] =
+                velocity_flux(areaj[i][Y][k], normj[i][Y], xvel[i][Y + 1][k], yvel[i][Y + 1][k]);
+        }
+    }
+
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z - 1; k++) {
+                flow3[i][j][k] = interior_kface(settings, i, j, k);
+            }
+            const double* bed = normk[i][j][1];
+            const double* surface = normk[i][j][Z];
+            flow3[i][j][1] =
+                WATER_DENSITY * areak[i][j][1] *
+                (xvel[i][j][1] * bed[0] + yvel[i][j][1] * bed[1] + zvel[i][j][1] * bed[2]);
+            flow3[i][j][Z] = WATER_DENSITY * areak[i][j][Z] *
+                             (xvel[i][j][Z + 1] * surface[0] + yvel[i][j][Z + 1] * surface[1] +
+                              zvel[i][j][Z + 1] * surface[2]);
+            // A rigid lid: no water crosses the surface.
+            if (surfacemode == 1) {
+                flow3[i][j][Z] = 0.0;
+            }
+        }
+    }
+
+    if (MBNo > 0) {
+        seam_fluxes(settings, istart, iend, 2, Z);
+    }
+
+    if (rhiechowvariant == 1) {
+        harmonic_faces(istart, iend, false);
+    } else if (rhiechowvariant == 2 || rhiechowvariant == 10) {
+        harmonic_faces(istart, iend, true);
+    }
+
+    if (wholegrid) {
+        close_wall_faces(istart, iend);
+        close_outblock_faces();
+    }
+
+    if (rhiechowvariant == 3) {
+        damped_faces(istart, iend);
+    }
+}
+
+// True when (s, j) is an interior cell that can stand in for a neighbour across a seam.
+bool seam_cell(int s, int j) {
+    return s >= 2 && s <= xnumber && j >= 2 && j <= ynumber;
+}
+
+struct CellIndex {
+    int i;
+    int j;
+};
+
+// Flux through a face whose two cells do not lie on one grid line (a seam), from the cell
+// gradients given: P the lower and N the upper cell in the face's direction, halfP and halfN
+// their half lengths towards the face.
+double linked_face(const FluxSettings& settings, int k, CellIndex P, CellIndex N, double halfP,
+                   double halfN, double area, const double* normal, double gradientP,
+                   double gradientN) {
+    const double weightP = face_weight(halfP, halfN);
+    const double weightN = 1.0 - weightP;
+    const double unormal = (weightP * xvel[P.i][P.j][k] + weightN * xvel[N.i][N.j][k]) * normal[0] +
+                           (weightP * yvel[P.i][P.j][k] + weightN * yvel[N.i][N.j][k]) * normal[1];
+    const double dface =
+        (weightP * settings.d[P.i][P.j][k] + weightN * settings.d[N.i][N.j][k]) / momrelax;
+    const double gradient = weightP * gradientP + weightN * gradientN;
+    return rhiechow_flux(area, unormal, dface, gradient,
+                         pressure[N.i][N.j][k] - pressure[P.i][P.j][k], settings.damping);
+}
+
+} // namespace
+
+void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst, int klast) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    double*** p = pressure;
+    // Every chunk walks all links in the order of the cross-sections, so that a face written
+    // by two links takes the later one, and writes the faces it owns: the j-faces of its own
+    // cross-sections and the upper i-face of a seam cell in its own range.
+    for (int i = 2; i <= X; i++) {
+        const bool owni = istart <= i && i <= iend;
+        // Right side: the seam cell S lies beyond side j = 2 of cross-section i; S and the
+        // cells (i,2), (i,3) form the grid line across the seam.
+        const int s1 = Pj1MB[i][0];
+        const int jj1 = Pj1MB[i][1];
+        if (s1 != 0 && seam_cell(s1, jj1)) {
+            const CellIndex S{s1, jj1};
+            for (int k = kfirst; k <= klast; k++) {
+                const double pS = p[s1][jj1][k];
+                if (owni) {
+                    flow2[i][2][k] =
+                        linked_face(settings, k, {i, 2}, {i, 3}, halfdy[i][2][k], halfdy[i][3][k],
+                                    areaj[i][2][k], normj[i][2], 0.5 * (p[i][3][k] - pS),
+                                    0.5 * (p[i][4][k] - p[i][2][k]));
+                    flow2[i][1][k] = linked_face(settings, k, S, {i, 2}, halfdx[s1][jj1][k],
+                                                 halfdy[i][2][k], areaj[i][1][k], normj[i][1],
+                                                 0.5 * (p[i][2][k] - p[s1 + 1][jj1][k]),
+                                                 0.5 * (p[i][3][k] - pS));
+                }
+                if (s1 <= X - 1 && owns_iface(s1, istart, iend)) {
+                    flow1[s1][jj1][k] = linked_face(
+                        settings, k, S, {s1 + 1, jj1}, halfdx[s1][jj1][k], halfdx[s1 + 1][jj1][k],
+                        areai[s1][jj1][k], normi[s1][jj1], 0.5 * (p[s1 + 1][jj1][k] - p[i][2][k]),
+                        0.5 * (p[s1 + 2][jj1][k] - pS));
+                }
+            }
+        }
+        // Left side: S lies beyond side j = Y; (i,Y-1), (i,Y) and S form the line.
+        const int s2 = Pj2MB[i][0];
+        const int jj2 = Pj2MB[i][1];
+        if (s2 != 0 && seam_cell(s2, jj2)) {
+            const CellIndex S{s2, jj2};
+            for (int k = kfirst; k <= klast; k++) {
+                const double pS = p[s2][jj2][k];
+                if (owni) {
+                    flow2[i][Y - 1][k] = linked_face(
+                        settings, k, {i, Y - 1}, {i, Y}, halfdy[i][Y - 1][k], halfdy[i][Y][k],
+                        areaj[i][Y - 1][k], normj[i][Y - 1], 0.5 * (p[i][Y][k] - p[i][Y - 2][k]),
+                        0.5 * (pS - p[i][Y - 1][k]));
+                    flow2[i][Y][k] =
+                        linked_face(settings, k, {i, Y}, S, halfdy[i][Y][k], halfdx[s2][jj2][k],
+                                    areaj[i][Y][k], normj[i][Y], 0.5 * (pS - p[i][Y - 1][k]),
+                                    0.5 * (p[s2 + 1][jj2][k] - p[i][Y][k]));
+                }
+                if (s2 <= X - 1 && owns_iface(s2, istart, iend)) {
+                    flow1[s2][jj2][k] = linked_face(
+                        settings, k, S, {s2 + 1, jj2}, halfdx[s2][jj2][k], halfdx[s2 + 1][jj2][k],
+                        areai[s2][jj2][k], normi[s2][jj2], 0.5 * (p[s2 + 1][jj2][k] - p[i][Y][k]),
+                        0.5 * (p[s2 + 2][jj2][k] - pS));
+                }
+            }
+        }
+    }
+    // The i-face after the last cross-section of a block is the block's side: its flux is
+    // imposed, whatever the velocities say.
+    if (mbsidevalues == nullptr) {
+        return;
+    }
+    for (int b = 1; b <= MBNo; b++) {
+        const int m = MBfirst[b];
+        if (m < 1 || m > X || !owns_iface(m, istart, iend)) {
+            continue;
+        }
+        for (int j = 2; j <= Y; j++) {
+            for (int k = kfirst; k <= klast; k++) {
+                flow1[m][j][k] = mbsidevalues[b][0][j][k];
+            }
+        }
+    }
+}
+
+void close_wall_faces(int istart, int iend) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int Z = znumber;
+    // i-faces: face m is the upper face of cell m and the lower face of cell m+1.
+    for (int m = 1; m <= X; m++) {
+        if (!owns_iface(m, istart, iend)) {
+            continue;
+        }
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                if ((m <= X - 1 && wallflagi[m + 1][j][k] == 1) ||
+                    (m >= 2 && wallflagi[m][j][k] == -1)) {
+                    flow1[m][j][k] = 0.0;
+                }
+            }
+        }
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                if (wallflagj[i][j][k] == 1) {
+                    flow2[i][j - 1][k] = 0.0;
+                } else if (wallflagj[i][j][k] == -1) {
+                    flow2[i][j][k] = 0.0;
+                }
+                if (wallflagk[i][j][k] == 1) {
+                    flow3[i][j][k - 1] = 0.0;
+                } else if (wallflagk[i][j][k] == -1) {
+                    flow3[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
+void close_outblock_faces() {
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        const int i2 = std::min(box.i2, xnumber + 1);
+        const int j2 = std::min(box.j2, ynumber + 1);
+        const int k2 = std::min(box.k2, znumber + 1);
+        for (int i = std::max(box.i1, 2); i <= i2; i++) {
+            for (int j = std::max(box.j1, 2); j <= j2; j++) {
+                for (int k = std::max(box.k1, 2); k <= k2; k++) {
+                    flow1[i - 1][j][k] = 0.0;
+                    flow1[i][j][k] = 0.0;
+                    flow2[i][j - 1][k] = 0.0;
+                    flow2[i][j][k] = 0.0;
+                    flow3[i][j][k - 1] = 0.0;
+                    flow3[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
+// Serial twin over the whole grid, with the end-face copy and the closures in their place.
+void rhiechow() {
+    rhiechow_faces(2, xnumber, true);
+}
+
+// Chunk kernel: the faces that the chunk owns. Wall and box closures follow the parallel
+// region (rhiechow_closure); the end-face copy of F 174 is made by the serial routine only.
+void rhiechowOpenMP(int istart, int iend) {
+    rhiechow_faces(istart, iend, false);
+}
+
+void rhiechow_closure() {
+    close_wall_faces(2, xnumber);
+    close_outblock_faces();
+}

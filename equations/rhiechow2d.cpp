@@ -1,0 +1,137 @@
+// Face fluxes of the depth-averaged model by Rhie-Chow interpolation (Rhie and Chow 1983).
+//
+// The same face formula as the three-dimensional fluxes, F = rho A (u_f . n + r A d_f (G -
+// (p_N - p_P))) in kg/s, on one layer of columns: every quantity sits at level 0 of the field
+// arrays (depth-averaged velocity, water-level pressure, whole-column face areas and the
+// horizontal half lengths), there are no level faces, and the wall flags are those of the bed
+// cell. The weighted mean of the cell gradients is always used. Columns that take no part in
+// the flow (F 36 != 0) and the blocked boxes of G 13 (whole columns) are closed. Serial only.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "equations/equations.h"
+#include "equations/facecoupling.h"
+
+#include <algorithm>
+
+namespace {
+
+// Interior i-face between columns (i,j) and (i+1,j), 2 <= i <= xnumber-1.
+double column_iface(const FluxSettings& settings, int i, int j) {
+    double*** p = pressure;
+    const double weightP = face_weight(halfdx[i][j][0], halfdx[i + 1][j][0]);
+    const double weightN = 1.0 - weightP;
+    const double unormal =
+        (weightP * xvel[i][j][0] + weightN * xvel[i + 1][j][0]) * normi[i][j][0] +
+        (weightP * yvel[i][j][0] + weightN * yvel[i + 1][j][0]) * normi[i][j][1];
+    const double dface =
+        (weightP * settings.d[i][j][0] + weightN * settings.d[i + 1][j][0]) / momrelax;
+    const bool forwardP = i == 2 || wallflagi[i][j][2] == 1;
+    const bool backwardN =
+        i == xnumber - 1 || wallflagi[i + 1][j][2] == -1 || mbsectionflag[i + 1] == 1;
+    const double gradient = face_gradient(p[i - 1][j][0], p[i][j][0], p[i + 1][j][0],
+                                          p[i + 2][j][0], forwardP, backwardN, weightP, false);
+    return rhiechow_flux(areai[i][j][0], unormal, dface, gradient, p[i + 1][j][0] - p[i][j][0],
+                         settings.damping);
+}
+
+// Interior j-face between columns (i,j) and (i,j+1), 2 <= j <= ynumber-1.
+double column_jface(const FluxSettings& settings, int i, int j) {
+    double*** p = pressure;
+    const double weightP = face_weight(halfdy[i][j][0], halfdy[i][j + 1][0]);
+    const double weightN = 1.0 - weightP;
+    const double unormal =
+        (weightP * xvel[i][j][0] + weightN * xvel[i][j + 1][0]) * normj[i][j][0] +
+        (weightP * yvel[i][j][0] + weightN * yvel[i][j + 1][0]) * normj[i][j][1];
+    const double dface =
+        (weightP * settings.d[i][j][0] + weightN * settings.d[i][j + 1][0]) / momrelax;
+    const bool forwardP = j == 2 || wallflagj[i][j][2] == 1;
+    const bool backwardN = j == ynumber - 1 || wallflagj[i][j + 1][2] == -1;
+    const double gradient = face_gradient(p[i][j - 1][0], p[i][j][0], p[i][j + 1][0],
+                                          p[i][j + 2][0], forwardP, backwardN, weightP, false);
+    return rhiechow_flux(areaj[i][j][0], unormal, dface, gradient, p[i][j + 1][0] - p[i][j][0],
+                         settings.damping);
+}
+
+// Ghost-cell velocity through a boundary face of a column.
+double column_boundary(double area, const double* normal, int i, int j) {
+    return WATER_DENSITY * area * (xvel[i][j][0] * normal[0] + yvel[i][j][0] * normal[1]);
+}
+
+// No flux through the four faces of column (i, j).
+void close_column(int i, int j) {
+    flow1[i - 1][j][0] = 0.0;
+    flow1[i][j][0] = 0.0;
+    flow2[i][j - 1][0] = 0.0;
+    flow2[i][j][0] = 0.0;
+}
+
+} // namespace
+
+void rhiechow2d() {
+    const int X = xnumber;
+    const int Y = ynumber;
+    FluxSettings settings = flux_settings();
+    settings.plainaverage = false;
+
+    for (int i = 2; i <= X - 1; i++) {
+        for (int j = 2; j <= Y; j++) {
+            flow1[i][j][0] = column_iface(settings, i, j);
+        }
+    }
+    for (int j = 2; j <= Y; j++) {
+        flow1[1][j][0] = column_boundary(areai[1][j][0], normi[1][j], 1, j);
+        flow1[X][j][0] = column_boundary(areai[X][j][0], normi[X][j], X + 1, j);
+    }
+
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y - 1; j++) {
+            flow2[i][j][0] = column_jface(settings, i, j);
+        }
+        flow2[i][1][0] = column_boundary(areaj[i][1][0], normj[i][1], i, 1);
+        flow2[i][Y][0] = column_boundary(areaj[i][Y][0], normj[i][Y], i, Y + 1);
+    }
+
+    if (MBNo > 0) {
+        seam_fluxes(settings, 2, X, 0, 0);
+    }
+
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            if (wallflagi[i][j][2] == 1) {
+                flow1[i - 1][j][0] = 0.0;
+            } else if (wallflagi[i][j][2] == -1) {
+                flow1[i][j][0] = 0.0;
+            }
+            if (wallflagj[i][j][2] == 1) {
+                flow2[i][j - 1][0] = 0.0;
+            } else if (wallflagj[i][j][2] == -1) {
+                flow2[i][j][0] = 0.0;
+            }
+        }
+    }
+
+    // Dry or inactive columns take no part in the flow.
+    if (surfacemode != 0) {
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                if (columnflag[i][j] == 0) {
+                    close_column(i, j);
+                }
+            }
+        }
+    }
+
+    // A blocked box closes whole columns: the depth-averaged model has no levels.
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        const int i2 = std::min(box.i2, X + 1);
+        const int j2 = std::min(box.j2, Y + 1);
+        for (int i = std::max(box.i1, 2); i <= i2; i++) {
+            for (int j = std::max(box.j1, 2); j <= j2; j++) {
+                close_column(i, j);
+            }
+        }
+    }
+}

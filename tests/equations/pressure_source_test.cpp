@@ -1,0 +1,290 @@
+// Pressure-gradient source: exact for a pressure that varies linearly in space on a grid of
+// parallelepiped cells (the force is then -V grad p), in the standard form, chunked, the
+// multi-block form and the F 46 variants; the depth-weighted variant halves the j term; a call
+// for an equation without pressure force ends the run.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "coupling_state.h"
+#include "equations/equations.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace coupling;
+
+namespace {
+
+// Round-off of forces of some 10 N summed from a dozen terms.
+constexpr double FORCE_ROUNDOFF = 1e-9;
+
+// Gradient of the test pressure, N/m3.
+struct Gradient {
+    double x;
+    double y;
+    double z;
+};
+
+// A pressure that varies linearly in space. On the affine grid the cell centres are an affine
+// function of the indices, so the field is extended exactly into the ghost cells.
+void set_affine_pressure(Gradient g) {
+    const Point origin = cell_centre(2, 2, 2);
+    const Point alongi = cell_centre(3, 2, 2);
+    const Point alongj = cell_centre(2, 3, 2);
+    const Point alongk = cell_centre(2, 2, 3);
+    auto value = [&](const Point& c) { return 5000.0 + g.x * c.x + g.y * c.y + g.z * c.z; };
+    const double p0 = value(origin);
+    const double di = value(alongi) - p0;
+    const double dj = value(alongj) - p0;
+    const double dk = value(alongk) - p0;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                pressure[i][j][k] = p0 + (i - 2) * di + (j - 2) * dj + (k - 2) * dk;
+            }
+        }
+    }
+}
+
+// The grid of parallelepipeds: oblique cross-sections, a sloping bed and even layers.
+Channel affine_channel() {
+    Channel channel = skewed_channel();
+    channel.unevenlayers = false;
+    channel.xnumber = 7;
+    channel.ynumber = 6;
+    channel.znumber = 6;
+    return channel;
+}
+
+void build_affine() {
+    ASSERT_TRUE(build_channel(affine_channel()));
+    multiblock_setup();
+    set_open_state();
+}
+
+// Sources of the three momentum equations after one call each, from a cleared source.
+std::vector<std::vector<double>> sources() {
+    std::vector<std::vector<double>> result;
+    for (int eq = 1; eq <= 3; eq++) {
+        equation = eq;
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                for (int k = 0; k <= znumber + 1; k++) {
+                    source[i][j][k] = 0.0;
+                }
+            }
+        }
+        pressure_source();
+        result.push_back(snapshot(source));
+    }
+    return result;
+}
+
+std::size_t cellindex(int i, int j, int k) {
+    return static_cast<std::size_t>((i * (ynumber + 2) + j) * (znumber + 2) + k);
+}
+
+// Which cells a form treats exactly when the pressure varies with height: all, or those whose
+// horizontal differences are taken between columns at one level (variant 7 also leaves the
+// surface cells along the grid lines).
+enum class Cells { All, LevelInteriorBelowSurface, HeadInterior };
+
+bool checked(Cells cells, int i, int j, int k) {
+    switch (cells) {
+    case Cells::All:
+        return true;
+    case Cells::LevelInteriorBelowSurface:
+        return i > 2 && i < xnumber && j > 2 && j < ynumber && k < znumber;
+    case Cells::HeadInterior:
+        return i > 2; // at i = 2 the forward difference runs along the sloping grid line
+    }
+    return true;
+}
+
+struct FormCase {
+    const char* name;
+    int mode;    // F 46
+    int chunks;  // NumChunks
+    bool blocks; // MBNo > 0 (a joint with no seam cells on this grid)
+    bool walls;  // interior wall flags
+    Cells cells; // cells exact for a pressure that varies with height
+};
+
+} // namespace
+
+class PressureSourceExact : public ::testing::TestWithParam<FormCase> {};
+
+// -V grad p for every cell: u, v and w sources -V dp/dx, -V dp/dy, -V dp/dz. A pressure that
+// varies only horizontally is exact in every cell of every form; one that varies with height
+// too is exact where the form measures along grid lines with the level-face term, or between
+// columns at one level.
+TEST_P(PressureSourceExact, ForLinearPressureOnParallelepipeds) {
+    ProjectDir project;
+    const FormCase form = GetParam();
+    build_affine();
+    pressuresourcemode = form.mode;
+    NumChunks = form.chunks;
+    if (form.blocks) {
+        MBNo = 1;
+        MBfirst[1] = xnumber; // a block side at the outflow, no seam cells in the grid
+    }
+    if (form.walls) {
+        for (int k = 2; k <= znumber; k++) {
+            wallflagj[4][3][k] = 1;
+            wallflagj[5][ynumber - 1][k] = -1;
+            wallflagi[3][4][k] = 1;
+            wallflagi[5][4][k] = -1;
+        }
+        wallflagk[4][4][4] = 1;
+        wallflagk[3][3][znumber - 1] = -1;
+        wallflagj[2][ynumber][3] = 1; // the forward difference of the last cell of a line
+    }
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "varies with height" : "horizontal only");
+        const Gradient g{120.0, -45.0, vertical ? -9810.0 : 0.0};
+        set_affine_pressure(g);
+        const auto s = sources();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const double V = volume[i][j][k];
+                    EXPECT_NEAR(s[2][cellindex(i, j, k)], -V * g.z, FORCE_ROUNDOFF)
+                        << "w " << i << " " << j << " " << k;
+                    if (vertical && !checked(form.cells, i, j, k)) {
+                        continue;
+                    }
+                    EXPECT_NEAR(s[0][cellindex(i, j, k)], -V * g.x, FORCE_ROUNDOFF)
+                        << "u " << i << " " << j << " " << k;
+                    EXPECT_NEAR(s[1][cellindex(i, j, k)], -V * g.y, FORCE_ROUNDOFF)
+                        << "v " << i << " " << j << " " << k;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PressureSourceExact,
+    ::testing::Values(FormCase{"standard", 1, 0, false, true, Cells::All},
+                      FormCase{"chunked", 7, 3, false, true, Cells::All},
+                      FormCase{"multiblock", 1, 0, true, true, Cells::All},
+                      FormCase{"wall2", 2, 0, false, true, Cells::All},
+                      FormCase{"wall6", 6, 0, false, true, Cells::All},
+                      FormCase{"wall11", 11, 0, false, true, Cells::All},
+                      FormCase{"wall20", 20, 0, false, true, Cells::All},
+                      FormCase{"level7", 7, 0, false, false, Cells::LevelInteriorBelowSurface},
+                      FormCase{"head9", 9, 0, false, false, Cells::HeadInterior},
+                      FormCase{"head10", 10, 0, false, false, Cells::HeadInterior}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Still water (F = 0) in the velocity-head variants; the level variants give the standard
+// result on a grid whose layers are level.
+TEST(PressureSourceLevels, LevelLayersGiveTheStandardForm) {
+    ProjectDir project;
+    Channel channel = affine_channel();
+    channel.bedslope = 0.0; // level layers, equal heights
+    ASSERT_TRUE(build_channel(channel));
+    multiblock_setup();
+    set_open_state();
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                pressure[i][j][k] = 300.0 * std::sin(0.9 * i + 0.4 * j) + 9810.0 * (6 - k);
+            }
+        }
+    }
+    pressuresourcemode = 1;
+    const auto standard = sources();
+    for (int mode : {7, 9, 10}) {
+        SCOPED_TRACE(mode);
+        pressuresourcemode = mode;
+        const auto s = sources();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    // u and v drop the level-face term, which is zero on level layers.
+                    for (int eq = 0; eq < 3; eq++) {
+                        EXPECT_NEAR(s[eq][cellindex(i, j, k)], standard[eq][cellindex(i, j, k)],
+                                    1e-8)
+                            << eq << " " << i << " " << j << " " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// F 46 = 8: where the pressure is smooth the depth-weighted j difference spans one spacing,
+// so the j term of u and v enters with half its standard weight; at the ends of the j lines
+// the second-order one-sided differences give the standard value.
+TEST(PressureSourceDepthWeighted, HalvesTheInteriorJTerm) {
+    ProjectDir project;
+    build_affine();
+    const Gradient g{80.0, 60.0, -9810.0};
+    set_affine_pressure(g);
+    pressuresourcemode = 1;
+    const auto standard = sources();
+    pressuresourcemode = 8;
+    const auto weighted = sources();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                for (int eq = 1; eq <= 2; eq++) {
+                    const int n = eq - 1;
+                    const double areaJ =
+                        normj[i][j][n] * areaj[i][j][k] + normj[i][j - 1][n] * areaj[i][j - 1][k];
+                    const double jterm =
+                        -0.25 * areaJ * (pressure[i][j + 1][k] - pressure[i][j - 1][k]);
+                    const bool central = j > 2 && j < ynumber;
+                    const double expected =
+                        standard[n][cellindex(i, j, k)] - (central ? 0.5 * jterm : 0.0);
+                    EXPECT_NEAR(weighted[n][cellindex(i, j, k)], expected, FORCE_ROUNDOFF)
+                        << eq << " " << i << " " << j << " " << k;
+                }
+                EXPECT_NEAR(weighted[2][cellindex(i, j, k)], standard[2][cellindex(i, j, k)],
+                            FORCE_ROUNDOFF);
+            }
+        }
+    }
+}
+
+// The chunked standard form gives the serial source exactly (each cell is computed by the same
+// expression), and with NumChunks > 0 every F 46 value takes the standard form.
+TEST(PressureSourceChunks, EqualTheSerialStandardForm) {
+    ProjectDir project;
+    build_affine();
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                pressure[i][j][k] = 300.0 * std::sin(0.9 * i + 0.4 * j + 1.3 * k);
+            }
+        }
+    }
+    set_channel_walls();
+    pressuresourcemode = 1;
+    const auto serial = sources();
+    for (int chunks : {1, 2, 3, 8}) {
+        for (int mode : {1, 7, 9}) {
+            SCOPED_TRACE(std::to_string(chunks) + " chunks, F 46 " + std::to_string(mode));
+            NumChunks = chunks;
+            pressuresourcemode = mode;
+            EXPECT_EQ(sources(), serial);
+        }
+    }
+}
+
+// Only the momentum equations have a pressure force: any other equation number ends the run
+// with a log line and a failure code.
+TEST(PressureSourceEquation, OtherEquationEndsTheRun) {
+    ProjectDir project;
+    build_affine();
+    equation = 4;
+    EXPECT_EXIT(pressure_source(), ::testing::ExitedWithCode(255), "equation 4");
+}

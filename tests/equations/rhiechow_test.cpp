@@ -1,0 +1,458 @@
+// Face fluxes by Rhie-Chow interpolation: exact for uniform flow, no damping for a smooth
+// pressure, damping of the checkerboard with the right sign, walls, options and variants, the
+// chunked form against the serial one, and the depth-averaged twin.
+#include "common/arrays.h"
+#include "common/chunks.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "coupling_state.h"
+#include "equations/equations.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+using namespace coupling;
+
+namespace {
+
+// Round-off of a flux of about 1000 kg/s summed from a few terms.
+constexpr double FLUX_ROUNDOFF = 1e-9;
+
+struct Velocity {
+    double u;
+    double v;
+    double w;
+};
+
+void set_uniform_velocity(Velocity velocity) {
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                xvel[i][j][k] = velocity.u;
+                yvel[i][j][k] = velocity.v;
+                zvel[i][j][k] = velocity.w;
+            }
+        }
+    }
+}
+
+void set_pressure(const std::function<double(int, int, int)>& value) {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                pressure[i][j][k] = value(i, j, k);
+            }
+        }
+    }
+}
+
+// A smooth, non-uniform flow and pressure, so that every face has its own flux.
+void set_varied_flow() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                xvel[i][j][k] = 1.0 + 0.2 * std::sin(0.7 * i + 0.3 * j + 0.5 * k);
+                yvel[i][j][k] = 0.1 * std::cos(0.4 * i - 0.9 * j + 0.2 * k);
+                zvel[i][j][k] = 0.02 * std::sin(0.3 * i + 0.8 * j - 0.6 * k);
+                pressure[i][j][k] = 100.0 * std::sin(1.3 * i + 0.7 * j) + 50.0 * std::cos(2.1 * k);
+            }
+        }
+    }
+}
+
+struct GridCase {
+    const char* name;
+    Channel (*make)();
+};
+
+Channel straight() {
+    return straight_channel();
+}
+Channel skewed_even() {
+    Channel channel = skewed_channel();
+    channel.unevenlayers = false;
+    return channel;
+}
+Channel skewed_uneven() {
+    return skewed_channel();
+}
+
+void build(const Channel& channel) {
+    ASSERT_TRUE(build_channel(channel));
+    multiblock_setup();
+    set_open_state();
+    set_varied_dcoef(1e-3);
+}
+
+} // namespace
+
+// A uniform velocity carries the mass flux 1000 (u . n) A through every face, whatever the
+// grid, the velocity-correction coefficients or the (uniform) pressure.
+class RhieChowUniformFlow : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(RhieChowUniformFlow, GivesDensityTimesVelocityTimesArea) {
+    ProjectDir project;
+    build(GetParam().make());
+    const Velocity velocity{1.3, -0.4, 0.05};
+    set_uniform_velocity(velocity);
+    set_pressure([](int, int, int) { return 7000.0; });
+    rhiechow();
+    const int X = xnumber, Y = ynumber, Z = znumber;
+    for (int j = 2; j <= Y; j++) {
+        for (int k = 2; k <= Z; k++) {
+            for (int i = 1; i <= X; i++) {
+                const double expected = WATER_DENSITY * areai[i][j][k] *
+                                        (velocity.u * normi[i][j][0] + velocity.v * normi[i][j][1]);
+                EXPECT_NEAR(flow1[i][j][k], expected, FLUX_ROUNDOFF) << i << " " << j << " " << k;
+            }
+        }
+    }
+    for (int i = 2; i <= X; i++) {
+        for (int k = 2; k <= Z; k++) {
+            for (int j = 1; j <= Y; j++) {
+                const double expected = WATER_DENSITY * areaj[i][j][k] *
+                                        (velocity.u * normj[i][j][0] + velocity.v * normj[i][j][1]);
+                EXPECT_NEAR(flow2[i][j][k], expected, FLUX_ROUNDOFF) << i << " " << j << " " << k;
+            }
+        }
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 1; k <= Z; k++) {
+                const double* n = normk[i][j][k];
+                const double expected = WATER_DENSITY * areak[i][j][k] *
+                                        (velocity.u * n[0] + velocity.v * n[1] + velocity.w * n[2]);
+                EXPECT_NEAR(flow3[i][j][k], expected, FLUX_ROUNDOFF) << i << " " << j << " " << k;
+            }
+        }
+    }
+    // On the straight box the i-faces carry 1000 u A exactly.
+    if (std::string(GetParam().name) == "straight") {
+        EXPECT_NEAR(flow1[3][3][3], WATER_DENSITY * velocity.u * areai[3][3][3], FLUX_ROUNDOFF);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, RhieChowUniformFlow,
+                         ::testing::Values(GridCase{"straight", straight},
+                                           GridCase{"skewed", skewed_even},
+                                           GridCase{"stretched", skewed_uneven}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a uniform grid the interpolated cell gradients of a linear pressure equal the jump across
+// every face, one-sided differences at the ends included: the damping term vanishes, in the
+// weighted and in the plain mean (F 113 = 6).
+TEST(RhieChowDamping, LinearPressureOnUniformGridAddsNothing) {
+    ProjectDir project;
+    for (int variant : {0, 6}) {
+        SCOPED_TRACE(variant);
+        build(straight_channel());
+        rhiechowvariant = variant;
+        set_uniform_velocity({0.0, 0.0, 0.0});
+        set_pressure([](int i, int j, int k) {
+            const Point c = cell_centre(std::max(i, 1), std::max(j, 1), std::max(k, 1));
+            return 2000.0 + 35.0 * c.x - 80.0 * c.y - 9810.0 * c.z;
+        });
+        rhiechow();
+        // Each damping term is up to 1000 A^2 d |jump| = 40 kg/s here; the linear field must
+        // leave round-off of those terms only.
+        const double tolerance = 1e-10;
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                for (int k = 1; k <= znumber; k++) {
+                    EXPECT_NEAR(flow1[i][j][k], 0.0, tolerance);
+                    EXPECT_NEAR(flow2[i][j][k], 0.0, tolerance);
+                    EXPECT_NEAR(flow3[i][j][k], 0.0, tolerance);
+                }
+            }
+        }
+    }
+}
+
+// A checkerboard pressure is invisible to the cell gradients (central differences skip the
+// neighbour): the whole damping term acts and drives water from the high to the low pressure,
+// 1000 r A^2 d_f |jump|, with r = |F 21| and d from dcoefr when F 21 is negative.
+struct RhieChowDampingCase {
+    double relaxation;
+    double dscale; // dcoefr / dcoef for negative F 21
+};
+
+class RhieChowCheckerboard : public ::testing::TestWithParam<RhieChowDampingCase> {};
+
+TEST_P(RhieChowCheckerboard, IsDampedDownTheJump) {
+    ProjectDir project;
+    const RhieChowDampingCase damping = GetParam();
+    Channel channel = straight_channel();
+    channel.xnumber = 8;
+    channel.ynumber = 7;
+    channel.znumber = 7;
+    channel.parameters = [damping] {
+        rhiechowrelax = damping.relaxation;
+        relax[1] = 0.5;
+    };
+    build(channel);
+    if (damping.relaxation < 0.0) {
+        ASSERT_NE(dcoefr, nullptr);
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                for (int k = 0; k <= znumber + 1; k++) {
+                    dcoefr[i][j][k] = damping.dscale * dcoef[i][j][k];
+                }
+            }
+        }
+    }
+    set_uniform_velocity({0.0, 0.0, 0.0});
+    const double amplitude = 10.0; // N/m2
+    set_pressure([amplitude](int i, int j, int k) {
+        return ((i + j + k) % 2 == 0 ? 1.0 : -1.0) * amplitude;
+    });
+    rhiechow();
+    const double r = std::fabs(damping.relaxation);
+    auto expected = [&](double area, double halfP, double halfN, double dP, double dN,
+                        double jump) {
+        const double wP = halfN / (halfP + halfN);
+        const double dface = damping.dscale * (wP * dP + (1.0 - wP) * dN) / momrelax;
+        return -WATER_DENSITY * r * area * area * dface * jump;
+    };
+    // Faces whose two cells both have central gradients.
+    for (int i = 3; i <= xnumber - 2; i++) {
+        for (int j = 3; j <= ynumber - 2; j++) {
+            for (int k = 3; k <= znumber - 2; k++) {
+                const double jumpi = pressure[i + 1][j][k] - pressure[i][j][k];
+                EXPECT_NEAR(flow1[i][j][k],
+                            expected(areai[i][j][k], halfdx[i][j][k], halfdx[i + 1][j][k],
+                                     dcoef[i][j][k], dcoef[i + 1][j][k], jumpi),
+                            FLUX_ROUNDOFF);
+                if (r > 0.0) {
+                    EXPECT_LT(flow1[i][j][k] * jumpi, 0.0);
+                    EXPECT_LT(flow2[i][j][k] * (pressure[i][j + 1][k] - pressure[i][j][k]), 0.0);
+                    EXPECT_LT(flow3[i][j][k] * (pressure[i][j][k + 1] - pressure[i][j][k]), 0.0);
+                }
+                EXPECT_NEAR(flow2[i][j][k],
+                            expected(areaj[i][j][k], halfdy[i][j][k], halfdy[i][j + 1][k],
+                                     dcoef[i][j][k], dcoef[i][j + 1][k],
+                                     pressure[i][j + 1][k] - pressure[i][j][k]),
+                            FLUX_ROUNDOFF);
+                EXPECT_NEAR(flow3[i][j][k],
+                            expected(areak[i][j][k], halfdz[i][j][k], halfdz[i][j][k + 1],
+                                     dcoef[i][j][k], dcoef[i][j][k + 1],
+                                     pressure[i][j][k + 1] - pressure[i][j][k]),
+                            FLUX_ROUNDOFF);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Relaxation, RhieChowCheckerboard,
+                         ::testing::Values(RhieChowDampingCase{1.0, 1.0},
+                                           RhieChowDampingCase{0.5, 1.0},
+                                           RhieChowDampingCase{0.0, 1.0},
+                                           RhieChowDampingCase{-1.0, 2.0}));
+
+// A cell with a wall towards lower i takes the one-sided gradient at the face above it, so no
+// pressure from behind the wall enters that face, and the wall face carries no flux.
+TEST(RhieChowWalls, WallFaceIsClosedAndSeesNothingBehindIt) {
+    ProjectDir project;
+    build(straight_channel());
+    set_varied_flow();
+    const int wallcell = 4;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            wallflagi[wallcell][j][k] = 1;
+        }
+    }
+    rhiechow();
+    const double above = flow1[wallcell][3][3];
+    for (int k = 0; k <= znumber + 1; k++) {
+        pressure[wallcell - 1][3][k] += 1e4;
+    }
+    rhiechow();
+    EXPECT_DOUBLE_EQ(flow1[wallcell][3][3], above);
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_EQ(flow1[wallcell - 1][j][k], 0.0);
+        }
+    }
+}
+
+// Options of the whole-grid routine: the closed surface (F 36 = 1), the copy of the end faces
+// (third value of F 174 = 2), and a blocked box (G 13) that reaches the inflow face.
+TEST(RhieChowOptions, SurfaceEndFacesAndBlockedBox) {
+    ProjectDir project;
+    build(straight_channel());
+    set_varied_flow();
+    surfacemode = 1;
+    F174c = 2;
+    OutblockNo = 1;
+    Outblock[1] = OutblockRecord{0, 2, 3, 3, 4, 2, 3};
+    rhiechow();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_EQ(flow3[i][j][znumber], 0.0);
+        }
+    }
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            const bool inbox = j >= 3 && j <= 4 && k <= 3;
+            if (inbox) {
+                EXPECT_EQ(flow1[1][j][k], 0.0);
+                EXPECT_EQ(flow1[2][j][k], 0.0);
+                EXPECT_EQ(flow1[3][j][k], 0.0);
+            } else {
+                EXPECT_NE(flow1[1][j][k], 0.0);
+                EXPECT_EQ(flow1[2][j][k], flow1[3][j][k]);
+            }
+            EXPECT_EQ(flow1[xnumber - 1][j][k], flow1[xnumber - 2][j][k]);
+        }
+    }
+    EXPECT_EQ(flow2[2][2][2], 0.0);
+    EXPECT_EQ(flow3[3][4][1], 0.0);
+}
+
+// F 113 = 1: harmonic face velocities without damping; two velocities of one sign give their
+// harmonic mean, two of opposite sign no flow.
+TEST(RhieChowVariants, HarmonicFaceVelocities) {
+    ProjectDir project;
+    build(straight_channel());
+    rhiechowvariant = 1;
+    set_uniform_velocity({0.0, 0.0, 0.0});
+    set_pressure([](int i, int, int) { return (i % 2) * 500.0; });
+    for (int j = 0; j <= ynumber + 1; j++) {
+        for (int k = 0; k <= znumber + 1; k++) {
+            xvel[3][j][k] = 1.0;
+            xvel[4][j][k] = 3.0;
+            xvel[5][j][k] = -1.0;
+        }
+    }
+    rhiechow();
+    EXPECT_NEAR(flow1[3][3][3], WATER_DENSITY * areai[3][3][3] * 1.5, FLUX_ROUNDOFF);
+    EXPECT_EQ(flow1[4][3][3], 0.0);
+    EXPECT_EQ(flow1[2][3][3], 0.0); // 0 and 1: no flow either
+}
+
+// F 113 = 3: a face column whose bed (level 0) lies above the lowest grid level is scaled by
+// ((bed - level 1) / depth)^5.
+TEST(RhieChowVariants, BedAboveLowestLevelDampsTheColumn) {
+    ProjectDir project;
+    build(straight_channel());
+    set_uniform_velocity({1.0, 0.0, 0.0});
+    set_pressure([](int, int, int) { return 0.0; });
+    rhiechow();
+    const double undamped = flow1[3][3][3];
+    rhiechowvariant = 3;
+    zc[3][2][0] += 0.2;
+    zc[3][3][0] += 0.4;
+    rhiechow();
+    const double ratio = 0.3 / (2.0 * halfdz[3][3][0]);
+    EXPECT_NEAR(flow1[3][3][3], undamped * std::pow(ratio, 5), FLUX_ROUNDOFF);
+    EXPECT_NEAR(flow1[3][5][3], undamped, FLUX_ROUNDOFF); // column of undisturbed bed
+}
+
+// The chunk kernels with the closures after the region give the serial fluxes exactly: every
+// face is computed by the same expression in one chunk. NumChunks 7 exceeds the five interior
+// cross-sections, so the leading chunks are empty.
+struct RhieChowChunkCase {
+    int chunks;
+    int variant;
+};
+
+class RhieChowChunks : public ::testing::TestWithParam<RhieChowChunkCase> {};
+
+TEST_P(RhieChowChunks, EqualSerial) {
+    ProjectDir project;
+    build(skewed_channel());
+    set_varied_flow();
+    set_channel_walls();
+    rhiechowvariant = GetParam().variant;
+    OutblockNo = 1;
+    Outblock[1] = OutblockRecord{0, 4, 4, 3, 3, 3, 4};
+    zc[3][3][0] += 0.1; // a raised bed for the damping variant
+    rhiechow();
+    const auto serial1 = snapshot(flow1);
+    const auto serial2 = snapshot(flow2);
+    const auto serial3 = snapshot(flow3);
+    for (double*** flow : {flow1, flow2, flow3}) {
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                for (int k = 0; k <= znumber + 1; k++) {
+                    flow[i][j][k] = -123.0;
+                }
+            }
+        }
+    }
+    NumChunks = GetParam().chunks;
+    run_chunks([](int istart, int iend) { rhiechowOpenMP(istart, iend); });
+    rhiechow_closure();
+    const auto chunked1 = snapshot(flow1);
+    const auto chunked2 = snapshot(flow2);
+    const auto chunked3 = snapshot(flow3);
+    // Compare the faces that the routines write (the unwritten ghost entries keep -123).
+    int compared = 0;
+    for (std::size_t n = 0; n < serial1.size(); n++) {
+        if (chunked1[n] != -123.0) {
+            EXPECT_EQ(chunked1[n], serial1[n]) << n;
+            compared++;
+        }
+        if (chunked2[n] != -123.0) {
+            EXPECT_EQ(chunked2[n], serial2[n]) << n;
+        }
+        if (chunked3[n] != -123.0) {
+            EXPECT_EQ(chunked3[n], serial3[n]) << n;
+        }
+    }
+    EXPECT_EQ(compared, xnumber * (ynumber - 1) * (znumber - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, RhieChowChunks,
+                         ::testing::Values(RhieChowChunkCase{1, 0}, RhieChowChunkCase{2, 0},
+                                           RhieChowChunkCase{3, 6}, RhieChowChunkCase{7, 0},
+                                           RhieChowChunkCase{2, 1}, RhieChowChunkCase{3, 2},
+                                           RhieChowChunkCase{3, 3}));
+
+// Depth-averaged twin: level 0 of the arrays, wall flags of the bed cell, closed inactive
+// columns when F 36 is set, and blocked boxes that close whole columns.
+TEST(RhieChow2d, UniformFlowAndClosedColumns) {
+    ProjectDir project;
+    build(skewed_even());
+    const Velocity velocity{0.8, 0.3, 0.0};
+    set_uniform_velocity(velocity);
+    set_pressure([](int i, int j, int) { return 50.0 * i - 20.0 * j; });
+    // The linear level-0 pressure on a grid of equal columns adds no damping.
+    rhiechow2d();
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_NEAR(flow1[i][j][0],
+                        WATER_DENSITY * areai[i][j][0] *
+                            (velocity.u * normi[i][j][0] + velocity.v * normi[i][j][1]),
+                        1e-8);
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_NEAR(flow2[i][j][0],
+                        WATER_DENSITY * areaj[i][j][0] *
+                            (velocity.u * normj[i][j][0] + velocity.v * normj[i][j][1]),
+                        1e-8);
+        }
+    }
+    surfacemode = 2;
+    columnflag[3][3] = 0;
+    OutblockNo = 1;
+    Outblock[1] = OutblockRecord{0, 5, 5, 4, 4, 5, 5}; // k-range above the bed cell
+    wallflagj[2][ynumber][2] = -1;
+    rhiechow2d();
+    EXPECT_EQ(flow1[2][3][0], 0.0);
+    EXPECT_EQ(flow1[3][3][0], 0.0);
+    EXPECT_EQ(flow2[3][2][0], 0.0);
+    EXPECT_EQ(flow2[3][3][0], 0.0);
+    EXPECT_EQ(flow1[4][4][0], 0.0);
+    EXPECT_EQ(flow1[5][4][0], 0.0);
+    EXPECT_EQ(flow2[5][3][0], 0.0);
+    EXPECT_EQ(flow2[5][4][0], 0.0);
+    EXPECT_EQ(flow2[2][ynumber][0], 0.0);
+    EXPECT_NE(flow1[3][4][0], 0.0);
+}

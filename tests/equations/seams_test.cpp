@@ -1,0 +1,298 @@
+// The coupling across a block joint: a side channel (second block) leaves the main channel at
+// right angles from its right or left side. Its first cells (the seam cells) meet the side
+// cells of the main channel's cross-sections through the seam faces, and its imposed side flux
+// closes the main channel's last cross-section.
+#include "common/arrays.h"
+#include "common/chunks.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "coupling_state.h"
+#include "equations/equations.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace coupling;
+
+namespace {
+
+// Index of the seam cross-section and the side cell of the main channel that seam cell j meets.
+struct Seam {
+    int s;    // seam cross-section
+    int side; // side cells of the main channel: 2 (right side) or ynumber (left side)
+    int face; // j-face of the main channel's side: 1 or ynumber
+};
+
+Seam seam() {
+    const bool right = Pi1MB[MBfirst[1] + 1][2][1] == 2;
+    return {MBfirst[1] + 1, right ? 2 : ynumber, right ? 1 : ynumber};
+}
+
+void build(int joint) {
+    ASSERT_TRUE(build_channel(branched_channel(joint)));
+    ASSERT_EQ(MBNo, 1);
+    ASSERT_NE(mbsidevalues, nullptr);
+    set_open_state();
+    set_varied_dcoef(2e-3);
+}
+
+void set_velocity(double u, double v, double w) {
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                xvel[i][j][k] = u;
+                yvel[i][j][k] = v;
+                zvel[i][j][k] = w;
+            }
+        }
+    }
+}
+
+void set_varied_state() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                xvel[i][j][k] = 0.5 + 0.2 * std::sin(0.7 * i + 0.3 * j + 0.5 * k);
+                yvel[i][j][k] = -0.3 + 0.1 * std::cos(0.4 * i - 0.9 * j + 0.2 * k);
+                zvel[i][j][k] = 0.02 * std::sin(0.3 * i + 0.8 * j - 0.6 * k);
+                pressure[i][j][k] = 100.0 * std::sin(1.3 * i + 0.7 * j) + 50.0 * std::cos(2.1 * k);
+            }
+        }
+    }
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                f[i][j][k] = 20.0 * std::sin(0.8 * i + 1.7 * j + 0.9 * k) + 5.0 * i;
+            }
+        }
+    }
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            mbsidevalues[1][0][j][k] = 3.0 + j - 0.5 * k;
+        }
+    }
+}
+
+// Continuity defect of every interior cell as the pressure correction sees it, kg/s.
+std::vector<double> defects() {
+    pcorr_coeffe();
+    return snapshot(source);
+}
+
+std::size_t cellindex(int i, int j, int k) {
+    return static_cast<std::size_t>((i * (ynumber + 2) + j) * (znumber + 2) + k);
+}
+
+class CouplingSeams : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+// Water that flows across the main channel into the side channel, uniformly at 0.4 m/s: the
+// seam faces carry it out of the main channel's side cells into the seam cells, which pass it
+// on along the side channel; every cell, the seam cells and the main channel's last
+// cross-section (closed by its imposed side flux of 0) included, is in balance.
+TEST_P(CouplingSeams, UniformFlowIntoTheSideChannelIsBalanced) {
+    ProjectDir project;
+    build(GetParam());
+    const Seam joint = seam();
+    const double towardsbranch = joint.side == 2 ? -0.4 : 0.4; // m/s along y
+    set_velocity(0.0, towardsbranch, 0.0);
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                pressure[i][j][k] = 2500.0;
+            }
+        }
+    }
+    rhiechow();
+    const auto source = defects();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_NEAR(source[cellindex(i, j, k)], 0.0, 1e-9) << i << " " << j << " " << k;
+            }
+        }
+    }
+    int linked = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        const int* link = joint.side == 2 ? Pj1MB[i] : Pj2MB[i];
+        if (link[0] == 0) {
+            continue;
+        }
+        linked++;
+        for (int k = 2; k <= znumber; k++) {
+            const double area = areaj[i][joint.face][k];
+            // 1000 v A out of the main channel: negative towards j = 1, positive towards j = Y.
+            EXPECT_NEAR(flow2[i][joint.face][k], WATER_DENSITY * towardsbranch * area, 1e-9);
+            // ... and on along the side channel from the seam cell.
+            EXPECT_NEAR(flow1[link[0]][link[1]][k], WATER_DENSITY * 0.4 * area, 1e-9);
+        }
+    }
+    EXPECT_EQ(linked, ynumber - 1);
+}
+
+// A raised pressure in one seam cell drives water out of it: across the seam face into the
+// main channel and along the side channel. The coefficient of the seam face couples the seam
+// cell and the side cell symmetrically.
+TEST_P(CouplingSeams, RaisedPressureInASeamCellDrivesWaterOutOfIt) {
+    ProjectDir project;
+    build(GetParam());
+    const Seam joint = seam();
+    set_velocity(0.0, 0.0, 0.0);
+    const int jj = 3;
+    const int i = Pi1MB[joint.s][jj][0];
+    ASSERT_NE(i, 0);
+    const int k = 3;
+    rhiechow();
+    const double seamface = flow2[i][joint.face][k];
+    const double along = flow1[joint.s][jj][k];
+    pressure[joint.s][jj][k] += 100.0;
+    rhiechow();
+    const double outward = joint.side == 2 ? 1.0 : -1.0; // positive flow2 runs towards j = Y
+    EXPECT_GT(outward * (flow2[i][joint.face][k] - seamface), 0.0);
+    EXPECT_GT(flow1[joint.s][jj][k] - along, 0.0);
+    pcorr_coeffe();
+    const double coupling = joint.side == 2 ? as[i][2][k] : an[i][ynumber][k];
+    EXPECT_GT(coupling, 0.0);
+    EXPECT_EQ(ae[joint.s][jj][k], coupling);
+    const double hS = halfdx[joint.s][jj][k];
+    const double hP = halfdy[i][joint.side][k];
+    const double area = areaj[i][joint.face][k];
+    EXPECT_NEAR(coupling,
+                WATER_DENSITY * area * area *
+                    (dcoef[i][joint.side][k] * hS + dcoef[joint.s][jj][k] * hP) / (hS + hP),
+                1e-12);
+    // The main channel's last cross-section does not couple across its imposed side.
+    EXPECT_EQ(aw[MBfirst[1]][jj][k], 0.0);
+}
+
+// With any p', the corrected fluxes of every cell but those of the main channel's last
+// cross-section satisfy the pressure-correction equation, seam faces included:
+// b_new = b - (sum a_nb p'_P - sum a_nb p'_nb). (The last cross-section has no coupling across
+// its imposed side, which the next face-flux computation restores.)
+TEST_P(CouplingSeams, CorrectedFluxesSatisfyThePressureCorrectionEquation) {
+    ProjectDir project;
+    build(GetParam());
+    set_varied_state();
+    rhiechow();
+    const auto before = defects();
+    const auto east = snapshot(ae), west = snapshot(aw), south = snapshot(as), north = snapshot(an),
+               bottom = snapshot(ab), top = snapshot(at);
+    fluxcorrect();
+    const auto after = defects();
+    const Seam joint = seam();
+    for (int i = 2; i <= xnumber; i++) {
+        if (i == MBfirst[1]) {
+            continue;
+        }
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const std::size_t n = cellindex(i, j, k);
+                double lower = f[i - 1][j][k];
+                if (i == joint.s) {
+                    lower = f[Pi1MB[i][j][0]][joint.side][k]; // the side cell across the seam
+                }
+                double southq = f[i][j - 1][k];
+                double northq = f[i][j + 1][k];
+                if (j == 2 && Pj1MB[i][0] != 0) {
+                    southq = f[Pj1MB[i][0]][Pj1MB[i][1]][k];
+                }
+                if (j == ynumber && Pj2MB[i][0] != 0) {
+                    northq = f[Pj2MB[i][0]][Pj2MB[i][1]][k];
+                }
+                const double operatorvalue =
+                    (east[n] + west[n] + south[n] + north[n] + bottom[n] + top[n]) * f[i][j][k] -
+                    (east[n] * lower + west[n] * f[i + 1][j][k] + south[n] * southq +
+                     north[n] * northq + bottom[n] * f[i][j][k - 1] + top[n] * f[i][j][k + 1]);
+                EXPECT_NEAR(after[n], before[n] - operatorvalue, 1e-9) << i << " " << j << " " << k;
+            }
+        }
+    }
+}
+
+// The chunk kernels give the serial results on the branched grid: seam faces, seam
+// coefficients and seam defects are written by the chunk that owns them, wherever the linked
+// cross-section lies.
+TEST_P(CouplingSeams, ChunksEqualSerial) {
+    ProjectDir project;
+    for (int chunks : {1, 2, 3, 5, 14}) {
+        SCOPED_TRACE(chunks);
+        build(GetParam());
+        set_varied_state();
+        rhiechow();
+        const auto flux1 = snapshot(flow1), flux2 = snapshot(flow2), flux3 = snapshot(flow3);
+        pcorr_coeffe();
+        double*** coefficients[] = {ae, aw, as, an, ab, at, source};
+        std::vector<std::vector<double>> serial;
+        for (double*** a : coefficients) {
+            serial.push_back(snapshot(a));
+        }
+        fluxcorrect();
+        double*** corrected[] = {flow1, flow2, flow3, xvel, yvel, zvel, pressure};
+        std::vector<std::vector<double>> serialcorrected;
+        for (double*** a : corrected) {
+            serialcorrected.push_back(snapshot(a));
+        }
+
+        build(GetParam());
+        set_varied_state();
+        NumChunks = chunks;
+        run_chunks([](int istart, int iend) { rhiechowOpenMP(istart, iend); });
+        rhiechow_closure();
+        EXPECT_EQ(snapshot(flow1), flux1);
+        EXPECT_EQ(snapshot(flow2), flux2);
+        EXPECT_EQ(snapshot(flow3), flux3);
+        run_chunks([](int istart, int iend) { pcorr_coeffeOpenMP(istart, iend); });
+        for (std::size_t n = 0; n < serial.size(); n++) {
+            EXPECT_EQ(snapshot(coefficients[n]), serial[n]) << "coefficient " << n;
+        }
+        run_chunks([](int istart, int iend) { fluxcorrectOpenMP(istart, iend); });
+        fluxcorrect_closure();
+        for (std::size_t n = 0; n < serialcorrected.size(); n++) {
+            EXPECT_EQ(snapshot(corrected[n]), serialcorrected[n]) << "corrected " << n;
+        }
+    }
+}
+
+// The multi-block pressure-gradient source: the main channel's last cross-section takes the
+// backward difference along i (nothing lies beyond its imposed side), and a seam cell takes the
+// side cell it meets as its neighbour i-1.
+TEST_P(CouplingSeams, PressureSourceUsesTheLinkedCells) {
+    ProjectDir project;
+    build(GetParam());
+    set_varied_state();
+    const Seam joint = seam();
+    const int jj = 3;
+    const int k = 3;
+    const int linked = Pi1MB[joint.s][jj][0];
+    auto momentumsource = [&](int eq, int i, int j) {
+        equation = eq;
+        source[i][j][k] = 0.0;
+        pressure_source();
+        return source[i][j][k];
+    };
+    const int last = MBfirst[1];
+    const double before = momentumsource(1, last, jj);
+    pressure[last + 1][jj][k] += 1000.0; // the first seam cell along i: not a neighbour of last
+    EXPECT_EQ(momentumsource(1, last, jj), before);
+    pressure[last - 1][jj][k] += 1000.0;
+    EXPECT_NEAR(momentumsource(1, last, jj) - before,
+                normi[last][jj][0] * areai[last][jj][k] * 1000.0, 1e-9);
+
+    // The side channel runs along y: its i-faces push the v component.
+    const double seamsource = momentumsource(2, joint.s, jj);
+    pressure[linked][joint.side][k] += 1000.0;
+    EXPECT_NE(normi[joint.s][jj][1], 0.0);
+    EXPECT_NEAR(momentumsource(2, joint.s, jj) - seamsource,
+                normi[joint.s][jj][1] * areai[joint.s][jj][k] * 0.5 * 1000.0, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, CouplingSeams, ::testing::Values(2, -2),
+                         [](const auto& info) { return info.param > 0 ? "right" : "left"; });
