@@ -361,6 +361,7 @@ double bedconcpar2 = 0.01;
 int fluxinit = 0;
 double slideangleset = 0.0;
 int printflag = 0;
+int initarraysflag = 0;
 int ntimei = 0;
 int ntimeo = 0;
 int timeisteps = 0;
@@ -733,6 +734,7 @@ void control_defaults() {
     fluxinit = 0;
     slideangleset = 0.0;
     printflag = 0;
+    initarraysflag = 0;
     ntimei = 0;
     ntimeo = 0;
     timeisteps = 0;

@@ -557,6 +557,7 @@ extern double bedconcpar2;
 extern int fluxinit;        // 1 once the face fluxes have been initialised
 extern double slideangleset;
 extern int printflag;
+extern int initarraysflag;  // 1 asks the flow computation to allocate arrays that new settings need
 extern int ntimei;          // rows of the time series of timei
 extern int ntimeo;          // monitoring sets of timei
 extern int timeisteps;        // 1: the time loops take their time step from timeistep

@@ -40,3 +40,8 @@ std::string get_statustext();
 std::string get_steptext();
 std::string get_valuetext();
 std::string get_errortext();
+
+// Counters of the three-dimensional flow computation kept for the life of the process.
+extern long itertotal; // outer iterations ever started; the results interval counts them
+extern long extraiter; // periodic-inflow iterations granted after convergence (F 174 < 0)
+extern int F143count;  // surface-pressure averagings since the last free-surface update

@@ -52,6 +52,8 @@ void pressure_source();
 // The F 46 forms of the pressure-gradient source (serial runs without block links); a branch
 // of pressure_source, which tests the equation number before it dispatches here.
 void pressure_source_variant();
+// Porous resistance of the current equation (F 7 P).
+void porosity_resistance();
 
 // ---- Residual and linear solvers ----
 // All work in place on f of the current equation with the shared coefficient set.

@@ -1,5 +1,5 @@
-// Three-dimensional water flow: the flow iteration, boundary set-up, outflow correction and
-// the initial flow field.
+// Three-dimensional water flow: the flow iteration, boundary set-up, outflow correction, the
+// initial flow field and the free-surface updates.
 #pragma once
 
 void WaterSolve();
@@ -31,3 +31,54 @@ void initial_flowfield();
 void initial_tunnel();
 // Bed changes of an earlier run from loggfil.pre, applied to the bed levels and the columns.
 void readloggfil();
+
+// ---- Free-surface updates (they move grid levels and rebuild what depends on them) ----
+void freesurface();  // from the pressure field; sets GridChanged
+void waterlevel3d(); // by cell continuity (F 36 = 1)
+
+// ---- Cell loops of the equation blocks over the cross-sections istart..iend ----
+// Centre coefficient and implicit under-relaxation of the velocity equation named by
+// `equation`: wap = (wap + sum of the neighbour coefficients) / momrelax, and
+// (1 - momrelax) wap phi added to source; 7-point and 13-point forms.
+void MomentumRelax7OpenMP(int istart, int iend);
+void MomentumRelax13OpenMP(int istart, int iend);
+// Centre coefficient of the pressure correction: the sum of the six neighbour coefficients.
+void PcorrApOpenMP(int istart, int iend);
+
+// ---- Routines of other subsystems that the flow iteration calls ----
+// The flow iteration calls them through this table so that a test can put a recorder in the
+// place of any of them; every entry points at the routine of the same name.
+struct FlowRoutines {
+    void (*sinit)();
+    void (*sbound)();
+    void (*metric)();
+    void (*multiblock_setup)();
+    int (*initial_arrays)();
+    void (*diffusivity)();
+    void (*coeffe_powerlaw)();
+    void (*coeffe_sou)();
+    void (*coeffe_scheme2)();
+    void (*coeffe_quick)();
+    void (*crossdiff)();
+    void (*wall_laws)();
+    void (*wall_laws2)(int istart, int iend);
+    void (*wall_mdist)();
+    void (*wall_laws_dll)();
+    void (*pressure_source)();
+    void (*porosity_resistance)();
+    void (*vegetation)();
+    void (*Residual)();
+    void (*BlockCorrection)();
+    void (*BlockCorrectionOpenMP)();
+    void (*WaterGaussSeidel)();
+    void (*WaterGaussSOU)();
+    void (*WaterTDMA)();
+    void (*rhiechow)();
+    void (*pcorr_coeffe)();
+    void (*fluxcorrect)();
+    void (*writeres)();
+    void (*writexcyc)();
+    void (*freesurface)();
+    void (*waterlevel3d)();
+};
+extern FlowRoutines flowroutines;

@@ -1,10 +1,539 @@
+// WaterSolve: the iteration of the three-dimensional flow computation.
+//
+// The Reynolds-averaged equations are solved by a SIMPLE-type pressure correction (Patankar
+// and Spalding 1972) on the structured grid. Every outer iteration runs InnerIter inner
+// iterations; one inner iteration solves the three momentum equations, the pressure
+// correction with Rhie-Chow face fluxes (Rhie and Chow 1983), the k and epsilon (or omega)
+// equations and, in transient runs, the temperature. This file is the frame around those
+// equation blocks: the set-up on entry, the heads of the outer and inner iterations, the
+// residual bookkeeping and its log lines, the results intervals, the convergence, divergence
+// and continuity tests, the free-surface calls, the bed shear stress and every way the
+// computation ends.
+//
+// A steady run ends when the largest normalised residual falls below F 211 ("Solution
+// converged", results written). Any residual or continuity defect that is not a finite number,
+// or a residual above 1e10, is divergence: the run ends with abortflag set and no results. A
+// continuity defect above 1e-6 of the inflow ends it the same way. Otherwise the run ends after
+// the outer iteration K 1 (results written in a stand-alone run). Every return clears
+// WaterBusy, and only after the results are on disk, so that no second flow computation can
+// start on arrays that are being written.
 #include "flow3d/flow3d.h"
 
-#include "common/calllog.h"
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
+#include "flow3d/iteration.h"
+#include "results/results.h"
 
-// The three-dimensional flow computation (stand-in). Clears WaterBusy whenever it returns.
+#include <omp.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+double*** pcorrection = nullptr;
+ContinuityDefect continuity{0.0, 0.0, 1, 1, 1};
+int inneriteration = 1;
+
+namespace {
+
+// A time step above this makes the run transient, s.
+constexpr double TRANSIENT_STEP = 1.0e-8;
+// Relative continuity defect (p' source sum over the inflow) that stops the computation.
+constexpr double CONTINUITY_LIMIT = 1.0e-6;
+// Number of timing slots of the report; slot 0 is the start of the run.
+constexpr int WALLTIME_SLOTS = 34;
+// Poll interval of the pause.
+constexpr auto PAUSE_POLL = std::chrono::milliseconds(20);
+
+double walltime[WALLTIME_SLOTS];
+
+// An integer counter meets an interval when the remainder of the division is below 0.001 (the
+// test is made in floating point); an interval of 0 never triggers.
+bool is_multiple(long count, long interval) {
+    if (interval == 0) {
+        return false;
+    }
+    return std::fabs(std::fmod(static_cast<double>(count), static_cast<double>(interval))) <
+           0.001;
+}
+
+bool second_order_scheme() {
+    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
+        if (scheme[eq] == 1 || scheme[eq] == 3) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool transient_run() { return timestep >= TRANSIENT_STEP; }
+
+// Plan lengths of the grid-line segments, read by the slope limit of the water-level update.
+void fill_gridlengths() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            gridlengthi[i][j] = std::hypot(xc[i][j] - xc[i - 1][j], yc[i][j] - yc[i - 1][j]);
+        }
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            gridlengthj[i][j] = std::hypot(xc[i][j] - xc[i][j - 1], yc[i][j] - yc[i][j - 1]);
+        }
+    }
+}
+
+// The printed outer iterations: the first ten, every tenth below 100, every F 53-th and the
+// last; every one with the run letter D.
+void set_printflag() {
+    const long iter = IterCount;
+    const bool printed = debugmode == 'D' || iter < 10 || iter == MaxIter ||
+                         (iter < 100 && is_multiple(iter, 10)) || is_multiple(iter, outinterval1);
+    printflag = printed ? 0 : 1;
+}
+
+// The free-surface update by cell continuity leaves pressures of round-off size in the field.
+void clear_tiny_pressures() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (std::fabs(pressure[i][j][k]) < 1.0e-20) {
+                    pressure[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
+// After a free-surface update moved the grid: metric, block links, boundaries and face
+// fluxes of the new levels; the grid lines are vertical again.
+void rebuild_after_grid_change() {
+    GridChanged = 0;
+    flowroutines.metric();
+    flowroutines.multiblock_setup();
+    flowroutines.sinit();
+    flowroutines.sbound();
+    flowroutines.rhiechow();
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                xc3d[i][j][k] = xc[i][j];
+                yc3d[i][j][k] = yc[i][j];
+            }
+        }
+    }
+}
+
+// Discharge through the inflow face (the face on grid line 1), m3/s.
+double inflow_discharge() {
+    double q = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            q += (xvel[1][j][k] * normi[1][j][0] + yvel[1][j][k] * normi[1][j][1]) *
+                 areai[1][j][k];
+        }
+    }
+    return q;
+}
+
+// Periodic inflow: the outflow profile becomes the inflow profile, scaled to the inflow
+// discharge it replaces.
+void periodic_inflow() {
+    const double before = inflow_discharge();
+    const int last = xnumber + 1;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            xvel[1][j][k] = xvel[last][j][k];
+            zvel[1][j][k] = zvel[last][j][k];
+            kinen[1][j][k] = kinen[last][j][k];
+            epsilon[1][j][k] = epsilon[last][j][k];
+            if (ynumber >= 5) {
+                yvel[1][j][k] = yvel[last][j][k];
+            }
+        }
+    }
+    const double after = inflow_discharge();
+    if (after == 0.0) {
+        return; // no flow leaves the grid: nothing to scale
+    }
+    const double scale = before / after;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            xvel[1][j][k] *= scale;
+        }
+    }
+}
+
+// Bed shear stress (N/m2) from k of the bed cell, rho sqrt(c_mu) k in local equilibrium, or
+// from the bed velocity by the rough log law for the models without k.
+void update_bedshear() {
+    const int model = TurbulenceModel;
+    const bool fromkinen = (model < 2 || model > 14) && sedroutine == 0;
+    if (fromkinen && F196switch < 0) {
+        return;
+    }
+    if (!fromkinen && model != 3 && model != 7) {
+        return;
+    }
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (fromkinen) {
+                double k = kinen[i][j][2];
+                if (F196switch > 0) {
+                    const int top = std::min(F196switch + 2, znumber);
+                    for (int level = 3; level <= top; level++) {
+                        k = std::max(k, kinen[i][j][level]);
+                    }
+                }
+                bedshear[i][j] = rhosqrtcmu * k;
+            } else {
+                // rho kappa^2 U^2 / ln^2(30 y / ks) with kappa 0.4: 160 = 1000 * 0.4^2.
+                const double u = xvel[i][j][2];
+                const double v = yvel[i][j][2];
+                const double L =
+                    std::log(std::max(1.1, 30.0 * halfdz[i][j][2] / (roughness[i][j] + 1.0e-7)));
+                bedshear[i][j] = 160.0 * (u * u + v * v) / (L * L);
+            }
+        }
+    }
+}
+
+// Running mean of the top-cell pressure since the last free-surface update, kept in the row
+// above the surface.
+void average_surface_pressure() {
+    F143count++;
+    const double weight = 1.0 / F143count;
+    const int top = znumber;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            pressure[i][j][top + 1] =
+                weight * pressure[i][j][top] + (1.0 - weight) * pressure[i][j][top + 1];
+        }
+    }
+}
+
+void log_timing() {
+    std::string lines;
+    char line[80];
+    for (int n = 1; n < WALLTIME_SLOTS; n++) {
+        std::snprintf(line, sizeof line, "OpenMP %d = %.16g\n", n, walltime[n] - walltime[0]);
+        lines += line;
+    }
+    boogie_printf("%s", lines.c_str());
+}
+
+void log_continuity_error() {
+    double inflow = 0.0;
+    double outflow = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            inflow += flow1[1][j][k];
+            outflow += flow1[xnumber][j][k];
+        }
+    }
+    double surface = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            surface += flow3[i][j][znumber];
+        }
+    }
+    boogie_printf("Error in continuity-ssimple\n");
+    boogie_printf("Fluxes: %lf %lf %lf\n", inflow, outflow, surface);
+}
+
+// Results at the intervals of F 53 (counted over all outer iterations ever started) or P 10.
+void periodic_results() {
+    if (resultnumbering == 0) {
+        if (is_multiple(itertotal, resultinterval)) {
+            BusyWrite busy; // one bracket around the flow field and the surface grid
+            flowroutines.writeres();
+            if (surfacemode > 0) {
+                flowroutines.writexcyc();
+            }
+        }
+    } else if (is_multiple(IterCount, resultnumbering)) {
+        flowroutines.writeres();
+    }
+}
+
+enum class InnerEnd {
+    next,  // go on with the next inner iteration
+    early, // transient run: the inner iterations of this time step have converged
+    stop   // WaterSolve returns
+};
+
+// The largest residual of an inner iteration and its equation.
+struct Largest {
+    double value;
+    int equation;
+    bool nonfinite; // a residual is not a finite number
+};
+
+Largest largest_residual(int lastequation) {
+    Largest largest{0.0, lastequation, false};
+    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
+        if (!std::isfinite(residual[eq])) {
+            largest.nonfinite = true;
+        } else if (residual[eq] > largest.value) {
+            largest.value = residual[eq];
+            largest.equation = eq;
+        }
+    }
+    return largest;
+}
+
+// End of an inner iteration: log lines, results, status texts, the convergence, divergence
+// and continuity tests, the surface-pressure mean, the periodic free-surface update and the
+// bed shear stress.
+InnerEnd end_of_inner_iteration(int n, Largest& largest) {
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    largest = largest_residual(largest.equation);
+    const double resmax = largest.value;
+    const bool diverged = largest.nonfinite || resmax > DIVERGENCE_RESIDUAL ||
+                          !std::isfinite(continuity.sum) || !std::isfinite(continuity.largest);
+
+    if (n == InnerIter && printflag == 0) {
+        boogie_printf("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", IterCount.load(),
+                      residual[1], residual[2], residual[3], residual[4], residual[5],
+                      residual[6]);
+        const int ci = continuity.i;
+        const int cj = continuity.j;
+        const int ck = continuity.k;
+        boogie_printf("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d,%d,%d): %8.2e %8.2e %8.2e\n",
+                      continuity.sum, continuity.largest, ci, cj, ck, xvel[ci][cj][ck],
+                      yvel[ci][cj][ck], zvel[ci][cj][ck]);
+        if (tempswitch == 1) {
+            boogie_printf("Temp. residual: %lf\n", residual[7]);
+        }
+        if (debugmode == 'P' || (debugmode == 'D' && NumChunks > 0)) {
+            log_timing();
+        }
+    }
+
+    if (!diverged && (n == InnerIter || resmax < innercriterion)) {
+        periodic_results();
+    }
+
+    set_valuetext("zvel[2][2][2]: %8.2e", zvel[2][2][2]);
+    set_statustext("%ld ResMax: %8.2e for eq: %d", IterCount.load(), resmax, largest.equation);
+
+    if (!diverged && timestep < TRANSIENT_STEP && resmax < convcriterion) {
+        if (F174a < 0 && extraiter < -F174a) {
+            extraiter++;
+            periodic_inflow();
+        } else {
+            boogie_printf("Solution converged\n");
+            set_statustext("Solution converged  ");
+            flowroutines.writeres();
+            WaterBusy = 0;
+            return InnerEnd::stop;
+        }
+    }
+
+    if (diverged) {
+        boogie_printf("Solution diverged\n");
+        set_statustext("Solution diverged  ");
+        abortflag = 1;
+        WaterBusy = 0;
+        return InnerEnd::stop;
+    }
+
+    if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT &&
+        surfacemode == 0 && F174d == 0) {
+        log_continuity_error();
+        set_statustext("Error in continuity  ");
+        WaterBusy = 0;
+        abortflag = 1;
+        return InnerEnd::stop;
+    }
+
+    if (F143switch > 0) {
+        average_surface_pressure();
+    }
+    if (is_multiple(IterCount, surfaceinterval) && IterCount > 0 && resmax < surfaceres &&
+        surfacemode == 0 && koordinaformat == 1) {
+        flowroutines.freesurface();
+    }
+    update_bedshear();
+
+    if (timestep > TRANSIENT_STEP && resmax < innercriterion) {
+        return InnerEnd::early;
+    }
+    return InnerEnd::next;
+}
+
+} // namespace
+
+void stamp_walltime(int n) {
+    if (printflag == 0) {
+        walltime[n] = omp_get_wtime();
+    }
+}
+
+// The computation holds here while PauseFlag is 3 and goes on as soon as another thread sets
+// it to any other value. It sleeps between polls so that a paused run costs no processor time.
+void pause_while_flagged() {
+    while (PauseFlag.load() == 3) {
+        set_statustext("PauseFlag = 3");
+        std::this_thread::sleep_for(PAUSE_POLL);
+    }
+}
+
+// G 14: the coefficients of single cells of one equation. A neighbour that would lie beyond
+// the arrays (second neighbours of a cell at the far ghost layer) is left out.
+void debug_dump(int eq) {
+    const int fieldlast[3] = {xnumber + 2, ynumber + 2, znumber + 2}; // f: node arrays
+    for (int n = 1; n <= DebugpointNo; n++) {
+        const DebugpointRecord& point = Debugpoint[n];
+        if (point.equation != eq) {
+            continue;
+        }
+        const int i = point.i;
+        const int j = point.j;
+        const int k = point.k;
+        if (i < 2 || i > xnumber + 1 || j < 2 || j > ynumber + 1 || k < 2 || k > znumber + 1) {
+            continue;
+        }
+        std::string dump;
+        char line[160];
+        auto add = [&dump, &line](const char* format, auto... values) {
+            std::snprintf(line, sizeof line, format, values...);
+            dump += line;
+        };
+        add("Debug dump for (%d,%d,%d,%d)\n", i, j, k, eq);
+        add("f, ap, source = %e %e %e\n", f[i][j][k], wap[i][j][k], source[i][j][k]);
+        add("fe, ae, flowe = %e %e %e\n", f[i - 1][j][k], ae[i][j][k], flow1[i - 1][j][k]);
+        add("fw, aw, floww = %e %e %e\n", f[i + 1][j][k], aw[i][j][k], flow1[i][j][k]);
+        add("fs, as, flows = %e %e %e\n", f[i][j - 1][k], as[i][j][k], flow2[i][j - 1][k]);
+        add("fn, an, flown = %e %e %e\n", f[i][j + 1][k], an[i][j][k], flow2[i][j][k]);
+        add("fb, ab, flowb = %e %e %e\n", f[i][j][k - 1], ab[i][j][k], flow3[i][j][k - 1]);
+        add("ft, at, flowt = %e %e %e\n", f[i][j][k + 1], at[i][j][k], flow3[i][j][k]);
+        if (scheme[eq] == 1 && aee != nullptr) {
+            add("fee,aee = %e %e\n", f[i - 2][j][k], aee[i][j][k]);
+            if (i + 2 <= fieldlast[0]) {
+                add("fww, aww = %e %e\n", f[i + 2][j][k], aww[i][j][k]);
+            }
+            add("fss, ass = %e %e\n", f[i][j - 2][k], ass[i][j][k]);
+            if (j + 2 <= fieldlast[1]) {
+                add("fnn, ann = %e %e\n", f[i][j + 2][k], ann[i][j][k]);
+            }
+            add("fbb, abb = %e %e\n", f[i][j][k - 2], abb[i][j][k]);
+            if (k + 2 <= fieldlast[2]) {
+                add("ftt, att = %e %e\n", f[i][j][k + 2], att[i][j][k]);
+            }
+        }
+        if (!boogie_printf("%s", dump.c_str())) {
+            boogie_open_failure(-3);
+        }
+    }
+}
+
 void WaterSolve() {
-    calllog_record("WaterSolve");
-    WaterBusy = 0;
+    if (debugmode == 'Q') {
+        if (!boogie_printf(
+                "Error: The F 1 Q data set in the control file is only used when generating\n"
+                "the grid. It is not used when running the program\n\n")) {
+            boogie_open_failure(-3);
+        }
+        noruk_exit(-5);
+    }
+    pcorrection = f;
+
+    flowroutines.sinit();
+    if (fluxinit == 0) {
+        flowroutines.sbound();
+        flowroutines.rhiechow();
+    }
+    fluxinit = 1;
+
+    bool secondorder = second_order_scheme();
+    bool transient = transient_run();
+    initarraysflag = 0;
+    if (surfacemode == 1 && surfacelevelF57 > 0.0) {
+        fill_gridlengths();
+    }
+    timeo_create();
+    const long iterstart = SedMethod > 0 ? IterCount.load() : 1;
+    if (SedMethod == 0) {
+        if (timestep > TRANSIENT_STEP) {
+            simtime = 0.0;
+        }
+        walltime[0] = omp_get_wtime();
+    }
+    Largest largest{0.0, EQ_U, false};
+    continuity.i = continuity.j = continuity.k = 1;
+    IterCount = iterstart;
+
+    for (;;) {
+        if (IterCount > MaxIter) {
+            if (SedMethod == 0) {
+                flowroutines.writeres();
+            }
+            WaterBusy = 0;
+            return;
+        }
+        itertotal++;
+        if (SedMethod == 0) {
+            set_printflag();
+        }
+        if (surfacemode == 1) {
+            clear_tiny_pressures();
+        }
+        timelevel_shift(iterstart);
+        timeo_line();
+
+        for (int n = 1; n <= InnerIter; n++) {
+            inneriteration = n;
+            set_steptext(" MB-Flow             ");
+            if (GridChanged == 1) {
+                rebuild_after_grid_change();
+            }
+            if (initarraysflag == 1) {
+                initarraysflag = 0;
+                const bool turnedon = (second_order_scheme() && !secondorder) ||
+                                      (transient_run() && !transient);
+                secondorder = secondorder || second_order_scheme();
+                transient = transient || transient_run();
+                if (turnedon) {
+                    flowroutines.initial_arrays();
+                }
+            }
+            if (!(IterCount == 1 && n == 1)) {
+                flowroutines.sbound();
+            }
+
+            if (!momentum_equations()) {
+                return;
+            }
+            kepsilon_first();
+            pressure_correction();
+            kepsilon_equations();
+            temperature_equation();
+            f = pcorrection;
+
+            const InnerEnd end = end_of_inner_iteration(n, largest);
+            if (end == InnerEnd::stop) {
+                return;
+            }
+            if (end == InnerEnd::early) {
+                break;
+            }
+        }
+
+        if (surfacemode == 1) {
+            force_report();
+            flowroutines.waterlevel3d();
+        } else if ((surfacemode == 2 || surfacemode == 3) && largest.value < 10000.0 &&
+                   koordinaformat == 1) {
+            flowroutines.freesurface();
+        }
+        IterCount++;
+    }
 }

@@ -6,18 +6,8 @@
 
 #include <cmath>
 
-// Stand-ins for the wall laws and the vegetation sources. The wall
-// laws keep their one contract with the assembly: rho sqrt(c_mu) of water.
-void wall_laws() {
-    calllog_record("wall_laws");
-    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
-}
-
-void wall_lawsOpenMP(int istart, int iend) {
-    calllog_record("wall_lawsOpenMP");
-    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
-}
-
+// Stand-ins for the second wall-law routine and the vegetation sources. The wall law keeps its
+// one contract with the assembly: rho sqrt(c_mu) of water.
 void wall_laws2(int istart, int iend) {
     calllog_record("wall_laws2");
     rhosqrtcmu = rho * std::sqrt(cmu);

@@ -12,9 +12,34 @@
 //   and sets porosityread = 1; with the flag set it reads nothing.
 #pragma once
 
+// ---- Standard wall laws ----
+// The wall terms of the equation named by `equation` (u, v, w, k, epsilon) in the wall cells
+// of cross-sections istart..iend, by the wall-law mode F 15 and the turbulence model F 24;
+// wall_laws over the whole grid. Both store rhosqrtcmu = rho sqrt(c_mu).
 void wall_laws();
 void wall_lawsOpenMP(int istart, int iend);
-void wall_laws2(int istart, int iend);
+
+// Parts of the standard wall laws that wall_lawsOpenMP hands over to, each for the wall cells
+// of cross-sections istart..iend after the clearing:
+void wall_clear_selective(int istart, int iend);  // mode 4, k and epsilon: selective clearing
+void wall_laws_rough(int istart, int iend);       // modes 2, 3, 4, 11: variants of the rough law
+void wall_laws_smooth(int istart, int iend);      // modes 5 to 10, and k of model 15
+void wall_laws_omega(int istart, int iend);       // epsilon/omega of models 15, 16, modes 5 to 10
+void wall_laws_oneequation(int istart, int iend); // one-equation model 14
+void wall_freesurface(int istart, int iend);      // F 185: dissipation of the top cells
+
+// ---- Other wall-law routines ----
+void wall_laws2(int istart, int iend); // the second wall-law routine (F 228)
+void wall_mdist();                     // by the nearest wall distance (F 15 = 1)
+void wall_laws_dll();                  // through the wall-law plug-in (F 120)
+
+// ---- Explicit algebraic Reynolds-stress models (F 220) ----
+void earsm(int istart, int iend);
+void earsm3d(int istart, int iend);
+
+// ---- Turbulence model sources ----
 void turb3d();
 void turb3dOpenMP(int istart, int iend);
+
+// ---- Vegetation ----
 void vegetation();

@@ -1,0 +1,61 @@
+// Steps of the flow iteration (WaterSolve) shared between its frame and its equation blocks:
+// the momentum equations, the pressure correction, the turbulence and temperature equations,
+// the optional source terms, the monitoring files, and the frame's services to the blocks
+// (timing stamps, pause, debug dump of single cells).
+#pragma once
+
+// ---- State of one WaterSolve call ----
+
+// The pressure-correction field p': the array that f designated when WaterSolve was entered.
+// f designates it between inner iterations.
+extern double*** pcorrection;
+
+// Continuity defect of the last pressure correction: the signed sum of the p' sources (kg/s),
+// the largest of their absolute values and the first cell that holds it.
+struct ContinuityDefect {
+    double sum;
+    double largest;
+    int i, j, k;
+};
+extern ContinuityDefect continuity;
+
+// The number n (1..InnerIter) of the inner iteration under way.
+extern int inneriteration;
+
+// ---- Equation blocks, in the order of an inner iteration ----
+
+// u, v and w. False when WaterSolve must end at once: a centre coefficient of the u equation
+// below 1e-30 (reported, abortflag set) or one that is not a number (divergence).
+bool momentum_equations();
+// k and epsilon before the pressure correction (F 24 = 0 or 1 with F 161 = 2).
+void kepsilon_first();
+// Face fluxes, p' equation, flux and velocity correction, continuity defect.
+void pressure_correction();
+// k and epsilon (or omega) after the pressure correction, as F 24 and F 161 ask.
+void kepsilon_equations();
+// Temperature of a transient run (F 49 = 1).
+void temperature_equation();
+
+// ---- Optional source terms of the velocity equations, at their places in the sequence ----
+void bedzone_coefficients();  // F 189 = 6, 7: neighbour coefficients near the bed
+void stress_plugin();         // F 207: computeStress1 of the stress plug-in
+void momentum_sources();      // stresses, block sides, time derivative, wind, Coriolis, moving bed
+void momentum_resistance();   // surface acceleration, bed-zone resistance, model 8/9, steep flow
+void bedzone_relaxed();       // F 189 = 5, 8: centre coefficient after the under-relaxation
+void bedzone_correction();    // F 189 = 4: centre coefficient after the velocity correction
+void bedzone_velocity();      // F 189 = 1, 2, 3: solved velocity near the bed
+
+// ---- Time levels and monitoring files ----
+void timelevel_shift(long iterstart); // transient runs: previous time levels of the fields
+void timeo_create();                  // empties timeo at the start of a stand-alone run
+void timeo_line();                    // one line of monitored values
+void force_report();                  // F 36 = 1: pressure forces on the G 13 blocks
+
+// ---- Services of the frame ----
+
+// Stores the wall clock in slot n (1..33) of the timing report when the iteration is printed.
+void stamp_walltime(int n);
+// Waits while PauseFlag is 3.
+void pause_while_flagged();
+// Appends the coefficients of the G 14 cells of equation eq to the log.
+void debug_dump(int eq);

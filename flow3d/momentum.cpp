@@ -1,0 +1,324 @@
+// Momentum equations of the flow iteration: u, v and w solved one after the other on the shared
+// coefficient set.
+//
+// For each component phi the discretised equation in mass form (kg/s per m/s) is
+//     a_P phi_P = sum of a_nb phi_nb + S,
+// with the convection-diffusion coefficients a_nb of the scheme of K 6 (assembled once per inner
+// iteration, with the diffusivity of the u equation, and shared by all three components), the
+// wall friction, the pressure gradient and the optional sources in S and in the implicit part
+// of a_P. Under-relaxation is implicit (Patankar 1980): a_P / alpha is the centre coefficient
+// and (1 - alpha) a_P / alpha phi_old joins the source, with one factor alpha for all three
+// components. The velocity-correction coefficient d = 1 / a_P of the u equation carries the
+// pressure gradient into the face fluxes and the pressure correction that follow.
+#include "flow3d/flow3d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "flow3d/iteration.h"
+#include "turbulence/turbulence.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A centre coefficient below this (kg/s) cannot carry a velocity correction.
+constexpr double SMALLEST_CENTRE = 1.0e-30;
+
+// The 13-point form (second-order upwind or QUICK with the second neighbours allocated) of the
+// shared momentum coefficients, which K 6 of the u equation decides for all three components.
+bool momentum_thirteenpoint() { return (scheme[EQ_U] == 1 || scheme[EQ_U] == 3) && aee != nullptr; }
+
+// Neighbour coefficients of the momentum equations by the scheme of K 6 of the u equation.
+void momentum_coefficients() {
+    switch (scheme[EQ_U]) {
+    case 1:
+        aee != nullptr ? flowroutines.coeffe_sou() : flowroutines.coeffe_powerlaw();
+        break;
+    case 2:
+        flowroutines.coeffe_scheme2();
+        break;
+    case 3:
+        aee != nullptr ? flowroutines.coeffe_quick() : flowroutines.coeffe_powerlaw();
+        break;
+    default:
+        flowroutines.coeffe_powerlaw();
+        break;
+    }
+}
+
+template <class Body> void each_interior_cell(Body body) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                body(i, j, k);
+            }
+        }
+    }
+}
+
+void clear_wap_and_source() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                wap[i][j][k] = 0.0;
+                source[i][j][k] = 0.0;
+            }
+        }
+    }
+}
+
+// Bed, banks and walls: the law that the control file selects.
+void momentum_wall_laws() {
+    if (nearboundswitch > 0) {
+        flowroutines.wall_laws_dll();
+    } else if (walllaw2 != 0) {
+        flowroutines.wall_laws2(2, xnumber);
+    } else if (walltype == 1) {
+        flowroutines.wall_mdist();
+    } else {
+        flowroutines.wall_laws();
+    }
+}
+
+// How the velocity-correction step ended.
+enum class Centre { sound, too_small, not_finite };
+
+struct CentreCell {
+    Centre state;
+    int i, j, k;
+};
+
+// d = 1 / a_P of the u equation. A centre coefficient below 1e-30 (a cell without neighbours
+// and sinks) has no velocity correction; one that is not a finite number means the assembly
+// diverged. Either ends the computation at the first such cell (i, j, k order).
+CentreCell velocity_correction_u() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double centre = wap[i][j][k];
+                if (!std::isfinite(centre)) {
+                    return {Centre::not_finite, i, j, k};
+                }
+                if (centre < SMALLEST_CENTRE) {
+                    return {Centre::too_small, i, j, k};
+                }
+                dcoef[i][j][k] = 1.0 / centre;
+            }
+        }
+    }
+    return {Centre::sound, 0, 0, 0};
+}
+
+// Scheme 2 (central coefficients) can leave a centre coefficient smaller than the diffusion of
+// the cell; the diffusive conductance of its three half-cells bounds it from below.
+CentreCell velocity_correction_scheme2() {
+    CentreCell bad{Centre::sound, 0, 0, 0};
+    each_interior_cell([&bad](int i, int j, int k) {
+        const double diffusion = (areai[i][j][k] / halfdx[i][j][k] +
+                                  areaj[i][j][k] / halfdy[i][j][k] +
+                                  planarea[i][j] / halfdz[i][j][k]) *
+                                 eddyvisc[i][j][k];
+        wap[i][j][k] = std::max(wap[i][j][k], diffusion);
+        if (!std::isfinite(wap[i][j][k]) && bad.state == Centre::sound) {
+            bad = {Centre::not_finite, i, j, k};
+        }
+        dcoef[i][j][k] = 1.0 / wap[i][j][k];
+    });
+    return bad;
+}
+
+// Alternatives of the velocity-correction coefficient: the inverse total face flux of a cell
+// (F 21 < 0) and the SIMPLEC form 1 / (a_P - sum a_nb) (K 9 not Y).
+void alternative_corrections() {
+    if (rhiechowrelax < 0.0 && dcoefr != nullptr) {
+        each_interior_cell([](int i, int j, int k) {
+            dcoefr[i][j][k] =
+                2.0 / (std::fabs(flow3[i][j][k]) + std::fabs(flow3[i][j][k - 1]) +
+                       std::fabs(flow2[i][j][k]) + std::fabs(flow2[i][j - 1][k]) +
+                       std::fabs(flow1[i][j][k]) + std::fabs(flow1[i - 1][j][k]) + 1.0e-20);
+        });
+    }
+    if (K9letter != 'Y' && dcoefn != nullptr) {
+        const int form = scheme[EQ_U];
+        if (form == 0 || form == 2 || ((form == 1 || form == 3) && aee == nullptr)) {
+            each_interior_cell([](int i, int j, int k) {
+                dcoefn[i][j][k] = 1.0 / (wap[i][j][k] - ae[i][j][k] - aw[i][j][k] - an[i][j][k] -
+                                         as[i][j][k] - at[i][j][k] - ab[i][j][k]);
+            });
+        } else if (form == 1 || form == 3) {
+            each_interior_cell([](int i, int j, int k) {
+                dcoefn[i][j][k] =
+                    1.0 / (wap[i][j][k] - ae[i][j][k] - aw[i][j][k] - an[i][j][k] - as[i][j][k] -
+                           at[i][j][k] - ab[i][j][k] - aee[i][j][k] - aww[i][j][k] -
+                           ann[i][j][k] - ass[i][j][k] - att[i][j][k] - abb[i][j][k]);
+            });
+        }
+    }
+}
+
+// Blocked boxes of G 13: their cells are held at their value.
+void fix_blocked_boxes() {
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        for (int i = box.i1; i <= box.i2; i++) {
+            for (int j = box.j1; j <= box.j2; j++) {
+                for (int k = box.k1; k <= box.k2; k++) {
+                    wap[i][j][k] += FIX_COEFF;
+                }
+            }
+        }
+    }
+}
+
+void inverse_centre() {
+    each_interior_cell([](int i, int j, int k) { apinv[i][j][k] = 1.0 / wap[i][j][k]; });
+}
+
+void momentum_sweeps(int eq) {
+    for (int sweep = 1; sweep <= nsweeps[eq]; sweep++) {
+        if (momentum_thirteenpoint()) {
+            flowroutines.WaterGaussSOU();
+        } else if (pointsolver == 'Y') {
+            flowroutines.WaterGaussSeidel();
+        } else {
+            flowroutines.WaterTDMA();
+        }
+    }
+}
+
+// A single blocked box holds no velocity.
+void clear_single_box(double*** phi) {
+    if (OutblockNo != 1) {
+        return;
+    }
+    const OutblockRecord& box = Outblock[1];
+    for (int i = box.i1; i <= box.i2; i++) {
+        for (int j = box.j1; j <= box.j2; j++) {
+            for (int k = box.k1; k <= box.k2; k++) {
+                phi[i][j][k] = 0.0;
+            }
+        }
+    }
+}
+
+void report_small_centre(const CentreCell& cell) {
+    const double centre = wap[cell.i][cell.j][cell.k];
+    if (!boogie_printf("Error, wap(%d,%d,%d) = %e\n", cell.i, cell.j, cell.k, centre) ||
+        !boogie_printf("This error may be avoided by the use of F 7 E in the control file\n")) {
+        boogie_open_failure(-3);
+    }
+    set_statustext("Error, wap(%d,%d,%d) = %e", cell.i, cell.j, cell.k, centre);
+}
+
+} // namespace
+
+bool momentum_equations() {
+    equation = EQ_U;
+    flowroutines.diffusivity();
+    momentum_coefficients();
+    if (F189option == 6 || F189option == 7) {
+        bedzone_coefficients();
+    }
+    if (stressmodel != 0 && inneriteration > F207c) {
+        stress_plugin();
+    }
+    if (earsmoption >= 10) {
+        // The chunked evaluation leaves the chunk ends to a second, whole-grid pass.
+        earsm3d(2, xnumber);
+        earsm3d(2, xnumber);
+    }
+
+    double*** velocities[3] = {xvel, yvel, zvel};
+    for (int eq = EQ_U; eq <= EQ_W; eq++) {
+        double*** phi = velocities[eq - 1];
+        equation = eq;
+        stamp_walltime(1);
+        clear_wap_and_source();
+        if (stressterms == 1) {
+            flowroutines.crossdiff();
+        }
+        if (earsmoption >= 1 && earsmoption <= 9) {
+            earsm(2, xnumber);
+        }
+        pause_while_flagged();
+        stamp_walltime(2);
+        momentum_wall_laws();
+        stamp_walltime(3);
+        flowroutines.pressure_source();
+        stamp_walltime(4);
+
+        momentum_sources();
+        if (optionP == 1) {
+            flowroutines.porosity_resistance();
+        }
+        if (vegoption > 0) {
+            flowroutines.vegetation();
+        }
+        momentum_resistance();
+
+        stamp_walltime(5);
+        if (momentum_thirteenpoint()) {
+            MomentumRelax13OpenMP(2, xnumber);
+        } else {
+            MomentumRelax7OpenMP(2, xnumber);
+        }
+        if (F189option == 5 || F189option == 8) {
+            bedzone_relaxed();
+        }
+
+        CentreCell centre{Centre::sound, 0, 0, 0};
+        if (scheme[EQ_U] == 2) {
+            centre = velocity_correction_scheme2();
+        } else if (eq == EQ_U) {
+            centre = velocity_correction_u();
+        }
+        if (centre.state == Centre::too_small) {
+            report_small_centre(centre);
+            abortflag = 1;
+            WaterBusy = 0;
+            return false;
+        }
+        if (centre.state == Centre::not_finite) {
+            boogie_printf("Solution diverged\n");
+            set_statustext("Solution diverged  ");
+            abortflag = 1;
+            WaterBusy = 0;
+            return false;
+        }
+        if (eq == EQ_U) {
+            alternative_corrections();
+        }
+        if (F189option == 4) {
+            bedzone_correction();
+        }
+
+        f = phi;
+        fix_blocked_boxes();
+        if (pointsolver == 'Y') {
+            inverse_centre();
+        }
+        stamp_walltime(6);
+        flowroutines.Residual();
+        stamp_walltime(7);
+        if (blockcorr[eq] == 4 && NumChunks > 0) {
+            flowroutines.BlockCorrectionOpenMP();
+        } else if (blockcorr[eq] == 1) {
+            flowroutines.BlockCorrection();
+        }
+        stamp_walltime(8);
+        momentum_sweeps(eq);
+        stamp_walltime(9);
+        if (F189option >= 1 && F189option <= 3) {
+            bedzone_velocity();
+        }
+        clear_single_box(phi);
+        debug_dump(eq);
+    }
+    return true;
+}

@@ -1,0 +1,167 @@
+// Pressure correction of the flow iteration (SIMPLE; Patankar and Spalding 1972).
+//
+// After the momentum equations the face fluxes (kg/s) are interpolated from the new velocities
+// and the pressure by Rhie and Chow (1983). Their imbalance in a cell is the source of the
+// pressure-correction equation
+//     a_P p'_P = sum of a_nb p'_nb + (mass inflow - mass outflow),
+// whose coefficients rho A^2 d come from the velocity-correction coefficient d of the momentum
+// equations. Solved from p' = 0, it corrects the face fluxes, the velocities and (relaxed by
+// K 3) the pressure. The sum of the sources before the correction is the continuity defect
+// that the frame tests; with the water-level update of F 36 = 1 the top cells are held at
+// p' = 0, the pressure there being set by the water surface.
+#include "flow3d/flow3d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "flow3d/iteration.h"
+
+#include <cmath>
+
+namespace {
+
+// 1 / (2 g rho^2): the velocity head of a face is F^2 / A^2 times this, F in kg/s.
+constexpr double VELOCITY_HEAD = 5.0969e-08;
+
+void clear_correction() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                pcorrection[i][j][k] = 0.0;
+            }
+        }
+    }
+}
+
+// Solver sweeps of p' with the block correction of K 5: before every sweep (1, and 4 in a
+// chunked run) or before the first sweep only (5, 6, 7).
+void correction_sweeps() {
+    const int variant = blockcorr[EQ_PCORR];
+    for (int sweep = 1; sweep <= nsweeps[EQ_PCORR]; sweep++) {
+        if (variant == 1 || ((variant == 5 || variant == 6 || variant == 7) && sweep == 1)) {
+            flowroutines.BlockCorrection();
+        } else if (variant == 4 && NumChunks > 0) {
+            flowroutines.BlockCorrectionOpenMP();
+        }
+        if (pointsolver == 'Y') {
+            flowroutines.WaterGaussSeidel();
+        } else {
+            flowroutines.WaterTDMA();
+        }
+    }
+}
+
+// The continuity defect before the correction: the signed sum of the cell imbalances and the
+// largest of them (the first cell that reaches it).
+void measure_continuity() {
+    double sum = 0.0;
+    double largest = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double imbalance = source[i][j][k];
+                sum += imbalance;
+                if (std::fabs(imbalance) > largest) {
+                    largest = std::fabs(imbalance);
+                    continuity.i = i;
+                    continuity.j = j;
+                    continuity.k = k;
+                }
+            }
+        }
+    }
+    continuity.sum = sum;
+    continuity.largest = largest;
+}
+
+// G 9: energy head of one cross-section: the area-weighted mean over its faces of the velocity
+// head V^2 / (2 g) (m) plus the face pressure, which the log line gives in N/m2 as it always
+// has (divide by rho g = 9810 for metres).
+void log_energy_head(int section) {
+    double energy = 0.0;
+    double area = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            const double A = areai[section][j][k];
+            const double F = flow1[section][j][k];
+            energy += F * F / A * VELOCITY_HEAD +
+                      0.5 * A * (pressure[section][j][k] + pressure[section + 1][j][k]);
+            area += A;
+        }
+    }
+    if (!boogie_printf("Specifice energy for section %d = %e\n", section, energy / area)) {
+        boogie_open_failure(-3);
+    }
+}
+
+} // namespace
+
+void pressure_correction() {
+    equation = EQ_PCORR;
+    f = pcorrection;
+    stamp_walltime(10);
+    flowroutines.rhiechow();
+    stamp_walltime(11);
+    flowroutines.pcorr_coeffe();
+    stamp_walltime(12);
+
+    const int top = znumber;
+    if (surfacemode == 1) {
+        // The cell below the top cell sees no connection upwards.
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                at[i][j][top - 1] = 0.0;
+            }
+        }
+    }
+    PcorrApOpenMP(2, xnumber);
+    if (surfacemode == 1) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                wap[i][j][top] = FIX_COEFF;
+                source[i][j][top] = 0.0;
+            }
+        }
+    }
+    stamp_walltime(13);
+    flowroutines.Residual();
+    stamp_walltime(14);
+
+    clear_correction();
+    if (pointsolver == 'Y') {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    apinv[i][j][k] = 1.0 / wap[i][j][k];
+                }
+            }
+        }
+    }
+    stamp_walltime(15);
+    correction_sweeps();
+    stamp_walltime(16);
+
+    if (surfacemode == 1 && surfaceopt2 == 1) {
+        // The corrected pressure pressure + prelax p' does not fall below 0.
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    if (pressure[i][j][k] + prelax * pcorrection[i][j][k] < 0.0) {
+                        pcorrection[i][j][k] = -pressure[i][j][k] / prelax;
+                    }
+                }
+            }
+        }
+    }
+    flowroutines.fluxcorrect();
+    stamp_walltime(17);
+
+    measure_continuity();
+    if (energysection > 0) {
+        log_energy_head(energysection);
+    }
+    debug_dump(EQ_PCORR);
+}

@@ -1,0 +1,90 @@
+// Stand-ins for the steps of the flow iteration that are built later: the time levels and
+// monitoring files, the turbulence and temperature equations, the optional momentum source
+// terms, the stress plug-in call and the free-surface updates. Each records its call when the
+// control parameters ask for the step.
+#include "flow3d/flow3d.h"
+
+#include "common/calllog.h"
+#include "common/control.h"
+#include "common/runstate.h"
+#include "flow3d/iteration.h"
+
+namespace {
+constexpr double TRANSIENT_STEP = 1.0e-8;
+}
+
+void timelevel_shift(long iterstart) {
+    if (timestep > TRANSIENT_STEP) {
+        calllog_record("timelevel_shift");
+    }
+}
+
+void timeo_create() {
+    if (ntimeo > 0 && SedMethod == 0) {
+        calllog_record("timeo_create");
+    }
+}
+
+void timeo_line() {
+    if (ntimeo > 0 && SedMethod == 0) {
+        calllog_record("timeo_line");
+    }
+}
+
+void force_report() {
+    if (surfacemode == 1 && OutblockNo > 0) {
+        calllog_record("force_report");
+    }
+}
+
+void kepsilon_first() {
+    if ((TurbulenceModel == 0 || TurbulenceModel == 1) && F161switch == 2) {
+        calllog_record("kepsilon_first");
+    }
+}
+
+void kepsilon_equations() {
+    const int model = TurbulenceModel;
+    const bool solved = model == 0 || model == 1 || model == 8 || model == 9 || model > 13;
+    if (solved && F161switch < 2) {
+        calllog_record("kepsilon_equations");
+    }
+}
+
+void temperature_equation() {
+    if (timestep > TRANSIENT_STEP && tempswitch == 1) {
+        calllog_record("temperature_equation");
+    }
+}
+
+void bedzone_coefficients() { calllog_record("bedzone_coefficients"); }
+void stress_plugin() { calllog_record("computeStress1"); }
+
+void momentum_sources() {
+    bool sideinflow = false;
+    for (int n = 1; n <= IONo; n++) {
+        sideinflow = sideinflow || IO[n].side > 3;
+    }
+    const bool any = stressmodel != 0 || earsmoption >= 10 || sideinflow ||
+                     (surfaceopt1 == 1 && timestep > TRANSIENT_STEP) || F18value > 0.001 ||
+                     G10No > 0 || surfacemode == 1 || surfacemode == 3 || F52a > 1.0e-10 ||
+                     F51set == 1 || (SedMethod > 0 && (movebedmode == 1 || movebedmode == 2));
+    if (any) {
+        calllog_record("momentum_sources");
+    }
+}
+
+void momentum_resistance() {
+    const bool any = surfacemode == 1 || (F189option >= 10 && F189option <= 13) ||
+                     TurbulenceModel == 8 || TurbulenceModel == 9 || F146switch > 0;
+    if (any) {
+        calllog_record("momentum_resistance");
+    }
+}
+
+void bedzone_relaxed() { calllog_record("bedzone_relaxed"); }
+void bedzone_correction() { calllog_record("bedzone_correction"); }
+void bedzone_velocity() { calllog_record("bedzone_velocity"); }
+
+void freesurface() { calllog_record("freesurface"); }
+void waterlevel3d() { calllog_record("waterlevel3d"); }

@@ -1,0 +1,72 @@
+#include "channelflow.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "flow3d/flow3d.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+bool set_up_channel_flow(const ChannelFlow& flow) {
+    Channel channel = flow.channel;
+    channel.parameters = [flow] {
+        TurbulenceModel = 5;
+        F34visc = flow.viscosity;
+        convcriterion = flow.criterion;
+        MaxIter = flow.maxiter;
+        K2first = flow.banks;
+        manningall = flow.manning;
+        discharge = flow.discharge;
+        IONo = 2;
+        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0};
+        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0};
+        if (flow.parameters) {
+            flow.parameters();
+        }
+    };
+    if (!build_channel(channel)) {
+        return false;
+    }
+    const double depth = channel.depth;
+    const double width = channel.width;
+    const double area = depth * width;
+    const double radius = flow.banks == 0 ? area / (width + 2.0 * depth) : depth;
+    const double speed = flow.discharge / area;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        manning[i] = flow.manning;
+        sectionvelocity[i] = speed;
+        hydraulicradius[i] = radius;
+        for (int j = 0; j <= ynumber + 1; j++) {
+            columnflag[i][j] = 1;
+            for (int k = 0; k <= znumber + 1; k++) {
+                xvel[i][j][k] = speed;
+            }
+        }
+    }
+    sinit();
+    return true;
+}
+
+double section_flux(int i) {
+    double flux = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            flux += flow1[i][j][k];
+        }
+    }
+    return flux;
+}
+
+double section_mean(double*** field, int i) {
+    double sum = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            sum += field[i][j][k];
+        }
+    }
+    return sum / ((ynumber - 1) * (znumber - 1));
+}

@@ -1,0 +1,32 @@
+// A straight channel flow for the convergence tests: the fixture grid, inflow and outflow
+// surfaces (G 7) through the whole upstream and downstream ends, no turbulence equation
+// (F 24 = 5) with a constant eddy viscosity (F 34), and the initial state that the initial-flow
+// routines leave (uniform velocity Q / A, every column wet, section values of the Manning law),
+// followed by the boundary set-up. The computation itself is the real one.
+#pragma once
+
+#include "support/fixture.h"
+
+#include <functional>
+
+struct ChannelFlow {
+    Channel channel;
+    double discharge = 1.0;     // m3/s
+    double viscosity = 1.0;     // F 34: eddy viscosity added to the laminar one, kg/(m s)
+    double manning = 40.0;      // W 1: Manning-Strickler number, m^(1/3)/s
+    int banks = 0;              // K 2 first value: 0 both banks walls, 1 both frictionless
+    double criterion = 1.0e-5;  // F 211
+    long maxiter = 3000;        // K 1
+    std::function<void()> parameters; // further control values before the allocation
+};
+
+// Builds the channel and lays its initial state and boundaries (sinit). False with a test
+// failure recorded when the grid cannot be built.
+[[nodiscard]] bool set_up_channel_flow(const ChannelFlow& flow);
+
+// Mass flux through the faces of grid line i (the cross-section between cells i and i+1),
+// kg/s.
+double section_flux(int i);
+
+// Mean of a cell field over the cells of cross-section i.
+double section_mean(double*** field, int i);

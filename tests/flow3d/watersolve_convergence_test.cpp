@@ -1,0 +1,157 @@
+// The flow iteration on straight channels, run to convergence: mass conservation through every
+// cross-section, mirror symmetry of a symmetric channel, and the momentum balance of a channel
+// with frictionless banks, where the bed friction of the wall law carries the pressure drop.
+#include "channelflow.h"
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "support/project.h"
+#include "turbulence/turbulence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A channel 12 m long, 2 m wide and 1 m deep; its centre line lies on grid line 4 (or 3) so
+// that the mirror image of every cell is a cell.
+Channel symmetric_channel() {
+    Channel channel;
+#ifdef NORUK_COARSE_FIXTURES
+    channel.xnumber = 7;
+    channel.ynumber = 5;
+    channel.znumber = 5;
+#else
+    channel.xnumber = 13;
+    channel.ynumber = 7;
+    channel.znumber = 6;
+#endif
+    channel.length = 12.0;
+    channel.width = 2.0;
+    channel.depth = 1.0;
+    return channel;
+}
+
+TEST(WaterSolveConvergence, ChannelConservesMassAndStaysSymmetric) {
+    ProjectDir project;
+    ChannelFlow flow;
+    flow.channel = symmetric_channel();
+    flow.discharge = 1.2;
+    flow.criterion = 1.0e-7;
+    ASSERT_TRUE(set_up_channel_flow(flow));
+    WaterBusy = 1;
+    WaterSolve();
+    ASSERT_TRUE(read_file("boogie").find("Solution converged\n") != std::string::npos)
+        << read_file("boogie");
+    EXPECT_EQ(abortflag, 0);
+    EXPECT_EQ(WaterBusy, 0);
+
+    // Every cross-section carries the inflow.
+    const double inflow = WATER_DENSITY * flow.discharge;
+    for (int i = 1; i <= xnumber; i++) {
+        EXPECT_NEAR(section_flux(i), inflow, 1e-6 * inflow) << "grid line " << i;
+    }
+
+    // Mirror image across the centre line: u, w and p even, v odd.
+    double scale = 0.0;
+    double pscale = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                scale = std::max(scale, std::fabs(xvel[i][j][k]));
+                pscale = std::max(pscale, std::fabs(pressure[i][j][k] - pressure[xnumber][2][2]));
+            }
+        }
+    }
+    const double tolerance = 10.0 * flow.criterion;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const int mirror = ynumber + 2 - j;
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_NEAR(xvel[i][j][k], xvel[i][mirror][k], tolerance * scale);
+                EXPECT_NEAR(yvel[i][j][k], -yvel[i][mirror][k], tolerance * scale);
+                EXPECT_NEAR(zvel[i][j][k], zvel[i][mirror][k], tolerance * scale);
+                EXPECT_NEAR(pressure[i][j][k], pressure[i][mirror][k], tolerance * pscale);
+            }
+        }
+    }
+    // The bank walls slow the flow beside them.
+    EXPECT_LT(xvel[xnumber / 2][2][3], xvel[xnumber / 2][(ynumber + 2) / 2][3]);
+}
+
+// Frictionless banks at uniform depth: in the developed flow of a long channel the only force
+// on the water between two cross-sections besides the pressure is the bed friction, so the
+// wall-law force on the bed faces equals the pressure drop times the flow area.
+TEST(WaterSolveConvergence, BedFrictionCarriesThePressureDrop) {
+    ProjectDir project;
+    ChannelFlow flow;
+#ifdef NORUK_COARSE_FIXTURES
+    flow.channel.xnumber = 21;
+    flow.channel.znumber = 5;
+#else
+    flow.channel.xnumber = 41;
+    flow.channel.znumber = 7;
+#endif
+    flow.channel.ynumber = 4;
+    flow.channel.length = 40.0;
+    flow.channel.width = 2.0;
+    flow.channel.depth = 1.0;
+    flow.discharge = 1.0;
+    flow.banks = 1;
+    flow.viscosity = 20.0; // a short development length
+    flow.criterion = 1.0e-6;
+    ASSERT_TRUE(set_up_channel_flow(flow));
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            bedshear[i][j] = -1.0;
+        }
+    }
+    WaterSolve();
+    ASSERT_TRUE(read_file("boogie").find("Solution converged\n") != std::string::npos)
+        << read_file("boogie");
+
+    // Between the cell centres of cross-sections first and last, away from both ends.
+    const int first = xnumber / 2;
+    const int last = xnumber - 3;
+    double area = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            area += areai[first][j][k];
+        }
+    }
+    const double pressureforce =
+        (section_mean(pressure, first) - section_mean(pressure, last)) * area;
+
+    // The wall terms of the u equation on the final field: wap u - source per bed cell.
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                wap[i][j][k] = 0.0;
+                source[i][j][k] = 0.0;
+            }
+        }
+    }
+    equation = EQ_U;
+    wall_laws();
+    double friction = 0.0;
+    for (int i = first + 1; i <= last; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                ASSERT_EQ(wallflagj[i][j][k], 0);
+                friction += wap[i][j][k] * xvel[i][j][k] - source[i][j][k];
+            }
+        }
+    }
+    ASSERT_GT(friction, 0.0);
+    EXPECT_NEAR(friction, pressureforce, 0.02 * pressureforce);
+    // Without a k equation the bed shear stress is not updated.
+    EXPECT_EQ(bedshear[first][2], -1.0);
+}
+
+} // namespace

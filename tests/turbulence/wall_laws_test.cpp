@@ -1,0 +1,392 @@
+// Standard wall laws, default mode: the wall shear stress of the rough log law on bed, bank,
+// block and roof faces, the equilibrium of production and dissipation of k in a wall cell,
+// the log-layer value of epsilon, the choice of the law, and chunked against whole-grid calls.
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "support/fixture.h"
+#include "support/project.h"
+#include "turbulence/turbulence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The law writes sqrt(1000) as 31.62: wall terms agree with rho u*^2 A to 1e-4.
+constexpr double LAW_ROUNDING = 2e-4;
+
+constexpr double CMU = 0.09;
+constexpr double KAPPA = 0.4;
+constexpr double BED_KS = 0.01;   // m
+constexpr double BANK1_KS = 0.03; // m, bank at j = 2
+constexpr double BANK2_KS = 0.05; // m, bank at j = ynumber
+constexpr double OTHER_KS = 0.02; // m, roughness of walls away from the banks (F 16)
+
+void build(const Channel& channel = straight_channel()) {
+    ASSERT_TRUE(build_channel(channel));
+    cmu = CMU;
+    kappa = KAPPA;
+    ksbed = OTHER_KS;
+    kswall1 = BANK1_KS;
+    kswall2 = BANK2_KS;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            roughness[i][j] = BED_KS;
+        }
+    }
+}
+
+void clear_walls() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                wallflagi[i][j][k] = wallflagj[i][j][k] = wallflagk[i][j][k] = 0;
+                wallcell[i][j][k] = 0;
+            }
+        }
+    }
+}
+
+void set_wall(int i, int j, int k, int direction, int flag) {
+    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
+    flags[direction][i][j][k] = flag;
+    wallcell[i][j][k] = 1;
+}
+
+// Bed and both banks of every column, as the boundary set-up lays them in an open channel.
+void set_channel_walls() {
+    clear_walls();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            set_wall(i, j, 2, 2, 1);
+        }
+        for (int k = 2; k <= znumber; k++) {
+            set_wall(i, 2, k, 1, 1);
+            set_wall(i, ynumber, k, 1, -1);
+        }
+    }
+}
+
+struct Face {
+    double y;
+    double area;
+    double n[3];
+};
+
+// The wall face of a cell from the metric.
+Face face_of(int i, int j, int k, int direction, int flag) {
+    Face face{};
+    if (direction == 0) {
+        const int fi = flag > 0 ? i - 1 : i;
+        face = {halfdx[i][j][k], areai[fi][j][k], {normi[fi][j][0], normi[fi][j][1], 0.0}};
+    } else if (direction == 1) {
+        const int fj = flag > 0 ? j - 1 : j;
+        face = {halfdy[i][j][k], areaj[i][fj][k], {normj[i][fj][0], normj[i][fj][1], 0.0}};
+    } else {
+        const int fk = flag > 0 ? k - 1 : k;
+        face = {halfdz[i][j][k],
+                areak[i][j][fk],
+                {normk[i][j][fk][0], normk[i][j][fk][1], normk[i][j][fk][2]}};
+    }
+    return face;
+}
+
+void zero_coefficients() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                wap[i][j][k] = 0.0;
+                source[i][j][k] = 0.0;
+            }
+        }
+    }
+}
+
+// Force of the wall on the cell's momentum of equation eq, N: the implicit sink wap u_e less
+// the explicit return in source.
+double wall_force(int eq, int i, int j, int k) {
+    double*** velocity[3] = {xvel, yvel, zvel};
+    zero_coefficients();
+    equation = eq;
+    wall_laws();
+    return wap[i][j][k] * velocity[eq - 1][i][j][k] - source[i][j][k];
+}
+
+struct WallCase {
+    const char* name;
+    int i, j, k;
+    int direction; // 0 i, 1 j, 2 k
+    int flag;
+    double u, v, w;     // velocity of the cell, m/s
+    double ks;          // roughness the face must take, m
+    double concentration;
+    double kappaface;   // von Karman constant the face must take
+    double kfactor;     // k of the cell over its equilibrium value u*^2 / sqrt(c_mu)
+};
+
+// Channel 6 x 5 x 5: cells i 2..6, j 2..5, k 2..5.
+const WallCase WALL_CASES[] = {
+    {"bed cell at equilibrium k", 3, 3, 2, 2, 1, 1.0, 0.0, 0.0, BED_KS, 0.0, KAPPA, 1.0},
+    {"bed cell with four times that k", 3, 3, 2, 2, 1, 1.0, 0.0, 0.0, BED_KS, 0.0, KAPPA, 4.0},
+    {"bed cell at the bank j = ynumber takes the bed roughness", 4, 5, 2, 2, 1, 0.7, 0.2, 0.0,
+     BED_KS, 0.0, KAPPA, 1.0},
+    {"sediment in the bed cell damps kappa", 3, 3, 2, 2, 1, 1.0, 0.0, 0.0, BED_KS, 0.1,
+     KAPPA / 1.25, 1.0},
+    {"bank at j = 2: only the velocity along the bank feels friction", 3, 2, 3, 1, 1, 0.8, 0.3,
+     0.1, BANK1_KS, 0.0, KAPPA, 1.0},
+    {"bank at j = ynumber", 5, 5, 4, 1, -1, 0.6, -0.2, 0.0, BANK2_KS, 0.0, KAPPA, 1.0},
+    {"block face in i at the bank j = 2 takes the bank roughness", 4, 2, 3, 0, -1, 0.5, 0.4,
+     0.0, BANK1_KS, 0.0, KAPPA, 1.0},
+    {"roof is no bed: side roughness, kappa undamped", 3, 3, 5, 2, -1, 1.0, 0.1, 0.0, OTHER_KS,
+     0.1, KAPPA, 1.0},
+    {"face above a blocked box is a bed", 3, 4, 4, 2, 1, 0.9, 0.0, 0.0, BED_KS, 0.0, KAPPA, 1.0},
+};
+
+class WallShear : public ::testing::TestWithParam<WallCase> {};
+
+// The law takes its friction velocity from k: tau = rho c_mu^0.25 sqrt(k) U_t / u+, which is
+// rho u*^2 when k is the equilibrium value of the log-law u* = U_t / u+.
+TEST_P(WallShear, ForceIsTheLogLawShearTimesTheFaceArea) {
+    ProjectDir project;
+    const WallCase& c = GetParam();
+    build();
+    clear_walls();
+    set_wall(c.i, c.j, c.k, c.direction, c.flag);
+    const Face face = face_of(c.i, c.j, c.k, c.direction, c.flag);
+    xvel[c.i][c.j][c.k] = c.u;
+    yvel[c.i][c.j][c.k] = c.v;
+    zvel[c.i][c.j][c.k] = c.w;
+    conc[0][c.i][c.j][c.k] = c.concentration;
+
+    const double U[3] = {c.u, c.v, c.w};
+    const double normalspeed = U[0] * face.n[0] + U[1] * face.n[1] + U[2] * face.n[2];
+    double tangential[3];
+    double speed2 = 0.0;
+    for (int n = 0; n < 3; n++) {
+        tangential[n] = U[n] - normalspeed * face.n[n];
+        speed2 += tangential[n] * tangential[n];
+    }
+    const double speed = std::sqrt(speed2);
+    const double uplus = std::log(30.0 * face.y / c.ks) / c.kappaface;
+    const double ustar = speed / uplus;
+    const double k = c.kfactor * ustar * ustar / std::sqrt(CMU);
+    kinen[c.i][c.j][c.k] = k;
+    const double tau = WATER_DENSITY * std::pow(CMU, 0.25) * std::sqrt(k) * ustar; // N/m2
+    if (c.kfactor == 1.0) {
+        ASSERT_NEAR(tau, WATER_DENSITY * ustar * ustar, 1e-9 * tau);
+    }
+    for (int eq = EQ_U; eq <= EQ_W; eq++) {
+        const double expected = tau * face.area * tangential[eq - 1] / speed;
+        EXPECT_NEAR(wall_force(eq, c.i, c.j, c.k), expected, LAW_ROUNDING * tau * face.area)
+            << "equation " << eq;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultLaw, WallShear, ::testing::ValuesIn(WALL_CASES));
+
+// Bed cell in the log layer: u* from the log law of its velocity, k = u*^2 / sqrt(c_mu).
+struct LogLayerCell {
+    int i = 3, j = 3, k = 2;
+    double y = 0.0;
+    double ustar = 0.0;
+    double kinen = 0.0;
+};
+
+LogLayerCell log_layer_bed_cell(double speed) {
+    LogLayerCell cell;
+    cell.y = halfdz[cell.i][cell.j][cell.k];
+    cell.ustar = speed * KAPPA / std::log(30.0 * cell.y / BED_KS);
+    cell.kinen = cell.ustar * cell.ustar / std::sqrt(CMU);
+    xvel[cell.i][cell.j][cell.k] = speed;
+    kinen[cell.i][cell.j][cell.k] = cell.kinen;
+    return cell;
+}
+
+// Local equilibrium of the log layer: with U = u* u+ and k = u*^2 / sqrt(c_mu) the production
+// tau_w U / y and the dissipation c_mu^0.75 k^1.5 u+ / y of the wall cell are both
+// rho u*^3 u+ / y per unit volume.
+TEST(DefaultWallLaw, KinenProductionBalancesDissipationInTheLogLayer) {
+    ProjectDir project;
+    build();
+    clear_walls();
+    const LogLayerCell cell = log_layer_bed_cell(1.2);
+    set_wall(cell.i, cell.j, cell.k, 2, 1);
+    zero_coefficients();
+    equation = EQ_KINEN;
+    wall_laws();
+    const double production = source[cell.i][cell.j][cell.k];
+    const double dissipation = wap[cell.i][cell.j][cell.k] * cell.kinen;
+    const double uplus = std::log(30.0 * cell.y / BED_KS) / KAPPA;
+    const double expected = WATER_DENSITY * std::pow(cell.ustar, 3) * uplus / cell.y *
+                            volume[cell.i][cell.j][cell.k];
+    EXPECT_NEAR(production, expected, LAW_ROUNDING * expected);
+    EXPECT_NEAR(dissipation, expected, 1e-9 * expected);
+}
+
+// epsilon of a wall cell is fixed at the log-layer dissipation u*^3 / (kappa y); a cell with
+// walls below and beside it takes the mean of the two wall values.
+TEST(DefaultWallLaw, EpsilonFixedAtTheLogLayerValue) {
+    ProjectDir project;
+    build();
+    clear_walls();
+    const LogLayerCell cell = log_layer_bed_cell(0.9);
+    set_wall(cell.i, cell.j, cell.k, 2, 1);
+    equation = EQ_EPSILON;
+    zero_coefficients();
+    wall_laws();
+    const double bedvalue = std::pow(cell.ustar, 3) / (KAPPA * cell.y);
+    EXPECT_GE(wap[cell.i][cell.j][cell.k], FIXED_WAP);
+    EXPECT_NEAR(source[cell.i][cell.j][cell.k] / wap[cell.i][cell.j][cell.k], bedvalue,
+                1e-9 * bedvalue);
+
+    set_wall(cell.i, cell.j, cell.k, 0, 1);
+    zero_coefficients();
+    wall_laws();
+    const double sidevalue = std::pow(cell.ustar, 3) / (KAPPA * halfdx[cell.i][cell.j][cell.k]);
+    const double mean = 0.5 * (bedvalue + sidevalue);
+    EXPECT_NEAR(source[cell.i][cell.j][cell.k] / wap[cell.i][cell.j][cell.k], mean, 1e-9 * mean);
+}
+
+// Inside the roughness layer (F 150 first value 2) the bed law is linear in y and meets the log
+// law at y = ks; with the first value 0 the log law holds there, floored where 30 y < ks e^0.01.
+TEST(DefaultWallLaw, RoughnessLayerLawMeetsTheLogLawAtTheRoughnessHeight) {
+    ProjectDir project;
+    build();
+    clear_walls();
+    const int i = 3, j = 3, k = 2;
+    set_wall(i, j, k, 2, 1);
+    const double y = halfdz[i][j][k];
+    xvel[i][j][k] = 1.0;
+    kinen[i][j][k] = 0.01;
+    roughness[i][j] = y;
+    nearboundint1 = 0;
+    const double logforce = wall_force(EQ_U, i, j, k);
+    nearboundint1 = 2;
+    const double linearforce = wall_force(EQ_U, i, j, k);
+    EXPECT_NEAR(linearforce, logforce, 2e-3 * logforce); // 3.4 against ln 30 = 3.401
+    roughness[i][j] = 4.0 * y;
+    const double fourfold = wall_force(EQ_U, i, j, k);
+    EXPECT_NEAR(fourfold, 4.0 * linearforce, 1e-9 * fourfold); // u+ proportional to y / ks
+    nearboundint1 = 0;
+    roughness[i][j] = 60.0 * y; // ln(30 y / ks) < 0.01: held at 0.01
+    const double floored = wall_force(EQ_U, i, j, k);
+    EXPECT_NEAR(floored, logforce * std::log(30.0) / 0.01, 1e-9 * floored);
+}
+
+// The chunk kernel over a split of the cross-sections gives what the whole-grid call gives,
+// for every equation of the default law; an empty range changes nothing.
+TEST(DefaultWallLaw, ChunksEqualTheWholeGrid) {
+    ProjectDir project;
+    Channel channel = skewed_channel();
+    channel.xnumber = 9;
+    build(channel);
+    set_channel_walls();
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                xvel[i][j][k] = 0.5 + 0.1 * std::sin(i + 2.0 * j + 3.0 * k);
+                yvel[i][j][k] = 0.1 * std::cos(2.0 * i + j);
+                zvel[i][j][k] = -0.005;
+                kinen[i][j][k] = 0.002 * (1.0 + 0.5 * std::sin(1.0 * i * k));
+                wap[i][j][k] = 1.0 + i;
+                source[i][j][k] = 2.0 + j;
+            }
+        }
+    }
+    const int eqs[] = {EQ_U, EQ_V, EQ_W, EQ_KINEN, EQ_EPSILON};
+    for (int eq : eqs) {
+        equation = eq;
+        auto state = [] {
+            std::vector<double> values;
+            for (int i = 0; i <= xnumber + 1; i++) {
+                for (int j = 0; j <= ynumber + 1; j++) {
+                    for (int k = 0; k <= znumber + 1; k++) {
+                        values.push_back(wap[i][j][k]);
+                        values.push_back(source[i][j][k]);
+                    }
+                }
+            }
+            return values;
+        };
+        auto reset = [] {
+            for (int i = 0; i <= xnumber + 1; i++) {
+                for (int j = 0; j <= ynumber + 1; j++) {
+                    for (int k = 0; k <= znumber + 1; k++) {
+                        wap[i][j][k] = 1.0 + i;
+                        source[i][j][k] = 2.0 + j;
+                    }
+                }
+            }
+        };
+        reset();
+        const std::vector<double> before = state();
+        rhosqrtcmu = 0.0;
+        wall_lawsOpenMP(5, 4);
+        EXPECT_EQ(state(), before) << "equation " << eq;
+        EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(CMU));
+        wall_laws();
+        const std::vector<double> whole = state();
+        reset();
+        wall_lawsOpenMP(2, 3);
+        wall_lawsOpenMP(4, 7);
+        wall_lawsOpenMP(8, xnumber);
+        // Each cell is computed by the same operations in either call: equal to the bit.
+        EXPECT_EQ(state(), whole) << "equation " << eq;
+    }
+}
+
+// Mode 12 clears the wall cells and adds nothing; F 189 = 13 leaves the velocities without
+// wall friction; the k-omega model 15 returns on an equation that has no wall law.
+TEST(DefaultWallLaw, ModesWithoutWallTerms) {
+    ProjectDir project;
+    build();
+    set_channel_walls();
+    xvel[3][3][2] = 1.0;
+    kinen[3][3][2] = 0.01;
+    struct Case {
+        int mode, model, option189, eq;
+    };
+    const Case cases[] = {{12, 0, 0, EQ_U}, {12, 0, 0, EQ_EPSILON}, {0, 0, 13, EQ_U},
+                          {0, 15, 0, EQ_PCORR}, {0, 0, 13, EQ_PCORR}};
+    for (const Case& c : cases) {
+        walltype = c.mode;
+        TurbulenceModel = c.model;
+        F189option = c.option189;
+        equation = c.eq;
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                for (int k = 0; k <= znumber + 1; k++) {
+                    wap[i][j][k] = 3.0;
+                    source[i][j][k] = 4.0;
+                }
+            }
+        }
+        wall_laws();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const double kept = wallcell[i][j][k] == 1 ? 0.0 : 1.0;
+                    ASSERT_EQ(wap[i][j][k], 3.0 * kept) << c.mode << " " << c.eq;
+                    ASSERT_EQ(source[i][j][k], 4.0 * kept) << c.mode << " " << c.eq;
+                }
+            }
+        }
+    }
+}
+
+TEST(DefaultWallLaw, EquationWithoutWallLawEndsTheProcess) {
+    ProjectDir project;
+    build();
+    set_channel_walls();
+    equation = EQ_PCORR;
+    EXPECT_EXIT(wall_laws(), ::testing::ExitedWithCode(0), "");
+    equation = EQ_TEMPERATURE;
+    EXPECT_EXIT(wall_laws(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// Standard wall laws: the friction of bed, banks, blocked cells and a conduit roof on the
+// velocities, and the wall values of k and epsilon, put into the discretised equation of the
+// variable being solved.
+//
+// A wall cell is treated by the rough-wall log law (Schlichting 1979; Rodi 1980): with y the
+// distance of the cell centre from the wall and ks the equivalent sand roughness,
+//     U / u* = u+ = ln(30 y / ks) / kappa,
+// and the friction velocity is taken from the turbulent kinetic energy of the cell in local
+// equilibrium, u* = c_mu^0.25 sqrt(k) (Launder and Spalding 1974). The wall shear stress
+// tau_w = rho u* U / u+ acts on the velocity parallel to the wall: it enters the momentum
+// equation as a sink C u (C = rho u* A / u+, implicit in wap) and as the explicit return of the
+// part normal to the wall, C (n . U) n_c, so that the wall takes no momentum normal to itself.
+// In the k equation the wall cell gets the production tau_w U / y and the dissipation
+// c_mu^0.75 k^1.5 u+ / y (linear in k, so into wap); epsilon of the wall cell is fixed at its
+// log-layer value c_mu^0.75 k^1.5 / (kappa y). Equations are in mass form (rho = 1000 kg/m3).
+//
+// The wall terms of a cell replace whatever linearised sources it held (the wall cells are
+// cleared first). A cell with walls in several directions adds the terms of each, so a fixed
+// epsilon becomes the mean of the wall values.
+//
+// wall_lawsOpenMP treats the cross-sections istart..iend; wall_laws is the same over the
+// whole grid. Each call writes wap and source only at its own cross-sections and reads the
+// metric of i - 1, which nothing writes meanwhile, so chunks may run side by side.
+#include "turbulence/turbulence.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "turbulence/walllaw.h"
+
+#include <algorithm>
+#include <cmath>
+
+WallFace wall_face(int i, int j, int k, int direction, int flag) {
+    WallFace face{};
+    face.direction = direction;
+    const bool lowface = flag > 0;
+    switch (direction) {
+    case WALL_I: {
+        const int fi = lowface ? i - 1 : i;
+        face.distance = halfdx[i][j][k];
+        face.area = areai[fi][j][k];
+        face.normal[0] = normi[fi][j][0];
+        face.normal[1] = normi[fi][j][1];
+        break;
+    }
+    case WALL_J: {
+        const int fj = lowface ? j - 1 : j;
+        face.distance = halfdy[i][j][k];
+        face.area = areaj[i][fj][k];
+        face.normal[0] = normj[i][fj][0];
+        face.normal[1] = normj[i][fj][1];
+        break;
+    }
+    default: {
+        const int fk = lowface ? k - 1 : k;
+        face.distance = halfdz[i][j][k];
+        face.area = areak[i][j][fk];
+        face.normal[0] = normk[i][j][fk][0];
+        face.normal[1] = normk[i][j][fk][1];
+        face.normal[2] = normk[i][j][fk][2];
+        face.bedwall = k == 2 || flag == 1;
+        break;
+    }
+    }
+    if (face.bedwall) {
+        // The bed of the column, where suspended sediment damps the mixing length (the
+        // concentration is a volume fraction; c = 0.1 lowers kappa by a fifth).
+        face.ks = roughness[i][j];
+        const double c = (nearboundint2 == 0 && conc != nullptr) ? conc[0][i][j][k] : 0.0;
+        face.kappaface = kappa / (1.0 + 2.5 * c);
+    } else {
+        // Banks, block faces and a roof take the roughness of the side by the column index j,
+        // whatever the direction of the wall.
+        face.ks = j == 2 ? kswall1 : (j == ynumber ? kswall2 : ksbed);
+        face.kappaface = kappa;
+    }
+    return face;
+}
+
+double default_uplus(const WallFace& face, int i, int j) {
+    const double y = face.distance;
+    const double ks = face.ks;
+    const double kap = face.kappaface;
+    const double loglaw = std::max(std::log(30.0 * y / ks), LOGLAW_FLOOR) / kap;
+    if (face.direction != WALL_K || nearboundint1 == 0 || ks < y) {
+        return loglaw;
+    }
+    // Inside the roughness layer (y <= ks) at a k wall: linear in y, meeting the log law at
+    // y = ks (3.4 is ln 30 to two figures), or above the bed forms a slow rise from there.
+    if (nearboundint1 != 1 || y <= bedformheight[i][j]) {
+        return std::max(3.4 * y / (ks * kap), LOGLAW_FLOOR);
+    }
+    return std::max((y / ks - 1.0) * 0.135 + 3.4 / kap, LOGLAW_FLOOR);
+}
+
+WallCell wall_cell(int i, int j, int k) {
+    WallCell cell{};
+    const double u = xvel[i][j][k];
+    const double v = yvel[i][j][k];
+    const double w = zvel[i][j][k];
+    cell.volume = volume[i][j][k];
+    cell.speed2 = u * u + v * v + w * w;
+    cell.kinen = std::max(kinen[i][j][k], KINEN_FLOOR);
+    cell.sqrtk = std::sqrt(cell.kinen);
+    cell.R = std::sqrt(rhosqrtcmu * cell.kinen);
+    return cell;
+}
+
+namespace {
+
+// Which terms the call adds, after the clearing.
+enum class Law {
+    none,       // wall cells cleared, no wall term
+    velocity,   // default law of the velocities
+    kinen,      // default law of k
+    epsilon,    // default wall value of epsilon, then the free-surface condition
+    rough,      // variants of the rough law (modes 2, 3, 4, 11)
+    smooth,     // smooth and transitional laws (modes 5 to 10; k of model 15)
+    omega,      // epsilon and omega values of the k-omega models and of modes 5 to 10
+    oneequation // the laws of the one-equation model
+};
+
+// The law for the current equation, mode and turbulence model. An equation that no law of
+// this mode handles ends the process (code 0, no message), except where the velocity law is
+// switched off (F 189 = 13) or the k-omega model 15 is on, where the call returns.
+Law select_law() {
+    const int mode = walltype;
+    const int model = TurbulenceModel;
+    const int eq = equation;
+    const bool velocity = eq >= EQ_U && eq <= EQ_W;
+    if (mode == 2) {
+        if (velocity || eq == EQ_KINEN || eq == EQ_EPSILON) {
+            return Law::rough;
+        }
+        noruk_exit(0);
+    }
+    if (model == 14) {
+        if (velocity || eq == EQ_KINEN) {
+            return Law::oneequation;
+        }
+        noruk_exit(0);
+    }
+    if (mode == 0 || mode == 3 || mode == 4 || mode == 11) {
+        if (velocity) {
+            return F189option == 13 ? Law::none : Law::velocity;
+        }
+        if (eq == EQ_KINEN) {
+            if (model == 15) {
+                return Law::smooth;
+            }
+            return mode == 0 ? Law::kinen : Law::rough;
+        }
+        if (eq == EQ_EPSILON) {
+            if (model == 15 || model == 16) {
+                return Law::omega;
+            }
+            return (mode == 0 || mode == 11) ? Law::epsilon : Law::rough;
+        }
+        if (F189option != 13 && model != 15) {
+            noruk_exit(0);
+        }
+        return Law::none;
+    }
+    if (mode >= 5 && mode <= 10) {
+        if (velocity || eq == EQ_KINEN) {
+            return Law::smooth;
+        }
+        if (eq == EQ_EPSILON) {
+            return Law::omega;
+        }
+        noruk_exit(0);
+    }
+    return Law::none; // mode 1 and 12 to 20: cleared, no wall term
+}
+
+// Clears wap and source of the wall cells: the wall terms replace the linearised sources
+// that the assembly put there (the turbulence sources of k and epsilon, any momentum source).
+void clear_wall_cells(int istart, int iend) {
+    if (walltype == 4 && equation >= EQ_KINEN) {
+        wall_clear_selective(istart, iend);
+        return;
+    }
+    const bool onlykwalls = walltype == 3 && equation >= EQ_KINEN;
+    if (!onlykwalls && TurbulenceModel == 14 && equation == EQ_KINEN) {
+        return; // the one-equation model keeps its own sources in the wall cells
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const bool clear = onlykwalls ? wallflagk[i][j][k] != 0 : wallcell[i][j][k] == 1;
+                if (clear) {
+                    wap[i][j][k] = 0.0;
+                    source[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
+// Default law over the wall cells of cross-sections istart..iend for the law chosen.
+void default_law(int istart, int iend, Law law) {
+    const double c75 = std::pow(cmu, 0.75);
+    const double dissipationfactor = WATER_DENSITY * c75; // rho c_mu^0.75
+    double*** velocities[3] = {xvel, yvel, zvel};
+    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (wallcell[i][j][k] != 1) {
+                    continue;
+                }
+                const WallCell cell = wall_cell(i, j, k);
+                const double U[3] = {velocities[0][i][j][k], velocities[1][i][j][k],
+                                     velocities[2][i][j][k]};
+                for (int direction = WALL_I; direction <= WALL_K; direction++) {
+                    const int flag = flags[direction][i][j][k];
+                    if (flag == 0) {
+                        continue;
+                    }
+                    const WallFace face = wall_face(i, j, k, direction, flag);
+                    const double y = face.distance;
+                    switch (law) {
+                    case Law::velocity: {
+                        // Friction force per unit velocity, kg/s: rho u* A / u+.
+                        const double uplus = default_uplus(face, i, j);
+                        const double friction = SQRT_RHO * cell.R * face.area / uplus;
+                        const double normalspeed = face.normal[0] * U[0] +
+                                                   face.normal[1] * U[1] +
+                                                   face.normal[2] * U[2];
+                        wap[i][j][k] += friction;
+                        source[i][j][k] += normalspeed * face.normal[equation - 1] * friction;
+                        break;
+                    }
+                    case Law::kinen: {
+                        const double uplus = default_uplus(face, i, j);
+                        // Dissipation rho c_mu^0.75 k^1.5 u+ / y per volume, linear in k.
+                        wap[i][j][k] += dissipationfactor * cell.sqrtk * uplus / y * cell.volume;
+                        // Production tau_w U / y per volume, tau_w U = rho u* U2 / u+.
+                        source[i][j][k] +=
+                            SQRT_RHO * cell.R / uplus * cell.speed2 / y * cell.volume;
+                        break;
+                    }
+                    case Law::epsilon: {
+                        // The bed cell's sediment damps kappa; banks and roofs keep it.
+                        double kappawall = kappa;
+                        if (direction == WALL_K && k == 2 && nearboundint2 == 0 &&
+                            conc != nullptr) {
+                            kappawall = kappa / (1.0 + 2.5 * conc[0][i][j][2]);
+                        }
+                        const double wallvalue =
+                            c75 * cell.kinen * cell.sqrtk / (kappawall * y); // m2/s3
+                        wap[i][j][k] += FIX_COEFF;
+                        source[i][j][k] += FIX_COEFF * wallvalue;
+                        break;
+                    }
+                    default:
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void wall_lawsOpenMP(int istart, int iend) {
+    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
+    clear_wall_cells(istart, iend);
+    const Law law = select_law();
+    switch (law) {
+    case Law::none:
+        break;
+    case Law::velocity:
+    case Law::kinen:
+        default_law(istart, iend, law);
+        break;
+    case Law::epsilon:
+        default_law(istart, iend, law);
+        if (F185option == 1 || F185option == 2) {
+            wall_freesurface(istart, iend);
+        }
+        break;
+    case Law::rough:
+        wall_laws_rough(istart, iend);
+        break;
+    case Law::smooth:
+        wall_laws_smooth(istart, iend);
+        break;
+    case Law::omega:
+        wall_laws_omega(istart, iend);
+        break;
+    case Law::oneequation:
+        wall_laws_oneequation(istart, iend);
+        break;
+    }
+}
+
+void wall_laws() { wall_lawsOpenMP(2, xnumber); }

@@ -1,0 +1,46 @@
+// What every standard wall law shares: the wall face of a flagged direction of a wall cell
+// (distance, area, normal, roughness, von Karman constant) and the quantities of the wall cell
+// that the laws read. The default law and its variants build their terms from these.
+#pragma once
+
+// Directions of a wall face.
+inline constexpr int WALL_I = 0;
+inline constexpr int WALL_J = 1;
+inline constexpr int WALL_K = 2;
+
+// 31.62 = sqrt(1000) to four figures: 31.62 sqrt(rho sqrt(c_mu) k) is rho times the friction
+// velocity c_mu^0.25 sqrt(k) of water.
+inline constexpr double SQRT_RHO = 31.62;
+
+// Lower limits of the log-law terms: ln(30 y / ks) is held at 0.01 where the cell is thinner
+// than ks / 30, and k at 1e-9 m2/s2 where it enters a square root or a power.
+inline constexpr double LOGLAW_FLOOR = 0.01;
+inline constexpr double KINEN_FLOOR = 1.0e-9;
+
+struct WallFace {
+    int direction;     // WALL_I, WALL_J or WALL_K
+    double distance;   // y: cell centre to the wall, m
+    double area;       // area of the wall face, m2
+    double normal[3];  // unit normal of the wall face (n_z = 0 at i and j walls)
+    double ks;         // roughness of the face, m
+    double kappaface;  // von Karman constant of the face, damped by sediment at bed walls
+    bool bedwall;      // a k wall at the bed cell or under a cell whose flag is +1
+};
+
+// The wall face of direction `direction` of cell (i, j, k) whose wall flag is `flag` (+1 the
+// low-index face, otherwise the high-index face).
+WallFace wall_face(int i, int j, int k, int direction, int flag);
+
+// Dimensionless velocity u+ of the default rough law at the face (with the bed options of
+// F 150 at k walls).
+double default_uplus(const WallFace& face, int i, int j);
+
+// Quantities of a wall cell that every law reads.
+struct WallCell {
+    double volume;   // m3
+    double speed2;   // u2 + v2 + w2, m2/s2
+    double kinen;    // k held at KINEN_FLOOR, m2/s2
+    double sqrtk;    // sqrt of it, m/s
+    double R;        // sqrt(rho sqrt(c_mu) k): SQRT_RHO * R is rho times the friction velocity
+};
+WallCell wall_cell(int i, int j, int k);
