@@ -182,9 +182,10 @@ const OrderCase ORDER_CASES[] = {
          append(after, {"coeffe_powerlaw", "wall_laws2"});
          append(after, {"coeffe_powerlaw", "wall_laws2"});
      }},
-    {"F 15 = 1 with F 206 = 4: the wall-distance law once per equation", nullptr,
+    {"F 15 = 1 with F 206 = 4: the wall-distance law once per equation, F 120 or not", nullptr,
      [] {
          walltype = 1;
+         nearboundswitch = 1;
          NumChunks = 4;
          intlist[1] = 1; // coefficients and turbulence sources serially, to be recorded
          intlist[5] = 1;
