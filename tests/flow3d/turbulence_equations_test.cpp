@@ -55,20 +55,26 @@ template <class Body> void each_cell(Body body) {
 
 // The calls of one turbulence equation.
 struct EquationCalls {
-    std::string coefficients = "coeffe_powerlaw";
-    std::string wall = "wall_laws";
-    std::string block;                       // block correction before the sweeps, or none
-    std::string solver = "WaterGaussSeidel"; // K 10 Y
-    int sweeps = 1;
+    std::string coefficients;
+    std::string wall;
+    std::string block; // block correction before the sweeps, or none
+    std::string solver;
+    int sweeps;
 };
 
-void append(std::vector<std::string>& calls, const EquationCalls& e) {
-    calls.insert(calls.end(), {"diffusivity", e.coefficients, "turb3d", e.wall, "Residual"});
+EquationCalls calls(std::string coefficients = "coeffe_powerlaw", std::string wall = "wall_laws",
+                    std::string block = "", std::string solver = "WaterGaussSeidel",
+                    int sweeps = 1) {
+    return {coefficients, wall, block, solver, sweeps};
+}
+
+void append(std::vector<std::string>& sequence, const EquationCalls& e) {
+    sequence.insert(sequence.end(), {"diffusivity", e.coefficients, "turb3d", e.wall, "Residual"});
     if (!e.block.empty()) {
-        calls.push_back(e.block);
+        sequence.push_back(e.block);
     }
     for (int n = 0; n < e.sweeps; n++) {
-        calls.push_back(e.solver);
+        sequence.push_back(e.solver);
     }
 }
 
@@ -84,8 +90,8 @@ struct OrderCase {
 const OrderCase ORDER_CASES[] = {
     {"k-epsilon after the pressure correction", nullptr, [] {},
      [](auto&, auto& after) {
-         append(after, {});
-         append(after, {});
+         append(after, calls());
+         append(after, calls());
      }},
     {"F 161 = 2: k-epsilon first, F 120 and K 5 = 4 not consulted there", nullptr,
      [] {
@@ -95,8 +101,8 @@ const OrderCase ORDER_CASES[] = {
          NumChunks = 2;
      },
      [](auto& before, auto&) {
-         append(before, {});
-         append(before, {});
+         append(before, calls());
+         append(before, calls());
      }},
     {"F 161 = 2 with the RNG model", nullptr,
      [] {
@@ -104,8 +110,8 @@ const OrderCase ORDER_CASES[] = {
          TurbulenceModel = 1;
      },
      [](auto& before, auto&) {
-         append(before, {});
-         append(before, {});
+         append(before, calls());
+         append(before, calls());
      }},
     {"F 161 = 2 with model 8: no turbulence equation", nullptr,
      [] {
@@ -116,7 +122,7 @@ const OrderCase ORDER_CASES[] = {
     {"F 161 = 3: none", nullptr, [] { F161switch = 3; }, [](auto&, auto&) {}},
     {"model 5: none", nullptr, [] { TurbulenceModel = 5; }, [](auto&, auto&) {}},
     {"model 14: k only", nullptr, [] { TurbulenceModel = 14; },
-     [](auto&, auto& after) { append(after, {}); }},
+     [](auto&, auto& after) { append(after, calls()); }},
     {"F 161 = 1: face fluxes first, k-omega", nullptr,
      [] {
          F161switch = 1;
@@ -124,8 +130,8 @@ const OrderCase ORDER_CASES[] = {
      },
      [](auto&, auto& after) {
          after.push_back("rhiechow");
-         append(after, {});
-         append(after, {});
+         append(after, calls());
+         append(after, calls());
      }},
     {"K 6: power law for k, second-order upwind for epsilon (no block correction)",
      [] { F63switch = 1; },
@@ -136,8 +142,8 @@ const OrderCase ORDER_CASES[] = {
          blockcorr[EQ_EPSILON] = 1;
      },
      [](auto&, auto& after) {
-         append(after, {"coeffe_powerlaw", "wall_laws", "BlockCorrection"});
-         append(after, {"coeffe_sou", "wall_laws", "", "WaterGaussSOU"});
+         append(after, calls("coeffe_powerlaw", "wall_laws", "BlockCorrection"));
+         append(after, calls("coeffe_sou", "wall_laws", "", "WaterGaussSOU"));
      }},
     {"K 6 = 1 without second-neighbour arrays: power law and the point solver", nullptr,
      [] {
@@ -145,8 +151,8 @@ const OrderCase ORDER_CASES[] = {
          scheme[EQ_EPSILON] = 3;
      },
      [](auto&, auto& after) {
-         append(after, {});
-         append(after, {});
+         append(after, calls());
+         append(after, calls());
      }},
     {"K 6 = 2 and 3, K 4, K 10 not Y", [] { F63switch = 1; },
      [] {
@@ -157,8 +163,8 @@ const OrderCase ORDER_CASES[] = {
          pointsolver = 'N';
      },
      [](auto&, auto& after) {
-         append(after, {"coeffe_scheme2", "wall_laws", "", "WaterTDMA", 3});
-         append(after, {"coeffe_quick", "wall_laws", "", "", 0});
+         append(after, calls("coeffe_scheme2", "wall_laws", "", "WaterTDMA", 3));
+         append(after, calls("coeffe_quick", "wall_laws", "", "", 0));
      }},
     {"F 120, F 7 P and F 115 in the usual order", nullptr,
      [] {
@@ -179,8 +185,8 @@ const OrderCase ORDER_CASES[] = {
          walltype = 1;
      },
      [](auto&, auto& after) {
-         append(after, {"coeffe_powerlaw", "wall_laws2"});
-         append(after, {"coeffe_powerlaw", "wall_laws2"});
+         append(after, calls("coeffe_powerlaw", "wall_laws2"));
+         append(after, calls("coeffe_powerlaw", "wall_laws2"));
      }},
     {"F 15 = 1 with F 206 = 4: the wall-distance law once per equation, F 120 or not", nullptr,
      [] {
@@ -191,8 +197,8 @@ const OrderCase ORDER_CASES[] = {
          intlist[5] = 1;
      },
      [](auto&, auto& after) {
-         append(after, {"coeffe_powerlaw", "wall_mdist"});
-         append(after, {"coeffe_powerlaw", "wall_mdist"});
+         append(after, calls("coeffe_powerlaw", "wall_mdist"));
+         append(after, calls("coeffe_powerlaw", "wall_mdist"));
      }},
     {"K 5 = 4 in chunks", nullptr,
      [] {
@@ -202,8 +208,8 @@ const OrderCase ORDER_CASES[] = {
          blockcorr[EQ_EPSILON] = 4;
      },
      [](auto&, auto& after) {
-         append(after, {"coeffe_powerlaw", "wall_laws", "BlockCorrectionOpenMP"});
-         append(after, {"coeffe_powerlaw", "wall_laws", "BlockCorrectionOpenMP"});
+         append(after, calls("coeffe_powerlaw", "wall_laws", "BlockCorrectionOpenMP"));
+         append(after, calls("coeffe_powerlaw", "wall_laws", "BlockCorrectionOpenMP"));
      }},
 };
 
@@ -220,20 +226,20 @@ TEST_P(TurbulenceOrder, EquationsSchemesAndSolvers) {
     std::vector<std::string> after;
     c.expected(before, after);
 
-    const std::vector<std::string> calls = recorded_calls();
+    const std::vector<std::string> recorded = recorded_calls();
     // The k-epsilon-first block lies between the pressure gradient of the w equation and the
     // face fluxes of the pressure correction (the "rhiechow" before "pcorr_coeffe").
-    auto w = calls.begin();
+    auto w = recorded.begin();
     for (int eq = 0; eq < 3; eq++) {
-        w = std::find(eq == 0 ? w : w + 1, calls.end(), "pressure_source");
+        w = std::find(eq == 0 ? w : w + 1, recorded.end(), "pressure_source");
     }
-    auto correction = std::find(w, calls.end(), "pcorr_coeffe");
-    ASSERT_NE(correction, calls.end());
+    auto correction = std::find(w, recorded.end(), "pcorr_coeffe");
+    ASSERT_NE(correction, recorded.end());
     auto fluxes = correction - 1;
     auto firstblock = std::find(w, fluxes, "diffusivity");
     EXPECT_EQ(std::vector<std::string>(firstblock, fluxes), before);
-    auto fluxcorrect = std::find(correction, calls.end(), "fluxcorrect");
-    auto end = std::find(fluxcorrect, calls.end(), "writeres");
+    auto fluxcorrect = std::find(correction, recorded.end(), "fluxcorrect");
+    auto end = std::find(fluxcorrect, recorded.end(), "writeres");
     EXPECT_EQ(std::vector<std::string>(fluxcorrect + 1, end), after);
 }
 
