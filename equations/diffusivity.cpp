@@ -81,7 +81,9 @@ void set_turbvisc() {
 void rough_wall_damping() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const double ustar = std::sqrt(std::sqrt(cmu) * kinen[i][j][2]); // m/s
+            // A k below zero (round-off of an unconverged solve) counts as no turbulence.
+            const double bedkinen = std::max(kinen[i][j][2], 0.0);
+            const double ustar = std::sqrt(std::sqrt(cmu) * bedkinen); // m/s
             const double roughreynolds = roughness[i][j] * 1.0e6 * ustar;    // ks u* / nu
             const double roughshare = std::sqrt(roughreynolds / 200.0);
             double z = 0.0; // m above the bed

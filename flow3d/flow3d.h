@@ -44,6 +44,18 @@ void MomentumRelax7OpenMP(int istart, int iend);
 void MomentumRelax13OpenMP(int istart, int iend);
 // Centre coefficient of the pressure correction: the sum of the six neighbour coefficients.
 void PcorrApOpenMP(int istart, int iend);
+// The same under-relaxation for k (relaxk, phi = kinen; the First loops serve the order before
+// the pressure correction) and epsilon (relaxe, phi = epsilon), 7-point and 13-point forms.
+void KinenRelax7OpenMP(int istart, int iend);
+void KinenRelax13OpenMP(int istart, int iend);
+void KinenFirstRelax7OpenMP(int istart, int iend);
+void KinenFirstRelax13OpenMP(int istart, int iend);
+void EpsilonRelax7OpenMP(int istart, int iend);
+void EpsilonRelax13OpenMP(int istart, int iend);
+// First-order storage term rho V / dt of a transient run for k and epsilon: into wap, and
+// times the previous time level into source.
+void KinenTransientOpenMP(int istart, int iend);
+void EpsilonTransientOpenMP(int istart, int iend);
 
 // ---- Routines of other subsystems that the flow iteration calls ----
 // The flow iteration calls them through this table so that a test can put a recorder in the
@@ -80,5 +92,6 @@ struct FlowRoutines {
     void (*writexcyc)();
     void (*freesurface)();
     void (*waterlevel3d)();
+    void (*turb3d)();
 };
 extern FlowRoutines flowroutines;

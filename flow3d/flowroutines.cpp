@@ -13,5 +13,5 @@ FlowRoutines flowroutines = {
     porosity_resistance, vegetation,   Residual,       BlockCorrection,
     BlockCorrectionOpenMP, WaterGaussSeidel, WaterGaussSOU, WaterTDMA,
     rhiechow,        pcorr_coeffe,     fluxcorrect,    writeres,
-    writexcyc,       freesurface,      waterlevel3d,
+    writexcyc,       freesurface,      waterlevel3d,   turb3d,
 };

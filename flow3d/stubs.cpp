@@ -1,7 +1,6 @@
 // Stand-ins for the steps of the flow iteration that are built later: the time levels and
-// monitoring files, the turbulence and temperature equations, the optional momentum source
-// terms, the stress plug-in call and the free-surface updates. Each records its call when the
-// control parameters ask for the step.
+// monitoring files, the optional momentum source terms, the stress plug-in call and the
+// free-surface updates. Each records its call when the control parameters ask for the step.
 #include "flow3d/flow3d.h"
 
 #include "common/calllog.h"
@@ -34,26 +33,6 @@ void timeo_line() {
 void force_report() {
     if (surfacemode == 1 && OutblockNo > 0) {
         calllog_record("force_report");
-    }
-}
-
-void kepsilon_first() {
-    if ((TurbulenceModel == 0 || TurbulenceModel == 1) && F161switch == 2) {
-        calllog_record("kepsilon_first");
-    }
-}
-
-void kepsilon_equations() {
-    const int model = TurbulenceModel;
-    const bool solved = model == 0 || model == 1 || model == 8 || model == 9 || model > 13;
-    if (solved && F161switch < 2) {
-        calllog_record("kepsilon_equations");
-    }
-}
-
-void temperature_equation() {
-    if (timestep > TRANSIENT_STEP && tempswitch == 1) {
-        calllog_record("temperature_equation");
     }
 }
 

@@ -6,19 +6,13 @@
 
 #include <cmath>
 
-// Stand-ins for the second wall-law routine, the turbulence sources and the vegetation sources.
-// The wall laws keep their one contract with the assembly: rho sqrt(c_mu) of water.
+// Stand-ins for the second wall-law routine and the vegetation sources. The wall law keeps its
+// one contract with the assembly: rho sqrt(c_mu) of water.
 void wall_laws2(int istart, int iend) {
     calllog_record("wall_laws2");
     rhosqrtcmu = rho * std::sqrt(cmu);
 }
 
-void turb3d() {
-    calllog_record("turb3d");
-}
-void turb3dOpenMP(int istart, int iend) {
-    calllog_record("turb3dOpenMP");
-}
 void vegetation() {
     calllog_record("vegetation");
 }

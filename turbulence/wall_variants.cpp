@@ -3,13 +3,10 @@
 #include "common/calllog.h"
 
 // Stand-ins for the variants of the standard wall laws (rough-law variants, smooth and
-// transitional laws, k-omega wall values, free-surface dissipation, one-equation model).
+// transitional laws).
 void wall_clear_selective(int istart, int iend) { calllog_record("wall_clear_selective"); }
 void wall_laws_rough(int istart, int iend) { calllog_record("wall_laws_rough"); }
 void wall_laws_smooth(int istart, int iend) { calllog_record("wall_laws_smooth"); }
-void wall_laws_omega(int istart, int iend) { calllog_record("wall_laws_omega"); }
-void wall_laws_oneequation(int istart, int iend) { calllog_record("wall_laws_oneequation"); }
-void wall_freesurface(int istart, int iend) { calllog_record("wall_freesurface"); }
 
 // Stand-ins for the other wall-law routines: by the nearest wall distance (F 15 = 1) and
 // through the wall-law plug-in (F 120).

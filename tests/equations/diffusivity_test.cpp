@@ -224,6 +224,13 @@ const Case CASES[] = {
          for (int k = 2; k <= znumber; k++) {
              EXPECT_NEAR(eddyvisc[3][3][k], smooth[k], 1e-9 * smooth[k]) << k;
          }
+         // A slightly negative k in the bed cell has no square root: it counts as none.
+         kinen[3][3][2] = -1.0e-12;
+         diffusivity();
+         for (int k = 2; k <= znumber; k++) {
+             EXPECT_TRUE(std::isfinite(eddyvisc[3][3][k])) << k;
+             EXPECT_GE(eddyvisc[3][3][k], LAMINAR) << k;
+         }
      }},
     // Damping near the bed of the models 8 and 9: smaller near the bed, undamped far away.
     {"NearBedDampingOfModel8", [] { TurbulenceModel = 8; },

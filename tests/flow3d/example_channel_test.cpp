@@ -1,9 +1,10 @@
-// The example project examples/channel run headless: a converged three-dimensional channel
-// flow, its results and its grid files.
+// The example project examples/channel run headless: a converged three-dimensional turbulent
+// channel flow (k-epsilon), its results and its grid files.
 #include "support/project.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 TEST(ExampleChannelConvergence, ConvergesAndWritesItsResults) {
@@ -16,6 +17,18 @@ TEST(ExampleChannelConvergence, ConvergesAndWritesItsResults) {
     const std::string log = read_file("boogie");
     EXPECT_NE(log.find("Solution converged\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Solution diverged"), std::string::npos);
+    // k and epsilon were solved: the last residual line has their residuals (equations 5 and
+    // 6), small but not zero.
+    const std::size_t last = log.rfind("Iter: ");
+    ASSERT_NE(last, std::string::npos);
+    long iteration = 0;
+    double residuals[6] = {};
+    ASSERT_EQ(std::sscanf(log.c_str() + last, "Iter: %ld, Resid: %lf %lf %lf %lf %lf %lf",
+                          &iteration, &residuals[0], &residuals[1], &residuals[2],
+                          &residuals[3], &residuals[4], &residuals[5]),
+              7);
+    EXPECT_GT(residuals[4], 0.0);
+    EXPECT_GT(residuals[5], 0.0);
     EXPECT_TRUE(file_exists("result"));
     EXPECT_TRUE(file_exists("koosurf"));
     EXPECT_TRUE(file_exists("xcyc"));

@@ -53,6 +53,7 @@ RECORDER(writeres)
 RECORDER(writexcyc)
 RECORDER(freesurface)
 RECORDER(waterlevel3d)
+RECORDER(turb3d)
 #undef RECORDER
 
 #define COEFFICIENTS(name)                                                                         \
@@ -121,7 +122,7 @@ void install_fake_flow(const FakeFlow& fake, const std::function<void()>& parame
         record_WaterGaussSeidel, record_WaterGaussSOU,  record_WaterTDMA,
         record_rhiechow,        record_pcorr_coeffe,    record_fluxcorrect,
         record_writeres,        record_writexcyc,       record_freesurface,
-        record_waterlevel3d,
+        record_waterlevel3d,    record_turb3d,
     };
     calllog_clear();
 }

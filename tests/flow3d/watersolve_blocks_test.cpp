@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, InnerIteration, ::testing::ValuesIn(CHOICES));
 TEST(WaterSolveHeads, EntryAndIterationHeads) {
     ProjectDir project;
     install_fake_flow({});
+    TurbulenceModel = 5; // no turbulence equation between the correction and the next head
     MaxIter = 2;
     WaterSolve();
     const std::vector<std::string> calls = recorded_calls();
@@ -201,7 +202,7 @@ TEST(WaterSolveHeads, EntryAndIterationHeads) {
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
               (std::vector<std::string>{"sinit", "sbound", "rhiechow", "diffusivity"}));
     EXPECT_EQ(calls_between("fluxcorrect", "diffusivity"),
-              (std::vector<std::string>{"fluxcorrect", "kepsilon_equations", "sbound"}));
+              (std::vector<std::string>{"fluxcorrect", "sbound"}));
 
     calllog_clear();
     GridChanged = 1;

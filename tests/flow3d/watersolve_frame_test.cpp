@@ -311,6 +311,7 @@ TEST(WaterSolveFrame, PrintedIterations) {
 TEST(WaterSolveFrame, PauseHoldsUntilTheFlagIsReleased) {
     ProjectDir project;
     install_fake_flow({converged, nullptr});
+    TurbulenceModel = 5; // the wall laws of the velocities only
     PauseFlag = 3;
     WaterBusy = 1;
     std::thread run(WaterSolve);

@@ -1,0 +1,459 @@
+// Turbulence and temperature equations of the flow iteration: the transport equations of the
+// turbulent kinetic energy k (equation 5) and of its dissipation epsilon, or omega for the
+// k-omega models (equation 6), and in transient runs the water temperature (equation 8).
+//
+// k and epsilon are assembled like the velocities, in mass form on the shared coefficient set:
+//     a_P phi_P = sum of a_nb phi_nb + S,
+// with the convection-diffusion coefficients of the scheme of K 6 for the equation and its own
+// diffusivity (rho nu_t / sigma), the model's production and linearised sink (turbulence
+// sources), the wall values of the wall law, and implicit under-relaxation (Patankar 1980).
+// Both are solved once per inner iteration, normally after the pressure correction; with
+// F 161 = 2 the standard and RNG k-epsilon models solve them before it, all serially.
+//
+// k and epsilon are positive quantities that a second-order scheme or an unconverged field
+// can drive below zero; after each solve they are held at 1e-12 m2/s2 and 1e-14 m2/s3 (or 1/s)
+// so that the eddy viscosity c_mu k^2 / eps and every square root of k stay defined.
+//
+// The temperature is a passive scalar of transient runs (F 49 = 1): implicit Euler in time with
+// the coefficients of the power-law scheme, the inflow temperature from the time series, two
+// line sweeps per inner iteration and no relaxation.
+#include "flow3d/flow3d.h"
+
+#include "common/arrays.h"
+#include "common/chunks.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+#include "flow3d/iteration.h"
+#include "turbulence/turbulence.h"
+
+#include <algorithm>
+
+namespace {
+
+// A time step above this makes the run transient, s.
+constexpr double TRANSIENT_STEP = 1.0e-8;
+// Lower bounds kept after each solve: k in m2/s2, epsilon in m2/s3 (omega in 1/s).
+constexpr double KINEN_BOUND = 1.0e-12;
+constexpr double EPSILON_BOUND = 1.0e-14;
+// Line sweeps of the temperature equation per inner iteration.
+constexpr int TEMPERATURE_SWEEPS = 2;
+
+// Serial switches of G 50 (entries of intlist) for the steps of the turbulence block.
+constexpr int SERIAL_COEFFICIENTS = 1;
+constexpr int SERIAL_WALL_LAWS = 2;
+constexpr int SERIAL_TURBULENCE_SOURCES = 5;
+
+// The two places of the turbulence equations in an inner iteration.
+enum class Order {
+    first, // before the pressure correction (F 161 = 2, models 0 and 1): everything serial
+    usual  // after it
+};
+
+bool transient_term_on() {
+    return surfaceopt1 == 1 && timestep > TRANSIENT_STEP;
+}
+
+bool thirteen_point(int eq) {
+    return (scheme[eq] == 1 || scheme[eq] == 3) && aee != nullptr;
+}
+
+// A step runs in chunks when the usual order is under way, NumChunks is positive and its G 50
+// switch does not send it back to the serial routine.
+bool chunked(Order order, int serialswitch) {
+    return order == Order::usual && NumChunks > 0 && intlist[serialswitch] != 1;
+}
+
+void coefficients(int eq, Order order) {
+    const int form = scheme[eq];
+    if (chunked(order, SERIAL_COEFFICIENTS)) {
+        switch (form) {
+        case 1:
+            aee != nullptr ? run_chunks(coeffe_souOpenMP) : run_chunks(coeffe_powerlawOpenMP);
+            break;
+        case 2:
+            run_chunks(coeffe_scheme2OpenMP);
+            break;
+        case 3:
+            aee != nullptr ? run_chunks(coeffe_quickOpenMP) : run_chunks(coeffe_powerlawOpenMP);
+            break;
+        default:
+            run_chunks(coeffe_powerlawOpenMP);
+            break;
+        }
+        return;
+    }
+    switch (form) {
+    case 1:
+        aee != nullptr ? flowroutines.coeffe_sou() : flowroutines.coeffe_powerlaw();
+        break;
+    case 2:
+        flowroutines.coeffe_scheme2();
+        break;
+    case 3:
+        aee != nullptr ? flowroutines.coeffe_quick() : flowroutines.coeffe_powerlaw();
+        break;
+    default:
+        flowroutines.coeffe_powerlaw();
+        break;
+    }
+}
+
+void turbulence_sources(Order order) {
+    if (chunked(order, SERIAL_TURBULENCE_SOURCES)) {
+        run_chunks(turb3dOpenMP);
+    } else {
+        flowroutines.turb3d();
+    }
+}
+
+// The wall law of the control file. In chunks the plug-in wall laws (F 120) are not used, and
+// the wall-distance law, which treats the whole grid at once, runs once; before the pressure
+// correction F 120 is not consulted either.
+void wall_terms(Order order) {
+    if (chunked(order, SERIAL_WALL_LAWS)) {
+        if (walllaw2 != 0) {
+            run_chunks(flowroutines.wall_laws2);
+        } else if (walltype == 1) {
+            flowroutines.wall_mdist();
+        } else {
+            run_chunks(wall_lawsOpenMP);
+        }
+        return;
+    }
+    if (order == Order::usual && nearboundswitch > 0) {
+        flowroutines.wall_laws_dll();
+    } else if (walllaw2 != 0) {
+        flowroutines.wall_laws2(2, xnumber);
+    } else if (walltype == 1) {
+        flowroutines.wall_mdist();
+    } else {
+        flowroutines.wall_laws();
+    }
+}
+
+// Storage term of the transient run, rho V / dt: the first-order form in chunks, else the form
+// of F 208 (second order with F 208 of 2 or more; none for k and epsilon with F 208 = 1).
+void time_derivative(int eq, Order order) {
+    if (!transient_term_on()) {
+        return;
+    }
+    const bool kinen_eq = eq == EQ_KINEN;
+    if (order == Order::usual && NumChunks > 0) {
+        run_chunks(kinen_eq ? KinenTransientOpenMP : EpsilonTransientOpenMP);
+        return;
+    }
+    if (timescheme == 0) {
+        kinen_eq ? KinenTransientOpenMP(2, xnumber) : EpsilonTransientOpenMP(2, xnumber);
+        return;
+    }
+    double*** old = kinen_eq ? kinenold : epsilonold;
+    double*** old2 = kinen_eq ? kinenold2 : epsilonold2;
+    if (timescheme == 1 || old == nullptr || old2 == nullptr) {
+        return;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double storage =
+                    2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k] / timestep; // kg/s
+                wap[i][j][k] += storage;
+                source[i][j][k] += storage * (2.0 * old[i][j][k] - old2[i][j][k]);
+            }
+        }
+    }
+}
+
+void relaxation(int eq, Order order) {
+    const bool thirteen = thirteen_point(eq);
+    if (eq == EQ_KINEN) {
+        if (order == Order::first) {
+            run_chunks(thirteen ? KinenFirstRelax13OpenMP : KinenFirstRelax7OpenMP);
+        } else {
+            run_chunks(thirteen ? KinenRelax13OpenMP : KinenRelax7OpenMP);
+        }
+        return;
+    }
+    if (order == Order::first) {
+        // The epsilon relaxation of this order is a plain serial loop.
+        thirteen ? EpsilonRelax13OpenMP(2, xnumber) : EpsilonRelax7OpenMP(2, xnumber);
+    } else {
+        run_chunks(thirteen ? EpsilonRelax13OpenMP : EpsilonRelax7OpenMP);
+    }
+}
+
+// Blocked regions of G 13: their cells keep their value.
+void fix_blocked_boxes() {
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        for (int i = box.i1; i <= box.i2; i++) {
+            for (int j = box.j1; j <= box.j2; j++) {
+                for (int k = box.k1; k <= box.k2; k++) {
+                    wap[i][j][k] += FIX_COEFF;
+                }
+            }
+        }
+    }
+}
+
+void inverse_centre() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                apinv[i][j][k] = 1.0 / wap[i][j][k];
+            }
+        }
+    }
+}
+
+// Block correction: for epsilon only with the first-order and central schemes, whose
+// coefficient sets the plane correction treats completely.
+void block_correction(int eq, Order order) {
+    if (eq == EQ_EPSILON && scheme[EQ_EPSILON] != 0 && scheme[EQ_EPSILON] != 2) {
+        return;
+    }
+    const int variant = blockcorr[eq];
+    if (variant == 1) {
+        flowroutines.BlockCorrection();
+    } else if (variant == 4 && order == Order::usual && NumChunks > 0) {
+        flowroutines.BlockCorrectionOpenMP();
+    }
+}
+
+void sweeps(int eq) {
+    for (int sweep = 1; sweep <= nsweeps[eq]; sweep++) {
+        if (thirteen_point(eq)) {
+            flowroutines.WaterGaussSOU();
+        } else if (pointsolver == 'Y') {
+            flowroutines.WaterGaussSeidel();
+        } else {
+            flowroutines.WaterTDMA();
+        }
+    }
+}
+
+void lower_bound(double*** phi, double bound) {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                if (phi[i][j][k] <= bound) {
+                    phi[i][j][k] = bound;
+                }
+            }
+        }
+    }
+}
+
+// Timing slot of a point of the k equation (the epsilon equation stamps only its last three).
+void stamp(int eq, Order order, int kslot, int epsslot = 0) {
+    if (order != Order::usual) {
+        return;
+    }
+    const int slot = eq == EQ_KINEN ? kslot : epsslot;
+    if (slot > 0) {
+        stamp_walltime(slot);
+    }
+}
+
+void solve_turbulence_equation(int eq, Order order) {
+    const bool kinen_eq = eq == EQ_KINEN;
+    double*** phi = kinen_eq ? kinen : epsilon;
+    equation = eq;
+    stamp(eq, order, 19);
+    flowroutines.diffusivity();
+    stamp(eq, order, 20);
+    coefficients(eq, order);
+    stamp(eq, order, 21);
+    // Sets wap and source of every interior cell afresh; every later step adds to them.
+    turbulence_sources(order);
+    stamp(eq, order, 22);
+    wall_terms(order);
+    stamp(eq, order, 23);
+    blockside_sources(eq);
+    time_derivative(eq, order);
+    if (optionP == 1) {
+        flowroutines.porosity_resistance();
+    }
+    if (vegoption > 0) {
+        flowroutines.vegetation();
+    }
+    stamp(eq, order, 24);
+    relaxation(eq, order);
+    f = phi;
+    fix_blocked_boxes();
+    if (pointsolver == 'Y') {
+        inverse_centre();
+    }
+    stamp(eq, order, 25);
+    flowroutines.Residual();
+    stamp(eq, order, 26, 29);
+    block_correction(eq, order);
+    stamp(eq, order, 27, 30);
+    sweeps(eq);
+    stamp(eq, order, 28, 31);
+    lower_bound(phi, kinen_eq ? KINEN_BOUND : EPSILON_BOUND);
+    debug_dump(eq);
+}
+
+void relax_cells(int istart, int iend, double*** phi, double alpha, bool thirteen) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                double sum = ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] + at[i][j][k] +
+                             ab[i][j][k];
+                if (thirteen) {
+                    sum += aee[i][j][k] + aww[i][j][k] + ann[i][j][k] + ass[i][j][k] +
+                           att[i][j][k] + abb[i][j][k];
+                }
+                const double centre = (wap[i][j][k] + sum) / alpha;
+                wap[i][j][k] = centre;
+                source[i][j][k] += (1.0 - alpha) * centre * phi[i][j][k];
+            }
+        }
+    }
+}
+
+void storage_cells(int istart, int iend, double*** old) {
+    if (old == nullptr) {
+        return; // no time level: the run was not transient when the arrays were made
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double storage =
+                    2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k] / timestep; // kg/s
+                wap[i][j][k] += storage;
+                source[i][j][k] += storage * old[i][j][k];
+            }
+        }
+    }
+}
+
+// Row n (from 0) of the time series that holds the simulated time: the first whose time is at
+// least simtime, the last row past the end of the series.
+int timei_row() {
+    int n = 0;
+    while (n < ntimei - 1 && timeitime[n] < simtime) {
+        n++;
+    }
+    return n;
+}
+
+} // namespace
+
+void KinenRelax7OpenMP(int istart, int iend) {
+    relax_cells(istart, iend, kinen, relaxk, false);
+}
+void KinenRelax13OpenMP(int istart, int iend) {
+    relax_cells(istart, iend, kinen, relaxk, true);
+}
+void KinenFirstRelax7OpenMP(int istart, int iend) {
+    relax_cells(istart, iend, kinen, relaxk, false);
+}
+void KinenFirstRelax13OpenMP(int istart, int iend) {
+    relax_cells(istart, iend, kinen, relaxk, true);
+}
+void EpsilonRelax7OpenMP(int istart, int iend) {
+    relax_cells(istart, iend, epsilon, relaxe, false);
+}
+void EpsilonRelax13OpenMP(int istart, int iend) {
+    relax_cells(istart, iend, epsilon, relaxe, true);
+}
+void KinenTransientOpenMP(int istart, int iend) {
+    storage_cells(istart, iend, kinenold);
+}
+void EpsilonTransientOpenMP(int istart, int iend) {
+    storage_cells(istart, iend, epsilonold);
+}
+
+// Flow across the side of a block joint (G 7 records on block sides): the amount of the
+// quantity of equation eq that the side carries in joins the source of the first cross-section
+// of the block, and an outflow across the side takes its share out through the centre
+// coefficient.
+void blockside_sources(int eq) {
+    if (mbsidevalues == nullptr) {
+        return;
+    }
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        const int block = surface.side - 10;
+        if (surface.side <= 3 || block < 1 || block > MBNo) {
+            continue;
+        }
+        const int i = MBfirst[block];
+        for (int j = surface.a1; j <= surface.a2; j++) {
+            for (int k = surface.b1; k <= surface.b2; k++) {
+                source[i][j][k] += mbsidevalues[block][eq][j][k];
+                wap[i][j][k] += std::max(-mbsidevalues[block][0][j][k], 0.0);
+            }
+        }
+    }
+}
+
+void kepsilon_first() {
+    const int model = TurbulenceModel;
+    if ((model != 0 && model != 1) || F161switch != 2) {
+        return;
+    }
+    solve_turbulence_equation(EQ_KINEN, Order::first);
+    solve_turbulence_equation(EQ_EPSILON, Order::first);
+    f = pcorrection;
+}
+
+void kepsilon_equations() {
+    const int model = TurbulenceModel;
+    const bool transported = model == 0 || model == 1 || model == 8 || model == 9 || model > 13;
+    if (!transported || F161switch >= 2) {
+        return;
+    }
+    stamp_walltime(18);
+    if (F161switch == 1) {
+        flowroutines.rhiechow();
+    }
+    solve_turbulence_equation(EQ_KINEN, Order::usual);
+    if (model != 14) {
+        solve_turbulence_equation(EQ_EPSILON, Order::usual);
+    }
+    f = pcorrection;
+    stamp_walltime(32);
+}
+
+void temperature_equation() {
+    if (timestep <= TRANSIENT_STEP || tempswitch != 1) {
+        return;
+    }
+    // The neighbour coefficients come from the diffusivity of the equation solved last.
+    flowroutines.diffusivity();
+    flowroutines.coeffe_powerlaw();
+    equation = EQ_TEMPERATURE;
+    f = temperature;
+    // Inflow temperature of the time series; without rows the inflow keeps its temperature.
+    if (ntimei > 0 && timeitime != nullptr && timeitemp != nullptr) {
+        const double inflow = timeitemp[timei_row()];
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                temperature[1][j][k] = inflow;
+            }
+        }
+    }
+    double*** previous = temperatureold != nullptr ? temperatureold : temperature;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double storage =
+                    2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k] / timestep; // kg/s
+                wap[i][j][k] = ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] + at[i][j][k] +
+                               ab[i][j][k] + storage;
+                source[i][j][k] = storage * previous[i][j][k];
+            }
+        }
+    }
+    for (int sweep = 1; sweep <= TEMPERATURE_SWEEPS; sweep++) {
+        flowroutines.WaterTDMA();
+    }
+    f = pcorrection;
+    stamp_walltime(33);
+}

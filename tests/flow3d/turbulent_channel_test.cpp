@@ -1,0 +1,175 @@
+// Uniform turbulent flow in an open channel with a rough bed, run to convergence with the
+// k-epsilon model (and the k-omega model): the bed shear balances the pressure drop, agrees
+// with the depth-averaged log law, the velocity profile follows the rough-wall log law, the
+// near-bed k has its equilibrium value, and mass is conserved.
+//
+// Channel: straight, 1 m deep, bed roughness ks = 0.05 m, frictionless banks, mean velocity
+// 1.303 m/s. The depth-averaged rough log law U = (u*/kappa) ln(11 h / ks) gives
+// u* = 0.0966 m/s and a bed shear of 9.3 N/m2. The channel is short and the outflow profile is
+// fed back to the inflow in every outer iteration (F 174), so that the flow develops as in a
+// long channel.
+#include "channelflow.h"
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "support/project.h"
+#include "turbulence/turbulence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr double DEPTH = 1.0;        // m
+constexpr double ROUGHNESS = 0.05;   // m
+constexpr double MEAN_SPEED = 1.303; // m/s
+constexpr double KAPPA = 0.4;
+constexpr double CMU = 0.09;
+
+struct ChannelResult {
+    bool converged = false;
+    double bedshear = 0.0;      // wall-law force on the bed faces per bed area, N/m2
+    double pressureshear = 0.0; // depth times the pressure drop per metre, N/m2
+    double ustar = 0.0;         // sqrt(bedshear / rho), m/s
+};
+
+// Runs the channel with turbulence model `model` to convergence.
+ChannelResult run_channel(int model) {
+    ChannelFlow flow;
+#ifdef NORUK_COARSE_FIXTURES
+    flow.channel.znumber = 9; // 8 layers
+#else
+    flow.channel.znumber = 13; // 12 layers
+#endif
+    flow.channel.xnumber = 6;
+    flow.channel.ynumber = 3;
+    flow.channel.length = 5.0;
+    flow.channel.width = 1.0;
+    flow.channel.depth = DEPTH;
+    flow.discharge = MEAN_SPEED * flow.channel.width * DEPTH;
+    flow.banks = 1;
+    flow.criterion = 1.0e-5;
+    flow.maxiter = 5000;
+    flow.parameters = [model] {
+        TurbulenceModel = model;
+        F34visc = 0.0;
+        ksbed = ROUGHNESS;
+        F16value = ROUGHNESS;
+        F174a = 1; // cyclic inflow in every outer iteration
+        IONo = 0;
+    };
+    ChannelResult result;
+    if (!set_up_channel_flow(flow)) {
+        return result;
+    }
+    WaterBusy = 1;
+    WaterSolve();
+    result.converged = read_file("boogie").find("Solution converged\n") != std::string::npos;
+
+    // Wall-law force of the u equation on the bed cells of the cross-sections between the
+    // centres of cells 2 and xnumber, and the pressure drop between those centres.
+    const int first = 2;
+    const int last = xnumber;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                wap[i][j][k] = 0.0;
+                source[i][j][k] = 0.0;
+            }
+        }
+    }
+    equation = EQ_U;
+    wall_laws();
+    double force = 0.0;
+    double bedarea = 0.0;
+    for (int i = first + 1; i <= last; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            force += wap[i][j][2] * xvel[i][j][2] - source[i][j][2];
+            bedarea += planarea[i][j];
+        }
+    }
+    result.bedshear = force / bedarea;
+    double distance = 0.0;
+    for (int i = first; i < last; i++) {
+        distance += halfdx[i][2][2] + halfdx[i + 1][2][2];
+    }
+    const double drop = section_mean(pressure, first) - section_mean(pressure, last);
+    result.pressureshear = DEPTH * drop / distance;
+    result.ustar = std::sqrt(result.bedshear / WATER_DENSITY);
+    return result;
+}
+
+double height_above_bed(int i, int j, int k) {
+    double z = halfdz[i][j][2];
+    for (int m = 3; m <= k; m++) {
+        z += halfdz[i][j][m - 1] + halfdz[i][j][m];
+    }
+    return z;
+}
+
+TEST(TurbulentChannelConvergence, KEpsilonLogLawChannel) {
+    ProjectDir project;
+    const ChannelResult result = run_channel(0);
+    ASSERT_TRUE(result.converged) << read_file("boogie");
+    EXPECT_EQ(abortflag, 0);
+
+    // Uniform flow: the bed friction carries the pressure drop.
+    EXPECT_NEAR(result.bedshear, result.pressureshear, 0.03 * result.pressureshear);
+
+    // The depth-averaged log law: U = (u*/kappa) ln(11 h / ks).
+    const double lawustar = MEAN_SPEED * KAPPA / std::log(11.0 * DEPTH / ROUGHNESS);
+    const double lawshear = WATER_DENSITY * lawustar * lawustar;
+    EXPECT_NEAR(lawshear, 9.3, 0.05);
+    EXPECT_NEAR(result.bedshear, lawshear, 0.10 * lawshear);
+
+    // The velocity profile follows u / u* = ln(30 z / ks) / kappa between 0.15 h and 0.5 h,
+    // and k of the bed cell its equilibrium value u*^2 / sqrt(c_mu).
+    const double ustar = result.ustar;
+    const int i = xnumber / 2 + 1;
+    int sampled = 0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            const double z = height_above_bed(i, j, k);
+            if (z < 0.15 * DEPTH || z > 0.5 * DEPTH) {
+                continue;
+            }
+            const double law = ustar / KAPPA * std::log(30.0 * z / ROUGHNESS);
+            EXPECT_NEAR(xvel[i][j][k], law, 0.08 * law) << "z = " << z;
+            sampled++;
+        }
+        const double equilibrium = ustar * ustar / std::sqrt(CMU);
+        EXPECT_NEAR(kinen[i][j][2], equilibrium, 0.10 * equilibrium);
+    }
+    EXPECT_GE(sampled, 2 * (ynumber - 1));
+
+    // Mass: every cross-section carries the inflow.
+    const double inflow = WATER_DENSITY * MEAN_SPEED * 1.0 * DEPTH;
+    for (int section = 1; section <= xnumber; section++) {
+        EXPECT_NEAR(section_flux(section), inflow, 1e-6 * inflow) << section;
+    }
+}
+
+// The k-omega model (F 24 = 16) with its log-layer wall value of omega gives the bed shear of
+// the k-epsilon model within 15 %.
+TEST(TurbulentChannelConvergence, KOmegaGivesTheSameBedShear) {
+    double kepsilon = 0.0;
+    {
+        ProjectDir project;
+        const ChannelResult result = run_channel(0);
+        ASSERT_TRUE(result.converged) << read_file("boogie");
+        kepsilon = result.bedshear;
+    }
+    ProjectDir project;
+    const ChannelResult komega = run_channel(16);
+    ASSERT_TRUE(komega.converged) << read_file("boogie");
+    EXPECT_NEAR(komega.bedshear, komega.pressureshear, 0.03 * komega.pressureshear);
+    EXPECT_NEAR(komega.bedshear, kepsilon, 0.15 * kepsilon);
+}
+
+} // namespace

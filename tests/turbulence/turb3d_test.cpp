@@ -1,0 +1,774 @@
+// Turbulence model sources: the production of k by the mean strain against the exact strain of
+// linear velocity fields, the balance of production and dissipation in homogeneous shear and
+// in the log layer, the model terms of every model, the roughness-layer production, the stress
+// plug-in's production, the block joints, the failures, and chunked against whole-grid calls.
+#include "common/arrays.h"
+#include "common/chunks.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+#include "support/project.h"
+#include "turbulence/turbulence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double CMU = 0.09;
+constexpr double KAPPA = 0.4;
+// Relative round-off of sums of a few dozen products of metric values.
+constexpr double ROUNDOFF = 1e-10;
+
+using CellFunction = std::function<double(int, int, int)>;
+
+struct Point {
+    double x, y, z;
+};
+
+// Centre of cell (i, j, k): the mean of its eight corners. The seam cells of a side channel
+// have their upstream corners on the side of the main channel, at the grid points of the
+// main-channel cell they are joined to.
+Point centre(int i, int j, int k) {
+    int lower[2][2] = {{i - 1, j - 1}, {i - 1, j}};
+    if (MBNo > 0 && i == MBfirst[1] + 1 && Pi1MB[i][j][0] != 0) {
+        const int li = Pi1MB[i][j][0];
+        const int line = Pi1MB[i][j][1] == 2 ? 1 : ynumber;
+        lower[0][0] = li - 1;
+        lower[0][1] = line;
+        lower[1][0] = li;
+        lower[1][1] = line;
+    }
+    const int corners[4][2] = {
+        {lower[0][0], lower[0][1]}, {lower[1][0], lower[1][1]}, {i, j - 1}, {i, j}};
+    Point p{0.0, 0.0, 0.0};
+    for (const auto& c : corners) {
+        p.x += 0.25 * xc[c[0]][c[1]];
+        p.y += 0.25 * yc[c[0]][c[1]];
+        p.z += 0.125 * (zc[c[0]][c[1]][k - 1] + zc[c[0]][c[1]][k]);
+    }
+    return p;
+}
+
+// Height of the centre of cell k of column (i, j) above the bed.
+double height(int i, int j, int k) {
+    double z = halfdz[i][j][2];
+    for (int m = 3; m <= k; m++) {
+        z += halfdz[i][j][m - 1] + halfdz[i][j][m];
+    }
+    return z;
+}
+
+// Sets a field in every interior cell by the function, and its ghost layers to the value of the
+// nearest interior cell.
+void set_field(double*** field, const CellFunction& value) {
+    auto clampi = [](int i, int last) { return std::min(std::max(i, 2), last); };
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                field[i][j][k] = value(clampi(i, xnumber), clampi(j, ynumber), clampi(k, znumber));
+            }
+        }
+    }
+}
+
+void set_uniform(double*** field, double value) {
+    set_field(field, [value](int, int, int) { return value; });
+}
+
+// Interior cells at least one cell away from every boundary.
+template <class Body> void each_inner_cell(Body body) {
+    for (int i = 3; i < xnumber; i++) {
+        for (int j = 3; j < ynumber; j++) {
+            for (int k = 3; k < znumber; k++) {
+                body(i, j, k);
+            }
+        }
+    }
+}
+
+template <class Body> void each_interior_cell(Body body) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                body(i, j, k);
+            }
+        }
+    }
+}
+
+void build(Channel channel) {
+    clearpointers(); // a fresh allocation for every grid of a test
+    ASSERT_TRUE(build_channel(channel));
+    cmu = CMU;
+}
+
+// The diffusivity of the k-epsilon k equation, rho (nu + c_mu k^2 / eps), kg/m/s.
+void kepsilon_diffusivity() {
+    set_field(eddyvisc, [](int i, int j, int k) {
+        return 0.001 + 90.0 * kinen[i][j][k] * kinen[i][j][k] / (epsilon[i][j][k] + 1e-20);
+    });
+}
+
+// Shear flow u = G z over the cell centres.
+void set_shear(double G) {
+    set_field(xvel, [G](int i, int j, int k) { return G * centre(i, j, k).z; });
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+}
+
+// ---- Production by the mean strain ----
+
+// A linear velocity field has a uniform strain: S^2 = 2 S_ij S_ij from its nine gradients.
+struct LinearField {
+    double g[3][3]; // g[c][d]: derivative of component c along direction d, 1/s
+};
+
+double strain_rate2(const LinearField& field) {
+    const auto& g = field.g;
+    const double sxy = g[0][1] + g[1][0];
+    const double sxz = g[0][2] + g[2][0];
+    const double syz = g[1][2] + g[2][1];
+    return 2.0 * (g[0][0] * g[0][0] + g[1][1] * g[1][1] + g[2][2] * g[2][2]) + sxy * sxy +
+           sxz * sxz + syz * syz;
+}
+
+void set_linear(const LinearField& field) {
+    double*** velocity[3] = {xvel, yvel, zvel};
+    for (int c = 0; c < 3; c++) {
+        const double* g = field.g[c];
+        set_field(velocity[c], [g](int i, int j, int k) {
+            const Point p = centre(i, j, k);
+            return g[0] * p.x + g[1] * p.y + g[2] * p.z;
+        });
+    }
+}
+
+// The face interpolation reproduces a linear field, and opposite faces of the parallelepiped
+// cells of these grids are alike: the volume-integrated gradients are exact in every cell whose
+// neighbours are interior cells.
+TEST(TurbulenceProduction, LinearFieldsGiveTheirExactStrain) {
+    const LinearField fields[] = {
+        {{{0.0, 0.0, 0.3}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}},           // vertical shear du/dz
+        {{{0.0, 0.2, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}},           // lateral shear du/dy
+        {{{0.1, 0.0, 0.0}, {0.0, -0.1, 0.0}, {0.0, 0.0, 0.0}}},          // plane strain
+        {{{0.05, -0.2, 0.3}, {0.15, 0.07, -0.11}, {0.02, 0.09, -0.12}}}, // all nine
+    };
+    Channel oblique = skewed_channel();
+    oblique.xnumber = 8;
+    oblique.ynumber = 6;
+    oblique.znumber = 7;
+    for (const Channel& channel : {straight_channel(), oblique}) {
+        for (const LinearField& field : fields) {
+            ProjectDir project;
+            build(channel);
+            set_linear(field);
+            set_uniform(kinen, 1e-3);
+            set_uniform(epsilon, 1e-4);
+            set_field(eddyvisc, [](int i, int j, int k) { return 0.5 + 0.1 * i + 0.01 * k; });
+            equation = EQ_KINEN;
+            turb3d();
+            const double S2 = strain_rate2(field);
+            each_inner_cell([&](int i, int j, int k) {
+                const double V = volume[i][j][k];
+                EXPECT_NEAR(strainterm[i][j][k], S2 * V, ROUNDOFF * S2 * V) << i << j << k;
+                EXPECT_NEAR(source[i][j][k], eddyvisc[i][j][k] * S2 * V,
+                            ROUNDOFF * eddyvisc[i][j][k] * S2 * V);
+            });
+        }
+    }
+}
+
+// Homogeneous shear in equilibrium, eps = sqrt(c_mu) k G: the production rho nu_t G^2 V of the
+// k equation equals its sink rho eps V, apart from the laminar part 0.001 G^2 V of the
+// diffusivity, which produces without a turbulent sink.
+TEST(TurbulenceProduction, HomogeneousShearBalancesTheSink) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.znumber = 8;
+    channel.unevenlayers = true;
+    build(channel);
+    const double G = 0.8; // 1/s
+    const double k0 = 2e-3;
+    set_shear(G);
+    set_uniform(kinen, k0);
+    set_uniform(epsilon, std::sqrt(CMU) * k0 * G);
+    kepsilon_diffusivity();
+    equation = EQ_KINEN;
+    turb3d();
+    each_inner_cell([&](int i, int j, int k) {
+        const double V = volume[i][j][k];
+        const double sink = wap[i][j][k] * kinen[i][j][k];
+        EXPECT_NEAR(sink, WATER_DENSITY * V * epsilon[i][j][k], 1e-12 * sink);
+        EXPECT_NEAR(source[i][j][k] - sink, 0.001 * G * G * V, 1e-9 * sink) << k;
+    });
+}
+
+// The log layer: u = (u*/kappa) ln(30 y / ks), k = u*^2 / sqrt(c_mu), eps = u*^3 / (kappa y).
+// Production equals dissipation there. The face interpolation of ln y over cells of equal
+// height overestimates the gradient by the factor (y / 2h) ln((y + h) / (y - h)) (2h the cell
+// height): its square is 1.12 in the second cell above the bed cell, 1.058 in the third and
+// 1.034 in the fourth, and falls towards 1 above; the profile is sampled from the fourth on.
+TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.znumber = 21; // 20 layers of 5 cm
+    build(channel);
+    const double ustar = 0.05; // m/s
+    const double ks = 0.02;    // m
+    set_field(xvel, [&](int i, int j, int k) {
+        return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
+    });
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+    set_uniform(kinen, ustar * ustar / std::sqrt(CMU));
+    set_field(epsilon, [&](int i, int j, int k) {
+        return ustar * ustar * ustar / (KAPPA * height(i, j, k));
+    });
+    kepsilon_diffusivity();
+    equation = EQ_KINEN;
+    turb3d();
+    double previous = 1e30;
+    for (int k = 3; k < znumber; k++) {
+        const int i = 3;
+        const int j = 3;
+        const double ratio = source[i][j][k] / (wap[i][j][k] * kinen[i][j][k]);
+        EXPECT_GT(ratio, 1.0) << k;
+        EXPECT_LT(ratio, previous) << k; // the error of the gradient falls with height
+        if (k >= 6) {
+            EXPECT_NEAR(ratio, 1.0, 0.05) << k;
+        }
+        previous = ratio;
+    }
+}
+
+// ---- Model terms ----
+
+struct ModelCase {
+    const char* name;
+    int model;
+    int eq;
+    // Expected wap and source of an inner cell from its production P, volume V, k, eps (or
+    // omega); a null wap: left as it was.
+    double (*wap)(double P, double V, double k, double e);
+    double (*source)(double P, double V, double k, double e);
+};
+
+// In these cases the flow is a uniform shear G = 0.5 1/s with uniform k and eps (omega): no
+// gradients of k and omega, so the cross-diffusion and gradient terms vanish.
+const ModelCase model_cases[] = {
+    {"k-epsilon k", 0, EQ_KINEN,
+     [](double, double V, double k, double e) { return 1000 * V * e / k; },
+     [](double P, double, double, double) { return P; }},
+    {"k-epsilon eps", 0, EQ_EPSILON,
+     [](double, double V, double k, double e) { return 1920 * V * e / k; },
+     [](double P, double, double k, double e) { return 1.872 * P * e / k; }},
+    {"model 8 eps", 8, EQ_EPSILON,
+     [](double, double V, double k, double e) { return 1920 * V * e / k; },
+     [](double P, double, double k, double e) { return 1.872 * P * e / k; }},
+    {"RNG k", 1, EQ_KINEN, [](double, double V, double k, double e) { return 1000 * V * e / k; },
+     [](double P, double, double, double) { return 0.719 * P; }},
+    {"model 17 k", 17, EQ_KINEN,
+     [](double, double V, double k, double e) { return 1000 * V * e / k; },
+     [](double P, double, double, double) { return P; }},
+    {"model 17 eps", 17, EQ_EPSILON, nullptr, [](double P, double, double, double) { return P; }},
+    {"one-equation", 14, EQ_KINEN, [](double, double, double, double) { return 0.0; },
+     [](double P, double, double, double) { return 0.1355 * P; }},
+    {"k-omega 16 k", 16, EQ_KINEN,
+     [](double, double V, double, double w) { return CMU * 1000 * V * w; },
+     [](double P, double, double, double) { return P; }},
+    {"k-omega 15 k", 15, EQ_KINEN,
+     [](double, double V, double, double w) { return CMU * 1000 * V * w; },
+     [](double P, double, double, double) { return P; }},
+    // The shear's vortex-stretching sum b = (u(k+1) - u(k-1)) A_z = 2 G V.
+    {"k-omega 16 omega", 16, EQ_EPSILON,
+     [](double, double V, double, double w) {
+         const double chi = std::pow(2 * 0.5 * V / (CMU * w), 3);
+         return 72 * V * w * (1 + 70 * chi) / (1 + 80 * chi);
+     },
+     [](double P, double, double k, double w) { return 0.52 * P * w / k; }},
+};
+
+constexpr double STALE = 777.0; // a marker in wap before the call
+
+TEST(TurbulenceModels, SinksAndProductionFactors) {
+    for (const ModelCase& c : model_cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        build(straight_channel());
+        TurbulenceModel = c.model;
+        set_shear(0.5);
+        set_uniform(kinen, 3e-3);
+        set_uniform(epsilon, c.model >= 15 ? 2.0 : 4e-4);
+        set_uniform(eddyvisc, 1.7);
+        set_uniform(wap, STALE);
+        equation = c.eq;
+        turb3d();
+        each_inner_cell([&](int i, int j, int k) {
+            const double V = volume[i][j][k];
+            const double P = strainterm[i][j][k] * eddyvisc[i][j][k];
+            const double ke = kinen[i][j][k];
+            const double e = epsilon[i][j][k];
+            EXPECT_NEAR(P, 1.7 * 0.25 * V, ROUNDOFF * P);
+            const double w = c.wap ? c.wap(P, V, ke, e) : STALE;
+            EXPECT_NEAR(wap[i][j][k], w, 1e-12 * std::fabs(w) + 1e-300);
+            const double s = c.source(P, V, ke, e);
+            EXPECT_NEAR(source[i][j][k], s, 1e-12 * std::fabs(s));
+        });
+    }
+}
+
+// Models without transport equations (2 to 7, 10 to 13) leave the equation as it stands.
+TEST(TurbulenceModels, AlgebraicModelsAddNothing) {
+    for (const int model : {2, 5, 7, 10, 13}) {
+        ProjectDir project;
+        build(straight_channel());
+        TurbulenceModel = model;
+        set_shear(0.5);
+        set_uniform(wap, STALE);
+        set_uniform(source, -STALE);
+        set_uniform(strainterm, 3.0);
+        for (const int eq : {EQ_KINEN, EQ_EPSILON, EQ_PCORR}) {
+            equation = eq;
+            turb3d();
+            turb3dOpenMP(2, xnumber);
+        }
+        each_interior_cell([](int i, int j, int k) {
+            EXPECT_EQ(wap[i][j][k], STALE);
+            EXPECT_EQ(source[i][j][k], -STALE);
+            EXPECT_EQ(strainterm[i][j][k], 3.0);
+        });
+    }
+}
+
+// RNG: C2* = 1.68 + c_mu eta^3 (1 - eta / 4.38) / (1 + 0.012 eta^3) with eta = S k / eps: the
+// standard value 1.68 without strain and at eta = 4.38, above it where the strain is weaker,
+// below it where it is stronger.
+TEST(TurbulenceModels, RngSinkFollowsTheStrainParameter) {
+    const double G = 0.5; // 1/s
+    const double k0 = 3e-3;
+    struct Case {
+        double eta;
+        double c2;
+    } cases[] = {{0.0, 1.68},
+                 {4.38, 1.68},
+                 {2.0, 1.68 + 0.085 * 8 * (1 - 2 / 4.38) / 1.096},
+                 {6.0, 1.68 + 0.085 * 216 * (1 - 6 / 4.38) / (1 + 0.012 * 216)}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        build(straight_channel());
+        TurbulenceModel = 1;
+        set_shear(c.eta == 0.0 ? 0.0 : G);
+        set_uniform(kinen, k0);
+        const double eps = c.eta == 0.0 ? 1e-4 : G * k0 / c.eta;
+        set_uniform(epsilon, eps);
+        set_uniform(eddyvisc, 2.3);
+        equation = EQ_EPSILON;
+        turb3d();
+        each_inner_cell([&](int i, int j, int k) {
+            const double expected = 1000.0 * c.c2 * volume[i][j][k] * eps / k0;
+            EXPECT_NEAR(wap[i][j][k], expected, 1e-9 * std::fabs(expected)) << c.eta;
+        });
+    }
+}
+
+// Model 9 damps the epsilon sink near the bed by f = (1 - 0.3 e1)(1 - e2)^2: in a column at
+// rest with little turbulence the sink nearly vanishes in the lowest cells; in a fast column
+// with a large turbulence Reynolds number it keeps its full value 1920 V eps / k.
+TEST(TurbulenceModels, DampedSinkVanishesAtRestAndRecoversInFastFlow) {
+    ProjectDir project;
+    build(straight_channel());
+    TurbulenceModel = 9;
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+    set_uniform(eddyvisc, 1.0);
+    // Column j = 2 at rest with Rt = k^2 / (nu eps) = 1; the other columns flow at 1 m/s with
+    // Rt = 1e6.
+    set_field(xvel, [](int, int j, int) { return j == 2 ? 0.0 : 1.0; });
+    set_field(kinen, [](int, int j, int) { return j == 2 ? 1e-6 : 1e-2; });
+    set_field(epsilon, [](int, int j, int) { return j == 2 ? 1e-6 : 1e-4; });
+    equation = EQ_EPSILON;
+    turb3d();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int k = 2; k <= 3; k++) {
+            const double full = 1920.0 * volume[i][2][k] * epsilon[i][2][k] / kinen[i][2][k];
+            EXPECT_LT(wap[i][2][k], 1e-2 * full) << i << k;
+        }
+        for (int j = 3; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double full = 1920.0 * volume[i][j][k] * epsilon[i][j][k] / kinen[i][j][k];
+                EXPECT_NEAR(wap[i][j][k], full, 1e-9 * full);
+            }
+        }
+    }
+}
+
+// The one-equation model's gradient term 933 |grad nu|^2 (no volume factor): a variable rising
+// linearly along the channel by a per metre has g = a in the cells between the ends.
+TEST(TurbulenceModels, OneEquationGradientTerm) {
+    ProjectDir project;
+    build(straight_channel());
+    TurbulenceModel = 14;
+    set_uniform(xvel, 0.0);
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+    const double a = 2e-3; // gradient of the eddy-viscosity variable, m2/s per m
+    set_field(kinen, [a](int i, int j, int k) { return 1e-3 + a * centre(i, j, k).x; });
+    set_uniform(eddyvisc, 1.0);
+    equation = EQ_KINEN;
+    turb3d();
+    for (int i = 3; i < xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_EQ(wap[i][j][k], 0.0);
+                EXPECT_NEAR(source[i][j][k], 933.0 * a * a, 1e-9 * 933.0 * a * a);
+            }
+        }
+    }
+}
+
+// k-omega cross-diffusion: chi_k = grad k . grad omega / omega^3 raises the k sink by
+// f = (1 + 680 chi^2) / (1 + 400 chi^2), towards 1.7 for strong aligned gradients; opposed
+// gradients (chi_k < 0) leave it at 1.
+TEST(TurbulenceModels, KOmegaCrossDiffusionFunction) {
+    struct Case {
+        bool aligned; // omega rises with k (or falls where k rises)
+        double low, high;
+    } cases[] = {{true, 1.699, 1.7}, {false, 1.0, 1.0}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        build(straight_channel());
+        TurbulenceModel = 16;
+        set_uniform(xvel, 0.0);
+        set_uniform(yvel, 0.0);
+        set_uniform(zvel, 0.0);
+        set_uniform(eddyvisc, 1.0);
+        // Small omega and steep gradients: |chi_k| is large.
+        set_field(kinen, [](int i, int j, int k) { return 1.0 + centre(i, j, k).z; });
+        set_field(epsilon, [&c](int i, int j, int k) {
+            const double z = centre(i, j, k).z;
+            return 0.1 + 0.02 * (c.aligned ? z : 1.0 - z);
+        });
+        equation = EQ_KINEN;
+        turb3d();
+        each_interior_cell([&](int i, int j, int k) {
+            const double fk = wap[i][j][k] / (CMU * 1000 * volume[i][j][k] * epsilon[i][j][k]);
+            EXPECT_GE(fk, c.low) << k;
+            EXPECT_LE(fk, c.high + 1e-12) << k;
+        });
+    }
+}
+
+// Along a direction with a single interior cell the one-sided differences are both zero:
+// chi_k = 0 and f = 1 whatever the field.
+TEST(TurbulenceModels, KOmegaSingleCellDirectionHasNoGradient) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.znumber = 2; // one layer: the bed cell is also the top cell
+    build(channel);
+    TurbulenceModel = 16;
+    set_uniform(xvel, 0.0);
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+    set_uniform(eddyvisc, 1.0);
+    set_uniform(kinen, 1.0);
+    set_uniform(epsilon, 0.5);
+    // Ghost values that differ from the interior do not enter the one-sided differences.
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            kinen[i][j][1] = kinen[i][j][znumber + 1] = 50.0;
+            epsilon[i][j][1] = epsilon[i][j][znumber + 1] = 9.0;
+        }
+    }
+    equation = EQ_KINEN;
+    turb3d();
+    each_interior_cell([](int i, int j, int k) {
+        EXPECT_NEAR(wap[i][j][k], CMU * 1000 * volume[i][j][k] * 0.5, 1e-12) << k;
+    });
+}
+
+// k-omega vortex stretching: f = (1 + 70 chi) / (1 + 80 chi) is 1 without rotation and
+// strain and tends to 7/8 for a strong shear at small omega.
+TEST(TurbulenceModels, KOmegaVortexStretchingLimits) {
+    for (const double G : {0.0, 5.0}) {
+        ProjectDir project;
+        build(straight_channel());
+        TurbulenceModel = 16;
+        set_shear(G);
+        set_uniform(kinen, 1e-3);
+        set_uniform(epsilon, G == 0.0 ? 3.0 : 1e-3);
+        set_uniform(eddyvisc, 1.0);
+        equation = EQ_EPSILON;
+        turb3d();
+        const double f = G == 0.0 ? 1.0 : 7.0 / 8.0;
+        each_inner_cell([&](int i, int j, int k) {
+            const double full = 72.0 * volume[i][j][k] * epsilon[i][j][k];
+            EXPECT_NEAR(wap[i][j][k] / full, f, 1e-6) << G;
+        });
+    }
+}
+
+// ---- Roughness layer of F 189 ----
+
+// Production in the cells above the bed cell whose centre lies below the roughness height:
+// option 7 from the shear u / h, options 9 and 10 from the speed cubed (430 and 40).
+TEST(TurbulenceProduction, RoughnessLayer) {
+    const double ks = 0.5; // m: centres at 0.3 and 0.5 m lie below or at it
+    const double F = 0.4;
+    for (const int option : {7, 9, 10}) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.znumber = 6; // five layers of 0.2 m
+        build(channel);
+        F189option = option;
+        F189value = F;
+        set_uniform(xvel, 0.6);
+        set_uniform(yvel, -0.2);
+        set_uniform(zvel, 0.0);
+        set_uniform(kinen, 1e-3);
+        set_uniform(epsilon, 1e-4);
+        set_uniform(eddyvisc, 2.0);
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                roughness[i][j] = ks;
+                celltype[i][j][znumber + 1] = j == 3 ? 0 : 1; // column 3 is dry
+            }
+        }
+        equation = EQ_KINEN;
+        turb3d();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const double z = height(i, j, k);
+                    const double h = halfdz[i][j][k];
+                    const double A = planarea[i][j];
+                    double extra = 0.0;
+                    if (k >= 3 && j != 3 && ks > z) {
+                        if (option == 7) {
+                            const double a = 0.5 * 0.6 / h;
+                            const double phi = (1 - F) * z / ks + F;
+                            extra = A * 2 * 2.0 * h * a * a * phi * (1 - phi);
+                        } else {
+                            const double s = 0.8;
+                            extra = (1 - F) * std::sqrt(A) * h * (1 - z / ks) * 2 *
+                                    (option == 9 ? 430.0 : 40.0) * s * s * s;
+                        }
+                    }
+                    // Uniform velocities: no strain production except at the walls' ghosts.
+                    const double production = eddyvisc[i][j][k] * strainterm[i][j][k];
+                    EXPECT_NEAR(source[i][j][k], production + extra, 1e-9 * (extra + 1.0))
+                        << option << " " << j << " " << k;
+                    if (k == 3 && j != 3) {
+                        EXPECT_GT(extra, 0.0); // z = 0.3 m < ks
+                    }
+                    if (k >= 4) {
+                        EXPECT_EQ(extra, 0.0); // z = 0.5 m: not strictly below ks
+                    }
+                }
+            }
+        }
+    }
+}
+
+// ---- Production supplied by the stress plug-in ----
+
+// With 23 stress components the production is component 22 and strainterm keeps its values;
+// without that component the strain production stands (the array is never read past its end).
+TEST(TurbulenceProduction, StressPluginProduction) {
+    for (const bool components : {true, false}) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.parameters = [components] {
+            nstress = 23;
+            stressmodel = components ? 1 : 0;
+        };
+        build(channel);
+        ASSERT_EQ(stresscomp != nullptr, components);
+        set_shear(0.5);
+        set_uniform(kinen, 1e-3);
+        set_uniform(epsilon, 1e-4);
+        set_uniform(eddyvisc, 1.5);
+        set_uniform(strainterm, -1.0);
+        if (components) {
+            set_field(stresscomp[22], [](int i, int j, int k) { return 0.01 * (i + j + k); });
+        }
+        equation = EQ_KINEN;
+        turb3d();
+        each_inner_cell([&](int i, int j, int k) {
+            if (components) {
+                EXPECT_EQ(source[i][j][k], 0.01 * (i + j + k));
+                EXPECT_EQ(strainterm[i][j][k], -1.0);
+            } else {
+                const double P = 1.5 * 0.25 * volume[i][j][k];
+                EXPECT_NEAR(source[i][j][k], P, ROUNDOFF * P);
+            }
+        });
+    }
+}
+
+// ---- Failures ----
+
+TEST(TurbulenceFailures, UnknownEquationEndsTheRun) {
+    struct Case {
+        int model;
+        int eq;
+    } cases[] = {{0, EQ_PCORR}, {0, EQ_TEMPERATURE}, {16, EQ_U}, {14, EQ_EPSILON}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        build(straight_channel());
+        TurbulenceModel = c.model;
+        set_shear(0.5);
+        set_uniform(kinen, 1e-3);
+        set_uniform(epsilon, 1e-4);
+        set_uniform(eddyvisc, 1.0);
+        equation = c.eq;
+        EXPECT_EXIT(turb3d(), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(turb3dOpenMP(2, 3), ::testing::ExitedWithCode(0), "");
+        const std::string line =
+            "Error in turbulence calc., Equation = " + std::to_string(c.eq) + "\n";
+        EXPECT_NE(read_file("boogie").find(line), std::string::npos) << c.model << " " << c.eq;
+    }
+}
+
+// Without its log the routine adds nothing and says so in the status line.
+TEST(TurbulenceFailures, NoLogNoSources) {
+    ProjectDir project;
+    build(straight_channel());
+    set_shear(0.5);
+    set_uniform(kinen, 1e-3);
+    set_uniform(epsilon, 1e-4);
+    set_uniform(eddyvisc, 1.0);
+    set_uniform(wap, STALE);
+    set_uniform(source, -STALE);
+    std::filesystem::remove("boogie");
+    std::filesystem::create_directory("boogie");
+    equation = EQ_KINEN;
+    turb3d();
+    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
+    each_interior_cell([](int i, int j, int k) {
+        EXPECT_EQ(wap[i][j][k], STALE);
+        EXPECT_EQ(source[i][j][k], -STALE);
+    });
+}
+
+// ---- Chunks ----
+
+// Fields that vary in every direction, so that every term of every model is exercised.
+void set_varied_fields() {
+    set_field(xvel,
+              [](int i, int j, int k) { return 0.5 + 0.1 * std::sin(i + 2.0 * j) + 0.05 * k; });
+    set_field(yvel, [](int i, int j, int k) { return 0.05 * std::cos(1.3 * i - j + k); });
+    set_field(zvel, [](int i, int j, int k) { return 0.01 * std::sin(0.7 * i * k + j); });
+    set_field(kinen, [](int i, int j, int k) { return 1e-3 * (1.0 + 0.3 * std::sin(i + j * k)); });
+    set_field(epsilon,
+              [](int i, int j, int k) { return 1e-3 * (1.5 + std::cos(i * j + 0.5 * k)); });
+    set_field(eddyvisc, [](int i, int j, int k) { return 0.5 + 0.01 * (i + j + k); });
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            roughness[i][j] = 0.6;
+            celltype[i][j][znumber + 1] = 1;
+        }
+    }
+}
+
+// The chunk kernel is the serial routine's kernel over part of the cross-sections: every cell
+// is computed by the same arithmetic, so the two agree to the last bit.
+TEST(TurbulenceChunks, ChunkedEqualsWholeGrid) {
+    const int models[] = {0, 1, 8, 9, 14, 15, 16, 17};
+    for (const int model : models) {
+        for (const int eq : {EQ_KINEN, EQ_EPSILON}) {
+            if (model == 14 && eq == EQ_EPSILON) {
+                continue;
+            }
+            ProjectDir project;
+            Channel channel = skewed_channel();
+            channel.xnumber = 9;
+            build(channel);
+            TurbulenceModel = model;
+            F189option = 7;
+            set_varied_fields();
+            equation = eq;
+            set_uniform(wap, STALE);
+            turb3d();
+            std::vector<double> serial;
+            each_interior_cell([&](int i, int j, int k) {
+                serial.push_back(wap[i][j][k]);
+                serial.push_back(source[i][j][k]);
+                serial.push_back(strainterm[i][j][k]);
+            });
+            for (const int chunks : {1, 2, 3, 12}) {
+                set_uniform(wap, STALE);
+                set_uniform(source, 0.0);
+                set_uniform(strainterm, 0.0);
+                NumChunks = chunks;
+                run_chunks([](int istart, int iend) { turb3dOpenMP(istart, iend); });
+                std::size_t n = 0;
+                each_interior_cell([&](int i, int j, int k) {
+                    EXPECT_EQ(wap[i][j][k], serial[n++]) << model << " " << eq << " " << chunks;
+                    EXPECT_EQ(source[i][j][k], serial[n++]);
+                    EXPECT_EQ(strainterm[i][j][k], serial[n++]);
+                });
+            }
+        }
+    }
+}
+
+// ---- Block joints ----
+
+// Across a side joint the side cell of the main channel and the seam cell of the side channel
+// see each other as neighbours: a linear velocity field gives both its exact strain, as in the
+// cells inside a block. The last cross-section of the main channel (whose downstream neighbours
+// are the seam cells of the side channel) takes the production of the one before it.
+TEST(TurbulenceJoints, SideJointCellsSeeEachOther) {
+    for (const int joint : {4, -4}) {
+        ProjectDir project;
+        Channel channel = branched_channel(joint);
+        build(channel);
+        const LinearField field{{{0.0, 0.3, 0.1}, {0.2, 0.0, 0.0}, {0.0, 0.0, 0.0}}};
+        set_linear(field);
+        set_uniform(kinen, 1e-3);
+        set_uniform(epsilon, 1e-4);
+        set_uniform(eddyvisc, 1.0);
+        equation = EQ_KINEN;
+        turb3d();
+        const double S2 = strain_rate2(field);
+        int linkedcells = 0;
+        for (int i = 2; i <= xnumber; i++) {
+            const int* link = joint > 0 ? Pj1MB[i] : Pj2MB[i];
+            if (link[0] == 0) {
+                continue;
+            }
+            const int jside = joint > 0 ? 2 : ynumber;
+            for (int k = 3; k < znumber; k++) {
+                const double Vp = volume[i][jside][k];
+                EXPECT_NEAR(source[i][jside][k], S2 * Vp, 1e-6 * S2 * Vp) << i << " " << k;
+                const int li = link[0];
+                const int lj = link[1];
+                if (lj > 2 && lj < ynumber) {
+                    const double Vl = volume[li][lj][k];
+                    EXPECT_NEAR(source[li][lj][k], S2 * Vl, 1e-6 * S2 * Vl) << li << lj << k;
+                }
+                linkedcells++;
+            }
+        }
+        EXPECT_GT(linkedcells, 0);
+        const int m = MBfirst[1];
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_EQ(source[m][j][k], source[m - 1][j][k]);
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,559 @@
+// Source terms of the turbulence models in the transport equations of the turbulent kinetic
+// energy k (equation 5) and of its dissipation epsilon, or of omega for the k-omega models
+// (equation 6).
+//
+// Production of k by the mean strain (Rodi 1980): P = nu_t S^2 with S^2 = 2 S_ij S_ij, 1/s2.
+// In mass form over a cell of volume V it is eddyvisc * strainterm, with eddyvisc = rho nu_t
+// (kg/m/s) the diffusivity of the equation being assembled and strainterm = S^2 V (m3/s2).
+// The velocity gradients are volume integrals over the cell: for each direction the value
+// interpolated linearly to the upper face minus that at the lower face, times the area vector
+// of the cell's upper face (Gauss's theorem on a cell whose opposite faces are alike). The
+// linear interpolation reproduces a linear velocity profile exactly, so a uniform shear gives
+// the exact production away from the boundaries.
+//
+// The sink of the equation is linearised into the centre coefficient (Patankar 1980): it is
+// proportional to the variable itself, so the term rho V eps (k equation) enters wap as
+// rho V eps / k, which keeps the discrete equation diagonally dominant. The constants carry
+// the density (mass form):
+//   k-epsilon (models 0, 8; Launder and Spalding 1974): C1 = 1.44, C2 = 1.92, sigma_eps = 1.3;
+//     with eddyvisc of the epsilon equation divided by 1.3, C1 / (1/1.3) = 1.872.
+//   RNG k-epsilon (model 1; Yakhot et al. 1992): C1 = 1.42, C2* = 1.68 + c_mu eta^3
+//     (1 - eta/4.38) / (1 + 0.012 eta^3), eta = S k / eps; the diffusivity carries 1/0.719.
+//   Near-bed damped k-epsilon (model 9): the epsilon sink times the low-Reynolds function
+//     f = (1 - 0.3 exp(-(Rt/6.5)^2)) (1 - exp(-y+/6))^2 of the bed cell's flow.
+//   One-equation model (model 14): production 0.1355 times that of k-epsilon and the gradient
+//     term 933 |grad nu|^2 of an eddy-viscosity transport model (Spalart and Allmaras 1994),
+//     with no sink of its own: the wall law supplies the destruction.
+//   k-omega (models 15, 16; Wilcox 1998): beta* = c_mu with the cross-diffusion function f_beta*
+//     in the k equation; alpha = 0.52 and beta = 0.072 with the vortex-stretching function
+//     f_beta in the omega equation.
+// Optional production in a bed roughness layer (F 189 = 7, 9, 10) is added to the production.
+//
+// turb3dOpenMP assembles the cross-sections istart..iend; turb3d the whole grid, and in
+// addition recomputes the production across the side joints of linked blocks, which writes
+// cells of other cross-sections and so exists only in the serial form.
+#include "turbulence/turbulence.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Guard added to k, epsilon and omega where they divide, and to a roughness height.
+constexpr double TURB_GUARD = 1.0e-20;
+constexpr double ROUGHNESS_GUARD = 1.0e-30;
+
+// Component of stresscomp that carries the production of k supplied by the stress plug-in,
+// used when F 207 asks for 23 components.
+constexpr int STRESS_PRODUCTION = 22;
+constexpr int STRESS_PRODUCTION_COUNT = 23;
+
+// Upper limit of the strain parameter eta of the RNG model.
+constexpr double ETA_LIMIT = 1.0e30;
+
+// The production of k is taken from the stress plug-in only when F 207 asks for it and the
+// array holds that component; otherwise it is computed from the mean strain.
+bool production_from_stresses() {
+    if (nstress != STRESS_PRODUCTION_COUNT || stresscomp == nullptr) {
+        return false;
+    }
+    const std::vector<std::size_t> extents = field_extents(&stresscomp);
+    return !extents.empty() && extents[0] > static_cast<std::size_t>(STRESS_PRODUCTION);
+}
+
+struct Velocity {
+    double u, v, w;
+};
+
+Velocity velocity_at(int i, int j, int k) {
+    return {xvel[i][j][k], yvel[i][j][k], zvel[i][j][k]};
+}
+
+// The six neighbours of a cell for the face interpolation (i-1, i+1, j-1, j+1, k-1, k+1) and
+// the weight of each: the share of the cell's half length in the distance between the two
+// centres, so that w_nb f_nb + (1 - w_nb) f_P is the value at the face between them.
+struct FaceStencil {
+    Velocity neighbour[6];
+    double weight[6];
+};
+
+double face_weight(double hcell, double hneighbour) {
+    return hcell / (hcell + hneighbour);
+}
+
+FaceStencil face_stencil(int i, int j, int k) {
+    FaceStencil s;
+    s.neighbour[0] = velocity_at(i - 1, j, k);
+    s.neighbour[1] = velocity_at(i + 1, j, k);
+    s.neighbour[2] = velocity_at(i, j - 1, k);
+    s.neighbour[3] = velocity_at(i, j + 1, k);
+    s.neighbour[4] = velocity_at(i, j, k - 1);
+    s.neighbour[5] = velocity_at(i, j, k + 1);
+    const double hx = halfdx[i][j][k];
+    const double hy = halfdy[i][j][k];
+    const double hz = halfdz[i][j][k];
+    s.weight[0] = face_weight(hx, halfdx[i - 1][j][k]);
+    s.weight[1] = face_weight(hx, halfdx[i + 1][j][k]);
+    s.weight[2] = face_weight(hy, halfdy[i][j - 1][k]);
+    s.weight[3] = face_weight(hy, halfdy[i][j + 1][k]);
+    s.weight[4] = face_weight(hz, halfdz[i][j][k - 1]);
+    s.weight[5] = face_weight(hz, halfdz[i][j][k + 1]);
+    return s;
+}
+
+// Twice the squared strain-rate invariant times the squared volume, 2 S_ij S_ij V^2 (m6/s2),
+// from the face interpolations of the stencil and the area vectors of the cell's upper faces.
+double strain_bracket(int i, int j, int k, const FaceStencil& s) {
+    const Velocity P = velocity_at(i, j, k);
+    // Upper-face value minus lower-face value along direction d (0 i, 1 j, 2 k).
+    auto difference = [&s](int d, double fP, double Velocity::*c) {
+        const double wm = s.weight[2 * d];
+        const double wp = s.weight[2 * d + 1];
+        return wp * (s.neighbour[2 * d + 1].*c) - wm * (s.neighbour[2 * d].*c) + (wm - wp) * fP;
+    };
+    const double aix = areai[i][j][k] * normi[i][j][0];
+    const double aiy = areai[i][j][k] * normi[i][j][1];
+    const double ajx = areaj[i][j][k] * normj[i][j][0];
+    const double ajy = areaj[i][j][k] * normj[i][j][1];
+    const double akx = areak[i][j][k] * normk[i][j][k][0];
+    const double aky = areak[i][j][k] * normk[i][j][k][1];
+    const double akz = areak[i][j][k] * normk[i][j][k][2];
+
+    // Volume-integrated gradient components of one velocity component (m3/s).
+    struct Gradient {
+        double x, y, z;
+    };
+    auto gradient = [&](double fP, double Velocity::*c) {
+        const double di = difference(0, fP, c);
+        const double dj = difference(1, fP, c);
+        const double dk = difference(2, fP, c);
+        return Gradient{di * aix + dj * ajx + dk * akx, di * aiy + dj * ajy + dk * aky, dk * akz};
+    };
+    const Gradient gu = gradient(P.u, &Velocity::u);
+    const Gradient gv = gradient(P.v, &Velocity::v);
+    const Gradient gw = gradient(P.w, &Velocity::w);
+    const double shearxy = gu.y + gv.x;
+    const double shearxz = gu.z + gw.x;
+    const double shearyz = gv.z + gw.y;
+    return 2.0 * (gu.x * gu.x + gv.y * gv.y + gw.z * gw.z) + shearxy * shearxy + shearxz * shearxz +
+           shearyz * shearyz;
+}
+
+// Step 1: production of k (or of the dissipation variable before its model factors) by the
+// mean strain, or as the stress plug-in supplies it.
+void strain_production(int istart, int iend) {
+    if (production_from_stresses()) {
+        double*** supplied = stresscomp[STRESS_PRODUCTION];
+        for (int i = istart; i <= iend; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    source[i][j][k] = supplied[i][j][k];
+                }
+            }
+        }
+        return;
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double strain = strain_bracket(i, j, k, face_stencil(i, j, k)) /
+                                      volume[i][j][k]; // S^2 V, m3/s2
+                strainterm[i][j][k] = strain;
+                source[i][j][k] = eddyvisc[i][j][k] * strain;
+            }
+        }
+    }
+}
+
+bool linked_cell(const int* link, int& li, int& lj) {
+    li = link[0];
+    lj = link[1];
+    // The joint table comes from W 3 of the control file: only interior cells can be linked.
+    return li != 0 && li >= 2 && li <= xnumber && lj >= 2 && lj <= ynumber;
+}
+
+// Production of a cell from its bracket, without touching strainterm.
+void joint_production(int i, int j, int k, const FaceStencil& s) {
+    source[i][j][k] = eddyvisc[i][j][k] * strain_bracket(i, j, k, s) / volume[i][j][k];
+}
+
+// Across a side joint of two blocks the side cell P of the main block and the linked cell L
+// of the side block are each other's neighbours: P's neighbour across its side (j-1 at j = 2,
+// j+1 at j = ynumber) and L's neighbour upstream (i-1) are replaced by the other cell, with
+// the weights of the half lengths that face each other.
+void joint_side(int i, int jside, int sidenb, const int* link) {
+    int li = 0;
+    int lj = 0;
+    if (!linked_cell(link, li, lj)) {
+        return;
+    }
+    for (int k = 2; k <= znumber; k++) {
+        const double hP = halfdy[i][jside][k];
+        const double hL = halfdx[li][lj][k];
+
+        FaceStencil side = face_stencil(i, jside, k);
+        side.neighbour[sidenb] = velocity_at(li, lj, k);
+        side.weight[sidenb] = face_weight(hP, hL);
+        joint_production(i, jside, k, side);
+
+        FaceStencil linked = face_stencil(li, lj, k);
+        linked.neighbour[0] = velocity_at(i, jside, k);
+        linked.weight[0] = face_weight(hL, hP);
+        joint_production(li, lj, k, linked);
+    }
+}
+
+void joint_production_all() {
+    for (int i = 2; i <= xnumber; i++) {
+        joint_side(i, 2, 2, Pj1MB[i]);
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        joint_side(i, ynumber, 3, Pj2MB[i]);
+    }
+    // The first cross-section of each side block takes the production of the one before it.
+    for (int b = 1; b <= MBNo; b++) {
+        const int m = MBfirst[b];
+        if (m < 3 || m > xnumber) {
+            continue; // no interior cross-section before it to copy from
+        }
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                source[m][j][k] = source[m - 1][j][k];
+            }
+        }
+    }
+}
+
+// Production in the bed roughness layer (F 189 = 7, 9, 10): the wakes of the roughness
+// elements produce turbulence in the cells whose centre lies below the roughness height ks.
+// The bed cell itself is left to the wall law.
+void roughness_production(int istart, int iend) {
+    const int option = F189option;
+    const double F = F189value;
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][znumber + 1] == 0) {
+                continue;
+            }
+            const double ks = roughness[i][j];
+            const double A = planarea[i][j];
+            double z = 2.0 * halfdz[i][j][2]; // top of the bed cell, m
+            for (int k = 3; k <= znumber; k++) {
+                const double h = halfdz[i][j][k];
+                z += h; // centre of the cell above the bed
+                if (ks > z) {
+                    const double u = xvel[i][j][k];
+                    const double v = yvel[i][j][k];
+                    if (option == 7) {
+                        const double shear = 0.5 * u / h;
+                        const double phi = (1.0 - F) * z / (ks + ROUGHNESS_GUARD) + F;
+                        source[i][j][k] +=
+                            A * 2.0 * eddyvisc[i][j][k] * h * shear * shear * phi * (1.0 - phi);
+                    } else {
+                        const double coefficient = option == 9 ? 430.0 : 40.0;
+                        const double s = std::fabs(u) + std::fabs(v);
+                        source[i][j][k] += (1.0 - F) * std::sqrt(A) * h *
+                                           (1.0 - z / (ks + ROUGHNESS_GUARD)) * 2.0 * coefficient *
+                                           s * s * s;
+                    }
+                }
+                z += h; // top of the cell
+            }
+        }
+    }
+}
+
+[[noreturn]] void unknown_equation() {
+    boogie_printf("Error in turbulence calc., Equation = %d\n", equation);
+    noruk_exit(0);
+}
+
+// ---- k equation ----
+
+// Sink rho V eps of the k-epsilon family, linear in k.
+void kepsilon_sink(int istart, int iend, double productionfactor) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                wap[i][j][k] = WATER_DENSITY * volume[i][j][k] * epsilon[i][j][k] /
+                               (kinen[i][j][k] + TURB_GUARD);
+                source[i][j][k] *= productionfactor;
+            }
+        }
+    }
+}
+
+// One-equation model: no sink (the wall law destroys), production 0.1355 times that of the
+// strain and the gradient term 933 |grad nu|^2 with a one-sided difference at bed and surface.
+void oneequation_terms(int istart, int iend) {
+    double*** nu = kinen;
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                double dz = 0.0;
+                if (k == 2) {
+                    dz = (nu[i][j][3] - nu[i][j][2]) * 0.5 / halfdz[i][j][k];
+                } else if (k == znumber) {
+                    dz = (nu[i][j][znumber] - nu[i][j][znumber - 1]) * 0.5 / halfdz[i][j][k];
+                } else {
+                    dz = (nu[i][j][k + 1] - nu[i][j][k - 1]) * 0.25 / halfdz[i][j][k];
+                }
+                const double g = (nu[i + 1][j][k] - nu[i - 1][j][k]) * 0.25 / halfdx[i][j][k] +
+                                 (nu[i][j + 1][k] - nu[i][j - 1][k]) * 0.25 / halfdy[i][j][k] + dz;
+                wap[i][j][k] = 0.0;
+                source[i][j][k] = source[i][j][k] * 0.1355 + 933.0 * g * g;
+            }
+        }
+    }
+}
+
+// Difference of a field across a cell along one direction for the cross-diffusion of k-omega:
+// the central difference inside, one-sided (the cell's own value for the missing neighbour)
+// in the first and last interior cell, where it spans half the distance and so counts four
+// times in the product of two differences.
+struct EndDifference {
+    double dk, domega, factor;
+};
+
+EndDifference end_difference(int index, int last, double km, double kP, double kp, double om,
+                             double oP, double op) {
+    double factor = 1.0;
+    if (index == 2) {
+        km = kP;
+        om = oP;
+        factor = 4.0;
+    }
+    if (index == last) {
+        kp = kP;
+        op = oP;
+        factor = 4.0;
+    }
+    return {kp - km, op - om, factor};
+}
+
+// k-omega, k equation: sink beta* rho V omega f_beta*, with the cross-diffusion function
+// chi_k = grad k . grad omega / omega^3.
+void komega_kinen(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double kP = kinen[i][j][k];
+                const double oP = epsilon[i][j][k];
+                const EndDifference di =
+                    end_difference(i, xnumber, kinen[i - 1][j][k], kP, kinen[i + 1][j][k],
+                                   epsilon[i - 1][j][k], oP, epsilon[i + 1][j][k]);
+                const EndDifference dj =
+                    end_difference(j, ynumber, kinen[i][j - 1][k], kP, kinen[i][j + 1][k],
+                                   epsilon[i][j - 1][k], oP, epsilon[i][j + 1][k]);
+                const EndDifference dk =
+                    end_difference(k, znumber, kinen[i][j][k - 1], kP, kinen[i][j][k + 1],
+                                   epsilon[i][j][k - 1], oP, epsilon[i][j][k + 1]);
+                const double hx = halfdx[i][j][k];
+                const double hy = halfdy[i][j][k];
+                const double hz = halfdz[i][j][k];
+                const double product = di.factor * 0.0625 * di.dk * di.domega / (hx * hx) +
+                                       dj.factor * 0.0625 * dj.dk * dj.domega / (hy * hy) +
+                                       dk.factor * 0.0625 * dk.dk * dk.domega / (hz * hz);
+                const double omega = oP + TURB_GUARD;
+                const double chik = product / (omega * omega * omega);
+                const double fk =
+                    chik >= 0.0 ? (1.0 + 680.0 * chik * chik) / (1.0 + 400.0 * chik * chik) : 1.0;
+                wap[i][j][k] = cmu * WATER_DENSITY * volume[i][j][k] * oP * fk;
+            }
+        }
+    }
+}
+
+// ---- epsilon / omega equation ----
+
+// Standard k-epsilon: sink C2 rho V eps^2 / k, production C1 eps / k.
+void kepsilon_dissipation(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double ratio = epsilon[i][j][k] / (kinen[i][j][k] + TURB_GUARD);
+                wap[i][j][k] = 1920.0 * volume[i][j][k] * ratio;
+                source[i][j][k] *= 1.872 * ratio;
+            }
+        }
+    }
+}
+
+// RNG k-epsilon: the sink constant C2* falls where the strain is high (eta above 4.38).
+void rng_dissipation(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double V = volume[i][j][k];
+                const double ke = kinen[i][j][k];
+                const double eps = epsilon[i][j][k];
+                // The squared strain rate carried by the production, 1/s2; a negative
+                // production (supplied by a stress model) has no strain rate.
+                const double strain2 = source[i][j][k] / (V * eddyvisc[i][j][k]);
+                const double eta = std::min(
+                    std::sqrt(std::max(strain2, 0.0)) * ke / (eps + TURB_GUARD), ETA_LIMIT);
+                const double eta3 = eta * eta * eta;
+                const double c2 = 1.68 + 0.085 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3);
+                const double ratio = eps / (ke + TURB_GUARD);
+                wap[i][j][k] = WATER_DENSITY * c2 * V * ratio;
+                source[i][j][k] *= 1.02098 * ratio;
+            }
+        }
+    }
+}
+
+// Near-bed damped k-epsilon: the sink of every cell of a column is damped by the turbulence
+// Reynolds number Rt = k^2 / (nu eps) of the bed cell and by the distance from the bed in
+// wall units of the laminar shear of the bed cell, y+ = y u*/nu with u*^2 = nu U / dz.
+void damped_dissipation(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double kb = kinen[i][j][2];
+            const double rt = kb * kb / (LAMINAR_VISCOSITY * (epsilon[i][j][2] + TURB_GUARD));
+            const double e1 = std::exp(-(rt / 6.5) * (rt / 6.5));
+            const double u = xvel[i][j][2];
+            const double v = yvel[i][j][2];
+            const double w = zvel[i][j][2];
+            const double speed = std::sqrt(u * u + 1.0e-8 + v * v + w * w);
+            const double tau = 0.001 * speed / halfdz[i][j][2]; // laminar shear / density
+            double y = halfdz[i][j][2];
+            for (int k = 2; k <= znumber; k++) {
+                if (k > 2) {
+                    y += halfdz[i][j][k - 1] + halfdz[i][j][k];
+                }
+                const double e2 = std::exp(-1.0e6 * tau * y / 6.0);
+                double fd = (1.0 - 0.3 * e1) * (1.0 - e2) * (1.0 - e2);
+                if (!(fd > 0.0)) {
+                    fd = 0.0;
+                }
+                const double ratio = epsilon[i][j][k] / (kinen[i][j][k] + TURB_GUARD);
+                wap[i][j][k] = fd * 1920.0 * volume[i][j][k] * ratio;
+                source[i][j][k] *= 1.872 * ratio;
+            }
+        }
+    }
+}
+
+// k-omega, omega equation: sink beta rho V omega^2 (linear in omega) with the vortex-stretching
+// function f_beta, production alpha omega / k times the production of k.
+void komega_omega(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double aix = areai[i][j][k] * normi[i][j][0];
+                const double aiy = areai[i][j][k] * normi[i][j][1];
+                const double ajx = areaj[i][j][k] * normj[i][j][0];
+                const double ajy = areaj[i][j][k] * normj[i][j][1];
+                const double akx = areak[i][j][k] * normk[i][j][k][0];
+                const double aky = areak[i][j][k] * normk[i][j][k][1];
+                const double akz = areak[i][j][k] * normk[i][j][k][2];
+                auto central = [i, j, k](double*** phi, int d) {
+                    switch (d) {
+                    case 0:
+                        return phi[i + 1][j][k] - phi[i - 1][j][k];
+                    case 1:
+                        return phi[i][j + 1][k] - phi[i][j - 1][k];
+                    default:
+                        return phi[i][j][k + 1] - phi[i][j][k - 1];
+                    }
+                };
+                auto dx = [&](double*** phi) {
+                    return central(phi, 0) * aix + central(phi, 1) * ajx + central(phi, 2) * akx;
+                };
+                auto dy = [&](double*** phi) {
+                    return central(phi, 0) * aiy + central(phi, 1) * ajy + central(phi, 2) * aky;
+                };
+                auto dz = [&](double*** phi) { return central(phi, 2) * akz; };
+                const double a = dx(yvel) + dx(zvel) + dy(zvel);
+                const double b = dy(xvel) + dz(xvel) + dz(yvel);
+                const double omega = epsilon[i][j][k];
+                const double scale = cmu * omega;
+                const double chio =
+                    std::fabs((a + b) * (a + b) * (a - b)) / (scale * scale * scale + TURB_GUARD);
+                const double fo = (1.0 + 70.0 * chio) / (1.0 + 80.0 * chio);
+                wap[i][j][k] = 72.0 * volume[i][j][k] * omega * fo;
+                source[i][j][k] *= 0.52 * omega / (kinen[i][j][k] + TURB_GUARD);
+            }
+        }
+    }
+}
+
+// The model's own terms of the current equation on top of the production in source.
+void model_terms(int istart, int iend) {
+    const int model = TurbulenceModel;
+    if (equation == EQ_KINEN) {
+        if (model == 1) {
+            kepsilon_sink(istart, iend, 0.719);
+        } else if (model == 14) {
+            oneequation_terms(istart, iend);
+        } else if (model == 15 || model == 16) {
+            komega_kinen(istart, iend);
+        } else {
+            kepsilon_sink(istart, iend, 1.0);
+        }
+        return;
+    }
+    if (equation != EQ_EPSILON || model == 14) {
+        unknown_equation();
+    }
+    switch (model) {
+    case 0:
+    case 8:
+        kepsilon_dissipation(istart, iend);
+        break;
+    case 1:
+        rng_dissipation(istart, iend);
+        break;
+    case 9:
+        damped_dissipation(istart, iend);
+        break;
+    case 15:
+    case 16:
+        komega_omega(istart, iend);
+        break;
+    default:
+        break; // models 17 to 20: the production alone, wap as it stands
+    }
+}
+
+// Models 2 to 13 other than 8 and 9 solve no transport equation for the turbulence.
+bool model_has_sources() {
+    const int model = TurbulenceModel;
+    return !(model >= 2 && model <= 13 && model != 8 && model != 9);
+}
+
+void turbulence_sources(int istart, int iend, bool joints) {
+    if (!model_has_sources()) {
+        return;
+    }
+    if (!boogie_available()) {
+        set_statustext("%s", LOG_OPEN_ERROR);
+        return;
+    }
+    strain_production(istart, iend);
+    if (joints) {
+        joint_production_all();
+    }
+    if (F189option == 7 || F189option == 9 || F189option == 10) {
+        roughness_production(istart, iend);
+    }
+    model_terms(istart, iend);
+}
+
+} // namespace
+
+void turb3dOpenMP(int istart, int iend) {
+    turbulence_sources(istart, iend, false);
+}
+
+void turb3d() {
+    turbulence_sources(2, xnumber, MBNo > 0);
+}
