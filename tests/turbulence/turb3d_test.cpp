@@ -190,7 +190,7 @@ TEST(TurbulenceProduction, LinearFieldsGiveTheirExactStrain) {
 }
 
 // Homogeneous shear in equilibrium, eps = sqrt(c_mu) k G: the production rho nu_t G^2 V of the
-// k equation equals its sink rho eps V, apart from the laminar part 0.001 G^2 V of the
+// k equation equals its sink rho eps V, apart from the laminar share 0.001 G^2 V of the
 // diffusivity, which produces without a turbulent sink.
 TEST(TurbulenceProduction, HomogeneousShearBalancesTheSink) {
     ProjectDir project;
