@@ -36,6 +36,31 @@ void kepsilon_equations();
 // Temperature of a transient run (F 49 = 1).
 void temperature_equation();
 
+// ---- Steps that every transported quantity runs alike ----
+
+// Neighbour coefficients of equation eq by its scheme (K 6), serially; second-order upwind and
+// QUICK fall back on the power law when the second-neighbour arrays do not exist.
+void scheme_coefficients(int eq);
+// The serial wall law that the control file selects; the plug-in wall laws (F 120) only where
+// plugin is true.
+void serial_wall_laws(bool plugin);
+// apinv = 1 / wap in every interior cell, for the point solver.
+void inverse_centre();
+
+// How solve_equation treats one equation.
+struct SolveSteps {
+    bool thirteenpoint;   // 13-point coefficients: the 13-point point solver
+    bool blockcorrection; // the block correction of K 5 applies to this equation
+    bool chunked;         // variant 4 of K 5 may run in chunks (with NumChunks positive)
+    // Timing slots (0: none) after the fixed cells, the residual, the block correction and
+    // the sweeps.
+    int stamps[4];
+};
+// Solves the assembled equation eq for phi (f then designates phi): the blocked boxes of G 13
+// held fixed, 1 / a_P for the point solver, the residual, the block correction and the solver
+// sweeps of K 4.
+void solve_equation(double*** phi, int eq, const SolveSteps& steps);
+
 // ---- Optional source terms of the velocity equations, at their places in the sequence ----
 void bedzone_coefficients();  // F 189 = 6, 7: neighbour coefficients near the bed
 void stress_plugin();         // F 207: computeStress1 of the stress plug-in

@@ -30,28 +30,6 @@ namespace {
 // A centre coefficient below this (kg/s) cannot carry a velocity correction.
 constexpr double SMALLEST_CENTRE = 1.0e-30;
 
-// The 13-point form (second-order upwind or QUICK with the second neighbours allocated) of the
-// shared momentum coefficients, which K 6 of the u equation decides for all three components.
-bool momentum_thirteenpoint() { return (scheme[EQ_U] == 1 || scheme[EQ_U] == 3) && aee != nullptr; }
-
-// Neighbour coefficients of the momentum equations by the scheme of K 6 of the u equation.
-void momentum_coefficients() {
-    switch (scheme[EQ_U]) {
-    case 1:
-        aee != nullptr ? flowroutines.coeffe_sou() : flowroutines.coeffe_powerlaw();
-        break;
-    case 2:
-        flowroutines.coeffe_scheme2();
-        break;
-    case 3:
-        aee != nullptr ? flowroutines.coeffe_quick() : flowroutines.coeffe_powerlaw();
-        break;
-    default:
-        flowroutines.coeffe_powerlaw();
-        break;
-    }
-}
-
 template <class Body> void each_interior_cell(Body body) {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -70,19 +48,6 @@ void clear_wap_and_source() {
                 source[i][j][k] = 0.0;
             }
         }
-    }
-}
-
-// Bed, banks and walls: the law that the control file selects.
-void momentum_wall_laws() {
-    if (nearboundswitch > 0) {
-        flowroutines.wall_laws_dll();
-    } else if (walllaw2 != 0) {
-        flowroutines.wall_laws2(2, xnumber);
-    } else if (walltype == 1) {
-        flowroutines.wall_mdist();
-    } else {
-        flowroutines.wall_laws();
     }
 }
 
@@ -155,39 +120,9 @@ void alternative_corrections() {
             each_interior_cell([](int i, int j, int k) {
                 dcoefn[i][j][k] =
                     1.0 / (wap[i][j][k] - ae[i][j][k] - aw[i][j][k] - an[i][j][k] - as[i][j][k] -
-                           at[i][j][k] - ab[i][j][k] - aee[i][j][k] - aww[i][j][k] -
-                           ann[i][j][k] - ass[i][j][k] - att[i][j][k] - abb[i][j][k]);
+                           at[i][j][k] - ab[i][j][k] - aee[i][j][k] - aww[i][j][k] - ann[i][j][k] -
+                           ass[i][j][k] - att[i][j][k] - abb[i][j][k]);
             });
-        }
-    }
-}
-
-// Blocked boxes of G 13: their cells are held at their value.
-void fix_blocked_boxes() {
-    for (int n = 1; n <= OutblockNo; n++) {
-        const OutblockRecord& box = Outblock[n];
-        for (int i = box.i1; i <= box.i2; i++) {
-            for (int j = box.j1; j <= box.j2; j++) {
-                for (int k = box.k1; k <= box.k2; k++) {
-                    wap[i][j][k] += FIX_COEFF;
-                }
-            }
-        }
-    }
-}
-
-void inverse_centre() {
-    each_interior_cell([](int i, int j, int k) { apinv[i][j][k] = 1.0 / wap[i][j][k]; });
-}
-
-void momentum_sweeps(int eq) {
-    for (int sweep = 1; sweep <= nsweeps[eq]; sweep++) {
-        if (momentum_thirteenpoint()) {
-            flowroutines.WaterGaussSOU();
-        } else if (pointsolver == 'Y') {
-            flowroutines.WaterGaussSeidel();
-        } else {
-            flowroutines.WaterTDMA();
         }
     }
 }
@@ -221,7 +156,8 @@ void report_small_centre(const CentreCell& cell) {
 bool momentum_equations() {
     equation = EQ_U;
     flowroutines.diffusivity();
-    momentum_coefficients();
+    // The coefficients of K 6 of the u equation serve all three components.
+    scheme_coefficients(EQ_U);
     if (F189option == 6 || F189option == 7) {
         bedzone_coefficients();
     }
@@ -248,7 +184,8 @@ bool momentum_equations() {
         }
         pause_while_flagged();
         stamp_walltime(2);
-        momentum_wall_laws();
+        // Bed, banks and walls: the law that the control file selects.
+        serial_wall_laws(true);
         stamp_walltime(3);
         flowroutines.pressure_source();
         stamp_walltime(4);
@@ -263,7 +200,8 @@ bool momentum_equations() {
         momentum_resistance();
 
         stamp_walltime(5);
-        if (momentum_thirteenpoint()) {
+        // The shared coefficients take the 13-point form of K 6 of the u equation.
+        if (thirteenpoint(EQ_U)) {
             MomentumRelax13OpenMP(2, xnumber);
         } else {
             MomentumRelax7OpenMP(2, xnumber);
@@ -298,22 +236,7 @@ bool momentum_equations() {
             bedzone_correction();
         }
 
-        f = phi;
-        fix_blocked_boxes();
-        if (pointsolver == 'Y') {
-            inverse_centre();
-        }
-        stamp_walltime(6);
-        flowroutines.Residual();
-        stamp_walltime(7);
-        if (blockcorr[eq] == 4 && NumChunks > 0) {
-            flowroutines.BlockCorrectionOpenMP();
-        } else if (blockcorr[eq] == 1) {
-            flowroutines.BlockCorrection();
-        }
-        stamp_walltime(8);
-        momentum_sweeps(eq);
-        stamp_walltime(9);
+        solve_equation(phi, eq, {thirteenpoint(EQ_U), true, true, {6, 7, 8, 9}});
         if (F189option >= 1 && F189option <= 3) {
             bedzone_velocity();
         }

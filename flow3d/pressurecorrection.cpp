@@ -132,13 +132,7 @@ void pressure_correction() {
 
     clear_correction();
     if (pointsolver == 'Y') {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                for (int k = 2; k <= znumber; k++) {
-                    apinv[i][j][k] = 1.0 / wap[i][j][k];
-                }
-            }
-        }
+        inverse_centre();
     }
     stamp_walltime(15);
     correction_sweeps();

@@ -57,10 +57,6 @@ bool transient_term_on() {
     return surfaceopt1 == 1 && timestep > TRANSIENT_STEP;
 }
 
-bool thirteen_point(int eq) {
-    return (scheme[eq] == 1 || scheme[eq] == 3) && aee != nullptr;
-}
-
 // A step runs in chunks when the usual order is under way, NumChunks is positive and its G 50
 // switch does not send it back to the serial routine.
 bool chunked(Order order, int serialswitch) {
@@ -86,20 +82,7 @@ void coefficients(int eq, Order order) {
         }
         return;
     }
-    switch (form) {
-    case 1:
-        aee != nullptr ? flowroutines.coeffe_sou() : flowroutines.coeffe_powerlaw();
-        break;
-    case 2:
-        flowroutines.coeffe_scheme2();
-        break;
-    case 3:
-        aee != nullptr ? flowroutines.coeffe_quick() : flowroutines.coeffe_powerlaw();
-        break;
-    default:
-        flowroutines.coeffe_powerlaw();
-        break;
-    }
+    scheme_coefficients(eq);
 }
 
 void turbulence_sources(Order order) {
@@ -124,15 +107,7 @@ void wall_terms(Order order) {
         }
         return;
     }
-    if (order == Order::usual && nearboundswitch > 0) {
-        flowroutines.wall_laws_dll();
-    } else if (walllaw2 != 0) {
-        flowroutines.wall_laws2(2, xnumber);
-    } else if (walltype == 1) {
-        flowroutines.wall_mdist();
-    } else {
-        flowroutines.wall_laws();
-    }
+    serial_wall_laws(order == Order::usual);
 }
 
 // Storage term of the transient run, rho V / dt: the first-order form in chunks, else the form
@@ -168,7 +143,7 @@ void time_derivative(int eq, Order order) {
 }
 
 void relaxation(int eq, Order order) {
-    const bool thirteen = thirteen_point(eq);
+    const bool thirteen = thirteenpoint(eq);
     if (eq == EQ_KINEN) {
         if (order == Order::first) {
             run_chunks(thirteen ? KinenFirstRelax13OpenMP : KinenFirstRelax7OpenMP);
@@ -185,54 +160,10 @@ void relaxation(int eq, Order order) {
     }
 }
 
-// Blocked regions of G 13: their cells keep their value.
-void fix_blocked_boxes() {
-    for (int n = 1; n <= OutblockNo; n++) {
-        const OutblockRecord& box = Outblock[n];
-        for (int i = box.i1; i <= box.i2; i++) {
-            for (int j = box.j1; j <= box.j2; j++) {
-                for (int k = box.k1; k <= box.k2; k++) {
-                    wap[i][j][k] += FIX_COEFF;
-                }
-            }
-        }
-    }
-}
-
-void inverse_centre() {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                apinv[i][j][k] = 1.0 / wap[i][j][k];
-            }
-        }
-    }
-}
-
 // Block correction: for epsilon only with the first-order and central schemes, whose
 // coefficient sets the plane correction treats completely.
-void block_correction(int eq, Order order) {
-    if (eq == EQ_EPSILON && scheme[EQ_EPSILON] != 0 && scheme[EQ_EPSILON] != 2) {
-        return;
-    }
-    const int variant = blockcorr[eq];
-    if (variant == 1) {
-        flowroutines.BlockCorrection();
-    } else if (variant == 4 && order == Order::usual && NumChunks > 0) {
-        flowroutines.BlockCorrectionOpenMP();
-    }
-}
-
-void sweeps(int eq) {
-    for (int sweep = 1; sweep <= nsweeps[eq]; sweep++) {
-        if (thirteen_point(eq)) {
-            flowroutines.WaterGaussSOU();
-        } else if (pointsolver == 'Y') {
-            flowroutines.WaterGaussSeidel();
-        } else {
-            flowroutines.WaterTDMA();
-        }
-    }
+bool block_correction_applies(int eq) {
+    return eq != EQ_EPSILON || scheme[EQ_EPSILON] == 0 || scheme[EQ_EPSILON] == 2;
 }
 
 void lower_bound(double*** phi, double bound) {
@@ -247,14 +178,19 @@ void lower_bound(double*** phi, double bound) {
     }
 }
 
-// Timing slot of a point of the k equation (the epsilon equation stamps only its last three).
-void stamp(int eq, Order order, int kslot, int epsslot = 0) {
+// Timing slot of a point of the k equation (the epsilon equation stamps only its last three);
+// 0 stamps nothing.
+int slot(int eq, Order order, int kslot, int epsslot = 0) {
     if (order != Order::usual) {
-        return;
+        return 0;
     }
-    const int slot = eq == EQ_KINEN ? kslot : epsslot;
-    if (slot > 0) {
-        stamp_walltime(slot);
+    return eq == EQ_KINEN ? kslot : epsslot;
+}
+
+void stamp(int eq, Order order, int kslot, int epsslot = 0) {
+    const int n = slot(eq, order, kslot, epsslot);
+    if (n > 0) {
+        stamp_walltime(n);
     }
 }
 
@@ -282,18 +218,12 @@ void solve_turbulence_equation(int eq, Order order) {
     }
     stamp(eq, order, 24);
     relaxation(eq, order);
-    f = phi;
-    fix_blocked_boxes();
-    if (pointsolver == 'Y') {
-        inverse_centre();
-    }
-    stamp(eq, order, 25);
-    flowroutines.Residual();
-    stamp(eq, order, 26, 29);
-    block_correction(eq, order);
-    stamp(eq, order, 27, 30);
-    sweeps(eq);
-    stamp(eq, order, 28, 31);
+    const SolveSteps steps{thirteenpoint(eq),
+                           block_correction_applies(eq),
+                           order == Order::usual,
+                           {slot(eq, order, 25), slot(eq, order, 26, 29), slot(eq, order, 27, 30),
+                            slot(eq, order, 28, 31)}};
+    solve_equation(phi, eq, steps);
     lower_bound(phi, kinen_eq ? KINEN_BOUND : EPSILON_BOUND);
     debug_dump(eq);
 }

@@ -1,0 +1,118 @@
+// Steps that every transported quantity of the flow iteration (u, v, w, k and epsilon or omega)
+// runs in the same way on the shared coefficient set: the neighbour coefficients by the
+// equation's scheme, the serial wall law, and the solution of the assembled equation
+//     a_P phi_P = sum of a_nb phi_nb + S
+// (blocked boxes held fixed, residual, block correction, solver sweeps).
+#include "flow3d/flow3d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "flow3d/iteration.h"
+
+namespace {
+
+// Blocked boxes of G 13: their cells keep their value. The huge centre coefficient makes the
+// solvers leave them as they are (and the residual skip them).
+void fix_blocked_boxes() {
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        for (int i = box.i1; i <= box.i2; i++) {
+            for (int j = box.j1; j <= box.j2; j++) {
+                for (int k = box.k1; k <= box.k2; k++) {
+                    wap[i][j][k] += FIX_COEFF;
+                }
+            }
+        }
+    }
+}
+
+// Block correction of K 5: before the sweeps with variant 1, and with variant 4 in chunks.
+void block_correction(int eq, bool chunked) {
+    const int variant = blockcorr[eq];
+    if (variant == 1) {
+        flowroutines.BlockCorrection();
+    } else if (variant == 4 && chunked && NumChunks > 0) {
+        flowroutines.BlockCorrectionOpenMP();
+    }
+}
+
+// The 13-point coefficients need the 13-point point solver; otherwise the point solver of
+// K 4 or the line solver.
+void solver_sweeps(int eq, bool thirteen) {
+    for (int sweep = 1; sweep <= nsweeps[eq]; sweep++) {
+        if (thirteen) {
+            flowroutines.WaterGaussSOU();
+        } else if (pointsolver == 'Y') {
+            flowroutines.WaterGaussSeidel();
+        } else {
+            flowroutines.WaterTDMA();
+        }
+    }
+}
+
+void stamp_slot(int slot) {
+    if (slot > 0) {
+        stamp_walltime(slot);
+    }
+}
+
+} // namespace
+
+void scheme_coefficients(int eq) {
+    switch (scheme[eq]) {
+    case 1:
+        aee != nullptr ? flowroutines.coeffe_sou() : flowroutines.coeffe_powerlaw();
+        break;
+    case 2:
+        flowroutines.coeffe_scheme2();
+        break;
+    case 3:
+        aee != nullptr ? flowroutines.coeffe_quick() : flowroutines.coeffe_powerlaw();
+        break;
+    default:
+        flowroutines.coeffe_powerlaw();
+        break;
+    }
+}
+
+void serial_wall_laws(bool plugin) {
+    if (plugin && nearboundswitch > 0) {
+        flowroutines.wall_laws_dll();
+    } else if (walllaw2 != 0) {
+        flowroutines.wall_laws2(2, xnumber);
+    } else if (walltype == 1) {
+        flowroutines.wall_mdist();
+    } else {
+        flowroutines.wall_laws();
+    }
+}
+
+void inverse_centre() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                apinv[i][j][k] = 1.0 / wap[i][j][k];
+            }
+        }
+    }
+}
+
+void solve_equation(double*** phi, int eq, const SolveSteps& steps) {
+    f = phi;
+    fix_blocked_boxes();
+    if (pointsolver == 'Y') {
+        inverse_centre();
+    }
+    stamp_slot(steps.stamps[0]);
+    flowroutines.Residual();
+    stamp_slot(steps.stamps[1]);
+    if (steps.blockcorrection) {
+        block_correction(eq, steps.chunked);
+    }
+    stamp_slot(steps.stamps[2]);
+    solver_sweeps(eq, steps.thirteenpoint);
+    stamp_slot(steps.stamps[3]);
+}
