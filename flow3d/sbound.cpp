@@ -146,12 +146,7 @@ void default_outflow() {
         }
     }
     if (fluxout < 1e-20) {
-        boogie_printf("sbound: Error, zero flux out !\n");
-        boogie_printf("This error may be corrected with the use of G 7 data sets\n");
-        boogie_printf("A,vec(xnu,2,2)= %e %e %e\n", areai[X][2][2], normi[X][2][0],
-                      normi[X][2][1]);
-        boogie_printf("Velocity-out:%lf %lf\n", xvel[X + 1][3][3], yvel[X + 1][3][3]);
-        noruk_exit(1);
+        zero_outflow_exit();
     }
     if (F174a > 0 && blocked_boxes()) {
         fluxin = upstream_flux(true);
@@ -332,6 +327,15 @@ void frictionless_bank(bool rightside) {
 }
 
 } // namespace
+
+void zero_outflow_exit() {
+    const int X = xnumber;
+    boogie_printf("sbound: Error, zero flux out !\n");
+    boogie_printf("This error may be corrected with the use of G 7 data sets\n");
+    boogie_printf("A,vec(xnu,2,2)= %e %e %e\n", areai[X][2][2], normi[X][2][0], normi[X][2][1]);
+    boogie_printf("Velocity-out:%lf %lf\n", xvel[X + 1][3][3], yvel[X + 1][3][3]);
+    noruk_exit(1);
+}
 
 void sbound() {
     if (!boogie_available()) {

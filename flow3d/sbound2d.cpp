@@ -40,12 +40,7 @@ void default_outflow2d() {
         }
     }
     if (fluxout < 1e-20) {
-        boogie_printf("sbound: Error, zero flux out !\n");
-        boogie_printf("This error may be corrected with the use of G 7 data sets\n");
-        boogie_printf("A,vec(xnu,2,2)= %e %e %e\n", areai[X][2][2], normi[X][2][0],
-                      normi[X][2][1]);
-        boogie_printf("Velocity-out:%lf %lf\n", xvel[X + 1][3][3], yvel[X + 1][3][3]);
-        noruk_exit(1);
+        zero_outflow_exit();
     }
     if (surfacemode == 1) {
         return;

@@ -51,3 +51,8 @@ double surface_area(const InOutSurface& surface, bool projected, bool depthavera
 // speed Q over the projected area, along the direction of the surface, reversed where the
 // surface asks. Not for surfaces on block joints.
 void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthaveraged);
+
+// The default outflow of sbound or sbound2d found no water leaving the last cross-section, so
+// the downstream ghosts cannot be scaled to the inflow: the log says so (with the outlet face
+// and ghost velocity that show why) and the process ends with exit code 1.
+[[noreturn]] void zero_outflow_exit();

@@ -116,6 +116,19 @@ TEST(OutflowCorrection, BackflowAtTheOutlet) {
     EXPECT_EQ(zvel[xnumber + 1][3][3], 0.0);
 }
 
+namespace {
+
+// The first lines of the zero-outflow report, with the outlet face of cell (xnumber, 2, 2).
+void expect_zero_outflow_lines(const std::string& log) {
+    EXPECT_NE(log.find("sbound: Error, zero flux out !\n"
+                       "This error may be corrected with the use of G 7 data sets\n"
+                       "A,vec(xnu,2,2)= 1.250000e-01 1.000000e+00 "),
+              std::string::npos)
+        << log;
+}
+
+} // namespace
+
 // Nothing leaves through the outlet: the run ends with its four lines, also with F 36 = 1.
 TEST(OutflowCorrectionDeathTest, ZeroOutflowEndsTheRun) {
     for (const int mode : {0, 1}) {
@@ -130,13 +143,22 @@ TEST(OutflowCorrectionDeathTest, ZeroOutflowEndsTheRun) {
         }
         EXPECT_EXIT(sbound(), ::testing::ExitedWithCode(1), "Velocity-out");
         const std::string log = read_file("boogie");
-        EXPECT_NE(log.find("sbound: Error, zero flux out !\n"
-                           "This error may be corrected with the use of G 7 data sets\n"
-                           "A,vec(xnu,2,2)= 1.250000e-01 1.000000e+00 "),
-                  std::string::npos)
-            << log;
+        expect_zero_outflow_lines(log);
         EXPECT_NE(log.find("Velocity-out:0.000000 "), std::string::npos) << log;
     }
+}
+
+// The depth-averaged twin ends the run the same way when nothing leaves through slot k = 0.
+TEST(OutflowCorrectionDeathTest, ZeroDepthAveragedOutflowEndsTheRun) {
+    ProjectDir project;
+    set_up(straight_channel());
+    for (int j = 2; j <= ynumber; j++) {
+        xvel[xnumber][j][0] = 0.0;
+        yvel[xnumber][j][0] = 0.0;
+    }
+    EXPECT_EXIT(sbound2d(), ::testing::ExitedWithCode(1), "Velocity-out");
+    const std::string log = read_file("boogie");
+    expect_zero_outflow_lines(log);
 }
 
 // Frictionless banks (K 2 first value 1: both, 2: the bank at j = ynumber): the ghost moves
