@@ -109,6 +109,19 @@ FaceStencil face_stencil(int i, int j, int k) {
     return s;
 }
 
+// Area vectors A n (m2) of the cell's upper faces: the i-face and the j-face (horizontal
+// normals) and the k-face.
+struct AreaVectors {
+    double ix, iy, jx, jy, kx, ky, kz;
+};
+
+AreaVectors area_vectors(int i, int j, int k) {
+    return {areai[i][j][k] * normi[i][j][0],    areai[i][j][k] * normi[i][j][1],
+            areaj[i][j][k] * normj[i][j][0],    areaj[i][j][k] * normj[i][j][1],
+            areak[i][j][k] * normk[i][j][k][0], areak[i][j][k] * normk[i][j][k][1],
+            areak[i][j][k] * normk[i][j][k][2]};
+}
+
 // Twice the squared strain-rate invariant times the squared volume, 2 S_ij S_ij V^2 (m6/s2),
 // from the face interpolations of the stencil and the area vectors of the cell's upper faces.
 double strain_bracket(int i, int j, int k, const FaceStencil& s) {
@@ -119,13 +132,7 @@ double strain_bracket(int i, int j, int k, const FaceStencil& s) {
         const double wp = s.weight[2 * d + 1];
         return wp * (s.neighbour[2 * d + 1].*c) - wm * (s.neighbour[2 * d].*c) + (wm - wp) * fP;
     };
-    const double aix = areai[i][j][k] * normi[i][j][0];
-    const double aiy = areai[i][j][k] * normi[i][j][1];
-    const double ajx = areaj[i][j][k] * normj[i][j][0];
-    const double ajy = areaj[i][j][k] * normj[i][j][1];
-    const double akx = areak[i][j][k] * normk[i][j][k][0];
-    const double aky = areak[i][j][k] * normk[i][j][k][1];
-    const double akz = areak[i][j][k] * normk[i][j][k][2];
+    const AreaVectors A = area_vectors(i, j, k);
 
     // Volume-integrated gradient components of one velocity component (m3/s).
     struct Gradient {
@@ -135,7 +142,8 @@ double strain_bracket(int i, int j, int k, const FaceStencil& s) {
         const double di = difference(0, fP, c);
         const double dj = difference(1, fP, c);
         const double dk = difference(2, fP, c);
-        return Gradient{di * aix + dj * ajx + dk * akx, di * aiy + dj * ajy + dk * aky, dk * akz};
+        return Gradient{di * A.ix + dj * A.jx + dk * A.kx, di * A.iy + dj * A.jy + dk * A.ky,
+                        dk * A.kz};
     };
     const Gradient gu = gradient(P.u, &Velocity::u);
     const Gradient gv = gradient(P.v, &Velocity::v);
@@ -448,13 +456,7 @@ void komega_omega(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                const double aix = areai[i][j][k] * normi[i][j][0];
-                const double aiy = areai[i][j][k] * normi[i][j][1];
-                const double ajx = areaj[i][j][k] * normj[i][j][0];
-                const double ajy = areaj[i][j][k] * normj[i][j][1];
-                const double akx = areak[i][j][k] * normk[i][j][k][0];
-                const double aky = areak[i][j][k] * normk[i][j][k][1];
-                const double akz = areak[i][j][k] * normk[i][j][k][2];
+                const AreaVectors A = area_vectors(i, j, k);
                 auto central = [i, j, k](double*** phi, int d) {
                     switch (d) {
                     case 0:
@@ -466,12 +468,12 @@ void komega_omega(int istart, int iend) {
                     }
                 };
                 auto dx = [&](double*** phi) {
-                    return central(phi, 0) * aix + central(phi, 1) * ajx + central(phi, 2) * akx;
+                    return central(phi, 0) * A.ix + central(phi, 1) * A.jx + central(phi, 2) * A.kx;
                 };
                 auto dy = [&](double*** phi) {
-                    return central(phi, 0) * aiy + central(phi, 1) * ajy + central(phi, 2) * aky;
+                    return central(phi, 0) * A.iy + central(phi, 1) * A.jy + central(phi, 2) * A.ky;
                 };
-                auto dz = [&](double*** phi) { return central(phi, 2) * akz; };
+                auto dz = [&](double*** phi) { return central(phi, 2) * A.kz; };
                 const double a = dx(yvel) + dx(zvel) + dy(zvel);
                 const double b = dy(xvel) + dz(xvel) + dz(yvel);
                 const double omega = epsilon[i][j][k];

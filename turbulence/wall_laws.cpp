@@ -205,65 +205,43 @@ void clear_wall_cells(int istart, int iend) {
 void default_law(int istart, int iend, Law law) {
     const double c75 = std::pow(cmu, 0.75);
     const double dissipationfactor = WATER_DENSITY * c75; // rho c_mu^0.75
-    double*** velocities[3] = {xvel, yvel, zvel};
-    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                if (wallcell[i][j][k] != 1) {
-                    continue;
-                }
-                const WallCell cell = wall_cell(i, j, k);
-                const double U[3] = {velocities[0][i][j][k], velocities[1][i][j][k],
-                                     velocities[2][i][j][k]};
-                for (int direction = WALL_I; direction <= WALL_K; direction++) {
-                    const int flag = flags[direction][i][j][k];
-                    if (flag == 0) {
-                        continue;
-                    }
-                    const WallFace face = wall_face(i, j, k, direction, flag);
-                    const double y = face.distance;
-                    switch (law) {
-                    case Law::velocity: {
-                        // Friction force per unit velocity, kg/s: rho u* A / u+.
-                        const double uplus = default_uplus(face, i, j);
-                        const double friction = SQRT_RHO * cell.R * face.area / uplus;
-                        const double normalspeed = face.normal[0] * U[0] +
-                                                   face.normal[1] * U[1] +
-                                                   face.normal[2] * U[2];
-                        wap[i][j][k] += friction;
-                        source[i][j][k] += normalspeed * face.normal[equation - 1] * friction;
-                        break;
-                    }
-                    case Law::kinen: {
-                        const double uplus = default_uplus(face, i, j);
-                        // Dissipation rho c_mu^0.75 k^1.5 u+ / y per volume, linear in k.
-                        wap[i][j][k] += dissipationfactor * cell.sqrtk * uplus / y * cell.volume;
-                        // Production tau_w U / y per volume, tau_w U = rho u* U2 / u+.
-                        source[i][j][k] +=
-                            SQRT_RHO * cell.R / uplus * cell.speed2 / y * cell.volume;
-                        break;
-                    }
-                    case Law::epsilon: {
-                        // The bed cell's sediment damps kappa; banks and roofs keep it.
-                        double kappawall = kappa;
-                        if (direction == WALL_K && k == 2 && nearboundint2 == 0 &&
-                            conc != nullptr) {
-                            kappawall = kappa / (1.0 + 2.5 * conc[0][i][j][2]);
-                        }
-                        const double wallvalue =
-                            c75 * cell.kinen * cell.sqrtk / (kappawall * y); // m2/s3
-                        wap[i][j][k] += FIX_COEFF;
-                        source[i][j][k] += FIX_COEFF * wallvalue;
-                        break;
-                    }
-                    default:
-                        break;
-                    }
-                }
+    each_wall_face(
+        istart, iend, [law, c75, dissipationfactor](int i, int j, int k, const WallFace& face) {
+            const WallCell cell = wall_cell(i, j, k);
+            const double y = face.distance;
+            switch (law) {
+            case Law::velocity: {
+                // Friction force per unit velocity, kg/s: rho u* A / u+.
+                const double uplus = default_uplus(face, i, j);
+                const double friction = SQRT_RHO * cell.R * face.area / uplus;
+                const double normalspeed = face.normal[0] * xvel[i][j][k] +
+                                           face.normal[1] * yvel[i][j][k] +
+                                           face.normal[2] * zvel[i][j][k];
+                wap[i][j][k] += friction;
+                source[i][j][k] += normalspeed * face.normal[equation - 1] * friction;
+                break;
             }
-        }
-    }
+            case Law::kinen: {
+                const double uplus = default_uplus(face, i, j);
+                // Dissipation rho c_mu^0.75 k^1.5 u+ / y per volume, linear in k.
+                wap[i][j][k] += dissipationfactor * cell.sqrtk * uplus / y * cell.volume;
+                // Production tau_w U / y per volume, tau_w U = rho u* U2 / u+.
+                source[i][j][k] += SQRT_RHO * cell.R / uplus * cell.speed2 / y * cell.volume;
+                break;
+            }
+            case Law::epsilon: {
+                // The bed cell's sediment damps kappa; banks and roofs keep it.
+                double kappawall = kappa;
+                if (face.direction == WALL_K && k == 2 && nearboundint2 == 0 && conc != nullptr) {
+                    kappawall = kappa / (1.0 + 2.5 * conc[0][i][j][2]);
+                }
+                fix_value(i, j, k, c75 * cell.kinen * cell.sqrtk / (kappawall * y)); // m2/s3
+                break;
+            }
+            default:
+                break;
+            }
+        });
 }
 
 } // namespace

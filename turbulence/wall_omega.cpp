@@ -47,37 +47,12 @@ constexpr double SURFACE_FIX = 4.1079e29;
 // Length scale of the surface dissipation as a share of the depth.
 constexpr double SURFACE_LENGTH_SHARE = 0.07;
 
-void fix_value(int i, int j, int k, double value) {
-    wap[i][j][k] += FIX_COEFF;
-    source[i][j][k] += FIX_COEFF * value;
-}
-
 // Whether the free-surface condition gives omega rather than epsilon: for the k-omega models,
 // and in the smooth and transitional modes for every model above 14, whose walls take the
 // omega values too.
 bool omega_form() {
     const int model = TurbulenceModel;
     return model == 15 || model == 16 || (walltype >= 5 && walltype <= 10 && model > 14);
-}
-
-// Applies law(i, j, k, face) to every flagged face of every wall cell of the range.
-template <class Law> void each_wall_face(int istart, int iend, Law law) {
-    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                if (wallcell[i][j][k] != 1) {
-                    continue;
-                }
-                for (int direction = WALL_I; direction <= WALL_K; direction++) {
-                    const int flag = flags[direction][i][j][k];
-                    if (flag != 0) {
-                        law(i, j, k, wall_face(i, j, k, direction, flag));
-                    }
-                }
-            }
-        }
-    }
 }
 
 } // namespace

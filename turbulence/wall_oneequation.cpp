@@ -60,55 +60,38 @@ double face_roughness(const WallFace& face, int i, int j) {
 void wall_laws_oneequation(int istart, int iend) {
     const bool smooth = walltype == 5;
     const int eq = equation;
-    double*** velocities[3] = {xvel, yvel, zvel};
-    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                if (wallcell[i][j][k] != 1) {
-                    continue;
-                }
-                const double u = xvel[i][j][k];
-                const double v = yvel[i][j][k];
-                const double w = zvel[i][j][k];
-                const double speed = std::sqrt(u * u + v * v + w * w); // m/s
-                for (int direction = WALL_I; direction <= WALL_K; direction++) {
-                    const int flag = flags[direction][i][j][k];
-                    if (flag == 0) {
-                        continue;
-                    }
-                    const WallFace face = wall_face(i, j, k, direction, flag);
-                    const double y = face.distance;
-                    const double ulaminar = std::sqrt(speed * LAMINAR_VISCOSITY / y);
-                    const double yplus = y * ulaminar / LAMINAR_VISCOSITY;
-                    if (eq >= EQ_U && eq <= EQ_W) {
-                        // No friction on w from the banks: their normals are horizontal.
-                        const bool sidewall = direction != WALL_K;
-                        const double phi =
-                            (sidewall && eq == EQ_W) ? 0.0 : velocities[eq - 1][i][j][k];
-                        const double uplus = uplus_of(y, yplus, face_roughness(face, i, j), smooth);
-                        wap[i][j][k] +=
-                            WATER_DENSITY * face.area * std::fabs(phi) / (uplus * uplus + 1e-20);
-                        continue;
-                    }
-                    // The variable: a sink at bed and roof only. A cell at rest has no shear
-                    // and so no defined ratio r: it gets no wall term.
-                    if (direction != WALL_K || speed == 0.0) {
-                        continue;
-                    }
-                    const double nu = kinen[i][j][k];
-                    const double shear = 0.5 * speed / y; // 1/s
-                    const double r = std::min(nu / (shear * 0.16 * y * y), R_LIMIT);
-                    const double g = r + 0.3 * (std::pow(r, 6) - r);
-                    const double fw = g * std::pow(65.0 / (std::pow(g, 6) + 64.0), 0.1666667);
-                    double damping = 1.0;
-                    if (yplus < DAMPING_EDGE) {
-                        const double a = std::pow(0.4 * yplus, 3);
-                        damping = a / (a + DAMPING_CONSTANT);
-                    }
-                    wap[i][j][k] += WALL_SINK * fw * damping * nu / (y * y);
-                }
-            }
+    each_wall_face(istart, iend, [smooth, eq](int i, int j, int k, const WallFace& face) {
+        const double u = xvel[i][j][k];
+        const double v = yvel[i][j][k];
+        const double w = zvel[i][j][k];
+        const double speed = std::sqrt(u * u + v * v + w * w); // m/s
+        const double y = face.distance;
+        const double ulaminar = std::sqrt(speed * LAMINAR_VISCOSITY / y);
+        const double yplus = y * ulaminar / LAMINAR_VISCOSITY;
+        if (eq >= EQ_U && eq <= EQ_W) {
+            // No friction on w from the banks: their normals are horizontal.
+            const bool sidewall = face.direction != WALL_K;
+            double*** velocities[3] = {xvel, yvel, zvel};
+            const double phi = (sidewall && eq == EQ_W) ? 0.0 : velocities[eq - 1][i][j][k];
+            const double uplus = uplus_of(y, yplus, face_roughness(face, i, j), smooth);
+            wap[i][j][k] += WATER_DENSITY * face.area * std::fabs(phi) / (uplus * uplus + 1e-20);
+            return;
         }
-    }
+        // The variable: a sink at bed and roof only. A cell at rest has no shear and so no
+        // defined ratio r: it gets no wall term.
+        if (face.direction != WALL_K || speed == 0.0) {
+            return;
+        }
+        const double nu = kinen[i][j][k];
+        const double shear = 0.5 * speed / y; // 1/s
+        const double r = std::min(nu / (shear * 0.16 * y * y), R_LIMIT);
+        const double g = r + 0.3 * (std::pow(r, 6) - r);
+        const double fw = g * std::pow(65.0 / (std::pow(g, 6) + 64.0), 0.1666667);
+        double damping = 1.0;
+        if (yplus < DAMPING_EDGE) {
+            const double a = std::pow(0.4 * yplus, 3);
+            damping = a / (a + DAMPING_CONSTANT);
+        }
+        wap[i][j][k] += WALL_SINK * fw * damping * nu / (y * y);
+    });
 }

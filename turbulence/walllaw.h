@@ -3,6 +3,10 @@
 // that the laws read. The default law and its variants build their terms from these.
 #pragma once
 
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/grid.h"
+
 // Directions of a wall face.
 inline constexpr int WALL_I = 0;
 inline constexpr int WALL_J = 1;
@@ -44,3 +48,31 @@ struct WallCell {
     double R;        // sqrt(rho sqrt(c_mu) k): SQRT_RHO * R is rho times the friction velocity
 };
 WallCell wall_cell(int i, int j, int k);
+
+// Applies law(i, j, k, face) to every flagged face of every wall cell of cross-sections
+// istart..iend, cells in i, j, k order and the faces of a cell in the order i, j, k.
+template <class Law> void each_wall_face(int istart, int iend, Law law) {
+    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (wallcell[i][j][k] != 1) {
+                    continue;
+                }
+                for (int direction = WALL_I; direction <= WALL_K; direction++) {
+                    const int flag = flags[direction][i][j][k];
+                    if (flag != 0) {
+                        law(i, j, k, wall_face(i, j, k, direction, flag));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Fixes cell (i, j, k) at value: FIX_COEFF into wap and FIX_COEFF times the value into source,
+// so that several walls of one cell give the mean of their values.
+inline void fix_value(int i, int j, int k, double value) {
+    wap[i][j][k] += FIX_COEFF;
+    source[i][j][k] += FIX_COEFF * value;
+}
