@@ -68,27 +68,11 @@ void report_cell(ReportForm form, int i, int j, int k, double r) {
     }
 }
 
-// The coefficient rows of one column.
-struct ColumnCoefficients {
-    const double* ae;
-    const double* aw;
-    const double* as;
-    const double* an;
-    const double* ab;
-    const double* at;
-    const double* aee;
-    const double* aww;
-    const double* ass;
-    const double* ann;
-    const double* abb;
-    const double* att;
-    const double* wap;
-    const double* source;
-};
-
+// The coefficient rows of the column at offset base (CoefficientSet::column). In the 7-point
+// form the null second-neighbour rows stay null: offsetting a null pointer is undefined.
 template <bool thirteen>
-inline ColumnCoefficients column_coefficients(const CoefficientSet& set, std::size_t base) {
-    ColumnCoefficients c;
+inline CoefficientRows column_rows(const CoefficientSet& set, std::size_t base) {
+    CoefficientRows c;
     c.ae = set.ae + base;
     c.aw = set.aw + base;
     c.as = set.as + base;
@@ -112,7 +96,7 @@ inline ColumnCoefficients column_coefficients(const CoefficientSet& set, std::si
 
 // r of the cell k of a column (not a number when its centre coefficient is not finite).
 template <bool thirteen>
-inline double cell_residual(const ColumnCoefficients& c, const NeighbourRows& rows, int k) {
+inline double cell_residual(const CoefficientRows& c, const NeighbourRows& rows, int k) {
     const double* fc = rows.centre;
     double sum = c.ae[k] * rows.im1[k] + c.aw[k] * rows.ip1[k] + c.as[k] * rows.jm1[k] +
                  c.an[k] * rows.jp1[k] + c.ab[k] * fc[k - 1] + c.at[k] * fc[k + 1];
@@ -136,7 +120,7 @@ inline long above(double r, double threshold) {
 template <bool thirteen, bool links>
 double column_residual(const CoefficientSet& set, int i, int j, double threshold, ReportForm form) {
     const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
-    const ColumnCoefficients c = column_coefficients<thirteen>(set, set.column(i, j));
+    const CoefficientRows c = column_rows<thirteen>(set, set.column(i, j));
     const int top = znumber;
     double sum = 0.0;
     long flagged = 0;

@@ -26,8 +26,10 @@ inline bool fixed_cell(double centre) {
                              static_cast<int>(centre - centre == 0.0));
 }
 
-// The coefficient set of the current equation through the common offset.
-struct CoefficientSet {
+// Rows of the coefficient arrays of the current equation: from their first element (the whole
+// set) or from the element (i, j, 0) of one column. The second neighbours are null in the
+// 7-point form.
+struct CoefficientRows {
     const double* ae;
     const double* aw;
     const double* as;
@@ -42,6 +44,10 @@ struct CoefficientSet {
     const double* att;
     const double* wap;
     const double* source;
+};
+
+// The coefficient set of the current equation through the common offset.
+struct CoefficientSet : CoefficientRows {
     const double* apinv;
     std::size_t plane; // elements per cross-section, (ynumber+2)(znumber+2)
     std::size_t row;   // elements per column, znumber+2
