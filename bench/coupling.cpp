@@ -2,6 +2,7 @@
 // serially and in 8 chunks: Rhie-Chow face fluxes, pressure-correction coefficients, flux and
 // velocity correction, and the pressure-gradient source. Bytes per cell count the arrays each
 // routine streams once (fields read, metric, results written), to compare with the triad.
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/chunks.h"
 #include "common/control.h"
@@ -17,13 +18,7 @@
 namespace {
 
 bool build_coupling_channel() {
-    Channel channel = skewed_channel();
-    channel.xnumber = 121;
-    channel.ynumber = 41;
-    channel.znumber = 41;
-    channel.length = 600.0;
-    channel.width = 80.0;
-    channel.depth = 4.0;
+    Channel channel = kernel_channel();
     if (!build_channel(channel)) {
         return false;
     }
@@ -46,6 +41,14 @@ bool build_coupling_channel() {
     return true;
 }
 
+// Cells per call as items and the doubles streamed per cell as bytes.
+void report_cells(benchmark::State& state, int doubles) {
+    const auto cells = static_cast<int64_t>(interior_cells());
+    state.SetItemsProcessed(state.iterations() * cells);
+    state.SetBytesProcessed(state.iterations() * cells * doubles *
+                            static_cast<int64_t>(sizeof(double)));
+}
+
 // Runs kernel over the chunks (NumChunks 0: serially), then the whole-grid closure.
 void coupling_step(benchmark::State& state, void (*kernel)(int, int), void (*closure)(),
                    int chunks, int doubles) {
@@ -61,10 +64,7 @@ void coupling_step(benchmark::State& state, void (*kernel)(int, int), void (*clo
         }
         benchmark::ClobberMemory();
     }
-    const int64_t cells = static_cast<int64_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1);
-    state.SetItemsProcessed(state.iterations() * cells);
-    state.SetBytesProcessed(state.iterations() * cells * doubles *
-                            static_cast<int64_t>(sizeof(double)));
+    report_cells(state, doubles);
 }
 
 // Face fluxes: 4 fields and d read, 12 metric arrays, 3 fluxes written.
@@ -97,9 +97,7 @@ void PressureSource(benchmark::State& state) {
         pressure_source();
         benchmark::ClobberMemory();
     }
-    const int64_t cells = static_cast<int64_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1);
-    state.SetItemsProcessed(state.iterations() * cells);
-    state.SetBytesProcessed(state.iterations() * cells * 10 * static_cast<int64_t>(sizeof(double)));
+    report_cells(state, 10);
 }
 
 } // namespace

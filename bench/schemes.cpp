@@ -1,6 +1,7 @@
 // Assembly of the convection-diffusion coefficients by the four schemes on a channel of about
 // 190 000 cells, serially and in 8 chunks. Bytes per cell count the arrays each scheme streams
 // once (fluxes, diffusivities, metric, coefficients written), to compare with the triad.
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/chunks.h"
 #include "common/control.h"
@@ -14,13 +15,7 @@
 namespace {
 
 bool build_large_channel() {
-    Channel channel = skewed_channel();
-    channel.xnumber = 121;
-    channel.ynumber = 41;
-    channel.znumber = 41;
-    channel.length = 600.0;
-    channel.width = 80.0;
-    channel.depth = 4.0;
+    Channel channel = kernel_channel();
     channel.parameters = [] { scheme[EQ_U] = 1; }; // allocate the second-neighbour arrays
     if (!build_channel(channel)) {
         return false;
@@ -51,12 +46,7 @@ void assemble(benchmark::State& state, void (*kernel)(int, int), int chunks, int
         run_chunks(kernel);
         benchmark::ClobberMemory();
     }
-    const double cells = static_cast<double>(xnumber - 1) * (ynumber - 1) * (znumber - 1);
-    state.counters["cells/s"] =
-        benchmark::Counter(cells * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["bytes/cell"] = doubles * sizeof(double);
-    state.SetBytesProcessed(static_cast<int64_t>(cells * doubles * sizeof(double)) *
-                            state.iterations());
+    report_streamed(state, doubles);
 }
 
 // Doubles streamed per cell: power law and scheme 2 read 3 fluxes, 2 diffusivities, 3 half

@@ -12,6 +12,7 @@
 //   block correction, strips  one direction                                               88
 //   line sweep             3 directions x 2 solutions per line x (6 coefficients, source,
 //                          wap, f read and written)                                       480
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -23,10 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <omp.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,28 +61,6 @@ void fill_problem() {
 }
 
 // A directory of its own for the log that the routines append to, removed at exit.
-struct BenchDirectory {
-    std::filesystem::path path;
-    std::filesystem::path previous;
-    bool enter() {
-        char pattern[] = "/tmp/noruk-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            return false;
-        }
-        path = pattern;
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(path);
-        return true;
-    }
-    ~BenchDirectory() {
-        if (!path.empty()) {
-            std::error_code ignored;
-            std::filesystem::current_path(previous, ignored);
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-};
-
 BenchDirectory directory;
 
 // Builds the channel, unless it stands from an earlier benchmark of this file, and fills the

@@ -3,6 +3,7 @@
 // equation, and the omega equation of k-omega (central differences for the vortex stretching).
 // Bytes per cell count the arrays streamed once (velocities, metric, diffusivity, k, epsilon
 // read; strainterm, source and wap written), to compare with the triad.
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/chunks.h"
 #include "common/constants.h"
@@ -20,13 +21,7 @@
 namespace {
 
 bool build_turbulent_channel(int model) {
-    Channel channel = skewed_channel();
-    channel.xnumber = 121;
-    channel.ynumber = 41;
-    channel.znumber = 41;
-    channel.length = 600.0;
-    channel.width = 80.0;
-    channel.depth = 4.0;
+    Channel channel = kernel_channel();
     clearpointers(); // a grid of its own, whatever the benchmarks before it built
     if (!build_channel(channel)) {
         return false;
@@ -61,12 +56,7 @@ void sources(benchmark::State& state, int model, int eq) {
     // Three velocities, six half lengths and areas, three normal components, the volume, the
     // diffusivity, k and epsilon read; strainterm, source and wap written.
     constexpr int doubles = 19;
-    const double cells = static_cast<double>(xnumber - 1) * (ynumber - 1) * (znumber - 1);
-    state.counters["cells/s"] =
-        benchmark::Counter(cells * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["bytes/cell"] = doubles * sizeof(double);
-    state.SetBytesProcessed(static_cast<int64_t>(cells * doubles * sizeof(double)) *
-                            state.iterations());
+    report_streamed(state, doubles);
 }
 
 void KEpsilonKinen(benchmark::State& state) { sources(state, 0, EQ_KINEN); }

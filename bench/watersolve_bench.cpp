@@ -4,6 +4,7 @@
 // pressure correction), on 200 x 40 x 25 = 200 000 cells and on 100 x 20 x 25 = 50 000 cells.
 // The time per benchmark iteration is the time of one such iteration; the counter gives cells
 // per second.
+#include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -16,34 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
-
 namespace {
-
-// A directory of its own for the log, removed at exit.
-struct BenchDirectory {
-    std::filesystem::path path;
-    std::filesystem::path previous;
-    bool enter() {
-        char pattern[] = "/tmp/noruk-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            return false;
-        }
-        path = pattern;
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(path);
-        return true;
-    }
-    ~BenchDirectory() {
-        if (!path.empty()) {
-            std::error_code ignored;
-            std::filesystem::current_path(previous, ignored);
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-};
 
 constexpr double DISCHARGE = 20.0; // m3/s through a channel 20 m wide and 1 m deep
 
