@@ -9,67 +9,27 @@
 #include "support/fixture.h"
 #include "support/project.h"
 #include "turbulence/turbulence.h"
+#include "wall_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+using namespace walltest;
+
 namespace {
 
 // The law writes sqrt(1000) as 31.62: wall terms agree with rho u*^2 A to 1e-4.
 constexpr double LAW_ROUNDING = 2e-4;
 
-constexpr double CMU = 0.09;
-constexpr double KAPPA = 0.4;
 constexpr double BED_KS = 0.01;   // m
 constexpr double BANK1_KS = 0.03; // m, bank at j = 2
 constexpr double BANK2_KS = 0.05; // m, bank at j = ynumber
 constexpr double OTHER_KS = 0.02; // m, roughness of walls away from the banks (F 16)
 
 void build(const Channel& channel = straight_channel()) {
-    ASSERT_TRUE(build_channel(channel));
-    cmu = CMU;
-    kappa = KAPPA;
-    ksbed = OTHER_KS;
-    kswall1 = BANK1_KS;
-    kswall2 = BANK2_KS;
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            roughness[i][j] = BED_KS;
-        }
-    }
-}
-
-void clear_walls() {
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                wallflagi[i][j][k] = wallflagj[i][j][k] = wallflagk[i][j][k] = 0;
-                wallcell[i][j][k] = 0;
-            }
-        }
-    }
-}
-
-void set_wall(int i, int j, int k, int direction, int flag) {
-    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
-    flags[direction][i][j][k] = flag;
-    wallcell[i][j][k] = 1;
-}
-
-// Bed and both banks of every column, as the boundary set-up lays them in an open channel.
-void set_channel_walls() {
-    clear_walls();
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            set_wall(i, j, 2, 2, 1);
-        }
-        for (int k = 2; k <= znumber; k++) {
-            set_wall(i, 2, k, 1, 1);
-            set_wall(i, ynumber, k, 1, -1);
-        }
-    }
+    build_wall_channel(channel, {BED_KS, BANK1_KS, BANK2_KS, OTHER_KS});
 }
 
 struct Face {
@@ -96,22 +56,11 @@ Face face_of(int i, int j, int k, int direction, int flag) {
     return face;
 }
 
-void zero_coefficients() {
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                wap[i][j][k] = 0.0;
-                source[i][j][k] = 0.0;
-            }
-        }
-    }
-}
-
 // Force of the wall on the cell's momentum of equation eq, N: the implicit sink wap u_e less
 // the explicit return in source.
 double wall_force(int eq, int i, int j, int k) {
     double*** velocity[3] = {xvel, yvel, zvel};
-    zero_coefficients();
+    set_coefficients(0.0, 0.0);
     equation = eq;
     wall_laws();
     return wap[i][j][k] * velocity[eq - 1][i][j][k] - source[i][j][k];
@@ -216,7 +165,7 @@ TEST(DefaultWallLaw, KinenProductionBalancesDissipationInTheLogLayer) {
     clear_walls();
     const LogLayerCell cell = log_layer_bed_cell(1.2);
     set_wall(cell.i, cell.j, cell.k, 2, 1);
-    zero_coefficients();
+    set_coefficients(0.0, 0.0);
     equation = EQ_KINEN;
     wall_laws();
     const double production = source[cell.i][cell.j][cell.k];
@@ -237,7 +186,7 @@ TEST(DefaultWallLaw, EpsilonFixedAtTheLogLayerValue) {
     const LogLayerCell cell = log_layer_bed_cell(0.9);
     set_wall(cell.i, cell.j, cell.k, 2, 1);
     equation = EQ_EPSILON;
-    zero_coefficients();
+    set_coefficients(0.0, 0.0);
     wall_laws();
     const double bedvalue = std::pow(cell.ustar, 3) / (KAPPA * cell.y);
     EXPECT_GE(wap[cell.i][cell.j][cell.k], FIXED_WAP);
@@ -245,7 +194,7 @@ TEST(DefaultWallLaw, EpsilonFixedAtTheLogLayerValue) {
                 1e-9 * bedvalue);
 
     set_wall(cell.i, cell.j, cell.k, 0, 1);
-    zero_coefficients();
+    set_coefficients(0.0, 0.0);
     wall_laws();
     const double sidevalue = std::pow(cell.ustar, 3) / (KAPPA * halfdx[cell.i][cell.j][cell.k]);
     const double mean = 0.5 * (bedvalue + sidevalue);
@@ -286,57 +235,20 @@ TEST(DefaultWallLaw, ChunksEqualTheWholeGrid) {
     channel.xnumber = 9;
     build(channel);
     set_channel_walls();
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                xvel[i][j][k] = 0.5 + 0.1 * std::sin(i + 2.0 * j + 3.0 * k);
-                yvel[i][j][k] = 0.1 * std::cos(2.0 * i + j);
-                zvel[i][j][k] = -0.005;
-                kinen[i][j][k] = 0.002 * (1.0 + 0.5 * std::sin(1.0 * i * k));
-                wap[i][j][k] = 1.0 + i;
-                source[i][j][k] = 2.0 + j;
-            }
-        }
-    }
+    lay_varied_flow();
     const int eqs[] = {EQ_U, EQ_V, EQ_W, EQ_KINEN, EQ_EPSILON};
     for (int eq : eqs) {
         equation = eq;
-        auto state = [] {
-            std::vector<double> values;
-            for (int i = 0; i <= xnumber + 1; i++) {
-                for (int j = 0; j <= ynumber + 1; j++) {
-                    for (int k = 0; k <= znumber + 1; k++) {
-                        values.push_back(wap[i][j][k]);
-                        values.push_back(source[i][j][k]);
-                    }
-                }
-            }
-            return values;
-        };
-        auto reset = [] {
-            for (int i = 0; i <= xnumber + 1; i++) {
-                for (int j = 0; j <= ynumber + 1; j++) {
-                    for (int k = 0; k <= znumber + 1; k++) {
-                        wap[i][j][k] = 1.0 + i;
-                        source[i][j][k] = 2.0 + j;
-                    }
-                }
-            }
-        };
-        reset();
-        const std::vector<double> before = state();
+        reset_coefficients();
+        const std::vector<double> before = coefficient_state();
         rhosqrtcmu = 0.0;
         wall_lawsOpenMP(5, 4);
-        EXPECT_EQ(state(), before) << "equation " << eq;
+        EXPECT_EQ(coefficient_state(), before) << "equation " << eq;
         EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(CMU));
         wall_laws();
-        const std::vector<double> whole = state();
-        reset();
-        wall_lawsOpenMP(2, 3);
-        wall_lawsOpenMP(4, 7);
-        wall_lawsOpenMP(8, xnumber);
+        const std::vector<double> whole = coefficient_state();
         // Each cell is computed by the same operations in either call: equal to the bit.
-        EXPECT_EQ(state(), whole) << "equation " << eq;
+        EXPECT_EQ(chunked_state(), whole) << "equation " << eq;
     }
 }
 
@@ -358,14 +270,7 @@ TEST(DefaultWallLaw, ModesWithoutWallTerms) {
         TurbulenceModel = c.model;
         F189option = c.option189;
         equation = c.eq;
-        for (int i = 0; i <= xnumber + 1; i++) {
-            for (int j = 0; j <= ynumber + 1; j++) {
-                for (int k = 0; k <= znumber + 1; k++) {
-                    wap[i][j][k] = 3.0;
-                    source[i][j][k] = 4.0;
-                }
-            }
-        }
+        set_coefficients(3.0, 4.0);
         wall_laws();
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {

@@ -11,78 +11,25 @@
 #include "support/fixture.h"
 #include "support/project.h"
 #include "turbulence/turbulence.h"
+#include "wall_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+using namespace walltest;
+
 namespace {
 
-constexpr double CMU = 0.09;
-constexpr double KAPPA = 0.4;
 constexpr double BED_KS = 0.02;  // m
 constexpr double BANK_KS = 0.04; // m, both banks and F 16
 // The fixed values are written with four or five figures (0.21908, 0.5477, 4.1079e29).
 constexpr double FIGURES = 1e-4;
 
-void build(Channel channel = straight_channel()) {
+void build(const Channel& channel = straight_channel()) {
     clearpointers();
-    ASSERT_TRUE(build_channel(channel));
-    cmu = CMU;
-    kappa = KAPPA;
-    ksbed = BANK_KS;
-    kswall1 = BANK_KS;
-    kswall2 = BANK_KS;
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            roughness[i][j] = BED_KS;
-        }
-    }
-}
-
-template <class Body> void each_cell(Body body) {
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                body(i, j, k);
-            }
-        }
-    }
-}
-
-void clear_walls() {
-    each_cell([](int i, int j, int k) {
-        wallflagi[i][j][k] = wallflagj[i][j][k] = wallflagk[i][j][k] = 0;
-        wallcell[i][j][k] = 0;
-    });
-}
-
-void set_wall(int i, int j, int k, int direction, int flag) {
-    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
-    flags[direction][i][j][k] = flag;
-    wallcell[i][j][k] = 1;
-}
-
-// Bed and both banks of every column, as in an open channel.
-void set_channel_walls() {
-    clear_walls();
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            set_wall(i, j, 2, 2, 1);
-        }
-        for (int k = 2; k <= znumber; k++) {
-            set_wall(i, 2, k, 1, 1);
-            set_wall(i, ynumber, k, 1, -1);
-        }
-    }
-}
-
-void set_coefficients(double centre, double value) {
-    each_cell([=](int i, int j, int k) {
-        wap[i][j][k] = centre;
-        source[i][j][k] = value;
-    });
+    build_wall_channel(channel, {BED_KS, BANK_KS, BANK_KS, BANK_KS});
 }
 
 double fixed_value(int i, int j, int k) {
@@ -390,34 +337,11 @@ TEST(WallValuesChunks, ChunksEqualTheWholeGrid) {
         walltype = c.mode;
         F185option = c.option185;
         equation = c.eq;
-        each_cell([](int i, int j, int k) {
-            xvel[i][j][k] = 0.5 + 0.1 * std::sin(i + 2.0 * j + 3.0 * k);
-            yvel[i][j][k] = 0.1 * std::cos(2.0 * i + j);
-            zvel[i][j][k] = -0.005;
-            kinen[i][j][k] = 0.002 * (1.0 + 0.5 * std::sin(1.0 * i * k));
-        });
-        auto reset = [] {
-            each_cell([](int i, int j, int k) {
-                wap[i][j][k] = 1.0 + i;
-                source[i][j][k] = 2.0 + j;
-            });
-        };
-        auto state = [] {
-            std::vector<double> values;
-            each_cell([&values](int i, int j, int k) {
-                values.push_back(wap[i][j][k]);
-                values.push_back(source[i][j][k]);
-            });
-            return values;
-        };
-        reset();
+        lay_varied_flow();
+        reset_coefficients();
         wall_laws();
-        const std::vector<double> whole = state();
-        reset();
-        wall_lawsOpenMP(2, 3);
-        wall_lawsOpenMP(4, 7);
-        wall_lawsOpenMP(8, xnumber);
-        EXPECT_EQ(state(), whole) << c.model << " " << c.mode << " " << c.eq;
+        const std::vector<double> whole = coefficient_state();
+        EXPECT_EQ(chunked_state(), whole) << c.model << " " << c.mode << " " << c.eq;
     }
 }
 
