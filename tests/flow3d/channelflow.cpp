@@ -6,10 +6,13 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "flow3d/flow3d.h"
+#include "support/project.h"
+#include "turbulence/turbulence.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 bool set_up_channel_flow(const ChannelFlow& flow) {
     Channel channel = flow.channel;
@@ -69,4 +72,21 @@ double section_mean(double*** field, int i) {
         }
     }
     return sum / ((ynumber - 1) * (znumber - 1));
+}
+
+bool solution_converged() {
+    return read_file("boogie").find("Solution converged\n") != std::string::npos;
+}
+
+void u_wall_terms() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                wap[i][j][k] = 0.0;
+                source[i][j][k] = 0.0;
+            }
+        }
+    }
+    equation = EQ_U;
+    wall_laws();
 }

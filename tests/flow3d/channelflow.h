@@ -30,3 +30,10 @@ double section_flux(int i);
 
 // Mean of a cell field over the cells of cross-section i.
 double section_mean(double*** field, int i);
+
+// True when the log "boogie" holds the line "Solution converged".
+bool solution_converged();
+
+// The wall terms of the u equation on the current field, wap and source cleared before, so that
+// wap u - source of a cell is the force of its walls on it along x, N.
+void u_wall_terms();

@@ -70,22 +70,13 @@ ChannelResult run_channel(int model) {
     }
     WaterBusy = 1;
     WaterSolve();
-    result.converged = read_file("boogie").find("Solution converged\n") != std::string::npos;
+    result.converged = solution_converged();
 
     // Wall-law force of the u equation on the bed cells of the cross-sections between the
     // centres of cells 2 and xnumber, and the pressure drop between those centres.
     const int first = 2;
     const int last = xnumber;
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                wap[i][j][k] = 0.0;
-                source[i][j][k] = 0.0;
-            }
-        }
-    }
-    equation = EQ_U;
-    wall_laws();
+    u_wall_terms();
     double force = 0.0;
     double bedarea = 0.0;
     for (int i = first + 1; i <= last; i++) {

@@ -47,7 +47,7 @@ TEST(WaterSolveConvergence, ChannelConservesMassAndStaysSymmetric) {
     ASSERT_TRUE(set_up_channel_flow(flow));
     WaterBusy = 1;
     WaterSolve();
-    ASSERT_TRUE(read_file("boogie").find("Solution converged\n") != std::string::npos)
+    ASSERT_TRUE(solution_converged())
         << read_file("boogie");
     EXPECT_EQ(abortflag, 0);
     EXPECT_EQ(WaterBusy, 0);
@@ -113,7 +113,7 @@ TEST(WaterSolveConvergence, BedFrictionCarriesThePressureDrop) {
         }
     }
     WaterSolve();
-    ASSERT_TRUE(read_file("boogie").find("Solution converged\n") != std::string::npos)
+    ASSERT_TRUE(solution_converged())
         << read_file("boogie");
 
     // Between the cell centres of cross-sections first and last, away from both ends.
@@ -129,16 +129,7 @@ TEST(WaterSolveConvergence, BedFrictionCarriesThePressureDrop) {
         (section_mean(pressure, first) - section_mean(pressure, last)) * area;
 
     // The wall terms of the u equation on the final field: wap u - source per bed cell.
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                wap[i][j][k] = 0.0;
-                source[i][j][k] = 0.0;
-            }
-        }
-    }
-    equation = EQ_U;
-    wall_laws();
+    u_wall_terms();
     double friction = 0.0;
     for (int i = first + 1; i <= last; i++) {
         for (int j = 2; j <= ynumber; j++) {
