@@ -149,18 +149,25 @@ TEST(WaterSolveFrame, ConvergedRunKeepsBusyWhileItWritesItsResults) {
     EXPECT_EQ(WaterBusy, 0);
 }
 
-// A centre coefficient of the u equation below 1e-30 is reported by cell and ends the run
-// without results; one that is not a number is divergence.
-TEST(WaterSolveFrame, BadCentreCoefficientEndsTheRun) {
-    ProjectDir project;
+// Runs the stand-in equations with the given neighbour coefficient, from which the centre
+// coefficient of the u equation is summed, and checks that the run ended as a numerical
+// failure: abortflag set, WaterBusy cleared, no results.
+void run_with_bad_centre(double neighbour) {
     FakeFlow fake{converged, nullptr};
-    fake.neighbour = 0.0;
+    fake.neighbour = neighbour;
     install_fake_flow(fake);
     WaterBusy = 1;
     WaterSolve();
     EXPECT_EQ(abortflag, 1);
     EXPECT_EQ(WaterBusy, 0);
     EXPECT_EQ(count_calls("writeres"), 0);
+}
+
+// A centre coefficient of the u equation below 1e-30 is reported by cell and ends the run
+// without results; one that is not a number is divergence.
+TEST(WaterSolveFrame, BadCentreCoefficientEndsTheRun) {
+    ProjectDir project;
+    run_with_bad_centre(0.0);
     EXPECT_EQ(get_statustext(), "Error, wap(2,2,2) = 0.000000e+00");
     EXPECT_TRUE(logged("Error, wap(2,2,2) = 0.000000e+00\nThis error may be avoided by the use of "
                        "F 7 E in the control file\n"));
@@ -169,14 +176,7 @@ TEST(WaterSolveFrame, BadCentreCoefficientEndsTheRun) {
 
 TEST(WaterSolveFrame, CentreCoefficientNotANumberIsDivergence) {
     ProjectDir project;
-    FakeFlow fake{converged, nullptr};
-    fake.neighbour = NaN;
-    install_fake_flow(fake);
-    WaterBusy = 1;
-    WaterSolve();
-    EXPECT_EQ(abortflag, 1);
-    EXPECT_EQ(WaterBusy, 0);
-    EXPECT_EQ(count_calls("writeres"), 0);
+    run_with_bad_centre(NaN);
     EXPECT_EQ(get_statustext(), "Solution diverged  ");
     EXPECT_FALSE(logged("Solution converged"));
 }
