@@ -17,25 +17,6 @@
 
 namespace {
 
-struct Mode {
-    const char* name;
-    int numchunks;
-    int f164;
-    int f43;
-    int mbno; // > 0 with every link entry zero
-};
-
-std::string mode_name(const ::testing::TestParamInfo<Mode>& info) {
-    return info.param.name;
-}
-
-void set_mode(const Mode& mode) {
-    NumChunks = mode.numchunks;
-    F164switch = mode.f164;
-    F43switch = mode.f43;
-    MBNo = mode.mbno;
-}
-
 #ifdef NORUK_COARSE_FIXTURES
 constexpr int NX = 7, NY = 6, NZ = 5;
 #else
@@ -61,7 +42,7 @@ std::vector<double> solve_from_zero() {
 
 // ---- Convergence to the manufactured solution ----
 
-class GaussSeidelConvergence : public ::testing::TestWithParam<Mode> {
+class GaussSeidelConvergence : public ::testing::TestWithParam<SolverMode> {
   protected:
     ProjectDir project;
 };
@@ -84,12 +65,15 @@ TEST_P(GaussSeidelConvergence, ReachesTheExactDiscreteSolution) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, GaussSeidelConvergence,
-    ::testing::Values(Mode{"Serial", 0, 0, 0, 0}, Mode{"SerialWithFlush", 0, 0, 1, 0},
-                      Mode{"OtherF164RunsSerial", 3, 2, 0, 0}, Mode{"OneThread", 1, 0, 0, 0},
-                      Mode{"TwoThreads", 2, 1, 0, 0}, Mode{"ThreeThreads", 3, 0, 0, 0},
-                      Mode{"MoreThreadsThanCrossSections", 12, 0, 0, 0},
-                      Mode{"SnapshotOneThread", 1, 31, 0, 0},
-                      Mode{"SnapshotThreeThreads", 3, 31, 0, 0}, Mode{"LinksAllZero", 2, 0, 1, 1}),
+    ::testing::Values(SolverMode{"Serial", 0, 0, 0, 0},
+                      SolverMode{"SerialWithFlush", 0, 0, 1, 0},
+                      SolverMode{"OtherF164RunsSerial", 3, 2, 0, 0},
+                      SolverMode{"OneThread", 1, 0, 0, 0}, SolverMode{"TwoThreads", 2, 1, 0, 0},
+                      SolverMode{"ThreeThreads", 3, 0, 0, 0},
+                      SolverMode{"MoreThreadsThanCrossSections", 12, 0, 0, 0},
+                      SolverMode{"SnapshotOneThread", 1, 31, 0, 0},
+                      SolverMode{"SnapshotThreeThreads", 3, 31, 0, 0},
+                      SolverMode{"LinksAllZero", 2, 0, 1, 1}),
     mode_name);
 
 TEST(GaussSeidelSnapshot, GivesTheSameFieldWithAnyNumberOfThreads) {
@@ -126,7 +110,7 @@ namespace {
 
 struct FlushCase {
     const char* name;
-    Mode mode;
+    SolverMode mode;
     double lower; // the cell that takes 1e-31 in every pass
     double upper; // 1e31 times the lower cell's value after the forward pass
 };

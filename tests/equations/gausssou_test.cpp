@@ -31,13 +31,6 @@ void upwind_problem() {
     start_field(0.0);
 }
 
-struct Mode {
-    const char* name;
-    int numchunks;
-    int f164;
-    int mbno; // > 0 with every link entry zero
-};
-
 class GaussSOUTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -48,13 +41,11 @@ class GaussSOUTest : public ::testing::Test {
 
 } // namespace
 
-class GaussSOUConvergence : public GaussSOUTest, public ::testing::WithParamInterface<Mode> {};
+class GaussSOUConvergence : public GaussSOUTest,
+                            public ::testing::WithParamInterface<SolverMode> {};
 
 TEST_P(GaussSOUConvergence, ReachesTheExactDiscreteSolution) {
-    const Mode& mode = GetParam();
-    NumChunks = mode.numchunks;
-    F164switch = mode.f164;
-    MBNo = mode.mbno;
+    set_mode(GetParam());
     upwind_problem();
     gssweeps = 11; // ten sweeps per call
     for (int call = 0; call < 60 && max_error() > 1e-12; call++) {
@@ -65,13 +56,15 @@ TEST_P(GaussSOUConvergence, ReachesTheExactDiscreteSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GaussSOUConvergence,
-                         ::testing::Values(Mode{"Serial", 0, 0, 0}, Mode{"OneThread", 1, 0, 0},
-                                           Mode{"TwoThreads", 2, 1, 0},
-                                           Mode{"ThreeThreads", 3, 0, 0},
-                                           Mode{"MoreThreadsThanCrossSections", 14, 0, 0},
-                                           Mode{"SnapshotModeRunsSerial", 3, 31, 0},
-                                           Mode{"LinksAllZero", 3, 0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(SolverMode{"Serial", 0, 0, 0, 0},
+                                           SolverMode{"OneThread", 1, 0, 0, 0},
+                                           SolverMode{"TwoThreads", 2, 1, 0, 0},
+                                           SolverMode{"ThreeThreads", 3, 0, 0, 0},
+                                           SolverMode{"MoreThreadsThanCrossSections", 14, 0,
+                                                      0, 0},
+                                           SolverMode{"SnapshotModeRunsSerial", 3, 31, 0, 0},
+                                           SolverMode{"LinksAllZero", 3, 0, 0, 1}),
+                         mode_name);
 
 TEST_F(GaussSOUTest, MakesOneSweepFewerThanF59) {
     upwind_problem();

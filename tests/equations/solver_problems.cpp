@@ -1,6 +1,7 @@
 #include "solver_problems.h"
 
 #include "common/arrays.h"
+#include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
 #include "support/fixture.h"
@@ -226,4 +227,15 @@ std::vector<double> field_copy() {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+void set_mode(const SolverMode& mode) {
+    NumChunks = mode.numchunks;
+    F164switch = mode.f164;
+    F43switch = mode.f43;
+    MBNo = mode.mbno;
+}
+
+std::string mode_name(const ::testing::TestParamInfo<SolverMode>& info) {
+    return info.param.name;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // Allocates the field arrays of a box with cells 2..nx, 2..ny, 2..nz (a straight channel from
@@ -62,3 +63,19 @@ std::vector<double> field_copy();
 // Success when f differs from the copy before (field_copy) in interior cells only; else a
 // failure that names the first cell outside the interior that changed.
 ::testing::AssertionResult only_interior_changed(const std::vector<double>& before);
+
+// How a solver test runs the sweeps: the thread count NumChunks, F 164 and F 43, and MBNo
+// (> 0 with every link entry zero).
+struct SolverMode {
+    const char* name;
+    int numchunks;
+    int f164;
+    int f43;
+    int mbno;
+};
+
+// Sets NumChunks, F164switch, F43switch and MBNo of the mode.
+void set_mode(const SolverMode& mode);
+
+// The mode's name as the name of a parameterised test.
+std::string mode_name(const ::testing::TestParamInfo<SolverMode>& info);
