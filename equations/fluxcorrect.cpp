@@ -323,8 +323,8 @@ void fluxcorrectOpenMP(int istart, int iend) {
             if (m < 1 || m > X || !owns_iface(m, istart, iend)) {
                 continue;
             }
-            for (int k = std::max(IO[n].b1, 2); k <= std::min(IO[n].b2, znumber); k++) {
-                for (int j = std::max(IO[n].a1, 2); j <= std::min(IO[n].a2, Y); j++) {
+            for (int j = std::max(IO[n].a1, 2); j <= std::min(IO[n].a2, Y); j++) {
+                for (int k = std::max(IO[n].b1, 2); k <= std::min(IO[n].b2, znumber); k++) {
                     flow1[m][j][k] = mbsidevalues[b][0][j][k];
                 }
             }
