@@ -27,6 +27,13 @@ void control_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Number of values that a formatted read delivered (0 at end of file).
 inline int values_read(int scanned) { return scanned < 0 ? 0 : scanned; }
 
+// A value beyond the range low..high. A formatted read accepts "nan", which compares false
+// with everything: it counts as outside every range, so that no NaN reaches a relaxation
+// factor, a grid level or a grain size. Integers convert to double exactly.
+inline bool outside(double value, double low, double high) {
+    return !(value >= low && value <= high);
+}
+
 // Reads up to count values, each with "%d" (or "%lf"), as one formatted read of that many
 // conversions would: the first value that cannot be read ends the read. Returns the number
 // of values read; the entries behind it keep their earlier content.

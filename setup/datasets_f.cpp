@@ -271,7 +271,7 @@ int read_row(const DataRow& row, const char* message) {
             delivered += reading ? 1 : 0;
         }
         double stored = entry.integer != nullptr ? *entry.integer : *entry.real;
-        if ((!reading && row.counted) || !(stored >= entry.low && stored <= entry.high)) {
+        if ((!reading && row.counted) || outside(stored, entry.low, entry.high)) {
             control_error(1, "%s", message);
         }
     }

@@ -35,10 +35,6 @@ void read_size_values(double* table, int room, int count) {
     }
 }
 
-bool outside(int value, int low, int high) {
-    return value < low || value > high;
-}
-
 // A cell index beyond the cells 0..x+1, 0..y+1, 0..z+1 that the cell arrays hold.
 bool cell_outside(int i, int j, int k) {
     return outside(i, 0, xnumber + 1) || outside(j, 0, ynumber + 1) || outside(k, 0, znumber + 1);
@@ -101,12 +97,12 @@ void read_G3() {
             control_error(1, "Input error for G 3 in control");
         }
         std::fscanf(controlfile, "%lf", &zdistribution[k]);
-        if (zdistribution[k] < below || zdistribution[k] < 0.0 || zdistribution[k] > 100.0) {
+        if (outside(zdistribution[k], below, 100.0)) {
             control_error(1, "Input error for G 3 in control");
         }
         below = zdistribution[k];
     }
-    if (std::fabs(zdistribution[znumber] - 100.0) > 1e-5) {
+    if (!(std::fabs(zdistribution[znumber] - 100.0) <= 1e-5)) {
         control_error(1, "Input error for G 3 in control - last number must be 100.0");
     }
 }
@@ -132,8 +128,8 @@ void read_G6() {
     std::fscanf(controlfile, "%d %d %d %lf %lf\n", &surfaceint1, &surfaceint2, &surfaceint3,
                 &surfacerelax, &surfaceres);
     if (outside(surfaceint1, 1, xnumber + 1) || outside(surfaceint2, 1, ynumber + 1) ||
-        outside(surfaceint3, 1, znumber + 1) || surfacerelax < 1e-5 || surfacerelax > 10.0 ||
-        surfaceres < 1e-10 || surfaceres > 10000.0) {
+        outside(surfaceint3, 1, znumber + 1) || outside(surfacerelax, 1e-5, 10.0) ||
+        outside(surfaceres, 1e-10, 10000.0)) {
         control_error(1, "Input error for G 6 in control\n");
     }
 }
@@ -241,7 +237,7 @@ void read_G12() {
         control_error(1, "Input error for G 12, first parameter, in control");
     }
     for (int size = 1; size <= count; size++) {
-        if (inflow.fraction[size] < 0.0 || inflow.fraction[size] > 1.0) {
+        if (outside(inflow.fraction[size], 0.0, 1.0)) {
             control_error(1, "Input error for G 12, concentration, in control");
         }
     }
@@ -311,12 +307,12 @@ void read_G16() {
     double below = 0.0;
     for (int k = 1; k <= znumber; k++) {
         std::fscanf(controlfile, "%lf", &box.level[k]);
-        if (box.level[k] < below || box.level[k] < 0.0 || box.level[k] > 100.0) {
+        if (outside(box.level[k], below, 100.0)) {
             control_error(1, "Input error for G 16 in control");
         }
         below = box.level[k];
     }
-    if (std::fabs(box.level[znumber] - 100.0) > 1e-5) {
+    if (!(std::fabs(box.level[znumber] - 100.0) <= 1e-5)) {
         control_error(1, "Input error for G 16 in control");
     }
     ColumndistNo++;
@@ -376,7 +372,7 @@ void read_G20() {
                        values[4], values[5], values[6], 0.0};
     std::fscanf(controlfile, "%lf", &box.value);
     check_cell_box(20, box.i1, box.i2, box.j1, box.j2, box.k1, box.k2);
-    if (outside(box.size, 1, nsizes) || box.value < 0.0) {
+    if (outside(box.size, 1, nsizes) || outside(box.value, 0.0, HUGE_VAL)) {
         control_error(1, "Input error for G 20 in control\nError in one of two last numbers");
     }
     if (ConcinitNo >= CONCINIT_RECORDS) {

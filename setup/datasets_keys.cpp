@@ -9,15 +9,12 @@
 #include "common/grid.h"
 #include "setup/controlfile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-bool outside(int value, int low, int high) {
-    return value < low || value > high;
-}
 
 // ---- K: iterations and per-equation solver settings ----
 
@@ -41,7 +38,7 @@ void read_K2() {
 // K 3: under-relaxation factors of equations 1..6 (u, v, w, p', k, epsilon).
 void read_K3() {
     for (int e = EQ_U; e <= EQ_EPSILON; e++) {
-        if (std::fscanf(controlfile, "%lf", &relax[e]) != 1 || relax[e] < 0.0 || relax[e] > 5.0) {
+        if (std::fscanf(controlfile, "%lf", &relax[e]) != 1 || outside(relax[e], 0.0, 5.0)) {
             control_error(1, "Input error for K 3 in control");
         }
     }
@@ -88,8 +85,8 @@ void read_P3() {
 // W 1: Manning-Strickler number of every cross-section, discharge and downstream water level.
 void read_W1() {
     std::fscanf(controlfile, " %lf %lf %lf", &manningall, &discharge, &waterlevel);
-    if (manningall > 180.0 || manningall < 1.0 || discharge > 1e15 || discharge < -1e-10 ||
-        waterlevel > 10000.0) {
+    if (outside(manningall, 1.0, 180.0) || outside(discharge, -1e-10, 1e15) ||
+        outside(waterlevel, -HUGE_VAL, 10000.0)) {
         control_error(1, "Input error for W 1 in control");
     }
 }
@@ -372,8 +369,7 @@ void read_N() {
     double fraction = 0.0;
     std::fscanf(controlfile, " %d %d", &set, &size);
     std::fscanf(controlfile, " %lf", &fraction);
-    if (outside(set, 0, BEDFRAC_SETS - 1) || outside(size, 0, 49) || fraction < 0.0 ||
-        fraction > 19.0) {
+    if (outside(set, 0, BEDFRAC_SETS - 1) || outside(size, 0, 49) || outside(fraction, 0.0, 19.0)) {
         control_error(1, "Input error for N in control");
     }
     bedfrac[set][size] = fraction;
@@ -430,8 +426,7 @@ void read_S() {
         control_error(1, "Input error for S in control: incorrect first integer\n");
     }
     int n = values_read(std::fscanf(controlfile, " %lf %lf", &diameter[size], &fallvelocity[size]));
-    if (n != 2 || diameter[size] > 1e6 || diameter[size] < 0.0 || fallvelocity[size] > 1e6 ||
-        fallvelocity[size] < 0.0) {
+    if (n != 2 || outside(diameter[size], 0.0, 1e6) || outside(fallvelocity[size], 0.0, 1e6)) {
         control_error(1, "Input error for S in control in second or third float for i=%d\n", size);
     }
     if (size > 1 && diameter[size] > diameter[size - 1]) {

@@ -67,7 +67,7 @@ void read_W5() {
         if (section > xnumber + 1 || section < 0) {
             control_error(1, "Input error for W 5 in control, wrong integer index");
         }
-        if (strickler > 180.0 || strickler < 1.0) {
+        if (outside(strickler, 1.0, 180.0)) {
             control_error(1,
                           "Input error for W 5 in control, i=%d\nManning's factor outside "
                           "allowable range\n",

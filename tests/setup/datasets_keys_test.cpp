@@ -278,6 +278,8 @@ const RefusedCase refused[] = {
     {"K3AboveFive", "K 3 0.5 0.5 0.5 0.5 5.1 0.5\n", 1, "Input error for K 3 in control"},
     {"K3Negative", "K 3 -0.1 0.5 0.5 0.5 0.5 0.5\n", 1, "Input error for K 3 in control"},
     {"K3FiveValues", "K 3 .5 .5 .5 .5 .5\nG 9 2\n", 1, "Input error for K 3 in control"},
+    // A value that is not a number lies in no range.
+    {"K3NotANumber", "K 3 0.5 nan 0.5 0.5 0.5 0.5\n", 1, "Input error for K 3 in control"},
     {"K4TwentyOne", "K 4 1 1 1 21 1 1\n", 1, "Input error for K 4 in control"},
     {"K4Negative", "K 4 -1 1 1 1 1 1\n", 1, "Input error for K 4 in control"},
     {"K5Eleven", "K 5 0 0 0 11 0 0\n", 1, "Input error for K 5 in control"},
@@ -289,6 +291,7 @@ const RefusedCase refused[] = {
     {"NSizeFifty", "N 0 50 0.5\n", 1, "Input error for N in control"},
     {"NValueAboveNineteen", "N 0 1 19.5\n", 1, "Input error for N in control"},
     {"NValueNegative", "N 0 1 -0.1\n", 1, "Input error for N in control"},
+    {"NValueNotANumber", "N 0 1 nan\n", 1, "Input error for N in control"},
     // After the first pass every set 0..bedfracNo must add up to 1 over the sizes in use.
     {"NSumShort", "N 0 1 0.99\n", 252, "Error, N - data sets : Sum of fractions = 9.900000e-01\n"},
     {"NSetsBelowHighestTested", "N 19 1 1.0\n", 252,
@@ -316,6 +319,10 @@ const RefusedCase refused[] = {
      "Input error for S in control in second or third float for i=1\n"},
     {"SOneValue", "S 1 0.1\nG 9 2\n", 1,
      "Input error for S in control in second or third float for i=1\n"},
+    {"SDiameterNotANumber", "S 1 nan 0.1\n", 1,
+     "Input error for S in control in second or third float for i=1\n"},
+    {"SFallVelocityNotANumber", "S 1 0.1 nan\n", 1,
+     "Input error for S in control in second or third float for i=1\n"},
     {"SFinerFirst", "G 1 5 5 5 2\nS 1 0.001 0.1\nS 2 0.002 0.1\n", 1,
      "Input error for S in control file: The coarsest sediment sizes have to be given first, "
      "with the lowest integer.\n"},
@@ -326,6 +333,9 @@ const RefusedCase refused[] = {
     {"W1DischargeTooLarge", "W 1 50 2e15 1\n", 1, "Input error for W 1 in control"},
     {"W1DischargeNegative", "W 1 50 -1 1\n", 1, "Input error for W 1 in control"},
     {"W1LevelTooHigh", "W 1 50 1 10001\n", 1, "Input error for W 1 in control"},
+    {"W1ManningNotANumber", "W 1 nan 1 1\n", 1, "Input error for W 1 in control"},
+    {"W1DischargeNotANumber", "W 1 50 nan 1\n", 1, "Input error for W 1 in control"},
+    {"W1LevelNotANumber", "W 1 50 1 nan\n", 1, "Input error for W 1 in control"},
     {"W2Falling", "W 2 2 3 2\n", 1, "Input error for W 2 in control"},
     {"W2BeyondGrid", "W 2 1 6\n", 1, "Input error for W 2 in control"},
     {"W2Zero", "W 2 1 0\n", 1, "Input error for W 2 in control"},
