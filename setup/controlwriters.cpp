@@ -10,6 +10,7 @@
 #include "common/runstate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +40,6 @@ bool within(double value, double low, double high) { return value >= low && valu
 // Records 1..count of a table of the given room; a count beyond the room writes the room.
 int records(int count, int room) { return std::clamp(count, 0, room); }
 
-// The run options as stored; an entry the reader never filled reads as a blank.
-char option_character(char c) { return c == '\0' ? ' ' : c; }
-
 // control.new cannot be created or completed: the user is told which file, and the process
 // ends as it does for the first control file.
 [[noreturn]] void fail_controlnew() {
@@ -50,12 +48,52 @@ char option_character(char c) { return c == '\0' ? ' ' : c; }
     noruk_exit(-4);
 }
 
+// Most characters that the reader takes as the title behind the key T.
+constexpr int TITLE_READ = 28;
+
+// T: the stored title characters directly behind the key and then the line end, so that the
+// reader takes back exactly these characters (the separating blank it stored first among
+// them) and adds its own closing blank again. A comment behind the title, or blanks in front
+// of it, would be read into the title and push it further right on every save until it fell
+// out of the characters the reader takes. Characters beyond those the reader takes, or behind
+// one that is not printable, would be scanned as free text, where a capital starts a data set;
+// they are not written.
+void write_title(FILE* out) {
+    // The printable characters from entry 1 on, with room for the blank that the reader puts
+    // behind the most characters it takes.
+    int length = 0;
+    while (length <= TITLE_READ && title[length + 1] != '\0' &&
+           std::isprint(static_cast<unsigned char>(title[length + 1]))) {
+        length++;
+    }
+    // That closing blank is the reader's, not part of the title.
+    if (length > 0 && title[length] == ' ') {
+        length--;
+    }
+    std::fputc('T', out);
+    std::fwrite(title + 1, 1, std::min(length, TITLE_READ), out);
+    std::fputc('\n', out);
+}
+
+// F 7: the option letters as stored, up to the first character that is not printable (kept
+// inside the line). An entry behind that one was left by an earlier F 7 and was not read by
+// the last one: written, it would stand at the start of the next line, where a capital or a
+// digit would be read as a data set, so it is written as a blank like an entry the reader
+// never filled.
+void write_runoptions(FILE* out) {
+    std::fprintf(out, "F 7");
+    bool ended = false;
+    for (int n = 1; n <= 8; n++) {
+        char c = runoptions[n];
+        std::fputc(ended || c == '\0' ? ' ' : c, out);
+        ended = ended || c == '\0' || !std::isprint(static_cast<unsigned char>(c));
+    }
+    std::fprintf(out, "   run options\n");
+}
+
 // T and the F data sets.
 void write_options(FILE* out) {
-    // T: the reader takes 28 characters behind the key, the three blanks and then 25 of the
-    // title. Whatever stood behind them would be scanned as free text, where a capital of a
-    // long title would start a data set; so no more of the title is written than is read.
-    std::fprintf(out, "T   %.25s                              title field\n", title + 1);
+    write_title(out);
     if (debugmode == 'C' || debugmode == 'D') {
         std::fprintf(out, "F 1 %c\n", debugmode);
     }
@@ -78,11 +116,7 @@ void write_options(FILE* out) {
         std::fprintf(out, "F 6 %s %s %s\n", exact(bedconcA).text, exact(bedconcB).text,
                      exact(bedconcC).text);
     }
-    std::fprintf(out, "F 7");
-    for (int n = 1; n <= 8; n++) {
-        std::fputc(option_character(runoptions[n]), out);
-    }
-    std::fprintf(out, "   run options\n");
+    write_runoptions(out);
     if (!within(F8value, 0.09, 0.11)) {
         std::fprintf(out, "F 8 %s\n", exact(F8value).text);
     }
@@ -344,7 +378,9 @@ void makecontrol() {
         std::fprintf(out, " %lf", zdistribution[k]);
     }
     std::fprintf(out, "      vertical grid distribution\n");
-    std::fprintf(out, "W 1 %lf %lf %lf\n", manningall, discharge, waterlevel);
+    // The dialog's values come back as given, also where six decimals would round them.
+    std::fprintf(out, "W 1 %s %s %s\n", exact(manningall).text, exact(discharge).text,
+                 exact(waterlevel).text);
     std::fprintf(out, "W 2 %d", 3);
     for (int n = 1; n <= 3; n++) {
         std::fprintf(out, " %d", W2list[n]);

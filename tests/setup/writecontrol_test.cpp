@@ -1,6 +1,7 @@
 // The control-file writers: control.new of the current parameters and the first control file
 // of a new project. What they write must read back through kread to the values it was written
 // from, and to the defaults of every parameter that control.new leaves out.
+#include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -61,8 +62,8 @@ TEST(WriteControl, DefaultParametersGiveTheAlwaysWrittenLines) {
                  "W 2 3 1 3 5\n",
                  5, 5);
     const std::string expected =
-        // The stored title " flume " (its separating blank and the closing blank).
-        "T    flume " + blanks(30) + "title field\n" +
+        // The stored title " flume" (its separating blank first) directly behind the key.
+        std::string("T flume\n") +
         // F 2: the twenty blanks of no step letters, directly behind the number.
         "F 2" + blanks(20) + blanks(8) + "run choice\n" +
         // F 7: eight entries that no option letter filled.
@@ -136,14 +137,25 @@ TEST(WriteControl, EdgeCasesReadBack) {
          }},
         // Step letters keep their places: the stored separating blank is the only one.
         {"F 2 IWS\n", "F 2 IWS\n", true, [] { EXPECT_EQ(std::string(runletters, 6), " IWS\n "); }},
-        // A title of 27 characters (and its closing blank): read back, the three blanks of the T
-        // line leave room for 25 of them, and the rest must not be scanned as free text, where
-        // the capital S would start a sediment data set.
-        {"T abcdefghijklmnopqrstuvwx S\n",
-         "T    abcdefghijklmnopqrstuvwx                              title field\n", true,
+        // A title comes back as it was read, its capital S inside the title and not the key of a
+        // sediment data set.
+        {"T abcdefghijklmnopqrstuvwx S\n", "T abcdefghijklmnopqrstuvwx S\n", true,
          [] {
-             EXPECT_STREQ(title + 1, "    abcdefghijklmnopqrstuvwx ");
+             EXPECT_STREQ(title + 1, " abcdefghijklmnopqrstuvwx S ");
              EXPECT_EQ(diametersread, 0);
+         }},
+        // The 28 characters that the reader takes, the last of them a blank: none is lost and
+        // the reader's closing blank is not added to them.
+        {"T abcdefghijklmnopqrstuvwxyz  and more\n", "T abcdefghijklmnopqrstuvwxyz \n", true,
+         [] { EXPECT_STREQ(title + 1, " abcdefghijklmnopqrstuvwxyz  "); }},
+        // Entries that an earlier F 7 left behind the line end of the last one are not written:
+        // at the start of the next line "N12" would be read as the bed-composition data set 12.
+        {"F 7 ABCN12\nF 7 E\n", "F 7 E\n        run options\n", true,
+         [] {
+             EXPECT_EQ(optionE, 1);
+             EXPECT_EQ(std::string(runoptions + 1, 3), " E\n");
+             EXPECT_EQ(runoptions[4], '\0');
+             EXPECT_EQ(bedfracNo, 0);
          }},
         // A time step that six decimals would print as 0 (refused by F 17 and F 33).
         {"F 33 3e-9 4\n", "F 17 3e-09 time step in seconds\nF 33 3e-09 4\n", true,
@@ -170,8 +182,9 @@ TEST(WriteControl, EdgeCasesReadBack) {
 namespace {
 
 // A control file with every data-set family that control.new writes, with values away from
-// the defaults and from the windows within which control.new leaves a data set out, and some
-// data sets that control.new never writes. Several values need more than six decimals.
+// the defaults and from the windows within which control.new leaves a data set out, and data
+// sets of every other family, which control.new never writes. Several values need more than
+// six decimals.
 const std::string RICH_CONTROL = "T flume with groynes\n"
                                  "G 1 6 5 5 2\n"
                                  "G 3 0 12.5 33.3333333333 70 100\n"
@@ -245,7 +258,30 @@ const std::string RICH_CONTROL = "T flume with groynes\n"
                                  "N 1 1 0.5\n"
                                  "N 1 2 0.5\n"
                                  "K 8 Y\n"
-                                 "P 10 5\n";
+                                 "P 10 5\n"
+                                 "F 131 1 0.5\n"
+                                 "F 206 1\n"
+                                 "F 207 1 5\n"
+                                 "G 4 2 2 2 0.5 0.5\n"
+                                 "G 5 2 3 2 3 2 3 0.4 0.6\n"
+                                 "G 10 2 3 2 3 2 3 1.5\n"
+                                 "G 11 2 3 2 3 2 3 1.5 2.5\n"
+                                 "G 16 1 6 1 5 0 20 40 70 100\n"
+                                 "G 17 1 2 1 2 1 2 1 0.5\n"
+                                 "G 18 1 2 1 2 1 2 1 0.5 10 20\n"
+                                 "G 20 2 3 2 3 2 3 1 0.1\n"
+                                 "G 21 1 3 2 5 2 5\n"
+                                 "G 23 1 2 1 2 3\n"
+                                 "G 24 1 u 2 1\n"
+                                 "G 40 1 0 12\n"
+                                 "G 50 0 0 0 0 0 0 0 0 0 1\n"
+                                 "H 0 1 1.5 2 3\n"
+                                 "P 4 u\n"
+                                 "Q 0 1 salt\n"
+                                 "Q 2 1 1 0.5\n"
+                                 // Second pass: bed composition and Manning-Strickler number.
+                                 "B 1 2 3 2 3\n"
+                                 "W 5 1 3 45\n";
 const int RICH_X = 6;
 const int RICH_Y = 5;
 
@@ -265,18 +301,10 @@ std::string indexed(const char* name, int n) {
     return std::string(name) + "[" + std::to_string(n) + "]";
 }
 
-// The title without the blanks around it (the T line puts three blanks in front of it).
-std::string trimmed_title() {
-    std::string text(title + 1);
-    std::size_t first = text.find_first_not_of(' ');
-    std::size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 // Every parameter that control.new holds.
 Table written_parameters() {
     Table t;
-    add(t, "title", trimmed_title());
+    add(t, "title", std::string(title + 1));
     add(t, "debugmode", std::string(1, debugmode));
     add(t, "runletters", std::string(runletters, RUNLETTERS_SIZE));
     std::string options;
@@ -486,10 +514,28 @@ Table left_out_parameters() {
                                                      {"bedfracNo", double(bedfracNo)},
                                                      {"bedfrac[1][1]", bedfrac[1][1]},
                                                      {"K8letter", double(K8letter)},
-                                                     {"resultnumbering", double(resultnumbering)}};
+                                                     {"resultnumbering", double(resultnumbering)},
+                                                     {"cohesion[1]", cohesion[1]},
+                                                     {"NumChunks", double(NumChunks)},
+                                                     {"nstress", double(nstress)},
+                                                     {"bedinitmode2", double(bedinitmode2)},
+                                                     {"bedinitfrac[2]", bedinitfrac[2]},
+                                                     {"G10No", double(G10No)},
+                                                     {"ColumndistNo", double(ColumndistNo)},
+                                                     {"WqsourceNo", double(WqsourceNo)},
+                                                     {"ConcinitNo", double(ConcinitNo)},
+                                                     {"FluxsurfaceNo", double(FluxsurfaceNo)},
+                                                     {"CellvalueNo", double(CellvalueNo)},
+                                                     {"PlotpointNo", double(PlotpointNo)},
+                                                     {"G40No", double(G40No)},
+                                                     {"intlist[9]", double(intlist[9])},
+                                                     {"Hcount[0]", double(Hcount[0])},
+                                                     {"plotvar", double(plotvar)},
+                                                     {"WqdataNo", double(WqdataNo)}};
     for (const auto& value : values) {
         add(t, value.first, value.second);
     }
+    add(t, "wqname[1]", wqname[1]);
     return t;
 }
 
@@ -514,7 +560,11 @@ TEST(WriteControl, RichControlFileReadsBackToTheSameParameters) {
     ASSERT_EQ(IONo, 2);
     ASSERT_EQ(nattract, 1);
     ASSERT_EQ(MBNo, 1);
+    ASSERT_EQ(WqdataNo, 1);
     ASSERT_NE(left_out_parameters(), defaults);
+    // The second-pass data sets reached the arrays.
+    EXPECT_EQ(bedtype[2][3], 1);
+    EXPECT_EQ(manning[3], 45.0);
     const std::string controlnew = write_controlnew();
 
     read_back(controlnew, RICH_X, RICH_Y);
@@ -527,10 +577,8 @@ TEST(WriteControl, RichControlFileReadsBackToTheSameParameters) {
     EXPECT_EQ(timestep, 3e-9);
     EXPECT_EQ(morphcriterion, 2.5e-6);
 
-    // Written again, the file is the same but for the title, which gains the blanks between
-    // the key and the title each time.
-    const std::string again = write_controlnew();
-    EXPECT_EQ(again.substr(again.find('\n')), controlnew.substr(controlnew.find('\n')));
+    // Written again, the file is the same: nothing drifts from one save to the next.
+    EXPECT_EQ(write_controlnew(), controlnew);
 }
 
 // The first control file of a new project gives back the sizes and water-flow values that the
@@ -542,7 +590,7 @@ TEST(MakeControl, FirstControlFileReadsBack) {
     znumber = 6;
     nsizes = 2;
     manningall = 35.5;
-    discharge = 2.25;
+    discharge = 2.123456789; // more than six decimals
     waterlevel = 1.5;
     makecontrol();
     // kread must take every value from the file.
@@ -557,7 +605,7 @@ TEST(MakeControl, FirstControlFileReadsBack) {
     EXPECT_EQ(znumber, 6);
     EXPECT_EQ(nsizes, 2);
     EXPECT_EQ(manningall, 35.5);
-    EXPECT_EQ(discharge, 2.25);
+    EXPECT_EQ(discharge, 2.123456789);
     EXPECT_EQ(waterlevel, 1.5);
     ASSERT_EQ(W2No, 3);
     EXPECT_EQ(W2list[1], 1);
