@@ -191,11 +191,10 @@ void write_options(FILE* out) {
     if (nwq > 0) {
         std::fprintf(out, "F 50 %d\n", nwq);
     }
-    if (!(outinterval1 == 100 && resultinterval == 100 && forceinterval == 100 &&
-          timeointerval == 1)) {
-        std::fprintf(out, "F 53 %d %d %d %d\n", outinterval1, resultinterval, forceinterval,
-                     timeointerval);
-    }
+    // F 53 always: its reader's defaults are 100 100 1 1, so leaving out 100 100 100 1 (as
+    // if it were the default) would bring the force-log interval back as 1.
+    std::fprintf(out, "F 53 %d %d %d %d\n", outinterval1, resultinterval, forceinterval,
+                 timeointerval);
     if (innercriterion > 1.1e-7) {
         std::fprintf(out, "F 54 %s\n", exact(innercriterion).text);
     }

@@ -68,7 +68,7 @@ TEST(WriteControl, DefaultParametersGiveTheAlwaysWrittenLines) {
         "F 2" + blanks(20) + blanks(8) + "run choice\n" +
         // F 7: eight entries that no option letter filled.
         "F 7" + blanks(8) + "   run options\n" +
-        // The default intervals 100 100 1 1 differ from 100 100 100 1.
+        // The output intervals are always written.
         "F 53 100 100 1 1\n"
         "G 1 5 5 5 2    grid and array sizes\n"
         "G 3 0.000000 25.000000 50.000000 75.000000 100.000000  vertical grid distribution\n"
@@ -103,6 +103,9 @@ TEST(WriteControl, EdgeCasesReadBack) {
         {"F 54 1e-8\n", "F 54", false, [] { EXPECT_EQ(innercriterion, 1e-7); }},
         // Only the second-order upwind choice 1 is written.
         {"F 27 2\n", "F 27", false, [] { EXPECT_EQ(sedSOU, 0); }},
+        // A force-log interval of 100 is no default: it comes back.
+        {"F 53 100 100 100 1\n", "F 53 100 100 100 1\n", true,
+         [] { EXPECT_EQ(forceinterval, 100); }},
         // The option letters with their line end: the line end stays inside the F 7 line, the
         // four entries behind it were never filled and are written as blanks.
         {"F 7 NB\n", "F 7 NB\n       run options\n", true,
