@@ -296,6 +296,8 @@ const RefusedCase refused[] = {
     {"G7SideFour", "G 7 0 4 2 5 2 5 0 0 1 0 0 0\n", 1, "Input error for G 7 in control"},
     {"G7SideTen", "G 7 0 10 2 5 2 5 0 0 1 0 0 0\n", 1, "Input error for G 7 in control"},
     {"G7SideTwenty", "G 7 0 20 2 5 2 5 0 0 1 0 0 0\n", 1, "Input error for G 7 in control"},
+    {"G7NegativeJointSide", "W 3 1 2 2\nG 7 0 -11 2 5 2 5 0 0 1 0 0 0\n", 1,
+     "Input error for G 7 in control"},
     {"G7SideOneTooWide", "G 7 0 1 2 6 2 5 0 0 1 0 0 0\n", 1, "Input error for G 7 in control"},
     {"G7JointSideTooHigh", "G 7 0 12 2 5 2 6 0 0 1 0 0 0\n", 1, "Input error for G 7 in control"},
     {"G7SideTwoTooLong", "G 7 0 -2 2 6 2 5 0 0 1 0 0 0\n", 1, "Input error for G 7 in control"},

@@ -62,6 +62,24 @@ TEST(KeyDataSets, DefaultsWithOnlyTheGridSizes) {
     EXPECT_EQ(bedfrac[0][2], 0.0);
     EXPECT_EQ(bedfracNo, 0);
     EXPECT_EQ(Hcount[0], 0);
+    EXPECT_EQ(title[1], '\0');
+    EXPECT_EQ(P7letter, '\0');
+}
+
+// The discharge and water level of W 1 and the list of W 2 keep what the start-up gave them
+// when the control file holds neither data set.
+TEST(KeyDataSets, W1FlowValuesAndW2ListAreNotReset) {
+    ProjectDir project;
+    discharge = 7.5;
+    waterlevel = 2.5;
+    W2No = 2;
+    W2list[1] = 1;
+    W2list[2] = 5;
+    read_control("");
+    EXPECT_EQ(discharge, 7.5);
+    EXPECT_EQ(waterlevel, 2.5);
+    EXPECT_EQ(W2No, 2);
+    EXPECT_EQ(W2list[2], 5);
 }
 
 // ---- Values that are stored ----
