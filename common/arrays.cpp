@@ -207,6 +207,15 @@ std::vector<std::size_t> field_extents(const void* slot) {
     return {};
 }
 
+std::vector<const void*> field_slots() {
+    std::lock_guard<std::mutex> guard(registrylock);
+    std::vector<const void*> slots;
+    for (const RegisteredField& field : registry) {
+        slots.push_back(field.slot);
+    }
+    return slots;
+}
+
 void clear_fields() {
     std::lock_guard<std::mutex> guard(registrylock);
     for (const RegisteredField& field : registry) {

@@ -216,6 +216,9 @@ long field_bytes();
 // allocated; empty when the pointer was not allocated by allocate_field.
 std::vector<std::size_t> field_extents(const void* slot);
 
+// Addresses of the global pointers of the allocated arrays, in the order of their allocation.
+std::vector<const void*> field_slots();
+
 // Sets every registered global pointer to null and forgets them (the memory stays allocated,
 // since plug-ins may still hold tables).
 void clear_fields();

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +50,24 @@ struct CatalogueCase {
 
 Extents cell{X + 2, Y + 2, Z + 2};
 Extents node{X + 3, Y + 3, Z + 3};
+
+// Parameters under which every conditional row of the catalogue is allocated.
+void every_condition() {
+    timestep = 1.0;
+    timescheme = 2;
+    tempswitch = 1;
+    nwq = 2;
+    SedMethod = 1;
+    sedSOU = 1;
+    optionP = 1;
+    F164switch = 31;
+    bedloadvectors = 1;
+    rhiechowrelax = -0.5;
+    K9letter = 'N';
+    MBNo = 1;
+    earsmoption = 1;
+    nstress = 12;
+}
 
 std::vector<CatalogueCase> catalogue_cases() {
     return {
@@ -176,13 +197,328 @@ std::vector<CatalogueCase> catalogue_cases() {
           {"dcoefn", &dcoefn, cell},
           {"bedcoef3", &bedcoef3, {N + 2, X + 3, Y + 3}},
           {"concold", &concold, {N + 2, X + 3, Y + 3, Z + 3}}}},
+        {"every condition at once", every_condition, {}},
         {"vegetation alone gives the porous level set",
          [] { vegoption = 1; },
          {{"PorosityBed", &PorosityBed, {X + 2, Y + 2, 4}}, {"vegvalue", &vegvalue, cell}}},
     };
 }
 
-const void* pointer_at(const void* slot) { return *static_cast<void* const*>(slot); }
+const void* pointer_at(const void* slot) {
+    return *static_cast<void* const*>(slot);
+}
+
+// ---- The catalogue of field arrays, row by row in the order of the allocation walk ----
+
+Extents sizes(std::initializer_list<int> extents) {
+    Extents result;
+    for (int extent : extents) {
+        result.push_back(static_cast<std::size_t>(extent));
+    }
+    return result;
+}
+
+bool transient() {
+    return timestep > 1e-8;
+}
+
+bool second_order() {
+    bool any = F118switch > 0 || sedSOU == 1 || F63switch == 1;
+    for (int eq = 1; eq <= 6; eq++) {
+        any = any || scheme[eq] == 1 || scheme[eq] == 3;
+    }
+    return any;
+}
+
+int stress_components() {
+    if (earsmoption > 0) {
+        return std::max(nstress, 10);
+    }
+    return stressmodel != 0 ? std::max(nstress, 13) : 0;
+}
+
+Extents cells() {
+    return sizes({xnumber + 2, ynumber + 2, znumber + 2});
+}
+Extents nodes() {
+    return sizes({xnumber + 3, ynumber + 3, znumber + 3});
+}
+Extents columns() {
+    return sizes({xnumber + 2, ynumber + 2});
+}
+int largest() {
+    return std::max({xnumber, ynumber, znumber}) + 3;
+}
+
+// One row: its arrays, whether the current parameters call for it and its extents.
+struct CatalogueRow {
+    std::vector<std::pair<const char*, const void*>> arrays;
+    bool (*allocated)();
+    Extents (*extents)();
+};
+
+std::vector<CatalogueRow> catalogue() {
+    auto always = [] { return true; };
+    auto porous = [] { return optionP == 1 || vegoption > 0; };
+    return {
+        {{{"xc", &xc}, {"yc", &yc}},
+         always,
+         [] {
+             return sizes({xnumber + 3, ynumber + 3});
+         }},
+        {{{"zc", &zc}},
+         always,
+         [] {
+             return sizes({xnumber + 3, ynumber + 3, znumber + 2});
+         }},
+        {{{"xc3d", &xc3d}, {"yc3d", &yc3d}}, always, cells},
+        {{{"ellipticP", &ellipticP}, {"ellipticQ", &ellipticQ}}, always, columns},
+        // The contour painter marks plan views (X by Y) and cross-sections (Y by Z).
+        {{{"plotpoints", &plotpoints}},
+         always,
+         [] {
+             return sizes({std::max(xnumber, ynumber) + 2, std::max(ynumber, znumber) + 2, 2});
+         }},
+        {{{"PorosityBed", &PorosityBed}, {"PorosityLevel", &PorosityLevel}},
+         porous,
+         [] {
+             return sizes({xnumber + 2, ynumber + 2, 4});
+         }},
+        {{{"vegvalue", &vegvalue},
+          {"vegpar1", &vegpar1},
+          {"vegpar2", &vegpar2},
+          {"vegpar3", &vegpar3},
+          {"vegpar4", &vegpar4}},
+         porous,
+         cells},
+        {{{"areai", &areai},
+          {"areaj", &areaj},
+          {"areak", &areak},
+          {"halfdx", &halfdx},
+          {"halfdy", &halfdy}},
+         always,
+         cells},
+        {{{"halfdz", &halfdz}},
+         always,
+         [] {
+             return sizes({xnumber + 2, ynumber + 2, znumber + 3});
+         }},
+        {{{"normi", &normi}, {"normj", &normj}},
+         always,
+         [] {
+             return sizes({xnumber + 2, ynumber + 2, 2});
+         }},
+        {{{"normk", &normk}},
+         always,
+         [] {
+             return sizes({xnumber + 2, ynumber + 2, znumber + 2, 3});
+         }},
+        {{{"planarea", &planarea}}, always, columns},
+        {{{"xvel", &xvel},
+          {"yvel", &yvel},
+          {"zvel", &zvel},
+          {"kinen", &kinen},
+          {"epsilon", &epsilon},
+          {"f", &f}},
+         always,
+         nodes},
+        {{{"fcopy", &fcopy}}, [] { return F164switch == 31; }, nodes},
+        {{{"turbvisc", &turbvisc}, {"flow1", &flow1}, {"flow2", &flow2}, {"flow3", &flow3}},
+         always,
+         cells},
+        {{{"sectionvelocity", &sectionvelocity},
+          {"hydraulicradius", &hydraulicradius},
+          {"frictionslope", &frictionslope}},
+         always,
+         [] { return sizes({xnumber + 2}); }},
+        {{{"tdmap", &tdmap}, {"tdmaq", &tdmaq}}, always, [] { return sizes({largest()}); }},
+        {{{"xvelold", &xvelold}, {"yvelold", &yvelold}, {"zvelold", &zvelold}}, transient, cells},
+        {{{"xvelold2", &xvelold2}, {"yvelold2", &yvelold2}, {"zvelold2", &zvelold2}},
+         [] { return transient() && timescheme != 0; },
+         cells},
+        {{{"kinenold", &kinenold}, {"epsilonold", &epsilonold}}, transient, cells},
+        {{{"kinenold2", &kinenold2}, {"epsilonold2", &epsilonold2}},
+         [] { return transient() && timescheme > 1; },
+         cells},
+        {{{"temperature", &temperature}}, [] { return tempswitch == 1; }, nodes},
+        {{{"wqconc", &wqconc}},
+         [] { return nwq > 0; },
+         [] {
+             return sizes({nwq, xnumber + 3, ynumber + 3, znumber + 3});
+         }},
+        {{{"temperatureold", &temperatureold}},
+         [] { return tempswitch == 1 && transient(); },
+         cells},
+        {{{"wqconcold", &wqconcold}},
+         [] { return nwq > 0 && transient(); },
+         [] {
+             return sizes({nwq, xnumber + 2, ynumber + 2, znumber + 2});
+         }},
+        {{{"conc", &conc}},
+         always,
+         [] {
+             return sizes({nsizes + 2, xnumber + 3, ynumber + 3, znumber + 3});
+         }},
+        {{{"concold", &concold}},
+         [] { return SedMethod > 0; },
+         [] {
+             return sizes({nsizes + 2, xnumber + 3, ynumber + 3, znumber + 3});
+         }},
+        {{{"ae", &ae}, {"aw", &aw}, {"an", &an}, {"as", &as}}, always, cells},
+        {{{"atsed", &atsed}, {"absed", &absed}, {"apsed", &apsed}},
+         always,
+         [] {
+             return sizes({nsizes + 1, xnumber + 2, ynumber + 2, znumber + 2});
+         }},
+        {{{"attsed", &attsed}, {"abbsed", &abbsed}},
+         [] { return sedSOU == 1; },
+         [] {
+             return sizes({nsizes + 1, xnumber + 2, ynumber + 2, znumber + 2});
+         }},
+        {{{"BSedDistrib", &BSedDistrib},
+          {"BedMoveSize", &BedMoveSize},
+          {"InactiveDistrib", &InactiveDistrib},
+          {"entrainment", &entrainment}},
+         always,
+         [] {
+             return sizes({nsizes + 1, xnumber + 2, ynumber + 2});
+         }},
+        {{{"bedlevels", &bedlevels}},
+         always,
+         [] {
+             return sizes({6, xnumber + 2, ynumber + 2});
+         }},
+        {{{"bedshear", &bedshear},
+          {"BedMove", &BedMove},
+          {"bedhalfdz", &bedhalfdz},
+          {"bedslopefactor", &bedslopefactor},
+          {"bedformheight", &bedformheight},
+          {"gridlengthi", &gridlengthi},
+          {"gridlengthj", &gridlengthj}},
+         always,
+         columns},
+        {{{"manning", &manning}}, always, [] { return sizes({xnumber + 2}); }},
+        {{{"bedtype", &bedtype},
+          {"levelgrid", &levelgrid},
+          {"columnflag", &columnflag},
+          {"aspectflag", &aspectflag}},
+         always,
+         columns},
+        {{{"aee", &aee}, {"ann", &ann}, {"aww", &aww}, {"ass", &ass}, {"att", &att}, {"abb", &abb}},
+         second_order,
+         cells},
+        {{{"bedcoef1", &bedcoef1},
+          {"bedcoef2", &bedcoef2},
+          {"bedcoef4", &bedcoef4},
+          {"bedcoef3", &bedcoef3}},
+         [] { return bedloadvectors > 0; },
+         [] {
+             return sizes({nsizes + 2, xnumber + 3, ynumber + 3});
+         }},
+        {{{"vecix", &vecix}, {"vecjx", &vecjx}, {"veciy", &veciy}, {"vecjy", &vecjy}},
+         always,
+         columns},
+        {{{"veciz", &veciz},
+          {"vecjz", &vecjz},
+          {"veckz", &veckz},
+          {"pressure", &pressure},
+          {"source", &source}},
+         always,
+         cells},
+        {{{"dcoefr", &dcoefr}}, [] { return rhiechowrelax < 0.0; }, cells},
+        {{{"dcoefn", &dcoefn}}, [] { return K9letter != 'Y'; }, cells},
+        {{{"dcoef", &dcoef},
+          {"apinv", &apinv},
+          {"eddyvisc", &eddyvisc},
+          {"vertvisc", &vertvisc},
+          {"volume", &volume},
+          {"strainterm", &strainterm},
+          {"wap", &wap},
+          {"at", &at},
+          {"ab", &ab}},
+         always,
+         cells},
+        {{{"roughness", &roughness}, {"d90bed", &d90bed}, {"roughnesswork", &roughnesswork}},
+         always,
+         columns},
+        // The wall flags with the wall-cell mark that the wall laws read.
+        {{{"wallflagi", &wallflagi},
+          {"wallflagj", &wallflagj},
+          {"wallflagk", &wallflagk},
+          {"bedflag", &bedflag},
+          {"celltype", &celltype},
+          {"wallcell", &wallcell}},
+         always,
+         cells},
+        {{{"Pi1MB", &Pi1MB}},
+         always,
+         [] {
+             return sizes({xnumber + 2, ynumber + 2, 3});
+         }},
+        {{{"Pj1MB", &Pj1MB}, {"Pj2MB", &Pj2MB}},
+         always,
+         [] {
+             return sizes({xnumber + 2, 2});
+         }},
+        {{{"mbsectionflag", &mbsectionflag}}, always, [] { return sizes({xnumber + 2}); }},
+        {{{"mbsidevalues", &mbsidevalues}},
+         [] { return MBNo > 0; },
+         [] {
+             return sizes({MBNo + 1, 7, ynumber + 2, znumber + 2});
+         }},
+        {{{"plotwork", &plotwork}},
+         always,
+         [] {
+             return sizes({largest(), largest()});
+         }},
+        {{{"stresscomp", &stresscomp}},
+         [] { return stress_components() > 0; },
+         [] {
+             return sizes({stress_components(), xnumber + 2, ynumber + 2, znumber + 2});
+         }},
+        {{{"timeitime", &timeitime},
+          {"timeistep", &timeistep},
+          {"timeilevel1", &timeilevel1},
+          {"timeilevel2", &timeilevel2}},
+         transient,
+         [] { return sizes({timeirows}); }},
+        {{{"timeiconc", &timeiconc}},
+         transient,
+         [] {
+             return sizes({timeirows, std::max(nsizes + 1, 20)});
+         }},
+        {{{"timeif52", &timeif52}},
+         transient,
+         [] {
+             return sizes({timeirows, 3});
+         }},
+        {{{"timeiextra1", &timeiextra1}, {"timeiextra2", &timeiextra2}},
+         transient,
+         [] { return sizes({timeirows}); }},
+        {{{"timeiflow", &timeiflow}},
+         transient,
+         [] {
+             return sizes({timeirows, 20});
+         }},
+        {{{"timeitemp", &timeitemp}}, transient, [] { return sizes({timeirows}); }},
+    };
+}
+
+// Every array of the catalogue: allocated with its extents exactly when its row's condition
+// holds under the current parameters.
+void expect_catalogue() {
+    for (const CatalogueRow& row : catalogue()) {
+        for (const auto& [name, slot] : row.arrays) {
+            SCOPED_TRACE(name);
+            if (row.allocated()) {
+                EXPECT_NE(pointer_at(slot), nullptr);
+                EXPECT_EQ(field_extents(slot), row.extents());
+            } else {
+                EXPECT_EQ(pointer_at(slot), nullptr);
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -205,10 +541,35 @@ TEST_P(FieldArrayCatalogue, ArraysAndExtents) {
             EXPECT_EQ(field_extents(expect.slot), expect.extents);
         }
     }
+    expect_catalogue();
 }
 
 INSTANTIATE_TEST_SUITE_P(ParameterSets, FieldArrayCatalogue,
                          ::testing::Range<std::size_t>(0, catalogue_cases().size()));
+
+// The walk takes the rows in their order and the arrays of a row as listed, so that an
+// allocation failure leaves exactly the arrays before it.
+TEST(FieldArrays, WalkFollowsTheCatalogueOrder) {
+    ProjectDir project;
+    set_sizes();
+    every_condition();
+    ASSERT_EQ(initial_arrays(), 0);
+    std::vector<std::string> expected;
+    std::vector<std::pair<const char*, const void*>> names;
+    for (const CatalogueRow& row : catalogue()) {
+        for (const auto& array : row.arrays) {
+            expected.push_back(array.first);
+            names.push_back(array);
+        }
+    }
+    std::vector<std::string> walked;
+    for (const void* slot : field_slots()) {
+        auto named = std::find_if(names.begin(), names.end(),
+                                  [slot](const auto& array) { return array.second == slot; });
+        walked.push_back(named != names.end() ? named->first : "an array not in the catalogue");
+    }
+    EXPECT_EQ(walked, expected);
+}
 
 // One block per array, the last index fastest, zero everywhere; arrays of equal extents hold
 // an element at the same offset from the start of their blocks.
@@ -353,12 +714,9 @@ TEST(FieldArraysDeathTest, LargerGridThanAtAllocationEndsTheProcess) {
         std::function<void()> change;
     };
     const Growth growths[] = {
-        {"xnumber", [] { xnumber = X + 1; }},
-        {"znumber", [] { znumber = Z + 1; }},
-        {"nsizes", [] { nsizes = N + 1; }},
-        {"nwq", [] { nwq = 4; }},
-        {"timeirows", [] { timeirows = 201; }},
-        {"MBNo", [] { MBNo = 2; }},
+        {"xnumber", [] { xnumber = X + 1; }},   {"znumber", [] { znumber = Z + 1; }},
+        {"nsizes", [] { nsizes = N + 1; }},     {"nwq", [] { nwq = 4; }},
+        {"timeirows", [] { timeirows = 201; }}, {"MBNo", [] { MBNo = 2; }},
         {"nstress", [] { nstress = 14; }},
     };
     for (const Growth& growth : growths) {
@@ -376,8 +734,7 @@ TEST(FieldArraysDeathTest, LargerGridThanAtAllocationEndsTheProcess) {
                 growth.change();
                 initial_arrays();
             },
-            ::testing::ExitedWithCode(254),
-                    "Error - grid larger than at allocation\n");
+            ::testing::ExitedWithCode(254), "Error - grid larger than at allocation\n");
     }
     // A smaller grid fits into the arrays as they are.
     ProjectDir project;
@@ -394,8 +751,7 @@ TEST(FieldArrays, FailedAllocationKeepsWhatExistsAndResumes) {
     allocation_fail_at = 0;
     EXPECT_EQ(initial_arrays(), -1);
     EXPECT_EQ(xc, nullptr);
-    EXPECT_NE(read_file("boogie").find("Allocated 0 byte when out of memory\n"),
-              std::string::npos);
+    EXPECT_NE(read_file("boogie").find("Allocated 0 byte when out of memory\n"), std::string::npos);
 
     // xc is allocations 1 (data) and 2 (table); yc fails at its data block.
     allocation_fail_at = 3;

@@ -578,3 +578,41 @@ TEST(Koordina, ControlFileOptionsReachTheGrid) {
         EXPECT_DOUBLE_EQ(bedlevels[3][4][2], fixed[n]);
     }
 }
+
+// The example project loads completely: every point of its koordina with the levels of its
+// G 3 distribution up to the W 1 surface, the fixed bed 10000 m below the bed (neither F 41
+// nor F 42), and the arrays of a steady run.
+TEST(Koordina, ExampleProjectLoadsCompletely) {
+    ProjectDir project;
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
+    write_file("control", read_file(example + "control"));
+    const std::string grid = read_file(example + "koordina");
+    write_file("koordina", grid);
+    clearpointers();
+    kread_before_second_pass = nullptr;
+    kread();
+
+    std::istringstream lines(grid);
+    int points = 0;
+    Point p{};
+    while (lines >> p.i >> p.j >> p.x >> p.y >> p.bed) {
+        SCOPED_TRACE(std::to_string(p.i) + " " + std::to_string(p.j));
+        points++;
+        EXPECT_DOUBLE_EQ(xc[p.i][p.j], p.x);
+        EXPECT_DOUBLE_EQ(yc[p.i][p.j], p.y);
+        for (int k = 1; k <= znumber; k++) {
+            EXPECT_NEAR(zc[p.i][p.j][k], p.bed + zdistribution[k] / 100.0 * (waterlevel - p.bed),
+                        1e-12);
+            EXPECT_EQ(xc3d[p.i][p.j][k], p.x);
+        }
+        EXPECT_EQ(zc[p.i][p.j][0], p.bed);
+        EXPECT_EQ(bedlevels[0][p.i][p.j], p.bed);
+        EXPECT_DOUBLE_EQ(bedlevels[3][p.i][p.j], p.bed - 10000.0);
+    }
+    EXPECT_EQ(points, xnumber * ynumber);
+    EXPECT_DOUBLE_EQ(zc[3][4][znumber], waterlevel);
+    EXPECT_NE(wap, nullptr);
+    EXPECT_NE(conc, nullptr);
+    EXPECT_EQ(timeitime, nullptr);
+    EXPECT_EQ(get_statustext(), " Have read data file    ");
+}

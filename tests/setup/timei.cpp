@@ -190,40 +190,49 @@ TEST(TimeSeries, ErrorCodesAndTheirLogLines) {
     }
 }
 
-// Codes that depend on the data sets of the control file.
+// Codes that depend on the data sets of the control file, with their log lines (none for
+// 7, 12, 13 and 14) and the position of the data set.
 TEST(TimeSeries, ErrorCodesOfOptionalValues) {
     struct Case {
         const char* name;
         std::function<void()> parameters;
         const char* text;
         int code;
+        const char* logline;
+        int rowsread;
     };
+    const char* toomanyrows = "More than 200 I data sets\n";
     const Case cases[] = {
         // A missing concentration lets the rest of the row be read; the row is not counted.
-        {"missing concentration", [] { SedMethod = 1; }, "I 0 1 1 2 2 0.1", 10},
-        {"temperature out of range", [] { tempswitch = 1; }, "I 0 1 1 2 2 91", 14},
-        {"missing F 52 values", [] { F52a = 0.5; }, "I 0 1 1 2 2 0.1 0.2", 12},
+        {"missing concentration", [] { SedMethod = 1; }, "I 0 1 1 2 2 0.1", 10,
+         "Could not read sufficient inflow concentrations on I data set\n", 0},
+        {"temperature out of range", [] { tempswitch = 1; }, "I 0 1 1 2 2 91", 14, "", 0},
+        {"temperature below range", [] { tempswitch = 1; }, "I 0 1 1 2 2 -1.5", 14, "", 0},
+        {"missing F 52 values", [] { F52a = 0.5; }, "I 0 1 1 2 2 0.1 0.2", 12, "", 0},
         {"missing extra value",
          [] {
              WqdataNo = 1;
              Wqdata[0].type = 42;
          },
-         "I 0 1 1 2 2", 13},
+         "I 0 1 1 2 2", 13, "", 0},
         {"missing second extra value",
          [] {
              WqdataNo = 1;
              Wqdata[0].type = 1060;
          },
-         "M 0 1", 14},
-        {"more rows than the tables hold", [] { timeirows = 2; }, "I 0 1 1 2 2 I 1 1 1 2 2 J 2 1 1 2 2 1",
-         11},
+         "M 0 1", 14, "", 0},
+        {"more rows than the tables hold", [] { timeirows = 2; },
+         "I 0 1 1 2 2 I 1 1 1 2 2 J 2 1 1 2 2 1", 11, toomanyrows, 2},
+        {"more D data sets than the tables hold", [] { timeirows = 1; },
+         "I 0 1 1 2 2\nD 0 1 2 3 4 5 6 7 8 9 10\nD 0 1 2 3 4 5 6 7 8 9 10\n", 11, toomanyrows,
+         1},
         {"more sets than the table holds", [] {},
          "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "
          "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "
          "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "
          "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "
          "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0",
-         7},
+         7, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +241,14 @@ TEST(TimeSeries, ErrorCodesOfOptionalValues) {
         ASSERT_TRUE(build(c.parameters));
         write_file("timei", c.text);
         EXPECT_EQ(readtimei(), c.code);
-        EXPECT_EQ(ntimei, 0 + (c.code == 11 ? 2 : 0));
+        EXPECT_EQ(ntimei, c.rowsread);
+        EXPECT_EQ(get_statustext(), "Error in 'timei' file " + std::to_string(c.code));
+        const std::string log = read_file("boogie");
+        const int line = c.code == 11 && c.rowsread == 1 ? 3 : 1;
+        const std::string expected = std::string("Error in timei file: \n") + c.logline +
+                                     "  (timei, line " + std::to_string(line) + ")\n";
+        ASSERT_GE(log.size(), expected.size());
+        EXPECT_EQ(log.substr(log.size() - expected.size()), expected);
     }
 }
 
