@@ -112,3 +112,6 @@ inline double vertical_face_area(const GridLine& a, const GridLine& b, int k) {
 // points (the last step of metric; the seam-cell set-up runs it again after it has changed
 // the seam cells, so that the ghosts copy their final values).
 void metric_ghosts();
+
+// Names the first column with a negative plan area (a mirrored cell) in the log, if any.
+void report_mirrored_cell();

@@ -159,25 +159,15 @@ void level_faces() {
 
 // Plan area from the level face above the bed cell, and the volumes. A column whose corners
 // run clockwise (j against the left hand of i) gets a negative plan area and negative volumes:
-// the balance equations then change sign in that column. Such a grid is computed as it stands,
-// but the first mirrored column is named in the log, since it is almost always a grid error.
-// The columns beyond a block joint are left out: their corners are replaced afterwards.
+// the balance equations then change sign in that column.
 void volumes() {
-    bool mirrorreported = false;
     for (int i = 2; i <= xnumber; i++) {
-        const bool seamcolumn = seam_joints(i) > 0;
         for (int j = 2; j <= ynumber; j++) {
             planarea[i][j] = areak[i][j][2] * normk[i][j][2][2];
             for (int k = 2; k <= znumber; k++) {
                 volume[i][j][k] = 2.0 * planarea[i][j] * halfdz[i][j][k];
             }
             volume[i][j][1] = 0.0;
-            if (planarea[i][j] < 0.0 && !seamcolumn && !mirrorreported) {
-                boogie_printf(" Warning in metric: mirrored cell i=%d j=%d has the negative plan "
-                              "area %e m2\n",
-                              i, j, planarea[i][j]);
-                mirrorreported = true;
-            }
         }
     }
 }
@@ -220,6 +210,22 @@ void side_face_normals() {
 }
 
 } // namespace
+
+// A mirrored grid is computed as it stands, but its first mirrored column (in loop order) is
+// named once in the log, since it is almost always a grid error: a block joined to the wrong
+// side, or cross-sections numbered against the flow.
+void report_mirrored_cell() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (planarea[i][j] < 0.0) {
+                boogie_printf(" Warning in metric: mirrored cell i=%d j=%d has the negative plan "
+                              "area %e m2\n",
+                              i, j, planarea[i][j]);
+                return;
+            }
+        }
+    }
+}
 
 void metric_ghosts() {
     const int X = xnumber;
@@ -290,4 +296,9 @@ void metric() {
     volumes();
     side_face_normals();
     metric_ghosts();
+    // With block joints the seam columns still have the corners of the wrong cross-section;
+    // multiblock_setup, which always follows, reports on the finished grid instead.
+    if (MBNo <= 0) {
+        report_mirrored_cell();
+    }
 }

@@ -343,7 +343,6 @@ void multiblock_setup() {
     if (MBNo <= 0) {
         return;
     }
-    bool mirrorreported = false;
     for (int i = 2; i <= xnumber; i++) {
         for (Side side : {Side::right, Side::left}) {
             const int* map = side == Side::right ? Pj1MB[i] : Pj2MB[i];
@@ -355,16 +354,9 @@ void multiblock_setup() {
                           i, map[0], map[1]);
             const Seam seam = seam_of(side, i, map);
             rebuild_seam_cell(seam);
-            // A seam cell whose corners run clockwise: the block is joined to the wrong side
-            // or in the wrong direction.
-            if (planarea[seam.s][seam.j] < 0.0 && !mirrorreported) {
-                boogie_printf(" Warning in metric: mirrored cell i=%d j=%d has the negative "
-                              "plan area %e m2\n",
-                              seam.s, seam.j, planarea[seam.s][seam.j]);
-                mirrorreported = true;
-            }
         }
     }
     // The ghosts next to the seam cells copy their rebuilt values.
     metric_ghosts();
+    report_mirrored_cell();
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cellgeometry.h"
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -27,37 +29,6 @@ int count_of(const std::string& text, const std::string& part) {
         count++;
     }
     return count;
-}
-
-// Sum of area times outward normal over the six faces of an ordinary cell (i, j, k).
-struct Closure {
-    double x, y, z;
-};
-Closure face_sum(int i, int j, int k) {
-    Closure sum{0.0, 0.0, 0.0};
-    sum.x += areai[i][j][k] * normi[i][j][0] - areai[i - 1][j][k] * normi[i - 1][j][0];
-    sum.y += areai[i][j][k] * normi[i][j][1] - areai[i - 1][j][k] * normi[i - 1][j][1];
-    sum.x += areaj[i][j][k] * normj[i][j][0] - areaj[i][j - 1][k] * normj[i][j - 1][0];
-    sum.y += areaj[i][j][k] * normj[i][j][1] - areaj[i][j - 1][k] * normj[i][j - 1][1];
-    for (int n = 0; n < 3; n++) {
-        const double flux =
-            areak[i][j][k] * normk[i][j][k][n] - areak[i][j][k - 1] * normk[i][j][k - 1][n];
-        (n == 0 ? sum.x : n == 1 ? sum.y : sum.z) += flux;
-    }
-    return sum;
-}
-
-// Plan area of the quadrilateral of column (i, j) by the shoelace formula, corners taken
-// counter-clockwise for a right-handed grid.
-double shoelace_area(int i, int j) {
-    const int ci[4] = {i - 1, i, i, i - 1};
-    const int cj[4] = {j - 1, j - 1, j, j};
-    double twice = 0.0;
-    for (int n = 0; n < 4; n++) {
-        const int m = (n + 1) % 4;
-        twice += xc[ci[n]][cj[n]] * yc[ci[m]][cj[m]] - xc[ci[m]][cj[m]] * yc[ci[n]][cj[n]];
-    }
-    return 0.5 * twice;
 }
 
 void recompute_geometry() {
@@ -138,17 +109,7 @@ TEST(Metric, DistortedCellsCloseAndKeepTheirPlanArea) {
     ASSERT_TRUE(build_channel(channel));
     for (const bool distorted : {false, true}) {
         if (distorted) {
-            for (int i = 1; i <= xnumber; i++) {
-                for (int j = 1; j <= ynumber; j++) {
-                    const double phase = 1.7 * i + 2.3 * j;
-                    xc[i][j] += 0.3 * std::sin(phase);
-                    yc[i][j] += 0.08 * std::cos(1.3 * phase);
-                    for (int k = 1; k <= znumber; k++) {
-                        zc[i][j][k] +=
-                            0.02 * std::sin(phase + k) + 0.05 * (k - 1) * std::cos(phase);
-                    }
-                }
-            }
+            distort_grid(0.3, 0.08, 0.02, 0.05);
             recompute_geometry();
         }
         double volumes = 0.0;
@@ -270,6 +231,26 @@ TEST(Metric, CoincidingPointsLeaveTheirNormalsAtZero) {
         EXPECT_EQ(normi[3][j][1], 0.0);
     }
     EXPECT_NEAR(normi[4][3][0], 1.0, ROUNDOFF);
+}
+
+// The same along grid line 3 in the flow direction: point (3, 3) laid onto (2, 3) leaves the
+// j-face normals of cross-section 3 from that point on at zero; the next cross-section keeps
+// its own.
+TEST(Metric, CoincidingPointsAlongTheFlowLeaveTheirNormalsAtZero) {
+    ProjectDir project;
+    ASSERT_TRUE(build_channel(straight_channel()));
+    xc[3][3] = xc[2][3];
+    yc[3][3] = yc[2][3];
+    metric();
+    EXPECT_NE(read_file("boogie").find(
+                  "\n\n Error in metric: zero distance between points (3,3) and (2,3)\n\n\n"),
+              std::string::npos);
+    EXPECT_NEAR(normj[3][2][1], 1.0, ROUNDOFF);
+    for (int j = 3; j <= ynumber; j++) {
+        EXPECT_EQ(normj[3][j][0], 0.0);
+        EXPECT_EQ(normj[3][j][1], 0.0);
+    }
+    EXPECT_GT(std::hypot(normj[4][3][0], normj[4][3][1]), 0.99);
 }
 
 TEST(Metric, WithoutItsLogTheRunEnds) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cellgeometry.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -164,8 +166,8 @@ TEST(MultiBlockMaps, JointsAtTheEdgesOfTheInteriorAreAccepted) {
 }
 
 // A side channel of three cross-sections leaves the sloping main channel at right angles: from
-// its right side at cross-sections 2..6 (joint 3) or from its left side at cross-sections 6..2
-// (joint -3). The seam cells then are rectangles in plan, branchspacing by the main channel's
+// its right side at cross-sections 2..5 (joint 2) or from its left side at cross-sections 5..2
+// (joint -2). The seam cells then are rectangles in plan, branchspacing by the main channel's
 // cross-section spacing, whose bed falls along their j direction with the channel's slope.
 class SeamCells : public ::testing::TestWithParam<int> {};
 
@@ -300,8 +302,110 @@ TEST_P(SeamCells, CollapsedSeamCellEndsTheRun) {
     }
 }
 
+// The two-block grid with every grid line moved by a different amount in plan and in level:
+// each seam cell takes the plan area of the quadrilateral of its real corners (two on the main
+// channel's side, two of its own cross-section), its volumes add up to that area times the
+// mean depth of its four corner lines, and it closes with the main channel's side face as its
+// face towards i-1. Every other cell closes with its own faces.
+TEST_P(SeamCells, DistortedSeamCellsFollowTheirCorners) {
+    ProjectDir project;
+    ASSERT_TRUE(build_channel(branched_channel(GetParam())));
+    distort_grid(0.1, 0.05, 0.02, 0.03);
+    metric();
+    multiblock_setup();
+    const int s = MBfirst[1] + 1;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            SCOPED_TRACE(testing::Message() << "cell " << i << " " << j);
+            if (i != s) {
+                for (int k = 2; k <= znumber; k++) {
+                    const Closure sum = face_sum(i, j, k);
+                    EXPECT_NEAR(sum.x, 0.0, ROUNDOFF);
+                    EXPECT_NEAR(sum.y, 0.0, ROUNDOFF);
+                    EXPECT_NEAR(sum.z, 0.0, ROUNDOFF);
+                }
+                continue;
+            }
+            const int linked = Pi1MB[s][j][0];
+            const bool right = Pi1MB[s][j][1] == 2;
+            const int sideline = right ? 1 : ynumber;
+            // Back corners on the main channel's side: towards j-1 and towards j.
+            const int backright[2] = {right ? linked - 1 : linked, sideline};
+            const int backleft[2] = {right ? linked : linked - 1, sideline};
+            const int corners[4][2] = {
+                {backright[0], backright[1]}, {s, j - 1}, {s, j}, {backleft[0], backleft[1]}};
+            const double plan =
+                shoelace_area({plan_point(backright[0], backright[1]), plan_point(s, j - 1),
+                               plan_point(s, j), plan_point(backleft[0], backleft[1])});
+            EXPECT_NEAR(planarea[s][j], plan, ROUNDOFF);
+            double depth = 0.0;
+            double bedlayer = 0.0;
+            for (const auto& corner : corners) {
+                const double* levels = zc[corner[0]][corner[1]];
+                depth += 0.25 * (levels[znumber] - levels[1]);
+                bedlayer += 0.25 * (levels[2] - levels[1]);
+            }
+            EXPECT_NEAR(2.0 * halfdz[s][j][0], depth, ROUNDOFF);
+            EXPECT_NEAR(2.0 * bedhalfdz[s][j], bedlayer, ROUNDOFF);
+            EXPECT_EQ(halfdz[s][j][1], halfdz[s][j][2]);
+            double columnvolume = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                columnvolume += volume[s][j][k];
+            }
+            EXPECT_NEAR(columnvolume, plan * depth, ROUNDOFF);
+            // Half the mean of the two edges from the side of the main channel to the cell's
+            // own cross-section.
+            const double alongx = 0.5 * (xc[s][j] + xc[s][j - 1] - xc[backleft[0]][sideline] -
+                                         xc[backright[0]][sideline]);
+            const double alongy = 0.5 * (yc[s][j] + yc[s][j - 1] - yc[backleft[0]][sideline] -
+                                         yc[backright[0]][sideline]);
+            EXPECT_NEAR(halfdx[s][j][0], 0.5 * std::hypot(alongx, alongy), ROUNDOFF);
+            // Outward from the seam cell towards the main channel: +j of the main channel on
+            // its right side, -j on its left side.
+            const double outward = right ? 1.0 : -1.0;
+            for (int k = 2; k <= znumber; k++) {
+                SCOPED_TRACE(k);
+                const double sideface = outward * areaj[linked][sideline][k];
+                const Closure sum = faces_but_back(s, j, k);
+                EXPECT_NEAR(sum.x + sideface * normj[linked][sideline][0], 0.0, ROUNDOFF);
+                EXPECT_NEAR(sum.y + sideface * normj[linked][sideline][1], 0.0, ROUNDOFF);
+                EXPECT_NEAR(sum.z, 0.0, ROUNDOFF);
+            }
+        }
+    }
+    EXPECT_EQ(read_file("boogie").find("mirrored"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sides, SeamCells, ::testing::Values(2, -2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param > 0 ? std::string("RightSide")
                                                    : std::string("LeftSide");
                          });
+
+// The side channel laid over the main channel instead of beside it: its cells, the seam cells
+// first, run clockwise. The grid is computed as it stands and the first mirrored cell, the
+// first seam cell, is named once in the log.
+TEST(SeamCellsMirrored, FirstMirroredSeamCellIsReportedOnce) {
+    ProjectDir project;
+    const Channel channel = branched_channel(2);
+    ASSERT_TRUE(build_channel(channel));
+    const int s = MBfirst[1] + 1;
+    for (int i = s; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            yc[i][j] = -yc[i][j];
+        }
+    }
+    metric();
+    multiblock_setup();
+    for (int j = 2; j <= ynumber; j++) {
+        EXPECT_NEAR(planarea[s][j], -channel.branchspacing * channel.length / (s - 2), ROUNDOFF);
+        EXPECT_LT(volume[s][j][2], 0.0);
+    }
+    const std::string log = read_file("boogie");
+    const std::string warning = " Warning in metric: mirrored cell i=10 j=2 ";
+    const std::size_t at = log.find(warning);
+    EXPECT_NE(at, std::string::npos) << log;
+    // One line only, though the side channel's other cells are mirrored too.
+    EXPECT_EQ(log.find(" Warning"), at) << log;
+    EXPECT_EQ(log.find("mirrored", at + warning.size()), std::string::npos) << log;
+}
