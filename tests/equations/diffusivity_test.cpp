@@ -102,6 +102,13 @@ const Case CASES[] = {
          return LAMINAR + (interior(i, j, k) ? WATER_DENSITY * TKE / DISSIP : 0.0);
      },
      nullptr},
+    // omega diffuses with the eddy viscosity itself (the halving of k-omega is the schemes'
+    // model factor), not with the 1.3 of epsilon.
+    {"OmegaWithoutSigma13", [] { TurbulenceModel = 16; }, [] { equation = EQ_EPSILON; },
+     [](int i, int j, int k) {
+         return LAMINAR + (interior(i, j, k) ? WATER_DENSITY * TKE / DISSIP : 0.0);
+     },
+     nullptr},
     // From the second outer iteration on, a stress model's own eddy viscosity (component 9)
     // replaces the model; in the first it does not.
     {"StressModelFromTheSecondIteration", [] { stressmodel = 1; },
@@ -118,6 +125,27 @@ const Case CASES[] = {
          fill_cells(stresscomp[9], 4.5);
      },
      standard, nullptr},
+    // The stress model's value keeps the Prandtl number of epsilon of the standard model.
+    {"StressModelEpsilonWithSigma13",
+     [] {
+         stressmodel = 1;
+         F207d = 2;
+     },
+     [] {
+         equation = EQ_EPSILON;
+         IterCount = 2;
+         fill_cells(stresscomp[9], 4.5);
+     },
+     [](int, int, int) { return 4.5 * INV_SIGMA_EPSILON; }, nullptr},
+    // An explicit algebraic stress model (F 220 of 10 and more) takes the same path without a
+    // stress model of F 207.
+    {"AlgebraicStressModelFromTheSecondIteration", [] { earsmoption = 10; },
+     [] {
+         equation = EQ_U;
+         IterCount = 2;
+         fill_cells(stresscomp[9], 4.5);
+     },
+     [](int, int, int) { return 4.5; }, nullptr},
     {"StressModelLeavesKAloneWithF207d2",
      [] {
          stressmodel = 1;
@@ -342,7 +370,9 @@ TEST(DiffusivityOptions, SchmidtNumberDividesTheKinematicViscosity) {
 }
 
 // Vegetation adds turbulence in proportion to the drag of each level, for any number of
-// levels (here 120, beyond the old table of 99 levels).
+// levels (here 120, beyond the old table of 99 levels). With the drag q = u^2 a dz/2 equal at
+// all N levels the column's share, 1414 F194 H sqrt(N q) (H the half depth), reaches every
+// level alike: 1414 F194 H u sqrt(a H).
 TEST(DiffusivityOptions, VegetationTurbulenceForManyLevels) {
     Channel channel = box_channel(4, 4, 121);
     channel.parameters = [] {
@@ -357,7 +387,8 @@ TEST(DiffusivityOptions, VegetationTurbulenceForManyLevels) {
     fill_cells(vegvalue, 2.0);
     diffusivity();
     const double added = eddyvisc[3][3][2] - standard(3, 3, 2);
-    EXPECT_GT(added, 0.0);
+    const double halfdepth = 0.5 * BOX_DZ * (znumber - 1);
+    EXPECT_NEAR(added, 1414.0 * 0.5 * halfdepth * 0.4 * std::sqrt(2.0 * halfdepth), 1e-9 * added);
     for (int k = 2; k <= znumber; k++) {
         ASSERT_NEAR(eddyvisc[3][3][k] - standard(3, 3, k), added, 1e-9 * added) << k;
     }
