@@ -44,25 +44,23 @@ inline void static_range(int thread, int threads, int first, int last, int& lo, 
 // NumChunks = 0 the kernel runs once over every cross-section in the calling thread.
 //
 // The region is a plain parallel region, not a worksharing loop, so that kernels may hold team
-// barriers (a barrier inside a worksharing loop is not allowed). Should the runtime give a
-// smaller team than asked, the chunks are dealt out in turn so that none is lost; kernels
-// with barriers need the full team, which NumChunks (limited to the runtime's maximum) and
-// dynamic teams being off ensure.
+// barriers (a barrier inside a worksharing loop is not allowed). Every thread calls the kernel
+// exactly once. Should the runtime give a smaller team than asked (a thread limit, a region
+// nested in another), the cross-sections are split into as many chunks as the team has
+// threads: a thread running two chunks would pass the kernel's barriers more often than the
+// others, and the second chunk would clear what the first had added across their seam. No
+// kernel depends on the number of chunks, so the result is the same.
 template <class Kernel> void run_chunks(Kernel&& kernel) {
     if (NumChunks <= 0) {
         kernel(2, xnumber);
         return;
     }
-    const int chunks = NumChunks;
     omp_set_dynamic(0);
-#pragma omp parallel num_threads(chunks)
+#pragma omp parallel num_threads(NumChunks)
     {
-        const int team = omp_get_num_threads();
-        for (int t = omp_get_thread_num() + 1; t <= chunks; t += team) {
-            int istart = 0;
-            int iend = 0;
-            chunk_range(t, chunks, istart, iend);
-            kernel(istart, iend);
-        }
+        int istart = 0;
+        int iend = 0;
+        chunk_range(omp_get_thread_num() + 1, omp_get_num_threads(), istart, iend);
+        kernel(istart, iend);
     }
 }

@@ -172,15 +172,22 @@ TEST_P(Joint, PowerLawCutsTheBlockSide) {
     EXPECT_GT(aw[last][3][3], 0.0);
 }
 
-// Scheme 2 has no link faces: the linked sides keep their inflow-only values.
-TEST_P(Joint, Scheme2KeepsTheLinkedSidesClosed) {
-    ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), false));
-    set_uniform_diffusivity(1.0);
-    set_uniform_flux(0.0, 0.5, 0.0);
-    coeffe_scheme2();
-    for (const Link& link : links()) {
-        const double expected = link.j == 2 ? 0.5 : 0.0; // max(flow2[1], 0), max(-flow2[Y], 0)
-        EXPECT_EQ((link.j == 2 ? as : an)[link.i][link.j][3], expected);
+// Scheme 2 and QUICK have no link faces: the linked sides keep their inflow-only values, and
+// QUICK reaches no second neighbour across them.
+TEST_P(Joint, Scheme2AndQuickKeepTheLinkedSidesClosed) {
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "QUICK" : "scheme 2");
+        ASSERT_TRUE(build_for_assembly(branched_channel(GetParam()), quick));
+        set_uniform_diffusivity(1.0);
+        set_uniform_flux(0.0, 0.5, 0.0);
+        quick ? coeffe_quick() : coeffe_scheme2();
+        for (const Link& link : links()) {
+            const double expected = link.j == 2 ? 0.5 : 0.0; // max(flow2[1], 0), max(-flow2[Y], 0)
+            EXPECT_EQ((link.j == 2 ? as : an)[link.i][link.j][3], expected);
+            if (quick) {
+                EXPECT_EQ((link.j == 2 ? ass : ann)[link.i][link.j][3], 0.0);
+            }
+        }
     }
 }
 

@@ -73,6 +73,27 @@ double standard(int i, int j, int k) {
     return LAMINAR + (interior(i, j, k) ? keps(0.09) : 0.0);
 }
 
+// The eddy viscosity of the k-omega models, rho k / omega.
+double komega(int i, int j, int k) {
+    return LAMINAR + (interior(i, j, k) ? WATER_DENSITY * TKE / DISSIP : 0.0);
+}
+
+// Eddy viscosity of an extra stress model, kept in its component 9, kg/(m s).
+constexpr double STRESS_VISCOSITY = 4.5;
+
+// State of a stress-model case: equation eq in outer iteration `iteration`.
+std::function<void()> stress_state(int eq, int iteration) {
+    return [eq, iteration] {
+        equation = eq;
+        IterCount = iteration;
+        fill_cells(stresscomp[9], STRESS_VISCOSITY);
+    };
+}
+
+double stress_viscosity(int, int, int) {
+    return STRESS_VISCOSITY;
+}
+
 const Case CASES[] = {
     {"StandardKEpsilonMomentum", nullptr, [] { equation = EQ_U; }, standard, nullptr},
     {"EpsilonDiffusesWithSigma13", nullptr, [] { equation = EQ_EPSILON; },
@@ -97,38 +118,35 @@ const Case CASES[] = {
     {"OneEquationModel", [] { TurbulenceModel = 14; }, [] { equation = EQ_U; },
      [](int i, int j, int k) { return LAMINAR + (interior(i, j, k) ? 1000.0 * TKE : 0.0); },
      nullptr},
-    {"KOmega", [] { TurbulenceModel = 15; }, [] { equation = EQ_KINEN; },
-     [](int i, int j, int k) {
-         return LAMINAR + (interior(i, j, k) ? WATER_DENSITY * TKE / DISSIP : 0.0);
-     },
+    {"KOmega", [] { TurbulenceModel = 15; }, [] { equation = EQ_KINEN; }, komega, nullptr},
+    // omega diffuses with the eddy viscosity itself (the halving of k-omega is the schemes'
+    // model factor), not with the 1.3 of epsilon.
+    {"OmegaWithoutSigma13", [] { TurbulenceModel = 16; }, [] { equation = EQ_EPSILON; }, komega,
      nullptr},
     // From the second outer iteration on, a stress model's own eddy viscosity (component 9)
     // replaces the model; in the first it does not.
-    {"StressModelFromTheSecondIteration", [] { stressmodel = 1; },
+    {"StressModelFromTheSecondIteration", [] { stressmodel = 1; }, stress_state(EQ_U, 2),
+     stress_viscosity, nullptr},
+    {"StressModelNotInTheFirstIteration", [] { stressmodel = 1; }, stress_state(EQ_U, 1), standard,
+     nullptr},
+    // The stress model's value keeps the Prandtl number of epsilon of the standard model.
+    {"StressModelEpsilonWithSigma13",
      [] {
-         equation = EQ_U;
-         IterCount = 2;
-         fill_cells(stresscomp[9], 4.5);
+         stressmodel = 1;
+         F207d = 2;
      },
-     [](int, int, int) { return 4.5; }, nullptr},
-    {"StressModelNotInTheFirstIteration", [] { stressmodel = 1; },
-     [] {
-         equation = EQ_U;
-         IterCount = 1;
-         fill_cells(stresscomp[9], 4.5);
-     },
-     standard, nullptr},
+     stress_state(EQ_EPSILON, 2),
+     [](int i, int j, int k) { return stress_viscosity(i, j, k) * INV_SIGMA_EPSILON; }, nullptr},
+    // An explicit algebraic stress model (F 220 of 10 and more) takes the same path without a
+    // stress model of F 207.
+    {"AlgebraicStressModelFromTheSecondIteration", [] { earsmoption = 10; }, stress_state(EQ_U, 2),
+     stress_viscosity, nullptr},
     {"StressModelLeavesKAloneWithF207d2",
      [] {
          stressmodel = 1;
          F207d = 2;
      },
-     [] {
-         equation = EQ_KINEN;
-         IterCount = 3;
-         fill_cells(stresscomp[9], 4.5);
-     },
-     standard, nullptr},
+     stress_state(EQ_KINEN, 3), standard, nullptr},
     // F 307: only the levels whose height above the bed, counted in bed-cell heights, lies
     // below the given height are scaled; a bed cell of 0.1 m half height and 0.25 m scale the
     // bed level (z = 0.1 m) only.
@@ -342,7 +360,9 @@ TEST(DiffusivityOptions, SchmidtNumberDividesTheKinematicViscosity) {
 }
 
 // Vegetation adds turbulence in proportion to the drag of each level, for any number of
-// levels (here 120, beyond the old table of 99 levels).
+// levels (here 120, beyond the old table of 99 levels). With the drag q = u^2 a dz/2 equal at
+// all N levels the column's share, 1414 F194 H sqrt(N q) (H the half depth), reaches every
+// level alike: 1414 F194 H u sqrt(a H).
 TEST(DiffusivityOptions, VegetationTurbulenceForManyLevels) {
     Channel channel = box_channel(4, 4, 121);
     channel.parameters = [] {
@@ -357,7 +377,8 @@ TEST(DiffusivityOptions, VegetationTurbulenceForManyLevels) {
     fill_cells(vegvalue, 2.0);
     diffusivity();
     const double added = eddyvisc[3][3][2] - standard(3, 3, 2);
-    EXPECT_GT(added, 0.0);
+    const double halfdepth = 0.5 * BOX_DZ * (znumber - 1);
+    EXPECT_NEAR(added, 1414.0 * 0.5 * halfdepth * 0.4 * std::sqrt(2.0 * halfdepth), 1e-9 * added);
     for (int k = 2; k <= znumber; k++) {
         ASSERT_NEAR(eddyvisc[3][3][k] - standard(3, 3, k), added, 1e-9 * added) << k;
     }
