@@ -42,12 +42,11 @@ struct CellFaceAreas {
 };
 
 inline CellFaceAreas cell_face_areas(int i, int j, int k, int component) {
-    return {normi[i][j][component] * areai[i][j][k] +
-                normi[i - 1][j][component] * areai[i - 1][j][k],
-            normj[i][j][component] * areaj[i][j][k] +
-                normj[i][j - 1][component] * areaj[i][j - 1][k],
-            areak[i][j][k] * normk[i][j][k][component] +
-                areak[i][j][k - 1] * normk[i][j][k - 1][component]};
+    return {
+        normi[i][j][component] * areai[i][j][k] + normi[i - 1][j][component] * areai[i - 1][j][k],
+        normj[i][j][component] * areaj[i][j][k] + normj[i][j - 1][component] * areaj[i][j - 1][k],
+        areak[i][j][k] * normk[i][j][k][component] +
+            areak[i][j][k - 1] * normk[i][j][k - 1][component]};
 }
 
 // Interpolated cell pressure gradient at a face, as pressure change over one spacing (N/m2).
@@ -68,6 +67,14 @@ inline double face_gradient(double pm, double p0, double p1, double p2, bool for
         return 0.5 * (gradientP + gradientN);
     }
     return weightP * gradientP + (1.0 - weightP) * gradientN;
+}
+
+// rho A^2 d_f (m s): the change of the mass flux through a face of area A (m2) per unit
+// pressure-correction difference across it, d_f the distance-weighted velocity-correction
+// coefficient of the two cells (s/kg), the nearer cell counting more. It couples the
+// pressure-correction equation and corrects the fluxes from its solution.
+inline double face_conductance(double area, double halfP, double halfN, double dP, double dN) {
+    return WATER_DENSITY * area * area * (dP * halfN + dN * halfP) / (halfP + halfN);
 }
 
 // Rhie-Chow mass flux (kg/s) through a face of area A (m2): the interpolated velocity normal

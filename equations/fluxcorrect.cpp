@@ -71,11 +71,6 @@ bool wet_column(int i, int j) {
     return surface - mindepth > bed;
 }
 
-// rho A^2 d_f: the flux change per unit p' difference across a face, m s.
-double face_conductance(double area, double halfP, double halfN, double dP, double dN) {
-    return WATER_DENSITY * area * area * (dP * halfN + dN * halfP) / (halfP + halfN);
-}
-
 // p' change over one spacing at cell n of a line n = 2..last: one-sided at a wall or the ends,
 // central elsewhere; the flag is the cell's wall flag in that direction.
 double first_difference(const double qm, const double q0, const double qp, int flag, int n,
@@ -90,8 +85,8 @@ double first_difference(const double qm, const double q0, const double qp, int f
 }
 
 // Second-order one-sided forward difference over one spacing at cell n of a line, with qn the
-// values along the line. The last cell of the line (N) has no second cell ahead of it inside
-// the arrays, only the ghost N+1; it keeps the first-order difference.
+// values along the line. Ahead of the last cell of the line (N) lies only the ghost cell N+1;
+// nothing of the flow is held two cells ahead, so that cell keeps the first-order difference.
 template <class Line> double forward_second(Line qn, int n, int N) {
     if (n >= N) {
         return qn(n + 1) - qn(n);
@@ -287,18 +282,18 @@ void fluxcorrectOpenMP(int istart, int iend) {
     // Seam faces of the cross-sections of this chunk.
     if (MBNo > 0) {
         for (int i = istart; i <= iend; i++) {
-            const int s1 = Pj1MB[i][0];
-            const int jj1 = Pj1MB[i][1];
-            if (s1 >= 2 && s1 <= X && jj1 >= 2 && jj1 <= Y) {
+            int s1 = 0;
+            int jj1 = 0;
+            if (link_cell(Pj1MB[i], s1, jj1)) {
                 for (int k = 2; k <= K; k++) {
                     flow2[i][1][k] += face_conductance(areaj[i][1][k], halfdx[s1][jj1][k],
                                                        halfdy[i][2][k], d[s1][jj1][k], d[i][2][k]) *
                                       (q[s1][jj1][k] - q[i][2][k]);
                 }
             }
-            const int s2 = Pj2MB[i][0];
-            const int jj2 = Pj2MB[i][1];
-            if (s2 >= 2 && s2 <= X && jj2 >= 2 && jj2 <= Y) {
+            int s2 = 0;
+            int jj2 = 0;
+            if (link_cell(Pj2MB[i], s2, jj2)) {
                 for (int k = 2; k <= K; k++) {
                     flow2[i][Y][k] +=
                         face_conductance(areaj[i][Y][k], halfdy[i][Y][k], halfdx[s2][jj2][k],

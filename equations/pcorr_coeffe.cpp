@@ -20,16 +20,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// rho A^2 times the distance-weighted d of the face between P and N, m s (times p' in N/m2
-// it gives kg/s).
-double face_coefficient(double area, double halfP, double halfN, double dP, double dN) {
-    return WATER_DENSITY * area * area * (dP * halfN + dN * halfP) / (halfP + halfN);
-}
-
-} // namespace
-
 // Chunk kernel. Each coefficient is written by one chunk only, the one whose face or cell it
 // belongs to: a chunk writes the i-face coefficients of its faces, including ae of the first
 // cell of the next chunk, and also makes the wall and seam changes of exactly those entries.
@@ -52,7 +42,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
     for (int i = istart; i <= lastiface; i++) {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z; k++) {
-                const double c = face_coefficient(areai[i][j][k], halfdx[i][j][k],
+                const double c = face_conductance(areai[i][j][k], halfdx[i][j][k],
                                                   halfdx[i + 1][j][k], d[i][j][k], d[i + 1][j][k]);
                 aw[i][j][k] = c;
                 ae[i + 1][j][k] = c;
@@ -74,7 +64,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= Y - 1; j++) {
             for (int k = 2; k <= Z; k++) {
-                const double c = face_coefficient(areaj[i][j][k], halfdy[i][j][k],
+                const double c = face_conductance(areaj[i][j][k], halfdy[i][j][k],
                                                   halfdy[i][j + 1][k], d[i][j][k], d[i][j + 1][k]);
                 an[i][j][k] = c;
                 as[i][j + 1][k] = c;
@@ -86,7 +76,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
         }
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z - 1; k++) {
-                const double c = face_coefficient(areak[i][j][k], halfdz[i][j][k],
+                const double c = face_conductance(areak[i][j][k], halfdz[i][j][k],
                                                   halfdz[i][j][k + 1], d[i][j][k], d[i][j][k + 1]);
                 at[i][j][k] = c;
                 ab[i][j][k + 1] = c;
@@ -106,7 +96,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
             if (link_cell(Pj1MB[i], s1, jj1)) {
                 const bool owns = owns_iface(s1 - 1, istart, iend);
                 for (int k = 2; k <= Z; k++) {
-                    const double c = face_coefficient(areaj[i][1][k], halfdx[s1][jj1][k],
+                    const double c = face_conductance(areaj[i][1][k], halfdx[s1][jj1][k],
                                                       halfdy[i][2][k], d[s1][jj1][k], d[i][2][k]);
                     if (owns) {
                         ae[s1][jj1][k] = c;
@@ -122,7 +112,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
                 const bool owns = owns_iface(s2 - 1, istart, iend);
                 for (int k = 2; k <= Z; k++) {
                     const double c =
-                        face_coefficient(areaj[i][Y][k], halfdy[i][Y][k], halfdx[s2][jj2][k],
+                        face_conductance(areaj[i][Y][k], halfdy[i][Y][k], halfdx[s2][jj2][k],
                                          d[i][Y][k], d[s2][jj2][k]);
                     if (owns) {
                         ae[s2][jj2][k] = c;

@@ -299,11 +299,6 @@ void rhiechow_faces(int istart, int iend, bool wholegrid) {
     }
 }
 
-// True when (s, j) is an interior cell that can stand in for a neighbour across a seam.
-bool seam_cell(int s, int j) {
-    return s >= 2 && s <= xnumber && j >= 2 && j <= ynumber;
-}
-
 struct CellIndex {
     int i;
     int j;
@@ -339,9 +334,9 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
         const bool owni = istart <= i && i <= iend;
         // Right side: the seam cell S lies beyond side j = 2 of cross-section i; S and the
         // cells (i,2), (i,3) form the grid line across the seam.
-        const int s1 = Pj1MB[i][0];
-        const int jj1 = Pj1MB[i][1];
-        if (s1 != 0 && seam_cell(s1, jj1)) {
+        int s1 = 0;
+        int jj1 = 0;
+        if (link_cell(Pj1MB[i], s1, jj1)) {
             const CellIndex S{s1, jj1};
             for (int k = kfirst; k <= klast; k++) {
                 const double pS = p[s1][jj1][k];
@@ -364,9 +359,9 @@ void seam_fluxes(const FluxSettings& settings, int istart, int iend, int kfirst,
             }
         }
         // Left side: S lies beyond side j = Y; (i,Y-1), (i,Y) and S form the line.
-        const int s2 = Pj2MB[i][0];
-        const int jj2 = Pj2MB[i][1];
-        if (s2 != 0 && seam_cell(s2, jj2)) {
+        int s2 = 0;
+        int jj2 = 0;
+        if (link_cell(Pj2MB[i], s2, jj2)) {
             const CellIndex S{s2, jj2};
             for (int k = kfirst; k <= klast; k++) {
                 const double pS = p[s2][jj2][k];

@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, FluxCorrectionBalance,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // On a box with uniform d, a linear p' moves every cell velocity as much as the face velocities
-// around it: -A d dp'/dn, in every direction, first- and second-order forms alike.
+// around it: -A d dp'/dn, in every direction, first- and second-order forms alike, the cells at
+// the ends of the grid lines (one-sided differences) included.
 class FluxCorrectionVelocity : public ::testing::TestWithParam<int> {};
 
 TEST_P(FluxCorrectionVelocity, FollowsTheFaceVelocities) {
@@ -140,13 +141,18 @@ TEST_P(FluxCorrectionVelocity, FollowsTheFaceVelocities) {
     const auto u1 = snapshot(xvel), v1 = snapshot(yvel), w1 = snapshot(zvel);
     const auto g1 = snapshot(flow1), g2 = snapshot(flow2), g3 = snapshot(flow3);
     const int strideI = (ynumber + 2) * (znumber + 2), strideJ = znumber + 2;
-    for (int i = 3; i <= xnumber - 1; i++) {
-        for (int j = 3; j <= ynumber - 1; j++) {
-            for (int k = 3; k <= znumber - 1; k++) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
                 const int n = i * strideI + j * strideJ + k;
-                const double faceu = (g1[n] - f1[n]) / (WATER_DENSITY * areai[i][j][k]);
-                const double facev = (g2[n] - f2[n]) / (WATER_DENSITY * areaj[i][j][k]);
-                const double facew = (g3[n] - f3[n]) / (WATER_DENSITY * areak[i][j][k]);
+                // The cell's upper face in each direction, its lower one at the end of a line
+                // (the outermost faces are not corrected).
+                const int ni = i < xnumber ? n : n - strideI;
+                const int nj = j < ynumber ? n : n - strideJ;
+                const int nk = k < znumber ? n : n - 1;
+                const double faceu = (g1[ni] - f1[ni]) / (WATER_DENSITY * areai[i][j][k]);
+                const double facev = (g2[nj] - f2[nj]) / (WATER_DENSITY * areaj[i][j][k]);
+                const double facew = (g3[nk] - f3[nk]) / (WATER_DENSITY * areak[i][j][k]);
                 EXPECT_NEAR(u1[n] - u0[n], faceu, 1e-12);
                 EXPECT_NEAR(v1[n] - v0[n], facev, 1e-12);
                 EXPECT_NEAR(w1[n] - w0[n], facew, 1e-12);
@@ -235,6 +241,52 @@ TEST(FluxCorrectionSurface, SurfacePressureFallsLinearlyToZero) {
     fluxcorrect();
     for (int k = 2; k <= Z; k++) {
         EXPECT_NEAR(pressure[3][4][k], hydrostatic(3, 4, k), 1e-9) << k;
+    }
+}
+
+// F 151 modes 2 to 4: faces are corrected only where the column on their lower-index side is
+// wet (its mean depth over the four corner lines exceeds the minimum depth); the velocities of
+// a dry column stay as they were only when a bed-change method is chosen (F 37 > 0).
+TEST(FluxCorrectionMovingBed, DryColumnKeepsItsFaces) {
+    ProjectDir project;
+    for (const int sedmethod : {0, 1}) {
+        SCOPED_TRACE(sedmethod);
+        build(straight_channel());
+        movebedmode = 2;
+        mindepth = 0.5; // m
+        SedMethod = sedmethod;
+        // The corner lines of column (4, 3) only 0.3 m deep: that column alone is dry; its
+        // neighbours keep a mean depth of 0.65 m or more.
+        for (int a = 3; a <= 4; a++) {
+            for (int b = 2; b <= 3; b++) {
+                zc[a][b][znumber] = zc[a][b][0] + 0.3;
+            }
+        }
+        rhiechow();
+        set_correction(varied_correction);
+        const auto f1 = snapshot(flow1), f2 = snapshot(flow2), f3 = snapshot(flow3);
+        const auto u0 = snapshot(xvel), w0 = snapshot(zvel), p0 = snapshot(pressure);
+        fluxcorrect();
+        const auto g1 = snapshot(flow1), g2 = snapshot(flow2), g3 = snapshot(flow3);
+        const auto u1 = snapshot(xvel), w1 = snapshot(zvel), p1 = snapshot(pressure);
+        const int strideI = (ynumber + 2) * (znumber + 2), strideJ = znumber + 2;
+        for (int k = 2; k <= znumber; k++) {
+            const int dry = 4 * strideI + 3 * strideJ + k;
+            const int wet = 3 * strideI + 3 * strideJ + k;
+            EXPECT_EQ(g1[dry], f1[dry]);
+            EXPECT_EQ(g2[dry], f2[dry]);
+            EXPECT_NE(g1[wet], f1[wet]);
+            EXPECT_NE(g2[wet], f2[wet]);
+            if (k < znumber) {
+                EXPECT_EQ(g3[dry], f3[dry]);
+                EXPECT_NE(g3[wet], f3[wet]);
+            }
+            EXPECT_EQ(u1[dry] == u0[dry], sedmethod > 0);
+            EXPECT_EQ(w1[dry] == w0[dry], sedmethod > 0);
+            EXPECT_NE(u1[wet], u0[wet]);
+            // The pressure is corrected everywhere.
+            EXPECT_NEAR(p1[dry], p0[dry] + prelax * f[4][3][k], 1e-9);
+        }
     }
 }
 

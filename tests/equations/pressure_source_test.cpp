@@ -144,7 +144,10 @@ TEST_P(PressureSourceExact, ForLinearPressureOnParallelepipeds) {
         }
         wallflagk[4][4][4] = 1;
         wallflagk[3][3][znumber - 1] = -1;
-        wallflagj[2][ynumber][3] = 1; // the forward difference of the last cell of a line
+        // The forward difference of the last cell of a line, which has only the ghost cell
+        // ahead of it, in j and in k.
+        wallflagj[2][ynumber][3] = 1;
+        wallflagk[5][2][znumber] = 1;
     }
     for (const bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "varies with height" : "horizontal only");
@@ -280,11 +283,18 @@ TEST(PressureSourceChunks, EqualTheSerialStandardForm) {
     }
 }
 
-// Only the momentum equations have a pressure force: any other equation number ends the run
-// with a log line and a failure code.
+// Only the momentum equations have a pressure force: any other equation number is an internal
+// inconsistency, which ends the run with code 0 and a log line that names the equation.
 TEST(PressureSourceEquation, OtherEquationEndsTheRun) {
     ProjectDir project;
     build_affine();
-    equation = 4;
-    EXPECT_EXIT(pressure_source(), ::testing::ExitedWithCode(255), "equation 4");
+    for (int eq : {0, 4, 5}) {
+        SCOPED_TRACE(eq);
+        equation = eq;
+        EXPECT_EXIT(pressure_source(), ::testing::ExitedWithCode(0), "");
+        const std::string log = read_file("boogie");
+        EXPECT_NE(log.find("equation " + std::to_string(eq) + " has no pressure gradient"),
+                  std::string::npos)
+            << log;
+    }
 }

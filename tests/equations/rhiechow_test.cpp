@@ -169,17 +169,9 @@ struct RhieChowDampingCase {
     double dscale; // dcoefr / dcoef for negative F 21
 };
 
-} // namespace
-
-class RhieChowCheckerboard : public ::testing::TestWithParam<RhieChowDampingCase> {};
-
-TEST_P(RhieChowCheckerboard, IsDampedDownTheJump) {
-    ProjectDir project;
-    const RhieChowDampingCase damping = GetParam();
-    Channel channel = straight_channel();
-    channel.xnumber = 8;
-    channel.ynumber = 7;
-    channel.znumber = 7;
+// Builds the channel with F 21 of the case and an under-relaxation of 0.5, and, for negative
+// F 21, dcoefr = dscale dcoef at every level.
+void build_damped(Channel channel, const RhieChowDampingCase& damping) {
     channel.parameters = [damping] {
         rhiechowrelax = damping.relaxation;
         relax[1] = 0.5;
@@ -195,6 +187,28 @@ TEST_P(RhieChowCheckerboard, IsDampedDownTheJump) {
             }
         }
     }
+}
+
+// Flux through a face of a checkerboard at rest: the whole damping term, down the jump, kg/s.
+double checkerboard_flux(const RhieChowDampingCase& damping, double area, double halfP,
+                         double halfN, double dP, double dN, double jump) {
+    const double wP = halfN / (halfP + halfN);
+    const double dface = damping.dscale * (wP * dP + (1.0 - wP) * dN) / momrelax;
+    return -WATER_DENSITY * std::fabs(damping.relaxation) * area * area * dface * jump;
+}
+
+} // namespace
+
+class RhieChowCheckerboard : public ::testing::TestWithParam<RhieChowDampingCase> {};
+
+TEST_P(RhieChowCheckerboard, IsDampedDownTheJump) {
+    ProjectDir project;
+    const RhieChowDampingCase damping = GetParam();
+    Channel channel = straight_channel();
+    channel.xnumber = 8;
+    channel.ynumber = 7;
+    channel.znumber = 7;
+    build_damped(channel, damping);
     set_uniform_velocity({0.0, 0.0, 0.0});
     const double amplitude = 10.0; // N/m2
     set_pressure([amplitude](int i, int j, int k) {
@@ -204,9 +218,7 @@ TEST_P(RhieChowCheckerboard, IsDampedDownTheJump) {
     const double r = std::fabs(damping.relaxation);
     auto expected = [&](double area, double halfP, double halfN, double dP, double dN,
                         double jump) {
-        const double wP = halfN / (halfP + halfN);
-        const double dface = damping.dscale * (wP * dP + (1.0 - wP) * dN) / momrelax;
-        return -WATER_DENSITY * r * area * area * dface * jump;
+        return checkerboard_flux(damping, area, halfP, halfN, dP, dN, jump);
     };
     // Faces whose two cells both have central gradients.
     for (int i = 3; i <= xnumber - 2; i++) {
@@ -342,6 +354,60 @@ TEST(RhieChowVariants, BedAboveLowestLevelDampsTheColumn) {
     EXPECT_NEAR(flow1[3][5][3], undamped, FLUX_ROUNDOFF); // column of undisturbed bed
 }
 
+// F 113 = 2 and 10 (the same): the harmonic face velocity without damping replaces the flux
+// only on shallow faces, whose mean water depth is below 2 % of the distance between the two
+// cell centres across them; every other face keeps its Rhie-Chow flux.
+TEST(RhieChowVariants, HarmonicVelocitiesOnShallowFacesOnly) {
+    ProjectDir project;
+    build(straight_channel());
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                xvel[i][j][k] = 1.0 + 0.5 * ((i + j + k) % 2);
+                yvel[i][j][k] = 0.2 + 0.1 * ((i + k) % 2);
+            }
+        }
+    }
+    set_pressure([](int i, int j, int k) { return ((i + j + k) % 2 == 0 ? 1.0 : -1.0) * 10.0; });
+    rhiechow();
+    const auto deep1 = snapshot(flow1);
+    const auto deep2 = snapshot(flow2);
+    // Grid lines j = 3 and 4 only 1 mm deep: the i-faces between them (j = 4) and the j-faces on
+    // them (j = 3, 4) are shallow against half lengths of 1 m along i and 0.25 m across.
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 3; j <= 4; j++) {
+            zc[i][j][znumber] = zc[i][j][1] + 0.001;
+        }
+    }
+    auto harmonic = [](double a, double b) { return 2.0 * a * b / (a + b); };
+    const int strideI = (ynumber + 2) * (znumber + 2), strideJ = znumber + 2;
+    for (int variant : {2, 10}) {
+        SCOPED_TRACE(variant);
+        rhiechowvariant = variant;
+        rhiechow();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const int n = i * strideI + j * strideJ + k;
+                    if (i <= xnumber - 1) {
+                        const double shallowflux = WATER_DENSITY * areai[i][j][k] *
+                                                   harmonic(xvel[i][j][k], xvel[i + 1][j][k]);
+                        EXPECT_NEAR(flow1[i][j][k], j == 4 ? shallowflux : deep1[n], FLUX_ROUNDOFF)
+                            << i << " " << j << " " << k;
+                    }
+                    if (j <= ynumber - 1) {
+                        const double shallowflux = WATER_DENSITY * areaj[i][j][k] *
+                                                   harmonic(yvel[i][j][k], yvel[i][j + 1][k]);
+                        EXPECT_NEAR(flow2[i][j][k], (j == 3 || j == 4) ? shallowflux : deep2[n],
+                                    FLUX_ROUNDOFF)
+                            << i << " " << j << " " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 // The chunk kernels with the closures after the region give the serial fluxes exactly: every
@@ -449,4 +515,66 @@ TEST(RhieChow2d, UniformFlowAndClosedColumns) {
     EXPECT_EQ(flow2[5][4][0], 0.0);
     EXPECT_EQ(flow2[2][ynumber][0], 0.0);
     EXPECT_NE(flow1[3][4][0], 0.0);
+    // Without F 36 an inactive column takes part in the flow.
+    surfacemode = 0;
+    rhiechow2d();
+    EXPECT_NE(flow1[2][3][0], 0.0);
+    EXPECT_NE(flow2[3][3][0], 0.0);
 }
+
+// A checkerboard of the water-level pressure is invisible to the column gradients and is
+// damped down every jump, 1000 r A^2 d_f |jump| with the whole-column face areas and half
+// lengths of level 0; with F 21 < 0, d comes from dcoefr. The wall flags of the bed cell close
+// their faces whatever the other levels say.
+class RhieChow2dCheckerboard : public ::testing::TestWithParam<RhieChowDampingCase> {};
+
+TEST_P(RhieChow2dCheckerboard, IsDampedDownTheJump) {
+    ProjectDir project;
+    const RhieChowDampingCase damping = GetParam();
+    Channel channel = skewed_uneven();
+    channel.xnumber = 8;
+    channel.ynumber = 7;
+    build_damped(channel, damping);
+    set_uniform_velocity({0.0, 0.0, 0.0});
+    set_pressure([](int i, int j, int) { return ((i + j) % 2 == 0 ? 1.0 : -1.0) * 10.0; });
+    wallflagi[5][4][2] = 1;  // closes flow1[4][4]; flow1[5][4] takes a one-sided gradient
+    wallflagj[3][5][2] = -1; // closes flow2[3][5]; flow2[3][4] takes a one-sided gradient
+    wallflagi[4][3][3] = 1;  // another level: no effect on the columns
+    rhiechow2d();
+    const double r = std::fabs(damping.relaxation);
+    auto expected = [&](double area, double halfP, double halfN, double dP, double dN,
+                        double jump) {
+        return checkerboard_flux(damping, area, halfP, halfN, dP, dN, jump);
+    };
+    for (int i = 3; i <= xnumber - 2; i++) {
+        for (int j = 3; j <= ynumber - 2; j++) {
+            const double jumpi = pressure[i + 1][j][0] - pressure[i][j][0];
+            const double jumpj = pressure[i][j + 1][0] - pressure[i][j][0];
+            const bool closedi = i == 4 && j == 4;
+            const bool closedj = i == 3 && j == 5;
+            if ((i == 5 && j == 4) || (i == 3 && j == 4)) {
+                continue; // beside a wall: not a pure checkerboard face
+            }
+            EXPECT_NEAR(flow1[i][j][0],
+                        closedi ? 0.0
+                                : expected(areai[i][j][0], halfdx[i][j][0], halfdx[i + 1][j][0],
+                                           dcoef[i][j][0], dcoef[i + 1][j][0], jumpi),
+                        FLUX_ROUNDOFF)
+                << i << " " << j;
+            EXPECT_NEAR(flow2[i][j][0],
+                        closedj ? 0.0
+                                : expected(areaj[i][j][0], halfdy[i][j][0], halfdy[i][j + 1][0],
+                                           dcoef[i][j][0], dcoef[i][j + 1][0], jumpj),
+                        FLUX_ROUNDOFF)
+                << i << " " << j;
+            if (r > 0.0 && !closedi && !closedj) {
+                EXPECT_LT(flow1[i][j][0] * jumpi, 0.0);
+                EXPECT_LT(flow2[i][j][0] * jumpj, 0.0);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Relaxation, RhieChow2dCheckerboard,
+                         ::testing::Values(RhieChowDampingCase{1.0, 1.0},
+                                           RhieChowDampingCase{-1.0, 2.0}));

@@ -55,6 +55,16 @@ void set_velocity(double u, double v, double w) {
     }
 }
 
+void set_uniform_pressure(double value) {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                pressure[i][j][k] = value;
+            }
+        }
+    }
+}
+
 void set_varied_state() {
     for (int i = 0; i <= xnumber + 1; i++) {
         for (int j = 0; j <= ynumber + 1; j++) {
@@ -104,13 +114,7 @@ TEST_P(CouplingSeams, UniformFlowIntoTheSideChannelIsBalanced) {
     const Seam joint = seam();
     const double towardsbranch = joint.side == 2 ? -0.4 : 0.4; // m/s along y
     set_velocity(0.0, towardsbranch, 0.0);
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                pressure[i][j][k] = 2500.0;
-            }
-        }
-    }
+    set_uniform_pressure(2500.0);
     rhiechow();
     const auto source = defects();
     for (int i = 2; i <= xnumber; i++) {
@@ -292,6 +296,139 @@ TEST_P(CouplingSeams, PressureSourceUsesTheLinkedCells) {
     EXPECT_NE(normi[joint.s][jj][1], 0.0);
     EXPECT_NEAR(momentumsource(2, joint.s, jj) - seamsource,
                 normi[joint.s][jj][1] * areai[joint.s][jj][k] * 0.5 * 1000.0, 1e-9);
+}
+
+// The face after the main channel's last cross-section is the block side: after the seam faces
+// it carries the stored side flux, whatever the velocities say, in the three-dimensional model
+// at every level and in the depth-averaged model at level 0. The depth-averaged seam faces
+// carry uniform water across the joint like the three-dimensional ones.
+TEST_P(CouplingSeams, BlockSideCarriesTheStoredSideFlux) {
+    ProjectDir project;
+    build(GetParam());
+    const Seam joint = seam();
+    const double towardsbranch = joint.side == 2 ? -0.4 : 0.4; // m/s along y
+    set_velocity(0.7, towardsbranch, 0.0);
+    set_uniform_pressure(2500.0);
+    const int last = MBfirst[1];
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 0; k <= znumber; k++) {
+            mbsidevalues[1][0][j][k] = 3.0 + j - 0.5 * k;
+        }
+    }
+    rhiechow();
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_EQ(flow1[last][j][k], mbsidevalues[1][0][j][k]) << j << " " << k;
+        }
+    }
+    rhiechow2d();
+    int linked = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        const int* link = joint.side == 2 ? Pj1MB[i] : Pj2MB[i];
+        if (link[0] == 0) {
+            continue;
+        }
+        linked++;
+        EXPECT_NEAR(flow2[i][joint.face][0],
+                    WATER_DENSITY * areaj[i][joint.face][0] *
+                        (0.7 * normj[i][joint.face][0] + towardsbranch * normj[i][joint.face][1]),
+                    1e-9);
+        EXPECT_NEAR(
+            flow1[link[0]][link[1]][0],
+            WATER_DENSITY * areai[link[0]][link[1]][0] *
+                (0.7 * normi[link[0]][link[1]][0] + towardsbranch * normi[link[0]][link[1]][1]),
+            1e-9);
+    }
+    EXPECT_EQ(linked, ynumber - 1);
+    for (int j = 2; j <= ynumber; j++) {
+        EXPECT_EQ(flow1[last][j][0], mbsidevalues[1][0][j][0]) << j;
+    }
+}
+
+// With a closed surface the defect kept at level 0 of zvel for the surface update is that of
+// the surface cell as the pressure correction balances it: for a seam cell, with the seam face
+// in place of the face towards the other block's side.
+TEST_P(CouplingSeams, SurfaceDefectOfASeamCellCountsTheSeamFace) {
+    ProjectDir project;
+    build(GetParam());
+    set_varied_state();
+    surfacemode = 1;
+    rhiechow();
+    pcorr_coeffe();
+    const Seam joint = seam();
+    const int Z = znumber;
+    for (int jj = 2; jj <= ynumber; jj++) {
+        const int i = Pi1MB[joint.s][jj][0];
+        ASSERT_NE(i, 0);
+        const double seamflux = joint.side == 2 ? flow2[i][1][Z] : -flow2[i][ynumber][Z];
+        const double defect =
+            -(flow1[joint.s][jj][Z] + seamflux + flow2[joint.s][jj][Z] - flow2[joint.s][jj - 1][Z] +
+              flow3[joint.s][jj][Z] - flow3[joint.s][jj][Z - 1]);
+        EXPECT_NEAR(zvel[joint.s][jj][0], defect, 1e-9) << jj;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_EQ(zvel[i][j][0], source[i][j][Z]) << i << " " << j;
+        }
+    }
+}
+
+// An inflow or outflow surface of G 7 on the side of joint 1 (side code 11) takes the stored
+// side flux back after the face correction, over its own j- and k-ranges only.
+TEST_P(CouplingSeams, SurfaceOnTheJointSideTakesBackTheSideFlux) {
+    ProjectDir project;
+    build(GetParam());
+    set_varied_state();
+    rhiechow();
+    IONo = 1;
+    IO[1].type = 1;
+    IO[1].side = 11;
+    IO[1].a1 = 3;
+    IO[1].a2 = 4;
+    IO[1].b1 = 2;
+    IO[1].b2 = 3;
+    const int last = MBfirst[1];
+    fluxcorrect();
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            const bool onsurface = j >= 3 && j <= 4 && k <= 3;
+            if (onsurface) {
+                EXPECT_EQ(flow1[last][j][k], mbsidevalues[1][0][j][k]) << j << " " << k;
+            } else {
+                // corrected like any other face by the p' difference across it
+                EXPECT_NE(flow1[last][j][k], mbsidevalues[1][0][j][k]) << j << " " << k;
+            }
+        }
+    }
+}
+
+// The multi-block velocity correction of a seam cell takes the side cell it meets as its
+// neighbour i-1, with the mean of the seam face and its own upper i-face as the area:
+// raising p' there by dq raises the cell's velocity by vec_i 0.5 dq C_i / V.
+TEST_P(CouplingSeams, VelocityCorrectionOfASeamCellUsesTheSideCell) {
+    ProjectDir project;
+    const int jj = 3;
+    const int k = 3;
+    double velocity[2][2];
+    for (int pass = 0; pass < 2; pass++) {
+        build(GetParam());
+        set_varied_state();
+        const Seam joint = seam();
+        if (pass == 1) {
+            f[Pi1MB[joint.s][jj][0]][joint.side][k] += 100.0;
+        }
+        fluxcorrect();
+        velocity[pass][0] = xvel[joint.s][jj][k];
+        velocity[pass][1] = yvel[joint.s][jj][k];
+    }
+    const Seam joint = seam();
+    const int i = Pi1MB[joint.s][jj][0];
+    const double seamarea = areaj[i][joint.face][k];
+    const double Ci = std::pow(0.5 * (seamarea + areai[joint.s][jj][k]), 2) * dcoef[joint.s][jj][k];
+    const double V = volume[joint.s][jj][k];
+    EXPECT_NEAR(velocity[1][0] - velocity[0][0], vecix[joint.s][jj] * 50.0 * Ci / V, 1e-12);
+    EXPECT_NEAR(velocity[1][1] - velocity[0][1], veciy[joint.s][jj] * 50.0 * Ci / V, 1e-12);
+    EXPECT_GT(std::fabs(velocity[1][1] - velocity[0][1]), 1e-6); // the side channel runs along y
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, CouplingSeams, ::testing::Values(2, -2),
