@@ -12,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,7 @@ struct River {
     double strickler = 40.0; // m^(1/3)/s
     double discharge = 1.0;  // m3/s
     std::vector<int> listed = {1, 6, 11};
+    bool unevenlayers = false; // grid lines bunched towards the bed
 };
 
 Channel channel_of(const River& river) {
@@ -42,6 +47,7 @@ Channel channel_of(const River& river) {
     channel.width = river.width;
     channel.depth = river.depth;
     channel.bedslope = river.bedslope;
+    channel.unevenlayers = river.unevenlayers;
     return channel;
 }
 
@@ -61,6 +67,20 @@ bool build_river(const River& river) {
     }
     for (int i = 0; i <= xnumber + 1; i++) {
         manning[i] = river.strickler;
+    }
+    return true;
+}
+
+// The river listed at cross-section 1 only, its bank points j = 1 raised 2 m above the water.
+bool build_river_with_dry_bank(River& river) {
+    river.listed = {1};
+    if (!build_river(river)) {
+        return false;
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int k = 0; k <= znumber; k++) {
+            zc[i][1][k] += 2.0;
+        }
     }
     return true;
 }
@@ -144,6 +164,48 @@ TEST(InitialVelocity, UniformChannelKeepsNormalDepth) {
             }
         }
     }
+}
+
+// On a rough bed the lowest cell centres lie below ks / 30, where the log law turns negative:
+// its logarithm is held at 0.01, so every cell starts with the flow; above, the profile is the
+// log law, and each section still carries its mean velocity Q / A.
+TEST(InitialVelocity, RoughBedCellsStartWithTheFlow) {
+    ProjectDir project;
+    River river;
+    river.znumber = 12;
+    river.unevenlayers = true;
+    river.strickler = 20.0; // ks = (26 / M)^6 above 1 m: bounded by half the radius
+    river.discharge = normal_discharge(river, river.depth);
+    ASSERT_TRUE(build_river(river));
+    initial_velocity();
+    EXPECT_EQ(get_statustext(), "Initiation terminated ok");
+
+    const double h = river.depth;
+    const double area = river.width * h;
+    int floored = 0;
+    for (int i = 1; i <= xnumber; i++) {
+        const double ks = 0.5 * hydraulicradius[i];
+        const double top = std::log(30.0 * centre_height(h, znumber) / ks);
+        double faces = 0.0;
+        double flux = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double loglaw = std::log(30.0 * centre_height(h, k) / ks);
+                const double expected = std::max(loglaw, 0.01) / top;
+                floored += loglaw < 0.01 ? 1 : 0;
+                EXPECT_GT(xvel[i][j][k], 0.0) << "i=" << i << " j=" << j << " k=" << k;
+                EXPECT_NEAR(xvel[i][j][k] / xvel[i][j][znumber], expected, 1e-3)
+                    << "i=" << i << " j=" << j << " k=" << k;
+                const double face = 0.5 * (areai[i - 1][j][k] + areai[i][j][k]);
+                faces += face;
+                flux += face * xvel[i][j][k];
+            }
+        }
+        EXPECT_NEAR(flux / faces, river.discharge / area, 1e-4 * river.discharge / area)
+            << "i=" << i;
+    }
+    // The two lowest cells of every column lie below ks / 30.
+    EXPECT_GE(floored, 2 * xnumber * (ynumber - 1));
 }
 
 // An outlet deeper than normal depth on a mild slope backs the water up: the depth falls
@@ -381,13 +443,7 @@ TEST(InitialVelocity, DryBankPointsKeepTheMinimumDepth) {
     River river;
     river.xnumber = 6;
     river.length = 10.0;
-    river.listed = {1};
-    ASSERT_TRUE(build_river(river));
-    for (int i = 1; i <= xnumber; i++) {
-        for (int k = 0; k <= znumber; k++) {
-            zc[i][1][k] += 2.0;
-        }
-    }
+    ASSERT_TRUE(build_river_with_dry_bank(river));
     initial_velocity();
     const double minimum = 0.015 * river.length / xnumber;
     for (int i = 1; i <= xnumber; i++) {
@@ -399,6 +455,25 @@ TEST(InitialVelocity, DryBankPointsKeepTheMinimumDepth) {
     const std::string log = read_file(LOGFILE);
     EXPECT_NE(log.find("\nWarning: Number of dry points in the geometry: 5\n"), std::string::npos);
     EXPECT_EQ(log.find("large number of dry points"), std::string::npos);
+}
+
+// More than ten dry points add the advice to move the grid boundaries to the count.
+TEST(InitialVelocity, ManyDryPointsGiveTheAdvice) {
+    ProjectDir project;
+    River river;
+    river.xnumber = 12;
+    river.length = 20.0;
+    ASSERT_TRUE(build_river_with_dry_bank(river));
+    initial_velocity();
+    // Cross-sections 1..11 are laid between the outlet and the listed section 1.
+    EXPECT_NE(read_file(LOGFILE).find(
+                  "\nWarning: Number of dry points in the geometry: 11\n"
+                  "Warning, large number of dry points in the geometry\n"
+                  "To find which points, use F 1 D in the control file\n"
+                  "To correct the problem: move the grid boundaries closer to the center of \n"
+                  "the geometry where the water depht is larger. Or use NORUK 2 with "
+                  "wetting/drying\n\nEnd of initial\n\n"),
+              std::string::npos);
 }
 
 // With V among the step letters the surface and the grid are laid, the flow field is left alone;
@@ -476,4 +551,74 @@ TEST(InitialVelocity, ColumnsWithoutHeightAreDividedEvenly) {
             EXPECT_NEAR(z[k] - z[k - 1], (z[znumber] - z[1]) / (znumber - 1), 1e-12);
         }
     }
+}
+
+// The example channel run headless lays its initial flow before any step: the backwater surface
+// of an outlet deeper than normal depth (the depth falls upstream but stays above normal depth),
+// and in every cell row the mean velocity of the discharge over the flow area of its two
+// cross-sections.
+TEST(InitialVelocity, ExampleChannelLaysItsInitialFlow) {
+    ProjectDir project;
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
+    const std::string koordina = read_file(example + "koordina");
+    std::string control = read_file(example + "control");
+    // Only the results step: no flow computation follows the initial flow.
+    const std::size_t steps = control.find("F 2  WM");
+    ASSERT_NE(steps, std::string::npos);
+    control.replace(steps, 7, "F 2  M ");
+    write_file("control", control);
+    write_file("koordina", koordina);
+    ASSERT_EQ(run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt"), 0)
+        << read_file("stderr.txt");
+
+    // The example: 21 cross-sections of 7 points 0.5 m apart, Q = 1.5 m3/s, M = 40, outlet level
+    // 1 m, bed falling by 0.02 m to the outlet.
+    const int sections = 21;
+    const double width = 3.0;
+    const double Q = 1.5;
+    const double M = 40.0;
+    const double outletlevel = 1.0;
+    std::vector<double> bed(sections + 1);
+    std::istringstream grid(koordina);
+    int i = 0;
+    int j = 0;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    while (grid >> i >> j >> x >> y >> z) {
+        bed[i] = z;
+    }
+    const double slope = (bed[1] - bed[sections]) / 20.0;
+    // Wide rectangle, R = h: Q = B h M h^(2/3) S^(1/2).
+    const double normal = std::pow(Q / (width * M * std::sqrt(slope)), 0.6);
+
+    const std::string log = read_file("boogie");
+    ASSERT_NE(log.find(" In initial - velocity \n\n"), std::string::npos);
+    std::vector<double> depth(sections + 1, 0.0);
+    depth[sections] = outletlevel - bed[sections];
+    std::size_t at = 0;
+    while ((at = log.find("Waterlevel = ", at)) != std::string::npos) {
+        double level = 0.0;
+        int section = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at, "Waterlevel = %lf meters for cross-section i = %d",
+                              &level, &section),
+                  2);
+        depth[section] = level - bed[section];
+        at++;
+    }
+    for (int n = 1; n < sections; n++) {
+        EXPECT_LT(depth[n], depth[n + 1]) << "i=" << n;
+        EXPECT_GT(depth[n], normal) << "i=" << n;
+    }
+    for (int n = 1; n <= sections; n++) {
+        char head[32];
+        std::snprintf(head, sizeof head, " i=%d, v=", n);
+        const std::size_t row = log.find(head);
+        ASSERT_NE(row, std::string::npos) << head;
+        const double velocity = std::strtod(log.c_str() + row + std::strlen(head), nullptr);
+        const double upstream = Q / (width * depth[std::max(n - 1, 1)]);
+        const double downstream = Q / (width * depth[n]);
+        EXPECT_NEAR(velocity, 0.5 * (upstream + downstream), 1e-5) << "i=" << n;
+    }
+    EXPECT_NE(log.find("End of initial\n\n"), std::string::npos);
 }
