@@ -92,7 +92,13 @@ void noruk_exit(int code) {
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
             message.pop_back();
         }
+        // Some failures leave no log message (the log itself or control cannot be opened);
+        // the status line then names the cause. The log message comes last, as it was logged.
+        std::string status = get_statustext();
         std::string line = "noruk: exit " + std::to_string(code);
+        if (!status.empty()) {
+            line += " (status: " + status + ")";
+        }
         if (!message.empty()) {
             line += ": " + message;
         }

@@ -23,8 +23,9 @@ bool boogie_printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 // The text of the last message appended to the log in this process.
 std::string boogie_last_message();
 
-// Ends the process: flushes every open stream, copies the last log message to standard
-// error when the code is not 0, and ends with _exit(code). The parent sees code & 0xFF.
+// Ends the process: flushes every open stream, copies the last log message and the status
+// line to standard error when the code is not 0, and ends with _exit(code). The parent sees
+// code & 0xFF.
 [[noreturn]] void noruk_exit(int code);
 
 // A routine that needs the log and cannot open it: status text, then the process ends.

@@ -4,7 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DNORUK_TESTS=OFF -DNORUK_BENCH=OFF >/dev/null
-cmake --build "$root/build/release" -j"$(nproc)" --target noruk-batch
+cmake --build "$root/build/release" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target noruk-batch
 run="$root/examples/channel/run"
 rm -rf "$run"
 mkdir -p "$run"

@@ -16,6 +16,12 @@ extern FILE* controlfile;
 // Most characters that one pass takes one at a time (values read by a data set not counted).
 inline constexpr long CONTROL_SCAN_LIMIT = 300000;
 
+// Grid sizes that G 1 accepts: at least 4 grid lines each way (two interior cells between the
+// ghost layers) and 1 to 50 sediment sizes.
+inline bool grid_sizes_acceptable(int x, int y, int z, int sizes) {
+    return x >= 4 && y >= 4 && z >= 4 && sizes > 0 && sizes <= 50;
+}
+
 // An error in the control file: writes the message to the log together with the line of the
 // control file where the reader stands, and ends the process with the code.
 [[noreturn]] void control_error(int code, const char* format, ...)

@@ -159,7 +159,7 @@ void second_pass() {
 // A control file without G 1 leaves the sizes of the start-up scan; they must still pass the
 // test of G 1 before anything is allocated with them.
 void check_grid_sizes() {
-    if (xnumber < 4 || ynumber < 4 || znumber < 4 || nsizes <= 0 || nsizes > 50) {
+    if (!grid_sizes_acceptable(xnumber, ynumber, znumber, nsizes)) {
         boogie_printf("Input error for G 1 in control\n"
                       "  (control holds no valid G 1: %d %d %d %d)\n",
                       xnumber, ynumber, znumber, nsizes);

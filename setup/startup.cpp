@@ -18,6 +18,7 @@
 #include "flow3d/flow3d.h"
 #include "results/results.h"
 #include "sediment/sediment.h"
+#include "setup/controlfile.h"
 
 #include <atomic>
 #include <cstdio>
@@ -55,7 +56,8 @@ bool scan_grid_sizes() {
 }
 
 // Extent of the terrain points of geodata (the E records). False when the file is missing or
-// holds no complete point.
+// its points span no area (none, one, or all on one line of constant x or y): a grid over
+// such an extent would have cells of zero length or width.
 bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax) {
     FILE* geodata = open_text("geodata");
     if (geodata == nullptr) {
@@ -81,10 +83,10 @@ bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax) {
         ymax = y > ymax ? y : ymax;
     }
     std::fclose(geodata);
-    return found;
+    return found && xmax > xmin && ymax > ymin;
 }
 
-// A flat rectangular grid: over the extent of the terrain points when geodata has any,
+// A flat rectangular grid: over the extent of the terrain points when they span an area,
 // otherwise a channel 10 m long (i) and 5 m wide (j) with its bed at 0.
 void write_default_koordina() {
     if (FILE* existing = std::fopen("koordina", "r")) {
@@ -92,7 +94,7 @@ void write_default_koordina() {
         return;
     }
     // Sizes that G 1 would refuse write no grid: kread then ends with the G 1 message.
-    if (xnumber < 4 || ynumber < 4 || znumber < 4 || nsizes <= 0 || nsizes > 50) {
+    if (!grid_sizes_acceptable(xnumber, ynumber, znumber, nsizes)) {
         return;
     }
     double xmin = 0.0;

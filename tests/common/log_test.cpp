@@ -62,6 +62,27 @@ TEST(ProcessEnd, NegativeCodesReachTheParentAsAByteAndTheLastMessageGoesToStderr
     EXPECT_EXIT(noruk_exit(24), ::testing::ExitedWithCode(24), "");
 }
 
+// A failure that leaves no log message (here the log itself cannot be opened) is still named
+// on standard error, through the status line; a logged error carries the status line too.
+TEST(ProcessEnd, StandardErrorNamesTheStatusLine) {
+    ProjectDir project;
+    EXPECT_EXIT(
+        {
+            set_statustext("%s", LOG_OPEN_ERROR);
+            noruk_exit(-3);
+        },
+        ::testing::ExitedWithCode(253),
+        "^noruk: exit -3 \\(status: cannot open file 'boogie' \\)\n$");
+    EXPECT_EXIT(
+        {
+            set_statustext(" Reading data file    ");
+            boogie_printf("Error for F 20 in control\n");
+            noruk_exit(1);
+        },
+        ::testing::ExitedWithCode(1),
+        "^noruk: exit 1 \\(status:  Reading data file    \\): Error for F 20 in control\n$");
+}
+
 TEST(StatusText, IsCutToItsSize) {
     std::string longtext(300, 'a');
     set_statustext("%s", longtext.c_str());

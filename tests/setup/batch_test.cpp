@@ -7,6 +7,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "setup/setup.h"
+#include "support/controlproject.h"
 #include "support/project.h"
 #include "support/recorders.h"
 
@@ -131,7 +132,7 @@ TEST(Batch, ConduitGridStartsFromTheConduitFlow) {
 TEST(Batch, FlagsBracketEveryStep) {
     ProjectDir project;
     conc = dummysizes;
-    run_batch(" WDIMQRS");
+    run_batch("WDIMQRSBVX"); // entries 0..9, all carried out
     struct Expect {
         const char* name;
         int waterbusy, sedimentbusy, wqbusy, writebusy, readbusy;
@@ -143,6 +144,9 @@ TEST(Batch, FlagsBracketEveryStep) {
         {"writeres", 0, 0, 0, 1, 0},     {"writexcyc", 0, 0, 0, 1, 0},
         {"wqloop", 0, 0, 1, 0, 0},       {"readres", 0, 0, 0, 0, 1},
         {"morphology", 0, 1, 0, 0, 0},
+        // B, V and X set no flag.
+        {"bedchange", 0, 0, 0, 0, 0},    {"initial_velocity", 0, 0, 0, 0, 0},
+        {"readxcyc", 0, 0, 0, 0, 0},
     };
     std::vector<CallRecord> calls = calllog_snapshot();
     ASSERT_EQ(calls.size(), 5u + std::size(expected));
@@ -231,6 +235,21 @@ TEST(Batch, SteadyRunDoesNotReadTheTimeSeries) {
 TEST(Batch, LetterAEndsTheProcessAtOnce) {
     ProjectDir project;
     EXPECT_EXIT(run_batch(" AW"), ::testing::ExitedWithCode(0), "");
+}
+
+// The step letters come from the control file itself: F 2 " WM" twice over (F 20 = 2).
+TEST(Batch, StepsOfTheControlFileRunThroughTheRecorders) {
+    ProjectDir project;
+    write_control_project("G 1 5 5 5 1\nF 2 WM\nF 20 2\n");
+    install_recorders(); // every routine but kread
+    calllog_clear();
+    batch_run();
+    EXPECT_EQ(recorded_names(),
+              (Calls{"initial_velocity", "multiblock_init", "multiblock_setup", "sinit", "WaterSolve",
+                     "writeres", "writexcyc", "WaterSolve", "writeres", "writexcyc"}));
+    const char* cause = nullptr;
+    EXPECT_EQ(batch_exit_status(cause), 0);
+    EXPECT_EQ(cause, nullptr);
 }
 
 // The headless program's exit status for every way the sequence can end.

@@ -182,10 +182,11 @@ TEST(BedShear, MarkedNotComputedOverTheBed) {
     EXPECT_EQ(bedshear[0][0], 0.0);
 }
 
-// The second pass skips the characters that the first pass took as step letters and title,
-// so a data set behind a short F 2 or T line is read, and a B or W inside the step letters or
-// the title never starts one. (One kread per test: the arrays of a process are allocated once
-// and keep their values.)
+// The second pass skips the characters that the first pass took as step letters, option
+// letters and title, so a data set behind a short F 2, F 7 or T line is read, and a B or W
+// inside the step letters or the title never starts one; behind the 28 characters of a long
+// title the text is free in both passes. (One kread per test: the arrays of a process are
+// allocated once and keep their values.)
 class SecondPassSkip : public ::testing::TestWithParam<StoredCase> {};
 
 TEST_P(SecondPassSkip, ReadsWhatTheFirstPassRead) {
@@ -201,6 +202,20 @@ const StoredCase skipped[] = {
     {"LettersElevenToTwentyOfStepLettersStartNothing", "F 2 WWWWWWWWWB 2 1 6 1 6\n",
      [] { EXPECT_EQ(bedtype[3][3], 0); }},
     {"W5InsideTheTitleStartsNothing", "T W 5 1 3 20\n", [] { EXPECT_EQ(manning[3], 50.0); }},
+    {"W5AfterShortStepLettersIsRead", "F 2 W\nW 5 1 3 20\n", [] { EXPECT_EQ(manning[3], 20.0); }},
+    {"DataSetAfterShortOptionLettersIsRead", "F 7 N\nB 2 1 6 1 6\n",
+     [] { EXPECT_EQ(bedtype[3][3], 2); }},
+    {"W5AfterShortOptionLettersIsRead", "F 7 N\nW 5 1 3 20\n", [] { EXPECT_EQ(manning[3], 20.0); }},
+    {"W5AfterShortTitleIsRead", "T short\nW 5 1 3 20\n", [] { EXPECT_EQ(manning[3], 20.0); }},
+    // Letters 11..20 are "W 5 1 3 20".
+    {"W5AsLettersElevenToTwentyStartsNothing", "F 2 WWWWWWWWWW 5 1 3 20\n",
+     [] { EXPECT_EQ(manning[3], 50.0); }},
+    // The title takes a blank and 27 characters; the W 5 right behind them is free text.
+    {"W5BehindALongTitleIsRead", "T abcdefghijklmnopqrstuvwxyz0W 5 1 3 20\n",
+     [] {
+         EXPECT_STREQ(title + 1, " abcdefghijklmnopqrstuvwxyz0 ");
+         EXPECT_EQ(manning[3], 20.0);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pass2, SecondPassSkip, ::testing::ValuesIn(skipped),

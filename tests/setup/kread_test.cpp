@@ -1,5 +1,6 @@
 // The control-file reader's frame: passes, character scanning, limits and exit codes.
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -93,26 +95,69 @@ TEST(ControlFile, DataSetJustInsideTheScanLimitIsRead) {
     EXPECT_EQ(runrounds, 3);
 }
 
+// A project written with "\r\n" line ends loads as the same project with "\n": the character
+// data sets (title, step and option letters, a letter on the next line), numbers, the second
+// pass and the grid file; and an error names the same line.
 TEST(ControlFile, WindowsLineEndsReadLikeUnixLineEnds) {
-    const std::string unix = "T my channel\n" + sizes + "F 2 WMW\nF 20 2\n";
-    std::string windows;
-    for (char c : unix) {
-        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string unix = "T my channel\n" + sizes +
+                             "F 2 WMW\nF 20 2\nF 7 N\nK 9\nN\nK 3 0.7 0.7 0.7 0.3 0.5 0.5\n"
+                             "W 1 40 1.5 1.0\nW 5 1 3 20\nB 0 1 2 3 4\n";
+    std::string grid;
+    for (int i = 1; i <= 5; i++) {
+        for (int j = 1; j <= 6; j++) {
+            grid += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(2 * i) +
+                    " " + std::to_string(j) + " " + std::to_string(0.01 * i) + "\n";
+        }
     }
-    std::string letters[2];
-    std::string titles[2];
-    int rounds[2] = {0, 0};
-    const std::string* texts[2] = {&unix, &windows};
+    auto windows = [](const std::string& text) {
+        std::string converted;
+        for (char c : text) {
+            converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        return converted;
+    };
+    struct Loaded {
+        std::string letters, options, title;
+        int rounds = 0;
+        char k9 = 0;
+        double relaxu = 0.0, manning3 = 0.0, bed = 0.0, x = 0.0, y = 0.0, z = 0.0;
+    };
+    Loaded loaded[2];
     for (int n = 0; n < 2; n++) {
         ProjectDir project;
-        read_control(*texts[n]);
-        letters[n] = std::string(runletters, RUNLETTERS_SIZE);
-        titles[n] = title + 1;
-        rounds[n] = runrounds;
+        write_file("control", n == 0 ? unix : windows(unix));
+        write_file("koordina", n == 0 ? grid : windows(grid));
+        clearpointers(); // a fresh project: the arrays of the first read are not reused
+        kread();
+        loaded[n] = {std::string(runletters, RUNLETTERS_SIZE),
+                     std::string(runoptions + 1, 8),
+                     title + 1,
+                     runrounds,
+                     K9letter,
+                     relax[EQ_U],
+                     manning[3],
+                     BSedDistrib[1][2][2],
+                     xc[4][5],
+                     yc[4][5],
+                     zc[4][5][1]};
     }
-    EXPECT_EQ(letters[0], letters[1]);
-    EXPECT_EQ(titles[0], titles[1]);
-    EXPECT_EQ(rounds[0], rounds[1]);
+    EXPECT_EQ(loaded[0].letters, loaded[1].letters);
+    EXPECT_EQ(loaded[1].letters.substr(0, 5), " WMW\n");
+    EXPECT_EQ(loaded[0].options, loaded[1].options);
+    EXPECT_EQ(loaded[0].title, loaded[1].title);
+    EXPECT_EQ(loaded[0].rounds, loaded[1].rounds);
+    EXPECT_EQ(loaded[1].k9, 'N');
+    EXPECT_EQ(loaded[0].k9, loaded[1].k9);
+    EXPECT_EQ(loaded[1].relaxu, 0.7);
+    EXPECT_EQ(loaded[1].manning3, 20.0);
+    EXPECT_EQ(loaded[1].bed, 1.0);
+    EXPECT_EQ(loaded[0].x, loaded[1].x);
+    EXPECT_EQ(loaded[0].y, loaded[1].y);
+    EXPECT_EQ(loaded[1].z, 0.04);
+
+    ProjectDir project;
+    write_file("control", windows(sizes + "\nF 20 0\n"));
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1), "Error for F 20 in control\n.*line 3");
 }
 
 // The second pass skips what the first pass took as step letters and title. B 0 gives the
@@ -142,7 +187,7 @@ TEST(ControlFileExits, LogThatCannotBeCreated) {
     ProjectDir project;
     write_file("control", sizes);
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(253), "");
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(253), "status: cannot open file 'boogie' ");
 }
 
 TEST(ControlFileExits, MissingControlFile) {
@@ -162,7 +207,7 @@ TEST(ControlFileExits, ControlFileGoneBeforeTheSecondPass) {
         {
             kread();
         },
-        ::testing::ExitedWithCode(253), "");
+        ::testing::ExitedWithCode(253), "status: cannot open file 'control' ");
 }
 
 TEST(ControlFileExits, AllocationFailure) {
@@ -183,4 +228,57 @@ TEST(ControlFileExits, ErrorNamesTheLineOfTheControlFile) {
     ProjectDir project;
     write_file("control", sizes + "\nF 20 0\n");
     EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1), "Error for F 20 in control\n.*line 3");
+}
+
+// A key capital whose number cannot be read is free text. Each text follows a data set of the
+// same key, so that taking the capital for that data set again would show: F 206 and K 3
+// would be refused for their missing values, P 4 would take the next letter, W 6 would add a
+// point and G 1 would be refused.
+TEST(ControlFile, KeyCapitalWithoutNumberIsFreeText) {
+    const StoredText cases[] = {
+        {"F 206 0\nFast flow\n",
+         [] {
+             EXPECT_EQ(NumChunks, 0);
+             EXPECT_EQ(debugmode, 'N');
+         }},
+        {"Grid of a straight channel\n", [] { EXPECT_EQ(xnumber, 5); }},
+        {"K 3 0.7 0.8 0.8 0.2 0.5 0.5\nKeep the relaxation\n", [] { EXPECT_EQ(relax[EQ_U], 0.7); }},
+        {"P 4 v\nPlan view\n", [] { EXPECT_EQ(plotvar, 'v'); }},
+        {"W 6 2 2\nWest bank\n", [] { EXPECT_EQ(nnomove, 1); }},
+    };
+    expect_stored(cases, std::size(cases));
+}
+
+// Parameters that no data set sets get their values from kread itself, whatever an earlier
+// state of the process left in them.
+TEST(ControlFile, ParametersOfNoDataSetAreReset) {
+    ProjectDir project;
+    rho = 1.0;
+    viscosity = 1.0;
+    rhosqrtcmu = 1.0;
+    bedconcpar1 = bedconcpar2 = 1.0;
+    fluxinit = printflag = porosityread = ntimei = ntimeo = 1;
+    slideangleset = 1.0;
+    abortflag = 1;
+    bedfrac[0][1] = 0.5;
+    bedfrac[0][2] = 0.5;
+    read_control(sizes);
+    EXPECT_EQ(rho, 1000.0);
+    EXPECT_EQ(viscosity, 1e-6);
+    EXPECT_EQ(rhosqrtcmu, 300.0); // 1000 sqrt(0.09)
+    EXPECT_EQ(bedconcpar1, 2.0);
+    EXPECT_EQ(bedconcpar2, 0.01);
+    EXPECT_EQ(fluxinit + printflag + porosityread + ntimei + ntimeo, 0);
+    EXPECT_EQ(slideangleset, 0.0);
+    EXPECT_EQ(abortflag, 0);
+    EXPECT_EQ(bedfrac[0][1], 1.0); // bed composition 0: uniform sediment of size 1
+    EXPECT_EQ(bedfrac[0][2], 0.0);
+}
+
+// A depth-averaged run has one level: the views start there, whatever P 3 asked.
+TEST(ControlFile, DepthAveragedRunShowsLevelZero) {
+    ProjectDir project;
+    read_control(sizes + "P 3 2 2 5 1\nF 44 1\n");
+    EXPECT_EQ(plotlevel, 0);
+    EXPECT_EQ(plotsection, 2);
 }

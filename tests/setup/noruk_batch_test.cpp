@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 // A river needs its discharge, outlet level and the cross-sections of its initial water
@@ -54,6 +56,44 @@ TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
     write_file("control", "G 1 4 4 4 1\nF 20 -1\n");
     EXPECT_EQ(run_noruk_batch(), 1);
     EXPECT_NE(read_file("stderr.txt").find("Error for F 20 in control"), std::string::npos);
+}
+
+// A flow that fails: the example channel with its momentum equations over-relaxed fivefold
+// diverges within a few iterations.
+TEST(NorukBatch, FailedCalculationEndsWithThreeOrTwo) {
+    struct Case {
+        const char* letters;
+        int status;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"F 2 WM\n", 3, "a calculation failed"},            // ran to its end
+        {"F 2 WSW\n", 2, "a calculation in step S failed"}, // S ends the sequence
+    };
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letters);
+        ProjectDir project;
+        write_file("control", read_file(example + "control") + "K 1 50 10000\n" +
+                                  "K 3 5 5 5 0.2 0.5 0.5\n" + c.letters);
+        write_file("koordina", read_file(example + "koordina"));
+        EXPECT_EQ(run_noruk_batch(), c.status);
+        EXPECT_NE(read_file("boogie").find("Solution diverged\n"), std::string::npos);
+        const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
+        ASSERT_EQ(error.size(), 1u);
+        EXPECT_NE(error[0].find(c.cause), std::string::npos) << error[0];
+        EXPECT_NE(error[0].find("(status: "), std::string::npos) << error[0];
+    }
+}
+
+// A process-ending failure that leaves no log message is named on standard error by its
+// status line.
+TEST(NorukBatch, LogThatCannotBeOpenedIsNamed) {
+    ProjectDir project;
+    write_file("control", "G 1 4 4 4 1\n" + RIVER);
+    std::filesystem::create_directory("boogie");
+    EXPECT_EQ(run_noruk_batch(), 253); // -3
+    EXPECT_EQ(read_file("stderr.txt"), "noruk: exit -3 (status: cannot open file 'boogie' )\n");
 }
 
 TEST(NorukBatch, LetterAEndsWithZero) {

@@ -108,6 +108,27 @@ TEST(Startup, TerrainFileWithoutPointsGivesTheDefaultChannel) {
     EXPECT_DOUBLE_EQ(points.back().y, 5.0);
 }
 
+// Terrain points that span no area would give cells of zero length or width: the default
+// channel is written instead, as for a file without points.
+TEST(Startup, TerrainPointsWithoutAreaGiveTheDefaultChannel) {
+    for (const char* terrain :
+         {"E 100 50 3.0\n", "E 100 50 3.0\nE 400 50 2.0\n", "E 100 50 3.0\nE 100 350 2.0\n"}) {
+        SCOPED_TRACE(terrain);
+        ProjectDir project;
+        write_file("control", "G 1 4 4 4 1\n");
+        write_file("geodata", terrain);
+        install_recorders();
+        calcroutines.kread = [] {};
+        startproject();
+        wait_workers();
+        std::vector<GridPoint> points = read_koordina();
+        ASSERT_EQ(points.size(), 16u);
+        EXPECT_DOUBLE_EQ(points.front().x, 0.0);
+        EXPECT_DOUBLE_EQ(points.back().x, 10.0);
+        EXPECT_DOUBLE_EQ(points.back().y, 5.0);
+    }
+}
+
 TEST(Startup, ExistingGridFileIsKept) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\n");
