@@ -232,6 +232,47 @@ TEST(ResultFile, RoundTripRestoresTheFieldToThePrintedDigits) {
     EXPECT_FALSE(log_holds("Warning"));
 }
 
+// The smallest grids (one cell across, one layer) are read back whole: the writer's text
+// lines do not use up the characters the reader examines for record letters. Each grid size in
+// a process of its own: the arrays are built once per process.
+struct GridSize {
+    int x, y, z;
+};
+
+class SmallGridRoundTrip : public ::testing::TestWithParam<GridSize> {};
+
+TEST_P(SmallGridRoundTrip, EveryNodeComesBack) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.xnumber = GetParam().x;
+    channel.ynumber = GetParam().y;
+    channel.znumber = GetParam().z;
+    ASSERT_TRUE(build_channel(channel));
+    // Residuals of a diverging iteration make the text lines as long as they get.
+    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
+        residual[eq] = 1.0e300;
+    }
+    fill_flow_field();
+    writeres_result("result");
+    std::vector<Node> written;
+    each_node([&](int i, int j, int k) { written.push_back(node_at(i, j, k)); });
+    clear_flow_field(-777.0);
+    readres();
+    std::size_t n = 0;
+    each_node([&](int i, int j, int k) {
+        expect_printed(xvel[i][j][k], written[n].u, "u", i, j, k);
+        expect_printed(flow1[i][j][k], written[n].f1, "flow1", i, j, k);
+        expect_printed(pressure[i][j][k], written[n].p, "pressure", i, j, k);
+        n++;
+    });
+    EXPECT_TRUE(log_holds("Have read " + std::to_string(written.size()) + " cells"));
+    EXPECT_FALSE(log_holds("Warning")) << read_file("boogie");
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultFile, SmallGridRoundTrip,
+                         ::testing::Values(GridSize{2, 2, 2}, GridSize{3, 2, 2},
+                                           GridSize{2, 3, 3}));
+
 namespace {
 
 // The record kinds of the reader, one small file each. Node (2, 2, 2) is the node of the
