@@ -5,6 +5,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "results/results.h"
 #include "support/fixture.h"
@@ -436,5 +437,52 @@ TEST(ResultFile, WriteFailingPartWayKeepsThePreviousFile) {
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "result" || name == "boogie") << name;
+    }
+}
+
+// The process ended from inside a write through the process end (code 0, as the end dialog and
+// the step letter A end it): the previous file stays whole and no temporary file is left. The
+// file-size limit stops the write part-way, and its signal ends the process right there, with
+// the writer's temporary file still open.
+namespace {
+void end_process_inside_write(void (*writer)(), rlim_t bytes) {
+    struct sigaction action {};
+    action.sa_handler = [](int) { noruk_exit(0); };
+    sigaction(SIGXFSZ, &action, nullptr);
+    rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    writer();
+}
+} // namespace
+
+TEST(ResultFile, ProcessEndedInsideAWriteKeepsThePreviousFiles) {
+    const struct {
+        const char* name;
+        void (*writer)();
+        rlim_t limit;          // bytes: the write of `cut` stops at this size
+        const char* cut;       // the file whose write is under way
+        const char* completed; // a file the writer finished before, or nullptr
+    } writers[] = {
+        {"writeres", writeres, 20000, "result", nullptr},  // result holds about 47 kB
+        {"writexcyc", writexcyc, 3000, "xcyc", "koosurf"}, // koosurf 1.3 kB, xcyc 5 kB
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        fill_flow_field();
+        const std::string previous = std::string("previous ") + w.cut;
+        write_file(w.cut, previous);
+        EXPECT_EXIT(end_process_inside_write(w.writer, w.limit), ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(read_file(w.cut), previous);
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == w.cut || name == "boogie" ||
+                        (w.completed != nullptr && name == w.completed))
+                << name;
+        }
+        if (w.completed != nullptr) {
+            EXPECT_EQ(read_file(w.completed).substr(0, 4), "1 1 ");
+        }
     }
 }
