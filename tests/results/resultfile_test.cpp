@@ -118,6 +118,9 @@ TEST(ResultFile, LayoutHeaderAndOneRecordPerNode) {
     EXPECT_EQ(lines[1], "Residuals: 0.500000 0.000000 0.000000 0.000000 0.000000 2.250000");
     EXPECT_EQ(lines[2], "Roughness : 0.050000");
     EXPECT_EQ(lines[3], "C 6 5 5");
+    EXPECT_EQ(lines[4], "   i  j  k        u              v              w              k      "
+                        "     epsilon        eddy-visc         f1             f2             f3  "
+                        "            p");
     // The free text holds none of the capitals that start records.
     for (int n : {0, 1, 2, 4}) {
         EXPECT_EQ(lines[n].find_first_of("ABCDEFGS"), std::string::npos) << lines[n];
