@@ -38,6 +38,10 @@ namespace {
 constexpr double TINY_DISSIPATION = 1.0e-20;
 // The D records zero k and epsilon below this.
 constexpr double D_RECORD_FLOOR = 1.0e-20;
+// Characters granted on top of the budget for the writer's text lines before the records
+// (iteration, six residuals of up to 316 characters each in fixed notation, roughness, column
+// heads): on a grid one cell wide and one layer deep they alone would use up the budget.
+constexpr long long HEADER_CHARACTERS = 4096;
 
 // The text of the file and the scan position, with the line number of the position kept up
 // to date for the messages.
@@ -273,7 +277,7 @@ void readres() {
 
     // A budget of characters examined for letters bounds the scan of a file that is not a
     // results file at all; the numbers read after a letter are not charged to it.
-    const long long budget = 20LL * xnumber * ynumber * (znumber + 1);
+    const long long budget = 20LL * xnumber * ynumber * (znumber + 1) + HEADER_CHARACTERS;
     const long expected = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 2);
     Reading reading;
     long long examined = 0;

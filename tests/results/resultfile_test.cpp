@@ -5,6 +5,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "results/results.h"
 #include "support/fixture.h"
@@ -117,6 +118,9 @@ TEST(ResultFile, LayoutHeaderAndOneRecordPerNode) {
     EXPECT_EQ(lines[1], "Residuals: 0.500000 0.000000 0.000000 0.000000 0.000000 2.250000");
     EXPECT_EQ(lines[2], "Roughness : 0.050000");
     EXPECT_EQ(lines[3], "C 6 5 5");
+    EXPECT_EQ(lines[4], "   i  j  k        u              v              w              k      "
+                        "     epsilon        eddy-visc         f1             f2             f3  "
+                        "            p");
     // The free text holds none of the capitals that start records.
     for (int n : {0, 1, 2, 4}) {
         EXPECT_EQ(lines[n].find_first_of("ABCDEFGS"), std::string::npos) << lines[n];
@@ -231,6 +235,47 @@ TEST(ResultFile, RoundTripRestoresTheFieldToThePrintedDigits) {
     EXPECT_TRUE(log_holds(" In readres \n\nHave read 294 cells from result file\n"));
     EXPECT_FALSE(log_holds("Warning"));
 }
+
+// The smallest grids (one cell across, one layer) are read back whole: the writer's text
+// lines do not use up the characters the reader examines for record letters. Each grid size in
+// a process of its own: the arrays are built once per process.
+struct GridSize {
+    int x, y, z;
+};
+
+class SmallGridRoundTrip : public ::testing::TestWithParam<GridSize> {};
+
+TEST_P(SmallGridRoundTrip, EveryNodeComesBack) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.xnumber = GetParam().x;
+    channel.ynumber = GetParam().y;
+    channel.znumber = GetParam().z;
+    ASSERT_TRUE(build_channel(channel));
+    // Residuals of a diverging iteration make the text lines as long as they get.
+    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
+        residual[eq] = 1.0e300;
+    }
+    fill_flow_field();
+    writeres_result("result");
+    std::vector<Node> written;
+    each_node([&](int i, int j, int k) { written.push_back(node_at(i, j, k)); });
+    clear_flow_field(-777.0);
+    readres();
+    std::size_t n = 0;
+    each_node([&](int i, int j, int k) {
+        expect_printed(xvel[i][j][k], written[n].u, "u", i, j, k);
+        expect_printed(flow1[i][j][k], written[n].f1, "flow1", i, j, k);
+        expect_printed(pressure[i][j][k], written[n].p, "pressure", i, j, k);
+        n++;
+    });
+    EXPECT_TRUE(log_holds("Have read " + std::to_string(written.size()) + " cells"));
+    EXPECT_FALSE(log_holds("Warning")) << read_file("boogie");
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultFile, SmallGridRoundTrip,
+                         ::testing::Values(GridSize{2, 2, 2}, GridSize{3, 2, 2},
+                                           GridSize{2, 3, 3}));
 
 namespace {
 
@@ -395,5 +440,52 @@ TEST(ResultFile, WriteFailingPartWayKeepsThePreviousFile) {
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "result" || name == "boogie") << name;
+    }
+}
+
+// The process ended from inside a write through the process end (code 0, as the end dialog and
+// the step letter A end it): the previous file stays whole and no temporary file is left. The
+// file-size limit stops the write part-way, and its signal ends the process right there, with
+// the writer's temporary file still open.
+namespace {
+void end_process_inside_write(void (*writer)(), rlim_t bytes) {
+    struct sigaction action {};
+    action.sa_handler = [](int) { noruk_exit(0); };
+    sigaction(SIGXFSZ, &action, nullptr);
+    rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    writer();
+}
+} // namespace
+
+TEST(ResultFile, ProcessEndedInsideAWriteKeepsThePreviousFiles) {
+    const struct {
+        const char* name;
+        void (*writer)();
+        rlim_t limit;          // bytes: the write of `cut` stops at this size
+        const char* cut;       // the file whose write is under way
+        const char* completed; // a file the writer finished before, or nullptr
+    } writers[] = {
+        {"writeres", writeres, 20000, "result", nullptr},  // result holds about 47 kB
+        {"writexcyc", writexcyc, 3000, "xcyc", "koosurf"}, // koosurf 1.3 kB, xcyc 5 kB
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        fill_flow_field();
+        const std::string previous = std::string("previous ") + w.cut;
+        write_file(w.cut, previous);
+        EXPECT_EXIT(end_process_inside_write(w.writer, w.limit), ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(read_file(w.cut), previous);
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == w.cut || name == "boogie" ||
+                        (w.completed != nullptr && name == w.completed))
+                << name;
+        }
+        if (w.completed != nullptr) {
+            EXPECT_EQ(read_file(w.completed).substr(0, 4), "1 1 ");
+        }
     }
 }
