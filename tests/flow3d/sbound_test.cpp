@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 using namespace boundarytest;
@@ -63,30 +64,32 @@ double surface_flux() {
 
 // Twice the inflow reaching the outlet: every downstream ghost takes half the last cell's u and
 // v, so that the outflow equals the inflow; 'D' logs the correction, 'N' keeps quiet; with
-// F 36 = 1 the ghost keeps the cell's values.
+// F 36 = 1 the ghost keeps the cell's values. The uniform flow that enters leaves unchanged.
 TEST(OutflowCorrection, DefaultOutflowCarriesTheInflow) {
     struct Case {
         char letter;
         int surface;
+        double outlet; // u of the last cross-section, in units of the inflow velocity
     };
-    for (const Case c : {Case{'D', 0}, Case{'N', 0}, Case{'D', 1}}) {
+    for (const Case c :
+         {Case{'D', 0, 2.0}, Case{'N', 0, 2.0}, Case{'D', 1, 2.0}, Case{'D', 0, 1.0}}) {
         ProjectDir project;
         set_up(straight_channel());
         debugmode = c.letter;
         surfacemode = c.surface;
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                xvel[xnumber][j][k] = 2.0 * START_VELOCITY;
-                yvel[xnumber][j][k] = 0.1;
+                xvel[xnumber][j][k] = c.outlet * START_VELOCITY;
+                yvel[xnumber][j][k] = 0.05 * c.outlet;
                 kinen[xnumber][j][k] = 0.01 * k;
             }
         }
         sbound();
-        const double factor = c.surface == 1 ? 1.0 : 0.5;
+        const double factor = c.surface == 1 ? 1.0 : 1.0 / c.outlet;
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                EXPECT_NEAR(xvel[xnumber + 1][j][k], factor * 2.0, ROUNDOFF);
-                EXPECT_NEAR(yvel[xnumber + 1][j][k], factor * 0.1, ROUNDOFF);
+                EXPECT_NEAR(xvel[xnumber + 1][j][k], factor * c.outlet, ROUNDOFF);
+                EXPECT_NEAR(yvel[xnumber + 1][j][k], factor * 0.05 * c.outlet, ROUNDOFF);
                 EXPECT_EQ(kinen[xnumber + 1][j][k], 0.01 * k);
             }
         }
@@ -94,7 +97,7 @@ TEST(OutflowCorrection, DefaultOutflowCarriesTheInflow) {
             EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), iface_flux(1, 1), 1e-12);
         }
         const std::string log = read_file("boogie");
-        const bool logged = c.letter == 'D' && c.surface == 0;
+        const bool logged = c.letter == 'D' && c.surface == 0 && c.outlet == 2.0;
         EXPECT_EQ(log.find("Utvel:1.000000 0.050000\nFluxUt:4.000000 FluxInn:2.000000 \n") !=
                       std::string::npos,
                   logged)
@@ -159,6 +162,16 @@ TEST(OutflowCorrectionDeathTest, ZeroDepthAveragedOutflowEndsTheRun) {
     EXPECT_EXIT(sbound2d(), ::testing::ExitedWithCode(1), "Velocity-out");
     const std::string log = read_file("boogie");
     expect_zero_outflow_lines(log);
+}
+
+// Both corrections end the run at once when the log cannot be opened.
+TEST(OutflowCorrectionDeathTest, LogThatCannotBeOpened) {
+    ProjectDir project;
+    set_up(straight_channel());
+    std::filesystem::remove("boogie");
+    std::filesystem::create_directory("boogie");
+    EXPECT_EXIT(sbound(), ::testing::ExitedWithCode(253 /* -3 */), "");
+    EXPECT_EXIT(sbound2d(), ::testing::ExitedWithCode(253 /* -3 */), "");
 }
 
 // Frictionless banks (K 2 first value 1: both, 2: the bank at j = ynumber): the ghost moves
@@ -496,5 +509,20 @@ TEST(OutflowCorrection, DepthAveragedTwin) {
             outflow += normi[xnumber][j][0] * xvel[xnumber + 1][j][0] * areai[xnumber][j][0];
         }
         EXPECT_NEAR(outflow, 3.0, 1e-12);
+
+        // Water entering through every face of the outflow: its discharge leaves again as a
+        // uniform velocity along the face normal, not zeroed nor scaled by 1 / 1e-20.
+        for (int j = 2; j <= ynumber; j++) {
+            xvel[xnumber][j][0] = -0.3;
+        }
+        sbound2d();
+        outflow = 0.0;
+        double area = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            outflow += normi[xnumber][j][0] * xvel[xnumber + 1][j][0] * areai[xnumber][j][0];
+            area += areai[xnumber][j][0];
+        }
+        EXPECT_NEAR(outflow, 3.0, 1e-12);
+        EXPECT_NEAR(xvel[xnumber + 1][3][0], 3.0 / area, ROUNDOFF);
     }
 }

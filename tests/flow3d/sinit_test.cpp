@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -243,6 +245,14 @@ TEST(BoundarySetup, RelaxationFactorsAreBounded) {
         EXPECT_EQ(prelax, c.velocity) << c.given;
         EXPECT_EQ(relaxk, c.turbulence) << c.given;
         EXPECT_EQ(relaxe, c.turbulence) << c.given;
+        char line[100];
+        std::snprintf(line, sizeof line, "Relaxation: %lf %lf %lf %lf\n", c.velocity, c.velocity,
+                      c.turbulence, c.turbulence);
+        EXPECT_EQ(count_of(read_file("boogie"), line), 2) << c.given;
+        // An iteration that is not logged leaves the line out.
+        printflag = 1;
+        sinit();
+        EXPECT_EQ(count_of(read_file("boogie"), "Relaxation: "), 2) << c.given;
     }
 }
 
@@ -286,6 +296,40 @@ TEST(BoundarySetup, InflowTurbulenceProfile) {
     }
 }
 
+// A bed cell whose centre lies at or above 0.3 of the depth (at it exactly, the ramp of the eddy
+// viscosity from the bed cell to 0.3 of the depth has no length): the bed cell keeps the log-law
+// dissipation u*^3 / (kappa y_b), and every cell above it the larger of the bed value
+// kappa u* y_b and the largest value 0.11 u* R, never a value divided by zero.
+TEST(BoundarySetup, InflowTurbulenceOverACoarseBedCell) {
+    for (const double bedtop : {0.6, 0.7}) { // m above the bed; the depth is 1 m
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        const double levels[] = {0.0, bedtop, 0.8, 0.9, 1.0}; // grid levels 1..5 at i = 1
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                zc[1][j][k] = levels[k - 1];
+            }
+        }
+        first_calls();
+        const double R = hydraulicradius[1];
+        const double tau = 1000.0 * 9.81 / (manning[0] * manning[0] * std::pow(R, 0.3333));
+        const double ustar = std::sqrt(tau / 1000.0);
+        const double ybed = 0.5 * bedtop;
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_NEAR(epsilon[1][j][2], ustar * ustar * ustar / (0.4 * ybed),
+                        1e-4 * epsilon[1][j][2])
+                << bedtop;
+            // Tolerance: 12649.12 stands for 1000^1.5 kappa, 12649.11 to six figures.
+            const double expected = std::max(0.4 * ustar * ybed, 0.11 * ustar * R);
+            for (int k = 3; k <= znumber; k++) {
+                ASSERT_TRUE(std::isfinite(epsilon[1][j][k])) << bedtop << " " << k;
+                const double nu = cmu * kinen[1][j][k] * kinen[1][j][k] / epsilon[1][j][k];
+                EXPECT_NEAR(nu, expected, 1e-5 * expected) << bedtop << " " << k;
+            }
+        }
+    }
+}
+
 // k-omega takes omega = eps / (c_mu k) at the inflow, the one-equation model nu = c_mu k^2 / eps.
 TEST(BoundarySetup, InflowTurbulenceOfOtherModels) {
     double kepsilon[2] = {0.0, 0.0};
@@ -324,6 +368,9 @@ TEST(BoundarySetupDeathTest, ZeroHydraulicRadiusAndStillInflow) {
     EXPECT_NE(read_file("boogie").find("Error in setting of residual (sinit)\n"
                                        "average k, eps = 0.000000e+00 0.000000e+00\n"),
               std::string::npos);
+    // The k and epsilon scales of F 200 replace the means only after the test.
+    initturb = 1;
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(254), "average k, eps");
 }
 
 // A collapsed column ends the first call (unless F 1 holds Q); a log that cannot be opened
