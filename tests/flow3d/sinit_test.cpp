@@ -40,7 +40,79 @@ int flagged_cells() {
     return count;
 }
 
+// Everything the boundary set-up writes: fields with their ghosts, flags, roughness, scales.
+std::vector<double> boundary_state() {
+    std::vector<double> state;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            state.push_back(roughness[i][j]);
+            state.push_back(aspectflag[i][j]);
+            state.push_back(d90bed[i][j]);
+            for (int k = 0; k <= znumber + 1; k++) {
+                for (double*** field : {xvel, yvel, zvel, kinen, epsilon, pressure, temperature}) {
+                    state.push_back(field[i][j][k]);
+                }
+                for (int*** flags :
+                     {wallflagi, wallflagj, wallflagk, wallcell, celltype, bedflag}) {
+                    state.push_back(flags[i][j][k]);
+                }
+            }
+        }
+    }
+    for (int e = 0; e <= 7; e++) {
+        state.push_back(NormResidual[e]);
+    }
+    for (double value : {ksbed, kswall1, kswall2, kappa, momrelax, prelax, relaxk, relaxe}) {
+        state.push_back(value);
+    }
+    return state;
+}
+
 } // namespace
+
+// The batch driver and then the first WaterSolve call the set-up before there are face fluxes:
+// the second first call lays the same boundary state as the first, with the input files, the
+// records of G 8, G 13, G 40, W 4 and W 5, the slope pressure of F 19, and with or without G 7.
+TEST(BoundarySetup, SecondFirstCallLaysTheSameState) {
+    for (const bool surfaces : {false, true}) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.bedslope = 0.01;
+        channel.parameters = [] { tempswitch = 1; };
+        ASSERT_TRUE(start_channel(channel));
+        manning[4] = 30.0; // W 5
+        G8No = 1;
+        G8rec[1] = G8Record{3, 4, 2, 3, 2, 5, 0.3, 0.2, 0.1};
+        OutblockNo = 1;
+        Outblock[1] = OutblockRecord{3, 5, 5, 4, 4, 3, 3};
+        MWallNo = 1;
+        MWall[1] = MWallRecord{3, 0, 2, 3, 4, 3, 3};
+        G40No = 2;
+        G40pair[0] = G40Pair{0.8, 10.0};
+        G40pair[1] = G40Pair{0.2, 20.0};
+        F19value = 0.5;
+        write_file("innflow", "D 3 3 1.0 0.0 0.0 0.02 0.003\nF 4 4 1.0 0.1 0.0\n");
+        write_file("bedrough", "B 3 4 0.08\n");
+        if (surfaces) {
+            optionC = 0;
+            IONo = 2;
+            IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0};
+            IO[2] = InOutSurface{1, -1, 2, ynumber, 2, znumber, 0, 1, 2.0, 0.0, 0.0, 0.0};
+        }
+        fluxinit = 0;
+        sinit();
+        const std::vector<double> first = boundary_state();
+        sinit();
+        const std::vector<double> second = boundary_state();
+        ASSERT_EQ(first.size(), second.size());
+        int differing = 0;
+        for (std::size_t n = 0; n < first.size(); n++) {
+            differing += first[n] != second[n];
+        }
+        EXPECT_EQ(differing, 0) << (surfaces ? "G 7" : "default inflow");
+        EXPECT_NEAR(roughness[4][3], std::pow(26.0 / 30.0, 6.0), ROUNDOFF);
+    }
+}
 
 // An open channel with every default: the bed and both banks are walls, wallcell marks exactly
 // those cells, the bed cells are the bed-flagged ones, and every cell is active.
