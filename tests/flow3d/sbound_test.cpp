@@ -263,9 +263,11 @@ TEST(OutflowCorrection, CyclicInflow) {
         long iteration;
         int f174c;
         bool boxes;
+        int f174d;
     };
-    for (const Case c : {Case{10, 0, false}, Case{7, 0, false}, Case{10, 1, false},
-                         Case{10, 0, true}}) {
+    const Case cases[] = {{10, 0, false, 0}, {7, 0, false, 0}, {10, 1, false, 0},
+                          {10, 0, true, 2},  {10, 0, true, 0}, {10, 0, false, 1}};
+    for (const Case& c : cases) {
         ProjectDir project;
         ASSERT_TRUE(start_channel(straight_channel()));
         if (c.boxes) {
@@ -276,7 +278,7 @@ TEST(OutflowCorrection, CyclicInflow) {
         fluxinit = 1;
         F174a = 5;
         F174c = c.f174c;
-        F174d = c.boxes ? 2 : 0;
+        F174d = c.f174d;
         debugmode = 'D';
         IterCount = c.iteration;
         const double inflow = iface_flux(1, 1);
@@ -287,9 +289,11 @@ TEST(OutflowCorrection, CyclicInflow) {
                 flow1[xnumber - 2][j][k] = 1000.0 * 0.7 * areai[xnumber - 1][j][k];
             }
         }
+        const double outlet = iface_flux(xnumber, xnumber);
         sbound();
         const std::string name = "iteration " + std::to_string(c.iteration) + " F174c " +
-                                 std::to_string(c.f174c) + (c.boxes ? " boxes" : "");
+                                 std::to_string(c.f174c) + " F174d " + std::to_string(c.f174d) +
+                                 (c.boxes ? " boxes" : "");
         if (c.iteration % 5 != 0) {
             EXPECT_EQ(xvel[1][3][3], START_VELOCITY) << name;
             continue;
@@ -300,14 +304,21 @@ TEST(OutflowCorrection, CyclicInflow) {
                 double expected = profile(k) / profile(2) * xvel[1][j][2];
                 if (c.f174c != 0) {
                     expected = xvel[1][j][2]; // a uniform profile from the flux before the outlet
-                } else if (c.boxes) {
-                    expected = profile(k); // F174d = 2: the last cross-section's u
+                } else if (c.f174d == 2) {
+                    expected = profile(k); // the last cross-section's u
                 }
                 EXPECT_NEAR(xvel[1][j][k], expected, ROUNDOFF) << name;
             }
         }
+        if (c.f174d == 2) {
+            continue;
+        }
+        // The copied profile keeps the inflow discharge; with F174d above 0 (no boxes) both ends
+        // then carry what reached the outlet.
+        const double carried = c.f174d > 0 ? outlet : inflow;
+        EXPECT_NEAR(iface_flux(1, 1), carried, 1e-12) << name;
         if (!c.boxes) {
-            EXPECT_NEAR(iface_flux(1, 1), inflow, 1e-12) << name;
+            EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), carried, 1e-12) << name;
             EXPECT_NE(read_file("boogie").find("Flux = 2.000000 "), std::string::npos);
         }
     }
