@@ -378,14 +378,15 @@ TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
 }
 
 // The discharge of a time series: linear between the rows that enclose the simulated time, the
-// last row held after the end of the series.
+// last row held after the end of the series and the first row before its start (not the line
+// of the first two rows extended, which can turn a discharge round).
 TEST(OutflowCorrection, DischargeTimeSeries) {
     struct Case {
         double time;
         double discharge;
     };
     for (const Case c : {Case{5.0, 2.0}, Case{10.0, 3.0}, Case{15.0, 4.0}, Case{20.0, 5.0},
-                         Case{35.0, 5.0}}) {
+                         Case{35.0, 5.0}, Case{-10.0, 1.0}}) {
         ProjectDir project;
         Channel channel = straight_channel();
         channel.parameters = [] { timestep = 1.0; };
