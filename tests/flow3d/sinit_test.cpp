@@ -463,6 +463,14 @@ TEST(BoundarySetupDeathTest, CollapsedColumnAndMissingLog) {
     EXPECT_EXIT(sinit(), ::testing::ExitedWithCode(253 /* -3 */), "");
 }
 
+// Before the allocation there is nothing to set up: the run ends with its own line.
+TEST(BoundarySetupDeathTest, ArraysNotAllocated) {
+    ProjectDir project;
+    clearpointers();
+    EXPECT_EXIT(sinit(), ::testing::ExitedWithCode(253 /* -3 */), "have not allocated arrays");
+    EXPECT_EQ(read_file("boogie"), "Error: In sinit: have not allocated arrays\n");
+}
+
 // A later call (face fluxes exist) rebuilds flags and scales but leaves every field and file.
 TEST(BoundarySetup, LaterCallKeepsTheFields) {
     ProjectDir project;
