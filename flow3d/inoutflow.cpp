@@ -54,8 +54,8 @@ InflowSums upstream_sums() {
 
 // First call without G 7: the inflow ghosts are scaled so that they carry the discharge of W 1.
 // Ghosts that carry nothing (no initial flow reached the upstream end) get a uniform velocity
-// along the face normal instead, since no factor can scale a zero profile.
-void scale_default_inflow(double flux) {
+// along the face normal instead, since no factor can scale a zero profile; true in that case.
+bool scale_default_inflow(double flux) {
     if (!(std::fabs(discharge) >= 1e-20)) {
         boogie_printf("Input error for W 1 in control\n");
         boogie_printf("W 1: the discharge is %e m3/s; the default inflow must carry water\n",
@@ -76,7 +76,7 @@ void scale_default_inflow(double flux) {
                 yvel[1][j][k] = speed * normi[1][j][1];
             }
         }
-        return;
+        return true;
     }
     const double factor = std::fabs(discharge / flux);
     for (int j = 2; j <= ynumber; j++) {
@@ -85,6 +85,7 @@ void scale_default_inflow(double flux) {
             yvel[1][j][k] *= factor;
         }
     }
+    return false;
 }
 
 void default_inflow(bool firstcall) {
@@ -93,9 +94,11 @@ void default_inflow(bool firstcall) {
     }
     InflowSums sums = upstream_sums();
     if (firstcall) {
-        scale_default_inflow(sums.flux);
-        // With a moving surface the scales are taken from the inflow as scaled, in one pass.
-        if (surfacemode != 0) {
+        const bool laidanew = scale_default_inflow(sums.flux);
+        // With a moving surface the scales are taken from the inflow as scaled, in one pass. A
+        // profile laid anew had nothing to sum before: its scales come from the laid inflow,
+        // or the residuals would be divided by zero.
+        if (surfacemode != 0 || laidanew) {
             sums = upstream_sums();
         }
     }

@@ -394,8 +394,9 @@ TEST(InflowOutflow, MovingSurfaceScalesFromOnePass) {
     }
 }
 
-// A default inflow that carries nothing takes a uniform velocity across the upstream face; a
-// discharge of 0 in W 1 is refused.
+// A default inflow that carries nothing takes a uniform velocity across the upstream face, and
+// already the first call takes its scales from that inflow (with F 36 = 0 too, where they are
+// otherwise summed before the scaling); a discharge of 0 in W 1 is refused.
 TEST(InflowOutflowDeathTest, DefaultInflowWithoutWater) {
     ProjectDir project;
     ASSERT_TRUE(start_channel(skewed_channel()));
@@ -405,8 +406,14 @@ TEST(InflowOutflowDeathTest, DefaultInflowWithoutWater) {
         }
     }
     discharge = 3.0;
-    first_calls();
+    fluxinit = 0;
+    sinit();
     EXPECT_NEAR(iface_flux(1, 1), 3.0, 1e-12);
+    EXPECT_NEAR(NormResidual[4], RHO * 3.0, 1e-9);
+    EXPECT_GT(NormResidual[1], 0.0);
+    sinit();
+    EXPECT_NEAR(iface_flux(1, 1), 3.0, 1e-12);
+    EXPECT_NEAR(NormResidual[4], RHO * 3.0, 1e-9);
     discharge = 0.0;
     EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(read_file("boogie").find("Input error for W 1 in control\nW 1: the discharge is"),

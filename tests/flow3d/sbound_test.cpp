@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 using namespace boundarytest;
@@ -63,30 +64,32 @@ double surface_flux() {
 
 // Twice the inflow reaching the outlet: every downstream ghost takes half the last cell's u and
 // v, so that the outflow equals the inflow; 'D' logs the correction, 'N' keeps quiet; with
-// F 36 = 1 the ghost keeps the cell's values.
+// F 36 = 1 the ghost keeps the cell's values. The uniform flow that enters leaves unchanged.
 TEST(OutflowCorrection, DefaultOutflowCarriesTheInflow) {
     struct Case {
         char letter;
         int surface;
+        double outlet; // u of the last cross-section, in units of the inflow velocity
     };
-    for (const Case c : {Case{'D', 0}, Case{'N', 0}, Case{'D', 1}}) {
+    for (const Case c :
+         {Case{'D', 0, 2.0}, Case{'N', 0, 2.0}, Case{'D', 1, 2.0}, Case{'D', 0, 1.0}}) {
         ProjectDir project;
         set_up(straight_channel());
         debugmode = c.letter;
         surfacemode = c.surface;
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                xvel[xnumber][j][k] = 2.0 * START_VELOCITY;
-                yvel[xnumber][j][k] = 0.1;
+                xvel[xnumber][j][k] = c.outlet * START_VELOCITY;
+                yvel[xnumber][j][k] = 0.05 * c.outlet;
                 kinen[xnumber][j][k] = 0.01 * k;
             }
         }
         sbound();
-        const double factor = c.surface == 1 ? 1.0 : 0.5;
+        const double factor = c.surface == 1 ? 1.0 : 1.0 / c.outlet;
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                EXPECT_NEAR(xvel[xnumber + 1][j][k], factor * 2.0, ROUNDOFF);
-                EXPECT_NEAR(yvel[xnumber + 1][j][k], factor * 0.1, ROUNDOFF);
+                EXPECT_NEAR(xvel[xnumber + 1][j][k], factor * c.outlet, ROUNDOFF);
+                EXPECT_NEAR(yvel[xnumber + 1][j][k], factor * 0.05 * c.outlet, ROUNDOFF);
                 EXPECT_EQ(kinen[xnumber + 1][j][k], 0.01 * k);
             }
         }
@@ -94,7 +97,7 @@ TEST(OutflowCorrection, DefaultOutflowCarriesTheInflow) {
             EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), iface_flux(1, 1), 1e-12);
         }
         const std::string log = read_file("boogie");
-        const bool logged = c.letter == 'D' && c.surface == 0;
+        const bool logged = c.letter == 'D' && c.surface == 0 && c.outlet == 2.0;
         EXPECT_EQ(log.find("Utvel:1.000000 0.050000\nFluxUt:4.000000 FluxInn:2.000000 \n") !=
                       std::string::npos,
                   logged)
@@ -159,6 +162,16 @@ TEST(OutflowCorrectionDeathTest, ZeroDepthAveragedOutflowEndsTheRun) {
     EXPECT_EXIT(sbound2d(), ::testing::ExitedWithCode(1), "Velocity-out");
     const std::string log = read_file("boogie");
     expect_zero_outflow_lines(log);
+}
+
+// Both corrections end the run at once when the log cannot be opened.
+TEST(OutflowCorrectionDeathTest, LogThatCannotBeOpened) {
+    ProjectDir project;
+    set_up(straight_channel());
+    std::filesystem::remove("boogie");
+    std::filesystem::create_directory("boogie");
+    EXPECT_EXIT(sbound(), ::testing::ExitedWithCode(253 /* -3 */), "");
+    EXPECT_EXIT(sbound2d(), ::testing::ExitedWithCode(253 /* -3 */), "");
 }
 
 // Frictionless banks (K 2 first value 1: both, 2: the bank at j = ynumber): the ghost moves
@@ -250,9 +263,11 @@ TEST(OutflowCorrection, CyclicInflow) {
         long iteration;
         int f174c;
         bool boxes;
+        int f174d;
     };
-    for (const Case c : {Case{10, 0, false}, Case{7, 0, false}, Case{10, 1, false},
-                         Case{10, 0, true}}) {
+    const Case cases[] = {{10, 0, false, 0}, {7, 0, false, 0}, {10, 1, false, 0},
+                          {10, 0, true, 2},  {10, 0, true, 0}, {10, 0, false, 1}};
+    for (const Case& c : cases) {
         ProjectDir project;
         ASSERT_TRUE(start_channel(straight_channel()));
         if (c.boxes) {
@@ -263,7 +278,7 @@ TEST(OutflowCorrection, CyclicInflow) {
         fluxinit = 1;
         F174a = 5;
         F174c = c.f174c;
-        F174d = c.boxes ? 2 : 0;
+        F174d = c.f174d;
         debugmode = 'D';
         IterCount = c.iteration;
         const double inflow = iface_flux(1, 1);
@@ -274,9 +289,11 @@ TEST(OutflowCorrection, CyclicInflow) {
                 flow1[xnumber - 2][j][k] = 1000.0 * 0.7 * areai[xnumber - 1][j][k];
             }
         }
+        const double outlet = iface_flux(xnumber, xnumber);
         sbound();
         const std::string name = "iteration " + std::to_string(c.iteration) + " F174c " +
-                                 std::to_string(c.f174c) + (c.boxes ? " boxes" : "");
+                                 std::to_string(c.f174c) + " F174d " + std::to_string(c.f174d) +
+                                 (c.boxes ? " boxes" : "");
         if (c.iteration % 5 != 0) {
             EXPECT_EQ(xvel[1][3][3], START_VELOCITY) << name;
             continue;
@@ -287,14 +304,21 @@ TEST(OutflowCorrection, CyclicInflow) {
                 double expected = profile(k) / profile(2) * xvel[1][j][2];
                 if (c.f174c != 0) {
                     expected = xvel[1][j][2]; // a uniform profile from the flux before the outlet
-                } else if (c.boxes) {
-                    expected = profile(k); // F174d = 2: the last cross-section's u
+                } else if (c.f174d == 2) {
+                    expected = profile(k); // the last cross-section's u
                 }
                 EXPECT_NEAR(xvel[1][j][k], expected, ROUNDOFF) << name;
             }
         }
+        if (c.f174d == 2) {
+            continue;
+        }
+        // The copied profile keeps the inflow discharge; with F174d above 0 (no boxes) both ends
+        // then carry what reached the outlet.
+        const double carried = c.f174d > 0 ? outlet : inflow;
+        EXPECT_NEAR(iface_flux(1, 1), carried, 1e-12) << name;
         if (!c.boxes) {
-            EXPECT_NEAR(iface_flux(1, 1), inflow, 1e-12) << name;
+            EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), carried, 1e-12) << name;
             EXPECT_NE(read_file("boogie").find("Flux = 2.000000 "), std::string::npos);
         }
     }
@@ -354,14 +378,15 @@ TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
 }
 
 // The discharge of a time series: linear between the rows that enclose the simulated time, the
-// last row held after the end of the series.
+// last row held after the end of the series and the first row before its start (not the line
+// of the first two rows extended, which can turn a discharge round).
 TEST(OutflowCorrection, DischargeTimeSeries) {
     struct Case {
         double time;
         double discharge;
     };
     for (const Case c : {Case{5.0, 2.0}, Case{10.0, 3.0}, Case{15.0, 4.0}, Case{20.0, 5.0},
-                         Case{35.0, 5.0}}) {
+                         Case{35.0, 5.0}, Case{-10.0, 1.0}}) {
         ProjectDir project;
         Channel channel = straight_channel();
         channel.parameters = [] { timestep = 1.0; };
@@ -496,5 +521,20 @@ TEST(OutflowCorrection, DepthAveragedTwin) {
             outflow += normi[xnumber][j][0] * xvel[xnumber + 1][j][0] * areai[xnumber][j][0];
         }
         EXPECT_NEAR(outflow, 3.0, 1e-12);
+
+        // Water entering through every face of the outflow: its discharge leaves again as a
+        // uniform velocity along the face normal, not zeroed nor scaled by 1 / 1e-20.
+        for (int j = 2; j <= ynumber; j++) {
+            xvel[xnumber][j][0] = -0.3;
+        }
+        sbound2d();
+        outflow = 0.0;
+        double area = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            outflow += normi[xnumber][j][0] * xvel[xnumber + 1][j][0] * areai[xnumber][j][0];
+            area += areai[xnumber][j][0];
+        }
+        EXPECT_NEAR(outflow, 3.0, 1e-12);
+        EXPECT_NEAR(xvel[xnumber + 1][3][0], 3.0 / area, ROUNDOFF);
     }
 }

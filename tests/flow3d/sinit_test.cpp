@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,7 +40,79 @@ int flagged_cells() {
     return count;
 }
 
+// Everything the boundary set-up writes: fields with their ghosts, flags, roughness, scales.
+std::vector<double> boundary_state() {
+    std::vector<double> state;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            state.push_back(roughness[i][j]);
+            state.push_back(aspectflag[i][j]);
+            state.push_back(d90bed[i][j]);
+            for (int k = 0; k <= znumber + 1; k++) {
+                for (double*** field : {xvel, yvel, zvel, kinen, epsilon, pressure, temperature}) {
+                    state.push_back(field[i][j][k]);
+                }
+                for (int*** flags :
+                     {wallflagi, wallflagj, wallflagk, wallcell, celltype, bedflag}) {
+                    state.push_back(flags[i][j][k]);
+                }
+            }
+        }
+    }
+    for (int e = 0; e <= 7; e++) {
+        state.push_back(NormResidual[e]);
+    }
+    for (double value : {ksbed, kswall1, kswall2, kappa, momrelax, prelax, relaxk, relaxe}) {
+        state.push_back(value);
+    }
+    return state;
+}
+
 } // namespace
+
+// The batch driver and then the first WaterSolve call the set-up before there are face fluxes:
+// the second first call lays the same boundary state as the first, with the input files, the
+// records of G 8, G 13, G 40, W 4 and W 5, the slope pressure of F 19, and with or without G 7.
+TEST(BoundarySetup, SecondFirstCallLaysTheSameState) {
+    for (const bool surfaces : {false, true}) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.bedslope = 0.01;
+        channel.parameters = [] { tempswitch = 1; };
+        ASSERT_TRUE(start_channel(channel));
+        manning[4] = 30.0; // W 5
+        G8No = 1;
+        G8rec[1] = G8Record{3, 4, 2, 3, 2, 5, 0.3, 0.2, 0.1};
+        OutblockNo = 1;
+        Outblock[1] = OutblockRecord{3, 5, 5, 4, 4, 3, 3};
+        MWallNo = 1;
+        MWall[1] = MWallRecord{3, 0, 2, 3, 4, 3, 3};
+        G40No = 2;
+        G40pair[0] = G40Pair{0.8, 10.0};
+        G40pair[1] = G40Pair{0.2, 20.0};
+        F19value = 0.5;
+        write_file("innflow", "D 3 3 1.0 0.0 0.0 0.02 0.003\nF 4 4 1.0 0.1 0.0\n");
+        write_file("bedrough", "B 3 4 0.08\n");
+        if (surfaces) {
+            optionC = 0;
+            IONo = 2;
+            IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0};
+            IO[2] = InOutSurface{1, -1, 2, ynumber, 2, znumber, 0, 1, 2.0, 0.0, 0.0, 0.0};
+        }
+        fluxinit = 0;
+        sinit();
+        const std::vector<double> first = boundary_state();
+        sinit();
+        const std::vector<double> second = boundary_state();
+        ASSERT_EQ(first.size(), second.size());
+        int differing = 0;
+        for (std::size_t n = 0; n < first.size(); n++) {
+            differing += first[n] != second[n];
+        }
+        EXPECT_EQ(differing, 0) << (surfaces ? "G 7" : "default inflow");
+        EXPECT_NEAR(roughness[4][3], std::pow(26.0 / 30.0, 6.0), ROUNDOFF);
+    }
+}
 
 // An open channel with every default: the bed and both banks are walls, wallcell marks exactly
 // those cells, the bed cells are the bed-flagged ones, and every cell is active.
@@ -243,6 +317,14 @@ TEST(BoundarySetup, RelaxationFactorsAreBounded) {
         EXPECT_EQ(prelax, c.velocity) << c.given;
         EXPECT_EQ(relaxk, c.turbulence) << c.given;
         EXPECT_EQ(relaxe, c.turbulence) << c.given;
+        char line[100];
+        std::snprintf(line, sizeof line, "Relaxation: %lf %lf %lf %lf\n", c.velocity, c.velocity,
+                      c.turbulence, c.turbulence);
+        EXPECT_EQ(count_of(read_file("boogie"), line), 2) << c.given;
+        // An iteration that is not logged leaves the line out.
+        printflag = 1;
+        sinit();
+        EXPECT_EQ(count_of(read_file("boogie"), "Relaxation: "), 2) << c.given;
     }
 }
 
@@ -286,6 +368,40 @@ TEST(BoundarySetup, InflowTurbulenceProfile) {
     }
 }
 
+// A bed cell whose centre lies at or above 0.3 of the depth (at it exactly, the ramp of the eddy
+// viscosity from the bed cell to 0.3 of the depth has no length): the bed cell keeps the log-law
+// dissipation u*^3 / (kappa y_b), and every cell above it the larger of the bed value
+// kappa u* y_b and the largest value 0.11 u* R, never a value divided by zero.
+TEST(BoundarySetup, InflowTurbulenceOverACoarseBedCell) {
+    for (const double bedtop : {0.6, 0.7}) { // m above the bed; the depth is 1 m
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        const double levels[] = {0.0, bedtop, 0.8, 0.9, 1.0}; // grid levels 1..5 at i = 1
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                zc[1][j][k] = levels[k - 1];
+            }
+        }
+        first_calls();
+        const double R = hydraulicradius[1];
+        const double tau = 1000.0 * 9.81 / (manning[0] * manning[0] * std::pow(R, 0.3333));
+        const double ustar = std::sqrt(tau / 1000.0);
+        const double ybed = 0.5 * bedtop;
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_NEAR(epsilon[1][j][2], ustar * ustar * ustar / (0.4 * ybed),
+                        1e-4 * epsilon[1][j][2])
+                << bedtop;
+            // Tolerance: 12649.12 stands for 1000^1.5 kappa, 12649.11 to six figures.
+            const double expected = std::max(0.4 * ustar * ybed, 0.11 * ustar * R);
+            for (int k = 3; k <= znumber; k++) {
+                ASSERT_TRUE(std::isfinite(epsilon[1][j][k])) << bedtop << " " << k;
+                const double nu = cmu * kinen[1][j][k] * kinen[1][j][k] / epsilon[1][j][k];
+                EXPECT_NEAR(nu, expected, 1e-5 * expected) << bedtop << " " << k;
+            }
+        }
+    }
+}
+
 // k-omega takes omega = eps / (c_mu k) at the inflow, the one-equation model nu = c_mu k^2 / eps.
 TEST(BoundarySetup, InflowTurbulenceOfOtherModels) {
     double kepsilon[2] = {0.0, 0.0};
@@ -324,6 +440,9 @@ TEST(BoundarySetupDeathTest, ZeroHydraulicRadiusAndStillInflow) {
     EXPECT_NE(read_file("boogie").find("Error in setting of residual (sinit)\n"
                                        "average k, eps = 0.000000e+00 0.000000e+00\n"),
               std::string::npos);
+    // The k and epsilon scales of F 200 replace the means only after the test.
+    initturb = 1;
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(254), "average k, eps");
 }
 
 // A collapsed column ends the first call (unless F 1 holds Q); a log that cannot be opened
@@ -342,6 +461,14 @@ TEST(BoundarySetupDeathTest, CollapsedColumnAndMissingLog) {
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
     EXPECT_EXIT(sinit(), ::testing::ExitedWithCode(253 /* -3 */), "");
+}
+
+// Before the allocation there is nothing to set up: the run ends with its own line.
+TEST(BoundarySetupDeathTest, ArraysNotAllocated) {
+    ProjectDir project;
+    clearpointers();
+    EXPECT_EXIT(sinit(), ::testing::ExitedWithCode(253 /* -3 */), "have not allocated arrays");
+    EXPECT_EQ(read_file("boogie"), "Error: In sinit: have not allocated arrays\n");
 }
 
 // A later call (face fluxes exist) rebuilds flags and scales but leaves every field and file.
