@@ -215,10 +215,12 @@ TEST(TurbulenceProduction, HomogeneousShearBalancesTheSink) {
 }
 
 // The log layer: u = (u*/kappa) ln(30 y / ks), k = u*^2 / sqrt(c_mu), eps = u*^3 / (kappa y).
-// Production equals dissipation there. The face interpolation of ln y over cells of equal
-// height overestimates the gradient by the factor (y / 2h) ln((y + h) / (y - h)) (2h the cell
-// height): its square is 1.12 in the second cell above the bed cell, 1.058 in the third and
-// 1.034 in the fourth, and falls towards 1 above; the profile is sampled from the fourth on.
+// Production equals dissipation there. On layers of equal height H the face interpolation
+// gives the gradient of ln y as the central difference (ln(y + H) - ln(y - H)) / 2H, which
+// exceeds 1/y by the factor F = (y / 2H) ln((y + H) / (y - H)); the production is F^2 times the
+// dissipation, and the laminar share 0.001 of the diffusivity adds 1e-6 / (u* kappa y) of it.
+// F^2 is 1.12 in the second cell above the bed cell, 1.058 in the third and 1.034 in the
+// fourth, and falls towards 1 above: the balance holds within 5 % from the fourth on.
 TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
     ProjectDir project;
     Channel channel = straight_channel();
@@ -238,17 +240,18 @@ TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
     kepsilon_diffusivity();
     equation = EQ_KINEN;
     turb3d();
-    double previous = 1e30;
+    const int i = 3;
+    const int j = 3;
+    const double H = 2.0 * halfdz[i][j][2];
     for (int k = 3; k < znumber; k++) {
-        const int i = 3;
-        const int j = 3;
+        const double y = height(i, j, k);
+        const double F = y / (2.0 * H) * std::log((y + H) / (y - H));
+        const double expected = F * F * (1.0 + 1e-6 / (ustar * KAPPA * y));
         const double ratio = source[i][j][k] / (wap[i][j][k] * kinen[i][j][k]);
-        EXPECT_GT(ratio, 1.0) << k;
-        EXPECT_LT(ratio, previous) << k; // the error of the gradient falls with height
+        EXPECT_NEAR(ratio, expected, 1e-9) << k;
         if (k >= 6) {
             EXPECT_NEAR(ratio, 1.0, 0.05) << k;
         }
-        previous = ratio;
     }
 }
 
@@ -353,30 +356,33 @@ TEST(TurbulenceModels, AlgebraicModelsAddNothing) {
 
 // RNG: C2* = 1.68 + c_mu eta^3 (1 - eta / 4.38) / (1 + 0.012 eta^3) with eta = S k / eps: the
 // standard value 1.68 without strain and at eta = 4.38, above it where the strain is weaker,
-// below it where it is stronger.
+// below it where it is stronger. A k slightly below zero gives no negative eta (which would
+// bring the denominator to zero near eta = -4.368) but the unstrained value.
 TEST(TurbulenceModels, RngSinkFollowsTheStrainParameter) {
     const double G = 0.5; // 1/s
     const double k0 = 3e-3;
     struct Case {
-        double eta;
+        double eta; // |S k / eps|
         double c2;
-    } cases[] = {{0.0, 1.68},
-                 {4.38, 1.68},
-                 {2.0, 1.68 + 0.085 * 8 * (1 - 2 / 4.38) / 1.096},
-                 {6.0, 1.68 + 0.085 * 216 * (1 - 6 / 4.38) / (1 + 0.012 * 216)}};
+        double kinen;
+    } cases[] = {{0.0, 1.68, k0},
+                 {4.38, 1.68, k0},
+                 {2.0, 1.68 + 0.085 * 8 * (1 - 2 / 4.38) / 1.096, k0},
+                 {6.0, 1.68 + 0.085 * 216 * (1 - 6 / 4.38) / (1 + 0.012 * 216), k0},
+                 {4.3679, 1.68, -k0}};
     for (const Case& c : cases) {
         ProjectDir project;
         build(straight_channel());
         TurbulenceModel = 1;
         set_shear(c.eta == 0.0 ? 0.0 : G);
-        set_uniform(kinen, k0);
+        set_uniform(kinen, c.kinen);
         const double eps = c.eta == 0.0 ? 1e-4 : G * k0 / c.eta;
         set_uniform(epsilon, eps);
         set_uniform(eddyvisc, 2.3);
         equation = EQ_EPSILON;
         turb3d();
         each_inner_cell([&](int i, int j, int k) {
-            const double expected = 1000.0 * c.c2 * volume[i][j][k] * eps / k0;
+            const double expected = 1000.0 * c.c2 * volume[i][j][k] * eps / c.kinen;
             EXPECT_NEAR(wap[i][j][k], expected, 1e-9 * std::fabs(expected)) << c.eta;
         });
     }
