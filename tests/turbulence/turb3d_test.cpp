@@ -279,6 +279,9 @@ const ModelCase model_cases[] = {
     {"model 8 eps", 8, EQ_EPSILON,
      [](double, double V, double k, double e) { return 1920 * V * e / k; },
      [](double P, double, double k, double e) { return 1.872 * P * e / k; }},
+    {"model 9 k", 9, EQ_KINEN,
+     [](double, double V, double k, double e) { return 1000 * V * e / k; },
+     [](double P, double, double, double) { return P; }},
     {"RNG k", 1, EQ_KINEN, [](double, double V, double k, double e) { return 1000 * V * e / k; },
      [](double P, double, double, double) { return 0.719 * P; }},
     {"model 17 k", 17, EQ_KINEN,
@@ -384,6 +387,9 @@ TEST(TurbulenceModels, RngSinkFollowsTheStrainParameter) {
         each_inner_cell([&](int i, int j, int k) {
             const double expected = 1000.0 * c.c2 * volume[i][j][k] * eps / c.kinen;
             EXPECT_NEAR(wap[i][j][k], expected, 1e-9 * std::fabs(expected)) << c.eta;
+            // C1 = 1.42 over the Prandtl number 0.719 / 1.39 of the diffusivity: 1.02098.
+            const double production = 1.02098 * 2.3 * strainterm[i][j][k] * eps / c.kinen;
+            EXPECT_NEAR(source[i][j][k], production, 1e-12 * std::fabs(production) + 1e-300);
         });
     }
 }
@@ -417,6 +423,11 @@ TEST(TurbulenceModels, DampedSinkVanishesAtRestAndRecoversInFastFlow) {
             }
         }
     }
+    // The damping acts on the sink only: the production keeps the standard factor C1 / sigma.
+    each_interior_cell([](int i, int j, int k) {
+        const double production = 1.872 * strainterm[i][j][k] * epsilon[i][j][k] / kinen[i][j][k];
+        EXPECT_NEAR(source[i][j][k], production, 1e-12 * production + 1e-300);
+    });
 }
 
 // The one-equation model's gradient term 933 |grad nu|^2 (no volume factor): a variable rising
