@@ -633,6 +633,43 @@ TEST(TurbulenceProduction, StressPluginProduction) {
     }
 }
 
+// The production in the bed roughness layer is added to the plug-in's production as to the
+// strain production: here option 10 (40 |u|^3 per unit of the layer) in the cells above the bed
+// cell whose centre lies below ks, only the first of them.
+TEST(TurbulenceProduction, StressPluginProductionKeepsTheRoughnessLayer) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.parameters = [] {
+        nstress = 23;
+        stressmodel = 1;
+    };
+    build(channel);
+    F189option = 10;
+    F189value = 0.0;
+    set_shear(0.5);
+    set_field(stresscomp[22], [](int i, int j, int k) { return 0.01 * (i + j + k); });
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            roughness[i][j] = 1.2 * height(i, j, 3); // below the centre of cell 4
+            celltype[i][j][znumber + 1] = 1;
+        }
+    }
+    equation = EQ_KINEN;
+    turb3d();
+    each_interior_cell([](int i, int j, int k) {
+        double layer = 0.0;
+        if (k == 3) {
+            const double z = height(i, j, k);
+            const double u = std::fabs(xvel[i][j][k]);
+            layer = std::sqrt(planarea[i][j]) * halfdz[i][j][k] * (1.0 - z / roughness[i][j]) *
+                    2.0 * 40.0 * u * u * u;
+            EXPECT_GT(layer, 0.0);
+        }
+        const double expected = 0.01 * (i + j + k) + layer;
+        EXPECT_NEAR(source[i][j][k], expected, 1e-12 * expected) << k;
+    });
+}
+
 // ---- Failures ----
 
 TEST(TurbulenceFailures, UnknownEquationEndsTheRun) {
