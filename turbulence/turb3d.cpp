@@ -406,8 +406,10 @@ void rng_dissipation(int istart, int iend) {
                 // The squared strain rate carried by the production, 1/s2; a negative
                 // production (supplied by a stress model) has no strain rate.
                 const double strain2 = source[i][j][k] / (V * eddyvisc[i][j][k]);
-                const double eta = std::min(
-                    std::sqrt(std::max(strain2, 0.0)) * ke / (eps + TURB_GUARD), ETA_LIMIT);
+                // eta = S k / eps is a ratio of time scales and never negative; a k or eps
+                // slightly below zero would otherwise send 1 + 0.012 eta^3 through zero.
+                const double eta = std::clamp(
+                    std::sqrt(std::max(strain2, 0.0)) * ke / (eps + TURB_GUARD), 0.0, ETA_LIMIT);
                 const double eta3 = eta * eta * eta;
                 const double c2 = 1.68 + 0.085 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3);
                 const double ratio = eps / (ke + TURB_GUARD);

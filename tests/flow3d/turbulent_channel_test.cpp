@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,8 +40,9 @@ struct ChannelResult {
     double ustar = 0.0;         // sqrt(bedshear / rho), m/s
 };
 
-// Runs the channel with turbulence model `model` to convergence.
-ChannelResult run_channel(int model) {
+// Runs the channel with turbulence model `model` to convergence, with the turbulence equations
+// at the place in the inner iteration that F 161 = `order` gives them.
+ChannelResult run_channel(int model, int order = 0) {
     ChannelFlow flow;
 #ifdef NORUK_COARSE_FIXTURES
     flow.channel.znumber = 9; // 8 layers
@@ -56,8 +58,9 @@ ChannelResult run_channel(int model) {
     flow.banks = 1;
     flow.criterion = 1.0e-5;
     flow.maxiter = 5000;
-    flow.parameters = [model] {
+    flow.parameters = [model, order] {
         TurbulenceModel = model;
+        F161switch = order;
         F34visc = 0.0;
         ksbed = ROUGHNESS;
         F16value = ROUGHNESS;
@@ -161,6 +164,41 @@ TEST(TurbulentChannelConvergence, KOmegaGivesTheSameBedShear) {
     ASSERT_TRUE(komega.converged) << read_file("boogie");
     EXPECT_NEAR(komega.bedshear, komega.pressureshear, 0.03 * komega.pressureshear);
     EXPECT_NEAR(komega.bedshear, kepsilon, 0.15 * kepsilon);
+}
+
+// Where k and epsilon are solved in the inner iteration (after the pressure correction, after
+// it with the face fluxes recomputed first, or before it) changes the path of the iteration, not
+// the discrete equations: the standard and RNG models converge to the same flow in each order.
+// The runs stop at residuals of 1e-5, far below the 0.1 % allowed between them.
+TEST(TurbulentChannelConvergence, BothOrdersOfTheTurbulenceEquationsReachTheSameFlow) {
+    constexpr double SAME_FLOW = 1e-3;
+    for (const int model : {0, 1}) {
+        ChannelResult usual;
+        std::vector<double> profile;
+        for (const int order : {0, 1, 2}) {
+            ProjectDir project;
+            const ChannelResult result = run_channel(model, order);
+            ASSERT_TRUE(result.converged) << "model " << model << " order " << order;
+            EXPECT_NEAR(result.bedshear, result.pressureshear, 0.03 * result.pressureshear);
+            const int i = xnumber / 2 + 1;
+            std::vector<double> centre;
+            for (int k = 2; k <= znumber; k++) {
+                centre.push_back(xvel[i][2][k]);
+                centre.push_back(kinen[i][2][k]);
+            }
+            if (order == 0) {
+                usual = result;
+                profile = centre;
+                continue;
+            }
+            EXPECT_NEAR(result.bedshear, usual.bedshear, SAME_FLOW * usual.bedshear)
+                << "model " << model << " order " << order;
+            for (std::size_t n = 0; n < centre.size(); n++) {
+                EXPECT_NEAR(centre[n], profile[n], SAME_FLOW * std::fabs(profile[n]))
+                    << "model " << model << " order " << order << " value " << n;
+            }
+        }
+    }
 }
 
 } // namespace

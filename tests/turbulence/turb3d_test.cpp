@@ -215,10 +215,12 @@ TEST(TurbulenceProduction, HomogeneousShearBalancesTheSink) {
 }
 
 // The log layer: u = (u*/kappa) ln(30 y / ks), k = u*^2 / sqrt(c_mu), eps = u*^3 / (kappa y).
-// Production equals dissipation there. The face interpolation of ln y over cells of equal
-// height overestimates the gradient by the factor (y / 2h) ln((y + h) / (y - h)) (2h the cell
-// height): its square is 1.12 in the second cell above the bed cell, 1.058 in the third and
-// 1.034 in the fourth, and falls towards 1 above; the profile is sampled from the fourth on.
+// Production equals dissipation there. On layers of equal height H the face interpolation
+// gives the gradient of ln y as the central difference (ln(y + H) - ln(y - H)) / 2H, which
+// exceeds 1/y by the factor F = (y / 2H) ln((y + H) / (y - H)); the production is F^2 times the
+// dissipation, and the laminar share 0.001 of the diffusivity adds 1e-6 / (u* kappa y) of it.
+// F^2 is 1.12 in the second cell above the bed cell, 1.058 in the third and 1.034 in the
+// fourth, and falls towards 1 above: the balance holds within 5 % from the fourth on.
 TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
     ProjectDir project;
     Channel channel = straight_channel();
@@ -238,17 +240,18 @@ TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
     kepsilon_diffusivity();
     equation = EQ_KINEN;
     turb3d();
-    double previous = 1e30;
+    const int i = 3;
+    const int j = 3;
+    const double H = 2.0 * halfdz[i][j][2];
     for (int k = 3; k < znumber; k++) {
-        const int i = 3;
-        const int j = 3;
+        const double y = height(i, j, k);
+        const double F = y / (2.0 * H) * std::log((y + H) / (y - H));
+        const double expected = F * F * (1.0 + 1e-6 / (ustar * KAPPA * y));
         const double ratio = source[i][j][k] / (wap[i][j][k] * kinen[i][j][k]);
-        EXPECT_GT(ratio, 1.0) << k;
-        EXPECT_LT(ratio, previous) << k; // the error of the gradient falls with height
+        EXPECT_NEAR(ratio, expected, 1e-9) << k;
         if (k >= 6) {
             EXPECT_NEAR(ratio, 1.0, 0.05) << k;
         }
-        previous = ratio;
     }
 }
 
@@ -276,6 +279,9 @@ const ModelCase model_cases[] = {
     {"model 8 eps", 8, EQ_EPSILON,
      [](double, double V, double k, double e) { return 1920 * V * e / k; },
      [](double P, double, double k, double e) { return 1.872 * P * e / k; }},
+    {"model 9 k", 9, EQ_KINEN,
+     [](double, double V, double k, double e) { return 1000 * V * e / k; },
+     [](double P, double, double, double) { return P; }},
     {"RNG k", 1, EQ_KINEN, [](double, double V, double k, double e) { return 1000 * V * e / k; },
      [](double P, double, double, double) { return 0.719 * P; }},
     {"model 17 k", 17, EQ_KINEN,
@@ -353,31 +359,37 @@ TEST(TurbulenceModels, AlgebraicModelsAddNothing) {
 
 // RNG: C2* = 1.68 + c_mu eta^3 (1 - eta / 4.38) / (1 + 0.012 eta^3) with eta = S k / eps: the
 // standard value 1.68 without strain and at eta = 4.38, above it where the strain is weaker,
-// below it where it is stronger.
+// below it where it is stronger. A k slightly below zero gives no negative eta (which would
+// bring the denominator to zero near eta = -4.368) but the unstrained value.
 TEST(TurbulenceModels, RngSinkFollowsTheStrainParameter) {
     const double G = 0.5; // 1/s
     const double k0 = 3e-3;
     struct Case {
-        double eta;
+        double eta; // |S k / eps|
         double c2;
-    } cases[] = {{0.0, 1.68},
-                 {4.38, 1.68},
-                 {2.0, 1.68 + 0.085 * 8 * (1 - 2 / 4.38) / 1.096},
-                 {6.0, 1.68 + 0.085 * 216 * (1 - 6 / 4.38) / (1 + 0.012 * 216)}};
+        double kinen;
+    } cases[] = {{0.0, 1.68, k0},
+                 {4.38, 1.68, k0},
+                 {2.0, 1.68 + 0.085 * 8 * (1 - 2 / 4.38) / 1.096, k0},
+                 {6.0, 1.68 + 0.085 * 216 * (1 - 6 / 4.38) / (1 + 0.012 * 216), k0},
+                 {4.3679, 1.68, -k0}};
     for (const Case& c : cases) {
         ProjectDir project;
         build(straight_channel());
         TurbulenceModel = 1;
         set_shear(c.eta == 0.0 ? 0.0 : G);
-        set_uniform(kinen, k0);
+        set_uniform(kinen, c.kinen);
         const double eps = c.eta == 0.0 ? 1e-4 : G * k0 / c.eta;
         set_uniform(epsilon, eps);
         set_uniform(eddyvisc, 2.3);
         equation = EQ_EPSILON;
         turb3d();
         each_inner_cell([&](int i, int j, int k) {
-            const double expected = 1000.0 * c.c2 * volume[i][j][k] * eps / k0;
+            const double expected = 1000.0 * c.c2 * volume[i][j][k] * eps / c.kinen;
             EXPECT_NEAR(wap[i][j][k], expected, 1e-9 * std::fabs(expected)) << c.eta;
+            // C1 = 1.42 over the Prandtl number 0.719 / 1.39 of the diffusivity: 1.02098.
+            const double production = 1.02098 * 2.3 * strainterm[i][j][k] * eps / c.kinen;
+            EXPECT_NEAR(source[i][j][k], production, 1e-12 * std::fabs(production) + 1e-300);
         });
     }
 }
@@ -411,6 +423,11 @@ TEST(TurbulenceModels, DampedSinkVanishesAtRestAndRecoversInFastFlow) {
             }
         }
     }
+    // The damping acts on the sink only: the production keeps the standard factor C1 / sigma.
+    each_interior_cell([](int i, int j, int k) {
+        const double production = 1.872 * strainterm[i][j][k] * epsilon[i][j][k] / kinen[i][j][k];
+        EXPECT_NEAR(source[i][j][k], production, 1e-12 * production + 1e-300);
+    });
 }
 
 // The one-equation model's gradient term 933 |grad nu|^2 (no volume factor): a variable rising
@@ -614,6 +631,43 @@ TEST(TurbulenceProduction, StressPluginProduction) {
             }
         });
     }
+}
+
+// The production in the bed roughness layer is added to the plug-in's production as to the
+// strain production: here option 10 (40 |u|^3 per unit of the layer) in the cells above the bed
+// cell whose centre lies below ks, only the first of them.
+TEST(TurbulenceProduction, StressPluginProductionKeepsTheRoughnessLayer) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.parameters = [] {
+        nstress = 23;
+        stressmodel = 1;
+    };
+    build(channel);
+    F189option = 10;
+    F189value = 0.0;
+    set_shear(0.5);
+    set_field(stresscomp[22], [](int i, int j, int k) { return 0.01 * (i + j + k); });
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            roughness[i][j] = 1.2 * height(i, j, 3); // below the centre of cell 4
+            celltype[i][j][znumber + 1] = 1;
+        }
+    }
+    equation = EQ_KINEN;
+    turb3d();
+    each_interior_cell([](int i, int j, int k) {
+        double layer = 0.0;
+        if (k == 3) {
+            const double z = height(i, j, k);
+            const double u = std::fabs(xvel[i][j][k]);
+            layer = std::sqrt(planarea[i][j]) * halfdz[i][j][k] * (1.0 - z / roughness[i][j]) *
+                    2.0 * 40.0 * u * u * u;
+            EXPECT_GT(layer, 0.0);
+        }
+        const double expected = 0.01 * (i + j + k) + layer;
+        EXPECT_NEAR(source[i][j][k], expected, 1e-12 * expected) << k;
+    });
 }
 
 // ---- Failures ----
