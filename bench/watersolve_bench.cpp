@@ -65,6 +65,11 @@ bool set_up(int cellsi, int cellsj, int cellsk) {
 }
 
 void report(benchmark::State& state, int cellsi, int cellsj, int cellsk) {
+    // Times of a run that diverged or stopped on a bad coefficient are no times of the flow.
+    if (abortflag != 0) {
+        state.SkipWithError("the flow computation stopped (abortflag set)");
+        return;
+    }
     const double cells = static_cast<double>(cellsi) * cellsj * cellsk;
     state.counters["cells"] = cells;
     state.counters["cells/s"] =

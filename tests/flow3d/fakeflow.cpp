@@ -23,6 +23,10 @@ void unit_coefficients() {
             for (int k = 2; k <= znumber; k++) {
                 ae[i][j][k] = aw[i][j][k] = an[i][j][k] = script.neighbour;
                 as[i][j][k] = at[i][j][k] = ab[i][j][k] = script.neighbour;
+                if (aee != nullptr) {
+                    aee[i][j][k] = aww[i][j][k] = ann[i][j][k] = script.second;
+                    ass[i][j][k] = att[i][j][k] = abb[i][j][k] = script.second;
+                }
             }
         }
     }
@@ -36,7 +40,6 @@ RECORDER(metric)
 RECORDER(multiblock_setup)
 RECORDER(diffusivity)
 RECORDER(crossdiff)
-RECORDER(wall_laws)
 RECORDER(wall_mdist)
 RECORDER(wall_laws_dll)
 RECORDER(pressure_source)
@@ -44,9 +47,6 @@ RECORDER(porosity_resistance)
 RECORDER(vegetation)
 RECORDER(BlockCorrection)
 RECORDER(BlockCorrectionOpenMP)
-RECORDER(WaterGaussSeidel)
-RECORDER(WaterGaussSOU)
-RECORDER(WaterTDMA)
 RECORDER(rhiechow)
 RECORDER(fluxcorrect)
 RECORDER(writeres)
@@ -55,6 +55,26 @@ RECORDER(freesurface)
 RECORDER(waterlevel3d)
 RECORDER(turb3d)
 #undef RECORDER
+
+// The wall law and the solver sweeps run the test's hooks.
+void record_wall_laws() {
+    if (script.walls) {
+        script.walls();
+    }
+    calllog_record("wall_laws");
+}
+
+#define SWEEP(name)                                                                                \
+    void record_##name() {                                                                         \
+        if (script.sweep) {                                                                        \
+            script.sweep();                                                                        \
+        }                                                                                          \
+        calllog_record(#name);                                                                     \
+    }
+SWEEP(WaterGaussSeidel)
+SWEEP(WaterGaussSOU)
+SWEEP(WaterTDMA)
+#undef SWEEP
 
 #define COEFFICIENTS(name)                                                                         \
     void record_##name() {                                                                         \

@@ -15,6 +15,13 @@ struct FakeFlow {
     std::function<double(long iter)> defect;
     // Neighbour coefficient (kg/s) that the coefficient routines give every interior cell.
     double neighbour = 1.0;
+    // Second-neighbour coefficient (kg/s) that they give where those arrays exist.
+    double second = 0.0;
+    // Run where the wall law would add its terms (nothing when empty).
+    std::function<void()> walls = nullptr;
+    // Run at every solver sweep, before it is recorded (nothing when empty): a test looks at
+    // the assembled equation there or puts in what a solve would leave.
+    std::function<void()> sweep = nullptr;
 };
 
 // Builds the 6 x 5 x 5 straight channel (channel parameters run before the allocation), sets

@@ -10,15 +10,18 @@
 #include "common/runstate.h"
 #include "fakeflow.h"
 #include "flow3d/flow3d.h"
+#include "support/fixture.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -95,6 +98,13 @@ const Ending ENDINGS[] = {
          surfacemode = 1;
      },
      converged, [](long) { return NaN; }, "Solution diverged\n", "Solution diverged  ", 0, 1, 1},
+    {"a diverged iteration that meets the results interval writes no results",
+     [] {
+         MaxIter = 50;
+         resultinterval = 1;
+     },
+     [](int eq, long, int) { return eq == 5 ? 2e10 : 1e-2; }, nullptr, "Solution diverged\n",
+     "Solution diverged  ", 0, 1, 1},
     {"a transient run never converges", [] {
          MaxIter = 3;
          timestep = 1.0;
@@ -358,5 +368,249 @@ TEST_P(WaterSolveBedShear, FromTheBedCellK) {
 
 INSTANTIATE_TEST_SUITE_P(Models, WaterSolveBedShear,
                          ::testing::Values(BedShearCase{0, 300.0 * 0.004}, BedShearCase{5, -1.0}));
+
+} // namespace
+
+namespace {
+
+// After every inner iteration the status texts name the largest residual and its equation
+// (the earliest of equal ones) and a monitored velocity.
+TEST(WaterSolveFrame, StatusTextsOfAnInnerIteration) {
+    struct Case {
+        std::function<double(int, long, int)> residual;
+        const char* status; // after an iteration limit of 2, which leaves it as it was
+    };
+    const Case cases[] = {
+        {nullptr, "2 ResMax: 1.00e-02 for eq: 1"},
+        {[](int eq, long, int) { return eq == 3 || eq == 6 ? 5e-2 : 1e-2; },
+         "2 ResMax: 5.00e-02 for eq: 3"},
+        {[](int eq, long, int) { return eq == 6 ? 2.5e3 : 1e-2; }, "2 ResMax: 2.50e+03 for eq: 6"},
+    };
+    for (const Case& c : cases) {
+        ProjectDir project;
+        install_fake_flow({c.residual, nullptr});
+        MaxIter = 2;
+        zvel[2][2][2] = 0.25;
+        WaterSolve();
+        EXPECT_EQ(get_statustext(), c.status);
+        EXPECT_EQ(get_valuetext(), "zvel[2][2][2]: 2.50e-01");
+        EXPECT_EQ(get_steptext(), " MB-Flow             ");
+    }
+}
+
+// The timing report of a printed iteration: 33 lines with run letter P, and with D only when
+// the iteration runs in chunks; the temperature line with F 49 = 1.
+TEST(WaterSolveFrame, TimingReportAndTemperatureLine) {
+    struct Case {
+        char letter;
+        int chunks;
+        int tempswitch;
+        int timinglines;
+    };
+    const Case cases[] = {{'P', 0, 0, 33}, {'D', 0, 1, 0}, {'D', 2, 0, 33}, {'N', 2, 0, 0}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        install_fake_flow({converged, nullptr});
+        debugmode = c.letter;
+        NumChunks = c.chunks;
+        tempswitch = c.tempswitch;
+        TurbulenceModel = 5;
+        WaterSolve();
+        const std::string log = read_file("boogie");
+        int lines = 0;
+        for (int n = 1; n <= 33; n++) {
+            lines += log.find("\nOpenMP " + std::to_string(n) + " = ") != std::string::npos;
+        }
+        EXPECT_EQ(lines, c.timinglines) << c.letter << c.chunks;
+        EXPECT_EQ(log.find("OpenMP 34"), std::string::npos);
+        EXPECT_EQ(log.find("Temp. residual: 0.000000\n") != std::string::npos, c.tempswitch == 1);
+    }
+}
+
+// The free-surface updates of the frame: by the pressure field after every outer iteration
+// (F 36 = 2, 3) while the residual is below 1e4, periodically every K 1 second value
+// iterations of a fixed-surface run below the G 6 fifth value, and by cell continuity
+// (F 36 = 1) after the block forces; all of them only on grids of bed levels (K 2 second 1).
+struct SurfaceCase {
+    const char* name;
+    std::function<void()> settings;
+    double residual;
+    int freesurface;
+    int waterlevel; // force reports and water-level updates, in that order
+};
+
+const SurfaceCase SURFACE_CASES[] = {
+    {"F 36 = 2: every outer iteration", [] { surfacemode = 2; }, 1e-2, 3, 0},
+    {"F 36 = 3 on a grid with surface levels: none",
+     [] {
+         surfacemode = 3;
+         koordinaformat = 0;
+     },
+     1e-2, 0, 0},
+    {"F 36 = 2 with a residual of 2e4: none", [] { surfacemode = 2; }, 2e4, 0, 0},
+    {"F 36 = 1: block forces, then the water level", [] { surfacemode = 1; }, 1e-2, 0, 3},
+    {"periodic update below the G 6 limit", [] { surfaceinterval = 2; }, 1e-3, 1, 0},
+    {"no periodic update above the G 6 limit", [] { surfaceinterval = 2; }, 5e-2, 0, 0},
+    {"no periodic update on a grid with surface levels",
+     [] {
+         surfaceinterval = 2;
+         koordinaformat = 0;
+     },
+     1e-3, 0, 0},
+};
+
+class WaterSolveSurface : public ::testing::TestWithParam<SurfaceCase> {};
+
+TEST_P(WaterSolveSurface, UpdatesAsTheRunAsks) {
+    ProjectDir project;
+    const SurfaceCase& c = GetParam();
+    const double value = c.residual;
+    install_fake_flow({[value](int, long, int) { return value; }, nullptr});
+    TurbulenceModel = 5; // no turbulence equation between the correction and the updates
+    MaxIter = 3;
+    OutblockNo = 1;
+    Outblock[1] = {0, 3, 3, 3, 3, 2, 2};
+    c.settings();
+    WaterSolve();
+    EXPECT_EQ(count_calls("freesurface"), c.freesurface);
+    EXPECT_EQ(count_calls("waterlevel3d"), c.waterlevel);
+    EXPECT_EQ(count_calls("force_report"), c.waterlevel);
+    if (c.waterlevel > 0) {
+        EXPECT_EQ(calls_between("fluxcorrect", "sbound"),
+                  (std::vector<std::string>{"fluxcorrect", "force_report", "waterlevel3d"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WaterSolveSurface, ::testing::ValuesIn(SURFACE_CASES));
+
+// F 143: the pressure above the top cell is the running mean of the top-cell pressure over the
+// iterations since the last free-surface update.
+TEST(WaterSolveFrame, SurfacePressureIsTheRunningMean) {
+    ProjectDir project;
+    install_fake_flow({[](int eq, long iter, int) {
+                           if (eq == EQ_PCORR) {
+                               pressure[3][3][znumber] = 100.0 * iter; // N/m2
+                           }
+                           return 1e-2;
+                       },
+                       nullptr});
+    F143switch = 1;
+    F143count = 0;
+    MaxIter = 4;
+    pressure[3][3][znumber + 1] = 5000.0;
+    WaterSolve();
+    EXPECT_EQ(F143count, 4);
+    EXPECT_NEAR(pressure[3][3][znumber + 1], 250.0, 1e-12); // (100 + 200 + 300 + 400) / 4
+    EXPECT_EQ(pressure[4][3][znumber + 1], 0.0);
+}
+
+// With the water-level update (F 36 = 1) interior pressures of round-off size become 0 at the
+// head of every outer iteration; ghost cells and larger values stay.
+TEST(WaterSolveFrame, RoundOffPressuresAreClearedWithTheWaterLevelUpdate) {
+    for (int mode : {1, 0}) {
+        ProjectDir project;
+        install_fake_flow({});
+        surfacemode = mode;
+        MaxIter = 1;
+        pressure[3][3][3] = 1e-21;
+        pressure[3][3][4] = -5e-21;
+        pressure[4][3][3] = 1e-19;
+        pressure[1][3][3] = 1e-21;
+        WaterSolve();
+        EXPECT_EQ(pressure[3][3][3], mode == 1 ? 0.0 : 1e-21);
+        EXPECT_EQ(pressure[3][3][4], mode == 1 ? 0.0 : -5e-21);
+        EXPECT_EQ(pressure[4][3][3], 1e-19);
+        EXPECT_EQ(pressure[1][3][3], 1e-21);
+    }
+}
+
+// The plan lengths of the grid lines for the slope limit of the water-level update: along every
+// longitudinal line they add up to the channel length, across every cross-section to its width.
+TEST(WaterSolveFrame, GridLineLengthsForTheSlopeLimit) {
+    for (double slope : {0.0, 0.001}) { // the arrays stay from one case to the next
+        ProjectDir project;
+        install_fake_flow({});
+        surfacemode = 1;
+        surfacelevelF57 = slope;
+        MaxIter = 0;
+        WaterSolve();
+        const Channel channel = straight_channel();
+        const double expected = slope > 0.0 ? 1.0 : 0.0;
+        for (int j = 1; j <= ynumber; j++) {
+            double length = 0.0;
+            for (int i = 2; i <= xnumber; i++) {
+                length += gridlengthi[i][j];
+            }
+            EXPECT_NEAR(length, expected * channel.length, 1e-12) << j;
+        }
+        for (int i = 1; i <= xnumber; i++) {
+            double width = 0.0;
+            for (int j = 2; j <= ynumber; j++) {
+                width += gridlengthj[i][j];
+            }
+            EXPECT_NEAR(width, expected * channel.width, 1e-12) << i;
+        }
+    }
+}
+
+// The bed shear stress of the models without k: the rough-wall log law of the bed-cell
+// velocity, tau = rho (kappa U / ln(30 y / ks))^2; and the k options: the largest k of the
+// lowest levels (F 196), none with F 196 negative or with the sediment plug-in (F 111).
+struct BedShearLaw {
+    const char* name;
+    int model;
+    int levels;     // F 196
+    int sedroutine; // F 111
+    bool loglaw;    // expected from the log law; else from k (levels below 0: not written)
+};
+
+class WaterSolveBedShearLaw : public ::testing::TestWithParam<BedShearLaw> {};
+
+TEST_P(WaterSolveBedShearLaw, AsTheModelAsks) {
+    ProjectDir project;
+    const BedShearLaw& c = GetParam();
+    install_fake_flow({});
+    MaxIter = 1;
+    TurbulenceModel = c.model;
+    F196switch = c.levels;
+    sedroutine = c.sedroutine;
+    cmu = 0.09;
+    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
+    const double ks = 0.05; // m
+    const double u = 1.0, v = 0.5;
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            roughness[i][j] = ks;
+            bedshear[i][j] = -1.0;
+            xvel[i][j][2] = u;
+            yvel[i][j][2] = v;
+            for (int k = 2; k <= znumber; k++) {
+                kinen[i][j][k] = 0.002 * k; // m2/s2, growing upwards
+            }
+        }
+    }
+    WaterSolve();
+    const int i = 3, j = 4;
+    double expected = -1.0;
+    if (c.loglaw) {
+        const double speed = std::sqrt(u * u + v * v);
+        const double ustar = 0.4 * speed / std::log(30.0 * halfdz[i][j][2] / ks);
+        expected = WATER_DENSITY * ustar * ustar;
+    } else if (c.levels == 0 && c.sedroutine == 0) {
+        expected = rhosqrtcmu * 0.004;
+    } else if (c.levels > 0 && c.sedroutine == 0) {
+        expected = rhosqrtcmu * 0.002 * (c.levels + 2);
+    }
+    EXPECT_NEAR(bedshear[i][j], expected, 1e-6 * std::fabs(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WaterSolveBedShearLaw,
+    ::testing::Values(BedShearLaw{"log law, model 3", 3, 0, 0, true},
+                      BedShearLaw{"log law, model 7, also with the plug-in", 7, 0, 1, true},
+                      BedShearLaw{"largest k of the two lowest levels above the bed", 0, 2, 0,
+                                  false},
+                      BedShearLaw{"F 196 negative: not written", 0, -1, 0, false},
+                      BedShearLaw{"sediment plug-in: not written", 1, 0, 1, false}));
 
 } // namespace

@@ -227,6 +227,40 @@ TEST(DefaultWallLaw, RoughnessLayerLawMeetsTheLogLawAtTheRoughnessHeight) {
     EXPECT_NEAR(floored, logforce * std::log(30.0) / 0.01, 1e-9 * floored);
 }
 
+// F 150 first value 1: inside the roughness layer the bed law is linear up to the bed-form
+// height and rises slowly above it, u+ = 0.135 (y / ks - 1) + 3.4 / kappa; both forms meet the
+// log law at y = ks.
+TEST(DefaultWallLaw, RoughnessLayerAboveTheBedForms) {
+    ProjectDir project;
+    build();
+    clear_walls();
+    const int i = 3, j = 3, k = 2;
+    set_wall(i, j, k, 2, 1);
+    const double y = halfdz[i][j][k];
+    xvel[i][j][k] = 1.0;
+    kinen[i][j][k] = 0.01;
+    nearboundint1 = 1;
+    struct Case {
+        double ks;         // m
+        double bedforms;   // m
+        double uplus;      // of the law that must act
+    };
+    const Case cases[] = {
+        {2.0 * y, 0.0, 0.135 * (0.5 - 1.0) + 3.4 / KAPPA}, // above the bed forms
+        {2.0 * y, y, 3.4 * 0.5 / KAPPA},                   // within them: linear
+        {y, 0.0, 3.4 / KAPPA},                             // at y = ks the forms meet
+    };
+    // rho u* A / u+ with u* = c_mu^0.25 sqrt(k): the force on a velocity along the bed.
+    const double ustar = std::pow(CMU, 0.25) * std::sqrt(0.01);
+    const double area = areak[i][j][k - 1];
+    for (const Case& c : cases) {
+        roughness[i][j] = c.ks;
+        bedformheight[i][j] = c.bedforms;
+        const double expected = WATER_DENSITY * ustar * area / c.uplus;
+        EXPECT_NEAR(wall_force(EQ_U, i, j, k), expected, LAW_ROUNDING * expected) << c.ks;
+    }
+}
+
 // The chunk kernel over a split of the cross-sections gives what the whole-grid call gives,
 // for every equation of the default law; an empty range changes nothing.
 TEST(DefaultWallLaw, ChunksEqualTheWholeGrid) {
