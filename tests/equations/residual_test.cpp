@@ -116,12 +116,11 @@ TEST_P(ResidualSum, EqualsTheSumOfTheCellResidualsOverTheNormalisation) {
     EXPECT_EQ(read_file("boogie"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(LoopsAndSchemes, ResidualSum,
-                         ::testing::Combine(::testing::Values(Variant{0, 0}, Variant{1, 0},
-                                                              Variant{2, 0}, Variant{3, 0},
-                                                              Variant{8, 0}, Variant{0, 1},
-                                                              Variant{-1, 0}),
-                                            ::testing::Values(0, 1, 2, 3, 5)));
+INSTANTIATE_TEST_SUITE_P(
+    LoopsAndSchemes, ResidualSum,
+    ::testing::Combine(::testing::Values(Variant{0, 0}, Variant{1, 0}, Variant{2, 0}, Variant{3, 0},
+                                         Variant{8, 0}, Variant{0, 1}, Variant{-1, 0}),
+                       ::testing::Values(0, 1, 2, 3, 5)));
 
 TEST_F(ResidualBox, FixedCellsAreLeftOutExceptInThePressureCorrection) {
     fill_hand_case(false);
@@ -255,12 +254,13 @@ const BrokenCase BROKEN_CASES[] = {
      "Iter: 2, Large residual for f(3,3,3,1) : "},
     {"PressureCorrectionInfinite", EQ_PCORR, 0, std::numeric_limits<double>::infinity(),
      "Large residual for f(3,3,3,4)\n"},
-    {"PressureCorrectionNotANumberInThreads", EQ_PCORR, 2,
-     std::numeric_limits<double>::quiet_NaN(), "Large residual for f(3,3,3,4)\n"},
+    {"PressureCorrectionNotANumberInThreads", EQ_PCORR, 2, std::numeric_limits<double>::quiet_NaN(),
+     "Large residual for f(3,3,3,4)\n"},
 };
 } // namespace
 
-class ResidualBrokenCentre : public ResidualBox, public ::testing::WithParamInterface<BrokenCase> {};
+class ResidualBrokenCentre : public ResidualBox,
+                             public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(ResidualBrokenCentre, MakesTheResidualNotANumberAndIsReported) {
     const BrokenCase& c = GetParam();
