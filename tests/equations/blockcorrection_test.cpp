@@ -212,6 +212,23 @@ TEST_F(BlockCorrectionTest, OneStripEqualsTheSerialCorrectionAlongI) {
     }
 }
 
+// The strips are NumChunks strips whatever team the runtime gives: a call from inside another
+// parallel region (a team of one thread) corrects like a call with a thread per strip.
+TEST_F(BlockCorrectionTest, StripsDoNotDependOnTheTeam) {
+    start_field(0.0);
+    NumChunks = 3;
+    BlockCorrectionOpenMP();
+    const std::vector<double> threaded = field_copy();
+    ASSERT_GT(max_error(), 1e-3); // the strips make no exact solution: the shifts compare
+    start_field(0.0);
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        BlockCorrectionOpenMP();
+    }
+    EXPECT_EQ(field_copy(), threaded);
+}
+
 TEST_F(BlockCorrectionTest, LeavesEpsilonAlone) {
     equation = EQ_EPSILON;
     perturb_planes(0);
