@@ -156,27 +156,17 @@ void copy_out(const LevelMajor& copy) {
 // The coefficients of every interior cell into its record. The coefficients do not change
 // during a sweep, so one gathering serves the i- and the j-lines.
 template <bool thirteen> void gather_records(const CoefficientSet& set, const LevelMajor& copy) {
+    // In the order of the places in the record.
+    const double* const from[] = {set.ae,     set.aw,  set.as,  set.an,  set.ab,  set.at,  set.wap,
+                                  set.source, set.aee, set.aww, set.ass, set.ann, set.abb, set.att};
+    constexpr std::size_t count = thirteen ? ATT + 1 : SOURCE + 1;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const std::size_t o = set.column(i, j);
             for (int k = 2; k <= znumber; k++) {
-                const std::size_t c = o + k;
                 double* r = copy.record(i, j, k);
-                r[AE] = set.ae[c];
-                r[AW] = set.aw[c];
-                r[AS] = set.as[c];
-                r[AN] = set.an[c];
-                r[AB] = set.ab[c];
-                r[AT] = set.at[c];
-                r[WAP] = set.wap[c];
-                r[SOURCE] = set.source[c];
-                if constexpr (thirteen) {
-                    r[AEE] = set.aee[c];
-                    r[AWW] = set.aww[c];
-                    r[ASS] = set.ass[c];
-                    r[ANN] = set.ann[c];
-                    r[ABB] = set.abb[c];
-                    r[ATT] = set.att[c];
+                for (std::size_t n = 0; n < count; n++) {
+                    r[n] = from[n][o + k];
                 }
             }
         }
