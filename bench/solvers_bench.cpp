@@ -1,7 +1,8 @@
 // One sweep of each linear solver, one block correction and one residual on a channel of
 // 200 x 40 x 25 cells, serially and with one chunk per core. The counters give cells per second
 // and the bytes the routine must move per call (its arrays streamed once per pass), to hold
-// against the triad bandwidth of one core and of the whole machine.
+// against the triad bandwidth of one core and of the whole machine (Triad_serial and
+// Triad_parallel of the same program).
 //
 // Bytes per cell and call:
 //   point sweep, 7-point   2 passes x (6 coefficients, source, apinv, f read and written) 160
@@ -31,7 +32,6 @@ namespace {
 constexpr int CELLS_I = 200;
 constexpr int CELLS_J = 40;
 constexpr int CELLS_K = 25;
-constexpr double CELLS = static_cast<double>(CELLS_I) * CELLS_J * CELLS_K;
 
 // Diffusion with flow along i: second-order upwind coefficients (cell Peclet number 1) in the
 // 13-point arrays; the 7-point routines read only the first-neighbour part. The centre
@@ -104,7 +104,7 @@ struct Settings {
     int blockcorr = 1; // K 5 of equation 1
 };
 
-void run(benchmark::State& state, void (*routine)(), int threads, double bytespercell,
+void run(benchmark::State& state, void (*routine)(), int threads, int doublespercell,
          Settings settings) {
     if (!prepare()) {
         state.SkipWithError("the channel could not be built");
@@ -119,9 +119,7 @@ void run(benchmark::State& state, void (*routine)(), int threads, double bytespe
         routine();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * CELLS));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CELLS * bytespercell));
-    state.counters["bytes_per_cell"] = bytespercell;
+    report_streamed(state, doublespercell);
 }
 
 int cores() {
@@ -129,27 +127,27 @@ int cores() {
 }
 
 void gauss_seidel(benchmark::State& state, int threads) {
-    run(state, WaterGaussSeidel, threads, 160.0, Settings{0, 1, 1});
+    run(state, WaterGaussSeidel, threads, 20, Settings{0, 1, 1});
 }
 
 void gauss_sou(benchmark::State& state, int threads) {
-    run(state, WaterGaussSOU, threads, 256.0, Settings{1, 2, 1}); // F 59 = 2: one sweep
+    run(state, WaterGaussSOU, threads, 32, Settings{1, 2, 1}); // F 59 = 2: one sweep
 }
 
 void residual_7(benchmark::State& state, int threads) {
-    run(state, Residual, threads, 72.0, Settings{0, 1, 1});
+    run(state, Residual, threads, 9, Settings{0, 1, 1});
 }
 
 void block_correction(benchmark::State& state, int threads) {
-    run(state, BlockCorrection, threads, 264.0, Settings{0, 1, 1}); // K 5 = 1: k, j and i
+    run(state, BlockCorrection, threads, 33, Settings{0, 1, 1}); // K 5 = 1: k, j and i
 }
 
 void block_strips(benchmark::State& state, int threads) {
-    run(state, BlockCorrectionOpenMP, threads, 88.0, Settings{0, 1, 1});
+    run(state, BlockCorrectionOpenMP, threads, 11, Settings{0, 1, 1});
 }
 
 void line_sweep(benchmark::State& state, int threads) {
-    run(state, WaterTDMA, threads, 480.0, Settings{0, 1, 1});
+    run(state, WaterTDMA, threads, 60, Settings{0, 1, 1});
 }
 
 } // namespace

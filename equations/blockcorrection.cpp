@@ -18,10 +18,11 @@
 //
 // BlockCorrection corrects along one to three directions in turn, each finished before the
 // next forms its sums. BlockCorrectionOpenMP corrects along i only, on the 7-point stencil,
-// with the points j of a cross-section split into strips, one per thread; each strip gets its
-// own plane constants, so the result depends on the number of strips (with one strip it is the
-// serial i-direction correction). All strips form their sums before any strip is corrected:
-// the residuals at a strip border read f of the neighbouring strip unchanged.
+// with the points j of a cross-section split into NumChunks strips, one per thread (a smaller
+// team, as inside another parallel region, takes them in turn); each strip gets its own plane
+// constants, so the result depends on the number of strips (with one strip it is the serial
+// i-direction correction) but not on the number of threads. All strips form their sums before any
+// strip is corrected: the residuals at a strip border read f of the neighbouring strip unchanged.
 //
 // The epsilon equation (equation 6) is never corrected: its wall cells are fixed and its field
 // spans orders of magnitude, so a plane-wise additive shift does more harm than good.
@@ -53,10 +54,14 @@ struct PlaneSystem {
     double* shift;    // c: the plane constants
 };
 
-// Seven work vectors of the calling thread.
-PlaneSystem plane_system() {
+// Doubles of the work vectors of one plane system.
+std::size_t plane_system_size() {
+    return 7 * line_length();
+}
+
+// The seven work vectors laid out from work.
+PlaneSystem plane_system_at(double* work) {
     const std::size_t length = line_length();
-    double* work = solver_scratch(7 * length);
     PlaneSystem system;
     system.diagonal = work;
     system.forward = work + length;
@@ -65,10 +70,21 @@ PlaneSystem plane_system() {
     system.p = work + 4 * length;
     system.q = work + 5 * length;
     system.shift = work + 6 * length;
-    for (std::size_t n = 0; n < 4 * length; n++) {
+    return system;
+}
+
+// A plane system at work with its sums cleared.
+PlaneSystem cleared_plane_system(double* work) {
+    const std::size_t sums = 4 * line_length();
+    for (std::size_t n = 0; n < sums; n++) {
         work[n] = 0.0;
     }
-    return system;
+    return plane_system_at(work);
+}
+
+// Seven work vectors of the calling thread.
+PlaneSystem plane_system() {
+    return cleared_plane_system(solver_scratch(plane_system_size()));
 }
 
 template <Direction dir> int plane_count() {
@@ -208,17 +224,28 @@ template <bool thirteen, bool links> void correct_ijk() {
     correct_along<Direction::k, thirteen, links>();
 }
 
-// The correction of strip t of `strips`: sums and plane constants of the strip, a barrier so
-// that every strip has its sums before any strip moves f, then the shift of the strip.
-// Outside a parallel region the barrier is a no-op and the one strip is the whole section.
-void strip_correction(int t, int strips) {
-    int jstart = 0;
-    int jend = -1;
-    chunk_range_of(t, strips, ynumber, jstart, jend);
-    PlaneSystem system = plane_system();
-    plane_constants<Direction::i, false, false>(jstart, jend, system);
+// The strips t = thread + 1, thread + 1 + team, ... of `strips` (one per thread when the team
+// has a thread per strip): sums and plane constants of each, a barrier so that every strip has
+// its sums before any strip moves f, then the shift of each. Outside a parallel region the
+// barrier is a no-op and the lone thread takes every strip.
+void strip_corrections(int thread, int team, int strips) {
+    const int mine = thread < strips ? (strips - thread - 1) / team + 1 : 0;
+    double* work = solver_scratch(plane_system_size() * static_cast<std::size_t>(mine));
+    for (int n = 0; n < mine; n++) {
+        int jstart = 0;
+        int jend = -1;
+        chunk_range_of(thread + 1 + n * team, strips, ynumber, jstart, jend);
+        PlaneSystem system = cleared_plane_system(work + n * plane_system_size());
+        plane_constants<Direction::i, false, false>(jstart, jend, system);
+    }
 #pragma omp barrier
-    apply_shift<Direction::i>(jstart, jend, system.shift);
+    for (int n = 0; n < mine; n++) {
+        int jstart = 0;
+        int jend = -1;
+        chunk_range_of(thread + 1 + n * team, strips, ynumber, jstart, jend);
+        const PlaneSystem system = plane_system_at(work + n * plane_system_size());
+        apply_shift<Direction::i>(jstart, jend, system.shift);
+    }
 }
 
 } // namespace
@@ -256,9 +283,10 @@ void BlockCorrectionOpenMP() {
         return;
     }
     if (NumChunks <= 0) {
-        strip_correction(1, 1);
+        strip_corrections(0, 1, 1);
         return;
     }
-#pragma omp parallel num_threads(NumChunks)
-    strip_correction(omp_get_thread_num() + 1, omp_get_num_threads());
+    const int strips = NumChunks;
+#pragma omp parallel num_threads(strips)
+    strip_corrections(omp_get_thread_num(), omp_get_num_threads(), strips);
 }

@@ -12,8 +12,9 @@
 // neighbours through the link maps. Cells whose r is out of proportion to the rest (above
 // reslimit times the normalisation per grid node) are reported to the log.
 //
-// A centre coefficient that is infinite or not a number gives a not-a-number r, which is
-// reported and makes the whole residual not a number: the flow computation sees divergence.
+// A centre coefficient that is infinite or not a number gives a not-a-number r (in every
+// equation, the pressure correction included), which is reported and makes the whole residual
+// not a number: the flow computation sees divergence.
 //
 // Serial and parallel loops differ only in the order of the additions.
 #include "common/arrays.h"
@@ -142,21 +143,30 @@ double column_residual(const CoefficientSet& set, int i, int j, double threshold
     return sum;
 }
 
+// r of the cell k of a pressure-correction column: its mass imbalance, not a number when its
+// centre coefficient is not finite (the correction of that cell is then meaningless too).
+inline double cell_imbalance(const double* columnsource, const double* columnwap, int k) {
+    const double centre = columnwap[k];
+    const double r = std::fabs(columnsource[k]);
+    return centre - centre == 0.0 ? r : std::numeric_limits<double>::quiet_NaN();
+}
+
 // The pressure correction: the mass imbalance of every cell, fixed or not.
 double column_imbalance(const CoefficientSet& set, int i, int j, double threshold) {
     const double* columnsource = set.source + set.column(i, j);
+    const double* columnwap = set.wap + set.column(i, j);
     const int top = znumber;
     double sum = 0.0;
     long flagged = 0;
 #pragma omp simd reduction(+ : sum) reduction(| : flagged)
     for (int k = 2; k <= top; k++) {
-        const double r = std::fabs(columnsource[k]);
+        const double r = cell_imbalance(columnsource, columnwap, k);
         sum += r;
         flagged |= above(r, threshold);
     }
     if (flagged != 0) {
         for (int k = 2; k <= znumber; k++) {
-            const double r = std::fabs(columnsource[k]);
+            const double r = cell_imbalance(columnsource, columnwap, k);
             if (above(r, threshold) != 0) {
                 report_cell(ReportForm::pressure, i, j, k, r);
             }
@@ -216,15 +226,18 @@ void Residual() {
     const double threshold = reslimit * norm /
                              (static_cast<double>(xnumber) * static_cast<double>(ynumber) *
                               static_cast<double>(znumber));
+    // A grid with block links, and a negative thread count, take the serial loop with links
+    // (on a single block every link entry is zero and it sums like the plain loop).
+    const bool links = MBNo > 0 || NumChunks < 0;
     double sum = 0.0;
     if (equation == EQ_PCORR) {
         sum = residual_sum<false, false>(threshold, ReportForm::pressure);
     } else if (thirteenpoint(equation)) {
-        sum = MBNo > 0 ? residual_sum<true, true>(threshold, ReportForm::value)
-                       : residual_sum<true, false>(threshold, ReportForm::value);
+        sum = links ? residual_sum<true, true>(threshold, ReportForm::value)
+                    : residual_sum<true, false>(threshold, ReportForm::value);
     } else {
-        sum = MBNo > 0 ? residual_sum<false, true>(threshold, ReportForm::value)
-                       : residual_sum<false, false>(threshold, ReportForm::iteration);
+        sum = links ? residual_sum<false, true>(threshold, ReportForm::value)
+                    : residual_sum<false, false>(threshold, ReportForm::iteration);
     }
     if (norm < 1.0e-10) {
         boogie_printf("Error residual not set\n");

@@ -104,19 +104,22 @@ struct NeighbourRows {
 // from the side cell and i-2 from the next cell inward; a linked side gives j-1 and j-2 of the
 // cell at j = 2 (the seam cell and the one after it along i) and j-2 of the cell at j = 3, and
 // likewise j+1, j+2 at j = ynumber and j+2 at j = ynumber - 1.
-template <bool thirteen, bool links>
-inline NeighbourRows neighbour_rows(double*** field, int i, int j) {
+//
+// column(a, b) gives the first element (level 0) of the column (a, b) of the field in whatever
+// layout the caller keeps it; neighbour_rows below is the rule on the field's own table.
+template <bool thirteen, bool links, class Column>
+inline NeighbourRows neighbour_columns(Column&& column, int i, int j) {
     NeighbourRows rows;
-    rows.centre = field[i][j];
-    rows.im1 = field[i - 1][j];
-    rows.ip1 = field[i + 1][j];
-    rows.jm1 = field[i][j - 1];
-    rows.jp1 = field[i][j + 1];
+    rows.centre = column(i, j);
+    rows.im1 = column(i - 1, j);
+    rows.ip1 = column(i + 1, j);
+    rows.jm1 = column(i, j - 1);
+    rows.jp1 = column(i, j + 1);
     if constexpr (thirteen) {
-        rows.im2 = field[i - 2][j];
-        rows.ip2 = field[i + 2][j];
-        rows.jm2 = field[i][j - 2];
-        rows.jp2 = field[i][j + 2];
+        rows.im2 = column(i - 2, j);
+        rows.ip2 = column(i + 2, j);
+        rows.jm2 = column(i, j - 2);
+        rows.jp2 = column(i, j + 2);
     } else {
         rows.im2 = rows.ip2 = rows.jm2 = rows.jp2 = nullptr;
     }
@@ -127,40 +130,45 @@ inline NeighbourRows neighbour_rows(double*** field, int i, int j) {
         if constexpr (thirteen) {
             const int* behind = Pi1MB[i - 1][j];
             if (behind[0] != 0) {
-                rows.im2 = field[behind[0]][behind[1]];
+                rows.im2 = column(behind[0], behind[1]);
             } else if (seam[0] != 0) {
-                rows.im1 = field[seam[0]][seam[1]];
-                rows.im2 = field[seam[0]][seam[2]];
+                rows.im1 = column(seam[0], seam[1]);
+                rows.im2 = column(seam[0], seam[2]);
             }
             if (right[0] != 0) {
                 if (j == 2) {
-                    rows.jm1 = field[right[0]][right[1]];
-                    rows.jm2 = field[right[0] + 1][right[1]];
+                    rows.jm1 = column(right[0], right[1]);
+                    rows.jm2 = column(right[0] + 1, right[1]);
                 } else if (j == 3) {
-                    rows.jm2 = field[right[0]][right[1]];
+                    rows.jm2 = column(right[0], right[1]);
                 }
             }
             if (left[0] != 0) {
                 if (j == ynumber) {
-                    rows.jp1 = field[left[0]][left[1]];
-                    rows.jp2 = field[left[0] + 1][left[1]];
+                    rows.jp1 = column(left[0], left[1]);
+                    rows.jp2 = column(left[0] + 1, left[1]);
                 } else if (j == ynumber - 1) {
-                    rows.jp2 = field[left[0]][left[1]];
+                    rows.jp2 = column(left[0], left[1]);
                 }
             }
         } else {
             if (seam[0] != 0) {
-                rows.im1 = field[seam[0]][seam[1]];
+                rows.im1 = column(seam[0], seam[1]);
             }
             if (j == 2 && right[0] != 0) {
-                rows.jm1 = field[right[0]][right[1]];
+                rows.jm1 = column(right[0], right[1]);
             }
             if (j == ynumber && left[0] != 0) {
-                rows.jp1 = field[left[0]][left[1]];
+                rows.jp1 = column(left[0], left[1]);
             }
         }
     }
     return rows;
+}
+
+template <bool thirteen, bool links>
+inline NeighbourRows neighbour_rows(double*** field, int i, int j) {
+    return neighbour_columns<thirteen, links>([field](int a, int b) { return field[a][b]; }, i, j);
 }
 
 // True when the rule above takes the i-1 neighbour of (i, j) through a link: a seam cell (for
@@ -174,8 +182,10 @@ template <bool thirteen> inline bool linked_behind(int i, int j) {
 }
 
 // Scratch of the calling thread, at least count doubles, grown on first use and kept for the
-// life of the thread: the work vectors of the line solver and the block correction, and the
-// copies of the cross-sections at the ends of a thread's block in the parallel sweeps. Each
+// life of the thread: the work vectors of the line solver and the block correction, the
+// level-major copies of the line solver (about nine doubles per cell for the 7-point equation,
+// seventeen for the 13-point one), and the copies of the cross-sections at the ends of a
+// thread's block in the parallel sweeps. Each
 // calculation thread and each member of an OpenMP team has its own, so two calculations never
 // share one. A routine holds it only for the length of its call.
 inline double* solver_scratch(std::size_t count) {

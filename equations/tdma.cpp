@@ -20,6 +20,16 @@
 // link maps, and a j-line starts (ends) on the seam cell linked to its side.
 //
 // Serial only: the line recursion and the order of the lines leave nothing to split cheaply.
+//
+// Memory layout. Every line depends on the line solved just before it, so the lines cannot be
+// reordered or solved side by side without changing the result. In the field's own layout
+// (k contiguous) an i-line or a j-line would touch a new cache line for every array at every
+// cell, and each level would drag the whole grid through the caches again. The i- and j-line
+// passes therefore work on a copy of f ordered by level (one plane of i-rows of j per level)
+// and on the coefficients gathered into one record per cell in the same order, so that the
+// data of one level stay in cache while its lines are solved. The arithmetic is the same,
+// operation for operation, as on the field itself. The k-lines are contiguous in the field's
+// own layout and are solved there.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -28,6 +38,9 @@
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "equations/stencil.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -39,7 +52,7 @@ inline int line_order(int n, int last) {
     return n < last - 1 ? 2 + n : 2 * last - 2 - n;
 }
 
-// Off-line second-neighbour terms of the 13-point form.
+// Off-line second-neighbour terms of the 13-point form of a cell of the field itself.
 template <bool thirteen>
 inline double second_neighbours(const CoefficientSet& set, const NeighbourRows& rows, std::size_t c,
                                 int k) {
@@ -52,58 +65,190 @@ inline double second_neighbours(const CoefficientSet& set, const NeighbourRows& 
     }
 }
 
+// Places of the coefficients of one cell in its record: the 7-point equation (AE to SOURCE),
+// then the second neighbours of the 13-point form (AEE to ATT).
+constexpr std::size_t AE = 0, AW = 1, AS = 2, AN = 3, AB = 4, AT = 5, WAP = 6, SOURCE = 7;
+constexpr std::size_t AEE = 8, AWW = 9, ASS = 10, ANN = 11, ABB = 12, ATT = 13;
+
+// Doubles per record: one cache line for the 7-point equation, two for the 13-point one.
+template <bool thirteen> constexpr std::size_t record_size() {
+    return thirteen ? 16 : 8;
+}
+
+// Level-major copies for the i- and j-line passes. The node (i, j, k) of the copy of f lies at
+// k * level + i * row + j; the record of the interior cell (i, j, k) at
+// ((k - 2) * level + i * row + j) * recordsize.
+struct LevelMajor {
+    std::size_t row = 0;   // ynumber + 3
+    std::size_t level = 0; // (xnumber + 3) * row
+    double* field = nullptr;
+    double* records = nullptr;
+    std::size_t recordsize = 0;
+
+    std::size_t node(int i, int j, int k) const {
+        return static_cast<std::size_t>(k) * level + static_cast<std::size_t>(i) * row +
+               static_cast<std::size_t>(j);
+    }
+    double* column(int i, int j) const {
+        return field + static_cast<std::size_t>(i) * row + static_cast<std::size_t>(j);
+    }
+    double* record(int i, int j, int k) const {
+        return records + (static_cast<std::size_t>(k - 2) * level +
+                          static_cast<std::size_t>(i) * row + static_cast<std::size_t>(j)) *
+                             recordsize;
+    }
+};
+
+inline std::size_t level_nodes() {
+    return (static_cast<std::size_t>(xnumber) + 3) * (static_cast<std::size_t>(ynumber) + 3);
+}
+
+// Scratch doubles of the level-major copies: f, the records of the interior levels and room
+// to align the records.
+template <bool thirteen> std::size_t level_major_size() {
+    const std::size_t nodes = level_nodes() * (static_cast<std::size_t>(znumber) + 3);
+    const std::size_t cells = level_nodes() * static_cast<std::size_t>(znumber - 1);
+    return nodes + cells * record_size<thirteen>() + 8;
+}
+
+template <bool thirteen> LevelMajor level_major(double* scratch) {
+    LevelMajor copy;
+    copy.row = static_cast<std::size_t>(ynumber) + 3;
+    copy.level = level_nodes();
+    copy.field = scratch;
+    double* after = scratch + copy.level * (static_cast<std::size_t>(znumber) + 3);
+    // Records start on a cache line.
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(after);
+    const std::uintptr_t misalign = address % 64;
+    copy.records = after + (misalign == 0 ? 0 : (64 - misalign) / sizeof(double));
+    copy.recordsize = record_size<thirteen>();
+    return copy;
+}
+
+// f into the level-major copy: the interior and the boundary layers that the stencil reads
+// (one on each side, two for the 13-point form).
+template <bool thirteen> void copy_in(LevelMajor& copy) {
+    const int outer = thirteen ? 2 : 1;
+    for (int i = 2 - outer; i <= xnumber + outer; i++) {
+        for (int j = 2 - outer; j <= ynumber + outer; j++) {
+            const double* from = f[i][j];
+            double* to = copy.column(i, j);
+            for (int k = 2 - outer; k <= znumber + outer; k++) {
+                to[k * copy.level] = from[k];
+            }
+        }
+    }
+}
+
+// The interior cells back into f; the boundary layers were only read.
+void copy_out(const LevelMajor& copy) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double* to = f[i][j];
+            const double* from = copy.column(i, j);
+            for (int k = 2; k <= znumber; k++) {
+                to[k] = from[k * copy.level];
+            }
+        }
+    }
+}
+
+// The coefficients of every interior cell into its record. The coefficients do not change
+// during a sweep, so one gathering serves the i- and the j-lines.
+template <bool thirteen> void gather_records(const CoefficientSet& set, const LevelMajor& copy) {
+    // In the order of the places in the record.
+    const double* const from[] = {set.ae,     set.aw,  set.as,  set.an,  set.ab,  set.at,  set.wap,
+                                  set.source, set.aee, set.aww, set.ass, set.ann, set.abb, set.att};
+    constexpr std::size_t count = thirteen ? ATT + 1 : SOURCE + 1;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const std::size_t o = set.column(i, j);
+            for (int k = 2; k <= znumber; k++) {
+                double* r = copy.record(i, j, k);
+                for (std::size_t n = 0; n < count; n++) {
+                    r[n] = from[n][o + k];
+                }
+            }
+        }
+    }
+}
+
+// Off-line second-neighbour terms of the 13-point form of a cell of the level-major copy, whose
+// level is at offset kk of its columns.
+template <bool thirteen>
+inline double second_neighbours(const double* r, const NeighbourRows& rows, std::size_t kk,
+                                std::size_t level) {
+    if constexpr (thirteen) {
+        const double* fc = rows.centre;
+        return r[AEE] * rows.im2[kk] + r[AWW] * rows.ip2[kk] + r[ASS] * rows.jm2[kk] +
+               r[ANN] * rows.jp2[kk] + r[ABB] * fc[kk - 2 * level] + r[ATT] * fc[kk + 2 * level];
+    } else {
+        return 0.0;
+    }
+}
+
 // The line of cells i = 2..xnumber at (j, k). A seam cell's i-1 neighbour is not the cell
 // before it on the line but the side cell of the block it touches: there the recursion is cut,
 // and that neighbour enters as an off-line term, so that the line solves the linked equations.
 template <bool thirteen, bool links>
-void solve_iline(const CoefficientSet& set, int j, int k, double* p, double* q) {
+void solve_iline(const LevelMajor& copy, int j, int k, double* p, double* q) {
+    const std::size_t kk = static_cast<std::size_t>(k) * copy.level;
+    const std::size_t level = copy.level;
+    const auto column = [&copy](int a, int b) { return copy.column(a, b); };
+    double* line = copy.field + copy.node(0, j, k); // f(i) at line[i * row]
+    const std::size_t step = copy.row;
     p[1] = 0.0;
-    q[1] = f[1][j][k];
+    q[1] = line[step];
     for (int i = 2; i <= xnumber; i++) {
-        const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
-        const std::size_t c = set.column(i, j) + k;
-        double offline = set.source[c] + set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] +
-                         set.ab[c] * rows.centre[k - 1] + set.at[c] * rows.centre[k + 1] +
-                         second_neighbours<thirteen>(set, rows, c, k);
-        double back = set.ae[c];
+        const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
+        const double* r = copy.record(i, j, k);
+        double offline = r[SOURCE] + r[AS] * rows.jm1[kk] + r[AN] * rows.jp1[kk] +
+                         r[AB] * rows.centre[kk - level] + r[AT] * rows.centre[kk + level] +
+                         second_neighbours<thirteen>(r, rows, kk, level);
+        double back = r[AE];
         if constexpr (links) {
             if (linked_behind<thirteen>(i, j)) {
-                offline += back * rows.im1[k];
+                offline += back * rows.im1[kk];
                 back = 0.0;
             }
         }
-        const double pivot = set.wap[c] - p[i - 1] * back + PIVOT_GUARD;
-        p[i] = set.aw[c] / pivot;
+        const double pivot = r[WAP] - p[i - 1] * back + PIVOT_GUARD;
+        p[i] = r[AW] / pivot;
         q[i] = (offline + back * q[i - 1]) / pivot;
     }
-    double next = f[xnumber + 1][j][k];
+    double next = line[(xnumber + 1) * step];
     for (int i = xnumber; i >= 2; i--) {
         next = p[i] * next + q[i];
-        f[i][j][k] = next;
+        line[i * step] = next;
     }
 }
 
 // The line of cells j = 2..ynumber at (i, k); its ends are the seam cells of linked sides.
 template <bool thirteen, bool links>
-void solve_jline(const CoefficientSet& set, int i, int k, double* p, double* q) {
+void solve_jline(const LevelMajor& copy, int i, int k, double* p, double* q) {
+    const std::size_t kk = static_cast<std::size_t>(k) * copy.level;
+    const std::size_t level = copy.level;
+    const auto column = [&copy](int a, int b) { return copy.column(a, b); };
     const int* right = Pj1MB[i];
     const int* left = Pj2MB[i];
+    double* line = copy.field + copy.node(i, 0, k); // f(j) at line[j]
     p[1] = 0.0;
-    q[1] = (links && right[0] != 0) ? f[right[0]][right[1]][k] : f[i][1][k];
+    q[1] = (links && right[0] != 0) ? copy.field[copy.node(right[0], right[1], k)] : line[1];
     for (int j = 2; j <= ynumber; j++) {
-        const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
-        const std::size_t c = set.column(i, j) + k;
-        const double offline = set.source[c] + set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
-                               set.ab[c] * rows.centre[k - 1] + set.at[c] * rows.centre[k + 1] +
-                               second_neighbours<thirteen>(set, rows, c, k);
-        const double pivot = set.wap[c] - p[j - 1] * set.as[c] + PIVOT_GUARD;
-        p[j] = set.an[c] / pivot;
-        q[j] = (offline + set.as[c] * q[j - 1]) / pivot;
+        const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
+        const double* r = copy.record(i, j, k);
+        const double offline = r[SOURCE] + r[AE] * rows.im1[kk] + r[AW] * rows.ip1[kk] +
+                               r[AB] * rows.centre[kk - level] + r[AT] * rows.centre[kk + level] +
+                               second_neighbours<thirteen>(r, rows, kk, level);
+        const double pivot = r[WAP] - p[j - 1] * r[AS] + PIVOT_GUARD;
+        p[j] = r[AN] / pivot;
+        q[j] = (offline + r[AS] * q[j - 1]) / pivot;
     }
-    double next = (links && left[0] != 0) ? f[left[0]][left[1]][k] : f[i][ynumber + 1][k];
+    double next =
+        (links && left[0] != 0) ? copy.field[copy.node(left[0], left[1], k)] : line[ynumber + 1];
     for (int j = ynumber; j >= 2; j--) {
         next = p[j] * next + q[j];
-        f[i][j][k] = next;
+        line[j] = next;
     }
 }
 
@@ -134,18 +279,22 @@ void solve_kline(const CoefficientSet& set, int i, int j, double* p, double* q) 
 template <bool thirteen, bool links> void line_sweep() {
     const CoefficientSet set = coefficient_set(thirteen);
     const std::size_t length = line_length();
-    double* p = solver_scratch(2 * length);
+    double* p = solver_scratch(2 * length + level_major_size<thirteen>());
     double* q = p + length;
+    LevelMajor copy = level_major<thirteen>(p + 2 * length);
+    copy_in<thirteen>(copy);
+    gather_records<thirteen>(set, copy);
     for (int k = 2; k <= znumber; k++) {
         for (int n = 0; n < 2 * ynumber - 3; n++) {
-            solve_iline<thirteen, links>(set, line_order(n, ynumber), k, p, q);
+            solve_iline<thirteen, links>(copy, line_order(n, ynumber), k, p, q);
         }
     }
     for (int k = 2; k <= znumber; k++) {
         for (int n = 0; n < 2 * xnumber - 3; n++) {
-            solve_jline<thirteen, links>(set, line_order(n, xnumber), k, p, q);
+            solve_jline<thirteen, links>(copy, line_order(n, xnumber), k, p, q);
         }
     }
+    copy_out(copy);
     for (int i = 2; i <= xnumber; i++) {
         for (int n = 0; n < 2 * ynumber - 3; n++) {
             solve_kline<thirteen, links>(set, i, line_order(n, ynumber), p, q);

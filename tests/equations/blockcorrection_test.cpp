@@ -212,6 +212,53 @@ TEST_F(BlockCorrectionTest, OneStripEqualsTheSerialCorrectionAlongI) {
     }
 }
 
+// The strips are NumChunks strips whatever team the runtime gives: a call from inside another
+// parallel region (a team of one thread) corrects like a call with a thread per strip.
+TEST_F(BlockCorrectionTest, StripsDoNotDependOnTheTeam) {
+    start_field(0.0);
+    NumChunks = 3;
+    BlockCorrectionOpenMP();
+    const std::vector<double> threaded = field_copy();
+    ASSERT_GT(max_error(), 1e-3); // the strips make no exact solution: the shifts compare
+    start_field(0.0);
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        BlockCorrectionOpenMP();
+    }
+    EXPECT_EQ(field_copy(), threaded);
+}
+
+// The work vectors grow with the grid: a channel of more than 5000 cross-sections is
+// corrected along i by the strips and by the serial routine alike.
+TEST(BlockCorrectionLongChannel, RemovesPlaneConstantsAlongMoreThan5000CrossSections) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(5003, 4, 3));
+    equation = EQ_U;
+    blockcorr[EQ_U] = 7;
+    // A transient term makes every plane system strongly diagonally dominant, so the round-off
+    // of the recursion stays that of a few planes however long the channel.
+    fill_diffusion(1.0);
+    manufacture_source(false, false);
+    for (int strips : {0, 2}) {
+        start_field(0.0);
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    f[i][j][k] = manufactured(i, j, k) + 0.7 * std::sin(1.3 * i) + 0.2;
+                }
+            }
+        }
+        NumChunks = strips;
+        if (strips == 0) {
+            BlockCorrection();
+        } else {
+            BlockCorrectionOpenMP();
+        }
+        EXPECT_LT(max_error(), 1e-12) << strips << " strips";
+    }
+}
+
 TEST_F(BlockCorrectionTest, LeavesEpsilonAlone) {
     equation = EQ_EPSILON;
     perturb_planes(0);

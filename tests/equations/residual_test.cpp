@@ -116,11 +116,11 @@ TEST_P(ResidualSum, EqualsTheSumOfTheCellResidualsOverTheNormalisation) {
     EXPECT_EQ(read_file("boogie"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(LoopsAndSchemes, ResidualSum,
-                         ::testing::Combine(::testing::Values(Variant{0, 0}, Variant{1, 0},
-                                                              Variant{2, 0}, Variant{3, 0},
-                                                              Variant{8, 0}, Variant{0, 1}),
-                                            ::testing::Values(0, 1, 2, 3, 5)));
+INSTANTIATE_TEST_SUITE_P(
+    LoopsAndSchemes, ResidualSum,
+    ::testing::Combine(::testing::Values(Variant{0, 0}, Variant{1, 0}, Variant{2, 0}, Variant{3, 0},
+                                         Variant{8, 0}, Variant{0, 1}, Variant{-1, 0}),
+                       ::testing::Values(0, 1, 2, 3, 5)));
 
 TEST_F(ResidualBox, FixedCellsAreLeftOutExceptInThePressureCorrection) {
     fill_hand_case(false);
@@ -181,6 +181,11 @@ const ReportCase REPORT_CASES[] = {
      "f = 1.900000e+01, source = 1.000000e+02, wap = 4.500000e+00\n"
      "flow3 = 3.000000e+00, flow2 = 2.000000e+00, flow1 = 1.000000e+00\n"
      "xvel = 4.000000e+00, yvel = 5.000000e+00, zvel = 6.000000e+00\n"},
+    {"NegativeThreadCountSevenPoint", EQ_U, 0, -1, 0,
+     "Large residual for f(3,2,4,1) : 1.000000e+02\n"
+     "f = 1.900000e+01, source = 1.000000e+02, wap = 6.000000e+00\n"
+     "flow3 = 3.000000e+00, flow2 = 2.000000e+00, flow1 = 1.000000e+00\n"
+     "xvel = 4.000000e+00, yvel = 5.000000e+00, zvel = 6.000000e+00\n"},
     {"PressureCorrection", EQ_PCORR, 0, 0, 0,
      "Large residual for f(3,2,4,4)\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 6.000000e+00\n"},
@@ -230,24 +235,49 @@ TEST_F(ResidualBox, WithoutReportLimitEveryCellWithAResidualIsReported) {
 
 // A centre coefficient that is not finite is a broken equation, not a fixed cell: the residual
 // becomes not a number, which the flow computation takes for divergence, and the cell is
-// reported.
-class ResidualBrokenCentre : public ResidualBox, public ::testing::WithParamInterface<double> {};
+// reported. The pressure correction, whose measure is the mass imbalance, is no exception.
+namespace {
+struct BrokenCase {
+    const char* name;
+    int equation;
+    int numchunks;
+    double centre;
+    const char* report; // how the report of the cell (3, 3, 3) begins
+};
+
+const BrokenCase BROKEN_CASES[] = {
+    {"NotANumber", EQ_U, 0, std::numeric_limits<double>::quiet_NaN(),
+     "Iter: 2, Large residual for f(3,3,3,1) : "},
+    {"Infinite", EQ_U, 0, std::numeric_limits<double>::infinity(),
+     "Iter: 2, Large residual for f(3,3,3,1) : "},
+    {"NegativeInfiniteInThreads", EQ_U, 3, -std::numeric_limits<double>::infinity(),
+     "Iter: 2, Large residual for f(3,3,3,1) : "},
+    {"PressureCorrectionInfinite", EQ_PCORR, 0, std::numeric_limits<double>::infinity(),
+     "Large residual for f(3,3,3,4)\n"},
+    {"PressureCorrectionNotANumberInThreads", EQ_PCORR, 2, std::numeric_limits<double>::quiet_NaN(),
+     "Large residual for f(3,3,3,4)\n"},
+};
+} // namespace
+
+class ResidualBrokenCentre : public ResidualBox,
+                             public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(ResidualBrokenCentre, MakesTheResidualNotANumberAndIsReported) {
+    const BrokenCase& c = GetParam();
     fill_hand_case(false);
-    wap[3][3][3] = GetParam();
+    equation = c.equation;
+    NumChunks = c.numchunks;
+    wap[3][3][3] = c.centre;
     IterCount = 2;
     Residual();
-    EXPECT_TRUE(std::isnan(residual[EQ_U]));
+    EXPECT_TRUE(std::isnan(residual[c.equation]));
     const std::string log = read_file("boogie");
     EXPECT_EQ(count_of(log, "Large residual for f("), 1) << log;
-    EXPECT_EQ(log.rfind("Iter: 2, Large residual for f(3,3,3,1) : ", 0), 0u) << log;
+    EXPECT_EQ(log.rfind(c.report, 0), 0u) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ResidualBrokenCentre,
-                         ::testing::Values(std::numeric_limits<double>::quiet_NaN(),
-                                           std::numeric_limits<double>::infinity(),
-                                           -std::numeric_limits<double>::infinity()));
+INSTANTIATE_TEST_SUITE_P(Values, ResidualBrokenCentre, ::testing::ValuesIn(BROKEN_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Failures ----
 

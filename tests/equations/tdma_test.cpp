@@ -61,6 +61,18 @@ TEST_F(TdmaTest, SolvesUncoupledLinesInOneSweep) {
     ASSERT_TRUE(only_interior_changed(before));
 }
 
+// The work vectors grow with the grid: lines of more than 5000 cells are solved exactly too.
+TEST(TdmaLongChannel, SolvesUncoupledLinesOfMoreThan5000Cells) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(5003, 3, 3));
+    equation = EQ_U;
+    lines_along_i();
+    manufacture_source(false, false);
+    start_field(0.0);
+    WaterTDMA();
+    EXPECT_LT(max_error(), 1e-13); // as for the short lines
+}
+
 TEST_F(TdmaTest, AFixedCellSplitsItsLine) {
     // Pure diffusion along i with unit coefficients: each part of a line between two known
     // values is a straight line between them.
