@@ -56,6 +56,11 @@ void EpsilonRelax13OpenMP(int istart, int iend);
 // times the previous time level into source.
 void KinenTransientOpenMP(int istart, int iend);
 void EpsilonTransientOpenMP(int istart, int iend);
+// Time levels of a transient run, ghost cross-sections with the first and last chunk:
+// phi_old2 <- phi_old, then phi_old <- phi (Shift), or at the first step phi_old <- phi and
+// phi_old2 <- phi_old (Start).
+void TimelevelShiftOpenMP(int istart, int iend);
+void TimelevelStartOpenMP(int istart, int iend);
 
 // ---- Routines of other subsystems that the flow iteration calls ----
 // The flow iteration calls them through this table so that a test can put a recorder in the

@@ -1,5 +1,5 @@
-// Stand-ins for the steps of the flow iteration that are built later: the time levels and
-// monitoring files, the optional momentum source terms, the stress plug-in call and the
+// Stand-ins for the steps of the flow iteration that are built later: the monitoring
+// files, the optional momentum source terms, the stress plug-in call and the
 // free-surface updates. Each records its call when the control parameters ask for the step.
 #include "flow3d/flow3d.h"
 
@@ -10,12 +10,6 @@
 
 namespace {
 constexpr double TRANSIENT_STEP = 1.0e-8;
-}
-
-void timelevel_shift(long iterstart) {
-    if (timestep > TRANSIENT_STEP) {
-        calllog_record("timelevel_shift");
-    }
 }
 
 void timeo_create() {
