@@ -79,6 +79,10 @@ void force_report();                  // F 36 = 1: pressure forces on the G 13 b
 
 // ---- Services of the frame ----
 
+// Periodic actions: an integer counter meets an interval when the remainder of the division is
+// below 0.001 (the test is made in floating point); an interval of 0 never triggers.
+bool is_multiple(long count, long interval);
+
 // Stores the wall clock in slot n (1..33) of the timing report when the iteration is printed.
 void stamp_walltime(int n);
 // Waits while PauseFlag is 3.

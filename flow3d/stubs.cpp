@@ -1,5 +1,5 @@
-// Stand-ins for the steps of the flow iteration that are built later: the monitoring
-// files, the optional momentum source terms, the stress plug-in call and the
+// Stand-ins for the steps of the flow iteration that are built later: the optional momentum
+// source terms, the stress plug-in call and the
 // free-surface updates. Each records its call when the control parameters ask for the step.
 #include "flow3d/flow3d.h"
 
@@ -10,24 +10,6 @@
 
 namespace {
 constexpr double TRANSIENT_STEP = 1.0e-8;
-}
-
-void timeo_create() {
-    if (ntimeo > 0 && SedMethod == 0) {
-        calllog_record("timeo_create");
-    }
-}
-
-void timeo_line() {
-    if (ntimeo > 0 && SedMethod == 0) {
-        calllog_record("timeo_line");
-    }
-}
-
-void force_report() {
-    if (surfacemode == 1 && OutblockNo > 0) {
-        calllog_record("force_report");
-    }
 }
 
 void bedzone_coefficients() { calllog_record("bedzone_coefficients"); }

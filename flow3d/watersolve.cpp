@@ -53,16 +53,6 @@ constexpr auto PAUSE_POLL = std::chrono::milliseconds(20);
 
 double walltime[WALLTIME_SLOTS];
 
-// An integer counter meets an interval when the remainder of the division is below 0.001 (the
-// test is made in floating point); an interval of 0 never triggers.
-bool is_multiple(long count, long interval) {
-    if (interval == 0) {
-        return false;
-    }
-    return std::fabs(std::fmod(static_cast<double>(count), static_cast<double>(interval))) <
-           0.001;
-}
-
 bool second_order_scheme() {
     for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
         if (scheme[eq] == 1 || scheme[eq] == 3) {

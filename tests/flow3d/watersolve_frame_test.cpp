@@ -461,11 +461,22 @@ const SurfaceCase SURFACE_CASES[] = {
 
 class WaterSolveSurface : public ::testing::TestWithParam<SurfaceCase> {};
 
+// Lines of forcelog at each water-level update.
+std::vector<std::size_t> forcelines_at_update;
+
+std::size_t forcelog_lines() {
+    return file_exists("forcelog") ? lines_of(read_file("forcelog")).size() : 0;
+}
+
 TEST_P(WaterSolveSurface, UpdatesAsTheRunAsks) {
     ProjectDir project;
     const SurfaceCase& c = GetParam();
     const double value = c.residual;
     install_fake_flow({[value](int, long, int) { return value; }, nullptr});
+    flowroutines.waterlevel3d = [] {
+        forcelines_at_update.push_back(forcelog_lines());
+        calllog_record("waterlevel3d");
+    };
     TurbulenceModel = 5; // no turbulence equation between the correction and the updates
     MaxIter = 3;
     OutblockNo = 1;
@@ -474,10 +485,14 @@ TEST_P(WaterSolveSurface, UpdatesAsTheRunAsks) {
     WaterSolve();
     EXPECT_EQ(count_calls("freesurface"), c.freesurface);
     EXPECT_EQ(count_calls("waterlevel3d"), c.waterlevel);
-    EXPECT_EQ(count_calls("force_report"), c.waterlevel);
+    // One force line for the one block per report, each written before the update.
+    EXPECT_EQ(forcelog_lines(), static_cast<std::size_t>(c.waterlevel));
+    for (std::size_t n = 0; n < forcelines_at_update.size(); n++) {
+        EXPECT_EQ(forcelines_at_update[n], n + 1);
+    }
     if (c.waterlevel > 0) {
         EXPECT_EQ(calls_between("fluxcorrect", "sbound"),
-                  (std::vector<std::string>{"fluxcorrect", "force_report", "waterlevel3d"}));
+                  (std::vector<std::string>{"fluxcorrect", "waterlevel3d"}));
     }
 }
 
