@@ -57,7 +57,9 @@ Offset offset_from(int n, double x0, double y0) {
     return {dx, dy, std::sqrt(dx * dx + dy * dy)};
 }
 
-double level_of(int n) { return n > 0 ? zg[n] : 0.0; }
+double level_of(int n) {
+    return n > 0 ? zg[n] : 0.0;
+}
 
 void take_exact(FILE* log, int i, int j, int n) {
     std::fprintf(log, "Using exact value for %d %d: %lf\n", i, j, zg[n]);
@@ -101,8 +103,8 @@ void interpolate_nearest(FILE* log, int i, int j) {
     if (exact) {
         return;
     }
-    std::fprintf(log, "First: %6d %6d %6d %6d %6d %6d\n", i, j, nearest[0], nearest[1],
-                 nearest[2], nearest[3]);
+    std::fprintf(log, "First: %6d %6d %6d %6d %6d %6d\n", i, j, nearest[0], nearest[1], nearest[2],
+                 nearest[3]);
     const bool diagonal13 = nearest[0] > 0 && nearest[2] > 0;
     const bool diagonal24 = nearest[1] > 0 && nearest[3] > 0;
     const double d1 = distance[0];
@@ -220,8 +222,8 @@ void interpolate_minimum(FILE* log, int i, int j) {
 // ---- Methods 2 and 3: points ahead and behind along the grid line i ----
 struct Candidate {
     int n = 0;
-    double r = CANDIDATE_START; // m
-    double cosine = 0.0;        // direction cosine (method 2)
+    double r = CANDIDATE_START;      // m
+    double cosine = 0.0;             // direction cosine (method 2)
     double weight = CANDIDATE_START; // r^1.2 (1.05 - cos) (method 3)
 };
 

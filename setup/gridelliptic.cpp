@@ -42,7 +42,9 @@ constexpr double LINE_ATTRACTION_SHARE = 0.2;
 // Keeps the sign of a zero index difference at zero.
 constexpr double TINY = 1.0e-20;
 
-double sign_of(double t) { return t / (std::fabs(t) + TINY); }
+double sign_of(double t) {
+    return t / (std::fabs(t) + TINY);
+}
 
 // Control functions P (i direction) and Q (j direction) of every point from the attraction
 // records; scale is 1/h^2 for the mean grid spacing h, so that the pull is of the order of the
@@ -110,8 +112,8 @@ void elliptic_update(int i, int j, double lowest, double highest) {
     const double pcontrol = ellipticP[i][j];
     const double qcontrol = ellipticQ[i][j];
     auto solve = [&](double** v, double vxi, double veta) {
-        const double cross = 0.25 * (v[i + 1][j + 1] - v[i + 1][j - 1] - v[i - 1][j + 1] +
-                                     v[i - 1][j - 1]);
+        const double cross =
+            0.25 * (v[i + 1][j + 1] - v[i + 1][j - 1] - v[i - 1][j + 1] + v[i - 1][j - 1]);
         return 0.5 *
                (alpha * (v[i - 1][j] + v[i + 1][j]) + gamma * (v[i][j - 1] + v[i][j + 1]) +
                 2.0 * beta * cross + pcontrol * vxi + qcontrol * veta) /

@@ -16,10 +16,14 @@ void place_between(int i, int j, int ia, int ja, int ie, int je, double share) {
     zc[i][j][1] = zc[ia][ja][1] + share * (zc[ie][je][1] - zc[ia][ja][1]);
 }
 
-bool linked(int** sidemap, int i) { return sidemap[i][0] != 0; }
+bool linked(int** sidemap, int i) {
+    return sidemap[i][0] != 0;
+}
 } // namespace
 
-bool plan_grid_allocated() { return xc != nullptr && yc != nullptr && zc != nullptr; }
+bool plan_grid_allocated() {
+    return xc != nullptr && yc != nullptr && zc != nullptr;
+}
 
 NoMoveMask::NoMoveMask()
     : rows(ynumber + 2), fixed(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2), 0) {

@@ -31,8 +31,8 @@ double transfinite_value(double* const* plane, int i, int j, double s, double t)
 }
 
 double diagonal_mean(double* const* plane, int i, int j) {
-    return 0.25 * (plane[i - 1][j - 1] + plane[i - 1][j + 1] + plane[i + 1][j + 1] +
-                   plane[i + 1][j - 1]);
+    return 0.25 *
+           (plane[i - 1][j - 1] + plane[i - 1][j + 1] + plane[i + 1][j + 1] + plane[i + 1][j - 1]);
 }
 } // namespace
 

@@ -55,9 +55,13 @@ struct Point3 {
     double z;
 };
 
-Point3 bed_point(int i, int j) { return {xc[i][j], yc[i][j], zc[i][j][1]}; }
+Point3 bed_point(int i, int j) {
+    return {xc[i][j], yc[i][j], zc[i][j][1]};
+}
 
-Point3 minus(const Point3& p, const Point3& q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }
+Point3 minus(const Point3& p, const Point3& q) {
+    return {p.x - q.x, p.y - q.y, p.z - q.z};
+}
 
 // Bed plane of a cell through the centre of its four corners: unit normal and centre, m.
 struct BedPlane {
@@ -66,9 +70,7 @@ struct BedPlane {
     double constant; // normal . centre, m
     double radius;   // plan search radius, a quarter of the diagonals, m
 
-    bool near(int n) const {
-        return std::hypot(xg[n] - centre.x, yg[n] - centre.y) < radius;
-    }
+    bool near(int n) const { return std::hypot(xg[n] - centre.x, yg[n] - centre.y) < radius; }
     // Height of terrain point n above the plane, measured vertically, m.
     double height(int n) const {
         return zg[n] - (constant - normal.x * xg[n] - normal.y * yg[n]) / (normal.z + TINY_NZ);

@@ -13,9 +13,9 @@ inline constexpr int TERRAIN_NO_ENDMARK = EOF;
 struct TerrainScan {
     FILE* file = nullptr;
     int endmark = TERRAIN_NO_ENDMARK;
-    long limit = 0;  // most characters taken one at a time (the numbers of a record do not count)
-    long taken = 0;  // characters taken so far
-    int last = ' ';  // last character taken
+    long limit = 0; // most characters taken one at a time (the numbers of a record do not count)
+    long taken = 0; // characters taken so far
+    int last = ' '; // last character taken
 };
 
 // Moves past the E that starts the next record. False at the end mark, at the end of the file

@@ -30,8 +30,8 @@ struct PlanPoint {
 };
 
 // Corners of a quadrilateral (plan position and bed level) at (s, t) = (0,0), (1,0), (1,1), (0,1).
-constexpr PlanPoint CORNERS[4] = {{0.0, 0.0, 1.0}, {10.0, 1.0, 2.0}, {12.0, 8.0, 3.0},
-                                  {-1.0, 6.0, 5.0}};
+constexpr PlanPoint CORNERS[4] = {
+    {0.0, 0.0, 1.0}, {10.0, 1.0, 2.0}, {12.0, 8.0, 3.0}, {-1.0, 6.0, 5.0}};
 
 PlanPoint bilinear(double s, double t) {
     auto mix = [s, t](double v00, double v10, double v11, double v01) {
@@ -47,7 +47,9 @@ PlanPoint bilinear_point(int i, int j) {
                     static_cast<double>(j - 1) / (ynumber - 1));
 }
 
-PlanPoint point(int i, int j) { return {xc[i][j], yc[i][j], zc[i][j][1]}; }
+PlanPoint point(int i, int j) {
+    return {xc[i][j], yc[i][j], zc[i][j][1]};
+}
 
 void set_point(int i, int j, const PlanPoint& p) {
     xc[i][j] = p.x;
@@ -201,8 +203,8 @@ TEST(GridElliptic, DisturbedGridConvergesToTheUniformGrid) {
 // coordinate does not change on a rectangle.
 TEST(GridElliptic, AttractionPullsLinesTowardsItsLine) {
     struct Case {
-        int type;   // 2: line i, 3: line j
-        int line;   // the attracting line
+        int type; // 2: line i, 3: line j
+        int line; // the attracting line
     };
     for (const Case c : {Case{2, 5}, Case{3, 4}}) {
         SCOPED_TRACE("attraction type " + std::to_string(c.type));
@@ -362,10 +364,10 @@ TEST(GridBoundary, NoMovePointSplitsTheLine) {
                          ROUNDOFF, "m = " + std::to_string(m));
         }
         for (int m = split + 1; m < last; m++) {
-            expect_point(line_point(m),
-                         between(fixed, corner(last),
-                                 static_cast<double>(m - split) / (last - split)),
-                         ROUNDOFF, "m = " + std::to_string(m));
+            expect_point(
+                line_point(m),
+                between(fixed, corner(last), static_cast<double>(m - split) / (last - split)),
+                ROUNDOFF, "m = " + std::to_string(m));
         }
     }
 }
@@ -385,8 +387,8 @@ TEST(GridBoundary, BlockLinksAreFixedAndSeamsNotBridged) {
     gridboundary();
     for (int i = 1; i <= xnumber; i++) {
         const bool linked = Pj1MB[i][0] != 0;
-        expect_point(point(i, 1), linked ? kept_point(before, i, 1) : kept_point(built, i, 1), ROUNDOFF,
-                     name(i, 1));
+        expect_point(point(i, 1), linked ? kept_point(before, i, 1) : kept_point(built, i, 1),
+                     ROUNDOFF, name(i, 1));
     }
     for (int i = 1; i <= xnumber; i++) {
         expect_point(point(i, ynumber), kept_point(built, i, ynumber), ROUNDOFF, name(i, ynumber));
@@ -474,9 +476,9 @@ TEST(GridTransfinite, LongitudinalLinesKeepBlockLinks) {
         }
         for (const Piece piece : {Piece{6, 9}, Piece{10, 12}}) {
             for (int m = piece.start + 1; m < piece.end; m++) {
-                const PlanPoint expected =
-                    between(kept_point(disturbed, piece.start, j), kept_point(disturbed, piece.end, j),
-                            static_cast<double>(m - piece.start) / (piece.end - piece.start));
+                const PlanPoint expected = between(
+                    kept_point(disturbed, piece.start, j), kept_point(disturbed, piece.end, j),
+                    static_cast<double>(m - piece.start) / (piece.end - piece.start));
                 expect_point(point(m, j), expected, ROUNDOFF, name(m, j));
             }
         }
@@ -512,8 +514,8 @@ TEST(GridAverage, SmoothsTheInteriorAndKeepsBoundaryAndNoMovePoints) {
     grid_average();
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            const bool kept = i == 1 || i == xnumber || j == 1 || j == ynumber ||
-                              (i == 4 && j == 3);
+            const bool kept =
+                i == 1 || i == xnumber || j == 1 || j == ynumber || (i == 4 && j == 3);
             if (kept) {
                 expect_point(point(i, j), kept_point(before, i, j), 0.0, name(i, j));
             } else {

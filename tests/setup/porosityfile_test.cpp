@@ -31,11 +31,17 @@ void build_sloping_grid() {
     ASSERT_TRUE(build_channel(channel));
 }
 
-double bed_at(double x) { return -0.01 * x; }
+double bed_at(double x) {
+    return -0.01 * x;
+}
 
 // Cell (i, j) of the grid: centre and bed level there.
-double centre_x(int i) { return 2.0 * i - 3.0; }
-double centre_y(int j) { return 2.0 * j - 3.0; }
+double centre_x(int i) {
+    return 2.0 * i - 3.0;
+}
+double centre_y(int j) {
+    return 2.0 * j - 3.0;
+}
 
 // Terrain points at the given heights above the bed plane, close around the centre of cell
 // (3, 3) and out of reach of every other cell.
@@ -65,10 +71,9 @@ std::string expected_file(const std::string& cell33) {
     std::string text;
     for (int i = 2; i <= 5; i++) {
         for (int j = 2; j <= 5; j++) {
-            text += i == 3 && j == 3
-                        ? cell33
-                        : cell_line(i, j, bed_at(centre_x(i)), 0.0, 1.0 - porosityscale1,
-                                    1.0 - porosityscale2);
+            text += i == 3 && j == 3 ? cell33
+                                     : cell_line(i, j, bed_at(centre_x(i)), 0.0,
+                                                 1.0 - porosityscale1, 1.0 - porosityscale2);
         }
     }
     return text;
@@ -95,8 +100,9 @@ TEST(PorosityFile, LayerFromTerrainPointsAboveTheBed) {
     porosityscale2 = 0.6;
     write_file("geodata", terrain_over_cell({0.0, 1.0, 2.0, 3.0}));
     EXPECT_EQ(makeporosity(), 0);
-    const std::string cell33 = cell_line(3, 3, bed_at(centre_x(3)), 3.0,
-                                         1.0 - 0.8 * (1.0 - 1.0 / 4.5), 1.0 - 0.6 * (1.0 - 3.0 / 4.5));
+    const std::string cell33 =
+        cell_line(3, 3, bed_at(centre_x(3)), 3.0, 1.0 - 0.8 * (1.0 - 1.0 / 4.5),
+                  1.0 - 0.6 * (1.0 - 3.0 / 4.5));
     EXPECT_EQ(read_file("porosity"), expected_file(cell33));
     EXPECT_EQ(read_file("boogie.por"), "NoGeo: 4\nNoGeo: 4\n");
     EXPECT_EQ(ngeodata, 4);
@@ -122,8 +128,8 @@ TEST(PorosityFile, CapitalNEndsTheTerrainData) {
     write_file("geodata", "Note: levels in m\n" + terrain_over_cell({0.0, 1.0, 2.0, 3.0}));
     EXPECT_EQ(makeporosity(), 0);
     EXPECT_EQ(read_file("boogie.por"), "NoGeo: 0\nNoGeo: 0\n");
-    EXPECT_EQ(read_file("porosity"), expected_file(cell_line(3, 3, bed_at(centre_x(3)), 0.0,
-                                                             0.2, 0.2)));
+    EXPECT_EQ(read_file("porosity"),
+              expected_file(cell_line(3, 3, bed_at(centre_x(3)), 0.0, 0.2, 0.2)));
     readgeodata();
     EXPECT_EQ(ngeodata, 4);
 }

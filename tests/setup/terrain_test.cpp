@@ -34,9 +34,13 @@ std::string records(const std::vector<TerrainPoint>& points) {
     return text;
 }
 
-std::string bedlog() { return read_file("boogie.bed"); }
+std::string bedlog() {
+    return read_file("boogie.bed");
+}
 
-bool bedlog_holds(const std::string& text) { return bedlog().find(text) != std::string::npos; }
+bool bedlog_holds(const std::string& text) {
+    return bedlog().find(text) != std::string::npos;
+}
 
 // A flat grid of 7 x 5 points, 2 m apart along i (x) and 1 m along j (y), its bed at a level
 // that no method gives by chance.
@@ -58,7 +62,9 @@ void build_survey_grid() {
 }
 
 // A sloping plane, m.
-double plane(double x, double y) { return 1.5 + 0.2 * x - 0.35 * y; }
+double plane(double x, double y) {
+    return 1.5 + 0.2 * x - 0.35 * y;
+}
 
 // Terrain points of the plane on a lattice staggered by half a grid spacing, reaching three
 // spacings beyond the grid: every grid point has its nearest points symmetric around it.
@@ -118,8 +124,8 @@ TEST(TerrainPoints, FileWithoutPointsIsReported) {
         readgeodata();
         EXPECT_EQ(ngeodata, 0);
         EXPECT_EQ(bedlog(), std::string("Number of points in geodata file: 0\n"
-                                         "\nProbable error in geodata file. Last read "
-                                         "charachter: ") +
+                                        "\nProbable error in geodata file. Last read "
+                                        "charachter: ") +
                                 c.last + "\nLast read " + std::to_string(c.values) +
                                 " number of floating points.\n"
                                 "Number of points read from geodata file: 0\n");
