@@ -742,4 +742,5 @@ void control_defaults() {
     timeiwqcount = 0;
     fracresread = 0;
     porosityread = 0;
+    ngeodata = 0;
 }

@@ -7,3 +7,11 @@ extern int xnumber;
 extern int ynumber;
 extern int znumber;
 extern int nsizes;
+
+// Terrain points of geodata (setup): points 1..ngeodata, entry 0 and the spare entries beyond
+// the points stay 0. ngeodata 0 means that no points are loaded; the control-file reader sets
+// it to 0. The tables are allocated by the readers of geodata and never freed.
+extern int ngeodata;
+extern double* xg; // plan position, m
+extern double* yg;
+extern double* zg; // level, m

@@ -1,5 +1,6 @@
 // Project set-up, control file and grid: start-up, batch driver, calculation threads, the
-// control-file reader and writers, field arrays, grid files, grid metric and multi-block links.
+// control-file reader and writers, field arrays, grid files, grid metric and multi-block links,
+// grid generators, terrain points, bed interpolation and the porosity file.
 #pragma once
 
 // ---- Start-up and batch driver ----
@@ -90,6 +91,20 @@ void writekoordina();
 void metric();
 void multiblock_init();
 void multiblock_setup();
+
+// ---- Grid generators (plan position and bed level; the metric is rebuilt later) ----
+void gridboundary();
+void gridelliptic();
+void grid_average();
+void transfinite_m();
+void transfinite_j();
+void transfinite_i();
+
+// ---- Terrain points, bed interpolation and the porosity file ----
+void readgeodata();
+void bedinterpol();
+// 0 when the file porosity was written, -1 on any failure.
+int makeporosity();
 
 // ---- Start values and time series ----
 int readconres();

@@ -19,6 +19,7 @@
 #include "results/results.h"
 #include "sediment/sediment.h"
 #include "setup/controlfile.h"
+#include "setup/terrain.h"
 
 #include <atomic>
 #include <cstdio>
@@ -66,11 +67,8 @@ bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax) {
     xmin = ymin = 1e20;
     xmax = ymax = -1e20;
     bool found = false;
-    int c = 0;
-    for (long taken = 0; taken < 100000000L && (c = std::fgetc(geodata)) != EOF; ++taken) {
-        if (c != 'E') {
-            continue;
-        }
+    TerrainScan scan{geodata, TERRAIN_NO_ENDMARK, 100000000L};
+    while (next_terrain_record(scan)) {
         double x = 0.0;
         double y = 0.0;
         if (std::fscanf(geodata, "%lf %lf", &x, &y) < 2) {
