@@ -32,40 +32,6 @@ void build(const Channel& channel = straight_channel()) {
     build_wall_channel(channel, {BED_KS, BANK1_KS, BANK2_KS, OTHER_KS});
 }
 
-struct Face {
-    double y;
-    double area;
-    double n[3];
-};
-
-// The wall face of a cell from the metric.
-Face face_of(int i, int j, int k, int direction, int flag) {
-    Face face{};
-    if (direction == 0) {
-        const int fi = flag > 0 ? i - 1 : i;
-        face = {halfdx[i][j][k], areai[fi][j][k], {normi[fi][j][0], normi[fi][j][1], 0.0}};
-    } else if (direction == 1) {
-        const int fj = flag > 0 ? j - 1 : j;
-        face = {halfdy[i][j][k], areaj[i][fj][k], {normj[i][fj][0], normj[i][fj][1], 0.0}};
-    } else {
-        const int fk = flag > 0 ? k - 1 : k;
-        face = {halfdz[i][j][k],
-                areak[i][j][fk],
-                {normk[i][j][fk][0], normk[i][j][fk][1], normk[i][j][fk][2]}};
-    }
-    return face;
-}
-
-// Force of the wall on the cell's momentum of equation eq, N: the implicit sink wap u_e less
-// the explicit return in source.
-double wall_force(int eq, int i, int j, int k) {
-    double*** velocity[3] = {xvel, yvel, zvel};
-    set_coefficients(0.0, 0.0);
-    equation = eq;
-    wall_laws();
-    return wap[i][j][k] * velocity[eq - 1][i][j][k] - source[i][j][k];
-}
-
 struct WallCase {
     const char* name;
     int i, j, k;
