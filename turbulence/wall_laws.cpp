@@ -97,7 +97,9 @@ double default_uplus(const WallFace& face, int i, int j) {
     return std::max((y / ks - 1.0) * 0.135 + 3.4 / kap, LOGLAW_FLOOR);
 }
 
-WallCell wall_cell(int i, int j, int k) { return wall_cell(i, j, k, rhosqrtcmu); }
+WallCell wall_cell(int i, int j, int k) {
+    return wall_cell(i, j, k, rhosqrtcmu);
+}
 
 WallCell wall_cell(int i, int j, int k, double shearfactor) {
     WallCell cell{};

@@ -125,7 +125,7 @@ void wall_laws2(int istart, int iend) {
         if (law == Law::dissipation) {
             const double kap = (face.direction == WALL_K && k == 2) ? damped_kappa(i, j, k) : kappa;
             const double value =
-                omega ? cell.sqrtk / (constants.c25 * kap * y)                  // omega, 1/s
+                omega ? cell.sqrtk / (constants.c25 * kap * y)               // omega, 1/s
                       : constants.c75 * cell.kinen * cell.sqrtk / (kap * y); // epsilon, m2/s3
             fix_value(i, j, k, value);
             return;

@@ -121,7 +121,8 @@ void wall_mdist() {
                     const double speed2 = u * u + v * v + w * w;
                     // Dissipation c_mu^0.75 k^1.5 u+ / Mdist, linear in k; production
                     // tau_w U / Mdist with tau_w U = rho u* U2 / u+.
-                    wap[i][j][k] = dissipationfactor * std::sqrt(kt) * (logterm / kap) / mdist * cellvolume;
+                    wap[i][j][k] =
+                        dissipationfactor * std::sqrt(kt) * (logterm / kap) / mdist * cellvolume;
                     source[i][j][k] = speed2 * (ustarrho * kap / logterm) / mdist * cellvolume;
                 } else if (eq == EQ_EPSILON) {
                     // The sediment of the bed cell damps kappa whatever the nearest wall.

@@ -62,18 +62,19 @@ void nearer_of_bank_and_bed(int istart, int iend, const WallConstants& constants
 void turbulence_walls_kept(int istart, int iend, const WallConstants& constants) {
     const int eq = equation;
     const bool banks = walltype == 4;
-    each_wall_face(istart, iend, [eq, banks, &constants](int i, int j, int k,
-                                                         const WallFace& face) {
-        if (face.direction != WALL_K && (!banks || height_above_kwall(i, j, k) <= roughness[i][j])) {
-            return; // mode 3: no bank term; mode 4: the bank is hidden in the bed roughness
-        }
-        const WallCell cell = wall_cell(i, j, k);
-        if (eq == EQ_KINEN) {
-            add_wall_kinen(i, j, k, face, cell, default_uplus(face, i, j), constants);
-        } else {
-            fix_wall_epsilon(i, j, k, face, cell, constants);
-        }
-    });
+    each_wall_face(
+        istart, iend, [eq, banks, &constants](int i, int j, int k, const WallFace& face) {
+            if (face.direction != WALL_K &&
+                (!banks || height_above_kwall(i, j, k) <= roughness[i][j])) {
+                return; // mode 3: no bank term; mode 4: the bank is hidden in the bed roughness
+            }
+            const WallCell cell = wall_cell(i, j, k);
+            if (eq == EQ_KINEN) {
+                add_wall_kinen(i, j, k, face, cell, default_uplus(face, i, j), constants);
+            } else {
+                fix_wall_epsilon(i, j, k, face, cell, constants);
+            }
+        });
 }
 
 // Mode 11, k: fixed at u*^2 / sqrt(c_mu) with u* of the rough log law from the speed of the

@@ -20,9 +20,6 @@ using namespace walltest;
 
 namespace {
 
-// The law writes sqrt(1000) as 31.62: wall terms agree with rho u*^2 A to 1e-4.
-constexpr double LAW_ROUNDING = 2e-4;
-
 constexpr double BED_KS = 0.01;   // m
 constexpr double BANK1_KS = 0.03; // m, bank at j = 2
 constexpr double BANK2_KS = 0.05; // m, bank at j = ynumber

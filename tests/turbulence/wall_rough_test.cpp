@@ -19,9 +19,6 @@ using namespace walltest;
 
 namespace {
 
-// The law writes sqrt(1000) as 31.62: terms through it agree with rho u* to 1e-4.
-constexpr double LAW_ROUNDING = 2e-4;
-
 constexpr double BED_KS = 0.01;   // m
 constexpr double BANK1_KS = 0.03; // m, bank at j = 2
 constexpr double BANK2_KS = 0.05; // m, bank at j = ynumber
@@ -174,7 +171,7 @@ TEST(WallMode3, TurbulenceWallTermsAtBedAndRoofOnly) {
     set_channel_walls();
     const double y = 0.125;
     const LogLayer layer = log_layer(1.1, y, BED_KS);
-    each_cell([&layer](int i, int j, int k) { set_cell(i, j, k, 1.1, 0.0, 0.0, layer.kinen); });
+    lay_uniform_flow(1.1, 0.0, 0.0, layer.kinen);
     const double balance = WATER_DENSITY * std::pow(layer.ustar, 3) * layer.uplus / y;
     const double epsilon = std::pow(layer.ustar, 3) / (KAPPA * y);
 
@@ -211,7 +208,7 @@ TEST(WallMode4, BankTermsAboveTheBedRoughnessOnly) {
     }
     set_wall(5, 2, 4, 2, 1); // top of a box filling the two lowest cells of column (5, 2)
     const double k0 = 4e-3;
-    each_cell([k0](int i, int j, int k) { set_cell(i, j, k, 0.6, 0.0, 0.0, k0); });
+    lay_uniform_flow(0.6, 0.0, 0.0, k0);
     const double c75 = std::pow(CMU, 0.75);
     auto logvalue = [c75, k0](double y) { return c75 * std::pow(k0, 1.5) / (KAPPA * y); };
     const double bank = logvalue(0.25);
@@ -245,9 +242,8 @@ TEST(WallRoughVariants, SurfaceDissipationHasNoEffectInModes2To4) {
         int mode, model, option185;
         bool surface;
     };
-    const Case cases[] = {{2, 0, 1, false},  {2, 0, 2, false},  {3, 0, 1, false},
-                          {4, 0, 2, false},  {2, 16, 1, false}, {3, 15, 2, false},
-                          {4, 16, 1, false}, {0, 0, 1, true}};
+    const Case cases[] = {{2, 0, 1, false},  {2, 0, 2, false},  {3, 0, 1, false},  {4, 0, 2, false},
+                          {2, 16, 1, false}, {3, 15, 2, false}, {4, 16, 1, false}, {0, 0, 1, true}};
     for (const Case& c : cases) {
         ProjectDir project;
         build();
@@ -255,7 +251,7 @@ TEST(WallRoughVariants, SurfaceDissipationHasNoEffectInModes2To4) {
         TurbulenceModel = c.model;
         F185option = c.option185;
         set_channel_walls();
-        each_cell([](int i, int j, int k) { set_cell(i, j, k, 0.5, 0.0, 0.0, 2e-3); });
+        lay_uniform_flow(0.5, 0.0, 0.0, 2e-3);
         run_law(EQ_EPSILON, 5.0, 7.0);
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 3; j < ynumber; j++) { // top cells away from the banks: no wall cells
@@ -282,7 +278,7 @@ TEST(WallMode11, KinenFixedFromTheLogLawFrictionVelocity) {
     walltype = 11;
     F185option = 1;
     set_channel_walls();
-    each_cell([](int i, int j, int k) { set_cell(i, j, k, 0.0, 0.0, 0.0, 7e-3); });
+    lay_uniform_flow(0.0, 0.0, 0.0, 7e-3);
     const double speed = 1.2;
     set_cell(3, 3, 2, speed, 0.0, 0.0, 7e-3);
     set_cell(4, 2, 2, speed, 0.0, 0.0, 1e-5);

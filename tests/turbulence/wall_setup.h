@@ -21,6 +21,8 @@ namespace walltest {
 
 constexpr double CMU = 0.09;
 constexpr double KAPPA = 0.4;
+// The laws write sqrt(1000) as 31.62: terms through it agree with rho u* to 1e-4.
+constexpr double LAW_ROUNDING = 2e-4;
 
 // Roughness heights, m: the bed of every column, the banks at j = 2 and j = ynumber, and the
 // walls away from the banks (F 16).
@@ -88,6 +90,16 @@ inline void set_coefficients(double centre, double value) {
     each_cell([=](int i, int j, int k) {
         wap[i][j][k] = centre;
         source[i][j][k] = value;
+    });
+}
+
+// The same velocity (m/s) and k (m2/s2) in every cell.
+inline void lay_uniform_flow(double u, double v, double w, double k0) {
+    each_cell([=](int i, int j, int k) {
+        xvel[i][j][k] = u;
+        yvel[i][j][k] = v;
+        zvel[i][j][k] = w;
+        kinen[i][j][k] = k0;
     });
 }
 

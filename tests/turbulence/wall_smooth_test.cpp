@@ -22,10 +22,8 @@ using namespace walltest;
 
 namespace {
 
-// The law writes sqrt(1000) as 31.62: terms through it agree with rho u* to 1e-4.
-constexpr double LAW_ROUNDING = 2e-4;
-constexpr double NU = 1e-6;   // m2/s
-constexpr double BED_KS = 0.01; // m
+constexpr double NU = 1e-6;      // m2/s
+constexpr double BED_KS = 0.01;  // m
 constexpr double BANK_KS = 0.03; // m
 
 // Bed cell (3, 3, 2) of the straight channel: 0.125 m above the bed.
@@ -64,11 +62,7 @@ void lay_walls_and_flow(double speed, double k0) {
     clear_walls();
     set_wall(BI, BJ, BK, 2, 1);
     set_wall(BI, 2, 3, 1, 1);
-    each_cell([speed, k0](int i, int j, int k) {
-        xvel[i][j][k] = speed;
-        yvel[i][j][k] = zvel[i][j][k] = 0.0;
-        kinen[i][j][k] = k0;
-    });
+    lay_uniform_flow(speed, 0.0, 0.0, k0);
 }
 
 // u+ of the bed face from the friction of the u equation: C = rho u* A / u+ with
@@ -111,13 +105,13 @@ TEST(WallSmooth, LogLawAndLaminarSublayer) {
     set_coefficients(0.0, 0.0);
     equation = EQ_KINEN;
     wall_laws();
-    const double balance = WATER_DENSITY * std::pow(ustar, 3) * (speed / ustar) / BED_Y *
-                           volume[BI][BJ][BK];
+    const double balance =
+        WATER_DENSITY * std::pow(ustar, 3) * (speed / ustar) / BED_Y * volume[BI][BJ][BK];
     EXPECT_NEAR(source[BI][BJ][BK], balance, LAW_ROUNDING * balance);
     EXPECT_NEAR(wap[BI][BJ][BK] * k0, balance, 1e-6 * balance);
 
     for (const double factor : {1.0, 3.0}) { // k of the sublayer does not matter
-        const double slow = 1e-4; // m/s: y+ = sqrt(U y / nu) = 3.5
+        const double slow = 1e-4;            // m/s: y+ = sqrt(U y / nu) = 3.5
         const double laminar_ustar = std::sqrt(NU * slow / BED_Y);
         lay_walls_and_flow(slow, factor * laminar_ustar * laminar_ustar / std::sqrt(CMU));
         const double laminar = WATER_DENSITY * NU * slow / BED_Y * area;
@@ -210,8 +204,7 @@ const double ROUGH_1000_200 = std::log(30.0 * 1000.0 / 200.0) / KAPPA;
 
 const UplusCase UPLUS_CASES[] = {
     {"mode 6 fully rough: the rough log law", 6, 1000.0, 200.0, ROUGH_1000_200, EXACT},
-    {"mode 6 smooth wall: roughness held at 30 nu / (9 u*)", 6, 100.0, 1e-3, SMOOTH_LOG_100,
-     LIMIT},
+    {"mode 6 smooth wall: roughness held at 30 nu / (9 u*)", 6, 100.0, 1e-3, SMOOTH_LOG_100, LIMIT},
     {"mode 6 sublayer: ln 30 / kappa at its edge, scaled by y+", 6, 5.8, 1.0,
      0.5 * std::log(60.0) / KAPPA, EXACT},
     {"mode 7 smooth sublayer: u+ = y+", 7, 5.0, 1.0, 5.0, EXACT},
@@ -228,10 +221,10 @@ const UplusCase UPLUS_CASES[] = {
      5.0 / 11.7 * std::log(30.0 * 11.7 / 200.0) / KAPPA, EXACT},
     {"mode 8 in the transition above the sublayer", 8, 500.0, 20.0, transitional(500.0, 20.0),
      EXACT},
-    {"mode 10 inside the roughness: linear in y+", 10, 15.0, 30.0,
-     0.5 * std::log(30.0) / KAPPA, EXACT},
-    {"mode 10 above the roughness: the rough log law", 10, 100.0, 30.0,
-     std::log(100.0) / KAPPA, EXACT},
+    {"mode 10 inside the roughness: linear in y+", 10, 15.0, 30.0, 0.5 * std::log(30.0) / KAPPA,
+     EXACT},
+    {"mode 10 above the roughness: the rough log law", 10, 100.0, 30.0, std::log(100.0) / KAPPA,
+     EXACT},
 };
 
 class WallUplus : public ::testing::TestWithParam<UplusCase> {};
