@@ -6,13 +6,7 @@
 
 #include <cmath>
 
-// Stand-ins for the second wall-law routine and the vegetation sources. The wall law keeps its
-// one contract with the assembly: rho sqrt(c_mu) of water.
-void wall_laws2(int istart, int iend) {
-    calllog_record("wall_laws2");
-    rhosqrtcmu = rho * std::sqrt(cmu);
-}
-
+// Stand-in for the vegetation sources.
 void vegetation() {
     calllog_record("vegetation");
 }

@@ -98,6 +98,10 @@ double default_uplus(const WallFace& face, int i, int j) {
 }
 
 WallCell wall_cell(int i, int j, int k) {
+    return wall_cell(i, j, k, rhosqrtcmu);
+}
+
+WallCell wall_cell(int i, int j, int k, double shearfactor) {
     WallCell cell{};
     const double u = xvel[i][j][k];
     const double v = yvel[i][j][k];
@@ -106,8 +110,66 @@ WallCell wall_cell(int i, int j, int k) {
     cell.speed2 = u * u + v * v + w * w;
     cell.kinen = std::max(kinen[i][j][k], KINEN_FLOOR);
     cell.sqrtk = std::sqrt(cell.kinen);
-    cell.R = std::sqrt(rhosqrtcmu * cell.kinen);
+    cell.R = std::sqrt(shearfactor * cell.kinen);
     return cell;
+}
+
+WallConstants wall_constants() {
+    WallConstants constants{};
+    constants.c25 = std::pow(cmu, 0.25);
+    constants.c75 = std::pow(cmu, 0.75);
+    constants.dissipation = WATER_DENSITY * constants.c75;
+    return constants;
+}
+
+void add_wall_friction(int i, int j, int k, const WallFace& face, double friction) {
+    const double normalspeed = face.normal[0] * xvel[i][j][k] + face.normal[1] * yvel[i][j][k] +
+                               face.normal[2] * zvel[i][j][k];
+    wap[i][j][k] += friction;
+    source[i][j][k] += normalspeed * face.normal[equation - 1] * friction;
+}
+
+void add_wall_kinen(int i, int j, int k, const WallFace& face, const WallCell& cell, double uplus,
+                    const WallConstants& constants) {
+    const double y = face.distance;
+    // Dissipation rho c_mu^0.75 k^1.5 u+ / y per volume, linear in k.
+    wap[i][j][k] += constants.dissipation * cell.sqrtk * uplus / y * cell.volume;
+    // Production tau_w U / y per volume, tau_w U = rho u* U2 / u+.
+    source[i][j][k] += SQRT_RHO * cell.R / uplus * cell.speed2 / y * cell.volume;
+}
+
+void fix_wall_epsilon(int i, int j, int k, const WallFace& face, const WallCell& cell,
+                      const WallConstants& constants) {
+    // The bed cell's sediment damps kappa; banks and roofs keep it.
+    double kappawall = kappa;
+    if (face.direction == WALL_K && k == 2 && nearboundint2 == 0 && conc != nullptr) {
+        kappawall = kappa / (1.0 + 2.5 * conc[0][i][j][2]);
+    }
+    fix_value(i, j, k, constants.c75 * cell.kinen * cell.sqrtk / (kappawall * face.distance));
+}
+
+// Clears wap and source of the wall cells: the wall terms replace the linearised sources
+// that the assembly put there (the turbulence sources of k and epsilon, any momentum source).
+void clear_wall_cells(int istart, int iend) {
+    if (walltype == 4 && equation >= EQ_KINEN) {
+        wall_clear_selective(istart, iend);
+        return;
+    }
+    const bool onlykwalls = walltype == 3 && equation >= EQ_KINEN;
+    if (!onlykwalls && TurbulenceModel == 14 && equation == EQ_KINEN) {
+        return; // the one-equation model keeps its own sources in the wall cells
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const bool clear = onlykwalls ? wallflagk[i][j][k] != 0 : wallcell[i][j][k] == 1;
+                if (clear) {
+                    wap[i][j][k] = 0.0;
+                    source[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
 }
 
 namespace {
@@ -177,71 +239,25 @@ Law select_law() {
     return Law::none; // mode 1 and 12 to 20: cleared, no wall term
 }
 
-// Clears wap and source of the wall cells: the wall terms replace the linearised sources
-// that the assembly put there (the turbulence sources of k and epsilon, any momentum source).
-void clear_wall_cells(int istart, int iend) {
-    if (walltype == 4 && equation >= EQ_KINEN) {
-        wall_clear_selective(istart, iend);
-        return;
-    }
-    const bool onlykwalls = walltype == 3 && equation >= EQ_KINEN;
-    if (!onlykwalls && TurbulenceModel == 14 && equation == EQ_KINEN) {
-        return; // the one-equation model keeps its own sources in the wall cells
-    }
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                const bool clear = onlykwalls ? wallflagk[i][j][k] != 0 : wallcell[i][j][k] == 1;
-                if (clear) {
-                    wap[i][j][k] = 0.0;
-                    source[i][j][k] = 0.0;
-                }
-            }
-        }
-    }
-}
-
 // Default law over the wall cells of cross-sections istart..iend for the law chosen.
 void default_law(int istart, int iend, Law law) {
-    const double c75 = std::pow(cmu, 0.75);
-    const double dissipationfactor = WATER_DENSITY * c75; // rho c_mu^0.75
-    each_wall_face(
-        istart, iend, [law, c75, dissipationfactor](int i, int j, int k, const WallFace& face) {
-            const WallCell cell = wall_cell(i, j, k);
-            const double y = face.distance;
-            switch (law) {
-            case Law::velocity: {
-                // Friction force per unit velocity, kg/s: rho u* A / u+.
-                const double uplus = default_uplus(face, i, j);
-                const double friction = SQRT_RHO * cell.R * face.area / uplus;
-                const double normalspeed = face.normal[0] * xvel[i][j][k] +
-                                           face.normal[1] * yvel[i][j][k] +
-                                           face.normal[2] * zvel[i][j][k];
-                wap[i][j][k] += friction;
-                source[i][j][k] += normalspeed * face.normal[equation - 1] * friction;
-                break;
-            }
-            case Law::kinen: {
-                const double uplus = default_uplus(face, i, j);
-                // Dissipation rho c_mu^0.75 k^1.5 u+ / y per volume, linear in k.
-                wap[i][j][k] += dissipationfactor * cell.sqrtk * uplus / y * cell.volume;
-                // Production tau_w U / y per volume, tau_w U = rho u* U2 / u+.
-                source[i][j][k] += SQRT_RHO * cell.R / uplus * cell.speed2 / y * cell.volume;
-                break;
-            }
-            case Law::epsilon: {
-                // The bed cell's sediment damps kappa; banks and roofs keep it.
-                double kappawall = kappa;
-                if (face.direction == WALL_K && k == 2 && nearboundint2 == 0 && conc != nullptr) {
-                    kappawall = kappa / (1.0 + 2.5 * conc[0][i][j][2]);
-                }
-                fix_value(i, j, k, c75 * cell.kinen * cell.sqrtk / (kappawall * y)); // m2/s3
-                break;
-            }
-            default:
-                break;
-            }
-        });
+    const WallConstants constants = wall_constants();
+    each_wall_face(istart, iend, [law, &constants](int i, int j, int k, const WallFace& face) {
+        const WallCell cell = wall_cell(i, j, k);
+        switch (law) {
+        case Law::velocity:
+            add_wall_friction(i, j, k, face, wall_friction(face, cell, default_uplus(face, i, j)));
+            break;
+        case Law::kinen:
+            add_wall_kinen(i, j, k, face, cell, default_uplus(face, i, j), constants);
+            break;
+        case Law::epsilon:
+            fix_wall_epsilon(i, j, k, face, cell, constants);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 } // namespace

@@ -48,6 +48,47 @@ struct WallCell {
     double R;        // sqrt(rho sqrt(c_mu) k): SQRT_RHO * R is rho times the friction velocity
 };
 WallCell wall_cell(int i, int j, int k);
+// The same with rho sqrt(c_mu) given, for a law whose fluid density is not that of water.
+WallCell wall_cell(int i, int j, int k, double shearfactor);
+
+// Clears wap and source of the wall cells of cross-sections istart..iend before the wall terms
+// are added: every wall cell, but in the k and epsilon equations only the cells with a k wall
+// in mode 3 and the cells above the bed roughness in mode 4 (F 15), and none in the equation
+// of the one-equation model.
+void clear_wall_cells(int istart, int iend);
+
+// Constants of one call of a standard wall law.
+struct WallConstants {
+    double c25;         // c_mu^0.25
+    double c75;         // c_mu^0.75
+    double dissipation; // rho c_mu^0.75, kg/m3: the k sink of a wall cell per k^1.5 u+ / y
+};
+WallConstants wall_constants();
+
+// Friction of a face per unit velocity, rho u* A / u+ (kg/s), with the friction velocity
+// u* = c_mu^0.25 sqrt(k) of the cell.
+inline double wall_friction(const WallFace& face, const WallCell& cell, double uplus) {
+    return SQRT_RHO * cell.R * face.area / uplus;
+}
+
+// Puts the friction of a face (kg/s) into the velocity equation being solved: the sink
+// friction times the velocity component into wap, and the return of the part of the velocity
+// normal to the wall into source, so that the wall acts on the velocity along it only.
+void add_wall_friction(int i, int j, int k, const WallFace& face, double friction);
+
+// Production tau_w U / y and dissipation c_mu^0.75 k^1.5 u+ / y of k in a wall cell (the
+// dissipation linear in k, so into wap), for the face's dimensionless velocity u+.
+void add_wall_kinen(int i, int j, int k, const WallFace& face, const WallCell& cell, double uplus,
+                    const WallConstants& constants);
+
+// Fixes epsilon of a wall cell at the log-layer value c_mu^0.75 k^1.5 / (kappa y); kappa is
+// damped by the sediment of the bed cell (k = 2) at its k wall, undamped elsewhere.
+void fix_wall_epsilon(int i, int j, int k, const WallFace& face, const WallCell& cell,
+                      const WallConstants& constants);
+
+// Height of the centre of cell (i, j, k) above the nearest k wall at or below it (the lower
+// face of the nearest cell with a k-wall flag, or the bed under cell 2), m.
+double height_above_kwall(int i, int j, int k);
 
 // Applies law(i, j, k, face) to every flagged face of every wall cell of cross-sections
 // istart..iend, cells in i, j, k order and the faces of a cell in the order i, j, k.

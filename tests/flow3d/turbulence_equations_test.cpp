@@ -451,34 +451,44 @@ TEST(TemperatureEquation, OnlyInTransientRunsWithTheSwitch) {
 
 // The chunked block (coefficients, turbulence sources, wall laws, storage and relaxation per
 // chunk) runs each cell through the same arithmetic as the serial block, and the line solver
-// and the bounds are the same serial steps: k and epsilon agree to the bit.
+// and the bounds are the same serial steps: k and epsilon agree to the bit, with every kind of
+// wall law (the nearest-wall law runs once over the whole grid in either block).
 TEST(TurbulenceBlockChunks, ChunkedBlockEqualsTheSerialBlock) {
-    std::vector<double> serial;
-    for (const int chunks : {0, 3}) {
-        ProjectDir project;
-        ChannelFlow flow;
-        flow.channel.xnumber = 9;
-        flow.channel.znumber = 6;
-        flow.parameters = [] { pointsolver = 'N'; };
-        ASSERT_TRUE(set_up_channel_flow(flow));
-        TurbulenceModel = 0;
-        each_cell([](int i, int j, int k) {
-            xvel[i][j][k] *= 1.0 + 0.05 * std::sin(i + 2.0 * j) * k;
-            kinen[i][j][k] = 2e-3 * (1.0 + 0.3 * std::cos(i * j + k));
-            epsilon[i][j][k] = 1e-4 * (1.0 + 0.2 * std::sin(i + j + k));
-        });
-        flowroutines.rhiechow();
-        NumChunks = chunks;
-        kepsilon_equations();
-        std::vector<double> values;
-        each_cell([&values](int i, int j, int k) {
-            values.push_back(kinen[i][j][k]);
-            values.push_back(epsilon[i][j][k]);
-        });
-        if (chunks == 0) {
-            serial = values;
-        } else {
-            EXPECT_EQ(values, serial);
+    struct Walls {
+        int model, type, second; // F 24, F 15, F 228
+    };
+    const Walls walls[] = {{0, 0, 0},  {15, 0, 0}, {0, 2, 0}, {0, 4, 0},
+                           {16, 7, 0}, {0, 1, 0},  {0, 5, 1}};
+    for (const Walls& w : walls) {
+        std::vector<double> serial;
+        for (const int chunks : {0, 3}) {
+            ProjectDir project;
+            ChannelFlow flow;
+            flow.channel.xnumber = 9;
+            flow.channel.znumber = 6;
+            flow.parameters = [] { pointsolver = 'N'; };
+            ASSERT_TRUE(set_up_channel_flow(flow));
+            TurbulenceModel = w.model;
+            walltype = w.type;
+            walllaw2 = w.second;
+            each_cell([](int i, int j, int k) {
+                xvel[i][j][k] *= 1.0 + 0.05 * std::sin(i + 2.0 * j) * k;
+                kinen[i][j][k] = 2e-3 * (1.0 + 0.3 * std::cos(i * j + k));
+                epsilon[i][j][k] = 1e-4 * (1.0 + 0.2 * std::sin(i + j + k));
+            });
+            flowroutines.rhiechow();
+            NumChunks = chunks;
+            kepsilon_equations();
+            std::vector<double> values;
+            each_cell([&values](int i, int j, int k) {
+                values.push_back(kinen[i][j][k]);
+                values.push_back(epsilon[i][j][k]);
+            });
+            if (chunks == 0) {
+                serial = values;
+            } else {
+                EXPECT_EQ(values, serial) << w.model << " " << w.type << " " << w.second;
+            }
         }
     }
 }

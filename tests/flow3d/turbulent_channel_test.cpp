@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ struct ChannelResult {
 };
 
 // Runs the channel with turbulence model `model` to convergence, with the turbulence equations
-// at the place in the inner iteration that F 161 = `order` gives them.
-ChannelResult run_channel(int model, int order = 0) {
+// at the place in the inner iteration that F 161 = `order` gives them; `walls` sets the wall
+// law and roughness where a test needs others.
+ChannelResult run_channel(int model, int order = 0, const std::function<void()>& walls = {}) {
     ChannelFlow flow;
 #ifdef NORUK_COARSE_FIXTURES
     flow.channel.znumber = 9; // 8 layers
@@ -58,7 +60,7 @@ ChannelResult run_channel(int model, int order = 0) {
     flow.banks = 1;
     flow.criterion = 1.0e-5;
     flow.maxiter = 5000;
-    flow.parameters = [model, order] {
+    flow.parameters = [model, order, walls] {
         TurbulenceModel = model;
         F161switch = order;
         F34visc = 0.0;
@@ -66,6 +68,9 @@ ChannelResult run_channel(int model, int order = 0) {
         F16value = ROUGHNESS;
         F174a = 1; // cyclic inflow in every outer iteration
         IONo = 0;
+        if (walls) {
+            walls();
+        }
     };
     ChannelResult result;
     if (!set_up_channel_flow(flow)) {
@@ -198,6 +203,87 @@ TEST(TurbulentChannelConvergence, BothOrdersOfTheTurbulenceEquationsReachTheSame
                     << "model " << model << " order " << order << " value " << n;
             }
         }
+    }
+}
+
+// ---- Wall laws of the sublayer (F 15) ----
+
+// A hydraulically smooth bed (F 15 = 5): the bed friction carries the pressure drop and agrees
+// with the depth-averaged smooth log law U = (u*/kappa) (ln(9 h u* / nu) - 1), about 1.9 N/m2
+// here against 9.3 on the rough bed; the velocity follows u / u* = ln(9 z u* / nu) / kappa
+// between 0.15 h and 0.5 h, and k of the bed cell is at its equilibrium value.
+TEST(TurbulentChannelConvergence, SmoothBedFollowsTheSmoothLogLaw) {
+    constexpr double NU = 1e-6; // m2/s
+    ProjectDir project;
+    const ChannelResult result = run_channel(0, 0, [] { walltype = 5; });
+    ASSERT_TRUE(result.converged) << read_file("boogie");
+    EXPECT_NEAR(result.bedshear, result.pressureshear, 0.03 * result.pressureshear);
+
+    // u* of the depth-averaged law, by bisection (the mean grows with u*).
+    double low = 1e-4;
+    double high = 1.0;
+    for (int n = 0; n < 200; n++) {
+        const double mid = 0.5 * (low + high);
+        const double mean = mid / KAPPA * (std::log(9.0 * DEPTH * mid / NU) - 1.0);
+        (mean > MEAN_SPEED ? high : low) = mid;
+    }
+    const double lawshear = WATER_DENSITY * low * low;
+    EXPECT_NEAR(lawshear, 1.92, 0.01);
+    EXPECT_NEAR(result.bedshear, lawshear, 0.10 * lawshear);
+
+    const double ustar = result.ustar;
+    const int i = xnumber / 2 + 1;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            const double z = height_above_bed(i, j, k);
+            if (z < 0.15 * DEPTH || z > 0.5 * DEPTH) {
+                continue;
+            }
+            const double law = ustar / KAPPA * std::log(9.0 * z * ustar / NU);
+            EXPECT_NEAR(xvel[i][j][k], law, 0.08 * law) << "z = " << z;
+        }
+        const double equilibrium = ustar * ustar / std::sqrt(CMU);
+        EXPECT_NEAR(kinen[i][j][2], equilibrium, 0.10 * equilibrium);
+    }
+}
+
+// The transitional laws reach their limits: on a bed of roughness 1e-7 m (ks+ far below 2.25)
+// modes 6, 7 and 8 give the bed shear of the smooth law, on the rough bed of 0.05 m (ks+ far
+// above 90) modes 7, 8 and 9 give that of the rough law; within 1 %.
+TEST(TurbulentChannelConvergence, TransitionalLawsReachTheSmoothAndRoughLimits) {
+    auto bedshear = [](int mode, double ks) {
+        ProjectDir project;
+        const ChannelResult result = run_channel(0, 0, [mode, ks] {
+            walltype = mode;
+            ksbed = ks;
+            F16value = ks;
+        });
+        EXPECT_TRUE(result.converged) << "mode " << mode;
+        return result.bedshear;
+    };
+    constexpr double SMOOTH_KS = 1e-7; // m
+    const double smooth = bedshear(5, SMOOTH_KS);
+    for (const int mode : {6, 7, 8}) {
+        EXPECT_NEAR(bedshear(mode, SMOOTH_KS), smooth, 0.01 * smooth) << "mode " << mode;
+    }
+    const double rough = bedshear(0, ROUGHNESS);
+    EXPECT_GT(rough, 3.0 * smooth);
+    for (const int mode : {7, 8, 9}) {
+        EXPECT_NEAR(bedshear(mode, ROUGHNESS), rough, 0.01 * rough) << "mode " << mode;
+    }
+}
+
+// The k-omega model 15, whose k takes the smooth law at the walls and whose omega the
+// rough-bed value, converges with the bed friction carrying the pressure drop and every
+// cross-section carrying the inflow.
+TEST(TurbulentChannelConvergence, KOmegaModel15BalancesThePressureDrop) {
+    ProjectDir project;
+    const ChannelResult result = run_channel(15);
+    ASSERT_TRUE(result.converged) << read_file("boogie");
+    EXPECT_NEAR(result.bedshear, result.pressureshear, 0.03 * result.pressureshear);
+    const double inflow = WATER_DENSITY * MEAN_SPEED * 1.0 * DEPTH;
+    for (int section = 1; section <= xnumber; section++) {
+        EXPECT_NEAR(section_flux(section), inflow, 1e-6 * inflow) << section;
     }
 }
 

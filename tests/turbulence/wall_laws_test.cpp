@@ -20,9 +20,6 @@ using namespace walltest;
 
 namespace {
 
-// The law writes sqrt(1000) as 31.62: wall terms agree with rho u*^2 A to 1e-4.
-constexpr double LAW_ROUNDING = 2e-4;
-
 constexpr double BED_KS = 0.01;   // m
 constexpr double BANK1_KS = 0.03; // m, bank at j = 2
 constexpr double BANK2_KS = 0.05; // m, bank at j = ynumber
@@ -30,40 +27,6 @@ constexpr double OTHER_KS = 0.02; // m, roughness of walls away from the banks (
 
 void build(const Channel& channel = straight_channel()) {
     build_wall_channel(channel, {BED_KS, BANK1_KS, BANK2_KS, OTHER_KS});
-}
-
-struct Face {
-    double y;
-    double area;
-    double n[3];
-};
-
-// The wall face of a cell from the metric.
-Face face_of(int i, int j, int k, int direction, int flag) {
-    Face face{};
-    if (direction == 0) {
-        const int fi = flag > 0 ? i - 1 : i;
-        face = {halfdx[i][j][k], areai[fi][j][k], {normi[fi][j][0], normi[fi][j][1], 0.0}};
-    } else if (direction == 1) {
-        const int fj = flag > 0 ? j - 1 : j;
-        face = {halfdy[i][j][k], areaj[i][fj][k], {normj[i][fj][0], normj[i][fj][1], 0.0}};
-    } else {
-        const int fk = flag > 0 ? k - 1 : k;
-        face = {halfdz[i][j][k],
-                areak[i][j][fk],
-                {normk[i][j][fk][0], normk[i][j][fk][1], normk[i][j][fk][2]}};
-    }
-    return face;
-}
-
-// Force of the wall on the cell's momentum of equation eq, N: the implicit sink wap u_e less
-// the explicit return in source.
-double wall_force(int eq, int i, int j, int k) {
-    double*** velocity[3] = {xvel, yvel, zvel};
-    set_coefficients(0.0, 0.0);
-    equation = eq;
-    wall_laws();
-    return wap[i][j][k] * velocity[eq - 1][i][j][k] - source[i][j][k];
 }
 
 struct WallCase {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -20,6 +21,8 @@ namespace walltest {
 
 constexpr double CMU = 0.09;
 constexpr double KAPPA = 0.4;
+// The laws write sqrt(1000) as 31.62: terms through it agree with rho u* to 1e-4.
+constexpr double LAW_ROUNDING = 2e-4;
 
 // Roughness heights, m: the bed of every column, the banks at j = 2 and j = ynumber, and the
 // walls away from the banks (F 16).
@@ -88,6 +91,59 @@ inline void set_coefficients(double centre, double value) {
         wap[i][j][k] = centre;
         source[i][j][k] = value;
     });
+}
+
+// The same velocity (m/s) and k (m2/s2) in every cell.
+inline void lay_uniform_flow(double u, double v, double w, double k0) {
+    each_cell([=](int i, int j, int k) {
+        xvel[i][j][k] = u;
+        yvel[i][j][k] = v;
+        zvel[i][j][k] = w;
+        kinen[i][j][k] = k0;
+    });
+}
+
+// ---- Wall faces and forces ----
+
+struct Face {
+    double y;    // distance of the cell centre from the wall, m
+    double area; // m2
+    double n[3]; // unit normal
+};
+
+// The wall face of a cell from the metric: direction 0 (i), 1 (j) or 2 (k), flag +1 the
+// low-index face, -1 the high-index face.
+inline Face face_of(int i, int j, int k, int direction, int flag) {
+    Face face{};
+    if (direction == 0) {
+        const int fi = flag > 0 ? i - 1 : i;
+        face = {halfdx[i][j][k], areai[fi][j][k], {normi[fi][j][0], normi[fi][j][1], 0.0}};
+    } else if (direction == 1) {
+        const int fj = flag > 0 ? j - 1 : j;
+        face = {halfdy[i][j][k], areaj[i][fj][k], {normj[i][fj][0], normj[i][fj][1], 0.0}};
+    } else {
+        const int fk = flag > 0 ? k - 1 : k;
+        face = {halfdz[i][j][k],
+                areak[i][j][fk],
+                {normk[i][j][fk][0], normk[i][j][fk][1], normk[i][j][fk][2]}};
+    }
+    return face;
+}
+
+// Force of the walls on the cell's momentum of equation eq after the wall law `law` (from
+// cleared coefficients), N: the implicit sink wap u_e less the explicit return in source.
+inline double wall_force(int eq, int i, int j, int k, void (*law)() = wall_laws) {
+    double*** velocity[3] = {xvel, yvel, zvel};
+    set_coefficients(0.0, 0.0);
+    equation = eq;
+    law();
+    return wap[i][j][k] * velocity[eq - 1][i][j][k] - source[i][j][k];
+}
+
+// The value that cell (i, j, k) is fixed at.
+inline double fixed_value(int i, int j, int k) {
+    EXPECT_GE(wap[i][j][k], FIXED_WAP) << i << " " << j << " " << k;
+    return source[i][j][k] / wap[i][j][k];
 }
 
 // ---- Chunked calls against the whole grid ----

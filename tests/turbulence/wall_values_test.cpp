@@ -32,11 +32,6 @@ void build(const Channel& channel = straight_channel()) {
     build_wall_channel(channel, {BED_KS, BANK_KS, BANK_KS, BANK_KS});
 }
 
-double fixed_value(int i, int j, int k) {
-    EXPECT_GE(wap[i][j][k], FIXED_WAP) << i << " " << j << " " << k;
-    return source[i][j][k] / wap[i][j][k];
-}
-
 // ---- epsilon and omega at walls ----
 
 // Model 16 fixes omega = eps / (c_mu k) of the log layer, sqrt(k) / (kappa c_mu^0.25 y); a cell
