@@ -26,3 +26,7 @@ inline constexpr int NEQUATIONS = 18;
 
 // A residual above this is divergence.
 inline constexpr double DIVERGENCE_RESIDUAL = 1.0e10;
+
+// Stress components of the three-dimensional algebraic Reynolds-stress model (F 220 >= 10):
+// total stresses 0..8, eddy viscosity 9, momentum sources 10..12, extra stresses 13..21.
+inline constexpr int EARSM3D_COMPONENTS = 22;

@@ -34,8 +34,24 @@ void wall_mdist();                     // by the nearest wall distance (F 15 = 1
 void wall_laws_dll();                  // through the wall-law plug-in (F 120)
 
 // ---- Explicit algebraic Reynolds-stress models (F 220) ----
+// earsm (F 220 = 1..9): half the extra anisotropic stresses 0.5 k a_ij into stresscomp 0..8
+// while the u equation is assembled, and minus their divergence (rho V, N) into source of each
+// velocity equation. earsm3d (F 220 >= 10): stresscomp 9 = rho nu_t of the model, 10..12 the
+// momentum sources, 13..21 the extra stresses k a_ij, 0..8 the total Reynolds stresses, m2/s2.
+// Both treat cross-sections istart..iend and hold team barriers: in a parallel region every
+// thread of the team calls them once, with its chunk.
 void earsm(int istart, int iend);
 void earsm3d(int istart, int iend);
+
+// ---- Cell gradients ----
+// Component `direction` (GRAD_X, GRAD_Y, GRAD_Z; any other gives 0) of the gradient of the
+// cell field at interior cell (i, j, k), unit of the field per metre. gradcell2 is the same
+// with the direction last.
+inline constexpr int GRAD_X = 1;
+inline constexpr int GRAD_Y = 2;
+inline constexpr int GRAD_Z = 3;
+double gradcell(double*** field, int direction, int i, int j, int k);
+double gradcell2(double*** field, int i, int j, int k, int direction);
 
 // ---- Turbulence model sources ----
 void turb3d();

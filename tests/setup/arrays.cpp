@@ -168,6 +168,12 @@ std::vector<CatalogueCase> catalogue_cases() {
              nstress = 5;
          },
          {{"stresscomp", &stresscomp, {10, X + 2, Y + 2, Z + 2}}}},
+        {"three-dimensional algebraic model keeps its 22 components when F 207 names fewer",
+         [] {
+             earsmoption = 12;
+             nstress = 5;
+         },
+         {{"stresscomp", &stresscomp, {22, X + 2, Y + 2, Z + 2}}}},
         {"plug-in stress model keeps thirteen components",
          [] { stressmodel = 1; },
          {{"stresscomp", &stresscomp, {13, X + 2, Y + 2, Z + 2}}}},
@@ -231,6 +237,9 @@ bool second_order() {
 }
 
 int stress_components() {
+    if (earsmoption >= 10) {
+        return std::max(nstress, 22);
+    }
     if (earsmoption > 0) {
         return std::max(nstress, 10);
     }
