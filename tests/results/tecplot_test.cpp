@@ -168,6 +168,46 @@ INSTANTIATE_TEST_SUITE_P(TecplotFiles, TecplotStresses,
                                            StressCase{8, 0, 1, false}, StressCase{12, 0, 1, true},
                                            StressCase{12, 1, 0, true}));
 
+// The porosity column is taken on the grid line of each node layer; the top node layer, on the
+// water surface, takes it on the surface, the highest line the grid has.
+TEST(TecplotFiles, PorosityColumnUpToTheWaterSurface) {
+    ExchangeProject project;
+    project.channel.parameters = [] { optionP = 1; };
+    ASSERT_TRUE(build_filled(project));
+    // Porous layers from 5 m below to 5 m above the bed; the porosity falls with the level.
+    const double levels[4] = {-5.0, 0.2, 0.6, 5.0};
+    const double porosity[4] = {0.9, 0.7, 0.5, 0.3};
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int c = 0; c < 4; c++) {
+                PorosityLevel[i][j][c] = levels[c];
+                PorosityBed[i][j][c] = porosity[c];
+            }
+        }
+    }
+    resultformat = 8;
+    PlotpointNo = 1;
+    Plotpoint[0] = {2, 0, 'P'};
+    writeres_tecplot3("tecplot3.dat");
+    const std::vector<std::string> nodes = node_lines(lines_of(read_file("tecplot3.dat")));
+    for (int k = 1; k <= znumber + 1; k++) {
+        const int line = std::min(k, znumber);
+        for (int i = 1; i <= xnumber + 1; i++) {
+            const int j = 3;
+            const std::vector<double> numbers = numbers_of(nodes[node_index(i, j, k)]);
+            ASSERT_EQ(numbers.size(), 7u);
+            expect_general(numbers[6],
+                           porosityatlevel(i, j, expected_level(project.channel, i, j, line)),
+                           "porosity " + where(i, j, k));
+            if (k == znumber + 1) {
+                // The surface lies between the levels 0.6 m and 5 m: a porosity under 0.5
+                // (level 0, an unset line above the surface, would give about 0.7).
+                EXPECT_LT(numbers[6], 0.5);
+            }
+        }
+    }
+}
+
 // The column name of every letter; names and values are independent.
 TEST(TecplotFiles, ColumnNamesOfTheLetters) {
     const struct {
