@@ -1,5 +1,6 @@
 // Results and exchange files: the results writer with its output modes, the results file and
-// its reader, and the surface grid files koosurf and xcyc.
+// its reader, the surface grid files koosurf and xcyc, and the Tecplot, VTK and OpenFOAM files
+// for outside tools.
 //
 // Every output file appears complete or not at all: it is written under a temporary name in
 // the working directory and renamed over its target when the last byte is on disk. writeres
@@ -7,9 +8,11 @@
 // that brackets several writers (batch step M) stays busy until its last one.
 #pragma once
 
+#include "common/atomicfile.h"
 #include "common/runstate.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -79,6 +82,82 @@ void writeres_meanvalues();                // F 212 = 2: mean velocities and bed
 void writeres_innflowt();                  // F 212 = 3: innflow.t
 void writeres_koordinain();                // F 212 = 4: koordina.in
 void writeres_slopefraction();             // F 212 = 8: boogie.slo
+
+// ---- Exchange files of the File menu ----
+
+// ParaView.vtk: the three-dimensional point grid with pressure, k, epsilon and velocities.
+// Writes nothing (a log line) before the grid and the flow field exist.
+void writeparaview();
+
+// blockMeshDict: one hexahedral block per interior column, from the bed and surface levels of
+// the grid points, with the bed, side, surface, inlet and outlet patches. Writes nothing (a log
+// line) before the grid exists.
+void writeblockmesh();
+
+// An exchange file that cannot be created or written completely ends the process: its status
+// line (the plain name of its family in quotes), a log line with the reason, exit code -3.
+[[noreturn]] void exchange_failure(const char* statusline, int error);
+
+// An exchange file under its name (through AtomicFile: it appears complete or not at all);
+// creating or completing it fails with exchange_failure and the given status line.
+class ExchangeFile {
+  public:
+    ExchangeFile(const char* name, const char* failure);
+    FILE* get() const { return file.get(); }
+    // Closes the file and puts it in place.
+    void finish();
+
+  private:
+    AtomicFile file;
+    const char* failure;
+};
+
+// ---- Geometry of the point zones (nodes on cell centres, boundary cells included) ----
+
+struct PlanPoint {
+    double x, y; // m
+};
+
+// Plan centre of column (i, j): the mean of its four corner grid lines i-1..i, j-1..j.
+PlanPoint columncentre(int i, int j);
+// Mean level of grid line k over the four corners of column (i, j), m.
+double levelpoint(int i, int j, int k);
+// Centre level of cell (i, j, k): the mean of grid lines k-1 and k over the corners, m.
+double cellcentre(int i, int j, int k);
+
+// ---- Output variables (G 24 letters) and column values ----
+
+// Value of an output-variable letter at column (i, j), i = 1..xnumber+1, j = 1..ynumber+1, and
+// cell level k = 1..znumber; size is the sediment size (c, f, j) or water-quality component
+// (q). Letters without a value, and arrays that the run has not allocated, give 0.
+double outputvalue(char letter, int size, int i, int j, int k);
+
+// Name of an output variable of letter, level and size: one word for the data names of the VTK
+// files, words for the column titles of the Tecplot files; the level or the size shows where
+// the letter's name has a number. "Error" for a letter without a name.
+enum class NameStyle { vtk, tecplot };
+std::string outputname(char letter, int level, int size, NameStyle style);
+
+// Writes an output value in its printed form: " 0.0" when its magnitude is below 1e-14, else
+// " %lg".
+void write_outputvalue(FILE* out, double value);
+
+// Writes one number as printf's "%lf" (fixed), "%le" (scientific) or "%lg" (general) with six
+// digits would, followed by the separator character (none for '\0').
+void write_number(FILE* out, double value, std::chars_format form, char separator);
+
+// Grain diameter (m) at which the cumulative fraction, summed from the finest size, reaches
+// fraction, for the bed layer (BSedDistrib or InactiveDistrib) of column (i, j); linear in the
+// diameter between the midpoints of two size classes.
+double sievediameter(double*** layer, int i, int j, double fraction);
+// Porosity of column (i, j) at a level (m), linear between the four porosity levels of the
+// column; 0 at and above the top one, the lowest layer's value below the lowest one.
+double porosityatlevel(int i, int j, double level);
+// Froude number of column (i, j): mean horizontal speed over the cells by sqrt(g depth); 0 for
+// a column without depth.
+double froudenumber(int i, int j);
+// Depth-averaged horizontal speed of column (i, j), m/s.
+double depthaveragedspeed(int i, int j);
 
 // Sets writebusy for the lifetime of a writer and gives it back as it was found.
 class BusyWrite {

@@ -52,6 +52,23 @@ void output_failure(const char* statusline, int error) {
     boogie_printf("%.*s (%s)\n", static_cast<int>(length), statusline, std::strerror(error));
 }
 
+void exchange_failure(const char* statusline, int error) {
+    output_failure(statusline, error);
+    noruk_exit(-3);
+}
+
+ExchangeFile::ExchangeFile(const char* name, const char* failure) : file(name), failure(failure) {
+    if (!file.is_open()) {
+        exchange_failure(failure, errno);
+    }
+}
+
+void ExchangeFile::finish() {
+    if (!file.commit()) {
+        exchange_failure(failure, errno);
+    }
+}
+
 std::string numbered_name(NumberedFamily family, long number) {
     const char* stem = "result.";
     const char* extension = "";

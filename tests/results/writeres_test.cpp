@@ -51,33 +51,35 @@ bool build_small_channel() {
 
 } // namespace
 
-// Output modes of F 48: the files this writer writes itself and the branches it hands over.
+// Output modes of F 48: the files each mode writes, the branches it hands over, and the status
+// line of its last file.
 TEST(Writeres, OutputModes) {
     const struct {
         int mode;
         Names files;
         Names branches;
+        const char* status;
     } modes[] = {
-        {0, {"result"}, {}},
-        {1, {}, {"writeres_interres"}},
-        {2, {}, {"writeres_interres"}},
-        {3, {}, {"writeres_interres"}},
-        {4, {}, {"writeres_interres"}},
-        {5, {"result"}, {"writeres_habitat"}},
-        {6, {}, {}},
-        {7, {}, {"writeres_tecplot tecplot"}},
-        {8, {}, {"writeres_tecplot3 tecplot3.dat"}},
-        {9, {}, {"writeres_tecplot2 tecplot2.dat"}},
-        {10, {}, {"writeres_paraview3 ParaView3.vtk"}},
-        {11, {}, {"writeres_paraview2 ParaView2.vtk"}},
-        {12, {}, {"writeres_tecplot3 tecplot3.dat"}},
-        {13, {}, {}},
-        {15, {}, {}},
-        {18, {}, {}},
-        {19, {}, {"writeres_interrestime"}},
-        {20, {}, {"writeres_sumforce"}},
-        {21, {}, {}},
-        {-1, {}, {}},
+        {0, {"result"}, {}, "have written result file  "},
+        {1, {}, {"writeres_interres"}, "before"},
+        {2, {}, {"writeres_interres"}, "before"},
+        {3, {}, {"writeres_interres"}, "before"},
+        {4, {}, {"writeres_interres"}, "before"},
+        {5, {"result"}, {"writeres_habitat"}, "have written result file  "},
+        {6, {}, {}, "before"},
+        {7, {"tecplot"}, {}, "have written Tecplot file  "},
+        {8, {"tecplot3.dat"}, {}, "have written Tecplot 3D file  "},
+        {9, {"tecplot2.dat"}, {}, "have written Tecplot 2D file  "},
+        {10, {"ParaView3.vtk"}, {}, "have written ParaView 3D file  "},
+        {11, {"ParaView2.vtk"}, {}, "have written ParaView 2D file  "},
+        {12, {"tecplot3.dat"}, {}, "have written Tecplot 3D file  "},
+        {13, {}, {}, "before"},
+        {15, {}, {}, "before"},
+        {18, {}, {}, "before"},
+        {19, {}, {"writeres_interrestime"}, "before"},
+        {20, {}, {"writeres_sumforce"}, "before"},
+        {21, {}, {}, "before"},
+        {-1, {}, {}, "before"},
     };
     for (const auto& m : modes) {
         SCOPED_TRACE("F 48 = " + std::to_string(m.mode));
@@ -89,9 +91,31 @@ TEST(Writeres, OutputModes) {
         writeres();
         EXPECT_EQ(files_written(), m.files);
         EXPECT_EQ(branches_called(), m.branches);
-        EXPECT_EQ(get_statustext(), m.files.empty() ? "before" : "have written result file  ");
+        EXPECT_EQ(get_statustext(), m.status);
         EXPECT_EQ(equation, EQ_U);
         EXPECT_EQ(writebusy, 0);
+    }
+}
+
+// The files of the Tecplot and VTK modes start as their formats do.
+TEST(Writeres, ExchangeFilesOfTheModesStartWithTheirHeaders) {
+    const struct {
+        int mode;
+        const char* name;
+        const char* start;
+    } modes[] = {
+        {8, "tecplot3.dat", "TITLE = \""},
+        {9, "tecplot2.dat", "TITLE = \"PLAN-3_"},
+        {10, "ParaView3.vtk", "# vtk DataFile Version 2.0\n"},
+        {11, "ParaView2.vtk", "# vtk DataFile Version 2.0\n"},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE("F 48 = " + std::to_string(m.mode));
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        resultformat = m.mode;
+        writeres();
+        EXPECT_EQ(read_file(m.name).rfind(m.start, 0), 0u);
     }
 }
 
@@ -170,30 +194,32 @@ TEST(Writeres, NumberedResultTakesTheFirstFreeName) {
     EXPECT_EQ(read_file("result.00000").rfind("Results from NORUK", 0), 0u);
 }
 
-// The numbered families of the Tecplot and VTK branches: the branch is handed the free name.
+// The numbered families of the Tecplot and VTK modes: each call writes the first free name,
+// searched from 0.
 TEST(Writeres, NumberedNamesOfTheOtherFamilies) {
     const struct {
         int mode;
         NumberedFamily family;
-        const char* branch;
     } families[] = {
-        {8, NumberedFamily::tecplot3, "writeres_tecplot3 "},
-        {12, NumberedFamily::tecplot3, "writeres_tecplot3 "},
-        {9, NumberedFamily::tecplot2, "writeres_tecplot2 "},
-        {10, NumberedFamily::paraview3, "writeres_paraview3 "},
-        {11, NumberedFamily::paraview2, "writeres_paraview2 "},
+        {8, NumberedFamily::tecplot3},   {12, NumberedFamily::tecplot3},
+        {9, NumberedFamily::tecplot2},   {10, NumberedFamily::paraview3},
+        {11, NumberedFamily::paraview2},
     };
     for (const auto& f : families) {
         SCOPED_TRACE("F 48 = " + std::to_string(f.mode));
         ProjectDir project;
         ASSERT_TRUE(build_small_channel());
-        calllog_clear();
         resultformat = f.mode;
         resultnumbering = 1;
-        write_file(numbered_name(f.family, 0), "taken");
-        write_file(numbered_name(f.family, 1), "taken");
         writeres();
-        EXPECT_EQ(branches_called(), Names{f.branch + numbered_name(f.family, 2)});
+        writeres();
+        EXPECT_EQ(files_written(), (Names{numbered_name(f.family, 0), numbered_name(f.family, 1)}));
+        std::filesystem::remove(numbered_name(f.family, 0));
+        write_file(numbered_name(f.family, 2), "taken");
+        writeres();
+        EXPECT_EQ(files_written(), (Names{numbered_name(f.family, 0), numbered_name(f.family, 1),
+                                          numbered_name(f.family, 2)}));
+        EXPECT_EQ(read_file(numbered_name(f.family, 2)), "taken");
     }
 }
 
@@ -277,4 +303,30 @@ TEST(Writeres, ResultThatCannotBeCreatedEndsTheProcess) {
     std::filesystem::create_directories("result/taken");
     EXPECT_EXIT(writeres(), ::testing::ExitedWithCode(256 - 3), "cannot open file 'result' ");
     EXPECT_EQ(files_written(), Names{"result"});
+}
+
+// A file of a Tecplot or VTK mode that cannot be created ends the process with its message.
+TEST(Writeres, ExchangeFileThatCannotBeCreatedEndsTheProcess) {
+    const struct {
+        int mode;
+        const char* name;
+        const char* message;
+    } files[] = {
+        {7, "tecplot", "cannot open file 'tecplot' "},
+        {8, "tecplot3.dat", "cannot open file 'tecplot3.dat' "},
+        {12, "tecplot3.dat", "cannot open file 'tecplot3.dat' "},
+        {9, "tecplot2.dat", "cannot open file 'tecplot2.dat' "},
+        {10, "ParaView3.vtk", "cannot open file 'ParaView3.vtk' "},
+        {11, "ParaView2.vtk", "cannot open file 'ParaView2.vtk' "},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE("F 48 = " + std::to_string(f.mode));
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        resultformat = f.mode;
+        // A directory under the name: the finished file cannot be put in its place.
+        std::filesystem::create_directories(std::string(f.name) + "/taken");
+        EXPECT_EXIT(writeres(), ::testing::ExitedWithCode(256 - 3), f.message);
+        EXPECT_EQ(files_written(), Names{f.name});
+    }
 }

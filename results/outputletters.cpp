@@ -1,0 +1,304 @@
+// Output variables of the exchange files: the value that a letter of G 24 yields at a node of
+// the point zones, how it is printed, and the column values that the Tecplot and VTK files
+// share (sieve diameter of a bed layer, porosity at a level, Froude number, depth-averaged
+// speed), with the geometry of the nodes.
+//
+// A node (i, j, k) of the point zones stands for cell (i, j, k): its plan position is the
+// centre of column (i, j), the mean of the four corner grid lines i-1..i, j-1..j, so the nodes
+// of the boundary columns fall on the outline of the grid (the edge rows of the grid repeat the
+// outermost ones). Values that belong to a grid line (bed level, water level) are taken at the
+// corner (i, j) of the column, the one with the higher indices.
+//
+// Column values (H the water depth, the sum of the cell heights of k = 2..znumber, m):
+//   Froude number        Fr = mean_k |u_h| / sqrt(g H), plain mean over the cells
+//   depth-averaged speed U = sum_k |u_h| dz_k / H
+//   sieve diameter       D_S: the cumulative fraction from the finest size, taken at the
+//                        middle of each size class, interpolated linearly in the diameter
+//   porosity at level L  linear in L between the porosities given at four levels per column
+#include "results/results.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+// Values of smaller magnitude are printed as 0.0: round-off residue of a field at rest.
+constexpr double PRINTED_ZERO = 1.0e-14;
+// Guards of the interpolation weights against an empty size class and equal porosity levels.
+constexpr double EMPTY_CLASSES = 1.0e-20;
+constexpr double EQUAL_LEVELS = 1.0e-6;
+// Keeps the depth-averaged speed of a dry column at 0 instead of 0/0.
+constexpr double DRY_DEPTH = 1.0e-20;
+// Porosity values and levels given per column.
+constexpr int POROSITY_LAYERS = 4;
+
+// Sum of the half heights of the cells k = 2..znumber of column (i, j): half the depth, m.
+double halfdepth(int i, int j) {
+    double half = 0.0;
+    for (int k = 2; k <= znumber; k++) {
+        half += halfdz[i][j][k];
+    }
+    return half;
+}
+
+double horizontalspeed(int i, int j, int k) {
+    return std::sqrt(xvel[i][j][k] * xvel[i][j][k] + yvel[i][j][k] * yvel[i][j][k]);
+}
+
+bool sedimentsize(int size) {
+    return size >= 0 && size <= nsizes;
+}
+
+// Grid line 1..last that stands for an index of the edge rows.
+int gridrow(int index, int last) {
+    return std::clamp(index, 1, last);
+}
+
+// What the number in a variable's name shows.
+enum class Shows { nothing, level, size, levelsize };
+
+struct LetterNames {
+    char letter;
+    Shows shows;
+    const char* vtk;     // a data name of the VTK format is one word
+    const char* tecplot; // a column title of the Tecplot variables line
+};
+
+// The names of the letters; a letter missing here is named "Error". The VTK names of p, c, W,
+// H and R join their words with underscores, so that viewers read them as one name.
+constexpr LetterNames LETTER_NAMES[] = {
+    {'z', Shows::nothing, "Bed_level", "Bed level"},
+    {'y', Shows::nothing, "Depth", "Depth"},
+    {'x', Shows::nothing, "Temperature_gradient", "Temperature gradient"},
+    {'w', Shows::level, "Uz_%d", "Uz %d "},
+    {'v', Shows::nothing, "Water_level", "Water level"},
+    {'u', Shows::nothing, "Horiz_velocity", "Horiz. velocity"},
+    {'V', Shows::nothing, "Horiz_velocity", "Horiz. velocity"},
+    {'t', Shows::nothing, "Sediment_thickness", "Sediment thickness"},
+    {'s', Shows::nothing, "Bed_movement", "Bed movement"},
+    {'r', Shows::nothing, "Roughness", "Roughness"},
+    {'q', Shows::level, "Water_Quality_%d ", "Water Quality %d "},
+    {'p', Shows::level, "Pressure_%d", "Pressure %d "},
+    {'m', Shows::nothing, "Bed_shear", "Bed shear"},
+    {'l', Shows::nothing, "Bed_sediment_thickness", "Bed sediment thickness"},
+    {'k', Shows::level, "Turbulent_k_%d", "Turbulent k %d "},
+    {'i', Shows::nothing, "No_cells_vertical_direction", "No. cells vertical direction"},
+    {'h', Shows::nothing, "Roughness/Depth", "Roughness/Depth"},
+    {'f', Shows::size, "Bed_sediment_fraction_size_%d", "Bed sediment fraction, size %d"},
+    {'e', Shows::nothing, "Epsilon", "Epsilon"},
+    {'d', Shows::level, "Eddy-viscosity_%d", "Eddy-viscosity %d "},
+    {'c', Shows::levelsize, "Sediment_conc_lev_%d_size_%d", "Sediment conc. lev %d size %d"},
+    {'b', Shows::nothing, "Bed_form_height", "Bed form height"},
+    {'a', Shows::nothing, "D50", "D50"},
+    {'W', Shows::level, "Residual_vertical_velocity_%d", "Residual vertical velocity %d "},
+    {'H', Shows::level, "Residual_horizontal_velocity_%d", "Residual horizontal velocity %d "},
+    {'R', Shows::level, "Residual_pressure_%d", "Residual pressure %d "},
+    {'P', Shows::level, "Porosity_%d", "Porosity %d "},
+    {'L', Shows::nothing, "Top_sediment_layer_thickness", "Top sediment layer thickness"},
+    {'K', Shows::level, "Residual_k_%d", "Residual k %d "},
+    {'F', Shows::nothing, "Froude_number", "Froude number"},
+    {'E', Shows::level, "Residual_epsilon_%d", "Residual epsilon %d "},
+    {'D', Shows::nothing, "Depth-averaged_velocity", "Depth-averaged velocity"},
+    {'A', Shows::nothing, "D90", "D90"},
+};
+} // namespace
+
+PlanPoint columncentre(int i, int j) {
+    return {0.25 * (xc[i][j] + xc[i - 1][j] + xc[i - 1][j - 1] + xc[i][j - 1]),
+            0.25 * (yc[i][j] + yc[i - 1][j] + yc[i - 1][j - 1] + yc[i][j - 1])};
+}
+
+double levelpoint(int i, int j, int k) {
+    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i - 1][j - 1][k] + zc[i][j - 1][k]);
+}
+
+double cellcentre(int i, int j, int k) {
+    return 0.5 * (levelpoint(i, j, k - 1) + levelpoint(i, j, k));
+}
+
+double sievediameter(double*** layer, int i, int j, double fraction) {
+    // Walk from the finest size upwards; each class counts at its middle, so the sum passes
+    // the fraction between the midpoints of classes n+1 and n.
+    if (nsizes < 1) {
+        return 0.0;
+    }
+    double cumulative = 0.0;
+    int n = nsizes;
+    for (;;) {
+        cumulative += 0.5 * layer[n][i][j];
+        if (cumulative > fraction || n == 1) {
+            break;
+        }
+        cumulative += 0.5 * layer[n][i][j];
+        n--;
+    }
+    if (nsizes == 1 || n == nsizes) {
+        return diameter[nsizes];
+    }
+    if (cumulative < fraction) {
+        return diameter[1]; // the fractions never reach it: the coarsest size
+    }
+    // Weight of the finer class n+1: 1 at its midpoint, 0 at the midpoint of class n.
+    double weight =
+        2.0 * (cumulative - fraction) / (layer[n][i][j] + EMPTY_CLASSES + layer[n + 1][i][j]);
+    if (!(weight > 0.0)) {
+        weight = 0.0; // also a weight that is not a number
+    } else if (weight > 1.0) {
+        weight = 1.0;
+    }
+    return weight * diameter[n + 1] + (1.0 - weight) * diameter[n];
+}
+
+double porosityatlevel(int i, int j, double level) {
+    if (PorosityBed == nullptr || PorosityLevel == nullptr) {
+        return 0.0; // no porous layers in this run
+    }
+    const double* levels = PorosityLevel[i][j];
+    const double* porosity = PorosityBed[i][j];
+    if (!(levels[POROSITY_LAYERS - 1] > level)) {
+        return 0.0; // above the porous layers
+    }
+    int c = 0;
+    while (!(levels[c] > level)) {
+        c++;
+    }
+    if (c == 0) {
+        // Below the lowest given level nothing is known beneath: the lowest layer's porosity
+        // holds down to the bed.
+        return porosity[0];
+    }
+    const double weight = (level - levels[c]) / (levels[c - 1] + EQUAL_LEVELS - levels[c]);
+    return weight * porosity[c - 1] + (1.0 - weight) * porosity[c];
+}
+
+double froudenumber(int i, int j) {
+    double speedsum = 0.0;
+    for (int k = 2; k <= znumber; k++) {
+        speedsum += horizontalspeed(i, j, k);
+    }
+    const double depth = 2.0 * halfdepth(i, j);
+    if (!(depth > 0.0) || znumber < 2) {
+        return 0.0; // a dry column (and the corner columns of the grid) has no wave speed
+    }
+    return speedsum / (znumber - 1) / std::sqrt(GRAVITY * depth);
+}
+
+double depthaveragedspeed(int i, int j) {
+    double weighted = 0.0;
+    for (int k = 2; k <= znumber; k++) {
+        weighted += horizontalspeed(i, j, k) * halfdz[i][j][k];
+    }
+    return weighted / (halfdepth(i, j) + DRY_DEPTH);
+}
+
+double outputvalue(char letter, int size, int i, int j, int k) {
+    const int Z = znumber;
+    switch (letter) {
+    case 'z':
+        return zc[i][j][0];
+    case 'y':
+        return zc[i][j][Z] - zc[i][j][0];
+    case 'v':
+        return zc[i][j][Z];
+    case 't':
+        // Erodible sediment above the fixed bed. The bed levels are kept for the grid points
+        // 1..xnumber, 1..ynumber only: the edge rows of the boundary columns repeat the
+        // outermost ones, as the coordinates do.
+        return zc[i][j][0] - bedlevels[3][gridrow(i, xnumber)][gridrow(j, ynumber)];
+    case 's':
+        return zc[i][j][0] - bedlevels[0][gridrow(i, xnumber)][gridrow(j, ynumber)];
+    case 'r':
+        return roughness[i][j];
+    case 'm':
+        // Bed shear stress from k of the bed cell, tau = rho sqrt(c_mu) k (N/m2), as the flow
+        // computation and the results reader give it.
+        return rhosqrtcmu * kinen[i][j][2];
+    case 'h':
+        return BedMove[i][j];
+    case 'b':
+        return bedformheight[i][j];
+    case 'f':
+        return sedimentsize(size) ? BSedDistrib[size][i][j] : 0.0;
+    case 'j':
+        return sedimentsize(size) ? InactiveDistrib[size][i][j] : 0.0;
+    case 'a':
+        return sievediameter(BSedDistrib, i, j, 0.5);
+    case 'J':
+        return sievediameter(InactiveDistrib, i, j, 0.5);
+    case 'F':
+        return froudenumber(i, j);
+    case 'D':
+        return depthaveragedspeed(i, j);
+    case 'w':
+        return zvel[i][j][k];
+    case 'u':
+        return horizontalspeed(i, j, k);
+    case 'p':
+        return pressure[i][j][k];
+    case 'k':
+        return kinen[i][j][k];
+    case 'e':
+        return epsilon[i][j][k];
+    case 'd':
+        return turbvisc[i][j][k];
+    case 'c':
+        return sedimentsize(size) ? conc[size][i][j][k] : 0.0;
+    case 'q':
+        return (wqconc != nullptr && size >= 0 && size < nwq) ? wqconc[size][i][j][k] : 0.0;
+    case 'I':
+        return 0.001 * vertvisc[i][j][k]; // kg/(m s) to m2/s
+    case 'P':
+        return porosityatlevel(i, j, levelpoint(i, j, k));
+    default:
+        return 0.0;
+    }
+}
+
+void write_outputvalue(FILE* out, double value) {
+    if (std::fabs(value) < PRINTED_ZERO) {
+        std::fputs(" 0.0", out);
+        return;
+    }
+    std::fputc(' ', out);
+    write_number(out, value, std::chars_format::general, '\0');
+}
+
+void write_number(FILE* out, double value, std::chars_format form, char separator) {
+    char text[400]; // a fixed-point DBL_MAX has 309 digits before the point
+    char* end = std::to_chars(text, text + sizeof text - 1, value, form, 6).ptr;
+    if (separator != '\0') {
+        *end++ = separator;
+    }
+    std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
+}
+
+std::string outputname(char letter, int level, int size, NameStyle style) {
+    for (const LetterNames& names : LETTER_NAMES) {
+        if (names.letter != letter) {
+            continue;
+        }
+        const char* format = style == NameStyle::vtk ? names.vtk : names.tecplot;
+        char name[80];
+        switch (names.shows) {
+        case Shows::nothing:
+            return format;
+        case Shows::level:
+            std::snprintf(name, sizeof name, format, level);
+            return name;
+        case Shows::size:
+            std::snprintf(name, sizeof name, format, size);
+            return name;
+        case Shows::levelsize:
+            std::snprintf(name, sizeof name, format, level, size);
+            return name;
+        }
+    }
+    return "Error";
+}
