@@ -297,21 +297,37 @@ TEST(FreeSurface, SurfacePressureRow) {
 }
 
 // F 154: every surface pressure takes the weight c of the mean of its four neighbours, edge
-// cells repeating themselves across the boundary; the plane k = 0 keeps the unsmoothed copy.
+// cells repeating themselves across the boundary. The plane the grid points read is smoothed:
+// the row above the surface (the plane k = 0 keeping the copy), or in the depth-averaged flow
+// its pressure in slot k = 0 (the row above the surface keeping the copy).
 TEST(FreeSurface, SmoothedSurfacePressure) {
-    ProjectDir project;
-    ASSERT_TRUE(still_channel(straight_channel()));
-    surfacemode = 2;
-    F154switch = 1;
-    F154value = 0.4;
-    top_pressure([](int i, int j) { return (i == 4 && j == 3) ? 800.0 : 0.0; });
-    freesurface();
-    const int row = znumber + 1;
-    EXPECT_DOUBLE_EQ(pressure[4][3][row], 0.6 * 800.0);
-    EXPECT_DOUBLE_EQ(pressure[3][3][row], 0.4 * 0.25 * 800.0);
-    EXPECT_DOUBLE_EQ(pressure[4][2][row], 0.4 * 0.25 * 800.0);
-    EXPECT_DOUBLE_EQ(pressure[3][2][row], 0.0);
-    EXPECT_DOUBLE_EQ(pressure[4][3][0], 800.0);
+    for (const int twod : {0, 1}) {
+        ProjectDir project;
+        ASSERT_TRUE(still_channel(straight_channel()));
+        surfacemode = 2;
+        twodim = twod;
+        F154switch = 1;
+        F154value = 0.4;
+        const int smoothed = twod == 1 ? 0 : znumber + 1;
+        const int copy = twod == 1 ? znumber + 1 : 0;
+        top_pressure([](int i, int j) { return (i == 4 && j == 3) ? 800.0 : 0.0; });
+        if (twod == 1) {
+            F233switch = 0;
+            for (int i = 2; i <= xnumber; i++) {
+                for (int j = 2; j <= ynumber; j++) {
+                    pressure[i][j][0] = pressure[i][j][znumber];
+                }
+            }
+        }
+        freesurface();
+        EXPECT_DOUBLE_EQ(pressure[4][3][smoothed], 0.6 * 800.0);
+        EXPECT_DOUBLE_EQ(pressure[3][3][smoothed], 0.4 * 0.25 * 800.0);
+        EXPECT_DOUBLE_EQ(pressure[4][2][smoothed], 0.4 * 0.25 * 800.0);
+        EXPECT_DOUBLE_EQ(pressure[3][2][smoothed], 0.0);
+        EXPECT_DOUBLE_EQ(pressure[4][3][copy], 800.0);
+        // The grid points read the smoothed pressure.
+        EXPECT_DOUBLE_EQ(bedlevels[5][4][3], 0.25 * (480.0 + 80.0 + 80.0 + 0.0));
+    }
 }
 
 // Water levels of the time series at both ends, interpolated between its rows: the inflow grid
