@@ -40,6 +40,3 @@ void momentum_resistance() {
 void bedzone_relaxed() { calllog_record("bedzone_relaxed"); }
 void bedzone_correction() { calllog_record("bedzone_correction"); }
 void bedzone_velocity() { calllog_record("bedzone_velocity"); }
-
-void freesurface() { calllog_record("freesurface"); }
-void waterlevel3d() { calllog_record("waterlevel3d"); }

@@ -14,6 +14,26 @@
 #include <cmath>
 #include <string>
 
+ChannelFlow frictionless_bank_channel() {
+    ChannelFlow flow;
+#ifdef NORUK_COARSE_FIXTURES
+    flow.channel.xnumber = 21;
+    flow.channel.znumber = 5;
+#else
+    flow.channel.xnumber = 41;
+    flow.channel.znumber = 7;
+#endif
+    flow.channel.ynumber = 4;
+    flow.channel.length = 40.0;
+    flow.channel.width = 2.0;
+    flow.channel.depth = 1.0;
+    flow.discharge = 1.0;
+    flow.banks = 1;
+    flow.viscosity = 20.0; // a short development length
+    flow.criterion = 1.0e-6;
+    return flow;
+}
+
 bool set_up_channel_flow(const ChannelFlow& flow) {
     Channel channel = flow.channel;
     channel.parameters = [flow] {

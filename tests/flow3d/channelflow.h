@@ -20,6 +20,11 @@ struct ChannelFlow {
     std::function<void()> parameters; // further control values before the allocation
 };
 
+// A straight channel 40 m long, 2 m wide and 1 m deep carrying 1 m3/s between frictionless
+// banks, with a large eddy viscosity (a short development length): in its developed flow the
+// bed friction alone carries the pressure drop. Coarser under NORUK_COARSE_FIXTURES.
+ChannelFlow frictionless_bank_channel();
+
 // Builds the channel and lays its initial state and boundaries (sinit). False with a test
 // failure recorded when the grid cannot be built.
 [[nodiscard]] bool set_up_channel_flow(const ChannelFlow& flow);

@@ -90,23 +90,7 @@ TEST(WaterSolveConvergence, ChannelConservesMassAndStaysSymmetric) {
 // wall-law force on the bed faces equals the pressure drop times the flow area.
 TEST(WaterSolveConvergence, BedFrictionCarriesThePressureDrop) {
     ProjectDir project;
-    ChannelFlow flow;
-#ifdef NORUK_COARSE_FIXTURES
-    flow.channel.xnumber = 21;
-    flow.channel.znumber = 5;
-#else
-    flow.channel.xnumber = 41;
-    flow.channel.znumber = 7;
-#endif
-    flow.channel.ynumber = 4;
-    flow.channel.length = 40.0;
-    flow.channel.width = 2.0;
-    flow.channel.depth = 1.0;
-    flow.discharge = 1.0;
-    flow.banks = 1;
-    flow.viscosity = 20.0; // a short development length
-    flow.criterion = 1.0e-6;
-    ASSERT_TRUE(set_up_channel_flow(flow));
+    ASSERT_TRUE(set_up_channel_flow(frictionless_bank_channel()));
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 2; j <= ynumber; j++) {
             bedshear[i][j] = -1.0;

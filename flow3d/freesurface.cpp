@@ -1,0 +1,590 @@
+// Free-surface update from the pressure field.
+//
+// Hydrostatics in the top cells: a pressure excess p (N/m2) at the water surface, measured
+// against the pressure at a reference grid point, means the surface stands p / (rho g) metres
+// higher than the reference point's surface,
+//     z_new = z_ref + (p - p_ref) / (rho g),
+// so the surface moves by dz = (z_new - z) times a relaxation factor (G 6). The pressure at the
+// surface is extrapolated linearly from the two top cells (second order on uneven layers), or
+// taken as the column mean, the top-cell value, or the running mean of the top-cell pressure
+// since the last update (F 233, F 143), and may be smoothed with its four neighbours (F 154).
+// Grid points take the mean of the cells around them. Every grid column is then stretched
+// vertically so that its top takes the new level (shared column moves of surfacegrid.h), with
+// a minimum water depth and, for fast water, a depth of at least 0.02 U^2 (about 0.4 of the
+// velocity head U^2 / 2g) so that shallow fast columns do not run dry. Time-series water levels
+// may be imposed at both ends.
+//
+// Moving the grid changes the face areas: the ghost velocities at the inflow, the outflow and
+// both banks are rescaled so that they carry the discharges of the old grid (or the discharges
+// of the time series) before the outflow correction and the face fluxes are rebuilt. The head
+// of the next inner iteration of the flow rebuilds metric and boundaries once more (GridChanged).
+//
+// The depth-averaged computation calls the same routine; it then reads its fields on slot
+// k = 0 and rebuilds with its own outflow correction and face fluxes.
+#include "flow3d/flow3d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+#include "flow3d/surfacegrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Rise of the surface per pascal of pressure excess, m/(N/m2).
+constexpr double HEAD_PER_PASCAL = 1.0 / (WATER_DENSITY * GRAVITY);
+// A node speed squared above this (m2/s2) is fast water, which keeps a depth of at least
+// FAST_DEPTH times the speed squared (s2/m), about 0.4 of the velocity head U^2 / 2g.
+constexpr double FAST_SPEED2 = 0.1;
+constexpr double FAST_DEPTH = 0.02;
+// F 23 second value below this (m) gives no minimum depth; the grid then keeps a share of the
+// mean half cell length along the middle grid line instead.
+constexpr double MIN_GIVEN_DEPTH = 1e-5;
+constexpr double DEPTH_SHARE = 0.03;
+// Top-cell fluxes (kg/s) beside an outflow grid point above which the point is wet.
+constexpr double WET_FLUX = 1e-7;
+// Keeps the factor of the side ghosts finite where they carry nothing, kg/s.
+constexpr double DISCHARGE_GUARD = 1e-15;
+
+bool depthaveraged() {
+    return twodim == 1;
+}
+
+// Levels base+1..znumber of a column move in proportion to their height above level base, the
+// top by rise; a column without height spreads the rise evenly.
+void stretch_above(double* z, int base, double rise, double height) {
+    const int top = znumber;
+    if (height > FLAT_COLUMN) {
+        for (int k = top; k > base; k--) {
+            z[k] += (z[k] - z[base]) * rise / height;
+        }
+    } else {
+        for (int k = top; k > base; k--) {
+            z[k] += rise * (k - base) / (top - base);
+        }
+    }
+}
+
+// Lowest level that moves with the water in column (i, j): 1, or the G 23 level.
+int column_base(int i, int j) {
+    if (CellvalueNo <= 0 || levelgrid == nullptr) {
+        return 1;
+    }
+    const int level = levelgrid[i][j];
+    return (level >= 1 && level < znumber) ? level : 1;
+}
+
+// The surface pressure row pressure[i][j][znumber + 1] from the top cells.
+void surface_pressure_row() {
+    const int top = znumber;
+    if (F143switch > 0) {
+        // The row already holds the running mean since the last update; a new mean starts.
+        F143count = 0;
+    } else if (!depthaveraged() && F233switch == 0) {
+        // Linear extrapolation through the centres of the two top cells to the surface, 2 a
+        // above the lower face of the top cell: the top-cell value carries the weight
+        // (2 a + b) / (a + b), so that a hydrostatic column gives exactly its surface pressure.
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const double a = halfdz[i][j][top];
+                const double b = halfdz[i][j][top - 1];
+                const double weight = (2.0 * a + b) / (a + b);
+                pressure[i][j][top + 1] =
+                    (1.0 - weight) * pressure[i][j][top - 1] + weight * pressure[i][j][top];
+            }
+        }
+    } else if (F233switch == 6) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                double sum = 0.0;
+                for (int k = 2; k <= top; k++) {
+                    sum += pressure[i][j][k];
+                }
+                pressure[i][j][top + 1] = sum / (top - 1);
+            }
+        }
+    } else if (F233switch == 8) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                pressure[i][j][top + 1] = pressure[i][j][top];
+            }
+        }
+    }
+}
+
+// F 154: each surface pressure takes the weight c of the mean of its four neighbours, the
+// ghosts repeating the edge cells. The plane the grid points read is smoothed (the row above
+// the surface, or slot 0 of the depth-averaged flow); the other plane holds the copy.
+void smooth_surface_pressure() {
+    const int smoothed = depthaveraged() ? 0 : znumber + 1;
+    const int copy = depthaveraged() ? znumber + 1 : 0;
+    const int X = xnumber;
+    const int Y = ynumber;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            pressure[i][j][copy] = pressure[i][j][smoothed];
+        }
+    }
+    for (int i = 2; i <= X; i++) {
+        pressure[i][1][copy] = pressure[i][2][copy];
+        pressure[i][Y + 1][copy] = pressure[i][Y][copy];
+    }
+    for (int j = 2; j <= Y; j++) {
+        pressure[1][j][copy] = pressure[2][j][copy];
+        pressure[X + 1][j][copy] = pressure[X][j][copy];
+    }
+    const double c = F154value;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            const double* const* p = pressure[i];
+            const double neighbours = pressure[i + 1][j][copy] + pressure[i - 1][j][copy] +
+                                      p[j + 1][copy] + p[j - 1][copy];
+            pressure[i][j][smoothed] = (1.0 - c) * p[j][copy] + c * 0.25 * neighbours;
+        }
+    }
+}
+
+// Node pressure (bedlevels[5]) and node speed squared (bedlevels[4]) of every grid point: the
+// means over the active interior cells around it.
+void node_values() {
+    const int pk = depthaveraged() ? 0 : znumber + 1;
+    const int vk = depthaveraged() ? 0 : znumber;
+    const int ck = depthaveraged() ? 2 : znumber;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            double psum = 0.0;
+            double usum = 0.0;
+            double vsum = 0.0;
+            int n = 0;
+            for (int ci = i; ci <= i + 1; ci++) {
+                for (int cj = j; cj <= j + 1; cj++) {
+                    const bool ghost = ci == 1 || ci == xnumber + 1 || cj == 1 || cj == ynumber + 1;
+                    if (ghost || celltype[ci][cj][ck] == 0) {
+                        continue;
+                    }
+                    n++;
+                    psum += pressure[ci][cj][pk];
+                    usum += xvel[ci][cj][vk];
+                    vsum += yvel[ci][cj][vk];
+                }
+            }
+            if (n == 0) {
+                bedlevels[5][i][j] = 0.0;
+                bedlevels[4][i][j] = 0.0;
+            } else {
+                const double u = usum / n;
+                const double v = vsum / n;
+                bedlevels[5][i][j] = psum / n;
+                bedlevels[4][i][j] = u * u + v * v;
+            }
+        }
+    }
+}
+
+// Grid points on the banks of a block joint see the cells of the joined block across the bank;
+// along the joint's first cross-section only that cross-section's cells count.
+void block_side_nodes() {
+    const int pk = depthaveraged() ? 0 : znumber + 1;
+    const int Y = ynumber;
+    double** P = bedlevels[5];
+    auto p = [pk](int i, int j) { return pressure[i][j][pk]; };
+    for (int i = 2; i <= xnumber - 1; i++) {
+        const int ri = Pj1MB[i][0];
+        const int rj = Pj1MB[i][1];
+        if (rj > 0 && rj != Y) {
+            P[i][1] = 0.25 * (p(i, 2) + p(i + 1, 2) + p(ri, rj) + p(ri, rj + 1));
+        }
+        const int li = Pj2MB[i][0];
+        const int lj = Pj2MB[i][1];
+        if (lj > 0 && lj != 2) {
+            P[i][Y] = 0.25 * (p(i, Y) + p(i + 1, Y) + p(li, lj) + p(li, lj - 1));
+        }
+    }
+    for (int b = 1; b <= MBNo && b <= MB_JOINTS; b++) {
+        const int c = MBfirst[b];
+        for (int j = 2; j <= Y - 1; j++) {
+            P[c][j] = 0.5 * (p(c, j) + p(c, j + 1));
+        }
+        P[c][1] = p(c, 2);
+        P[c][Y] = p(c, Y);
+    }
+}
+
+struct Reference {
+    int i, j;
+    double level;    // m
+    double pressure; // N/m2
+};
+
+Reference reference_point() {
+    Reference ref{xnumber, ynumber / 2 + 1, 0.0, 0.0};
+    if (surfaceint1 != 0) {
+        ref.i = surfaceint1;
+        ref.j = surfaceint2;
+    }
+    ref.level = zc[ref.i][ref.j][znumber];
+    ref.pressure = surfacemode == 3 ? 0.0 : bedlevels[5][ref.i][ref.j];
+    return ref;
+}
+
+// Level (m) that grid point (i, j) takes from its node pressure.
+double pressure_level(int i, int j, const Reference& ref) {
+    return (bedlevels[5][i][j] - ref.pressure) * HEAD_PER_PASCAL + ref.level;
+}
+
+// Mean relative level error of the interior grid points, in top-cell half heights per depth.
+// A column without height has no relative error.
+double surface_convergence(const Reference& ref) {
+    const int top = znumber;
+    double sum = 0.0;
+    for (int i = 2; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
+            const double* z = zc[i][j];
+            const double height = z[1] - z[top];
+            if (std::fabs(height) <= FLAT_COLUMN || halfdz[i][j][top] <= 0.0) {
+                continue;
+            }
+            sum += std::fabs((pressure_level(i, j, ref) - z[top]) / height / halfdz[i][j][top]);
+        }
+    }
+    return sum / (static_cast<double>(xnumber) * ynumber);
+}
+
+// The minimum water depth of the update (m).
+double update_mindepth() {
+    if (accelB >= MIN_GIVEN_DEPTH) {
+        return accelB;
+    }
+    double length = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        length += halfdx[i][ynumber / 2 + 1][znumber];
+    }
+    return DEPTH_SHARE * length / xnumber;
+}
+
+void move_to_pressure_levels(const Reference& ref, double mindepth) {
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            const double* z = zc[i][j];
+            double rise = (pressure_level(i, j, ref) - z[znumber]) * surfacerelax;
+            const double speed2 = bedlevels[4][i][j];
+            const double depth = z[znumber] - z[column_base(i, j)];
+            if (speed2 > FAST_SPEED2 && depth + rise < FAST_DEPTH * speed2) {
+                rise = FAST_DEPTH * speed2 - depth;
+            }
+            move_column(i, j, rise, mindepth);
+        }
+    }
+}
+
+void impose_series_levels(double mindepth) {
+    if (ntimei <= 0 || timeitime == nullptr) {
+        return;
+    }
+    const SeriesRow row = series_row(simtime);
+    double level = 0.0;
+    if (series_level(timeilevel1, row, level)) {
+        for (int j = 1; j <= ynumber; j++) {
+            stretch_column_to(1, j, level);
+        }
+    }
+    if (series_level(timeilevel2, row, level)) {
+        impose_outflow_level(level, mindepth);
+    }
+}
+
+// Discharges through the end faces before and after the grid moved, and the factor reported.
+struct EndFlows {
+    double inflowold, inflow, outflowold, outflow; // kg/s
+    double reported;
+};
+
+// Ratio of an old to a new discharge; 1 when the new ghosts carry nothing to scale.
+double ratio_of(double before, double after) {
+    return std::fabs(after) > NO_DISCHARGE ? before / after : 1.0;
+}
+
+void scale_end_ghosts(int iv, double factor, int klo, int khi) {
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = klo; k <= khi; k++) {
+            xvel[iv][j][k] *= factor;
+            yvel[iv][j][k] *= factor;
+        }
+    }
+}
+
+// Discharge (m3/s) of column 0 (inflow) or 1 (outflow) of the time series at the row.
+double series_discharge(const SeriesRow& row, int column) {
+    const double lower = timeiflow[row.s][column];
+    return row.last ? lower : lower * row.w + (1.0 - row.w) * timeiflow[row.s + 1][column];
+}
+
+// Three-dimensional ends: the ghosts carry the old discharges, or those of the time series
+// (I and J rows) when it gives them.
+void rescale_ends(EndFlows& flows) {
+    flows.inflow = end_discharge(1, 1, false);
+    flows.outflow = end_discharge(xnumber, xnumber + 1, false);
+    double rin = ratio_of(flows.inflowold, flows.inflow);
+    double rout = ratio_of(flows.outflowold, flows.outflow);
+    if (ntimei > 0 && timeitime != nullptr && timeisurfaceflows == 0) {
+        const SeriesRow row = series_row(simtime);
+        const double qin = series_discharge(row, 0);
+        const double qout = series_discharge(row, 1);
+        if (qin > 0.0 && std::fabs(flows.inflow) > NO_DISCHARGE) {
+            rin = WATER_DENSITY * qin / flows.inflow;
+        }
+        if (qout > 0.0 && std::fabs(flows.outflow) > NO_DISCHARGE) {
+            rout = WATER_DENSITY * qout / flows.outflow;
+        }
+    }
+    scale_end_ghosts(1, rin, 2, znumber);
+    scale_end_ghosts(xnumber + 1, rout, 2, znumber);
+    flows.reported = rin;
+}
+
+// Depth-averaged ends (slot 0): the inflow discharge interpolated in the time series (the
+// first row before its time, the last after it), the outflow discharge of the next row, each
+// when positive.
+void rescale_ends2d(EndFlows& flows) {
+    const int last = ntimei - 1;
+    const bool series = ntimei > 0 && timeitime != nullptr;
+    const double t = simtime;
+    flows.inflow = end_discharge(1, 1, true);
+    flows.outflow = end_discharge(xnumber, xnumber + 1, true);
+    double rin = ratio_of(flows.inflowold, flows.inflow);
+    if (series) {
+        const double qin = series_discharge(series_row(t), 0);
+        if (qin > 0.0 && std::fabs(flows.inflow) > NO_DISCHARGE) {
+            rin = WATER_DENSITY * qin / flows.inflow;
+        }
+    }
+    scale_end_ghosts(1, rin, 0, 0);
+    flows.reported = rin;
+    if (std::fabs(flows.outflowold) > NO_DISCHARGE) {
+        double rout = ratio_of(flows.outflowold, flows.outflow);
+        if (series) {
+            int m = last;
+            for (int n = 0; n <= last; n++) {
+                if (timeitime[n] > t) {
+                    m = n;
+                    break;
+                }
+            }
+            const double qout = timeiflow[m][1];
+            if (qout > 0.0 && std::fabs(flows.outflow) > NO_DISCHARGE) {
+                rout = WATER_DENSITY * qout / flows.outflow;
+            }
+        }
+        scale_end_ghosts(xnumber + 1, rout, 0, 0);
+        flows.reported = rout;
+    }
+}
+
+} // namespace
+
+// ---- Column moves shared with the water-level update ----
+
+void move_column(int i, int j, double rise, double mindepth) {
+    double* z = zc[i][j];
+    const int top = znumber;
+    const int base = column_base(i, j);
+    const double height = z[top] - z[base];
+    if (height - mindepth + rise < 0.0) {
+        if (base == 1) {
+            // Too shallow: the column keeps mindepth below its new top, its lowest level
+            // sinking below the bed; the shift is kept with the bed levels.
+            const double bottom = z[top] + rise - mindepth;
+            bedlevels[2][i][j] += bottom - z[1];
+            for (int k = top; k >= 1; k--) {
+                z[k] = height > FLAT_COLUMN ? bottom + (z[k] - z[1]) * mindepth / height
+                                            : bottom + mindepth * (k - 1) / (top - 1);
+            }
+        } else {
+            // Above a G 23 level the base stays: the water over it keeps mindepth, so that no
+            // level sinks below the base.
+            for (int k = top; k > base; k--) {
+                z[k] = height > FLAT_COLUMN ? z[base] + (z[k] - z[base]) * mindepth / height
+                                            : z[base] + mindepth * (k - base) / (top - base);
+            }
+        }
+    } else if (rise > 0.0 && z[0] > z[1]) {
+        // A column left below the bed by an earlier dry step first climbs back to the bed.
+        const double below = z[0] - z[1];
+        const double lift = std::min(rise, below);
+        for (int k = 1; k <= top; k++) {
+            z[k] += lift;
+        }
+        if (rise > below) {
+            stretch_above(z, base, rise - below, height);
+        }
+    } else {
+        stretch_above(z, base, rise, height);
+    }
+}
+
+void stretch_column_to(int i, int j, double level) {
+    double* z = zc[i][j];
+    stretch_above(z, 1, level - z[znumber], z[znumber] - z[1]);
+}
+
+double end_discharge(int i, int iv, bool depthaveraged) {
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    double flux = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = klo; k <= khi; k++) {
+            flux += WATER_DENSITY * areai[i][j][k] *
+                    (xvel[iv][j][k] * normi[i][j][0] + yvel[iv][j][k] * normi[i][j][1]);
+        }
+    }
+    return flux;
+}
+
+void rescale_side_ghosts(bool depthaveraged) {
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    const int Y = ynumber;
+    double leftold = 0.0;  // face fluxes through the bank at grid line ynumber, kg/s
+    double rightold = 0.0; // and at grid line 1
+    double right = 0.0;    // the same carried by the ghosts with the new face areas
+    double left = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int k = klo; k <= khi; k++) {
+            leftold += flow2[i][Y][k];
+            rightold += flow2[i][1][k];
+            right += WATER_DENSITY * areaj[i][1][k] *
+                     (xvel[i][1][k] * normj[i][1][0] + yvel[i][1][k] * normj[i][1][1]);
+            left += WATER_DENSITY * areaj[i][Y][k] *
+                    (xvel[i][Y + 1][k] * normj[i][Y][0] + yvel[i][Y + 1][k] * normj[i][Y][1]);
+        }
+    }
+    const double rightfactor = rightold / (right + DISCHARGE_GUARD);
+    const double leftfactor = leftold / (left + DISCHARGE_GUARD);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int k = klo; k <= khi; k++) {
+            xvel[i][1][k] *= rightfactor;
+            yvel[i][1][k] *= rightfactor;
+            xvel[i][Y + 1][k] *= leftfactor;
+            yvel[i][Y + 1][k] *= leftfactor;
+        }
+    }
+}
+
+SeriesRow series_row(double t) {
+    const int last = ntimei - 1;
+    SeriesRow row{last, 1.0, true};
+    for (int n = 0; n <= last; n++) {
+        if (timeitime[n] >= t) {
+            row.s = std::max(n - 1, 0);
+            break;
+        }
+    }
+    row.last = row.s == last;
+    if (!row.last) {
+        const double later = timeitime[row.s + 1];
+        // Before the first time the first row holds: no extrapolation.
+        row.w = std::min(1.0, (later - t) / (later + TIME_GUARD - timeitime[row.s]));
+    }
+    return row;
+}
+
+bool series_level(const double* levels, const SeriesRow& row, double& level) {
+    if (levels[row.s] < 0.0) {
+        return false;
+    }
+    if (row.last || row.w >= 1.0) {
+        level = levels[row.s];
+        return true;
+    }
+    // A level that is not given in the next row is no level to interpolate towards.
+    if (levels[row.s + 1] < 0.0) {
+        return false;
+    }
+    level = levels[row.s] * row.w + (1.0 - row.w) * levels[row.s + 1];
+    return true;
+}
+
+void impose_outflow_level(double level, double mindepth) {
+    const int X = xnumber;
+    const int top = znumber;
+    for (int j = 1; j <= ynumber; j++) {
+        // Dry points of the outflow line keep their level.
+        if (std::fabs(flow1[X][j][top]) + std::fabs(flow1[X][j + 1][top]) > WET_FLUX) {
+            move_column(X, j, level - zc[X][j][top], mindepth);
+        }
+    }
+}
+
+// ---- The update ----
+
+void freesurface() {
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    if (SedMethod == 0 && surfacemode == 2) {
+        simtime += timestep;
+    }
+    surface_pressure_row();
+    if (F154switch == 1) {
+        smooth_surface_pressure();
+    }
+    node_values();
+    if (MBNo > 0) {
+        block_side_nodes();
+    }
+    const Reference ref = reference_point();
+    const double convergence = surface_convergence(ref);
+    double mindepth = 0.0;
+    if (surfacecriterion > convergence) {
+        boogie_printf("Surface not updated, Convergence = %lf\n", convergence);
+    } else {
+        mindepth = update_mindepth();
+        move_to_pressure_levels(ref, mindepth);
+    }
+
+    EndFlows flows{};
+    const bool twod = depthaveraged();
+    if (twod) {
+        for (int j = 2; j <= ynumber; j++) {
+            flows.inflowold += flow1[1][j][0];
+            flows.outflowold += flow1[xnumber][j][0];
+        }
+    } else {
+        flows.inflowold = end_discharge(1, 1, false);
+        flows.outflowold = end_discharge(xnumber, xnumber + 1, false);
+    }
+    impose_series_levels(mindepth);
+
+    flowroutines.metric();
+    flowroutines.multiblock_setup();
+    if (IONo > 0) {
+        rescale_side_ghosts(twod);
+    }
+    if (twod) {
+        rescale_ends2d(flows);
+        sbound2d();
+        rhiechow2d();
+    } else {
+        rescale_ends(flows);
+        flowroutines.sbound();
+        flowroutines.rhiechow();
+    }
+
+    GridChanged = 1;
+    if (printflag != 0) {
+        return;
+    }
+    if (!boogie_printf("Inflow ratio change for outflow = %lf\n"
+                       "Flux1o = %e, Flux1 = %e, Flux2 = %e\n"
+                       "Convergence = %lf\n",
+                       flows.reported, flows.inflowold, flows.inflow, flows.outflow, convergence)) {
+        set_statustext("cannot open file 'boogie'");
+        noruk_exit(-3);
+    }
+}

@@ -1,0 +1,48 @@
+// Moves of the grid columns shared by the two free-surface updates (from the surface pressure
+// and by cell continuity): stretching a column to a new top with a minimum water depth, the
+// water levels of the time series at the two ends, the discharges through the end faces and
+// the rescaling of the side ghosts after the face areas changed.
+#pragma once
+
+// Guards of the quotients of both updates: a grid column lower than FLAT_COLUMN (m) has no
+// level distribution and spreads a move evenly; TIME_GUARD (s) keeps two rows of a time series
+// at one time apart; a discharge below NO_DISCHARGE (kg/s) gives no factor to rescale with.
+inline constexpr double FLAT_COLUMN = 1e-10;
+inline constexpr double TIME_GUARD = 1e-20;
+inline constexpr double NO_DISCHARGE = 1e-10;
+
+// Moves the top of grid column (i, j) by rise (m), keeping at least mindepth (m) of water:
+// - a column that would be shallower than mindepth keeps exactly mindepth below its new top,
+//   its lowest level sinking below the bed (the shift is added to bedlevels[2]);
+// - a rising column whose lowest level lies below the bed first climbs back towards the bed;
+// - otherwise the levels are stretched in proportion to their height above the lowest level.
+// With G 23 levels (CellvalueNo > 0) a column moves only above its G 23 level.
+void move_column(int i, int j, double rise, double mindepth);
+
+// Stretches grid column (i, j) above its lowest level so that its top reaches level (m).
+void stretch_column_to(int i, int j, double level);
+
+// Mass flux (kg/s) through the i-faces on grid line i carried by the velocities of the cells
+// iv (the ghosts 1 or xnumber + 1): over k = 2..znumber, or the column face k = 0.
+double end_discharge(int i, int iv, bool depthaveraged);
+
+// The ghost velocities beside both banks rescaled so that the side discharges computed with
+// the new face areas equal the face fluxes of the old grid: k = 2..znumber, or k = 0.
+void rescale_side_ghosts(bool depthaveraged);
+
+// Row of the time series of timei at the simulated time t: row s and the weight w of row s
+// against row s + 1 (w = 1 at and before the first time, the last row after the last time).
+struct SeriesRow {
+    int s;
+    double w;
+    bool last; // s is the last row: no interpolation
+};
+SeriesRow series_row(double t);
+
+// Level of column `levels` (timeilevel1 or timeilevel2) at the row; false when the level is
+// not given (negative) in a row that carries weight.
+bool series_level(const double* levels, const SeriesRow& row, double& level);
+
+// Outflow level of the time series: every wet grid column of the last grid line (water leaves
+// through the top cells beside it) is moved to the level with the minimum depth mindepth.
+void impose_outflow_level(double level, double mindepth);

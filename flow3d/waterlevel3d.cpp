@@ -1,0 +1,475 @@
+// Water-level update by cell continuity (F 36 = 1).
+//
+// Kinematic condition of the free surface, integrated over one time step: the net mass inflow
+// Qn (kg/s) into a top cell through its four sides and its lower face raises the water over the
+// cell by
+//     dh = dt Qn / (rho A)                                  (A the plan area of the column, m2),
+// explicit in time (first order). The rise of a cell is shared among the grid columns at its
+// four corners with weights that sum to one: equal shares in slow flow, upwind-leaning shares
+// in fast flow (the corners the velocity points at take more), so that a disturbance travels
+// downstream where the Froude number says it cannot travel upstream. Bank columns, which only
+// two cells share, take twice the share (F 58 sixth value), so that away from the two ends the
+// water volume changes by exactly the net inflow times the time step. A corner keeps at least
+// F 108 of water above its base, and in slow flow the surface slope between neighbouring grid
+// points is limited (F 57).
+//
+// The inflow end takes the level of the next grid line plus the friction head over the distance
+// between them, from the Manning-Strickler law S = U^2 / (M^2 h^(4/3)) (Strickler 1923) with the
+// depth h for the hydraulic radius of a wide channel. Time-series levels may override both ends
+// and time-series discharges rescale the end velocities. The routine rebuilds the grid metric,
+// the boundary set-up and the face fluxes itself.
+#include "flow3d/flow3d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "flow3d/surfacegrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Minimum water depth at the outflow end: a share of the mean half cell length along the
+// middle grid line, m.
+constexpr double OUTFLOW_DEPTH_SHARE = 0.01;
+// Exponent of the depth in the Manning-Strickler friction slope (4/3, as always evaluated).
+constexpr double FRICTION_EXPONENT = 1.333333;
+// Upwind weights: below Froude number squared 1 the offset 100 / Fr^2 evens the shares; in
+// fast flow a tiny offset keeps them positive.
+constexpr double SLOW_OFFSET = 100.0;
+constexpr double FAST_OFFSET = 1e-7;
+constexpr double OFFSET_FLOOR = 1e-10;
+// Froude number squared below which the flow counts as still (equal shares), and below which
+// the slope limit acts.
+constexpr double STILL_FROUDE2 = 1e-30;
+constexpr double SLOPE_FROUDE2 = 0.5;
+constexpr double SLOPE_LIMIT_MIN = 1e-10;
+// Guards of the quotients: a net inflow (kg/s) and a level change (m).
+constexpr double INFLOW_GUARD = 1e-10;
+constexpr double RISE_GUARD = 1e-50;
+
+// The four corner grid points of cell (i, j): A (i, j), B (i, j-1), C (i-1, j), D (i-1, j-1).
+constexpr int CORNERS = 4;
+enum Corner { A = 0, B = 1, C = 2, D = 3 };
+
+struct CellCorners {
+    int i[CORNERS];
+    int j[CORNERS];
+    int base[CORNERS];     // level below which the column does not move (0: the bed level)
+    double water[CORNERS]; // water above the base, m
+    double weight[CORNERS];
+    double correction[CORNERS]; // slope-limit corrections of the top, m
+};
+
+CellCorners corners_of(int i, int j) {
+    CellCorners corners{};
+    const int ci[CORNERS] = {i, i, i - 1, i - 1};
+    const int cj[CORNERS] = {j, j - 1, j, j - 1};
+    for (int x = 0; x < CORNERS; x++) {
+        corners.i[x] = ci[x];
+        corners.j[x] = cj[x];
+    }
+    return corners;
+}
+
+// Base level of the column of grid point (p, q): the highest level carrying a wall face below
+// one of the four cells around the point (a roof over a cell or the bed), 0 without one.
+int corner_base(int p, int q) {
+    if (surfaceopt3 == 1) {
+        return 1;
+    }
+    for (int level = znumber; level >= 2; level--) {
+        for (int ci = p; ci <= p + 1; ci++) {
+            for (int cj = q; cj <= q + 1; cj++) {
+                if (wallflagk[ci][cj][level] == 1) {
+                    return level - 1;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+// Froude number squared of the water column of cell (i, j) above its lowest wall, with the
+// mean speed squared of its cells: U^2 / (g h).
+double column_froude2(int i, int j) {
+    int lowest = znumber;
+    while (!(lowest == 1 || celltype[i][j][lowest - 1] == 0 || wallflagk[i][j][lowest] == 1)) {
+        lowest--;
+    }
+    double speed2 = 0.0;
+    double halfdepth = 0.0;
+    for (int k = lowest; k <= znumber; k++) {
+        speed2 += xvel[i][j][k] * xvel[i][j][k] + yvel[i][j][k] * yvel[i][j][k];
+        halfdepth += halfdz[i][j][k];
+    }
+    const int cells = znumber - lowest + 1;
+    const double denominator = cells * 2.0 * GRAVITY * halfdepth;
+    return denominator > 0.0 ? speed2 / denominator : 0.0;
+}
+
+// Shares of the four corners in the rise of cell (i, j); returns the Froude number squared
+// that the slope limit reads (0 with equal shares by choice).
+double corner_weights(int i, int j, CellCorners& corners) {
+    double* w = corners.weight;
+    if (surfaceopt4 != 1) {
+        std::fill(w, w + CORNERS, 0.25);
+        return 0.0;
+    }
+    const int top = znumber;
+    const double u = xvel[i][j][top];
+    const double v = yvel[i][j][top];
+    // Diagonals D->A and C->B of the cell in plan.
+    const double d1x = xc[i][j] - xc[i - 1][j - 1];
+    const double d1y = yc[i][j] - yc[i - 1][j - 1];
+    const double d2x = xc[i][j - 1] - xc[i - 1][j];
+    const double d2y = yc[i][j - 1] - yc[i - 1][j];
+    // Offset of the shares: speed times a cell length, whatever the orientation of the grid.
+    double offset =
+        (std::fabs(u) + std::fabs(v)) * surfacecoef5 * (std::fabs(d1x) + std::fabs(d1y)) +
+        OFFSET_FLOOR;
+    const double froude2 = column_froude2(i, j);
+    if (froude2 < STILL_FROUDE2) {
+        // Still water: the offset outweighs every flux, the shares are equal.
+        std::fill(w, w + CORNERS, 0.25);
+        return froude2;
+    }
+    offset += froude2 < 1.0 ? SLOW_OFFSET / froude2 : FAST_OFFSET;
+    const double along1 = d1x * u + d1y * v;
+    const double along2 = d2x * u + d2y * v;
+    w[A] = std::max(along1, 0.0) + offset;
+    w[B] = std::max(along2, 0.0) + offset;
+    w[C] = std::max(-along2, 0.0) + offset;
+    w[D] = std::max(-along1, 0.0) + offset;
+    const double sum = w[A] + w[B] + w[C] + w[D];
+    for (int x = 0; x < CORNERS; x++) {
+        w[x] /= sum;
+    }
+    return froude2;
+}
+
+// Columns shared by fewer cells: the bank lines take twice the share (F 58 sixth value), the
+// end lines the shares of the corners beyond them, corners beside a blocked cell more (F 58
+// seventh value); then each corner keeps at least F 108 of water above its base.
+void boundary_weights(int i, int j, double rise, CellCorners& corners) {
+    double* w = corners.weight;
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int top = znumber;
+    const double c6 = surfacecoef6;
+    const double c7 = surfacecoef7;
+    if (j == 2) {
+        w[D] *= c6;
+        w[B] *= c6;
+    }
+    if (j == Y) {
+        w[A] *= c6;
+        w[C] *= c6;
+    }
+    if (i == 2) {
+        w[C] += w[A];
+        w[D] += w[B];
+    }
+    if (i == X) {
+        w[A] += w[C];
+        w[B] += w[D];
+    }
+    if (i < X && celltype[i + 1][j][top] == 0) {
+        w[A] *= c7;
+        w[B] *= c7;
+    }
+    if (i > 2 && celltype[i - 1][j][top] == 0) {
+        w[D] *= c7;
+        w[C] *= c7;
+    }
+    if (j < Y && celltype[i][j + 1][top] == 0) {
+        w[A] *= c7;
+        w[C] *= c7;
+    }
+    if (j > 2 && celltype[i][j - 1][top] == 0) {
+        w[D] *= c7;
+        w[B] *= c7;
+    }
+    for (int x = 0; x < CORNERS; x++) {
+        if (corners.water[x] + rise * w[x] < F108value) {
+            w[x] = (F108value - corners.water[x]) / (rise + RISE_GUARD);
+        }
+    }
+}
+
+// F 57: in slow flow the surface between two neighbouring corners may rise by at most the
+// given slope times their distance; the excess is split equally between the two.
+void slope_limit(int i, int j, double rise, CellCorners& corners) {
+    struct Pair {
+        int p, q;
+        double length; // m
+    };
+    const Pair pairs[] = {{A, C, gridlengthi[i][j]},
+                          {B, D, gridlengthi[i][j - 1]},
+                          {A, B, gridlengthj[i][j]},
+                          {C, D, gridlengthj[i - 1][j]}};
+    const int top = znumber;
+    const double* w = corners.weight;
+    double* e = corners.correction;
+    for (const Pair& pair : pairs) {
+        const double limit = surfacelevelF57 * pair.length;
+        const double step = (zc[corners.i[pair.p]][corners.j[pair.p]][top] -
+                             zc[corners.i[pair.q]][corners.j[pair.q]][top]) +
+                            (w[pair.p] - w[pair.q]) * rise;
+        if (std::fabs(step) > limit) {
+            const double excess = step > 0.0 ? step - limit : step + limit;
+            e[pair.p] -= excess / 2.0;
+            e[pair.q] += excess / 2.0;
+        }
+    }
+}
+
+// The column of a corner moves its top by move (m), the levels above its base in proportion;
+// a column without water above the base spreads the move evenly.
+void move_corner(int p, int q, int base, double water, double move) {
+    double* z = zc[p][q];
+    const int top = znumber;
+    for (int k = base + 1; k <= top; k++) {
+        z[k] += water > FLAT_COLUMN ? (z[k] - z[base]) * move / water
+                                    : move * (k - base) / (top - base);
+    }
+}
+
+void continuity_cell(int i, int j) {
+    const int top = znumber;
+    const double inflow = flow1[i - 1][j][top] - flow1[i][j][top] + flow2[i][j - 1][top] -
+                          flow2[i][j][top] + flow3[i][j][top - 1];
+    const double speed = inflow / (WATER_DENSITY * planarea[i][j]); // of the surface, m/s
+    if (surfacecoef8 != 0.0) {
+        // The top-cell vertical velocity relaxes towards the surface speed.
+        const double share = std::fabs(flow3[i][j][top - 1]) / (inflow + INFLOW_GUARD);
+        zvel[i][j][top] =
+            share * speed * surfacecoef8 + (1.0 - share * surfacecoef8) * zvel[i][j][top];
+    }
+    const double rise = timestep * speed;
+
+    CellCorners corners = corners_of(i, j);
+    for (int x = 0; x < CORNERS; x++) {
+        const int p = corners.i[x];
+        const int q = corners.j[x];
+        corners.base[x] = corner_base(p, q);
+        corners.water[x] = zc[p][q][top] - zc[p][q][corners.base[x]];
+    }
+    const double froude2 = corner_weights(i, j, corners);
+    boundary_weights(i, j, rise, corners);
+    if (surfacelevelF57 > SLOPE_LIMIT_MIN && i > 2 && i < xnumber - 1 && froude2 < SLOPE_FROUDE2) {
+        slope_limit(i, j, rise, corners);
+    }
+    for (int x = 0; x < CORNERS; x++) {
+        move_corner(corners.i[x], corners.j[x], corners.base[x], corners.water[x],
+                    rise * corners.weight[x] + corners.correction[x]);
+    }
+}
+
+// Friction level of the inflow end: the level of grid line 2 plus the Manning-Strickler
+// friction head over the distance 2 dx between the two grid lines.
+double friction_level(double downstream, double halfdistance, double speed, double depth) {
+    const double M = manningall;
+    return downstream +
+           2.0 * halfdistance * speed * speed / (std::pow(depth, FRICTION_EXPONENT) * M * M);
+}
+
+void inflow_friction_level() {
+    const int Y = ynumber;
+    const int top = znumber;
+    if (IONo == 0 || F107switch == 1) {
+        // One level for the whole end, from the mean velocity, depth and cell length.
+        double flux = 0.0;
+        double area = 0.0;
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= top; k++) {
+                flux += flow1[1][j][k];
+                area += areai[1][j][k];
+            }
+        }
+        double depth = 0.0;
+        double halfdistance = 0.0;
+        for (int j = 2; j <= Y; j++) {
+            depth += zc[1][j][top] - zc[1][j][1];
+            halfdistance += halfdx[2][j][top];
+        }
+        depth /= Y - 1;
+        halfdistance /= Y - 1;
+        double downstream = 0.0;
+        for (int j = 1; j <= Y; j++) {
+            downstream += zc[2][j][top];
+        }
+        downstream /= Y;
+        if (area <= 0.0 || depth <= FLAT_COLUMN) {
+            return; // a dry end has no friction level
+        }
+        const double speed = flux / WATER_DENSITY / area;
+        const double level = friction_level(downstream, halfdistance, speed, depth);
+        for (int j = 1; j <= Y; j++) {
+            stretch_column_to(1, j, level);
+        }
+        return;
+    }
+    // Inflow surfaces of G 7: each grid point its own level.
+    for (int j = 1; j <= Y; j++) {
+        const int jc = std::max(2, j);
+        double speed = 0.0;
+        for (int k = 2; k <= top; k++) {
+            if (areai[1][jc][k] > 0.0) {
+                speed += flow1[1][jc][k] / areai[1][jc][k];
+            }
+        }
+        speed *= 1.0 / WATER_DENSITY / (top - 1);
+        const double depth = zc[1][j][top] - zc[1][j][1];
+        if (depth <= FLAT_COLUMN) {
+            continue;
+        }
+        stretch_column_to(1, j, friction_level(zc[2][j][top], halfdx[1][jc][top], speed, depth));
+    }
+}
+
+void impose_series_levels(double mindepth) {
+    const SeriesRow row = series_row(simtime);
+    double level = 0.0;
+    if (F107switch == 0 && series_level(timeilevel1, row, level)) {
+        for (int j = 1; j <= ynumber; j++) {
+            stretch_column_to(1, j, level);
+        }
+    }
+    if (series_level(timeilevel2, row, level)) {
+        impose_outflow_level(level, mindepth);
+    }
+}
+
+void scale_velocities(int i, double factor) {
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            xvel[i][j][k] *= factor;
+            yvel[i][j][k] *= factor;
+        }
+    }
+}
+
+// Factor of the end velocities from the discharges of the time series: the last row's after
+// its last time, else the interpolation between two rows that both give a discharge; false when
+// the series gives none (or the new face carries nothing to scale).
+bool series_factor(int column, double newflux, double& factor) {
+    const int last = ntimei - 1;
+    const double t = simtime;
+    if (std::fabs(newflux) <= NO_DISCHARGE) {
+        return false;
+    }
+    if (t > timeitime[last] && timeiflow[last][column] > 0.0) {
+        factor = WATER_DENSITY * timeiflow[last][column] / newflux;
+        return true;
+    }
+    int s = last;
+    for (int n = 0; n <= last; n++) {
+        if (timeitime[n] > t) {
+            s = n - 1;
+            break;
+        }
+    }
+    if (s < 0 || s >= last) {
+        return false;
+    }
+    const double lower = timeiflow[s][column];
+    const double upper = timeiflow[s + 1][column];
+    if (lower <= 0.0 || upper <= 0.0) {
+        return false;
+    }
+    const double w = (timeitime[s + 1] - t) / (timeitime[s + 1] + TIME_GUARD - timeitime[s]);
+    factor = WATER_DENSITY * (lower * w + upper * (1.0 - w)) / newflux;
+    return true;
+}
+
+void log_failure(const char* status, int code) {
+    set_statustext("%s", status);
+    noruk_exit(code);
+}
+
+} // namespace
+
+void waterlevel3d() {
+    if (!boogie_available()) {
+        log_failure(LOG_OPEN_ERROR, -3);
+    }
+    const int X = xnumber;
+    const int top = znumber;
+    double length = 0.0;
+    for (int i = 2; i <= X; i++) {
+        length += halfdx[i][ynumber / 2 + 1][top];
+    }
+    const double mindepth = OUTFLOW_DEPTH_SHARE * length / X;
+    if (SedMethod == 0 && surfacemode == 1) {
+        simtime += timestep;
+    }
+
+    // Cell by cell in the order of the grid: later cells see the corners already moved.
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][top] != 0) {
+                continuity_cell(i, j);
+            }
+        }
+    }
+
+    double inflowold = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= top; k++) {
+            inflowold += flow1[1][j][k];
+        }
+    }
+    inflow_friction_level();
+    const bool series = ntimei > 0 && timeitime != nullptr;
+    if (series) {
+        impose_series_levels(mindepth);
+    }
+
+    flowroutines.metric();
+    flowroutines.multiblock_setup();
+    if (!boogie_available()) {
+        log_failure("cannot open file 'boogie'", -4);
+    }
+    const double inflow = end_discharge(1, 1, false);
+    const double outflow = end_discharge(X, X + 1, false);
+    rescale_side_ghosts(false);
+
+    // Without a time series (or up to its first time) the end velocities stay: the outflow
+    // correction balances the outflow.
+    double factor = std::fabs(inflow) > NO_DISCHARGE ? inflowold / inflow : 1.0;
+    if (series && simtime > timeitime[0]) {
+        // A discharge the series does not give leaves the factor as it was: the outflow then
+        // follows the inflow.
+        series_factor(0, inflow, factor);
+        scale_velocities(1, factor);
+        series_factor(1, outflow, factor);
+        scale_velocities(X, factor);
+    }
+    if (printflag == 0) {
+        boogie_printf("Inflow ratio change for outflow = %lf\n"
+                      "Flux1o = %e, Flux1 = %e, Flux2 = %e\n",
+                      factor, inflowold, inflow, outflow);
+    }
+
+    flowroutines.sinit();
+    flowroutines.sbound();
+    flowroutines.rhiechow();
+
+    if (!boogie_available()) {
+        log_failure(LOG_OPEN_ERROR, -3);
+    }
+    if (printflag == 0) {
+        std::FILE* surflog = std::fopen("surflog", IterCount == 1 ? "w" : "a");
+        if (surflog == nullptr) {
+            boogie_printf("Cannot open file 'surflog'\n");
+            noruk_exit(-3);
+        }
+        std::fclose(surflog);
+    }
+}

@@ -1,0 +1,361 @@
+// Water-level update by cell continuity: the water volume changes by the net inflow times the
+// time step, the shares of the corners, the minimum depth of a corner, the slope limit, the
+// friction level of the inflow end, the relaxed surface velocity, the time series at both ends,
+// the report, surflog and the log failures.
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "flow3d/surfacegrid.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include "surface_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+using namespace surfacetest;
+
+namespace {
+
+constexpr double ROUNDOFF = 1e-12;
+
+// A flowing channel for the water-level update (F 36 = 1) with a time step of 1 s.
+[[nodiscard]] bool level_channel(Channel channel, double velocity = 1.0) {
+    const auto given = channel.parameters;
+    channel.parameters = [given] {
+        surfacemode = 1;
+        timestep = 1.0;
+        if (given) {
+            given();
+        }
+    };
+    return flowing_channel(channel, velocity);
+}
+
+// Inflow (kg/s) into top cell (i, j) through its lower face, besides the balanced flow.
+void top_inflow(int i, int j, double flux) {
+    flow3[i][j][znumber - 1] += flux;
+}
+
+double top(int i, int j) {
+    return zc[i][j][znumber];
+}
+
+} // namespace
+
+// Continuity: whatever the shares of the corners (equal, or leaning downstream in fast flow),
+// the water volume changes by the net inflow of the top cells times the time step. The inflow
+// enters cells 4 and 5, whose corners lie on grid lines 3 to 5; the cells 3 to 6 hold every
+// column that moves.
+TEST(WaterLevel, VolumeChangeIsNetInflowTimesTimeStep) {
+    struct Case {
+        int upwind;      // F 58 fourth value
+        double velocity; // m/s
+    };
+    for (const Case c : {Case{0, 1.0}, Case{1, 1.0}, Case{1, 4.0}}) {
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel(), c.velocity));
+        surfaceopt4 = c.upwind;
+        const double before = water_volume(3, xnumber);
+        double inflow = 0.0; // kg/s
+        for (const int i : {4, 5}) {
+            for (int j = 2; j <= ynumber; j++) {
+                const double flux = 50.0 * (i + j) * (j == 3 ? -1.0 : 1.0);
+                top_inflow(i, j, flux);
+                inflow += flux;
+            }
+        }
+        waterlevel3d();
+        EXPECT_NEAR(water_volume(3, xnumber) - before, inflow * timestep / WATER_DENSITY, 1e-9)
+            << c.upwind << " " << c.velocity;
+    }
+}
+
+// The shares of the corners of one cell with an inflow: a quarter each with equal shares; twice
+// that at the bank line, which only two cells share; in fast flow (Froude number above 1) the
+// downstream corners take nearly all; in water at rest the upwind shares are equal.
+TEST(WaterLevel, CornerShares) {
+    struct Case {
+        int upwind;
+        double velocity; // 0: water at rest
+        int j;           // the cell (4, j)
+        double share[4]; // of corners (4, j), (4, j-1), (3, j), (3, j-1)
+    };
+    // Fast flow along the grid lines: both diagonals (2, 0.5) and (2, -0.5) m carry 8 m2/s; the
+    // offset is 4 m/s x 0.02 x 2.5 m.
+    const double offset = 0.2 + 1e-7 + 1e-10;
+    const double down = (8.0 + offset) / (16.0 + 4.0 * offset);
+    const double up = offset / (16.0 + 4.0 * offset);
+    const Case cases[] = {
+        {0, 1.0, 3, {0.25, 0.25, 0.25, 0.25}},
+        {0, 1.0, 2, {0.25, 0.5, 0.25, 0.5}},
+        {1, 4.0, 3, {down, down, up, up}},
+        {1, 0.0, 3, {0.25, 0.25, 0.25, 0.25}},
+    };
+    for (const Case& c : cases) {
+        ProjectDir project;
+        if (c.velocity > 0.0) {
+            ASSERT_TRUE(level_channel(straight_channel(), c.velocity));
+        } else {
+            Channel channel = straight_channel();
+            channel.parameters = [] {
+                surfacemode = 1;
+                timestep = 1.0;
+            };
+            ASSERT_TRUE(still_channel(channel));
+            IO[1].Q = IO[2].Q = 1.0; // the given discharges balance; no water moves yet
+        }
+        surfaceopt4 = c.upwind;
+        top_inflow(4, c.j, 100.0); // 0.1 m over the 1 m2 column in 1 s
+        waterlevel3d();
+        const int pi[4] = {4, 4, 3, 3};
+        const int pj[4] = {c.j, c.j - 1, c.j, c.j - 1};
+        for (int x = 0; x < 4; x++) {
+            EXPECT_NEAR(top(pi[x], pj[x]) - 1.0, 0.1 * c.share[x], 1e-12) << x;
+        }
+    }
+}
+
+// A corner column whose water above its base would fall below F 108 keeps exactly F 108.
+TEST(WaterLevel, CornerKeepsTheMinimumDepth) {
+    ProjectDir project;
+    ASSERT_TRUE(level_channel(straight_channel()));
+    surfaceopt4 = 0;
+    top_inflow(4, 3, -4000.0); // 4 m down: a quarter of it would empty each corner
+    waterlevel3d();
+    for (const int i : {3, 4}) {
+        for (const int j : {2, 3}) {
+            EXPECT_NEAR(top(i, j) - zc[i][j][1], F108value, 1e-12);
+        }
+    }
+}
+
+// F 57: in slow flow the surface between two neighbouring grid points rises by at most the
+// slope limit times their distance; a step of 0.05 m over 10 m with the limit 0.001 ends as
+// 0.01 m, each side moving half the excess. Fast flow (Froude number squared above 0.5) keeps
+// the step. Only the cells 2 < i < xnumber - 1 are limited: here cross-section 3.
+TEST(WaterLevel, SlopeLimit) {
+    for (const double velocity : {1.0, 3.0}) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.xnumber = 5;
+        channel.length = 40.0;
+        channel.width = 1000.0; // 250 m across: no limit between the points of a grid line
+        ASSERT_TRUE(level_channel(channel, velocity));
+        surfacelevelF57 = 0.001;
+        // Plan lengths of the grid-line segments, as the flow iteration fills them.
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                gridlengthi[i][j] = 10.0;
+                gridlengthj[i][j] = 250.0;
+            }
+        }
+        for (int j = 1; j <= ynumber; j++) {
+            set_column_top(3, j, 1.05);
+        }
+        metric();
+        waterlevel3d();
+        const bool limited = velocity < 2.0;
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_NEAR(top(3, j), limited ? 1.03 : 1.05, 1e-9) << j;
+            EXPECT_NEAR(top(2, j), limited ? 1.02 : 1.0, 1e-9) << j;
+        }
+    }
+}
+
+// The inflow end takes the level of grid line 2 plus the friction head over the 2 m between
+// them, S dx with the Manning-Strickler slope S = U^2 / (M^2 h^(4/3)): one level from the mean
+// over the end without G 7 surfaces (or with F 107 = 1), each point its own with them.
+TEST(WaterLevel, InflowEndTakesTheFrictionLevel) {
+    struct Case {
+        int surfaces; // G 7 records
+        int f107;
+        bool perpoint;
+    };
+    constexpr double M = 40.0;
+    for (const Case c : {Case{0, 0, false}, Case{2, 0, true}, Case{2, 1, false}}) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.parameters = [c] {
+            manningall = M;
+            F107switch = c.f107;
+            IONo = c.surfaces;
+            IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0};
+            IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0};
+        };
+        ASSERT_TRUE(level_channel(channel));
+        // Grid line 2 slopes across the channel.
+        double mean = 0.0;
+        for (int j = 1; j <= ynumber; j++) {
+            set_column_top(2, j, 1.0 + 0.002 * (j - 1));
+            mean += top(2, j) / ynumber;
+        }
+        metric();
+        const std::vector<double> fractions = level_fractions();
+        waterlevel3d();
+        const double head = 2.0 * 1.0 / (M * M); // 2 m, 1 m/s, 1 m deep
+        for (int j = 1; j <= ynumber; j++) {
+            const double expected = (c.perpoint ? top(2, j) : mean) + head;
+            EXPECT_NEAR(top(1, j), expected, 1e-7) << j;
+        }
+        const std::vector<double> after = level_fractions();
+        for (std::size_t n = 0; n < after.size(); n++) {
+            EXPECT_NEAR(after[n], fractions[n], 1e-9);
+        }
+    }
+}
+
+// F 58 eighth value: the vertical velocity of a top cell relaxes towards the speed of the
+// surface over it (here 0.1 m/s from 100 kg/s through its lower face); not at all by default.
+TEST(WaterLevel, TopVelocityRelaxesTowardsTheSurfaceSpeed) {
+    for (const double relaxation : {0.0, 0.5}) {
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel()));
+        surfacecoef8 = relaxation;
+        zvel[4][3][znumber] = 0.3;
+        top_inflow(4, 3, 100.0);
+        waterlevel3d();
+        EXPECT_NEAR(zvel[4][3][znumber], relaxation * 0.1 + (1.0 - relaxation) * 0.3, 1e-9);
+    }
+}
+
+// The same fast flow turned by 180 degrees (grid and velocity) shares a cell's rise among its
+// corners in the same way: the shares depend on the flow across the cell, not on the axes.
+TEST(WaterLevel, SharesDoNotDependOnTheOrientation) {
+    double rises[2][4];
+    for (const bool turned : {false, true}) {
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel(), 4.0));
+        if (turned) {
+            for (int i = 0; i <= xnumber + 1; i++) {
+                for (int j = 0; j <= ynumber + 1; j++) {
+                    xc[i][j] = -xc[i][j];
+                    yc[i][j] = -yc[i][j];
+                    for (int k = 0; k <= znumber + 1; k++) {
+                        xvel[i][j][k] = -xvel[i][j][k];
+                        yvel[i][j][k] = -yvel[i][j][k];
+                    }
+                }
+            }
+            metric();
+            sbound();
+            rhiechow();
+        }
+        top_inflow(4, 3, 100.0);
+        waterlevel3d();
+        const int pi[4] = {4, 4, 3, 3};
+        const int pj[4] = {3, 2, 3, 2};
+        for (int x = 0; x < 4; x++) {
+            rises[turned][x] = top(pi[x], pj[x]) - 1.0;
+        }
+    }
+    for (int x = 0; x < 4; x++) {
+        EXPECT_NEAR(rises[1][x], rises[0][x], 1e-12) << x;
+        EXPECT_GT(rises[1][x], 0.0);
+    }
+}
+
+// Time series: the upstream level interpolated at the advanced simulated time (unless F 107 is
+// set, or the next row gives no level: the friction level then holds), the downstream level on
+// the wet points of the outflow line. After the first time the inflow ghosts carry the
+// discharge of the series, interpolated between two rows that give one, the last row's after
+// its time, and otherwise the face flux of the old grid; the outflow follows its own discharge.
+TEST(WaterLevel, TimeSeriesAtBothEnds) {
+    struct Case {
+        double t; // s, before the call
+        int f107;
+        double in[2];      // upstream levels of the two rows, m
+        double flow[2][2]; // inflow and outflow discharges of the two rows, m3/s
+        double upstream;   // expected level of grid line 1; 0: the friction level
+        double inflow;     // expected discharges after the call, kg/s; outflow 0: not checked
+        double outflow;
+    };
+    const double Q = 2000.0; // the channel's own discharge, kg/s
+    const Case cases[] = {
+        {49.0, 0, {1.2, 1.4}, {{0.0, 0.0}, {0.0, 0.0}}, 1.3, Q, 0.0},
+        {49.0, 1, {1.2, 1.4}, {{0.0, 0.0}, {0.0, 0.0}}, 0.0, Q, 0.0},
+        {49.0, 0, {1.2, -1.0}, {{0.0, 0.0}, {0.0, 0.0}}, 0.0, Q, 0.0},
+        {49.0, 0, {-1.0, -1.0}, {{1.0, 1.0}, {2.0, 2.0}}, 0.0, 1500.0, 1500.0},
+        {200.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, 3000.0, 1500.0},
+        // At the last time itself the series gives no factor.
+        {99.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, Q, 0.0},
+    };
+    for (const Case& c : cases) {
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.parameters = [c] { F107switch = c.f107; };
+        ASSERT_TRUE(level_channel(channel));
+        simtime = c.t;
+        ntimei = 2;
+        for (int n = 0; n < 2; n++) {
+            timeitime[n] = 100.0 * n;
+            timeilevel1[n] = c.in[n];
+            timeilevel2[n] = n == 0 ? 0.9 : 1.1;
+            timeiflow[n][0] = c.flow[n][0];
+            timeiflow[n][1] = c.flow[n][1];
+        }
+        waterlevel3d();
+        EXPECT_DOUBLE_EQ(simtime, c.t + 1.0);
+        const double friction = top(2, 3) + 2.0 / (manningall * manningall);
+        const double later = std::min(c.t + 1.0, 100.0) / 100.0;
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_NEAR(top(1, j), c.upstream > 0.0 ? c.upstream : friction, 1e-7) << j;
+            EXPECT_NEAR(top(xnumber, j), 0.9 + 0.2 * later, 1e-9) << j;
+        }
+        EXPECT_NEAR(end_discharge(1, 1, false), c.inflow, 1e-8);
+        if (c.outflow > 0.0) {
+            EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, false), c.outflow, 1e-8);
+        }
+    }
+}
+
+// The report on printed iterations, and surflog: emptied on the first outer iteration, kept
+// afterwards, and not touched on iterations that are not printed.
+TEST(WaterLevel, ReportAndSurflog) {
+    struct Case {
+        long iteration;
+        int print;
+        bool emptied;
+    };
+    for (const Case c : {Case{1, 0, true}, Case{2, 0, false}, Case{1, 1, false}}) {
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel()));
+        write_file("surflog", "WL(3,2) = 1.000000e+00\n");
+        IterCount = c.iteration;
+        printflag = c.print;
+        waterlevel3d();
+        EXPECT_EQ(read_file("surflog").empty(), c.emptied);
+        const std::string log = read_file("boogie");
+        EXPECT_EQ(log.find("Inflow ratio change for outflow = ") != std::string::npos, c.print == 0)
+            << log;
+        EXPECT_EQ(log.find("\nFlux1o = 2.000000e+03, Flux1 = ") != std::string::npos, c.print == 0);
+        EXPECT_EQ(GridChanged, 0);
+    }
+}
+
+TEST(WaterLevelDeathTest, FilesThatCannotBeOpened) {
+    {
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel()));
+        printflag = 0;
+        std::filesystem::create_directory("surflog");
+        EXPECT_EXIT(waterlevel3d(), ::testing::ExitedWithCode(253 /* -3 */),
+                    "Cannot open file 'surflog'");
+    }
+    {
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel()));
+        std::filesystem::remove("boogie");
+        std::filesystem::create_directory("boogie");
+        EXPECT_EXIT(waterlevel3d(), ::testing::ExitedWithCode(253 /* -3 */),
+                    "status: cannot open file 'boogie' \\)");
+    }
+}
