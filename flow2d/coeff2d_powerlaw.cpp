@@ -55,10 +55,9 @@ void coeff2d_powerlaw() {
         for (int j = 2; j <= Y; j++) {
             const double flux = flow1[i][j][0];
             const double distance = halfdx[i][j][0] + halfdx[i + 1][j][0];
-            const double gamma =
-                face_mean2d(eddyvisc[i][j][0], eddyvisc[i + 1][j][0], halfdx[i][j][0],
-                            halfdx[i + 1][j][0]) +
-                artvisc;
+            const double gamma = face_mean2d(eddyvisc[i][j][0], eddyvisc[i + 1][j][0],
+                                             halfdx[i][j][0], halfdx[i + 1][j][0]) +
+                                 artvisc;
             const double conductance =
                 powerlaw_conductance(flux, gamma * areai[i][j][0] / distance, p13);
             aw[i][j][0] = std::max(-flux, 0.0) + conductance;
@@ -75,10 +74,9 @@ void coeff2d_powerlaw() {
         for (int j = 2; j <= Y - 1; j++) {
             const double flux = flow2[i][j][0];
             const double distance = halfdy[i][j][0] + halfdy[i][j + 1][0];
-            const double gamma =
-                face_mean2d(eddyvisc[i][j][0], eddyvisc[i][j + 1][0], halfdy[i][j][0],
-                            halfdy[i][j + 1][0]) +
-                artvisc;
+            const double gamma = face_mean2d(eddyvisc[i][j][0], eddyvisc[i][j + 1][0],
+                                             halfdy[i][j][0], halfdy[i][j + 1][0]) +
+                                 artvisc;
             const double conductance =
                 powerlaw_conductance(flux, gamma * areaj[i][j][0] / distance, p13);
             an[i][j][0] = std::max(-flux, 0.0) + conductance;
@@ -110,18 +108,5 @@ void coeff2d_powerlaw() {
         }
     }
 
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            if (wallflagi[i][j][2] == 1) {
-                ae[i][j][0] = 0.0;
-            } else if (wallflagi[i][j][2] == -1) {
-                aw[i][j][0] = 0.0;
-            }
-            if (wallflagj[i][j][2] == 1) {
-                as[i][j][0] = 0.0;
-            } else if (wallflagj[i][j][2] == -1) {
-                an[i][j][0] = 0.0;
-            }
-        }
-    }
+    cut_wall_couplings2d();
 }

@@ -9,7 +9,9 @@
 // A time step above this makes the depth-averaged run transient, s.
 inline constexpr double TRANSIENT_STEP2D = 1.0e-8;
 
-inline bool transient2d() { return timestep > TRANSIENT_STEP2D; }
+inline bool transient2d() {
+    return timestep > TRANSIENT_STEP2D;
+}
 
 // Neighbours of column (i, j) in the field phi at level 0. On a multi-block grid a block side
 // takes its neighbour through the links: Pi1MB replaces the i-1 neighbour, Pj1MB the j-1
@@ -44,4 +46,23 @@ inline double north2d(double*** phi, int i, int j) {
 // (qP hN + qN hP) / (hP + hN).
 inline double face_mean2d(double qP, double qN, double hP, double hN) {
     return (qP * hN + qN * hP) / (hP + hN);
+}
+
+// Walls (flags of the bed cell) close the coupling of a column through the face they stand on:
+// a flag of 1 its lower face, -1 its upper face, along i and along j.
+inline void cut_wall_couplings2d() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (wallflagi[i][j][2] == 1) {
+                ae[i][j][0] = 0.0;
+            } else if (wallflagi[i][j][2] == -1) {
+                aw[i][j][0] = 0.0;
+            }
+            if (wallflagj[i][j][2] == 1) {
+                as[i][j][0] = 0.0;
+            } else if (wallflagj[i][j][2] == -1) {
+                an[i][j][0] = 0.0;
+            }
+        }
+    }
 }

@@ -37,7 +37,9 @@ double*** correction_dfactor() {
     return dcoef;
 }
 
-double pc(int i, int j) { return f[i][j][0]; }
+double pc(int i, int j) {
+    return f[i][j][0];
+}
 
 // Mean level of the four corner points of column (i, j) at grid level k, m.
 double corner_mean(int i, int j, int k) {
@@ -51,16 +53,16 @@ void correct_faces(double*** d) {
         for (int j = 2; j <= Y; j++) {
             const double dface =
                 face_mean2d(d[i][j][0], d[i + 1][j][0], halfdx[i][j][0], halfdx[i + 1][j][0]);
-            flow1[i][j][0] += WATER_DENSITY * areai[i][j][0] * areai[i][j][0] * dface *
-                              (pc(i, j) - pc(i + 1, j));
+            flow1[i][j][0] +=
+                WATER_DENSITY * areai[i][j][0] * areai[i][j][0] * dface * (pc(i, j) - pc(i + 1, j));
         }
     }
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y - 1; j++) {
             const double dface =
                 face_mean2d(d[i][j][0], d[i][j + 1][0], halfdy[i][j][0], halfdy[i][j + 1][0]);
-            flow2[i][j][0] += WATER_DENSITY * areaj[i][j][0] * areaj[i][j][0] * dface *
-                              (pc(i, j) - pc(i, j + 1));
+            flow2[i][j][0] +=
+                WATER_DENSITY * areaj[i][j][0] * areaj[i][j][0] * dface * (pc(i, j) - pc(i, j + 1));
         }
     }
     if (MBNo >= 1) {
@@ -187,8 +189,7 @@ void correct_velocities_blocks(double*** d) {
             } else if (wallflagj[i][j][2] == -1) {
                 dpj = pc(i, j) - pc(i, j - 1);
             } else if (j == 2) {
-                dpj = link_cell(Pj1MB[i], s, q) ? 0.5 * (pc(i, 3) - pc(s, q))
-                                                : pc(i, 3) - pc(i, 2);
+                dpj = link_cell(Pj1MB[i], s, q) ? 0.5 * (pc(i, 3) - pc(s, q)) : pc(i, 3) - pc(i, 2);
             } else if (j == Y) {
                 dpj = link_cell(Pj2MB[i], s, q) ? 0.5 * (pc(s, q) - pc(i, Y - 1))
                                                 : pc(i, Y) - pc(i, Y - 1);

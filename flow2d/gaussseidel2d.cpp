@@ -22,10 +22,10 @@ namespace {
 constexpr double DENORMAL_CUT = 1.0e-30;
 
 void update(int i, int j, bool cut) {
-    double value = (ae[i][j][0] * west2d(f, i, j) + aw[i][j][0] * f[i + 1][j][0] +
-                    an[i][j][0] * north2d(f, i, j) + as[i][j][0] * south2d(f, i, j) +
-                    source[i][j][0]) *
-                   apinv[i][j][0];
+    double value =
+        (ae[i][j][0] * west2d(f, i, j) + aw[i][j][0] * f[i + 1][j][0] +
+         an[i][j][0] * north2d(f, i, j) + as[i][j][0] * south2d(f, i, j) + source[i][j][0]) *
+        apinv[i][j][0];
     if (cut && std::fabs(value) < DENORMAL_CUT) {
         value = 0.0;
     }

@@ -20,7 +20,9 @@
 
 namespace {
 
-double p(int i, int j) { return pressure[i][j][0]; }
+double p(int i, int j) {
+    return pressure[i][j][0];
+}
 
 void single_block(int c) {
     const int X = xnumber;

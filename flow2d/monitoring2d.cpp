@@ -46,9 +46,8 @@ void timeo_line2d() {
     for (int q = 0; q < set.npoints; q++) {
         double value = 0.0;
         // Temperature is not computed by the depth-averaged model.
-        if (set.letter[q] != 't' &&
-            monitored_value(set.letter[q], set.ipos[q], set.jpos[q], set.kpos[q], set.index[q],
-                            value)) {
+        if (set.letter[q] != 't' && monitored_value(set.letter[q], set.ipos[q], set.jpos[q],
+                                                    set.kpos[q], set.index[q], value)) {
             std::fprintf(timeo, "%10.6e ", value);
         }
     }
@@ -119,8 +118,7 @@ void force_log2d() {
         double fx = 0.0;
         double fy = 0.0;
         block_force(columns, fx, fy);
-        std::fprintf(forcelog, "Forces on block %d : %lg, %lg N in x and y direction\n", n, fx,
-                     fy);
+        std::fprintf(forcelog, "Forces on block %d : %lg, %lg N in x and y direction\n", n, fx, fy);
     }
     std::fclose(forcelog);
 }

@@ -84,20 +84,7 @@ void pcorr_coeff2d() {
         }
     }
 
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            if (wallflagi[i][j][2] == 1) {
-                ae[i][j][0] = 0.0;
-            } else if (wallflagi[i][j][2] == -1) {
-                aw[i][j][0] = 0.0;
-            }
-            if (wallflagj[i][j][2] == 1) {
-                as[i][j][0] = 0.0;
-            } else if (wallflagj[i][j][2] == -1) {
-                an[i][j][0] = 0.0;
-            }
-        }
-    }
+    cut_wall_couplings2d();
 
     // The last cross-section before a joint is not coupled downstream: the joint flux is given.
     for (int b = 1; b <= MBNo; b++) {
@@ -113,8 +100,8 @@ void pcorr_coeff2d() {
     // Mass defect: the net inflow of every column, kg/s.
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
-            source[i][j][0] = -(flow1[i][j][0] - flow1[i - 1][j][0] + flow2[i][j][0] -
-                                flow2[i][j - 1][0]);
+            source[i][j][0] =
+                -(flow1[i][j][0] - flow1[i - 1][j][0] + flow2[i][j][0] - flow2[i][j - 1][0]);
         }
     }
     if (MBNo >= 1) {
@@ -122,12 +109,12 @@ void pcorr_coeff2d() {
             int s = 0;
             int q = 0;
             if (link_cell(Pj1MB[i], s, q)) {
-                source[s][q][0] = -(flow2[i][1][0] + flow1[s][q][0] + flow2[s][q][0] -
-                                    flow2[s][q - 1][0]);
+                source[s][q][0] =
+                    -(flow2[i][1][0] + flow1[s][q][0] + flow2[s][q][0] - flow2[s][q - 1][0]);
             }
             if (link_cell(Pj2MB[i], s, q)) {
-                source[s][q][0] = -(flow1[s][q][0] - flow2[i][Y][0] + flow2[s][q][0] -
-                                    flow2[s][q - 1][0]);
+                source[s][q][0] =
+                    -(flow1[s][q][0] - flow2[i][Y][0] + flow2[s][q][0] - flow2[s][q - 1][0]);
             }
         }
     }

@@ -54,8 +54,8 @@ void residual2d() {
         set_statustext("%s", LOG_OPEN_ERROR);
         return;
     }
-    const double limit = reslimit * NormResidual[equation] /
-                         (static_cast<double>(xnumber) * ynumber * znumber);
+    const double limit =
+        reslimit * NormResidual[equation] / (static_cast<double>(xnumber) * ynumber * znumber);
     double total = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -72,9 +72,9 @@ void residual2d() {
                 continue;
             }
             const double r =
-                std::fabs(aw[i][j][0] * f[i + 1][j][0] + source[i][j][0] - wap[i][j][0] * f[i][j][0] +
-                          ae[i][j][0] * west2d(f, i, j) + as[i][j][0] * south2d(f, i, j) +
-                          an[i][j][0] * north2d(f, i, j));
+                std::fabs(aw[i][j][0] * f[i + 1][j][0] + source[i][j][0] -
+                          wap[i][j][0] * f[i][j][0] + ae[i][j][0] * west2d(f, i, j) +
+                          as[i][j][0] * south2d(f, i, j) + an[i][j][0] * north2d(f, i, j));
             total += r;
             if (r > limit || !std::isfinite(r)) {
                 report_cell(i, j, r);

@@ -11,7 +11,7 @@ void bedshear_from_levels2d();
 void reconstruct_levels2d();
 
 // ---- Monitoring ----
-void timeo_line2d();         // one line of monitored values in timeo
-void debug_dump2d(int eq);   // coefficients of the G 14 columns of equation eq
-void specific_energy2d();    // energy head of the cross-section of G 9
-void force_log2d();          // pressure forces on the G 13 boxes into forcelog
+void timeo_line2d();       // one line of monitored values in timeo
+void debug_dump2d(int eq); // coefficients of the G 14 columns of equation eq
+void specific_energy2d();  // energy head of the cross-section of G 9
+void force_log2d();        // pressure forces on the G 13 boxes into forcelog

@@ -8,8 +8,9 @@
 // epsilon Prandtl number 1.3 would otherwise divide) and C2 = 1.92 for the standard model.
 // The RNG model (Yakhot et al. 1992) scales P by 0.719 for k, uses C1 = 1.42 x 0.719 = 1.02098
 // and C2 = 1.68 + C_mu eta^3 (1 - eta / 4.38) / (1 + 0.012 eta^3) with eta^2 = (P / V mu_t)
-// (k / eps), the square of the strain rate times k / eps. The gradients are Gauss sums over the column faces of distance-weighted face
-// values. The terms are set, not added: they are the first of the equation's own terms.
+// (k / eps), the square of the strain rate times k / eps. The gradients are Gauss sums over the
+// column faces of distance-weighted face values. The terms are set, not added: they are the first
+// of the equation's own terms.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"

@@ -33,7 +33,9 @@ namespace {
 constexpr double MIN_CORNER_DEPTH = 0.02; // m
 constexpr double EVEN_SHARE = 0.05;
 
-double depth_at(int i, int j) { return zc[i][j][znumber] - zc[i][j][1]; }
+double depth_at(int i, int j) {
+    return zc[i][j][znumber] - zc[i][j][1];
+}
 
 // Moves the levels 2..znumber of grid point (i, j) by the fraction `stretch` of their height
 // above the bed.
@@ -44,9 +46,8 @@ void stretch_point(int i, int j, double stretch) {
 }
 
 void column_change(int i, int j) {
-    const double dh =
-        (flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0]) /
-        (WATER_DENSITY * planarea[i][j]) * timestep;
+    const double dh = (flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0]) /
+                      (WATER_DENSITY * planarea[i][j]) * timestep;
     // Corners: 0 (i, j), 1 (i, j-1), 2 (i-1, j), 3 (i-1, j-1).
     const int ci[4] = {i, i, i - 1, i - 1};
     const int cj[4] = {j, j - 1, j, j - 1};
@@ -121,7 +122,9 @@ void impose_level(int i, double level) {
     }
 }
 
-bool timei_rows() { return ntimei > 0 && timeitime != nullptr; }
+bool timei_rows() {
+    return ntimei > 0 && timeitime != nullptr;
+}
 
 // The first row whose time reaches simtime (strictly: passes it), at most the last row.
 int timei_row(bool strict) {

@@ -219,13 +219,13 @@ CentreCheck velocity_dfactors() {
             }
             dcoef[i][j][0] = 1.0 / centre;
             if (rhiechowrelax < 0.0 && dcoefr != nullptr) {
-                dcoefr[i][j][0] = 2.0 / (std::fabs(flow2[i][j][0]) + std::fabs(flow2[i][j - 1][0]) +
-                                         std::fabs(flow1[i][j][0]) + std::fabs(flow1[i - 1][j][0]) +
-                                         1e-20);
+                dcoefr[i][j][0] =
+                    2.0 / (std::fabs(flow2[i][j][0]) + std::fabs(flow2[i][j - 1][0]) +
+                           std::fabs(flow1[i][j][0]) + std::fabs(flow1[i - 1][j][0]) + 1e-20);
             }
             if (K9letter != 'Y' && (scheme[EQ_U] == 0 || scheme[EQ_U] == 2) && dcoefn != nullptr) {
-                dcoefn[i][j][0] = 1.0 / (centre - ae[i][j][0] - aw[i][j][0] - an[i][j][0] -
-                                         as[i][j][0]);
+                dcoefn[i][j][0] =
+                    1.0 / (centre - ae[i][j][0] - aw[i][j][0] - an[i][j][0] - as[i][j][0]);
             }
         }
     }

@@ -80,4 +80,6 @@ double section_mean2d(double*** field, int i) {
     return sum / (ynumber - 1);
 }
 
-bool converged2d() { return read_file("boogie").find("Solution converged\n") != std::string::npos; }
+bool converged2d() {
+    return read_file("boogie").find("Solution converged\n") != std::string::npos;
+}

@@ -11,12 +11,12 @@
 
 struct ChannelFlow2D {
     Channel channel;
-    double discharge = 1.0;    // m3/s
-    double manning = 40.0;     // W 1: Manning-Strickler number, m^(1/3)/s
-    int model = 7;             // F 24: 7 Manning-Strickler friction, 0 k-epsilon (log law)
-    int banks = 1;             // K 2 first value: 0 both banks walls, 1 both frictionless
-    double criterion = 1.0e-5; // F 211
-    long maxiter = 20000;      // K 1
+    double discharge = 1.0;           // m3/s
+    double manning = 40.0;            // W 1: Manning-Strickler number, m^(1/3)/s
+    int model = 7;                    // F 24: 7 Manning-Strickler friction, 0 k-epsilon (log law)
+    int banks = 1;                    // K 2 first value: 0 both banks walls, 1 both frictionless
+    double criterion = 1.0e-5;        // F 211
+    long maxiter = 20000;             // K 1
     std::function<void()> parameters; // further control values before the allocation
 };
 

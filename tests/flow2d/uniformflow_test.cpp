@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -40,7 +41,9 @@ struct FrictionCase {
     double (*shear)(double U, double h, double ks);
 };
 
-void PrintTo(const FrictionCase& item, std::ostream* out) { *out << item.name; }
+void PrintTo(const FrictionCase& item, std::ostream* out) {
+    *out << item.name;
+}
 
 const FrictionCase frictioncases[] = {
     {"ManningStrickler", 7, manning_shear},
@@ -111,5 +114,72 @@ TEST_P(UniformFlowConvergence, FrictionBalancesSurfaceSlopeAtNormalDepth) {
 
 INSTANTIATE_TEST_SUITE_P(Friction, UniformFlowConvergence, ::testing::ValuesIn(frictioncases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A channel symmetric about its centre line, with walls on both banks and a blocked column
+// in the middle of the stream: the flow divides round it and must stay a mirror image.
+TEST(SymmetricChannelConvergence, StaysSymmetricAboutTheCentreLine) {
+    ProjectDir project;
+    ChannelFlow2D flow;
+    flow.channel = uniform_flow_channel();
+    flow.channel.ynumber = 6; // columns 2..6, the middle one 4
+    flow.banks = 0;
+    flow.discharge = 2.0;
+    flow.parameters = [] {
+        OutblockNo = 1;
+        Outblock[1] = {0, 5, 5, 4, 4, 2, znumber};
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    WaterSolve2D();
+    ASSERT_TRUE(converged2d()) << read_file("boogie");
+    const int mirror = ynumber + 2;
+    bool around = false;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            // The point sweeps run across the channel in one direction at a time, so the
+            // mirror image holds to the convergence criterion, not to round-off.
+            EXPECT_NEAR(xvel[i][j][0], xvel[i][mirror - j][0], 1e-4) << i << " " << j;
+            EXPECT_NEAR(yvel[i][j][0], -yvel[i][mirror - j][0], 1e-4) << i << " " << j;
+            EXPECT_NEAR(pressure[i][j][0], pressure[i][mirror - j][0], 1e-2) << i << " " << j;
+            around = around || std::fabs(yvel[i][j][0]) > 1e-3;
+        }
+    }
+    EXPECT_TRUE(around) << "the flow does not divide round the block";
+    EXPECT_EQ(xvel[5][4][0], 0.0);
+}
+
+// The depth-averaged computation is serial: the number of chunks of the parallel regions
+// (F 206) must not change a single digit of it.
+TEST(ChunkedSerialConvergence, ChunkCountDoesNotChangeTheFlow) {
+    std::vector<double> fields[2];
+    for (int run = 0; run < 2; run++) {
+        ProjectDir project;
+        clear_fields();
+        ChannelFlow2D flow;
+        flow.channel = uniform_flow_channel();
+        flow.model = 0;
+        flow.parameters = [run] { NumChunks = run == 0 ? 0 : 3; };
+        ASSERT_TRUE(set_up_channel_flow2d(flow));
+        WaterSolve2D();
+        ASSERT_TRUE(converged2d());
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                for (double*** field : {xvel, yvel, pressure, kinen, epsilon, flow1, flow2}) {
+                    fields[run].push_back(field[i][j][0]);
+                }
+                for (int k = 2; k <= znumber; k++) {
+                    fields[run].push_back(xvel[i][j][k]);
+                }
+            }
+        }
+    }
+    ASSERT_EQ(fields[0].size(), fields[1].size());
+    for (std::size_t n = 0; n < fields[0].size(); n++) {
+        EXPECT_EQ(fields[0][n], fields[1][n]) << n;
+    }
+}
 
 } // namespace
