@@ -267,9 +267,9 @@ bool momentum_equation(int eq) {
     }
     f = phi;
     hold_blocked_boxes();
-    if (pointsolver == 'Y') {
-        inverse_centre2d();
-    }
+    // The point solver is the only solver of the depth-averaged model, so its 1 / a_P is
+    // formed whatever K 10 says (an older equation's values would solve another equation).
+    inverse_centre2d();
     residual2d();
     if (blockcorr[eq] == 1) {
         blockcorrection2d();

@@ -21,6 +21,8 @@
 #include <limits>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -241,5 +243,50 @@ TEST_P(WaterSolve2DFatal, EndsTheProcessWithItsCode) {
 
 INSTANTIATE_TEST_SUITE_P(Routines, WaterSolve2DFatal, ::testing::ValuesIn(fatalcases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The depth-averaged model has only the point solver: K 10 must not change the solution.
+TEST(WaterSolve2DFrame, PointSolverSettingDoesNotChangeTheFlow) {
+    std::vector<double> velocities[2];
+    for (int run = 0; run < 2; run++) {
+        ProjectDir project;
+        clear_fields();
+        ASSERT_TRUE(set_up_channel_flow2d(short_run([run] {
+            MaxIter = 5;
+            pointsolver = run == 0 ? 'Y' : 'N';
+        })));
+        WaterSolve2D();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                velocities[run].push_back(xvel[i][j][0]);
+                velocities[run].push_back(yvel[i][j][0]);
+            }
+        }
+    }
+    EXPECT_EQ(velocities[0], velocities[1]);
+}
+
+// Every blocked box holds still water, however many boxes there are (with the water-level
+// update, so that no flux correction clears them afterwards).
+TEST(WaterSolve2DFrame, EveryBlockedBoxHoldsStillWater) {
+    ProjectDir project;
+    ASSERT_TRUE(set_up_channel_flow2d(short_run([] {
+        MaxIter = 3;
+        surfacemode = 1;
+        timestep = 0.5;
+        OutblockNo = 2;
+        Outblock[1] = {0, 3, 3, 2, 2, 2, znumber};
+        Outblock[2] = {0, 5, 5, 5, 5, 2, znumber};
+    })));
+    WaterSolve2D();
+    EXPECT_EQ(abortflag, 0);
+    for (const auto& [i, j] : {std::pair{3, 2}, std::pair{5, 5}}) {
+        EXPECT_EQ(xvel[i][j][0], 0.0) << i << " " << j;
+        EXPECT_EQ(yvel[i][j][0], 0.0) << i << " " << j;
+    }
+}
 
 } // namespace
