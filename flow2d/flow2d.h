@@ -1,4 +1,35 @@
-// Depth-averaged water flow.
+// Depth-averaged water flow: one layer of columns whose state sits at level k = 0 of the field
+// arrays and of the coefficient set. The driver WaterSolve2D iterates the two horizontal
+// momentum equations, a pressure correction for continuity (or the water-level update by
+// column mass balance) and the k and epsilon equations, and after every outer iteration
+// rebuilds the three-dimensional levels from the depth-averaged field.
+//
+// Every routine here is serial and works on the interior columns i = 2..xnumber,
+// j = 2..ynumber; none reads NumChunks.
 #pragma once
 
 void WaterSolve2D();
+
+// ---- Coefficients of a depth-averaged transport equation ----
+void visc2d();           // effective viscosity of the current equation (eddyvisc, turbvisc)
+void coeff2d_powerlaw(); // neighbour coefficients ae, aw, as, an by the power-law scheme
+
+// ---- Source terms ----
+void wall2d();      // bed friction and side-wall terms of u, v, k, epsilon
+void gradterms2d(); // pressure-gradient force of u and v
+void turb2d();      // production and dissipation of k and epsilon
+
+// ---- Pressure correction ----
+void pcorr_coeff2d(); // p' coefficients and the mass defect of every column
+void fluxcorrect2d(); // face fluxes, velocities and pressure corrected by p'
+
+// ---- Residual and solvers of the current equation (field f) ----
+void residual2d();
+void gaussseidel2d();
+void blockcorrection2d();
+
+// ---- Water level by column mass balance (F 36 = 1) ----
+void waterlevel2d();
+
+// Outer iterations done by WaterSolve2D since the process started (never reset).
+extern long itertotal2d;

@@ -1,10 +1,566 @@
+// WaterSolve2D: the depth-averaged flow computation.
+//
+// The depth-averaged Reynolds equations (shallow-water momentum with bed friction and a
+// k-epsilon model of Rastogi and Rodi 1978) are solved on the plan grid by the SIMPLE method
+// (Patankar and Spalding 1972) with Rhie-Chow face fluxes: every inner iteration assembles the
+// power-law coefficients once for both velocity components, solves u and v with their bed
+// friction and pressure-gradient force, corrects the face fluxes and the water-level pressure
+// for continuity (or, with F 36 = 1, leaves continuity to the water-level update after the
+// outer iteration), and solves k and epsilon. After every outer iteration the levels of the
+// three-dimensional arrays are rebuilt from the depth-averaged field (logarithmic profile), so
+// that every reader of those levels works unchanged.
+//
+// The state sits at level k = 0 of the field arrays; the routine is serial and does not read
+// NumChunks. A steady run ends when the largest residual falls below F 211 ("Solution
+// converged", results written); a residual above 1e10, or one that is not a finite number, is
+// divergence (abortflag set, no results); a continuity defect above 1e-6 of the inflow ends it
+// the same way; otherwise it ends after outer iteration K 1. Every return clears WaterBusy,
+// after the results are on disk.
 #include "flow2d/flow2d.h"
 
-#include "common/calllog.h"
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
+#include "flow2d/columns.h"
+#include "flow2d/steps2d.h"
+#include "flow3d/flow3d.h"
+#include "flow3d/iteration.h"
+#include "results/results.h"
+#include "setup/setup.h"
 
-// The depth-averaged flow computation (stand-in). Clears WaterBusy whenever it returns.
-void WaterSolve2D() {
-    calllog_record("WaterSolve2D");
+#include <cmath>
+
+long itertotal2d = 0;
+
+namespace {
+
+// Density times the column volume over the time step: 2 rho A_plan hz / dt, kg/s.
+constexpr double STORAGE_FACTOR = 2.0 * WATER_DENSITY;
+// Resistance of a partly blocked column (movable bed): rho g / M^2 style coefficient, kg/m3.
+constexpr double BLOCKED_RESISTANCE = 45300.0;
+constexpr double BLOCKED_EXPONENT = 5.0;
+// rho g in the surface-slope force, N/m3.
+constexpr double SPECIFIC_WEIGHT = WATER_DENSITY * GRAVITY;
+// A centre coefficient of the u equation below this cannot form the d-factor.
+constexpr double SMALLEST_CENTRE = 1.0e-30;
+// Floors of k (with K 6 of k positive) and epsilon after their sweeps.
+constexpr double KINEN_FLOOR = 1.0e-12;
+constexpr double EPSILON_FLOOR = 1.0e-14;
+// Relative continuity defect (sum of the mass defects over the inflow scale) that stops the run.
+constexpr double CONTINUITY_LIMIT = 1.0e-6;
+// Largest residual under which the water level and the free surface are updated.
+constexpr double SURFACE_RESIDUAL = 10000.0;
+// Interval (outer iterations since the start of the process) of the intermediate results.
+constexpr long RESULT_INTERVAL = 100;
+
+// Continuity defect of the last pressure correction: signed sum of the mass defects (kg/s),
+// the largest absolute defect and the first column that holds it.
+struct Defect {
+    double sum = 0.0;
+    double largest = 0.0;
+    int i = 1;
+    int j = 1;
+};
+
+struct Largest {
+    double value = 0.0;
+    int equation = EQ_U;
+    bool nonfinite = false;
+};
+
+// The field of an equation in the depth-averaged state and its time level one step back.
+double*** old_field(int eq) {
+    switch (eq) {
+    case EQ_U:
+        return xvelold;
+    case EQ_V:
+        return yvelold;
+    case EQ_KINEN:
+        return kinenold;
+    default:
+        return epsilonold;
+    }
+}
+
+void clear_equation() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            wap[i][j][0] = 0.0;
+            source[i][j][0] = 0.0;
+        }
+    }
+}
+
+// Transient storage rho V / dt of a column, implicit in wap and the old value in source.
+void storage_term(int eq) {
+    if (!transient2d()) {
+        return;
+    }
+    double*** old = old_field(eq);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double t = STORAGE_FACTOR * planarea[i][j] * halfdz[i][j][0] / timestep;
+            wap[i][j][0] += t;
+            source[i][j][0] += t * old[i][j][0];
+        }
+    }
+}
+
+// Mean level of the four corner points of column (i, j) at grid level k, m.
+double corner_mean(int i, int j, int k) {
+    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
+}
+
+// A column whose bottom grid level lies below the moved bed is partly blocked by sediment:
+// a resistance growing with the blocked share r as r^5 slows the flow through it.
+void blocked_columns(int eq) {
+    if (!(SedMethod > 0 && (movebedmode == 1 || movebedmode == 2))) {
+        return;
+    }
+    double*** current = eq == EQ_U ? xvel : yvel;
+    double*** old = eq == EQ_U ? xvelold : yvelold;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double bed = corner_mean(i, j, 0);
+            const double bottom = corner_mean(i, j, 1);
+            if (!(bottom + 1e-6 < bed)) {
+                continue;
+            }
+            const double hz = halfdz[i][j][0];
+            const double share = std::min(1.0, (bed - bottom) / (2.0 * hz));
+            const double oldvalue = old != nullptr ? old[i][j][0] : current[i][j][0];
+            const double mean = 0.5 * (oldvalue + current[i][j][0]);
+            wap[i][j][0] += std::pow(share, BLOCKED_EXPONENT) * (std::fabs(mean) + 0.001) *
+                            BLOCKED_RESISTANCE / roughness[i][j] * planarea[i][j] * 2.0 * hz;
+        }
+    }
+}
+
+// F 36 = 1 with F 18: the weight of the water along the sloping surface.
+void surface_slope(int eq) {
+    if (!(surfacemode == 1 && F18value > 0.001)) {
+        return;
+    }
+    const int c = eq == EQ_U ? 0 : 1;
+    for (int i = 2; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
+            const double n = normk[i][j][znumber][c];
+            source[i][j][0] -= SPECIFIC_WEIGHT * n * n * planarea[i][j] *
+                               (veciz[i][j][znumber] + vecjz[i][j][znumber]);
+        }
+    }
+}
+
+// Implicit under-relaxation: wap = (wap + sum a_nb) / r, source += (1 - r) wap phi.
+void relax_equation(double*** phi, double factor) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double& centre = wap[i][j][0];
+            centre += an[i][j][0] + as[i][j][0] + ae[i][j][0] + aw[i][j][0];
+            centre /= factor;
+            source[i][j][0] += (1.0 - factor) * centre * phi[i][j][0];
+        }
+    }
+}
+
+// Every column of the G 13 boxes is held: a centre coefficient of 1e30 keeps its value.
+void hold_blocked_boxes() {
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
+            for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
+                wap[i][j][0] += FIX_COEFF;
+            }
+        }
+    }
+}
+
+// The velocity in the blocked boxes is zero; every box is cleared.
+void clear_blocked_boxes(double*** phi) {
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
+            for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
+                phi[i][j][0] = 0.0;
+            }
+        }
+    }
+}
+
+void inverse_centre2d() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            apinv[i][j][0] = 1.0 / wap[i][j][0];
+        }
+    }
+}
+
+enum class CentreCheck { sound, too_small, not_finite };
+
+// d = 1 / a_P of the u equation for the face fluxes and the pressure correction.
+CentreCheck velocity_dfactors() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double centre = wap[i][j][0];
+            if (!std::isfinite(centre)) {
+                return CentreCheck::not_finite;
+            }
+            if (centre < SMALLEST_CENTRE) {
+                boogie_printf("Error, wap(%d,%d) = %e\n", i, j, centre);
+                boogie_printf("This error may be avoided by the use of F 7 E in the control "
+                              "file\n");
+                set_statustext("Error, wap(%d,%d) = %e\n", i, j, centre);
+                return CentreCheck::too_small;
+            }
+            dcoef[i][j][0] = 1.0 / centre;
+            if (rhiechowrelax < 0.0 && dcoefr != nullptr) {
+                dcoefr[i][j][0] =
+                    2.0 / (std::fabs(flow2[i][j][0]) + std::fabs(flow2[i][j - 1][0]) +
+                           std::fabs(flow1[i][j][0]) + std::fabs(flow1[i - 1][j][0]) + 1e-20);
+            }
+            if (K9letter != 'Y' && (scheme[EQ_U] == 0 || scheme[EQ_U] == 2) && dcoefn != nullptr) {
+                dcoefn[i][j][0] =
+                    1.0 / (centre - ae[i][j][0] - aw[i][j][0] - an[i][j][0] - as[i][j][0]);
+            }
+        }
+    }
+    return CentreCheck::sound;
+}
+
+void diverged_end() {
+    if (!boogie_printf("Solution diverged\n")) {
+        boogie_open_failure(-3);
+    }
+    set_statustext("Solution diverged  ");
+    abortflag = 1;
     WaterBusy = 0;
+}
+
+// Momentum equation eq (1 u, 2 v) on the coefficients assembled for both. False when the
+// computation must end (a centre coefficient too small or not a number).
+bool momentum_equation(int eq) {
+    equation = eq;
+    clear_equation();
+    wall2d();
+    gradterms2d();
+    storage_term(eq);
+    blocked_columns(eq);
+    surface_slope(eq);
+    double*** phi = eq == EQ_U ? xvel : yvel;
+    relax_equation(phi, momrelax);
+    if (eq == EQ_U) {
+        const CentreCheck check = velocity_dfactors();
+        if (check == CentreCheck::too_small) {
+            abortflag = 1;
+            WaterBusy = 0;
+            return false;
+        }
+        if (check == CentreCheck::not_finite) {
+            diverged_end();
+            return false;
+        }
+    }
+    f = phi;
+    hold_blocked_boxes();
+    // The point solver is the only solver of the depth-averaged model, so its 1 / a_P is
+    // formed whatever K 10 says (an older equation's values would solve another equation).
+    inverse_centre2d();
+    residual2d();
+    if (blockcorr[eq] == 1) {
+        blockcorrection2d();
+    }
+    for (int sweep = 0; sweep < nsweeps[eq]; sweep++) {
+        gaussseidel2d();
+    }
+    clear_blocked_boxes(phi);
+    debug_dump2d(eq);
+    return true;
+}
+
+void pressure_correction(double*** pfield, Defect& defect) {
+    equation = EQ_PCORR;
+    f = pfield;
+    rhiechow2d();
+    if (surfacemode == 1) {
+        return; // continuity by the water-level update after the outer iteration
+    }
+    pcorr_coeff2d();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            wap[i][j][0] = an[i][j][0] + as[i][j][0] + ae[i][j][0] + aw[i][j][0];
+        }
+    }
+    residual2d();
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            f[i][j][0] = 0.0;
+        }
+    }
+    // A column with no coupling (closed on every side) gets no correction.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            apinv[i][j][0] = wap[i][j][0] > 0.0 ? 1.0 / wap[i][j][0] : 0.0;
+        }
+    }
+    for (int sweep = 0; sweep < nsweeps[EQ_PCORR]; sweep++) {
+        if (blockcorr[EQ_PCORR] == 1) {
+            blockcorrection2d();
+        }
+        gaussseidel2d();
+    }
+    fluxcorrect2d();
+    defect = Defect{};
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double s = source[i][j][0];
+            defect.sum += s;
+            if (std::fabs(s) > defect.largest) {
+                defect.largest = std::fabs(s);
+                defect.i = i;
+                defect.j = j;
+            }
+        }
+    }
+}
+
+// k (eq 5) or epsilon (eq 6).
+void turbulence_equation(int eq) {
+    equation = eq;
+    double*** phi = eq == EQ_KINEN ? kinen : epsilon;
+    const double factor = eq == EQ_KINEN ? relaxk : relaxe;
+    visc2d();
+    coeff2d_powerlaw();
+    turb2d();
+    wall2d();
+    storage_term(eq);
+    relax_equation(phi, factor);
+    f = phi;
+    hold_blocked_boxes();
+    inverse_centre2d();
+    residual2d();
+    for (int sweep = 0; sweep < nsweeps[eq]; sweep++) {
+        if (blockcorr[eq] == 1) {
+            blockcorrection2d();
+        }
+        gaussseidel2d();
+    }
+    const bool floor = eq == EQ_EPSILON || scheme[EQ_KINEN] > 0;
+    const double least = eq == EQ_KINEN ? KINEN_FLOOR : EPSILON_FLOOR;
+    if (floor) {
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                phi[i][j][0] = std::max(phi[i][j][0], least);
+            }
+        }
+    }
+    debug_dump2d(eq);
+}
+
+Largest largest_residual() {
+    Largest largest;
+    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
+        if (!std::isfinite(residual[eq])) {
+            largest.nonfinite = true;
+        } else if (residual[eq] > largest.value) {
+            largest.value = residual[eq];
+            largest.equation = eq;
+        }
+    }
+    return largest;
+}
+
+void set_printflag2d(long it) {
+    const bool printed = debugmode == 'D' || it < 10 || it == MaxIter ||
+                         (it < 100 && is_multiple(it, 10)) || is_multiple(it, RESULT_INTERVAL);
+    printflag = printed ? 0 : 1;
+}
+
+void keep_time_level() {
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            xvelold[i][j][0] = xvel[i][j][0];
+            yvelold[i][j][0] = yvel[i][j][0];
+            kinenold[i][j][0] = kinen[i][j][0];
+            epsilonold[i][j][0] = epsilon[i][j][0];
+        }
+    }
+}
+
+void rebuild_after_grid_change() {
+    GridChanged = 0;
+    metric();
+    multiblock_setup();
+    sbound2d();
+    rhiechow2d();
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                xc3d[i][j][k] = xc[i][j];
+                yc3d[i][j][k] = yc[i][j];
+            }
+        }
+    }
+}
+
+void log_continuity_error() {
+    double inflow = 0.0;
+    double outflow = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        inflow += flow1[1][j][0];
+        outflow += flow1[xnumber][j][0];
+    }
+    double right = 0.0;
+    double left = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        right += flow2[i][1][0];
+        left += flow2[i][ynumber][0];
+    }
+    boogie_printf("Error in continuity: Fluxes: %lf %lf %lf %lf\n", inflow, outflow, right, left);
+}
+
+enum class OuterEnd { next, stop };
+
+// End of the outer iteration it: log lines, intermediate results, the convergence and
+// continuity tests, the surface updates and the rebuilt levels.
+OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& defect) {
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    if (printflag == 0) {
+        boogie_printf("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", it, residual[1],
+                      residual[2], residual[3], residual[4], residual[5], residual[6]);
+        boogie_printf("Cont: %8.2e, DefMax: %8.2e, U,V(%d,%d,): %8.2e %8.2e\n", defect.sum,
+                      defect.largest, defect.i, defect.j, xvel[defect.i][defect.j][0],
+                      yvel[defect.i][defect.j][0]);
+    }
+    set_valuetext("zvel[2][2][0]: %8.2e", zvel[2][2][0]);
+    set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
+    if (surfacemode > 0 && is_multiple(itertotal2d, RESULT_INTERVAL)) {
+        writeres();
+        writekoordina();
+    }
+    if (largest.value < convcriterion && timestep < TRANSIENT_STEP2D) {
+        boogie_printf("Solution converged\n");
+        set_statustext("Solution converged  ");
+        writeres();
+        WaterBusy = 0;
+        return OuterEnd::stop;
+    }
+    if (surfacemode != 1 && std::fabs(defect.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT) {
+        log_continuity_error();
+        set_statustext("Error in continuity  ");
+        WaterBusy = 0;
+        abortflag = 1;
+        return OuterEnd::stop;
+    }
+    if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surfacemode == 0 &&
+        koordinaformat == 1) {
+        freesurface();
+    }
+    bedshear_from_levels2d();
+    if (surfacemode == 1 && largest.value < SURFACE_RESIDUAL) {
+        force_log2d();
+        waterlevel2d();
+    } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
+        freesurface();
+    }
+    reconstruct_levels2d();
+    rhiechow();
+    return OuterEnd::next;
+}
+
+} // namespace
+
+void WaterSolve2D() {
+    double*** pfield = f;
+    sinit();
+    if (fluxinit == 0) {
+        // The boundary set-up lays the depth-averaged start only for F 44; step D needs it too.
+        if (twodim != 1) {
+            depth_averaged_start();
+        }
+        sbound2d();
+        rhiechow2d();
+    }
+    fluxinit = 1;
+    initarraysflag = 0;
+    timeo_create();
+    long it = SedMethod > 0 ? IterCount.load() : 1;
+    if (transient2d() && SedMethod == 0) {
+        simtime = 0.0;
+    }
+    // Residuals of equations this run does not solve (w; p' with F 36 = 1; k and epsilon
+    // without the k-epsilon models) stay 0 instead of carrying an older computation's value.
+    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
+        residual[eq] = 0.0;
+    }
+    Defect defect;
+    const bool kepsilon = TurbulenceModel == 0 || TurbulenceModel == 1;
+
+    for (;; it++) {
+        IterCount = it;
+        if (it > MaxIter) {
+            if (SedMethod == 0) {
+                writeres();
+            }
+            WaterBusy = 0;
+            return;
+        }
+        itertotal2d++;
+        if (SedMethod == 0) {
+            set_printflag2d(it);
+        }
+        if (transient2d()) {
+            keep_time_level();
+        }
+        timeo_line2d();
+
+        Largest largest;
+        for (int n = 1; n <= InnerIter; n++) {
+            set_steptext(" MB-Flow             ");
+            if (GridChanged == 1) {
+                rebuild_after_grid_change();
+            }
+            if (initarraysflag == 1) {
+                initarraysflag = 0;
+                initial_arrays();
+            }
+            if (!(it == 1 && n == 1)) {
+                sbound2d();
+            }
+            equation = EQ_U;
+            visc2d();
+            coeff2d_powerlaw();
+            if (!momentum_equation(EQ_U) || !momentum_equation(EQ_V)) {
+                return;
+            }
+            pressure_correction(pfield, defect);
+            specific_energy2d();
+            debug_dump2d(EQ_PCORR);
+            if (kepsilon) {
+                turbulence_equation(EQ_KINEN);
+                turbulence_equation(EQ_EPSILON);
+            }
+            f = pfield;
+
+            largest = largest_residual();
+            if (largest.nonfinite || largest.value > DIVERGENCE_RESIDUAL ||
+                !std::isfinite(defect.sum)) {
+                diverged_end();
+                return;
+            }
+            set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
+            if (transient2d() && largest.value < innercriterion) {
+                break;
+            }
+        }
+        if (end_of_outer_iteration(it, largest, defect) == OuterEnd::stop) {
+            return;
+        }
+    }
 }

@@ -18,6 +18,10 @@ void readbedrough();
 void sbound2d();
 void sinit();
 void sbound();
+// Depth-averaged start values in slot k = 0 from the levels of the three-dimensional field
+// (means of the velocities, pressure, k and epsilon; sums of the face fluxes; the wall flags
+// of the bed cell). sinit lays them on its first call when F 44 is set.
+void depth_averaged_start();
 
 // ---- Initial flow field ----
 // River (grid file with bed levels only): water surface by a backwater computation through

@@ -4,6 +4,8 @@
 // (timing stamps, pause, debug dump of single cells).
 #pragma once
 
+#include "common/control.h"
+
 // ---- State of one WaterSolve call ----
 
 // The pressure-correction field p': the array that f designated when WaterSolve was entered.
@@ -76,6 +78,14 @@ void timelevel_shift(long iterstart); // transient runs: previous time levels of
 void timeo_create();                  // empties timeo at the start of a stand-alone run
 void timeo_line();                    // one line of monitored values
 void force_report();                  // F 36 = 1: pressure forces on the G 13 blocks
+// The value that a point letter monitors in cell (i, j, k); false for a letter of another
+// computation (sediment or water quality) or a field this run does not hold.
+bool monitored_value(char letter, int i, int j, int k, int size, double& value);
+// Horizontal pressure force on one blocked box (N), x and y components, over its levels
+// k1..k2 (the depth-averaged model passes level 0). A side whose outside cell would lie beyond
+// the ghost layer (a box reaching into the ghost cells) has no water outside it and carries
+// no force.
+void block_force(const OutblockRecord& box, double& fx, double& fy);
 
 // ---- Services of the frame ----
 

@@ -37,8 +37,8 @@ const MonitorSet& current_monitor_set() {
     return monitorsets[ntimeo - 1];
 }
 
-// The value that a point letter monitors in cell (i, j, k); false for a letter of another
-// computation (sediment or water quality) or a field this run does not hold.
+} // namespace
+
 bool monitored_value(char letter, int i, int j, int k, int size, double& value) {
     double*** field = nullptr;
     switch (letter) {
@@ -82,9 +82,6 @@ bool monitored_value(char letter, int i, int j, int k, int size, double& value) 
     return true;
 }
 
-// Horizontal pressure force on one blocked box (N), x and y components. A side whose outside
-// cell would lie beyond the ghost layer (a box reaching into the ghost cells) has no water
-// outside it and carries no force.
 void block_force(const OutblockRecord& box, double& fx, double& fy) {
     fx = 0.0;
     fy = 0.0;
@@ -111,8 +108,6 @@ void block_force(const OutblockRecord& box, double& fx, double& fy) {
         }
     }
 }
-
-} // namespace
 
 bool is_multiple(long count, long interval) {
     if (interval == 0) {

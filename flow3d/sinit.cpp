@@ -489,6 +489,8 @@ void surface_slope_pressure() {
     }
 }
 
+} // namespace
+
 // The depth-averaged model keeps its values in slot k = 0.
 void depth_averaged_start() {
     const double layers = znumber - 1;
@@ -516,8 +518,6 @@ void depth_averaged_start() {
         }
     }
 }
-
-} // namespace
 
 void sinit() {
     if (!boogie_available()) {

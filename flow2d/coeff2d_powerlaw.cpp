@@ -1,0 +1,112 @@
+// Neighbour coefficients of a depth-averaged transport equation by the power-law scheme
+// (Patankar 1980), kg/s. For a face with mass flux F (kg/s, positive towards the higher index)
+// and diffusion conductance D = Gamma A / d (Gamma the face viscosity, kg/(m s), A the column
+// face area, d the distance between the column centres):
+//
+//   A(P) = max(0, (1 - 0.1 |P|)^5) + P13,  P = F / D (capped at 20)
+//   a_upper(P) = max(-F, 0) + D A(P),   a_lower(N) = max(F, 0) + D A(P)
+//
+// P13 (F 13, momentum only) keeps some diffusion where the cell Peclet number exceeds 10. The
+// end faces of the channel (i = 1, xnumber) and the side faces (j = 1, ynumber) carry
+// convection only: the ghost columns hold boundary values, not a diffusing neighbour. Side
+// faces joined to another block take the linked column as neighbour, which meets the side
+// through its own i-1 face. Walls (flags of the bed cell) close the coupling.
+#include "flow2d/flow2d.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "equations/equations.h"
+#include "flow2d/columns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double PECLET_CAP = 20.0;
+
+// Diffusion part D A(P) of a face.
+double powerlaw_conductance(double flux, double diffusion, double p13) {
+    const double peclet = std::min(PECLET_CAP, std::fabs(flux / (1e-20 + diffusion)));
+    return diffusion * (std::max(0.0, std::pow(1.0 - 0.1 * peclet, 5)) + p13);
+}
+
+// A side face of cross-section i joined to the column (s, q) of another block: the face on
+// grid line `face` of column (i, j), with the linked column's half length along i.
+double link_conductance(int i, int j, int face, int s, int q, double p13) {
+    const double flux = flow2[i][face][0];
+    const double distance = halfdy[i][j][0] + halfdx[s][q][0];
+    const double gamma =
+        (eddyvisc[i][j][0] * halfdx[s][q][0] + halfdy[i][j][0] * eddyvisc[s][q][0]) / distance;
+    const double diffusion = gamma * areaj[i][face][0] / distance + artvisc;
+    return powerlaw_conductance(flux, diffusion, p13);
+}
+
+} // namespace
+
+void coeff2d_powerlaw() {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const double p13 = equation <= EQ_W ? F13visc : 0.0;
+
+    for (int i = 2; i <= X - 1; i++) {
+        for (int j = 2; j <= Y; j++) {
+            const double flux = flow1[i][j][0];
+            const double distance = halfdx[i][j][0] + halfdx[i + 1][j][0];
+            const double gamma = face_mean2d(eddyvisc[i][j][0], eddyvisc[i + 1][j][0],
+                                             halfdx[i][j][0], halfdx[i + 1][j][0]) +
+                                 artvisc;
+            const double conductance =
+                powerlaw_conductance(flux, gamma * areai[i][j][0] / distance, p13);
+            aw[i][j][0] = std::max(-flux, 0.0) + conductance;
+            ae[i + 1][j][0] = std::max(flux, 0.0) + conductance;
+        }
+    }
+    // Inflow and outflow ends: what flows in from the ghost column, nothing else.
+    for (int j = 2; j <= Y; j++) {
+        ae[2][j][0] = std::max(flow1[1][j][0], 0.0);
+        aw[X][j][0] = std::max(-flow1[X][j][0], 0.0);
+    }
+
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y - 1; j++) {
+            const double flux = flow2[i][j][0];
+            const double distance = halfdy[i][j][0] + halfdy[i][j + 1][0];
+            const double gamma = face_mean2d(eddyvisc[i][j][0], eddyvisc[i][j + 1][0],
+                                             halfdy[i][j][0], halfdy[i][j + 1][0]) +
+                                 artvisc;
+            const double conductance =
+                powerlaw_conductance(flux, gamma * areaj[i][j][0] / distance, p13);
+            an[i][j][0] = std::max(-flux, 0.0) + conductance;
+            as[i][j + 1][0] = std::max(flux, 0.0) + conductance;
+        }
+        as[i][2][0] = std::max(flow2[i][1][0], 0.0);
+        an[i][Y][0] = std::max(-flow2[i][Y][0], 0.0);
+    }
+
+    // Block sides: the linked column receives the coupling on its i-1 side. Its ae is written
+    // after the loops above, which only touch ae of cross-sections 3..xnumber from their i-1
+    // faces; the link overrides that coupling, as the seam face replaces the index face.
+    if (MBNo > 0) {
+        for (int i = 2; i <= X; i++) {
+            int s = 0;
+            int q = 0;
+            if (link_cell(Pj1MB[i], s, q)) {
+                const double flux = flow2[i][1][0];
+                const double conductance = link_conductance(i, 2, 1, s, q, p13);
+                as[i][2][0] = std::max(flux, 0.0) + conductance;
+                ae[s][q][0] = std::max(-flux, 0.0) + conductance;
+            }
+            if (link_cell(Pj2MB[i], s, q)) {
+                const double flux = flow2[i][Y][0];
+                const double conductance = link_conductance(i, Y, Y, s, q, p13);
+                an[i][Y][0] = std::max(-flux, 0.0) + conductance;
+                ae[s][q][0] = std::max(flux, 0.0) + conductance;
+            }
+        }
+    }
+
+    cut_wall_couplings2d();
+}

@@ -1,0 +1,68 @@
+// Shared pieces of the depth-averaged routines: the transient test, the neighbours of a column
+// through the block links, and the distance weight of a face value.
+#pragma once
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+
+// A time step above this makes the depth-averaged run transient, s.
+inline constexpr double TRANSIENT_STEP2D = 1.0e-8;
+
+inline bool transient2d() {
+    return timestep > TRANSIENT_STEP2D;
+}
+
+// Neighbours of column (i, j) in the field phi at level 0. On a multi-block grid a block side
+// takes its neighbour through the links: Pi1MB replaces the i-1 neighbour, Pj1MB the j-1
+// neighbour at j = 2 and Pj2MB the j+1 neighbour at j = ynumber; without a link (or on a
+// single block) the index neighbour is used.
+inline double west2d(double*** phi, int i, int j) {
+    if (MBNo != 0) {
+        const int* link = Pi1MB[i][j];
+        if (link[0] != 0) {
+            return phi[link[0]][link[1]][0];
+        }
+    }
+    return phi[i - 1][j][0];
+}
+
+inline double south2d(double*** phi, int i, int j) {
+    if (MBNo != 0 && j == 2 && Pj1MB[i][0] != 0) {
+        return phi[Pj1MB[i][0]][Pj1MB[i][1]][0];
+    }
+    return phi[i][j - 1][0];
+}
+
+inline double north2d(double*** phi, int i, int j) {
+    if (MBNo != 0 && j == ynumber && Pj2MB[i][0] != 0) {
+        return phi[Pj2MB[i][0]][Pj2MB[i][1]][0];
+    }
+    return phi[i][j + 1][0];
+}
+
+// Distance weighting of a quantity across a face between cells P and N whose
+// half lengths normal to the face are hP and hN: the value nearer the face counts more,
+// (qP hN + qN hP) / (hP + hN).
+inline double face_mean2d(double qP, double qN, double hP, double hN) {
+    return (qP * hN + qN * hP) / (hP + hN);
+}
+
+// Walls (flags of the bed cell) close the coupling of a column through the face they stand on:
+// a flag of 1 its lower face, -1 its upper face, along i and along j.
+inline void cut_wall_couplings2d() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (wallflagi[i][j][2] == 1) {
+                ae[i][j][0] = 0.0;
+            } else if (wallflagi[i][j][2] == -1) {
+                aw[i][j][0] = 0.0;
+            }
+            if (wallflagj[i][j][2] == 1) {
+                as[i][j][0] = 0.0;
+            } else if (wallflagj[i][j][2] == -1) {
+                an[i][j][0] = 0.0;
+            }
+        }
+    }
+}

@@ -1,0 +1,253 @@
+// Correction of the depth-averaged face fluxes, velocities and pressure by the solved pressure
+// correction p' (SIMPLE):
+//
+//   F_face += rho A^2 d_f (p'_P - p'_N)                        (kg/s)
+//   u_P -= (dx_i dp'_i d A_i^2 + dx_j dp'_j d A_j^2) / V       (m/s, V the column volume)
+//   p += relax_p p'
+//
+// dx_i, dx_j (and dy_i, dy_j) are the plan extents of the column along i and j, dp' the
+// differences of p' across it (one-sided at walls and at the ends, central elsewhere) and A the
+// mean face area of each direction. The ends and the sides of the channel keep their given
+// fluxes. On a single block the velocities are corrected only where the bed can move
+// (F 151 = 2..4); elsewhere the corrected fluxes alone carry continuity into the next
+// iteration. Blocked boxes (G 13) are closed, and with a free surface (F 36 != 0) so are the
+// columns that take no part in the flow.
+#include "flow2d/flow2d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+#include "flow2d/columns.h"
+
+#include <algorithm>
+
+namespace {
+
+// The d-factor of the flux correction: that of the pressure coupling (K 9 = Y) or its
+// alternative when it exists.
+double*** correction_dfactor() {
+    if (K9letter != 'Y' && dcoefn != nullptr) {
+        return dcoefn;
+    }
+    return dcoef;
+}
+
+double pc(int i, int j) {
+    return f[i][j][0];
+}
+
+// Mean level of the four corner points of column (i, j) at grid level k, m.
+double corner_mean(int i, int j, int k) {
+    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
+}
+
+void correct_faces(double*** d) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    for (int i = 2; i <= X - 1; i++) {
+        for (int j = 2; j <= Y; j++) {
+            const double dface =
+                face_mean2d(d[i][j][0], d[i + 1][j][0], halfdx[i][j][0], halfdx[i + 1][j][0]);
+            flow1[i][j][0] +=
+                WATER_DENSITY * areai[i][j][0] * areai[i][j][0] * dface * (pc(i, j) - pc(i + 1, j));
+        }
+    }
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y - 1; j++) {
+            const double dface =
+                face_mean2d(d[i][j][0], d[i][j + 1][0], halfdy[i][j][0], halfdy[i][j + 1][0]);
+            flow2[i][j][0] +=
+                WATER_DENSITY * areaj[i][j][0] * areaj[i][j][0] * dface * (pc(i, j) - pc(i, j + 1));
+        }
+    }
+    if (MBNo >= 1) {
+        for (int i = 2; i <= X; i++) {
+            int s = 0;
+            int q = 0;
+            if (link_cell(Pj1MB[i], s, q)) {
+                const double area = areaj[i][1][0];
+                const double dface =
+                    face_mean2d(d[i][2][0], d[s][q][0], halfdy[i][2][0], halfdx[s][q][0]);
+                flow2[i][1][0] += WATER_DENSITY * area * area * dface * (pc(s, q) - pc(i, 2));
+            }
+            if (link_cell(Pj2MB[i], s, q)) {
+                const double area = areaj[i][Y][0];
+                const double dface =
+                    face_mean2d(d[i][Y][0], d[s][q][0], halfdy[i][Y][0], halfdx[s][q][0]);
+                flow2[i][Y][0] += WATER_DENSITY * area * area * dface * (pc(i, Y) - pc(s, q));
+            }
+        }
+    }
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            if (wallflagi[i][j][2] == 1) {
+                flow1[i - 1][j][0] = 0.0;
+            } else if (wallflagi[i][j][2] == -1) {
+                flow1[i][j][0] = 0.0;
+            }
+            if (wallflagj[i][j][2] == 1) {
+                flow2[i][j - 1][0] = 0.0;
+            } else if (wallflagj[i][j][2] == -1) {
+                flow2[i][j][0] = 0.0;
+            }
+        }
+    }
+}
+
+// F 7 E on a single block: a column whose four faces all carry water out of it cannot be
+// right; the flux through its upper i-face is turned round.
+void check_directions() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (flow1[i][j][0] >= 0.0 && flow1[i - 1][j][0] < 0.0 && flow2[i][j][0] >= 0.0 &&
+                flow2[i][j - 1][0] <= 0.0) {
+                flow1[i][j][0] = -flow1[i][j][0];
+                boogie_printf("Warning, corrected direction of flow1(%d,%d,0) = %lf\n", i, j,
+                              flow1[i][j][0]);
+            }
+        }
+    }
+}
+
+// Velocity correction of column (i, j) from the differences of p' along i and j.
+void correct_velocity(double*** d, int i, int j, double dpi, double dpj, double areamean_i) {
+    const double areamean_j = 0.5 * (areaj[i][j - 1][0] + areaj[i][j][0]);
+    const double volume = 2.0 * planarea[i][j] * halfdz[i][j][0];
+    const double di = dpi * d[i][j][0] * areamean_i * areamean_i;
+    const double dj = dpj * d[i][j][0] * areamean_j * areamean_j;
+    xvel[i][j][0] -= (vecix[i][j] * di + vecjx[i][j] * dj) / volume;
+    yvel[i][j][0] -= (veciy[i][j] * di + vecjy[i][j] * dj) / volume;
+}
+
+void correct_velocities_single(double*** d) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    if (movebedmode < 2 || movebedmode > 4) {
+        return;
+    }
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            if (!(corner_mean(i, j, 1) + 1e-6 > corner_mean(i, j, 0))) {
+                continue;
+            }
+            double dpi = 0.0;
+            if (wallflagi[i][j][0] == 1 || i == 2) {
+                dpi = pc(i + 1, j) - pc(i, j);
+            } else if (wallflagi[i][j][0] == -1 || i == X) {
+                dpi = pc(i, j) - pc(i - 1, j);
+            } else {
+                dpi = 0.5 * (pc(i + 1, j) - pc(i - 1, j));
+            }
+            double dpj = 0.0;
+            if (wallflagj[i][j][0] == 1 || j == 2) {
+                dpj = pc(i, j + 1) - pc(i, j);
+            } else if (wallflagj[i][j][0] == -1 || j == Y) {
+                dpj = pc(i, j) - pc(i, j - 1);
+            } else {
+                dpj = 0.5 * (pc(i, j + 1) - pc(i, j - 1));
+            }
+            const double areamean_i = 0.5 * (areai[i - 1][j][0] + areai[i][j][0]);
+            correct_velocity(d, i, j, dpi, dpj, areamean_i);
+        }
+    }
+}
+
+void correct_velocities_blocks(double*** d) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            const int* link = Pi1MB[i][j];
+            double areamean_i = 0.5 * (areai[i - 1][j][0] + areai[i][j][0]);
+            double dpi = 0.0;
+            if (wallflagi[i][j][2] == 1 || i == 2) {
+                dpi = pc(i + 1, j) - pc(i, j);
+            } else if (wallflagi[i][j][2] == -1 || i == X || mbsectionflag[i] == 1) {
+                dpi = pc(i, j) - pc(i - 1, j);
+            } else if (link[0] != 0) {
+                dpi = 0.5 * (pc(i + 1, j) - pc(link[0], link[1]));
+            } else {
+                dpi = 0.5 * (pc(i + 1, j) - pc(i - 1, j));
+            }
+            // A linked upstream neighbour on a side of the other block meets this column
+            // through that side's j-face.
+            if (link[0] != 0 && link[1] == Y) {
+                areamean_i = 0.5 * (areaj[link[0]][link[1]][0] + areai[i][j][0]);
+            } else if (link[0] != 0 && link[1] == 2) {
+                areamean_i = 0.5 * (areaj[link[0]][link[1] - 1][0] + areai[i][j][0]);
+            }
+            int s = 0;
+            int q = 0;
+            double dpj = 0.0;
+            if (wallflagj[i][j][2] == 1) {
+                dpj = pc(i, j + 1) - pc(i, j);
+            } else if (wallflagj[i][j][2] == -1) {
+                dpj = pc(i, j) - pc(i, j - 1);
+            } else if (j == 2) {
+                dpj = link_cell(Pj1MB[i], s, q) ? 0.5 * (pc(i, 3) - pc(s, q)) : pc(i, 3) - pc(i, 2);
+            } else if (j == Y) {
+                dpj = link_cell(Pj2MB[i], s, q) ? 0.5 * (pc(s, q) - pc(i, Y - 1))
+                                                : pc(i, Y) - pc(i, Y - 1);
+            } else {
+                dpj = 0.5 * (pc(i, j + 1) - pc(i, j - 1));
+            }
+            correct_velocity(d, i, j, dpi, dpj, areamean_i);
+        }
+    }
+}
+
+void close_column(int i, int j) {
+    flow1[i - 1][j][0] = 0.0;
+    flow1[i][j][0] = 0.0;
+    flow2[i][j - 1][0] = 0.0;
+    flow2[i][j][0] = 0.0;
+}
+
+} // namespace
+
+void fluxcorrect2d() {
+    if (!boogie_available()) {
+        set_statustext("%s", LOG_OPEN_ERROR);
+        return;
+    }
+    double*** d = correction_dfactor();
+    correct_faces(d);
+    if (optionE == 1 && MBNo == 0) {
+        check_directions();
+    }
+    if (MBNo > 0) {
+        correct_velocities_blocks(d);
+    } else {
+        correct_velocities_single(d);
+    }
+    // Blocked boxes: no flow into, out of or inside them.
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
+            for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
+                close_column(i, j);
+                xvel[i][j][0] = 0.0;
+                yvel[i][j][0] = 0.0;
+            }
+        }
+    }
+    if (surfacemode != 0) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                if (columnflag[i][j] == 0) {
+                    close_column(i, j);
+                }
+            }
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            pressure[i][j][0] += prelax * pc(i, j);
+        }
+    }
+}

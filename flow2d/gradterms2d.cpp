@@ -1,0 +1,106 @@
+// Pressure-gradient force of the depth-averaged momentum equations, N:
+//
+//   S_c = - integral of dp/dx_c over the column = - sum over faces of p A n_c,
+//
+// evaluated from cell-centre differences of the water-level pressure p (N/m2) projected on the
+// column faces (A n the face area vector, m2). On a single block the difference across the
+// cell, p[i+1] - p[i-1], is taken with the mean of the two face-area vectors; at a wall or the
+// end of the grid the one-sided difference is doubled, so that it stands for the same distance.
+// On a multi-block grid each direction uses the area vector of its upper face and half the
+// central difference, the block links supplying the neighbour across a seam; on a uniform grid
+// the two forms give the same force.
+#include "flow2d/flow2d.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "equations/equations.h"
+
+namespace {
+
+double p(int i, int j) {
+    return pressure[i][j][0];
+}
+
+void single_block(int c) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            double dpi = 0.0;
+            if (wallflagi[i][j][2] == 1 || i == 2) {
+                dpi = 2.0 * (p(i + 1, j) - p(i, j));
+            } else if (wallflagi[i][j][2] == -1 || i == X) {
+                dpi = 2.0 * (p(i, j) - p(i - 1, j));
+            } else {
+                dpi = p(i + 1, j) - p(i - 1, j);
+            }
+            double dpj = 0.0;
+            if (wallflagj[i][j][2] == 1 || j == 2) {
+                dpj = 2.0 * (p(i, j + 1) - p(i, j));
+            } else if (wallflagj[i][j][2] == -1 || j == Y) {
+                dpj = 2.0 * (p(i, j) - p(i, j - 1));
+            } else {
+                dpj = p(i, j + 1) - p(i, j - 1);
+            }
+            const double vectori =
+                areai[i][j][0] * normi[i][j][c] + areai[i - 1][j][0] * normi[i - 1][j][c];
+            const double vectorj =
+                areaj[i][j][0] * normj[i][j][c] + areaj[i][j - 1][0] * normj[i][j - 1][c];
+            source[i][j][0] -= 0.25 * (vectori * dpi + vectorj * dpj);
+        }
+    }
+}
+
+void several_blocks(int c) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            double dpi = 0.0;
+            const int* link = Pi1MB[i][j];
+            if (wallflagi[i][j][2] == 1 || i == 2) {
+                dpi = p(i + 1, j) - p(i, j);
+            } else if (wallflagi[i][j][2] == -1 || i == X || mbsectionflag[i] == 1) {
+                dpi = p(i, j) - p(i - 1, j);
+            } else if (link[0] != 0 && (link[1] == 2 || link[1] == Y)) {
+                dpi = 0.5 * (p(i + 1, j) - p(link[0], link[1]));
+            } else {
+                dpi = 0.5 * (p(i + 1, j) - p(i - 1, j));
+            }
+            double dpj = 0.0;
+            int s = 0;
+            int q = 0;
+            if (wallflagj[i][j][2] == 1) {
+                dpj = p(i, j + 1) - p(i, j);
+            } else if (wallflagj[i][j][2] == -1) {
+                dpj = p(i, j) - p(i, j - 1);
+            } else if (j == 2) {
+                dpj = link_cell(Pj1MB[i], s, q) ? 0.5 * (p(i, 3) - p(s, q)) : p(i, 3) - p(i, 2);
+            } else if (j == Y) {
+                dpj = link_cell(Pj2MB[i], s, q) ? 0.5 * (p(s, q) - p(i, Y - 1))
+                                                : p(i, Y) - p(i, Y - 1);
+            } else {
+                dpj = 0.5 * (p(i, j + 1) - p(i, j - 1));
+            }
+            source[i][j][0] -=
+                areai[i][j][0] * normi[i][j][c] * dpi + areaj[i][j][0] * normj[i][j][c] * dpj;
+        }
+    }
+}
+
+} // namespace
+
+void gradterms2d() {
+    if (equation != EQ_U && equation != EQ_V) {
+        noruk_exit(0);
+    }
+    const int c = equation == EQ_U ? 0 : 1;
+    if (MBNo == 0) {
+        single_block(c);
+    } else {
+        several_blocks(c);
+    }
+}

@@ -1,0 +1,124 @@
+// Three-dimensional levels from the depth-averaged field, so that the results writer, the
+// plots and the sediment routines read the usual levels k = 2..znumber.
+//
+// Bed shear by the Manning-Strickler law with M = 26 / ks^(1/6):
+//   u*^2 = g U^2 / (M^2 h^(1/3)) = 0.01451 U^2 (ks / h)^(1/3),   tau_b = rho u*^2.
+// Velocity profile: the rough log law u(z) ~ u* ln(30 z / ks) (z above the bed), scaled so that
+// its depth mean is the depth-averaged velocity. k falls linearly from its bed value
+// tau_b / (rho sqrt(c_mu)) to half of it at the surface; the eddy viscosity is the
+// depth-averaged one, reduced linearly towards the bed below 0.3 of the depth, and
+// epsilon = c_mu k^2 / nu_t. Columns at rest keep their levels.
+#include "flow2d/steps2d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// g / 26^2 / rho: u*^2 per U^2 (ks / h)^(1/3).
+constexpr double STRICKLER_USTAR2 = 0.0145118349;
+constexpr double STRICKLER_EXPONENT = 0.333333;
+// 1 / (rho sqrt(c_mu)) with c_mu = 0.09: k at the bed per N/m2 of bed shear.
+constexpr double KINEN_PER_SHEAR = 0.003333333;
+// Below this fraction of the depth the eddy viscosity falls linearly to the bed.
+constexpr double VISCOSITY_RAMP = 0.3;
+constexpr double VISCOSITY_RAMP_FACTOR = 3.3333;
+// rho kappa^2 with kappa = 0.4, kg/m3.
+constexpr double RHO_KAPPA2 = 160.0;
+constexpr double LOG_FLOOR = 1.1;
+constexpr double REST_SPEED2 = 1.0e-20; // m2/s2
+
+void reconstruct_column(int i, int j) {
+    const double u0 = xvel[i][j][0];
+    const double v0 = yvel[i][j][0];
+    const double speed2 = u0 * u0 + v0 * v0;
+    const double depth = 2.0 * halfdz[i][j][0];
+    const double ks = roughness[i][j];
+    const double ustar2 = STRICKLER_USTAR2 * speed2 * std::pow(ks / depth, STRICKLER_EXPONENT);
+    const double ustar = std::sqrt(ustar2);
+    bedshear[i][j] = WATER_DENSITY * ustar2;
+    const double kinbed = bedshear[i][j] * KINEN_PER_SHEAR;
+
+    double z = halfdz[i][j][2];
+    const double zfirst = z;
+    double weighted = 0.0; // sum of the half heights times the profile factor, m
+    for (int k = 2; k <= znumber; k++) {
+        const double factor = ustar * std::log(30.0 * z / ks);
+        xvel[i][j][k] = u0 * factor;
+        yvel[i][j][k] = v0 * factor;
+        weighted += halfdz[i][j][k] * factor;
+        double mu = eddyvisc[i][j][0];
+        const double relative = z / (depth + 1e-10);
+        if (relative <= VISCOSITY_RAMP) {
+            mu *= VISCOSITY_RAMP_FACTOR * relative;
+        }
+        eddyvisc[i][j][k] = mu;
+        turbvisc[i][j][k] = mu / WATER_DENSITY;
+        kinen[i][j][k] = kinbed * (2.0 * depth - z) / (2.0 * depth - zfirst);
+        // epsilon = c_mu k^2 / nu_t with the kinematic eddy viscosity (m2/s).
+        if (turbvisc[i][j][k] > 0.0) {
+            epsilon[i][j][k] = cmu * kinen[i][j][k] * kinen[i][j][k] / turbvisc[i][j][k];
+        }
+        z += halfdz[i][j][k] + halfdz[i][j][k + 1];
+    }
+    // Depth mean of the profile equal to the depth-averaged velocity. A roughness so large
+    // that the log law gives no positive mean leaves a uniform profile.
+    const double scale = 0.5 * depth / weighted;
+    for (int k = 2; k <= znumber; k++) {
+        if (weighted > 0.0 && std::isfinite(scale)) {
+            xvel[i][j][k] *= scale;
+            yvel[i][j][k] *= scale;
+        } else {
+            xvel[i][j][k] = u0;
+            yvel[i][j][k] = v0;
+        }
+    }
+}
+
+} // namespace
+
+void bedshear_from_levels2d() {
+    const int model = TurbulenceModel;
+    if (model == 0 || model == 1 || model == 7) {
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                bedshear[i][j] = rhosqrtcmu * kinen[i][j][2];
+            }
+        }
+    } else if (model == 3) {
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const double u = xvel[i][j][2];
+                const double v = yvel[i][j][2];
+                const double L = std::log(
+                    std::max(LOG_FLOOR, 30.0 * halfdz[i][j][2] / (roughness[i][j] + 1e-7)));
+                bedshear[i][j] = RHO_KAPPA2 * (u * u + v * v) / (L * L);
+            }
+        }
+    }
+}
+
+void reconstruct_levels2d() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double u0 = xvel[i][j][0];
+            const double v0 = yvel[i][j][0];
+            if (u0 * u0 + v0 * v0 > REST_SPEED2) {
+                reconstruct_column(i, j);
+            }
+        }
+    }
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            xvel[1][j][k] = xvel[1][j][0];
+            yvel[1][j][k] = yvel[1][j][0];
+            xvel[xnumber + 1][j][k] = xvel[xnumber + 1][j][0];
+            yvel[xnumber + 1][j][k] = yvel[xnumber + 1][j][0];
+        }
+    }
+}

@@ -1,0 +1,137 @@
+// Bed friction and wall terms of the depth-averaged equations.
+//
+// k-epsilon models (F 24 = 0, 1): the rough log law at the mid-depth point hz = h/2,
+//   U / u* = ln(30 hz / ks) / kappa',   rho u* = rho c_mu^(1/4) sqrt(k),
+// gives the bed shear tau_b = rho u* kappa' U / ln(30 hz / ks), put implicitly into the centre
+// coefficient of u and v (wap += A_plan rho u* kappa' / ln). The k equation receives the
+// production of the bed shear, tau_b U / h per unit volume, and the dissipation
+// rho c_mu^(3/4) k^(3/2) L / hz with L = ln(30 hz / ks) / kappa' (implicit in k); epsilon is
+// fixed at its log-law value c_mu^(3/4) k^(3/2) / (kappa' hz). In local equilibrium these give
+// u* = kappa' U / ln(30 hz / ks), the log-law friction velocity. The von Karman constant is
+// damped by suspended sediment, kappa' = kappa / (2.5 c + 1).
+//
+// Friction law without k (F 24 = 7): Manning-Strickler bed shear
+//   tau_b = 14.42 (ks / h)^(1/3) U^2   (rho g / M^2 h^(1/3) with M = 26.08 / ks^(1/6)),
+// and on the side walls of the grid the rough log law at the half cell width,
+//   tau_w = rho (kappa u / ln(30 dx/2 / ks_bed))^2, per component.
+// Logarithms below 0.01 (a column shallower than about ks / 30) are held at 0.01.
+#include "flow2d/flow2d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double LOG_FLOOR = 0.01;
+constexpr double KINEN_FLOOR = 1.0e-9;
+// sqrt(rho) of water: rho u* = SQRT_RHO sqrt(rhosqrtcmu k) = rho c_mu^(1/4) sqrt(k).
+constexpr double SQRT_RHO = 31.62;
+// Damping of the von Karman constant by the sediment concentration c: kappa / (2.5 c + 1).
+constexpr double SEDIMENT_DAMPING = 2.5;
+// Manning-Strickler bed shear coefficient, N s2/m4 (rho g / 26.08^2).
+constexpr double STRICKLER_SHEAR = 14.4235449;
+constexpr double STRICKLER_EXPONENT = 0.3333;
+
+double damped_kappa(int i, int j, int level) {
+    const double c = conc != nullptr ? conc[0][i][j][level] : 0.0;
+    return kappa / (SEDIMENT_DAMPING * c + 1.0);
+}
+
+double log_term(double distance, double ks) {
+    return std::max(LOG_FLOOR, std::log(30.0 * distance / ks));
+}
+
+void kepsilon_walls(double c75) {
+    // Momentum takes the concentration of the bed cell, k and epsilon that of the bed.
+    const int level = equation <= EQ_W ? 2 : 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double hz = halfdz[i][j][0];
+            const double ks = roughness[i][j];
+            const double kk = std::max(kinen[i][j][0], KINEN_FLOOR);
+            const double kappadamped = damped_kappa(i, j, level);
+            const double rhoustar = SQRT_RHO * std::sqrt(rhosqrtcmu * kk);
+            const double volume = 2.0 * planarea[i][j] * hz;
+            const double logarithm = log_term(hz, ks);
+            switch (equation) {
+            case EQ_U:
+            case EQ_V:
+            case EQ_W:
+                wap[i][j][0] += planarea[i][j] * rhoustar * kappadamped / logarithm;
+                break;
+            case EQ_KINEN: {
+                const double L = logarithm / kappadamped;
+                const double u = xvel[i][j][0];
+                const double v = yvel[i][j][0];
+                source[i][j][0] += volume * (u * u + v * v) * (rhoustar / L) / hz;
+                wap[i][j][0] += volume * std::sqrt(kk) * WATER_DENSITY * c75 * L / hz;
+                break;
+            }
+            case EQ_EPSILON:
+                // Fixed at the log-law dissipation of the mid-depth point.
+                wap[i][j][0] += FIX_COEFF;
+                source[i][j][0] += FIX_COEFF * c75 * std::pow(kk, 1.5) / (kappadamped * hz);
+                break;
+            default:
+                noruk_exit(0);
+            }
+        }
+    }
+}
+
+// Centre coefficient of a side wall along one velocity component, kg/s: the wall force
+// tau_w A = rho A (kappa u / ln)^2 divided by the velocity u that wap multiplies.
+double side_wall(double area, double ucomp, double halfwidth) {
+    const double friction = kappa / log_term(halfwidth, ksbed);
+    return WATER_DENSITY * area * friction * friction * ucomp;
+}
+
+void friction_law_walls() {
+    if (equation != EQ_U && equation != EQ_V) {
+        noruk_exit(-7);
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double ucomp = std::fabs(equation == EQ_U ? xvel[i][j][0] : yvel[i][j][0]);
+            const double depth = 2.0 * halfdz[i][j][0];
+            wap[i][j][0] += planarea[i][j] * STRICKLER_SHEAR *
+                            std::pow(roughness[i][j] / depth, STRICKLER_EXPONENT) * ucomp;
+            const int flagi = wallflagi[i][j][0];
+            if (flagi != 0) {
+                const double area = flagi > 0 ? areai[i - 1][j][0] : areai[i][j][0];
+                wap[i][j][0] += side_wall(area, ucomp, halfdx[i][j][0]);
+            }
+            const int flagj = wallflagj[i][j][0];
+            if (flagj != 0) {
+                const double area = flagj > 0 ? areaj[i][j - 1][0] : areaj[i][j][0];
+                wap[i][j][0] += side_wall(area, ucomp, halfdy[i][j][0]);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void wall2d() {
+    const double c75 = std::pow(cmu, 0.75);
+    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
+    // The terms of the current equation start from nothing: the bed law supplies them all.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            wap[i][j][0] = 0.0;
+            source[i][j][0] = 0.0;
+        }
+    }
+    if (TurbulenceModel == 7) {
+        friction_law_walls();
+    } else {
+        kepsilon_walls(c75);
+    }
+}

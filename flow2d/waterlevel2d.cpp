@@ -1,0 +1,239 @@
+// Water level of the depth-averaged model by the mass balance of every column (F 36 = 1):
+//
+//   dh = (F_in - F_out) dt / (rho A_plan)      (m; F the face mass fluxes, kg/s)
+//
+// The level change of a column is shared among its four corner grid points: rising water goes
+// mainly to the corners the velocity points at (weights from the projection of the velocity on
+// the two diagonals, with a small part spread evenly), falling water evenly. Corners on the
+// edge of the grid or next to an inactive column belong to fewer columns and get double
+// weight. No corner becomes shallower than 0.02 m through this step. Every grid level above
+// the bed moves in proportion to its height above the bed, so the vertical distribution of the
+// grid is kept. Measured levels of timei are then imposed at the upstream and downstream grid
+// lines, the metric rebuilt, and the inflow (and with a measured discharge the outflow)
+// velocities rescaled so that the flux through the ends matches. The pressure becomes
+// hydrostatic, rho g h (N/m2) with h the column depth.
+#include "flow2d/flow2d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+#include "flow3d/flow3d.h"
+#include "setup/setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double MIN_CORNER_DEPTH = 0.02; // m
+constexpr double EVEN_SHARE = 0.05;
+
+double depth_at(int i, int j) {
+    return zc[i][j][znumber] - zc[i][j][1];
+}
+
+// Moves the levels 2..znumber of grid point (i, j) by the fraction `stretch` of their height
+// above the bed.
+void stretch_point(int i, int j, double stretch) {
+    for (int k = 2; k <= znumber; k++) {
+        zc[i][j][k] += (zc[i][j][k] - zc[i][j][1]) * stretch;
+    }
+}
+
+void column_change(int i, int j) {
+    const double dh = (flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0]) /
+                      (WATER_DENSITY * planarea[i][j]) * timestep;
+    // Corners: 0 (i, j), 1 (i, j-1), 2 (i-1, j), 3 (i-1, j-1).
+    const int ci[4] = {i, i, i - 1, i - 1};
+    const int cj[4] = {j, j - 1, j, j - 1};
+    double weight[4] = {1.0, 1.0, 1.0, 1.0};
+    if (dh > 0.0) {
+        const double u = xvel[i][j][0];
+        const double v = yvel[i][j][0];
+        const double d1x = xc[i][j] - xc[i - 1][j - 1];
+        const double d1y = yc[i][j] - yc[i - 1][j - 1];
+        const double d2x = xc[i][j - 1] - xc[i - 1][j];
+        const double d2y = yc[i][j - 1] - yc[i - 1][j];
+        const double a = d1x * u + d1y * v;
+        const double b = d2x * u + d2y * v;
+        const double even = (d1x + d1y) * EVEN_SHARE * (std::fabs(u) + std::fabs(v)) + 1e-10;
+        weight[0] = std::max(a, 0.0) + even;
+        weight[1] = std::max(b, 0.0) + even;
+        weight[2] = std::max(-b, 0.0) + even;
+        weight[3] = std::max(-a, 0.0) + even;
+    }
+    const double total = weight[0] + weight[1] + weight[2] + weight[3];
+    for (double& w : weight) {
+        w /= total;
+    }
+    auto twice = [&weight](int first, int second) {
+        weight[first] *= 2.0;
+        weight[second] *= 2.0;
+    };
+    if (j == 2) {
+        twice(1, 3);
+    }
+    if (j == ynumber) {
+        twice(0, 2);
+    }
+    if (i == 2) {
+        twice(2, 3);
+    }
+    if (i == xnumber) {
+        twice(0, 1);
+    }
+    if (i < xnumber && celltype[i + 1][j][2] == 0) {
+        twice(0, 1);
+    }
+    if (i > 2 && celltype[i - 1][j][2] == 0) {
+        twice(2, 3);
+    }
+    if (j < ynumber && celltype[i][j + 1][2] == 0) {
+        twice(0, 2);
+    }
+    if (j > 2 && celltype[i][j - 1][2] == 0) {
+        twice(1, 3);
+    }
+    for (int c = 0; c < 4; c++) {
+        const double depth = depth_at(ci[c], cj[c]);
+        double w = weight[c];
+        if (dh * w + depth < MIN_CORNER_DEPTH) {
+            w = (MIN_CORNER_DEPTH - depth) / (dh + 1e-50);
+        }
+        // A point without depth has no levels to stretch.
+        if (depth > 0.0) {
+            stretch_point(ci[c], cj[c], w * dh / depth);
+        }
+    }
+}
+
+// The surface of the points of grid line i set to the measured level.
+void impose_level(int i, double level) {
+    for (int j = 1; j <= ynumber; j++) {
+        const double depth = depth_at(i, j);
+        if (depth > 0.0) {
+            stretch_point(i, j, (level - zc[i][j][znumber]) / depth);
+        }
+    }
+}
+
+bool timei_rows() {
+    return ntimei > 0 && timeitime != nullptr;
+}
+
+// The first row whose time reaches simtime (strictly: passes it), at most the last row.
+int timei_row(bool strict) {
+    for (int r = 0; r < ntimei; r++) {
+        if (strict ? timeitime[r] > simtime : timeitime[r] >= simtime) {
+            return r;
+        }
+    }
+    return ntimei - 1;
+}
+
+// Mass flux (kg/s) through the i-face of grid line `face` with the velocities of column `cell`.
+double end_flux(int face, int cell) {
+    double flux = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        flux += WATER_DENSITY * areai[face][j][0] *
+                (xvel[cell][j][0] * normi[face][j][0] + yvel[cell][j][0] * normi[face][j][1]);
+    }
+    return flux;
+}
+
+void scale_section(int i, double ratio) {
+    for (int j = 2; j <= ynumber; j++) {
+        xvel[i][j][0] *= ratio;
+        yvel[i][j][0] *= ratio;
+    }
+}
+
+// A ratio of fluxes that is not a finite number (no flow through the end) changes nothing.
+double safe_ratio(double wanted, double present) {
+    const double ratio = wanted / present;
+    return std::isfinite(ratio) ? ratio : 1.0;
+}
+
+} // namespace
+
+void waterlevel2d() {
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    if (SedMethod == 0 && surfacemode == 1) {
+        simtime += timestep;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            column_change(i, j);
+        }
+    }
+    if (timei_rows()) {
+        const int r = timei_row(false);
+        if (timeilevel1[r] >= 0.0) {
+            impose_level(1, timeilevel1[r]);
+        }
+        if (timeilevel2[r] >= 0.0) {
+            impose_level(xnumber, timeilevel2[r]);
+        }
+    }
+    double fluxbefore = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        fluxbefore += flow1[1][j][0];
+    }
+    metric();
+    multiblock_setup();
+    if (!boogie_available()) {
+        set_statustext("cannot open file 'boogie'");
+        noruk_exit(-4);
+    }
+    const double fluxin = end_flux(1, 1);
+    const double fluxout = end_flux(xnumber, xnumber + 1);
+    double ratio = safe_ratio(fluxbefore, fluxin);
+    int s = -1;
+    if (timei_rows()) {
+        s = timei_row(true);
+        if (timeiflow[s][0] > 0.0) {
+            ratio = safe_ratio(WATER_DENSITY * timeiflow[s][0], fluxin);
+        }
+    }
+    scale_section(1, ratio);
+    if (s >= 0 && timeiflow[s][1] > 0.0) {
+        ratio = safe_ratio(WATER_DENSITY * timeiflow[s][1], fluxout);
+        scale_section(xnumber, ratio);
+    }
+    boogie_printf("Inflow ratio change for outflow = %lf\n", ratio);
+    boogie_printf("Flux1o = %e, Flux1 = %e, Flux2 = %e\n", fluxbefore, fluxin, fluxout);
+    GridChanged = 1;
+
+    sbound();
+    rhiechow();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            pressure[i][j][0] = 2.0 * WATER_DENSITY * GRAVITY * halfdz[i][j][0];
+        }
+    }
+
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    FILE* surflog = std::fopen("surflog", IterCount == 1 ? "w" : "a");
+    if (surflog == nullptr) {
+        boogie_printf("Cannot open file 'surflog'\n");
+        noruk_exit(-3);
+    }
+    const int middle = xnumber / 2;
+    for (int j = 1; j <= ynumber; j++) {
+        std::fprintf(surflog, "WL(%d,%d) = %e\n", middle, j, zc[middle][j][znumber]);
+    }
+    const int centre = ynumber / 2;
+    for (int i = 1; i <= xnumber; i++) {
+        std::fprintf(surflog, "WL(%d,%d) = %e\n", i, centre, zc[i][centre][znumber]);
+    }
+    std::fclose(surflog);
+}

@@ -1,0 +1,379 @@
+// The depth-averaged routines one by one, against what the mathematics of each says: still
+// water stays still, a linear pressure field gives the force -grad p V, a linear shear gives the
+// production mu S^2 V, the power-law coefficients in their limits, the block correction solving
+// a channel-long problem exactly, the pressure correction restoring continuity, and the
+// water-level update conserving the volume of water.
+#include "channel2d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+#include "flow2d/flow2d.h"
+#include "flow3d/flow3d.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+ChannelFlow2D plain_channel(int model = 7) {
+    ChannelFlow2D flow;
+    flow.channel = straight_channel();
+    flow.model = model;
+    return flow;
+}
+
+void fill_level0(double*** field, double value) {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            field[i][j][0] = value;
+        }
+    }
+}
+
+// Neighbour coefficients, centre and 1 / centre of the u equation as the driver forms them.
+void assemble_momentum(int eq) {
+    equation = EQ_U;
+    visc2d();
+    coeff2d_powerlaw();
+    equation = eq;
+    fill_level0(wap, 0.0);
+    fill_level0(source, 0.0);
+    wall2d();
+    gradterms2d();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            wap[i][j][0] += ae[i][j][0] + aw[i][j][0] + an[i][j][0] + as[i][j][0];
+            apinv[i][j][0] = 1.0 / wap[i][j][0];
+        }
+    }
+}
+
+TEST(StillWater2D, StaysStillAndLevel) {
+    ProjectDir project;
+    ASSERT_TRUE(set_up_channel_flow2d(plain_channel(0)));
+    for (double*** field : {xvel, yvel, pressure, flow1, flow2}) {
+        fill_level0(field, 0.0);
+    }
+    fill_level0(kinen, 1e-4);
+    fill_level0(epsilon, 1e-5);
+    double level[8][8];
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            level[i][j] = zc[i][j][znumber];
+        }
+    }
+    for (int eq : {EQ_U, EQ_V}) {
+        assemble_momentum(eq);
+        f = eq == EQ_U ? xvel : yvel;
+        gaussseidel2d();
+    }
+    rhiechow2d();
+    pcorr_coeff2d();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_EQ(xvel[i][j][0], 0.0);
+            EXPECT_EQ(yvel[i][j][0], 0.0);
+            EXPECT_EQ(source[i][j][0], 0.0); // no mass defect: nothing to correct
+        }
+    }
+    timestep = 10.0;
+    waterlevel2d();
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_EQ(zc[i][j][znumber], level[i][j]) << i << " " << j;
+        }
+    }
+}
+
+TEST(PressureGradient2D, LinearPressureGivesMinusGradientTimesVolume) {
+    ProjectDir project;
+    ASSERT_TRUE(set_up_channel_flow2d(plain_channel()));
+    const double gradient[2] = {30.0, -12.0}; // N/m3 along x and y
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            // Cell centres of the straight channel: x = 2 (i - 1.5), y = 0.5 (j - 1.5) m.
+            const double x = 2.0 * (i - 1.5);
+            const double y = 0.5 * (j - 1.5);
+            pressure[i][j][0] = gradient[0] * x + gradient[1] * y;
+        }
+    }
+    for (int c = 0; c < 2; c++) {
+        equation = c == 0 ? EQ_U : EQ_V;
+        fill_level0(source, 0.0);
+        gradterms2d();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const double volume = 2.0 * planarea[i][j] * halfdz[i][j][0];
+                EXPECT_NEAR(source[i][j][0], -gradient[c] * volume, 1e-9) << c << i << j;
+            }
+        }
+    }
+}
+
+TEST(TurbulenceSources2D, LinearShearProducesEddyViscosityTimesShearSquared) {
+    ProjectDir project;
+    ASSERT_TRUE(set_up_channel_flow2d(plain_channel(0)));
+    const double shear = 0.4; // du/dy, 1/s
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            xvel[i][j][0] = shear * 0.5 * (j - 1.5);
+            yvel[i][j][0] = 0.0;
+            eddyvisc[i][j][0] = 2.5;
+            kinen[i][j][0] = 0.01;
+            epsilon[i][j][0] = 0.002;
+        }
+    }
+    equation = EQ_KINEN;
+    turb2d();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 3; j <= ynumber - 1; j++) {
+            const double volume = 2.0 * planarea[i][j] * halfdz[i][j][0];
+            EXPECT_NEAR(source[i][j][0], 2.5 * shear * shear * volume, 1e-12);
+            // Dissipation rho V eps / k on the diagonal.
+            EXPECT_NEAR(wap[i][j][0], WATER_DENSITY * volume * 0.2, 1e-9);
+        }
+    }
+}
+
+TEST(SideWall2D, FrictionLawWallForceIsTheLogLawShearTimesArea) {
+    ProjectDir project;
+    ChannelFlow2D flow = plain_channel(7);
+    flow.banks = 0; // walls on both banks
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            wallflagj[i][j][0] = wallflagj[i][j][2];
+        }
+    }
+    const double u = 0.8;
+    fill_level0(xvel, u);
+    fill_level0(yvel, 0.0);
+    equation = EQ_U;
+    wall2d();
+    const int i = 3;
+    const double bed = planarea[i][3] * 14.4235449 *
+                       std::pow(roughness[i][3] / (2.0 * halfdz[i][3][0]), 0.3333) * u;
+    // The bank column j = 2 carries the bed friction of column 3 (same depth and roughness)
+    // plus its wall: tau_w = rho (kappa u / ln(30 (dy/2) / ks))^2 on the bank face.
+    const double shear =
+        WATER_DENSITY * std::pow(kappa * u / std::log(30.0 * halfdy[i][2][0] / ksbed), 2.0);
+    EXPECT_NEAR(wap[i][3][0] * u, bed * u, 1e-12);
+    EXPECT_NEAR((wap[i][2][0] - wap[i][3][0]) * u, shear * areaj[i][1][0], 1e-9);
+}
+
+struct PowerLawCase {
+    const char* name;
+    double flux;       // kg/s through the i-faces
+    double expected;   // multiple of D of the upstream coefficient ae of the downstream cell
+    double downstream; // multiple of D of aw of the upstream cell
+};
+
+TEST(PowerLaw2D, FaceCoefficientsInTheirLimits) {
+    ProjectDir project;
+    ASSERT_TRUE(set_up_channel_flow2d(plain_channel(5)));
+    // Diffusion conductance of an interior i-face: mu A / dx with mu = 0.001 + F 34.
+    F34visc = 0.999;
+    const double D = 1.0 * areai[3][3][0] / 2.0;
+    const PowerLawCase cases[] = {
+        {"NoFlux", 0.0, 1.0, 1.0},
+        {"PecletFive", 5.0 * D, 5.0 + std::pow(0.5, 5), std::pow(0.5, 5)},
+        {"PecletTen", 10.0 * D, 10.0, 0.0},
+        {"PecletThirty", -30.0 * D, 0.0, 30.0},
+    };
+    for (const PowerLawCase& item : cases) {
+        fill_level0(flow1, item.flux);
+        fill_level0(flow2, 0.0);
+        equation = EQ_U;
+        visc2d();
+        coeff2d_powerlaw();
+        EXPECT_NEAR(ae[4][3][0], item.expected * D, 1e-12 * D) << item.name;
+        EXPECT_NEAR(aw[3][3][0], item.downstream * D, 1e-12 * D) << item.name;
+        // Ends: convection from the ghost column only.
+        EXPECT_NEAR(ae[2][3][0], std::max(item.flux, 0.0), 1e-12) << item.name;
+        EXPECT_NEAR(aw[xnumber][3][0], std::max(-item.flux, 0.0), 1e-12) << item.name;
+    }
+}
+
+TEST(BlockCorrection2D, SolvesAChannelLongProblemInOneCall) {
+    ProjectDir project;
+    ASSERT_TRUE(set_up_channel_flow2d(plain_channel()));
+    // d2f/dx2 = 0 along the channel with f = 1 upstream and 3 downstream (ghost values),
+    // no coupling across: the exact solution is linear in i.
+    fill_level0(ae, 1.0);
+    fill_level0(aw, 1.0);
+    fill_level0(an, 0.0);
+    fill_level0(as, 0.0);
+    fill_level0(source, 0.0);
+    fill_level0(wap, 2.0);
+    fill_level0(yvel, 0.0);
+    f = yvel;
+    for (int j = 0; j <= ynumber + 1; j++) {
+        f[1][j][0] = 1.0;
+        f[xnumber + 1][j][0] = 3.0;
+    }
+    equation = EQ_V;
+    blockcorrection2d();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_NEAR(f[i][j][0], 1.0 + 2.0 * (i - 1) / xnumber, 1e-12) << i;
+        }
+    }
+    residual2d();
+    EXPECT_NEAR(residual[EQ_V], 0.0, 1e-12);
+}
+
+TEST(PressureCorrection2D, CorrectedFluxesSatisfyContinuity) {
+    ProjectDir project;
+    ASSERT_TRUE(set_up_channel_flow2d(plain_channel()));
+    // A disturbed velocity field whose face fluxes do not balance column by column.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            xvel[i][j][0] *= 1.0 + 0.3 * std::sin(1.7 * i + 2.3 * j);
+            yvel[i][j][0] = 0.05 * std::cos(0.9 * i - 1.1 * j);
+        }
+    }
+    assemble_momentum(EQ_U);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            dcoef[i][j][0] = 1.0 / wap[i][j][0];
+        }
+    }
+    rhiechow2d();
+    double*** pcorr = zvel; // a node array the depth-averaged model leaves alone serves as p'
+    f = pcorr;
+    equation = EQ_PCORR;
+    pcorr_coeff2d();
+    double before = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            before += std::fabs(source[i][j][0]);
+            wap[i][j][0] = ae[i][j][0] + aw[i][j][0] + an[i][j][0] + as[i][j][0];
+            apinv[i][j][0] = 1.0 / wap[i][j][0];
+        }
+    }
+    ASSERT_GT(before, 1.0);
+    fill_level0(pcorr, 0.0);
+    for (int n = 0; n < 200; n++) {
+        blockcorrection2d();
+        gaussseidel2d();
+    }
+    fluxcorrect2d();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double defect =
+                flow1[i][j][0] - flow1[i - 1][j][0] + flow2[i][j][0] - flow2[i][j - 1][0];
+            EXPECT_NEAR(defect, 0.0, 1e-9 * before) << i << " " << j;
+        }
+    }
+}
+
+struct LevelCase {
+    const char* name;
+    double inflow;  // m3/s through the upstream end
+    double outflow; // m3/s through the downstream end
+};
+
+void PrintTo(const LevelCase& item, std::ostream* out) {
+    *out << item.name;
+}
+
+const LevelCase levelcases[] = {
+    {"Rising", 2.0, 1.0},
+    {"Falling", 1.0, 1.6},
+    {"Balanced", 1.0, 1.0},
+};
+
+class WaterLevel2D : public ::testing::TestWithParam<LevelCase> {};
+
+double water_volume() {
+    double volume = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            volume += 2.0 * halfdz[i][j][0] * planarea[i][j];
+        }
+    }
+    return volume;
+}
+
+TEST_P(WaterLevel2D, ConservesTheVolumeOfWater) {
+    ProjectDir project;
+    const LevelCase& item = GetParam();
+    ChannelFlow2D flow = plain_channel();
+    flow.parameters = [] {
+        surfacemode = 1;
+        timestep = 2.0;
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    const double before = water_volume();
+    // Fluxes falling linearly along the channel from the inflow to the outflow, none across,
+    // and a velocity field with a cross component so that rising water is spread unevenly.
+    const int X = xnumber;
+    for (int i = 1; i <= X; i++) {
+        const double q = item.inflow + (item.outflow - item.inflow) * (i - 1) / (X - 1);
+        for (int j = 2; j <= ynumber; j++) {
+            flow1[i][j][0] = WATER_DENSITY * q / (ynumber - 1);
+        }
+    }
+    fill_level0(flow2, 0.0);
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            xvel[i][j][0] = 0.5;
+            yvel[i][j][0] = 0.1 * (j - 3);
+        }
+    }
+    IterCount = 1;
+    waterlevel2d();
+    const double expected = (item.inflow - item.outflow) * timestep;
+    EXPECT_NEAR(water_volume() - before, expected, 1e-9 * before);
+    // The bed stays; the pressure is hydrostatic on the new depth.
+    EXPECT_DOUBLE_EQ(zc[3][3][1], channel_bed(flow.channel, 3, 3));
+    EXPECT_DOUBLE_EQ(pressure[3][3][0], 2.0 * WATER_DENSITY * GRAVITY * halfdz[3][3][0]);
+    EXPECT_EQ(GridChanged, 1);
+    EXPECT_EQ(lines_of(read_file("surflog")).size(), static_cast<std::size_t>(xnumber + ynumber));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fluxes, WaterLevel2D, ::testing::ValuesIn(levelcases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WaterLevel2DEdge, NoCornerFallsBelowTheLeastDepth) {
+    ProjectDir project;
+    ChannelFlow2D flow = plain_channel();
+    flow.parameters = [] {
+        surfacemode = 1;
+        timestep = 1000.0;
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    // One column drained far faster than it holds water.
+    fill_level0(flow1, 0.0);
+    fill_level0(flow2, 0.0);
+    flow1[3][3][0] = 1000.0;
+    waterlevel2d();
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_GE(zc[i][j][znumber] - zc[i][j][1], 0.02 - 1e-12) << i << " " << j;
+        }
+    }
+}
+
+TEST(WaterLevel2DEdge, UnwritableSurfaceLogEndsTheProcess) {
+    ProjectDir project;
+    ChannelFlow2D flow = plain_channel();
+    flow.parameters = [] {
+        surfacemode = 1;
+        timestep = 1.0;
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    ASSERT_EQ(run_command("mkdir surflog"), 0);
+    EXPECT_EXIT(waterlevel2d(), ::testing::ExitedWithCode(-3 & 0xFF), "");
+    EXPECT_TRUE(log_holds("Cannot open file 'surflog'\n"));
+}
+
+} // namespace
