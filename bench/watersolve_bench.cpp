@@ -1,9 +1,11 @@
-// The flow iteration, serially, on a straight channel with inflow and outflow surfaces and the
-// default options: one outer iteration of WaterSolve (boundary set-up, outflow correction and
-// one inner iteration), and one SIMPLE iteration alone (the u, v and w equations and the
-// pressure correction), on 200 x 40 x 25 = 200 000 cells and on 100 x 20 x 25 = 50 000 cells.
-// The time per benchmark iteration is the time of one such iteration; the counter gives cells
-// per second.
+// The flow iteration on a straight channel with inflow and outflow surfaces and the default
+// options (k-epsilon): one outer iteration of WaterSolve (boundary set-up, outflow correction
+// and one inner iteration: u, v, w, the pressure correction, k and epsilon), and one SIMPLE
+// iteration alone (the u, v and w equations and the pressure correction), on
+// 200 x 40 x 25 = 200 000 cells and on 100 x 20 x 25 = 50 000 cells; serially, and with
+// NumChunks = 8 (the _8chunks variants: the chunk loops of the equation blocks and the
+// parallel solver sweeps). The time per benchmark iteration is the time of one such iteration;
+// the counter gives cells per second.
 #include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/control.h"
@@ -77,12 +79,14 @@ void report(benchmark::State& state, int cellsi, int cellsj, int cellsk) {
 }
 
 // One outer iteration: boundary set-up, outflow correction, one inner iteration, the frame.
-void outer_iteration(benchmark::State& state, int cellsi, int cellsj, int cellsk) {
+// The start is laid serially; the timed iterations run in `chunks` chunks.
+void outer_iteration(benchmark::State& state, int cellsi, int cellsj, int cellsk, int chunks = 0) {
     BenchDirectory directory;
     if (!directory.enter() || !set_up(cellsi, cellsj, cellsk)) {
         state.SkipWithError("channel not built");
         return;
     }
+    NumChunks = chunks;
     for (auto _ : state) {
         MaxIter = IterCount;
         WaterSolve();
@@ -91,12 +95,13 @@ void outer_iteration(benchmark::State& state, int cellsi, int cellsj, int cellsk
 }
 
 // One SIMPLE iteration: the three momentum equations and the pressure correction.
-void simple_iteration(benchmark::State& state, int cellsi, int cellsj, int cellsk) {
+void simple_iteration(benchmark::State& state, int cellsi, int cellsj, int cellsk, int chunks = 0) {
     BenchDirectory directory;
     if (!directory.enter() || !set_up(cellsi, cellsj, cellsk)) {
         state.SkipWithError("channel not built");
         return;
     }
+    NumChunks = chunks;
     for (auto _ : state) {
         momentum_equations();
         pressure_correction();
@@ -110,9 +115,27 @@ void WaterSolve_simple_200k(benchmark::State& state) { simple_iteration(state, 2
 void WaterSolve_outer_50k(benchmark::State& state) { outer_iteration(state, 100, 20, 25); }
 void WaterSolve_simple_50k(benchmark::State& state) { simple_iteration(state, 100, 20, 25); }
 
+constexpr int CHUNKS = 8;
+void WaterSolve_outer_200k_8chunks(benchmark::State& state) {
+    outer_iteration(state, 200, 40, 25, CHUNKS);
+}
+void WaterSolve_simple_200k_8chunks(benchmark::State& state) {
+    simple_iteration(state, 200, 40, 25, CHUNKS);
+}
+void WaterSolve_outer_50k_8chunks(benchmark::State& state) {
+    outer_iteration(state, 100, 20, 25, CHUNKS);
+}
+void WaterSolve_simple_50k_8chunks(benchmark::State& state) {
+    simple_iteration(state, 100, 20, 25, CHUNKS);
+}
+
 } // namespace
 
 BENCHMARK(WaterSolve_outer_200k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WaterSolve_simple_200k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WaterSolve_outer_50k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WaterSolve_simple_50k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WaterSolve_outer_200k_8chunks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WaterSolve_simple_200k_8chunks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WaterSolve_outer_50k_8chunks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WaterSolve_simple_50k_8chunks)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -30,3 +30,13 @@ inline constexpr double DIVERGENCE_RESIDUAL = 1.0e10;
 // Stress components of the three-dimensional algebraic Reynolds-stress model (F 220 >= 10):
 // total stresses 0..8, eddy viscosity 9, momentum sources 10..12, extra stresses 13..21.
 inline constexpr int EARSM3D_COMPONENTS = 22;
+
+// Serial switches of G 50: the entry of intlist that, set to 1, sends one step of the flow
+// iteration back to its serial routine over the whole grid while NumChunks is positive (to
+// isolate a step when a chunked run and a serial run part ways).
+inline constexpr int SERIAL_COEFFICIENTS = 1;       // convection-diffusion coefficients
+inline constexpr int SERIAL_WALL_LAWS = 2;          // wall laws of velocities, k and epsilon
+inline constexpr int SERIAL_FACE_FLUXES = 3;        // Rhie-Chow face fluxes
+inline constexpr int SERIAL_FLUX_CORRECTION = 4;    // flux, velocity and pressure correction
+inline constexpr int SERIAL_TURBULENCE_SOURCES = 5; // production and sinks of k and epsilon
+inline constexpr int SERIAL_PCORR_COEFFICIENTS = 6; // coefficients of the pressure correction

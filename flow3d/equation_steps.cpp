@@ -1,11 +1,15 @@
 // Steps that every transported quantity of the flow iteration (u, v, w, k and epsilon or omega)
 // runs in the same way on the shared coefficient set: the neighbour coefficients by the
-// equation's scheme, the serial wall law, and the solution of the assembled equation
+// equation's scheme, the wall law, and the solution of the assembled equation
 //     a_P phi_P = sum of a_nb phi_nb + S
-// (blocked boxes held fixed, residual, block correction, solver sweeps).
+// (blocked boxes held fixed, residual, block correction, solver sweeps). Coefficients and wall
+// laws run serially over the whole grid or, with NumChunks positive, as chunk kernels in a team
+// of NumChunks threads; a chunk writes only its own cross-sections, so both give the same
+// equation.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -59,22 +63,51 @@ void stamp_slot(int slot) {
     }
 }
 
-} // namespace
+// The schemes of K 6, in the order of the routine tables below.
+enum Scheme { POWERLAW, SOU, SCHEME2, QUICK };
 
-void scheme_coefficients(int eq) {
+// Second-order upwind and QUICK need the second-neighbour arrays; without them the power law.
+Scheme scheme_of(int eq) {
     switch (scheme[eq]) {
     case 1:
-        aee != nullptr ? flowroutines.coeffe_sou() : flowroutines.coeffe_powerlaw();
-        break;
+        return aee != nullptr ? SOU : POWERLAW;
     case 2:
-        flowroutines.coeffe_scheme2();
-        break;
+        return SCHEME2;
     case 3:
-        aee != nullptr ? flowroutines.coeffe_quick() : flowroutines.coeffe_powerlaw();
-        break;
+        return aee != nullptr ? QUICK : POWERLAW;
     default:
-        flowroutines.coeffe_powerlaw();
-        break;
+        return POWERLAW;
+    }
+}
+
+} // namespace
+
+bool chunked_step(int serialswitch) {
+    return NumChunks > 0 && intlist[serialswitch] != 1;
+}
+
+void scheme_coefficients(int eq) {
+    void (*const routines[])() = {flowroutines.coeffe_powerlaw, flowroutines.coeffe_sou,
+                                  flowroutines.coeffe_scheme2, flowroutines.coeffe_quick};
+    routines[scheme_of(eq)]();
+}
+
+// The second-order kernels hold team barriers: every thread of the team calls its kernel once.
+void chunked_scheme_coefficients(int eq) {
+    void (*const kernels[])(int, int) = {
+        flowroutines.coeffe_powerlawOpenMP, flowroutines.coeffe_souOpenMP,
+        flowroutines.coeffe_scheme2OpenMP, flowroutines.coeffe_quickOpenMP};
+    run_chunks(kernels[scheme_of(eq)]);
+}
+
+void chunked_wall_laws() {
+    if (walllaw2 != 0) {
+        run_chunks(flowroutines.wall_laws2);
+    } else if (walltype == 1) {
+        // The nearest-wall search spans the whole grid: it runs once, not once per chunk.
+        flowroutines.wall_mdist();
+    } else {
+        run_chunks(flowroutines.wall_lawsOpenMP);
     }
 }
 

@@ -102,5 +102,18 @@ struct FlowRoutines {
     void (*freesurface)();
     void (*waterlevel3d)();
     void (*turb3d)();
+    // Chunk kernels of the parallel regions (cross-sections istart..iend), and the whole-grid
+    // steps that follow the regions of the face fluxes and of the flux correction.
+    void (*coeffe_powerlawOpenMP)(int istart, int iend);
+    void (*coeffe_souOpenMP)(int istart, int iend);
+    void (*coeffe_scheme2OpenMP)(int istart, int iend);
+    void (*coeffe_quickOpenMP)(int istart, int iend);
+    void (*wall_lawsOpenMP)(int istart, int iend);
+    void (*turb3dOpenMP)(int istart, int iend);
+    void (*rhiechowOpenMP)(int istart, int iend);
+    void (*rhiechow_closure)();
+    void (*pcorr_coeffeOpenMP)(int istart, int iend);
+    void (*fluxcorrectOpenMP)(int istart, int iend);
+    void (*fluxcorrect_closure)();
 };
 extern FlowRoutines flowroutines;

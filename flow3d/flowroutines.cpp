@@ -14,4 +14,7 @@ FlowRoutines flowroutines = {
     BlockCorrectionOpenMP, WaterGaussSeidel, WaterGaussSOU, WaterTDMA,
     rhiechow,        pcorr_coeffe,     fluxcorrect,    writeres,
     writexcyc,       freesurface,      waterlevel3d,   turb3d,
+    coeffe_powerlawOpenMP, coeffe_souOpenMP, coeffe_scheme2OpenMP, coeffe_quickOpenMP,
+    wall_lawsOpenMP, turb3dOpenMP,     rhiechowOpenMP, rhiechow_closure,
+    pcorr_coeffeOpenMP, fluxcorrectOpenMP, fluxcorrect_closure,
 };

@@ -40,9 +40,19 @@ void temperature_equation();
 
 // ---- Steps that every transported quantity runs alike ----
 
+// True when a step runs in chunks: NumChunks is positive and the step's G 50 switch (the entry
+// serialswitch of intlist, SERIAL_... in common/constants.h) does not send it to its serial
+// routine.
+bool chunked_step(int serialswitch);
 // Neighbour coefficients of equation eq by its scheme (K 6), serially; second-order upwind and
 // QUICK fall back on the power law when the second-neighbour arrays do not exist.
 void scheme_coefficients(int eq);
+// The same choice made by the chunk kernels, one chunk per thread of a team of NumChunks.
+void chunked_scheme_coefficients(int eq);
+// Wall laws in chunks: the second wall-law routine (F 228) or the standard laws per chunk; the
+// wall-distance law (F 15 = 1), which treats the whole grid, once. The plug-in wall laws
+// (F 120) are not used in chunks.
+void chunked_wall_laws();
 // The serial wall law that the control file selects; the plug-in wall laws (F 120) only where
 // plugin is true.
 void serial_wall_laws(bool plugin);

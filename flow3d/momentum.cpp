@@ -10,9 +10,16 @@
 // and (1 - alpha) a_P / alpha phi_old joins the source, with one factor alpha for all three
 // components. The velocity-correction coefficient d = 1 / a_P of the u equation carries the
 // pressure gradient into the face fluxes and the pressure correction that follow.
+//
+// With NumChunks positive the coefficients, the algebraic stresses, the wall laws and the
+// centre coefficients run as chunk kernels in a team of NumChunks threads (each G 50 switch
+// sends its step back to the serial routine); the plug-in wall laws (F 120) are then not used,
+// and F 15 = 1 keeps the wall laws serial. The centre coefficients run in the team in every
+// case.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -151,13 +158,26 @@ void report_small_centre(const CentreCell& cell) {
     set_statustext("Error, wap(%d,%d,%d) = %e", cell.i, cell.j, cell.k, centre);
 }
 
+// Bed, banks and walls: the serial choice of the control file, or the chunked laws.
+void momentum_wall_laws() {
+    if (chunked_step(SERIAL_WALL_LAWS) && walltype != 1) {
+        chunked_wall_laws();
+    } else {
+        serial_wall_laws(true);
+    }
+}
+
 } // namespace
 
 bool momentum_equations() {
     equation = EQ_U;
     flowroutines.diffusivity();
     // The coefficients of K 6 of the u equation serve all three components.
-    scheme_coefficients(EQ_U);
+    if (chunked_step(SERIAL_COEFFICIENTS)) {
+        chunked_scheme_coefficients(EQ_U);
+    } else {
+        scheme_coefficients(EQ_U);
+    }
     if (F189option == 6 || F189option == 7) {
         bedzone_coefficients();
     }
@@ -165,8 +185,10 @@ bool momentum_equations() {
         stress_plugin();
     }
     if (earsmoption >= 10) {
-        // The chunked evaluation leaves the chunk ends to a second, whole-grid pass.
-        earsm3d(2, xnumber);
+        // A chunk reads at its ends the stresses that its neighbour computes in the same
+        // region; the second, whole-grid pass gives every cell the values of settled
+        // neighbours.
+        run_chunks(earsm3d);
         earsm3d(2, xnumber);
     }
 
@@ -180,12 +202,11 @@ bool momentum_equations() {
             flowroutines.crossdiff();
         }
         if (earsmoption >= 1 && earsmoption <= 9) {
-            earsm(2, xnumber);
+            run_chunks(earsm);
         }
         pause_while_flagged();
         stamp_walltime(2);
-        // Bed, banks and walls: the law that the control file selects.
-        serial_wall_laws(true);
+        momentum_wall_laws();
         stamp_walltime(3);
         flowroutines.pressure_source();
         stamp_walltime(4);
@@ -201,11 +222,7 @@ bool momentum_equations() {
 
         stamp_walltime(5);
         // The shared coefficients take the 13-point form of K 6 of the u equation.
-        if (thirteenpoint(EQ_U)) {
-            MomentumRelax13OpenMP(2, xnumber);
-        } else {
-            MomentumRelax7OpenMP(2, xnumber);
-        }
+        run_chunks(thirteenpoint(EQ_U) ? MomentumRelax13OpenMP : MomentumRelax7OpenMP);
         if (F189option == 5 || F189option == 8) {
             bedzone_relaxed();
         }

@@ -9,9 +9,17 @@
 // K 3) the pressure. The sum of the sources before the correction is the continuity defect
 // that the frame tests; with the water-level update of F 36 = 1 the top cells are held at
 // p' = 0, the pressure there being set by the water surface.
+//
+// With NumChunks positive the face fluxes, the p' coefficients and the flux correction run as
+// chunk kernels in a team of NumChunks threads, unless their G 50 switch sends them back to
+// the serial routine. The chunk kernels write only the faces and cells of their own
+// cross-sections; what spans the whole grid (zero flux through walls and blocked boxes, dry
+// columns, the smoothing of vegetated cells) follows each region serially. The end-face copy
+// of F 174 is made by the serial face-flux routine only.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -51,6 +59,20 @@ void correction_sweeps() {
         } else {
             flowroutines.WaterTDMA();
         }
+    }
+}
+
+// One step of the correction: its chunk kernel in a team of NumChunks threads, then the
+// whole-grid clean-up (none when null), or the serial routine, which holds the clean-up.
+void correction_step(int serialswitch, void (*kernel)(int, int), void (*cleanup)(),
+                     void (*serial)()) {
+    if (chunked_step(serialswitch)) {
+        run_chunks(kernel);
+        if (cleanup != nullptr) {
+            cleanup();
+        }
+    } else {
+        serial();
     }
 }
 
@@ -103,9 +125,13 @@ void pressure_correction() {
     equation = EQ_PCORR;
     f = pcorrection;
     stamp_walltime(10);
-    flowroutines.rhiechow();
+    // Face fluxes of the new velocities; after the region the wall faces and the faces of the
+    // blocked boxes are closed.
+    correction_step(SERIAL_FACE_FLUXES, flowroutines.rhiechowOpenMP, flowroutines.rhiechow_closure,
+                    flowroutines.rhiechow);
     stamp_walltime(11);
-    flowroutines.pcorr_coeffe();
+    correction_step(SERIAL_PCORR_COEFFICIENTS, flowroutines.pcorr_coeffeOpenMP, nullptr,
+                    flowroutines.pcorr_coeffe);
     stamp_walltime(12);
 
     const int top = znumber;
@@ -117,7 +143,7 @@ void pressure_correction() {
             }
         }
     }
-    PcorrApOpenMP(2, xnumber);
+    run_chunks(PcorrApOpenMP);
     if (surfacemode == 1) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
@@ -150,7 +176,10 @@ void pressure_correction() {
             }
         }
     }
-    flowroutines.fluxcorrect();
+    // Correction of fluxes, velocities and pressure by p'; after the region the blocked boxes
+    // and dry columns lose their fluxes and the vegetated cells are smoothed.
+    correction_step(SERIAL_FLUX_CORRECTION, flowroutines.fluxcorrectOpenMP,
+                    flowroutines.fluxcorrect_closure, flowroutines.fluxcorrect);
     stamp_walltime(17);
 
     measure_continuity();

@@ -26,7 +26,6 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
-#include "equations/equations.h"
 #include "flow3d/iteration.h"
 #include "turbulence/turbulence.h"
 
@@ -42,11 +41,6 @@ constexpr double EPSILON_BOUND = 1.0e-14;
 // Line sweeps of the temperature equation per inner iteration.
 constexpr int TEMPERATURE_SWEEPS = 2;
 
-// Serial switches of G 50 (entries of intlist) for the steps of the turbulence block.
-constexpr int SERIAL_COEFFICIENTS = 1;
-constexpr int SERIAL_WALL_LAWS = 2;
-constexpr int SERIAL_TURBULENCE_SOURCES = 5;
-
 // The two places of the turbulence equations in an inner iteration.
 enum class Order {
     first, // before the pressure correction (F 161 = 2, models 0 and 1): everything serial
@@ -60,54 +54,37 @@ bool transient_term_on() {
 // A step runs in chunks when the usual order is under way, NumChunks is positive and its G 50
 // switch does not send it back to the serial routine.
 bool chunked(Order order, int serialswitch) {
-    return order == Order::usual && NumChunks > 0 && intlist[serialswitch] != 1;
+    return order == Order::usual && chunked_step(serialswitch);
 }
 
 void coefficients(int eq, Order order) {
-    const int form = scheme[eq];
     if (chunked(order, SERIAL_COEFFICIENTS)) {
-        switch (form) {
-        case 1:
-            aee != nullptr ? run_chunks(coeffe_souOpenMP) : run_chunks(coeffe_powerlawOpenMP);
-            break;
-        case 2:
-            run_chunks(coeffe_scheme2OpenMP);
-            break;
-        case 3:
-            aee != nullptr ? run_chunks(coeffe_quickOpenMP) : run_chunks(coeffe_powerlawOpenMP);
-            break;
-        default:
-            run_chunks(coeffe_powerlawOpenMP);
-            break;
-        }
-        return;
+        chunked_scheme_coefficients(eq);
+    } else {
+        scheme_coefficients(eq);
     }
-    scheme_coefficients(eq);
 }
 
+// Sets wap and source afresh. The production across the side joints of linked blocks writes
+// cells of other cross-sections, so only turb3d recomputes it; the chunk kernel keeps the
+// production of each cell's own assembly there.
 void turbulence_sources(Order order) {
     if (chunked(order, SERIAL_TURBULENCE_SOURCES)) {
-        run_chunks(turb3dOpenMP);
+        run_chunks(flowroutines.turb3dOpenMP);
     } else {
         flowroutines.turb3d();
     }
 }
 
-// The wall law of the control file. In chunks the plug-in wall laws (F 120) are not used, and
-// the wall-distance law, which treats the whole grid at once, runs once; before the pressure
-// correction F 120 is not consulted either.
+// The wall law of the control file; in chunks F 15 = 1 does not make the step serial (the
+// wall-distance law then runs once for the whole grid). Before the pressure correction F 120
+// is not consulted.
 void wall_terms(Order order) {
     if (chunked(order, SERIAL_WALL_LAWS)) {
-        if (walllaw2 != 0) {
-            run_chunks(flowroutines.wall_laws2);
-        } else if (walltype == 1) {
-            flowroutines.wall_mdist();
-        } else {
-            run_chunks(wall_lawsOpenMP);
-        }
-        return;
+        chunked_wall_laws();
+    } else {
+        serial_wall_laws(order == Order::usual);
     }
-    serial_wall_laws(order == Order::usual);
 }
 
 // Storage term of the transient run, rho V / dt: the first-order form in chunks, else the form

@@ -17,8 +17,8 @@
 namespace {
 FakeFlow script;
 
-void unit_coefficients() {
-    for (int i = 2; i <= xnumber; i++) {
+void unit_coefficients(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 ae[i][j][k] = aw[i][j][k] = an[i][j][k] = script.neighbour;
@@ -79,13 +79,37 @@ SWEEP(WaterTDMA)
 #define COEFFICIENTS(name)                                                                         \
     void record_##name() {                                                                         \
         calllog_record(#name);                                                                     \
-        unit_coefficients();                                                                       \
+        unit_coefficients(2, xnumber);                                                             \
     }
 COEFFICIENTS(coeffe_powerlaw)
 COEFFICIENTS(coeffe_sou)
 COEFFICIENTS(coeffe_scheme2)
 COEFFICIENTS(coeffe_quick)
 #undef COEFFICIENTS
+
+// Chunk kernels: one record per chunk (from the thread that runs it); the coefficient kernels
+// give the cells of their chunk the scripted coefficients.
+#define CHUNK_COEFFICIENTS(name)                                                                   \
+    void record_##name(int istart, int iend) {                                                     \
+        calllog_record(#name);                                                                     \
+        unit_coefficients(istart, iend);                                                           \
+    }
+CHUNK_COEFFICIENTS(coeffe_powerlawOpenMP)
+CHUNK_COEFFICIENTS(coeffe_souOpenMP)
+CHUNK_COEFFICIENTS(coeffe_scheme2OpenMP)
+CHUNK_COEFFICIENTS(coeffe_quickOpenMP)
+#undef CHUNK_COEFFICIENTS
+
+#define CHUNK_RECORDER(name)                                                                       \
+    void record_##name(int, int) { calllog_record(#name); }
+CHUNK_RECORDER(wall_lawsOpenMP)
+CHUNK_RECORDER(turb3dOpenMP)
+CHUNK_RECORDER(rhiechowOpenMP)
+CHUNK_RECORDER(fluxcorrectOpenMP)
+#undef CHUNK_RECORDER
+
+void record_rhiechow_closure() { calllog_record("rhiechow_closure"); }
+void record_fluxcorrect_closure() { calllog_record("fluxcorrect_closure"); }
 
 int record_initial_arrays() {
     calllog_record("initial_arrays");
@@ -99,9 +123,14 @@ void record_Residual() {
         script.residual ? script.residual(equation, IterCount.load(), inneriteration) : 1e-2;
 }
 
-void record_pcorr_coeffe() {
-    calllog_record("pcorr_coeffe");
-    for (int i = 2; i <= xnumber; i++) {
+// Unit p' coefficients in the cells of cross-sections istart..iend, and the scripted mass
+// imbalance in cell (3, 3, 3) alone; the ghost cross-sections go with the range that holds
+// their neighbour.
+void pcorr_coefficients(int istart, int iend) {
+    if (iend < istart) {
+        return;
+    }
+    for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 ae[i][j][k] = aw[i][j][k] = an[i][j][k] = 1.0;
@@ -109,14 +138,28 @@ void record_pcorr_coeffe() {
             }
         }
     }
-    for (int i = 0; i <= xnumber + 1; i++) {
+    const int first = istart == 2 ? 0 : istart;
+    const int last = iend == xnumber ? xnumber + 1 : iend;
+    for (int i = first; i <= last; i++) {
         for (int j = 0; j <= ynumber + 1; j++) {
             for (int k = 0; k <= znumber + 1; k++) {
                 source[i][j][k] = 0.0;
             }
         }
     }
-    source[3][3][3] = script.defect ? script.defect(IterCount.load()) : 0.0;
+    if (istart <= 3 && 3 <= iend) {
+        source[3][3][3] = script.defect ? script.defect(IterCount.load()) : 0.0;
+    }
+}
+
+void record_pcorr_coeffe() {
+    calllog_record("pcorr_coeffe");
+    pcorr_coefficients(2, xnumber);
+}
+
+void record_pcorr_coeffeOpenMP(int istart, int iend) {
+    calllog_record("pcorr_coeffeOpenMP");
+    pcorr_coefficients(istart, iend);
 }
 } // namespace
 
@@ -143,6 +186,10 @@ void install_fake_flow(const FakeFlow& fake, const std::function<void()>& parame
         record_rhiechow,        record_pcorr_coeffe,    record_fluxcorrect,
         record_writeres,        record_writexcyc,       record_freesurface,
         record_waterlevel3d,    record_turb3d,
+        record_coeffe_powerlawOpenMP, record_coeffe_souOpenMP, record_coeffe_scheme2OpenMP,
+        record_coeffe_quickOpenMP, record_wall_lawsOpenMP, record_turb3dOpenMP,
+        record_rhiechowOpenMP,  record_rhiechow_closure, record_pcorr_coeffeOpenMP,
+        record_fluxcorrectOpenMP, record_fluxcorrect_closure,
     };
     calllog_clear();
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,14 @@ template <class Body> void each_cell(Body body) {
 }
 
 // ---- The table of models and orders ----
+
+// Sets the G 50 switches that send these steps of a chunked run to their serial routines, whose
+// calls the stand-ins record.
+void serial_steps(std::initializer_list<int> switches) {
+    for (const int n : switches) {
+        intlist[n] = 1;
+    }
+}
 
 // The calls of one turbulence equation.
 struct EquationCalls {
@@ -99,6 +108,7 @@ const OrderCase ORDER_CASES[] = {
          nearboundswitch = 1;
          blockcorr[EQ_KINEN] = 4;
          NumChunks = 2;
+         serial_steps({1, 2, 3, 4, 5, 6});
      },
      [](auto& before, auto&) {
          append(before, calls());
@@ -193,8 +203,8 @@ const OrderCase ORDER_CASES[] = {
          walltype = 1;
          nearboundswitch = 1;
          NumChunks = 4;
-         intlist[1] = 1; // coefficients and turbulence sources serially, to be recorded
-         intlist[5] = 1;
+         // Everything but the wall laws serially, to be recorded.
+         serial_steps({1, 3, 4, 5, 6});
      },
      [](auto&, auto& after) {
          append(after, calls("coeffe_powerlaw", "wall_mdist"));
@@ -203,7 +213,7 @@ const OrderCase ORDER_CASES[] = {
     {"K 5 = 4 in chunks", nullptr,
      [] {
          NumChunks = 2;
-         intlist[1] = intlist[2] = intlist[5] = 1;
+         serial_steps({1, 2, 3, 4, 5, 6});
          blockcorr[EQ_KINEN] = 4;
          blockcorr[EQ_EPSILON] = 4;
      },

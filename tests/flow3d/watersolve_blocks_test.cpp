@@ -113,6 +113,10 @@ const Choice CHOICES[] = {
     {"K 5 = 4 with chunks: block correction by strips", nullptr,
      [] {
          NumChunks = 2;
+         // The chunk loops of G 50 serially, so that the stand-ins record them.
+         for (int n = 1; n <= 6; n++) {
+             intlist[n] = 1;
+         }
          blockcorr[EQ_V] = 4;
      },
      with([](Expected& e) { e.block[1] = "BlockCorrectionOpenMP"; })},
