@@ -369,6 +369,7 @@ int timeisurfaceflows = 0;
 int timeiwqcount = 0;
 int fracresread = 0;
 int porosityread = 0;
+int vegmode = 0;
 
 void control_defaults() {
     std::memset(runletters, ' ', RUNLETTERS_SIZE);

@@ -565,6 +565,7 @@ extern int timeisurfaceflows; // 1: the surface discharges come from the D rows 
 extern int timeiwqcount;      // water-quality concentrations read from M rows of timei
 extern int fracresread;       // 1 once fracres gave the bed layers of every column
 extern int porosityread;    // 1 once the porous level set is loaded
+extern int vegmode;         // records of vegdata: 0 none, 1 V, 2 A or B, 3 both kinds
 
 // Sets every control parameter to its default. Grid sizes are not touched.
 void control_defaults();

@@ -82,19 +82,8 @@ WallFace wall_face(int i, int j, int k, int direction, int flag) {
 }
 
 double default_uplus(const WallFace& face, int i, int j) {
-    const double y = face.distance;
-    const double ks = face.ks;
-    const double kap = face.kappaface;
-    const double loglaw = std::max(std::log(30.0 * y / ks), LOGLAW_FLOOR) / kap;
-    if (face.direction != WALL_K || nearboundint1 == 0 || ks < y) {
-        return loglaw;
-    }
-    // Inside the roughness layer (y <= ks) at a k wall: linear in y, meeting the log law at
-    // y = ks (3.4 is ln 30 to two figures), or above the bed forms a slow rise from there.
-    if (nearboundint1 != 1 || y <= bedformheight[i][j]) {
-        return std::max(3.4 * y / (ks * kap), LOGLAW_FLOOR);
-    }
-    return std::max((y / ks - 1.0) * 0.135 + 3.4 / kap, LOGLAW_FLOOR);
+    return rough_uplus(face.distance, face.ks, face.kappaface, face.direction == WALL_K,
+                       nearboundint1, bedformheight[i][j]);
 }
 
 WallCell wall_cell(int i, int j, int k) {
