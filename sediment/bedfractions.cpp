@@ -109,8 +109,8 @@ struct BedCoefficients {
     bool persize;
     double east(int i, int j) const { return persize ? bedcoef1[n][i][j] : ae[i][j][BED_CELL]; }
     double west(int i, int j) const { return persize ? bedcoef2[n][i][j] : aw[i][j][BED_CELL]; }
-    double north(int i, int j) const { return persize ? bedcoef3[n][i][j] : an[i][j][BED_CELL]; }
-    double south(int i, int j) const { return persize ? bedcoef4[n][i][j] : as[i][j][BED_CELL]; }
+    double north(int i, int j) const { return persize ? bedcoef4[n][i][j] : an[i][j][BED_CELL]; }
+    double south(int i, int j) const { return persize ? bedcoef3[n][i][j] : as[i][j][BED_CELL]; }
 };
 
 // Volume flux (m3/s) of size n from the bed cell of column (i, j) into the bed; storage is the
