@@ -199,6 +199,7 @@ double accelB = 0.0;
 int flocculation = 0;
 int gssweepsF300 = 1;
 int F300int2 = 1;
+int sedTDMA = 0;
 
 double morphrelax = 0.5;
 int morphiter = 500;
@@ -554,6 +555,7 @@ void control_defaults() {
     flocculation = 0;
     gssweepsF300 = 1;
     F300int2 = 1;
+    sedTDMA = 0;
 
     morphrelax = 0.5;
     morphiter = 500;

@@ -226,6 +226,7 @@ extern double accelB;                    // F 23: second value of accelerated de
 extern int flocculation;                 // F 260: > 0 flocculation source (method 2 only)
 extern int gssweepsF300;                 // F 300: sweeps of the depth-averaged sediment solver
 extern int F300int2;                     // F 300: option of the same solver
+extern int sedTDMA;                      // no data set: 1 would take the sediment line solver
 
 // ---- Bed changes and bed composition ----
 extern double morphrelax;     // F 4: relaxation factor of the bed-composition iteration
