@@ -30,3 +30,8 @@ inline constexpr double DIVERGENCE_RESIDUAL = 1.0e10;
 // Stress components of the three-dimensional algebraic Reynolds-stress model (F 220 >= 10):
 // total stresses 0..8, eddy viscosity 9, momentum sources 10..12, extra stresses 13..21.
 inline constexpr int EARSM3D_COMPONENTS = 22;
+
+// Sediment transport: unit weight of water rho g (N/m3) and the von Karman constant of the
+// sediment formulas (the wall laws keep their own, kappa).
+inline constexpr double UNIT_WEIGHT = 9810.0;
+inline constexpr double VON_KARMAN = 0.4;

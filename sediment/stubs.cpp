@@ -7,7 +7,6 @@
 // SedimentBusy when they end, as the real ones do.
 void suspinit() { calllog_record("suspinit"); }
 void bedconc_dll() { calllog_record("bedconc_dll"); }
-void sedcapacity() { calllog_record("sedcapacity"); }
 void bedconc() { calllog_record("bedconc"); }
 void bedchange() { calllog_record("bedchange"); }
 void wqloop() { calllog_record("wqloop"); }
