@@ -7,7 +7,6 @@
 // SedimentBusy when they end, as the real ones do.
 void suspinit() { calllog_record("suspinit"); }
 void bedconc_dll() { calllog_record("bedconc_dll"); }
-void bedconc() { calllog_record("bedconc"); }
 void bedchange() { calllog_record("bedchange"); }
 void wqloop() { calllog_record("wqloop"); }
 
@@ -25,3 +24,6 @@ void morphology2_tsc() {
     calllog_record("morphology2_tsc");
     SedimentBusy = 0;
 }
+
+// No slope effect yet. Called once per bed column and size, so it records nothing.
+double cellslopefactor(int, int) { return 1.0; }
