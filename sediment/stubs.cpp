@@ -5,7 +5,6 @@
 
 // Stand-ins for the sediment and water-quality computations. The bed-change methods clear
 // SedimentBusy when they end, as the real ones do.
-void suspinit() { calllog_record("suspinit"); }
 void bedconc_dll() { calllog_record("bedconc_dll"); }
 void bedchange() { calllog_record("bedchange"); }
 void wqloop() { calllog_record("wqloop"); }
