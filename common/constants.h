@@ -40,3 +40,8 @@ inline constexpr int SERIAL_FACE_FLUXES = 3;        // Rhie-Chow face fluxes
 inline constexpr int SERIAL_FLUX_CORRECTION = 4;    // flux, velocity and pressure correction
 inline constexpr int SERIAL_TURBULENCE_SOURCES = 5; // production and sinks of k and epsilon
 inline constexpr int SERIAL_PCORR_COEFFICIENTS = 6; // coefficients of the pressure correction
+
+// Sediment transport: unit weight of water rho g (N/m3) and the von Karman constant of the
+// sediment formulas (the wall laws keep their own, kappa).
+inline constexpr double UNIT_WEIGHT = 9810.0;
+inline constexpr double VON_KARMAN = 0.4;

@@ -5,13 +5,7 @@
 
 // Stand-ins for the sediment and water-quality computations. The bed-change methods clear
 // SedimentBusy when they end, as the real ones do.
-void slopefactor() { calllog_record("slopefactor"); }
-void coeff_generator() { calllog_record("coeff_generator"); }
-void coeffe_setup2() { calllog_record("coeffe_setup2"); }
-void suspinit() { calllog_record("suspinit"); }
 void bedconc_dll() { calllog_record("bedconc_dll"); }
-void sedcapacity() { calllog_record("sedcapacity"); }
-void bedconc() { calllog_record("bedconc"); }
 void bedchange() { calllog_record("bedchange"); }
 void wqloop() { calllog_record("wqloop"); }
 
@@ -29,3 +23,6 @@ void morphology2_tsc() {
     calllog_record("morphology2_tsc");
     SedimentBusy = 0;
 }
+
+// No slope effect yet. Called once per bed column and size, so it records nothing.
+double cellslopefactor(int, int) { return 1.0; }
