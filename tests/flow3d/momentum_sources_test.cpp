@@ -9,6 +9,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 #include "flow3d/flow3d.h"
 #include "common/chunks.h"
 #include "flow3d/iteration.h"
@@ -172,6 +173,26 @@ INSTANTIATE_TEST_SUITE_P(
                       WeightCase{"uneven_layers", uneven(), 3, 0},
                       WeightCase{"roof_over_level3", straight_channel(), 3, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The weight balances the pressure-gradient force of the hydrostatic pressure (from the depth
+// of each cell centre) in every cell, also on uneven layers under a sloping, skewed grid.
+TEST(MomentumSources, WeightBalancesTheHydrostaticPressure) {
+    build([] { surfacemode = 3; }, skewed_channel());
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double depth = halfdz[i][j][znumber]; // m below the surface
+            for (int k = znumber; k >= 2; k--) {
+                pressure[i][j][k] = RHO_G * depth;
+                depth += halfdz[i][j][k] + halfdz[i][j][k - 1];
+            }
+        }
+    }
+    assemble(EQ_W);
+    pressure_source();
+    each_interior_cell([](int i, int j, int k) {
+        EXPECT_NEAR(source[i][j][k], 0.0, 1e-12 * RHO_G * volume[i][j][k]) << i << j << k;
+    });
+}
 
 // ---- The terms that only serial runs add ----
 
