@@ -11,6 +11,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "setup/setup.h"
 #include "support/controlproject.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -322,6 +323,41 @@ TEST(PorosityReader, RecordsBeyondTheCharacterBudgetAreNotRead) {
     call(EQ_U);
     EXPECT_EQ(PorosityLevel[3][3][3], 0.6);
     EXPECT_EQ(PorosityLevel[4][4][3], zc[4][4][1]);
+}
+
+// The file as the porosity file maker writes it from terrain points: four points over the
+// centre of cell (3, 3) at 0, 0.3, 0.6 and 0.9 m give a layer 0.9 m high with its middle levels
+// at 0.297 m and 0.603 m; three points stand above the lower one and one above the upper.
+TEST(PorosityReader, ReadsTheFileOfThePorosityMaker) {
+    ProjectDir project;
+    build();
+    const Channel channel = straight_channel();
+    const double x = 0.25 * (channel_x(channel, 2, 2) + channel_x(channel, 3, 2) +
+                             channel_x(channel, 2, 3) + channel_x(channel, 3, 3));
+    const double y = 0.25 * (channel_y(channel, 2, 2) + channel_y(channel, 3, 2) +
+                             channel_y(channel, 2, 3) + channel_y(channel, 3, 3));
+    std::string terrain;
+    const double heights[4] = {0.0, 0.3, 0.6, 0.9};
+    for (int n = 0; n < 4; n++) {
+        char line[128];
+        std::snprintf(line, sizeof line, "E %.17g %.17g %.17g\n", x + 0.02 * n, y - 0.01 * n,
+                      heights[n]);
+        terrain += line;
+    }
+    write_file("geodata", terrain);
+    ASSERT_EQ(makeporosity(), 0);
+    call(EQ_U);
+    EXPECT_FALSE(log_holds("Error"));
+    const double* level = PorosityLevel[3][3];
+    EXPECT_NEAR(level[0], 0.0, 1e-6);
+    EXPECT_NEAR(level[1], 0.297, 1e-6);
+    EXPECT_NEAR(level[2], 0.603, 1e-6);
+    EXPECT_NEAR(level[3], 0.9, 1e-6);
+    const double* phi = PorosityBed[3][3];
+    EXPECT_EQ(phi[0], porosityA); // 0 at the bed, raised to the lowest porosity
+    EXPECT_NEAR(phi[1], 1.0 - porosityscale1 * (1.0 - 1.0 / 4.5), 1e-6);
+    EXPECT_NEAR(phi[2], 1.0 - porosityscale2 * (1.0 - 3.0 / 4.5), 1e-6);
+    EXPECT_EQ(phi[3], 1.0);
 }
 
 // A roughness above the bed-cell height (0.25 m) is capped to it; a column whose layer is
