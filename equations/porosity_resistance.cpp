@@ -113,8 +113,8 @@ double grain_length(int i, int j, int k, int n) {
 // Wall of the porous layer for the flow above: log-law friction of a rough wall.
 void porous_wall_momentum(int i, int j, int k) {
     const double kinetic = std::max(kinen[i][j][k], KINEN_FLOOR);
-    wap[i][j][k] += kappa * SQRT_DENSITY * planarea[i][j] * std::sqrt(rhosqrtcmu * kinetic) /
-                    std::log(30.0);
+    wap[i][j][k] +=
+        kappa * SQRT_DENSITY * planarea[i][j] * std::sqrt(rhosqrtcmu * kinetic) / std::log(30.0);
 }
 
 void porous_drag(int i, int j, int k, double*** velocity) {
@@ -178,10 +178,9 @@ void kinen_terms() {
                     const double cellvolume = volume[i][j][k];
                     wap[i][j][k] +=
                         WALL_DISSIPATION * std::sqrt(kinetic) * logfactor / dz * cellvolume;
-                    source[i][j][k] += speed2 *
-                                       (SQRT_DENSITY * std::sqrt(rhosqrtcmu * kinetic) /
-                                        logfactor) /
-                                       dz * cellvolume;
+                    source[i][j][k] +=
+                        speed2 * (SQRT_DENSITY * std::sqrt(rhosqrtcmu * kinetic) / logfactor) / dz *
+                        cellvolume;
                 }
                 inside = true;
             }
@@ -200,8 +199,8 @@ void epsilon_terms() {
                 const double kinetic = std::max(kinen[i][j][k], KINEN_FLOOR);
                 const double dz = face_top(i, j, k) - face_top(i, j, k - 1);
                 wap[i][j][k] += FIX_COEFF;
-                source[i][j][k] += LAYER_EPSILON_SOURCE * kinetic * std::sqrt(kinetic) /
-                                   (dz * kappa);
+                source[i][j][k] +=
+                    LAYER_EPSILON_SOURCE * kinetic * std::sqrt(kinetic) / (dz * kappa);
             }
         }
     }

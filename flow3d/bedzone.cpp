@@ -106,8 +106,8 @@ void raise_centre_in_column(int i, int j) {
     if (reference == 0) {
         reference = znumber;
     }
-    const double refspeed = std::max(horizontal_speed(i, j, reference),
-                                     TOP_SHARE * horizontal_speed(i, j, znumber));
+    const double refspeed =
+        std::max(horizontal_speed(i, j, reference), TOP_SHARE * horizontal_speed(i, j, znumber));
     const double turning = (turning_cosine(i, j, 2, reference) + 2.0) * 0.3333;
     height = 0.0;
     for (int k = 2; k <= reference; k++) {
@@ -154,13 +154,13 @@ void bedzone_resistance() {
     const double F = F189value;
     if (variant == 13 || variant == 11) {
         // 13 from the bed cell, 11 above it: rho |phi| A h / ks falling linearly to the top.
-        each_layer_cell(variant == 13 ? 2 : 3, 1.0, [phi, F](int i, int j, int k, double z,
-                                                             double ks) {
-            const double layer = ks + HEIGHT_GUARD;
-            wap[i][j][k] += (WATER_DENSITY * std::fabs(phi[i][j][k]) * planarea[i][j] *
-                             halfdz[i][j][k] / layer) *
-                            (1.0 - z / layer) * (1.0 - F);
-        });
+        each_layer_cell(variant == 13 ? 2 : 3, 1.0,
+                        [phi, F](int i, int j, int k, double z, double ks) {
+                            const double layer = ks + HEIGHT_GUARD;
+                            wap[i][j][k] += (WATER_DENSITY * std::fabs(phi[i][j][k]) *
+                                             planarea[i][j] * halfdz[i][j][k] / layer) *
+                                            (1.0 - z / layer) * (1.0 - F);
+                        });
     } else if (variant == 12) {
         // A layer of height F ks.
         each_layer_cell(3, F, [phi, F](int i, int j, int k, double z, double ks) {
@@ -172,8 +172,7 @@ void bedzone_resistance() {
     } else {
         each_layer_cell(3, 1.0, [phi, F](int i, int j, int k, double z, double ks) {
             wap[i][j][k] += BEDZONE_DRAG * std::fabs(phi[i][j][k]) * halfdz[i][j][k] *
-                            std::sqrt(planarea[i][j]) * (1.0 - F) *
-                            (1.0 - z / (ks + HEIGHT_GUARD));
+                            std::sqrt(planarea[i][j]) * (1.0 - F) * (1.0 - z / (ks + HEIGHT_GUARD));
         });
     }
 }

@@ -70,7 +70,9 @@ constexpr double BUOYANCY_ON = 0.001;
 // turbulence models 8 and 9, kg/(m s).
 constexpr double DYNAMIC_VISCOSITY = WATER_DENSITY * LAMINAR_VISCOSITY;
 
-bool transient_run() { return timestep > TRANSIENT_STEP; }
+bool transient_run() {
+    return timestep > TRANSIENT_STEP;
+}
 
 double*** velocity_of(int eq) {
     return eq == EQ_U ? xvel : (eq == EQ_V ? yvel : (eq == EQ_W ? zvel : nullptr));
@@ -84,7 +86,9 @@ double*** older_velocity_of(int eq) {
     return eq == EQ_U ? xvelold2 : (eq == EQ_V ? yvelold2 : (eq == EQ_W ? zvelold2 : nullptr));
 }
 
-bool wet_column(int i, int j) { return celltype[i][j][znumber] != 0; }
+bool wet_column(int i, int j) {
+    return celltype[i][j][znumber] != 0;
+}
 
 // Components of the extra stress models that the momentum equations read. The plug-in gives
 // thirteen components, the three-dimensional algebraic model twenty-two; with the stress
@@ -144,8 +148,8 @@ void sediment_buoyancy() {
                 } else if (j == ynumber) {
                     height = halfdz[i][j][k] + halfdz[i][j - 1][k];
                 } else {
-                    height = 0.5 * (halfdz[i][j - 1][k] + halfdz[i][j + 1][k] +
-                                    2.0 * halfdz[i][j][k]);
+                    height =
+                        0.5 * (halfdz[i][j - 1][k] + halfdz[i][j + 1][k] + 2.0 * halfdz[i][j][k]);
                 }
                 source[i][j][k] -= F18value * sedgravity * SPECIFIC_WEIGHT * planarea[i][j] *
                                    concentration[i][j][k] * height;
@@ -248,8 +252,7 @@ void wind_of_time(double& speed, double& factor) {
         factor = timeif52[ntimei - 1][1];
         return;
     }
-    const double weight =
-        (timeitime[n] - simtime) / (timeitime[n] + 1.0e-20 - timeitime[n - 1]);
+    const double weight = (timeitime[n] - simtime) / (timeitime[n] + 1.0e-20 - timeitime[n - 1]);
     speed = weight * timeif52[n - 1][0] + (1.0 - weight) * timeif52[n][0];
     factor = weight * timeif52[n - 1][1] + (1.0 - weight) * timeif52[n][1];
 }
@@ -302,8 +305,7 @@ void buried_cells(int eq) {
     }
     double*** phi = velocity_of(eq);
     if (phi == nullptr) {
-        boogie_printf("Error in the resistance of buried cells: equation %d is no velocity\n",
-                      eq);
+        boogie_printf("Error in the resistance of buried cells: equation %d is no velocity\n", eq);
         noruk_exit(-4);
     }
     // Without an earlier time level (a steady bed-change step) the current velocity stands
@@ -352,8 +354,8 @@ void surface_acceleration() {
             double below = 0.0;
             for (int k = 2; k <= znumber; k++) {
                 below += halfdz[i][j][k];
-                source[i][j][k] += 2.0 * surfacecoef9 * change * halfdz[i][j][k] * below /
-                                   (depth * timestep);
+                source[i][j][k] +=
+                    2.0 * surfacecoef9 * change * halfdz[i][j][k] * below / (depth * timestep);
             }
         }
     }
@@ -403,12 +405,13 @@ void steep_flow(int eq) {
                 halfdepth += halfdz[i][j][k];
                 squares += xvel[i][j][k] * xvel[i][j][k] + yvel[i][j][k] * yvel[i][j][k];
             }
-            const double depth = 2.0 * halfdepth;                    // m
+            const double depth = 2.0 * halfdepth;                       // m
             const double rmsspeed = std::sqrt(squares / (znumber - 1)); // m/s
-            const double unitdischarge = depth * rmsspeed;           // m2/s
+            const double unitdischarge = depth * rmsspeed;              // m2/s
             const double strickler = 26.0 / std::pow(roughness[i][j], 1.0 / 6.0);
-            const double criticalslope = std::pow(GRAVITY, 1.111) /
-                                         (strickler * strickler * std::pow(unitdischarge, 0.222222));
+            const double criticalslope =
+                std::pow(GRAVITY, 1.111) /
+                (strickler * strickler * std::pow(unitdischarge, 0.222222));
             const double nz = normk[i][j][znumber][2];
             const double surfaceslope = std::sqrt(1.0 - nz * nz);
             const double ubed = xvel[i][j][2];

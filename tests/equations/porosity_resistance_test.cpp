@@ -26,12 +26,12 @@
 
 namespace {
 
-constexpr double KS = 0.1;        // bed roughness, m
-constexpr double KINETIC = 0.01;  // k of every cell, m2/s2
+constexpr double KS = 0.1;       // bed roughness, m
+constexpr double KINETIC = 0.01; // k of every cell, m2/s2
 constexpr double KAPPA = 0.4;
 constexpr double RHOSQRTCMU = 300.0;
-constexpr double U = 0.8; // m/s along x
-constexpr double V = 0.25; // cell volume, m3
+constexpr double U = 0.8;   // m/s along x
+constexpr double V = 0.25;  // cell volume, m3
 constexpr double DZ = 0.25; // cell height, m
 
 template <class Body> void each_cell(Body body) {
@@ -137,10 +137,10 @@ struct DragCase {
     const char* name;
     double levels[4];
     double phi[4];
-    double B;       // porosityB
-    int cell;       // the cell that takes the drag
+    double B; // porosityB
+    int cell; // the cell that takes the drag
     double porosity;
-    int wallcell;   // 0: no wall cell
+    int wallcell; // 0: no wall cell
 };
 
 class PorousDrag : public ::testing::TestWithParam<DragCase> {};
@@ -178,11 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Open pores carry no drag.
         DragCase{"porosity_one", {-1.0, 0.0, 0.5, 2.0}, {1.0, 1.0, 1.0, 1.0}, 2.0, 5, 1.0, 0},
         // A porosity above 1 is used as read; the absolute value keeps the drag a resistance.
-        DragCase{"porosity_above_one", {-1.0, 0.0, 0.5, 2.0}, {1.2, 1.2, 1.2, 1.2}, 2.0, 5, 1.2,
-                 0},
+        DragCase{"porosity_above_one", {-1.0, 0.0, 0.5, 2.0}, {1.2, 1.2, 1.2, 1.2}, 2.0, 5, 1.2, 0},
         // Cell 3 ends exactly at the layer top: not porous; cell 2 is then the wall cell.
-        DragCase{"top_exactly_at_the_layer_top", {0.0, 0.1, 0.3, 0.5}, {0.3, 0.4, 0.5, 0.9},
-                 2.0, 1, 0.5, 2}),
+        DragCase{"top_exactly_at_the_layer_top",
+                 {0.0, 0.1, 0.3, 0.5},
+                 {0.3, 0.4, 0.5, 0.9},
+                 2.0,
+                 1,
+                 0.5,
+                 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PorosityResistance, PorosityAboveOneIsReported) {
@@ -216,10 +220,9 @@ TEST_P(GrainLength, ChoiceOfF25) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, GrainLength,
-                         ::testing::Values(GrainCase{0, 0.3}, GrainCase{1, 0.1},
-                                           GrainCase{2, 0.25}, GrainCase{3, 0.3},
-                                           GrainCase{4, 0.125}, GrainCase{5, 0.1},
-                                           GrainCase{7, 0.1}));
+                         ::testing::Values(GrainCase{0, 0.3}, GrainCase{1, 0.1}, GrainCase{2, 0.25},
+                                           GrainCase{3, 0.3}, GrainCase{4, 0.125},
+                                           GrainCase{5, 0.1}, GrainCase{7, 0.1}));
 
 // A column without roughness and without layer thickness gives no grain scale: no drag rather
 // than an infinite one.
@@ -318,8 +321,8 @@ TEST(PorosityReader, RecordsBeyondTheCharacterBudgetAreNotRead) {
     ProjectDir project;
     build();
     const int budget = 20 * xnumber * ynumber - 1;
-    write_file("porosity", record(3, 3, LEVELS, PHI) + std::string(budget, '-') +
-                               record(4, 4, LEVELS, PHI));
+    write_file("porosity",
+               record(3, 3, LEVELS, PHI) + std::string(budget, '-') + record(4, 4, LEVELS, PHI));
     call(EQ_U);
     EXPECT_EQ(PorosityLevel[3][3][3], 0.6);
     EXPECT_EQ(PorosityLevel[4][4][3], zc[4][4][1]);
@@ -460,7 +463,9 @@ void no_letter_p() {
     equation = EQ_U;
 }
 
-void no_file() { equation = EQ_V; }
+void no_file() {
+    equation = EQ_V;
+}
 
 // F 37 > 0 without the file: the u equation passes with a layer under the bed, the next
 // equation ends the run.

@@ -50,11 +50,11 @@ enum class Step { coefficients, resistance, relaxed, correction, velocity };
 
 struct ZoneCase {
     const char* name;
-    int option;     // F 189 first value
-    double value;   // F 189 second value F
-    double ks;      // m
+    int option;   // F 189 first value
+    double value; // F 189 second value F
+    double ks;    // m
     Step step;
-    double start;   // ae, wap or u before the step
+    double start;       // ae, wap or u before the step
     double expected[4]; // after the step, cells k = 2..5 of a wet column
 };
 
@@ -130,37 +130,91 @@ INSTANTIATE_TEST_SUITE_P(
     Variants, BedZone,
     ::testing::Values(
         // F + (1 - F) R on the horizontal neighbours.
-        ZoneCase{"v6_neighbours", 6, 0.5, 0.4, Step::coefficients, 1.0,
+        ZoneCase{"v6_neighbours",
+                 6,
+                 0.5,
+                 0.4,
+                 Step::coefficients,
+                 1.0,
                  {0.5 + 0.5 * R2, 0.5 + 0.5 * R3, 1.0, 1.0}},
-        ZoneCase{"v7_neighbours", 7, 0.2, 0.4, Step::coefficients, 1.0,
+        ZoneCase{"v7_neighbours",
+                 7,
+                 0.2,
+                 0.4,
+                 Step::coefficients,
+                 1.0,
                  {0.2 + 0.8 * R2, 0.2 + 0.8 * R3, 1.0, 1.0}},
         // rho |u| A h / ks (1 - R) (1 - F): 250 N s/m (1 - R) / 2.
-        ZoneCase{"v13_from_the_bed_cell", 13, 0.5, 0.4, Step::resistance, 0.0,
+        ZoneCase{"v13_from_the_bed_cell",
+                 13,
+                 0.5,
+                 0.4,
+                 Step::resistance,
+                 0.0,
                  {250.0 * (1.0 - R2) * 0.5, 250.0 * (1.0 - R3) * 0.5, 0.0, 0.0}},
-        ZoneCase{"v11_above_the_bed_cell", 11, 0.5, 0.4, Step::resistance, 0.0,
+        ZoneCase{"v11_above_the_bed_cell",
+                 11,
+                 0.5,
+                 0.4,
+                 Step::resistance,
+                 0.0,
                  {0.0, 250.0 * (1.0 - R3) * 0.5, 0.0, 0.0}},
         // A layer of F ks = 0.4 m out of ks = 0.8 m: rho |u| A h / 0.4 (1 - 0.375 / 0.4).
-        ZoneCase{"v12_layer_of_F_ks", 12, 0.5, 0.8, Step::resistance, 0.0,
+        ZoneCase{"v12_layer_of_F_ks",
+                 12,
+                 0.5,
+                 0.8,
+                 Step::resistance,
+                 0.0,
                  {0.0, 250.0 * (1.0 - 0.9375), 0.0, 0.0}},
-        ZoneCase{"v12_layer_of_height_zero", 12, 0.0, 0.8, Step::resistance, 0.0,
-                 {0.0, 0.0, 0.0, 0.0}},
+        ZoneCase{
+            "v12_layer_of_height_zero", 12, 0.0, 0.8, Step::resistance, 0.0, {0.0, 0.0, 0.0, 0.0}},
         // 600 |u| h sqrt(A) (1 - F) (1 - R).
-        ZoneCase{"v10_drag", 10, 0.5, 0.4, Step::resistance, 0.0,
+        ZoneCase{"v10_drag",
+                 10,
+                 0.5,
+                 0.4,
+                 Step::resistance,
+                 0.0,
                  {0.0, 600.0 * 0.8 * 0.125 * 0.5 * (1.0 - R3), 0.0, 0.0}},
-        ZoneCase{"v5_after_relaxation", 5, 0.5, 0.4, Step::relaxed, 10.0,
+        ZoneCase{"v5_after_relaxation",
+                 5,
+                 0.5,
+                 0.4,
+                 Step::relaxed,
+                 10.0,
                  {10.0 / (0.5 + 0.5 * std::pow(R2, 0.25)), 10.0 / (0.5 + 0.5 * std::pow(R3, 0.25)),
                   10.0, 10.0}},
-        ZoneCase{"v4_after_the_velocity_correction", 4, 0.5, 0.4, Step::correction, 10.0,
+        ZoneCase{"v4_after_the_velocity_correction",
+                 4,
+                 0.5,
+                 0.4,
+                 Step::correction,
+                 10.0,
                  {10.0 / (0.5 + 0.5 * std::pow(R2, 0.4)), 10.0 / (0.5 + 0.5 * std::pow(R3, 0.4)),
                   10.0, 10.0}},
-        ZoneCase{"v1_linear_velocity", 1, 0.5, 0.4, Step::velocity, 0.8,
+        ZoneCase{"v1_linear_velocity",
+                 1,
+                 0.5,
+                 0.4,
+                 Step::velocity,
+                 0.8,
                  {0.8 * (0.5 + 0.5 * R2), 0.8 * (0.5 + 0.5 * R3), 0.8, 0.8}},
-        ZoneCase{"v2_square_root_velocity", 2, 0.5, 0.4, Step::velocity, 0.8,
-                 {0.8 * (0.5 + 0.5 * std::sqrt(R2)), 0.8 * (0.5 + 0.5 * std::sqrt(R3)), 0.8,
+        ZoneCase{"v2_square_root_velocity",
+                 2,
+                 0.5,
+                 0.4,
+                 Step::velocity,
+                 0.8,
+                 {0.8 * (0.5 + 0.5 * std::sqrt(R2)), 0.8 * (0.5 + 0.5 * std::sqrt(R3)), 0.8, 0.8}},
+        ZoneCase{"v3_fifth_root_velocity",
+                 3,
+                 0.5,
+                 0.4,
+                 Step::velocity,
+                 0.8,
+                 {0.8 * (0.5 + 0.5 * std::pow(R2, 0.2)), 0.8 * (0.5 + 0.5 * std::pow(R3, 0.2)), 0.8,
                   0.8}},
-        ZoneCase{"v3_fifth_root_velocity", 3, 0.5, 0.4, Step::velocity, 0.8,
-                 {0.8 * (0.5 + 0.5 * std::pow(R2, 0.2)), 0.8 * (0.5 + 0.5 * std::pow(R3, 0.2)),
-                  0.8, 0.8}},
         // Other variants leave every step alone.
         ZoneCase{"v9_nothing", 9, 0.5, 0.4, Step::resistance, 0.0, {0.0, 0.0, 0.0, 0.0}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 // block side, the resistance of buried cells, the surface acceleration, the laminar bed
 // friction of the models 8 and 9 and the resistance of steep flow.
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -11,7 +12,6 @@
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "flow3d/flow3d.h"
-#include "common/chunks.h"
 #include "flow3d/iteration.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -113,8 +113,8 @@ TEST(MomentumSources, DefaultControlAddsNothing) {
 struct WeightCase {
     const char* name;
     Channel channel;
-    int mode;        // F 36
-    int roof;        // 0, or the level k of a cell whose upper face is a wall (column 3, 3)
+    int mode; // F 36
+    int roof; // 0, or the level k of a cell whose upper face is a wall (column 3, 3)
 };
 
 class WaterWeight : public ::testing::TestWithParam<WeightCase> {};
@@ -166,13 +166,13 @@ TEST_P(WaterWeight, TheVerticalVelocityCarriesTheWeightOfTheWater) {
     expect_untouched(EQ_V);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Columns, WaterWeight,
-    ::testing::Values(WeightCase{"flat_even_mode3", straight_channel(), 3, 0},
-                      WeightCase{"sloping_even_mode1", sloping_even(), 1, 0},
-                      WeightCase{"uneven_layers", uneven(), 3, 0},
-                      WeightCase{"roof_over_level3", straight_channel(), 3, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Columns, WaterWeight,
+                         ::testing::Values(WeightCase{"flat_even_mode3", straight_channel(), 3, 0},
+                                           WeightCase{"sloping_even_mode1", sloping_even(), 1, 0},
+                                           WeightCase{"uneven_layers", uneven(), 3, 0},
+                                           WeightCase{"roof_over_level3", straight_channel(), 3,
+                                                      3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The weight balances the pressure-gradient force of the hydrostatic pressure (from the depth
 // of each cell centre) in every cell, also on uneven layers under a sloping, skewed grid.
@@ -254,8 +254,7 @@ TEST_P(BoxResistance, QuadraticResistanceInsideTheBox) {
         const double phi = yvel[i][j][k];
         const double drag = inside ? c.c1 * WATER_DENSITY * halfdz[i][j][k] * std::fabs(phi) : 0.0;
         EXPECT_TRUE(close(wap[i][j][k], c.c2 * drag)) << i << j << k;
-        EXPECT_TRUE(close(wap[i][j][k] * phi - source[i][j][k], drag * phi, 1e-12))
-            << i << j << k;
+        EXPECT_TRUE(close(wap[i][j][k] * phi - source[i][j][k], drag * phi, 1e-12)) << i << j << k;
     });
 }
 
@@ -285,8 +284,7 @@ TEST(MomentumSources, CoriolisForceOfTheEarthsRotation) {
     });
     assemble(EQ_V);
     each_interior_cell([&](int i, int j, int k) {
-        EXPECT_TRUE(
-            close(source[i][j][k], -coriolis * WATER_DENSITY * volume[i][j][k] * u, 1e-9));
+        EXPECT_TRUE(close(source[i][j][k], -coriolis * WATER_DENSITY * volume[i][j][k] * u, 1e-9));
     });
     assemble(EQ_W);
     expect_untouched(EQ_W);
@@ -338,8 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WindCase{"law0_at_the_switch", 0, 5.6, 31.36},
                       WindCase{"law0_just_above_the_switch", 0, 5.6 * (1.0 + 1e-12), 31.36},
                       WindCase{"law0_storm", 0, 10.0, 100.0 * (1.0 + 1.9 * 0.44 * 0.44)},
-                      WindCase{"law1", 1, 3.0, 9.9},
-                      WindCase{"law2_light", 2, 0.25, 1.25 * 0.125},
+                      WindCase{"law1", 1, 3.0, 9.9}, WindCase{"law2_light", 2, 0.25, 1.25 * 0.125},
                       WindCase{"law2_moderate", 2, 4.0, 0.5 * 32.0},
                       WindCase{"law2_strong", 2, 20.0, 2.6 * 400.0},
                       WindCase{"other_law", 7, 3.0, 3.0}),
@@ -351,7 +348,7 @@ TEST(MomentumSources, WindFollowsTheTimeSeries) {
     build([] {
         timestep = 1.0;
         F52a = 1.0;
-        F52b = 9.0; // replaced by the time series
+        F52b = 9.0;    // replaced by the time series
         F73switch = 5; // f(W) = W
     });
     ASSERT_NE(timeif52, nullptr);
@@ -367,13 +364,13 @@ TEST(MomentumSources, WindFollowsTheTimeSeries) {
         double speed;
         double factor;
     };
-    const Moment moments[] = {{25.0, 3.0, 1.5}, {100.0, 6.0, 3.0}, {150.0, 7.0, 3.0},
-                              {500.0, 8.0, 3.0}};
+    const Moment moments[] = {
+        {25.0, 3.0, 1.5}, {100.0, 6.0, 3.0}, {150.0, 7.0, 3.0}, {500.0, 8.0, 3.0}};
     for (const Moment& m : moments) {
         simtime = m.time;
         assemble(EQ_U);
-        EXPECT_TRUE(close(source[3][3][znumber], planarea[3][3] * m.factor * 0.0012 * m.speed,
-                          1e-12))
+        EXPECT_TRUE(
+            close(source[3][3][znumber], planarea[3][3] * m.factor * 0.0012 * m.speed, 1e-12))
             << "t = " << m.time << ": " << source[3][3][znumber];
     }
 }
@@ -382,9 +379,9 @@ TEST(MomentumSources, WindFollowsTheTimeSeries) {
 
 struct StorageCase {
     const char* name;
-    int option;  // F 58 first value
-    int scheme;  // F 208
-    int chunks;  // F 206
+    int option; // F 58 first value
+    int scheme; // F 208
+    int chunks; // F 206
     double weight_old;
     double weight_old2; // source = d (weight_old phi_old + weight_old2 phi_old2)
     bool present;
@@ -419,9 +416,9 @@ TEST_P(StorageTerm, FormOfTheTimeDerivative) {
         }
         each_interior_cell([&](int i, int j, int k) {
             const double storage = WATER_DENSITY * volume[i][j][k] / DT;
-            const double previous = c.weight_old * old[eq - 1][i][j][k] +
-                                    (c.weight_old2 != 0.0 ? c.weight_old2 * old2[eq - 1][i][j][k]
-                                                          : 0.0);
+            const double previous =
+                c.weight_old * old[eq - 1][i][j][k] +
+                (c.weight_old2 != 0.0 ? c.weight_old2 * old2[eq - 1][i][j][k] : 0.0);
             EXPECT_TRUE(close(wap[i][j][k], storage, 1e-12)) << i << j << k;
             EXPECT_TRUE(close(source[i][j][k], storage * previous, 1e-12)) << i << j << k;
         });
@@ -462,10 +459,10 @@ TEST(MomentumSources, StorageKernelInChunksEqualsTheSerialKernel) {
 
 struct StressCase {
     const char* name;
-    int model;    // F 207 first value
-    int earsm;    // F 220
-    int from;     // F 207 third value
-    long iter;    // outer iteration
+    int model; // F 207 first value
+    int earsm; // F 220
+    int from;  // F 207 third value
+    long iter; // outer iteration
     bool present;
 };
 
@@ -542,16 +539,27 @@ TEST(MomentumSources, InflowAcrossABlockSide) {
 
 // ---- Buried cells under a rising bed (F 37, F 151) ----
 
+struct BuriedCase {
+    const char* name;
+    bool transient; // earlier velocities u 0.2, v -0.2 m/s; without them the current ones
+    double umean;   // |mean of the earlier and current u|, m/s
+    double vmean;
+};
+
+class BuriedCells : public ::testing::TestWithParam<BuriedCase> {};
+
 // The bed rises by 0.1 m at the grid points of the cross-sections 4 and beyond while the lowest
 // grid level stays: the columns 5 and beyond are buried by 0.1 m (share 0.4 of their 0.25 m
-// cells), column 4 by the mean 0.05 m (share 0.2), the first columns not at all.
-TEST(MomentumSources, BuriedCellsHoldTheirWaterAtRest) {
+// cells), column 4 by the mean 0.05 m (share 0.2), the first columns not at all. Each cell
+// takes the friction r^5 (|u| + 0.001) 45300 / ks A dz.
+TEST_P(BuriedCells, FrictionHoldsTheirWaterAtRest) {
+    const BuriedCase& c = GetParam();
     constexpr double KS = 0.05;
-    build([] {
+    build([&c] {
         SedMethod = 1;
         movebedmode = 1;
-        timestep = 1.0;   // a time step with its earlier velocities,
-        surfaceopt1 = 0;  // but no storage term
+        timestep = c.transient ? 1.0 : 0.0;
+        surfaceopt1 = 0; // no storage term
     });
     for (int i = 4; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
@@ -560,24 +568,55 @@ TEST(MomentumSources, BuriedCellsHoldTheirWaterAtRest) {
     }
     each_cell([](int i, int j, int k) { roughness[i][j] = KS; });
     set_velocity(0.6, -0.2, 0.0);
-    each_cell([](int i, int j, int k) {
-        xvelold[i][j][k] = 0.2;
-        yvelold[i][j][k] = -0.2;
-    });
+    if (c.transient) {
+        each_cell([](int i, int j, int k) {
+            xvelold[i][j][k] = 0.2;
+            yvelold[i][j][k] = -0.2;
+        });
+    } else {
+        ASSERT_EQ(xvelold, nullptr);
+    }
     struct Expected {
         int eq;
-        double mean; // |mean of the old and new velocity|, m/s
+        double mean;
     };
-    for (const Expected& e : {Expected{EQ_U, 0.4}, Expected{EQ_V, 0.2}, Expected{EQ_W, 0.0}}) {
+    for (const Expected& e :
+         {Expected{EQ_U, c.umean}, Expected{EQ_V, c.vmean}, Expected{EQ_W, 0.0}}) {
         assemble(e.eq);
         each_interior_cell([&e](int i, int j, int k) {
             const double share = i >= 5 ? 0.4 : (i == 4 ? 0.2 : 0.0);
-            const double expected = std::pow(share, 5) * (e.mean + 0.001) * 45300.0 / KS *
-                                    planarea[i][j] * 0.25;
+            const double expected =
+                std::pow(share, 5) * (e.mean + 0.001) * 45300.0 / KS * planarea[i][j] * 0.25;
             EXPECT_TRUE(close(wap[i][j][k], expected, 1e-9)) << e.eq << ": " << i << j << k;
             EXPECT_EQ(source[i][j][k], 0.0);
         });
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BuriedCells,
+                         ::testing::Values(BuriedCase{"transient", true, 0.4, 0.2},
+                                           BuriedCase{"steady", false, 0.6, 0.2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A bed without roughness leaves the friction of buried cells finite (it holds them at rest)
+// instead of infinite, which would turn the relaxed source into a NaN.
+TEST(MomentumSources, BuriedCellsOfABedWithoutRoughness) {
+    build([] {
+        SedMethod = 1;
+        movebedmode = 2;
+    });
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            zc[i][j][0] += 0.1;
+        }
+    }
+    each_cell([](int i, int j, int k) { roughness[i][j] = 0.0; });
+    set_velocity(0.5, 0.0, 0.0);
+    assemble(EQ_U);
+    each_interior_cell([](int i, int j, int k) {
+        EXPECT_TRUE(std::isfinite(wap[i][j][k]));
+        EXPECT_GT(wap[i][j][k], 1e20);
+    });
 }
 
 TEST(MomentumSourcesDeathTest, BuriedCellsOfAnEquationThatIsNoVelocity) {
@@ -615,8 +654,7 @@ TEST(MomentumSources, SurfaceAccelerationOfTheWaterColumn) {
             // Even layers: h = 0.125 m, H = 0.5 m, Z_k = 0.125 (k - 1) m.
             const bool wet = !(i == 3 && j == 4);
             const double acceleration =
-                accelerated && wet ? 2.0 * 0.5 * 0.2 * 0.125 * 0.125 * (k - 1) / (0.5 * DT)
-                                   : 0.0;
+                accelerated && wet ? 2.0 * 0.5 * 0.2 * 0.125 * 0.125 * (k - 1) / (0.5 * DT) : 0.0;
             EXPECT_NEAR(source[i][j][k] + RHO_G * volume[i][j][k], acceleration, 1e-9)
                 << i << j << k;
         });
@@ -659,8 +697,8 @@ struct SteepCase {
 class SteepFlow : public ::testing::TestWithParam<SteepCase> {};
 
 // Uniform flow U down a slope S steeper than the critical slope of the Strickler law: the
-// column's driving force rho g sin(alpha) d A that the bed shear tau A does not balance is taken out as
-// a resistance T U, half through the bed cell and half through the top cell. Gentle and flat
+// column's driving force rho g sin(alpha) d A that the bed shear tau A does not balance is taken
+// out as a resistance T U, half through the bed cell and half through the top cell. Gentle and flat
 // channels are left alone, and the v equation (no flow across) as well.
 TEST_P(SteepFlow, ExcessDrivingForceOfSteepColumns) {
     const SteepCase& c = GetParam();

@@ -130,12 +130,10 @@ TEST_P(StillWaterConvergence, UniformWeightMovesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Weights, StillWaterConvergence,
-    ::testing::Values(StillCase{"sediment", 0, 0.5,
-                                0.5 * 2.65 * WATER_DENSITY * GRAVITY * 0.01, false},
-                      StillCase{"water", 3, 0.0, WATER_DENSITY * GRAVITY,
+    ::testing::Values(StillCase{"sediment", 0, 0.5, 0.5 * 2.65 * WATER_DENSITY* GRAVITY * 0.01,
                                 false},
-                      StillCase{"water_hydrostatic_start", 3, 0.0,
-                                WATER_DENSITY * GRAVITY, true}),
+                      StillCase{"water", 3, 0.0, WATER_DENSITY* GRAVITY, false},
+                      StillCase{"water_hydrostatic_start", 3, 0.0, WATER_DENSITY* GRAVITY, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A channel filled with a porous medium of porosity 0.95 from below the bed to above the
@@ -160,7 +158,7 @@ TEST(PorousChannelConvergence, PressureDropCarriesThePorousDrag) {
     flow.channel.depth = 1.0;
     flow.discharge = 0.5;
     flow.banks = 1;
-    flow.viscosity = 5.0;
+    flow.viscosity = 20.0; // a short development length
     flow.criterion = 1.0e-6;
     flow.parameters = [] { optionP = 1; };
     std::string layer;
@@ -178,36 +176,22 @@ TEST(PorousChannelConvergence, PressureDropCarriesThePorousDrag) {
     ASSERT_TRUE(solution_converged()) << read_file("boogie");
     ASSERT_EQ(porosityread, 1);
 
+    // Between the cell centres of cross-sections first and last, away from both ends.
     const int first = xnumber / 2;
     const int last = xnumber - 3;
-    double area = 0.0;
-    for (int j = 2; j <= ynumber; j++) {
-        for (int k = 2; k <= znumber; k++) {
-            area += areai[first][j][k];
-        }
-    }
-    const double pressureforce =
-        (section_mean(pressure, first) - section_mean(pressure, last)) * area;
+    const double pressureforce = pressure_force(first, last);
 
     double drag = 0.0;
     for (int i = first + 1; i <= last; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 const double u = xvel[i][j][k];
-                drag += (1.0 - PHI) / (PHI * PHI * PHI) * 3000.0 * volume[i][j][k] *
-                        std::fabs(u) * u / roughness[i][j];
+                drag += (1.0 - PHI) / (PHI * PHI * PHI) * 3000.0 * volume[i][j][k] * std::fabs(u) *
+                        u / roughness[i][j];
             }
         }
     }
-    u_wall_terms();
-    double friction = 0.0;
-    for (int i = first + 1; i <= last; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                friction += wap[i][j][k] * xvel[i][j][k] - source[i][j][k];
-            }
-        }
-    }
+    const double friction = u_wall_force(first, last);
     ASSERT_GT(drag, friction); // the porous medium holds most of the flow back
     // 0.5 %: the momentum fluxes through the two cross-sections and the diffusion across them
     // need not cancel exactly.
