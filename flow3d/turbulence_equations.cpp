@@ -107,16 +107,7 @@ void time_derivative(int eq, Order order) {
     if (timescheme == 1 || old == nullptr || old2 == nullptr) {
         return;
     }
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                const double storage =
-                    2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k] / timestep; // kg/s
-                wap[i][j][k] += storage;
-                source[i][j][k] += storage * (2.0 * old[i][j][k] - old2[i][j][k]);
-            }
-        }
-    }
+    storage_term(2, xnumber, old, old2);
 }
 
 void relaxation(int eq, Order order) {
@@ -223,22 +214,6 @@ void relax_cells(int istart, int iend, double*** phi, double alpha, bool thirtee
     }
 }
 
-void storage_cells(int istart, int iend, double*** old) {
-    if (old == nullptr) {
-        return; // no time level: the run was not transient when the arrays were made
-    }
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                const double storage =
-                    2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k] / timestep; // kg/s
-                wap[i][j][k] += storage;
-                source[i][j][k] += storage * old[i][j][k];
-            }
-        }
-    }
-}
-
 // Row n (from 0) of the time series that holds the simulated time: the first whose time is at
 // least simtime, the last row past the end of the series.
 int timei_row() {
@@ -270,10 +245,10 @@ void EpsilonRelax13OpenMP(int istart, int iend) {
     relax_cells(istart, iend, epsilon, relaxe, true);
 }
 void KinenTransientOpenMP(int istart, int iend) {
-    storage_cells(istart, iend, kinenold);
+    storage_term(istart, iend, kinenold, nullptr);
 }
 void EpsilonTransientOpenMP(int istart, int iend) {
-    storage_cells(istart, iend, epsilonold);
+    storage_term(istart, iend, epsilonold, nullptr);
 }
 
 // Flow across the side of a block joint (G 7 records on block sides): the amount of the
