@@ -24,6 +24,9 @@ extern std::atomic<long> IterCount;   // outer-iteration counter of the flow com
 // of a restarted run.
 extern double simtime;
 
+// Thickness of the active bed layer, m: 0 until a transient bed-change loop sets it.
+extern double ActiveThickness;
+
 inline constexpr std::size_t STATUSTEXT_SIZE = 100;
 inline constexpr std::size_t STEPTEXT_SIZE = 128;
 inline constexpr std::size_t VALUETEXT_SIZE = 100;
