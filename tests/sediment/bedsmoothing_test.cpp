@@ -78,6 +78,31 @@ TEST(BedSmoothing, RaisedPointSharesItsHeight) {
     }
 }
 
+// Each segment takes its rate from the two columns beside it: bed forms in column (4, 4) alone
+// slow the segments (3, 3)-(3, 4) (beside columns (3, 4), (4, 4)) and (3, 3)-(4, 3) (beside
+// (4, 3), (4, 4)), while the other two segments of the raised point keep F144value / 20.
+TEST(BedSmoothing, RateFromTheColumnsBesideTheSegment) {
+    ASSERT_TRUE(build_channel(straight_channel()));
+    fluid_cells();
+    timestep = 1.0;
+    F144value = 2.0;
+    set_transport(1.0, 0.01, 0.0);
+    bedformheight[4][4] = 0.1;
+    const double slow = 3.65 * 0.1 * 1.0 / (0.125 * (2.0 / 0.5) * 1.0 * 0.01 + 1e-10);
+    const double fastrate = 2.0 / 20.0;
+    const double slowrate = 2.0 / (0.5 * slow);
+    const double height = 0.4;
+    bump(height);
+    const GridLevels before = grid_levels();
+    bedsmoothing();
+    auto change = [&before](int i, int j) { return zc[i][j][0] - before[i][j][0]; };
+    EXPECT_NEAR(change(3, 2), 0.5 * fastrate * height, 1e-12);
+    EXPECT_NEAR(change(2, 3), 0.5 * fastrate * height, 1e-12);
+    EXPECT_NEAR(change(3, 4), 0.5 * slowrate * height, 1e-12);
+    EXPECT_NEAR(change(4, 3), 0.5 * slowrate * height, 1e-12);
+    EXPECT_NEAR(change(3, 3), -(fastrate + slowrate) * height, 1e-12);
+}
+
 // The exchanges keep the bed volume on any bed, and leave a level bed as it is.
 TEST(BedSmoothing, KeepsTheVolumeAndALevelBed) {
     for (bool level : {false, true}) {
