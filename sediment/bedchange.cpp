@@ -32,7 +32,7 @@ constexpr const char* BEDLOG = "loggfil";
 // Minimum depth (m) when F 151 gives none: this fraction of the mean cell length along the
 // middle grid line.
 constexpr double MINDEPTH_LENGTH_FACTOR = 0.03;
-constexpr double REST_LIMIT = 1e-10;   // m: a smaller rest of the column change is done
+constexpr double REST_LIMIT = 1e-10; // m: a smaller rest of the column change is done
 constexpr double DIRECTION_GUARD = 1e-20;
 constexpr double WEIGHT_GUARD = 1e-30;
 
@@ -84,8 +84,8 @@ void corner_shares(int i, int j, double share[4]) {
 // Weights of the first distribution by F 155: 1 equal parts of the total, 2 a quarter each,
 // 3 the corners downstream of the centre of the column weighted up with the cosine of their
 // direction to the bed-cell flow (deposits build up in the lee), others the shares.
-void corner_weights(int i, int j, const Corners& corner, const double share[4],
-                    double sharesum, double weight[4]) {
+void corner_weights(int i, int j, const Corners& corner, const double share[4], double sharesum,
+                    double weight[4]) {
     for (int c = 0; c < 4; c++) {
         weight[c] = share[c];
     }
@@ -111,7 +111,8 @@ void corner_weights(int i, int j, const Corners& corner, const double share[4],
         for (int c = 0; c < 4; c++) {
             const double dx = xc[corner.i[c]][corner.j[c]] - xcentre;
             const double dy = yc[corner.i[c]][corner.j[c]] - ycentre;
-            const double cosine = (dx * u + dy * v) / speed / (std::hypot(dx, dy) + DIRECTION_GUARD);
+            const double cosine =
+                (dx * u + dy * v) / speed / (std::hypot(dx, dy) + DIRECTION_GUARD);
             weight[c] = cosine > 0.0 ? share[c] * (1.0 + cosine) : share[c];
             biased += weight[c];
         }
@@ -127,9 +128,9 @@ void log_erosion_rest(int i, int j, double rest, const double change[4], const d
     int used = std::snprintf(lines, sizeof lines, "Error in bed change, i,j,rest = %d %d %lf\n", i,
                              j, rest);
     for (int c = 0; c < 4 && used > 0 && used < static_cast<int>(sizeof lines); c++) {
-        used += std::snprintf(lines + used, sizeof lines - used,
-                              "move, factor, minmove = %lf %lf %lf\n", change[c], weight[c],
-                              room[c]);
+        used +=
+            std::snprintf(lines + used, sizeof lines - used,
+                          "move, factor, minmove = %lf %lf %lf\n", change[c], weight[c], room[c]);
     }
     if (!boogie_printf("%s", lines)) {
         boogie_open_failure(-3);

@@ -10,8 +10,8 @@
 //     T = 3.65 hb H / (dz_bed (2 / F 26) U c + 1e-10)     (s)
 //     r = F144value dt / max(0.5 (T_P + T_Q), 20 dt)      so r <= F144value / 20
 // with U the bed-cell speed, c the bed-cell concentration of all sizes and dz_bed half the
-// bed-cell height. The moved levels add to the accumulated bed change; the grid columns are laid again
-// up to their G 23 top level.
+// bed-cell height. The moved levels add to the accumulated bed change; the grid columns are laid
+// again up to their G 23 top level.
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"

@@ -46,11 +46,11 @@ void bedsmoothing();
 
 // Bank sliding of the plug-in library bankfail1: computeSlide1 takes the run's sizes and
 // parameters and the field arrays themselves, which it may change in place; no result is used.
-using computeSlide1_function = void (*)(int, int, int, int, int, int, int, double, double,
-                                        double, int***, int**, double**, double**, double***,
-                                        double**, double**, double**, double*, double****,
-                                        double***, double***, double***, double****, double***,
-                                        double***, double*, double**, double***);
+using computeSlide1_function = void (*)(int, int, int, int, int, int, int, double, double, double,
+                                        int***, int**, double**, double**, double***, double**,
+                                        double**, double**, double*, double****, double***,
+                                        double***, double***, double****, double***, double***,
+                                        double*, double**, double***);
 // The computeSlide1 of the loaded plug-in; null when there is none.
 computeSlide1_function bankfail_computeSlide1();
 // Hands the grid and the bed to slide with the 29 arguments of the bank-failure interface.

@@ -30,16 +30,16 @@ namespace {
 constexpr double PI_BED = 3.1415926;
 constexpr double HALF_PI_BED = 1.5707963;
 constexpr double THREE_HALF_PI_BED = 4.7123889;
-constexpr double DEGREE = PI_BED / 180.0;           // 0.017453292222222222 rad
-constexpr double FLATTEN_MARGIN = 2.0 * DEGREE;     // flattened beds lie this much below phi
-constexpr double FALLBACK_MARGIN = 10.0 * DEGREE;   // added to phi in the fall-back F1
-constexpr double STILL_VELOCITY = 1e-6;             // m/s: slower bed-cell flow has no direction
-constexpr double NORMAL_GUARD = 1e-20;              // keeps atan(nx / nz) defined on a wall
-constexpr double SIGMA_RIGHT_ANGLE = 1.570796325;   // of the fall-back angle sigma
-constexpr double FALLBACK_ANGLE_GUARD = 1e-7;       // rad, keeps psi / |angle| finite
+constexpr double DEGREE = PI_BED / 180.0;         // 0.017453292222222222 rad
+constexpr double FLATTEN_MARGIN = 2.0 * DEGREE;   // flattened beds lie this much below phi
+constexpr double FALLBACK_MARGIN = 10.0 * DEGREE; // added to phi in the fall-back F1
+constexpr double STILL_VELOCITY = 1e-6;           // m/s: slower bed-cell flow has no direction
+constexpr double NORMAL_GUARD = 1e-20;            // keeps atan(nx / nz) defined on a wall
+constexpr double SIGMA_RIGHT_ANGLE = 1.570796325; // of the fall-back angle sigma
+constexpr double FALLBACK_ANGLE_GUARD = 1e-7;     // rad, keeps psi / |angle| finite
 constexpr double FALLBACK_OFFSET = 0.1;
-constexpr double SMALLEST_FACTOR = 0.01;            // a negative factor becomes this
-constexpr double UPSTREAM_FACTOR = 10.0;            // columns below F 240 second value
+constexpr double SMALLEST_FACTOR = 0.01; // a negative factor becomes this
+constexpr double UPSTREAM_FACTOR = 10.0; // columns below F 240 second value
 // A bed face whose horizontal normal is below this has no slope direction to flatten along.
 constexpr double LEVEL_FACE = 1e-20;
 
@@ -172,8 +172,8 @@ double slope_relation(const BedSlope& slope, const double* normal) {
         }
         const double tan2 = tanphi * tanphi;
         const double n = eta * tan2 * std::sqrt(w) + sinbeta;
-        const double d = n * n + (1.0 - eta * eta * tan2) *
-                                     (tan2 * w - sinbeta * sinbeta - sinside * sinside);
+        const double d =
+            n * n + (1.0 - eta * eta * tan2) * (tan2 * w - sinbeta * sinbeta - sinside * sinside);
         if (d < 0.0) {
             return fallback(fallback_angle(normal));
         }

@@ -25,15 +25,15 @@
 
 namespace {
 
-constexpr int PAIRWISE_LAST = 99;  // F 56 values 1..99: sweeps of the pairwise slide
+constexpr int PAIRWISE_LAST = 99; // F 56 values 1..99: sweeps of the pairwise slide
 constexpr int PLANE_ONE_ANGLE = 200;
 constexpr int PLANE_TWO_ANGLES = 201;
 // Cosine of the steepest critical angle of the plane limiter with two angles (about 31
 // degrees), and the factor on the cosine of the first angle that gives the second.
 constexpr double DEPOSIT_COSINE = 0.857;
 constexpr double DEPOSIT_COSINE_FACTOR = 0.6;
-constexpr double NO_AREA = 1e-10;       // m2: a point without fluid columns does not slide
-constexpr double FLAT_COLUMN = 1e-10;   // m: a grid column without height to stretch
+constexpr double NO_AREA = 1e-10;     // m2: a point without fluid columns does not slide
+constexpr double FLAT_COLUMN = 1e-10; // m: a grid column without height to stretch
 
 // Moves the bed level of grid point (p, q) by change and stretches its grid levels 1..t-1 in
 // proportion to their distance from the top level t, so that level 1 moves like the bed.
@@ -135,10 +135,10 @@ void plane_limiter(bool twoangles) {
 } // namespace
 
 void computeslide(computeSlide1_function slide) {
-    slide(slideoption2, slideoption, CellvalueNo, xnumber, ynumber, znumber, nsizes,
-          slidefactor, ActiveThickness, sedgravity, celltype, levelgrid, xc, yc, zc, planarea,
-          gridlengthi, gridlengthj, zdistribution, normk, xvel, yvel, zvel, conc, kinen,
-          BSedDistrib, fallvelocity, BedMove, BedMoveSize);
+    slide(slideoption2, slideoption, CellvalueNo, xnumber, ynumber, znumber, nsizes, slidefactor,
+          ActiveThickness, sedgravity, celltype, levelgrid, xc, yc, zc, planarea, gridlengthi,
+          gridlengthj, zdistribution, normk, xvel, yvel, zvel, conc, kinen, BSedDistrib,
+          fallvelocity, BedMove, BedMoveSize);
 }
 
 void slopelimit() {

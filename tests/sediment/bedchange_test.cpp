@@ -161,7 +161,9 @@ TEST(BedChange, CornerWeightings) {
     // cosine 2 / sqrt(2^2 + 0.5^2) of the flow direction.
     const double cosine = 2.0 / std::hypot(2.0, 0.5);
     const double biased = 0.2 * (1.0 + cosine) / (2.0 * (1.0 + cosine) + 2.0);
-    const Case cases[] = {{0, 0.05, 0.05}, {1, 0.05, 0.05}, {2, 0.05, 0.05},
+    const Case cases[] = {{0, 0.05, 0.05},
+                          {1, 0.05, 0.05},
+                          {2, 0.05, 0.05},
                           {3, biased, 0.2 / (2.0 * (1.0 + cosine) + 2.0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "F 155 " << c.weighting);
@@ -190,16 +192,20 @@ TEST(BedChange, CornerWeightings) {
 TEST(BedChange, DepositLimitedByTheMinimumDepth) {
     struct Case {
         const char* name;
-        int spread;         // F 155 second value
-        int blocks;         // G 13 records
-        double room;        // m above the minimum depth at corner (3, 3)
-        double change;      // column change, m
-        double corner[4];   // expected changes of (3, 3), (3, 2), (2, 2), (2, 3)
+        int spread;       // F 155 second value
+        int blocks;       // G 13 records
+        double room;      // m above the minimum depth at corner (3, 3)
+        double change;    // column change, m
+        double corner[4]; // expected changes of (3, 3), (3, 2), (2, 2), (2, 3)
     };
     const Case cases[] = {
         {"one corner full", 0, 0, 0.0, 0.2, {0.0, 0.2 / 3, 0.2 / 3, 0.2 / 3}},
         {"every corner limited, rest lost", 0, 0, 0.0, 3.6, {0.0, 0.99, 0.99, 0.99}},
-        {"rest spread beyond the limit", 1, 0, 0.0, 3.6,
+        {"rest spread beyond the limit",
+         1,
+         0,
+         0.0,
+         3.6,
          {0.0 + 0.25 * (3.6 - 2.97), 0.99 + 0.25 * (3.6 - 2.97), 0.99 + 0.25 * (3.6 - 2.97),
           0.99 + 0.25 * (3.6 - 2.97)}},
         {"blocks: no limit", 0, 1, 0.0, 0.2, {0.05, 0.05, 0.05, 0.05}},

@@ -56,8 +56,8 @@ TEST(BedSlope, PlaneBedGivesTheArctangentOfItsGradient) {
         ASSERT_TRUE(build_channel(channel));
         plane_bed(gx, gy);
         for (const Flow& flow : flows) {
-            SCOPED_TRACE(testing::Message() << "skew " << channel.skew << " u=" << flow.u
-                                            << " v=" << flow.v);
+            SCOPED_TRACE(testing::Message()
+                         << "skew " << channel.skew << " u=" << flow.u << " v=" << flow.v);
             set_flow(flow.u, flow.v);
             for (int i = 2; i <= xnumber; i++) {
                 for (int j = 2; j <= ynumber; j++) {
@@ -79,8 +79,11 @@ TEST(BedSlope, CriticalAngleFollowsTheLongitudinalSlope) {
         double critical; // degrees
     };
     const Case cases[] = {
-        {30.0, 10.0, 0.0, 30.0},  {30.0, 10.0, 15.0, 35.0},  {30.0, 10.0, -15.0, 25.0},
-        {30.0, 10.0, 40.0, 40.0}, {30.0, 10.0, -40.0, 20.0},
+        {30.0, 10.0, 0.0, 30.0},
+        {30.0, 10.0, 15.0, 35.0},
+        {30.0, 10.0, -15.0, 25.0},
+        {30.0, 10.0, 40.0, 40.0},
+        {30.0, 10.0, -40.0, 20.0},
         {0.0, 5.0, 0.0, -5.0}, // no base angle: the last test that holds decides
     };
     ASSERT_TRUE(build_channel(straight_channel()));
@@ -107,11 +110,15 @@ TEST(SlopeFactor, RelationsOnFlatAndSideSlopes) {
     };
     const double phi = 32.0 * DEG;
     const double side = 0.3;
-    const double lane = std::cos(std::atan(side)) *
-                        std::sqrt(1.0 - side * side / (std::tan(phi) * std::tan(phi)));
+    const double lane =
+        std::cos(std::atan(side)) * std::sqrt(1.0 - side * side / (std::tan(phi) * std::tan(phi)));
     const Case cases[] = {
-        {1, 0.0, 0.0, 1.0},   {2, 0.0, 0.0, 1.0},   {4, 0.0, 0.0, 0.954}, {5, 0.0, 0.0, 1.0},
-        {1, side, 0.0, lane}, {1, -side, 0.0, lane},
+        {1, 0.0, 0.0, 1.0},
+        {2, 0.0, 0.0, 1.0},
+        {4, 0.0, 0.0, 0.954},
+        {5, 0.0, 0.0, 1.0},
+        {1, side, 0.0, lane},
+        {1, -side, 0.0, lane},
         {1, std::tan(38.0 * DEG), 0.0, 0.01}, // beyond phi: F1 = -(g/P)(1 - g/P) < 0
         {6, 0.0, 0.0, 0.0},
     };
@@ -139,7 +146,7 @@ TEST(SlopeFactor, FallBackAndColumnLimits) {
     slopeangle1 = 30.0;
     slopeangle2 = 0.0;
     slopevalue6 = 2.0;
-    plane_bed(-1.0, 0.0); // 45 degrees downhill along the flow
+    plane_bed(-1.0, 0.0);                         // 45 degrees downhill along the flow
     EXPECT_DOUBLE_EQ(cellslopefactor(3, 3), 1.0); // F 240 second and third values 0
     slopeint3 = 1000;
     // sigma is a right angle for a unit normal, up to the rounding of |n|^2 inside acos.
@@ -256,9 +263,8 @@ TEST(BedSlopeAngles, InteriorColumnsTakeTheVerticalDistribution) {
             const bool interior = i > 1 && i < xnumber && j > 1 && j < ynumber;
             const double depth = before[i][j][znumber] - before[i][j][1];
             for (int k = 1; k <= znumber; k++) {
-                const double expected = interior
-                                            ? before[i][j][1] + zdistribution[k] * 0.01 * depth
-                                            : before[i][j][k];
+                const double expected =
+                    interior ? before[i][j][1] + zdistribution[k] * 0.01 * depth : before[i][j][k];
                 EXPECT_NEAR(zc[i][j][k], expected, 1e-12) << i << " " << j << " " << k;
             }
         }

@@ -65,14 +65,14 @@ TEST(SlopeLimit, MethodSelection) {
         bool bedmoves; // a built-in method changes the bed
     };
     const Case cases[] = {
-        {1, 1, 0, false, false},  {1, 0, 3, false, true},   {0, 1, 200, true, false},
-        {0, 1, 5, true, false},   {0, -1, 5, false, false}, {0, -1, 200, false, false},
-        {0, 0, 5, false, true},   {0, 0, 200, false, true}, {0, 0, 201, false, true},
+        {1, 1, 0, false, false},   {1, 0, 3, false, true},   {0, 1, 200, true, false},
+        {0, 1, 5, true, false},    {0, -1, 5, false, false}, {0, -1, 200, false, false},
+        {0, 0, 5, false, true},    {0, 0, 200, false, true}, {0, 0, 201, false, true},
         {0, 0, 150, false, false}, {0, 0, 0, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "F 240 " << c.f240 << " F 198 " << c.f198 << " F 56 "
-                                        << c.f56);
+        SCOPED_TRACE(testing::Message()
+                     << "F 240 " << c.f240 << " F 198 " << c.f198 << " F 56 " << c.f56);
         ASSERT_TRUE(build_channel(straight_channel()));
         fluid_cells();
         fill_distances();
@@ -127,10 +127,10 @@ TEST(SlopeLimit, BankFailurePlugInArguments) {
     EXPECT_EQ(seen.doubles[0], 0.4);
     EXPECT_EQ(seen.doubles[1], 0.05);
     EXPECT_EQ(seen.doubles[2], 2.6);
-    const void* tables[19] = {celltype,    levelgrid,     xc,          yc,       zc,
-                              planarea,    gridlengthi,   gridlengthj, zdistribution,
-                              normk,       xvel,          yvel,        zvel,     conc,
-                              kinen,       BSedDistrib,   fallvelocity, BedMove, BedMoveSize};
+    const void* tables[19] = {
+        celltype,    levelgrid,     xc,           yc,      zc,         planarea, gridlengthi,
+        gridlengthj, zdistribution, normk,        xvel,    yvel,       zvel,     conc,
+        kinen,       BSedDistrib,   fallvelocity, BedMove, BedMoveSize};
     for (int n = 0; n < 19; n++) {
         EXPECT_EQ(seen.tables[n], tables[n]) << "argument " << n + 11;
     }
