@@ -24,7 +24,7 @@ extern std::atomic<long> IterCount;   // outer-iteration counter of the flow com
 // of a restarted run.
 extern double simtime;
 
-// Thickness of the active bed layer, m: 0 until a transient bed-change loop sets it.
+// Thickness of the active bed layer, m: 0 until a time-dependent bed-change loop sets it.
 extern double ActiveThickness;
 
 inline constexpr std::size_t STATUSTEXT_SIZE = 100;
