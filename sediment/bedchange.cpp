@@ -122,18 +122,15 @@ void corner_weights(int i, int j, const Corners& corner, const double share[4], 
     }
 }
 
+// The part of an erosion that the fixed bed did not admit is dropped; the log names the column,
+// the rest and each corner's change, weight and room.
 void log_erosion_rest(int i, int j, double rest, const double change[4], const double weight[4],
                       const double room[4]) {
-    char lines[512];
-    int used = std::snprintf(lines, sizeof lines, "Error in bed change, i,j,rest = %d %d %lf\n", i,
-                             j, rest);
-    for (int c = 0; c < 4 && used > 0 && used < static_cast<int>(sizeof lines); c++) {
-        used +=
-            std::snprintf(lines + used, sizeof lines - used,
-                          "move, factor, minmove = %lf %lf %lf\n", change[c], weight[c], room[c]);
-    }
-    if (!boogie_printf("%s", lines)) {
+    if (!boogie_printf("Error in bed change, i,j,rest = %d %d %lf\n", i, j, rest)) {
         boogie_open_failure(-3);
+    }
+    for (int c = 0; c < 4; c++) {
+        boogie_printf("move, factor, minmove = %lf %lf %lf\n", change[c], weight[c], room[c]);
     }
 }
 
