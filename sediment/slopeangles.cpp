@@ -116,14 +116,11 @@ double slope_relation(const BedSlope& slope, const double* normal) {
     const double tanphi = std::tan(phi);
     const double widened = phi + FALLBACK_MARGIN;
     const double sidefallback = (slopevalue6 - side / widened) * (1.0 - side / widened);
-    // Relations 1, 2, 4 and 5 divide by phi or tan(phi): a critical angle of zero or below
-    // leaves them without meaning, and they give their fall-back instead.
-    const bool nocritical = !(phi > 0.0);
     switch (slopeoption) {
     case 1: {
         const double ratio = std::tan(side) / tanphi;
         const double root = 1.0 - ratio * ratio;
-        if (nocritical || root < 0.0) {
+        if (root < 0.0) {
             return sidefallback;
         }
         return std::cos(side) * std::sqrt(root);
@@ -134,7 +131,7 @@ double slope_relation(const BedSlope& slope, const double* normal) {
         const double sinside = std::sin(side);
         const double q = tan2 * cosside * cosside - (1.0 - eta * eta * tan2) * sinside * sinside;
         const double lift = 1.0 - eta * tanphi;
-        if (nocritical || q < 0.0 || lift == 0.0) {
+        if (q < 0.0 || lift == 0.0) {
             return sidefallback;
         }
         return (std::sqrt(q) - eta * tan2 * cosside) / (tanphi * lift);
@@ -157,7 +154,7 @@ double slope_relation(const BedSlope& slope, const double* normal) {
     case 4: {
         const double along = 1.0 - beta / phi;
         const double across = 1.0 - side / phi;
-        if (nocritical || along < 0.0 || across < 0.0) {
+        if (along < 0.0 || across < 0.0) {
             return fallback(fallback_angle(normal));
         }
         return 0.954 * std::pow(along, 0.745) * std::pow(across, 0.372);
@@ -167,7 +164,7 @@ double slope_relation(const BedSlope& slope, const double* normal) {
         const double sinbeta = std::sin(beta);
         const double sinside = std::sin(side);
         const double w = cosbeta * cosbeta - sinside * sinside;
-        if (nocritical || w < 0.0) {
+        if (w < 0.0) {
             return fallback(fallback_angle(normal));
         }
         const double tan2 = tanphi * tanphi;
@@ -270,8 +267,9 @@ void bedslope_angles() {
 double cellslopefactor(int i, int j) {
     const BedSlope slope = bedslope(i, j);
     double factor = slope_relation(slope, normk[i][j][1]);
-    // A fall-back that still divides by zero (phi = -10 degrees) is no factor at all: it is
-    // taken as the smallest factor, like a negative one.
+    // Relations 1, 2, 4 and 5 divide by phi or tan(phi), and the fall-back F1 by phi + 10
+    // degrees: a critical angle of zero (or -10 degrees) leaves no value. Grains that hold no
+    // slope need the least shear: such a factor is the smallest one, as a negative factor is.
     if (factor < 0.0 || !std::isfinite(factor)) {
         factor = SMALLEST_FACTOR;
     }

@@ -425,6 +425,32 @@ TEST(BedChange, PressureFollowsTheBedInTransientFreeSurfaceRuns) {
     }
 }
 
+// A column filled up to the surface (minimum depth 0) holds no water: the next update of a
+// transient free-surface run shifts no pressure there instead of dividing by its zero depth.
+TEST(BedChange, PressureOfAColumnWithoutWater) {
+    ASSERT_TRUE(build_channel(straight_channel()));
+    ready(0.0);
+    surfacemode = 1;
+    set_changes([](int, int) { return 5.0; });
+    bedchange();
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                pressure[i][j][k] = 100.0;
+            }
+        }
+    }
+    set_changes([](int, int) { return 0.1; });
+    bedchange();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_EQ(pressure[i][j][k], 100.0) << i << " " << j << " " << k;
+            }
+        }
+    }
+}
+
 // The quasi-steady method appends one block per update to loggfil: "T  " with the time, one
 // record per column, two empty lines; read back as loggfil.pre it gives the same changes,
 // fractions and time.

@@ -157,7 +157,8 @@ TEST(SlopeFactor, FallBackAndColumnLimits) {
 }
 
 // A critical angle of zero (F 240 angles 0) or below leaves every relation with a defined
-// factor, on a flat bed and on a sloping one.
+// factor, on a flat bed and on a sloping one; a relation without a value gives the smallest
+// factor, 0.01.
 TEST(SlopeFactor, NoCriticalAngleStaysDefined) {
     ASSERT_TRUE(build_channel(straight_channel()));
     set_flow(1.0, 0.0);
@@ -174,6 +175,9 @@ TEST(SlopeFactor, NoCriticalAngleStaysDefined) {
                 EXPECT_TRUE(std::isfinite(factor) && factor >= 0.0)
                     << "s1 " << angle[0] << " s2 " << angle[1] << " gradient " << gradient
                     << " relation " << relation << ": " << factor;
+                if (angle[0] == 0.0 && angle[1] == 0.0 && gradient == 0.0 && relation != 3) {
+                    EXPECT_EQ(factor, 0.01) << "relation " << relation;
+                }
             }
         }
     }

@@ -342,3 +342,24 @@ TEST(SlopeLimit, PlaneLimiterRelaysInteriorColumns) {
         }
     }
 }
+
+// A grid column squeezed to no height below its top has no proportions to stretch: the slide
+// moves its bed level and leaves its grid levels for the next bed update instead of dividing
+// by zero.
+TEST(SlopeLimit, PairwiseSlideOfAColumnWithoutHeight) {
+    ASSERT_TRUE(build_channel(straight_channel()));
+    fluid_cells();
+    fill_distances();
+    raised_point(3, 3, 0.5);
+    for (int k = 1; k < znumber; k++) {
+        zc[3][3][k] = zc[3][3][znumber];
+    }
+    slidefactor = 0.1;
+    slideoption = 1;
+    const GridLevels before = grid_levels();
+    slopelimit();
+    EXPECT_LT(zc[3][3][0], before[3][3][0]);
+    for (int k = 1; k <= znumber; k++) {
+        EXPECT_EQ(zc[3][3][k], before[3][3][k]);
+    }
+}
