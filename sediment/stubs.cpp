@@ -6,8 +6,14 @@
 // Stand-ins for the sediment and water-quality computations. The bed-change methods clear
 // SedimentBusy when they end, as the real ones do.
 void bedconc_dll() { calllog_record("bedconc_dll"); }
-void bedchange() { calllog_record("bedchange"); }
 void wqloop() { calllog_record("wqloop"); }
+
+// Stand-in for the look-up of computeSlide1 in the bank-failure plug-in: records the call and
+// offers no function, so that bank sliding changes nothing.
+computeSlide1_function bankfail_computeSlide1() {
+    calllog_record("computeSlide1");
+    return nullptr;
+}
 
 void morphology() {
     calllog_record("morphology");
@@ -23,6 +29,3 @@ void morphology2_tsc() {
     calllog_record("morphology2_tsc");
     SedimentBusy = 0;
 }
-
-// No slope effect yet. Called once per bed column and size, so it records nothing.
-double cellslopefactor(int, int) { return 1.0; }
