@@ -278,6 +278,8 @@ const BlockFixture BLOCK_FIXTURES[] = {
     {"skewed", skewed_channel, nullptr},
     // The production of k across the side joint of two blocks reaches cells of other chunks.
     {"two blocks", [] { return branched_channel(3); }, nullptr},
+    // The faces next to the inflow and outflow copy their inner neighbours' fluxes.
+    {"straight, end faces copied (F 174 third value 2)", long_straight_channel, [] { F174c = 2; }},
 };
 
 class ChunkedBlocks : public ::testing::TestWithParam<BlockFixture> {};
@@ -428,6 +430,14 @@ std::vector<FlowCase> flow_cases() {
         {"two blocks", [] { return branched_channel(3); }, nullptr},
         // k and epsilon solved: their production crosses the side joint.
         {"two blocks, k-epsilon", [] { return branched_channel(3); }, [] { TurbulenceModel = 0; }},
+        // The copied end faces no longer feel the pressure difference across them, which
+        // leaves the pressure of the end cells to the path of the iteration: the line sweeps,
+        // serial in both runs, give the two runs one path.
+        {"straight, end faces copied (F 174 third value 2)", straight_channel,
+         [] {
+             F174c = 2;
+             pointsolver = 'N';
+         }},
     };
     std::vector<FlowCase> cases;
     for (const Flow& flow : flows) {
