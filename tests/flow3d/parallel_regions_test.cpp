@@ -273,6 +273,15 @@ Channel long_straight_channel() {
     return channel;
 }
 
+// The algebraic Reynolds-stress models (F 220) on the k-epsilon flow: the extra stresses of
+// the first variant, or the three-dimensional variant with its stress components.
+void algebraic_stresses(int option) {
+    earsmoption = option;
+    if (option >= 10) {
+        nstress = EARSM3D_COMPONENTS; // as the control-file reader sets it
+    }
+}
+
 const BlockFixture BLOCK_FIXTURES[] = {
     {"straight", long_straight_channel, nullptr},
     {"skewed", skewed_channel, nullptr},
@@ -280,6 +289,11 @@ const BlockFixture BLOCK_FIXTURES[] = {
     {"two blocks", [] { return branched_channel(3); }, nullptr},
     // The faces next to the inflow and outflow copy their inner neighbours' fluxes.
     {"straight, end faces copied (F 174 third value 2)", long_straight_channel, [] { F174c = 2; }},
+    // The stresses are computed per chunk inside the momentum block, with barriers between
+    // the stresses and their divergence.
+    {"skewed, extra stresses (F 220 = 1)", skewed_channel, [] { algebraic_stresses(1); }},
+    {"skewed, three-dimensional stresses (F 220 = 10)", skewed_channel,
+     [] { algebraic_stresses(10); }},
 };
 
 class ChunkedBlocks : public ::testing::TestWithParam<BlockFixture> {};
