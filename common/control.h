@@ -13,6 +13,13 @@ extern double timestep;                      // F 17, F 33: time step in s (> 1e
 extern int SedMethod;                        // F 37: bed-change method 0, 1, 2
 extern int twodim;                           // F 44: 1 = depth-averaged computation
 
+// True when the time step makes the run transient: above TRANSIENT_STEP_LIMIT. Every test of
+// transience asks here, so that a step of exactly the limit is steady in every routine (it
+// converges and stores no time level).
+inline bool run_is_transient() {
+    return timestep > TRANSIENT_STEP_LIMIT;
+}
+
 // ---- Title (T) ----
 inline constexpr int TITLE_SIZE = 40;
 extern char title[TITLE_SIZE]; // read from entry 1; entry 0 stays 0

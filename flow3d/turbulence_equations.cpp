@@ -33,8 +33,6 @@
 
 namespace {
 
-// A time step above this makes the run transient, s.
-constexpr double TRANSIENT_STEP = 1.0e-8;
 // Lower bounds kept after each solve: k in m2/s2, epsilon in m2/s3 (omega in 1/s).
 constexpr double KINEN_BOUND = 1.0e-12;
 constexpr double EPSILON_BOUND = 1.0e-14;
@@ -48,7 +46,7 @@ enum class Order {
 };
 
 bool transient_term_on() {
-    return surfaceopt1 == 1 && timestep > TRANSIENT_STEP;
+    return surfaceopt1 == 1 && run_is_transient();
 }
 
 // A step runs in chunks when the usual order is under way, NumChunks is positive and its G 50
@@ -304,7 +302,7 @@ void kepsilon_equations() {
 }
 
 void temperature_equation() {
-    if (timestep <= TRANSIENT_STEP || tempswitch != 1) {
+    if (!run_is_transient() || tempswitch != 1) {
         return;
     }
     // The neighbour coefficients come from the diffusivity of the equation solved last.

@@ -20,7 +20,8 @@
 //
 // wall_lawsOpenMP treats the cross-sections istart..iend; wall_laws is the same over the
 // whole grid. Each call writes wap and source only at its own cross-sections and reads the
-// metric of i - 1, which nothing writes meanwhile, so chunks may run side by side.
+// metric of i - 1, which nothing writes meanwhile, so chunks may run side by side; of the
+// globals only the chunk holding cross-section 2 writes rhosqrtcmu.
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
@@ -87,7 +88,7 @@ double default_uplus(const WallFace& face, int i, int j) {
 }
 
 WallCell wall_cell(int i, int j, int k) {
-    return wall_cell(i, j, k, rhosqrtcmu);
+    return wall_cell(i, j, k, water_shear_factor());
 }
 
 WallCell wall_cell(int i, int j, int k, double shearfactor) {
@@ -252,7 +253,12 @@ void default_law(int istart, int iend, Law law) {
 } // namespace
 
 void wall_lawsOpenMP(int istart, int iend) {
-    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
+    // The bed shear stress of the results reads rho sqrt(c_mu) from the global. One chunk, the
+    // one holding cross-section 2, stores it, so that the threads of a region do not all write
+    // it; the laws themselves take the value from c_mu (wall_cell).
+    if (istart <= 2 && 2 <= iend) {
+        rhosqrtcmu = water_shear_factor();
+    }
     clear_wall_cells(istart, iend);
     const Law law = select_law();
     switch (law) {
