@@ -44,8 +44,6 @@
 
 namespace {
 
-// A time step above this makes the run transient, s.
-constexpr double TRANSIENT_STEP = 1.0e-8;
 // Gravity times the density of water, N/m3 (and half of it).
 constexpr double SPECIFIC_WEIGHT = GRAVITY * WATER_DENSITY;
 constexpr double HALF_SPECIFIC_WEIGHT = 0.5 * SPECIFIC_WEIGHT;
@@ -69,10 +67,6 @@ constexpr double BUOYANCY_ON = 0.001;
 // Dynamic viscosity of water over the bed-cell half height, laminar bed friction of the
 // turbulence models 8 and 9, kg/(m s).
 constexpr double DYNAMIC_VISCOSITY = WATER_DENSITY * LAMINAR_VISCOSITY;
-
-bool transient_run() {
-    return timestep > TRANSIENT_STEP;
-}
 
 double*** velocity_of(int eq) {
     return eq == EQ_U ? xvel : (eq == EQ_V ? yvel : (eq == EQ_W ? zvel : nullptr));
@@ -117,7 +111,7 @@ void extra_stresses(int eq) {
 // Storage term of the transient run: the first-order form in chunks and with F 208 = 0; the
 // extrapolated form of F 208 otherwise, when the second level exists.
 void time_derivative(int eq) {
-    if (surfaceopt1 != 1 || !transient_run()) {
+    if (surfaceopt1 != 1 || !run_is_transient()) {
         return;
     }
     if (NumChunks > 0) {
@@ -334,7 +328,7 @@ void buried_cells(int eq) {
 // step (water-level update, F 36 = 1): distributed over the column in proportion to the height
 // of each cell centre above the bed.
 void surface_acceleration() {
-    if (surfacemode != 1 || equation != EQ_W || surfacecoef9 <= 1.0e-20 || !transient_run() ||
+    if (surfacemode != 1 || equation != EQ_W || surfacecoef9 <= 1.0e-20 || !run_is_transient() ||
         zvelold == nullptr) {
         return;
     }
