@@ -9,11 +9,6 @@ void bedconc_dll() { calllog_record("bedconc_dll"); }
 void bedchange() { calllog_record("bedchange"); }
 void wqloop() { calllog_record("wqloop"); }
 
-void morphology() {
-    calllog_record("morphology");
-    SedimentBusy = 0;
-}
-
 void morphology_tsc() {
     calllog_record("morphology_tsc");
     SedimentBusy = 0;

@@ -48,6 +48,24 @@ bool build_reach(const Reach& reach) {
     return true;
 }
 
+void build_settling_basin(double velocity) {
+    Reach reach;
+    reach.levels = 4;
+    reach.sections = 6;
+    reach.velocity = velocity;
+    reach.shearvelocity = 0.0;
+    reach.fall = {0.02, 0.002};
+    reach.grain = {4e-4, 6e-5};
+    ASSERT_TRUE(build_reach(reach));
+    for (int n = 1; n <= nsizes; n++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                conc[n][1][j][k] = 0.002;
+            }
+        }
+    }
+}
+
 double reach_height(int i, int j, int k) {
     return sedtest::centre_height(i, j, k);
 }

@@ -23,6 +23,12 @@ struct Reach {
 // coefficients. False (with a test failure) when the build failed.
 [[nodiscard]] bool build_reach(const Reach& reach);
 
+// A settling basin: a reach of 6 sections and 4 levels with slow flow (m/s) and no mixing over
+// a bed that takes nothing up (bed concentration 0); two sizes, the coarse one settling ten
+// times faster (0.02 and 0.002 m/s), enter with the concentration 0.002 over the whole first
+// cross-section.
+void build_settling_basin(double velocity = 0.2);
+
 // Height of the centre of cell k above the bed in column (i, j), m.
 double reach_height(int i, int j, int k);
 

@@ -159,35 +159,11 @@ TEST(SuspendedLoadConvergence, UniformReachSettlesToTheRouseProfile) {
     EXPECT_LT(fine, coarse / 4.0) << coarse;
 }
 
-namespace {
-
-// A settling basin: slow flow without mixing over a bed that takes nothing up; two sizes, the
-// coarse one settling ten times faster, enter uniformly over the first cross-section.
-void settling_basin(double velocity = 0.2) {
-    Reach reach;
-    reach.levels = 4;
-    reach.sections = 6;
-    reach.velocity = velocity;
-    reach.shearvelocity = 0.0;
-    reach.fall = {0.02, 0.002};
-    reach.grain = {4e-4, 6e-5};
-    ASSERT_TRUE(build_reach(reach));
-    for (int n = 1; n <= nsizes; n++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                conc[n][1][j][k] = 0.002;
-            }
-        }
-    }
-}
-
-} // namespace
-
 // What the basin does not pass on stays in its bed: inflow load - outflow load = deposition,
 // and the deposition is the settling flux w c A out of the bed cells.
 TEST(SuspendedLoadConvergence, SettlingBasinTrapsWhatItDoesNotPassOn) {
     ProjectDir project;
-    settling_basin();
+    build_settling_basin();
     morphiter = 500;
     morphcriterion = 1e-10;
     suspload();
@@ -242,7 +218,7 @@ TEST(SuspendedLoad, ReportsEveryHundredPassesTheLastAndAfterConvergence) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProjectDir project;
-        settling_basin();
+        build_settling_basin();
         morphiter = c.passes;
         morphcriterion = c.criterion;
         suspload();
@@ -253,7 +229,7 @@ TEST(SuspendedLoad, ReportsEveryHundredPassesTheLastAndAfterConvergence) {
 
 TEST(SuspendedLoad, EndsInTheReportPassAfterTheResidualMetTheCriterion) {
     ProjectDir project;
-    settling_basin();
+    build_settling_basin();
     morphiter = 500;
     morphcriterion = 1e-8;
     suspload();
@@ -272,7 +248,7 @@ TEST(SuspendedLoad, ARestartKeepsItsBedCellsInTheFirstPass) {
     for (bool restart : {false, true}) {
         SCOPED_TRACE(restart);
         ProjectDir project;
-        settling_basin();
+        build_settling_basin();
         if (restart) {
             write_file("conres", "Concentrations in volume fractions.\n");
         }
@@ -320,7 +296,7 @@ TEST(SuspendedLoad, RecirculatesTheOutflowIntoTheInflowRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProjectDir project;
-        settling_basin();
+        build_settling_basin();
         F174b = c.every;
         morphiter = c.passes;
         morphcriterion = 0.0;
@@ -338,7 +314,7 @@ namespace {
 // One pass over the basin with a bed that offers the concentration c0 and the fraction 0.5
 // of both sizes.
 void one_pass(const std::function<void()>& options) {
-    settling_basin();
+    build_settling_basin();
     for (int n = 1; n <= 2; n++) {
         for (int i = 1; i <= xnumber + 1; i++) {
             for (int j = 1; j <= ynumber + 1; j++) {
@@ -381,7 +357,8 @@ TEST(SuspendedLoad, BedCellOptions) {
         {"DepositionOnly", 3, 1},      {"Balance", 3, 2},
         {"BalanceAndFraction", 3, 3},  {"BoundedByTheBed", 3, 4},
         {"AtLeastTheCellAbove", 2, 1}, {"Extrapolated", 2, 2},
-        {"BoundaryCap", 4, 1},         {"FractionFromBedCell", 5, 1},
+        {"BoundaryCap", 4, 1},         {"NoCapWithoutBoundaryMaxima", 4, 2},
+        {"FractionFromBedCell", 5, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,6 +414,9 @@ TEST(SuspendedLoad, BedCellOptions) {
                     case 41:
                         EXPECT_LE(cell[2], 0.0001 * n);
                         break;
+                    case 42: // only the value 1 computes maxima to cap against
+                        EXPECT_GE(cell[2], 0.5 * bed);
+                        break;
                     case 51:
                         // The fraction follows the bed cell as the previous pass left it.
                         EXPECT_NEAR(fraction, 0.0003 / bed, 1e-9);
@@ -453,7 +433,7 @@ TEST(SuspendedLoad, BedCellOptions) {
 // The G 21 surfaces report the sediment that crosses them, all sizes together, kg/s.
 TEST(SuspendedLoad, FluxSurfacesCarryTheLoadAcrossThem) {
     ProjectDir project;
-    settling_basin();
+    build_settling_basin();
     morphiter = 20;
     morphcriterion = 0.0;
     FluxsurfaceNo = 4;
@@ -483,7 +463,7 @@ TEST(SuspendedLoad, ContinuityCheckFindsWaterThatIsNotConserved) {
     for (bool broken : {false, true}) {
         SCOPED_TRACE(broken);
         ProjectDir project;
-        settling_basin(2.0);
+        build_settling_basin(2.0);
         for (int n = 1; n <= 2; n++) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
@@ -514,7 +494,7 @@ TEST(SuspendedLoad, ContinuityCheckFindsWaterThatIsNotConserved) {
 
 TEST(SuspendedLoad, WithoutTheLogKeepsThePassAndStops) {
     ProjectDir project;
-    settling_basin();
+    build_settling_basin();
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
     morphiter = 50;
@@ -525,9 +505,32 @@ TEST(SuspendedLoad, WithoutTheLogKeepsThePassAndStops) {
 
 TEST(SuspendedLoad, WithoutConcentrationsDoesNothing) {
     ProjectDir project;
-    settling_basin();
+    build_settling_basin();
     conc = nullptr;
     suspload();
     EXPECT_EQ(get_statustext(), "In suspended load calculation");
     EXPECT_EQ(report_passes().size(), 0u);
+}
+
+// Still water without settling reaches no bed cell: it holds what the bed offers, c0 B.
+TEST(SuspendedLoad, BedCellThatNothingReachesHoldsWhatTheBedOffers) {
+    ProjectDir project;
+    Reach reach;
+    reach.levels = 4;
+    reach.velocity = 0.0;
+    reach.shearvelocity = 0.0;
+    reach.fall = {0.0};
+    ASSERT_TRUE(build_reach(reach));
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            conc[1][i][j][0] = 0.004;
+        }
+    }
+    morphiter = 2;
+    suspload();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_EQ(conc[1][i][j][2], 0.004);
+        }
+    }
 }
