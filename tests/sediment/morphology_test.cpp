@@ -505,4 +505,8 @@ TEST(Morphology, BatchStepsSThenBMoveTheBedByTheComputedChange) {
             EXPECT_NEAR(zc[i][j][0] - bed[i][j], sum / columns, 1e-12) << i << " " << j;
         }
     }
+    // The bed-change log records the step of the quasi-steady method.
+    char line[100];
+    std::snprintf(line, sizeof line, "T  %lf seconds\n\n", simtime);
+    EXPECT_EQ(read_file("loggfil").rfind(line, 0), 0u) << line;
 }
