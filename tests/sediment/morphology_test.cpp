@@ -10,6 +10,7 @@
 #include "common/runstate.h"
 #include "quasisteady.h"
 #include "sediment/sediment.h"
+#include "sediment_state.h"
 #include "setup/setup.h"
 #include "support/project.h"
 #include "support/recorders.h"
@@ -27,11 +28,7 @@
 namespace {
 
 double depth(int i, int j) {
-    double sum = 0.0;
-    for (int k = 2; k <= znumber; k++) {
-        sum += 2.0 * halfdz[i][j][k];
-    }
-    return sum;
+    return sedtest::column_depth(i, j);
 }
 
 // Bed volume of the change of the interior columns, m3.
@@ -45,15 +42,8 @@ double interior_volume() {
     return volume;
 }
 
-double water_volume() {
-    double volume = 0.0;
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            volume += planarea[i][j] * depth(i, j);
-        }
-    }
-    return volume;
-}
+// Water in the basin: 10 m long, 2 m wide, 1 m deep.
+constexpr double BASIN_WATER = 20.0; // m3
 
 // The basin with a few passes of the suspended load (enough for the tests that do not look
 // at converged concentrations).
@@ -67,6 +57,16 @@ struct Outcome {
     std::vector<double> change; // interior columns, i outer
     double step = 0.0;
 };
+
+Outcome outcome();
+
+// The basin's step without any option that moves or scales the changes.
+Outcome plain_run() {
+    ProjectDir project;
+    short_basin();
+    morphology();
+    return outcome();
+}
 
 Outcome outcome() {
     Outcome result;
@@ -177,20 +177,14 @@ TEST(MorphologyConvergence, EquilibriumReachKeepsItsBed) {
 // F 23: the deposit of the step is raised to the share F 23 of the water volume and the step
 // with it; a net erosion is left as it is.
 TEST(Morphology, AcceleratedDepositionFillsTheTargetShareOfTheWater) {
-    Outcome plain;
-    {
-        ProjectDir project;
-        short_basin();
-        morphology();
-        plain = outcome();
-    }
+    const Outcome plain = plain_run();
     ProjectDir project;
     short_basin();
     accelfactor = 0.05;
     F28switch = 0;
     morphology();
     const Outcome accelerated = outcome();
-    const double W = water_volume();
+    const double W = BASIN_WATER;
     EXPECT_NEAR(interior_volume(), accelfactor * W, 1e-12 * W);
     const double factor = accelerated.step / plain.step;
     EXPECT_GT(factor, 1.0);
@@ -287,7 +281,7 @@ TEST(Morphology, ExcessOverTheDepthLimitMovesDownstream) {
             }
         }
     }
-    EXPECT_NEAR(volume, accelfactor * water_volume(), 1e-9);
+    EXPECT_NEAR(volume, accelfactor * BASIN_WATER, 1e-9);
     // What left went through the outflow row.
     EXPECT_GT(BedMove[xnumber + 1][3], 0.0);
     EXPECT_EQ(BedMove[1][3], 0.0);
@@ -297,13 +291,7 @@ TEST(Morphology, ExcessOverTheDepthLimitMovesDownstream) {
 // value) of the surface gives an eighth of the excess (times F 28, fourth value) to each
 // interior neighbour, twice by default; the volume stays in the grid.
 TEST(Morphology, SpreadingSharesTheExcessWithTheNeighbours) {
-    Outcome plain;
-    {
-        ProjectDir project;
-        short_basin();
-        morphology();
-        plain = outcome();
-    }
+    const Outcome plain = plain_run();
     ProjectDir project;
     short_basin();
     // Only the inlet columns, which rise most, come too close to the surface.
