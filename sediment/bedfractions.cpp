@@ -47,7 +47,6 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "sediment/sedstencil.h"
 
 #include <algorithm>
 #include <array>
@@ -102,64 +101,17 @@ template <class... Values> void report(const char* format, Values... values) {
     }
 }
 
-// The horizontal bed-cell coefficients of size n: the shared ones at k = 2, or the per-size
-// ones of the bed-load directions (bedcoef1..4: towards i-1, i+1, j+1, j-1).
-struct BedCoefficients {
-    int n;
-    bool persize;
-    double east(int i, int j) const { return persize ? bedcoef1[n][i][j] : ae[i][j][BED_CELL]; }
-    double west(int i, int j) const { return persize ? bedcoef2[n][i][j] : aw[i][j][BED_CELL]; }
-    double north(int i, int j) const { return persize ? bedcoef4[n][i][j] : an[i][j][BED_CELL]; }
-    double south(int i, int j) const { return persize ? bedcoef3[n][i][j] : as[i][j][BED_CELL]; }
-};
-
 // Volume flux (m3/s) of size n from the bed cell of column (i, j) into the bed; storage is the
-// bed-cell volume per time step.
+// bed-cell volume per time step. The stored sediment of the time level before, concOld V (or
+// the source of the bed cell with the per-size coefficients), joins the inflow and the storage
+// the outflow coefficients.
 double bed_balance(Flux flux, int n, int i, int j, double storage) {
-    double*** c = conc[n];
-    const double cell = c[i][j][BED_CELL];
-    const BedCoefficients a{n, flux == Flux::balance_per_size};
-    const double stored = a.persize
+    const bool persize = flux == Flux::balance_per_size;
+    const BedBalance balance = bedcell_balance(n, i, j, flux == Flux::balance_links, persize);
+    const double stored = persize
                               ? source[i][j][BED_CELL]
                               : (concold != nullptr ? concold[n][i][j][BED_CELL] : 0.0) * storage;
-    const double above = atsed[n][i][j][BED_CELL] * c[i][j][BED_CELL + 1];
-    const double down = absed[n][i][j][BED_CELL + 1];
-    if (flux != Flux::balance_links) {
-        const double in = a.north(i, j) * c[i][j + 1][BED_CELL] +
-                          a.south(i, j) * c[i][j - 1][BED_CELL] +
-                          a.west(i, j) * c[i + 1][j][BED_CELL] +
-                          a.east(i, j) * c[i - 1][j][BED_CELL] + above + stored;
-        const double out = (a.north(i, j - 1) + a.south(i, j + 1) + a.west(i - 1, j) +
-                            a.east(i + 1, j) + down + storage) *
-                           cell;
-        return in - out;
-    }
-    const NeighbourRows cols = sediment_columns<false, true>(c, i, j);
-    const double in = a.north(i, j) * cols.jp1[BED_CELL] + a.south(i, j) * cols.jm1[BED_CELL] +
-                      a.west(i, j) * c[i + 1][j][BED_CELL] + a.east(i, j) * cols.im1[BED_CELL] +
-                      above + stored;
-    // Each joined face takes the coefficient of the cell across the joint towards this one.
-    double fromwest = a.east(i + 1, j);
-    if (Pi1MB[i + 1][j][0] != 0) {
-        // The next cross-section starts a block elsewhere: nothing returns across this face,
-        // what the face flux carries out leaves the cell.
-        fromwest = std::max(0.001 * flow1[i][j][BED_CELL], 0.0);
-    }
-    double fromeast = a.west(i - 1, j);
-    const int* seam = Pi1MB[i][j];
-    if (seam[0] != 0) {
-        fromeast = seam[1] == 2 ? a.south(seam[0], 2) : a.north(seam[0], seam[1]);
-    }
-    double fromsouth = a.north(i, j - 1);
-    if (j == 2 && Pj1MB[i][0] != 0) {
-        fromsouth = a.east(Pj1MB[i][0], Pj1MB[i][1]);
-    }
-    double fromnorth = a.south(i, j + 1);
-    if (j == ynumber && Pj2MB[i][0] != 0) {
-        fromnorth = a.east(Pj2MB[i][0], Pj2MB[i][1]);
-    }
-    const double out = (fromsouth + fromnorth + fromeast + fromwest + down + storage) * cell;
-    return in - out;
+    return balance.inflow + stored - (balance.outflow + storage) * conc[n][i][j][BED_CELL];
 }
 
 double size_flux(Flux flux, int n, int i, int j, double storage) {
@@ -359,14 +311,7 @@ void check_column(const Routine& r, const Layers& L, double moved, int i, int j)
 }
 
 void update_bed_layers(const Routine& r) {
-    if (!(activelayer > 0.0)) {
-        // A bed without sediment cannot take a deposit: every bed change would be infinite.
-        report("Input error for F 26 in control: the sediment fraction of the bed must be "
-               "above 0 (%lg)\n",
-               activelayer);
-        set_statustext("Input error for F 26 in control");
-        noruk_exit(1);
-    }
+    require_bed_sediment();
     const double invL = 1.0 / activelayer;
     if (F68mode != 2) {
         for (int i = 2; i <= xnumber; i++) {

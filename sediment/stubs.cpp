@@ -15,11 +15,6 @@ computeSlide1_function bankfail_computeSlide1() {
     return nullptr;
 }
 
-void morphology() {
-    calllog_record("morphology");
-    SedimentBusy = 0;
-}
-
 void morphology_tsc() {
     calllog_record("morphology_tsc");
     SedimentBusy = 0;

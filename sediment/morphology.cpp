@@ -1,0 +1,380 @@
+// Quasi-steady bed change (F 37 = 0): one bed-change step for the flow at hand, without a time
+// loop and without moving the grid.
+//
+// The suspended load (suspload) gives the steady concentrations, and the bed-cell balance of
+// every size the net volume flux D_n of sediment into the bed (m3/s). A sediment volume over
+// the plan area A raises the bed by volume / (A F26), F 26 the volume fraction of sediment in
+// the bed, so the bed of an active column rises at
+//
+//   dz/dt = sum_n D_n / (F26 A)                                         (m/s, Exner)
+//
+// One time step serves every column: the one in which the fastest column changes by the share
+// F 8 of half its water depth, dt = min |F8 h/2 / (dz/dt)|. The change of the step,
+// dz = dz/dt dt, may then be scaled so that the whole deposit is F 23 of the water volume
+// (accelerated deposition), evened out over the first cross-section, and moved downstream or
+// to the neighbours where a bed would rise to within F 23 (second value) of the surface.
+// The change is left in BedMoveSize[0] and the step length in simtime for the bed-level
+// update (batch step B); the layers, the concentrations and the files conres.new and
+// fracres.new hold the state of the step.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int BED_CELL = 2;
+// The largest number of sizes the method handles.
+constexpr int MAX_SIZES = 19;
+// Rates and volumes below these count as none.
+constexpr double TINY_RATE = 1.0e-20;        // m/s
+constexpr double NO_STEP = 1.0e20;           // s: the step when no column changes
+constexpr double ACCELERATION_OFF = 1.0e-10; // F 23 up to this leaves the changes as they are
+constexpr double TINY_VOLUME = 1.0e-30;      // m3
+constexpr double TINY_FLUX = 1.0e-20;        // kg/s
+constexpr double TINY_AREA = 1.0e-10;        // m2
+constexpr double LISTED_CHANGE = 1.0e-5;     // m: smaller changes are not listed
+// Share of the excess of one column given to each neighbour in one spreading pass.
+constexpr double SPREAD_SHARE = 0.125;
+
+bool active(int i, int j) {
+    return celltype[i][j][BED_CELL] != 0;
+}
+
+// Water depth of column (i, j), m.
+double depth(int i, int j) {
+    double halfdepth = 0.0;
+    for (int k = 2; k <= znumber; k++) {
+        halfdepth += halfdz[i][j][k];
+    }
+    return 2.0 * halfdepth;
+}
+
+// Volume of all interior columns times their bed change, m3.
+double change_volume() {
+    double volume = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            volume += BedMove[i][j] * planarea[i][j];
+        }
+    }
+    return volume;
+}
+
+double water_volume() {
+    double volume = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            volume += planarea[i][j] * depth(i, j);
+        }
+    }
+    return volume;
+}
+
+// Every interior column starts without change; the inactive layer starts as the active one.
+void start_columns() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            BedMove[i][j] = 0.0;
+            for (int n = 0; n <= nsizes; n++) {
+                BedMoveSize[n][i][j] = 0.0;
+                InactiveDistrib[n][i][j] = BSedDistrib[n][i][j];
+            }
+        }
+    }
+}
+
+// Rate of bed-level change of every active column from the net deposition of its bed cell.
+void deposition_rates() {
+    const bool links = MBNo > 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!active(i, j)) {
+                BedMove[i][j] = 0.0;
+                continue;
+            }
+            for (int n = 1; n <= nsizes; n++) {
+                const double rate =
+                    bedcell_balance(n, i, j, links).net / (activelayer * planarea[i][j]);
+                BedMove[i][j] += rate;
+                BedMoveSize[n][i][j] += rate;
+            }
+        }
+    }
+}
+
+struct Step {
+    double length = NO_STEP; // s
+    int imin = 1;
+    int jmin = 1;
+};
+
+// The step in which the fastest column changes by F 8 of half its depth.
+Step limiting_step() {
+    Step step;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!active(i, j)) {
+                continue;
+            }
+            const double length =
+                std::fabs(F8value * 0.5 * depth(i, j) / (BedMove[i][j] + TINY_RATE));
+            if (length < step.length) {
+                step = {length, i, j};
+            }
+        }
+    }
+    return step;
+}
+
+// F 23: the deposit of the step is raised to the share F 23 of the water volume, and the step
+// with it. Only a net deposit is accelerated: scaling a net erosion by a negative factor would
+// turn it into deposition and the time backwards.
+void accelerate(double watervolume) {
+    const double deposit = change_volume();
+    if (!(watervolume > 0.0) || !(std::fabs(deposit) > TINY_VOLUME)) {
+        return;
+    }
+    if (deposit < 0.0) {
+        boogie_printf("No acceleration: net erosion of %e qubic meters in the step\n", -deposit);
+        return;
+    }
+    if (!(accelfactor > deposit / watervolume)) {
+        return;
+    }
+    const double factor = watervolume * accelfactor / deposit;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (active(i, j)) {
+                BedMove[i][j] *= factor;
+            }
+        }
+    }
+    simtime *= factor;
+    boogie_printf("BedMove and times have been scaled with factor %e,\n", factor);
+    boogie_printf("due to accelleration procedure on F 23 data set\n");
+}
+
+// The active columns of the first cross-section take the mean change of the section, which
+// keeps its volume: the inflow section is where the concentrations are least settled.
+void even_first_section() {
+    double volume = 0.0;
+    double area = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        volume += BedMove[2][j] * planarea[2][j];
+        if (active(2, j)) {
+            area += planarea[2][j];
+        }
+    }
+    if (!(area > 0.0)) {
+        return;
+    }
+    const double mean = volume / area;
+    for (int j = 2; j <= ynumber; j++) {
+        if (active(2, j)) {
+            BedMove[2][j] = mean;
+        }
+    }
+}
+
+// Adds a bed volume (m3) to the change of column (i, j).
+void add_volume(int i, int j, double bedvolume, double area) {
+    BedMove[i][j] += bedvolume / area;
+}
+
+// One pass that takes from every column the part of its change that would leave less than
+// F 23 (second value) of water, and sends it downstream in proportion to the water fluxes out
+// of the column at the bed, boundary rows included. False when no column had any to give.
+bool outflow_pass() {
+    bool moved = false;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double h = depth(i, j);
+            if (!(accelB > h - BedMove[i][j])) {
+                continue;
+            }
+            moved = true;
+            const double excess = accelB + BedMove[i][j] - h;
+            BedMove[i][j] = h - accelB;
+            const double qip = std::max(flow1[i][j][BED_CELL], 0.0);
+            const double qim = std::max(-flow1[i - 1][j][BED_CELL], 0.0);
+            const double qjp = std::max(flow2[i][j][BED_CELL], 0.0);
+            const double qjm = std::max(-flow2[i][j - 1][BED_CELL], 0.0);
+            const double outflow = TINY_FLUX + qip + qjp + qim + qjm;
+            const double volume = planarea[i][j] * excess;
+            add_volume(i + 1, j, volume * qip / outflow, planarea[i + 1][j] + TINY_AREA);
+            add_volume(i, j + 1, volume * qjp / outflow, planarea[i][j + 1] + TINY_AREA);
+            add_volume(i - 1, j, volume * qim / outflow, planarea[i - 1][j] + TINY_AREA);
+            add_volume(i, j - 1, volume * qjm / outflow, planarea[i][j - 1] + TINY_AREA);
+        }
+    }
+    return moved;
+}
+
+bool interior(int i, int j) {
+    return i >= 2 && i <= xnumber && j >= 2 && j <= ynumber;
+}
+
+// A column whose bed would rise within F 23 (second value) of the surface gives an eighth of
+// its excess (times F 28, fourth value) to each interior neighbour.
+void spread_column(int i, int j) {
+    const double excess = accelB + BedMove[i][j] - depth(i, j);
+    if (!(excess > 0.0)) {
+        return;
+    }
+    const double share = F28factor * SPREAD_SHARE * excess;
+    const int neighbours[4][2] = {{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}};
+    for (const auto& nb : neighbours) {
+        if (!interior(nb[0], nb[1])) {
+            continue;
+        }
+        BedMove[i][j] -= share;
+        add_volume(nb[0], nb[1], planarea[i][j] * share, planarea[nb[0]][nb[1]]);
+    }
+}
+
+void spreading() {
+    for (int pass = 0; pass < F28int2; pass++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                if (active(i, j)) {
+                    spread_column(i, j);
+                }
+            }
+            for (int j = ynumber; j >= 2; j--) {
+                spread_column(i, j);
+            }
+        }
+    }
+}
+
+void report_changes(const Step& step) {
+    set_valuetext("Max timestep %lf sec.", simtime);
+    set_statustext("Sediment calculation finished");
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double change = BedMove[i][j];
+            if (!(std::fabs(change) > LISTED_CHANGE)) {
+                continue;
+            }
+            if (debugmode == 'D') {
+                boogie_printf("BedMove(%d,%d) = %e, depth = %e\n", i, j, change,
+                              zc[i][j][znumber] - zc[i][j][1] - change);
+            } else {
+                boogie_printf("BedMove(%d,%d) = %e meters\n", i, j, change);
+            }
+        }
+    }
+    if (step.imin == 1 && step.jmin == 1) {
+        boogie_printf("Warning: Maximum bedlevel change not reached\n");
+    } else {
+        boogie_printf("Max bedlevchange = %lf meter\n", BedMove[step.imin][step.jmin]);
+        boogie_printf("for i= %d j=%d \n", step.imin, step.jmin);
+    }
+    boogie_printf("Time step: %lf seconds\n", simtime);
+}
+
+} // namespace
+
+void morphology() {
+    simtime = 0.0;
+    if (!boogie_available()) {
+        boogie_open_failure(-3);
+    }
+    if (nsizes > MAX_SIZES) {
+        boogie_printf("Error- Increase nsm in zoravov and recompile\n");
+        noruk_exit(1);
+    }
+    if (inflowfracNo > 0 && nsizes > 1) {
+        boogie_printf("Warning, bed grain size distribution can not be \n");
+        boogie_printf("recalculated for sediments flowing into the side block\n\n");
+    }
+    if (MBNo > 0 && OutblockNo > 0) {
+        boogie_printf("Error, Outblocking of elements can not be done for Multi-Block domain\n");
+        noruk_exit(1);
+    }
+    // Without the arrays (no project read yet) there is no bed to change.
+    if (conc == nullptr) {
+        return;
+    }
+    require_bed_sediment();
+    start_columns();
+
+    boogie_printf("\n ***** In morphology **********\n\n");
+    const bool accelerated = accelfactor > ACCELERATION_OFF;
+    double watervolume = 0.0;
+    if (accelerated) {
+        watervolume = water_volume();
+        boogie_printf("Volume of geometry: %e qubic meters\n", watervolume);
+    }
+    boogie_printf("Bed concentration flags: %d %d %d %d %d %d\n", bedconcflags[0], bedconcflags[1],
+                  bedconcflags[2], bedconcflags[3], bedconcflags[4], bedconcflags[5]);
+    if (bedconcflags[0] == 2) {
+        // The active layer starts empty; the inactive layer keeps its copy.
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int n = 0; n <= nsizes; n++) {
+                    BSedDistrib[n][i][j] = 0.0;
+                }
+            }
+        }
+    }
+
+    suspload();
+    if (conc == nullptr) {
+        return;
+    }
+    if (!boogie_available()) {
+        set_statustext("%s", LOG_OPEN_ERROR);
+        return;
+    }
+    deposition_rates();
+    const Step step = limiting_step();
+    set_statustext("lTimeStep: %lf sec.", step.length);
+    simtime = step.length;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (active(i, j)) {
+                BedMove[i][j] *= step.length;
+            }
+        }
+    }
+    sum_sizes();
+
+    if (accelerated) {
+        accelerate(watervolume);
+        if (F28switch == 1) {
+            even_first_section();
+        }
+        for (int pass = 0; pass < F28int3; pass++) {
+            // A pass that found no column too high leaves every later pass nothing to do.
+            if (!outflow_pass()) {
+                break;
+            }
+        }
+    }
+    spreading();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            BedMoveSize[0][i][j] = BedMove[i][j];
+        }
+    }
+    sum_sizes();
+
+    if (debugmode != 'E') {
+        report_changes(step);
+    }
+    if (writeconres() == 0) {
+        boogie_printf(nwq == 0 ? "Concentrations written to conres.new and fracres.new\n"
+                               : "Concentrations written to compres.new\n");
+    } else {
+        boogie_printf("Concentration files not written: %s\n", get_statustext().c_str());
+    }
+    boogie_printf("Total change in bed levels: %e qubic meters\n", change_volume());
+    SedimentBusy = 0;
+}

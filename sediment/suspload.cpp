@@ -1,0 +1,494 @@
+// Suspended load of the quasi-steady bed-change method: the steady concentration of every
+// grain size for the flow at hand, the concentration of the bed cells and the composition of
+// the active layer.
+//
+// A pass solves the transport equation of each size once (block correction and one pair of
+// point sweeps on the levels above the bed cell), then sets the bed cells: a bed cell holds
+// what its neighbours bring in divided by what they draw off, I / sum of its coefficients (the
+// point update of its own equation without a bed flux), but never less than the bed
+// concentration of the size times its share of the active layer, c0 B: where the flow can take
+// up sediment the bed supplies it, where it cannot the sediment settles. Options of F 30 bound
+// the bed cell by the cell above, by a linear extrapolation from the two cells above, by the
+// balance concentration I / A at which the cell neither gains nor loses, or by the largest
+// bed-cell concentration on the boundary.
+//
+// After every pass the sediment budget of each size over the domain (kg/s),
+//   I1 + J1 - I2 - J2 - K2 = T,
+// inflow I1 and outflow I2 through the first and last cross-sections, J1 and J2 through the
+// sides, K2 out through the surface and T trapped in the bed (the net inflow of all bed
+// cells), measures the convergence: r = |I1 + J1 - I2 - J2 - K2 - T| / (sum of the inflows).
+// The iteration ends when the mean r of the sizes falls below F 4 (third value) in a report
+// pass, or after F 4 (second value) passes. Report passes write this trap-efficiency budget to
+// the log, and the last allowed pass checks the sediment continuity of every cell.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int BED_CELL = 2;
+constexpr double MASS_TO_VOLUME = 0.001; // m3/s of water per kg/s of face flux
+// Concentrations below this (volume fraction) are stored as zero.
+constexpr double CONC_FLOOR = 1.0e-30;
+// Keeps the quotients finite where a coefficient or concentration vanishes.
+constexpr double TINY = 1.0e-30;
+constexpr double RESIDUAL_TINY = 1.0e-20;
+// Initial residual sum: no pass has measured one yet.
+constexpr double NO_RESIDUAL = 1000.0;
+// Every this many passes the budget is reported.
+constexpr int REPORT_INTERVAL = 100;
+// Water flux through the surface below which it carries nothing, kg/s.
+constexpr double SURFACE_FLUX = 1.0e-15;
+// Sediment continuity defects reported per cell (m3/s) and over the domain (share of the load).
+constexpr double LOCAL_DEFECT = 0.001;
+constexpr double GLOBAL_DEFECT = 0.01;
+
+using SizeValues = std::array<double, NSIZES_TABLE>;
+
+// Linear extrapolation of the profile from the centres of levels 3 and 4 to level 2:
+// c2 = A c3 + B c4.
+struct Extrapolation {
+    double A = 0.0;
+    double B = 0.0;
+};
+
+// Sediment budget of one size over the domain, kg/s.
+struct Budget {
+    double I1 = 0.0;
+    double I2 = 0.0;
+    double J1 = 0.0;
+    double J2 = 0.0;
+    double K2 = 0.0;
+    double T = 0.0;
+};
+
+// A file conres marks a run whose concentrations were started from it.
+bool restarted_from_conres() {
+    FILE* file = std::fopen("conres", "r");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+// Largest bed-cell concentration of each size on the four boundary rows.
+SizeValues boundary_maxima() {
+    SizeValues maxima{};
+    for (int n = 1; n <= nsizes; n++) {
+        double*** c = conc[n];
+        double largest = 0.0;
+        for (int i = 2; i <= xnumber; i++) {
+            largest = std::max({largest, c[i][1][BED_CELL], c[i][ynumber + 1][BED_CELL]});
+        }
+        for (int j = 2; j <= ynumber; j++) {
+            largest = std::max({largest, c[1][j][BED_CELL], c[xnumber + 1][j][BED_CELL]});
+        }
+        maxima[n] = largest;
+    }
+    return maxima;
+}
+
+// From the half heights of column (2, 2), shared by every column.
+Extrapolation bed_extrapolation() {
+    const double h2 = halfdz[2][2][2];
+    const double h3 = halfdz[2][2][3];
+    const double h4 = halfdz[2][2][4];
+    Extrapolation line;
+    if (h3 + h4 > 0.0) {
+        line.A = (h2 + 2.0 * h3 + h4) / (h3 + h4);
+        line.B = -(h2 + h3) / (h3 + h4);
+    }
+    return line;
+}
+
+void floor_concentrations(int n) {
+    double*** c = conc[n];
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (c[i][j][k] < CONC_FLOOR) {
+                    c[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
+// The last cross-section feeds the inflow row: a channel that loops back on itself.
+void recirculate(int n) {
+    double*** c = conc[n];
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            c[1][j][k] = c[xnumber][j][k];
+        }
+    }
+}
+
+// Solves size n once; false when the concentrations are gone.
+bool solve_size(int n) {
+    sedsize = n;
+    // The inflow enters through the coefficients of the first cross-section and the bed cells
+    // are boundary values: the equations above the bed have no source.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            std::fill(source[i][j] + 2, source[i][j] + znumber + 1, 0.0);
+        }
+    }
+    if (sedSOU != 1 && sedTDMA == 1) {
+        SedimentTDMA();
+    } else {
+        SedimentGaussSeidel();
+    }
+    return conc != nullptr;
+}
+
+// The bed cells of size n after the solution of the levels above (F 30 options).
+void set_bed_cells(int n, const Extrapolation& line, const SizeValues& maxima) {
+    double*** c = conc[n];
+    const bool links = MBNo > 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][BED_CELL] == 0) {
+                continue;
+            }
+            const double inflow = bedcell_balance(n, i, j, links).inflow;
+            const double coefficients = links ? apsed[n][i][j][BED_CELL]
+                                              : an[i][j][BED_CELL] + as[i][j][BED_CELL] +
+                                                    ae[i][j][BED_CELL] + aw[i][j][BED_CELL] +
+                                                    atsed[n][i][j][BED_CELL];
+            // A bed cell that nothing reaches carries nothing of its own.
+            const double balanced = coefficients > 0.0 ? inflow / coefficients : 0.0;
+            c[i][j][BED_CELL] = std::max(balanced, c[i][j][0] * BSedDistrib[n][i][j]);
+        }
+    }
+    const int profile = bedconcflags[2];
+    if (profile == 1 || profile == 2) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                double* column = c[i][j];
+                double bed = column[BED_CELL];
+                if (profile == 2) {
+                    const double extrapolated = line.A * column[3] + line.B * column[4];
+                    bed = (1.0 - morphrelax) * bed + morphrelax * extrapolated;
+                }
+                column[BED_CELL] = std::max(bed, column[3]);
+            }
+        }
+    }
+    const int bound = bedconcflags[3];
+    if (bound >= 1 && bound <= 4) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                if (celltype[i][j][BED_CELL] == 0) {
+                    continue;
+                }
+                // Concentration at which the bed cell neither gains nor loses.
+                const BedBalance cell = bedcell_balance(n, i, j, links && bound == 1);
+                const double balance = cell.inflow / (cell.outflow + TINY);
+                const double bedconc = c[i][j][0];
+                double& bed = c[i][j][BED_CELL];
+                switch (bound) {
+                case 1:
+                    bed = std::min(bed, balance);
+                    break;
+                case 2:
+                    bed = balance;
+                    break;
+                case 3:
+                    bed = balance;
+                    BSedDistrib[n][i][j] = balance / (bedconc + TINY);
+                    break;
+                default:
+                    bed = std::max(bed, std::min(bedconc, balance));
+                    BSedDistrib[n][i][j] = std::min(bed / (bedconc + TINY), 1.0);
+                    break;
+                }
+            }
+        }
+    }
+    // Only the value 1 computed boundary maxima to cap against.
+    if (bedconcflags[4] == 1) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                c[i][j][BED_CELL] = std::min(c[i][j][BED_CELL], maxima[n]);
+            }
+        }
+    }
+}
+
+// Upwind sediment flux (m3/s) through a face carrying the water flux F (kg/s) from the cell
+// with concentration below to the one above (in index order).
+double upwind_flux(double flux, double below, double above) {
+    return (flux >= 0.0 ? below : above) * MASS_TO_VOLUME * flux;
+}
+
+Budget size_budget(int n) {
+    double*** c = conc[n];
+    Budget budget;
+    if (MBNo == 0) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const double flux = flow3[i][j][znumber];
+                if (flux < -SURFACE_FLUX) {
+                    budget.K2 -= c[i][j][znumber + 1] * atsed[n][i][j][znumber];
+                } else if (flux > SURFACE_FLUX) {
+                    budget.K2 += c[i][j][znumber] * MASS_TO_VOLUME *
+                                 (fallvelocity[n] * WATER_DENSITY * planarea[i][j] + flux);
+                }
+            }
+        }
+    }
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            budget.I1 += upwind_flux(flow1[1][j][k], c[1][j][k], c[2][j][k]);
+            // Water leaving the last cross-section carries its own concentration.
+            const double out = flow1[xnumber][j][k];
+            budget.I2 +=
+                (out <= 0.0 ? c[xnumber + 1][j][k] : c[xnumber][j][k]) * MASS_TO_VOLUME * out;
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        const bool rightjoined = MBNo > 0 && Pj1MB[i][0] != 0;
+        const bool leftjoined = MBNo > 0 && Pj2MB[i][0] != 0;
+        for (int k = 2; k <= znumber; k++) {
+            if (!rightjoined) {
+                budget.J1 += upwind_flux(flow2[i][1][k], c[i][1][k], c[i][2][k]);
+            }
+            if (!leftjoined) {
+                const double out = flow2[i][ynumber][k];
+                budget.J2 +=
+                    (out <= 0.0 ? c[i][ynumber + 1][k] : c[i][ynumber][k]) * MASS_TO_VOLUME * out;
+            }
+        }
+    }
+    const bool links = MBNo > 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            budget.T += celltype[i][j][BED_CELL] * bedcell_balance(n, i, j, links).net;
+        }
+    }
+    // What leaves a block through its joint section flows out of that block's budget.
+    for (int b = 1; b <= MBNo; b++) {
+        const int section = MBfirst[b];
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double flux = flow1[section][j][k];
+                if (flux > 0.0) {
+                    budget.I2 += c[section][j][k] * MASS_TO_VOLUME * flux;
+                }
+            }
+        }
+    }
+    const double tomass = WATER_DENSITY * sedgravity;
+    for (double* value : {&budget.I1, &budget.I2, &budget.J1, &budget.J2, &budget.K2, &budget.T}) {
+        *value *= tomass;
+    }
+    return budget;
+}
+
+double budget_residual(const Budget& b) {
+    const double inflows = std::max(b.I1, 0.0) + std::max(b.J1, 0.0) + std::max(-b.I2, 0.0) +
+                           std::max(-b.J2, 0.0) + std::max(-b.K2, 0.0) + std::fabs(b.T) +
+                           RESIDUAL_TINY;
+    return std::fabs(b.I1 + b.J1 - b.I2 - b.J2 - b.K2 - b.T) / inflows;
+}
+
+// Sediment continuity of every cell above the bed: inflow from the neighbours minus the
+// outflow through the neighbours' coefficients towards the cell. A converged solution on a
+// flow that conserves water leaves no defect.
+void continuity_check(int n, const Budget& budget) {
+    double*** c = conc[n];
+    double*** top = atsed[n];
+    double*** bottom = absed[n];
+    double defectsum = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 3; k <= znumber; k++) {
+                const double cell = c[i][j][k];
+                const double in = ae[i][j][k] * c[i - 1][j][k] + aw[i][j][k] * c[i + 1][j][k] +
+                                  as[i][j][k] * c[i][j - 1][k] + an[i][j][k] * c[i][j + 1][k] +
+                                  bottom[i][j][k] * c[i][j][k - 1] + top[i][j][k] * c[i][j][k + 1];
+                const double out = (ae[i + 1][j][k] + aw[i - 1][j][k] + an[i][j - 1][k] +
+                                    as[i][j + 1][k] + top[i][j][k - 1] + bottom[i][j][k + 1]) *
+                                   cell;
+                const double defect = in - out;
+                if (std::fabs(defect) > LOCAL_DEFECT) {
+                    boogie_printf(" Error in continuity, i,j,k,l,conc,defect = %d %d %d %d %g %g\n",
+                                  i, j, k, n, cell, defect);
+                }
+                defectsum += defect;
+            }
+        }
+    }
+    const double global = defectsum * WATER_DENSITY * sedgravity;
+    const double load = std::fabs(budget.K2) + std::fabs(budget.J1) + std::fabs(budget.T) +
+                        RESIDUAL_TINY + std::fabs(budget.I1);
+    if (std::fabs(global) / load > GLOBAL_DEFECT) {
+        boogie_printf("Warning, global continuity defect = %g kg/s\n", global);
+    }
+}
+
+// Sediment flux of all sizes through each G 21 surface, kg/s.
+void flux_surfaces() {
+    for (int r = 0; r < FluxsurfaceNo; r++) {
+        Fluxsurface[r].flux = 0.0;
+    }
+    for (int r = 0; r < FluxsurfaceNo; r++) {
+        FluxsurfaceRecord& surface = Fluxsurface[r];
+        const int q = surface.position;
+        for (int n = 1; n <= nsizes; n++) {
+            double*** c = conc[n];
+            for (int a = surface.a1; a <= surface.a2; a++) {
+                for (int b = surface.b1; b <= surface.b2; b++) {
+                    switch (surface.side) {
+                    case 1:
+                        surface.flux += c[q][a][b] * flow1[q][a][b];
+                        break;
+                    case -1:
+                        surface.flux += c[q][a][b] * flow1[q - 1][a][b];
+                        break;
+                    case 2:
+                        surface.flux += c[a][q][b] * flow2[a][q][b];
+                        break;
+                    case -2:
+                        surface.flux += c[a][q][b] * flow2[a][q - 1][b];
+                        break;
+                    case 3:
+                        surface.flux += c[a][b][q] * flow3[a][b][q];
+                        break;
+                    case -3:
+                        surface.flux += c[a][b][q] * flow3[a][b][q - 1];
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    for (int r = 0; r < FluxsurfaceNo; r++) {
+        boogie_printf("Flux %d = %lf\n", r + 1, Fluxsurface[r].flux * sedgravity);
+    }
+}
+
+} // namespace
+
+void sum_sizes() {
+    double*** total = conc[0];
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                double sum = 0.0;
+                for (int n = 1; n <= nsizes; n++) {
+                    sum += conc[n][i][j][k];
+                }
+                total[i][j][k] = sum;
+            }
+        }
+    }
+}
+
+void suspload() {
+    if (debugmode != 'E') {
+        set_statustext("In suspended load calculation");
+    }
+    bool restarted = restarted_from_conres();
+    // Without the arrays there is nothing to solve.
+    if (conc == nullptr) {
+        return;
+    }
+    SizeValues maxima{};
+    if (bedconcflags[4] == 1 && nsizes >= 1) {
+        maxima = boundary_maxima();
+    }
+    Extrapolation line;
+    if (bedconcflags[2] == 2) {
+        line = bed_extrapolation();
+    }
+    if (morphiter <= 0) {
+        return;
+    }
+    const int N = nsizes;
+    const int lastpass = morphiter - 1;
+    double residualsum = NO_RESIDUAL;
+    int recirculated = 0;
+    for (int pass = 0; pass <= lastpass; pass++) {
+        // The concentrations of a restart are kept whole in the first pass.
+        const bool keepbedcells = pass == 0 && restarted;
+        const double weight = keepbedcells ? 1.0 : 0.5;
+        if (pass > 0) {
+            restarted = false;
+        }
+        const bool report = (pass != 0 && pass % REPORT_INTERVAL == 0) || pass == lastpass ||
+                            residualsum / N < morphcriterion;
+        for (int n = 1; n <= N; n++) {
+            if (!solve_size(n)) {
+                return;
+            }
+            floor_concentrations(n);
+            if (F174b > 0) {
+                if (pass != 0 && pass % F174b == 0) {
+                    recirculate(n);
+                }
+            } else if (F174b < 0) {
+                if (pass == lastpass && recirculated < -F174b) {
+                    recirculated++;
+                    recirculate(n);
+                }
+            }
+            if (bedconcflags[5] > 0) {
+                for (int i = 2; i <= xnumber; i++) {
+                    for (int j = 2; j <= ynumber; j++) {
+                        BSedDistrib[n][i][j] =
+                            conc[n][i][j][BED_CELL] / (conc[n][i][j][0] + CONC_FLOOR);
+                    }
+                }
+            }
+            if (!keepbedcells) {
+                set_bed_cells(n, line, maxima);
+            }
+            floor_concentrations(n);
+        }
+        if (!boogie_available()) {
+            set_statustext("%s", LOG_OPEN_ERROR);
+            return;
+        }
+        if (report) {
+            boogie_printf("Trap efficiency after %d iter: all values in kg/s\n", pass);
+        }
+        residualsum = 0.0;
+        for (int n = 1; n <= N; n++) {
+            const Budget budget = size_budget(n);
+            const double residual = budget_residual(budget);
+            if (report) {
+                boogie_printf(" l=%d: Trapped: %g, Fluxes (I1,I2,J1,J2,K2): %g, %g, %g, %g, %g"
+                              " Resid: %lf\n",
+                              n, budget.T, budget.I1, budget.I2, budget.J1, budget.J2, budget.K2,
+                              residual);
+            }
+            residualsum += residual;
+            if (pass == lastpass && MBNo == 0) {
+                continuity_check(n, budget);
+            }
+        }
+        bedcomposition(bedconcflags[1], weight, residualsum);
+        sum_sizes();
+        if (report && FluxsurfaceNo > 0) {
+            flux_surfaces();
+        }
+        if (residualsum / N < morphcriterion && report) {
+            return;
+        }
+        set_statustext("Iter: %d, resid.: %lf", pass, residualsum / N);
+    }
+}
