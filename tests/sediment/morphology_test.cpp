@@ -474,10 +474,6 @@ TEST(Morphology, BatchStepsSThenBMoveTheBedByTheComputedChange) {
                         1e-9 * rate * simtime);
         }
     }
-    const std::vector<std::string> names = recorded_names();
-    if (std::find(names.begin(), names.end(), "bedchange") != names.end()) {
-        GTEST_SKIP() << "the bed-level update is a stand-in: the grid does not move";
-    }
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             double sum = 0.0;
