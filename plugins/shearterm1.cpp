@@ -35,7 +35,10 @@
 //   non-linear model, zero for the linear closure;
 // - component 22 (when nstress asks for it): the production of k, Gamma S^2 V (W),
 //   S^2 = 2 S_rs S_rs, which the k equation takes in place of its own when nstress is 23: the
-//   standard production, by the strain rule of the built-in model (below);
+//   standard production, by the strain rule of the built-in model (below). The epsilon
+//   equation takes the same component as its production and weights it with 1.872 eps/k,
+//   which its own production reaches with its own diffusivity, 1/1.3 of this one: with 23
+//   components the epsilon production is 1.3 times that of the built-in model;
 // - any further component: zero.
 // The library fills max(nstress, 13) components, the number the array set-up allocates for
 // F 207. The grid coordinates xc, yc, zc are not needed; the library knows no block links, so
