@@ -35,6 +35,9 @@ inline constexpr double DIVERGENCE_RESIDUAL = 1.0e10;
 // Stress components of the three-dimensional algebraic Reynolds-stress model (F 220 >= 10):
 // total stresses 0..8, eddy viscosity 9, momentum sources 10..12, extra stresses 13..21.
 inline constexpr int EARSM3D_COMPONENTS = 22;
+// Stress components that the stress plug-in (F 207) fills at least, in the same layout:
+// stresses 0..8, eddy viscosity 9, momentum sources 10..12.
+inline constexpr int PLUGIN_STRESS_COMPONENTS = 13;
 
 // Serial switches of G 50: the entry of intlist that, set to 1, sends one step of the flow
 // iteration back to its serial routine over the whole grid while NumChunks is positive (to

@@ -85,9 +85,8 @@ bool wet_column(int i, int j) {
 }
 
 // Components of the extra stress models that the momentum equations read. The plug-in gives
-// thirteen components, the three-dimensional algebraic model twenty-two; with the stress
-// plug-in and the two-dimensional algebraic model together the array may end at component 9,
-// and then it carries no momentum term.
+// thirteen components, the three-dimensional algebraic model twenty-two; an array that ends
+// before the component of the equation carries no momentum term.
 void extra_stresses(int eq) {
     if (!(stressmodel != 0 || earsmoption >= 10) || inneriteration <= F207c || IterCount <= 1 ||
         stresscomp == nullptr) {

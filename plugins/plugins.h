@@ -45,3 +45,24 @@ extern "C" double computeSourceEpsilon(int vegoption, int vegmodel, double poros
                                        double volume, double height, double vegvalue, double kinen,
                                        double epsilon, double vegpar1, double vegpar2,
                                        double vegpar3, double vegpar4);
+
+// ---- shearterm1: extra stresses of the momentum equations (F 207 first value not 0) ----
+inline constexpr const char* SHEARTERM1_LIBRARY = "shearterm1";
+
+// Fills the stress components stresscomp[c][i][j][k] of every cell, c = 0 to
+// max(nstress, PLUGIN_STRESS_COMPONENTS) - 1 (what the array set-up allocates for F 207): 0..8
+// the Reynolds stresses rho u_r'u_s' (row-major xx, xy, xz, yx, ..., N/m2), 9 the effective
+// viscosity (kg/(m s)) that the diffusivity copies from the second outer iteration on, 10..12
+// the extra momentum sources of the u, v and w equations (N), and with nstress = 23 component
+// 22, the production of k (W) that the k equation then takes. stressmodel and nstress are the
+// first two values of F 207; the arrays are the core's, passed as their top-level pointers, in
+// their layout ([i][j][k], last index fastest; normi, normj [i][j][c]; normk [i][j][k][c]; xc,
+// yc, planarea [i][j]).
+extern "C" void computeStress1(int stressmodel, int nstress, int xnumber, int ynumber, int znumber,
+                               double** xc, double** yc, double*** zc, double*** xvel,
+                               double*** yvel, double*** zvel, double*** kinen, double*** epsilon,
+                               double*** halfdx, double*** halfdy, double*** halfdz,
+                               double*** normi, double*** normj, double**** normk, double*** areai,
+                               double*** areaj, double*** areak, double*** volume,
+                               double** planarea, double**** stresscomp, int*** wallflagi,
+                               int*** wallflagj, int*** wallflagk);

@@ -63,17 +63,17 @@ void grid_larger_than_allocation() {
 
 // Number of stress components of the extra stress models: the algebraic model keeps at least
 // ten, its three-dimensional variant every component it writes (an F 207 read after F 220 may
-// have named fewer), the plug-in model at least thirteen; all room for every component of
-// nstress.
+// have named fewer), the plug-in model at least thirteen, also beside the algebraic model,
+// since the plug-in fills them all; all room for every component of nstress.
 int stress_components() {
     if (earsmoption >= 10) {
         return std::max(nstress, EARSM3D_COMPONENTS);
     }
+    if (stressmodel != 0) {
+        return std::max(nstress, PLUGIN_STRESS_COMPONENTS);
+    }
     if (earsmoption > 0) {
         return std::max(nstress, 10);
-    }
-    if (stressmodel != 0) {
-        return std::max(nstress, 13);
     }
     return 0;
 }

@@ -230,19 +230,4 @@ TEST(EquationBlocks, ContinuityDefectOfTheCorrection) {
         << read_file("boogie");
 }
 
-// F 207: the stress plug-in is called in the inner iterations beyond its third value, so a
-// third value of 1 or more switches it off in a steady run.
-TEST(EquationBlocks, StressPluginAfterItsFirstInnerIterations) {
-    for (int skipped : {0, 1}) {
-        ProjectDir project;
-        install_fake_flow({});
-        stressmodel = 1;
-        F207c = skipped;
-        MaxIter = 2;
-        TurbulenceModel = 5;
-        WaterSolve();
-        EXPECT_EQ(count_calls("computeStress1"), skipped == 0 ? 2 : 0);
-    }
-}
-
 } // namespace

@@ -504,8 +504,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StressCase{"algebraic_3d", 0, 12, 0, 5, true},
                       StressCase{"first_outer_iteration", 1, 0, 0, 1, false},
                       StressCase{"before_the_starting_inner_iteration", 1, 0, 1, 2, false},
-                      // Ten components only: nothing to take for the velocities.
-                      StressCase{"plugin_with_2d_algebraic_model", 1, 3, 0, 2, false}),
+                      // The plug-in's thirteen components exist beside the algebraic model.
+                      StressCase{"plugin_with_2d_algebraic_model", 1, 3, 0, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Inflow across the side of a block joint (G 7 on a block side) ----

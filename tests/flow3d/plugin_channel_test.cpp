@@ -1,7 +1,8 @@
 // Channels run to convergence with the plug-in libraries: the wall-law library gives the flow of
-// the built-in default law, and in a uniform vegetated flow without wall friction the plant drag
-// 0.5 rho Cd a U^2 per volume is what the pressure gradient carries. Without its library a run
-// that needs it ends with a log line naming the file.
+// the built-in default law, the stress library the flow of the built-in k-epsilon model, and in
+// a uniform vegetated flow without wall friction the plant drag 0.5 rho Cd a U^2 per volume is
+// what the pressure gradient carries. Without its library a run that needs it ends with a log
+// line naming the file.
 #include "channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,9 @@ FlowFields run(const ChannelFlow& flow) {
     return result;
 }
 
-// A k-epsilon channel with rough bed and banks, walls by the built-in law or by the library.
-FlowFields wall_channel(int nearbound) {
+// A k-epsilon channel with rough bed and banks, walls by the built-in law or by the library
+// (F 120), and the plug-in's further control values.
+FlowFields wall_channel(int nearbound, const std::function<void()>& plugin = nullptr) {
     ChannelFlow flow;
 #ifdef NORUK_COARSE_FIXTURES
     flow.channel.znumber = 5;
@@ -55,14 +58,27 @@ FlowFields wall_channel(int nearbound) {
     flow.channel.znumber = 8;
 #endif
     flow.criterion = 1.0e-6;
-    flow.parameters = [nearbound] {
+    flow.parameters = [nearbound, plugin] {
         TurbulenceModel = 0;
         F34visc = 0.0;
         ksbed = 0.05;
         F16value = 0.05;
         nearboundswitch = nearbound;
+        if (plugin) {
+            plugin();
+        }
     };
     return run(flow);
+}
+
+// Largest difference of two converged fields relative to 1 + the value.
+double largest_difference(const FlowFields& one, const FlowFields& other) {
+    double largest = 0.0;
+    for (std::size_t n = 0; n < one.values.size(); n++) {
+        const double difference = std::fabs(other.values[n] - one.values[n]);
+        largest = std::max(largest, difference / (1.0 + std::fabs(one.values[n])));
+    }
+    return largest;
 }
 
 TEST(PluginChannelConvergence, WallLawLibraryGivesTheFlowOfTheDefaultLaw) {
@@ -77,13 +93,64 @@ TEST(PluginChannelConvergence, WallLawLibraryGivesTheFlowOfTheDefaultLaw) {
     ASSERT_TRUE(plugin.converged) << read_file("boogie");
     ASSERT_EQ(plugin.values.size(), builtin.values.size());
     // The same wall terms to round-off: the iterations follow the same path.
-    double largest = 0.0; // relative difference
-    for (std::size_t n = 0; n < builtin.values.size(); n++) {
-        const double difference = std::fabs(plugin.values[n] - builtin.values[n]);
-        largest = std::max(largest, difference / (1.0 + std::fabs(builtin.values[n])));
-    }
-    EXPECT_LT(largest, 1e-9);
+    EXPECT_LT(largest_difference(builtin, plugin), 1e-9);
 }
+
+// The pressure of a closed channel is fixed up to a constant, which the path of the iteration
+// decides: pressures relative to that of the first cell.
+FlowFields gauge_pressure(FlowFields flow) {
+    constexpr std::size_t FIELDS = 5; // u, v, w, p, k per cell
+    constexpr std::size_t PRESSURE = 3;
+    const double reference = flow.values[PRESSURE];
+    for (std::size_t n = PRESSURE; n < flow.values.size(); n += FIELDS) {
+        flow.values[n] -= reference;
+    }
+    return flow;
+}
+
+struct StressCase {
+    const char* name;
+    int model; // F 207 first value
+    // Largest difference from the k-epsilon flow, relative to 1 + the value.
+    double tolerance;
+};
+
+// The stress library's linear closure (F 207) with the k-epsilon channel. With a first value
+// below 1 the library's stresses are computed but carry no source, and the flow is the k-epsilon
+// flow itself. With a first value above 20 the coefficients keep the diffusion with the
+// library's viscosity, that of the built-in model: the library is called from the first
+// iteration on but read from the second, with the fields of the iteration before, so the runs
+// take different paths to the same solution and agree within what the criterion 1e-6 leaves.
+// With a first value of 1 to 20 the library's sources carry the whole diffusion, central on
+// every face, where the power law drops the diffusion across faces of cell Peclet number above
+// 10 (along the flow): the flows differ by that discretisation, below 2 % of the velocity and
+// of the pressure drop.
+const StressCase STRESS_CASES[] = {
+    {"ZeroSources", -1, 1e-5},
+    {"ViscosityOfTheModel", 21, 1e-5},
+    {"WholeStressAsSources", 1, 2e-2},
+};
+
+class StressChannel : public ::testing::TestWithParam<StressCase> {};
+
+TEST_P(StressChannel, GivesTheFlowOfTheKEpsilonModel) {
+    const StressCase& c = GetParam();
+    FlowFields builtin;
+    {
+        ProjectDir project;
+        builtin = wall_channel(0);
+        ASSERT_TRUE(builtin.converged) << read_file("boogie");
+    }
+    ProjectDir project;
+    const FlowFields plugin = wall_channel(0, [&c] { stressmodel = c.model; });
+    ASSERT_TRUE(plugin.converged) << read_file("boogie");
+    ASSERT_EQ(plugin.values.size(), builtin.values.size());
+    EXPECT_LT(largest_difference(gauge_pressure(builtin), gauge_pressure(plugin)), c.tolerance);
+}
+
+// One process per case: the stress array of a case cannot grow in the process of another.
+INSTANTIATE_TEST_SUITE_P(PluginChannelConvergence, StressChannel, ::testing::ValuesIn(STRESS_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct VegetatedCase {
     const char* name;
@@ -150,22 +217,31 @@ TEST(PluginChannelConvergence, VegetationDragCarriesThePressureGradient) {
     }
 }
 
-// The program without its wall-law library beside it: the run ends at the first wall law with
-// the file named in the log.
+// The program without the library that its control file asks for beside it: the run ends at
+// the library's first call with the file named in the log.
 TEST(PluginChannel, ProgramWithoutItsLibraryNamesIt) {
-    ProjectDir project;
-    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
-    write_file("control", read_file(example + "control") + "F 120 1\n");
-    write_file("koordina", read_file(example + "koordina"));
-    std::filesystem::create_directory("bin");
-    std::filesystem::copy_file(NORUK_BATCH_EXE, "bin/noruk-batch");
-    std::filesystem::permissions("bin/noruk-batch", std::filesystem::perms::owner_all);
-    EXPECT_EQ(run_command("bin/noruk-batch > stdout.txt 2> stderr.txt"), 255);
-    const std::string line =
-        "Error: cannot load plug-in library " + project.path() + "/bin/nearbound.so: ";
-    EXPECT_NE(read_file("boogie").find(line), std::string::npos) << read_file("boogie");
-    EXPECT_NE(read_file("stderr.txt").find("Error in plug-in library nearbound.so"),
-              std::string::npos);
+    struct Missing {
+        const char* dataset;
+        const char* library;
+    };
+    const Missing cases[] = {{"F 120 1\n", "nearbound"}, {"F 207 1 9\n", "shearterm1"}};
+    for (const Missing& c : cases) {
+        SCOPED_TRACE(c.library);
+        ProjectDir project;
+        const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
+        write_file("control", read_file(example + "control") + c.dataset);
+        write_file("koordina", read_file(example + "koordina"));
+        std::filesystem::create_directory("bin");
+        std::filesystem::copy_file(NORUK_BATCH_EXE, "bin/noruk-batch");
+        std::filesystem::permissions("bin/noruk-batch", std::filesystem::perms::owner_all);
+        EXPECT_EQ(run_command("bin/noruk-batch > stdout.txt 2> stderr.txt"), 255);
+        const std::string library = std::string(c.library) + ".so";
+        const std::string line =
+            "Error: cannot load plug-in library " + project.path() + "/bin/" + library + ": ";
+        EXPECT_NE(read_file("boogie").find(line), std::string::npos) << read_file("boogie");
+        EXPECT_NE(read_file("stderr.txt").find("Error in plug-in library " + library),
+                  std::string::npos);
+    }
 }
 
 } // namespace

@@ -177,6 +177,12 @@ std::vector<CatalogueCase> catalogue_cases() {
         {"plug-in stress model keeps thirteen components",
          [] { stressmodel = 1; },
          {{"stresscomp", &stresscomp, {13, X + 2, Y + 2, Z + 2}}}},
+        {"plug-in stress model beside the algebraic model keeps thirteen components",
+         [] {
+             earsmoption = 1;
+             stressmodel = 1;
+         },
+         {{"stresscomp", &stresscomp, {13, X + 2, Y + 2, Z + 2}}}},
         {"plug-in stress model with 23 components",
          [] {
              stressmodel = 1;
@@ -240,10 +246,10 @@ int stress_components() {
     if (earsmoption >= 10) {
         return std::max(nstress, 22);
     }
-    if (earsmoption > 0) {
-        return std::max(nstress, 10);
+    if (stressmodel != 0) {
+        return std::max(nstress, 13); // the plug-in fills thirteen, also beside the algebraic model
     }
-    return stressmodel != 0 ? std::max(nstress, 13) : 0;
+    return earsmoption > 0 ? std::max(nstress, 10) : 0;
 }
 
 Extents cells() {
