@@ -13,3 +13,6 @@ void morphology_tsc();
 void morphology2_tsc();
 void bedchange();
 void wqloop();
+// conres.new and fracres.new (F 50 = 0) or compres.new (F 50 > 0); 0 when written, 1 when a
+// file could not be created.
+int writeconres();

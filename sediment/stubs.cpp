@@ -29,3 +29,8 @@ void morphology2_tsc() {
     calllog_record("morphology2_tsc");
     SedimentBusy = 0;
 }
+
+int writeconres() {
+    calllog_record("writeconres");
+    return 0;
+}
