@@ -39,12 +39,7 @@ bool CFlowappApp::InitInstance() {
     SetRegistryKey("NORUK");
     LoadStdProfileSettings(4);
 
-    AddDocTemplate(new CSingleDocTemplate(
-        IDR_MAINFRAME, [] { return new CFlowappDoc; }, [] { return new CMainFrame; },
-        [] { return new CFlowappView; }));
-    CCommandLineInfo commandline;
-    ParseCommandLine(commandline);
-    if (!ProcessShellCommand(commandline)) {
+    if (!openmainwindow()) {
         return false;
     }
     // The first paint: the view opens in the text mode.
@@ -57,6 +52,15 @@ bool CFlowappApp::InitInstance() {
     wqitemspending = true;
     OnIdle(0);
     return true;
+}
+
+bool CFlowappApp::openmainwindow() {
+    AddDocTemplate(new CSingleDocTemplate(
+        IDR_MAINFRAME, [] { return new CFlowappDoc; }, [] { return new CMainFrame; },
+        [] { return new CFlowappView; }));
+    CCommandLineInfo commandline;
+    ParseCommandLine(commandline);
+    return ProcessShellCommand(commandline);
 }
 
 bool CFlowappApp::OnIdle(long count) {

@@ -16,6 +16,9 @@ class CFlowappApp : public CWinApp {
     CFlowappApp();
     ~CFlowappApp() override;
     bool InitInstance() override;
+    // Registers the document template and makes document, frame and view as the command line
+    // asks (a new document, or the document it names). False when that fails.
+    bool openmainwindow();
     // Names the Variable > Water quality items once the control file has been read.
     bool OnIdle(long count) override;
 
