@@ -22,7 +22,7 @@ bool scan_grid_sizes(long limit);
 // Extent of the terrain points of geodata (records E x y z), scanning at most limit
 // characters. False when the file is missing or its points span no area (none, one, or all on
 // one line of constant x or y): a grid over such an extent would have cells of zero length or
-// width.
+// width. The extent is left as it was when the result is false.
 bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax, long limit);
 // Writes koordina as a flat rectangular grid of xnumber x ynumber points spread evenly from
 // (xmin, ymin) to (xmax, ymax), i outer and j inner, each line "i j x y bed" with the bed level

@@ -46,12 +46,7 @@ void write_default_koordina() {
     double xmax = DEFAULT_CHANNEL_LENGTH;
     double ymin = 0.0;
     double ymax = DEFAULT_CHANNEL_WIDTH;
-    if (!terrain_extent(xmin, xmax, ymin, ymax, STARTUP_TERRAIN_SCAN)) {
-        xmin = 0.0;
-        xmax = DEFAULT_CHANNEL_LENGTH;
-        ymin = 0.0;
-        ymax = DEFAULT_CHANNEL_WIDTH;
-    }
+    terrain_extent(xmin, xmax, ymin, ymax, STARTUP_TERRAIN_SCAN);
     writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
 }
 
@@ -153,13 +148,16 @@ bool scan_grid_sizes(long limit) {
     return true;
 }
 
-bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax, long limit) {
+bool terrain_extent(double& xminout, double& xmaxout, double& yminout, double& ymaxout,
+                    long limit) {
     FILE* geodata = open_text("geodata");
     if (geodata == nullptr) {
         return false;
     }
-    xmin = ymin = 1e20;
-    xmax = ymax = -1e20;
+    double xmin = 1e20;
+    double ymin = 1e20;
+    double xmax = -1e20;
+    double ymax = -1e20;
     bool found = false;
     TerrainScan scan{geodata, TERRAIN_NO_ENDMARK, limit};
     while (next_terrain_record(scan)) {
@@ -176,7 +174,14 @@ bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax, long
         ymax = y > ymax ? y : ymax;
     }
     std::fclose(geodata);
-    return found && xmax > xmin && ymax > ymin;
+    if (!found || !(xmax > xmin) || !(ymax > ymin)) {
+        return false;
+    }
+    xminout = xmin;
+    xmaxout = xmax;
+    yminout = ymin;
+    ymaxout = ymax;
+    return true;
 }
 
 void writeflatkoordina(double xmin, double xmax, double ymin, double ymax, const char* bedlevel) {

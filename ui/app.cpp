@@ -120,41 +120,20 @@ void CFlowappApp::OnCalcWaterQuality() {
 // The file commands run in the window's thread; before the batch driver has built the grid
 // there is nothing to read into or write from, so they do nothing until then. The picture
 // shows the new state at the next repaint.
-void CFlowappApp::OnWriteXcyc() {
+namespace {
+template <class Result> void whengridready(Result (*routine)()) {
     if (gridready != 0) {
-        writexcyc();
+        routine();
     }
 }
+} // namespace
 
-void CFlowappApp::OnReadConres() {
-    if (gridready != 0) {
-        readconres();
-    }
-}
-
-void CFlowappApp::OnWriteConres() {
-    if (gridready != 0) {
-        writeconres();
-    }
-}
-
-void CFlowappApp::OnWriteResult() {
-    if (gridready != 0) {
-        writeres();
-    }
-}
-
-void CFlowappApp::OnWriteKoordina() {
-    if (gridready != 0) {
-        writekoordina();
-    }
-}
-
-void CFlowappApp::OnReadXcyc() {
-    if (gridready != 0) {
-        readxcyc();
-    }
-}
+void CFlowappApp::OnWriteXcyc() { whengridready(writexcyc); }
+void CFlowappApp::OnReadConres() { whengridready(readconres); }
+void CFlowappApp::OnWriteConres() { whengridready(writeconres); }
+void CFlowappApp::OnWriteResult() { whengridready(writeres); }
+void CFlowappApp::OnWriteKoordina() { whengridready(writekoordina); }
+void CFlowappApp::OnReadXcyc() { whengridready(readxcyc); }
 
 void CFlowappApp::OnAppAbout() {
     CAboutDlg about;

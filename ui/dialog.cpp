@@ -18,25 +18,25 @@ std::string formatted(const char* format, double value, int digits) {
     return text;
 }
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
-// A whole integer with blanks around it and nothing else. A text that does not start with a
-// digit, a sign or blanks gives no number; values beyond the type are refused too.
-bool parseinteger(const std::string& text, long long low, long long high, long long& value) {
-    const char* start = text.c_str();
-    while (blank(*start)) {
-        start++;
+const char* skipblanks(const char* text) {
+    while (*text == ' ' || *text == '\t') {
+        text++;
     }
+    return text;
+}
+
+// A conversion that took at least one character and left nothing but blanks.
+bool wholetext(const char* start, const char* end) {
+    return end != start && *skipblanks(end) == '\0';
+}
+
+// A whole integer with blanks around it and nothing else; values beyond the type are refused.
+bool parseinteger(const std::string& text, long long low, long long high, long long& value) {
+    const char* start = skipblanks(text.c_str());
     char* end = nullptr;
     errno = 0;
     long long number = std::strtoll(start, &end, 10);
-    if (end == start || errno == ERANGE || number < low || number > high) {
-        return false;
-    }
-    while (blank(*end)) {
-        end++;
-    }
-    if (*end != '\0') {
+    if (!wholetext(start, end) || errno == ERANGE || number < low || number > high) {
         return false;
     }
     value = number;
@@ -44,19 +44,10 @@ bool parseinteger(const std::string& text, long long low, long long high, long l
 }
 
 bool parsenumber(const std::string& text, double& value) {
-    const char* start = text.c_str();
-    while (blank(*start)) {
-        start++;
-    }
+    const char* start = skipblanks(text.c_str());
     char* end = nullptr;
     double number = std::strtod(start, &end);
-    if (end == start) {
-        return false;
-    }
-    while (blank(*end)) {
-        end++;
-    }
-    if (*end != '\0') {
+    if (!wholetext(start, end)) {
         return false;
     }
     value = number;

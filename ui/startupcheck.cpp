@@ -110,12 +110,7 @@ void startupcheck() {
         if (geodatafound != 0) {
             // The grid spans the terrain points; points that span no area (or none at all)
             // would give cells of zero size: the default channel is laid instead.
-            if (!terrain_extent(xmin, xmax, ymin, ymax, CHECK_TERRAIN_SCAN)) {
-                xmin = 0.0;
-                xmax = DEFAULT_CHANNEL_LENGTH;
-                ymin = 0.0;
-                ymax = DEFAULT_CHANNEL_WIDTH;
-            }
+            terrain_extent(xmin, xmax, ymin, ymax, CHECK_TERRAIN_SCAN);
             writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
         } else {
             // A channel without length or width would have cells of zero size.
