@@ -1,7 +1,7 @@
 // The window framework of NORUK: a thin document/view layer of our own over a windowing
 // toolkit. It keeps the shape that the window code is written against (an application object,
 // one document, one view, one frame with its menu bar and accelerators, modal dialogs with data
-// exchange and validation, painting through a device context) and holds every piece of window
+// exchange and validation, painting through a device context) and holds all window
 // state as plain data, so that commands, menus, dialogs and painters run without a display.
 // A toolkit back end (ui/wx/) attaches peers to the windows and shows the dialogs; without one
 // the layer runs headless: repaints go to the host's device context, if it has one, and modal

@@ -20,6 +20,7 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -232,11 +233,24 @@ class FrameWindow : public wxFrame, public WindowPeer {
         }
     }
 
+    // The drop-down and the drop-downs inside it are brought up to date together, whether or
+    // not the toolkit reports the opening of each inner one.
+    void prepare(wxMenu* dropdown, CMenu& model) {
+        frame.OnInitMenuPopup(&model);
+        syncmenu(dropdown, model);
+        const int count = std::min<int>(dropdown->GetMenuItemCount(), model.GetMenuItemCount());
+        for (int position = 0; position < count; position++) {
+            wxMenuItem* item = dropdown->FindItemByPosition(position);
+            if (model.items[position].popup && item->GetSubMenu() != nullptr) {
+                prepare(item->GetSubMenu(), *model.items[position].popup);
+            }
+        }
+    }
+
     void onmenuopen(wxMenuEvent& event) {
         auto found = menus.find(event.GetMenu());
         if (found != menus.end()) {
-            frame.OnInitMenuPopup(found->second);
-            syncmenu(found->first, *found->second);
+            prepare(found->first, *found->second);
         }
         event.Skip();
     }
