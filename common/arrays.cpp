@@ -146,6 +146,10 @@ double* timeiextra2 = nullptr;
 double** timeiflow = nullptr;
 double* timeitemp = nullptr;
 MonitorSet monitorsets[MONITOR_SETS];
+int ninterpol = 0;
+double interpolx[INTERPOL_SIZE];
+double interpoly[INTERPOL_SIZE];
+double interpoltime[INTERPOL_SIZE];
 
 long allocation_fail_at = -1;
 

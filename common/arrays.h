@@ -122,10 +122,12 @@ extern double** bedslopefactor;    // [X+2][Y+2] bed-slope reduction factor
 extern double** bedformheight;     // [X+2][Y+2] bed-form height, m
 extern double* manning;            // [X+2] Manning-Strickler number per cross-section, m^(1/3)/s
 extern int** bedtype;              // [X+2][Y+2] bed-composition set of each column (B)
-extern double*** bedcoef1;         // [N+2][X+3][Y+3] horizontal coefficients of the bed-cell
-extern double*** bedcoef2;         // concentration per size (F 78 > 0)
-extern double*** bedcoef3;
-extern double*** bedcoef4;
+// [N+2][X+3][Y+3] horizontal coefficients of the bed-cell concentration per size (F 78 > 0),
+// neighbour by neighbour as in the coefficient set: i-1, i+1, j-1, j+1.
+extern double*** bedcoef1; // neighbour i-1 (as ae)
+extern double*** bedcoef2; // neighbour i+1 (as aw)
+extern double*** bedcoef3; // neighbour j-1 (as as)
+extern double*** bedcoef4; // neighbour j+1 (as an)
 extern double** roughness;         // [X+2][Y+2] bed roughness ks, m
 extern double** d90bed;            // [X+2][Y+2] d90 of the active layer, m
 extern double** roughnesswork;     // [X+2][Y+2] work array of the roughness smoothing
@@ -188,6 +190,14 @@ struct MonitorSet {
     int index[MONITOR_POINTS];    // size (c) or component (q, Q, L) index, else 0
 };
 extern MonitorSet monitorsets[MONITOR_SETS];
+
+// ---- Plan positions of the file interpol (results writer, F 48 = 1..4 and 19) ----
+// Read once, at the first call of the writer that finds none, and kept for the process.
+inline constexpr int INTERPOL_SIZE = 1000; // entries 1..INTERPOL_SIZE-1; entry 0 stays empty
+extern int ninterpol;                      // positions read
+extern double interpolx[INTERPOL_SIZE];    // plan position, m
+extern double interpoly[INTERPOL_SIZE];
+extern double interpoltime[INTERPOL_SIZE]; // time tag, s; -1.0 for an untagged position
 
 // ---- Allocation primitive ----
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -79,4 +80,25 @@ void AtomicFile::abandon() {
         std::remove(temporary.c_str());
         unregister_open(temporary);
     }
+}
+
+bool append_complete(const char* name, const std::string& text) {
+    std::lock_guard<std::recursive_mutex> turn(target_lock(name));
+    FILE* stream = std::fopen(name, "a");
+    if (stream == nullptr) {
+        return false;
+    }
+    bool good = std::fseek(stream, 0, SEEK_END) == 0;
+    const long previous = good ? std::ftell(stream) : -1;
+    good = good && previous >= 0;
+    good = good && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    good = good && std::fflush(stream) == 0;
+    if (!good && previous >= 0) {
+        // A full disk may have taken part of the text: give the file back its old length.
+        if (::ftruncate(::fileno(stream), static_cast<off_t>(previous)) != 0) {
+            good = false;
+        }
+    }
+    good = (std::fclose(stream) == 0) && good;
+    return good;
 }

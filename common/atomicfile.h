@@ -12,6 +12,11 @@
 // Removes the temporary files of every AtomicFile still open (the process is ending).
 void remove_unfinished_files();
 
+// Appends text to the end of name (created when missing) in one write. When the write or the
+// close fails, the file is cut back to its previous length, so a growing file never ends in
+// half a line. Takes turns with an AtomicFile of the same name. False on failure.
+bool append_complete(const char* name, const std::string& text);
+
 class AtomicFile {
   public:
     explicit AtomicFile(const char* name);

@@ -6,6 +6,11 @@ inline constexpr double GRAVITY = 9.81;             // m/s2
 inline constexpr double WATER_DENSITY = 1000.0;     // kg/m3
 inline constexpr double LAMINAR_VISCOSITY = 1.0e-6; // m2/s, kinematic
 
+// A time step above this makes a run transient (time levels stored, inner iterations per time
+// step, never ended as converged); at or below it (the default 1e-20 included) the run is
+// steady and iterates to convergence, s.
+inline constexpr double TRANSIENT_STEP_LIMIT = 1.0e-8;
+
 // A cell whose centre coefficient wap reaches FIXED_WAP holds a given value: sums over cells
 // leave it out. A value is fixed by adding FIX_COEFF to wap and FIX_COEFF times the value to
 // source, which makes the neighbour terms negligible in double precision.
@@ -40,3 +45,8 @@ inline constexpr int SERIAL_FACE_FLUXES = 3;        // Rhie-Chow face fluxes
 inline constexpr int SERIAL_FLUX_CORRECTION = 4;    // flux, velocity and pressure correction
 inline constexpr int SERIAL_TURBULENCE_SOURCES = 5; // production and sinks of k and epsilon
 inline constexpr int SERIAL_PCORR_COEFFICIENTS = 6; // coefficients of the pressure correction
+
+// Sediment transport: unit weight of water rho g (N/m3) and the von Karman constant of the
+// sediment formulas (the wall laws keep their own, kappa).
+inline constexpr double UNIT_WEIGHT = 9810.0;
+inline constexpr double VON_KARMAN = 0.4;

@@ -200,6 +200,7 @@ double accelB = 0.0;
 int flocculation = 0;
 int gssweepsF300 = 1;
 int F300int2 = 1;
+int sedTDMA = 0;
 
 double morphrelax = 0.5;
 int morphiter = 500;
@@ -370,6 +371,7 @@ int timeisurfaceflows = 0;
 int timeiwqcount = 0;
 int fracresread = 0;
 int porosityread = 0;
+int vegmode = 0;
 
 void control_defaults() {
     std::memset(runletters, ' ', RUNLETTERS_SIZE);
@@ -554,6 +556,7 @@ void control_defaults() {
     flocculation = 0;
     gssweepsF300 = 1;
     F300int2 = 1;
+    sedTDMA = 0;
 
     morphrelax = 0.5;
     morphiter = 500;

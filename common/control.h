@@ -13,6 +13,13 @@ extern double timestep;                      // F 17, F 33: time step in s (> 1e
 extern int SedMethod;                        // F 37: bed-change method 0, 1, 2
 extern int twodim;                           // F 44: 1 = depth-averaged computation
 
+// True when the time step makes the run transient: above TRANSIENT_STEP_LIMIT. Every test of
+// transience asks here, so that a step of exactly the limit is steady in every routine (it
+// converges and stores no time level).
+inline bool run_is_transient() {
+    return timestep > TRANSIENT_STEP_LIMIT;
+}
+
 // ---- Title (T) ----
 inline constexpr int TITLE_SIZE = 40;
 extern char title[TITLE_SIZE]; // read from entry 1; entry 0 stays 0
@@ -226,6 +233,7 @@ extern double accelB;                    // F 23: second value of accelerated de
 extern int flocculation;                 // F 260: > 0 flocculation source (method 2 only)
 extern int gssweepsF300;                 // F 300: sweeps of the depth-averaged sediment solver
 extern int F300int2;                     // F 300: option of the same solver
+extern int sedTDMA;                      // no data set: 1 would take the sediment line solver
 
 // ---- Bed changes and bed composition ----
 extern double morphrelax;     // F 4: relaxation factor of the bed-composition iteration
@@ -565,6 +573,7 @@ extern int timeisurfaceflows; // 1: the surface discharges come from the D rows 
 extern int timeiwqcount;      // water-quality concentrations read from M rows of timei
 extern int fracresread;       // 1 once fracres gave the bed layers of every column
 extern int porosityread;    // 1 once the porous level set is loaded
+extern int vegmode;         // records of vegdata: 0 none, 1 V, 2 A or B, 3 both kinds
 
 // Sets every control parameter to its default. Grid sizes are not touched.
 void control_defaults();

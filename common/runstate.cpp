@@ -17,6 +17,8 @@ std::atomic<int> abortflag{0};
 std::atomic<int> suspinitdone{0};
 std::atomic<long> IterCount{0};
 double simtime = 0.0;
+int sedsize = 0;
+double ActiveThickness = 0.0;
 
 namespace {
 std::mutex statuslock;

@@ -24,6 +24,11 @@ extern std::atomic<long> IterCount;   // outer-iteration counter of the flow com
 // of a restarted run.
 extern double simtime;
 
+// Sediment size (1..nsizes) whose equation the sediment solvers solve; set by their callers.
+extern int sedsize;
+// Thickness of the active bed layer, m: 0 until a time-dependent bed-change loop sets it.
+extern double ActiveThickness;
+
 inline constexpr std::size_t STATUSTEXT_SIZE = 100;
 inline constexpr std::size_t STEPTEXT_SIZE = 128;
 inline constexpr std::size_t VALUETEXT_SIZE = 100;

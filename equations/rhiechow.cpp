@@ -198,10 +198,36 @@ void damped_faces(int istart, int iend) {
     }
 }
 
-// Every face of the chunk istart..iend. With wholegrid the steps that need the whole grid run
-// in their place: the copy of the end faces (F 174) and the wall and blocked-box closures.
-// The chunk form leaves the closures to rhiechow_closure after its parallel region and makes
-// no copy. Each chunk writes only the faces it owns, so no barrier is needed.
+// The faces next to the inflow and outflow take the flux of their inner neighbours (third
+// value of F 174 = 2), which keeps a poorly resolved boundary profile from disturbing the first
+// cells: face X-1 takes the flux of face X-2, then face 2 that of face 3 (on a grid of three
+// cross-sections of cells, face 3 is face X-1 and passes on the flux of face 2 it has just
+// taken). The inner neighbour may belong to another chunk, so the chunk that owns an end face
+// evaluates the neighbour's interior formula itself, the same arithmetic that the neighbour's
+// chunk runs, instead of reading a face that may not be written yet.
+void copy_end_faces(const FluxSettings& settings, int istart, int iend) {
+    const int X = xnumber;
+    const int outflowsource = X - 2;
+    const int inflowsource = X - 1 == 3 ? outflowsource : 3;
+    if (owns_iface(X - 1, istart, iend)) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                flow1[X - 1][j][k] = interior_iface(settings, outflowsource, j, k);
+            }
+        }
+    }
+    if (owns_iface(2, istart, iend)) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                flow1[2][j][k] = interior_iface(settings, inflowsource, j, k);
+            }
+        }
+    }
+}
+
+// Every face of the chunk istart..iend. With wholegrid the wall and blocked-box closures run
+// in their place; the chunk form leaves them to rhiechow_closure after its parallel region.
+// Each chunk writes only the faces it owns, so no barrier is needed.
 void rhiechow_faces(int istart, int iend, bool wholegrid) {
     const int X = xnumber;
     const int Y = ynumber;
@@ -234,15 +260,8 @@ void rhiechow_faces(int istart, int iend, bool wholegrid) {
             }
         }
     }
-    // The faces next to the inflow and outflow take the flux of their inner neighbours, which
-    // keeps a poorly resolved boundary profile from disturbing the first cells.
-    if (wholegrid && F174c == 2 && !settings.plainaverage) {
-        for (int j = 2; j <= Y; j++) {
-            for (int k = 2; k <= Z; k++) {
-                flow1[X - 1][j][k] = flow1[X - 2][j][k];
-                flow1[2][j][k] = flow1[3][j][k];
-            }
-        }
+    if (F174c == 2 && !settings.plainaverage) {
+        copy_end_faces(settings, istart, iend);
     }
 
     for (int i = istart; i <= iend; i++) {
@@ -447,8 +466,8 @@ void rhiechow() {
     rhiechow_faces(2, xnumber, true);
 }
 
-// Chunk kernel: the faces that the chunk owns. Wall and box closures follow the parallel
-// region (rhiechow_closure); the end-face copy of F 174 is made by the serial routine only.
+// Chunk kernel: the faces that the chunk owns, the end-face copy of F 174 included. Wall and
+// box closures follow the parallel region (rhiechow_closure).
 void rhiechowOpenMP(int istart, int iend) {
     rhiechow_faces(istart, iend, false);
 }

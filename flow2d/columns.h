@@ -1,17 +1,10 @@
-// Shared pieces of the depth-averaged routines: the transient test, the neighbours of a column
-// through the block links, and the distance weight of a face value.
+// Shared pieces of the depth-averaged routines: the neighbours of a column through the block
+// links, and the distance weight of a face value.
 #pragma once
 
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
-
-// A time step above this makes the depth-averaged run transient, s.
-inline constexpr double TRANSIENT_STEP2D = 1.0e-8;
-
-inline bool transient2d() {
-    return timestep > TRANSIENT_STEP2D;
-}
 
 // Neighbours of column (i, j) in the field phi at level 0. On a multi-block grid a block side
 // takes its neighbour through the links: Pi1MB replaces the i-1 neighbour, Pj1MB the j-1

@@ -98,7 +98,7 @@ void clear_equation() {
 
 // Transient storage rho V / dt of a column, implicit in wap and the old value in source.
 void storage_term(int eq) {
-    if (!transient2d()) {
+    if (!run_is_transient()) {
         return;
     }
     double*** old = old_field(eq);
@@ -444,7 +444,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         writeres();
         writekoordina();
     }
-    if (largest.value < convcriterion && timestep < TRANSIENT_STEP2D) {
+    if (largest.value < convcriterion && !run_is_transient()) {
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
         writeres();
@@ -491,7 +491,7 @@ void WaterSolve2D() {
     initarraysflag = 0;
     timeo_create();
     long it = SedMethod > 0 ? IterCount.load() : 1;
-    if (transient2d() && SedMethod == 0) {
+    if (run_is_transient() && SedMethod == 0) {
         simtime = 0.0;
     }
     // Residuals of equations this run does not solve (w; p' with F 36 = 1; k and epsilon
@@ -515,7 +515,7 @@ void WaterSolve2D() {
         if (SedMethod == 0) {
             set_printflag2d(it);
         }
-        if (transient2d()) {
+        if (run_is_transient()) {
             keep_time_level();
         }
         timeo_line2d();
@@ -555,7 +555,7 @@ void WaterSolve2D() {
                 return;
             }
             set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
-            if (transient2d() && largest.value < innercriterion) {
+            if (run_is_transient() && largest.value < innercriterion) {
                 break;
             }
         }

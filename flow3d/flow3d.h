@@ -60,6 +60,8 @@ void EpsilonRelax13OpenMP(int istart, int iend);
 // times the previous time level into source.
 void KinenTransientOpenMP(int istart, int iend);
 void EpsilonTransientOpenMP(int istart, int iend);
+// The same for the velocity equation named by `equation` (xvelold, yvelold or zvelold).
+void MomentumTransientOpenMP(int istart, int iend);
 // Time levels of a transient run, ghost cross-sections with the first and last chunk:
 // phi_old2 <- phi_old, then phi_old <- phi (Shift), or at the first step phi_old <- phi and
 // phi_old2 <- phi_old (Start).

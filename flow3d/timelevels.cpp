@@ -26,9 +26,6 @@
 
 namespace {
 
-// A time step above this makes the run transient, s.
-constexpr double TRANSIENT_STEP = 1.0e-8;
-
 // phi_to <- phi_from over the cross-sections first..last, ghost cells across and vertically
 // included. A level that was not allocated (the run asks for no such level) is skipped.
 void copy_level(double*** to, double*** from, int first, int last) {
@@ -104,7 +101,7 @@ void TimelevelStartOpenMP(int istart, int iend) {
 }
 
 void timelevel_shift(long iterstart) {
-    if (timestep <= TRANSIENT_STEP) {
+    if (!run_is_transient()) {
         return;
     }
     run_chunks(iterstart > 1 ? TimelevelShiftOpenMP : TimelevelStartOpenMP);

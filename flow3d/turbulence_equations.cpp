@@ -33,8 +33,6 @@
 
 namespace {
 
-// A time step above this makes the run transient, s.
-constexpr double TRANSIENT_STEP = 1.0e-8;
 // Lower bounds kept after each solve: k in m2/s2, epsilon in m2/s3 (omega in 1/s).
 constexpr double KINEN_BOUND = 1.0e-12;
 constexpr double EPSILON_BOUND = 1.0e-14;
@@ -48,7 +46,7 @@ enum class Order {
 };
 
 bool transient_term_on() {
-    return surfaceopt1 == 1 && timestep > TRANSIENT_STEP;
+    return surfaceopt1 == 1 && run_is_transient();
 }
 
 // A step runs in chunks when the usual order is under way, NumChunks is positive and its G 50
@@ -107,16 +105,7 @@ void time_derivative(int eq, Order order) {
     if (timescheme == 1 || old == nullptr || old2 == nullptr) {
         return;
     }
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                const double storage =
-                    2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k] / timestep; // kg/s
-                wap[i][j][k] += storage;
-                source[i][j][k] += storage * (2.0 * old[i][j][k] - old2[i][j][k]);
-            }
-        }
-    }
+    storage_term(2, xnumber, old, old2);
 }
 
 void relaxation(int eq, Order order) {
@@ -223,22 +212,6 @@ void relax_cells(int istart, int iend, double*** phi, double alpha, bool thirtee
     }
 }
 
-void storage_cells(int istart, int iend, double*** old) {
-    if (old == nullptr) {
-        return; // no time level: the run was not transient when the arrays were made
-    }
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                const double storage =
-                    2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k] / timestep; // kg/s
-                wap[i][j][k] += storage;
-                source[i][j][k] += storage * old[i][j][k];
-            }
-        }
-    }
-}
-
 // Row n (from 0) of the time series that holds the simulated time: the first whose time is at
 // least simtime, the last row past the end of the series.
 int timei_row() {
@@ -270,10 +243,10 @@ void EpsilonRelax13OpenMP(int istart, int iend) {
     relax_cells(istart, iend, epsilon, relaxe, true);
 }
 void KinenTransientOpenMP(int istart, int iend) {
-    storage_cells(istart, iend, kinenold);
+    storage_term(istart, iend, kinenold, nullptr);
 }
 void EpsilonTransientOpenMP(int istart, int iend) {
-    storage_cells(istart, iend, epsilonold);
+    storage_term(istart, iend, epsilonold, nullptr);
 }
 
 // Flow across the side of a block joint (G 7 records on block sides): the amount of the
@@ -329,7 +302,7 @@ void kepsilon_equations() {
 }
 
 void temperature_equation() {
-    if (timestep <= TRANSIENT_STEP || tempswitch != 1) {
+    if (!run_is_transient() || tempswitch != 1) {
         return;
     }
     // The neighbour coefficients come from the diffusivity of the equation solved last.

@@ -42,8 +42,6 @@ int inneriteration = 1;
 
 namespace {
 
-// A time step above this makes the run transient, s.
-constexpr double TRANSIENT_STEP = 1.0e-8;
 // Relative continuity defect (p' source sum over the inflow) that stops the computation.
 constexpr double CONTINUITY_LIMIT = 1.0e-6;
 // Number of timing slots of the report; slot 0 is the start of the run.
@@ -61,8 +59,6 @@ bool second_order_scheme() {
     }
     return false;
 }
-
-bool transient_run() { return timestep >= TRANSIENT_STEP; }
 
 // Plan lengths of the grid-line segments, read by the slope limit of the water-level update.
 void fill_gridlengths() {
@@ -314,7 +310,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     set_valuetext("zvel[2][2][2]: %8.2e", zvel[2][2][2]);
     set_statustext("%ld ResMax: %8.2e for eq: %d", IterCount.load(), resmax, largest.equation);
 
-    if (!diverged && timestep < TRANSIENT_STEP && resmax < convcriterion) {
+    if (!diverged && !run_is_transient() && resmax < convcriterion) {
         if (F174a < 0 && extraiter < -F174a) {
             extraiter++;
             periodic_inflow();
@@ -353,7 +349,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     }
     update_bedshear();
 
-    if (timestep > TRANSIENT_STEP && resmax < innercriterion) {
+    if (run_is_transient() && resmax < innercriterion) {
         return InnerEnd::early;
     }
     return InnerEnd::next;
@@ -444,7 +440,7 @@ void WaterSolve() {
     fluxinit = 1;
 
     bool secondorder = second_order_scheme();
-    bool transient = transient_run();
+    bool transient = run_is_transient();
     initarraysflag = 0;
     if (surfacemode == 1 && surfacelevelF57 > 0.0) {
         fill_gridlengths();
@@ -452,7 +448,7 @@ void WaterSolve() {
     timeo_create();
     const long iterstart = SedMethod > 0 ? IterCount.load() : 1;
     if (SedMethod == 0) {
-        if (timestep > TRANSIENT_STEP) {
+        if (run_is_transient()) {
             simtime = 0.0;
         }
         walltime[0] = omp_get_wtime();
@@ -487,10 +483,10 @@ void WaterSolve() {
             }
             if (initarraysflag == 1) {
                 initarraysflag = 0;
-                const bool turnedon = (second_order_scheme() && !secondorder) ||
-                                      (transient_run() && !transient);
+                const bool turnedon =
+                    (second_order_scheme() && !secondorder) || (run_is_transient() && !transient);
                 secondorder = secondorder || second_order_scheme();
-                transient = transient || transient_run();
+                transient = transient || run_is_transient();
                 if (turnedon) {
                     flowroutines.initial_arrays();
                 }

@@ -1,9 +1,123 @@
+// Habitat tables: how the plan area of the reach spreads over classes of water depth and of
+// depth-averaged speed, the two quantities by which habitat for fish is judged.
+//
+// Depth of a column h = 2 sum(halfdz) over its cells; depth-averaged velocity
+// U = sum(u halfdz) / sum(halfdz) (and V alike) over the cells below the top one, stored at
+// level 0 of xvel and yvel, speed sqrt(U^2 + V^2). Each quantity is cut into N classes of
+// equal width up to its largest value over the interior columns; class n (from 0) holds the
+// values from (n + 0.01) max/N to (n + 1.01) max/N, the first class also everything below,
+// the last everything above. Every interior column adds its plan area to one depth class and
+// one speed class, so both columns of the table sum to the plan area of the reach.
+//
+// The results writer writes `habitat` (20 classes) after the results file in mode 5 of F 48;
+// File > Write HABITAT file writes `habitat5` (50 classes). Either file that cannot be written
+// ends its writer without a message; it appears complete or not at all.
 #include "results/results.h"
 
-#include "common/calllog.h"
+#include "common/arrays.h"
+#include "common/atomicfile.h"
+#include "common/grid.h"
 
-// Habitat table of depth and velocity classes after the results file (stand-in).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+constexpr int HABITAT_CLASSES = 20;
+constexpr int HABITAT5_CLASSES = 50;
+// Class boundaries lie this fraction of a class above the multiples of max/N, so that a value
+// at an exact multiple falls into the class below it and the largest value into the last.
+constexpr double CLASS_SHIFT = 0.01;
+// Guards the average over a column without cells below its top cell, m.
+constexpr double HEIGHT_GUARD = 1.0e-30;
+
+// Class index 0..classes-1 of a value between 0 and largest. A quotient that is no number
+// (largest 0) gives the first class.
+int habitat_class(double value, double largest, int classes) {
+    const double position = value * classes / largest - CLASS_SHIFT;
+    if (!(position > 0.0)) {
+        return 0;
+    }
+    if (position > classes - 1) {
+        return classes - 1;
+    }
+    return static_cast<int>(position);
+}
+
+double column_depth(int i, int j) {
+    double halfdepth = 0.0;
+    for (int k = 2; k <= znumber; k++) {
+        halfdepth += halfdz[i][j][k];
+    }
+    return 2.0 * halfdepth;
+}
+
+double column_speed(int i, int j) {
+    return std::hypot(xvel[i][j][0], yvel[i][j][0]);
+}
+
+// Depth-averaged velocity components of every interior column into level 0 of xvel and yvel.
+// The top cell is left out of the average.
+void depth_average_velocities() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double usum = 0.0;
+            double vsum = 0.0;
+            double height = 0.0;
+            for (int k = 2; k <= znumber - 1; k++) {
+                usum += xvel[i][j][k] * halfdz[i][j][k];
+                vsum += yvel[i][j][k] * halfdz[i][j][k];
+                height += halfdz[i][j][k];
+            }
+            xvel[i][j][0] = usum / (height + HEIGHT_GUARD);
+            yvel[i][j][0] = vsum / (height + HEIGHT_GUARD);
+        }
+    }
+}
+
+// The table of one writer: N classes of depth and of speed under the given name. False when
+// the file cannot be written.
+bool habitat_table(const char* name, int classes) {
+    depth_average_velocities();
+    double largestdepth = 0.0;
+    double largestspeed = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            largestdepth = std::max(largestdepth, column_depth(i, j));
+            largestspeed = std::max(largestspeed, column_speed(i, j));
+        }
+    }
+    double deptharea[HABITAT5_CLASSES] = {};
+    double speedarea[HABITAT5_CLASSES] = {};
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            deptharea[habitat_class(column_depth(i, j), largestdepth, classes)] += planarea[i][j];
+            speedarea[habitat_class(column_speed(i, j), largestspeed, classes)] += planarea[i][j];
+        }
+    }
+
+    AtomicFile file(name);
+    if (!file.is_open()) {
+        return false;
+    }
+    FILE* out = file.get();
+    std::fputs("Depth (m), area (m2), velocity (m/s), area(m2)\n", out);
+    for (int n = 1; n <= classes; n++) {
+        std::fprintf(out, "%lf %lf %lf %lf\n", largestdepth * n / classes, deptharea[n - 1],
+                     largestspeed * n / classes, speedarea[n - 1]);
+    }
+    return file.commit();
+}
+} // namespace
+
 bool writeres_habitat() {
-    calllog_record("writeres_habitat");
-    return true;
+    return habitat_table("habitat", HABITAT_CLASSES);
+}
+
+void writehabitat() {
+    // The command may come before the batch driver has built the grid: nothing to count then.
+    if (xvel == nullptr || yvel == nullptr || halfdz == nullptr || planarea == nullptr) {
+        return;
+    }
+    habitat_table("habitat5", HABITAT5_CLASSES);
 }

@@ -57,6 +57,13 @@ void writexcyc();
 // as it was, and false.
 bool writekoosurf();
 
+// ---- Habitat table of the File menu ----
+
+// File > Write HABITAT file: habitat5, the plan area in 50 classes of depth and of
+// depth-averaged speed; leaves the depth-averaged velocities at level 0 of xvel and yvel.
+// Does nothing before the arrays exist; a file that cannot be written ends it silently.
+void writehabitat();
+
 // ---- Helpers of the writers ----
 
 // A file that could not be written completely: its status line, and a log line that gives the

@@ -8,11 +8,75 @@ void suspinit();
 void bedconc_dll();
 void sedcapacity();
 void bedconc();
+// Factor on the critical shear stress of bed column (i, j) for the slope of the bed along the
+// near-bed flow (F 240).
+double cellslopefactor(int i, int j);
 void morphology();
 void morphology_tsc();
 void morphology2_tsc();
 void bedchange();
 void wqloop();
-// conres.new and fracres.new (F 50 = 0) or compres.new (F 50 > 0); 0 when written, 1 when a
-// file could not be created.
+
+// ---- Suspended-sediment solvers: one size, sedsize, on the sediment coefficient set ----
+// Point Gauss-Seidel after the block correction, levels 3..znumber (the bed cell is a boundary
+// value); the twins of the second time-dependent loop also solve the bed cell.
+void SedimentGaussSeidel();
+void SedimentBlockCorrection();
+void SedimentGaussSeidel_m2tsc();
+void SedimentBlockCorrection_m2tsc();
+// Line-by-line alternative of SedimentGaussSeidel (selector sedTDMA).
+void SedimentTDMA();
+// Point sweeps on the bed cells only (depth-averaged sediment solution).
+void SedimentGaussSeidel2D();
+
+// ---- Bed-layer composition after the concentrations of a time step ----
+void bedfractions_mtsc();
+void bedfractions_m2tsc();
+void bedfractions_tsc();
+
+// ---- Concentration and bed-composition files ----
+// conres.new and fracres.new (F 50 = 0) or compres.new (F 50 > 0). 0 when every file was
+// written, 1 when one could not be (statustext names it; the files written before it stay).
 int writeconres();
+
+// ---- Bed-level update and grid move ----
+// Lays the grid levels 1..t-1 of grid point (i, j) again between its bed level and its top
+// level t: adjustcolumn finds t (the first fluid-to-blocked change of the four cells around
+// the point when G 13 blocks exist, else znumber); relaycolumn takes the given top level.
+void adjustcolumn(int i, int j);
+void relaycolumn(int i, int j, int top);
+// Plan area (m2) of the fluid columns among the four that share grid point (p, q), counting
+// only columns with the first index in ilow..ihigh and the second in jlow..jhigh.
+double fluidarea(int p, int q, int ilow, int ihigh, int jlow, int jhigh);
+
+// Slope angles (rad) of the bed cell of column (i, j) against the near-bed flow: along it
+// (positive where the bed falls in the flow direction), across it, and the critical angle of
+// data set F 240 for that longitudinal slope.
+struct BedSlope {
+    double longitudinal;
+    double transverse;
+    double critical;
+};
+BedSlope bedslope(int i, int j);
+// Puts the four corner bed levels of column (i, j) on the plane through the mean of their grid
+// levels 1 whose unit normal keeps the horizontal direction of the bed normal and has the
+// vertical component coscrit. False, with nothing changed, when the face has no direction.
+bool flattencolumn(int i, int j, double coscrit);
+void bedslope_angles();
+double cellslopefactor(int i, int j);
+
+// The slope step of the bed-level update (F 240, F 198, F 56), then the smoothing (F 144).
+void slopelimit();
+void bedsmoothing();
+
+// Bank sliding of the plug-in library bankfail1: computeSlide1 takes the run's sizes and
+// parameters and the field arrays themselves, which it may change in place; no result is used.
+using computeSlide1_function = void (*)(int, int, int, int, int, int, int, double, double, double,
+                                        int***, int**, double**, double**, double***, double**,
+                                        double**, double**, double*, double****, double***,
+                                        double***, double***, double****, double***, double***,
+                                        double*, double**, double***);
+// The computeSlide1 of the loaded plug-in; null when there is none.
+computeSlide1_function bankfail_computeSlide1();
+// Hands the grid and the bed to slide with the 29 arguments of the bank-failure interface.
+void computeslide(computeSlide1_function slide);

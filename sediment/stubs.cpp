@@ -5,15 +5,15 @@
 
 // Stand-ins for the sediment and water-quality computations. The bed-change methods clear
 // SedimentBusy when they end, as the real ones do.
-void slopefactor() { calllog_record("slopefactor"); }
-void coeff_generator() { calllog_record("coeff_generator"); }
-void coeffe_setup2() { calllog_record("coeffe_setup2"); }
-void suspinit() { calllog_record("suspinit"); }
 void bedconc_dll() { calllog_record("bedconc_dll"); }
-void sedcapacity() { calllog_record("sedcapacity"); }
-void bedconc() { calllog_record("bedconc"); }
-void bedchange() { calllog_record("bedchange"); }
 void wqloop() { calllog_record("wqloop"); }
+
+// Stand-in for the look-up of computeSlide1 in the bank-failure plug-in: records the call and
+// offers no function, so that bank sliding changes nothing.
+computeSlide1_function bankfail_computeSlide1() {
+    calllog_record("computeSlide1");
+    return nullptr;
+}
 
 void morphology() {
     calllog_record("morphology");
@@ -28,9 +28,4 @@ void morphology_tsc() {
 void morphology2_tsc() {
     calllog_record("morphology2_tsc");
     SedimentBusy = 0;
-}
-
-int writeconres() {
-    calllog_record("writeconres");
-    return 0;
 }

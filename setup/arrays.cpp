@@ -104,7 +104,7 @@ bool allocate_catalogue() {
     const int Z = znumber;
     const int N = nsizes;
     const int M = std::max({X, Y, Z}) + 3;
-    const bool transient = timestep > 1e-8;
+    const bool transient = run_is_transient();
     bool secondorder = F118switch > 0 || sedSOU == 1 || F63switch == 1;
     for (int eq = 1; eq <= 6; eq++) {
         secondorder = secondorder || scheme[eq] == 1 || scheme[eq] == 3;
@@ -270,7 +270,7 @@ int initial_arrays() {
             }
         }
     }
-    if (timestep > 1e-8 && timeseries_exist()) {
+    if (run_is_transient() && timeseries_exist()) {
         const int columns = timeiconc_columns();
         for (int r = 0; r < built.timeirows; r++) {
             for (int c = 0; c < columns; c++) {

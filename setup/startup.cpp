@@ -268,7 +268,7 @@ void batch_run() {
     calcroutines.sinit();
     gridready = 1;
 
-    if (timestep > 1e-8 && calcroutines.readtimei() != 0) {
+    if (run_is_transient() && calcroutines.readtimei() != 0) {
         batchend = BatchEnd::timeifailed;
         return;
     }

@@ -145,7 +145,7 @@ class TimeiReader {
 
     bool number(double& value) { return std::fscanf(file, "%lf", &value) == 1; }
 
-    bool transient_f52() const { return timestep > 1e-8 && F52a > 1e-10; }
+    bool transient_f52() const { return run_is_transient() && F52a > 1e-10; }
 
     // Time of a new row: not negative and not before the previous row.
     bool row_time(double time) {
@@ -307,7 +307,7 @@ class TimeiReader {
             timeiflow[row][n] = IO[n].Q;
         }
         drows++;
-        if (timestep > 1e-8) {
+        if (run_is_transient()) {
             timeisurfaceflows = 1;
         }
     }

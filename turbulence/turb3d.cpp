@@ -29,9 +29,12 @@
 //     f_beta in the omega equation.
 // Optional production in a bed roughness layer (F 189 = 7, 9, 10) is added to the production.
 //
-// turb3dOpenMP assembles the cross-sections istart..iend; turb3d the whole grid, and in
-// addition recomputes the production across the side joints of linked blocks, which writes
-// cells of other cross-sections and so exists only in the serial form.
+// turb3dOpenMP assembles the cross-sections istart..iend; turb3d is the same kernel over the
+// whole grid. On a grid of linked blocks the production across the side joints is recomputed
+// once the production of every cross-section exists: it reads and writes cells of any
+// cross-section (a side cell of the main block, the seam cell of the side block, the last
+// cross-section before a side block), so one thread of the team does it for the whole grid
+// between two barriers, and chunked and serial runs give the same numbers to the bit.
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
@@ -534,16 +537,38 @@ bool model_has_sources() {
     return !(model >= 2 && model <= 13 && model != 8 && model != 9);
 }
 
-void turbulence_sources(int istart, int iend, bool joints) {
+// Whether the log can be opened. Each thread asks for itself, except where the block joints
+// hold the team at barriers: there one thread asks for all, so that no thread leaves the
+// kernel while the others wait for it.
+bool log_available(bool teamwide) {
+    if (!teamwide) {
+        return boogie_available();
+    }
+    bool available = false;
+#pragma omp single copyprivate(available)
+    available = boogie_available();
+    return available;
+}
+
+} // namespace
+
+void turb3dOpenMP(int istart, int iend) {
     if (!model_has_sources()) {
         return;
     }
-    if (!boogie_available()) {
+    const bool joints = MBNo > 0;
+    if (!log_available(joints)) {
         set_statustext("%s", LOG_OPEN_ERROR);
         return;
     }
     strain_production(istart, iend);
     if (joints) {
+        // The joint pass overwrites the production of cells in any chunk and copies that of the
+        // cross-section before each side block, so it waits for the production of every chunk;
+        // one thread does it for the whole grid, and the closing barrier of the single keeps
+        // the roughness layer and the model terms below from reading a joint cell early.
+#pragma omp barrier
+#pragma omp single
         joint_production_all();
     }
     if (F189option == 7 || F189option == 9 || F189option == 10) {
@@ -552,12 +577,7 @@ void turbulence_sources(int istart, int iend, bool joints) {
     model_terms(istart, iend);
 }
 
-} // namespace
-
-void turb3dOpenMP(int istart, int iend) {
-    turbulence_sources(istart, iend, false);
-}
-
+// Serial twin: the same kernel over every cross-section, joints included.
 void turb3d() {
-    turbulence_sources(2, xnumber, MBNo > 0);
+    turb3dOpenMP(2, xnumber);
 }

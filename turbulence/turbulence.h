@@ -15,7 +15,8 @@
 // ---- Standard wall laws ----
 // The wall terms of the equation named by `equation` (u, v, w, k, epsilon) in the wall cells
 // of cross-sections istart..iend, by the wall-law mode F 15 and the turbulence model F 24;
-// wall_laws over the whole grid. Both store rhosqrtcmu = rho sqrt(c_mu).
+// wall_laws over the whole grid. Both store rhosqrtcmu = rho sqrt(c_mu) (the chunk holding
+// cross-section 2 does).
 void wall_laws();
 void wall_lawsOpenMP(int istart, int iend);
 

@@ -20,7 +20,8 @@
 //
 // wall_lawsOpenMP treats the cross-sections istart..iend; wall_laws is the same over the
 // whole grid. Each call writes wap and source only at its own cross-sections and reads the
-// metric of i - 1, which nothing writes meanwhile, so chunks may run side by side.
+// metric of i - 1, which nothing writes meanwhile, so chunks may run side by side; of the
+// globals only the chunk holding cross-section 2 writes rhosqrtcmu.
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
@@ -82,23 +83,12 @@ WallFace wall_face(int i, int j, int k, int direction, int flag) {
 }
 
 double default_uplus(const WallFace& face, int i, int j) {
-    const double y = face.distance;
-    const double ks = face.ks;
-    const double kap = face.kappaface;
-    const double loglaw = std::max(std::log(30.0 * y / ks), LOGLAW_FLOOR) / kap;
-    if (face.direction != WALL_K || nearboundint1 == 0 || ks < y) {
-        return loglaw;
-    }
-    // Inside the roughness layer (y <= ks) at a k wall: linear in y, meeting the log law at
-    // y = ks (3.4 is ln 30 to two figures), or above the bed forms a slow rise from there.
-    if (nearboundint1 != 1 || y <= bedformheight[i][j]) {
-        return std::max(3.4 * y / (ks * kap), LOGLAW_FLOOR);
-    }
-    return std::max((y / ks - 1.0) * 0.135 + 3.4 / kap, LOGLAW_FLOOR);
+    return rough_uplus(face.distance, face.ks, face.kappaface, face.direction == WALL_K,
+                       nearboundint1, bedformheight[i][j]);
 }
 
 WallCell wall_cell(int i, int j, int k) {
-    return wall_cell(i, j, k, rhosqrtcmu);
+    return wall_cell(i, j, k, water_shear_factor());
 }
 
 WallCell wall_cell(int i, int j, int k, double shearfactor) {
@@ -263,7 +253,12 @@ void default_law(int istart, int iend, Law law) {
 } // namespace
 
 void wall_lawsOpenMP(int istart, int iend) {
-    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
+    // The bed shear stress of the results reads rho sqrt(c_mu) from the global. One chunk, the
+    // one holding cross-section 2, stores it, so that the threads of a region do not all write
+    // it; the laws themselves take the value from c_mu (wall_cell).
+    if (istart <= 2 && 2 <= iend) {
+        rhosqrtcmu = water_shear_factor();
+    }
     clear_wall_cells(istart, iend);
     const Law law = select_law();
     switch (law) {

@@ -5,21 +5,16 @@
 
 #include "common/arrays.h"
 #include "common/constants.h"
+#include "common/control.h"
 #include "common/grid.h"
+#include "turbulence/loglaw.h"
+
+#include <cmath>
 
 // Directions of a wall face.
 inline constexpr int WALL_I = 0;
 inline constexpr int WALL_J = 1;
 inline constexpr int WALL_K = 2;
-
-// 31.62 = sqrt(1000) to four figures: 31.62 sqrt(rho sqrt(c_mu) k) is rho times the friction
-// velocity c_mu^0.25 sqrt(k) of water.
-inline constexpr double SQRT_RHO = 31.62;
-
-// Lower limits of the log-law terms: ln(30 y / ks) is held at 0.01 where the cell is thinner
-// than ks / 30, and k at 1e-9 m2/s2 where it enters a square root or a power.
-inline constexpr double LOGLAW_FLOOR = 0.01;
-inline constexpr double KINEN_FLOOR = 1.0e-9;
 
 struct WallFace {
     int direction;     // WALL_I, WALL_J or WALL_K
@@ -47,6 +42,14 @@ struct WallCell {
     double sqrtk;    // sqrt of it, m/s
     double R;        // sqrt(rho sqrt(c_mu) k): SQRT_RHO * R is rho times the friction velocity
 };
+// rho sqrt(c_mu) of water (kg/m3): the wall shear stress rho u*^2 of a cell in local
+// equilibrium is this times k. The standard laws take it from c_mu on every call rather than
+// from the global rhosqrtcmu, which one chunk stores while the others compute.
+inline double water_shear_factor() {
+    return WATER_DENSITY * std::sqrt(cmu);
+}
+
+// The quantities of cell (i, j, k) with the shear factor of water.
 WallCell wall_cell(int i, int j, int k);
 // The same with rho sqrt(c_mu) given, for a law whose fluid density is not that of water.
 WallCell wall_cell(int i, int j, int k, double shearfactor);

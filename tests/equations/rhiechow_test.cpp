@@ -411,11 +411,13 @@ TEST(RhieChowVariants, HarmonicVelocitiesOnShallowFacesOnly) {
 namespace {
 
 // The chunk kernels with the closures after the region give the serial fluxes exactly: every
-// face is computed by the same expression in one chunk. NumChunks 7 exceeds the five interior
-// cross-sections, so the leading chunks are empty.
+// face is computed by the same expression in one chunk, the faces next to the ends copied from
+// their inner neighbours (third value of F 174 = 2) included. NumChunks 7 exceeds the five
+// interior cross-sections, so the leading chunks are empty.
 struct RhieChowChunkCase {
     int chunks;
     int variant;
+    int endcopy; // third value of F 174
 };
 
 } // namespace
@@ -428,6 +430,7 @@ TEST_P(RhieChowChunks, EqualSerial) {
     set_varied_flow();
     set_channel_walls();
     rhiechowvariant = GetParam().variant;
+    F174c = GetParam().endcopy;
     OutblockNo = 1;
     Outblock[1] = OutblockRecord{0, 4, 4, 3, 3, 3, 4};
     zc[3][3][0] += 0.1; // a raised bed for the damping variant
@@ -468,10 +471,46 @@ TEST_P(RhieChowChunks, EqualSerial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, RhieChowChunks,
-                         ::testing::Values(RhieChowChunkCase{1, 0}, RhieChowChunkCase{2, 0},
-                                           RhieChowChunkCase{3, 6}, RhieChowChunkCase{7, 0},
-                                           RhieChowChunkCase{2, 1}, RhieChowChunkCase{3, 2},
-                                           RhieChowChunkCase{3, 3}));
+                         ::testing::Values(RhieChowChunkCase{1, 0, 0}, RhieChowChunkCase{2, 0, 0},
+                                           RhieChowChunkCase{3, 6, 0}, RhieChowChunkCase{7, 0, 0},
+                                           RhieChowChunkCase{2, 1, 0}, RhieChowChunkCase{3, 2, 0},
+                                           RhieChowChunkCase{3, 3, 0}, RhieChowChunkCase{1, 0, 2},
+                                           RhieChowChunkCase{2, 0, 2}, RhieChowChunkCase{3, 0, 2},
+                                           RhieChowChunkCase{7, 0, 2}, RhieChowChunkCase{3, 3, 2},
+                                           RhieChowChunkCase{3, 6, 2}));
+
+// On a grid of three cross-sections of cells the two end faces are faces 2 and 3, each the
+// other's inner neighbour: face 3 takes the flux of face 2, and face 2 then takes that copy,
+// so both carry the interpolated flux of face 2, chunked or not; every other face keeps its own.
+TEST(RhieChowOptions, EndFacesOfThreeCrossSections) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.xnumber = 4;
+    build(channel);
+    set_varied_flow();
+    rhiechow();
+    const std::vector<double> interpolated = snapshot(flow1);
+    auto face = [&interpolated](int i, int j, int k) {
+        return interpolated[(static_cast<std::size_t>(i) * (ynumber + 2) + j) * (znumber + 2) + k];
+    };
+    ASSERT_NE(face(2, 3, 3), face(3, 3, 3));
+    F174c = 2;
+    for (const int chunks : {0, 1, 2, 3, 5}) {
+        NumChunks = chunks;
+        run_chunks([](int istart, int iend) { rhiechowOpenMP(istart, iend); });
+        rhiechow_closure();
+        int differing = 0;
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const int source = (i == 2 || i == 3) ? 2 : i;
+                    differing += flow1[i][j][k] != face(source, j, k);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << chunks << " chunks";
+    }
+}
 
 // Depth-averaged twin: level 0 of the arrays, wall flags of the bed cell, closed inactive
 // columns when F 36 is set, and blocked boxes that close whole columns.

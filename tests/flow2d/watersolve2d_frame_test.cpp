@@ -91,6 +91,22 @@ TEST(WaterSolve2DFrame, BedChangeLoopRunsOneOuterIterationWithoutResults) {
     }
 }
 
+// A time step of exactly 1e-8 is steady, like the default 1e-20: the run ends as converged
+// before its iteration limit and stores no old time level.
+TEST(SteadyStepConvergence2D, StepOfExactly1e8Converges) {
+    ProjectDir project;
+    ASSERT_TRUE(set_up_channel_flow2d(short_run([] {
+        timestep = 1.0e-8;
+        MaxIter = 20000;
+    })));
+    WaterBusy = 1;
+    WaterSolve2D();
+    EXPECT_TRUE(converged2d()) << read_file("boogie");
+    EXPECT_LT(IterCount, MaxIter);
+    EXPECT_EQ(abortflag, 0);
+    EXPECT_EQ(xvelold, nullptr);
+}
+
 struct FaultCase {
     const char* name;
     double value; // put into the depth-averaged velocity of one column

@@ -110,3 +110,26 @@ void u_wall_terms() {
     equation = EQ_U;
     wall_laws();
 }
+
+double pressure_force(int first, int last) {
+    double area = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            area += areai[first][j][k];
+        }
+    }
+    return (section_mean(pressure, first) - section_mean(pressure, last)) * area;
+}
+
+double u_wall_force(int first, int last) {
+    u_wall_terms();
+    double force = 0.0;
+    for (int i = first + 1; i <= last; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                force += wap[i][j][k] * xvel[i][j][k] - source[i][j][k];
+            }
+        }
+    }
+    return force;
+}

@@ -42,3 +42,11 @@ bool solution_converged();
 // The wall terms of the u equation on the current field, wap and source cleared before, so that
 // wap u - source of a cell is the force of its walls on it along x, N.
 void u_wall_terms();
+
+// Pressure force (N) on the water between the cell centres of cross-sections first and last:
+// the difference of their mean pressures times the flow area of grid line first.
+double pressure_force(int first, int last);
+
+// Force of the walls along x (N) on the cells of cross-sections first+1..last, from the wall
+// terms of the u equation on the current field (u_wall_terms).
+double u_wall_force(int first, int last);

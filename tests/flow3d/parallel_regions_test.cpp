@@ -218,8 +218,7 @@ std::vector<double> flow_state() {
 struct BlockFixture {
     const char* name;
     std::function<Channel()> channel;
-    // G 50 switches that every chunked run sets.
-    std::set<int> switches;
+    std::function<void()> parameters; // control values before the allocation (or nullptr)
 };
 
 // Three inner iterations of the k-epsilon flow from a disturbed start on the channel.
@@ -231,7 +230,12 @@ std::vector<double> three_iterations(const BlockFixture& fixture, int chunks,
     flow.channel = fixture.channel();
     // Line sweeps: the point Gauss-Seidel sweeps of a chunked run visit the cells in another
     // order, the line solver runs serially in both.
-    flow.parameters = [] { pointsolver = 'N'; };
+    flow.parameters = [&fixture] {
+        pointsolver = 'N';
+        if (fixture.parameters) {
+            fixture.parameters();
+        }
+    };
     if (!set_up_channel_flow(flow)) {
         return {};
     }
@@ -263,18 +267,33 @@ std::vector<double> three_iterations(const BlockFixture& fixture, int chunks,
     return flow_state();
 }
 
+Channel long_straight_channel() {
+    Channel channel = straight_channel();
+    channel.xnumber = 9;
+    return channel;
+}
+
+// The algebraic Reynolds-stress models (F 220) on the k-epsilon flow: the extra stresses of
+// the first variant, or the three-dimensional variant with its stress components.
+void algebraic_stresses(int option) {
+    earsmoption = option;
+    if (option >= 10) {
+        nstress = EARSM3D_COMPONENTS; // as the control-file reader sets it
+    }
+}
+
 const BlockFixture BLOCK_FIXTURES[] = {
-    {"straight", [] {
-         Channel channel = straight_channel();
-         channel.xnumber = 9;
-         return channel;
-     },
-     {}},
-    {"skewed", skewed_channel, {}},
-    // The production of k across the side joint of two blocks writes cells of other
-    // cross-sections and exists only in the serial turbulence sources, so the chunked runs take
-    // that step serially here.
-    {"two blocks", [] { return branched_channel(3); }, {SERIAL_TURBULENCE_SOURCES}},
+    {"straight", long_straight_channel, nullptr},
+    {"skewed", skewed_channel, nullptr},
+    // The production of k across the side joint of two blocks reaches cells of other chunks.
+    {"two blocks", [] { return branched_channel(3); }, nullptr},
+    // The faces next to the inflow and outflow copy their inner neighbours' fluxes.
+    {"straight, end faces copied (F 174 third value 2)", long_straight_channel, [] { F174c = 2; }},
+    // The stresses are computed per chunk inside the momentum block, with barriers between
+    // the stresses and their divergence.
+    {"skewed, extra stresses (F 220 = 1)", skewed_channel, [] { algebraic_stresses(1); }},
+    {"skewed, three-dimensional stresses (F 220 = 10)", skewed_channel,
+     [] { algebraic_stresses(10); }},
 };
 
 class ChunkedBlocks : public ::testing::TestWithParam<BlockFixture> {};
@@ -289,14 +308,11 @@ TEST_P(ChunkedBlocks, EqualTheSerialBlocks) {
     ASSERT_FALSE(serial.empty());
     const int sections = fixture.channel().xnumber - 1;
     for (const int chunks : {1, 2, 3, sections + 2}) {
-        EXPECT_EQ(three_iterations(fixture, chunks, fixture.switches), serial)
-            << chunks << " chunks";
+        EXPECT_EQ(three_iterations(fixture, chunks, {}), serial) << chunks << " chunks";
     }
     for (int serialswitch = SERIAL_COEFFICIENTS; serialswitch <= SERIAL_PCORR_COEFFICIENTS;
          serialswitch++) {
-        std::set<int> switches = fixture.switches;
-        switches.insert(serialswitch);
-        EXPECT_EQ(three_iterations(fixture, 3, switches), serial)
+        EXPECT_EQ(three_iterations(fixture, 3, {serialswitch}), serial)
             << "G 50 entry " << serialswitch;
     }
 }
@@ -396,7 +412,8 @@ INSTANTIATE_TEST_SUITE_P(ChunkedFlowConvergence, ExampleChunks, ::testing::Value
 struct FlowCase {
     const char* name;
     std::function<Channel()> channel;
-    int chunks; // 0: more than the cross-sections
+    std::function<void()> parameters; // control values before the allocation (or nullptr)
+    int chunks;                       // 0: more than the cross-sections
 };
 
 bool run_channel(const FlowCase& c, int chunks) {
@@ -405,6 +422,7 @@ bool run_channel(const FlowCase& c, int chunks) {
     ChannelFlow flow;
     flow.channel = c.channel();
     flow.criterion = 1.0e-6;
+    flow.parameters = c.parameters;
     if (!set_up_channel_flow(flow)) {
         return false;
     }
@@ -415,15 +433,30 @@ bool run_channel(const FlowCase& c, int chunks) {
 }
 
 std::vector<FlowCase> flow_cases() {
-    const std::pair<const char*, std::function<Channel()>> channels[] = {
-        {"straight", straight_channel},
-        {"skewed", skewed_channel},
-        {"two blocks", [] { return branched_channel(3); }},
+    struct Flow {
+        const char* name;
+        std::function<Channel()> channel;
+        std::function<void()> parameters;
+    };
+    const Flow flows[] = {
+        {"straight", straight_channel, nullptr},
+        {"skewed", skewed_channel, nullptr},
+        {"two blocks", [] { return branched_channel(3); }, nullptr},
+        // k and epsilon solved: their production crosses the side joint.
+        {"two blocks, k-epsilon", [] { return branched_channel(3); }, [] { TurbulenceModel = 0; }},
+        // The copied end faces no longer feel the pressure difference across them, which
+        // leaves the pressure of the end cells to the path of the iteration: the line sweeps,
+        // serial in both runs, give the two runs one path.
+        {"straight, end faces copied (F 174 third value 2)", straight_channel,
+         [] {
+             F174c = 2;
+             pointsolver = 'N';
+         }},
     };
     std::vector<FlowCase> cases;
-    for (const auto& [name, channel] : channels) {
+    for (const Flow& flow : flows) {
         for (const int chunks : {1, 2, 3, 0}) {
-            cases.push_back({name, channel, chunks});
+            cases.push_back({flow.name, flow.channel, flow.parameters, chunks});
         }
     }
     return cases;

@@ -244,6 +244,30 @@ TEST(WaterSolveHeads, ArraysForNewSettings) {
     EXPECT_EQ(initarraysflag, 0);
 }
 
+// A run that starts steady and turns transient asks for the time-level arrays once; a time step
+// of exactly 1e-8 is steady, like the default 1e-20, so such a start asks too.
+TEST(WaterSolveHeads, ArraysWhenTheRunTurnsTransient) {
+    struct Case {
+        double start; // time step at the entry, s
+        int allocations;
+    } cases[] = {{1.0e-20, 1}, {1.0e-8, 1}, {2.0e-8, 0}, {1.0, 0}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        FakeFlow fake;
+        fake.residual = [](int eq, long iter, int) {
+            if (eq == EQ_PCORR && iter == 1) {
+                timestep = 10.0;
+                initarraysflag = 1;
+            }
+            return 1e-2;
+        };
+        install_fake_flow(fake, [&c] { timestep = c.start; });
+        MaxIter = 3;
+        WaterSolve();
+        EXPECT_EQ(count_calls("initial_arrays"), c.allocations) << c.start;
+    }
+}
+
 // Under-relaxation: a_P / alpha and (1 - alpha) a_P / alpha phi into the source, in the 7- and
 // 13-point forms.
 TEST(CentreCoefficients, MomentumRelaxation) {

@@ -103,14 +103,7 @@ TEST(WaterSolveConvergence, BedFrictionCarriesThePressureDrop) {
     // Between the cell centres of cross-sections first and last, away from both ends.
     const int first = xnumber / 2;
     const int last = xnumber - 3;
-    double area = 0.0;
-    for (int j = 2; j <= ynumber; j++) {
-        for (int k = 2; k <= znumber; k++) {
-            area += areai[first][j][k];
-        }
-    }
-    const double pressureforce =
-        (section_mean(pressure, first) - section_mean(pressure, last)) * area;
+    const double pressureforce = pressure_force(first, last);
 
     // The wall terms of the u equation on the final field: wap u - source per bed cell.
     u_wall_terms();

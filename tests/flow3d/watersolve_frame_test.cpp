@@ -110,6 +110,12 @@ const Ending ENDINGS[] = {
          timestep = 1.0;
      },
      converged, nullptr, nullptr, nullptr, 1, 0, 4},
+    {"a time step of exactly 1e-8 is steady: it converges",
+     [] {
+         MaxIter = 50;
+         timestep = 1.0e-8;
+     },
+     converged, nullptr, "Solution converged\n", "Solution converged  ", 1, 0, 1},
 };
 
 class WaterSolveEnding : public ::testing::TestWithParam<Ending> {};

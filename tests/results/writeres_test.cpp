@@ -6,6 +6,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "outputtext.h"
 #include "results/results.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -13,25 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 using Names = std::vector<std::string>;
-
-// Files of the project directory, the log left out, sorted.
-Names files_written() {
-    Names names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        std::string name = entry.path().filename().string();
-        if (name != "boogie") {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The branches of the writer that were called, in order.
 Names branches_called() {
@@ -51,21 +44,23 @@ bool build_small_channel() {
 
 } // namespace
 
-// Output modes of F 48: the files each mode writes, the branches it hands over, and the status
-// line of its last file.
+// Output modes of F 48: the files each mode writes, the branches still handed over, and the
+// status line of its last file. Modes 1 to 4 write interres (empty without an interpol file),
+// mode 19 needs interpol and ends the call when it is missing.
 TEST(Writeres, OutputModes) {
+    const char* result = "have written result file  ";
     const struct {
         int mode;
         Names files;
         Names branches;
         const char* status;
     } modes[] = {
-        {0, {"result"}, {}, "have written result file  "},
-        {1, {}, {"writeres_interres"}, "before"},
-        {2, {}, {"writeres_interres"}, "before"},
-        {3, {}, {"writeres_interres"}, "before"},
-        {4, {}, {"writeres_interres"}, "before"},
-        {5, {"result"}, {"writeres_habitat"}, "have written result file  "},
+        {0, {"result"}, {}, result},
+        {1, {"interres"}, {}, "before"},
+        {2, {"interres"}, {}, "before"},
+        {3, {"interres"}, {}, "before"},
+        {4, {"interres"}, {}, "before"},
+        {5, {"habitat", "result"}, {}, result},
         {6, {}, {}, "before"},
         {7, {"tecplot"}, {}, "have written Tecplot file  "},
         {8, {"tecplot3.dat"}, {}, "have written Tecplot 3D file  "},
@@ -76,8 +71,8 @@ TEST(Writeres, OutputModes) {
         {13, {}, {}, "before"},
         {15, {}, {}, "before"},
         {18, {}, {}, "before"},
-        {19, {}, {"writeres_interrestime"}, "before"},
-        {20, {}, {"writeres_sumforce"}, "before"},
+        {19, {}, {}, "Error opening interpol file"},
+        {20, {"sumforce"}, {}, "have written 'sumforce' file  "},
         {21, {}, {}, "before"},
         {-1, {}, {}, "before"},
     };
@@ -119,23 +114,23 @@ TEST(Writeres, ExchangeFilesOfTheModesStartWithTheirHeaders) {
     }
 }
 
-// Extra outputs of F 212, at most one per call, after the files of the mode.
+// Extra outputs of F 212, at most one per call, after the files of the mode: files, or lines
+// appended to the log.
 TEST(Writeres, ExtraOutputs) {
     const struct {
         int mode;
         int extra;
         Names files;
-        Names branches;
     } extras[] = {
-        {6, 0, {}, {}},
-        {6, 1, {}, {"writeres_bedvelocity"}},
-        {6, 2, {}, {"writeres_meanvalues"}},
-        {0, 3, {"result"}, {"writeres_innflowt"}},
-        {6, 4, {}, {"writeres_koordinain"}},
-        {6, 5, {}, {}},
-        {6, 7, {}, {}},
-        {20, 8, {}, {"writeres_sumforce", "writeres_slopefraction"}},
-        {5, 9, {"result"}, {"writeres_habitat"}},
+        {6, 0, {}},
+        {6, 1, {}},
+        {6, 2, {}},
+        {0, 3, {"innflow.t", "result"}},
+        {6, 4, {"koordina.in"}},
+        {6, 5, {}},
+        {6, 7, {}},
+        {20, 8, {"boogie.slo", "sumforce"}},
+        {5, 9, {"habitat", "result"}},
     };
     for (const auto& e : extras) {
         SCOPED_TRACE("F 48 = " + std::to_string(e.mode) + ", F 212 = " + std::to_string(e.extra));
@@ -146,7 +141,9 @@ TEST(Writeres, ExtraOutputs) {
         extraoutput = e.extra;
         writeres();
         EXPECT_EQ(files_written(), e.files);
-        EXPECT_EQ(branches_called(), e.branches);
+        EXPECT_EQ(branches_called(), Names{});
+        EXPECT_EQ(log_holds("Average bed velocity vector"), e.extra == 1);
+        EXPECT_EQ(log_holds("Averaged velocity vectors"), e.extra == 2);
     }
 }
 
@@ -224,23 +221,36 @@ TEST(Writeres, NumberedNamesOfTheOtherFamilies) {
 }
 
 // writebusy is 1 while the writer works and comes back as the caller left it: 0 after a lone
-// call, 1 inside batch step M, which brackets writeres and writexcyc.
+// call, 1 inside batch step M, which brackets writeres and writexcyc. The flag is read while
+// the writer waits on interpol, a pipe that a second thread opens and fills: its open returns
+// only once the writer has opened the other end, so the writer is then inside its call.
 TEST(Writeres, BusyFlagIsGivenBackAsFound) {
     for (int found : {0, 1}) {
         SCOPED_TRACE("writebusy found " + std::to_string(found));
         ProjectDir project;
         ASSERT_TRUE(build_small_channel());
-        calllog_clear();
-        resultformat = 20; // a branch records the flag during the call
-        writebusy = found;
-        writeres();
-        EXPECT_EQ(writebusy, found);
-        std::vector<CallRecord> calls = calllog_snapshot();
-        auto branch = std::find_if(calls.begin(), calls.end(), [](const CallRecord& c) {
-            return c.name == "writeres_sumforce";
+        ASSERT_EQ(::mkfifo("interpol", 0600), 0);
+        int during = -1;
+        std::thread feeder([&during] {
+            FILE* pipe = std::fopen("interpol", "w");
+            if (pipe == nullptr) {
+                return;
+            }
+            during = writebusy;
+            std::fputs("M 4.0 1.0\n", pipe);
+            std::fclose(pipe);
         });
-        ASSERT_NE(branch, calls.end());
-        EXPECT_EQ(branch->writebusy, 1);
+        resultformat = 1;
+        writebusy = found;
+        ninterpol = 0;
+        writeres();
+        // A writer that never read interpol would leave the feeder waiting: release it.
+        const int release = ::open("interpol", O_RDONLY | O_NONBLOCK);
+        feeder.join();
+        ::close(release);
+        EXPECT_EQ(during, 1);
+        EXPECT_EQ(writebusy, found);
+        EXPECT_EQ(lines_of(read_file("interres")).size(), 1u);
 
         writexcyc();
         EXPECT_EQ(writebusy, found);
@@ -273,7 +283,7 @@ TEST(Writeres, SurfaceGridAtTheEndOfARun) {
         IterCount = c.iteration;
         writeres();
         EXPECT_EQ(file_exists("koosurf"), c.koosurf);
-        EXPECT_EQ(branches_called(), c.spillmid ? Names{"writeres_spillmid"} : Names{});
+        EXPECT_EQ(file_exists("spillmid"), c.spillmid);
         EXPECT_TRUE(file_exists("result"));
     }
 }
@@ -291,9 +301,9 @@ TEST(Writeres, SurfaceGridThatCannotBeWrittenIsReportedAndTheCallGoesOn) {
     writeres();
     EXPECT_TRUE(log_holds(" cannot open file koosurf ("));
     EXPECT_TRUE(file_exists("result"));
-    EXPECT_EQ(branches_called(), Names{"writeres_spillmid"});
+    EXPECT_TRUE(file_exists("spillmid"));
     EXPECT_EQ(writebusy, 0);
-    EXPECT_EQ(files_written(), (Names{"koosurf", "result"})); // no temporary file is left
+    EXPECT_EQ(files_written(), (Names{"koosurf", "result", "spillmid"})); // no temporary file
 }
 
 // A results file that cannot be created ends the process with its message.

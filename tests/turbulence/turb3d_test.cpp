@@ -20,6 +20,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -735,6 +736,34 @@ void set_varied_fields() {
     }
 }
 
+// wap, source and strainterm of every interior cell.
+std::vector<double> source_state() {
+    std::vector<double> values;
+    each_interior_cell([&values](int i, int j, int k) {
+        values.push_back(wap[i][j][k]);
+        values.push_back(source[i][j][k]);
+        values.push_back(strainterm[i][j][k]);
+    });
+    return values;
+}
+
+// The sources of the fields as they stand by the whole-grid call, then by the chunk kernel in a
+// team of each of the chunk counts: equal to the bit.
+void expect_chunks_equal_whole_grid(std::initializer_list<int> chunkcounts) {
+    set_uniform(wap, STALE);
+    turb3d();
+    const std::vector<double> serial = source_state();
+    for (const int chunks : chunkcounts) {
+        set_uniform(wap, STALE);
+        set_uniform(source, 0.0);
+        set_uniform(strainterm, 0.0);
+        NumChunks = chunks;
+        run_chunks([](int istart, int iend) { turb3dOpenMP(istart, iend); });
+        EXPECT_EQ(source_state(), serial) << chunks << " chunks";
+    }
+    NumChunks = 0;
+}
+
 // The chunk kernel is the serial routine's kernel over part of the cross-sections: every cell
 // is computed by the same arithmetic, so the two agree to the last bit.
 TEST(TurbulenceChunks, ChunkedEqualsWholeGrid) {
@@ -744,6 +773,7 @@ TEST(TurbulenceChunks, ChunkedEqualsWholeGrid) {
             if (model == 14 && eq == EQ_EPSILON) {
                 continue;
             }
+            SCOPED_TRACE("model " + std::to_string(model) + ", equation " + std::to_string(eq));
             ProjectDir project;
             Channel channel = skewed_channel();
             channel.xnumber = 9;
@@ -752,27 +782,7 @@ TEST(TurbulenceChunks, ChunkedEqualsWholeGrid) {
             F189option = 7;
             set_varied_fields();
             equation = eq;
-            set_uniform(wap, STALE);
-            turb3d();
-            std::vector<double> serial;
-            each_interior_cell([&](int i, int j, int k) {
-                serial.push_back(wap[i][j][k]);
-                serial.push_back(source[i][j][k]);
-                serial.push_back(strainterm[i][j][k]);
-            });
-            for (const int chunks : {1, 2, 3, 12}) {
-                set_uniform(wap, STALE);
-                set_uniform(source, 0.0);
-                set_uniform(strainterm, 0.0);
-                NumChunks = chunks;
-                run_chunks([](int istart, int iend) { turb3dOpenMP(istart, iend); });
-                std::size_t n = 0;
-                each_interior_cell([&](int i, int j, int k) {
-                    EXPECT_EQ(wap[i][j][k], serial[n++]) << model << " " << eq << " " << chunks;
-                    EXPECT_EQ(source[i][j][k], serial[n++]);
-                    EXPECT_EQ(strainterm[i][j][k], serial[n++]);
-                });
-            }
+            expect_chunks_equal_whole_grid({1, 2, 3, 12});
         }
     }
 }
@@ -823,6 +833,49 @@ TEST(TurbulenceJoints, SideJointCellsSeeEachOther) {
             }
         }
     }
+}
+
+// On a grid of two blocks the chunk kernel recomputes the production across the side joint as
+// the whole-grid call does, whichever chunks hold the side cells, the seam cells and the
+// cross-section before the side block: every chunking gives the same numbers to the bit (the
+// RNG model's epsilon sink reads the production, so a joint value that came late would show).
+TEST(TurbulenceJoints, ChunkedEqualsWholeGrid) {
+    struct Case {
+        int model, eq;
+    } cases[] = {{0, EQ_KINEN}, {0, EQ_EPSILON}, {1, EQ_EPSILON}};
+    for (const int joint : {4, -4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("joint " + std::to_string(joint) + ", model " + std::to_string(c.model) +
+                         ", equation " + std::to_string(c.eq));
+            ProjectDir project;
+            build(branched_channel(joint));
+            TurbulenceModel = c.model;
+            F189option = 7;
+            set_varied_fields();
+            equation = c.eq;
+            expect_chunks_equal_whole_grid({1, 2, 3, 4, xnumber + 1});
+        }
+    }
+}
+
+// Without its log the chunks of a two-block grid add nothing, all alike: no thread waits at the
+// joints for one that has left.
+TEST(TurbulenceJoints, NoLogNoSourcesInChunks) {
+    ProjectDir project;
+    build(branched_channel(4));
+    set_varied_fields();
+    set_uniform(wap, STALE);
+    set_uniform(source, -STALE);
+    std::filesystem::remove("boogie");
+    std::filesystem::create_directory("boogie");
+    equation = EQ_KINEN;
+    NumChunks = 3;
+    run_chunks([](int istart, int iend) { turb3dOpenMP(istart, iend); });
+    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
+    each_interior_cell([](int i, int j, int k) {
+        EXPECT_EQ(wap[i][j][k], STALE);
+        EXPECT_EQ(source[i][j][k], -STALE);
+    });
 }
 
 } // namespace

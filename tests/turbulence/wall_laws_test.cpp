@@ -225,7 +225,9 @@ TEST(DefaultWallLaw, RoughnessLayerAboveTheBedForms) {
 }
 
 // The chunk kernel over a split of the cross-sections gives what the whole-grid call gives,
-// for every equation of the default law; an empty range changes nothing.
+// for every equation of the default law; an empty range changes nothing. Only the chunk holding
+// cross-section 2 stores rhosqrtcmu (the threads of a region would otherwise all write it), and
+// no chunk reads it back: chunks that run while it is stale give the same terms.
 TEST(DefaultWallLaw, ChunksEqualTheWholeGrid) {
     ProjectDir project;
     Channel channel = skewed_channel();
@@ -241,11 +243,20 @@ TEST(DefaultWallLaw, ChunksEqualTheWholeGrid) {
         rhosqrtcmu = 0.0;
         wall_lawsOpenMP(5, 4);
         EXPECT_EQ(coefficient_state(), before) << "equation " << eq;
-        EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(CMU));
+        EXPECT_EQ(rhosqrtcmu, 0.0);
         wall_laws();
         const std::vector<double> whole = coefficient_state();
+        EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(CMU));
         // Each cell is computed by the same operations in either call: equal to the bit.
         EXPECT_EQ(chunked_state(), whole) << "equation " << eq;
+        rhosqrtcmu = 0.0;
+        reset_coefficients();
+        wall_lawsOpenMP(8, xnumber);
+        wall_lawsOpenMP(4, 7);
+        EXPECT_EQ(rhosqrtcmu, 0.0) << "equation " << eq;
+        wall_lawsOpenMP(2, 3);
+        EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(CMU));
+        EXPECT_EQ(coefficient_state(), whole) << "equation " << eq;
     }
 }
 

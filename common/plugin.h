@@ -1,0 +1,33 @@
+// Plug-in libraries: shared libraries that supply optional physics (wall laws, vegetation
+// sources, bed formulas, ...) through plain C functions of integers, doubles and pointers.
+//
+// A library is named without path or extension ("nearbound") and lives beside the running
+// program as <name>.so: the directory of the executable, not the working directory of the
+// project, so that every project run by one program sees the same physics. It is opened on the
+// first call that needs one of its functions and stays open for the life of the process, as
+// the field arrays do. The function types are declared in plugins/plugins.h, which the
+// libraries compile against, so caller and library agree on every argument.
+//
+// A library that cannot be opened, or that lacks a function, is a fault of the installation:
+// the log gets one line naming the file (and the function), and the process ends with
+// PLUGIN_MISSING_EXIT; when the log cannot be opened either, "cannot open file 'boogie' " goes
+// into statustext and the process ends with code -3.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* PLUGIN_SUFFIX = ".so";
+inline constexpr int PLUGIN_MISSING_EXIT = -1;
+
+// Full path of the file of library `library`: the directory of the executable, the name and
+// PLUGIN_SUFFIX.
+std::string plugin_path(const char* library);
+
+// Address of function `function` of plug-in library `library`; ends the process when either
+// cannot be found (never returns null). Safe to call from several threads.
+void* plugin_function(const char* library, const char* function);
+
+// The same, typed by the function's declaration: plugin_bind<decltype(computeWallLaws)>(...).
+template <class Function> Function* plugin_bind(const char* library, const char* function) {
+    return reinterpret_cast<Function*>(plugin_function(library, function));
+}

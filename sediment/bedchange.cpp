@@ -1,0 +1,287 @@
+// Bed-level update and grid move: the bed-level change of every bed column in this step moves
+// the bed levels of the grid points, and the grid follows.
+//
+// The change V (m) of column (i, j) with plan area A is spread over its four corners c. Each
+// corner takes the share s_c = A / S_c of the change, S_c being the plan area of A and of the
+// counting columns around the corner (inside the grid and not blocked at the bed), so that a
+// point gets the area-weighted mean of the changes of its columns and the bed volume
+//     sum over corners of a_c S_c / 4 = V A
+// is kept. A corner rises no closer than the minimum depth to the water surface and erodes no
+// deeper than the fixed (non-erodible) bed; what one corner cannot take the others take in
+// further iterations. Every moved grid column is laid again between its bed and its top level.
+// Then the slope limiter or bank sliding and the bed smoothing run, the pressure of a
+// transient free-surface run follows the moved bed, or the quasi-steady method logs the change
+// in loggfil, and the grid metric is rebuilt.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "setup/setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* BEDLOG = "loggfil";
+// Minimum depth (m) when F 151 gives none: this fraction of the mean cell length along the
+// middle grid line.
+constexpr double MINDEPTH_LENGTH_FACTOR = 0.03;
+constexpr double REST_LIMIT = 1e-10; // m: a smaller rest of the column change is done
+constexpr double DIRECTION_GUARD = 1e-20;
+constexpr double WEIGHT_GUARD = 1e-30;
+
+struct Corners {
+    int i[4];
+    int j[4];
+};
+
+// Corners of column (i, j) in the order of the update: (i, j), (i, j-1), (i-1, j-1), (i-1, j).
+Corners corners_of(int i, int j) {
+    return Corners{{i, i, i - 1, i - 1}, {j, j - 1, j - 1, j}};
+}
+
+void default_mindepth() {
+    if (mindepth >= 0.0) {
+        return;
+    }
+    const int middle = ynumber / 2 + 1;
+    double length = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        length += halfdx[i][middle][znumber];
+    }
+    mindepth = MINDEPTH_LENGTH_FACTOR * length / xnumber;
+}
+
+// A neighbouring column takes part in the spreading when it lies in the grid and its bed cell
+// is not blocked.
+double counting_area(int i, int j) {
+    if (i < 2 || i > xnumber || j < 2 || j > ynumber || celltype[i][j][2] == 0) {
+        return 0.0;
+    }
+    return planarea[i][j];
+}
+
+// Shares s_c = A / S_c of the four corners of column (i, j).
+void corner_shares(int i, int j, double share[4]) {
+    const double area = planarea[i][j];
+    const double around[4] = {
+        counting_area(i + 1, j) + counting_area(i, j + 1) + counting_area(i + 1, j + 1),
+        counting_area(i, j - 1) + counting_area(i + 1, j - 1) + counting_area(i + 1, j),
+        counting_area(i - 1, j - 1) + counting_area(i, j - 1) + counting_area(i - 1, j),
+        counting_area(i - 1, j) + counting_area(i - 1, j + 1) + counting_area(i, j + 1)};
+    for (int c = 0; c < 4; c++) {
+        const double total = area + around[c];
+        share[c] = total != 0.0 ? area / total : 0.0;
+    }
+}
+
+// Weights of the first distribution by F 155: 1 equal parts of the total, 2 a quarter each,
+// 3 the corners downstream of the centre of the column weighted up with the cosine of their
+// direction to the bed-cell flow (deposits build up in the lee), others the shares.
+void corner_weights(int i, int j, const Corners& corner, const double share[4], double sharesum,
+                    double weight[4]) {
+    for (int c = 0; c < 4; c++) {
+        weight[c] = share[c];
+    }
+    if (OutblockNo > 0) {
+        return;
+    }
+    if (F155int1 == 1 || F155int1 == 2) {
+        const double equal = F155int1 == 1 ? 0.25 * sharesum : 0.25;
+        for (int c = 0; c < 4; c++) {
+            weight[c] = equal;
+        }
+    } else if (F155int1 == 3) {
+        double xcentre = 0.0;
+        double ycentre = 0.0;
+        for (int c = 0; c < 4; c++) {
+            xcentre += 0.25 * xc[corner.i[c]][corner.j[c]];
+            ycentre += 0.25 * yc[corner.i[c]][corner.j[c]];
+        }
+        const double u = xvel[i][j][2];
+        const double v = yvel[i][j][2];
+        const double speed = std::hypot(u, v) + DIRECTION_GUARD;
+        double biased = 0.0;
+        for (int c = 0; c < 4; c++) {
+            const double dx = xc[corner.i[c]][corner.j[c]] - xcentre;
+            const double dy = yc[corner.i[c]][corner.j[c]] - ycentre;
+            const double cosine =
+                (dx * u + dy * v) / speed / (std::hypot(dx, dy) + DIRECTION_GUARD);
+            weight[c] = cosine > 0.0 ? share[c] * (1.0 + cosine) : share[c];
+            biased += weight[c];
+        }
+        for (int c = 0; c < 4; c++) {
+            weight[c] *= sharesum / (biased + WEIGHT_GUARD);
+        }
+    }
+}
+
+// The part of an erosion that the fixed bed did not admit is dropped; the log names the column,
+// the rest and each corner's change, weight and room.
+void log_erosion_rest(int i, int j, double rest, const double change[4], const double weight[4],
+                      const double room[4]) {
+    if (!boogie_printf("Error in bed change, i,j,rest = %d %d %lf\n", i, j, rest)) {
+        boogie_open_failure(-3);
+    }
+    for (int c = 0; c < 4; c++) {
+        boogie_printf("move, factor, minmove = %lf %lf %lf\n", change[c], weight[c], room[c]);
+    }
+}
+
+// Corner changes a_c (m) of column (i, j) for its bed change volume.
+void corner_changes(int i, int j, const Corners& corner, double change[4]) {
+    const double columnchange = BedMoveSize[0][i][j];
+    double share[4];
+    corner_shares(i, j, share);
+    const double sharesum = share[0] + share[1] + share[2] + share[3];
+    double weight[4];
+    corner_weights(i, j, corner, share, sharesum, weight);
+    for (int c = 0; c < 4; c++) {
+        change[c] = 0.0;
+    }
+    // A column of no plan area and no counting neighbours has nothing to spread over.
+    if (sharesum == 0.0) {
+        return;
+    }
+    const bool blocked = OutblockNo > 0;
+    if (columnchange >= 0.0 && blocked) {
+        // Below blocked regions the deposit goes in whole: the column top is not the surface.
+        for (int c = 0; c < 4; c++) {
+            change[c] = columnchange * share[c];
+        }
+        return;
+    }
+    const bool deposit = columnchange >= 0.0;
+    double room[4];
+    for (int c = 0; c < 4; c++) {
+        const double* z = zc[corner.i[c]][corner.j[c]];
+        room[c] = deposit ? std::max(z[znumber] - z[0] - mindepth, 0.0)
+                          : std::max(z[0] - bedlevels[3][corner.i[c]][corner.j[c]], 0.0);
+    }
+    double rest = columnchange;
+    for (int iteration = 0; iteration < F242int; iteration++) {
+        double taken = 0.0;
+        for (int c = 0; c < 4; c++) {
+            change[c] = deposit ? std::min(change[c] + rest * weight[c], room[c])
+                                : std::max(change[c] + rest * weight[c], -room[c]);
+            taken += change[c];
+        }
+        rest = columnchange - taken / sharesum;
+        if (deposit ? rest < REST_LIMIT : std::fabs(rest) < REST_LIMIT) {
+            break;
+        }
+    }
+    if (deposit) {
+        // What the minimum depth does not admit is lost, or spread beyond it on request.
+        if (rest > REST_LIMIT && F155int2 == 1) {
+            for (int c = 0; c < 4; c++) {
+                change[c] += 0.25 * sharesum * rest;
+            }
+        }
+        return;
+    }
+    if (std::fabs(rest) > REST_LIMIT) {
+        log_erosion_rest(i, j, rest, change, weight, room);
+    }
+}
+
+// Spreads the change of every column over its corners and lays each moved grid column again,
+// column by column, each seeing the levels that the ones before it left.
+void distribute_changes() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const Corners corner = corners_of(i, j);
+            double change[4];
+            corner_changes(i, j, corner, change);
+            for (int c = 0; c < 4; c++) {
+                const int p = corner.i[c];
+                const int q = corner.j[c];
+                zc[p][q][0] += change[c];
+                bedlevels[1][p][q] += change[c];
+                if (OutblockNo > 0) {
+                    adjustcolumn(p, q);
+                } else {
+                    relaycolumn(p, q, znumber);
+                }
+            }
+        }
+    }
+}
+
+// A transient free-surface run keeps the water surface where it is: the pressure of every cell
+// changes by the weight of the water that the bed change V displaces, in proportion to the
+// depth y of the cell centre below the top (plus half the top cell) over half the water depth.
+void shift_pressure() {
+    if (xnumber == 2 || ynumber == 2) {
+        return;
+    }
+    for (int i = 2; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
+            const double columnchange = BedMoveSize[0][i][j];
+            double halfdepth = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                halfdepth += halfdz[i][j][k];
+            }
+            // A column without water has no pressure to shift.
+            if (!(halfdepth > 0.0)) {
+                continue;
+            }
+            double below = 2.0 * halfdz[i][j][znumber];
+            for (int k = znumber; k >= 2; k--) {
+                pressure[i][j][k] -= WATER_DENSITY * GRAVITY * columnchange * below / halfdepth;
+                below += halfdz[i][j][k] + halfdz[i][j][k - 1];
+            }
+        }
+    }
+}
+
+// Appends one block of the step's column changes and active-layer fractions to loggfil, in the
+// layout that a later run reads back from loggfil.pre. False when the file cannot be opened.
+bool log_bed_changes() {
+    FILE* log = std::fopen(BEDLOG, "a");
+    if (log == nullptr) {
+        return false;
+    }
+    std::fprintf(log, "T  %lf seconds\n\n", simtime);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            std::fprintf(log, "a %4d %4d %9.6lf ", i, j, BedMoveSize[0][i][j]);
+            for (int n = 1; n <= nsizes; n++) {
+                std::fprintf(log, "%5.3lf ", BSedDistrib[n][i][j]);
+            }
+            std::fprintf(log, "\n");
+        }
+    }
+    std::fprintf(log, "\n\n");
+    std::fclose(log);
+    return true;
+}
+
+} // namespace
+
+void bedchange() {
+    default_mindepth();
+    distribute_changes();
+    slopelimit();
+    if (F144switch > 0) {
+        bedsmoothing();
+    }
+    if (SedMethod == 1) {
+        if (surfacemode == 1) {
+            shift_pressure();
+        }
+    } else if (SedMethod == 0) {
+        if (!log_bed_changes()) {
+            set_statustext("cannot open file 'loggfil' ");
+            return;
+        }
+    }
+    metric();
+    multiblock_setup();
+}

@@ -1,0 +1,456 @@
+// Bed-layer composition after the concentrations of a time step. Each bed column carries an
+// active layer (thickness B0, volume fractions Bn of the sizes, coarsest first), whose
+// composition the bed-concentration formulas see, and an inactive layer below it (I0, In).
+// The sediment volume flux F_n (m3/s) of size n from the bed cell into the bed becomes a
+// bed-level change per size
+//
+//   dZ_n = F_n / activelayer * timestep / planarea          (m, positive = deposition)
+//
+// (activelayer, F 26: the volume fraction of sediment in a bed layer, so that a sediment volume
+// divided by it is a bed volume with its pores). The column change BedMove is the sum of the
+// dZ_n; the volume of size n per unit area in the active layer after the step is
+// midA_n = B0 Bn + dZ_n, held at a small floor so that a size eroded beyond what the layer
+// holds does not turn negative.
+//
+// Flux of size n into the bed, by routine and options (c = conc[n] at the bed cell k = 2):
+//  - bed-cell balance: what the neighbour coefficients bring into the bed cell (c of the
+//    neighbours, of the cell above, and the release of the stored sediment concOld V) minus
+//    what they take out of it (the neighbours' own coefficients towards the cell, the cell
+//    above's coefficient towards it, and the storage V = bed-cell volume / time step). Each
+//    horizontal coefficient appears once as an inflow of one cell and once as an outflow of
+//    its neighbour, so the exchange between bed cells sums to zero over the bed;
+//  - the same with the per-size bed-cell coefficients of the bed-load directions (F 78), the
+//    source of the bed cell standing for the stored sediment;
+//  - the same across block joints, each joined face taking the coefficient of the cell on its
+//    other side (the cell before a joint, which has no neighbour across its i+1 face, loses
+//    what its face flux carries out);
+//  - deposition minus pickup: settling flux c planarea w_s minus the picked-up flux;
+//  - pickup only.
+//
+// Layer schemes:
+//  transfer (F 303 = 0): an eroded thickness is refilled from the inactive layer, a deposit
+//    pushes a slice of the active layer down into the inactive one, so that the active layer
+//    keeps its thickness once the inactive layer exists; without an inactive layer the active
+//    layer grows until it reaches ActiveThickness, and the surplus starts the inactive layer;
+//  simple (F 303 > 0): erosion takes the missing thickness from the inactive layer, a deposit
+//    fills the active layer up to ActiveThickness and mixes the rest into the inactive layer.
+// Every branch conserves the volume of every size (active + inactive = before + dZ_n) while no
+// floor acts and the fractions of each layer sum to 1. A column whose net change is at most
+// 1e-9 m keeps its layers and gets BedMove = 0.
+//
+// Reports go to the log; a negative active thickness (erosion through both layers) ends the run
+// with code -44.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "sediment/sedstencil.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int BED_CELL = 2;
+// Net bed change below which a column is left as it is, m.
+constexpr double NO_CHANGE = 1.0e-9;
+// Layer thickness and fractions below this count as none.
+constexpr double NO_LAYER = 1.0e-15;
+// SumG outside this band while the bed moves more than SUMG_MOVE is reported.
+constexpr double SUMG_LOW = 0.99;
+constexpr double SUMG_HIGH = 1.01;
+constexpr double SUMG_MOVE = 1.0e-8;
+// Exit code of a negative active-layer thickness.
+constexpr int NEGATIVE_LAYER_EXIT = -44;
+
+enum class Flux { balance, balance_per_size, balance_links, deposition_pickup, pickup, none };
+enum class Scheme { transfer, simple };
+
+// What distinguishes the three routines.
+struct Routine {
+    Flux flux;
+    Scheme scheme;
+    double floor;          // lower bound of midA, m
+    double erosionlimit;   // newthick below this is reported as erosion below the fixed bed
+    const char* erosion;   // the two lines of that report
+    const char* sumgmove;  // the line after the SumG warning
+    const char* negative;  // the fatal line
+    const char* fractions; // the third line of the fraction report
+};
+
+constexpr const char* EROSION_LF = "Warning, erosion %lf below fixed bed at i,j=%d %d\n"
+                                   "Bedmove = %lf, bedmove = %lf, InactiveThickness = %lf\n";
+constexpr const char* EROSION_LG = "Warning, erosion %lg meters below fixed bed at i,j=%d %d\n"
+                                   "Bedmove = %lg, bedmove = %lg, InactiveThickness = %lg\n";
+constexpr const char* BEDMOVE_LF = "Bedmove = %lf, bedmove = %lf, InactiveThickness = %lf\n";
+constexpr const char* BEDMOVE_LG = "Bedmove = %lg, bedmove = %lg, InactiveThickness = %lg\n";
+constexpr const char* NEGATIVE = "Error, negative active bed layer thickness (%lg) at i,j=%d %d\n";
+constexpr const char* NEGATIVE_METERS =
+    "Error, negative active bed layer thickness (%lg meters) at i,j=%d %d\n";
+constexpr const char* FRACTIONS_THICK2 = "bedmove = %lg, thick2=%lg, SumG=%lg, midA[%d]=%lg\n";
+constexpr const char* FRACTIONS_BOTTOM =
+    "bedmove = %lg, movebottomlayer=%lg, SumG=%lg, midA[%d]=%lg\n";
+
+// Appends one report to the log; a log that cannot be opened ends the run.
+template <class... Values> void report(const char* format, Values... values) {
+    if (!boogie_printf(format, values...)) {
+        boogie_open_failure(-3);
+    }
+}
+
+// The horizontal bed-cell coefficients of size n: the shared ones at k = 2, or the per-size
+// ones of the bed-load directions (bedcoef1..4: towards i-1, i+1, j+1, j-1).
+struct BedCoefficients {
+    int n;
+    bool persize;
+    double east(int i, int j) const { return persize ? bedcoef1[n][i][j] : ae[i][j][BED_CELL]; }
+    double west(int i, int j) const { return persize ? bedcoef2[n][i][j] : aw[i][j][BED_CELL]; }
+    double north(int i, int j) const { return persize ? bedcoef4[n][i][j] : an[i][j][BED_CELL]; }
+    double south(int i, int j) const { return persize ? bedcoef3[n][i][j] : as[i][j][BED_CELL]; }
+};
+
+// Volume flux (m3/s) of size n from the bed cell of column (i, j) into the bed; storage is the
+// bed-cell volume per time step.
+double bed_balance(Flux flux, int n, int i, int j, double storage) {
+    double*** c = conc[n];
+    const double cell = c[i][j][BED_CELL];
+    const BedCoefficients a{n, flux == Flux::balance_per_size};
+    const double stored = a.persize
+                              ? source[i][j][BED_CELL]
+                              : (concold != nullptr ? concold[n][i][j][BED_CELL] : 0.0) * storage;
+    const double above = atsed[n][i][j][BED_CELL] * c[i][j][BED_CELL + 1];
+    const double down = absed[n][i][j][BED_CELL + 1];
+    if (flux != Flux::balance_links) {
+        const double in = a.north(i, j) * c[i][j + 1][BED_CELL] +
+                          a.south(i, j) * c[i][j - 1][BED_CELL] +
+                          a.west(i, j) * c[i + 1][j][BED_CELL] +
+                          a.east(i, j) * c[i - 1][j][BED_CELL] + above + stored;
+        const double out = (a.north(i, j - 1) + a.south(i, j + 1) + a.west(i - 1, j) +
+                            a.east(i + 1, j) + down + storage) *
+                           cell;
+        return in - out;
+    }
+    const NeighbourRows cols = sediment_columns<false, true>(c, i, j);
+    const double in = a.north(i, j) * cols.jp1[BED_CELL] + a.south(i, j) * cols.jm1[BED_CELL] +
+                      a.west(i, j) * c[i + 1][j][BED_CELL] + a.east(i, j) * cols.im1[BED_CELL] +
+                      above + stored;
+    // Each joined face takes the coefficient of the cell across the joint towards this one.
+    double fromwest = a.east(i + 1, j);
+    if (Pi1MB[i + 1][j][0] != 0) {
+        // The next cross-section starts a block elsewhere: nothing returns across this face,
+        // what the face flux carries out leaves the cell.
+        fromwest = std::max(0.001 * flow1[i][j][BED_CELL], 0.0);
+    }
+    double fromeast = a.west(i - 1, j);
+    const int* seam = Pi1MB[i][j];
+    if (seam[0] != 0) {
+        fromeast = seam[1] == 2 ? a.south(seam[0], 2) : a.north(seam[0], seam[1]);
+    }
+    double fromsouth = a.north(i, j - 1);
+    if (j == 2 && Pj1MB[i][0] != 0) {
+        fromsouth = a.east(Pj1MB[i][0], Pj1MB[i][1]);
+    }
+    double fromnorth = a.south(i, j + 1);
+    if (j == ynumber && Pj2MB[i][0] != 0) {
+        fromnorth = a.east(Pj2MB[i][0], Pj2MB[i][1]);
+    }
+    const double out = (fromsouth + fromnorth + fromeast + fromwest + down + storage) * cell;
+    return in - out;
+}
+
+double size_flux(Flux flux, int n, int i, int j, double storage) {
+    switch (flux) {
+    case Flux::balance:
+    case Flux::balance_per_size:
+    case Flux::balance_links:
+        return bed_balance(flux, n, i, j, storage);
+    case Flux::deposition_pickup:
+        return conc[n][i][j][BED_CELL] * planarea[i][j] * fallvelocity[n] - entrainment[n][i][j];
+    case Flux::pickup:
+        return -entrainment[n][i][j];
+    case Flux::none:
+        break;
+    }
+    return 0.0;
+}
+
+// One column's layers during the update: index 0 thickness, 1..nsizes fractions.
+struct Layers {
+    std::array<double, NSIZES_TABLE> active;
+    std::array<double, NSIZES_TABLE> inactive;
+    std::array<double, NSIZES_TABLE> midA;
+    std::array<double, NSIZES_TABLE> dZsize;
+    double total = 0.0;    // sum of midA
+    double dZ = 0.0;       // net change of the column, m
+    double newthick = 0.0; // the thickness tested for erosion below the fixed bed
+    double SumG = 1.0;     // sum of the fractions that the branch formed
+};
+
+void transfer_scheme(Layers& L, double& moved, double& bedmove) {
+    double& B0 = L.active[0];
+    double& I0 = L.inactive[0];
+    const double AT = ActiveThickness;
+    L.dZ = L.total - B0;
+    L.newthick = L.total;
+    const double dZ = L.dZ;
+    L.SumG = 1.0;
+    if (dZ < -NO_CHANGE) {
+        if (I0 > -dZ) {
+            // The eroded thickness is refilled from the inactive layer.
+            double sum = 0.0;
+            for (int n = 1; n <= nsizes; n++) {
+                L.active[n] = (-dZ * L.inactive[n] + L.midA[n]) / (B0 + 1.0e-30);
+                sum += L.active[n];
+            }
+            L.SumG = sum;
+            I0 += dZ;
+            moved = -dZ;
+        } else if (I0 < NO_LAYER) {
+            // No inactive layer: the active layer shrinks, down to nothing.
+            I0 = 0.0;
+            B0 = std::max(B0 + dZ, 0.0);
+            for (int n = 1; n <= nsizes; n++) {
+                L.active[n] = L.midA[n] / (L.total + 1.0e-20);
+            }
+        } else {
+            // The inactive layer is used up: all that is left forms the active layer.
+            double sum = 0.0;
+            for (int n = 1; n <= nsizes; n++) {
+                sum += I0 * L.inactive[n] + L.midA[n];
+            }
+            for (int n = 1; n <= nsizes; n++) {
+                L.active[n] = (I0 * L.inactive[n] + L.midA[n]) / (sum + 1.0e-20);
+            }
+            B0 = L.newthick + I0;
+            I0 = 0.0;
+        }
+    } else if (dZ > NO_CHANGE) {
+        if (I0 > NO_LAYER) {
+            // Strongest relative loss of a size (sizes may be eroded while the bed rises).
+            double loss = 0.0;
+            for (int n = 1; n <= nsizes; n++) {
+                loss = std::min(loss, L.dZsize[n] / (L.active[n] + 1.0e-20));
+            }
+            // A slice dZ of the old active layer goes down and the deposit takes its place.
+            // The slice and the strongest loss must fit in the active layer itself, else its
+            // fractions would turn negative; B0 is the active layer's own thickness (which
+            // differs from ActiveThickness after a restart or a change of F 106), so that the
+            // exchange keeps the volume of every size.
+            if (dZ - loss <= B0) {
+                double sum = 0.0;
+                for (int n = 1; n <= nsizes; n++) {
+                    L.inactive[n] = (L.active[n] * dZ + L.inactive[n] * I0) / (I0 + dZ);
+                    L.active[n] = ((B0 - dZ) * L.active[n] + L.dZsize[n]) / (B0 + 1.0e-15);
+                    sum += L.active[n];
+                }
+                L.SumG = sum;
+            } else {
+                // Too much for a slice: the active layer takes the mixture of old and new, a
+                // thickness dZ of that mixture goes down.
+                double sum = 0.0;
+                for (int n = 1; n <= nsizes; n++) {
+                    L.active[n] = L.midA[n] / L.total;
+                    L.inactive[n] = (L.active[n] * dZ + L.inactive[n] * I0) / (I0 + dZ);
+                    sum += L.inactive[n];
+                }
+                L.SumG = sum;
+            }
+            I0 += dZ;
+        } else {
+            for (int n = 1; n <= nsizes; n++) {
+                L.active[n] = L.midA[n] / L.total;
+            }
+            if (L.newthick < AT) {
+                B0 += dZ;
+            } else {
+                // The active layer is full: the surplus starts the inactive layer, with the
+                // composition of the active one.
+                for (int n = 1; n <= nsizes; n++) {
+                    L.inactive[n] = L.active[n];
+                }
+                I0 = L.newthick - AT;
+                B0 = AT;
+            }
+        }
+    } else {
+        bedmove = 0.0;
+    }
+}
+
+void simple_scheme(Layers& L, double& moved, double& bedmove) {
+    double& B0 = L.active[0];
+    double& I0 = L.inactive[0];
+    const double AT = ActiveThickness;
+    double dZ = 0.0;
+    for (int n = 1; n <= nsizes; n++) {
+        dZ += L.dZsize[n];
+    }
+    L.dZ = dZ;
+    L.newthick = B0 + dZ;
+    L.SumG = 1.0;
+    if (dZ < -NO_CHANGE) {
+        const double take = std::min(-dZ, I0);
+        B0 = L.newthick + take;
+        I0 -= take;
+        double sum = 0.0;
+        for (int n = 1; n <= nsizes; n++) {
+            L.active[n] = (L.inactive[n] * take + L.midA[n]) / (B0 + 1.0e-30);
+            sum += L.active[n];
+        }
+        for (int n = 1; n <= nsizes; n++) {
+            L.active[n] /= sum;
+        }
+        moved = take;
+    } else if (dZ > NO_CHANGE) {
+        const double excess = std::max(L.total - AT, 0.0);
+        B0 = std::min(L.total, AT);
+        for (int n = 1; n <= nsizes; n++) {
+            L.active[n] = L.midA[n] / L.total;
+        }
+        // Without an inactive layer before or after the step there is no inactive composition
+        // to mix (its fractions would all turn 0 and be reported as not summing to 1).
+        if (I0 + excess > NO_LAYER) {
+            double sum = 0.0;
+            for (int n = 1; n <= nsizes; n++) {
+                L.inactive[n] =
+                    (L.active[n] * excess + L.inactive[n] * I0) / (I0 + excess + 1.0e-20);
+                sum += L.inactive[n];
+            }
+            L.SumG = sum;
+        }
+        I0 += excess;
+        moved = excess;
+    } else {
+        bedmove = 0.0;
+    }
+}
+
+// The checks of one column after its update, in the order erosion, SumG, negative thickness,
+// fraction range.
+void check_column(const Routine& r, const Layers& L, double moved, int i, int j) {
+    const double B0 = L.active[0];
+    const double I0 = L.inactive[0];
+    const double bedmove = BedMove[i][j];
+    if (L.newthick < r.erosionlimit) {
+        report(r.erosion, L.newthick, i, j, bedmove, L.dZ, I0);
+    }
+    if ((L.SumG < SUMG_LOW || L.SumG > SUMG_HIGH) && std::fabs(bedmove) > SUMG_MOVE) {
+        report("Warning, SumG = %lf at i,j=%d %d\n", L.SumG, i, j);
+        report(r.sumgmove, bedmove, L.dZ, I0);
+    }
+    if (B0 < 0.0) {
+        report(r.negative, B0, i, j);
+        noruk_exit(NEGATIVE_LAYER_EXIT);
+    }
+    for (int n = 1; n <= nsizes; n++) {
+        const double fraction = L.active[n];
+        if (fraction > 1.0 || fraction < 0.0) {
+            report("TSC error, fractions: Iter=%d, l=%d, i=%d, j=%d\n"
+                   "BSedDistrib[%d,%d,%d] = %lf %lf %lf %lf\n",
+                   static_cast<int>(IterCount.load()), n, i, j, n, i, j, fraction, B0,
+                   L.inactive[n], I0);
+            report(r.fractions, L.dZ, moved, L.SumG, n, L.midA[n]);
+        }
+    }
+}
+
+void update_bed_layers(const Routine& r) {
+    if (!(activelayer > 0.0)) {
+        // A bed without sediment cannot take a deposit: every bed change would be infinite.
+        report("Input error for F 26 in control: the sediment fraction of the bed must be "
+               "above 0 (%lg)\n",
+               activelayer);
+        set_statustext("Input error for F 26 in control");
+        noruk_exit(1);
+    }
+    const double invL = 1.0 / activelayer;
+    if (F68mode != 2) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                if (celltype[i][j][BED_CELL] != 0) {
+                    BedMove[i][j] = 0.0;
+                }
+            }
+        }
+    }
+    // Thickness moved between the layers by the last column that moved any (reports only).
+    double moved = 0.0;
+    Layers L;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][BED_CELL] == 0) {
+                continue;
+            }
+            const double area = planarea[i][j];
+            const double storage = 2.0 * halfdz[i][j][BED_CELL] * area / timestep; // m3/s
+            for (int n = 0; n <= nsizes; n++) {
+                L.active[n] = BSedDistrib[n][i][j];
+                L.inactive[n] = InactiveDistrib[n][i][j];
+            }
+            L.total = 0.0;
+            for (int n = 1; n <= nsizes; n++) {
+                const double flux = size_flux(r.flux, n, i, j, storage);
+                const double dZn = flux * invL / area * timestep;
+                BedMove[i][j] += dZn;
+                BedMoveSize[n][i][j] = dZn;
+                L.dZsize[n] = dZn;
+                L.midA[n] = std::max(L.active[0] * L.active[n] + dZn, r.floor);
+                L.total += L.midA[n];
+            }
+            if (r.scheme == Scheme::transfer) {
+                transfer_scheme(L, moved, BedMove[i][j]);
+            } else {
+                simple_scheme(L, moved, BedMove[i][j]);
+            }
+            // Traces of a size are no size at all: they would only feed round-off.
+            for (int n = 1; n <= nsizes; n++) {
+                if (std::fabs(L.active[n]) < NO_LAYER) {
+                    L.active[n] = 0.0;
+                }
+                if (std::fabs(L.inactive[n]) < NO_LAYER) {
+                    L.inactive[n] = 0.0;
+                }
+            }
+            check_column(r, L, moved, i, j);
+            for (int n = 0; n <= nsizes; n++) {
+                BSedDistrib[n][i][j] = L.active[n];
+                InactiveDistrib[n][i][j] = L.inactive[n];
+            }
+        }
+    }
+}
+
+} // namespace
+
+void bedfractions_mtsc() {
+    Flux flux = Flux::balance;
+    if (MBNo > 0) {
+        flux = Flux::balance_links;
+    } else if (bedloadvectors > 0 && bedcoef1 != nullptr) {
+        flux = Flux::balance_per_size;
+    }
+    update_bed_layers(Routine{flux, Scheme::transfer, 0.0, 0.0, EROSION_LF, BEDMOVE_LG, NEGATIVE,
+                              FRACTIONS_THICK2});
+}
+
+void bedfractions_m2tsc() {
+    update_bed_layers(Routine{Flux::deposition_pickup, Scheme::transfer, 1.0e-15, 0.0, EROSION_LF,
+                              BEDMOVE_LF, NEGATIVE, FRACTIONS_THICK2});
+}
+
+void bedfractions_tsc() {
+    Flux flux = Flux::none;
+    if (F303option == 2) {
+        flux = Flux::pickup;
+    } else if (SedMethod == 1) {
+        flux = Flux::balance;
+    } else if (SedMethod == 2) {
+        flux = Flux::deposition_pickup;
+    }
+    update_bed_layers(Routine{flux, Scheme::simple, 1.0e-30, -1.0e-10, EROSION_LG, BEDMOVE_LG,
+                              NEGATIVE_METERS, FRACTIONS_BOTTOM});
+}

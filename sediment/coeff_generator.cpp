@@ -1,0 +1,214 @@
+// Horizontal coefficients of the suspended-sediment equations, shared by every grain size.
+//
+// Steady convection and diffusion of a concentration c through the i and j faces of a cell,
+// in volume-flux units (m3/s):
+//     a_upper->lower = D w(P) + max(F, 0),   a_lower->upper = D w(P) + max(-F, 0),
+// with F = 0.001 x the water mass flux of the face (kg/s at density 1000) and the conductance
+// D = Gamma A / (d_L + d_U), Gamma the kinematic eddy viscosity interpolated linearly to the
+// face and multiplied by the F 149 factor: the sediment diffuses horizontally as momentum
+// does, without a Schmidt number. w(P) = max(0, (1 - 0.1 P)^5) is the power-law weight of the
+// cell Peclet number P = |F / D| (Patankar 1980, sect. 5.2), first order at high P. The faces
+// to the inflow and outflow ghost cells and the side walls carry convection only.
+//
+// Variants: F 158 adds a uniform cross flow to the water fluxes of the j faces, F 176 an
+// exchange proportional to the near-bed speed in the bed layer, F 27 and multi-block grids
+// take the water-flow schemes instead (their mass-flux coefficients scaled to m3/s), and with
+// bed-change method 1 and F 151 = 4 or 5 the columns drier than the F 151 depth are cut off.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double MASS_TO_VOLUME = 0.001; // m3/s per kg/s of water flux
+constexpr double PECLET_CAP = 20.0;
+constexpr double CONDUCTANCE_FLOOR = 1.0e-20; // m3/s, keeps the Peclet number finite
+
+// Coefficients of one face: of the lower cell towards the upper one and the reverse.
+struct FaceCoupling {
+    double lowertoupper;
+    double uppertolower;
+};
+
+// Flux F (m3/s, positive towards the higher index) and conductance D (m3/s); a face that does
+// not diffuse (ends, side walls, F 7 letter A) is upwinded.
+FaceCoupling face_coupling(double flux, double conductance, bool diffuses) {
+    double weighted = 0.0;
+    if (diffuses) {
+        const double peclet =
+            std::min(PECLET_CAP, std::fabs(flux / (conductance + CONDUCTANCE_FLOOR)));
+        const double base = 1.0 - 0.1 * peclet;
+        weighted = conductance * std::max(0.0, std::pow(base, 5));
+    }
+    return {std::max(-flux, 0.0) + weighted, std::max(flux, 0.0) + weighted};
+}
+
+// Conductance of the face between two cells of half lengths dlower and dupper (m) with eddy
+// viscosities nulower and nuupper (m2/s) across the area (m2): m3/s.
+double face_conductance(double nulower, double nuupper, double dlower, double dupper, double area) {
+    const double distance = dlower + dupper;
+    const double gamma = (nulower * dupper + nuupper * dlower) / distance;
+    return gamma * diffusionfactorB * area / distance;
+}
+
+// F 158: a cross flow of F158value m/s through every j face, added to the water fluxes
+// themselves; it accumulates until the flow computation lays them anew.
+void add_crossflow() {
+    for (int i = 3; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber + 1; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                flow2[i][j][k] += 1000.0 * F158value * areaj[i][j][k];
+            }
+        }
+    }
+}
+
+void iface_coefficients() {
+    for (int i = 1; i <= xnumber; i++) {
+        const bool endface = i == 1 || i == xnumber;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double flux = MASS_TO_VOLUME * flow1[i][j][k];
+                const double conductance =
+                    face_conductance(turbvisc[i][j][k], turbvisc[i + 1][j][k], halfdx[i][j][k],
+                                     halfdx[i + 1][j][k], areai[i][j][k]);
+                const FaceCoupling face =
+                    face_coupling(flux, conductance, optionA != 0 && !endface);
+                aw[i][j][k] = face.lowertoupper;
+                ae[i + 1][j][k] = face.uppertolower;
+            }
+        }
+    }
+}
+
+void jface_coefficients() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            const bool sidewall = j == 1 || j == ynumber;
+            for (int k = 2; k <= znumber; k++) {
+                const double flux = MASS_TO_VOLUME * flow2[i][j][k];
+                const double conductance =
+                    face_conductance(turbvisc[i][j][k], turbvisc[i][j + 1][k], halfdy[i][j][k],
+                                     halfdy[i][j + 1][k], areaj[i][j][k]);
+                const FaceCoupling face =
+                    face_coupling(flux, conductance, optionA != 0 && !sidewall);
+                an[i][j][k] = face.lowertoupper;
+                as[i][j + 1][k] = face.uppertolower;
+            }
+        }
+    }
+}
+
+// F 176: extra exchange through the faces of the bed layer, the mean near-bed speed of the two
+// cells times F176value times the face area (m3/s), the same both ways.
+void bedlayer_exchange() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            const double ub = 0.5 * (xvel[i][j][2] + xvel[i][j + 1][2]);
+            const double vb = 0.5 * (yvel[i][j][2] + yvel[i][j + 1][2]);
+            const double exchange = std::sqrt(ub * ub + vb * vb) * F176value * areaj[i][j][2];
+            an[i][j][2] += exchange;
+            as[i][j + 1][2] += exchange;
+        }
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double ub = 0.5 * (xvel[i][j][2] + xvel[i + 1][j][2]);
+            const double vb = 0.5 * (yvel[i][j][2] + yvel[i + 1][j][2]);
+            const double exchange = std::sqrt(ub * ub + vb * vb) * F176value * areai[i][j][2];
+            aw[i][j][2] += exchange;
+            ae[i + 1][j][2] += exchange;
+        }
+    }
+}
+
+// Mean level of the four corner points of column (i, j) at grid level k, m.
+double column_level(int i, int j, int k) {
+    return 0.25 * (zc[i - 1][j - 1][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i][j][k]);
+}
+
+// A column whose water is shallower than mindepth exchanges no sediment sideways.
+void cut_dry_columns() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double bed = column_level(i, j, 0);
+            const double surface = column_level(i, j, znumber);
+            if (bed > surface - mindepth) {
+                for (int k = 2; k <= znumber; k++) {
+                    ae[i][j][k] = aw[i][j][k] = an[i][j][k] = as[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
+void scale_to_volume_flux(double*** coefficient) {
+    if (coefficient == nullptr) {
+        return;
+    }
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                coefficient[i][j][k] *= MASS_TO_VOLUME;
+            }
+        }
+    }
+}
+
+// The water-flow schemes work in kg/s and leave the ghost cross-sections uncoupled: the ghost
+// cells take the upwind inflow from the grid, then everything becomes m3/s.
+void scheme_to_volume_flux() {
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            ae[xnumber + 1][j][k] = std::max(flow1[xnumber][j][k], 0.0);
+            aw[1][j][k] = std::max(-flow1[1][j][k], 0.0);
+        }
+    }
+    for (double*** coefficient : {ae, aw, an, as}) {
+        scale_to_volume_flux(coefficient);
+    }
+    if (sedSOU == 1) {
+        for (double*** coefficient : {aee, aww, ann, ass}) {
+            scale_to_volume_flux(coefficient);
+        }
+    }
+}
+
+} // namespace
+
+void coeff_generator() {
+    if (printflag == 0) {
+        set_steptext("In coeff-generator ");
+    }
+    if (F158switch == 1) {
+        add_crossflow();
+    }
+    iface_coefficients();
+    jface_coefficients();
+    if (F176switch == 1) {
+        bedlayer_exchange();
+    }
+    // The second-order scheme, and the block links that only the water-flow routine knows,
+    // replace what was built above; they use the equation and diffusivity the flow left.
+    bool waterscheme = false;
+    if (sedSOU == 1) {
+        coeffe_sou();
+        waterscheme = true;
+    } else if (MBNo > 0) {
+        coeffe_powerlaw();
+        waterscheme = true;
+    }
+    if (SedMethod == 1 && (movebedmode == 4 || movebedmode == 5)) {
+        cut_dry_columns();
+    }
+    if (waterscheme) {
+        scheme_to_volume_flux();
+    }
+}

@@ -1,0 +1,366 @@
+// Vertical and centre coefficients of the suspended-sediment equation of every grain size.
+//
+// Size n settles at its fall velocity w_n (m/s) through the water, so the volume flux through
+// the level face between cells k and k+1 of a column of plan area A (m2) is
+//     F = 0.001 flow3 - w_n A   (m3/s, positive upwards),
+// and turbulent mixing gives the conductance D = A Gamma / (d_k + d_k+1) with the diffusivity
+// Gamma = F149 x Sc_n^-1 x nu_t interpolated linearly to the face (m2/s). The coefficients
+// (m3/s) follow the power-law form of coeff_generator in the vertical; with F 27 = 1 a
+// second-order upwind form (the face value extrapolated from the two cells upstream, first
+// order next to the bed and below the surface). Settling balanced by mixing gives the Rouse
+// profile c(z) ~ ((h - z) / z)^(w_n / (kappa u*)) of an equilibrium suspension.
+//
+// The bed face carries no coefficient: the bed exchange enters through the source terms of
+// the solvers. The surface face carries no diffusion; its coefficient max(-F, 0) = w_n A
+// towards the empty ghost cell above stands for the settling out of the top cell through its
+// lower face, so that the centre coefficient, the sum of the neighbours, still holds every
+// outflow. Where a level face is a wall, settling through it stops, and the centre
+// coefficient is corrected by the w_n A that the sum would otherwise count.
+//
+// Blocked cells (celltype 0) get a centre coefficient of 1e25, the G 13 boxes and dry columns
+// of method 0 another 1e30, which holds their concentration at practically zero.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double MASS_TO_VOLUME = 0.001; // m3/s per kg/s of water flux
+constexpr double PECLET_CAP = 20.0;
+constexpr double CONDUCTANCE_FLOOR = 1.0e-30; // m3/s
+constexpr double BLOCKED_CELL = 1.0e25;       // centre coefficient of a blocked cell, m3/s
+constexpr double SMALL_CENTRE = 1.0e-8;       // m3/s: below it the equation is singular
+constexpr double CENTRE_REPAIR = 1.0e-5;      // m3/s added by the bed-change methods 1 and 2
+
+// Volume flux (m3/s) and conductance (m3/s) of the level face above cell k of column (i, j).
+struct LevelFace {
+    double flux;
+    double conductance;
+};
+
+LevelFace level_face(int n, int i, int j, int k) {
+    const double* dz = halfdz[i][j];
+    const double* nu = turbvisc[i][j];
+    const double gamma = diffusionfactorA * invschmidt[n] *
+                         (nu[k] * dz[k + 1] + nu[k + 1] * dz[k]) / (dz[k] + dz[k + 1]);
+    return {MASS_TO_VOLUME * flow3[i][j][k] - fallvelocity[n] * planarea[i][j],
+            planarea[i][j] * gamma / (dz[k] + dz[k + 1])};
+}
+
+double powerlaw_weight(double flux, double conductance) {
+    const double peclet = std::min(PECLET_CAP, std::fabs(flux / (conductance + CONDUCTANCE_FLOOR)));
+    return std::max(0.0, std::pow(1.0 - 0.1 * peclet, 5));
+}
+
+// Second-neighbour coefficient of a cell, 0 where the arrays do not exist.
+double second(double*** coefficient, int i, int j, int k) {
+    return coefficient != nullptr ? coefficient[i][j][k] : 0.0;
+}
+
+void powerlaw_vertical(int n, int i, int j) {
+    double* top = atsed[n][i][j];
+    double* bottom = absed[n][i][j];
+    // Faces 2..znumber-1 inside the water; with znumber = 2 face 2 is the surface.
+    const int lastface = std::max(2, znumber - 1);
+    for (int k = 2; k <= lastface; k++) {
+        const LevelFace face = level_face(n, i, j, k);
+        const double diffusion =
+            znumber == 2 ? 0.0 : face.conductance * powerlaw_weight(face.flux, face.conductance);
+        top[k] = std::max(-face.flux, 0.0) + diffusion;
+        bottom[k + 1] = std::max(face.flux, 0.0) + diffusion;
+    }
+    bottom[2] = 0.0;
+    if (znumber == 2) {
+        bottom[3] = 0.0;
+        return;
+    }
+    // The surface: settling from the ghost above stands for the top cell's outflow below.
+    const double surfaceflux =
+        MASS_TO_VOLUME * flow3[i][j][znumber] - fallvelocity[n] * planarea[i][j];
+    top[znumber] = std::max(-surfaceflux, 0.0);
+    bottom[znumber + 1] = 0.0;
+}
+
+// Walls cut the coupling through their face; a wall across the settling flux of a cell above
+// the bed also takes it out of the centre coefficient.
+void powerlaw_walls() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (wallflagi[i][j][k] == 1) {
+                    ae[i][j][k] = 0.0;
+                    aw[i - 1][j][k] = 0.0;
+                } else if (wallflagi[i][j][k] == -1) {
+                    aw[i][j][k] = 0.0;
+                    ae[i + 1][j][k] = 0.0;
+                }
+                if (wallflagj[i][j][k] == 1) {
+                    as[i][j][k] = 0.0;
+                    an[i][j - 1][k] = 0.0;
+                } else if (wallflagj[i][j][k] == -1) {
+                    an[i][j][k] = 0.0;
+                    as[i][j + 1][k] = 0.0;
+                }
+                for (int n = 1; n <= nsizes; n++) {
+                    const double settling = fallvelocity[n] * planarea[i][j];
+                    if (wallflagk[i][j][k] == 1) {
+                        absed[n][i][j][k] = 0.0;
+                        atsed[n][i][j][k - 1] = 0.0;
+                        if (k != 2) {
+                            apsed[n][i][j][k] = -settling;
+                        }
+                    } else if (wallflagk[i][j][k] == -1) {
+                        atsed[n][i][j][k] = 0.0;
+                        absed[n][i][j][k + 1] = 0.0;
+                        if (k != 2) {
+                            apsed[n][i][j][k] = settling;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Adds value to apsed of every size over the cells i1..i2, j1..j2, k1..k2 that the arrays hold.
+void add_to_centre(int i1, int i2, int j1, int j2, int k1, int k2, double value) {
+    i1 = std::max(i1, 0);
+    j1 = std::max(j1, 0);
+    k1 = std::max(k1, 0);
+    i2 = std::min(i2, xnumber + 1);
+    j2 = std::min(j2, ynumber + 1);
+    k2 = std::min(k2, znumber + 1);
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = i1; i <= i2; i++) {
+            for (int j = j1; j <= j2; j++) {
+                for (int k = k1; k <= k2; k++) {
+                    apsed[n][i][j][k] += value;
+                }
+            }
+        }
+    }
+}
+
+// G 13 boxes, and with method 0 the dry columns, keep practically no sediment.
+void fix_blocked_and_dry() {
+    for (int r = 1; r <= std::min(OutblockNo, OUTBLOCK_RECORDS); r++) {
+        const OutblockRecord& box = Outblock[r];
+        add_to_centre(box.i1, box.i2, box.j1, box.j2, box.k1, box.k2, FIX_COEFF);
+    }
+    if (SedMethod != 0) {
+        return;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (columnflag[i][j] == 0) {
+                add_to_centre(i, i, j, j, 2, znumber, FIX_COEFF);
+            }
+        }
+    }
+}
+
+// A centre coefficient too small to solve for (or not a number at all, which is divergence).
+bool bad_centre(double centre, int i, int j) {
+    if (!std::isfinite(centre)) {
+        return true;
+    }
+    return centre < SMALL_CENTRE && Pi1MB[i][j][0] == 0;
+}
+
+void report_coefficients(int n, int i, int j, int k) {
+    boogie_printf("Coeffs: %g %g %g %g %g %g\n", ae[i][j][k], aw[i][j][k], as[i][j][k], an[i][j][k],
+                  atsed[n][i][j][k], absed[n][i][j][k]);
+}
+
+void powerlaw_centre() {
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    double centre = BLOCKED_CELL;
+                    if (celltype[i][j][k] != 0) {
+                        centre = an[i][j][k] + as[i][j][k] + ae[i][j][k] + aw[i][j][k] +
+                                 atsed[n][i][j][k] + absed[n][i][j][k];
+                    }
+                    if (bad_centre(centre, i, j)) {
+                        boogie_printf("In coef2, Error, ap(%d,%d,%d,%d) = %g\n", n, i, j, k,
+                                      centre);
+                        report_coefficients(n, i, j, k);
+                        boogie_printf("Cell diffusion: %lf\n", turbvisc[i][j][k]);
+                        boogie_printf("Cell distances: %lf %lf %lf\n", halfdx[i][j][k],
+                                      halfdy[i][j][k], halfdz[i][j][k]);
+                        set_statustext("Error in coeff. gen.");
+                        // The bed-change methods 1 and 2 go on with a tiny coefficient; a
+                        // coefficient that is not a number stops every method.
+                        if ((SedMethod == 1 || SedMethod == 2) && std::isfinite(centre)) {
+                            centre += CENTRE_REPAIR;
+                        } else {
+                            abortflag = 1;
+                        }
+                    }
+                    apsed[n][i][j][k] += centre;
+                }
+            }
+        }
+    }
+}
+
+void powerlaw_scheme() {
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                powerlaw_vertical(n, i, j);
+            }
+        }
+    }
+    powerlaw_walls();
+    fix_blocked_and_dry();
+    powerlaw_centre();
+}
+
+// The bed cell has no second horizontal neighbours of its own: they join the first ones.
+void fold_bed_second_neighbours() {
+    if (aee == nullptr) {
+        return;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            ae[i][j][2] += aee[i][j][2];
+            aw[i][j][2] += aww[i][j][2];
+            as[i][j][2] += ass[i][j][2];
+            an[i][j][2] += ann[i][j][2];
+            aee[i][j][2] = aww[i][j][2] = ass[i][j][2] = ann[i][j][2] = 0.0;
+        }
+    }
+}
+
+// Second-order upwind faces of one column: the value at face k is extrapolated from the two
+// cells upstream, phi_f = r phi_U + (1 - r) phi_UU with r = (2 d_U + d_UU) / (d_U + d_UU),
+// exact for a linear profile on a stretched column. Next to the bed and below the surface,
+// where the second upstream cell is missing, the face is upwinded to first order.
+void secondorder_faces(int n, int i, int j) {
+    double* top = atsed[n][i][j];
+    double* bottom = absed[n][i][j];
+    double* toptop = attsed[n][i][j];
+    double* bottombottom = abbsed[n][i][j];
+    const double* dz = halfdz[i][j];
+    for (int k = 2; k <= znumber - 1; k++) {
+        const LevelFace face = level_face(n, i, j, k);
+        const double diffusion = face.conductance * powerlaw_weight(face.flux, face.conductance);
+        const double flux = face.flux;
+        if (flux <= 0.0) {
+            // Downwards: upstream cells k+1 and k+2.
+            if (k == znumber - 1) {
+                bottom[k + 1] += diffusion;
+                top[k] += diffusion - flux;
+            } else {
+                const double r = (2.0 * dz[k + 1] + dz[k + 2]) / (dz[k + 1] + dz[k + 2]);
+                const double far = flux * (r - 1.0);
+                top[k] += diffusion - flux * r;
+                toptop[k] = far;
+                top[k + 1] -= far;
+                bottom[k + 1] += diffusion;
+            }
+        } else {
+            // Upwards: upstream cells k and k-1.
+            if (k == 2) {
+                bottom[3] += flux + diffusion;
+                top[2] += diffusion;
+            } else {
+                const double r = (2.0 * dz[k] + dz[k - 1]) / (dz[k] + dz[k - 1]);
+                const double far = flux * (r - 1.0);
+                bottom[k + 1] += diffusion + flux * r;
+                bottombottom[k + 1] = -far;
+                bottom[k] += far;
+                top[k] += diffusion;
+            }
+        }
+    }
+    // The bed cell reaches no second cell above, and nothing below; the settling out of the
+    // top cell is carried by the surface coefficient until the centre has been formed.
+    top[2] += toptop[2];
+    toptop[2] = bottom[2] = bottombottom[2] = 0.0;
+    top[znumber] = std::fabs(fallvelocity[n] * planarea[i][j]);
+    toptop[znumber] = 0.0;
+}
+
+void secondorder_centre(int n, int i, int j) {
+    for (int k = 2; k <= znumber; k++) {
+        double centre = BLOCKED_CELL;
+        if (celltype[i][j][k] != 0) {
+            centre = an[i][j][k] + as[i][j][k] + ae[i][j][k] + aw[i][j][k] + atsed[n][i][j][k] +
+                     absed[n][i][j][k] + second(ann, i, j, k) + second(ass, i, j, k) +
+                     second(aee, i, j, k) + second(aww, i, j, k) + attsed[n][i][j][k] +
+                     abbsed[n][i][j][k];
+        }
+        if (bad_centre(centre, i, j)) {
+            boogie_printf("In cofe2: Error, ap(%d,%d,%d,%d) = %g\n", n, i, j, k, centre);
+            abortflag = 1;
+            report_coefficients(n, i, j, k);
+            set_statustext("Error in coeff. gen.");
+        }
+        apsed[n][i][j][k] += centre;
+    }
+    // The ghost above the surface holds no sediment: its coefficient served the centre only.
+    atsed[n][i][j][znumber] = 0.0;
+}
+
+void secondorder_scheme() {
+    fold_bed_second_neighbours();
+    for (double**** coefficient : {atsed, absed, attsed, abbsed}) {
+        for (int n = 1; n <= nsizes; n++) {
+            for (int i = 2; i <= xnumber; i++) {
+                for (int j = 2; j <= ynumber; j++) {
+                    std::fill(coefficient[n][i][j] + 2, coefficient[n][i][j] + znumber + 1, 0.0);
+                }
+            }
+        }
+    }
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                secondorder_faces(n, i, j);
+                secondorder_centre(n, i, j);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void coeffe_setup2() {
+    if (!boogie_available()) {
+        set_statustext("%s", LOG_OPEN_ERROR);
+        return;
+    }
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                std::fill(apsed[n][i][j] + 2, apsed[n][i][j] + znumber + 1, 0.0);
+            }
+        }
+    }
+    // A depth-averaged flow leaves no vertical water flux: only settling and mixing act.
+    if (twodim == 1) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                std::fill(flow3[i][j] + 1, flow3[i][j] + znumber + 1, 0.0);
+            }
+        }
+    }
+    if (debugmode == 'E') {
+        set_statustext("In coeffe_setup2");
+    }
+    if (sedSOU == 1 && attsed != nullptr && abbsed != nullptr) {
+        secondorder_scheme();
+    } else {
+        powerlaw_scheme();
+    }
+}

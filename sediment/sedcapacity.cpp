@@ -1,0 +1,238 @@
+// Bed (reference) concentration of every grain size from a sediment transport formula.
+//
+// A formula gives the transport capacity of a grain size d (m) per metre of width from the
+// bed shear tau (N/m2), the depth-averaged speed U (m/s), the depth H (m) and the energy
+// slope Sf = tau / (rho g H); the bed concentration is the volume fraction that, carried in a
+// Rouse profile above the reference level a (the half height of the bed cell) with the
+// logarithmic velocity profile u(z) = (u* / kappa) ln(30 z / ks), moves that capacity:
+//     c_bed = q_s / S,   S = |u_2| 2 a + sum over k >= 3 of u(z_k) dz_k ((H - z_k) a / (z_k (H -
+//     a)))^Z,
+// with Z = w_s / (kappa u*) the Rouse number and ks = (26 / M)^6 the Strickler roughness. The
+// bed-load formulas of Einstein divide by the flux of the bed cell alone.
+//
+// Letters of F 10, each with its capacity q_s (volume per metre width and second, m2/s):
+//   E  Engelund and Hansen (1967): q_s = 0.05 U^2 sqrt(d / (g (s - 1))) theta^1.5, total load.
+//   M  Meyer-Peter and Mueller (1948): q_s = 8 sqrt((s - 1) g d^3) (theta - theta_c)^1.5.
+//   I  Einstein (1950) and Brown: 40 F theta^3 sqrt((s - 1) g d^3) with Rubey's factor F,
+//      here with the mass flux 40000 F theta^3 s sqrt((s - 1) g d^3) / g (kg/m/s).
+//   S  Shen and Hung (1972): log10 C = polynomial of (U Sf^0.57 / w_s^0.32)^0.0075 (feet).
+//   Y  Yang (1973), unit stream power with the critical velocity of incipient motion.
+//   A  Ackers and White (1973): the mobility number Fgr and the dimensionless grain size Dgr.
+// theta = tau / (rho g (s - 1) d) is the Shields parameter and s the specific gravity (F 11).
+// Every formula but E needs the shear above the critical one, |F 11| rho g (s - 1) d, times
+// the bed-slope factor when F 182 = 1.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double STRICKLER = 26.0;        // ks = (26 / M)^6, m
+constexpr double LOGLAW_SCALE = 30.0;     // u = (u* / kappa) ln(30 z / ks)
+constexpr double FEET_PER_METRE = 3.28;   // Shen and Hung's formula is in feet
+constexpr double SMALL_PROFILE = 1.0e-10; // m2/s: no flux to carry the capacity
+constexpr double ENGELUND_LIMIT = 2.65;   // a volume fraction above this is reported
+constexpr double SMALL_BEDFLUX = 1.0e-20; // m2/s
+
+// What the formulas need of one bed column and one size.
+struct ColumnState {
+    double d;       // grain diameter, m
+    double ws;      // fall velocity, m/s
+    double s;       // specific gravity
+    double tau;     // bed shear, N/m2
+    double ustar;   // shear velocity, m/s
+    double depth;   // H, m
+    double speed;   // U, depth-averaged, m/s
+    double profile; // S, m2/s
+    double bedflux; // |u_2| 2 a of the bed cell, m2/s
+    double slope;   // Sf, energy slope
+    double taucrit; // critical shear, N/m2
+    double theta;   // Shields parameter
+};
+
+double cell_speed(int i, int j, int k) {
+    return std::hypot(xvel[i][j][k], yvel[i][j][k]);
+}
+
+ColumnState column_state(int n, int i, int j) {
+    ColumnState c{};
+    c.d = diameter[n];
+    c.ws = fallvelocity[n];
+    c.s = sedgravity;
+    c.tau = bedshear[i][j];
+    c.ustar = std::sqrt(std::max(c.tau, 0.0) / WATER_DENSITY);
+    const double rouse = c.ws / (VON_KARMAN * c.ustar);
+    const double* dz = halfdz[i][j];
+    double halfdepth = 0.0;
+    double speedsum = 0.0;
+    for (int k = 2; k <= znumber; k++) {
+        halfdepth += dz[k];
+        speedsum += cell_speed(i, j, k) * dz[k];
+    }
+    c.depth = 2.0 * halfdepth;
+    c.speed = speedsum / halfdepth;
+    const double ks = std::pow(STRICKLER / manning[0], 6);
+    const double a = bedhalfdz[i][j];
+    c.bedflux = cell_speed(i, j, 2) * 2.0 * dz[2];
+    c.profile = c.bedflux;
+    double below = 2.0 * dz[2]; // height of the lower face of cell k above the bed, m
+    for (int k = 3; k <= znumber; k++) {
+        const double z = below + dz[k];
+        below += 2.0 * dz[k];
+        const double loglaw = c.ustar / VON_KARMAN * std::log(LOGLAW_SCALE * z / ks);
+        // A cell without log-law speed carries nothing; its Rouse factor (infinite for still
+        // water) must not turn that into 0 x infinity.
+        if (loglaw > 0.0) {
+            const double rousefactor = std::pow((c.depth - z) / z * (a / (c.depth - a)), rouse);
+            c.profile += loglaw * 2.0 * dz[k] * rousefactor;
+        }
+    }
+    c.slope = c.tau / (UNIT_WEIGHT * c.depth);
+    c.taucrit = std::fabs(shieldscrit) * UNIT_WEIGHT * (c.s - 1.0) * c.d;
+    if (optionB == 1) {
+        c.taucrit *= bedslopefactor[i][j];
+    }
+    c.theta = std::fabs(c.tau) / (UNIT_WEIGHT * c.d * (c.s - 1.0));
+    return c;
+}
+
+// Engelund and Hansen: mass flux (kg/m/s) = rho g 0.05 U^2 theta^1.5 s sqrt(d / (g (s-1))) / g.
+double engelund(int n, int i, int j, const ColumnState& c) {
+    const double load = 490.5 * c.speed * c.speed * std::sqrt(c.theta) * c.theta * c.s *
+                        std::sqrt(c.d / (GRAVITY * (c.s - 1.0))) / GRAVITY;
+    if (std::fabs(c.profile) <= SMALL_PROFILE) {
+        return 0.0;
+    }
+    const double value = load / (WATER_DENSITY * c.s) / c.profile;
+    if (value > ENGELUND_LIMIT) {
+        boogie_printf("Error Engelund conc(%d,%d,0,%d) = %e\n", i, j, n, value);
+        boogie_printf("  engelund,konc,eqshear = %e %e %e\n", load, c.profile, c.taucrit);
+        boogie_printf("  velocity,slope,partfroude = %e %e %e\n", c.speed, c.slope, c.theta);
+    }
+    return value;
+}
+
+// Meyer-Peter and Mueller: 8 (tau - tau_c)^1.5 / (rho^1.5 g (s-1)) m2/s, as a mass flux.
+double meyerpeter(const ColumnState& c) {
+    return 0.02578 * std::pow(c.tau - c.taucrit, 1.5) * c.s / (c.s - 1.0);
+}
+
+// Einstein and Brown with Rubey's fall-velocity factor sqrt(2/3 + x) - sqrt(x),
+// x = 36 nu^2 / ((s-1) g d^3). Bed load travels in the bed cell only.
+double einstein(const ColumnState& c) {
+    const double grainscale = (c.s - 1.0) * GRAVITY * c.d * c.d * c.d;
+    const double x = 3.6e-11 / grainscale;
+    return 40000.0 * c.theta * c.theta * c.theta * c.s * std::sqrt(grainscale) *
+           (std::sqrt(0.66667 + x) - std::sqrt(x)) / GRAVITY;
+}
+
+// Shen and Hung: log10 of the concentration as a cubic of Y, in feet and seconds.
+double shenhung(const ColumnState& c) {
+    const double y = std::pow(c.speed * FEET_PER_METRE * std::pow(c.slope, 0.57) /
+                                  std::pow(FEET_PER_METRE * c.ws, 0.32),
+                              0.0075);
+    const double exponent = ((109503.9 * y - 326309.6) * y + 324214.7) * y - 107404.5;
+    return std::pow(10.0, exponent);
+}
+
+// Yang's unit stream power. Below the critical velocity of incipient motion the formula has
+// no value: the sand does not move, and the column takes none.
+double yang(const ColumnState& c) {
+    const double reynolds = c.d * c.ustar / LAMINAR_VISCOSITY;
+    const double critical =
+        reynolds < 70.0 ? c.ws * (2.5 / (std::log(reynolds) - 0.06) + 0.66) : 2.5 * c.ws;
+    if (!(c.speed > critical)) {
+        return 0.0;
+    }
+    const double exponent = 7.234 - (0.285 + 0.409) * std::log10(c.ws * c.d / LAMINAR_VISCOSITY) -
+                            (0.457 + 0.314) * std::log10(c.ustar / c.ws) +
+                            std::log10(c.slope * (c.speed - critical) / c.ws);
+    return std::pow(10.0, exponent);
+}
+
+// Ackers and White (1973, revised coefficients): the sediment flux concentration
+// X = Ggr s d / H (U / u*)^n times 1000.
+double ackerswhite(const ColumnState& c) {
+    const double dgr = c.d * std::pow(GRAVITY * (c.s - 1.0), 0.33333) * std::pow(1e-6, -0.666666);
+    double na = 0.0;
+    double aa = 0.17;
+    double ma = 1.5;
+    double ca = 0.025;
+    if (dgr <= 60.0) {
+        const double l = std::log10(dgr);
+        na = 1.0 - 0.56 * l;
+        aa = 0.23 / std::sqrt(dgr) + 0.14;
+        ma = 9.66 / dgr + 1.34;
+        ca = std::pow(10.0, (2.86 - l) * l - 3.53);
+    }
+    if (dgr < 1.0) {
+        boogie_printf("Ackers/White formula not valid for this situation\n");
+        na = 1.0;
+    }
+    const double mobility =
+        std::pow(c.ustar, na) / std::sqrt(GRAVITY * c.d * (c.s - 1.0)) *
+        std::pow(c.speed / (5.656854249492381 * std::log10(10.0 * c.depth / c.d)), 1.0 - na);
+    const double excess = mobility / aa - 1.0;
+    if (excess < 0.0) {
+        return 0.0;
+    }
+    return 1000.0 * c.d * c.s * ca * std::pow(excess, ma) * std::pow(c.speed / c.ustar, na) /
+           c.depth;
+}
+
+} // namespace
+
+void sedcapacity() {
+    if (!boogie_available()) {
+        set_statustext("%s", LOG_OPEN_ERROR);
+        return;
+    }
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const ColumnState c = column_state(n, i, j);
+                double& bedvalue = conc[n][i][j][0];
+                if (sedformula == 'E') {
+                    bedvalue = engelund(n, i, j, c);
+                    continue;
+                }
+                if (std::fabs(c.profile) < SMALL_PROFILE || c.tau - c.taucrit <= 0.0) {
+                    bedvalue = 0.0;
+                    continue;
+                }
+                const double solid = WATER_DENSITY * c.s; // kg/m3 of grains
+                switch (sedformula) {
+                case 'M':
+                    bedvalue = meyerpeter(c) / solid / c.profile;
+                    break;
+                case 'I':
+                    if (c.bedflux <= SMALL_BEDFLUX) {
+                        boogie_printf("Einsteins formula not valid for this situation");
+                        noruk_exit(1);
+                    }
+                    bedvalue = einstein(c) / solid / c.bedflux;
+                    break;
+                case 'S':
+                    bedvalue = shenhung(c) / solid / c.profile;
+                    break;
+                case 'Y':
+                    bedvalue = yang(c) / solid / c.profile;
+                    break;
+                case 'A':
+                    bedvalue = ackerswhite(c) / solid / c.profile;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+}

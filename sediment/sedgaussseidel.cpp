@@ -1,0 +1,151 @@
+// Point Gauss-Seidel solver of the suspended-sediment equation of one size (sedsize), on the
+// 7-point stencil or, with second-order upwind (F 27 = 1), the 13-point one:
+//
+//   c_P <- ( sum a_nb c_nb + source ) / apsed        (newest neighbour values)
+//
+// after the block correction of the same equation. The routines improve conc[sedsize] in place
+// and make no convergence test: the time loops and the suspended-load iteration call them as
+// often as they need and measure residuals themselves.
+//
+// Paths of one sweep pair, by the scheme and the grid:
+//  A  7-point, one block: the blocked boxes (G 13) and, with a free surface (F 36 != 0), the dry
+//     columns are cleared first; then a forward pass (i, j, k ascending) and a backward pass
+//     (all descending), both flooring magnitudes below 1e-100 to zero.
+//  B  7-point, several blocks: cross-section by cross-section, first with i ascending, then
+//     descending; in each cross-section a pass with j and k ascending (floored) and one with j
+//     and k descending. Sweeping a cross-section twice in a row carries the values across the
+//     block sides, which link cells of distant cross-sections, before the next one is taken.
+//  C  13-point, one block: forward pass (floored), backward pass.
+//  D  13-point, several blocks: as C, the block sides through the link maps.
+//
+// SedimentGaussSeidel solves the levels 3..znumber (the bed cell holds the bed boundary value
+// set by the time loop) with one pair of passes. SedimentGaussSeidel_m2tsc, the solver of the
+// second time-dependent loop, also solves the bed cell, makes F 300 (first value) pairs and runs
+// the block correction only when F 300 (second value) is 1 and F 303 is 0.
+//
+// Serial: the in-place sweeps follow one fixed cell order, whatever F 206 says.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "sediment/sedstencil.h"
+
+namespace {
+
+template <bool thirteen, bool links, bool floored>
+void update_column(double*** c, int n, int i, int j, int kfirst, bool ascending) {
+    const CoefficientRows a = sediment_rows<thirteen>(n, i, j);
+    const NeighbourRows cols = sediment_columns<thirteen, links>(c, i, j);
+    double* centre = cols.centre;
+    if (ascending) {
+        for (int k = kfirst; k <= znumber; k++) {
+            const double value = sediment_inflow<thirteen>(a, cols, k) / a.wap[k];
+            centre[k] = floored ? sediment_floor(value) : value;
+        }
+    } else {
+        for (int k = znumber; k >= kfirst; k--) {
+            const double value = sediment_inflow<thirteen>(a, cols, k) / a.wap[k];
+            centre[k] = floored ? sediment_floor(value) : value;
+        }
+    }
+}
+
+// One pass over the whole block of cells.
+template <bool thirteen, bool links, bool floored>
+void sweep(double*** c, int n, int kfirst, bool ascending) {
+    if (ascending) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                update_column<thirteen, links, floored>(c, n, i, j, kfirst, true);
+            }
+        }
+    } else {
+        for (int i = xnumber; i >= 2; i--) {
+            for (int j = ynumber; j >= 2; j--) {
+                update_column<thirteen, links, floored>(c, n, i, j, kfirst, false);
+            }
+        }
+    }
+}
+
+// Path B: both inner passes of one cross-section.
+void sweep_cross_section(double*** c, int n, int i, int kfirst) {
+    for (int j = 2; j <= ynumber; j++) {
+        update_column<false, true, true>(c, n, i, j, kfirst, true);
+    }
+    for (int j = ynumber; j >= 2; j--) {
+        update_column<false, true, false>(c, n, i, j, kfirst, false);
+    }
+}
+
+// The 13-point form needs the far-neighbour arrays, which exist when F 27 was 1 as the arrays
+// were allocated; a scheme switched on later falls back to the 7-point terms.
+bool far_neighbours_allocated() {
+    return attsed != nullptr && abbsed != nullptr && aee != nullptr && aww != nullptr &&
+           ass != nullptr && ann != nullptr;
+}
+
+void sweep_pair(int n, int kfirst) {
+    double*** c = conc[n];
+    if (sedSOU != 1) {
+        if (MBNo == 0) {
+            clear_outblocks(n);
+            if (surfacemode != 0) {
+                apply_columnflags(n);
+            }
+            sweep<false, false, true>(c, n, kfirst, true);
+            sweep<false, false, true>(c, n, kfirst, false);
+        } else {
+            for (int i = 2; i <= xnumber; i++) {
+                sweep_cross_section(c, n, i, kfirst);
+            }
+            for (int i = xnumber; i >= 2; i--) {
+                sweep_cross_section(c, n, i, kfirst);
+            }
+        }
+        return;
+    }
+    const bool thirteen = far_neighbours_allocated();
+    if (MBNo == 0) {
+        if (thirteen) {
+            sweep<true, false, true>(c, n, kfirst, true);
+            sweep<true, false, false>(c, n, kfirst, false);
+        } else {
+            sweep<false, false, true>(c, n, kfirst, true);
+            sweep<false, false, false>(c, n, kfirst, false);
+        }
+    } else {
+        if (thirteen) {
+            sweep<true, true, true>(c, n, kfirst, true);
+            sweep<true, true, false>(c, n, kfirst, false);
+        } else {
+            sweep<false, true, true>(c, n, kfirst, true);
+            sweep<false, true, false>(c, n, kfirst, false);
+        }
+    }
+}
+
+} // namespace
+
+void SedimentGaussSeidel() {
+    if (conc == nullptr) {
+        return;
+    }
+    const int n = solved_size();
+    SedimentBlockCorrection();
+    sweep_pair(n, 3);
+}
+
+void SedimentGaussSeidel_m2tsc() {
+    if (conc == nullptr) {
+        return;
+    }
+    const int n = solved_size();
+    if (F300int2 == 1 && F303option == 0) {
+        SedimentBlockCorrection_m2tsc();
+    }
+    for (int pair = 0; pair < gssweepsF300; pair++) {
+        sweep_pair(n, 2);
+    }
+}

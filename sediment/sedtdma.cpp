@@ -1,0 +1,182 @@
+// Line-by-line solver of the suspended-sediment equation of one size (sedsize), levels
+// 3..znumber, 7-point form. Along a line the equation of the cell at position m is
+//
+//   apsed c(m) = a_back c(m-1) + a_fwd c(m+1) + rhs(m),
+//   rhs = source + the four neighbour terms across the line, from the current conc,
+//
+// a tridiagonal system solved by the Thomas algorithm between the two boundary cells of the
+// line (Patankar 1980, ch. 7), which are read and never written.
+//
+// Stages, each after the clearing of the blocked boxes (G 13) and, with a free surface
+// (F 36 != 0), of the dry columns:
+//  one block: lines along j (for each level, cross-sections ascending then descending), lines
+//  along i (for each level, points ascending then descending), lines along k from the bed cell
+//  (for each cross-section, points ascending then descending);
+//  several blocks: the i-lines and the k-lines only, the block sides entering the right-hand
+//  side through the link maps (a j-line would end at a block side; an i-line breaks at a seam
+//  cell, whose i-1 neighbour lies in another block).
+// Solving every line but the last twice carries the information both ways across the lines.
+//
+// The selector sedTDMA is 0 after the control file is read, so the time loops and the
+// suspended-load iteration take the point solver; this is the alternative it names.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "equations/stencil.h"
+#include "sediment/sedstencil.h"
+
+namespace {
+
+// Thomas algorithm over the positions first..last. coefficients(m, back, fwd, centre, rhs)
+// gives the equation of position m, value(m) its concentration; before and after are the
+// boundary values beyond the ends.
+template <class Coefficients, class Value>
+void solve_line(int first, int last, double before, double after, Coefficients&& coefficients,
+                Value&& value) {
+    const std::size_t length = line_length();
+    double* p = solver_scratch(2 * length);
+    double* q = p + length;
+    p[first - 1] = 0.0;
+    q[first - 1] = before;
+    for (int m = first; m <= last; m++) {
+        double back = 0.0;
+        double fwd = 0.0;
+        double centre = 0.0;
+        double rhs = 0.0;
+        coefficients(m, back, fwd, centre, rhs);
+        const double pivot = centre - back * p[m - 1];
+        if (pivot == 0.0) {
+            // A cell without any coupling and without a centre coefficient has no equation:
+            // it keeps its concentration and is a boundary value for the rest of the line.
+            p[m] = 0.0;
+            q[m] = value(m);
+            continue;
+        }
+        p[m] = fwd / pivot;
+        q[m] = (rhs + back * q[m - 1]) / pivot;
+    }
+    double next = after;
+    for (int m = last; m >= first; m--) {
+        next = p[m] * next + q[m];
+        value(m) = next;
+    }
+}
+
+// Line along j through cross-section i at level k.
+void j_line(double*** c, int n, int i, int k) {
+    solve_line(
+        2, ynumber, c[i][1][k], c[i][ynumber + 1][k],
+        [&](int j, double& back, double& fwd, double& centre, double& rhs) {
+            back = as[i][j][k];
+            fwd = an[i][j][k];
+            centre = apsed[n][i][j][k];
+            rhs = aw[i][j][k] * c[i + 1][j][k] + ae[i][j][k] * c[i - 1][j][k] +
+                  atsed[n][i][j][k] * c[i][j][k + 1] + absed[n][i][j][k] * c[i][j][k - 1] +
+                  source[i][j][k];
+        },
+        [&](int j) -> double& { return c[i][j][k]; });
+}
+
+// Line along i through point j at level k; the side neighbours through the links. A seam
+// cell's i-1 neighbour is the side cell of another block, not the cell before it on the line:
+// the line breaks there and the side cell's value enters the right-hand side.
+template <bool links> void i_line(double*** c, int n, int j, int k) {
+    solve_line(
+        2, xnumber, c[1][j][k], c[xnumber + 1][j][k],
+        [&](int i, double& back, double& fwd, double& centre, double& rhs) {
+            const NeighbourRows cols = sediment_columns<false, links>(c, i, j);
+            back = ae[i][j][k];
+            fwd = aw[i][j][k];
+            centre = apsed[n][i][j][k];
+            rhs = an[i][j][k] * cols.jp1[k] + as[i][j][k] * cols.jm1[k] +
+                  atsed[n][i][j][k] * c[i][j][k + 1] + absed[n][i][j][k] * c[i][j][k - 1] +
+                  source[i][j][k];
+            if (links && Pi1MB[i][j][0] != 0) {
+                rhs += back * cols.im1[k];
+                back = 0.0;
+            }
+        },
+        [&](int i) -> double& { return c[i][j][k]; });
+}
+
+// Line along k in the column (i, j), from the bed cell (the boundary below) to the surface.
+template <bool links> void k_line(double*** c, int n, int i, int j) {
+    const NeighbourRows cols = sediment_columns<false, links>(c, i, j);
+    const CoefficientRows a = sediment_rows<false>(n, i, j);
+    double* column = cols.centre;
+    solve_line(
+        3, znumber, column[2], column[znumber + 1],
+        [&](int k, double& back, double& fwd, double& centre, double& rhs) {
+            back = a.ab[k];
+            fwd = a.at[k];
+            centre = a.wap[k];
+            rhs = a.an[k] * cols.jp1[k] + a.as[k] * cols.jm1[k] + a.aw[k] * cols.ip1[k] +
+                  a.ae[k] * cols.im1[k] + a.source[k];
+        },
+        [&](int k) -> double& { return column[k]; });
+}
+
+void clear_before_stage(int n) {
+    clear_outblocks(n);
+    if (surfacemode != 0) {
+        apply_columnflags(n);
+    }
+}
+
+template <bool links> void i_lines(double*** c, int n) {
+    for (int k = 3; k <= znumber; k++) {
+        for (int j = 2; j <= ynumber; j++) {
+            i_line<links>(c, n, j, k);
+        }
+        for (int j = ynumber - 1; j >= 2; j--) {
+            i_line<links>(c, n, j, k);
+        }
+    }
+}
+
+template <bool links> void k_lines(double*** c, int n) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            k_line<links>(c, n, i, j);
+        }
+        for (int j = ynumber - 1; j >= 2; j--) {
+            k_line<links>(c, n, i, j);
+        }
+    }
+}
+
+} // namespace
+
+void SedimentTDMA() {
+    if (debugmode != 'E') {
+        set_steptext(" TDMA sediment solver ");
+    }
+    if (conc == nullptr) {
+        return;
+    }
+    const int n = solved_size();
+    double*** c = conc[n];
+    if (MBNo == 0) {
+        clear_before_stage(n);
+        for (int k = 3; k <= znumber; k++) {
+            for (int i = 2; i <= xnumber; i++) {
+                j_line(c, n, i, k);
+            }
+            for (int i = xnumber - 1; i >= 2; i--) {
+                j_line(c, n, i, k);
+            }
+        }
+        clear_before_stage(n);
+        i_lines<false>(c, n);
+        clear_before_stage(n);
+        k_lines<false>(c, n);
+    } else {
+        clear_before_stage(n);
+        i_lines<true>(c, n);
+        clear_before_stage(n);
+        k_lines<true>(c, n);
+    }
+}

@@ -1,0 +1,333 @@
+// Bed concentration from the transport formulas, each against its published closed form:
+// the capacity q_s (m2/s) spread over the Rouse-weighted log-law flux of the column.
+#include "common/log.h"
+#include "common/runstate.h"
+#include "sediment/sediment.h"
+#include "sediment_state.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr double G = 9.81;
+constexpr double NU = 1e-6;
+constexpr double RHO = 1000.0;
+
+// The sediment, flow and column of a case.
+struct Column {
+    double d;        // m
+    double ws;       // m/s
+    double s;        // specific gravity
+    double tau;      // N/m2
+    double thetac;   // F 11
+    double velocity; // m/s, every cell
+    double strickler;
+};
+
+Column sand() {
+    return {0.0005, 0.05, 2.65, 2.0, 0.05, 1.0, 40.0};
+}
+
+void lay_column(const Column& c) {
+    sedtest::Flow flow;
+    flow.velocity = c.velocity;
+    flow.bedshear = c.tau;
+    ASSERT_TRUE(sedtest::start_channel(straight_channel(), flow));
+    diameter[1] = c.d;
+    fallvelocity[1] = c.ws;
+    sedgravity = c.s;
+    shieldscrit = c.thetac;
+    manning[0] = c.strickler;
+}
+
+double ustar_of(const Column& c) {
+    return std::sqrt(c.tau / RHO);
+}
+double theta_of(const Column& c) {
+    return c.tau / (RHO * G * (c.s - 1.0) * c.d);
+}
+
+// The flux that carries the capacity: the bed cell's own, and above it the log law weighted
+// by Rouse's profile relative to the half height a of the bed cell.
+double carrying_flux(const Column& c, int i, int j) {
+    const double ustar = ustar_of(c);
+    const double depth = sedtest::column_depth(i, j);
+    const double a = halfdz[i][j][2];
+    const double ks = std::pow(26.0 / c.strickler, 6);
+    const double rouse = c.ws / (0.4 * ustar);
+    double flux = std::fabs(xvel[i][j][2]) * 2.0 * a;
+    for (int k = 3; k <= znumber; k++) {
+        const double z = sedtest::centre_height(i, j, k);
+        const double loglaw = ustar / 0.4 * std::log(30.0 * z / ks);
+        flux += std::max(0.0, loglaw) * 2.0 * halfdz[i][j][k] *
+                std::pow((depth - z) / z * a / (depth - a), rouse);
+    }
+    return flux;
+}
+
+// Depth-averaged speed and energy slope of a column with one velocity everywhere.
+double slope_of(const Column& c) {
+    return c.tau / (RHO * G * 1.0);
+}
+
+// Published capacities, m2/s of grains per metre width.
+double engelund_hansen(const Column& c) {
+    return 0.05 * c.velocity * c.velocity * std::sqrt(c.d / (G * (c.s - 1.0))) *
+           std::pow(theta_of(c), 1.5);
+}
+
+double meyer_peter_mueller(const Column& c) {
+    return 8.0 * std::sqrt((c.s - 1.0) * G * c.d * c.d * c.d) *
+           std::pow(theta_of(c) - c.thetac, 1.5);
+}
+
+// Einstein-Brown with Rubey's factor, taken with the division by g of this system.
+double einstein_brown(const Column& c) {
+    const double x = 36.0 * NU * NU / ((c.s - 1.0) * G * c.d * c.d * c.d);
+    const double rubey = std::sqrt(2.0 / 3.0 + x) - std::sqrt(x);
+    return 40.0 * rubey * std::pow(theta_of(c), 3) * std::sqrt((c.s - 1.0) * G * c.d * c.d * c.d) /
+           G;
+}
+
+// Ackers and White (1973): the flux concentration X (mass of grains per mass of water) from
+// the mobility number; as a volume fraction X / s.
+double ackers_white_fraction(const Column& c, double depth) {
+    const double dgr = c.d * std::cbrt(G * (c.s - 1.0) / (NU * NU));
+    double n = 0.0;
+    double a = 0.17;
+    double m = 1.5;
+    double coef = 0.025;
+    if (dgr <= 60.0) {
+        const double l = std::log10(dgr);
+        n = 1.0 - 0.56 * l;
+        a = 0.23 / std::sqrt(dgr) + 0.14;
+        m = 9.66 / dgr + 1.34;
+        coef = std::pow(10.0, 2.86 * l - l * l - 3.53);
+    }
+    const double ustar = ustar_of(c);
+    const double mobility =
+        std::pow(ustar, n) / std::sqrt(G * c.d * (c.s - 1.0)) *
+        std::pow(c.velocity / (std::sqrt(32.0) * std::log10(10.0 * depth / c.d)), 1.0 - n);
+    const double transport = coef * std::pow(mobility / a - 1.0, m);
+    return transport * c.s * c.d / depth * std::pow(c.velocity / ustar, n) / c.s;
+}
+
+// Shen and Hung (1972) with this system's rounded coefficients: log10 of the capacity.
+double shen_hung_log(const Column& c) {
+    const double y = std::pow(
+        c.velocity * 3.28 * std::pow(slope_of(c), 0.57) / std::pow(3.28 * c.ws, 0.32), 0.0075);
+    return -107404.5 + 324214.7 * y - 326309.6 * y * y + 109503.9 * y * y * y;
+}
+
+// Yang (1973) as this system writes it, with the critical velocity of incipient motion.
+double yang_log(const Column& c) {
+    const double ustar = ustar_of(c);
+    const double reynolds = c.d * ustar / NU;
+    const double critical =
+        reynolds < 70.0 ? c.ws * (2.5 / (std::log(reynolds) - 0.06) + 0.66) : 2.5 * c.ws;
+    return 7.234 - 0.694 * std::log10(c.ws * c.d / NU) - 0.771 * std::log10(ustar / c.ws) +
+           std::log10(slope_of(c) * (c.velocity - critical) / c.ws);
+}
+
+} // namespace
+
+TEST(SedCapacity, FormulasAgainstTheirClosedForms) {
+    struct Case {
+        const char* name;
+        char letter;
+        Column column;
+        double tolerance; // relative: the rounding of the code's constants
+    };
+    Column gravel = sand();
+    gravel.d = 0.004;
+    gravel.ws = 0.2;
+    gravel.tau = 20.0;
+    const Case cases[] = {
+        // 490.5 / 9.81 / 1000 is 0.05.
+        {"EngelundHansen", 'E', sand(), 1e-9},
+        // 0.02578 for 8 / (rho^1.5 g) x rho = 0.0257883.
+        {"MeyerPeterMueller", 'M', sand(), 1e-3},
+        {"MeyerPeterMuellerGravel", 'M', gravel, 1e-3},
+        // 0.66667 for 2/3, 3.6e-11 for 36 nu^2.
+        {"EinsteinBrown", 'I', sand(), 1e-4},
+        // Exponents 0.33333 and -0.666666 for 1/3 and -2/3.
+        {"AckersWhiteTransition", 'A', sand(), 1e-4},
+        {"AckersWhiteCoarse", 'A', gravel, 1e-4},
+        {"ShenHung", 'S', sand(), 1e-9},
+        {"Yang", 'Y', sand(), 1e-9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        lay_column(c.column);
+        sedformula = c.letter;
+        sedcapacity();
+        for (int i : {1, 3, xnumber + 1}) {
+            const int j = 3;
+            const double flux = carrying_flux(c.column, i, j);
+            double expected = 0.0;
+            switch (c.letter) {
+            case 'E':
+                expected = engelund_hansen(c.column) / flux;
+                break;
+            case 'M':
+                expected = meyer_peter_mueller(c.column) / flux;
+                break;
+            case 'I':
+                expected = einstein_brown(c.column) / (c.column.velocity * 2.0 * halfdz[i][j][2]);
+                break;
+            case 'A':
+                expected = ackers_white_fraction(c.column, sedtest::column_depth(i, j)) / flux;
+                break;
+            case 'S':
+                expected = std::pow(10.0, shen_hung_log(c.column)) / (RHO * c.column.s) / flux;
+                break;
+            case 'Y':
+                expected = std::pow(10.0, yang_log(c.column)) / (RHO * c.column.s) / flux;
+                break;
+            default:
+                break;
+            }
+            ASSERT_GT(expected, 0.0);
+            EXPECT_NEAR(conc[1][i][j][0] / expected, 1.0, c.tolerance) << i;
+        }
+    }
+}
+
+// Below the critical shear nothing moves, except in Engelund and Hansen's total-load formula.
+TEST(SedCapacity, NoTransportBelowTheCriticalShear) {
+    Column weak = sand();
+    weak.tau = 0.9 * weak.thetac * RHO * G * (weak.s - 1.0) * weak.d;
+    for (char letter : {'A', 'E', 'I', 'M', 'S', 'Y'}) {
+        SCOPED_TRACE(letter);
+        ProjectDir project;
+        lay_column(weak);
+        sedformula = letter;
+        conc[1][3][3][0] = 5.0;
+        sedcapacity();
+        if (letter == 'E') {
+            EXPECT_NEAR(conc[1][3][3][0], engelund_hansen(weak) / carrying_flux(weak, 3, 3),
+                        1e-9 * conc[1][3][3][0]);
+        } else {
+            EXPECT_EQ(conc[1][3][3][0], 0.0);
+        }
+    }
+}
+
+// F 182 = 1: the slope factor lowers the critical shear, so a sloping bed moves sooner.
+TEST(SedCapacity, SlopeFactorLowersTheCriticalShear) {
+    Column c = sand();
+    const double flatcritical = c.thetac * RHO * G * (c.s - 1.0) * c.d;
+    c.tau = 0.8 * flatcritical;
+    for (int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        ProjectDir project;
+        lay_column(c);
+        sedformula = 'M';
+        optionB = option;
+        sedtest::each_column([](int i, int j) { bedslopefactor[i][j] = 0.5; });
+        sedcapacity();
+        const double excess = c.tau - 0.5 * flatcritical;
+        const double expected = option == 1 ? 8.0 * std::pow(excess, 1.5) /
+                                                  (std::pow(RHO, 1.5) * G * (c.s - 1.0)) /
+                                                  carrying_flux(c, 3, 3)
+                                            : 0.0;
+        EXPECT_NEAR(conc[1][3][3][0], expected, 1e-3 * expected);
+    }
+}
+
+// A column with no flux to carry the capacity (a still bed cell, and a roughness so large that
+// the log law gives no speed above it) takes no concentration, rather than a division by 0.
+TEST(SedCapacity, NoCarryingFluxGivesNothing) {
+    Column c = sand();
+    c.strickler = 1.0;
+    for (char letter : {'E', 'M'}) {
+        ProjectDir project;
+        lay_column(c);
+        sedtest::each_column([](int i, int j) { xvel[i][j][2] = 0.0; });
+        sedformula = letter;
+        conc[1][3][3][0] = 5.0;
+        sedcapacity();
+        EXPECT_EQ(conc[1][3][3][0], 0.0) << letter;
+    }
+}
+
+// Yang's formula has no value while the flow is slower than the velocity of incipient motion:
+// the sand stays.
+TEST(SedCapacity, YangBelowTheCriticalVelocityGivesNothing) {
+    Column c = sand();
+    c.ws = 0.8; // critical velocity 1.18 m/s, above the 1 m/s of the flow
+    ProjectDir project;
+    lay_column(c);
+    sedformula = 'Y';
+    conc[1][3][3][0] = 5.0;
+    sedcapacity();
+    EXPECT_EQ(conc[1][3][3][0], 0.0);
+}
+
+// A still bed cell under a moving column leaves Engelund's concentration huge: it is reported
+// and kept.
+TEST(SedCapacity, EngelundAboveTheLimitIsReported) {
+    ProjectDir project;
+    Column c = sand();
+    c.strickler = 1.0; // no log-law speed above the bed cell
+    lay_column(c);
+    sedtest::each_column([](int i, int j) { xvel[i][j][2] = 1e-6; });
+    sedformula = 'E';
+    sedcapacity();
+    EXPECT_GT(conc[1][2][2][0], 2.65);
+    const std::string log = read_file("boogie");
+    EXPECT_NE(log.find("Error Engelund conc(1,2,0,1) = "), std::string::npos) << log;
+    EXPECT_NE(log.find("\n  engelund,konc,eqshear = "), std::string::npos);
+    EXPECT_NE(log.find("\n  velocity,slope,partfroude = "), std::string::npos);
+}
+
+TEST(SedCapacity, EinsteinWithoutBedFlowEndsTheRun) {
+    EXPECT_EXIT(
+        {
+            ProjectDir project;
+            Column c = sand();
+            lay_column(c);
+            sedtest::each_column([](int i, int j) { xvel[i][j][2] = 0.0; });
+            sedformula = 'I';
+            sedcapacity();
+        },
+        testing::ExitedWithCode(1), "Einsteins formula not valid for this situation");
+}
+
+// Grains finer than Dgr = 1 lie outside Ackers and White's data: said for every column.
+TEST(SedCapacity, AckersWhiteWarnsForVeryFineGrains) {
+    ProjectDir project;
+    Column c = sand();
+    c.d = 0.00003;
+    c.ws = 0.0008;
+    c.thetac = 0.01;
+    lay_column(c);
+    sedformula = 'A';
+    sedcapacity();
+    const std::string log = read_file("boogie");
+    std::size_t count = 0;
+    const std::string warning = "Ackers/White formula not valid for this situation\n";
+    for (std::size_t at = log.find(warning); at != std::string::npos;
+         at = log.find(warning, at + 1)) {
+        count++;
+    }
+    EXPECT_EQ(count, static_cast<std::size_t>((xnumber + 1) * (ynumber - 1)));
+}
+
+TEST(SedCapacity, LogThatCannotBeOpenedLeavesTheBed) {
+    ProjectDir project;
+    lay_column(sand());
+    std::filesystem::remove("boogie");
+    std::filesystem::create_directory("boogie");
+    sedformula = 'M';
+    conc[1][3][3][0] = 5.0;
+    sedcapacity();
+    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
+    EXPECT_EQ(conc[1][3][3][0], 5.0);
+}
