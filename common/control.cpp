@@ -3,6 +3,7 @@
 #include "common/constants.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/uistate.h"
 
 #include <cstring>
 
@@ -710,6 +711,7 @@ void control_defaults() {
     plotlevel = 2;
     plotsize = 1;
     plotvar = 'g';
+    vectorscale = 1.0;
     resultnumbering = 0;
 
     // ---- Water quality: Q names and records (the F 50 count is set with the F data sets) ----

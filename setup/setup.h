@@ -7,6 +7,29 @@
 void startproject();
 void batch_run();
 
+// Start-up helpers shared with the window's start-up check.
+// Characters that the start-up routine scans in control for G 1, and in geodata for the
+// extent of the terrain points.
+inline constexpr long STARTUP_CONTROL_SCAN = 59999;
+inline constexpr long STARTUP_TERRAIN_SCAN = 100000000L;
+// Plan size of the first channel when nothing else gives one, m.
+inline constexpr double DEFAULT_CHANNEL_LENGTH = 10.0;
+inline constexpr double DEFAULT_CHANNEL_WIDTH = 5.0;
+// Reads the sizes of the first G 1 record of control into xnumber, ynumber, znumber and
+// nsizes, looking at no more than limit characters; the sizes are not tested. False when
+// control cannot be opened.
+bool scan_grid_sizes(long limit);
+// Extent of the terrain points of geodata (records E x y z), scanning at most limit
+// characters. False when the file is missing or its points span no area (none, one, or all on
+// one line of constant x or y): a grid over such an extent would have cells of zero length or
+// width. The extent is left as it was when the result is false.
+bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax, long limit);
+// Writes koordina as a flat rectangular grid of xnumber x ynumber points spread evenly from
+// (xmin, ymin) to (xmax, ymax), i outer and j inner, each line "i j x y bed" with the bed level
+// written as the text bedlevel. Nothing is written for sizes that G 1 refuses or when the file
+// cannot be created (the control-file reader then reports the missing grid).
+void writeflatkoordina(double xmin, double xmax, double ymin, double ymax, const char* bedlevel);
+
 // How the batch driver's step sequence ended (read by the headless program).
 enum class BatchEnd {
     running,         // the batch driver has not finished

@@ -35,55 +35,6 @@ CalcRoutines calcroutines = {
 namespace {
 std::atomic<BatchEnd> batchend{BatchEnd::running};
 
-// Start-up scan of control: the sizes of the first G 1, without any test (kread tests them).
-bool scan_grid_sizes() {
-    FILE* control = open_text("control");
-    if (control == nullptr) {
-        return false;
-    }
-    int c = 0;
-    for (long taken = 0; taken < 59999 && (c = std::fgetc(control)) != EOF; ++taken) {
-        if (c != 'G') {
-            continue;
-        }
-        int number = 0;
-        if (std::fscanf(control, "%d", &number) == 1 && number == 1) {
-            std::fscanf(control, "%d %d %d %d", &xnumber, &ynumber, &znumber, &nsizes);
-            break;
-        }
-    }
-    std::fclose(control);
-    return true;
-}
-
-// Extent of the terrain points of geodata (the E records). False when the file is missing or
-// its points span no area (none, one, or all on one line of constant x or y): a grid over
-// such an extent would have cells of zero length or width.
-bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax) {
-    FILE* geodata = open_text("geodata");
-    if (geodata == nullptr) {
-        return false;
-    }
-    xmin = ymin = 1e20;
-    xmax = ymax = -1e20;
-    bool found = false;
-    TerrainScan scan{geodata, TERRAIN_NO_ENDMARK, 100000000L};
-    while (next_terrain_record(scan)) {
-        double x = 0.0;
-        double y = 0.0;
-        if (std::fscanf(geodata, "%lf %lf", &x, &y) < 2) {
-            break;
-        }
-        found = true;
-        xmin = x < xmin ? x : xmin;
-        xmax = x > xmax ? x : xmax;
-        ymin = y < ymin ? y : ymin;
-        ymax = y > ymax ? y : ymax;
-    }
-    std::fclose(geodata);
-    return found && xmax > xmin && ymax > ymin;
-}
-
 // A flat rectangular grid: over the extent of the terrain points when they span an area,
 // otherwise a channel 10 m long (i) and 5 m wide (j) with its bed at 0.
 void write_default_koordina() {
@@ -91,32 +42,12 @@ void write_default_koordina() {
         std::fclose(existing);
         return;
     }
-    // Sizes that G 1 would refuse write no grid: kread then ends with the G 1 message.
-    if (!grid_sizes_acceptable(xnumber, ynumber, znumber, nsizes)) {
-        return;
-    }
     double xmin = 0.0;
-    double xmax = 10.0;
+    double xmax = DEFAULT_CHANNEL_LENGTH;
     double ymin = 0.0;
-    double ymax = 5.0;
-    if (!terrain_extent(xmin, xmax, ymin, ymax)) {
-        xmin = 0.0;
-        xmax = 10.0;
-        ymin = 0.0;
-        ymax = 5.0;
-    }
-    AtomicFile koordina("koordina");
-    if (!koordina.is_open()) {
-        return; // kread ends with its own message for the missing grid file
-    }
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            double x = xmin + (i - 1) * (xmax - xmin) / (xnumber - 1);
-            double y = ymin + (j - 1) * (ymax - ymin) / (ynumber - 1);
-            std::fprintf(koordina.get(), "%d %d %lf %lf %lf\n", i, j, x, y, 0.0);
-        }
-    }
-    koordina.commit();
+    double ymax = DEFAULT_CHANNEL_WIDTH;
+    terrain_extent(xmin, xmax, ymin, ymax, STARTUP_TERRAIN_SCAN);
+    writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
 }
 
 void run_step(char letter, int round) {
@@ -197,6 +128,81 @@ bool run_sediment_step() {
 }
 } // namespace
 
+bool scan_grid_sizes(long limit) {
+    FILE* control = open_text("control");
+    if (control == nullptr) {
+        return false;
+    }
+    int c = 0;
+    for (long taken = 0; taken < limit && (c = std::fgetc(control)) != EOF; ++taken) {
+        if (c != 'G') {
+            continue;
+        }
+        int number = 0;
+        if (std::fscanf(control, "%d", &number) == 1 && number == 1) {
+            std::fscanf(control, "%d %d %d %d", &xnumber, &ynumber, &znumber, &nsizes);
+            break;
+        }
+    }
+    std::fclose(control);
+    return true;
+}
+
+bool terrain_extent(double& xminout, double& xmaxout, double& yminout, double& ymaxout,
+                    long limit) {
+    FILE* geodata = open_text("geodata");
+    if (geodata == nullptr) {
+        return false;
+    }
+    double xmin = 1e20;
+    double ymin = 1e20;
+    double xmax = -1e20;
+    double ymax = -1e20;
+    bool found = false;
+    TerrainScan scan{geodata, TERRAIN_NO_ENDMARK, limit};
+    while (next_terrain_record(scan)) {
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        if (std::fscanf(geodata, "%lf %lf %lf", &x, &y, &z) < 3) {
+            break;
+        }
+        found = true;
+        xmin = x < xmin ? x : xmin;
+        xmax = x > xmax ? x : xmax;
+        ymin = y < ymin ? y : ymin;
+        ymax = y > ymax ? y : ymax;
+    }
+    std::fclose(geodata);
+    if (!found || !(xmax > xmin) || !(ymax > ymin)) {
+        return false;
+    }
+    xminout = xmin;
+    xmaxout = xmax;
+    yminout = ymin;
+    ymaxout = ymax;
+    return true;
+}
+
+void writeflatkoordina(double xmin, double xmax, double ymin, double ymax, const char* bedlevel) {
+    // Sizes that G 1 would refuse write no grid: kread then ends with the G 1 message.
+    if (!grid_sizes_acceptable(xnumber, ynumber, znumber, nsizes)) {
+        return;
+    }
+    AtomicFile koordina("koordina");
+    if (!koordina.is_open()) {
+        return; // kread ends with its own message for the missing grid file
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            double x = xmin + (i - 1) * (xmax - xmin) / (xnumber - 1);
+            double y = ymin + (j - 1) * (ymax - ymin) / (ynumber - 1);
+            std::fprintf(koordina.get(), "%d %d %lf %lf %s\n", i, j, x, y, bedlevel);
+        }
+    }
+    koordina.commit();
+}
+
 BatchEnd batch_end() { return batchend.load(); }
 
 int batch_exit_status(const char*& cause) {
@@ -234,7 +240,7 @@ void startproject() {
     WqBusy = 0;
     clearpointers();
 
-    if (!scan_grid_sizes()) {
+    if (!scan_grid_sizes(STARTUP_CONTROL_SCAN)) {
         xnumber = 4;
         ynumber = 4;
         znumber = 4;

@@ -1,0 +1,141 @@
+// The application object: start-up of the program (project check, batch driver, main window),
+// the Calculations and file commands that call the core, and the About box.
+//
+// The calculations run in threads of their own and share the field arrays and the coefficient
+// set without a lock, so two of them must never run at once: a Calculations command is refused
+// while any calculation (water flow, sediments, water quality) runs and before the batch driver
+// has built the grid and the initial flow, whose arrays every calculation needs. The sediment
+// and water-quality commands raise their busy flag before the thread starts, so that a second
+// command right after the first is refused too; the threads clear the flags when they end.
+#include "ui/ui.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/runstate.h"
+#include "common/uistate.h"
+#include "results/results.h"
+#include "sediment/sediment.h"
+#include "setup/setup.h"
+
+CFlowappApp theApp;
+
+CFlowappApp::CFlowappApp() = default;
+CFlowappApp::~CFlowappApp() = default;
+
+bool CFlowappApp::InitInstance() {
+    xc = nullptr;
+    yc = nullptr;
+    zc = nullptr;
+    ellipticP = nullptr;
+    ellipticQ = nullptr;
+
+    // A project must exist before the batch driver reads it.
+    startupcheck();
+    // From here on the batch driver reads the project while the window is built.
+    startproject();
+
+    // The framework's profile keeps a recent-file list (never shown: the menu has no such
+    // item) and the print-preview page count; nothing else is stored.
+    SetRegistryKey("NORUK");
+    LoadStdProfileSettings(4);
+
+    if (!openmainwindow()) {
+        return false;
+    }
+    // The first paint: the view opens in the text mode.
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+
+    // The water-quality items take the names that the control file gives; the batch driver
+    // reads it concurrently, so the naming waits until the grid is ready, which the driver
+    // signals only after the control-file reader has finished.
+    wqitemspending = true;
+    OnIdle(0);
+    return true;
+}
+
+bool CFlowappApp::openmainwindow() {
+    AddDocTemplate(new CSingleDocTemplate(
+        IDR_MAINFRAME, [] { return new CFlowappDoc; }, [] { return new CMainFrame; },
+        [] { return new CFlowappView; }));
+    CCommandLineInfo commandline;
+    ParseCommandLine(commandline);
+    return ProcessShellCommand(commandline);
+}
+
+bool CFlowappApp::OnIdle(long count) {
+    if (wqitemspending && gridready != 0) {
+        namewqitems();
+        wqitemspending = false;
+    }
+    return wqitemspending;
+}
+
+void CFlowappApp::namewqitems() {
+    if (m_pMainWnd == nullptr) {
+        return;
+    }
+    CMenu* menu = m_pMainWnd->GetMenu();
+    const int components = nwq < WQ_NAMES ? nwq : WQ_NAMES;
+    for (int k = 0; k < components; k++) {
+        menu->ModifyMenu(ID_WQ_FIRST + k, MF_BYCOMMAND | MF_STRING, ID_WQ_FIRST + k, wqname[k]);
+    }
+    // Components that do not exist show a blank: the items stay selectable once the drop-down
+    // opens (their command has a handler) but the command finds no component.
+    for (int k = components; k <= static_cast<int>(ID_WQ_LAST - ID_WQ_FIRST); k++) {
+        menu->ModifyMenu(ID_WQ_FIRST + k, MF_BYCOMMAND | MF_GRAYED, ID_WQ_FIRST + k, " ");
+    }
+}
+
+bool calculationmaystart() {
+    return gridready != 0 && WaterBusy == 0 && SedimentBusy == 0 && WqBusy == 0;
+}
+
+void CFlowappApp::OnCalcWater3D() {
+    if (calculationmaystart()) {
+        calcwater3d();
+    }
+}
+
+void CFlowappApp::OnCalcWater2D() {
+    if (calculationmaystart()) {
+        calcwater2d();
+    }
+}
+
+void CFlowappApp::OnCalcSediments() {
+    if (calculationmaystart()) {
+        SedimentBusy = 1;
+        startsediment();
+    }
+}
+
+void CFlowappApp::OnCalcWaterQuality() {
+    if (calculationmaystart()) {
+        WqBusy = 1;
+        startwq();
+    }
+}
+
+// The file commands run in the window's thread; before the batch driver has built the grid
+// there is nothing to read into or write from, so they do nothing until then. The picture
+// shows the new state at the next repaint.
+namespace {
+template <class Result> void whengridready(Result (*routine)()) {
+    if (gridready != 0) {
+        routine();
+    }
+}
+} // namespace
+
+void CFlowappApp::OnWriteXcyc() { whengridready(writexcyc); }
+void CFlowappApp::OnReadConres() { whengridready(readconres); }
+void CFlowappApp::OnWriteConres() { whengridready(writeconres); }
+void CFlowappApp::OnWriteResult() { whengridready(writeres); }
+void CFlowappApp::OnWriteKoordina() { whengridready(writekoordina); }
+void CFlowappApp::OnReadXcyc() { whengridready(readxcyc); }
+
+void CFlowappApp::OnAppAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}

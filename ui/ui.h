@@ -1,0 +1,165 @@
+// User interface: the application object, the document, the view with its painters, the
+// frame, the dialogs, and the start-up check of the project. Everything the window shows lives
+// in the global state of the program and in the plot state (common/uistate.h); these classes
+// hold none of it.
+#pragma once
+
+#include "ui/framework.h"
+#include "ui/resource.h"
+
+#include <string>
+
+// ---- Application ----
+
+class CFlowappApp : public CWinApp {
+  public:
+    CFlowappApp();
+    ~CFlowappApp() override;
+    bool InitInstance() override;
+    // Registers the document template and makes document, frame and view as the command line
+    // asks (a new document, or the document it names). False when that fails.
+    bool openmainwindow();
+    // Names the Variable > Water quality items once the control file has been read.
+    bool OnIdle(long count) override;
+
+    // Calculations: each is refused while a calculation runs or before the grid exists.
+    void OnCalcWater3D();
+    void OnCalcWater2D();
+    void OnCalcSediments();
+    void OnCalcWaterQuality();
+    // File commands that call the core in the window's thread.
+    void OnWriteXcyc();
+    void OnReadConres();
+    void OnWriteConres();
+    void OnWriteResult();
+    void OnWriteKoordina();
+    void OnReadXcyc();
+    void OnAppAbout();
+
+    // The Variable > Water quality items get the names of the components (nwq, wqname).
+    void namewqitems();
+    bool wqitemspending = false;
+
+  protected:
+    const MessageMap& messagemap() const override;
+};
+
+extern CFlowappApp theApp;
+
+// True when a calculation may start now: the grid and the initial flow exist and no
+// calculation (water flow, sediments, water quality) is running.
+bool calculationmaystart();
+
+// ---- Document ----
+
+class CFlowappDoc : public CDocument {
+  public:
+    bool OnNewDocument() override;
+    void Serialize() override {}
+
+    // View modes; the modes that draw the grid wait for it.
+    void OnViewUpdate();
+    void OnViewText();
+    void OnViewMap();
+    void OnViewCrossSection();
+    void OnViewLongitudinal();
+    void OnViewGridEditor();
+    void OnViewVerifyProfile();
+    // Verify vectors: reads the verify file or switches the measured profiles on and off.
+    void OnVerifyFile();
+    // File > Exit and the quick exit.
+    void OnFileExit();
+    void OnQuickExit();
+    // Commands whose handlers are not built yet: each records its id and repaints nothing.
+    void OnPendingCommand(UINT id);
+
+  protected:
+    const MessageMap& messagemap() const override;
+};
+
+// ---- View ----
+
+class CFlowappView : public CView {
+  public:
+    CFlowappView();
+    bool PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnDraw(CDC* pDC) override;
+    // The painter of the current view mode; the screen, the printer and the clipboard.
+    void paintmode(CDC* pDC);
+
+    // Painters, one per view mode.
+    void plottext(CDC* pDC);
+    void plotmap(CDC* pDC);
+    void plotlongitudinal(CDC* pDC);
+    void plotverify(CDC* pDC);
+    void plotgrideditor(CDC* pDC);
+
+    // Commands whose handlers are not built yet: each records its id.
+    void OnPendingCommand(UINT id);
+
+  protected:
+    const MessageMap& messagemap() const override;
+
+  private:
+    // The menu bar for the view mode (texts and states of the top-level entries).
+    void rebuildmenubar();
+};
+
+// ---- Frame ----
+
+class CMainFrame : public CFrameWnd {
+  public:
+    bool PreCreateWindow(CREATESTRUCT& cs) override;
+};
+
+// ---- Dialogs ----
+
+// Asks for a first straight channel when control or koordina is missing.
+class CStartup : public CDialog {
+  public:
+    explicit CStartup(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    double depth;      // m
+    int crosssections; // number of cross-sections
+    int points;        // points in a cross-section
+    double width;      // m
+    double length;     // m
+    std::string depthlabel, lengthlabel, widthlabel, sectionslabel, pointslabel;
+};
+
+class CEndDialog : public CDialog {
+  public:
+    explicit CEndDialog(CWnd* parent = nullptr);
+    [[noreturn]] static void OnQuit();
+    void OnQuitIfIdle();
+
+  protected:
+    const MessageMap& messagemap() const override;
+};
+
+class Cwarning : public CDialog {
+  public:
+    explicit Cwarning(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    std::string text;
+};
+
+class CAboutDlg : public CDialog {
+  public:
+    CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+};
+
+// ---- Start-up check ----
+
+// Makes sure that control and koordina exist, asking for a first channel when one is missing;
+// ends the program with code -1 when the dialog is cancelled.
+void startupcheck();
+
+// ---- Text view ----
+
+inline constexpr const char* TEXTVIEW_WINDOWTEXT = "NORUK for Windows 1.0";
+
+// The variable line of the text view for the letter, "" when the letter has none.
+std::string variableline(char letter);
