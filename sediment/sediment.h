@@ -8,6 +8,9 @@ void suspinit();
 void bedconc_dll();
 void sedcapacity();
 void bedconc();
+// Side rows of d90bed and roughness from their neighbours, then the F 167 roughness smoothing:
+// the end of every bed-concentration sweep that sets the roughness.
+void roughness_sides();
 // Factor on the critical shear stress of bed column (i, j) for the slope of the bed along the
 // near-bed flow (F 240).
 double cellslopefactor(int i, int j);
