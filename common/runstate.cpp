@@ -19,6 +19,7 @@ std::atomic<long> IterCount{0};
 double simtime = 0.0;
 int sedsize = 0;
 double ActiveThickness = 0.0;
+int sedstep = 0;
 
 namespace {
 std::mutex statuslock;

@@ -28,6 +28,9 @@ extern double simtime;
 extern int sedsize;
 // Thickness of the active bed layer, m: 0 until a time-dependent bed-change loop sets it.
 extern double ActiveThickness;
+// Time step of the sediment time loops (from 0), 0 outside them; the bed-formula plug-ins
+// receive it.
+extern int sedstep;
 
 inline constexpr std::size_t STATUSTEXT_SIZE = 100;
 inline constexpr std::size_t STEPTEXT_SIZE = 128;
