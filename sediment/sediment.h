@@ -20,6 +20,11 @@ void morphology2_tsc();
 void bedchange();
 void wqloop();
 
+// ---- Sub-steps of a time step of the transient bed-change loop (F 37 = 1) ----
+// F 78 > 0: the bed-load direction of every size turned down the bed slope (kept in xvel,
+// yvel at k = 1) and the per-size bed-cell coefficients bedcoef1..4 and apsed at k = 2 from it.
+void bedloaddirections();
+
 // ---- Suspended-sediment solvers: one size, sedsize, on the sediment coefficient set ----
 // Point Gauss-Seidel after the block correction, levels 3..znumber (the bed cell is a boundary
 // value); the twins of the second time-dependent loop also solve the bed cell.
