@@ -20,6 +20,7 @@ double simtime = 0.0;
 int sedsize = 0;
 double ActiveThickness = 0.0;
 int sedstep = 0;
+double limitermax = 0.0;
 
 namespace {
 std::mutex statuslock;

@@ -31,6 +31,9 @@ extern double ActiveThickness;
 // Time step of the sediment time loops (from 0), 0 outside them; the bed-formula plug-ins
 // receive it.
 extern int sedstep;
+// Largest inflow concentration met by the second-order limiter of the suspended passes (F 27 =
+// 1) since the start of the transient bed-change loop, which sets it to 0 at its start.
+extern double limitermax;
 
 inline constexpr std::size_t STATUSTEXT_SIZE = 100;
 inline constexpr std::size_t STEPTEXT_SIZE = 128;

@@ -104,3 +104,16 @@ extern "C" double computeBedRoughness(double thickness, int shearoption, double 
                                       int roughnessoption, double bedformheight, double depth,
                                       double d50, int i, int j, int zero, int sedstep, double dm);
 
+// ---- slopeconc: bed-cell concentration of the suspended passes (F 243 > 0) ----
+inline constexpr const char* SLOPECONC_LIBRARY = "slopeconc";
+
+// Concentration (volume fraction) of the bed cell of column (i, j) for size n: F 243; the
+// sediment inflow S into the bed cell from its neighbours, the cell above and its storage of
+// the previous time level (m3/s); its centre coefficient apsed and the coefficient Q of its
+// outflow to the neighbours, the cell above and storage (m3/s); the fall velocity (m/s); the
+// plan area (m2); the fraction f of the size and the thickness ta (m) of the active layer;
+// 1 / F 26; the time step (s); the bed concentration of the size.
+extern "C" double computeBedGradConc(int bedgradconc, int n, int i, int j, double inflow,
+                                     double apsed, double fallvelocity, double planarea,
+                                     double fraction, double activethickness, double invactivelayer,
+                                     double timestep, double outflow, double bedconc);

@@ -24,6 +24,10 @@ void wqloop();
 // F 78 > 0: the bed-load direction of every size turned down the bed slope (kept in xvel,
 // yvel at k = 1) and the per-size bed-cell coefficients bedcoef1..4 and apsed at k = 2 from it.
 void bedloaddirections();
+// F 4 (second value) passes: every size solved above the bed cell from concold, then its bed
+// cells set by the supply-limited bed-cell balance (or the slope-concentration plug-in,
+// F 243 > 0). Returns at once when conc is not allocated after a solve.
+void suspendedpasses();
 
 // ---- Suspended-sediment solvers: one size, sedsize, on the sediment coefficient set ----
 // Point Gauss-Seidel after the block correction, levels 3..znumber (the bed cell is a boundary
