@@ -146,7 +146,6 @@ void suspendedpasses() {
     }
     for (int pass = 1; pass <= morphiter; pass++) {
         for (int n = 1; n <= nsizes; n++) {
-            sedsize = n;
             storage_source(n);
             solve(n);
             if (conc == nullptr) {
