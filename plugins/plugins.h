@@ -66,3 +66,75 @@ extern "C" void computeStress1(int stressmodel, int nstress, int xnumber, int yn
                                double*** areaj, double*** areak, double*** volume,
                                double** planarea, double**** stresscomp, int*** wallflagi,
                                int*** wallflagj, int*** wallflagk);
+
+// ---- sedforms: bed formulas of the bed concentration (F 111 > 0) ----
+inline constexpr const char* SEDFORMS_LIBRARY = "sedforms";
+
+// The six formulas of one bed column (i, j), called in this order per column by bedconc_dll.
+// Every function also receives i, j, an integer 0 and the time step sedstep of the sediment
+// time loops. d90, d50 and dm are the characteristic and mean diameters of the active layer, m;
+// U2 and U3 the horizontal speeds of the bed cell and the cell above it, m/s; depth the water
+// depth, m; roughness the bed roughness ks, m.
+
+// Bed shear stress, N/m2, from k of the bed cell (m2/s2), the half height of the bed cell and
+// the distance of the centre of the cell above from the bed (m), and its eddy diffusivity.
+extern "C" double computeShear(double kinen, double roughness, double d90, double d50,
+                               int shearoption, int i, int j, int zero, int sedstep, double dm,
+                               double U2, double U3, double halfdz, double distance3,
+                               double eddyvisc);
+// Critical shear stress of size n (N/m2) on a flat bed: shieldscrit of F 11 (the Shields
+// curve where not positive), the kinematic viscosity (m2/s), the specific gravity, the bed
+// shear of the wall law rho sqrt(c_mu) k (N/m2); diameter[1..nsizes] (m) and fraction[1..nsizes]
+// the sizes of the active layer; F 169 option and value.
+extern "C" double computeCriticalShear(double shieldscrit, double viscosity, double sedgravity,
+                                       double wallshear, int n, int nsizes, double* diameter,
+                                       double* fraction, int i, int j, int zero, int sedstep,
+                                       int critshearoption, double critshearvalue, double d50,
+                                       double dm);
+// Factor on the critical shear for the bed slope: bed normal (nx, ny, nz), bed-cell velocity
+// (u, v), F 109 first and second values.
+extern "C" double computeBedSlopeCorrection(double nx, double ny, double nz, double u, double v,
+                                            double slopecorrA, double slopecorrB, int i, int j,
+                                            int zero, int sedstep);
+// Bed (reference) concentration of one size, volume fraction: bed shear and critical shear
+// (N/m2), the diameter (m), F 60, F 84, F 6, the half height of the bed cell (m), the depth,
+// G = ((s - 1) g / nu^2)^(1/3) (1/m), the roughness, the two fixed parameters 2.0 and 0.01, the
+// fall velocity (m/s), F 55, F 83, R = sqrt((s - 1) g), F 90, the bed-cell velocity (u, v), d50
+// and dm.
+extern "C" double computeBedConcentration(double tau, double taucrit, double diameter,
+                                          int bedconcoption, int bedloadoption, double bedconcA,
+                                          double bedconcB, double bedconcC, double halfdz,
+                                          double depth, double G, double roughness,
+                                          double bedconcpar1, double bedconcpar2,
+                                          double fallvelocity, double maxbedconc, double bedloadA,
+                                          double bedloadB, double bedloadC, double bedloadD,
+                                          double R, int shearoption, double u, double v, double d50,
+                                          int i, int j, int zero, int sedstep, double dm);
+// Bed-form height, m: the depth, d50, the mean transport stage of the sizes (stage and again
+// stage2), the number of sizes, the sediment thickness of both bed layers (m), the time step
+// (s), the suspended concentration of the bed cell, its half height, U2, the previous height
+// (m), F 26, dm and k of the bed cell.
+extern "C" double computeBedForms(double depth, double d50, double stage, int nsizes,
+                                  double thickness, double timestep, double bedcellconc,
+                                  double halfdz, double U2, double previousheight,
+                                  double activelayer, int i, int j, int zero, int sedstep,
+                                  double dm, double kinen, double stage2);
+// Bed roughness ks, m (called for F 90 >= 2): the sediment thickness of both bed layers (m),
+// F 90, d90, F 16, F 103, the bed-form height just computed, the depth and d50.
+extern "C" double computeBedRoughness(double thickness, int shearoption, double d90, double ksbed,
+                                      int roughnessoption, double bedformheight, double depth,
+                                      double d50, int i, int j, int zero, int sedstep, double dm);
+
+// ---- slopeconc: bed-cell concentration of the suspended passes (F 243 > 0) ----
+inline constexpr const char* SLOPECONC_LIBRARY = "slopeconc";
+
+// Concentration (volume fraction) of the bed cell of column (i, j) for size n: F 243; the
+// sediment inflow S into the bed cell from its neighbours, the cell above and its storage of
+// the previous time level (m3/s); its centre coefficient apsed and the coefficient Q of its
+// outflow to the neighbours, the cell above and storage (m3/s); the fall velocity (m/s); the
+// plan area (m2); the fraction f of the size and the thickness ta (m) of the active layer;
+// 1 / F 26; the time step (s); the bed concentration of the size.
+extern "C" double computeBedGradConc(int bedgradconc, int n, int i, int j, double inflow,
+                                     double apsed, double fallvelocity, double planarea,
+                                     double fraction, double activethickness, double invactivelayer,
+                                     double timestep, double outflow, double bedconc);

@@ -8,6 +8,9 @@ void suspinit();
 void bedconc_dll();
 void sedcapacity();
 void bedconc();
+// Side rows of d90bed and roughness from their neighbours, then the F 167 roughness smoothing:
+// the end of every bed-concentration sweep that sets the roughness.
+void roughness_sides();
 // Factor on the critical shear stress of bed column (i, j) for the slope of the bed along the
 // near-bed flow (F 240).
 double cellslopefactor(int i, int j);
@@ -16,6 +19,15 @@ void morphology_tsc();
 void morphology2_tsc();
 void bedchange();
 void wqloop();
+
+// ---- Sub-steps of a time step of the transient bed-change loop (F 37 = 1) ----
+// F 78 > 0: the bed-load direction of every size turned down the bed slope (kept in xvel,
+// yvel at k = 1) and the per-size bed-cell coefficients bedcoef1..4 and apsed at k = 2 from it.
+void bedloaddirections();
+// F 4 (second value) passes: every size solved above the bed cell from concold, then its bed
+// cells set by the supply-limited bed-cell balance (or the slope-concentration plug-in,
+// F 243 > 0). Returns at once when conc is not allocated after a solve.
+void suspendedpasses();
 
 // ---- Suspended-sediment solvers: one size, sedsize, on the sediment coefficient set ----
 // Point Gauss-Seidel after the block correction, levels 3..znumber (the bed cell is a boundary

@@ -5,7 +5,6 @@
 
 // Stand-ins for the sediment and water-quality computations. The bed-change methods clear
 // SedimentBusy when they end, as the real ones do.
-void bedconc_dll() { calllog_record("bedconc_dll"); }
 void wqloop() { calllog_record("wqloop"); }
 
 // Stand-in for the look-up of computeSlide1 in the bank-failure plug-in: records the call and

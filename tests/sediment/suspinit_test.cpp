@@ -1,7 +1,6 @@
 // Sediment initialisation: Rouse profiles over the bed concentration, the inflow load of data
 // set I, the boxes of G 4, G 5 and G 20, the restart files, the bed shear of the roughness
 // layer, the Shields distribution of the bed and the run's log.
-#include "common/calllog.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
@@ -14,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -440,17 +438,20 @@ TEST(Suspinit, RunLettersOfTheLog) {
     }
 }
 
-// F 111 takes the bed concentration from the plug-in path.
+// F 111 takes the bed concentration from the plug-in path: the library sets the bed shear of
+// the wall law, rho sqrt(c_mu) k, in place of the flow's, and van Rijn's concentration from it.
 TEST(Suspinit, PluginPathForTheBedConcentration) {
     ProjectDir project;
     lay_sediment(1);
     sedroutine = 1;
-    calllog_clear();
     suspinit();
-    const std::vector<CallRecord> calls = calllog_snapshot();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].name, "bedconc_dll");
-    EXPECT_EQ(conc[1][3][3][0], 0.0);
+    const double wallshear = 1000.0 * std::sqrt(0.09) * kinen[3][3][2];
+    ASSERT_NE(wallshear, TAU);
+    EXPECT_DOUBLE_EQ(bedshear[3][3], wallshear);
+    const double plugin = conc[1][3][3][0];
+    EXPECT_GT(plugin, 0.0);
+    bedconc();
+    EXPECT_NEAR(plugin, conc[1][3][3][0], 1e-12 * plugin);
 }
 
 // A size without a diameter stops the initialisation after the log line: no bed

@@ -1,0 +1,163 @@
+// Suspended-sediment passes of a time step of the transient bed-change loop, and the
+// concentration of the bed cell, through which the suspended load and the bed exchange
+// sediment.
+//
+// Each pass solves, for every size n, the implicit (Euler backward) step of the suspended-
+// sediment equation above the bed cell,
+//     apsed c_P = sum a_nb c_nb + V / dt c_P^old,   V / dt = 2 A halfdz / dt  (m3/s),
+// the storage V / dt being already part of apsed; the bed cell (k = 2) is a balance cell set
+// after the solve. With the sediment inflow S into it (neighbours, cell above, storage, m3/s),
+// the coefficient Q of all its outflows and its centre coefficient:
+// - one block: c = max(S / a_P, min((S + A f t_a L / dt) / Q, f c_b)) (sediment/bedcellrule.h):
+//   the bed cell takes up sediment towards the bed concentration c_b weighted with the size's
+//   share f of the bed, but no more than the active layer (thickness t_a, sediment fraction L
+//   of F 26) can release within the time step, and never holds less than the flow brings in;
+// - several blocks: c = max(S / a_P, f c_b), the neighbours across the block sides taken
+//   through the link maps, with the shared horizontal coefficients and no supply limit;
+// - F 243 > 0: the slope-concentration plug-in (slopeconc) gives it.
+// With F 78 > 0 the bed cells exchange through the per-size coefficients of the bed-load
+// directions. Repeated passes converge the implicit step further: the coefficients and the old
+// time level stay the same.
+//
+// The second-order upwind form (F 27 = 1) can overshoot; its concentrations are held at or
+// below the largest inflow concentration met since the start of the time loop (limitermax).
+//
+// Serial, in the thread of the time loop.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/plugin.h"
+#include "common/runstate.h"
+#include "plugins/plugins.h"
+#include "sediment/bedcellrule.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int BED_CELL = 2;
+
+// Volume of the cell per time step, m3/s: the storage coefficient of the implicit step.
+double storage(int i, int j, int k) {
+    return 2.0 * planarea[i][j] * halfdz[i][j][k] / timestep;
+}
+
+// The source of size n: the storage of the previous time level, nothing else.
+void storage_source(int n) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                source[i][j][k] = storage(i, j, k) * concold[n][i][j][k];
+            }
+        }
+    }
+}
+
+void solve(int n) {
+    sedsize = n;
+    if (sedSOU == 1 || sedTDMA != 1) {
+        SedimentGaussSeidel();
+    } else {
+        SedimentTDMA();
+    }
+}
+
+// Traces (and the undershoots of the solvers) are no sediment.
+void clear_traces(int n) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (conc[n][i][j][k] < NO_CONCENTRATION) {
+                    conc[n][i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
+void limit_overshoots(int n) {
+    double*** c = conc[n];
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            limitermax = std::max(limitermax, c[1][j][k]);
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                c[i][j][k] = std::min(c[i][j][k], limitermax);
+            }
+        }
+    }
+}
+
+// Several blocks: the bed cell holds at least what its neighbours (across the block sides
+// through the maps, with the shared coefficients) bring in, and at least the weighted bed
+// concentration; no supply limit.
+double linked_bed_cell(int n, int i, int j) {
+    const BedBalance balance = bedcell_balance(n, i, j, true);
+    return std::max((balance.inflow + source[i][j][BED_CELL]) / apsed[n][i][j][BED_CELL],
+                    BSedDistrib[n][i][j] * conc[n][i][j][0]);
+}
+
+void bed_cells(int n, decltype(computeBedGradConc)* bedgradient) {
+    double*** c = conc[n];
+    const bool persize = bedloadvectors > 0 && bedcoef1 != nullptr;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][BED_CELL] == 0) {
+                continue;
+            }
+            if (bedgradconc <= 0 && MBNo > 0) {
+                c[i][j][BED_CELL] = linked_bed_cell(n, i, j);
+                continue;
+            }
+            // Neighbours by index: what they and the storage bring in, and what they and the
+            // storage take out per unit concentration.
+            const BedBalance balance = bedcell_balance(n, i, j, false, persize);
+            const double inflow = source[i][j][BED_CELL] + balance.inflow;
+            const double outflow = balance.outflow + storage(i, j, BED_CELL);
+            const double centre = apsed[n][i][j][BED_CELL];
+            const double fraction = BSedDistrib[n][i][j];
+            const double thickness = BSedDistrib[0][i][j];
+            if (bedgradconc > 0) {
+                c[i][j][BED_CELL] = bedgradient(
+                    bedgradconc, n, i, j, inflow, centre, fallvelocity[n], planarea[i][j], fraction,
+                    thickness, 1.0 / activelayer, timestep, outflow, c[i][j][0]);
+            } else {
+                const double supply =
+                    planarea[i][j] * fraction * thickness * activelayer / timestep;
+                c[i][j][BED_CELL] = supply_limited_concentration(inflow, centre, outflow, supply,
+                                                                 fraction * c[i][j][0]);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void suspendedpasses() {
+    decltype(computeBedGradConc)* bedgradient = nullptr;
+    if (bedgradconc > 0) {
+        bedgradient =
+            plugin_bind<decltype(computeBedGradConc)>(SLOPECONC_LIBRARY, "computeBedGradConc");
+    }
+    for (int pass = 1; pass <= morphiter; pass++) {
+        for (int n = 1; n <= nsizes; n++) {
+            storage_source(n);
+            solve(n);
+            if (conc == nullptr) {
+                return;
+            }
+            clear_traces(n);
+            if (sedSOU == 1) {
+                limit_overshoots(n);
+            }
+            if (xnumber >= 2) {
+                bed_cells(n, bedgradient);
+            }
+        }
+    }
+}
