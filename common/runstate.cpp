@@ -18,6 +18,7 @@ std::atomic<int> suspinitdone{0};
 std::atomic<long> IterCount{0};
 double simtime = 0.0;
 int sedsize = 0;
+int sedstep = 0;
 double ActiveThickness = 0.0;
 
 namespace {

@@ -26,6 +26,9 @@ extern double simtime;
 
 // Sediment size (1..nsizes) whose equation the sediment solvers solve; set by their callers.
 extern int sedsize;
+// Number of the current time step of the time-dependent bed-change loop of F 37 = 2, from 0;
+// passed to the bed-formula plug-in.
+extern int sedstep;
 // Thickness of the active bed layer, m: 0 until a time-dependent bed-change loop sets it.
 extern double ActiveThickness;
 

@@ -19,10 +19,5 @@ void morphology_tsc() {
     SedimentBusy = 0;
 }
 
-void morphology2_tsc() {
-    calllog_record("morphology2_tsc");
-    SedimentBusy = 0;
-}
-
 // No slope effect yet. Called once per bed column and size, so it records nothing.
 double cellslopefactor(int, int) { return 1.0; }
