@@ -356,6 +356,13 @@ TEST(SedimentPasses, InflowThroughTheSideOfABlockJoint) {
     ASSERT_TRUE(sedpasses());
     EXPECT_EQ(sources, (std::vector<double>{0.6, 0.0, 1.4, 0.0}));
 
+    // An equation number beyond the values the joint stores brings nothing in.
+    equation = 8;
+    sources.clear();
+    ASSERT_TRUE(sedpasses());
+    EXPECT_EQ(sources, (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
+
+    equation = 1;
     IONo = 2;
     IO[2] = IO[1];
     IO[1].side = 12; // a joint without a G 12 record before it
