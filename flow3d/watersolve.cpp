@@ -60,19 +60,6 @@ bool second_order_scheme() {
     return false;
 }
 
-// Plan lengths of the grid-line segments, read by the slope limit of the water-level update.
-void fill_gridlengths() {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            gridlengthi[i][j] = std::hypot(xc[i][j] - xc[i - 1][j], yc[i][j] - yc[i - 1][j]);
-        }
-    }
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            gridlengthj[i][j] = std::hypot(xc[i][j] - xc[i][j - 1], yc[i][j] - yc[i][j - 1]);
-        }
-    }
-}
 
 // The printed outer iterations: the first ten, every tenth below 100, every F 53-th and the
 // last; every one with the run letter D.
@@ -356,6 +343,21 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
 }
 
 } // namespace
+
+// Plan lengths of the grid-line segments, read by the slope limit of the water-level update
+// and by the bank sliding of the bed-level update.
+void fill_gridlengths() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            gridlengthi[i][j] = std::hypot(xc[i][j] - xc[i - 1][j], yc[i][j] - yc[i - 1][j]);
+        }
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            gridlengthj[i][j] = std::hypot(xc[i][j] - xc[i][j - 1], yc[i][j] - yc[i][j - 1]);
+        }
+    }
+}
 
 void stamp_walltime(int n) {
     if (printflag == 0) {

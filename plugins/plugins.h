@@ -138,3 +138,18 @@ extern "C" double computeBedGradConc(int bedgradconc, int n, int i, int j, doubl
                                      double apsed, double fallvelocity, double planarea,
                                      double fraction, double activethickness, double invactivelayer,
                                      double timestep, double outflow, double bedconc);
+
+// ---- aggreg1: flocculation of suspended sediment (F 260 > 0) ----
+inline constexpr const char* AGGREG1_LIBRARY = "aggreg1";
+
+// Flocculation source of size n in cell (i, j, k) over one time step, m3/s of sediment (the
+// units of the source of the suspended-sediment equation), to be added to the source of the
+// cell. flocculation is F 260; timestep in s; kinen (m2/s2) and epsilon (m2/s3) of the cell;
+// planarea (m2) and height (m) of the cell; diameter and fallvelocity the per-size tables
+// (sizes 1..nsizes, coarsest first); conc and concold the concentrations [size][i][j][k] of the
+// present iteration and of the start of the time step (volume fractions). Called for every
+// interior cell, from several threads at once: it reads its arguments and writes nothing.
+extern "C" double computeFlocculation1(int flocculation, int n, int i, int j, int k, int nsizes,
+                                       int znumber, double timestep, double kinen, double epsilon,
+                                       double planarea, double height, double* diameter,
+                                       double* fallvelocity, double**** conc, double**** concold);

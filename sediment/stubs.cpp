@@ -19,7 +19,3 @@ void morphology_tsc() {
     SedimentBusy = 0;
 }
 
-void morphology2_tsc() {
-    calllog_record("morphology2_tsc");
-    SedimentBusy = 0;
-}

@@ -1,0 +1,422 @@
+// Transport passes of a time step of the bed-change loop of F 37 = 2: the suspended
+// concentration c of every size is advanced over the time step dt by implicit Euler,
+//
+//   (a_P + V / dt) c_P - sum a_nb c_nb = V c_old / dt + S_floc + S_block + E    (m3/s)
+//
+// with the convection-diffusion-settling coefficients a of the size (coeffe_setup2 and
+// coeff_generator), the cell volume V = planarea x 2 halfdz, the flocculation source S_floc of
+// the aggreg1 plug-in (F 260), the inflow S_block through the sides of block joints (G 7 sides
+// above 10 with the fractions of G 12) and, in the bed cell k = 2, the pickup E from the active
+// bed layer. Deposition needs no term of its own: the centre coefficient of the bed cell, the
+// sum of its neighbours, holds the settling flux w_s planarea c_P through the bed face.
+//
+// Before the bed concentration is computed, the bed cells are prepared once per step: F 303
+// picks the bed treatment (0: the three-dimensional equation, solved with the bed cell by
+// SedimentGaussSeidel_m2tsc; 1, 2 and more: a depth-averaged bed layer of its own, solved by
+// SedimentGaussSeidel2D), and with F 78 > 0 the horizontal coefficients of the bed cell follow
+// the bed-load direction of each size, the near-bed velocity turned towards the down-slope side
+// by the angle atan(f), f = 0.6 sin(slope) / g(theta), theta the Shields parameter (a
+// gravity-driven deflection in the manner of Engelund 1974 and Talmon et al. 1995). Then the
+// storage V / dt joins every centre coefficient.
+//
+// A pass rebuilds the source of one size and solves its equation; F 4 (second value) passes
+// over all sizes couple the sizes through the flocculation source and bring the pickup, which
+// depends on the bed-cell concentration, into line with it. Values below 1e-30 are cleared and,
+// with second-order upwind (F 27 = 1), every concentration is capped by the largest inflow
+// concentration seen in the run, which holds the overshoots of that scheme.
+//
+// The storage and flocculation loop is the only parallel region of the loop: each cell's source
+// is its own, so chunked and serial runs give the same numbers bit for bit.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/chunks.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/plugin.h"
+#include "common/runstate.h"
+#include "plugins/plugins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int BED_CELL = 2;
+constexpr double TINY_CONCENTRATION = 1.0e-30; // volume fraction cleared to 0
+constexpr double TINY_EXCHANGE = 1.0e-30;      // m3/s of pickup that counts as none
+constexpr double SUBMERGED_GUARD = 1.0e-30;    // N/m2, keeps the Shields parameter finite
+constexpr double DEFLECTION = 0.6;             // factor of the down-slope deflection
+constexpr double SHIELDS_FLOOR = 0.03;         // theta below which F 78 = 1 stops weakening
+constexpr double HALF_PI = 1.57079632679489662;
+
+// Largest inflow concentration (any size) seen since the loop started, for F 27 = 1.
+double inflowmax = 0.0;
+
+using FlocculationFunction = decltype(computeFlocculation1);
+
+// Storage coefficient V / dt of cell (i, j, k), m3/s.
+double storage(int i, int j, int k) {
+    return 2.0 * planarea[i][j] * halfdz[i][j][k] / timestep;
+}
+
+bool per_size_bed_coefficients() {
+    return bedloadvectors > 0 && bedcoef1 != nullptr && bedcoef2 != nullptr &&
+           bedcoef3 != nullptr && bedcoef4 != nullptr;
+}
+
+// P1: a bed layer of its own (F 303 = 1, 2) has its horizontal neighbours and, with F 303 = 1,
+// the settling into the bed in its centre coefficient; it does not see the cell above.
+void bedlayer_centre() {
+    if (F303option != 1 && F303option != 2) {
+        return;
+    }
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                double centre = ae[i][j][BED_CELL] + aw[i][j][BED_CELL] + as[i][j][BED_CELL] +
+                                an[i][j][BED_CELL];
+                if (F303option == 1) {
+                    centre += fallvelocity[n] * planarea[i][j];
+                }
+                apsed[n][i][j][BED_CELL] = centre;
+            }
+        }
+    }
+}
+
+// g(theta) of the deflection: a strong shear drags the grains along the flow, a weak one lets
+// gravity turn them down the slope.
+double shear_weight(double theta) {
+    if (bedloadvectors == 1) {
+        return std::sqrt(std::max(theta, SHIELDS_FLOOR));
+    }
+    if (bedloadvectors == 2) {
+        return std::sqrt(0.06 + 0.4 * theta * theta);
+    }
+    return std::sqrt(std::max(theta, 0.0));
+}
+
+// P2.1: bed-load direction of size n in the bed ghost level k = 1 of xvel and yvel: the bed-cell
+// velocity turned by atan(f) towards the side the bed falls to, its speed kept. Without shear
+// (g = 0 with F 78 >= 3) the deflection is the limit of a vanishing shear, a quarter turn; on a
+// level bed there is none.
+void bedload_direction(int n) {
+    const double submerged =
+        (sedgravity - 1.0) * UNIT_WEIGHT * diameter[n] + SUBMERGED_GUARD; // N/m2 per unit theta
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double* normal = normk[i][j][1];
+            const double u = xvel[i][j][BED_CELL];
+            const double v = yvel[i][j][BED_CELL];
+            const double sine = std::sqrt(std::max(0.0, 1.0 - normal[2] * normal[2]));
+            const double weight = shear_weight(bedshear[i][j] / submerged);
+            double angle = 0.0;
+            if (sine > 0.0) {
+                angle = weight > 0.0 ? std::atan(DEFLECTION * sine / weight) : HALF_PI;
+            }
+            const double side = normal[0] * v - normal[1] * u >= 0.0 ? 1.0 : -1.0;
+            const double cosine = std::cos(angle);
+            const double turn = side * std::sin(angle);
+            xvel[i][j][1] = u * cosine + v * turn;
+            yvel[i][j][1] = v * cosine - u * turn;
+        }
+    }
+}
+
+// Upwind convection with the bed-load velocity and diffusion through one face: the coefficient
+// of the upstream neighbour carries the flux.
+void face_pair(double flux, double conductance, double& ofupper, double& oflower) {
+    if (flux > 0.0) {
+        ofupper = flux + conductance;
+        oflower = conductance;
+    } else {
+        ofupper = conductance;
+        oflower = conductance - flux;
+    }
+}
+
+// P2.2 to P2.5: the horizontal coefficients of the bed cells of size n (bedcoef1..4 stand for
+// the neighbours i-1, i+1, j-1, j+1) from the bed-load directions, and the centre coefficient.
+void bedload_coefficients(int n) {
+    double** east = bedcoef1[n];
+    double** west = bedcoef2[n];
+    double** south = bedcoef3[n];
+    double** north = bedcoef4[n];
+    for (int i = 2; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double dlower = halfdx[i][j][BED_CELL];
+            const double dupper = halfdx[i + 1][j][BED_CELL];
+            const double w = dupper / (dlower + dupper);
+            const double u = w * xvel[i][j][1] + (1.0 - w) * xvel[i + 1][j][1];
+            const double v = w * yvel[i][j][1] + (1.0 - w) * yvel[i + 1][j][1];
+            const double area = areai[i][j][BED_CELL];
+            const double flux = area * (u * normi[i][j][0] + v * normi[i][j][1]);
+            const double conductance =
+                area * (w * turbvisc[i][j][BED_CELL] + (1.0 - w) * turbvisc[i + 1][j][BED_CELL]) /
+                (dlower + dupper);
+            face_pair(flux, conductance, east[i + 1][j], west[i][j]);
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
+            const double dlower = halfdy[i][j][BED_CELL];
+            const double dupper = halfdy[i][j + 1][BED_CELL];
+            const double w = dupper / (dlower + dupper);
+            const double u = w * xvel[i][j][1] + (1.0 - w) * xvel[i][j + 1][1];
+            const double v = w * yvel[i][j][1] + (1.0 - w) * yvel[i][j + 1][1];
+            const double area = areaj[i][j][BED_CELL];
+            const double flux = area * (u * normj[i][j][0] + v * normj[i][j][1]);
+            const double conductance =
+                area * (w * turbvisc[i][j][BED_CELL] + (1.0 - w) * turbvisc[i][j + 1][BED_CELL]) /
+                (dlower + dupper);
+            face_pair(flux, conductance, south[i][j + 1], north[i][j]);
+        }
+    }
+    // The faces to the inflow and outflow ghosts and to the side walls keep the coefficients
+    // of the water-borne suspension.
+    for (int j = 2; j <= ynumber; j++) {
+        east[2][j] = ae[2][j][BED_CELL];
+        west[1][j] = aw[1][j][BED_CELL];
+        west[xnumber][j] = aw[xnumber][j][BED_CELL];
+        east[xnumber + 1][j] = ae[xnumber + 1][j][BED_CELL];
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        south[i][2] = as[i][2][BED_CELL];
+        north[i][1] = an[i][1][BED_CELL];
+        north[i][ynumber] = an[i][ynumber][BED_CELL];
+        south[i][ynumber + 1] = as[i][ynumber + 1][BED_CELL];
+    }
+    // A bed layer of its own (F 303 >= 2) does not see the cell above.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double centre = east[i][j] + west[i][j] + south[i][j] + north[i][j];
+            if (F303option < 2) {
+                centre += atsed[n][i][j][BED_CELL];
+            }
+            apsed[n][i][j][BED_CELL] = centre;
+        }
+    }
+}
+
+// Step 3 of a pass: inflow of size n through the sides of block joints (G 7 sides 11..19)
+// with the size fractions of the G 12 record of the joint. A side without such a record ends
+// the scan. The value of the joint's side that belongs to the current equation number carries
+// the inflow; a number beyond the stored ones brings none.
+void blockside_inflow(int n) {
+    if (inflowfracNo <= 0 || IONo < 0 || mbsidevalues == nullptr) {
+        return;
+    }
+    const std::vector<std::size_t> extents = field_extents(&mbsidevalues);
+    for (int r = 1; r <= std::min(IONo, IO_RECORDS); r++) {
+        const InOutSurface& surface = IO[r];
+        if (surface.side <= 3) {
+            continue;
+        }
+        const int joint = surface.side - 10;
+        const InflowFraction* fractions = nullptr;
+        for (int f = 1; f <= std::min(inflowfracNo, INFLOWFRAC_RECORDS); f++) {
+            if (inflowfrac[f].n == joint) {
+                fractions = &inflowfrac[f];
+            }
+        }
+        if (fractions == nullptr) {
+            return;
+        }
+        const bool stored = extents.size() == 4 && joint >= 0 &&
+                            static_cast<std::size_t>(joint) < extents[0] && equation >= 0 &&
+                            static_cast<std::size_t>(equation) < extents[1];
+        if (!stored || n > INFLOWFRAC_SIZES) {
+            continue;
+        }
+        const int section = MBfirst[joint];
+        double** values = mbsidevalues[joint][equation];
+        for (int a = surface.a1; a <= surface.a2; a++) {
+            for (int b = surface.b1; b <= surface.b2; b++) {
+                source[section][a][b] += fractions->fraction[n] * values[a][b];
+            }
+        }
+    }
+}
+
+// Step 5 of a pass: pickup E (m3/s) of size n from the active layer (fraction f of the size,
+// thickness h, solid fraction phi) into the bed cell, by the bed treatment of F 303.
+void bed_exchange(int n) {
+    const double phi = activelayer;
+    const double dt = timestep;
+    const double ws = fallvelocity[n];
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][BED_CELL] == 0) {
+                continue;
+            }
+            const double area = planarea[i][j];
+            const double c2 = conc[n][i][j][BED_CELL];
+            const double cb = conc[n][i][j][0];
+            const double f = BSedDistrib[n][i][j];
+            const double h = BSedDistrib[0][i][j];
+            double pickup = 0.0;
+            if (F303option == 0) {
+                // At most what the layer holds of the size plus what settles in the step.
+                const double most = area * f * h * phi / dt + area * ws * c2;
+                double cstar = f * cb;
+                if (F304int >= 1) {
+                    cstar = std::max(cstar, c2);
+                }
+                if (F304int >= 2) {
+                    cstar = std::min(cstar, cb);
+                }
+                pickup = std::min(most, area * ws * cstar);
+                if (pickup < TINY_EXCHANGE) {
+                    pickup = 0.0;
+                }
+            } else if (F303option == 1) {
+                // A w_s (min(f cb, c2 + f h phi / (dt w_s))), written so that a size that does
+                // not settle (w_s = 0) picks up nothing instead of 0 / 0.
+                pickup = area * std::min(ws * f * cb, ws * c2 + f * h * phi / dt);
+            } else if (F303option == 2) {
+                const double centre = apsed[n][i][j][BED_CELL] - storage(i, j, BED_CELL);
+                pickup = std::min(centre * f * h * phi, centre * (f * cb - c2));
+            }
+            source[i][j][BED_CELL] += pickup;
+            entrainment[n][i][j] = pickup;
+        }
+    }
+}
+
+void clear_source() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            std::fill(source[i][j] + 2, source[i][j] + znumber + 1, 0.0);
+        }
+    }
+}
+
+// Step 6: the bed cells of size n take their bed-load coefficients.
+void use_bedload_coefficients(int n) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            ae[i][j][BED_CELL] = bedcoef1[n][i][j];
+            aw[i][j][BED_CELL] = bedcoef2[n][i][j];
+            as[i][j][BED_CELL] = bedcoef3[n][i][j];
+            an[i][j][BED_CELL] = bedcoef4[n][i][j];
+        }
+    }
+}
+
+// Steps 9 and 10: traces cleared; with second-order upwind the cap by the inflow maximum.
+void clean_concentration(int n) {
+    double*** c = conc[n];
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (c[i][j][k] < TINY_CONCENTRATION) {
+                    c[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+    if (sedSOU != 1) {
+        return;
+    }
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            inflowmax = std::max(inflowmax, c[1][j][k]);
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                c[i][j][k] = std::min(c[i][j][k], inflowmax);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void sedpasses_start() {
+    inflowmax = 0.0;
+}
+
+void sedpasses_prepare() {
+    bedlayer_centre();
+    if (per_size_bed_coefficients()) {
+        for (int n = 1; n <= nsizes; n++) {
+            bedload_direction(n);
+            bedload_coefficients(n);
+        }
+    }
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    apsed[n][i][j][k] += storage(i, j, k);
+                }
+            }
+        }
+    }
+}
+
+// Each cell's source is written by the thread of its cross-section only; the plug-in is bound
+// once per chunk, outside the cell loop.
+void sedstorageOpenMP(int istart, int iend) {
+    if (iend < istart) {
+        return;
+    }
+    const int n = sedsize;
+    FlocculationFunction* flocculate = nullptr;
+    if (flocculation > 0) {
+        flocculate = plugin_bind<FlocculationFunction>(AGGREG1_LIBRARY, "computeFlocculation1");
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                source[i][j][k] += storage(i, j, k) * concold[n][i][j][k];
+                if (flocculate != nullptr) {
+                    source[i][j][k] +=
+                        flocculate(flocculation, n, i, j, k, nsizes, znumber, timestep,
+                                   kinen[i][j][k], epsilon[i][j][k], planarea[i][j],
+                                   2.0 * halfdz[i][j][k], diameter, fallvelocity, conc, concold);
+                }
+            }
+        }
+    }
+}
+
+void sedstorage() {
+    sedstorageOpenMP(2, xnumber);
+}
+
+bool sedpasses() {
+    const bool persize = per_size_bed_coefficients();
+    for (int pass = 1; pass <= morphiter; pass++) {
+        for (int n = 1; n <= nsizes; n++) {
+            sedsize = n;
+            clear_source();
+            blockside_inflow(n);
+            if (NumChunks == 0) {
+                sedstorage();
+            } else {
+                run_chunks(sedstorageOpenMP);
+            }
+            bed_exchange(n);
+            if (persize) {
+                use_bedload_coefficients(n);
+            }
+            if (F303option == 0) {
+                timelooproutines.SedimentGaussSeidel_m2tsc();
+            } else {
+                timelooproutines.SedimentGaussSeidel2D();
+            }
+            if (conc == nullptr) {
+                return false;
+            }
+            clean_concentration(n);
+        }
+    }
+    return true;
+}
