@@ -8,13 +8,6 @@
 void bedconc_dll() { calllog_record("bedconc_dll"); }
 void wqloop() { calllog_record("wqloop"); }
 
-// Stand-in for the look-up of computeSlide1 in the bank-failure plug-in: records the call and
-// offers no function, so that bank sliding changes nothing.
-computeSlide1_function bankfail_computeSlide1() {
-    calllog_record("computeSlide1");
-    return nullptr;
-}
-
 void morphology() {
     calllog_record("morphology");
     SedimentBusy = 0;

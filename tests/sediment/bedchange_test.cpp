@@ -2,7 +2,6 @@
 // again, the slope and smoothing steps, the pressure shift, loggfil and the metric rebuild.
 #include "bedgrid.h"
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -22,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -362,22 +362,36 @@ TEST(BedChange, MetricFollowsTheMovedGrid) {
 
 // The slope step and the smoothing run inside the update, the slope step first.
 TEST(BedChange, SlopeStepAndSmoothingRun) {
+    // Bank failure of a deposit steeper than the angle of repose: the mound slumps until no
+    // pair of neighbouring grid points is steeper than 0.1, the deposit's volume kept.
     ASSERT_TRUE(build_channel(straight_channel()));
     ready();
     slideoption2 = 1;
-    calllog_clear();
-    set_changes([](int, int) { return 0.0; });
+    slidefactor = 0.1;
+    set_changes([](int i, int j) { return i == 3 && j == 3 ? 0.4 : 0.0; });
+    GridLevels before = grid_levels();
     bedchange();
-    ASSERT_EQ(calllog_snapshot().size(), 1u);
-    EXPECT_EQ(calllog_snapshot()[0].name, "computeSlide1");
+    EXPECT_NEAR(bed_volume_change(before), 0.4 * planarea[3][3], 1e-12);
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (const auto& [p, q] : {std::pair{i - 1, j}, std::pair{i, j - 1}}) {
+                if (p >= 1 && q >= 1) {
+                    const double length = std::hypot(xc[i][j] - xc[p][q], yc[i][j] - yc[p][q]);
+                    EXPECT_LE(std::fabs(zc[i][j][0] - zc[p][q][0]), 0.1 * length + 1e-9);
+                }
+            }
+        }
+    }
 
     // Smoothing of a raised point: its height spreads to its neighbours.
+    ASSERT_TRUE(build_channel(straight_channel()));
+    ready();
     slideoption2 = 0;
     F144switch = 1;
     F144value = 1.0;
     timestep = 1.0;
     set_changes([](int i, int j) { return i == 3 && j == 3 ? 0.4 : 0.0; });
-    const GridLevels before = grid_levels();
+    before = grid_levels();
     bedchange();
     EXPECT_LT(zc[3][3][0] - before[3][3][0], 0.1);
     EXPECT_GT(zc[4][3][0] - before[4][3][0], 0.0);
