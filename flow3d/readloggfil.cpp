@@ -34,6 +34,10 @@ namespace {
 constexpr const char* LOGGFILE = "loggfil.pre";
 // Characters and blocks read together: at most this count minus one.
 constexpr int READ_LIMIT = 500;
+// Items a block may read on top of 2 xnumber ynumber - 1: the text of its header (the word
+// "seconds" and the empty lines after the time) and of its end. Without it a grid of one or two
+// columns would spend the count on the header and lose its records.
+constexpr long BLOCK_TEXT_ITEMS = 64;
 // A grid column lower than this (m) has no level distribution to stretch.
 constexpr double FLAT_COLUMN = 1e-10;
 
@@ -116,14 +120,15 @@ void read_record(FILE* logged) {
 
 // Reads the items of one block after its T: records, and characters passed over. True when the
 // block ended at the next T, false at the end of the file or after the most items one block can
-// hold.
+// hold: a damaged file cannot keep one block reading without end. Such a cut is logged, since
+// the records after it are not read.
 bool read_block(FILE* logged, bool& endoffile) {
     double time = 0.0;
     if (std::fscanf(logged, " %lf\n\n", &time) == 1) {
         simtime = time;
     }
     boogie_printf("\nLoggfile, time = %lf \n\n", simtime);
-    const long maxitems = 2L * xnumber * ynumber - 1;
+    const long maxitems = 2L * xnumber * ynumber - 1 + BLOCK_TEXT_ITEMS;
     endoffile = false;
     for (long item = 0; item < maxitems; item++) {
         const int c = std::fgetc(logged);
@@ -138,6 +143,9 @@ bool read_block(FILE* logged, bool& endoffile) {
             read_record(logged);
         }
     }
+    boogie_printf("Warning in '%s', line %d: the block of time %lf ends after %ld items; the rest "
+                  "of it is passed over\n",
+                  LOGGFILE, text_line(logged), simtime, maxitems);
     return false;
 }
 

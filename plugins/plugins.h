@@ -153,3 +153,24 @@ extern "C" double computeFlocculation1(int flocculation, int n, int i, int j, in
                                        int znumber, double timestep, double kinen, double epsilon,
                                        double planarea, double height, double* diameter,
                                        double* fallvelocity, double**** conc, double**** concold);
+
+// ---- bankfail1: bank sliding (F 198 > 0) ----
+inline constexpr const char* BANKFAIL1_LIBRARY = "bankfail1";
+
+// Bank failure after the bed update: receives the run's switches (F 198, F 56 first value, the
+// G 23 record count), the grid sizes and number of sediment sizes, the largest admitted bed
+// slope (F 56 second value, the tangent of the critical angle), the active-layer thickness, m,
+// and the specific gravity of the sediment, then the field arrays themselves: celltype, the
+// G 23 top level of each grid point, xc, yc, zc, planarea, the distances between neighbouring
+// grid points along i and along j, the G 3 level distribution, normk, xvel, yvel, zvel, conc,
+// kinen, BSedDistrib, fallvelocity, BedMove and the bed change per size. It may change any of
+// them in place and must leave the grid levels in zc laid on the bed levels it leaves.
+extern "C" void computeSlide1(int slideoption2, int slideoption, int CellvalueNo, int xnumber,
+                              int ynumber, int znumber, int nsizes, double slidefactor,
+                              double ActiveThickness, double sedgravity, int*** celltype,
+                              int** toplevel, double** xc, double** yc, double*** zc,
+                              double** planarea, double** griddisti, double** griddistj,
+                              double* zdistribution, double**** normk, double*** xvel,
+                              double*** yvel, double*** zvel, double**** conc, double*** kinen,
+                              double*** BSedDistrib, double* fallvelocity, double** BedMove,
+                              double*** SizeBedMove);

@@ -11,7 +11,8 @@
 // further iterations. Every moved grid column is laid again between its bed and its top level.
 // Then the slope limiter or bank sliding and the bed smoothing run, the pressure of a
 // transient free-surface run follows the moved bed, or the quasi-steady method logs the change
-// in loggfil, and the grid metric is rebuilt.
+// in loggfil, and the grid metric is rebuilt. A step whose change is no finite number moves
+// nothing and logs nothing to loggfil: it is a numerical failure and sets abortflag.
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
@@ -263,9 +264,60 @@ bool log_bed_changes() {
     return true;
 }
 
+// A bed change that is no number comes from a failed step (a diverged concentration, a zero
+// time step): spread to the corners it would spoil the bed of every neighbour, and in loggfil
+// "nan" holds the record letter a, which the reader of the log takes for the start of a record.
+// Finds the first column, in the order of the update, whose change or whose fraction of a size
+// (those go to loggfil too) is not a finite number; size is 0 for the change.
+bool nonfinite_column(int& column_i, int& column_j, int& size) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            column_i = i;
+            column_j = j;
+            size = 0;
+            if (!std::isfinite(BedMoveSize[0][i][j])) {
+                return true;
+            }
+            for (size = 1; SedMethod == 0 && size <= nsizes; size++) {
+                if (!std::isfinite(BSedDistrib[size][i][j])) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// A step with a change that is no number is a numerical failure: the log names the column,
+// and the bed, the grid and loggfil stay as the step before left them. True when so.
+bool failed_step() {
+    int i = 0;
+    int j = 0;
+    int size = 0;
+    if (!nonfinite_column(i, j, size)) {
+        return false;
+    }
+    const bool logged =
+        size == 0 ? boogie_printf("Error in bed change, i,j = %d %d: the bed-level change is %lf; "
+                                  "bed and loggfil left as they were\n",
+                                  i, j, BedMoveSize[0][i][j])
+                  : boogie_printf("Error in bed change, i,j = %d %d: the fraction of size %d is "
+                                  "%lf; bed and loggfil left as they were\n",
+                                  i, j, size, BSedDistrib[size][i][j]);
+    if (!logged) {
+        boogie_open_failure(-3);
+    }
+    abortflag = 1;
+    set_statustext("Error in bed change");
+    return true;
+}
+
 } // namespace
 
 void bedchange() {
+    if (failed_step()) {
+        return;
+    }
     default_mindepth();
     distribute_changes();
     slopelimit();

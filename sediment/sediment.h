@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/control.h"
+#include "plugins/plugins.h"
 
 void slopefactor();
 void coeff_generator();
@@ -109,17 +110,9 @@ double cellslopefactor(int i, int j);
 void slopelimit();
 void bedsmoothing();
 
-// Bank sliding of the plug-in library bankfail1: computeSlide1 takes the run's sizes and
-// parameters and the field arrays themselves, which it may change in place; no result is used.
-using computeSlide1_function = void (*)(int, int, int, int, int, int, int, double, double, double,
-                                        int***, int**, double**, double**, double***, double**,
-                                        double**, double**, double*, double****, double***,
-                                        double***, double***, double****, double***, double***,
-                                        double*, double**, double***);
-// The computeSlide1 of the loaded plug-in; null when there is none.
-computeSlide1_function bankfail_computeSlide1();
-// Hands the grid and the bed to slide with the 29 arguments of the bank-failure interface.
-void computeslide(computeSlide1_function slide);
+// Hands the grid and the bed to slide, the bank-failure function of the plug-in library
+// bankfail1 (or a function of the same type), with the 29 arguments of its interface.
+void computeslide(decltype(computeSlide1)* slide);
 
 // ---- Time-dependent bed-change loop of F 37 = 2 (morphology2_tsc) ----
 

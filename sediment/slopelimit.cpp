@@ -18,6 +18,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/plugin.h"
 #include "common/runstate.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ void plane_limiter(bool twoangles) {
 
 } // namespace
 
-void computeslide(computeSlide1_function slide) {
+void computeslide(decltype(computeSlide1)* slide) {
     slide(slideoption2, slideoption, CellvalueNo, xnumber, ynumber, znumber, nsizes, slidefactor,
           ActiveThickness, sedgravity, celltype, levelgrid, xc, yc, zc, planarea, gridlengthi,
           gridlengthj, zdistribution, normk, xvel, yvel, zvel, conc, kinen, BSedDistrib,
@@ -149,10 +150,7 @@ void slopelimit() {
     if (slideoption2 > 0) {
         // The library may change any array it receives; the grid levels it leaves go into the
         // smoothing and the metric as they are.
-        const computeSlide1_function slide = bankfail_computeSlide1();
-        if (slide != nullptr) {
-            computeslide(slide);
-        }
+        computeslide(plugin_bind<decltype(computeSlide1)>(BANKFAIL1_LIBRARY, "computeSlide1"));
         return;
     }
     if (slideoption2 < 0) {

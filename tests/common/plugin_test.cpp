@@ -18,8 +18,8 @@ std::filesystem::path program_directory() {
 }
 
 TEST(Plugin, LibrariesLieBesideTheProgram) {
-    for (const char* library :
-         {NEARBOUND_LIBRARY, PLANTSRC_LIBRARY, SEDFORMS_LIBRARY, SLOPECONC_LIBRARY, AGGREG1_LIBRARY}) {
+    for (const char* library : {NEARBOUND_LIBRARY, PLANTSRC_LIBRARY, SEDFORMS_LIBRARY,
+                                SLOPECONC_LIBRARY, AGGREG1_LIBRARY, BANKFAIL1_LIBRARY}) {
         const std::filesystem::path path = plugin_path(library);
         EXPECT_EQ(path.parent_path(), program_directory());
         EXPECT_EQ(path.filename().string(), std::string(library) + ".so");

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -160,4 +161,57 @@ TEST(ReadLoggfil, RecordsOutsideTheRules) {
     write_file("loggfil.pre", "T  5.0 seconds\n\na    2    2  0.100000 0.500 0.500 \n\n\n");
     EXPECT_EXIT(readloggfil(), ::testing::ExitedWithCode(255),
                 "Error in reading 'loggfil.pre', line 3: the record holds 5 numbers");
+}
+
+// On the smallest grids the words of a block's header alone would take the items a block may
+// read: every record still reads back, no block is cut, and two blocks of uniform changes move
+// every grid point by their sum. (One grid per process: the arrays are allocated once.)
+class ReadLoggfilSmallGrid : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(ReadLoggfilSmallGrid, ReadsEveryRecord) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.xnumber = GetParam().first;
+    channel.ynumber = GetParam().second;
+    ASSERT_TRUE(build_channel(channel));
+    const Levels before = levels();
+    write_file("loggfil.pre", block(10.0, [](int, int) { return 0.2; }, {0.4}) +
+                                  block(20.0, [](int, int) { return 0.1; }, {0.6}));
+    readloggfil();
+    EXPECT_DOUBLE_EQ(simtime, 20.0);
+    EXPECT_EQ(read_file(LOGFILE).find("Warning"), std::string::npos) << read_file(LOGFILE);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_DOUBLE_EQ(BedMoveSize[0][i][j], 0.1);
+            EXPECT_DOUBLE_EQ(BSedDistrib[1][i][j], 0.6);
+        }
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_NEAR(zc[i][j][0] - before.z[i][j][0], 0.3, 1e-12) << i << " " << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadLoggfil, ReadLoggfilSmallGrid,
+                         testing::Values(std::pair{2, 2}, std::pair{3, 2}, std::pair{2, 3}));
+
+// A block of a damaged file still ends after a bounded number of items: text far beyond any
+// header hides the record behind it, and the log says that the block was cut.
+TEST(ReadLoggfil, OverlongBlockIsCut) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.xnumber = 2;
+    channel.ynumber = 2;
+    ASSERT_TRUE(build_channel(channel));
+    const Levels before = levels();
+    write_file("loggfil.pre", "T  5.0 seconds\n\n" + std::string(2000, '-') +
+                                  "\na    2    2  0.100000 1.000 \n\n\n");
+    readloggfil();
+    EXPECT_EQ(BedMoveSize[0][2][2], 0.0);
+    EXPECT_EQ(zc[1][1][0], before.z[1][1][0]);
+    EXPECT_NE(read_file(LOGFILE).find("Warning in 'loggfil.pre', line 3: the block of time "
+                                      "5.000000 ends after "),
+              std::string::npos)
+        << read_file(LOGFILE);
 }

@@ -2,7 +2,6 @@
 // again, the slope and smoothing steps, the pressure shift, loggfil and the metric rebuild.
 #include "bedgrid.h"
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -21,7 +20,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -362,22 +363,36 @@ TEST(BedChange, MetricFollowsTheMovedGrid) {
 
 // The slope step and the smoothing run inside the update, the slope step first.
 TEST(BedChange, SlopeStepAndSmoothingRun) {
+    // Bank failure of a deposit steeper than the angle of repose: the mound slumps until no
+    // pair of neighbouring grid points is steeper than 0.1, the deposit's volume kept.
     ASSERT_TRUE(build_channel(straight_channel()));
     ready();
     slideoption2 = 1;
-    calllog_clear();
-    set_changes([](int, int) { return 0.0; });
+    slidefactor = 0.1;
+    set_changes([](int i, int j) { return i == 3 && j == 3 ? 0.4 : 0.0; });
+    GridLevels before = grid_levels();
     bedchange();
-    ASSERT_EQ(calllog_snapshot().size(), 1u);
-    EXPECT_EQ(calllog_snapshot()[0].name, "computeSlide1");
+    EXPECT_NEAR(bed_volume_change(before), 0.4 * planarea[3][3], 1e-12);
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (const auto& [p, q] : {std::pair{i - 1, j}, std::pair{i, j - 1}}) {
+                if (p >= 1 && q >= 1) {
+                    const double length = std::hypot(xc[i][j] - xc[p][q], yc[i][j] - yc[p][q]);
+                    EXPECT_LE(std::fabs(zc[i][j][0] - zc[p][q][0]), 0.1 * length + 1e-9);
+                }
+            }
+        }
+    }
 
     // Smoothing of a raised point: its height spreads to its neighbours.
+    ASSERT_TRUE(build_channel(straight_channel()));
+    ready();
     slideoption2 = 0;
     F144switch = 1;
     F144value = 1.0;
     timestep = 1.0;
     set_changes([](int i, int j) { return i == 3 && j == 3 ? 0.4 : 0.0; });
-    const GridLevels before = grid_levels();
+    before = grid_levels();
     bedchange();
     EXPECT_LT(zc[3][3][0] - before[3][3][0], 0.1);
     EXPECT_GT(zc[4][3][0] - before[4][3][0], 0.0);
@@ -514,4 +529,54 @@ TEST(BedChange, LoggfilThatCannotBeOpened) {
     EXPECT_EQ(get_statustext(), "cannot open file 'loggfil' ");
     EXPECT_NEAR(zc[3][3][0], bed + 0.25, 1e-12);
     EXPECT_EQ(halfdz[3][3][2], halfheight);
+}
+
+// A step whose bed change or logged fraction is no number (a diverged step) is a numerical
+// failure: the log names the column, abortflag is set, and neither the grid nor loggfil takes
+// anything of it. "nan" in loggfil would hold a record letter a and spoil the file for the run
+// that reads it back; the blocks of earlier steps stay as they were.
+TEST(BedChange, NonFiniteStepLeavesBedAndLoggfil) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double change;   // of column (4, 3), m
+        double fraction; // of size 1 in column (4, 3)
+        std::string log; // what the log line says of it
+    };
+    const Case cases[] = {
+        {"change no number", std::nan(""), 0.5, "i,j = 4 3: the bed-level change is nan"},
+        {"change infinite", infinity, 0.5, "i,j = 4 3: the bed-level change is inf"},
+        {"change minus infinite", -infinity, 0.5, "i,j = 4 3: the bed-level change is -inf"},
+        {"fraction no number", 0.1, std::nan(""), "i,j = 4 3: the fraction of size 1 is nan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        ASSERT_TRUE(build_channel(straight_channel()));
+        ready();
+        SedMethod = 0;
+        abortflag = 0;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                BSedDistrib[1][i][j] = 0.5;
+            }
+        }
+        set_changes([](int, int) { return 0.05; });
+        bedchange();
+        const std::string earlier = read_file("loggfil");
+        const double halfheight = halfdz[3][3][2];
+        set_changes([&](int i, int j) { return i == 4 && j == 3 ? c.change : 0.1; });
+        BSedDistrib[1][4][3] = c.fraction;
+        const GridLevels before = grid_levels();
+        const double accumulated = bedlevels[1][4][3];
+        bedchange();
+        EXPECT_EQ(grid_levels(), before);
+        EXPECT_EQ(bedlevels[1][4][3], accumulated);
+        EXPECT_EQ(halfdz[3][3][2], halfheight);
+        EXPECT_EQ(read_file("loggfil"), earlier);
+        EXPECT_EQ(abortflag, 1);
+        EXPECT_EQ(get_statustext(), "Error in bed change");
+        EXPECT_NE(read_file(LOGFILE).find("Error in bed change, " + c.log), std::string::npos)
+            << read_file(LOGFILE);
+    }
 }

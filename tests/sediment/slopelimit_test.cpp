@@ -2,9 +2,9 @@
 // plane limiter and the call of the bank-failure plug-in.
 #include "bedgrid.h"
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/plugin.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
 #include "setup/setup.h"
@@ -17,15 +17,6 @@
 #include <string>
 
 namespace {
-
-bool slide_called() {
-    for (const CallRecord& call : calllog_snapshot()) {
-        if (call.name == "computeSlide1") {
-            return true;
-        }
-    }
-    return false;
-}
 
 // A bed with one grid point raised far above its neighbours: a slope of about 1 in 2.
 void raised_point(int p, int q, double height) {
@@ -56,12 +47,13 @@ double largest_excess() {
 } // namespace
 
 // One method runs: the bed-slope limiter when F 240 asks for it (with F 56 = 0 it sweeps none),
-// else the plug-in for F 198 > 0, nothing for F 198 < 0, else by F 56 the pairwise slide
-// (1..99), the plane limiters (200, 201) or nothing.
+// else the bank-failure plug-in for F 198 > 0 whatever F 56 says, nothing for F 198 < 0, else
+// by F 56 the pairwise slide (1..99), the plane limiters (200, 201) or nothing. The plug-in is
+// recognised by its result: the levels that the library alone leaves on the same bed.
 TEST(SlopeLimit, MethodSelection) {
     struct Case {
         int f240, f198, f56;
-        bool plugin;   // computeSlide1 is called
+        bool plugin;   // the bank-failure plug-in runs
         bool bedmoves; // a built-in method changes the bed
     };
     const Case cases[] = {
@@ -70,9 +62,7 @@ TEST(SlopeLimit, MethodSelection) {
         {0, 0, 5, false, true},    {0, 0, 200, false, true}, {0, 0, 201, false, true},
         {0, 0, 150, false, false}, {0, 0, 0, false, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "F 240 " << c.f240 << " F 198 " << c.f198 << " F 56 " << c.f56);
+    auto raised_bed = [] {
         ASSERT_TRUE(build_channel(straight_channel()));
         fluid_cells();
         fill_distances();
@@ -84,14 +74,22 @@ TEST(SlopeLimit, MethodSelection) {
         slopeangle1 = 30.0;
         slidefactor = 0.2;
         raised_point(3, 3, 1.5);
+    };
+    raised_bed();
+    const GridLevels before = grid_levels();
+    computeslide(plugin_bind<decltype(computeSlide1)>(BANKFAIL1_LIBRARY, "computeSlide1"));
+    const GridLevels failed = grid_levels();
+    ASSERT_NE(failed, before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "F 240 " << c.f240 << " F 198 " << c.f198 << " F 56 " << c.f56);
+        raised_bed();
         slopeoption = c.f240;
         slideoption2 = c.f198;
         slideoption = c.f56;
-        calllog_clear();
-        const GridLevels before = grid_levels();
         slopelimit();
-        EXPECT_EQ(slide_called(), c.plugin);
-        EXPECT_EQ(grid_levels() != before, c.bedmoves);
+        EXPECT_EQ(grid_levels() == failed, c.plugin);
+        EXPECT_EQ(grid_levels() != before, c.bedmoves || c.plugin);
     }
 }
 
