@@ -18,7 +18,9 @@ std::atomic<int> suspinitdone{0};
 std::atomic<long> IterCount{0};
 double simtime = 0.0;
 int sedsize = 0;
+int sedstep = 0;
 double ActiveThickness = 0.0;
+double limitermax = 0.0;
 
 namespace {
 std::mutex statuslock;

@@ -26,8 +26,14 @@ extern double simtime;
 
 // Sediment size (1..nsizes) whose equation the sediment solvers solve; set by their callers.
 extern int sedsize;
+// Number of the current time step of the time-dependent bed-change loop of F 37 = 2, from 0;
+// passed to the bed-formula plug-in.
+extern int sedstep;
 // Thickness of the active bed layer, m: 0 until a time-dependent bed-change loop sets it.
 extern double ActiveThickness;
+// Largest inflow concentration met by the second-order limiter of the suspended passes (F 27 =
+// 1) since the start of the transient bed-change loop, which sets it to 0 at its start.
+extern double limitermax;
 
 inline constexpr std::size_t STATUSTEXT_SIZE = 100;
 inline constexpr std::size_t STEPTEXT_SIZE = 128;

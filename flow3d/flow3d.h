@@ -36,6 +36,9 @@ void initial_tunnel();
 // Bed changes of an earlier run from loggfil.pre, applied to the bed levels and the columns.
 void readloggfil();
 
+// Plan lengths gridlengthi, gridlengthj of the grid-line segments from xc and yc.
+void fill_gridlengths();
+
 // ---- Free-surface updates (they move grid levels and rebuild what depends on them) ----
 void freesurface();  // from the pressure field; sets GridChanged
 void waterlevel3d(); // by cell continuity (F 36 = 1)

@@ -60,20 +60,6 @@ bool second_order_scheme() {
     return false;
 }
 
-// Plan lengths of the grid-line segments, read by the slope limit of the water-level update.
-void fill_gridlengths() {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            gridlengthi[i][j] = std::hypot(xc[i][j] - xc[i - 1][j], yc[i][j] - yc[i - 1][j]);
-        }
-    }
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            gridlengthj[i][j] = std::hypot(xc[i][j] - xc[i][j - 1], yc[i][j] - yc[i][j - 1]);
-        }
-    }
-}
-
 // The printed outer iterations: the first ten, every tenth below 100, every F 53-th and the
 // last; every one with the run letter D.
 void set_printflag() {
@@ -357,6 +343,25 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
 
 } // namespace
 
+// Plan lengths of the grid-line segments, read by the slope limit of the water-level update
+// and by the bank sliding of the bed-level update.
+void fill_gridlengths() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            gridlengthi[i][j] = std::hypot(xc[i][j] - xc[i - 1][j], yc[i][j] - yc[i - 1][j]);
+        }
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            gridlengthj[i][j] = std::hypot(xc[i][j] - xc[i][j - 1], yc[i][j] - yc[i][j - 1]);
+        }
+    }
+}
+
+void start_walltime() {
+    walltime[0] = omp_get_wtime();
+}
+
 void stamp_walltime(int n) {
     if (printflag == 0) {
         walltime[n] = omp_get_wtime();
@@ -451,7 +456,7 @@ void WaterSolve() {
         if (run_is_transient()) {
             simtime = 0.0;
         }
-        walltime[0] = omp_get_wtime();
+        start_walltime();
     }
     Largest largest{0.0, EQ_U, false};
     continuity.i = continuity.j = continuity.k = 1;
