@@ -8,7 +8,6 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
-#include "support/controlproject.h"
 #include "support/project.h"
 #include "tscloop.h"
 
@@ -50,6 +49,18 @@ std::string formatted(const char* format, auto... values) {
     char text[300];
     std::snprintf(text, sizeof text, format, values...);
     return text;
+}
+
+// A regular expression that matches the text as it stands.
+std::string literal(const std::string& text) {
+    std::string pattern;
+    for (const char c : text) {
+        if (std::string("\\.^$|()[]{}*+?").find(c) != std::string::npos) {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern;
 }
 
 const Calls END = {"writeconres", "writeres", "writexcyc"};
@@ -282,4 +293,399 @@ TEST(MorphologyTsc, NoStepsStillEndTheRun) {
               std::string::npos);
     EXPECT_EQ(log.find("Sedim. continuity"), std::string::npos);
     EXPECT_EQ(SedimentBusy, 0);
+}
+
+// The active layer takes up to its thickness (the largest diameter, or F 106) of the sediment
+// above the fixed bed, the inactive layer the rest.
+TEST(MorphologyTsc, BedLayersStartFromTheSedimentAboveTheFixedBed) {
+    struct Case {
+        const char* name;
+        double sediment; // m above the fixed bed
+        void (*set)();
+        double active;   // m
+        double inactive; // m
+    };
+    const Case cases[] = {
+        {"DeepBedLargestDiameter", 1.0, [] { diameter[1] = 0.002; }, 0.002, 0.998},
+        {"ThinBedAllActive", 0.0005, [] { diameter[1] = 0.002; }, 0.0005, 0.0},
+        {"EarlierThicknessKept", 1.0, [] { ActiveThickness = 0.05; }, 0.05, 0.95},
+        {"ThicknessOfF106",
+         1.0,
+         [] {
+             ActiveThickness = 0.05;
+             F106set = 1;
+             slideangle = 0.2;
+         },
+         0.2, 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        TscReach reach;
+        reach.sediment = c.sediment;
+        recorded_reach(reach);
+        ActiveThickness = 0.0;
+        c.set();
+        MaxIter = 0;
+        BedMove[3][2] = 0.7;
+        BedMoveSize[1][3][2] = 0.7;
+        morphology_tsc();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                EXPECT_NEAR(BSedDistrib[0][i][j], c.active, 1e-12);
+                EXPECT_NEAR(InactiveDistrib[0][i][j], c.inactive, 1e-12);
+            }
+        }
+        EXPECT_EQ(BedMove[3][2], 0.0);
+        EXPECT_EQ(BedMoveSize[1][3][2], 0.0);
+    }
+}
+
+TEST(MorphologyTsc, LayersReadFromFracresOrEmptiedStay) {
+    ProjectDir project;
+    recorded_reach();
+    fracresread = 1;
+    BSedDistrib[0][2][2] = 0.3;
+    InactiveDistrib[0][2][2] = 0.4;
+    MaxIter = 0;
+    morphology_tsc();
+    EXPECT_EQ(BSedDistrib[0][2][2], 0.3);
+    EXPECT_EQ(InactiveDistrib[0][2][2], 0.4);
+
+    bedconcflags[0] = 2; // the active layer starts empty
+    morphology_tsc();
+    for (int n = 0; n <= nsizes; n++) {
+        EXPECT_EQ(BSedDistrib[n][2][2], 0.0);
+    }
+    EXPECT_EQ(InactiveDistrib[0][2][2], 0.4);
+}
+
+// What the loop prepares for the bed-level update: the grid-line lengths of the bank sliding
+// and a minimum depth of 3 % of the mean cell length along the middle grid line.
+TEST(MorphologyTsc, PreparesGridLengthsAndMinimumDepth) {
+    ProjectDir project;
+    recorded_reach(); // 4 cells of 2 m along x, 3 cells of 2/3 m across
+    mindepth = -1.0;
+    MaxIter = 0;
+    morphology_tsc();
+    // The sum has xnumber - 1 half lengths of 1 m, the divisor is xnumber.
+    EXPECT_NEAR(mindepth, 0.03 * 4.0 / 5.0, 1e-12);
+    EXPECT_NEAR(gridlengthi[3][2], 2.0, 1e-12);
+    EXPECT_NEAR(gridlengthj[3][2], 2.0 / 3.0, 1e-12);
+}
+
+TEST(MorphologyTsc, RefusesWhatItCannotStart) {
+    struct Case {
+        const char* name;
+        void (*set)();
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"TooManySizes", [] { nsizes = 20; }, 1,
+         "Error- Increase nsm in zoravov and recompile\n"},
+        {"BlockedCellsOnBlocks",
+         [] {
+             MBNo = 1;
+             OutblockNo = 1;
+         },
+         1, "Error, Outblocking of elements can not be done for Multi-Block domain\n"},
+        {"NoMovableBed",
+         [] {
+             for (int i = 0; i <= xnumber + 1; i++) {
+                 for (int j = 0; j <= ynumber + 1; j++) {
+                     bedlevels[3][i][j] = zc[i][j][0];
+                 }
+             }
+         },
+         1,
+         "Error in specifying the limit of the movable bed/the active layer. The thickness of the "
+         "active layer has to have a physically reasonable positive value\n"
+         "The value for cell (2,2) is 0.000000\n"
+         "The thickness of the active layer should normally not be too much lower than the "
+         "sediment size\n"
+         "If you are using a koomin file, you should lower the vertical values slightly\n"},
+        {"NegativeActiveLayerRead",
+         [] {
+             fracresread = 1;
+             BSedDistrib[0][3][4] = -0.1;
+         },
+         256 - 44, "Error, startup, negative active bed layer at i,j=3 4\n"},
+        {"NegativeInactiveLayerRead",
+         [] {
+             fracresread = 1;
+             InactiveDistrib[0][4][2] = -0.1;
+         },
+         256 - 45, "Error, startup, negative inactive bed layer at i,j=4 2\n"},
+        {"BedBelowTheFixedBed",
+         [] {
+             F302int = 1;
+             bedlevels[3][2][2] += 10.0;
+         },
+         256 - 44, "Error, startup, negative active bed layer at i,j=2 2\n"},
+        {"NoLog",
+         [] {
+             std::filesystem::remove("boogie");
+             std::filesystem::create_directory("boogie");
+         },
+         256 - 3, LOG_OPEN_ERROR},
+        {"NoTimeo",
+         [] {
+             ntimeo = 1;
+             std::filesystem::create_directory("timeo");
+         },
+         256 - 3, "cannot open file 'timeo' \n"},
+        {"NoBedfrac", [] { std::filesystem::create_directory("bedfrac.new"); }, 256 - 3,
+         "cannot open file 'bedfrac.new' "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        recorded_reach();
+        c.set();
+        EXPECT_EXIT(morphology_tsc(), ::testing::ExitedWithCode(c.code),
+                    literal(c.message));
+        if (c.code != 256 - 3) {
+            EXPECT_TRUE(log_holds(c.message));
+        }
+    }
+}
+
+// A zero sediment depth is accepted with F 302; warnings leave the run going.
+TEST(MorphologyTsc, AcceptsWhatItCanRunWith) {
+    ProjectDir project;
+    TscReach reach;
+    reach.sizes = 2;
+    recorded_reach(reach);
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            bedlevels[3][i][j] = zc[i][j][0];
+        }
+    }
+    F302int = 1;
+    inflowfracNo = 1;
+    MaxIter = 1;
+    morphology_tsc();
+    EXPECT_EQ(BSedDistrib[0][2][2], 0.0);
+    EXPECT_TRUE(log_holds("Warning, bed grain size distribution can not be \n"
+                          "recalculated for sediments flowing into the side block\n\n"));
+    EXPECT_EQ(get_statustext(), "Sediment calculation finished");
+}
+
+// Bed concentrations above 0.5 make the exchange of a step unstable: capped, with a warning.
+TEST(MorphologyTsc, CapsBedConcentrationsAboveOneHalf) {
+    ProjectDir project;
+    recorded_reach();
+    tscroutines.bedconc = [] {
+        conc[1][3][2][0] = 0.7;
+        conc[1][2][3][0] = 0.5;
+    };
+    static double seen = 0.0;
+    tscroutines.suspendedpasses = [] { seen = conc[1][3][2][0]; };
+    morphology_tsc();
+    EXPECT_EQ(seen, 0.5);
+    EXPECT_EQ(conc[1][2][3][0], 0.5);
+    EXPECT_TRUE(log_holds("Warning for unstability in TSC method: conc(1,3,2,2)=7.000000e-01\n"));
+    EXPECT_FALSE(log_holds("conc(1,2,3,2)"));
+}
+
+// The suspended passes find the storage of the step, V / dt, added to the centre coefficients
+// of the coefficient set-up, the concentrations of the step's start in concold, and the
+// status line of the simulated time.
+TEST(MorphologyTsc, PassesFindTheStorageOfTheStep) {
+    ProjectDir project;
+    recorded_reach();
+    tscroutines.coeffe_setup2 = [] {
+        for (int n = 1; n <= nsizes; n++) {
+            for (int i = 2; i <= xnumber; i++) {
+                for (int j = 2; j <= ynumber; j++) {
+                    for (int k = 2; k <= znumber; k++) {
+                        apsed[n][i][j][k] = 0.25;
+                    }
+                }
+            }
+        }
+    };
+    conc[1][3][2][4] = 0.002;
+    static double centre = 0.0;
+    static double old = 0.0;
+    static std::string status;
+    tscroutines.suspendedpasses = [] {
+        centre = apsed[1][3][2][4];
+        old = concold[1][3][2][4];
+        status = get_statustext();
+    };
+    morphology_tsc();
+    EXPECT_NEAR(centre, 0.25 + 2.0 * planarea[3][2] * halfdz[3][2][4] / timestep, 1e-12);
+    EXPECT_EQ(old, 0.002);
+    EXPECT_EQ(status, formatted("Time, %lf sec.", timestep));
+}
+
+// F 173: the bed-cell k of the outer rows and end sections no larger than the inner one's.
+TEST(MorphologyTsc, LimitsTheTurbulenceOfTheOuterBedCells) {
+    ProjectDir project;
+    recorded_reach();
+    F173switch = 1;
+    kinen[3][ynumber][2] = 0.5;
+    kinen[3][2][2] = 0.5;
+    kinen[xnumber][3][2] = 0.5;
+    kinen[2][3][2] = 0.5;
+    kinen[3][3][2] = 0.004;
+    morphology_tsc();
+    EXPECT_EQ(kinen[3][ynumber][2], 0.004); // ynumber - 1 = 3
+    EXPECT_EQ(kinen[3][2][2], 0.004);
+    EXPECT_EQ(kinen[xnumber][3][2], 0.01);
+    EXPECT_EQ(kinen[2][3][2], 0.004);
+}
+
+// F 56 without the slope routine of F 240: a column whose bed has become steeper than the
+// slide angle gets its layers laid again from the sediment above the fixed bed.
+TEST(MorphologyTsc, SteepColumnsGetTheirLayersAgain) {
+    for (int slope = 0; slope <= 1; slope++) {
+        SCOPED_TRACE(slope);
+        ProjectDir project;
+        recorded_reach(); // 1 m of sediment under every corner
+        slideoption = 1;
+        slidefactor = 1.0; // 45 degrees
+        slopeoption = slope;
+        tscroutines.bedchange = [] {
+            BSedDistrib[0][3][3] = 0.9;
+            InactiveDistrib[0][3][3] = 0.0;
+            BSedDistrib[0][4][2] = 0.9;
+            normk[3][3][2][2] = std::cos(std::atan(1.2)); // steeper than the slide angle
+            normk[4][2][2][2] = std::cos(std::atan(0.8));
+            bedlevels[3][3][3] = zc[3][3][0] + 2.0; // a corner below the fixed bed counts 0
+        };
+        morphology_tsc();
+        if (slope == 0) {
+            const double depth = 0.75; // three corners of 1 m and one of none
+            EXPECT_EQ(BSedDistrib[0][3][3], diameter[1]);
+            EXPECT_NEAR(InactiveDistrib[0][3][3], depth - diameter[1], 1e-12);
+        } else {
+            EXPECT_EQ(BSedDistrib[0][3][3], 0.9);
+            EXPECT_EQ(InactiveDistrib[0][3][3], 0.0);
+        }
+        EXPECT_EQ(BSedDistrib[0][4][2], 0.9);
+    }
+}
+
+// The balance is reported in each of the first ten steps, then every tenth step below 100,
+// every hundredth after, and always in the last; every step with the run letter D.
+TEST(MorphologyTsc, ReportsTheBalanceAtTheStepsPrintflagSelects) {
+    struct Case {
+        char letter;
+        long steps;
+        std::vector<int> reported;
+    };
+    std::vector<int> all(25);
+    for (int s = 0; s < 25; s++) {
+        all[s] = s;
+    }
+    const Case cases[] = {
+        {'N', 25, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 24}},
+        {'N', 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {'D', 25, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        ProjectDir project;
+        recorded_reach();
+        debugmode = c.letter;
+        MaxIter = c.steps;
+        morphology_tsc();
+        const std::string log = read_file("boogie");
+        std::vector<int> reported;
+        for (int s = 0; s < c.steps; s++) {
+            const std::string line = formatted("\n%d Sedim. continuity: ", s);
+            if (log.find(line) != std::string::npos) {
+                reported.push_back(s);
+            }
+        }
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(count_lines(log, "Grain size breakdown"), static_cast<int>(c.reported.size()));
+    }
+}
+
+// timeo: emptied at the start, then a line every F 53 (fourth value) steps with the time at the
+// start of the step and the values of the first output set whose window holds that time.
+TEST(MorphologyTsc, WritesTheMonitoredValuesToTimeo) {
+    ProjectDir project;
+    recorded_reach();
+    write_file("timeo", "an old line\n");
+    ntimeo = 2;
+    monitorsets[0] = MonitorSet{};
+    monitorsets[0].tstart = 5.0; // holds 10 s and 20 s
+    monitorsets[0].tend = 25.0;
+    monitorsets[0].npoints = 4;
+    const char letters[] = {'u', 'c', 't', 'z'};
+    for (int p = 0; p < 4; p++) {
+        monitorsets[0].letter[p] = letters[p];
+        monitorsets[0].ipos[p] = 3;
+        monitorsets[0].jpos[p] = 2;
+        monitorsets[0].kpos[p] = 3;
+        monitorsets[0].index[p] = 1;
+    }
+    monitorsets[1] = monitorsets[0];
+    monitorsets[1].tstart = 0.0; // would hold 10 s too, but comes second
+    monitorsets[1].tend = 1e20;
+    monitorsets[1].npoints = 1;
+    timeointerval = 2;
+    MaxIter = 5; // steps start at 0, 10, 20, 30, 40 s
+    conc[1][3][2][3] = 0.125;
+    morphology_tsc();
+    const std::string u = formatted("%10.6e ", xvel[3][2][3]);
+    const std::string z = formatted("%10.6e ", zc[3][2][3]);
+    const std::string c = formatted("%10.6e ", 0.125);
+    EXPECT_EQ(read_file("timeo"), formatted("%10.4e \n", 0.0) +                // step 0: no set
+                                      formatted("%10.4e ", 20.0) + u + c + z + "\n" + // step 2
+                                      formatted("%10.4e ", 40.0) + u + "\n"); // step 4: set 2
+}
+
+// bedfrac.new: per cross-section along the middle grid line, its x, the inactive layer's
+// thickness and its fraction of every size.
+TEST(MorphologyTsc, WritesTheInactiveLayerAlongTheMiddleLine) {
+    ProjectDir project;
+    TscReach reach;
+    reach.sizes = 2;
+    recorded_reach(reach);
+    MaxIter = 0;
+    InactiveDistrib[1][3][3] = 0.25;
+    InactiveDistrib[2][3][3] = 0.75;
+    morphology_tsc();
+    const int middle = ynumber / 2 + 1; // 3
+    std::string expected;
+    for (int i = 2; i <= xnumber; i++) {
+        expected += formatted("%d %lf %lf %lf %lf\n", i, xc[i][middle],
+                              InactiveDistrib[0][i][middle], InactiveDistrib[1][i][middle],
+                              InactiveDistrib[2][i][middle]);
+    }
+    EXPECT_EQ(read_file("bedfrac.new"), expected);
+    EXPECT_NE(expected.find(formatted("3 %lf %lf 0.250000 0.750000\n", xc[3][middle],
+                                      1.0 - diameter[1])),
+              std::string::npos);
+}
+
+// The end of the run lists the bed changes above 1e-5 m and their volume.
+TEST(MorphologyTsc, EndListsTheBedChanges) {
+    ProjectDir project;
+    recorded_reach();
+    tscroutines.bedfractions_mtsc = [] {
+        BedMove[3][2] = 2e-5;
+        BedMove[4][3] = -1e-3;
+        BedMove[2][2] = 1e-5;
+    };
+    tscroutines.writeconres = [] {
+        set_statustext("cannot open file 'conres.t' ");
+        return 1;
+    };
+    morphology_tsc();
+    const double total = 2e-5 * planarea[3][2] - 1e-3 * planarea[4][3] + 1e-5 * planarea[2][2];
+    const std::string log = read_file("boogie");
+    EXPECT_NE(log.find("BedMove(3,2) = 2.000000e-05 meters\n"
+                       "BedMove(4,3) = -1.000000e-03 meters\n" +
+                       formatted("Time: %lf seconds\n", timestep) +
+                       "Concentration files not written: cannot open file 'conres.t' \n" +
+                       formatted("Total change in bed levels: %e qubic meters\n", total)),
+              std::string::npos)
+        << log;
 }

@@ -33,6 +33,7 @@ bool build_tsc_reach(const TscReach& reach) {
     if (!sedtest::start_channel(channel, flow)) {
         return false;
     }
+    ActiveThickness = 0.0;
     for (int n = 1; n <= nsizes; n++) {
         diameter[n] = 1e-4;
         fallvelocity[n] = 0.01;
