@@ -7,6 +7,8 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
+#include "flow3d/flow3d.h"
 #include "sediment/sediment.h"
 #include "support/project.h"
 #include "tscloop.h"
@@ -688,4 +690,191 @@ TEST(MorphologyTsc, EndListsTheBedChanges) {
                        formatted("Total change in bed levels: %e qubic meters\n", total)),
               std::string::npos)
         << log;
+}
+
+namespace {
+
+// The water fluxes of the reach at the start: the flow step of the conservation run lays them
+// again in every step, a discharge that is divergence-free on any grid (the same flux through
+// every cross-section, none across), as a converged flow would give.
+std::vector<double> laid_fluxes;
+
+void frozen_flow() {
+    std::size_t at = 0;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                flow1[i][j][k] = laid_fluxes[at++];
+                flow2[i][j][k] = 0.0;
+                flow3[i][j][k] = 0.0;
+            }
+        }
+    }
+    IterCount = MaxIter + 1;
+}
+
+void keep_fluxes() {
+    laid_fluxes.clear();
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                laid_fluxes.push_back(flow1[i][j][k]);
+            }
+        }
+    }
+}
+
+// Sediment volumes of one step and size, m3 without water.
+struct StepBudget {
+    double in = 0.0;        // through the inflow end
+    double out = 0.0;       // through the outflow end
+    double suspended = 0.0; // change in suspension
+    double exner = 0.0;     // bed change x plan area x sediment fraction (F 26)
+    double layers = 0.0;    // change of the sediment held in the two layers
+    double moved = 0.0;     // change in suspension as the grid moves under the concentrations
+};
+std::vector<std::vector<StepBudget>> budgets; // [step][size]
+std::vector<double> layers_before;
+
+double old_suspended(int n) {
+    double volume = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                volume += 2.0 * planarea[i][j] * halfdz[i][j][k] * concold[n][i][j][k];
+            }
+        }
+    }
+    return volume;
+}
+
+void layers_around_update() {
+    layers_before.assign(nsizes + 1, 0.0);
+    for (int n = 1; n <= nsizes; n++) {
+        layers_before[n] = layer_sediment(n);
+    }
+    bedfractions_mtsc();
+}
+
+// Before the grid moves: what the step carried, stored and deposited, on the grid it ran on.
+void budget_then_bedchange() {
+    std::vector<StepBudget> step(nsizes + 1);
+    std::vector<double> suspended(nsizes + 1);
+    for (int n = 1; n <= nsizes; n++) {
+        StepBudget& b = step[n];
+        suspended[n] = suspended_sediment(n);
+        b.in = carried_sediment(n, 1, 1);
+        b.out = carried_sediment(n, xnumber, xnumber);
+        b.suspended = suspended[n] - old_suspended(n);
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                b.exner += BedMoveSize[n][i][j] * planarea[i][j] * activelayer;
+            }
+        }
+        b.layers = layer_sediment(n) - layers_before[n];
+    }
+    bedchange();
+    for (int n = 1; n <= nsizes; n++) {
+        step[n].moved = suspended_sediment(n) - suspended[n];
+    }
+    budgets.push_back(step);
+}
+
+} // namespace
+
+// Over several steps of the whole loop, with the real coefficients, bed-layer update, bed-level
+// update and boundary refresh on a flow that keeps its discharge: what enters minus what leaves
+// equals the change in suspension plus the bed change times the plan area times the sediment
+// fraction of the bed (Exner), size by size and step by step, and the bed layers hold exactly
+// that change. The balance the loop reports agrees: its continuity defects are what the grid
+// move does to the suspended volume (the concentrations stay while the cells shrink), a share
+// of the order of the bed change over the depth.
+TEST(MorphologyTsc, ConservesSedimentOverTheSteps) {
+    ProjectDir project;
+    TscReach reach;
+    reach.sizes = 2;
+    reach.eddyviscosity = 0.005;
+    ASSERT_TRUE(build_tsc_reach(reach));
+    fallvelocity[1] = 0.01;
+    fallvelocity[2] = 0.001;
+    F106set = 1;
+    slideangle = 0.02; // an active layer of 2 cm
+    activelayer = 0.6;
+    morphiter = 40;
+    sedformula = 'X'; // the bed concentrations below stay as they are
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            // More sediment can be picked up downstream than upstream: erosion and deposition.
+            conc[1][i][j][0] = 0.003 * (i - 1);
+            conc[2][i][j][0] = 0.0005 * (j - 1);
+            for (int k = 2; k <= znumber; k++) {
+                conc[1][1][j][k] = 0.002;
+                conc[2][1][j][k] = 0.001;
+            }
+        }
+    }
+    keep_fluxes();
+    record_tsc_routines();
+    tscroutines.WaterSolve = frozen_flow;
+    tscroutines.coeff_generator = coeff_generator;
+    tscroutines.coeffe_setup2 = coeffe_setup2;
+    tscroutines.suspendedpasses = balanced_passes;
+    tscroutines.bedfractions_mtsc = layers_around_update;
+    tscroutines.bedchange = budget_then_bedchange;
+    tscroutines.sbound = sbound;
+    tscroutines.rhiechow = rhiechow;
+    budgets.clear();
+    const int steps = 6;
+    MaxIter = steps;
+    morphology_tsc();
+    ASSERT_EQ(budgets.size(), static_cast<std::size_t>(steps));
+
+    double deposited = 0.0;
+    double eroded = 0.0;
+    std::vector<StepBudget> total(nsizes + 1);
+    for (int s = 0; s < steps; s++) {
+        for (int n = 1; n <= nsizes; n++) {
+            SCOPED_TRACE(testing::Message() << "step " << s << " size " << n);
+            const StepBudget& b = budgets[s][n];
+            // The passes converge each step on this small grid: round-off remains.
+            EXPECT_NEAR(b.in - b.out, b.suspended + b.exner, 1e-12 * b.in);
+            // The layer update moves volumes between the layers but keeps them.
+            EXPECT_NEAR(b.layers, b.exner, 1e-12 * b.in);
+            total[n].in += b.in;
+            total[n].out += b.out;
+            total[n].moved += b.moved;
+            total[n].exner += b.exner;
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            deposited = std::max(deposited, BedMove[i][j]);
+            eroded = std::min(eroded, BedMove[i][j]);
+        }
+    }
+    EXPECT_GT(deposited, 0.0);
+    EXPECT_LT(eroded, 0.0);
+
+    // The reported balance: the grid moved as the layers said (MoveDef 0). Its continuity
+    // defects are what the grid move did to the suspended volume, and what the face fluxes of
+    // the moved outflow end carry differently from the flow step's, a share of the bed change
+    // over the depth.
+    const TscBalance& b = tsc_balance();
+    EXPECT_NEAR(b.BedchSum, b.BedVol, 1e-12 * std::fabs(b.BedchSum));
+    double defects = 0.0;
+    for (int n = 1; n <= nsizes; n++) {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(b.In[n], total[n].in, 1e-12 * total[n].in);
+        EXPECT_NEAR(b.Out[n], total[n].out, 0.01 * total[n].out);
+        const double defect = b.In[n] - b.Out[n] - b.SuspNow[n] + b.SuspInit[n] - b.ActiveNow[n] -
+                              b.InactiveNow[n];
+        const double expected = (b.In[n] - total[n].in) - (b.Out[n] - total[n].out) -
+                                total[n].moved;
+        EXPECT_NEAR(defect, expected, 1e-12 * total[n].in);
+        EXPECT_LT(std::fabs(defect), 0.02 * total[n].in);
+        defects += defect;
+    }
+    // The totals are bed volumes, with the pores.
+    EXPECT_NEAR(b.SumSusp - b.SuspInitTotal - b.SumIn + b.SumOut + b.BedchSum,
+                -defects / activelayer, 1e-12 * b.SumIn);
 }
