@@ -43,26 +43,10 @@
 #include <string>
 
 TscRoutines tscroutines = {
-    WaterSolve,
-    WaterSolve2D,
-    slopefactor,
-    coeff_generator,
-    coeffe_setup2,
-    bedloaddirections,
-    bedconc_dll,
-    bedconc,
-    sedcapacity,
-    suspendedpasses,
-    bedfractions_mtsc,
-    bedfractions_tsc,
-    bedchange,
-    sbound,
-    rhiechow,
-    sbound2d,
-    rhiechow2d,
-    writeres,
-    writexcyc,
-    writeconres,
+    WaterSolve,        WaterSolve2D,     slopefactor, coeff_generator, coeffe_setup2,
+    bedloaddirections, bedconc_dll,      bedconc,     sedcapacity,     suspendedpasses,
+    bedfractions_mtsc, bedfractions_tsc, bedchange,   sbound,          rhiechow,
+    sbound2d,          rhiechow2d,       writeres,    writexcyc,       writeconres,
 };
 
 namespace {
@@ -222,9 +206,8 @@ void timeo_line_tsc() {
             double value = 0.0;
             const char letter = set.letter[p];
             // The sediment run monitors the flow, the grid levels and the concentrations.
-            if (letter != 't' &&
-                monitored_value(letter, set.ipos[p], set.jpos[p], set.kpos[p], set.index[p],
-                                value)) {
+            if (letter != 't' && monitored_value(letter, set.ipos[p], set.jpos[p], set.kpos[p],
+                                                 set.index[p], value)) {
                 std::snprintf(text, sizeof text, "%10.6e ", value);
                 line += text;
             }

@@ -169,7 +169,7 @@ void tsc_recirculation(int step, int steps);
 // Sediment balance of the loop: volumes of sediment (m3, no water) per size n = 1..nsizes since
 // the start of the run, and totals in m3 of bed (incl. water, divided by F 26).
 struct TscBalance {
-    int X; // last cross-section of the balance
+    int X;                             // last cross-section of the balance
     double In[NSIZES_TABLE];           // through the inflow end
     double Out[NSIZES_TABLE];          // through the outflow end
     double ActiveInit[NSIZES_TABLE];   // in the active layer at the start
@@ -183,8 +183,8 @@ struct TscBalance {
     double BedchStep, BedchSum; // bed change of the layer balance: step, sum
     double BedVol, BedmoveStep; // bed volume moved by the grid since the start, and in the step
 };
-void tscbalance_start();     // all 0, X = xnumber
-double geometry_volume();    // water volume of every column, m3
-void tscbalance_initial();   // volumes in the layers and in suspension at the start
+void tscbalance_start();           // all 0, X = xnumber
+double geometry_volume();          // water volume of every column, m3
+void tscbalance_initial();         // volumes in the layers and in suspension at the start
 void tscbalance_step(bool report); // the balance of a time step, reported to the log on request
 const TscBalance& tsc_balance();

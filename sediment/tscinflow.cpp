@@ -117,8 +117,7 @@ void tsc_inflow() {
             continue;
         }
         for (int n = 1; n <= nsizes; n++) {
-            const double value =
-                weight * timeiconc[before][n] + (1.0 - weight) * timeiconc[row][n];
+            const double value = weight * timeiconc[before][n] + (1.0 - weight) * timeiconc[row][n];
             set_inflow_face(IO[r], n, value);
         }
     }

@@ -40,8 +40,7 @@ Calls concat(const Calls& a, const Calls& b) {
 
 int count_lines(const std::string& text, const std::string& line) {
     int count = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos;
-         at = text.find(line, at + 1)) {
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
         count++;
     }
     return count;
@@ -78,19 +77,23 @@ TEST(MorphologyTsc, StepCallsTheRoutinesTheOptionsChoose) {
         Calls end;
     };
     const Case cases[] = {
-        {"Plain", [] {},
+        {"Plain",
+         [] {},
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
           "bedfractions_mtsc", "bedchange", "sbound", "rhiechow"},
          END},
-        {"DepthAveraged", [] { twodim = 1; },
+        {"DepthAveraged",
+         [] { twodim = 1; },
          {"WaterSolve2D", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
           "bedfractions_mtsc", "bedchange", "sbound2d", "rhiechow2d"},
          END},
-        {"FrozenFlowAndBed", [] { F68mode = 2; },
+        {"FrozenFlowAndBed",
+         [] { F68mode = 2; },
          {"coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses", "bedfractions_mtsc",
           "sbound", "rhiechow"},
          END},
-        {"FrozenBed", [] { F68mode = 5; },
+        {"FrozenBed",
+         [] { F68mode = 5; },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
           "bedfractions_mtsc", "sbound", "rhiechow"},
          END},
@@ -120,11 +123,13 @@ TEST(MorphologyTsc, StepCallsTheRoutinesTheOptionsChoose) {
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedfractions_mtsc", "bedchange",
           "sbound", "rhiechow"},
          END},
-        {"ResultsAndHabitat", [] { resultformat = 5; },
+        {"ResultsAndHabitat",
+         [] { resultformat = 5; },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
           "bedfractions_mtsc", "bedchange", "sbound", "rhiechow"},
          {"writeconres", "writeres", "writexcyc", "writeres"}},
-        {"ResultsEveryStep", [] { resultformat = 19; },
+        {"ResultsEveryStep",
+         [] { resultformat = 19; },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
           "bedfractions_mtsc", "bedchange", "sbound", "rhiechow", "writeres"},
          {"writeconres", "writeres", "writexcyc", "writeres"}},
@@ -311,8 +316,7 @@ TEST(MorphologyTsc, BedLayersStartFromTheSedimentAboveTheFixedBed) {
         {"DeepBedLargestDiameter", 1.0, [] { diameter[1] = 0.002; }, 0.002, 0.998},
         {"ThinBedAllActive", 0.0005, [] { diameter[1] = 0.002; }, 0.0005, 0.0},
         {"EarlierThicknessKept", 1.0, [] { ActiveThickness = 0.05; }, 0.05, 0.95},
-        {"ThicknessOfF106",
-         1.0,
+        {"ThicknessOfF106", 1.0,
          [] {
              ActiveThickness = 0.05;
              F106set = 1;
@@ -384,8 +388,7 @@ TEST(MorphologyTsc, RefusesWhatItCannotStart) {
         std::string message;
     };
     const Case cases[] = {
-        {"TooManySizes", [] { nsizes = 20; }, 1,
-         "Error- Increase nsm in zoravov and recompile\n"},
+        {"TooManySizes", [] { nsizes = 20; }, 1, "Error- Increase nsm in zoravov and recompile\n"},
         {"BlockedCellsOnBlocks",
          [] {
              MBNo = 1;
@@ -445,8 +448,7 @@ TEST(MorphologyTsc, RefusesWhatItCannotStart) {
         ProjectDir project;
         recorded_reach();
         c.set();
-        EXPECT_EXIT(morphology_tsc(), ::testing::ExitedWithCode(c.code),
-                    literal(c.message));
+        EXPECT_EXIT(morphology_tsc(), ::testing::ExitedWithCode(c.code), literal(c.message));
         if (c.code != 256 - 3) {
             EXPECT_TRUE(log_holds(c.message));
         }
@@ -638,7 +640,7 @@ TEST(MorphologyTsc, WritesTheMonitoredValuesToTimeo) {
     const std::string u = formatted("%10.6e ", xvel[3][2][3]);
     const std::string z = formatted("%10.6e ", zc[3][2][3]);
     const std::string c = formatted("%10.6e ", 0.125);
-    EXPECT_EQ(read_file("timeo"), formatted("%10.4e \n", 0.0) +                // step 0: no set
+    EXPECT_EQ(read_file("timeo"), formatted("%10.4e \n", 0.0) + // step 0: no set
                                       formatted("%10.4e ", 20.0) + u + c + z + "\n" + // step 2
                                       formatted("%10.4e ", 40.0) + u + "\n"); // step 4: set 2
 }
@@ -657,14 +659,14 @@ TEST(MorphologyTsc, WritesTheInactiveLayerAlongTheMiddleLine) {
     const int middle = ynumber / 2 + 1; // 3
     std::string expected;
     for (int i = 2; i <= xnumber; i++) {
-        expected += formatted("%d %lf %lf %lf %lf\n", i, xc[i][middle],
-                              InactiveDistrib[0][i][middle], InactiveDistrib[1][i][middle],
-                              InactiveDistrib[2][i][middle]);
+        expected +=
+            formatted("%d %lf %lf %lf %lf\n", i, xc[i][middle], InactiveDistrib[0][i][middle],
+                      InactiveDistrib[1][i][middle], InactiveDistrib[2][i][middle]);
     }
     EXPECT_EQ(read_file("bedfrac.new"), expected);
-    EXPECT_NE(expected.find(formatted("3 %lf %lf 0.250000 0.750000\n", xc[3][middle],
-                                      1.0 - diameter[1])),
-              std::string::npos);
+    EXPECT_NE(
+        expected.find(formatted("3 %lf %lf 0.250000 0.750000\n", xc[3][middle], 1.0 - diameter[1])),
+        std::string::npos);
 }
 
 // The end of the run lists the bed changes above 1e-5 m and their volume.
@@ -866,10 +868,10 @@ TEST(MorphologyTsc, ConservesSedimentOverTheSteps) {
         SCOPED_TRACE(n);
         EXPECT_NEAR(b.In[n], total[n].in, 1e-12 * total[n].in);
         EXPECT_NEAR(b.Out[n], total[n].out, 0.01 * total[n].out);
-        const double defect = b.In[n] - b.Out[n] - b.SuspNow[n] + b.SuspInit[n] - b.ActiveNow[n] -
-                              b.InactiveNow[n];
-        const double expected = (b.In[n] - total[n].in) - (b.Out[n] - total[n].out) -
-                                total[n].moved;
+        const double defect =
+            b.In[n] - b.Out[n] - b.SuspNow[n] + b.SuspInit[n] - b.ActiveNow[n] - b.InactiveNow[n];
+        const double expected =
+            (b.In[n] - total[n].in) - (b.Out[n] - total[n].out) - total[n].moved;
         EXPECT_NEAR(defect, expected, 1e-12 * total[n].in);
         EXPECT_LT(std::fabs(defect), 0.02 * total[n].in);
         defects += defect;

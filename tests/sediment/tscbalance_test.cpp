@@ -66,11 +66,12 @@ TEST(TscBalance, StillSedimentReportsZeros) {
               "Time: 50.000000 seconds\n"
               "4 Sedim. continuity: In, Out, SuspCh, Bedch., Bedmove, ContDef., MoveDef: (m3, "
               "incl. water)\n"
-              "Dt:  " + zeros + "Sum:" + zeros +
-              "Grain size breakdown: (m3, no water)\n"
-              "Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect\n"
-              "1  0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 "
-              "0.000000e+00\n");
+              "Dt:  " +
+                  zeros + "Sum:" + zeros +
+                  "Grain size breakdown: (m3, no water)\n"
+                  "Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect\n"
+                  "1  0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 "
+                  "0.000000e+00\n");
 }
 
 // Two steps of a known state: the inflow and outflow volumes are discharge x time x
@@ -142,8 +143,8 @@ TEST(TscBalance, CountsEveryVolumeOfTheSteps) {
     const double susp0 = 0.001 * WATER / 4.0;
     const double defect1 = 2.0 * in1 - 2.0 * out1 - susp1 + susp0 - 0.02 * A * 0.5;
     const std::string log = read_file("boogie");
-    EXPECT_NE(log.find(formatted("Dt:   %le %le %le %le %le %le %le\n", in1 / 0.5, out1 / 0.5,
-                                 0.0, 0.02 * A, 0.0, (out1 - in1) / 0.5 + 0.02 * A, 0.02 * A)),
+    EXPECT_NE(log.find(formatted("Dt:   %le %le %le %le %le %le %le\n", in1 / 0.5, out1 / 0.5, 0.0,
+                                 0.02 * A, 0.0, (out1 - in1) / 0.5 + 0.02 * A, 0.02 * A)),
               std::string::npos)
         << log;
     EXPECT_NE(log.find(formatted("Sum: %le %le %le %le %le %le %le\n", 2 * in1 / 0.5,
@@ -152,8 +153,8 @@ TEST(TscBalance, CountsEveryVolumeOfTheSteps) {
                                  0.04 * A - 0.075 * A)),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find(formatted("1  %le %le %le %le %le %le\n", 2 * in1, 2 * out1,
-                                 0.02 * A * 0.5, 0.0, susp1, defect1)),
+    EXPECT_NE(log.find(formatted("1  %le %le %le %le %le %le\n", 2 * in1, 2 * out1, 0.02 * A * 0.5,
+                                 0.0, susp1, defect1)),
               std::string::npos)
         << log;
     // The inflow face carries 0.002 of size 1 in 1 m3/s (1000 kg/s of water), the j face

@@ -86,8 +86,8 @@ TEST(TscInflow, SurfacesInterpolateInTime) {
         double conc1;
     };
     const Case cases[] = {
-        {0.0, 0.001}, {50.0, 0.002}, {100.0, 0.003}, {250.0, 0.0045}, {300.0, 0.005},
-        {900.0, 0.005},
+        {0.0, 0.001},    {50.0, 0.002},  {100.0, 0.003},
+        {250.0, 0.0045}, {300.0, 0.005}, {900.0, 0.005},
     };
     ProjectDir project;
     TscReach reach;
@@ -95,10 +95,10 @@ TEST(TscInflow, SurfacesInterpolateInTime) {
     ASSERT_TRUE(build_tsc_reach(reach));
     lay_series(SERIES, false);
     IONo = 4;
-    IO[1] = InOutSurface{0, 1, 2, 3, 2, znumber, 0, 0, 1.0, 0, 0, 0};  // part of the inflow end
-    IO[2] = InOutSurface{0, -2, 3, 4, 2, 3, 0, 0, 1.0, 0, 0, 0};       // the left bank
+    IO[1] = InOutSurface{0, 1, 2, 3, 2, znumber, 0, 0, 1.0, 0, 0, 0}; // part of the inflow end
+    IO[2] = InOutSurface{0, -2, 3, 4, 2, 3, 0, 0, 1.0, 0, 0, 0};      // the left bank
     IO[3] = InOutSurface{1, -1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0}; // outflow
-    IO[4] = InOutSurface{0, 3, 2, 3, 2, 3, 0, 0, 1.0, 0, 0, 0};        // the surface: nothing
+    IO[4] = InOutSurface{0, 3, 2, 3, 2, 3, 0, 0, 1.0, 0, 0, 0};              // the surface: nothing
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         simtime = c.time;
@@ -107,7 +107,7 @@ TEST(TscInflow, SurfacesInterpolateInTime) {
         EXPECT_NEAR(conc[1][1][2][2], c.conc1, 1e-15);
         EXPECT_NEAR(conc[2][1][3][znumber], 10.0 * c.conc1, 1e-14);
         EXPECT_NEAR(conc[1][4][ynumber + 1][3], c.conc1, 1e-15);
-        EXPECT_EQ(conc[1][1][4][2], 0.0);          // outside the surface
+        EXPECT_EQ(conc[1][1][4][2], 0.0);           // outside the surface
         EXPECT_EQ(conc[1][xnumber + 1][2][2], 0.0); // the outflow record
         EXPECT_EQ(conc[1][2][3][znumber + 1], 0.0); // the surface record
         EXPECT_EQ(timestep, 10.0);                  // the rows carry no time step

@@ -104,17 +104,14 @@ constexpr int BED_CELL = 2;
 double bed_cell(int n, int i, int j) {
     double*** c = conc[n];
     const double storage = 2.0 * planarea[i][j] * halfdz[i][j][BED_CELL] / timestep;
-    const double inflow = source[i][j][BED_CELL] + atsed[n][i][j][BED_CELL] * c[i][j][3] +
-                          ae[i][j][BED_CELL] * c[i - 1][j][BED_CELL] +
-                          aw[i][j][BED_CELL] * c[i + 1][j][BED_CELL] +
-                          an[i][j][BED_CELL] * c[i][j + 1][BED_CELL] +
-                          as[i][j][BED_CELL] * c[i][j - 1][BED_CELL];
-    const double outflow = absed[n][i][j][3] + ae[i + 1][j][BED_CELL] +
-                           aw[i - 1][j][BED_CELL] + an[i][j - 1][BED_CELL] +
-                           as[i][j + 1][BED_CELL] + storage;
+    const double inflow =
+        source[i][j][BED_CELL] + atsed[n][i][j][BED_CELL] * c[i][j][3] +
+        ae[i][j][BED_CELL] * c[i - 1][j][BED_CELL] + aw[i][j][BED_CELL] * c[i + 1][j][BED_CELL] +
+        an[i][j][BED_CELL] * c[i][j + 1][BED_CELL] + as[i][j][BED_CELL] * c[i][j - 1][BED_CELL];
+    const double outflow = absed[n][i][j][3] + ae[i + 1][j][BED_CELL] + aw[i - 1][j][BED_CELL] +
+                           an[i][j - 1][BED_CELL] + as[i][j + 1][BED_CELL] + storage;
     const double fraction = BSedDistrib[n][i][j];
-    const double supply =
-        planarea[i][j] * fraction * BSedDistrib[0][i][j] * activelayer / timestep;
+    const double supply = planarea[i][j] * fraction * BSedDistrib[0][i][j] * activelayer / timestep;
     const double value = std::max(inflow / apsed[n][i][j][BED_CELL],
                                   std::min((inflow + supply) / outflow, fraction * c[i][j][0]));
     return value < 1e-30 ? 0.0 : value;
@@ -162,8 +159,8 @@ void balanced_passes() {
             for (int i = 2; i <= xnumber; i++) {
                 for (int j = 2; j <= ynumber; j++) {
                     for (int k = 2; k <= znumber; k++) {
-                        source[i][j][k] = 2.0 * planarea[i][j] * halfdz[i][j][k] / timestep *
-                                          concold[n][i][j][k];
+                        source[i][j][k] =
+                            2.0 * planarea[i][j] * halfdz[i][j][k] / timestep * concold[n][i][j][k];
                     }
                 }
             }

@@ -7,16 +7,16 @@
 #include <vector>
 
 struct TscReach {
-    int sections = 4;          // cells along the flow
-    int points = 3;            // cells across
-    int levels = 4;            // cells in the vertical
-    int sizes = 1;             // sediment sizes
-    double length = 8.0;       // m
-    double width = 2.0;        // m
-    double depth = 1.0;        // m
-    double velocity = 0.5;     // m/s
-    double timestep = 10.0;    // s
-    double sediment = 1.0;     // m of sediment above the fixed bed
+    int sections = 4;             // cells along the flow
+    int points = 3;               // cells across
+    int levels = 4;               // cells in the vertical
+    int sizes = 1;                // sediment sizes
+    double length = 8.0;          // m
+    double width = 2.0;           // m
+    double depth = 1.0;           // m
+    double velocity = 0.5;        // m/s
+    double timestep = 10.0;       // s
+    double sediment = 1.0;        // m of sediment above the fixed bed
     double eddyviscosity = 0.001; // m2/s
 };
 
