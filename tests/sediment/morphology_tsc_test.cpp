@@ -514,7 +514,10 @@ TEST(MorphologyTsc, PassesFindTheStorageOfTheStep) {
     static double centre = 0.0;
     static double old = 0.0;
     static std::string status;
+    static double limit = -1.0;
+    limitermax = 0.3; // a maximum of an earlier run
     tscroutines.suspendedpasses = [] {
+        limit = limitermax;
         centre = apsed[1][3][2][4];
         old = concold[1][3][2][4];
         status = get_statustext();
@@ -523,6 +526,7 @@ TEST(MorphologyTsc, PassesFindTheStorageOfTheStep) {
     EXPECT_NEAR(centre, 0.25 + 2.0 * planarea[3][2] * halfdz[3][2][4] / timestep, 1e-12);
     EXPECT_EQ(old, 0.002);
     EXPECT_EQ(status, formatted("Time, %lf sec.", timestep));
+    EXPECT_EQ(limit, 0.0); // the second-order limiter starts afresh with the run
 }
 
 // F 173: the bed-cell k of the outer rows and end sections no larger than the inner one's.
