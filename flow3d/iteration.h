@@ -109,6 +109,9 @@ void block_force(const OutblockRecord& box, double& fx, double& fy);
 // below 0.001 (the test is made in floating point); an interval of 0 never triggers.
 bool is_multiple(long count, long interval);
 
+// Sets the start of the timing report (slot 0) to the wall clock now: a stand-alone run at its
+// start, the time-dependent bed-change loops at theirs.
+void start_walltime();
 // Stores the wall clock in slot n (1..33) of the timing report when the iteration is printed.
 void stamp_walltime(int n);
 // Waits while PauseFlag is 3.

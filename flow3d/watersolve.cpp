@@ -60,7 +60,6 @@ bool second_order_scheme() {
     return false;
 }
 
-
 // The printed outer iterations: the first ten, every tenth below 100, every F 53-th and the
 // last; every one with the run letter D.
 void set_printflag() {
@@ -359,6 +358,10 @@ void fill_gridlengths() {
     }
 }
 
+void start_walltime() {
+    walltime[0] = omp_get_wtime();
+}
+
 void stamp_walltime(int n) {
     if (printflag == 0) {
         walltime[n] = omp_get_wtime();
@@ -453,7 +456,7 @@ void WaterSolve() {
         if (run_is_transient()) {
             simtime = 0.0;
         }
-        walltime[0] = omp_get_wtime();
+        start_walltime();
     }
     Largest largest{0.0, EQ_U, false};
     continuity.i = continuity.j = continuity.k = 1;

@@ -47,18 +47,6 @@ Corners corners_of(int i, int j) {
     return Corners{{i, i, i - 1, i - 1}, {j, j - 1, j - 1, j}};
 }
 
-void default_mindepth() {
-    if (mindepth >= 0.0) {
-        return;
-    }
-    const int middle = ynumber / 2 + 1;
-    double length = 0.0;
-    for (int i = 2; i <= xnumber; i++) {
-        length += halfdx[i][middle][znumber];
-    }
-    mindepth = MINDEPTH_LENGTH_FACTOR * length / xnumber;
-}
-
 // A neighbouring column takes part in the spreading when it lies in the grid and its bed cell
 // is not blocked.
 double counting_area(int i, int j) {
@@ -313,6 +301,18 @@ bool failed_step() {
 }
 
 } // namespace
+
+void default_mindepth() {
+    if (mindepth >= 0.0) {
+        return;
+    }
+    const int middle = ynumber / 2 + 1;
+    double length = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        length += halfdx[i][middle][znumber];
+    }
+    mindepth = MINDEPTH_LENGTH_FACTOR * length / xnumber;
+}
 
 void bedchange() {
     if (failed_step()) {

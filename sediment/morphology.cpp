@@ -281,6 +281,14 @@ void report_changes(const Step& step) {
 
 } // namespace
 
+bool log_conres_outcome(int written) {
+    if (written == 0) {
+        return boogie_printf(nwq == 0 ? "Concentrations written to conres.new and fracres.new\n"
+                                      : "Concentrations written to compres.new\n");
+    }
+    return boogie_printf("Concentration files not written: %s\n", get_statustext().c_str());
+}
+
 void morphology() {
     simtime = 0.0;
     if (!boogie_available()) {
@@ -369,12 +377,7 @@ void morphology() {
     if (debugmode != 'E') {
         report_changes(step);
     }
-    if (writeconres() == 0) {
-        boogie_printf(nwq == 0 ? "Concentrations written to conres.new and fracres.new\n"
-                               : "Concentrations written to compres.new\n");
-    } else {
-        boogie_printf("Concentration files not written: %s\n", get_statustext().c_str());
-    }
+    log_conres_outcome(writeconres());
     boogie_printf("Total change in bed levels: %e qubic meters\n", change_volume());
     SedimentBusy = 0;
 }

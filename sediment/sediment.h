@@ -21,6 +21,9 @@ void morphology();
 void morphology_tsc();
 void morphology2_tsc();
 void bedchange();
+// mindepth (F 151) when it is negative: 0.03 times the mean half length along i of the top
+// cells of the middle grid line, m.
+void default_mindepth();
 void wqloop();
 
 // ---- Sub-steps of a time step of the transient bed-change loop (F 37 = 1) ----
@@ -55,6 +58,9 @@ void bedfractions_tsc();
 void suspload();
 // conc[0] = the sum of the sizes in every interior cell, levels 2..znumber.
 void sum_sizes();
+// The sediment volume flux through every G 21 surface summed into its record (flux, in water
+// mass flux times volume fraction: times sedgravity a sediment mass flux in kg/s).
+void flux_surface_sums();
 // Ends the run (code 1) when F 26 gives the bed no sediment: every bed change would be infinite.
 void require_bed_sediment();
 
@@ -79,6 +85,9 @@ void bedcomposition(int rule, double weight, double residualsum);
 // conres.new and fracres.new (F 50 = 0) or compres.new (F 50 > 0). 0 when every file was
 // written, 1 when one could not be (statustext names it; the files written before it stay).
 int writeconres();
+// The log line on the outcome of writeconres (its result): false when the log cannot be
+// opened.
+bool log_conres_outcome(int written);
 
 // ---- Bed-level update and grid move ----
 // Lays the grid levels 1..t-1 of grid point (i, j) again between its bed level and its top
@@ -191,3 +200,65 @@ struct SedimentBalance {
     double BedMoveTotal, BedMoveStep; // bed movement since the initial bed, and in the step
 };
 const SedimentBalance& sediment_balance();
+
+// ---- Transient bed-change loop (F 37 = 1) ----
+
+// The routines of other families that morphology_tsc calls, in one table so that a test can put
+// a recorder in the place of any of them; every entry points at the routine of the same name.
+struct TscRoutines {
+    void (*WaterSolve)();
+    void (*WaterSolve2D)();
+    void (*slopefactor)();
+    void (*coeff_generator)();
+    void (*coeffe_setup2)();
+    void (*bedloaddirections)();
+    void (*bedconc_dll)();
+    void (*bedconc)();
+    void (*sedcapacity)();
+    void (*suspendedpasses)();
+    void (*bedfractions_mtsc)();
+    void (*bedfractions_tsc)();
+    void (*bedchange)();
+    void (*sbound)();
+    void (*rhiechow)();
+    void (*sbound2d)();
+    void (*rhiechow2d)();
+    void (*writeres)();
+    void (*writexcyc)();
+    int (*writeconres)();
+};
+extern TscRoutines tscroutines;
+
+// After the bed change moved the grid: the ghost velocities of the boundary rows scaled so that
+// they carry the stored face fluxes through the new faces, then the outflow correction and the
+// face fluxes (three-dimensional, or depth-averaged with F 44 = 1).
+void boundaryfluxrefresh();
+
+// Inflow concentrations (and the time step) of the step from the time series of timei, and
+// the recirculation of the last cross-section's concentrations to the inflow (F 174) in step
+// `step` of a run of `steps`.
+void tsc_inflow();
+void tsc_recirculation(int step, int steps);
+
+// Sediment balance of the loop: volumes of sediment (m3, no water) per size n = 1..nsizes since
+// the start of the run, and totals in m3 of bed (incl. water, divided by F 26).
+struct TscBalance {
+    int X;                             // last cross-section of the balance
+    double In[NSIZES_TABLE];           // through the inflow end
+    double Out[NSIZES_TABLE];          // through the outflow end
+    double ActiveInit[NSIZES_TABLE];   // in the active layer at the start
+    double InactiveInit[NSIZES_TABLE]; // in the inactive layer at the start
+    double SuspInit[NSIZES_TABLE];     // in suspension at the start
+    double ActiveNow[NSIZES_TABLE];    // change of the active layer since the start
+    double InactiveNow[NSIZES_TABLE];  // change of the inactive layer since the start
+    double SuspNow[NSIZES_TABLE];      // in suspension now
+    double SuspInitTotal, SumIn, SumOut, SumSusp, PrevSusp;
+    double dIn, dOut, dSusp;    // of the last step
+    double BedchStep, BedchSum; // bed change of the layer balance: step, sum
+    double BedVol, BedmoveStep; // bed volume moved by the grid since the start, and in the step
+};
+void tscbalance_start();           // all 0, X = xnumber
+double geometry_volume();          // water volume of every column, m3
+void tscbalance_initial();         // volumes in the layers and in suspension at the start
+void tscbalance_step(bool report); // the balance of a time step, reported to the log on request
+const TscBalance& tsc_balance();

@@ -7,8 +7,3 @@
 // SedimentBusy when they end, as the real ones do.
 void wqloop() { calllog_record("wqloop"); }
 
-void morphology_tsc() {
-    calllog_record("morphology_tsc");
-    SedimentBusy = 0;
-}
-

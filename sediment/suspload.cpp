@@ -340,6 +340,15 @@ void continuity_check(int n, const Budget& budget) {
 
 // Sediment flux of all sizes through each G 21 surface, kg/s.
 void flux_surfaces() {
+    flux_surface_sums();
+    for (int r = 0; r < FluxsurfaceNo; r++) {
+        boogie_printf("Flux %d = %lf\n", r + 1, Fluxsurface[r].flux * sedgravity);
+    }
+}
+
+} // namespace
+
+void flux_surface_sums() {
     for (int r = 0; r < FluxsurfaceNo; r++) {
         Fluxsurface[r].flux = 0.0;
     }
@@ -376,12 +385,7 @@ void flux_surfaces() {
             }
         }
     }
-    for (int r = 0; r < FluxsurfaceNo; r++) {
-        boogie_printf("Flux %d = %lf\n", r + 1, Fluxsurface[r].flux * sedgravity);
-    }
 }
-
-} // namespace
 
 void sum_sizes() {
     double*** total = conc[0];

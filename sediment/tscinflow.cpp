@@ -1,0 +1,134 @@
+// Inflow boundary of the transient bed-change loop (F 37 = 1): the inflow concentrations of a
+// time step from the time series of timei, and the recirculation of the outflow
+// concentrations (F 174).
+//
+// Row r of the series is the first of the rows 1..R-1 whose time lies beyond the simulated
+// time at the start of the step. On the inflow surfaces of G 7 the concentration of size n is
+// interpolated linearly in time between rows r-1 and r, with the weight of row r-1
+//     w = min(1, (t_r - t) / (t_r - t_r-1)),
+// so that before the first row time the first row holds. Without G 7 records the inflow ghost
+// cross-section takes row r as it stands, and rows that carry a time step give it from row r.
+// Beyond the last row time no row lies ahead: the last row holds for the concentrations and the
+// time step alike, as a series of one row does at all times (the tables beyond the rows read
+// are empty, and an empty row would stop the inflow of sediment and make the time step 0). A
+// row whose time step is not positive keeps the step that runs: a step of 0 s would make the
+// storage term of the sediment equation infinite.
+//
+// Recirculation: the inflow ghost cells take the concentrations of the last interior
+// cross-section, every F 174 (second value) steps, or once, in the last step, when it is
+// negative (a flume that feeds its outflow back).
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "flow3d/iteration.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr double TIME_GUARD = 1.0e-20; // s, in the time difference of two rows
+
+// Rows that the time-series tables hold (0 when they are not allocated).
+int table_rows() {
+    const std::vector<std::size_t> time = field_extents(&timeitime);
+    const std::vector<std::size_t> step = field_extents(&timeistep);
+    const std::vector<std::size_t> concentration = field_extents(&timeiconc);
+    if (time.empty() || step.empty() || concentration.empty()) {
+        return 0;
+    }
+    return static_cast<int>(std::min({time[0], step[0], concentration[0]}));
+}
+
+// Sets the ghost cells of the face of one G 7 inflow record (sides 1, -1, 2, -2).
+void set_inflow_face(const InOutSurface& surface, int n, double value) {
+    double*** c = conc[n];
+    for (int a = surface.a1; a <= surface.a2; a++) {
+        for (int b = surface.b1; b <= surface.b2; b++) {
+            switch (surface.side) {
+            case 1:
+                c[1][a][b] = value;
+                break;
+            case -1:
+                c[xnumber + 1][a][b] = value;
+                break;
+            case 2:
+                c[a][1][b] = value;
+                break;
+            case -2:
+                c[a][ynumber + 1][b] = value;
+                break;
+            default:
+                return; // bed, surface and block joints take nothing from the series
+            }
+        }
+    }
+}
+
+void copy_last_section() {
+    for (int n = 1; n <= nsizes; n++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                conc[n][1][j][k] = conc[n][xnumber][j][k];
+            }
+        }
+    }
+}
+
+} // namespace
+
+void tsc_inflow() {
+    const int rows = std::min(ntimei, table_rows());
+    if (rows <= 0) {
+        return;
+    }
+    int ahead = rows; // the first row whose time lies beyond simtime; rows = none
+    for (int r = 1; r < rows; r++) {
+        if (timeitime[r] > simtime) {
+            ahead = r;
+            break;
+        }
+    }
+    const bool beyond = ahead == rows;
+    const int row = beyond ? rows - 1 : ahead;
+    const int before = beyond ? rows - 1 : ahead - 1;
+    const double weight =
+        beyond ? 1.0
+               : std::min(1.0, (timeitime[row] - simtime) /
+                                   (timeitime[row] + TIME_GUARD - timeitime[before]));
+    if (timeisteps == 1 && timeistep[row] > 0.0) {
+        timestep = timeistep[row];
+    }
+    if (IONo == 0) {
+        for (int n = 1; n <= nsizes; n++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    conc[n][1][j][k] = timeiconc[row][n];
+                }
+            }
+        }
+        return;
+    }
+    for (int r = 1; r <= std::min(IONo, IO_RECORDS); r++) {
+        if (IO[r].type != 0) {
+            continue;
+        }
+        for (int n = 1; n <= nsizes; n++) {
+            const double value = weight * timeiconc[before][n] + (1.0 - weight) * timeiconc[row][n];
+            set_inflow_face(IO[r], n, value);
+        }
+    }
+}
+
+void tsc_recirculation(int step, int steps) {
+    if (F174b > 0) {
+        if (step != 0 && is_multiple(step, F174b)) {
+            copy_last_section();
+        }
+    } else if (F174b < 0 && step == steps - 1) {
+        copy_last_section();
+    }
+}
