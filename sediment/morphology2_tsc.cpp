@@ -63,9 +63,6 @@ TimeLoopRoutines timelooproutines = {
 namespace {
 
 constexpr int BED_CELL = 2;
-// Minimum depth (m) when F 151 gives none: this fraction of the mean cell length along the
-// middle grid line.
-constexpr double MINDEPTH_LENGTH_FACTOR = 0.03;
 // Largest number of sizes of the loop.
 constexpr int LOOP_SIZES = 48;
 // Sediment thickness (m) below which a column is reported.
@@ -101,18 +98,6 @@ double sediment_thickness(int i, int j, bool positive) {
 void lay_layers(int i, int j, double thickness) {
     BSedDistrib[0][i][j] = std::min(ActiveThickness, thickness);
     InactiveDistrib[0][i][j] = std::max(0.0, thickness - BSedDistrib[0][i][j]);
-}
-
-void default_mindepth() {
-    if (mindepth >= 0.0) {
-        return;
-    }
-    const int middle = ynumber / 2 + 1;
-    double length = 0.0;
-    for (int i = 2; i <= xnumber; i++) {
-        length += halfdx[i][middle][znumber];
-    }
-    mindepth = MINDEPTH_LENGTH_FACTOR * length / xnumber;
 }
 
 void set_active_thickness() {
