@@ -42,6 +42,7 @@ double maxvertvelocity = 0.0;
 double maxepsilon = 0.0;
 double maxkinen = 0.0;
 double maxconc = 0.0;
+char plotlabel[PLOTLABEL_SIZE] = {};
 
 int nomovemode = 0;
 int hitflag = 0;

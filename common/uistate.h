@@ -52,6 +52,10 @@ extern double velocityscale;         // pixels per m/s of an arrow at vectorscal
 extern int ncontour;                 // contour values of the last contour picture
 extern double maxvelocity, maxpressure, maxeddyvisc, maxvertvelocity, maxepsilon, maxkinen,
     maxconc; // profile maxima along the shown longitudinal grid line
+// Label buffer of the painters: every text of a picture is formatted into it, at most 99
+// characters and the closing zero.
+inline constexpr int PLOTLABEL_SIZE = 100;
+extern char plotlabel[PLOTLABEL_SIZE];
 
 // ---- Grid editor ----
 extern int nomovemode;  // 1: a mouse press appends a NoMove point

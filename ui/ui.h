@@ -8,6 +8,7 @@
 #include "ui/resource.h"
 
 #include <string>
+#include <vector>
 
 // ---- Application ----
 
@@ -163,3 +164,23 @@ inline constexpr const char* TEXTVIEW_WINDOWTEXT = "NORUK for Windows 1.0";
 
 // The variable line of the text view for the letter, "" when the letter has none.
 std::string variableline(char letter);
+
+// ---- Plot variables: the letters of plotvar with a value per cell ----
+
+// The letters whose value belongs to the grid points (the levels in zc): bed level, water
+// level, depth, bed change since the start and erodible thickness.
+bool gridpointletter(char letter);
+// The scalar letters of the cross-section (and of the plan view at a level): u w p k e d I c q
+// W T.
+bool sectionletter(char letter);
+// The scalar letters of the plan view: those of the cross-section and the bed quantities.
+bool planletter(char letter);
+// Value of a cross-section letter at cell (i, j, k); 0 for any other letter and where the run
+// has not allocated the array (or the size, component or stress component does not exist).
+double cellvalue(char letter, int i, int j, int k);
+// Value of a plan-view letter at column (i, j): cell quantities at the level plotlevel, bed
+// quantities at the bed column, grid-point letters at grid point (i, j); 0 for other letters.
+double planvalue(char letter, int i, int j);
+// The title of a scalar letter with the range of the contour values in use; number is the
+// level (plan view) or the cross-section (cross-section). Empty for a letter without a title.
+std::string plottitle(char letter, int number);
