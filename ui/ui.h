@@ -235,3 +235,19 @@ void setcontourvalues(const ContourRange& range);
 void drawcontours(CDC* pDC, const NodePlane& plane, InteriorScan scan, int linelimit, int penwidth);
 // The legend of the first seven contour values in their class colours.
 void drawcontourlegend(CDC* pDC, int penwidth);
+
+// ---- Velocity arrows ----
+
+// The scale of the arrows (velocityscale) from the fastest velocity of the top cells of the
+// plan view, or of the cross-section.
+void setplanvelocityscale();
+void setsectionvelocityscale(int section);
+// An arrow from the cell centre C to the tip T: shaft and two barbs.
+void drawarrow(CDC* pDC, CPoint centre, CPoint tip);
+// The arrow of a cell from the centre of its four corners (pixels) along the velocity
+// components in the plane of the picture, to the right and upward (m/s).
+void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up);
+// The 60-pixel reference arrow and the speed it stands for (legend on, scale set).
+void drawreferencearrow(CDC* pDC, int penwidth);
+// The measured velocities of the file verify, thick black arrows in the plan view.
+void drawmeasuredarrows(CDC* pDC, int penwidth);
