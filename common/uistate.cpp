@@ -42,6 +42,12 @@ double maxvertvelocity = 0.0;
 double maxepsilon = 0.0;
 double maxkinen = 0.0;
 double maxconc = 0.0;
+char plotlabel[PLOTLABEL_SIZE] = {};
+
+int nverify = 0;
+int verifypoints[VERIFY_PROFILES] = {};
+double verifypos[VERIFY_PROFILES][2] = {};
+double verifydata[VERIFY_PROFILES][VERIFY_POINTS][3] = {};
 
 int nomovemode = 0;
 int hitflag = 0;

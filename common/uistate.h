@@ -52,6 +52,20 @@ extern double velocityscale;         // pixels per m/s of an arrow at vectorscal
 extern int ncontour;                 // contour values of the last contour picture
 extern double maxvelocity, maxpressure, maxeddyvisc, maxvertvelocity, maxepsilon, maxkinen,
     maxconc; // profile maxima along the shown longitudinal grid line
+// Label buffer of the painters: every text of a picture is formatted into it, at most 99
+// characters and the closing zero.
+inline constexpr int PLOTLABEL_SIZE = 100;
+extern char plotlabel[PLOTLABEL_SIZE];
+
+// ---- Measured profiles of the file verify (profiles 0..nverify-1) ----
+inline constexpr int VERIFY_PROFILES = 90;
+inline constexpr int VERIFY_POINTS = 32; // slots per profile; at most 31 are used
+extern int nverify;
+extern int verifypoints[VERIFY_PROFILES];    // measured points of each profile
+extern double verifypos[VERIFY_PROFILES][2]; // plan position x, y of each profile, m
+// Per point: level (m) and two measured values (velocity components u, v in m/s, or a
+// measured scalar and 0).
+extern double verifydata[VERIFY_PROFILES][VERIFY_POINTS][3];
 
 // ---- Grid editor ----
 extern int nomovemode;  // 1: a mouse press appends a NoMove point

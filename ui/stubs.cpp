@@ -12,7 +12,6 @@ void recordcommand(const char* owner, UINT id) {
 }
 } // namespace
 
-void CFlowappView::plotmap(CDC* pDC) { calllog_record("plotmap"); }
 void CFlowappView::plotlongitudinal(CDC* pDC) { calllog_record("plotlongitudinal"); }
 void CFlowappView::plotverify(CDC* pDC) { calllog_record("plotverify"); }
 void CFlowappView::plotgrideditor(CDC* pDC) { calllog_record("plotgrideditor"); }

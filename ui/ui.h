@@ -8,6 +8,7 @@
 #include "ui/resource.h"
 
 #include <string>
+#include <vector>
 
 // ---- Application ----
 
@@ -163,3 +164,90 @@ inline constexpr const char* TEXTVIEW_WINDOWTEXT = "NORUK for Windows 1.0";
 
 // The variable line of the text view for the letter, "" when the letter has none.
 std::string variableline(char letter);
+
+// ---- Plot variables: the letters of plotvar with a value per cell ----
+
+// The letters whose value belongs to the grid points (the levels in zc): bed level, water
+// level, depth, bed change since the start and erodible thickness.
+bool gridpointletter(char letter);
+// The scalar letters of the cross-section (and of the plan view at a level): u w p k e d I c q
+// W T.
+bool sectionletter(char letter);
+// The scalar letters of the plan view: those of the cross-section and the bed quantities.
+bool planletter(char letter);
+// Value of a cross-section letter at cell (i, j, k); 0 for any other letter and where the run
+// has not allocated the array (or the size, component or stress component does not exist).
+double cellvalue(char letter, int i, int j, int k);
+// Value of a plan-view letter at column (i, j): cell quantities at the level plotlevel, bed
+// quantities at the bed column, grid-point letters at grid point (i, j); 0 for other letters.
+double planvalue(char letter, int i, int j);
+// The title of a scalar letter with the range of the contour values in use; number is the
+// level (plan view) or the cross-section (cross-section). Empty for a letter without a title.
+std::string plottitle(char letter, int number);
+
+// ---- Contour lines of a plane of nodes ----
+
+// The seven contour classes, first contour value first.
+inline constexpr int CONTOUR_CLASSES = 7;
+inline constexpr COLORREF CONTOUR_COLOURS[CONTOUR_CLASSES] = {
+    RGB(0, 0, 128),     RGB(0, 0, 255), RGB(0, 255, 255), RGB(0, 255, 0),
+    RGB(255, 128, 128), RGB(255, 0, 0), RGB(128, 0, 0)};
+
+// Nodes (p, q), p = 1..P, q = 1..Q: their values stand in plotwork[p][q], their screen
+// positions (pixels, not yet truncated) here. Cell (p, q), p = 2..P, q = 2..Q, has the corners
+// (p-1, q-1), (p, q-1), (p-1, q), (p, q).
+class NodePlane {
+  public:
+    NodePlane(int P, int Q) : P(P), Q(Q), xs((P + 2) * (Q + 2)), ys((P + 2) * (Q + 2)) {}
+    void place(int p, int q, double x, double y) {
+        xs[p * (Q + 2) + q] = x;
+        ys[p * (Q + 2) + q] = y;
+    }
+    double x(int p, int q) const { return xs[p * (Q + 2) + q]; }
+    double y(int p, int q) const { return ys[p * (Q + 2) + q]; }
+
+    const int P, Q;
+
+  private:
+    std::vector<double> xs, ys;
+};
+
+// How the start search walks the interior cells: q in the outer loop (plan view) or p.
+enum class InteriorScan { qouter, pouter };
+
+// Smallest and largest cell value over the active cells of a plane, for automatic contour
+// values; starts at 1e8 and -1e8 so that a plane without active cells gives 9e7 .. -9e7.
+struct ContourRange {
+    double lo = 1e8;
+    double hi = -1e8;
+    void add(double value) {
+        lo = value < lo ? value : lo;
+        hi = value > hi ? value : hi;
+    }
+};
+
+// The contour values of the picture: the user's (contourmode of them) or seven automatic ones
+// at 5 %, 20 %, .. 95 % of the range, stored in contourvalue; sets ncontour.
+void setcontourvalues(const ContourRange& range);
+// Traces and draws every line of every contour value over the plane: at most linelimit lines
+// a value, each as smooth curves (straight segments while copying to the clipboard), in the
+// pen of its class (black for eight values or more, or black lines asked for).
+void drawcontours(CDC* pDC, const NodePlane& plane, InteriorScan scan, int linelimit, int penwidth);
+// The legend of the first seven contour values in their class colours.
+void drawcontourlegend(CDC* pDC, int penwidth);
+
+// ---- Velocity arrows ----
+
+// The scale of the arrows (velocityscale) from the fastest velocity of the top cells of the
+// plan view, or of the cross-section.
+void setplanvelocityscale();
+void setsectionvelocityscale(int section);
+// An arrow from the cell centre C to the tip T: shaft and two barbs.
+void drawarrow(CDC* pDC, CPoint centre, CPoint tip);
+// The arrow of a cell from the centre of its four corners (pixels) along the velocity
+// components in the plane of the picture, to the right and upward (m/s).
+void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up);
+// The 60-pixel reference arrow and the speed it stands for (legend on, scale set).
+void drawreferencearrow(CDC* pDC, int penwidth);
+// The measured velocities of the file verify, thick black arrows in the plan view.
+void drawmeasuredarrows(CDC* pDC, int penwidth);

@@ -212,15 +212,24 @@ TEST(Window, PaintGoesToThePainterOfTheMode) {
         int mode;
         const char* painter;
     };
-    const Case cases[] = {{0, "plotmap"},          {1, "plotmap"},        {2, "plotlongitudinal"},
-                          {4, "plotgrideditor"},   {5, "plotmap"},        {6, "plotverify"},
-                          {-1, "plotmap"}};
+    // The plan-view painter records nothing: it names the window (and, without a grid yet,
+    // draws nothing more).
+    const char* map = "NORUK for Windows 1.1";
+    const Case cases[] = {{0, map},  {1, map}, {2, "plotlongitudinal"}, {4, "plotgrideditor"},
+                          {5, map},  {6, "plotverify"}, {-1, map}};
     for (const Case& c : cases) {
         calllog_clear();
+        window.view.SetWindowText("");
         plotmode = c.mode;
         printscale = 300.0;
-        window.paint();
-        EXPECT_EQ(recorded(), std::vector<std::string>{c.painter}) << c.mode;
+        RecordingDC dc = window.paint();
+        if (c.painter == map) {
+            EXPECT_TRUE(recorded().empty()) << c.mode;
+            EXPECT_EQ(window.view.GetWindowText(), map) << c.mode;
+            EXPECT_TRUE(dc.elements.empty()) << c.mode;
+        } else {
+            EXPECT_EQ(recorded(), std::vector<std::string>{c.painter}) << c.mode;
+        }
         EXPECT_EQ(printscale, 0.0);
     }
     calllog_clear();

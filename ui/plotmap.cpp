@@ -1,0 +1,525 @@
+// The painter of the plan view (view mode 0: the grid at one vertical level) and of the
+// cross-section (mode 1: grid lines j and k of one cross-section i), and of every mode that no
+// other painter takes. It draws the grid (or only its outline), the open boundaries in blue and
+// the walls in red, scale bars and labels, and then by the plot letter nothing more (grid),
+// velocity arrows, or the contour lines, title and legend of a scalar quantity.
+//
+// Plan transform: x and y of a grid point are measured from the smallest x and y of the grid
+// and scaled by one length scale for both directions (pixels per metre, the grid's larger
+// extent spans the picture's height at scale 1), times the scale factors and shifted by the pan
+// of the plan view. Cross-section: the horizontal axis is the plan distance along the section,
+// the vertical the level above the section's lowest bed point, with the section's own scales.
+// Logical y is 0 at the bottom edge of the picture and negative upward.
+#include "ui/ui.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/uistate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr const char* MAP_WINDOWTEXT = "NORUK for Windows 1.1";
+constexpr COLORREF BLACK = RGB(0, 0, 0);
+constexpr COLORREF BLUE = RGB(0, 0, 255);
+constexpr COLORREF RED = RGB(255, 0, 0);
+constexpr COLORREF GREEN = RGB(0, 255, 0);
+constexpr COLORREF NAVY = RGB(0, 0, 128);
+// Keeps the length scale of a grid without extent finite, m.
+constexpr double NO_EXTENT = 1e-5;
+// Start of the searches for the smallest coordinate or level, m.
+constexpr double FAR_AWAY = 1e20;
+// Share of the picture's height that a scale bar may span: horizontal, vertical.
+constexpr double BAR_SHARE = 0.3;
+constexpr double VERTICAL_BAR_SHARE = 0.15;
+
+template <class... Values>
+void label(CDC* pDC, int x, int y, const char* pattern, Values... values) {
+    std::snprintf(plotlabel, PLOTLABEL_SIZE, pattern, values...);
+    pDC->TextOut(x, y, plotlabel);
+}
+
+void line(CDC* pDC, CPoint from, CPoint to) {
+    pDC->MoveTo(from.x, from.y);
+    pDC->LineTo(to.x, to.y);
+}
+
+// A round length for a scale bar that may span the given length (m): its first digit kept, the
+// rest cut off, after at most ten steps of a factor 10. A length that is no number (a picture
+// of no height) gives a bar of 0 m.
+double barlength(double spannable) {
+    if (!std::isfinite(spannable)) {
+        return 0.0;
+    }
+    double mantissa = spannable;
+    double factor = 1.0;
+    for (int step = 0; step < 10; step++) {
+        if (mantissa > 10.0) {
+            mantissa *= 0.1;
+            factor *= 10.0;
+        } else if (mantissa < 1.0) {
+            mantissa *= 10.0;
+            factor *= 0.1;
+        } else {
+            break;
+        }
+    }
+    const double length = std::floor(mantissa) * factor;
+    return std::isfinite(length) ? length : 0.0;
+}
+
+// The pens of the picture, solid, penwidth wide.
+struct Pens {
+    explicit Pens(int width)
+        : black{BLACK, width}, blue{BLUE, width}, red{RED, width}, green{GREEN, width} {}
+    CPen black, blue, red, green;
+    // Velocity arrows: green, or black when black lines are asked for.
+    CPen arrows() const { return blacklines == 1 ? black : green; }
+};
+
+// Which sides of a cell lie on the boundary of the grid without a wall: the first cell n = 2
+// when the flag of its lower face is 0, the last cell when the flag of its face is 0.
+struct OpenSides {
+    OpenSides(int n, int last, int flagfirst, int flaglast)
+        : low(n == 2 && flagfirst == 0), high(n == last && flaglast == 0) {}
+    bool low, high;
+};
+
+// The open boundaries (blue) and walls (red) of one cell with the corners P0..P3: P0-P1 is its
+// side toward the lower first index, P2-P3 toward the higher, P0-P3 toward the lower second
+// index, P1-P2 toward the higher. wall1 and wall2 are the cell's wall flags in the two
+// directions (1 a wall on the lower side, -1 on the higher).
+void boundaries(CDC* pDC, const Pens& pens, const CPoint corner[4], OpenSides open1,
+                OpenSides open2, int wall1, int wall2) {
+    pDC->SelectPen(pens.blue);
+    if (open1.low) {
+        line(pDC, corner[0], corner[1]);
+    }
+    if (open1.high) {
+        line(pDC, corner[2], corner[3]);
+    }
+    if (open2.low) {
+        line(pDC, corner[0], corner[3]);
+    }
+    if (open2.high) {
+        line(pDC, corner[1], corner[2]);
+    }
+    pDC->SelectPen(pens.red);
+    if (wall1 == 1) {
+        line(pDC, corner[0], corner[1]);
+    } else if (wall1 == -1) {
+        line(pDC, corner[2], corner[3]);
+    }
+    if (wall2 == 1) {
+        line(pDC, corner[0], corner[3]);
+    } else if (wall2 == -1) {
+        line(pDC, corner[1], corner[2]);
+    }
+}
+
+// What the two views share: the device context, the pens, and the end of a contour picture.
+class Picture {
+  protected:
+    Picture(CDC* pDC, int penwidth) : dc(pDC), penwidth(penwidth), pens(penwidth) {}
+
+    // The title of a contour picture at (10, -20), when the letter has one, and the legend of
+    // the contour values, when asked for.
+    void titleandlegend(const std::string& title) {
+        if (!title.empty()) {
+            dc->TextOut(10, -20, title);
+        }
+        if (showlegend != 0) {
+            drawcontourlegend(dc, penwidth);
+        }
+    }
+
+    CDC* dc;
+    int penwidth;
+    Pens pens;
+};
+
+// ---- Plan view ----
+
+class PlanView : Picture {
+  public:
+    PlanView(CDC* pDC, int penwidth, int level) : Picture(pDC, penwidth), L(level) {}
+
+    void paint() {
+        setscales();
+        const char letter = plotvar;
+        cells(letter);
+        if (letter == 'g' || letter == 'V') {
+            if (blacklines == 1) {
+                dc->SelectPen(pens.black);
+            }
+            label(dc, 10, -20, "Level %d", plotlevel);
+        }
+        scalebar();
+        if (letter == 'g') {
+            return;
+        }
+        if (letter == 'V') {
+            arrows();
+            return;
+        }
+        contours(letter);
+    }
+
+  private:
+    double x(int i, int j) const {
+        return (xc3d[i][j][L] - plotxmin) * lengthscale * mapscalex + plotwidth * xoffset[0];
+    }
+    double y(int i, int j) const {
+        return -((yc3d[i][j][L] - plotymin) * lengthscale * mapscaley + plotheight * yoffset[0]);
+    }
+    CPoint point(int i, int j) const {
+        return {static_cast<int>(x(i, j)), static_cast<int>(y(i, j))};
+    }
+    // Corners P0 = (i-1, j-1), P1 = (i-1, j), P2 = (i, j), P3 = (i, j-1) of cell (i, j).
+    void corners(int i, int j, CPoint corner[4]) const {
+        corner[0] = point(i - 1, j - 1);
+        corner[1] = point(i - 1, j);
+        corner[2] = point(i, j);
+        corner[3] = point(i, j - 1);
+    }
+
+    // Origin and length scale from the bed grid (grid level 1): the larger extent in x or y
+    // spans the picture's height at scale 1.
+    void setscales() {
+        for (int i = 1; i <= xnumber - 1; i++) {
+            for (int j = 1; j <= ynumber - 1; j++) {
+                plotxmin = std::min(plotxmin, xc3d[i][j][1]);
+                plotymin = std::min(plotymin, yc3d[i][j][1]);
+            }
+        }
+        double extent = 0.0;
+        for (int i = 1; i <= xnumber - 1; i++) {
+            for (int j = 1; j <= ynumber - 1; j++) {
+                extent = std::max({extent, xc3d[i][j][1] - plotxmin, yc3d[i][j][1] - plotymin});
+            }
+        }
+        lengthscale = plotheight / (extent + NO_EXTENT);
+        setplanvelocityscale();
+    }
+
+    void cells(char letter) {
+        const int X = xnumber;
+        const int Y = ynumber;
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                CPoint corner[4];
+                corners(i, j, corner);
+                if (letter == 'g') {
+                    dc->SelectPen(pens.black);
+                    dc->Polygon(corner, 4);
+                }
+                boundaries(dc, pens, corner,
+                           OpenSides(i, X, wallflagi[2][j][L], wallflagi[X][j][L]),
+                           OpenSides(j, Y, wallflagj[i][2][L], wallflagj[i][Y][L]),
+                           wallflagi[i][j][L], wallflagj[i][j][L]);
+                if (letter == 'S') {
+                    // The number of the bed composition of the column at its centre.
+                    dc->SelectPen(pens.green);
+                    label(dc, (corner[0].x + corner[1].x + corner[2].x + corner[3].x) / 4,
+                          (corner[0].y + corner[1].y + corner[2].y + corner[3].y) / 4, "%d",
+                          bedtype[i][j]);
+                }
+            }
+        }
+    }
+
+    void scalebar() {
+        dc->SelectPen(pens.black);
+        const double pixelspermetre = mapscalex * lengthscale;
+        const double bar = barlength(BAR_SHARE * plotheight / pixelspermetre);
+        const int width = static_cast<int>(pixelspermetre * bar);
+        dc->MoveTo(10, -35);
+        dc->LineTo(10, -30);
+        dc->LineTo(10 + width, -30);
+        dc->LineTo(10 + width, -35);
+        label(dc, 20, -50, "%6.1lf m", bar);
+    }
+
+    // Arrows of the velocities at the drawn grid level, the reference arrow, and the measured
+    // velocities while they are shown.
+    void arrows() {
+        dc->SelectPen(pens.arrows());
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                CPoint corner[4];
+                corners(i, j, corner);
+                drawcellarrow(dc, corner, xvel[i][j][L], yvel[i][j][L]);
+            }
+        }
+        drawreferencearrow(dc, penwidth);
+        if (verifystate == 1) {
+            drawmeasuredarrows(dc, penwidth);
+        }
+    }
+
+    // Node (i, j) of a cell quantity: the cells around the grid point, the edge points
+    // repeating their edge cells, weighted by 1 / sqrt(plan area) so that small cells, which
+    // resolve the field near the point more closely, count more.
+    double nodevalue(char letter, int i, int j) const {
+        if (gridpointletter(letter)) {
+            return planvalue(letter, i, j);
+        }
+        const int ia = i == 1 ? 2 : i;
+        const int ib = i == xnumber ? i : i + 1;
+        const int ja = j == 1 ? 2 : j;
+        const int jb = j == ynumber ? j : j + 1;
+        double weighted = 0.0;
+        double weights = 0.0;
+        for (int ic : {ia, ib}) {
+            for (int jc : {ja, jb}) {
+                // A cell without area (a collapsed grid line) has no weight.
+                if (!(planarea[ic][jc] > 0.0)) {
+                    continue;
+                }
+                const double weight = 1.0 / std::sqrt(planarea[ic][jc]);
+                weighted += weight * planvalue(letter, ic, jc);
+                weights += weight;
+            }
+        }
+        return weights > 0.0 ? weighted / weights : 0.0;
+    }
+
+    void contours(char letter) {
+        const int X = xnumber;
+        const int Y = ynumber;
+        const bool valued = planletter(letter);
+        NodePlane plane(X, Y);
+        for (int i = 1; i <= X; i++) {
+            for (int j = 1; j <= Y; j++) {
+                plotwork[i][j] = valued ? nodevalue(letter, i, j) : 0.0;
+                plane.place(i, j, x(i, j), y(i, j));
+            }
+        }
+        const int level = std::clamp(plotlevel, 0, znumber + 1);
+        ContourRange range;
+        for (int i = 2; i <= X - 1; i++) {
+            for (int j = 2; j <= Y - 1; j++) {
+                if (celltype[i][j][level] == 1) {
+                    range.add(valued ? planvalue(letter, i, j) : 0.0);
+                }
+            }
+        }
+        setcontourvalues(range);
+        // Across the seams of a multi-block grid the neighbouring grid lines of the plane are
+        // not neighbours in the flow: no line is traced there.
+        if (MBNo == 0) {
+            drawcontours(dc, plane, InteriorScan::qouter, X * Y, penwidth);
+        }
+        if (valued) {
+            dc->SetTextColor(NAVY);
+        }
+        titleandlegend(valued ? plottitle(letter, plotlevel) : "");
+    }
+
+    int L; // grid level of the picture
+};
+
+// ---- Cross-section ----
+
+class SectionView : Picture {
+  public:
+    SectionView(CDC* pDC, int penwidth)
+        : Picture(pDC, penwidth), s(std::clamp(plotsection, 1, xnumber + 1)),
+          sectionx(ynumber + 2) {}
+
+    void paint() {
+        setscales();
+        scalebars();
+        positions();
+        const char letter = plotvar;
+        cells(letter);
+        if (letter == 'g' || showlegend == 1) {
+            label(dc, 10, -20, "Cross-section no. %d", plotsection);
+        }
+        if (letter == 'g') {
+            return;
+        }
+        if (letter == 'V') {
+            arrows();
+            return;
+        }
+        if (sectionletter(letter)) {
+            contours(letter);
+        }
+    }
+
+  private:
+    double y(int j, int k) const {
+        return -((zc[s][j][k] - sectionzmin) * lengthscale * csscalev + plotheight * yoffset[1]);
+    }
+    CPoint point(int j, int k) const { return {sectionx[j], static_cast<int>(y(j, k))}; }
+    // Corners P0 = (j-1, k-1), P1 = (j-1, k), P2 = (j, k), P3 = (j, k-1) of cell (j, k).
+    void corners(int j, int k, CPoint corner[4]) const {
+        corner[0] = point(j - 1, k - 1);
+        corner[1] = point(j - 1, k);
+        corner[2] = point(j, k);
+        corner[3] = point(j, k - 1);
+    }
+    // Plan distance between two grid lines of the section at the bed.
+    double distance(int j1, int j2) const {
+        return std::hypot(xc3d[s][j2][1] - xc3d[s][j1][1], yc3d[s][j2][1] - yc3d[s][j1][1]);
+    }
+
+    // The section's straight width spans the picture's height at scale 1; levels count from
+    // its lowest bed point.
+    void setscales() {
+        lengthscale = plotheight / (distance(1, ynumber) + NO_EXTENT);
+        sectionzmin = FAR_AWAY;
+        for (int j = 2; j <= ynumber; j++) {
+            sectionzmin = std::min(sectionzmin, zc[s][j][1]);
+        }
+        setsectionvelocityscale(s);
+    }
+
+    void scalebars() {
+        dc->SelectPen(pens.black);
+        const double horizontal = csscaleh * lengthscale;
+        const double bar = barlength(BAR_SHARE * plotheight / horizontal);
+        const int width = static_cast<int>(horizontal * bar);
+        dc->MoveTo(10, -30);
+        dc->LineTo(10 + width, -30);
+        dc->LineTo(10 + width, -35);
+        label(dc, 20, -50, "%6.1lf m", bar);
+        const double vertical = csscalev * lengthscale;
+        const double bar2 = barlength(VERTICAL_BAR_SHARE * plotheight / vertical);
+        const int height = static_cast<int>(vertical * bar2);
+        dc->MoveTo(10, -30);
+        dc->LineTo(10, -30 - height);
+        dc->LineTo(15, -30 - height);
+        label(dc, 20, -90, "%6.2lf m", bar2);
+    }
+
+    void positions() {
+        sectionx[1] = static_cast<int>(xoffset[1] * plotwidth);
+        for (int j = 2; j <= ynumber; j++) {
+            sectionx[j] =
+                sectionx[j - 1] + static_cast<int>(csscaleh * lengthscale * distance(j - 1, j));
+        }
+    }
+
+    void cells(char letter) {
+        const int Y = ynumber;
+        const int Z = znumber;
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                CPoint corner[4];
+                corners(j, k, corner);
+                if (letter == 'g') {
+                    dc->SelectPen(pens.black);
+                    dc->Polygon(corner, 4);
+                }
+                boundaries(dc, pens, corner,
+                           OpenSides(j, Y, wallflagj[s][2][k], wallflagj[s][Y][k]),
+                           OpenSides(k, Z, wallflagk[s][j][2], wallflagk[s][j][Z]),
+                           wallflagj[s][j][k], wallflagk[s][j][k]);
+            }
+        }
+    }
+
+    // Arrows of the velocity in the plane of the section: the horizontal component along the
+    // section's grid lines (the normal of the cell's j faces) and the vertical one.
+    void arrows() {
+        dc->SelectPen(pens.arrows());
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                CPoint corner[4];
+                corners(j, k, corner);
+                const double along =
+                    xvel[s][j][k] * normj[s][j][0] + yvel[s][j][k] * normj[s][j][1];
+                drawcellarrow(dc, corner, along, zvel[s][j][k]);
+            }
+        }
+        drawreferencearrow(dc, penwidth);
+    }
+
+    // Node (j, k): the plain mean of the four cells around the grid point, the edge points
+    // repeating their edge cells.
+    double nodevalue(char letter, int j, int k) const {
+        const int ja = j == 1 ? 2 : j;
+        const int jb = j == ynumber ? j : j + 1;
+        const int ka = k == 1 ? 2 : k;
+        const int kb = k == znumber ? k : k + 1;
+        return 0.25 * (cellvalue(letter, s, ja, ka) + cellvalue(letter, s, jb, ka) +
+                       cellvalue(letter, s, ja, kb) + cellvalue(letter, s, jb, kb));
+    }
+
+    void contours(char letter) {
+        const int Y = ynumber;
+        const int Z = znumber;
+        NodePlane plane(Y, Z);
+        for (int j = 1; j <= Y; j++) {
+            for (int k = 1; k <= Z; k++) {
+                plotwork[j][k] = nodevalue(letter, j, k);
+                plane.place(j, k, sectionx[j], y(j, k));
+            }
+        }
+        ContourRange range;
+        for (int j = 2; j <= Y - 1; j++) {
+            for (int k = 2; k <= Z - 1; k++) {
+                if (celltype[s][j][k] == 1) {
+                    range.add(cellvalue(letter, s, j, k));
+                }
+            }
+        }
+        setcontourvalues(range);
+        drawcontours(dc, plane, InteriorScan::pouter, xnumber * ynumber, penwidth);
+        // The title in the text colour as it stands.
+        titleandlegend(plottitle(letter, plotsection));
+    }
+
+    int s; // the cross-section
+    double sectionzmin = FAR_AWAY;
+    std::vector<int> sectionx; // pixel position of grid line j of the section
+};
+
+// The arrays of the grid and the flow exist (the batch driver has allocated them).
+bool fieldsallocated() {
+    return xc3d != nullptr && yc3d != nullptr && zc != nullptr && xvel != nullptr &&
+           celltype != nullptr && wallflagi != nullptr && plotwork != nullptr;
+}
+} // namespace
+
+void CFlowappView::plotmap(CDC* pDC) {
+    SetWindowText(MAP_WINDOWTEXT);
+    const CPen previouspen = pDC->currentpen();
+    const COLORREF previoustext = pDC->textcolour();
+
+    CRect client;
+    GetClientRect(&client);
+    plotwidth = client.right - client.left;
+    plotheight = client.bottom - client.top;
+    int penwidth = 1;
+    if (printscale > 1.0) {
+        // The page is printscale high: pens and picture grow with it. A window without
+        // height is taken as one pixel high, so that the ratio stays a number.
+        const double height = std::max(plotheight, 1.0);
+        penwidth = static_cast<int>(std::max(0.5 * printscale / height, 1.0));
+        plotwidth *= static_cast<int>(printscale / height);
+        plotheight = static_cast<int>(printscale);
+    }
+    pDC->SetWindowOrg(0, -static_cast<int>(plotheight));
+    const int level = std::clamp(plotlevel, 0, znumber);
+    lengthscale = 0.0;
+    velocityscale = 0.0;
+    plotxmin = FAR_AWAY;
+    plotymin = FAR_AWAY;
+
+    if (fieldsallocated()) {
+        if (plotmode == PLOT_MAP) {
+            PlanView(pDC, penwidth, level).paint();
+        } else if (plotmode == PLOT_CROSSSECTION) {
+            SectionView(pDC, penwidth).paint();
+        }
+    }
+    pDC->SelectPen(previouspen);
+    pDC->SetTextColor(previoustext);
+}

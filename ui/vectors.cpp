@@ -1,0 +1,124 @@
+// Velocity arrows of the plan view and the cross-section: one arrow per cell from the cell's
+// centre along the velocity in the plane of the picture, its length proportional to the speed.
+// The scale is set at every paint so that the fastest surface velocity of the picture draws an
+// arrow of 20 % of the picture's height at vector scale 1; a reference arrow of 60 pixels tells
+// the speed it stands for. The measured velocities of the file verify are drawn in the plan
+// view as thick black arrows on the same scale.
+#include "ui/ui.h"
+
+#include "common/arrays.h"
+#include "common/grid.h"
+#include "common/uistate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+constexpr COLORREF BLACK = RGB(0, 0, 0);
+constexpr COLORREF PURPLE = RGB(128, 0, 128);
+// Share of the picture's height that the fastest surface velocity spans at vector scale 1.
+constexpr double FASTEST_ARROW = 0.2;
+// Keeps the scale of a field at rest finite, m/s.
+constexpr double RESTING_SPEED = 1e-5;
+// Below this the scale has not been set: no reference arrow.
+constexpr double VELOCITYSCALE_UNSET = 1e-10;
+// Length of the reference arrow, pixels.
+constexpr int REFERENCE_LENGTH = 60;
+
+double surfacespeed(int i, int j) {
+    const int k = znumber;
+    return std::sqrt(xvel[i][j][k] * xvel[i][j][k] + yvel[i][j][k] * yvel[i][j][k]);
+}
+
+void setvelocityscale(double fastest) {
+    velocityscale = FASTEST_ARROW * plotheight / (fastest + RESTING_SPEED);
+}
+} // namespace
+
+void drawarrow(CDC* pDC, CPoint centre, CPoint tip) {
+    // The barbs leave the tip at atan(1/3) to the shaft: their ends lie 5/8 of the way from the
+    // centre, 1/8 of the shaft's length to either side. Integer halvings, as on the pixel grid.
+    const int cx = centre.x;
+    const int cy = centre.y;
+    const int tx = tip.x;
+    const int ty = tip.y;
+    const int dx = tx - cx;
+    const CPoint barb1{(((cy + tx - ty + cx) / 2 + cx) / 2 + tx) / 2,
+                       (((ty + dx + cy) / 2 + cy) / 2 + ty) / 2};
+    const CPoint barb2{(((tx - cy + ty + cx) / 2 + cx) / 2 + tx) / 2,
+                       (((ty - dx + cy) / 2 + cy) / 2 + ty) / 2};
+    pDC->MoveTo(cx, cy);
+    pDC->LineTo(tx, ty);
+    pDC->LineTo(barb1.x, barb1.y);
+    pDC->MoveTo(barb2.x, barb2.y);
+    pDC->LineTo(tx, ty);
+}
+
+void setplanvelocityscale() {
+    double fastest = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            fastest = std::max(fastest, surfacespeed(i, j));
+        }
+    }
+    setvelocityscale(fastest);
+}
+
+void setsectionvelocityscale(int section) {
+    double fastest = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        fastest = std::max(fastest, surfacespeed(section, j));
+    }
+    setvelocityscale(fastest);
+}
+
+void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up) {
+    const double scale = velocityscale * vectorscale;
+    int sumx = 0;
+    int sumy = 0;
+    for (int n = 0; n < 4; n++) {
+        sumx += corners[n].x;
+        sumy += corners[n].y;
+    }
+    const CPoint centre{static_cast<int>(0.25 * sumx), static_cast<int>(0.25 * sumy)};
+    // Screen y grows downward: an upward component draws toward negative y.
+    const CPoint tip{static_cast<int>(along * scale + centre.x),
+                     static_cast<int>(scale * (0.0 - up) + centre.y)};
+    drawarrow(pDC, centre, tip);
+}
+
+void drawreferencearrow(CDC* pDC, int penwidth) {
+    if (showlegend != 1 || !(velocityscale > VELOCITYSCALE_UNSET)) {
+        return;
+    }
+    pDC->SelectPen(CPen{PURPLE, penwidth});
+    pDC->SetTextColor(PURPLE);
+    pDC->MoveTo(10, -150);
+    pDC->LineTo(70, -150);
+    pDC->LineTo(50, -140);
+    pDC->MoveTo(50, -160);
+    pDC->LineTo(70, -150);
+    // The small addition keeps a zero vector factor from dividing by zero.
+    std::snprintf(plotlabel, PLOTLABEL_SIZE, "%7.4lf m/s",
+                  REFERENCE_LENGTH / (vectorscale * velocityscale + 1e-15));
+    pDC->TextOut(10, -180, plotlabel);
+}
+
+void drawmeasuredarrows(CDC* pDC, int penwidth) {
+    pDC->SelectPen(CPen{BLACK, 2 * penwidth});
+    const double scale = velocityscale * vectorscale;
+    const int profiles = std::clamp(nverify, 0, VERIFY_PROFILES);
+    for (int n = 0; n < profiles; n++) {
+        const double x = verifypos[n][0];
+        const double y = verifypos[n][1];
+        const double u = verifydata[n][0][1];
+        const double v = verifydata[n][0][2];
+        const CPoint centre{
+            static_cast<int>(xoffset[0] * plotwidth + (x - plotxmin) * mapscalex * lengthscale),
+            -static_cast<int>(yoffset[0] * plotheight + (y - plotymin) * mapscaley * lengthscale)};
+        const CPoint tip{static_cast<int>(u * scale + centre.x),
+                         static_cast<int>(scale * (0.0 - v) + centre.y)};
+        drawarrow(pDC, centre, tip);
+    }
+}
