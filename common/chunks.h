@@ -39,6 +39,15 @@ inline void static_range(int thread, int threads, int first, int last, int& lo, 
     hi = lo + base + (thread < extra ? 1 : 0) - 1;
 }
 
+// The cross-sections istart..iend of a chunk widened to the layers beyond the ends of the grid:
+// the chunk that holds cross-section 2 also takes first..1, the one that holds xnumber also
+// xnumber+1..last. A pass over whole arrays (ghost layers included) so gives every layer to
+// exactly one chunk. An empty chunk stays empty.
+inline void range_with_ends(int istart, int iend, int first, int last, int& from, int& to) {
+    from = (istart <= 2 && 2 <= iend) ? first : istart;
+    to = (istart <= xnumber && xnumber <= iend) ? last : iend;
+}
+
 // Runs kernel(istart, iend) once per chunk in a team of exactly NumChunks threads, one chunk
 // per thread, thread t-1 taking chunk t (the static schedule of a loop over the chunks). With
 // NumChunks = 0 the kernel runs once over every cross-section in the calling thread.

@@ -47,8 +47,12 @@ template <class Body> void each_interior_cell(Body body) {
     }
 }
 
-void clear_wap_and_source() {
-    for (int i = 0; i <= xnumber + 1; i++) {
+// The cross-sections of the chunk, and the layers beyond the grid's ends with the end chunks.
+void clear_wap_and_source(int istart, int iend) {
+    int first = 0;
+    int last = -1;
+    range_with_ends(istart, iend, 0, xnumber + 1, first, last);
+    for (int i = first; i <= last; i++) {
         for (int j = 0; j <= ynumber + 1; j++) {
             for (int k = 0; k <= znumber + 1; k++) {
                 wap[i][j][k] = 0.0;
@@ -66,11 +70,12 @@ struct CentreCell {
     int i, j, k;
 };
 
-// d = 1 / a_P of the u equation. A centre coefficient below 1e-30 (a cell without neighbours
-// and sinks) has no velocity correction; one that is not a finite number means the assembly
-// diverged. Either ends the computation at the first such cell (i, j, k order).
-CentreCell velocity_correction_u() {
-    for (int i = 2; i <= xnumber; i++) {
+// d = 1 / a_P of the u equation over the cross-sections istart..iend. A centre coefficient
+// below 1e-30 (a cell without neighbours and sinks) has no velocity correction; one that is
+// not a finite number means the assembly diverged. The first such cell (i, j, k order) ends the
+// chunk's work and is returned.
+CentreCell velocity_correction_range(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 const double centre = wap[i][j][k];
@@ -87,15 +92,32 @@ CentreCell velocity_correction_u() {
     return {Centre::sound, 0, 0, 0};
 }
 
+// The chunks' first bad cells: the one of the lowest cross-section ends the computation, as the
+// first bad cell of a serial pass would (the coefficients the chunks wrote beyond it are
+// never used).
+CentreCell velocity_correction_u() {
+    CentreCell first{Centre::sound, 0, 0, 0};
+    run_chunks([&first](int istart, int iend) {
+        const CentreCell bad = velocity_correction_range(istart, iend);
+        if (bad.state != Centre::sound) {
+#pragma omp critical(noruk_bad_centre)
+            if (first.state == Centre::sound || bad.i < first.i) {
+                first = bad;
+            }
+        }
+    });
+    return first;
+}
+
 // Scheme 2 (central coefficients) can leave a centre coefficient smaller than the diffusion of
 // the cell; the diffusive conductance of its three half-cells bounds it from below.
 CentreCell velocity_correction_scheme2() {
     CentreCell bad{Centre::sound, 0, 0, 0};
     each_interior_cell([&bad](int i, int j, int k) {
-        const double diffusion = (areai[i][j][k] / halfdx[i][j][k] +
-                                  areaj[i][j][k] / halfdy[i][j][k] +
-                                  planarea[i][j] / halfdz[i][j][k]) *
-                                 eddyvisc[i][j][k];
+        const double diffusion =
+            (areai[i][j][k] / halfdx[i][j][k] + areaj[i][j][k] / halfdy[i][j][k] +
+             planarea[i][j] / halfdz[i][j][k]) *
+            eddyvisc[i][j][k];
         wap[i][j][k] = std::max(wap[i][j][k], diffusion);
         if (!std::isfinite(wap[i][j][k]) && bad.state == Centre::sound) {
             bad = {Centre::not_finite, i, j, k};
@@ -197,7 +219,7 @@ bool momentum_equations() {
         double*** phi = velocities[eq - 1];
         equation = eq;
         stamp_walltime(1);
-        clear_wap_and_source();
+        run_chunks(clear_wap_and_source);
         if (stressterms == 1) {
             flowroutines.crossdiff();
         }

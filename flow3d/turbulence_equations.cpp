@@ -133,15 +133,20 @@ bool block_correction_applies(int eq) {
 }
 
 void lower_bound(double*** phi, double bound) {
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                if (phi[i][j][k] <= bound) {
-                    phi[i][j][k] = bound;
+    run_chunks([phi, bound](int istart, int iend) {
+        int first = 0;
+        int last = -1;
+        range_with_ends(istart, iend, 0, xnumber + 1, first, last);
+        for (int i = first; i <= last; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                for (int k = 0; k <= znumber + 1; k++) {
+                    if (phi[i][j][k] <= bound) {
+                        phi[i][j][k] = bound;
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 // Timing slot of a point of the k equation (the epsilon equation stamps only its last three);
