@@ -12,18 +12,22 @@
 // The time to the answer is the first outer iteration from which both stay within 0.1 % of
 // their final values, and the wall-clock seconds of WaterSolve up to it. The final values are
 // those of the last iteration: the run goes on until the largest normalised residual is below
-// 1e-6 (F 211) and both answers have moved less than 1e-5 relatively over the last 200
-// iterations, or until the iteration limit, which is then reported as such.
+// 1e-3 and both answers have moved less than 1e-5 relatively over the last 200 iterations (or
+// the residual is below 1e-6, F 211), or until the iteration limit, which is then reported as
+// such. The program also reports when the largest residual first fell below 1e-3, the default
+// criterion of F 211, where a run with the defaults would have stopped.
 //
 // Usage:
 //   noruk_time_to_answer [--cells IxJxK] [--threads N] [--settings default|recommended]
 //                        [--set "DATA SET LINE"]... [--maxiter N] [--history FILE]
-//                        [--log FILE]
-// Without --threads and --settings it runs the four cases (default and recommended settings,
-// serially and with F 206 = 8) one after another and prints a table. --set adds a control line
-// (for example --set "K 5 0 0 0 1 0 0") after the settings, so that K 3, K 4, K 5 and F 59 can be
-// tried; --history writes iteration, seconds, largest residual, bed shear and discharge of every
-// iteration; --log keeps a copy of the log boogie of the run.
+//                        [--log FILE] [--project DIR]
+// Without --threads, --settings and --set it runs the four cases (default and recommended
+// settings, serially and with F 206 = 8), each in a process of its own. --set adds a control
+// line (for example --set "K 5 0 0 0 1 0 0") after the settings, so that K 3, K 4, K 5 and F 59
+// can be tried; --history writes iteration, seconds, largest residual, bed shear and discharge
+// of every iteration; --log keeps a copy of the log boogie of the run; --project runs the
+// control and koordina of a project directory (such as examples/channel or examples/channel2d;
+// its settings are then the "default" ones) in place of the channel.
 #include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/control.h"
@@ -58,17 +62,19 @@ constexpr double STRICKLER = 40.0; // m^(1/3)/s: ks = (26/40)^6 = 0.075 m
 // 0.8 m all along.
 constexpr double BEDSLOPE = 0.00068;
 
-constexpr double ANSWER_BAND = 1.0e-3;     // 0.1 %: the answer is steady
-constexpr double FINAL_CRITERION = 1.0e-6; // largest normalised residual of the final state
-constexpr double FINAL_DRIFT = 1.0e-5;     // relative drift of the answers over the window
-constexpr long FINAL_WINDOW = 200;         // iterations
+constexpr double ANSWER_BAND = 1.0e-3;       // 0.1 %: the answer is steady
+constexpr double FINAL_CRITERION = 1.0e-6;   // largest normalised residual of the final state
+constexpr double FINAL_DRIFT = 1.0e-5;       // relative drift of the answers over the window
+constexpr long FINAL_WINDOW = 200;           // iterations
+constexpr double DEFAULT_CRITERION = 1.0e-3; // F 211 when the control file gives none
 
-// Settings of K 3, K 4, K 5 and F 59 that reach the answer soonest; kept equal to the examples
-// and the README.
+// Settings of K 3, K 4, K 5 and F 59 that reach the answer soonest; kept equal to the 3D
+// example and the README.
 const char* const RECOMMENDED[] = {
-    "K 3 0.8 0.8 0.8 0.2 0.5 0.5",
-    "K 4 1 1 1 5 1 1",
-    "K 5 0 0 0 1 0 0",
+    "K 3 0.9 0.9 0.9 0.2 0.9 0.7",
+    "K 4 1 1 1 2 1 1",
+    "K 5 0 0 0 7 0 0",
+    "F 59 2",
 };
 
 struct Cells {
@@ -105,6 +111,10 @@ struct Outcome {
     double bedshear = 0.0; // final answers
     double discharge = 0.0;
     double periteration = 0.0; // seconds per iteration over the whole run
+    // When the largest normalised residual first fell below the default criterion of F 211,
+    // where the program itself would have stopped (0 when it never did).
+    long residualiterations = 0;
+    double residualseconds = 0.0;
 };
 
 // The generated channel's control file without the lines that every case adds.
@@ -270,6 +280,13 @@ Outcome evaluate(const std::vector<Sample>& list) {
     }
     outcome.iterations = list[first].iteration;
     outcome.seconds = list[first].seconds;
+    for (const Sample& s : list) {
+        if (s.resmax < DEFAULT_CRITERION) {
+            outcome.residualiterations = s.iteration;
+            outcome.residualseconds = s.seconds;
+            break;
+        }
+    }
     return outcome;
 }
 
@@ -406,6 +423,8 @@ void print_outcome(const Case& run, const Outcome& outcome) {
                 outcome.iterations, outcome.seconds, outcome.bedshear, outcome.discharge,
                 outcome.periteration, outcome.total,
                 outcome.finished ? "" : " (iteration limit: not converged)");
+    std::printf("    largest residual below %g after %ld iterations, %.2f s\n", DEFAULT_CRITERION,
+                outcome.residualiterations, outcome.residualseconds);
     std::fflush(stdout);
 }
 
@@ -414,11 +433,11 @@ bool parse_cells(const char* text, Cells& cells) {
            cells.j >= 1 && cells.k >= 2;
 }
 
-int usage() {
+int usage(int status = 1) {
     std::fprintf(stderr, "usage: noruk_time_to_answer [--cells IxJxK] [--threads N] "
                          "[--settings default|recommended] [--set \"LINE\"]... [--maxiter N] "
-                         "[--history FILE] [--log FILE]\n");
-    return 1;
+                         "[--history FILE] [--log FILE] [--project DIR]\n");
+    return status;
 }
 
 } // namespace
@@ -428,6 +447,9 @@ int main(int argc, char** argv) {
     bool onecase = false;
     for (int a = 1; a < argc; a++) {
         const bool hasvalue = a + 1 < argc;
+        if (std::strcmp(argv[a], "--help") == 0) {
+            return usage(0);
+        }
         if (std::strcmp(argv[a], "--cells") == 0 && hasvalue) {
             if (!parse_cells(argv[++a], run.cells)) {
                 return usage();

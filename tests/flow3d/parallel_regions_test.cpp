@@ -203,7 +203,9 @@ template <class Body> void each_cell(Body body) {
     }
 }
 
-// Every value of the flow state: velocities, pressure, k, epsilon and face fluxes.
+// Every value of the flow state: velocities, pressure, k, epsilon and face fluxes; and the
+// largest mass imbalance of the last pressure correction with its cell (the sum of the
+// imbalances adds in another order in chunks).
 std::vector<double> flow_state() {
     std::vector<double> values;
     double*** fields[] = {xvel, yvel, zvel, pressure, kinen, epsilon, flow1, flow2, flow3};
@@ -212,6 +214,9 @@ std::vector<double> flow_state() {
             values.push_back(field[i][j][k]);
         }
     });
+    values.insert(values.end(), {continuity.largest, static_cast<double>(continuity.i),
+                                 static_cast<double>(continuity.j),
+                                 static_cast<double>(continuity.k)});
     return values;
 }
 
