@@ -11,11 +11,11 @@
 //
 // The time to the answer is the first outer iteration from which both stay within 0.1 % of
 // their final values, and the wall-clock seconds of WaterSolve up to it. The final values are
-// those of the last iteration: the run goes on until the largest normalised residual is below
-// 1e-3 and both answers have moved less than 1e-5 relatively over the last 200 iterations (or
-// the residual is below 1e-6, F 211), or until the iteration limit, which is then reported as
-// such. The program also reports when the largest residual first fell below 1e-3, the default
-// criterion of F 211, where a run with the defaults would have stopped.
+// those of the last iteration: the run goes on until both answers have moved less than 1e-5
+// relatively over the last 600 iterations (or the largest normalised residual is below 1e-6,
+// F 211), or until the iteration limit, which is then reported as such. The program also reports
+// when the largest residual first fell below 1e-3, the default criterion of F 211, where a run with
+// the defaults would have stopped.
 //
 // Usage:
 //   noruk_time_to_answer [--cells IxJxK] [--threads N] [--settings default|recommended]
@@ -62,10 +62,13 @@ constexpr double STRICKLER = 40.0; // m^(1/3)/s: ks = (26/40)^6 = 0.075 m
 // 0.8 m all along.
 constexpr double BEDSLOPE = 0.00068;
 
-constexpr double ANSWER_BAND = 1.0e-3;       // 0.1 %: the answer is steady
-constexpr double FINAL_CRITERION = 1.0e-6;   // largest normalised residual of the final state
-constexpr double FINAL_DRIFT = 1.0e-5;       // relative drift of the answers over the window
-constexpr long FINAL_WINDOW = 200;           // iterations
+constexpr double ANSWER_BAND = 1.0e-3;     // 0.1 %: the answer is steady
+constexpr double FINAL_CRITERION = 1.0e-6; // largest normalised residual of the final state
+constexpr double FINAL_DRIFT = 1.0e-5;     // relative drift of the answers over the window
+// Iterations over which the drift is taken: longer than the period of the slow oscillation of
+// the default settings (about 540 iterations on the 200 x 40 x 25 channel), so that the run
+// cannot stop at one of its turning points.
+constexpr long FINAL_WINDOW = 600;
 constexpr double DEFAULT_CRITERION = 1.0e-3; // F 211 when the control file gives none
 
 // Settings of K 3, K 4, K 5 and F 59 that reach the answer soonest; kept equal to the 3D
@@ -115,7 +118,23 @@ struct Outcome {
     // where the program itself would have stopped (0 when it never did).
     long residualiterations = 0;
     double residualseconds = 0.0;
+    // The machine's load (one-minute mean of runnable processes) before and after the run:
+    // wall-clock seconds mean little on a busy machine, iterations are exact.
+    double loadbefore = -1.0;
+    double loadafter = -1.0;
 };
+
+// One-minute load average of the machine, or -1 where the system does not give it.
+double machine_load() {
+    double load = -1.0;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) {
+            load = -1.0;
+        }
+        std::fclose(file);
+    }
+    return load;
+}
 
 // The generated channel's control file without the lines that every case adds.
 std::string channel_control(const Case& run) {
@@ -248,9 +267,9 @@ void observe() {
     }
     list.push_back(
         {iteration, omp_get_wtime() - startseconds, resmax, middle_bedshear(), middle_discharge()});
-    // Stop at the final state: residual below the criterion is WaterSolve's own end; the
-    // drift rule ends it here by the iteration limit.
-    if (static_cast<long>(list.size()) > FINAL_WINDOW && resmax < 1.0e-3 &&
+    // Stop at the final state (a residual below the criterion of F 211 is WaterSolve's own end;
+    // the residual of epsilon may lag far behind the answers).
+    if (static_cast<long>(list.size()) > FINAL_WINDOW &&
         drift(list, &Sample::bedshear) < FINAL_DRIFT &&
         drift(list, &Sample::discharge) < FINAL_DRIFT) {
         MaxIter = iteration;
@@ -372,6 +391,7 @@ Outcome run_case(const Case& run) {
     multiblock_setup();
     sinit();
 
+    const double loadbefore = machine_load();
     std::vector<Sample> list;
     samples = &list;
     flowroutines.writeres = observe;
@@ -387,6 +407,8 @@ Outcome run_case(const Case& run) {
     samples = nullptr;
 
     outcome = evaluate(list);
+    outcome.loadbefore = loadbefore;
+    outcome.loadafter = machine_load();
     outcome.failed = abortflag != 0;
     outcome.finished = !outcome.failed && outcome.total < run.maxiter;
     if (!run.log.empty()) {
@@ -423,8 +445,10 @@ void print_outcome(const Case& run, const Outcome& outcome) {
                 outcome.iterations, outcome.seconds, outcome.bedshear, outcome.discharge,
                 outcome.periteration, outcome.total,
                 outcome.finished ? "" : " (iteration limit: not converged)");
-    std::printf("    largest residual below %g after %ld iterations, %.2f s\n", DEFAULT_CRITERION,
-                outcome.residualiterations, outcome.residualseconds);
+    std::printf("    largest residual below %g after %ld iterations, %.2f s; machine load %.2f "
+                "before, %.2f after\n",
+                DEFAULT_CRITERION, outcome.residualiterations, outcome.residualseconds,
+                outcome.loadbefore, outcome.loadafter);
     std::fflush(stdout);
 }
 
