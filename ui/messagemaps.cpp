@@ -53,6 +53,10 @@ MessageMap documentmap() {
         // Exit.
         oncommand<D, &D::OnFileExit>(ID_APP_EXIT),
         oncommand<D, &D::OnQuickExit>(ID_QUICKEXIT),
+        // Tecplot exports of the plots: no repaint follows.
+        {ID_FILE_TECPLOT3D, ID_FILE_TECPLOT3D, [](CCmdTarget*, UINT) { writetecplot3(); }},
+        {ID_FILE_TECPLOT2D, ID_FILE_TECPLOT2D, [](CCmdTarget*, UINT) { writetecplot2(); }},
+        {ID_FILE_TECPLOT2DXYZ, ID_FILE_TECPLOT2DXYZ, [](CCmdTarget*, UINT) { writetecplot4(); }},
     };
     // Pan, scale and level.
     pending<D>(map, {ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_MOVE_UP, ID_MOVE_DOWN, ID_MOVE_FINELEFT,
@@ -86,10 +90,10 @@ MessageMap documentmap() {
     pending<D>(map, {ID_VIEW_LEGEND});
     pendingrange<D>(map, ID_VIEW_GEOINTERVAL_FIRST, ID_VIEW_GEOINTERVAL_LAST);
     // Files, grid implementation, bed interpolation and the grid-definition lists.
-    pending<D>(map, {ID_FILE_READRESULT, ID_FILE_WRITECONTROL, ID_FILE_MAKEPOROSITY,
-                     ID_FILE_TECPLOT3D, ID_FILE_TECPLOT2DXYZ, ID_FILE_TECPLOT2D, ID_FILE_PARAVIEW,
-                     ID_FILE_OPENFOAM, ID_FILE_WRITEHABITAT, ID_GENERATE_IMPLEMENTATION,
-                     ID_DEFINE_DELETEATTRACTION, ID_DEFINE_DELETENOMOVE});
+    pending<D>(map,
+               {ID_FILE_READRESULT, ID_FILE_WRITECONTROL, ID_FILE_MAKEPOROSITY, ID_FILE_PARAVIEW,
+                ID_FILE_OPENFOAM, ID_FILE_WRITEHABITAT, ID_GENERATE_IMPLEMENTATION,
+                ID_DEFINE_DELETEATTRACTION, ID_DEFINE_DELETENOMOVE});
     pendingrange<D>(map, ID_BEDINTERP_FIRST, ID_BEDINTERP_LAST);
     return map;
 }
@@ -98,8 +102,11 @@ MessageMap viewmap() {
     using V = CFlowappView;
     MessageMap map;
     // Printing and the clipboard.
-    pending<V>(map, {ID_PRINT_CLIPBOARD, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT,
-                     ID_FILE_PRINT_PREVIEW});
+    map.push_back(oncommandrange<CView, &CView::OnFilePrint>(ID_FILE_PRINT, ID_FILE_PRINT));
+    map.push_back(
+        oncommandrange<CView, &CView::OnFilePrint>(ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_DIRECT));
+    map.push_back(oncommand<CView, &CView::OnFilePrintPreview>(ID_FILE_PRINT_PREVIEW));
+    map.push_back(oncommand<V, &V::OnCopyClipboard>(ID_PRINT_CLIPBOARD));
     // Grid definition, grid generation, terrain points and grid files.
     pending<V>(map, {ID_DEFINE_COORDINATES, ID_DEFINE_ATTRACTSECTION, ID_DEFINE_ATTRACTPROFILE,
                      ID_DEFINE_ATTRACTSTREAM, ID_DEFINE_ATTRACTCROSS, ID_VIEW_GEODATA,

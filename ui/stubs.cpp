@@ -24,5 +24,3 @@ void CFlowappDoc::OnVerifyFile() {
     calllog_record("verifyfile");
     UpdateAllViews(nullptr);
 }
-
-void CWinApp::OnFilePrintSetup() { calllog_record("printsetup"); }

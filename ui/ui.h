@@ -96,6 +96,16 @@ class CFlowappView : public CView {
     void plotverify(CDC* pDC);
     void plotgrideditor(CDC* pDC);
 
+    // Printing: the picture of the current mode on the page, drawn at printscale, half the
+    // height of the page's drawing rectangle; printscale is 0 again at the end of the job.
+    bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    // Print > Copy to clipboard: the picture of the current mode at the size of the client
+    // area, drawn with clipboardcopy = 1 (contour lines as straight segments).
+    void OnCopyClipboard();
+
     // Commands whose handlers are not built yet: each records its id.
     void OnPendingCommand(UINT id);
 

@@ -196,10 +196,10 @@ TEST(Window, CommandsReachTheirOwner) {
     calllog_clear();
     window.command(ID_VIEW_BLACKLINES);
     window.command(ID_MOVE_LEFT);
-    window.command(ID_FILE_PRINT);
+    window.command(ID_FILE_READKOORDINAMOD);
     EXPECT_EQ(recorded(), (std::vector<std::string>{"view command 32906",
                                                      "document command 32775",
-                                                     "view command 57607"}));
+                                                     "view command 32894"}));
     EXPECT_FALSE(window.frame.OnCmdMsg(ID_SIEVE_D15, false));
     EXPECT_FALSE(window.frame.OnCmdMsg(ID_WQ_LAST + 1, false));
     EXPECT_TRUE(window.frame.OnCmdMsg(ID_CALC_WATER3D, false));
