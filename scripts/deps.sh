@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is missing.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libbenchmark-dev libgomp1 libwxgtk3.2-dev)
+packages=(g++ cmake make libgtest-dev libbenchmark-dev libgomp1 libwxgtk3.2-dev libcairo2-dev pkg-config poppler-utils xclip)
 missing=()
 for p in "${packages[@]}"; do
     # A package removed with its configuration kept is known to dpkg but not installed.
