@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is missing.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libbenchmark-dev libgomp1 libwxgtk3.2-dev)
+# python3-vtk9, python3-numpy and openfoam: the readers that the tests open the exchange files
+# with (label "readers").
+packages=(g++ cmake make libgtest-dev libbenchmark-dev libgomp1 libwxgtk3.2-dev
+          python3-vtk9 python3-numpy openfoam)
 missing=()
 for p in "${packages[@]}"; do
     # A package removed with its configuration kept is known to dpkg but not installed.
