@@ -45,6 +45,7 @@ namespace {
 constexpr double PDF_PIXELS_PER_INCH = 600.0;
 constexpr double POINTS_PER_INCH = 72.0;
 constexpr double MILLIMETRES_PER_INCH = 25.4;
+constexpr double SVG_PIXELS_PER_INCH = 96.0;
 // The PDF printouts of a session are numbered from 0; the first free name is taken.
 constexpr int PDF_NAMES = 100000;
 
@@ -93,6 +94,15 @@ class ViewPrintout : public wxPrintout {
         int width = 0;
         int height = 0;
         GetPageSizePixels(&width, &height);
+        // The painters draw in printer pixels: a context of another resolution (the preview's
+        // bitmap of the page) is scaled to the page.
+        int devicewidth = 0;
+        int deviceheight = 0;
+        target->GetSize(&devicewidth, &deviceheight);
+        if (width > 0 && height > 0 && devicewidth > 0 && deviceheight > 0) {
+            target->SetUserScale(static_cast<double>(devicewidth) / width,
+                                 static_cast<double>(deviceheight) / height);
+        }
         info.m_nCurPage = static_cast<UINT>(page);
         info.m_rectDraw = CRect{0, 0, width, height};
         WxDC dc(*target);
@@ -188,7 +198,9 @@ std::string svgtext(const CRect& size, const std::function<void(CDC&)>& paint) {
         return "";
     }
     {
-        wxSVGFileDC target(path, size.Width(), size.Height());
+        // At 96 per inch, the pixel of SVG and CSS: the picture's width and height are the
+        // client area's in pixels.
+        wxSVGFileDC target(path, size.Width(), size.Height(), SVG_PIXELS_PER_INCH);
         WxDC dc(target);
         paint(dc);
     }
