@@ -1,15 +1,16 @@
-// Depth-averaged flow through channel bends, run as a user runs it: the project's control and
-// koordina files are written and the batch driver computes the flow (step W with F 44 = 1, the
-// standard k-epsilon model). A rectangular channel with a flat bed turns to the left round a
-// circular bend between two straight reaches; the grid follows the bend, so that its
-// cross-sections are radial there and no longer normal to x.
+// Depth-averaged flow on grids that do not run along x, run as a user runs it: the project's
+// control and koordina files are written and the batch driver computes the flow (step W with
+// F 44 = 1). A rectangular channel with a flat bed turns to the left round a circular bend
+// between two straight reaches; the grid follows the bend, so that its cross-sections are
+// radial there and no longer normal to x.
 //
 // Checks from physics:
 // - continuity: the discharge through every cross-section equals the inflow;
 // - in the developed part of a bend the water surface rises towards the outer bank by
 //   U^2 B / (g R) (the radial pressure gradient balances the centripetal acceleration,
 //   dz/dr = U^2 / (g r), integrated over the width B at the centre-line radius R);
-// - in a straight reach away from the bend the level is flat across the channel.
+// - in a straight reach away from the bend the level is flat across the channel;
+// - a straight channel turned in the plan carries the same flow as along x.
 #include "channel2d.h"
 
 #include "common/arrays.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -40,6 +42,8 @@ struct Bend {
     int straightcells;
     int bendcells;
     int acrosscells;
+    int model = 0;        // F 24: 0 standard k-epsilon, 7 friction law without k
+    double heading = 0.0; // degrees from x of the inflow reach (the whole grid turned)
 };
 
 // The channel of every case: 2 m wide, a flat bed at 0 m, 0.25 m deep at the outlet (W 1),
@@ -58,8 +62,8 @@ void centre_line(const Bend& bend, int i, double& x, double& y, double& leftx, d
     const int nb = bend.bendcells;
     const double turn = bend.angle * PI / 180.0;
     const int n = i - 1;
-    if (n <= ns) {
-        x = STRAIGHT * n / ns;
+    if (n <= ns || nb == 0) {
+        x = STRAIGHT * n / ns; // a channel without a bend is one long straight reach
         y = 0.0;
         leftx = 0.0;
         lefty = 1.0;
@@ -101,17 +105,22 @@ void write_bend_project(const Bend& bend) {
     control += "K 1 3000 100000\n";
     std::snprintf(line, sizeof line, "K 2 %d 1\n", bend.banks);
     control += line;
-    control += "F 2  W\nF 44 1\nF 24 0\nF 211 0.0001\n";
+    std::snprintf(line, sizeof line, "F 2  W\nF 44 1\nF 24 %d\nF 211 0.0001\n", bend.model);
+    control += line;
     write_file("control", control);
 
+    const double heading = bend.heading * PI / 180.0;
     std::string grid;
     for (int i = 1; i <= X; i++) {
         double x = 0.0, y = 0.0, leftx = 0.0, lefty = 0.0;
         centre_line(bend, i, x, y, leftx, lefty);
         for (int j = 1; j <= Y; j++) {
             const double offset = WIDTH * ((j - 1.0) / (Y - 1.0) - 0.5);
-            std::snprintf(line, sizeof line, "%d %d %.9f %.9f 0.0\n", i, j, x + offset * leftx,
-                          y + offset * lefty);
+            const double px = x + offset * leftx;
+            const double py = y + offset * lefty;
+            std::snprintf(line, sizeof line, "%d %d %.9f %.9f 0.0\n", i, j,
+                          px * std::cos(heading) - py * std::sin(heading),
+                          px * std::sin(heading) + py * std::cos(heading));
             grid += line;
         }
     }
@@ -236,5 +245,60 @@ TEST(BendFlow2DConvergence, QuarterTurnWithDefaultInflowAndOutflowConservesDisch
         EXPECT_LT(std::fabs(xvel[X][j][0]), 0.1 * yvel[X][j][0]) << j;
     }
 }
+
+// A straight channel laid along x and the same channel turned by 45 degrees: the flow must
+// not depend on how the grid lies in the plan. The friction slope (the fall of the water-level
+// pressure along the channel) and the speed are compared between the two; with friction taken
+// from the velocity component of each equation instead of the speed, the turned channel loses
+// 30 % of its friction.
+struct HeadingCase {
+    const char* name;
+    int model; // F 24
+    int banks; // K 2 first value
+};
+
+void PrintTo(const HeadingCase& item, std::ostream* out) {
+    *out << item.name;
+}
+
+const HeadingCase headingcases[] = {
+    {"FrictionLawWalls", 7, 0},
+    {"KEpsilonFrictionlessBanks", 0, 1},
+};
+
+class StraightChannelHeading2DConvergence : public ::testing::TestWithParam<HeadingCase> {};
+
+struct SectionFlow {
+    double fall;  // m, of the mean water level between two cross-sections
+    double speed; // m/s, of the middle column half-way between them
+};
+
+SectionFlow straight_channel_flow(const HeadingCase& item, double heading) {
+    ProjectDir project;
+    // 16 m long (two reaches of 8 m), 2 m wide, 40 x 8 cells (20 x 4 on the coarse fixtures).
+    Bend channel = {0.0, 1.0, item.banks, true, 20 / SCALE, 0, 8 / SCALE, item.model, heading};
+    run_bend_project(channel);
+    EXPECT_TRUE(converged2d()) << read_file("boogie");
+    const int upper = xnumber / 4;
+    const int lower = xnumber - xnumber / 4;
+    const double fall = (section_mean2d(pressure, upper) - section_mean2d(pressure, lower)) /
+                        (WATER_DENSITY * GRAVITY);
+    const int middle = (upper + lower) / 2;
+    const int centre = (ynumber + 2) / 2;
+    return {fall, std::hypot(xvel[middle][centre][0], yvel[middle][centre][0])};
+}
+
+TEST_P(StraightChannelHeading2DConvergence, TurningTheGridDoesNotChangeTheFlow) {
+    const SectionFlow along = straight_channel_flow(GetParam(), 0.0);
+    const SectionFlow turned = straight_channel_flow(GetParam(), 45.0);
+    ASSERT_GT(along.fall, 0.0);
+    // Both converged to F 211 = 1e-4; the turned grid is the same grid to round-off.
+    EXPECT_NEAR(turned.fall, along.fall, 1e-3 * along.fall);
+    EXPECT_NEAR(turned.speed, along.speed, 1e-3 * along.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, StraightChannelHeading2DConvergence,
+                         ::testing::ValuesIn(headingcases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
