@@ -14,6 +14,7 @@
 #include "equations/equations.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
+#include "setup/setup.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +422,71 @@ TEST(WaterLevel2DEdge, NoCornerFallsBelowTheLeastDepth) {
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             EXPECT_GE(zc[i][j][znumber] - zc[i][j][1], 0.02 - 1e-12) << i << " " << j;
+        }
+    }
+}
+
+// Rising water goes mainly to the corners the velocity points at, with a small even share for
+// every corner; that share must stay positive whichever way the grid runs in the plan, or the
+// upstream corners of a channel running along -x or -y would sink while their columns fill.
+TEST(WaterLevel2DEdge, RisingWaterRaisesEveryCornerWhicheverWayTheGridRuns) {
+    ProjectDir project;
+    ChannelFlow2D flow = plain_channel();
+    flow.parameters = [] {
+        surfacemode = 1;
+        timestep = 2.0;
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    const int X = xnumber;
+    double start[8][8][8];
+    for (int i = 1; i <= X; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                start[i][j][k] = zc[i][j][k];
+            }
+        }
+    }
+    // Four quarter turns of the grid about the origin; the flow follows the grid.
+    for (int turn = 0; turn < 4; turn++) {
+        for (int i = 1; i <= X; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                for (int k = 1; k <= znumber; k++) {
+                    zc[i][j][k] = start[i][j][k];
+                }
+                if (turn > 0) {
+                    const double x = xc[i][j];
+                    xc[i][j] = -yc[i][j];
+                    yc[i][j] = x;
+                }
+            }
+        }
+        metric();
+        multiblock_setup();
+        const double angle = 0.5 * 3.14159265358979323846 * turn;
+        for (int i = 1; i <= X + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                const double along = 0.5;              // m/s along the channel
+                const double across = 0.1 * (j - 3.0); // m/s towards the left bank
+                xvel[i][j][0] = along * std::cos(angle) - across * std::sin(angle);
+                yvel[i][j][0] = along * std::sin(angle) + across * std::cos(angle);
+            }
+        }
+        // 2 m3/s in and 1 m3/s out, falling linearly: every column fills.
+        for (int i = 1; i <= X; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                flow1[i][j][0] = WATER_DENSITY * (2.0 - (i - 1.0) / (X - 1)) / (ynumber - 1);
+            }
+        }
+        fill_level0(flow2, 0.0);
+        IterCount = 1;
+        const double before = water_volume();
+        waterlevel2d();
+        EXPECT_NEAR(water_volume() - before, 1.0 * timestep, 1e-9 * before) << "turn " << turn;
+        for (int i = 1; i <= X; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                EXPECT_GT(zc[i][j][znumber], start[i][j][znumber])
+                    << "turn " << turn << ", point " << i << " " << j;
+            }
         }
     }
 }
