@@ -4,8 +4,11 @@
 # (libx11-dev) and draw their texts in DejaVu; xdotool and imagemagick serve for poking at and
 # looking at the window by hand.
 set -euo pipefail
+# python3-vtk9, python3-numpy and openfoam: the readers that the tests open the exchange files
+# with (label "readers").
 packages=(g++ cmake make libgtest-dev libbenchmark-dev libgomp1 libwxgtk3.2-dev
-          xvfb xauth libx11-dev fonts-dejavu-core xdotool imagemagick)
+          xvfb xauth libx11-dev fonts-dejavu-core xdotool imagemagick
+          python3-vtk9 python3-numpy openfoam)
 missing=()
 for p in "${packages[@]}"; do
     # A package removed with its configuration kept is known to dpkg but not installed.
