@@ -77,7 +77,7 @@ class LongitudinalView {
     void paint() {
         profilezmin = setprofilescales(p);
         verticalscalebars(dc, penwidth, lpscaleh * lengthscale, lpscalev * lengthscale);
-        positions();
+        profilepositions(p, profilex);
         const char letter = plotvar;
         cells(letter);
         if (letter == 'g' || letter == 'V') {
@@ -122,14 +122,6 @@ class LongitudinalView {
         corner[1] = {x(i - 1), y(i - 1, k)};
         corner[2] = {x(i), y(i, k)};
         corner[3] = {x(i), y(i, k - 1)};
-    }
-
-    // Distance along the line from the first cross-section, from the profile pan on.
-    void positions() {
-        profilex[1] = static_cast<int>(xoffset[2] * plotwidth);
-        for (int i = 2; i <= xnumber; i++) {
-            profilex[i] = profilex[i - 1] + lpscaleh * lengthscale * beddistance(i - 1, i, p);
-        }
     }
 
     void cells(char letter) {
@@ -216,6 +208,14 @@ class LongitudinalView {
 
 bool planeletter(char letter) {
     return letter != '\0' && std::strchr("abfjmrstvyz", letter);
+}
+
+void profilepositions(int p, std::vector<double>& profilex) {
+    profilex.assign(xnumber + 2, 0.0);
+    profilex[1] = static_cast<int>(xoffset[2] * plotwidth);
+    for (int i = 2; i <= xnumber; i++) {
+        profilex[i] = profilex[i - 1] + lpscaleh * lengthscale * beddistance(i - 1, i, p);
+    }
 }
 
 int profileline() {

@@ -295,6 +295,10 @@ void drawcontourlegend(CDC* pDC, int penwidth);
 bool planeletter(char letter);
 // The longitudinal grid line shown, held to the lines that the arrays have.
 int profileline();
+// Pixel position of every cross-section i along longitudinal grid line p: from the profile pan
+// on, the plan distances between the bed points of neighbouring cross-sections at the profile
+// scale (lengthscale set).
+void profilepositions(int p, std::vector<double>& profilex);
 // lengthscale (the line's straight length spans the picture's height), velocityscale (the
 // fastest surface velocity of the line draws 20 % of the height) and the seven profile maxima
 // of the cells along longitudinal grid line p; returns the lowest bed level of the line, m.

@@ -19,6 +19,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
+#include "results/results.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,12 +81,6 @@ void readprofiles(FILE* file) {
     }
 }
 
-// Plan centre of column (i, j): the mean of its four corner points.
-void columncentre(int i, int j, double& x, double& y) {
-    x = 0.25 * (xc[i][j] + xc[i - 1][j] + xc[i][j - 1] + xc[i - 1][j - 1]);
-    y = 0.25 * (yc[i][j] + yc[i - 1][j] + yc[i][j - 1] + yc[i - 1][j - 1]);
-}
-
 // The column whose centre lies nearest to (x, y); the first of equal distances (smaller i,
 // then smaller j) wins. False when every column is farther than NO_COLUMN.
 bool nearestcolumn(double x, double y, int& inear, int& jnear) {
@@ -93,10 +88,8 @@ bool nearestcolumn(double x, double y, int& inear, int& jnear) {
     bool found = false;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            double cx = 0.0;
-            double cy = 0.0;
-            columncentre(i, j, cx, cy);
-            const double distance = std::hypot(cx - x, cy - y);
+            const PlanPoint centre = columncentre(i, j);
+            const double distance = std::hypot(centre.x - x, centre.y - y);
             if (distance < nearest) {
                 nearest = distance;
                 inear = i;
@@ -108,11 +101,6 @@ bool nearestcolumn(double x, double y, int& inear, int& jnear) {
     return found;
 }
 
-// Level of column (i, j) at grid level k: the mean over its four corners, m.
-double columnlevel(int i, int j, int k) {
-    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
-}
-
 class VerifyView {
   public:
     VerifyView(CDC* pDC, int penwidth, int profile)
@@ -122,12 +110,7 @@ class VerifyView {
         setprofilescales(p);
         S = vectorscale * velocityscale;
         // Along the longitudinal grid line shown, as the longitudinal profile places it.
-        profilex[1] = static_cast<int>(xoffset[2] * plotwidth);
-        for (int i = 2; i <= xnumber; i++) {
-            profilex[i] = profilex[i - 1] + lpscaleh * lengthscale *
-                                                std::hypot(xc3d[i][p][1] - xc3d[i - 1][p][1],
-                                                           yc3d[i][p][1] - yc3d[i - 1][p][1]);
-        }
+        profilepositions(p, profilex);
         const CPen measured{blacklines == 1 ? BLACK : RED, penwidth};
         const CPen computed{blacklines == 1 ? BLACK : GREEN, penwidth};
         const int profiles = std::min(nverify, VERIFY_PROFILES);
@@ -237,11 +220,11 @@ class VerifyView {
     // back along the surface to the zero line and down it to the bed.
     void column(int base, int i, int j) {
         const char letter = plotvar;
-        const int bed = levely(columnlevel(i, j, 1));
+        const int bed = levely(levelpoint(i, j, 1));
         dc->MoveTo(base, bed);
         int x = base;
         for (int k = 2; k <= znumber; k++) {
-            const int y = levely(0.5 * (columnlevel(i, j, k - 1) + columnlevel(i, j, k)));
+            const int y = levely(cellcentre(i, j, k));
             x = base + static_cast<int>(computedoffset(i, j, k));
             // A scalar profile starts at the bed with the value of its lowest cell.
             if (k == 2 && letter != '\0' && std::strchr("cepq", letter)) {
@@ -249,7 +232,7 @@ class VerifyView {
             }
             dc->LineTo(x, y);
         }
-        const int surface = levely(columnlevel(i, j, znumber));
+        const int surface = levely(levelpoint(i, j, znumber));
         if (letter != '\0' && std::strchr("epqu", letter)) {
             dc->LineTo(x, surface);
         }

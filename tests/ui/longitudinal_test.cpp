@@ -255,3 +255,23 @@ TEST(LongitudinalProfile, NothingOrTheFrameOnly) {
         EXPECT_EQ(drawnwith(dc, BLUE).size(), 2u * (xnumber - 1) + 2u * (znumber - 1));
     }
 }
+
+// 'U' has no picture of its own in the profile: with the legend on, the reference arrow and
+// the seven rows of the contour legend, but no arrows of the cells.
+TEST(LongitudinalProfile, ReferenceArrowAndLegendWithoutVectors) {
+    ASSERT_TRUE(build_plotchannel(straight_channel()));
+    plotvar = 'U';
+    plotprofile = 3;
+    showlegend = 1;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int k = 2; k <= znumber; k++) {
+            xvel[i][3][k] = 0.5;
+        }
+    }
+    const RecordingDC dc = paintview(PLOT_LONGITUDINAL);
+    EXPECT_NE(dc.lineat({10, -150}, {70, -150}), nullptr);
+    ASSERT_NE(dc.textat(10, -240), nullptr);
+    EXPECT_EQ(dc.textat(10, -240)->text, "Legend");
+    EXPECT_TRUE(drawnwith(dc, GREEN).size() == 1u) << "only the legend's green row";
+    EXPECT_EQ(dc.textat(20, -20), nullptr);
+}

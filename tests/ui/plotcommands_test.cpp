@@ -95,22 +95,6 @@ void distinctstate() {
     plotprofile = 6;
 }
 
-int slotof(int mode) {
-    switch (mode) {
-    case PLOT_MAP:
-        return 0;
-    case PLOT_CROSSSECTION:
-        return 1;
-    case PLOT_LONGITUDINAL:
-    case PLOT_VERIFY:
-        return 2;
-    case PLOT_GRIDEDITOR:
-        return 3;
-    default:
-        return -1;
-    }
-}
-
 // Runs the command in every view mode from the distinct state: the state must become what
 // expect makes of the start, and the view must be asked for exactly one repaint.
 void everymode(MainWindow& window, UINT id, const std::function<void(Snapshot&, int)>& expect) {
@@ -142,7 +126,7 @@ TEST(PlotCommands, PansMoveTheSlotOfTheView) {
                         {ID_MOVE_FINEUP, 0, 0.02},    {ID_MOVE_FINEDOWN, 0, -0.02}};
     for (const Pan& pan : pans) {
         everymode(window, pan.id, [&](Snapshot& s, int mode) {
-            if (int slot = slotof(mode); slot >= 0) {
+            if (int slot = plotslot(mode); slot >= 0) {
                 s.xoff[slot] += pan.dx;
                 s.yoff[slot] += pan.dy;
             }
@@ -150,7 +134,7 @@ TEST(PlotCommands, PansMoveTheSlotOfTheView) {
     }
     // Back returns the pictures of the flow to their place; the grid editor keeps its pan.
     everymode(window, ID_MOVE_BACK, [](Snapshot& s, int mode) {
-        if (int slot = slotof(mode); slot >= 0 && mode != PLOT_GRIDEDITOR) {
+        if (int slot = plotslot(mode); slot >= 0 && mode != PLOT_GRIDEDITOR) {
             s.xoff[slot] = 0.0;
             s.yoff[slot] = 0.0;
         }

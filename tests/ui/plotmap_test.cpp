@@ -475,8 +475,8 @@ TEST(PlanView, MissingDataGivesTheFrameOnly) {
         char letter;
         int size, component, stress;
     };
-    const Case cases[] = {{'q', 1, 0, 0}, {'c', 2, 0, 0}, {'c', -1, 0, 0}, {'T', 1, 0, 4},
-                          {'W', 1, 0, 0}};
+    const Case cases[] = {
+        {'q', 1, 0, 0}, {'c', 2, 0, 0}, {'c', -1, 0, 0}, {'T', 1, 0, 4}, {'W', 1, 0, 0}};
     for (const Case& c : cases) {
         plotvar = c.letter;
         plotsize = c.size;
