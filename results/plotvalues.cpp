@@ -42,15 +42,14 @@ constexpr double RESTING_SPEEDS = 1e-20;
 int readlevel() {
     return std::clamp(plotlevel, 0, znumber + 1);
 }
+} // namespace
 
-// Stress components that the run has allocated.
 int stresscomponents() {
     if (stresscomp == nullptr) {
         return 0;
     }
     return static_cast<int>(field_extents(&stresscomp).at(0));
 }
-} // namespace
 
 double secondaryangle(int i, int j) {
     const double ub = xvel[i][j][2];

@@ -176,6 +176,9 @@ double secondaryangle(int i, int j);
 
 // ---- Values of the plotted variable (plotvar) ----
 
+// Stress components that the run has allocated (0 without a stress model).
+int stresscomponents();
+
 // Value of a letter of the vertical slices (u w p k e d I c q W T) at cell (i, j, k), with the
 // sediment size plotsize, the water-quality component plotwq and the stress component
 // plotstress; 0 for any other letter and where the run has not allocated the array (or the
