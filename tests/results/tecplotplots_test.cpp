@@ -387,6 +387,32 @@ TEST(TecplotPlots, PlottedVariableOfTheSlices) {
     }
 }
 
+// A plan at level 0, where a depth-averaged run keeps its values: the nodes stand at mid-depth
+// of their columns (no grid line lies below the bed to take a cell centre from) and carry the
+// depth-averaged values of level 0.
+TEST(TecplotPlots, PlanOfTheDepthAveragedLevel) {
+    ExchangeProject project;
+    ASSERT_TRUE(build_filled(project));
+    plotmode = PLOT_MAP;
+    plotlevel = 0;
+    plotvar = 'w';
+    writetecplot4();
+    const std::vector<std::string> lines = lines_of(read_file("tecplot4.dat"));
+    ASSERT_EQ(lines.size(), 3u + 25u);
+    EXPECT_EQ(lines[0], "TITLE = \"PLAN-0_Weir reach \"");
+    for (int j = 1; j <= ynumber + 1; j++) {
+        for (int i = 1; i <= xnumber + 1; i++) {
+            const std::vector<double> numbers = numbers_of(node(lines, xnumber, i, j));
+            ASSERT_EQ(numbers.size(), 10u);
+            const double middepth = 0.5 * (expected_level(project.channel, i, j, 1) +
+                                           expected_level(project.channel, i, j, znumber));
+            EXPECT_NEAR(numbers[2], middepth, PRINTED_FIXED) << where(i, j, 0);
+            EXPECT_NEAR(numbers[3], xvel[i][j][0], PRINTED_FIXED);
+            EXPECT_NEAR(numbers[9], zvel[i][j][0], PRINTED_FIXED);
+        }
+    }
+}
+
 // The text view, the grid editor and the verify profile show no slice: both files are
 // written empty, and nothing is reported.
 TEST(TecplotPlots, ViewsWithoutASliceWriteEmptyFiles) {
