@@ -266,3 +266,16 @@ TEST(RealWindowOutput, ClipboardOffersSvgAndPng) {
     }
     EXPECT_GT(contours, 0) << "the plan view shows contour lines";
 }
+
+// Print Setup opens the printer set-up dialog (answered here with Cancel), without waiting for
+// a print service.
+TEST(RealWindowOutput, PrintSetupOpensItsDialog) {
+    WindowTest test("channel");
+    test.answer = [](wxDialog&) { return wxID_CANCEL; };
+    test.waitforbatch();
+    test.menu(ID_FILE_PRINT_SETUP);
+    test.waitfor(
+        "the set-up dialog was shown", [&test] { return !test.dialogs.empty(); }, 20.0);
+    test.run();
+    EXPECT_EQ(test.dialogs.size(), 1u);
+}
