@@ -53,6 +53,22 @@ MessageMap documentmap() {
         // Exit.
         oncommand<D, &D::OnFileExit>(ID_APP_EXIT),
         oncommand<D, &D::OnQuickExit>(ID_QUICKEXIT),
+        // File.
+        oncommand<D, &D::OnReadResult>(ID_FILE_READRESULT),
+        oncommand<D, &D::OnWriteControlNew>(ID_FILE_WRITECONTROL),
+        oncommand<D, &D::OnMakePorosity>(ID_FILE_MAKEPOROSITY),
+        oncommand<D, &D::OnWriteParaview>(ID_FILE_PARAVIEW),
+        oncommand<D, &D::OnWriteOpenFoam>(ID_FILE_OPENFOAM),
+        oncommand<D, &D::OnWriteHabitat>(ID_FILE_WRITEHABITAT),
+        // Generate.
+        oncommand<D, &D::OnImplementation>(ID_GENERATE_IMPLEMENTATION),
+        oncommand<D, &D::OnBedInterpDefault>(ID_BEDINTERP_FIRST),
+        oncommand<D, &D::OnBedInterpMinimum>(ID_BEDINTERP_FIRST + 1),
+        oncommand<D, &D::OnBedInterpCrossSections1>(ID_BEDINTERP_FIRST + 2),
+        oncommand<D, &D::OnBedInterpCrossSections2>(ID_BEDINTERP_FIRST + 3),
+        // Define.
+        oncommand<D, &D::OnDeleteLastAttraction>(ID_DEFINE_DELETEATTRACTION),
+        oncommand<D, &D::OnDeleteLastNoMovePoint>(ID_DEFINE_DELETENOMOVE),
     };
     // Pan, scale and level.
     pending<D>(map, {ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_MOVE_UP, ID_MOVE_DOWN, ID_MOVE_FINELEFT,
@@ -85,31 +101,42 @@ MessageMap documentmap() {
     // Legend and terrain-point interval.
     pending<D>(map, {ID_VIEW_LEGEND});
     pendingrange<D>(map, ID_VIEW_GEOINTERVAL_FIRST, ID_VIEW_GEOINTERVAL_LAST);
-    // Files, grid implementation, bed interpolation and the grid-definition lists.
-    pending<D>(map, {ID_FILE_READRESULT, ID_FILE_WRITECONTROL, ID_FILE_MAKEPOROSITY,
-                     ID_FILE_TECPLOT3D, ID_FILE_TECPLOT2DXYZ, ID_FILE_TECPLOT2D, ID_FILE_PARAVIEW,
-                     ID_FILE_OPENFOAM, ID_FILE_WRITEHABITAT, ID_GENERATE_IMPLEMENTATION,
-                     ID_DEFINE_DELETEATTRACTION, ID_DEFINE_DELETENOMOVE});
-    pendingrange<D>(map, ID_BEDINTERP_FIRST, ID_BEDINTERP_LAST);
+    // Tecplot files of the pictures.
+    pending<D>(map, {ID_FILE_TECPLOT3D, ID_FILE_TECPLOT2DXYZ, ID_FILE_TECPLOT2D});
     return map;
 }
 
 MessageMap viewmap() {
     using V = CFlowappView;
-    MessageMap map;
+    MessageMap map = {
+        // Input Edit.
+        oncommand<V, &V::OnWaterpar>(ID_INPUT_WATERPARAMETERS),
+        oncommand<V, &V::OnSedimentPar>(ID_INPUT_SEDIMENTPARAMETERS),
+        // Define.
+        oncommand<V, &V::OnGiveCoordinates>(ID_DEFINE_COORDINATES),
+        oncommand<V, &V::OnNoMovePointsMode>(ID_DEFINE_NOMOVE),
+        oncommand<V, &V::OnAttractCrossSection>(ID_DEFINE_ATTRACTSECTION),
+        oncommand<V, &V::OnAttractLongProfile>(ID_DEFINE_ATTRACTPROFILE),
+        oncommand<V, &V::OnAttractPointStream>(ID_DEFINE_ATTRACTSTREAM),
+        oncommand<V, &V::OnAttractPointCrossStream>(ID_DEFINE_ATTRACTCROSS),
+        // Generate.
+        oncommand<V, &V::OnGenerateBoundary>(ID_GENERATE_BOUNDARY),
+        oncommand<V, &V::OnGenerateElliptic>(ID_GENERATE_ELLIPTIC),
+        oncommand<V, &V::OnTransfiniteI>(ID_GENERATE_TRANSFINITEI),
+        oncommand<V, &V::OnTransfiniteJ>(ID_GENERATE_TRANSFINITEJ),
+        oncommand<V, &V::OnTransfiniteM>(ID_GENERATE_TRANSFINITEM),
+        oncommand<V, &V::OnGenerateAverage>(ID_GENERATE_AVERAGE),
+        oncommand<V, &V::OnBedInterpolation>(ID_GENERATE_BEDINTERPOLATION),
+        // View and File: terrain points, line numbers, koordina.mod.
+        oncommand<V, &V::OnGeodataPoints>(ID_VIEW_GEODATA),
+        oncommand<V, &V::OnLineNumbers>(ID_VIEW_LINENUMBERS),
+        oncommand<V, &V::OnReadKoordinaMod>(ID_FILE_READKOORDINAMOD),
+    };
     // Printing and the clipboard.
     pending<V>(map, {ID_PRINT_CLIPBOARD, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT,
                      ID_FILE_PRINT_PREVIEW});
-    // Grid definition, grid generation, terrain points and grid files.
-    pending<V>(map, {ID_DEFINE_COORDINATES, ID_DEFINE_ATTRACTSECTION, ID_DEFINE_ATTRACTPROFILE,
-                     ID_DEFINE_ATTRACTSTREAM, ID_DEFINE_ATTRACTCROSS, ID_VIEW_GEODATA,
-                     ID_DEFINE_NOMOVE, ID_FILE_READKOORDINAMOD, ID_VIEW_LINENUMBERS,
-                     ID_GENERATE_BOUNDARY, ID_GENERATE_ELLIPTIC, ID_GENERATE_TRANSFINITEI,
-                     ID_GENERATE_TRANSFINITEJ, ID_GENERATE_TRANSFINITEM, ID_GENERATE_AVERAGE,
-                     ID_GENERATE_BEDINTERPOLATION});
-    // Line colours, contour values and the parameter dialogs.
-    pending<V>(map, {ID_VIEW_BLACKLINES, ID_SCALE_CONTOURVALUES, ID_INPUT_WATERPARAMETERS,
-                     ID_INPUT_SEDIMENTPARAMETERS});
+    // Line colours and contour values.
+    pending<V>(map, {ID_VIEW_BLACKLINES, ID_SCALE_CONTOURVALUES});
     return map;
 }
 } // namespace

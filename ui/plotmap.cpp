@@ -48,30 +48,6 @@ void line(CDC* pDC, CPoint from, CPoint to) {
     pDC->LineTo(to.x, to.y);
 }
 
-// A round length for a scale bar that may span the given length (m): its first digit kept, the
-// rest cut off, after at most ten steps of a factor 10. A length that is no number (a picture
-// of no height) gives a bar of 0 m.
-double barlength(double spannable) {
-    if (!std::isfinite(spannable)) {
-        return 0.0;
-    }
-    double mantissa = spannable;
-    double factor = 1.0;
-    for (int step = 0; step < 10; step++) {
-        if (mantissa > 10.0) {
-            mantissa *= 0.1;
-            factor *= 10.0;
-        } else if (mantissa < 1.0) {
-            mantissa *= 10.0;
-            factor *= 0.1;
-        } else {
-            break;
-        }
-    }
-    const double length = std::floor(mantissa) * factor;
-    return std::isfinite(length) ? length : 0.0;
-}
-
 // The pens of the picture, solid, penwidth wide.
 struct Pens {
     explicit Pens(int width)
@@ -487,6 +463,27 @@ bool fieldsallocated() {
            celltype != nullptr && wallflagi != nullptr && plotwork != nullptr;
 }
 } // namespace
+
+double barlength(double spannable) {
+    if (!std::isfinite(spannable)) {
+        return 0.0;
+    }
+    double mantissa = spannable;
+    double factor = 1.0;
+    for (int step = 0; step < 10; step++) {
+        if (mantissa > 10.0) {
+            mantissa *= 0.1;
+            factor *= 10.0;
+        } else if (mantissa < 1.0) {
+            mantissa *= 10.0;
+            factor *= 0.1;
+        } else {
+            break;
+        }
+    }
+    const double length = std::floor(mantissa) * factor;
+    return std::isfinite(length) ? length : 0.0;
+}
 
 void CFlowappView::plotmap(CDC* pDC) {
     SetWindowText(MAP_WINDOWTEXT);

@@ -14,7 +14,6 @@ void recordcommand(const char* owner, UINT id) {
 
 void CFlowappView::plotlongitudinal(CDC* pDC) { calllog_record("plotlongitudinal"); }
 void CFlowappView::plotverify(CDC* pDC) { calllog_record("plotverify"); }
-void CFlowappView::plotgrideditor(CDC* pDC) { calllog_record("plotgrideditor"); }
 
 void CFlowappView::OnPendingCommand(UINT id) { recordcommand("view", id); }
 void CFlowappDoc::OnPendingCommand(UINT id) { recordcommand("document", id); }

@@ -213,9 +213,11 @@ TEST(Window, PaintGoesToThePainterOfTheMode) {
         const char* painter;
     };
     // The plan-view painter records nothing: it names the window (and, without a grid yet,
-    // draws nothing more).
+    // draws nothing more). The grid editor's painter, without a grid, only places the origin of
+    // its picture at the bottom edge of the window.
     const char* map = "NORUK for Windows 1.1";
-    const Case cases[] = {{0, map},  {1, map}, {2, "plotlongitudinal"}, {4, "plotgrideditor"},
+    const char* grideditor = "grid editor";
+    const Case cases[] = {{0, map},  {1, map}, {2, "plotlongitudinal"}, {4, grideditor},
                           {5, map},  {6, "plotverify"}, {-1, map}};
     for (const Case& c : cases) {
         calllog_clear();
@@ -227,6 +229,10 @@ TEST(Window, PaintGoesToThePainterOfTheMode) {
             EXPECT_TRUE(recorded().empty()) << c.mode;
             EXPECT_EQ(window.view.GetWindowText(), map) << c.mode;
             EXPECT_TRUE(dc.elements.empty()) << c.mode;
+        } else if (c.painter == grideditor) {
+            EXPECT_TRUE(recorded().empty());
+            EXPECT_EQ(window.view.GetWindowText(), "");
+            EXPECT_EQ(dc.GetWindowOrg(), (CPoint{0, -600}));
         } else {
             EXPECT_EQ(recorded(), std::vector<std::string>{c.painter}) << c.mode;
         }
