@@ -55,17 +55,7 @@ bool writegridfile() {
     if (!koordina.is_open()) {
         return false;
     }
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            if (koordinaformat == 1) {
-                std::fprintf(koordina.get(), "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
-                             zc[i][j][1]);
-            } else {
-                std::fprintf(koordina.get(), "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
-                             zc[i][j][1], zc[i][j][znumber]);
-            }
-        }
-    }
+    write_koordina_points(koordina.get());
     return koordina.commit();
 }
 
