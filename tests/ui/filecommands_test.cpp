@@ -6,10 +6,13 @@
 #include "uitest.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
+#include "flow3d/channelflow.h"
+#include "flow3d/flow3d.h"
 #include "results/results.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
@@ -36,7 +39,8 @@ std::set<std::string> directoryfiles() {
 }
 
 // Water carried through cross-section i by the streamwise velocities of its cells, m3/s: the
-// cell faces taken as the mean of the two i faces of each cell.
+// cell faces taken as the mean of the two i faces of each cell. (The face fluxes are laid only
+// by the flow computation.)
 double sectiondischarge(int i) {
     double discharge = 0.0;
     for (int j = 2; j <= ynumber; j++) {
@@ -363,4 +367,40 @@ TEST(CommandGuards, RefusedCommandsDoNothing) {
     WaterBusy = 1;
     window.command(ID_GENERATE_ELLIPTIC);
     EXPECT_EQ(get_statustext(), "Generate > Elliptic not done: a calculation is running");
+}
+
+// A project made from terrain points as a user makes it in the window: the start-up check
+// lays a flat grid over the extent of the points, the bed is interpolated from them, the grid
+// smoothed and implemented; the flow computed on it carries the discharge of W 1 through every
+// cross-section.
+TEST(TerrainProject, FromTerrainPointsToAComputedFlow) {
+    ProjectDir project;
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/terrain/";
+    write_file("control", read_file(example + "control"));
+    write_file("geodata", read_file(example + "geodata"));
+    ScriptedHost host;
+    host.user = [](CDialog& dialog) { dialog.pressbutton(IDOK); };
+    startupcheck();
+    ASSERT_TRUE(file_exists("koordina"));
+    setupproject();
+    MainWindow window;
+    window.command(ID_VIEW_GRIDEDITOR);
+    window.command(ID_BEDINTERP_FIRST);
+    window.command(ID_GENERATE_ELLIPTIC);
+    window.command(ID_GENERATE_IMPLEMENTATION);
+    // Grid points 5 m by 2 m apart lie on terrain points: the bed is the valley's.
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            const double y = yc[i][j];
+            const double valley = -0.5 * (1.0 - (y - 6.0) * (y - 6.0) / 36.0) - 0.001 * xc[i][j];
+            EXPECT_NEAR(zc[i][j][1], valley, 1e-3) << i << " " << j;
+        }
+    }
+    WaterSolve();
+    EXPECT_EQ(abortflag, 0);
+    EXPECT_TRUE(solution_converged());
+    // Continuity: every cross-section face passes the inflow, 1000 kg/s per m3/s.
+    for (int i = 1; i <= xnumber; i++) {
+        EXPECT_NEAR(section_flux(i) / WATER_DENSITY, 2.0, 2e-3) << "face i=" << i;
+    }
 }
