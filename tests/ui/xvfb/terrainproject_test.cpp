@@ -6,6 +6,7 @@
 
 #include "common/arrays.h"
 #include "common/constants.h"
+#include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
@@ -120,4 +121,33 @@ TEST(RealWindow, ProjectFromTerrainPoints) {
     }
     EXPECT_EQ(read_file("ParaView.vtk").rfind("# vtk DataFile", 0), 0u);
     EXPECT_NE(read_file("blockMeshDict").find("blocks"), std::string::npos);
+}
+
+// The water-flow parameters dialog as the toolkit shows it: a relaxation factor beyond its
+// range is refused with the range prompt, then OK stores the typed values and the ticked box.
+TEST(RealWindow, WaterFlowParametersDialog) {
+    WindowTest test("channel");
+    test.waitforbatch();
+    test.menu(ID_INPUT_WATERPARAMETERS);
+    test.waitfor("the dialog is open", [&] { return test.opendialog != nullptr; });
+    test.action("a relaxation factor of 2.5", [&] {
+        test.setfield(IDC_WATERPAR_RELAX[1], "2.5");
+        test.pressbutton(IDOK);
+    });
+    test.waitfor("the range prompt", [&] { return !test.messages.empty(); });
+    test.action("0.45, second-order upwind for u", [&] {
+        test.setfield(IDC_WATERPAR_RELAX[1], "0.45");
+        test.setcheck(IDC_WATERPAR_SOU[1], true);
+        test.pressbutton(IDOK);
+    });
+    test.waitfor("the dialog has closed", [&] { return test.opendialog == nullptr; });
+    test.run();
+
+    EXPECT_EQ(test.messages, std::vector<std::string>{"Please enter a number between 0 and 2."});
+    // The prompt is the framework's message box.
+    EXPECT_EQ(test.dialogs,
+              (std::vector<std::string>{"Waterflow Calculation Parameters", "flowapp"}));
+    EXPECT_EQ(relax[1], 0.45);
+    EXPECT_EQ(scheme[1], 1);
+    EXPECT_EQ(initarraysflag, 1);
 }
