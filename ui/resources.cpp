@@ -381,10 +381,7 @@ DialogTemplate makewaterparbox() {
             c.push_back({K::checkbox, IDC_WATERPAR_SOU[e], "", x + 18, 77, 10, 10});
         }
     }
-    c.push_back({K::statictext, IDC_STATIC,
-                 "------------------------------------------------------------------------------"
-                 "------------------------------------",
-                 7, 91, 361, 8});
+    c.push_back({K::statictext, IDC_STATIC, std::string(150, '-'), 7, 91, 361, 8});
     c.push_back({K::statictext, IDC_STATIC, "Timestep (sec.)", 7, 106, 80, 10});
     c.push_back({K::edit, IDC_WATERPAR_TIMESTEP, "", 90, 104, 60, 13});
     c.push_back({K::statictext, IDC_STATIC, "Inner Iterations:", 7, 124, 80, 10});
@@ -404,19 +401,20 @@ DialogTemplate makewaterparbox() {
 // Sediment data: a header line, seven numbered rows of size, fall velocity and inflow, then OK
 // and Cancel.
 DialogTemplate makesedidatabox() {
-    DialogTemplate box{IDD_SEDIDATA, "Sediment data", 265, 182, {}};
+    DialogTemplate box{IDD_SEDIDATA, "Sediment data", 205, 182, {}};
     auto& c = box.controls;
+    // The columns stand under the words of the header line.
     c.push_back({K::statictext, IDC_STATIC,
-                 "Number        Size                 Fall velocity         Inflow", 7, 7, 250, 10});
+                 "Number        Size                 Fall velocity         Inflow", 7, 7, 195, 10});
     for (int row = 1; row <= SEDIDATA_ROWS; row++) {
         const int y = 22 + 18 * (row - 1);
         c.push_back({K::statictext, IDC_STATIC, std::to_string(row), 15, y + 2, 20, 10});
-        c.push_back({K::edit, IDC_SEDIDATA_SIZE[row], "", 50, y, 60, 13});
-        c.push_back({K::edit, IDC_SEDIDATA_FALL[row], "", 120, y, 60, 13});
-        c.push_back({K::edit, IDC_SEDIDATA_INFLOW[row], "", 190, y, 60, 13});
+        c.push_back({K::edit, IDC_SEDIDATA_SIZE[row], "", 47, y, 45, 13});
+        c.push_back({K::edit, IDC_SEDIDATA_FALL[row], "", 96, y, 45, 13});
+        c.push_back({K::edit, IDC_SEDIDATA_INFLOW[row], "", 153, y, 45, 13});
     }
-    c.push_back({K::defaultbutton, IDOK, "OK", 60, 158, 50, 14});
-    c.push_back({K::button, IDCANCEL, "Cancel", 150, 158, 50, 14});
+    c.push_back({K::defaultbutton, IDOK, "OK", 40, 158, 50, 14});
+    c.push_back({K::button, IDCANCEL, "Cancel", 115, 158, 50, 14});
     return box;
 }
 
