@@ -42,8 +42,6 @@ constexpr int SLOT = 3;
 constexpr double FAR_AWAY = 1e20;
 // Keeps the length scale of a grid without extent finite, m.
 constexpr double NO_EXTENT = 1e-5;
-// Share of the window's height that the scale bar may span.
-constexpr double BAR_SHARE = 0.3;
 // A press picks a grid point closer than this in x and in y, pixels.
 constexpr int HIT_TOLERANCE = 5;
 // The mouse appends NoMove points while the list holds at most this many.
@@ -64,12 +62,6 @@ int pixel(double position) {
         return 0;
     }
     return static_cast<int>(std::clamp(position, -FARTHEST_PIXEL, FARTHEST_PIXEL));
-}
-
-template <class... Values>
-void label(CDC* pDC, int x, int y, const char* pattern, Values... values) {
-    std::snprintf(plotlabel, PLOTLABEL_SIZE, pattern, values...);
-    pDC->TextOut(x, y, plotlabel);
 }
 
 CPoint gridpoint(int i, int j) {
@@ -155,16 +147,7 @@ class GridEditorPicture {
     }
 
     // A round length that spans at most three tenths of the window's height.
-    void scalebar() {
-        usepen(BLACK);
-        const double bar = barlength(BAR_SHARE * plotheight / pixelspermetre());
-        const int width = pixel(pixelspermetre() * bar);
-        dc->MoveTo(10, -35);
-        dc->LineTo(10, -30);
-        dc->LineTo(10 + width, -30);
-        dc->LineTo(10 + width, -35);
-        label(dc, 20, -50, "%6.1lf m", bar);
-    }
+    void scalebar() { planscalebar(dc, 1, pixelspermetre()); }
 
     // The first cross-section red, the last green.
     void endsections() {

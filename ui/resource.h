@@ -13,6 +13,7 @@ inline constexpr unsigned IDD_WATERPAR = 105;
 inline constexpr unsigned IDD_WARNING = 106;
 inline constexpr unsigned IDD_SEDIDATA = 132;
 inline constexpr unsigned IDD_ENDDIALOG = 135;
+inline constexpr unsigned IDD_CONTOURVALUES = 140;
 
 // ---- Framework commands ----
 inline constexpr unsigned ID_FILE_NEW = 57600;
@@ -230,3 +231,14 @@ inline constexpr int IDC_ATTRACT_C2 = 1012;
 inline constexpr int IDC_ATTRACT_NUMBER = 1013;
 inline constexpr int IDC_ATTRACT_SECTIONLABEL = 1014;
 inline constexpr int IDC_ATTRACT_LINELABEL = 1015;
+
+// Contour line values: the fields of the values 1..7 and the two check boxes.
+inline constexpr int IDC_CONTOUR_1 = 1010;
+inline constexpr int IDC_CONTOUR_2 = 1009;
+inline constexpr int IDC_CONTOUR_3 = 1008;
+inline constexpr int IDC_CONTOUR_4 = 1007;
+inline constexpr int IDC_CONTOUR_5 = 1006;
+inline constexpr int IDC_CONTOUR_6 = 1005;
+inline constexpr int IDC_CONTOUR_7 = 1011;
+inline constexpr int IDC_CONTOUR_AUTOMATIC = 1048;
+inline constexpr int IDC_CONTOUR_INTERPOLATE = 1049;

@@ -404,3 +404,47 @@ TEST(TerrainProject, FromTerrainPointsToAComputedFlow) {
         EXPECT_NEAR(section_flux(i) / WATER_DENSITY, 2.0, 2e-3) << "face i=" << i;
     }
 }
+
+// Every command of the File, Generate, Define and Input Edit menus built here has a handler,
+// so its item is enabled when its drop-down opens.
+TEST(CommandGuards, ItemsOfTheGridAndFileCommandsAct) {
+    ScriptedHost host;
+    MainWindow window;
+    const UINT commands[] = {ID_FILE_READRESULT,
+                             ID_FILE_WRITECONTROL,
+                             ID_FILE_MAKEPOROSITY,
+                             ID_FILE_PARAVIEW,
+                             ID_FILE_OPENFOAM,
+                             ID_FILE_WRITEHABITAT,
+                             ID_FILE_READKOORDINAMOD,
+                             ID_GENERATE_IMPLEMENTATION,
+                             ID_BEDINTERP_FIRST,
+                             ID_BEDINTERP_FIRST + 1,
+                             ID_BEDINTERP_FIRST + 2,
+                             ID_BEDINTERP_LAST,
+                             ID_GENERATE_BOUNDARY,
+                             ID_GENERATE_ELLIPTIC,
+                             ID_GENERATE_TRANSFINITEI,
+                             ID_GENERATE_TRANSFINITEJ,
+                             ID_GENERATE_TRANSFINITEM,
+                             ID_GENERATE_AVERAGE,
+                             ID_DEFINE_COORDINATES,
+                             ID_DEFINE_NOMOVE,
+                             ID_DEFINE_DELETENOMOVE,
+                             ID_DEFINE_ATTRACTSECTION,
+                             ID_DEFINE_ATTRACTPROFILE,
+                             ID_DEFINE_ATTRACTSTREAM,
+                             ID_DEFINE_ATTRACTCROSS,
+                             ID_DEFINE_DELETEATTRACTION,
+                             ID_VIEW_GEODATA,
+                             ID_VIEW_LINENUMBERS,
+                             ID_INPUT_WATERPARAMETERS,
+                             ID_INPUT_SEDIMENTPARAMETERS,
+                             ID_GENERATE_BEDINTERPOLATION};
+    for (UINT id : commands) {
+        EXPECT_TRUE(window.frame.OnCmdMsg(id, false)) << id;
+    }
+    CMenu* generate = window.frame.menubar.GetSubMenu(9);
+    window.frame.OnInitMenuPopup(generate);
+    EXPECT_EQ(generate->GetMenuState(ID_GENERATE_IMPLEMENTATION, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
