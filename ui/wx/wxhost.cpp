@@ -343,6 +343,10 @@ class DialogWindow : public wxDialog {
     void pushtexts() {
         for (Control& control : controls) {
             const int id = control.layout.id;
+            // Labels without an id (several share the id -1) keep the template's text.
+            if (id < 0) {
+                continue;
+            }
             const wxString text = wxString::FromUTF8(dialog.GetDlgItemText(id).c_str());
             if (auto* label = dynamic_cast<wxStaticText*>(control.window)) {
                 label->SetLabelText(text);
