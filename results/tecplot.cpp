@@ -53,8 +53,7 @@ void writeres_tecplot() {
             }
         }
     }
-    file.finish();
-    set_statustext("have written Tecplot file  ");
+    file.finish("have written Tecplot file  ");
 }
 
 void writeres_tecplot3(const char* name) {
@@ -106,8 +105,7 @@ void writeres_tecplot3(const char* name) {
             }
         }
     }
-    file.finish();
-    set_statustext("have written Tecplot 3D file  ");
+    file.finish("have written Tecplot 3D file  ");
 }
 
 void writeres_tecplot2(const char* name) {
@@ -154,6 +152,5 @@ void writeres_tecplot2(const char* name) {
             std::fputc('\n', out);
         }
     }
-    file.finish();
-    set_statustext("have written Tecplot 2D file  ");
+    file.finish("have written Tecplot 2D file  ");
 }

@@ -44,6 +44,78 @@ void control_error(int code, const char* format, ...) {
     noruk_exit(code);
 }
 
+namespace {
+// The data set being read: its key letter and number (-1 for the keys without number).
+char datasetkey = ' ';
+int datasetnumber = -1;
+
+// The message with which the data set being read refuses its values.
+std::string dataset_message() {
+    char message[96];
+    if (datasetkey == 'F') {
+        return F_message(datasetnumber);
+    }
+    if (datasetkey == 'G' && datasetnumber == 9) {
+        return "Error for G 9 in control";
+    }
+    if (datasetkey == 'G' && datasetnumber == 24) {
+        return "Error in G 24 data set \n";
+    }
+    if (datasetnumber >= 0) {
+        std::snprintf(message, sizeof message, "Input error for %c %d in control", datasetkey,
+                      datasetnumber);
+    } else {
+        std::snprintf(message, sizeof message, "Input error for %c in control", datasetkey);
+    }
+    return message;
+}
+
+// A number that the data set cannot store: its message, then the number as the file has it.
+[[noreturn]] void refuse_number(const char* what, const std::string& text) {
+    std::string message = dataset_message();
+    if (message.empty() || message.back() != '\n') {
+        message += '\n';
+    }
+    control_error(1, "%s  number %s: %s", message.c_str(), what, text.c_str());
+}
+
+template <class Number> bool read_number_value(NumberRead (*scan)(FILE*, Number&, std::string*),
+                                              Number& target, const char* what) {
+    std::string text;
+    switch (scan(controlfile, target, &text)) {
+    case NumberRead::value:
+        return true;
+    case NumberRead::refused:
+        refuse_number(what, text);
+    case NumberRead::missing:
+        break;
+    }
+    return false;
+}
+} // namespace
+
+void control_dataset(char key, int number) {
+    datasetkey = key;
+    datasetnumber = number;
+}
+
+bool read_int(int& target) {
+    return read_number_value(scan_int, target, "out of range");
+}
+
+bool read_long(long& target) {
+    return read_number_value(scan_long, target, "out of range");
+}
+
+bool read_real(double& target) {
+    return read_number_value(scan_real, target, "not finite");
+}
+
+void skip_space() {
+    int ignored = std::fscanf(controlfile, " ");
+    (void)ignored;
+}
+
 void control_log(const char* format, ...) {
     char message[1024];
     va_list args;
@@ -55,10 +127,17 @@ void control_log(const char* format, ...) {
 
 namespace {
 
-// Reads a data-set number with the given format; a key whose number cannot be read starts
-// nothing (it is taken as free text, never dispatched on an earlier number).
-bool read_number(const char* format, int& number) {
-    return std::fscanf(controlfile, format, &number) == 1;
+// Reads a data-set number, and with trailingspace the white space behind it. A key whose
+// number cannot be read, or whose number is beyond the int range (no data set has it), starts
+// nothing: it is taken as free text, never dispatched on an earlier or a wrapped number.
+bool read_number(bool trailingspace, int& number) {
+    if (scan_int(controlfile, number) != NumberRead::value) {
+        return false;
+    }
+    if (trailingspace) {
+        skip_space();
+    }
+    return true;
 }
 
 void first_pass() {
@@ -69,49 +148,61 @@ void first_pass() {
         ++taken;
         switch (c) {
         case 'F':
-            if (read_number(" %d", number)) {
+            if (read_number(false, number)) {
+                control_dataset('F', number);
                 read_F(number);
             }
             break;
         case 'G':
-            if (read_number("%d", number)) {
+            if (read_number(false, number)) {
+                control_dataset('G', number);
                 read_G(number);
             }
             break;
         case 'K':
-            if (read_number(" %d ", number)) {
+            if (read_number(true, number)) {
+                control_dataset('K', number);
                 read_K(number);
             }
             break;
         case 'P':
-            if (read_number(" %d ", number)) {
+            if (read_number(true, number)) {
+                control_dataset('P', number);
                 read_P(number);
             }
             break;
         case 'W':
-            if (read_number(" %d ", number)) {
+            if (read_number(true, number)) {
+                control_dataset('W', number);
                 read_W(number);
             }
             break;
         case 'H':
+            control_dataset('H');
             read_H();
             break;
         case 'I':
+            control_dataset('I');
             read_I();
             break;
         case 'L':
+            control_dataset('L');
             read_L();
             break;
         case 'N':
+            control_dataset('N');
             read_N();
             break;
         case 'Q':
+            control_dataset('Q');
             read_Q();
             break;
         case 'S':
+            control_dataset('S');
             read_S();
             break;
         case 'T':
+            control_dataset('T');
             read_T();
             break;
         default:
@@ -131,7 +222,7 @@ void second_pass() {
         ++taken;
         switch (c) {
         case 'F':
-            if (read_number("%d", number)) {
+            if (read_number(false, number)) {
                 if (number == 2) {
                     read_runletters(nullptr);
                 } else if (number == 7) {
@@ -143,10 +234,12 @@ void second_pass() {
             read_title(nullptr);
             break;
         case 'B':
+            control_dataset('B');
             read_B();
             break;
         case 'W':
-            if (read_number(" %d ", number) && number == 5) {
+            if (read_number(true, number) && number == 5) {
+                control_dataset('W', 5);
                 read_W5();
             }
             break;
@@ -272,6 +365,13 @@ void kread() {
     boogie_printf(" In kread \n\n");
 
     // Grid sizes keep the start-up scan's values: data sets before G 1 are tested with them.
+    // Sizes that G 1 would refuse are no sizes at all: nothing is derived from them.
+    if (!grid_sizes_acceptable(xnumber, ynumber, znumber, nsizes)) {
+        xnumber = 0;
+        ynumber = 0;
+        znumber = 0;
+        nsizes = 0;
+    }
     control_defaults();
     abortflag = 0;
 
