@@ -149,7 +149,7 @@ NumberRead scan_integer(FILE* stream, long long low, long long high, long long& 
     }
     long long magnitude = 0;
     while (c != EOF && std::isdigit(c)) {
-        magnitude = magnitude >= SATURATED ? SATURATED : magnitude * 10 + (c - '0');
+        magnitude = magnitude >= SATURATED / 10 ? SATURATED : magnitude * 10 + (c - '0');
         if (text.size() < REFUSED_TEXT_LENGTH) {
             text += static_cast<char>(c);
         }
