@@ -123,11 +123,10 @@ namespace {
 // Digits kept of a refused number for the message.
 constexpr std::size_t REFUSED_TEXT_LENGTH = 40;
 
-// White space, sign and digits of an integer as " %d" takes them; the magnitude saturates at
-// a value beyond every integer type in use, so no digit string overflows it.
+// White space, sign and digits of an integer as " %d" takes them. Digits beyond what a long
+// long holds only mark the number as too large, so no digit string overflows.
 NumberRead scan_integer(FILE* stream, long long low, long long high, long long& value,
                         std::string* refusedtext) {
-    constexpr long long SATURATED = 1000000000000000000LL;
     int c = 0;
     do {
         c = std::fgetc(stream);
@@ -148,8 +147,13 @@ NumberRead scan_integer(FILE* stream, long long low, long long high, long long& 
         return NumberRead::missing;
     }
     long long magnitude = 0;
+    bool toolarge = false;
     while (c != EOF && std::isdigit(c)) {
-        magnitude = magnitude >= SATURATED / 10 ? SATURATED : magnitude * 10 + (c - '0');
+        if (magnitude > (std::numeric_limits<long long>::max() - 9) / 10) {
+            toolarge = true;
+        } else {
+            magnitude = magnitude * 10 + (c - '0');
+        }
         if (text.size() < REFUSED_TEXT_LENGTH) {
             text += static_cast<char>(c);
         }
@@ -159,7 +163,7 @@ NumberRead scan_integer(FILE* stream, long long low, long long high, long long& 
         std::ungetc(c, stream);
     }
     const long long signedvalue = negative ? -magnitude : magnitude;
-    if (signedvalue < low || signedvalue > high) {
+    if (toolarge || signedvalue < low || signedvalue > high) {
         if (refusedtext != nullptr) {
             *refusedtext = text;
         }
@@ -229,7 +233,7 @@ NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtex
 }
 
 void refuse_file_value(const char* file, int line, const std::string& text, int code) {
-    boogie_printf("%s, line %d: value %s is not a finite number of physical size\n", file, line,
+    boogie_printf("%s, line %d: value %s cannot be stored (not finite, or beyond its range)\n", file, line,
                   text.c_str());
     noruk_exit(code);
 }

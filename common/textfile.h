@@ -32,10 +32,11 @@ NumberRead scan_long(FILE* stream, long& value, std::string* refusedtext = nullp
 // A real, in any form that " %lf" reads. Refused when not finite.
 NumberRead scan_real(FILE* stream, double& value, std::string* refusedtext = nullptr);
 
-// Largest magnitude of a value of a file read back (velocity, k, epsilon, flux, pressure,
-// level, coordinate, concentration): far beyond every physical value of open-channel flow,
-// and small enough that squares and products of a few such values stay finite.
-inline constexpr double FIELD_MAGNITUDE_LIMIT = 1.0e12;
+// Largest magnitude of a value of a file read back (velocity, k, epsilon, eddy viscosity,
+// flux, pressure, level, coordinate, concentration): far beyond every physical value of
+// open-channel flow (an unconverged eddy viscosity included), and small enough that squares
+// and products of a few such values stay far below the overflow of a double (1e308).
+inline constexpr double FIELD_MAGNITUDE_LIMIT = 1.0e30;
 
 // A value that a field read back may hold: finite and within FIELD_MAGNITUDE_LIMIT.
 bool physical_value(double value);
@@ -45,6 +46,6 @@ bool physical_value(double value);
 NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtext = nullptr);
 
 // A value of a file read back that no field may hold: the log gets "<file>, line <line>:
-// value <text> is not a finite number of physical size\n" (after the reader's own message),
+// value <text> cannot be stored (not finite, or beyond its range)\n" (after the reader's own message),
 // and the process ends with the reader's code.
 [[noreturn]] void refuse_file_value(const char* file, int line, const std::string& text, int code);

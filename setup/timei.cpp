@@ -440,7 +440,7 @@ int readtimei() {
     boogie_printf("Error in timei file: \n%s  (timei, line %d)\n", error_line(code),
                   reader.error_position());
     if (!reader.refused_value().empty()) {
-        boogie_printf("timei, line %d: value %s is not a finite number of physical size\n",
+        boogie_printf("timei, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
                       reader.refused_line(), reader.refused_value().c_str());
     }
     return code;

@@ -53,7 +53,9 @@ class Random {
     // 0..count-1
     std::size_t below(std::size_t count) { return count == 0 ? 0 : next() % count; }
     bool chance(int percent) { return static_cast<int>(below(100)) < percent; }
-    template <class T> const T& pick(const std::vector<T>& items) { return items[below(items.size())]; }
+    template <class T> const T& pick(const std::vector<T>& items) {
+        return items[below(items.size())];
+    }
 
   private:
     std::uint64_t state;
@@ -119,32 +121,63 @@ struct Variant {
 };
 
 // A short run: few outer iterations (or time steps), then the results written.
-// The iteration limits (outer iterations or time steps, inner iterations, bed-composition
-// passes) keep every run short; a mutation of them is overridden.
+// The iteration limits (outer iterations or time steps, inner iterations, solver sweeps,
+// bed-composition passes) keep every run short; a mutation of them is overridden. A limit is
+// a request of the user, not a fault of the program, so no run is allowed to ask for millions.
 const std::vector<Variant>& variants() {
     static const std::vector<Variant> table = {
-        {"flow3d", "channel", {"K 1 4 10000"}, {"F 2  WM"}, {}, "F 2  WM"},
-        {"flow2d", "channel2d", {"K 1 4 100000"}, {"F 2  WM"}, {}, "F 2  WM"},
-        {"restart3d", "channel", {"K 1 3 10000"}, {"F 2  RWM"}, {"result"}, "F 2  WM"},
+        {"flow3d",
+         "channel",
+         {"K 1 4 10000", "F 33 1e-20 1", "F 59 10"},
+         {"F 2  WM"},
+         {},
+         "F 2  WM"},
+        {"flow2d",
+         "channel2d",
+         {"K 1 4 100000", "F 33 1e-20 1", "F 59 10"},
+         {"F 2  WM"},
+         {},
+         "F 2  WM"},
+        {"restart3d",
+         "channel",
+         {"K 1 3 10000", "F 33 1e-20 1", "F 59 10"},
+         {"F 2  RWM"},
+         {"result"},
+         "F 2  WM"},
         {"grid3d",
          "channel",
-         {"K 1 3 10000"},
+         {"K 1 3 10000", "F 33 1e-20 1", "F 59 10"},
          {"F 2  XWM", "F 36 1"},
          {"koosurf", "xcyc"},
          "F 2  WM"},
-        {"restart2d", "channel2d", {"K 1 3 100000"}, {"F 2  RWM"}, {"result"}, "F 2  WM"},
-        {"transient", "channel", {"K 1 3 10000", "F 33 2.0 2"}, {"F 2  WM"}, {"timei"}, "F 2  WM"},
-        {"porous", "channel", {"K 1 3 10000"}, {"F 2  WM", "F 7 P"}, {"porosity"}, "F 2  WM"},
+        {"restart2d",
+         "channel2d",
+         {"K 1 3 100000", "F 33 1e-20 1", "F 59 10"},
+         {"F 2  RWM"},
+         {"result"},
+         "F 2  WM"},
+        {"transient",
+         "channel",
+         {"K 1 3 10000", "F 33 2.0 2", "F 59 10"},
+         {"F 2  WM"},
+         {"timei"},
+         "F 2  WM"},
+        {"porous",
+         "channel",
+         {"K 1 3 10000", "F 33 1e-20 1", "F 59 10"},
+         {"F 2  WM", "F 7 P"},
+         {"porosity"},
+         "F 2  WM"},
         {"sediment",
          "channel",
-         {"K 1 3 10000", "F 33 20.0 2", "F 4 0.5 5 0.00001"},
+         {"K 1 3 10000", "F 33 20.0 2", "F 4 0.5 5 0.00001", "F 59 10"},
          {"F 2  WISM", "F 37 1", "F 26 0.6", "S 1 0.0003 0.03", "I 1 0.0005", "N 0 1 1.0",
           "B 0 0 0 0 0"},
          {"conres"},
          "F 2  WISM"},
         {"bedlog",
          "channel",
-         {"K 1 3 10000", "F 4 0.5 5 0.00001"},
+         {"K 1 3 10000", "F 33 1e-20 1", "F 4 0.5 5 0.00001", "F 59 10"},
          {"F 2  WISBM", "S 1 0.0003 0.03", "I 1 0.0005", "N 0 1 1.0", "B 0 0 0 0 0"},
          {"loggfil.pre"},
          "F 2  WISB"},
@@ -177,31 +210,94 @@ std::string porosity_text(int sections, int points) {
 // ---- Mutations of a text file ----
 
 const std::vector<std::string>& odd_numbers() {
-    static const std::vector<std::string> values = {
-        "0", "-1", "1", "2", "-2147483648", "2147483647", "2147483648", "-2147483649",
-        "4294967297", "99999999999999999999", "nan", "-nan", "inf", "-inf", "1e309", "-1e309",
-        "1e308", "-1e308", "1e-320", "1e15", "-1e15", "1e30", "-0", "0.5", "-0.5", "3",
-        "100", "-100", "1e-30", "x", ""};
+    static const std::vector<std::string> values = {"0",
+                                                    "-1",
+                                                    "1",
+                                                    "2",
+                                                    "-2147483648",
+                                                    "2147483647",
+                                                    "2147483648",
+                                                    "-2147483649",
+                                                    "4294967297",
+                                                    "99999999999999999999",
+                                                    "nan",
+                                                    "-nan",
+                                                    "inf",
+                                                    "-inf",
+                                                    "1e309",
+                                                    "-1e309",
+                                                    "1e308",
+                                                    "-1e308",
+                                                    "1e-320",
+                                                    "1e15",
+                                                    "-1e15",
+                                                    "1e30",
+                                                    "-0",
+                                                    "0.5",
+                                                    "-0.5",
+                                                    "3",
+                                                    "100",
+                                                    "-100",
+                                                    "1e-30",
+                                                    "x",
+                                                    ""};
     return values;
 }
 
 // Data sets added to a control file with odd values: every key of the reader.
 const std::vector<std::string>& added_datasets() {
-    static const std::vector<std::string> lines = {
-        "B # 1 2 2 3",  "G 1 # 7 6 1",   "G 2 # 3 2 4",        "G 3 0 # 50 75 90 100",
-        "G 6 # 3 3 1 0.1", "G 7 0 1 2 # 2 6 0 0 1.5 0 0 0", "G 8 4 11 6 10 1 8 # 1 0.5",
-        "G 10 2 5 2 5 2 5 #", "G 13 0 # 5 2 4 2 4", "G 16 2 # 2 5 0 # 30 55 80 100",
-        "G 20 1 3 2 4 2 4 1 #", "G 23 2 # 2 4 3",  "G 24 1 u # 0",   "G 40 2 0 # 1 10",
-        "F 4 # 500 1e-5",   "F 12 #",          "F 16 #",             "F 21 #",
-        "F 24 #",           "F 28 1 2 # 1.0",  "F 33 # 2",           "F 36 #",
-        "F 53 # 100 1 1",   "F 59 #",          "F 81 #",             "F 174 # 1 0 0",
-        "F 174 0 # 0 0",    "F 200 1 # 0.01",  "F 206 #",            "F 211 #",
-        "F 286 #",          "F 131 # 0.1",     "F 199 #",            "K 1 # 100",
-        "K 3 # 0.5 0.5 0.8 0.5 0.5", "K 4 # 1 1 1 1 1", "K 6 # 0 0 0 0 0",
-        "W 1 # 1.5 1.0",    "W 2 2 1 #",       "W 3 1 # 3",          "W 4 1 2 3 # 4 5 6",
-        "W 5 1 # 30",       "W 6 # 2",         "W 7 1 # 2 0.5 0.5",  "H 1 1 # 2 3",
-        "I # 0.001",        "L 2 # 1",         "N 0 # 0.5",          "Q 0 #",
-        "S # 0.001 0.1",    "P 3 # 3 2 1",     "P 10 #"};
+    static const std::vector<std::string> lines = {"B # 1 2 2 3",
+                                                   "G 1 # 7 6 1",
+                                                   "G 2 # 3 2 4",
+                                                   "G 3 0 # 50 75 90 100",
+                                                   "G 6 # 3 3 1 0.1",
+                                                   "G 7 0 1 2 # 2 6 0 0 1.5 0 0 0",
+                                                   "G 8 4 11 6 10 1 8 # 1 0.5",
+                                                   "G 10 2 5 2 5 2 5 #",
+                                                   "G 13 0 # 5 2 4 2 4",
+                                                   "G 16 2 # 2 5 0 # 30 55 80 100",
+                                                   "G 20 1 3 2 4 2 4 1 #",
+                                                   "G 23 2 # 2 4 3",
+                                                   "G 24 1 u # 0",
+                                                   "G 40 2 0 # 1 10",
+                                                   "F 4 # 500 1e-5",
+                                                   "F 12 #",
+                                                   "F 16 #",
+                                                   "F 21 #",
+                                                   "F 24 #",
+                                                   "F 28 1 2 # 1.0",
+                                                   "F 33 # 2",
+                                                   "F 36 #",
+                                                   "F 53 # 100 1 1",
+                                                   "F 59 #",
+                                                   "F 81 #",
+                                                   "F 174 # 1 0 0",
+                                                   "F 174 0 # 0 0",
+                                                   "F 200 1 # 0.01",
+                                                   "F 206 #",
+                                                   "F 211 #",
+                                                   "F 286 #",
+                                                   "F 131 # 0.1",
+                                                   "F 199 #",
+                                                   "K 1 # 100",
+                                                   "K 3 # 0.5 0.5 0.8 0.5 0.5",
+                                                   "K 4 # 1 1 1 1 1",
+                                                   "K 6 # 0 0 0 0 0",
+                                                   "W 1 # 1.5 1.0",
+                                                   "W 2 2 1 #",
+                                                   "W 3 1 # 3",
+                                                   "W 4 1 2 3 # 4 5 6",
+                                                   "W 5 1 # 30",
+                                                   "W 6 # 2",
+                                                   "W 7 1 # 2 0.5 0.5",
+                                                   "H 1 1 # 2 3",
+                                                   "I # 0.001",
+                                                   "L 2 # 1",
+                                                   "N 0 # 0.5",
+                                                   "Q 0 #",
+                                                   "S # 0.001 0.1",
+                                                   "P 3 # 3 2 1",
+                                                   "P 10 #"};
     return lines;
 }
 
@@ -384,7 +480,8 @@ Outcome judge(const fs::path& dir, int status, const Project& inputs) {
         return {true, "time-out"};
     }
     const std::string err = read_file(dir / "stderr");
-    if (err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos) {
+    if (err.find("Sanitizer") != std::string::npos ||
+        err.find("runtime error:") != std::string::npos) {
         return {true, "sanitizer report"};
     }
     if (WIFSIGNALED(status)) {
@@ -437,7 +534,8 @@ Outcome fuzz_run(const Settings& settings, const std::vector<Project>& seeds, lo
             write_file(kept / name, text);
         }
         fs::copy_file(dir / "stderr", kept / "stderr.of-run", fs::copy_options::overwrite_existing);
-        outcome.kind += " (variant " + std::string(variants()[v].name) + ", mutated " + target + ")";
+        outcome.kind +=
+            " (variant " + std::string(variants()[v].name) + ", mutated " + target + ")";
     }
     fs::remove_all(dir);
     return outcome;
@@ -477,13 +575,10 @@ std::vector<Project> make_seeds(const Settings& settings) {
             std::fprintf(stderr, "noruk-fuzz: the seed run of %s did not end with 0 (status %d)\n",
                          variant.name, status);
         }
-        const std::map<std::string, std::string> written = {{"result", "result"},
-                                                             {"koosurf", "koosurf"},
-                                                             {"xcyc", "xcyc"},
-                                                             {"conres", "conres.new"},
-                                                             {"loggfil.pre", "loggfil"},
-                                                             {"timei", "timei"},
-                                                             {"porosity", "porosity"}};
+        const std::map<std::string, std::string> written = {
+            {"result", "result"},     {"koosurf", "koosurf"},     {"xcyc", "xcyc"},
+            {"conres", "conres.new"}, {"loggfil.pre", "loggfil"}, {"timei", "timei"},
+            {"porosity", "porosity"}};
         for (const std::string& name : variant.readback) {
             const fs::path source = dir / written.at(name);
             if (fs::exists(source)) {
