@@ -50,11 +50,17 @@ inline bool outside(double value, double low, double high) {
 // it before each data set, for the message of a number that the data set cannot store.
 void control_dataset(char key, int number = -1);
 
+// Ends the data set being read: a real that was not finite and that its tests let pass is
+// refused now, with the data set's message, the number and the line (exit code 1).
+void control_dataset_done();
+
 // One value of the data set being read, as " %d", " %ld" or " %lf" reads it. An integer beyond
-// its type (which a formatted read would wrap) or a real that is not finite ("nan", "inf",
-// "1e309") ends the run with the data set's message, the number and the line (exit code 1):
-// no data set stores a wrapped integer or a non-finite real. False when no number stands
-// there; the target then keeps its content.
+// its type (which a formatted read would wrap) ends the run at once with the data set's
+// message, the number and the line (exit code 1). A real that is not finite ("nan", "inf",
+// "1e309") is delivered as NaN, which every range test of the data set refuses with its own
+// message; control_dataset_done refuses it when none does. So no data set stores a wrapped
+// integer or a non-finite real. False when no number stands there; the target then keeps its
+// content.
 bool read_int(int& target);
 bool read_long(long& target);
 bool read_real(double& target);

@@ -18,7 +18,8 @@ TEST(BadNumbers, ControlValuesThatCannotBeStoredAreRefused) {
         // The second pass: the most negative int has no magnitude to index the compositions.
         {"B -2147483648 1 2 2 3", "Input error for B in control\n"},
         {"B 1 1 2 2 4294967299", "Input error for B in control\n  number out of range: 4294967299"},
-        {"W 5 1 2 nan", "Input error for W 5 in control\n  number not finite: nan"},
+        {"W 5 1 2 nan",
+         "Input error for W 5 in control, i=1\nManning's factor outside allowable range\n"},
         // Grid sizes beyond G 1's range are refused before anything is derived from them.
         {"G 1 41 -2147483648 11 1", "Input error for G 1 in control\n"},
         {"G 1 41 100001 11 1", "Input error for G 1 in control\n"},
@@ -27,12 +28,13 @@ TEST(BadNumbers, ControlValuesThatCannotBeStoredAreRefused) {
         {"F 174 0 2147483648 0 0", "Error for F 174 in control\n  number out of range: 2147483648"},
         {"F 174 -2147483648", "Error for F 174 in control\n"},
         {"F 174 0 -2147483648 0 0", "Error for F 174 in control\n"},
-        // Reals: NaN, infinity and magnitudes beyond a double.
+        // Reals: NaN, infinity and magnitudes beyond a double fail the data set's own tests, or,
+        // where it has none, are refused once it is read.
         {"G 8 4 11 6 10 1 8 0.829528 1 nan",
          "Input error for G 8 in control\n  number not finite: nan"},
-        {"F 3 1e309", "Error for F 3 in control\n  number not finite: inf"},
-        {"F 6 0.015 -inf 0.3", "Error for F 6 in control\n  number not finite: -inf"},
-        {"W 1 40 inf 1.0", "Input error for W 1 in control\n  number not finite: inf"},
+        {"F 3 1e309", "Error for F 3 in control"},
+        {"F 6 0.015 -inf 0.3", "Error for F 6 in control"},
+        {"W 1 40 inf 1.0", "Input error for W 1 in control"},
         {"G 40 1 0 nan", "Input error for G 40 in control\n  number not finite: nan"},
         {"P 2 1 2 3 4 nan", "Input error for P 2 in control\n  number not finite: nan"},
         {"L 1 inf", "Input error for L in control\n  number not finite: inf"},

@@ -120,9 +120,9 @@ const RefusedCase refused[] = {
      "Input error for W 5 in control, i=2\nManning's factor outside allowable range\n"},
     {"W5BelowOne", "W 5 1 3 0.5\n", 1,
      "Input error for W 5 in control, i=1\nManning's factor outside allowable range\n"},
-    // A value that is not a number is refused as it is read, with the data set's message.
+    // A value that is not a number lies in no range.
     {"W5NotANumber", "W 5 1 3 nan\n", 1,
-     "Input error for W 5 in control\n  number not finite: nan\n"},
+     "Input error for W 5 in control, i=1\nManning's factor outside allowable range\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pass2, SecondPassRefuses, ::testing::ValuesIn(refused),
