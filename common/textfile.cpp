@@ -233,7 +233,7 @@ NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtex
 }
 
 void refuse_file_value(const char* file, int line, const std::string& text, int code) {
-    boogie_printf("%s, line %d: value %s cannot be stored (not finite, or beyond its range)\n", file, line,
-                  text.c_str());
+    boogie_printf("%s, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
+                  file, line, text.c_str());
     noruk_exit(code);
 }

@@ -46,6 +46,6 @@ bool physical_value(double value);
 NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtext = nullptr);
 
 // A value of a file read back that no field may hold: the log gets "<file>, line <line>:
-// value <text> cannot be stored (not finite, or beyond its range)\n" (after the reader's own message),
-// and the process ends with the reader's code.
+// value <text> cannot be stored (not finite, or beyond its range)\n" (after the reader's own
+// message), and the process ends with the reader's code.
 [[noreturn]] void refuse_file_value(const char* file, int line, const std::string& text, int code);

@@ -40,8 +40,8 @@ constexpr int WRITTEN = 0;
 constexpr int NOT_WRITTEN = 1;
 
 // Cell records of count values of field[0..count-1] (named fieldname), written through file.
-void write_cell_records(FILE* file, WrittenValues& written, const char* fieldname,
-                        double**** field, int count) {
+void write_cell_records(FILE* file, WrittenValues& written, const char* fieldname, double**** field,
+                        int count) {
     std::fprintf(file, "Concentrations in volume fractions.\n");
     std::fprintf(file, " i, j, k, concentration(size):\n");
     std::fprintf(file, "\n");
@@ -106,10 +106,10 @@ int writeconres() {
         return NOT_WRITTEN;
     }
     if (components) {
-        const bool written = write_file("compres.new", "cannot open file 'compres.t' ",
-                                        [](FILE* file, WrittenValues& written) {
-                                            write_cell_records(file, written, "wqconc", wqconc, nwq);
-                                        });
+        const bool written = write_file(
+            "compres.new", "cannot open file 'compres.t' ", [](FILE* file, WrittenValues& written) {
+                write_cell_records(file, written, "wqconc", wqconc, nwq);
+            });
         return written ? WRITTEN : NOT_WRITTEN;
     }
     if (!write_file("conres.new", "cannot open file 'conres.t' ",

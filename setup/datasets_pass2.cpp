@@ -34,8 +34,9 @@ void read_B() {
     // magnitude is taken, so the most negative int, which has none, is refused with the
     // rest), and the columns must lie within the bed arrays, which reach the ghost columns 0
     // and x+1 (y+1).
-    if (outside(set, -(BEDFRAC_SETS - 1), BEDFRAC_SETS - 1) || i1 > xnumber + 1 || i2 <= 0 || j1 > ynumber || j2 < 2 ||
-        j2 < j1 || i1 > i2 || i1 < 0 || i2 > xnumber + 1 || j1 < 0 || j2 > ynumber + 1) {
+    if (outside(set, -(BEDFRAC_SETS - 1), BEDFRAC_SETS - 1) || i1 > xnumber + 1 || i2 <= 0 ||
+        j1 > ynumber || j2 < 2 || j2 < j1 || i1 > i2 || i1 < 0 || i2 > xnumber + 1 || j1 < 0 ||
+        j2 > ynumber + 1) {
         control_error(1, "Input error for B in control");
     }
     const double* fractions = bedfrac[std::abs(set)];

@@ -90,8 +90,9 @@ int nonfiniteline = 0;
     control_error_at(line, 1, message + "  number " + what + ": " + text);
 }
 
-template <class Number> bool read_number_value(NumberRead (*scan)(FILE*, Number&, std::string*),
-                                              Number& target, const char* what) {
+template <class Number>
+bool read_number_value(NumberRead (*scan)(FILE*, Number&, std::string*), Number& target,
+                       const char* what) {
     std::string text;
     switch (scan(controlfile, target, &text)) {
     case NumberRead::value:

@@ -440,8 +440,9 @@ int readtimei() {
     boogie_printf("Error in timei file: \n%s  (timei, line %d)\n", error_line(code),
                   reader.error_position());
     if (!reader.refused_value().empty()) {
-        boogie_printf("timei, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
-                      reader.refused_line(), reader.refused_value().c_str());
+        boogie_printf(
+            "timei, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
+            reader.refused_line(), reader.refused_value().c_str());
     }
     return code;
 }

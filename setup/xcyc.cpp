@@ -42,8 +42,7 @@ bool read_koosurf() {
             set_statustext("Error in reading koosurf file");
             boogie_printf("Error in reading koosurf file\n"
                           "koosurf, line %d: surface %lf below the bed %lf of grid line (%d, %d)\n",
-                          text_line(koosurf), record.level[1], record.level[0], record.i,
-                          record.j);
+                          text_line(koosurf), record.level[1], record.level[0], record.i, record.j);
             noruk_exit(GRID_FILE_BAD_VALUE);
         }
         const int i = record.i;
