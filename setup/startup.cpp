@@ -4,6 +4,11 @@
 // file and a grid file exist, and starts the batch driver. The batch driver reads the project,
 // lays the initial flow, joins the blocks, sets up the boundaries and then carries out the step
 // letters of F 2, F 20 times over.
+//
+// The seven plug-in libraries are loaded at start-up, before the batch driver starts: one that
+// is missing or incomplete is named on standard error at once and in the log once the control
+// file has been read (kread starts the log afresh). A run whose control file selects such a
+// library ends then, before any computation, with the code of a missing library.
 #include "setup/setup.h"
 
 #include "common/arrays.h"
@@ -11,11 +16,13 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/plugin.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
 #include "common/worker.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
+#include "plugins/plugins.h"
 #include "results/results.h"
 #include "sediment/sediment.h"
 #include "setup/controlfile.h"
@@ -23,17 +30,85 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 CalcRoutines calcroutines = {
-    kread,          initial_velocity, initial_tunnel, multiblock_init, multiblock_setup,
-    sinit,          readtimei,        bedchange,      WaterSolve,      WaterSolve2D,
-    slopefactor,    coeff_generator,  coeffe_setup2,  suspinit,        bedconc_dll,
-    sedcapacity,    bedconc,          morphology,     morphology_tsc,  morphology2_tsc,
-    wqloop,         writeres,         writexcyc,      readres,         readxcyc,
+    kread,       initial_velocity, initial_tunnel, multiblock_init, multiblock_setup,
+    sinit,       readtimei,        bedchange,      WaterSolve,      WaterSolve2D,
+    slopefactor, coeff_generator,  coeffe_setup2,  suspinit,        bedconc_dll,
+    sedcapacity, bedconc,          morphology,     morphology_tsc,  morphology2_tsc,
+    wqloop,      writeres,         writexcyc,      readres,         readxcyc,
 };
 
 namespace {
 std::atomic<BatchEnd> batchend{BatchEnd::running};
+
+// A plug-in library that could not be loaded at start-up, with its report line.
+struct PluginFault {
+    const char* library;
+    std::string line;
+};
+std::vector<PluginFault> pluginfaults;
+
+// The data set that selects a library for the run, or null when the run does not use it.
+const char* selecting_dataset(const char* library) {
+    const struct {
+        const char* library;
+        bool selected;
+        const char* dataset;
+    } selections[] = {
+        {SEDFORMS_LIBRARY, sedroutine > 0, "F 111"},
+        {SLOPECONC_LIBRARY, bedgradconc > 0, "F 243"},
+        {AGGREG1_LIBRARY, flocculation > 0, "F 260"},
+        {BANKFAIL1_LIBRARY, slideoption2 > 0, "F 198"},
+        {SHEARTERM1_LIBRARY, stressmodel != 0, "F 207"},
+        {PLANTSRC_LIBRARY, vegoption > 0, "F 115"},
+        {NEARBOUND_LIBRARY, nearboundswitch > 0, "F 120"},
+    };
+    for (const auto& selection : selections) {
+        if (std::strcmp(selection.library, library) == 0) {
+            return selection.selected ? selection.dataset : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Opens every plug-in library; one that is missing or incomplete is named on standard error.
+void load_plugins() {
+    pluginfaults.clear();
+    for (const PluginLibrary& entry : PLUGIN_LIBRARIES) {
+        std::string line = plugin_load(entry.library, entry.functions);
+        if (!line.empty()) {
+            std::fprintf(stderr, "noruk: %s", line.c_str());
+            pluginfaults.push_back({entry.library, line});
+        }
+    }
+}
+
+// After kread: the libraries that could not be loaded into the log, and the end of a run whose
+// control file selects one of them.
+void check_plugins() {
+    for (const PluginFault& fault : pluginfaults) {
+        if (!boogie_printf("%s", fault.line.c_str())) {
+            boogie_open_failure(-3);
+        }
+    }
+    for (const PluginFault& fault : pluginfaults) {
+        const char* dataset = selecting_dataset(fault.library);
+        if (dataset == nullptr) {
+            continue;
+        }
+        if (!boogie_printf("Error: %s in control selects the plug-in library %s%s, which cannot "
+                           "be used\n",
+                           dataset, fault.library, PLUGIN_SUFFIX)) {
+            boogie_open_failure(-3);
+        }
+        set_statustext("Error in plug-in library %s%s", fault.library, PLUGIN_SUFFIX);
+        noruk_exit(PLUGIN_MISSING_EXIT);
+    }
+}
 
 // A flat rectangular grid: over the extent of the terrain points when they span an area,
 // otherwise a channel 10 m long (i) and 5 m wide (j) with its bed at 0.
@@ -263,6 +338,7 @@ void startproject() {
         makecontrol();
     }
     write_default_koordina();
+    load_plugins();
 
     batchend = BatchEnd::running;
     begin_thread(batch_run);
@@ -270,6 +346,7 @@ void startproject() {
 
 void batch_run() {
     calcroutines.kread();
+    check_plugins();
     if (koordinaformat != 0) {
         calcroutines.initial_velocity();
     } else {
