@@ -339,10 +339,15 @@ class DialogWindow : public wxDialog {
         return nullptr;
     }
 
-    // Texts and check marks from the framework's dialog to the windows, and back.
+    // Texts and check marks from the framework's dialog to the windows, and back. A control
+    // without an id of its own (the labels of a form) keeps the text of its template: the
+    // dialog cannot tell such controls apart.
     void pushtexts() {
         for (Control& control : controls) {
             const int id = control.layout.id;
+            if (id <= 0) {
+                continue;
+            }
             const wxString text = wxString::FromUTF8(dialog.GetDlgItemText(id).c_str());
             if (auto* label = dynamic_cast<wxStaticText*>(control.window)) {
                 label->SetLabelText(text);
