@@ -102,6 +102,27 @@ TEST(RealWindow, ZoomAndPanOfThePlanView) {
     EXPECT_EQ(d.top, c.top);
 }
 
+// The arrows and page keys of the numeric keypad (NumLock off) act as the arrow and page keys.
+TEST(RealWindow, KeypadKeysPanAndZoom) {
+    WindowTest test("channel", {"P 4 g"});
+    planview(test);
+    Canvas start, moved, shrunk;
+    test.capture(start, "plangrid");
+    test.key(WXK_NUMPAD_RIGHT);
+    test.settle();
+    test.capture(moved, "plangrid-keypad-moved");
+    test.key(WXK_NUMPAD_PAGEDOWN);
+    test.settle();
+    test.capture(shrunk, "plangrid-keypad-shrunk");
+    test.run();
+
+    const CRect a = gridextent(start);
+    const CRect b = gridextent(moved);
+    const CRect c = gridextent(shrunk);
+    EXPECT_NEAR(b.left - a.left, 0.2 * start.width, 2.0);
+    EXPECT_NEAR(c.right - c.left, 0.7 * (b.right - b.left), 3.0);
+}
+
 // Ctrl+L: the longitudinal profile of grid line 2 with its cells, open ends in blue.
 TEST(RealWindow, LongitudinalProfileDrawsTheGrid) {
     WindowTest test("channel", {"P 4 g"});
