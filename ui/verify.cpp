@@ -309,9 +309,12 @@ void CFlowappView::plotverify(CDC* pDC) {
         return;
     }
     SetWindowText(VERIFY_WINDOWTEXT);
-    // The plane letters have no profile; a component or size the run does not have, nothing
-    // to compare with.
-    if (planeletter(plotvar) || !letterdataexists(plotvar) || !fieldsallocated()) {
+    // The plane letters have no profile; a concentration of a size or water-quality component
+    // that the run does not have, nothing to compare with. The letters that the view does not
+    // compare draw their crosses on the zero line, whatever fields the run has.
+    const char letter = plotvar;
+    const bool compared = letter == 'c' || letter == 'q';
+    if (planeletter(letter) || (compared && !letterdataexists(letter)) || !fieldsallocated()) {
         return;
     }
     const CPen previouspen = pDC->currentpen();

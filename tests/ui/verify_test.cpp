@@ -309,6 +309,11 @@ TEST(VerifyView, NothingToCompare) {
     plotsize = 1;
     dc = paintview(PLOT_VERIFY);
     EXPECT_FALSE(dc.elements.empty());
+    // Letters that the view does not compare put the crosses on their zero line, whether or
+    // not the run has the field.
+    plotvar = 'W'; // without vegetation
+    dc = paintview(PLOT_VERIFY);
+    EXPECT_TRUE(hascross(dc, zeroline(4), levely(0.5), RED));
 }
 
 // Verticals of one cross-section, and a file not ordered downstream: the profiles stand side
