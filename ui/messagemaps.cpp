@@ -21,6 +21,7 @@ const MessageMap& CFlowappApp::messagemap() const {
         oncommand<A, &A::OnAppAbout>(ID_APP_ABOUT),
         oncommand<CWinApp, &CWinApp::OnFileNew>(ID_FILE_NEW),
         oncommand<CWinApp, &CWinApp::OnFileOpen>(ID_FILE_OPEN),
+        oncommand<CWinApp, &CWinApp::OnFilePrintSetup>(ID_FILE_PRINT_SETUP),
     };
     return map;
 }
@@ -40,6 +41,10 @@ MessageMap documentmap() {
         // File.
         oncommand<D, &D::OnFileExit>(ID_APP_EXIT),
         oncommand<D, &D::OnQuickExit>(ID_QUICKEXIT),
+        // The Tecplot exports of the plots: no repaint follows.
+        {ID_FILE_TECPLOT3D, ID_FILE_TECPLOT3D, [](CCmdTarget*, UINT) { writetecplot3(); }},
+        {ID_FILE_TECPLOT2D, ID_FILE_TECPLOT2D, [](CCmdTarget*, UINT) { writetecplot2(); }},
+        {ID_FILE_TECPLOT2DXYZ, ID_FILE_TECPLOT2DXYZ, [](CCmdTarget*, UINT) { writetecplot4(); }},
         // View.
         oncommand<D, &D::OnViewUpdate>(ID_VIEW_UPDATE),
         oncommand<D, &D::OnViewText>(ID_VIEW_TEXT),
@@ -119,6 +124,12 @@ MessageMap viewmap() {
         oncommand<V, &V::OnBlackLines>(ID_VIEW_BLACKLINES),
         // Scale.
         oncommand<V, &V::OnContourValues>(ID_SCALE_CONTOURVALUES),
+        // Print: Print... and the print without dialog (told apart by the id), the preview and
+        // the copy to the clipboard.
+        oncommandrange<CView, &CView::OnFilePrint>(ID_FILE_PRINT, ID_FILE_PRINT),
+        oncommandrange<CView, &CView::OnFilePrint>(ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_DIRECT),
+        oncommand<CView, &CView::OnFilePrintPreview>(ID_FILE_PRINT_PREVIEW),
+        oncommand<V, &V::OnCopyClipboard>(ID_PRINT_CLIPBOARD),
     };
 }
 } // namespace

@@ -4,6 +4,7 @@
 // hold none of it.
 #pragma once
 
+#include "results/results.h"
 #include "ui/framework.h"
 #include "ui/resource.h"
 
@@ -134,6 +135,16 @@ class CFlowappView : public CView {
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
 
+    // Printing: the picture of the current mode on the page, drawn at printscale, half the
+    // height of the page's drawing rectangle; printscale is 0 again at the end of the job.
+    bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    // Print > Copy to clipboard: the picture of the current mode at the size of the client
+    // area, drawn with clipboardcopy = 1 (contour lines as straight segments).
+    void OnCopyClipboard();
+
   protected:
     const MessageMap& messagemap() const override;
 
@@ -223,12 +234,7 @@ bool gridpointletter(char letter);
 bool sectionletter(char letter);
 // The scalar letters of the plan view: those of the cross-section and the bed quantities.
 bool planletter(char letter);
-// Value of a cross-section letter at cell (i, j, k); 0 for any other letter and where the run
-// has not allocated the array (or the size, component or stress component does not exist).
-double cellvalue(char letter, int i, int j, int k);
-// Value of a plan-view letter at column (i, j): cell quantities at the level plotlevel, bed
-// quantities at the bed column, grid-point letters at grid point (i, j); 0 for other letters.
-double planvalue(char letter, int i, int j);
+// The values of the letters, cellvalue and planvalue, are those of results/results.h.
 // The title of a scalar letter with the range of the contour values in use; number is the
 // level (plan view), the cross-section (cross-section) or the profile (longitudinal profile),
 // named by the place word. Empty for a letter without a title.

@@ -431,6 +431,15 @@ class WxHost : public UiHost {
         canvas->SetFocus();
         return true;
     }
+
+    // GTK's print dialog comes with the job itself.
+    bool prepareprinting(CPrintInfo& info) override { return true; }
+    void print(CView& view, CPrintInfo& info) override { wxprint(view, info); }
+    void printpreview(CView& view, CPrintInfo& info) override { wxprintpreview(view, info); }
+    void printsetup() override { wxprintsetup(); }
+    void copypicture(const CRect& size, const std::function<void(CDC&)>& paint) override {
+        wxcopypicture(size, paint);
+    }
 };
 } // namespace
 
