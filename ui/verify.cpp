@@ -44,6 +44,14 @@ constexpr double NO_COLUMN = 1e9;
 constexpr int CROSS = 5;
 // Space between two profiles that would otherwise overlap, pixels.
 constexpr int PROFILE_GAP = 10;
+// Farthest a point is drawn from the zero line or from level 0, pixels: a measured value far
+// beyond the largest along the line (a field at rest, a file in other units) runs off the
+// window instead of overflowing the pixel coordinates.
+constexpr double FARTHEST_PIXEL = 1e6;
+
+int pixels(double distance) {
+    return static_cast<int>(std::clamp(distance, -FARTHEST_PIXEL, FARTHEST_PIXEL));
+}
 
 // Reads the records of the file. The record being read stands in the slot after the last
 // complete profile until it is complete; one that breaks off stays there uncounted. The
@@ -147,7 +155,7 @@ class VerifyView {
   private:
     // Pixel y of a level, from level 0 upward.
     int levely(double z) const {
-        return -static_cast<int>(yoffset[2] * plotheight + lpscalev * lengthscale * z);
+        return -pixels(yoffset[2] * plotheight + lpscalev * lengthscale * z);
     }
 
     // A velocity of the column projected as verifyproj asks: along the longitudinal profile
@@ -230,12 +238,12 @@ class VerifyView {
         Extent drawn;
         const int points = std::clamp(verifypoints[n], 0, VERIFY_MAXPOINTS);
         for (int m = 0; m < points; m++) {
-            const int x = static_cast<int>(measuredoffset(verifydata[n][m], i, j));
+            const int x = pixels(measuredoffset(verifydata[n][m], i, j));
             drawn.left = std::min(drawn.left, x - CROSS);
             drawn.right = std::max(drawn.right, x + CROSS);
         }
         for (int k = 2; k <= znumber; k++) {
-            const int x = static_cast<int>(computedoffset(i, j, k));
+            const int x = pixels(computedoffset(i, j, k));
             drawn.left = std::min(drawn.left, x);
             drawn.right = std::max(drawn.right, x);
         }
@@ -246,7 +254,7 @@ class VerifyView {
         const int points = std::clamp(verifypoints[n], 0, VERIFY_MAXPOINTS);
         for (int m = 0; m < points; m++) {
             const double* point = verifydata[n][m];
-            const int x = base + static_cast<int>(measuredoffset(point, i, j));
+            const int x = base + pixels(measuredoffset(point, i, j));
             const int y = levely(point[0]);
             line(dc, {x + CROSS, y + CROSS}, {x - CROSS, y - CROSS});
             line(dc, {x + CROSS, y - CROSS}, {x - CROSS, y + CROSS});
@@ -262,7 +270,7 @@ class VerifyView {
         int x = base;
         for (int k = 2; k <= znumber; k++) {
             const int y = levely(cellcentre(i, j, k));
-            x = base + static_cast<int>(computedoffset(i, j, k));
+            x = base + pixels(computedoffset(i, j, k));
             // A scalar profile starts at the bed with the value of its lowest cell.
             if (k == 2 && letter != '\0' && std::strchr("cepq", letter)) {
                 dc->LineTo(x, bed);

@@ -365,3 +365,28 @@ TEST(VerifyView, ProfilesSideBySideInFileOrder) {
             << c.letter << " at its place";
     }
 }
+
+// A measured value far beyond the largest along the line (a field still at rest, a file in
+// other units) and a level far off stay on their side of the zero line and of the bed: the
+// picture runs off the window, it does not wrap around.
+TEST(VerifyView, FarValuesStayOnTheirSide) {
+    ASSERT_TRUE(build_plotchannel(straight_channel()));
+    plotstate_start();
+    oneprofile();
+    plotvar = 'e'; // epsilon at rest: the line's maximum keeps its start value 1e-20
+    plotprofile = 3;
+    verifydata[0][0][1] = 1.0;
+    verifydata[0][1][0] = 1e15;
+    const RecordingDC dc = paintview(PLOT_VERIFY);
+    const int base = zeroline(4);
+    int right = 0;
+    int above = 0;
+    for (const DrawElement& e : drawnwith(dc, RED)) {
+        right += e.points[0].x > base + 1000 ? 1 : 0;
+        above += e.points[0].y < -100000 ? 1 : 0;
+        EXPECT_GE(e.points[0].x, base - 10);
+        EXPECT_LE(e.points[0].y, levely(0.0) + 10);
+    }
+    EXPECT_EQ(right, 6) << "the crosses of all three points";
+    EXPECT_EQ(above, 2) << "the cross of the second point";
+}
