@@ -44,14 +44,6 @@ constexpr double NO_COLUMN = 1e9;
 constexpr int CROSS = 5;
 // Space between two profiles that would otherwise overlap, pixels.
 constexpr int PROFILE_GAP = 10;
-// Farthest a point is drawn from the zero line or from level 0, pixels: a measured value far
-// beyond the largest along the line (a field at rest, a file in other units) runs off the
-// window instead of overflowing the pixel coordinates.
-constexpr double FARTHEST_PIXEL = 1e6;
-
-int pixels(double distance) {
-    return static_cast<int>(std::clamp(distance, -FARTHEST_PIXEL, FARTHEST_PIXEL));
-}
 
 // Reads the records of the file. The record being read stands in the slot after the last
 // complete profile until it is complete; one that breaks off stays there uncounted. The
