@@ -216,6 +216,8 @@ TEST(Printing, TecplotCommandsWriteTheirFiles) {
     ASSERT_TRUE(build_plotchannel(straight_channel()));
     PrintingHost host;
     MainWindow window;
+    // The exports read the fields: they wait for the project and for no calculation to run.
+    gridready = 1;
     plotmode = PLOT_CROSSSECTION;
     plotsection = 2;
     const int invalidations = window.view.invalidations;

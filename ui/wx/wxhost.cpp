@@ -346,13 +346,12 @@ class DialogWindow : public wxDialog {
         return nullptr;
     }
 
-    // Texts and check marks from the framework's dialog to the windows, and back. A control
-    // without an id of its own (the labels of a form) keeps the text of its template: the
-    // dialog cannot tell such controls apart.
+    // Texts and check marks from the framework's dialog to the windows, and back.
     void pushtexts() {
         for (Control& control : controls) {
             const int id = control.layout.id;
-            if (id <= 0) {
+            // Labels without an id (several share the id -1) keep the template's text.
+            if (id < 0) {
                 continue;
             }
             const wxString text = wxString::FromUTF8(dialog.GetDlgItemText(id).c_str());
