@@ -3,7 +3,8 @@
 // startproject clears the run state, learns the grid sizes from G 1, makes sure that a control
 // file and a grid file exist, and starts the batch driver. The batch driver reads the project,
 // lays the initial flow, joins the blocks, sets up the boundaries and then carries out the step
-// letters of F 2, F 20 times over.
+// letters of F 2, F 20 times over. A computing step (W, D, I, S, Q) waits while a computation
+// that the window started runs, since both would work on the one coefficient set.
 #include "setup/setup.h"
 
 #include "common/arrays.h"
@@ -22,7 +23,9 @@
 #include "setup/terrain.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 CalcRoutines calcroutines = {
     kread,          initial_velocity, initial_tunnel, multiblock_init, multiblock_setup,
@@ -34,6 +37,9 @@ CalcRoutines calcroutines = {
 
 namespace {
 std::atomic<BatchEnd> batchend{BatchEnd::running};
+// Interval at which a step of the batch driver looks again whether the computation that the
+// window started has ended.
+constexpr std::chrono::milliseconds CLAIM_RETRY{20};
 
 // A flat rectangular grid: over the extent of the terrain points when they span an area,
 // otherwise a channel 10 m long (i) and 5 m wide (j) with its bed at 0.
@@ -50,6 +56,14 @@ void write_default_koordina() {
     writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
 }
 
+// The computing steps share the coefficient set with the computations that the window starts:
+// a step waits until none runs and raises its busy flag in the same step.
+void claim_for_step(std::atomic<int>& busyflag) {
+    while (!claim_calculation(busyflag)) {
+        std::this_thread::sleep_for(CLAIM_RETRY);
+    }
+}
+
 void run_step(char letter, int round) {
     switch (letter) {
     case 'A':
@@ -58,12 +72,12 @@ void run_step(char letter, int round) {
         calcroutines.bedchange();
         break;
     case 'D':
-        WaterBusy = 1;
+        claim_for_step(WaterBusy);
         calcroutines.WaterSolve2D();
         WaterBusy = 0;
         break;
     case 'I':
-        SedimentBusy = 1;
+        claim_for_step(SedimentBusy);
         suspinitdone = 1;
         calcroutines.slopefactor();
         calcroutines.coeff_generator();
@@ -78,7 +92,7 @@ void run_step(char letter, int round) {
         writebusy = 0;
         break;
     case 'Q':
-        WqBusy = 1;
+        claim_for_step(WqBusy);
         calcroutines.wqloop();
         WqBusy = 0;
         break;
@@ -95,7 +109,7 @@ void run_step(char letter, int round) {
         }
         break;
     case 'W':
-        WaterBusy = 1;
+        claim_for_step(WaterBusy);
         if (twodim != 0) {
             calcroutines.WaterSolve2D();
         } else {
@@ -113,7 +127,7 @@ void run_step(char letter, int round) {
 
 // Step S: the bed-change method of F 37. False when the sequence must end here.
 bool run_sediment_step() {
-    SedimentBusy = 1;
+    claim_for_step(SedimentBusy);
     run_bedchange_method();
     if (conc == nullptr) {
         batchend = BatchEnd::noconcentration;
