@@ -58,6 +58,9 @@ void chunked_wall_laws();
 void serial_wall_laws(bool plugin);
 // apinv = 1 / wap in every interior cell, for the point solver.
 void inverse_centre();
+// One call of the solver that fits the assembled equation: the 13-point point solver for the
+// 13-point form (thirteen), else the point solver (K 10 = Y) or the line solver.
+void solver_call(bool thirteen);
 
 // How solve_equation treats one equation.
 struct SolveSteps {

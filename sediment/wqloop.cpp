@@ -379,13 +379,7 @@ void solve_component(int c) {
         if (blockcorr[EQ_WQ + c] == 1) {
             flowroutines.BlockCorrection();
         }
-        if (thirteen) {
-            flowroutines.WaterGaussSOU();
-        } else if (pointsolver == 'Y') {
-            flowroutines.WaterGaussSeidel();
-        } else {
-            flowroutines.WaterTDMA();
-        }
+        solver_call(thirteen);
     }
     f = before;
 }
