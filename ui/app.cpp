@@ -127,12 +127,24 @@ template <class Result> void whengridready(Result (*routine)()) {
 }
 } // namespace
 
-void CFlowappApp::OnWriteXcyc() { whengridready(writexcyc); }
-void CFlowappApp::OnReadConres() { whengridready(readconres); }
-void CFlowappApp::OnWriteConres() { whengridready(writeconres); }
-void CFlowappApp::OnWriteResult() { whengridready(writeres); }
-void CFlowappApp::OnWriteKoordina() { whengridready(writekoordina); }
-void CFlowappApp::OnReadXcyc() { whengridready(readxcyc); }
+void CFlowappApp::OnWriteXcyc() {
+    whengridready(writexcyc);
+}
+void CFlowappApp::OnReadConres() {
+    whengridready(readconres);
+}
+void CFlowappApp::OnWriteConres() {
+    whengridready(writeconres);
+}
+void CFlowappApp::OnWriteResult() {
+    whengridready(writeres);
+}
+void CFlowappApp::OnWriteKoordina() {
+    whengridready(writekoordina);
+}
+void CFlowappApp::OnReadXcyc() {
+    whengridready(readxcyc);
+}
 
 void CFlowappApp::OnAppAbout() {
     CAboutDlg about;

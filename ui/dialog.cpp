@@ -55,8 +55,8 @@ bool parsenumber(const std::string& text, double& value) {
 }
 
 template <class T>
-void exchangeinteger(CDataExchange* pDX, int id, T& value, const char* loadformat,
-                     long long low, long long high, const char* prompt) {
+void exchangeinteger(CDataExchange* pDX, int id, T& value, const char* loadformat, long long low,
+                     long long high, const char* prompt) {
     if (pDX->failed()) {
         return;
     }
@@ -134,9 +134,13 @@ void DDX_Text(CDataExchange* pDX, int id, unsigned int& value) {
     exchangeinteger(pDX, id, value, "%u", 0, UINT_MAX, PROMPT_POSITIVE);
 }
 
-void DDX_Text(CDataExchange* pDX, int id, double& value) { exchangefloat(pDX, id, value, DBL_DIG); }
+void DDX_Text(CDataExchange* pDX, int id, double& value) {
+    exchangefloat(pDX, id, value, DBL_DIG);
+}
 
-void DDX_Text(CDataExchange* pDX, int id, float& value) { exchangefloat(pDX, id, value, FLT_DIG); }
+void DDX_Text(CDataExchange* pDX, int id, float& value) {
+    exchangefloat(pDX, id, value, FLT_DIG);
+}
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
     if (pDX->failed()) {
@@ -233,7 +237,9 @@ void CDialog::OnOK() {
     }
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 bool CDialog::UpdateData(bool save) {
     CDataExchange exchange(this, save);
@@ -271,11 +277,15 @@ std::string CDialog::GetDlgItemText(int id) const {
     return found == texts.end() ? std::string() : found->second;
 }
 
-void CDialog::SetDlgItemText(int id, const std::string& text) { texts[id] = text; }
+void CDialog::SetDlgItemText(int id, const std::string& text) {
+    texts[id] = text;
+}
 
 int CDialog::IsDlgButtonChecked(int id) const {
     auto found = checks.find(id);
     return found == checks.end() ? 0 : found->second;
 }
 
-void CDialog::CheckDlgButton(int id, int check) { checks[id] = check; }
+void CDialog::CheckDlgButton(int id, int check) {
+    checks[id] = check;
+}

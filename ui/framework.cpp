@@ -61,7 +61,9 @@ void CDC::PolyBezier(const CPoint* points, int count) {
     }
 }
 
-void CDC::TextOut(int x, int y, const std::string& textline) { drawtext(x, y, textline); }
+void CDC::TextOut(int x, int y, const std::string& textline) {
+    drawtext(x, y, textline);
+}
 
 // ---- Menus ----
 
@@ -229,7 +231,9 @@ bool CCmdTarget::OnCmdMsg(UINT id, bool execute) {
 
 // ---- Windows ----
 
-void CWnd::GetClientRect(CRect* rect) const { *rect = peer != nullptr ? peer->clientrect() : client; }
+void CWnd::GetClientRect(CRect* rect) const {
+    *rect = peer != nullptr ? peer->clientrect() : client;
+}
 
 void CWnd::SetWindowText(const std::string& text) {
     if (text == windowtext) {
@@ -359,9 +363,13 @@ void CFrameWnd::DrawMenuBar() {
     }
 }
 
-CMenu* CFrameWnd::GetSystemMenu(bool revert) { return &systemmenu; }
+CMenu* CFrameWnd::GetSystemMenu(bool revert) {
+    return &systemmenu;
+}
 
-bool CFrameWnd::closeallowed() const { return systemmenu.find(SC_CLOSE, MF_BYCOMMAND) != nullptr; }
+bool CFrameWnd::closeallowed() const {
+    return systemmenu.find(SC_CLOSE, MF_BYCOMMAND) != nullptr;
+}
 
 bool CFrameWnd::OnCmdMsg(UINT id, bool execute) {
     if (activeview != nullptr && activeview->OnCmdMsg(id, execute)) {
@@ -430,7 +438,9 @@ namespace {
 CWinApp* currentapp = nullptr;
 } // namespace
 
-CWinApp::CWinApp() { currentapp = this; }
+CWinApp::CWinApp() {
+    currentapp = this;
+}
 
 CWinApp::~CWinApp() {
     if (currentapp == this) {
@@ -438,11 +448,17 @@ CWinApp::~CWinApp() {
     }
 }
 
-CWinApp* AfxGetApp() { return currentapp; }
+CWinApp* AfxGetApp() {
+    return currentapp;
+}
 
-CFrameWnd* AfxGetMainWnd() { return currentapp != nullptr ? currentapp->m_pMainWnd : nullptr; }
+CFrameWnd* AfxGetMainWnd() {
+    return currentapp != nullptr ? currentapp->m_pMainWnd : nullptr;
+}
 
-void CWinApp::AddDocTemplate(CSingleDocTemplate* newtemplate) { doctemplate.reset(newtemplate); }
+void CWinApp::AddDocTemplate(CSingleDocTemplate* newtemplate) {
+    doctemplate.reset(newtemplate);
+}
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) const {
     // The first argument that is no switch names a document.
@@ -491,6 +507,10 @@ HeadlessHost headless;
 UiHost* currenthost = &headless;
 } // namespace
 
-UiHost& uihost() { return *currenthost; }
+UiHost& uihost() {
+    return *currenthost;
+}
 
-void setuihost(UiHost* host) { currenthost = host != nullptr ? host : &headless; }
+void setuihost(UiHost* host) {
+    currenthost = host != nullptr ? host : &headless;
+}

@@ -21,9 +21,15 @@ using COLORREF = std::uint32_t;
 inline constexpr COLORREF RGB(int red, int green, int blue) {
     return static_cast<COLORREF>((red & 0xff) | ((green & 0xff) << 8) | ((blue & 0xff) << 16));
 }
-inline constexpr int GetRValue(COLORREF colour) { return static_cast<int>(colour & 0xff); }
-inline constexpr int GetGValue(COLORREF colour) { return static_cast<int>((colour >> 8) & 0xff); }
-inline constexpr int GetBValue(COLORREF colour) { return static_cast<int>((colour >> 16) & 0xff); }
+inline constexpr int GetRValue(COLORREF colour) {
+    return static_cast<int>(colour & 0xff);
+}
+inline constexpr int GetGValue(COLORREF colour) {
+    return static_cast<int>((colour >> 8) & 0xff);
+}
+inline constexpr int GetBValue(COLORREF colour) {
+    return static_cast<int>((colour >> 16) & 0xff);
+}
 
 struct CPoint {
     int x = 0;

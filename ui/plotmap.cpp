@@ -25,101 +25,22 @@
 namespace {
 constexpr const char* MAP_WINDOWTEXT = "NORUK for Windows 1.1";
 constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF BLUE = RGB(0, 0, 255);
-constexpr COLORREF RED = RGB(255, 0, 0);
 constexpr COLORREF GREEN = RGB(0, 255, 0);
 constexpr COLORREF NAVY = RGB(0, 0, 128);
 // Keeps the length scale of a grid without extent finite, m.
 constexpr double NO_EXTENT = 1e-5;
 // Start of the searches for the smallest coordinate or level, m.
 constexpr double FAR_AWAY = 1e20;
-// Share of the picture's height that a scale bar may span: horizontal, vertical.
+// Share of the picture's height that the plan view's scale bar may span.
 constexpr double BAR_SHARE = 0.3;
-constexpr double VERTICAL_BAR_SHARE = 0.15;
-
-template <class... Values>
-void label(CDC* pDC, int x, int y, const char* pattern, Values... values) {
-    std::snprintf(plotlabel, PLOTLABEL_SIZE, pattern, values...);
-    pDC->TextOut(x, y, plotlabel);
-}
-
-void line(CDC* pDC, CPoint from, CPoint to) {
-    pDC->MoveTo(from.x, from.y);
-    pDC->LineTo(to.x, to.y);
-}
-
-// A round length for a scale bar that may span the given length (m): its first digit kept, the
-// rest cut off, after at most ten steps of a factor 10. A length that is no number (a picture
-// of no height) gives a bar of 0 m.
-double barlength(double spannable) {
-    if (!std::isfinite(spannable)) {
-        return 0.0;
-    }
-    double mantissa = spannable;
-    double factor = 1.0;
-    for (int step = 0; step < 10; step++) {
-        if (mantissa > 10.0) {
-            mantissa *= 0.1;
-            factor *= 10.0;
-        } else if (mantissa < 1.0) {
-            mantissa *= 10.0;
-            factor *= 0.1;
-        } else {
-            break;
-        }
-    }
-    const double length = std::floor(mantissa) * factor;
-    return std::isfinite(length) ? length : 0.0;
-}
 
 // The pens of the picture, solid, penwidth wide.
 struct Pens {
-    explicit Pens(int width)
-        : black{BLACK, width}, blue{BLUE, width}, red{RED, width}, green{GREEN, width} {}
-    CPen black, blue, red, green;
+    explicit Pens(int width) : black{BLACK, width}, green{GREEN, width} {}
+    CPen black, green;
     // Velocity arrows: green, or black when black lines are asked for.
     CPen arrows() const { return blacklines == 1 ? black : green; }
 };
-
-// Which sides of a cell lie on the boundary of the grid without a wall: the first cell n = 2
-// when the flag of its lower face is 0, the last cell when the flag of its face is 0.
-struct OpenSides {
-    OpenSides(int n, int last, int flagfirst, int flaglast)
-        : low(n == 2 && flagfirst == 0), high(n == last && flaglast == 0) {}
-    bool low, high;
-};
-
-// The open boundaries (blue) and walls (red) of one cell with the corners P0..P3: P0-P1 is its
-// side toward the lower first index, P2-P3 toward the higher, P0-P3 toward the lower second
-// index, P1-P2 toward the higher. wall1 and wall2 are the cell's wall flags in the two
-// directions (1 a wall on the lower side, -1 on the higher).
-void boundaries(CDC* pDC, const Pens& pens, const CPoint corner[4], OpenSides open1,
-                OpenSides open2, int wall1, int wall2) {
-    pDC->SelectPen(pens.blue);
-    if (open1.low) {
-        line(pDC, corner[0], corner[1]);
-    }
-    if (open1.high) {
-        line(pDC, corner[2], corner[3]);
-    }
-    if (open2.low) {
-        line(pDC, corner[0], corner[3]);
-    }
-    if (open2.high) {
-        line(pDC, corner[1], corner[2]);
-    }
-    pDC->SelectPen(pens.red);
-    if (wall1 == 1) {
-        line(pDC, corner[0], corner[1]);
-    } else if (wall1 == -1) {
-        line(pDC, corner[2], corner[3]);
-    }
-    if (wall2 == 1) {
-        line(pDC, corner[0], corner[3]);
-    } else if (wall2 == -1) {
-        line(pDC, corner[1], corner[2]);
-    }
-}
 
 // What the two views share: the device context, the pens, and the end of a contour picture.
 class Picture {
@@ -166,7 +87,10 @@ class PlanView : Picture {
             arrows();
             return;
         }
-        contours(letter);
+        // A component, size or field that the run does not have: the frame only.
+        if (letterdataexists(letter)) {
+            contours(letter);
+        }
     }
 
   private:
@@ -217,7 +141,7 @@ class PlanView : Picture {
                     dc->SelectPen(pens.black);
                     dc->Polygon(corner, 4);
                 }
-                boundaries(dc, pens, corner,
+                boundaries(dc, penwidth, corner,
                            OpenSides(i, X, wallflagi[2][j][L], wallflagi[X][j][L]),
                            OpenSides(j, Y, wallflagj[i][2][L], wallflagj[i][Y][L]),
                            wallflagi[i][j][L], wallflagj[i][j][L]);
@@ -347,7 +271,7 @@ class SectionView : Picture {
             arrows();
             return;
         }
-        if (sectionletter(letter)) {
+        if (sectionletter(letter) && letterdataexists(letter)) {
             contours(letter);
         }
     }
@@ -381,21 +305,7 @@ class SectionView : Picture {
     }
 
     void scalebars() {
-        dc->SelectPen(pens.black);
-        const double horizontal = csscaleh * lengthscale;
-        const double bar = barlength(BAR_SHARE * plotheight / horizontal);
-        const int width = static_cast<int>(horizontal * bar);
-        dc->MoveTo(10, -30);
-        dc->LineTo(10 + width, -30);
-        dc->LineTo(10 + width, -35);
-        label(dc, 20, -50, "%6.1lf m", bar);
-        const double vertical = csscalev * lengthscale;
-        const double bar2 = barlength(VERTICAL_BAR_SHARE * plotheight / vertical);
-        const int height = static_cast<int>(vertical * bar2);
-        dc->MoveTo(10, -30);
-        dc->LineTo(10, -30 - height);
-        dc->LineTo(15, -30 - height);
-        label(dc, 20, -90, "%6.2lf m", bar2);
+        verticalscalebars(dc, penwidth, csscaleh * lengthscale, csscalev * lengthscale);
     }
 
     void positions() {
@@ -417,7 +327,7 @@ class SectionView : Picture {
                     dc->SelectPen(pens.black);
                     dc->Polygon(corner, 4);
                 }
-                boundaries(dc, pens, corner,
+                boundaries(dc, penwidth, corner,
                            OpenSides(j, Y, wallflagj[s][2][k], wallflagj[s][Y][k]),
                            OpenSides(k, Z, wallflagk[s][j][2], wallflagk[s][j][Z]),
                            wallflagj[s][j][k], wallflagk[s][j][k]);
@@ -480,12 +390,6 @@ class SectionView : Picture {
     double sectionzmin = FAR_AWAY;
     std::vector<int> sectionx; // pixel position of grid line j of the section
 };
-
-// The arrays of the grid and the flow exist (the batch driver has allocated them).
-bool fieldsallocated() {
-    return xc3d != nullptr && yc3d != nullptr && zc != nullptr && xvel != nullptr &&
-           celltype != nullptr && wallflagi != nullptr && plotwork != nullptr;
-}
 } // namespace
 
 void CFlowappView::plotmap(CDC* pDC) {
@@ -493,20 +397,7 @@ void CFlowappView::plotmap(CDC* pDC) {
     const CPen previouspen = pDC->currentpen();
     const COLORREF previoustext = pDC->textcolour();
 
-    CRect client;
-    GetClientRect(&client);
-    plotwidth = client.right - client.left;
-    plotheight = client.bottom - client.top;
-    int penwidth = 1;
-    if (printscale > 1.0) {
-        // The page is printscale high: pens and picture grow with it. A window without
-        // height is taken as one pixel high, so that the ratio stays a number.
-        const double height = std::max(plotheight, 1.0);
-        penwidth = static_cast<int>(std::max(0.5 * printscale / height, 1.0));
-        plotwidth *= static_cast<int>(printscale / height);
-        plotheight = static_cast<int>(printscale);
-    }
-    pDC->SetWindowOrg(0, -static_cast<int>(plotheight));
+    const int penwidth = pictureframe(*this, pDC);
     const int level = std::clamp(plotlevel, 0, znumber);
     lengthscale = 0.0;
     velocityscale = 0.0;

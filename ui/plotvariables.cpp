@@ -81,13 +81,13 @@ struct Title {
 };
 
 constexpr Title TITLES[] = {
-    {'u', "Horiz. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", Shows::levelrange},
-    {'w', "Vert. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", Shows::levelrange},
-    {'p', "Pressure, level %d, min=%10.3e, max=%10.3e", Shows::levelrange},
-    {'k', "Turb. kin. en., level %d, min=%10.3e, max=%10.3e", Shows::levelrange},
-    {'d', "Horizontal diffusivity, level %d, min=%10.3e, max=%10.3e", Shows::levelrange},
-    {'I', "Vertical diffusivity, level %d, min=%10.3e, max=%10.3e", Shows::levelrange},
-    {'c', "Concentration, level %d, size %d, min=%10.3e, max=%10.3e", Shows::levelsizerange},
+    {'u', "Horiz. velocity, %s %d, min=%7.4lf m/s, max=%7.4lf m/s", Shows::levelrange},
+    {'w', "Vert. velocity, %s %d, min=%7.4lf m/s, max=%7.4lf m/s", Shows::levelrange},
+    {'p', "Pressure, %s %d, min=%10.3e, max=%10.3e", Shows::levelrange},
+    {'k', "Turb. kin. en., %s %d, min=%10.3e, max=%10.3e", Shows::levelrange},
+    {'d', "Horizontal diffusivity, %s %d, min=%10.3e, max=%10.3e", Shows::levelrange},
+    {'I', "Vertical diffusivity, %s %d, min=%10.3e, max=%10.3e", Shows::levelrange},
+    {'c', "Concentration, %s %d, size %d, min=%10.3e, max=%10.3e", Shows::levelsizerange},
     {'W', "Vegetation parameter, min=%9.4le , max=%9.4le ", Shows::range},
     {'z', "Bed levels, min=%7.2lf m, max=%7.2lf m", Shows::range},
     {'v', "Water levels, min=%7.2lf m, max=%7.2lf m", Shows::range},
@@ -111,6 +111,21 @@ constexpr const char* STRESS_NAMES[] = {"T11", "T12", "T13", "T21", "T22",
 constexpr const char* SOURCE_DIRECTIONS[] = {"x", "y", "z"};
 constexpr int FIRST_SOURCE = 10;
 } // namespace
+
+bool letterdataexists(char letter) {
+    switch (letter) {
+    case 'q':
+        return wqconc != nullptr && plotwq >= 0 && plotwq < nwq;
+    case 'c':
+        return conc != nullptr && plotsize >= 0 && plotsize <= nsizes;
+    case 'W':
+        return vegvalue != nullptr;
+    case 'T':
+        return plotstress >= 0 && plotstress < stresscomponents();
+    default:
+        return true;
+    }
+}
 
 bool gridpointletter(char letter) {
     return letter != '\0' && std::strchr("zvyst", letter);
@@ -188,7 +203,7 @@ double planvalue(char letter, int i, int j) {
     }
 }
 
-std::string plottitle(char letter, int number) {
+std::string plottitle(char letter, int number, const char* place) {
     // The range shown is that of the contour values in use, not of the field.
     const int last = std::clamp(ncontour, 1, CONTOUR_VALUES) - 1;
     const double minimum = contourvalue[0];
@@ -196,9 +211,9 @@ std::string plottitle(char letter, int number) {
     switch (letter) {
     case 'e':
         return format(TurbulenceModel == 15 || TurbulenceModel == 16
-                          ? "Omega, level %d, min=%10.3e, max=%10.3e"
-                          : "Epsilon, level %d, min=%10.3e, max=%10.3e",
-                      number, minimum, maximum);
+                          ? "Omega, %s %d, min=%10.3e, max=%10.3e"
+                          : "Epsilon, %s %d, min=%10.3e, max=%10.3e",
+                      place, number, minimum, maximum);
     case 'q': {
         const int component = std::clamp(plotwq, 0, WQ_NAMES - 1);
         return format("%30s, min=%12e, max=%12e", wqname[component], minimum, maximum);
@@ -245,9 +260,9 @@ std::string plottitle(char letter, int number) {
         case Shows::range:
             return format(title.format, minimum, maximum);
         case Shows::levelrange:
-            return format(title.format, number, minimum, maximum);
+            return format(title.format, place, number, minimum, maximum);
         case Shows::levelsizerange:
-            return format(title.format, number, plotsize, minimum, maximum);
+            return format(title.format, place, number, plotsize, minimum, maximum);
         }
     }
     return "";

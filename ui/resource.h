@@ -9,6 +9,7 @@ inline constexpr unsigned IDD_ABOUTBOX = 100;
 inline constexpr unsigned IDD_STARTUP = 104;
 inline constexpr unsigned IDD_WARNING = 106;
 inline constexpr unsigned IDD_ENDDIALOG = 135;
+inline constexpr unsigned IDD_CONTOURVALUES = 140;
 
 // ---- Framework commands ----
 inline constexpr unsigned ID_FILE_NEW = 57600;
@@ -191,3 +192,13 @@ inline constexpr int IDC_STARTUP_SECTIONSLABEL = 1028;
 inline constexpr int IDC_STARTUP_POINTSLABEL = 1029;
 inline constexpr int IDC_WARNING_TEXT = 1002;
 inline constexpr int IDC_END_IFIDLE = 1003;
+// Contour line values: the fields of the values 1..7 and the two check boxes.
+inline constexpr int IDC_CONTOUR_1 = 1010;
+inline constexpr int IDC_CONTOUR_2 = 1009;
+inline constexpr int IDC_CONTOUR_3 = 1008;
+inline constexpr int IDC_CONTOUR_4 = 1007;
+inline constexpr int IDC_CONTOUR_5 = 1006;
+inline constexpr int IDC_CONTOUR_6 = 1005;
+inline constexpr int IDC_CONTOUR_7 = 1011;
+inline constexpr int IDC_CONTOUR_AUTOMATIC = 1048;
+inline constexpr int IDC_CONTOUR_INTERPOLATE = 1049;

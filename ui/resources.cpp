@@ -331,8 +331,8 @@ const DialogTemplate startupbox{
         {K::edit, IDC_STARTUP_DEPTH, "", 133, 58, 65, 14},
         {K::statictext, IDC_STARTUP_SECTIONSLABEL, "Number of cross-sections:", 7, 84, 120, 16},
         {K::edit, IDC_STARTUP_SECTIONS, "", 133, 82, 65, 14},
-        {K::statictext, IDC_STARTUP_POINTSLABEL, "Number of points in cross-section:", 7, 108,
-         120, 16},
+        {K::statictext, IDC_STARTUP_POINTSLABEL, "Number of points in cross-section:", 7, 108, 120,
+         16},
         {K::edit, IDC_STARTUP_POINTS, "", 133, 106, 65, 14},
         {K::defaultbutton, IDOK, "OK", 30, 140, 60, 14},
         {K::button, IDCANCEL, "Cancel/Exit", 115, 140, 60, 14},
@@ -347,27 +347,57 @@ const DialogTemplate warningbox{IDD_WARNING,
                                     {K::defaultbutton, IDOK, "OK", 85, 68, 50, 14},
                                 }};
 
-const DialogTemplate endbox{IDD_ENDDIALOG,
-                            "Do you really want to end the program?",
-                            230,
-                            80,
-                            {
-                                {K::defaultbutton, IDOK, "Yes, quit now", 15, 12, 90, 16},
-                                {K::button, IDCANCEL, "No, cancel", 125, 12, 90, 16},
-                                {K::button, IDC_END_IFIDLE,
-                                 "End only if results files are not being written", 15, 44, 200,
-                                 16},
-                            }};
+const DialogTemplate endbox{
+    IDD_ENDDIALOG,
+    "Do you really want to end the program?",
+    230,
+    80,
+    {
+        {K::defaultbutton, IDOK, "Yes, quit now", 15, 12, 90, 16},
+        {K::button, IDCANCEL, "No, cancel", 125, 12, 90, 16},
+        {K::button, IDC_END_IFIDLE, "End only if results files are not being written", 15, 44, 200,
+         16},
+    }};
+// The values stand in one column, the seventh at the top.
+const DialogTemplate contourbox{
+    IDD_CONTOURVALUES,
+    "Contour line values",
+    130,
+    200,
+    {
+        {K::statictext, -1, "7", 10, 12, 15, 10},
+        {K::edit, IDC_CONTOUR_7, "", 30, 10, 90, 14},
+        {K::statictext, -1, "6", 10, 30, 15, 10},
+        {K::edit, IDC_CONTOUR_6, "", 30, 28, 90, 14},
+        {K::statictext, -1, "5", 10, 48, 15, 10},
+        {K::edit, IDC_CONTOUR_5, "", 30, 46, 90, 14},
+        {K::statictext, -1, "4", 10, 66, 15, 10},
+        {K::edit, IDC_CONTOUR_4, "", 30, 64, 90, 14},
+        {K::statictext, -1, "3", 10, 84, 15, 10},
+        {K::edit, IDC_CONTOUR_3, "", 30, 82, 90, 14},
+        {K::statictext, -1, "2", 10, 102, 15, 10},
+        {K::edit, IDC_CONTOUR_2, "", 30, 100, 90, 14},
+        {K::statictext, -1, "1", 10, 120, 15, 10},
+        {K::edit, IDC_CONTOUR_1, "", 30, 118, 90, 14},
+        {K::checkbox, IDC_CONTOUR_AUTOMATIC, "Automatic", 10, 140, 110, 12},
+        {K::checkbox, IDC_CONTOUR_INTERPOLATE, "Interpol1-7", 10, 156, 110, 12},
+        {K::defaultbutton, IDOK, "OK", 10, 178, 50, 14},
+        {K::button, IDCANCEL, "Cancel", 70, 178, 50, 14},
+    }};
 } // namespace
 
-CMenu loadmenu(UINT id) { return id == IDR_MAINFRAME ? mainmenu() : CMenu(); }
+CMenu loadmenu(UINT id) {
+    return id == IDR_MAINFRAME ? mainmenu() : CMenu();
+}
 
 std::vector<Accelerator> loadaccelerators(UINT id) {
     return id == IDR_MAINFRAME ? mainaccelerators : std::vector<Accelerator>();
 }
 
 // The document string of the main frame has no further fields: it is the window's title.
-std::string loadstring(UINT id) { return id == IDR_MAINFRAME ? "NORUK for Windows 1.1" : ""; }
+std::string loadstring(UINT id) {
+    return id == IDR_MAINFRAME ? "NORUK for Windows 1.1" : "";
+}
 
 const DialogTemplate* dialogresource(UINT id) {
     switch (id) {
@@ -377,6 +407,8 @@ const DialogTemplate* dialogresource(UINT id) {
         return &startupbox;
     case IDD_WARNING:
         return &warningbox;
+    case IDD_CONTOURVALUES:
+        return &contourbox;
     case IDD_ENDDIALOG:
         return &endbox;
     default:

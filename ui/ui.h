@@ -7,6 +7,9 @@
 #include "ui/framework.h"
 #include "ui/resource.h"
 
+#include "common/uistate.h"
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,13 +69,42 @@ class CFlowappDoc : public CDocument {
     void OnViewLongitudinal();
     void OnViewGridEditor();
     void OnViewVerifyProfile();
-    // Verify vectors: reads the verify file or switches the measured profiles on and off.
-    void OnVerifyFile();
+    // View > Legend and the density of the terrain points.
+    void OnViewLegend();
+    void OnGeodataInterval(UINT id);
     // File > Exit and the quick exit.
     void OnFileExit();
     void OnQuickExit();
-    // Commands whose handlers are not built yet: each records its id and repaints nothing.
-    void OnPendingCommand(UINT id);
+
+    // Pan, zoom and stretch of the current view's slot; vector lengths; the level, section or
+    // profile shown.
+    void OnPan(UINT id);
+    void OnMoveBack();
+    void OnZoom(UINT id);
+    void OnStretch(UINT id);
+    void OnScaleBack();
+    void OnVectorScale(UINT id);
+    void OnLevelIncrease();
+    void OnLevelDecrease();
+    void OnLevelJump(UINT id);
+
+    // The variable shown and its size, component or projection.
+    void OnVariable(UINT id);
+    void OnVariableBedChanges();
+    void OnSieve(UINT id);
+    void OnVariableVegetation();
+    void OnStress(UINT id);
+    void OnSedimentSize(UINT id);
+    void OnSedimentSizeLarge(UINT id);
+    void OnSedimentSizeIncrease();
+    void OnSedimentSizeDecrease();
+    void OnWaterQuality(UINT id);
+    void OnVerifyProjection(UINT id);
+    // Variable > Verify vectors: the verify-file command.
+    void OnVerifyVectors();
+    // Reads the measured profiles of the file verify on first use (a warning when it cannot be
+    // opened), afterwards shows or hides them in the plan view; then repaints.
+    void readverify();
 
   protected:
     const MessageMap& messagemap() const override;
@@ -95,8 +127,12 @@ class CFlowappView : public CView {
     void plotverify(CDC* pDC);
     void plotgrideditor(CDC* pDC);
 
-    // Commands whose handlers are not built yet: each records its id.
-    void OnPendingCommand(UINT id);
+    // View > Black lines (or Colour lines) and Scale > ContourLineValues.
+    void OnBlackLines();
+    void OnContourValues();
+    // The left mouse button in the view: grid editing in the grid editor, nothing elsewhere.
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
 
   protected:
     const MessageMap& messagemap() const override;
@@ -147,6 +183,18 @@ class Cwarning : public CDialog {
     std::string text;
 };
 
+// The seven contour values, the return to automatic values and the even filling between the
+// first and the seventh.
+class con_val : public CDialog {
+  public:
+    explicit con_val(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    double value[7]; // contour values 1..7
+    int automatic;   // 1: automatic values
+    int interpolate; // 1: values 2..6 evenly between 1 and 7
+};
+
 class CAboutDlg : public CDialog {
   public:
     CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
@@ -182,8 +230,13 @@ double cellvalue(char letter, int i, int j, int k);
 // quantities at the bed column, grid-point letters at grid point (i, j); 0 for other letters.
 double planvalue(char letter, int i, int j);
 // The title of a scalar letter with the range of the contour values in use; number is the
-// level (plan view) or the cross-section (cross-section). Empty for a letter without a title.
-std::string plottitle(char letter, int number);
+// level (plan view), the cross-section (cross-section) or the profile (longitudinal profile),
+// named by the place word. Empty for a letter without a title.
+std::string plottitle(char letter, int number, const char* place = "level");
+// Whether the run holds what the letter reads: the water-quality component plotwq, the
+// sediment size plotsize, the vegetation arrays, the stress component plotstress. A picture
+// of a letter whose data is missing shows its frame only.
+bool letterdataexists(char letter);
 
 // ---- Contour lines of a plane of nodes ----
 
@@ -236,6 +289,21 @@ void drawcontours(CDC* pDC, const NodePlane& plane, InteriorScan scan, int linel
 // The legend of the first seven contour values in their class colours.
 void drawcontourlegend(CDC* pDC, int penwidth);
 
+// ---- Profile views: the longitudinal profile and the verify view ----
+
+// The plane and bed letters (a b f j m r s t v y z), of which the profile views draw nothing.
+bool planeletter(char letter);
+// The longitudinal grid line shown, held to the lines that the arrays have.
+int profileline();
+// Pixel position of every cross-section i along longitudinal grid line p: from the profile pan
+// on, the plan distances between the bed points of neighbouring cross-sections at the profile
+// scale (lengthscale set).
+void profilepositions(int p, std::vector<double>& profilex);
+// lengthscale (the line's straight length spans the picture's height), velocityscale (the
+// fastest surface velocity of the line draws 20 % of the height) and the seven profile maxima
+// of the cells along longitudinal grid line p; returns the lowest bed level of the line, m.
+double setprofilescales(int p);
+
 // ---- Velocity arrows ----
 
 // The scale of the arrows (velocityscale) from the fastest velocity of the top cells of the
@@ -251,3 +319,41 @@ void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up);
 void drawreferencearrow(CDC* pDC, int penwidth);
 // The measured velocities of the file verify, thick black arrows in the plan view.
 void drawmeasuredarrows(CDC* pDC, int penwidth);
+
+// ---- What the picture painters share ----
+
+// The arrays of the grid and the flow exist (the batch driver has allocated them).
+bool fieldsallocated();
+// The frame of a picture: plotwidth and plotheight from the window's client area (a printed
+// page scales them up to printscale), the window origin at the bottom left so that y is 0 at
+// the bottom edge and negative upward. Returns the width of the pens (1 on the screen).
+int pictureframe(const CWnd& window, CDC* pDC);
+// A text formatted into plotlabel (at most 99 characters) and drawn with its top-left corner
+// at (x, y).
+template <class... Values>
+void label(CDC* pDC, int x, int y, const char* pattern, Values... values) {
+    std::snprintf(plotlabel, PLOTLABEL_SIZE, pattern, values...);
+    pDC->TextOut(x, y, plotlabel);
+}
+void line(CDC* pDC, CPoint from, CPoint to);
+// A round length for a scale bar that may span the given length (m): its first digit kept, the
+// rest cut off, after at most ten steps of a factor 10. A length that is no number (a picture
+// of no height) gives a bar of 0 m.
+double barlength(double spannable);
+// Which sides of a cell lie on the boundary of the grid without a wall: the first cell n = 2
+// when the flag of its lower face is 0, the last cell when the flag of its face is 0.
+struct OpenSides {
+    OpenSides(int n, int last, int flagfirst, int flaglast)
+        : low(n == 2 && flagfirst == 0), high(n == last && flaglast == 0) {}
+    bool low, high;
+};
+// The open boundaries (blue) and walls (red) of one cell with the corners P0..P3: P0-P1 is its
+// side toward the lower first index, P2-P3 toward the higher, P0-P3 toward the lower second
+// index, P1-P2 toward the higher. wall1 and wall2 are the cell's wall flags in the two
+// directions (1 a wall on the lower side, -1 on the higher).
+void boundaries(CDC* pDC, int penwidth, const CPoint corner[4], OpenSides open1, OpenSides open2,
+                int wall1, int wall2);
+// The two scale bars of a vertical picture (cross-section, longitudinal profile) from (10, -30):
+// a horizontal one of at most 30 % and a vertical one of at most 15 % of the picture's height,
+// with their lengths in metres; the scales are pixels per metre.
+void verticalscalebars(CDC* pDC, int penwidth, double horizontal, double vertical);

@@ -167,7 +167,8 @@ TEST(StartupCheck, MissingGridOnly) {
     write_file("control", "T Reach\nG 3 0 50 100\nG 1 6 5 4 2\n");
     ScriptedHost host;
     std::map<int, std::string> shown = runcheck(
-        host, {{{IDC_STARTUP_LENGTH, "20"}, {IDC_STARTUP_WIDTH, "8"}, {IDC_STARTUP_SECTIONS, "9"}}});
+        host,
+        {{{IDC_STARTUP_LENGTH, "20"}, {IDC_STARTUP_WIDTH, "8"}, {IDC_STARTUP_SECTIONS, "9"}}});
     EXPECT_EQ(shown[IDC_STARTUP_DEPTHLABEL], "");
     EXPECT_EQ(shown[IDC_STARTUP_SECTIONSLABEL], "");
     EXPECT_EQ(shown[IDC_STARTUP_DEPTH], "0");

@@ -54,7 +54,9 @@ wxString menulabel(const std::string& text) {
     return shown.empty() ? wxString(" ") : wxString::FromUTF8(shown.c_str());
 }
 
-bool enabled(UINT state) { return (state & (MF_GRAYED | MF_DISABLED)) == 0; }
+bool enabled(UINT state) {
+    return (state & (MF_GRAYED | MF_DISABLED)) == 0;
+}
 
 UINT modifiersof(const wxKeyEvent& event) {
     UINT modifiers = 0;
@@ -161,7 +163,10 @@ class FrameWindow : public wxFrame, public WindowPeer {
         synctop();
         Bind(wxEVT_MENU_OPEN, &FrameWindow::onmenuopen, this);
         Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-            frame.OnCmdMsg(static_cast<UINT>(event.GetId()));
+            auto command = commands.find(event.GetId());
+            if (command != commands.end()) {
+                frame.OnCmdMsg(command->second);
+            }
         });
         Bind(wxEVT_CHAR_HOOK, &FrameWindow::onkey, this);
         Bind(wxEVT_CLOSE_WINDOW, &FrameWindow::onclose, this);
@@ -193,7 +198,8 @@ class FrameWindow : public wxFrame, public WindowPeer {
             } else if (entry.popup) {
                 dropdown->AppendSubMenu(buildmenu(*entry.popup), menulabel(entry.text));
             } else {
-                dropdown->Append(static_cast<int>(entry.id), menulabel(entry.text));
+                commands[wxmenuid(entry.id)] = entry.id;
+                dropdown->Append(wxmenuid(entry.id), menulabel(entry.text));
             }
         }
         syncmenu(dropdown, model);
@@ -277,6 +283,7 @@ class FrameWindow : public wxFrame, public WindowPeer {
 
     CFrameWnd& frame;
     std::map<wxMenu*, CMenu*> menus;
+    std::map<int, UINT> commands; // the command of each menu item, by its wxWidgets id
 };
 
 // ---- Dialogs ----
@@ -284,8 +291,7 @@ class FrameWindow : public wxFrame, public WindowPeer {
 class DialogWindow : public wxDialog {
   public:
     explicit DialogWindow(CDialog& model)
-        : wxDialog(nullptr, wxID_ANY, wxString::FromUTF8(model.windowtext.c_str())),
-          dialog(model) {
+        : wxDialog(nullptr, wxID_ANY, wxString::FromUTF8(model.windowtext.c_str())), dialog(model) {
         const DialogTemplate& layout = dialog.dialogtemplate();
         SetClientSize(ConvertDialogToPixels(wxSize(layout.cx, layout.cy)));
         for (const DialogControl& control : layout.controls) {
@@ -305,23 +311,25 @@ class DialogWindow : public wxDialog {
         wxWindow* window;
     };
 
+    // Fields, check boxes and buttons carry the template's control ids, so that they can be
+    // found by them.
     wxWindow* makecontrol(const DialogControl& control, wxPoint position, wxSize size) {
         const wxString text = wxString::FromUTF8(control.text.c_str());
+        const int id = control.id > 0 ? control.id : wxID_ANY;
         switch (control.kind) {
         case DialogControl::statictext:
             return new wxStaticText(this, wxID_ANY, text, position, size, wxST_NO_AUTORESIZE);
         case DialogControl::edit:
-            return new wxTextCtrl(this, wxID_ANY, text, position, size);
+            return new wxTextCtrl(this, id, text, position, size);
         case DialogControl::checkbox:
-            return new wxCheckBox(this, wxID_ANY, text, position, size);
+            return new wxCheckBox(this, id, text, position, size);
         case DialogControl::icon:
-            return new wxStaticBitmap(this, wxID_ANY,
-                                      wxArtProvider::GetBitmap(wxART_INFORMATION), position);
+            return new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION),
+                                      position);
         case DialogControl::button:
         case DialogControl::defaultbutton: {
-            wxButton* button = new wxButton(this, wxID_ANY, text, position, size);
-            const int id = control.id;
-            button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { press(id); });
+            wxButton* button = new wxButton(this, id, text, position, size);
+            button->Bind(wxEVT_BUTTON, [this, id = control.id](wxCommandEvent&) { press(id); });
             if (control.kind == DialogControl::defaultbutton) {
                 button->SetDefault();
             }
@@ -414,6 +422,12 @@ class WxHost : public UiHost {
 };
 } // namespace
 
+int wxmenuid(UINT command) {
+    constexpr UINT LARGEST_MENU_ID = 0x7fff;
+    constexpr UINT MENU_ID_SHIFT = 30000;
+    return static_cast<int>(command >= LARGEST_MENU_ID ? command - MENU_ID_SHIFT : command);
+}
+
 UiHost& wxhost() {
     static WxHost host;
     return host;
@@ -428,7 +442,9 @@ void WxDC::originchanged() {
     dc.SetLogicalOrigin(origin.x, origin.y);
 }
 
-void WxDC::usepen() { dc.SetPen(wxPen(colourof(currentpen().colour), currentpen().width)); }
+void WxDC::usepen() {
+    dc.SetPen(wxPen(colourof(currentpen().colour), currentpen().width));
+}
 
 void WxDC::drawline(CPoint from, CPoint to) {
     usepen();

@@ -5,11 +5,30 @@
 
 #include "ui/framework.h"
 
+#include <wx/app.h>
+#include <wx/timer.h>
+
 class wxDC;
+
+// The application of the window program: its initialisation opens the main window with this
+// host; the program ends through the one process-end helper, never by returning from the
+// event loop with calculation threads still running.
+class NorukApp : public wxApp {
+  public:
+    bool OnInit() override;
+    int OnExit() override;
+
+  private:
+    wxTimer idle;
+};
 
 // The host that shows the program's windows with wxWidgets. Valid once the wxWidgets
 // application object exists.
 UiHost& wxhost();
+
+// The wxWidgets id of the menu item of a command: wxWidgets takes menu ids below 0x7fff only,
+// and the program's commands lie above.
+int wxmenuid(UINT command);
 
 // A device context that draws on a wxWidgets context.
 class WxDC : public CDC {
