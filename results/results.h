@@ -131,6 +131,10 @@ PlanPoint columncentre(int i, int j);
 double levelpoint(int i, int j, int k);
 // Centre level of cell (i, j, k): the mean of grid lines k-1 and k over the corners, m.
 double cellcentre(int i, int j, int k);
+// Level of the node of cell (i, j, k) in a point zone, m: the bed (grid line 1) for the cells
+// k <= 1, the water surface (grid line znumber) for k = znumber+1, the cell centre between.
+// Level 0 of a depth-averaged run stands for the whole water column: its node lies at mid-depth.
+double nodelevel(int i, int j, int k);
 
 // ---- Output variables (G 24 letters) and column values ----
 
@@ -165,6 +169,38 @@ double porosityatlevel(int i, int j, double level);
 double froudenumber(int i, int j);
 // Depth-averaged horizontal speed of column (i, j), m/s.
 double depthaveragedspeed(int i, int j);
+
+// Angle from the bed velocity (cell k = 2) to the surface velocity (k = znumber) of column
+// (i, j), degrees, within -90..90; positive when the surface flow is turned anticlockwise.
+double secondaryangle(int i, int j);
+
+// ---- Values of the plotted variable (plotvar) ----
+
+// Stress components that the run has allocated (0 without a stress model).
+int stresscomponents();
+
+// Value of a letter of the vertical slices (u w p k e d I c q W T) at cell (i, j, k), with the
+// sediment size plotsize, the water-quality component plotwq and the stress component
+// plotstress; 0 for any other letter and where the run has not allocated the array (or the
+// size, component or stress component does not exist).
+double cellvalue(char letter, int i, int j, int k);
+// Value of a plan-view letter at column (i, j): cell quantities at the level plotlevel, bed
+// quantities at the bed column, grid-point letters at grid point (i, j); 0 for other letters.
+double planvalue(char letter, int i, int j);
+
+// ---- Tecplot exports of the plots (File menu) ----
+
+// tecplot3.dat: the whole grid in block packing, the grid points as nodes and the flow
+// variables (and the nine stress components when a stress model is set) cell-centred.
+void writetecplot3();
+// tecplot2.dat: the slice of the window (plan at plotlevel, cross-section plotsection or
+// longitudinal profile plotprofile) as a point zone over its cells with their distances along
+// the slice, velocity components and the plotted variable; empty in the other view modes.
+void writetecplot2();
+// tecplot4.dat: the same slices with the x, y, z coordinates of the nodes.
+void writetecplot4();
+// Each writes nothing (a log line) before the grid and the flow field exist; a file that
+// cannot be created or written completely ends the process with -3.
 
 // Sets writebusy for the lifetime of a writer and gives it back as it was found.
 class BusyWrite {

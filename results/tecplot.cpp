@@ -24,17 +24,6 @@
 namespace {
 // Components of the Reynolds-stress tensor T11..T33 written in mode 12.
 constexpr int STRESS_COLUMNS = 9;
-
-// Level of node layer k: the bed, the water surface, or the cell centre.
-double nodelevel(int i, int j, int k) {
-    if (k == 1) {
-        return levelpoint(i, j, 1);
-    }
-    if (k == znumber + 1) {
-        return levelpoint(i, j, znumber);
-    }
-    return cellcentre(i, j, k);
-}
 } // namespace
 
 void writeres_tecplot() {

@@ -5,10 +5,12 @@
 # looking at the window by hand.
 set -euo pipefail
 # python3-vtk9, python3-numpy and openfoam: the readers that the tests open the exchange files
-# with (label "readers").
+# with (label "readers"). libcairo2-dev: the PDF printout; poppler-utils and xclip: the tests
+# of the printout and of the clipboard.
 packages=(g++ cmake make libgtest-dev libbenchmark-dev libgomp1 libwxgtk3.2-dev
           xvfb xauth libx11-dev fonts-dejavu-core xdotool imagemagick
-          python3-vtk9 python3-numpy openfoam)
+          python3-vtk9 python3-numpy openfoam
+          libcairo2-dev pkg-config poppler-utils xclip)
 missing=()
 for p in "${packages[@]}"; do
     # A package removed with its configuration kept is known to dpkg but not installed.

@@ -290,20 +290,23 @@ void readkoordina() {
     }
 }
 
+void write_koordina_points(FILE* out) {
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            if (koordinaformat == 1) {
+                std::fprintf(out, "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j], zc[i][j][1]);
+            } else {
+                std::fprintf(out, "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
+                             zc[i][j][1], zc[i][j][znumber]);
+            }
+        }
+    }
+}
+
 void writekoordina() {
     AtomicFile koordina("koordina.new");
     if (koordina.is_open()) {
-        for (int i = 1; i <= xnumber; i++) {
-            for (int j = 1; j <= ynumber; j++) {
-                if (koordinaformat == 1) {
-                    std::fprintf(koordina.get(), "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
-                                 zc[i][j][1]);
-                } else {
-                    std::fprintf(koordina.get(), "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j],
-                                 yc[i][j], zc[i][j][1], zc[i][j][znumber]);
-                }
-            }
-        }
+        write_koordina_points(koordina.get());
         if (koordina.commit()) {
             // The surface grid goes with it in free-surface mode 1, in the layout of the
             // results writer.

@@ -116,35 +116,24 @@ void CFlowappApp::OnCalcWaterQuality() {
     }
 }
 
-// The file commands run in the window's thread; before the batch driver has built the grid
-// there is nothing to read into or write from, so they do nothing until then. The picture
-// shows the new state at the next repaint.
+// The file commands run in the window's thread. Before the batch driver has built the grid
+// there is nothing to read into or write from, and while a calculation runs it reads and
+// writes the fields and the grid: a command is refused then, with a status line that says why.
+// The picture shows the new state at the next repaint.
 namespace {
-template <class Result> void whengridready(Result (*routine)()) {
-    if (gridready != 0) {
+template <class Result> void whenfieldsfree(const char* command, Result (*routine)()) {
+    if (fieldcommandmayrun(command)) {
         routine();
     }
 }
 } // namespace
 
-void CFlowappApp::OnWriteXcyc() {
-    whengridready(writexcyc);
-}
-void CFlowappApp::OnReadConres() {
-    whengridready(readconres);
-}
-void CFlowappApp::OnWriteConres() {
-    whengridready(writeconres);
-}
-void CFlowappApp::OnWriteResult() {
-    whengridready(writeres);
-}
-void CFlowappApp::OnWriteKoordina() {
-    whengridready(writekoordina);
-}
-void CFlowappApp::OnReadXcyc() {
-    whengridready(readxcyc);
-}
+void CFlowappApp::OnWriteXcyc() { whenfieldsfree("Write XCYC", writexcyc); }
+void CFlowappApp::OnReadConres() { whenfieldsfree("Read CONRES/COMPRES", readconres); }
+void CFlowappApp::OnWriteConres() { whenfieldsfree("Write CONRES/COMPRES", writeconres); }
+void CFlowappApp::OnWriteResult() { whenfieldsfree("Write RESULT", writeres); }
+void CFlowappApp::OnWriteKoordina() { whenfieldsfree("Write KOORDINA", writekoordina); }
+void CFlowappApp::OnReadXcyc() { whenfieldsfree("Read XCYC", readxcyc); }
 
 void CFlowappApp::OnAppAbout() {
     CAboutDlg about;

@@ -2,6 +2,8 @@
 // routing, windows, document, view, frame and application.
 #include "ui/framework.h"
 
+#include "ui/resource.h"
+
 #include <cstdio>
 
 // ---- Device context ----
@@ -305,6 +307,38 @@ void CDocument::UpdateAllViews(CView* sender) {
     }
 }
 
+// ---- Printing ----
+
+bool CView::DoPreparePrinting(CPrintInfo* pInfo) {
+    return uihost().prepareprinting(*pInfo);
+}
+
+void CView::OnFilePrint(UINT id) {
+    CPrintInfo info;
+    info.m_bDirect = id == ID_FILE_PRINT_DIRECT;
+    if (!OnPreparePrinting(&info)) {
+        return;
+    }
+    uihost().print(*this, info);
+}
+
+void CView::OnFilePrintPreview() {
+    CPrintInfo info;
+    info.m_bPreview = true;
+    if (!OnPreparePrinting(&info)) {
+        return;
+    }
+    uihost().printpreview(*this, info);
+}
+
+void CView::printonpage(CDC& dc, const CRect& page, CPrintInfo& info) {
+    OnBeginPrinting(&dc, &info);
+    info.m_nCurPage = 1;
+    info.m_rectDraw = page;
+    OnPrint(&dc, &info);
+    OnEndPrinting(&dc, &info);
+}
+
 // ---- Frame ----
 
 CFrameWnd::CFrameWnd() {
@@ -488,6 +522,10 @@ void CWinApp::OnFileNew() {
 
 // No menu item or key sends the open command; the project is always the working directory.
 void CWinApp::OnFileOpen() {}
+
+void CWinApp::OnFilePrintSetup() {
+    uihost().printsetup();
+}
 
 // ---- Host ----
 

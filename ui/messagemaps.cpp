@@ -21,6 +21,7 @@ const MessageMap& CFlowappApp::messagemap() const {
         oncommand<A, &A::OnAppAbout>(ID_APP_ABOUT),
         oncommand<CWinApp, &CWinApp::OnFileNew>(ID_FILE_NEW),
         oncommand<CWinApp, &CWinApp::OnFileOpen>(ID_FILE_OPEN),
+        oncommand<CWinApp, &CWinApp::OnFilePrintSetup>(ID_FILE_PRINT_SETUP),
     };
     return map;
 }
@@ -40,6 +41,16 @@ MessageMap documentmap() {
         // File.
         oncommand<D, &D::OnFileExit>(ID_APP_EXIT),
         oncommand<D, &D::OnQuickExit>(ID_QUICKEXIT),
+        // The exchange files and the Tecplot exports of the plots: no repaint follows.
+        oncommand<D, &D::OnWriteTecplot3D>(ID_FILE_TECPLOT3D),
+        oncommand<D, &D::OnWriteTecplot2D>(ID_FILE_TECPLOT2D),
+        oncommand<D, &D::OnWriteTecplot2Dxyz>(ID_FILE_TECPLOT2DXYZ),
+        oncommand<D, &D::OnReadResult>(ID_FILE_READRESULT),
+        oncommand<D, &D::OnWriteControlNew>(ID_FILE_WRITECONTROL),
+        oncommand<D, &D::OnMakePorosity>(ID_FILE_MAKEPOROSITY),
+        oncommand<D, &D::OnWriteParaview>(ID_FILE_PARAVIEW),
+        oncommand<D, &D::OnWriteOpenFoam>(ID_FILE_OPENFOAM),
+        oncommand<D, &D::OnWriteHabitat>(ID_FILE_WRITEHABITAT),
         // View.
         oncommand<D, &D::OnViewUpdate>(ID_VIEW_UPDATE),
         oncommand<D, &D::OnViewText>(ID_VIEW_TEXT),
@@ -70,6 +81,15 @@ MessageMap documentmap() {
         oncommand<D, &D::OnScaleBack>(ID_SCALE_BACK),
         // Move.
         oncommand<D, &D::OnMoveBack>(ID_MOVE_BACK),
+        // Generate.
+        oncommand<D, &D::OnImplementation>(ID_GENERATE_IMPLEMENTATION),
+        oncommand<D, &D::OnBedInterpDefault>(ID_BEDINTERP_FIRST),
+        oncommand<D, &D::OnBedInterpMinimum>(ID_BEDINTERP_FIRST + 1),
+        oncommand<D, &D::OnBedInterpCrossSections1>(ID_BEDINTERP_FIRST + 2),
+        oncommand<D, &D::OnBedInterpCrossSections2>(ID_BEDINTERP_FIRST + 3),
+        // Define.
+        oncommand<D, &D::OnDeleteLastAttraction>(ID_DEFINE_DELETEATTRACTION),
+        oncommand<D, &D::OnDeleteLastNoMovePoint>(ID_DEFINE_DELETENOMOVE),
     };
     // Variable.
     each<D, &D::OnVariable>(map, {ID_VAR_VECTORS,
@@ -115,10 +135,38 @@ MessageMap documentmap() {
 MessageMap viewmap() {
     using V = CFlowappView;
     return {
+        // File.
+        oncommand<V, &V::OnReadKoordinaMod>(ID_FILE_READKOORDINAMOD),
         // View.
         oncommand<V, &V::OnBlackLines>(ID_VIEW_BLACKLINES),
+        oncommand<V, &V::OnGeodataPoints>(ID_VIEW_GEODATA),
+        oncommand<V, &V::OnLineNumbers>(ID_VIEW_LINENUMBERS),
+        // Input Edit.
+        oncommand<V, &V::OnWaterpar>(ID_INPUT_WATERPARAMETERS),
+        oncommand<V, &V::OnSedimentPar>(ID_INPUT_SEDIMENTPARAMETERS),
         // Scale.
         oncommand<V, &V::OnContourValues>(ID_SCALE_CONTOURVALUES),
+        // Generate.
+        oncommand<V, &V::OnGenerateBoundary>(ID_GENERATE_BOUNDARY),
+        oncommand<V, &V::OnGenerateElliptic>(ID_GENERATE_ELLIPTIC),
+        oncommand<V, &V::OnTransfiniteI>(ID_GENERATE_TRANSFINITEI),
+        oncommand<V, &V::OnTransfiniteJ>(ID_GENERATE_TRANSFINITEJ),
+        oncommand<V, &V::OnTransfiniteM>(ID_GENERATE_TRANSFINITEM),
+        oncommand<V, &V::OnGenerateAverage>(ID_GENERATE_AVERAGE),
+        oncommand<V, &V::OnBedInterpolation>(ID_GENERATE_BEDINTERPOLATION),
+        // Define.
+        oncommand<V, &V::OnGiveCoordinates>(ID_DEFINE_COORDINATES),
+        oncommand<V, &V::OnNoMovePointsMode>(ID_DEFINE_NOMOVE),
+        oncommand<V, &V::OnAttractCrossSection>(ID_DEFINE_ATTRACTSECTION),
+        oncommand<V, &V::OnAttractLongProfile>(ID_DEFINE_ATTRACTPROFILE),
+        oncommand<V, &V::OnAttractPointStream>(ID_DEFINE_ATTRACTSTREAM),
+        oncommand<V, &V::OnAttractPointCrossStream>(ID_DEFINE_ATTRACTCROSS),
+        // Print: Print... and the print without dialog (told apart by the id), the preview and
+        // the copy to the clipboard.
+        oncommandrange<CView, &CView::OnFilePrint>(ID_FILE_PRINT, ID_FILE_PRINT),
+        oncommandrange<CView, &CView::OnFilePrint>(ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_DIRECT),
+        oncommand<CView, &CView::OnFilePrintPreview>(ID_FILE_PRINT_PREVIEW),
+        oncommand<V, &V::OnCopyClipboard>(ID_PRINT_CLIPBOARD),
     };
 }
 } // namespace

@@ -105,6 +105,17 @@ void verticalscalebars(CDC* pDC, int penwidth, double horizontal, double vertica
     label(pDC, 20, -90, "%6.2lf m", bar2);
 }
 
+void planscalebar(CDC* pDC, int penwidth, double pixelspermetre) {
+    pDC->SelectPen(CPen{RGB(0, 0, 0), penwidth});
+    const double bar = barlength(BAR_SHARE * plotheight / pixelspermetre);
+    const int width = static_cast<int>(pixelspermetre * bar);
+    pDC->MoveTo(10, -35);
+    pDC->LineTo(10, -30);
+    pDC->LineTo(10 + width, -30);
+    pDC->LineTo(10 + width, -35);
+    label(pDC, 20, -50, "%6.1lf m", bar);
+}
+
 bool fieldsallocated() {
     return xc3d != nullptr && yc3d != nullptr && zc != nullptr && xvel != nullptr &&
            celltype != nullptr && wallflagi != nullptr && plotwork != nullptr;

@@ -31,8 +31,6 @@ constexpr COLORREF NAVY = RGB(0, 0, 128);
 constexpr double NO_EXTENT = 1e-5;
 // Start of the searches for the smallest coordinate or level, m.
 constexpr double FAR_AWAY = 1e20;
-// Share of the picture's height that the plan view's scale bar may span.
-constexpr double BAR_SHARE = 0.3;
 
 // The pens of the picture, solid, penwidth wide.
 struct Pens {
@@ -156,17 +154,7 @@ class PlanView : Picture {
         }
     }
 
-    void scalebar() {
-        dc->SelectPen(pens.black);
-        const double pixelspermetre = mapscalex * lengthscale;
-        const double bar = barlength(BAR_SHARE * plotheight / pixelspermetre);
-        const int width = static_cast<int>(pixelspermetre * bar);
-        dc->MoveTo(10, -35);
-        dc->LineTo(10, -30);
-        dc->LineTo(10 + width, -30);
-        dc->LineTo(10 + width, -35);
-        label(dc, 20, -50, "%6.1lf m", bar);
-    }
+    void scalebar() { planscalebar(dc, penwidth, mapscalex * lengthscale); }
 
     // Arrows of the velocities at the drawn grid level, the reference arrow, and the measured
     // velocities while they are shown.

@@ -4,6 +4,7 @@
 // hold none of it.
 #pragma once
 
+#include "results/results.h"
 #include "ui/framework.h"
 #include "ui/resource.h"
 
@@ -54,6 +55,22 @@ extern CFlowappApp theApp;
 // calculation (water flow, sediments, water quality) is running.
 bool calculationmaystart();
 
+// ---- Guards of the commands that reach the core from the window's thread ----
+// The control-file reader of the batch driver fills the parameters, the lists and the grid
+// while the window opens, and a calculation thread reads and writes the fields and the grid
+// without a lock. A command that reads or changes the fields or the grid therefore runs only
+// once the grid is ready and while no calculation runs; one that reads or changes only the
+// control parameters and the grid-definition lists runs once the grid is ready. A refused
+// command puts a status line that names it and says why into statustext and does nothing else.
+bool fieldcommandmayrun(const char* command);
+bool projectcommandmayrun(const char* command);
+
+// Generate > Implementation: the plan grid in memory becomes the project's grid: koordina is
+// written from it, the vertical grid lines and the initial flow are laid anew and the
+// boundaries set up again. When koordina cannot be written the warning dialog says so,
+// nothing changes and the result is false.
+bool implementgrid();
+
 // ---- Document ----
 
 class CFlowappDoc : public CDocument {
@@ -75,6 +92,25 @@ class CFlowappDoc : public CDocument {
     // File > Exit and the quick exit.
     void OnFileExit();
     void OnQuickExit();
+    // File commands that read or write project and exchange files.
+    void OnReadResult();
+    void OnWriteControlNew();
+    void OnMakePorosity();
+    void OnWriteParaview();
+    void OnWriteTecplot3D();
+    void OnWriteTecplot2D();
+    void OnWriteTecplot2Dxyz();
+    void OnWriteOpenFoam();
+    void OnWriteHabitat();
+    // Generate > Implementation and the bed interpolations from the terrain points.
+    void OnImplementation();
+    void OnBedInterpDefault();
+    void OnBedInterpMinimum();
+    void OnBedInterpCrossSections1();
+    void OnBedInterpCrossSections2();
+    // Define: the last entry of the attraction list or of the NoMove list removed.
+    void OnDeleteLastAttraction();
+    void OnDeleteLastNoMovePoint();
 
     // Pan, zoom and stretch of the current view's slot; vector lengths; the level, section or
     // profile shown.
@@ -127,6 +163,29 @@ class CFlowappView : public CView {
     void plotverify(CDC* pDC);
     void plotgrideditor(CDC* pDC);
 
+    // Input Edit: the parameter dialogs.
+    void OnWaterpar();
+    void OnSedimentPar();
+    // Define: coordinates of the picked grid point and the attraction functions.
+    void OnGiveCoordinates();
+    void OnAttractCrossSection();
+    void OnAttractLongProfile();
+    void OnAttractPointStream();
+    void OnAttractPointCrossStream();
+    // Generate: the plan-grid generators and the bed interpolation without a menu item.
+    void OnGenerateBoundary();
+    void OnGenerateElliptic();
+    void OnGenerateAverage();
+    void OnTransfiniteM();
+    void OnTransfiniteJ();
+    void OnTransfiniteI();
+    void OnBedInterpolation();
+    // View > Geodata points and File > Read KOORDINA.MOD.
+    void OnGeodataPoints();
+    void OnReadKoordinaMod();
+    // NoMove Points Mode and View > Line numbers of the grid editor.
+    void OnNoMovePointsMode();
+    void OnLineNumbers();
     // View > Black lines (or Colour lines) and Scale > ContourLineValues.
     void OnBlackLines();
     void OnContourValues();
@@ -134,12 +193,26 @@ class CFlowappView : public CView {
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
 
+    // Printing: the picture of the current mode on the page, drawn at printscale, half the
+    // height of the page's drawing rectangle; printscale is 0 again at the end of the job.
+    bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    // Print > Copy to clipboard: the picture of the current mode at the size of the client
+    // area, drawn with clipboardcopy = 1 (contour lines as straight segments).
+    void OnCopyClipboard();
+
   protected:
     const MessageMap& messagemap() const override;
 
   private:
     // The menu bar for the view mode (texts and states of the top-level entries).
     void rebuildmenubar();
+    // One attraction command: the dialog for a function of the type, then the record.
+    void attractionfunction(int type);
+    // A plan-grid routine run on the grid in memory, then the picture redrawn.
+    void generate(const char* command, void (*generator)());
 };
 
 // ---- Frame ----
@@ -183,6 +256,66 @@ class Cwarning : public CDialog {
     std::string text;
 };
 
+// Input Edit > Water flow parameters: per equation 1..6 the relaxation, the sweeps, block
+// correction and the second-order scheme, and the values of the whole computation. The
+// check boxes hold 1 or 0; entry 0 of the per-equation fields is unused.
+class Cwaterpar : public CDialog {
+  public:
+    explicit Cwaterpar(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    double relaxation[7];
+    unsigned int sweeps[7];
+    int blockcorrection[7];
+    int sou[7];            // entry 4 (pressure) has no box
+    double step;           // s
+    unsigned int inner;    // inner iterations per time step
+    unsigned int total;    // outer iterations
+    double roughness;      // the dialog's own roughness field
+    int outflowcorrection; // all outflow cells corrected (F 7 E)
+    double rhiechow;       // Rhie/Chow relaxation
+};
+
+// Input Edit > Sediment parameters: size (m), fall velocity (m/s) and inflow concentration of
+// the sediment sizes 1..7 (rows 1..7; entry 0 unused).
+class CSedidata : public CDialog {
+  public:
+    explicit CSedidata(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    double size[SEDIDATA_ROWS + 1];
+    double fall[SEDIDATA_ROWS + 1];
+    double inflow[SEDIDATA_ROWS + 1];
+};
+
+// Define > Give coordinates: plan position and bed level of the picked grid point, m.
+class CCoordinate : public CDialog {
+  public:
+    explicit CCoordinate(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    double x, y, z;
+    std::string point; // "point (i,j)"
+};
+
+// Define > Attract to ...: one attraction function of the type attracttype.
+class CAttract : public CDialog {
+  public:
+    explicit CAttract(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    int section; // cross-section number i
+    int line;    // longitudinal line number j
+    std::string number;
+    double c1, c2;
+    std::string sectionlabel, linelabel;
+};
+
+// The last record of the attraction list (1..nattract) that the function of the type at
+// (i, j) replaces: by i, j and type for the point types, i and type for a cross-section, j and
+// type for a longitudinal line. 0 when none does.
+int attractionrecord(int type, int i, int j);
+
 // The seven contour values, the return to automatic values and the even filling between the
 // first and the seventh.
 class con_val : public CDialog {
@@ -213,6 +346,13 @@ inline constexpr const char* TEXTVIEW_WINDOWTEXT = "NORUK for Windows 1.0";
 // The variable line of the text view for the letter, "" when the letter has none.
 std::string variableline(char letter);
 
+// ---- Grid editor ----
+
+// Where the grid editor puts a plan position (m): logical coordinates of its picture, whose
+// window origin is (0, -trunc(plotheight)), from the transform of its last paint (plotxmin,
+// plotymin, lengthscale, plotwidth, plotheight) with gridscale and the pan of its slot.
+CPoint grideditorpoint(double x, double y);
+
 // ---- Plot variables: the letters of plotvar with a value per cell ----
 
 // The letters whose value belongs to the grid points (the levels in zc): bed level, water
@@ -223,12 +363,7 @@ bool gridpointletter(char letter);
 bool sectionletter(char letter);
 // The scalar letters of the plan view: those of the cross-section and the bed quantities.
 bool planletter(char letter);
-// Value of a cross-section letter at cell (i, j, k); 0 for any other letter and where the run
-// has not allocated the array (or the size, component or stress component does not exist).
-double cellvalue(char letter, int i, int j, int k);
-// Value of a plan-view letter at column (i, j): cell quantities at the level plotlevel, bed
-// quantities at the bed column, grid-point letters at grid point (i, j); 0 for other letters.
-double planvalue(char letter, int i, int j);
+// The values of the letters, cellvalue and planvalue, are those of results/results.h.
 // The title of a scalar letter with the range of the contour values in use; number is the
 // level (plan view), the cross-section (cross-section) or the profile (longitudinal profile),
 // named by the place word. Empty for a letter without a title.
@@ -357,3 +492,6 @@ void boundaries(CDC* pDC, int penwidth, const CPoint corner[4], OpenSides open1,
 // a horizontal one of at most 30 % and a vertical one of at most 15 % of the picture's height,
 // with their lengths in metres; the scales are pixels per metre.
 void verticalscalebars(CDC* pDC, int penwidth, double horizontal, double vertical);
+// The scale bar of a plan picture (plan view, grid editor) from (10, -30): a round length of at
+// most 30 % of the picture's height, with its length in metres; the scale is pixels per metre.
+void planscalebar(CDC* pDC, int penwidth, double pixelspermetre);

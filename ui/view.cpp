@@ -104,20 +104,6 @@ void CFlowappView::paintmode(CDC* pDC) {
     }
 }
 
-// The left mouse button edits the grid in the grid editor; in every other view it does
-// nothing.
-void CFlowappView::OnLButtonDown(UINT flags, CPoint point) {
-    if (plotmode != PLOT_GRIDEDITOR) {
-        return;
-    }
-}
-
-void CFlowappView::OnLButtonUp(UINT flags, CPoint point) {
-    if (plotmode != PLOT_GRIDEDITOR) {
-        return;
-    }
-}
-
 // The frame's title is the application's title alone, never a document name.
 bool CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (!CFrameWnd::PreCreateWindow(cs)) {

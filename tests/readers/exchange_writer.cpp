@@ -12,6 +12,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/uistate.h"
 #include "results/exchange_support.h"
 #include "results/results.h"
 #include "setup/setup.h"
@@ -156,9 +157,10 @@ class Json {
 // A node of a point zone or a structured grid and the values a reader must find there, by the
 // name of the array or variable (one number, or the three components of a vector).
 struct Sample {
-    long point = 0; // index of the node in the file's order, from 0
+    long point = 0; // index of the node (or cell) in the file's order, from 0
     std::string where;
     std::vector<std::pair<std::string, std::vector<double>>> values{};
+    bool cell = false; // the values belong to a cell, not a node
 };
 
 // What a reader must find in one file.
@@ -169,6 +171,7 @@ struct Expectation {
     long cells = 0;
     std::vector<std::string> names{}; // arrays or variables, in the file's order
     std::vector<Sample> samples{};
+    std::vector<std::string> cellcentred{}; // variables given per cell, not per node
 };
 
 void write_expectation(Json& json, const std::string& file, const Expectation& e) {
@@ -188,11 +191,17 @@ void write_expectation(Json& json, const std::string& file, const Expectation& e
         json.string(name);
     }
     json.close(']');
+    json.key("cellcentred");
+    json.open('[');
+    for (const std::string& name : e.cellcentred) {
+        json.string(name);
+    }
+    json.close(']');
     json.key("samples");
     json.open('[');
     for (const Sample& sample : e.samples) {
         json.open('{');
-        json.key("point");
+        json.key(sample.cell ? "cell" : "point");
         json.number(static_cast<double>(sample.point));
         json.key("where");
         json.string(sample.where);
@@ -470,14 +479,153 @@ Expectation blockmesh() {
     return e;
 }
 
+// ---- Tecplot exports of the plots (File menu) ----
+
+// The File menu writes its Tecplot files under the names that the results writer uses too
+// (tecplot3.dat, tecplot2.dat) or its own (tecplot4.dat); each is moved to a name of its own
+// here, before the results writer's files are written.
+void move_written(const char* written, const char* name) {
+    std::filesystem::rename(written, name);
+}
+
+// The plotted variable of a slice node, as the plan view or a vertical slice shows it.
+double plotted(int i, int j, int k, bool plan) {
+    return plan ? planvalue(plotvar, i, j) : cellvalue(plotvar, i, j, k);
+}
+
+// plot_tecplot3.dat (File > Write TECPLOT 3D file): the grid points as nodes in block packing,
+// the flow variables cell-centred over the interior cells.
+Expectation plot_tecplot3() {
+    writetecplot3();
+    move_written("tecplot3.dat", "plot_tecplot3.dat");
+    Expectation e{"tecplot", {xnumber, ynumber, znumber}};
+    e.points = static_cast<long>(xnumber) * ynumber * znumber;
+    e.cells = static_cast<long>(xnumber - 1) * (ynumber - 1) * (znumber - 1);
+    e.names = {"X", "Y", "Z", "U", "V", "W", "P", "turb.kin.energy", "epsilon"};
+    e.cellcentred = {"U", "V", "W", "P", "turb.kin.energy", "epsilon"};
+    for (const Column& column : sample_columns()) {
+        const int i = std::clamp(column.i, 1, xnumber);
+        const int j = std::clamp(column.j, 1, ynumber);
+        for (int k : {1, znumber}) {
+            const long point = (i - 1) + static_cast<long>(xnumber) * ((j - 1) + ynumber * (k - 1));
+            Sample sample{point, "grid point " + std::to_string(i) + " " + std::to_string(j) + " " +
+                                     std::to_string(k)};
+            sample.values = {{"X", {xc[i][j]}}, {"Y", {yc[i][j]}}, {"Z", {zc[i][j][k]}}};
+            e.samples.push_back(sample);
+        }
+        // The cell whose highest corner is the grid point: cells 2..size in each direction.
+        const int ci = std::clamp(column.i, 2, xnumber);
+        const int cj = std::clamp(column.j, 2, ynumber);
+        for (int k : {2, znumber}) {
+            Sample sample{(ci - 2) + static_cast<long>(xnumber - 1) *
+                                         ((cj - 2) + static_cast<long>(ynumber - 1) * (k - 2)),
+                          "cell " + std::to_string(ci) + " " + std::to_string(cj) + " " +
+                              std::to_string(k)};
+            sample.cell = true;
+            sample.values = {{"U", {xvel[ci][cj][k]}},
+                             {"V", {yvel[ci][cj][k]}},
+                             {"W", {zvel[ci][cj][k]}},
+                             {"P", {pressure[ci][cj][k]}},
+                             {"turb.kin.energy", {kinen[ci][cj][k]}},
+                             {"epsilon", {epsilon[ci][cj][k]}}};
+            e.samples.push_back(sample);
+        }
+    }
+    return e;
+}
+
+// plot_tecplot2_plan.dat (File > Write TECPLOT 2D file in the plan view at level 3, the
+// horizontal speed plotted): the plan zone with the flow of the level and the bed-load
+// directions.
+Expectation plot_tecplot2_plan() {
+    plotmode = PLOT_MAP;
+    plotlevel = 3;
+    plotvar = 'u';
+    writetecplot2();
+    move_written("tecplot2.dat", "plot_tecplot2_plan.dat");
+    Expectation e{"tecplot", {xnumber + 1, ynumber + 1}};
+    e.points = static_cast<long>(xnumber + 1) * (ynumber + 1);
+    e.cells = static_cast<long>(xnumber) * ynumber;
+    e.names = {"X1",      "X2",     "X3",     "Ux", "Uy", "Uz", "P", "turb.kin.energy",
+               "epsilon", "US_bed", "VS_bed", "u"};
+    for (const Column& column : sample_columns()) {
+        const int i = column.i;
+        const int j = column.j;
+        const int l = plotlevel;
+        Sample sample{node_index(i, j, 1), node_name(i, j, l)};
+        const PlanPoint centre = columncentre(i, j);
+        sample.values = {{"X1", {centre.x}},
+                         {"X2", {centre.y}},
+                         {"X3", {node_level(i, j, l)}},
+                         {"Ux", {xvel[i][j][l]}},
+                         {"Uy", {yvel[i][j][l]}},
+                         {"Uz", {zvel[i][j][l]}},
+                         {"P", {pressure[i][j][l]}},
+                         {"turb.kin.energy", {kinen[i][j][l]}},
+                         {"epsilon", {epsilon[i][j][l]}},
+                         {"US_bed", {xvel[i][j][1]}},
+                         {"VS_bed", {yvel[i][j][1]}},
+                         {"u", {plotted(i, j, l, true)}}};
+        e.samples.push_back(sample);
+    }
+    return e;
+}
+
+// plot_tecplot4_section.dat (File > Write TECPLOT 2Dxyz file in a cross-section in the middle
+// of the bend, the pressure plotted): the nodes across the section and up the depth with
+// their x, y, z.
+Expectation plot_tecplot4_section() {
+    plotmode = PLOT_CROSSSECTION;
+    plotsection = xnumber / 2;
+    plotvar = 'p';
+    writetecplot4();
+    move_written("tecplot4.dat", "plot_tecplot4_section.dat");
+    const int s = plotsection;
+    Expectation e{"tecplot", {ynumber + 1, znumber + 1}};
+    e.points = static_cast<long>(ynumber + 1) * (znumber + 1);
+    e.cells = static_cast<long>(ynumber) * znumber;
+    e.names = {"X",       "Y", "Z", "U_n", "U_p", "U_v", "U_x", "U_y", "P", "turb.kin.energy",
+               "epsilon", "p"};
+    for (int j : {1, ynumber / 2, ynumber + 1}) {
+        for (int k : {1, 3, znumber + 1}) {
+            // The surface row under a free surface shows the top cell's flow.
+            const int flow = k == znumber + 1 && koordinaformat == 1 ? znumber : k;
+            Sample sample{(j - 1) + static_cast<long>(ynumber + 1) * (k - 1),
+                          "section " + std::to_string(s) + ", node " + std::to_string(j) + " " +
+                              std::to_string(k)};
+            const PlanPoint centre = columncentre(s, j);
+            sample.values = {{"X", {centre.x}},
+                             {"Y", {centre.y}},
+                             {"Z", {node_level(s, j, k)}},
+                             {"U_v", {zvel[s][j][flow]}},
+                             {"U_x", {xvel[s][j][flow]}},
+                             {"U_y", {yvel[s][j][flow]}},
+                             {"P", {pressure[s][j][flow]}},
+                             {"epsilon", {epsilon[s][j][flow]}},
+                             {"p", {plotted(s, j, k, false)}}};
+            e.samples.push_back(sample);
+        }
+    }
+    return e;
+}
+
 struct ExchangeFileEntry {
     const char* name;
     std::function<Expectation()> write;
 };
 
+// The File menu's Tecplot files come first: the results writer's files of the same names
+// follow them.
 const ExchangeFileEntry EXCHANGE_FILES[] = {
-    {"ParaView3.vtk", paraview3}, {"ParaView2.vtk", paraview2}, {"ParaView.vtk", paraview},
-    {"tecplot3.dat", tecplot3},   {"tecplot2.dat", tecplot2},   {"tecplot", tecplot_table},
+    {"plot_tecplot3.dat", plot_tecplot3},
+    {"plot_tecplot2_plan.dat", plot_tecplot2_plan},
+    {"plot_tecplot4_section.dat", plot_tecplot4_section},
+    {"ParaView3.vtk", paraview3},
+    {"ParaView2.vtk", paraview2},
+    {"ParaView.vtk", paraview},
+    {"tecplot3.dat", tecplot3},
+    {"tecplot2.dat", tecplot2},
+    {"tecplot", tecplot_table},
     {"blockMeshDict", blockmesh},
 };
 

@@ -247,8 +247,8 @@ TEST(Window, CommandsReachTheirOwner) {
 
 // Without a grid yet the painters of the pictures name the window and draw nothing; the verify
 // view, without measured profiles, not even that. A plane letter leaves the longitudinal
-// profile before its frame; the plan view measures its frame. A paint on the screen is never
-// a printed page.
+// profile before its frame; the plan view and the grid editor measure their frame. A paint on
+// the screen is never a printed page.
 TEST(Window, PaintGoesToThePainterOfTheMode) {
     ScriptedHost host;
     MainWindow window;
@@ -256,13 +256,11 @@ TEST(Window, PaintGoesToThePainterOfTheMode) {
         int mode;
         const char* windowtext;
         bool framed;
-        bool grideditor;
     };
     const char* pictures = "NORUK for Windows 1.1";
-    const Case cases[] = {{0, pictures, true, false},  {1, pictures, true, false},
-                          {2, pictures, false, false}, {4, "", false, true},
-                          {5, pictures, true, false},  {6, "", false, false},
-                          {-1, pictures, true, false}};
+    const Case cases[] = {{0, pictures, true}, {1, pictures, true}, {2, pictures, false},
+                          {4, "", true},       {5, pictures, true}, {6, "", false},
+                          {-1, pictures, true}};
     plotvar = 'a';
     for (const Case& c : cases) {
         calllog_clear();
@@ -273,7 +271,7 @@ TEST(Window, PaintGoesToThePainterOfTheMode) {
         RecordingDC dc = window.paint();
         EXPECT_EQ(window.view.GetWindowText(), c.windowtext) << c.mode;
         EXPECT_EQ(plotheight == 600.0, c.framed) << c.mode;
-        EXPECT_EQ(recorded() == std::vector<std::string>{"plotgrideditor"}, c.grideditor) << c.mode;
+        EXPECT_TRUE(recorded().empty()) << c.mode;
         EXPECT_TRUE(dc.elements.empty()) << c.mode;
         EXPECT_EQ(printscale, 0.0);
     }

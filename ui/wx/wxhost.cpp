@@ -343,6 +343,10 @@ class DialogWindow : public wxDialog {
     void pushtexts() {
         for (Control& control : controls) {
             const int id = control.layout.id;
+            // Labels without an id (several share the id -1) keep the template's text.
+            if (id < 0) {
+                continue;
+            }
             const wxString text = wxString::FromUTF8(dialog.GetDlgItemText(id).c_str());
             if (auto* label = dynamic_cast<wxStaticText*>(control.window)) {
                 label->SetLabelText(text);
@@ -418,6 +422,15 @@ class WxHost : public UiHost {
         view.peer = canvas;
         canvas->SetFocus();
         return true;
+    }
+
+    // GTK's print dialog comes with the job itself.
+    bool prepareprinting(CPrintInfo& info) override { return true; }
+    void print(CView& view, CPrintInfo& info) override { wxprint(view, info); }
+    void printpreview(CView& view, CPrintInfo& info) override { wxprintpreview(view, info); }
+    void printsetup() override { wxprintsetup(); }
+    void copypicture(const CRect& size, const std::function<void(CDC&)>& paint) override {
+        wxcopypicture(size, paint);
     }
 };
 } // namespace

@@ -8,6 +8,9 @@
 #include <wx/app.h>
 #include <wx/timer.h>
 
+#include <functional>
+#include <string>
+
 class wxDC;
 
 // The application of the window program: its initialisation opens the main window with this
@@ -47,3 +50,22 @@ class WxDC : public CDC {
     void usepen();
     wxDC& dc;
 };
+
+// ---- Printing and the clipboard ----
+
+// The print job of the view: GTK's print dialog (which offers printing to a file) for
+// Print...; the default printer for the job without dialog, or, when no printer is configured,
+// a new PDF file printout_NNNNN.pdf in the working directory, named in the status text.
+void wxprint(CView& view, CPrintInfo& info);
+// The preview frame of the view's job; the frame's Print button opens the print dialog.
+void wxprintpreview(CView& view, CPrintInfo& info);
+// The printer set-up (paper, orientation, printer) of the later jobs.
+void wxprintsetup();
+// The printout of the view as a PDF file of the set-up's paper, one device unit a 1/600 inch;
+// the file appears complete or not at all. False when it cannot be written.
+bool printpdf(CView& view, CPrintInfo& info, const std::string& name);
+
+// The picture as SVG text at the size given (the view box and the picture's width and height).
+std::string svgpicture(const CRect& size, const std::function<void(CDC&)>& paint);
+// Puts the picture on the clipboard as SVG and as a bitmap of the size given.
+void wxcopypicture(const CRect& size, const std::function<void(CDC&)>& paint);

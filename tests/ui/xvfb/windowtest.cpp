@@ -344,40 +344,43 @@ void WindowTest::settle() {
         10.0);
 }
 
+void capturewindow(wxWindow* window, Canvas& into) {
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    const wxSize size = window->GetClientSize();
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display to capture from";
+    const int screen = DefaultScreen(display);
+    // Only what lies on the screen can be read.
+    const int width = std::min(size.x, DisplayWidth(display, screen) - origin.x);
+    const int height = std::min(size.y, DisplayHeight(display, screen) - origin.y);
+    XImage* image = width > 0 && height > 0
+                        ? XGetImage(display, RootWindow(display, screen), origin.x, origin.y,
+                                    width, height, AllPlanes, ZPixmap)
+                        : nullptr;
+    if (image == nullptr) {
+        XCloseDisplay(display);
+        FAIL() << "the window could not be read from the X server";
+    }
+    into.width = width;
+    into.height = height;
+    into.rgb.assign(3 * static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const std::size_t n = 3 * (static_cast<std::size_t>(y) * width + x);
+            // A 24-bit true-colour screen: 8 bits each of red, green and blue.
+            into.rgb[n] = static_cast<std::uint8_t>((pixel & image->red_mask) >> 16);
+            into.rgb[n + 1] = static_cast<std::uint8_t>((pixel & image->green_mask) >> 8);
+            into.rgb[n + 2] = static_cast<std::uint8_t>(pixel & image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    XCloseDisplay(display);
+}
+
 void WindowTest::capture(Canvas& into, const std::string& name) {
     action("capture " + name, [this, &into, name] {
-        wxWindow* window = canvas();
-        const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-        const wxSize size = window->GetClientSize();
-        Display* display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "no X display to capture from";
-        const int screen = DefaultScreen(display);
-        // Only what lies on the screen can be read.
-        const int width = std::min(size.x, DisplayWidth(display, screen) - origin.x);
-        const int height = std::min(size.y, DisplayHeight(display, screen) - origin.y);
-        XImage* image = width > 0 && height > 0
-                            ? XGetImage(display, RootWindow(display, screen), origin.x, origin.y,
-                                        width, height, AllPlanes, ZPixmap)
-                            : nullptr;
-        if (image == nullptr) {
-            XCloseDisplay(display);
-            FAIL() << "the canvas could not be read from the X server";
-        }
-        into.width = width;
-        into.height = height;
-        into.rgb.assign(3 * static_cast<std::size_t>(width) * height, 0);
-        for (int y = 0; y < height; y++) {
-            for (int x = 0; x < width; x++) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                const std::size_t n = 3 * (static_cast<std::size_t>(y) * width + x);
-                // A 24-bit true-colour screen: 8 bits each of red, green and blue.
-                into.rgb[n] = static_cast<std::uint8_t>((pixel & image->red_mask) >> 16);
-                into.rgb[n + 1] = static_cast<std::uint8_t>((pixel & image->green_mask) >> 8);
-                into.rgb[n + 2] = static_cast<std::uint8_t>(pixel & image->blue_mask);
-            }
-        }
-        XDestroyImage(image);
-        XCloseDisplay(display);
+        capturewindow(canvas(), into);
         if (!name.empty()) {
             into.save(previousdir + "/" + name + ".png");
         }

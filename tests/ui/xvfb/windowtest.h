@@ -121,5 +121,9 @@ class WindowTest {
     bool finished = false;
 };
 
+// The pixels of a window (its client area) as the X server shows it; a test failure when they
+// cannot be read.
+void capturewindow(wxWindow* window, Canvas& into);
+
 // A colour, for messages.
 std::string colourname(COLORREF colour);
