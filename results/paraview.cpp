@@ -164,8 +164,7 @@ void write_resultsvtk(const char* name, const std::vector<Layer>& layers, const 
     write_header(file.get(), layers);
     write_outputvariables(file.get(), layers);
     write_vectors(file.get(), layers);
-    file.finish();
-    set_statustext("%s", done);
+    file.finish(done);
 }
 } // namespace
 

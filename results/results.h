@@ -12,6 +12,7 @@
 #include "common/runstate.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,6 +91,33 @@ void writeres_innflowt();                  // F 212 = 3: innflow.t
 void writeres_koordinain();                // F 212 = 4: koordina.in
 void writeres_slopefraction();             // F 212 = 8: boogie.slo
 
+// The numbers a writer puts into one file. The first that is not finite is reported: the
+// status line "Non-finite <field> in <file>", a log line naming the field, the node and the
+// file, and abortflag, so that a run that wrote it never ends as a success. The file is still
+// written: it shows where the computation broke down.
+class WrittenValues {
+  public:
+    explicit WrittenValues(const char* file) : file(file) {}
+    // value of field at node (i, j, k); k < 0 for a value of column (i, j); size >= 0 for the
+    // sediment size or component of a per-size field.
+    void check(double value, const char* field, int i, int j, int k = -1, int size = -1) {
+        if (!reported && !std::isfinite(value)) {
+            report(value, field, i, j, k, size);
+        }
+    }
+    bool clean() const { return !reported; }
+
+  private:
+    void report(double value, const char* field, int i, int j, int k, int size);
+    const char* file;
+    bool reported = false;
+};
+
+// The grid and flow fields from which the exchange and results files are drawn (coordinates,
+// levels, velocities, k, epsilon, pressure, diffusivity), at every node i = 1..xnumber+1,
+// j = 1..ynumber+1, k = 0..znumber+1: each value passes written.check.
+void check_flow_fields(WrittenValues& written);
+
 // ---- Exchange files of the File menu ----
 
 // ParaView.vtk: the three-dimensional point grid with pressure, k, epsilon and velocities.
@@ -111,12 +139,14 @@ class ExchangeFile {
   public:
     ExchangeFile(const char* name, const char* failure);
     FILE* get() const { return file.get(); }
-    // Closes the file and puts it in place.
-    void finish();
+    // Closes the file and puts it in place. A non-finite value in the fields it was drawn from
+    // is reported (WrittenValues); otherwise the status line becomes done, when given.
+    void finish(const char* done = nullptr);
 
   private:
     AtomicFile file;
     const char* failure;
+    std::string name;
 };
 
 // ---- Geometry of the point zones (nodes on cell centres, boundary cells included) ----

@@ -42,8 +42,7 @@ void writeres_tecplot() {
             }
         }
     }
-    file.finish();
-    set_statustext("have written Tecplot file  ");
+    file.finish("have written Tecplot file  ");
 }
 
 void writeres_tecplot3(const char* name) {
@@ -99,8 +98,7 @@ void writeres_tecplot3(const char* name) {
             }
         }
     }
-    file.finish();
-    set_statustext("have written Tecplot 3D file  ");
+    file.finish("have written Tecplot 3D file  ");
 }
 
 void writeres_tecplot2(const char* name) {
@@ -147,6 +145,5 @@ void writeres_tecplot2(const char* name) {
             std::fputc('\n', out);
         }
     }
-    file.finish();
-    set_statustext("have written Tecplot 2D file  ");
+    file.finish("have written Tecplot 2D file  ");
 }

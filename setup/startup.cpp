@@ -153,8 +153,20 @@ bool scan_grid_sizes(long limit) {
             continue;
         }
         int number = 0;
-        if (std::fscanf(control, "%d", &number) == 1 && number == 1) {
-            std::fscanf(control, "%d %d %d %d", &xnumber, &ynumber, &znumber, &nsizes);
+        if (scan_int(control, number) == NumberRead::value && number == 1) {
+            // Only sizes that G 1 accepts are kept: nothing is computed from sizes beyond
+            // its range (kread then refuses the data set with its message).
+            int sizes[4] = {0, 0, 0, 0};
+            int n = 0;
+            while (n < 4 && scan_int(control, sizes[n]) == NumberRead::value) {
+                n++;
+            }
+            if (n == 4 && grid_sizes_acceptable(sizes[0], sizes[1], sizes[2], sizes[3])) {
+                xnumber = sizes[0];
+                ynumber = sizes[1];
+                znumber = sizes[2];
+                nsizes = sizes[3];
+            }
             break;
         }
     }

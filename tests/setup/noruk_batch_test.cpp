@@ -33,12 +33,17 @@ TEST(NorukBatch, StepSequenceRunsToItsEnd) {
     EXPECT_EQ(run_noruk_batch(), 0);
 }
 
-// The allocation gives every run its concentrations, so a sediment step goes on; an early end
-// comes from a transient run whose time series is not valid.
+// The allocation gives every run its concentrations, so a sediment step goes on: it is not
+// ended for want of concentrations. On this river without a grain size the step computes no
+// finite concentration, and conres.new reports it, so the run ends as a failed calculation.
 TEST(NorukBatch, SedimentStepRunsOnTheAllocatedConcentrations) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 SW\n" + RIVER);
-    EXPECT_EQ(run_noruk_batch(), 0);
+    EXPECT_EQ(run_noruk_batch(), 2);
+    const std::string error = read_file("stderr.txt");
+    EXPECT_EQ(error.find("found no sediment concentrations"), std::string::npos) << error;
+    EXPECT_NE(error.find("a calculation in step S failed"), std::string::npos) << error;
+    EXPECT_NE(error.find("status: Non-finite conc in conres.new"), std::string::npos) << error;
 }
 
 TEST(NorukBatch, TransientRunWithABadTimeSeriesEndsEarly) {
