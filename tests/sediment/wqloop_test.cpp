@@ -287,6 +287,27 @@ TEST(WaterQualityLoop, VolumeSourceIsStoredOrCarriedOut) {
     EXPECT_EQ(count_calls("writeres"), STEPS);
 }
 
+// A project allocated steady and then given a time step (the parameter dialog) has no old
+// time level yet: the loop has it allocated before the first step and decays as in a
+// transient run from the start.
+TEST(WaterQualityLoop, RunMadeTransientAfterTheAllocation) {
+    ProjectDir project;
+    ASSERT_TRUE(build({.timestep = 1e-20, .diffusivity = 0.001}));
+    ASSERT_EQ(wqconcold, nullptr);
+    add_record(0, 2, 0, 0, -0.1, 0.0);
+    fill(0, 2.0);
+    timestep = 1.0;
+    MaxIter = 2;
+    flowroutines.initial_arrays = [] {
+        calls.push_back("initial_arrays");
+        return initial_arrays();
+    };
+    wqloop();
+    EXPECT_EQ(count_calls("initial_arrays"), 1);
+    ASSERT_NE(wqconcold, nullptr);
+    EXPECT_NEAR(wqconc[0][3][3][3], 2.0 * 0.9 * 0.9, 1e-12);
+}
+
 // ---- Steady runs ----
 
 // A steady run: exactly InnerIter iterations of two passes per component, no results, no
