@@ -3,7 +3,8 @@
 // startproject clears the run state, learns the grid sizes from G 1, makes sure that a control
 // file and a grid file exist, and starts the batch driver. The batch driver reads the project,
 // lays the initial flow, joins the blocks, sets up the boundaries and then carries out the step
-// letters of F 2, F 20 times over.
+// letters of F 2, F 20 times over. A computing step (W, D, I, S, Q) waits while a computation
+// that the window started runs, since both would work on the one coefficient set.
 //
 // The seven plug-in libraries are loaded at start-up, before the batch driver starts: one that
 // is missing or incomplete is named on standard error at once and in the log once the control
@@ -29,9 +30,11 @@
 #include "setup/terrain.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 CalcRoutines calcroutines = {
@@ -44,6 +47,9 @@ CalcRoutines calcroutines = {
 
 namespace {
 std::atomic<BatchEnd> batchend{BatchEnd::running};
+// Interval at which a step of the batch driver looks again whether the computation that the
+// window started has ended.
+constexpr std::chrono::milliseconds CLAIM_RETRY{20};
 
 // A plug-in library that could not be loaded at start-up, with its report line.
 struct PluginFault {
@@ -125,6 +131,14 @@ void write_default_koordina() {
     writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
 }
 
+// The computing steps share the coefficient set with the computations that the window starts:
+// a step waits until none runs and raises its busy flag in the same step.
+void claim_for_step(std::atomic<int>& busyflag) {
+    while (!claim_calculation(busyflag)) {
+        std::this_thread::sleep_for(CLAIM_RETRY);
+    }
+}
+
 void run_step(char letter, int round) {
     switch (letter) {
     case 'A':
@@ -133,12 +147,12 @@ void run_step(char letter, int round) {
         calcroutines.bedchange();
         break;
     case 'D':
-        WaterBusy = 1;
+        claim_for_step(WaterBusy);
         calcroutines.WaterSolve2D();
         WaterBusy = 0;
         break;
     case 'I':
-        SedimentBusy = 1;
+        claim_for_step(SedimentBusy);
         suspinitdone = 1;
         calcroutines.slopefactor();
         calcroutines.coeff_generator();
@@ -153,7 +167,7 @@ void run_step(char letter, int round) {
         writebusy = 0;
         break;
     case 'Q':
-        WqBusy = 1;
+        claim_for_step(WqBusy);
         calcroutines.wqloop();
         WqBusy = 0;
         break;
@@ -170,7 +184,7 @@ void run_step(char letter, int round) {
         }
         break;
     case 'W':
-        WaterBusy = 1;
+        claim_for_step(WaterBusy);
         if (twodim != 0) {
             calcroutines.WaterSolve2D();
         } else {
@@ -188,7 +202,7 @@ void run_step(char letter, int round) {
 
 // Step S: the bed-change method of F 37. False when the sequence must end here.
 bool run_sediment_step() {
-    SedimentBusy = 1;
+    claim_for_step(SedimentBusy);
     run_bedchange_method();
     if (conc == nullptr) {
         batchend = BatchEnd::noconcentration;
