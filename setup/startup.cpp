@@ -204,11 +204,14 @@ void run_step(char letter, int round) {
 bool run_sediment_step() {
     claim_for_step(SedimentBusy);
     run_bedchange_method();
+    // The bed-change loops leave the flag raised when they return early (no concentrations,
+    // a failed flow or coefficient set-up). The computation has ended however it ended, and a
+    // flag left raised would refuse every later calculation of the window.
+    SedimentBusy = 0;
     if (conc == nullptr) {
         batchend = BatchEnd::noconcentration;
         return false;
     }
-    SedimentBusy = 0;
     if (abortflag == 1) {
         batchend = BatchEnd::aborted;
         return false;

@@ -232,6 +232,54 @@ TEST(Batch, SedimentStepWithoutConcentrationsEndsTheSequence) {
     EXPECT_EQ(batch_end(), BatchEnd::noconcentration);
 }
 
+namespace {
+bool loopfails = false;
+
+// A bed-change loop that returns early, as the loops do without concentrations or after a
+// failed flow or coefficient set-up: it leaves SedimentBusy to its caller.
+void early_morphology() {
+    calllog_record("morphology");
+    if (loopfails) {
+        abortflag = 1;
+    }
+}
+} // namespace
+
+// However the bed-change loop ended, step S and the sediment thread take its flag down: a flag
+// left raised would make the window refuse every later calculation although none runs.
+TEST(Batch, SedimentComputationThatEndsEarlyLeavesNoFlagRaised) {
+    struct Case {
+        const char* label;
+        bool withconc;
+        bool fails;
+        BatchEnd end;
+    };
+    const Case cases[] = {
+        {"NoConcentrations", false, false, BatchEnd::noconcentration},
+        {"FailedCalculation", true, true, BatchEnd::aborted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ProjectDir project;
+        conc = c.withconc ? dummysizes : nullptr;
+        abortflag = 0;
+        loopfails = c.fails;
+        stepletters = " SW";
+        install_recorders();
+        calcroutines.kread = fake_kread;
+        calcroutines.morphology = early_morphology;
+        batch_run();
+        EXPECT_EQ(batch_end(), c.end);
+        EXPECT_EQ(recorded_names().back(), "morphology");
+        EXPECT_FALSE(calculation_running());
+
+        abortflag = 0;
+        sedimentthread();
+        EXPECT_EQ(recorded_names().back(), "morphology");
+        EXPECT_FALSE(calculation_running());
+    }
+}
+
 TEST(Batch, TransientRunWithoutValidTimeSeriesRunsNoStep) {
     ProjectDir project;
     steptime = 1.0;
