@@ -36,16 +36,15 @@ TEST(NorukBatch, StepSequenceRunsToItsEnd) {
 }
 
 // The allocation gives every run its concentrations, so a sediment step goes on: it is not
-// ended for want of concentrations. On this river without a grain size the step computes no
-// finite concentration, and conres.new reports it, so the run ends as a failed calculation.
+// ended for want of concentrations. This river carries no sediment (no grain size, and no step
+// I before S sets up the sediment coefficients): no cell exchanges any, so the step moves
+// nothing, writes zero concentrations and the run ends well.
 TEST(NorukBatch, SedimentStepRunsOnTheAllocatedConcentrations) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 SW\n" + RIVER);
-    EXPECT_EQ(run_noruk_batch(), 2);
-    const std::string error = read_file("stderr.txt");
-    EXPECT_EQ(error.find("found no sediment concentrations"), std::string::npos) << error;
-    EXPECT_NE(error.find("a calculation in step S failed"), std::string::npos) << error;
-    EXPECT_NE(error.find("status: Non-finite conc in conres.new"), std::string::npos) << error;
+    EXPECT_EQ(run_noruk_batch(), 0);
+    EXPECT_EQ(read_file("stderr.txt"), "");
+    EXPECT_TRUE(log_holds("Total change in bed levels: 0.000000e+00 qubic meters\n"));
 }
 
 TEST(NorukBatch, TransientRunWithABadTimeSeriesEndsEarly) {
