@@ -12,6 +12,7 @@
 #include "ui/wx/wxhost.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/prntbase.h>
 #include <wx/toplevel.h>
 
@@ -357,4 +358,45 @@ TEST(RealWindowOutput, PrintSetupOpensItsDialog) {
         "the set-up dialog was shown", [&test] { return !test.dialogs.empty(); }, 20.0);
     test.run();
     EXPECT_EQ(test.dialogs.size(), 1u);
+}
+
+// Print... (Ctrl+P) without a print service: GTK's print dialog opens and offers only printing
+// to a file. Escape cancels it: nothing is printed. Chosen the second time, Print to File writes
+// the printout through the printer's own page (GTK's output.pdf in the project): one page with
+// the picture and its labels readable.
+TEST(RealWindowOutput, PrintDialogPrintsToAFile) {
+    setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    WindowTest test("channel");
+    showplanview(test);
+    const std::string dialog = "xdotool search --sync --onlyvisible --name '^Print$' | head -1";
+    for (const std::string keys : {"Escape", "Down Return"}) {
+        auto returned = std::make_shared<bool>(false);
+        // The command runs from the event loop, so that the steps go on while its dialog is up.
+        test.action("Print...", [&test, returned] {
+            wxTheApp->CallAfter([&test, returned] {
+                test.frame().OnCmdMsg(ID_FILE_PRINT);
+                *returned = true;
+            });
+        });
+        auto answered = std::make_shared<Command>();
+        runcommand(test,
+                   "id=$(" + dialog + ") && echo $id && xdotool windowfocus --sync $id && " +
+                       "sleep 0.5 && xdotool key --delay 300 " + keys,
+                   answered);
+        test.waitfor(
+            "Print... has returned", [returned] { return *returned; }, 30.0);
+        test.action("answered: " + keys, [answered, keys] {
+            EXPECT_FALSE(answered->output.empty()) << "no print dialog for " << keys;
+            EXPECT_EQ(printscale, 0.0);
+            EXPECT_EQ(file_exists("output.pdf"), keys != "Escape");
+        });
+    }
+    test.run();
+    ASSERT_TRUE(file_exists("output.pdf"));
+    ASSERT_EQ(run_command("pdfinfo output.pdf > pdfinfo.txt"), 0);
+    EXPECT_NE(read_file("pdfinfo.txt").find("Pages:           1"), std::string::npos);
+    const std::vector<Word> words = pdfwords("output.pdf");
+    const Word* title = findword(words, "Horiz.");
+    ASSERT_NE(title, nullptr) << "the title of the plan view";
+    EXPECT_GE(title->bottom - title->top, 6.0) << "points";
 }
