@@ -121,16 +121,20 @@ class ViewPrintout : public wxPrintout {
             return false;
         }
         ensurefont(*target);
-        // The paper in printer pixels, and the printer's pixels per inch.
-        const wxRect paper = GetPaperRectPixels();
-        int ppix = 0;
-        int ppiy = 0;
-        GetPPIPrinter(&ppix, &ppiy);
+        // The page and the paper in printer pixels (the paper as the page where the printer
+        // tells none), and the printer's pixels per inch.
         int width = 0;
         int height = 0;
         GetPageSizePixels(&width, &height);
-        if (paper.IsEmpty() || ppix <= 0 || ppiy <= 0 || width <= 0 || height <= 0) {
+        int ppix = 0;
+        int ppiy = 0;
+        GetPPIPrinter(&ppix, &ppiy);
+        if (ppix <= 0 || ppiy <= 0 || width <= 0 || height <= 0) {
             return false;
+        }
+        wxRect paper = GetPaperRectPixels();
+        if (paper.IsEmpty()) {
+            paper = wxRect(0, 0, width, height);
         }
         // Device pixels per printer pixel: 1 on the printer, fewer on the preview's bitmap.
         double devicex = 1.0;
