@@ -161,7 +161,12 @@ class GridEditorPicture {
         }
     }
 
+    // Without NoMove points no pen is taken up: a cross of an unknown type drawn next keeps the
+    // pen of the last cross-section.
     void nomovepoints() {
+        if (nnomove <= 0) {
+            return;
+        }
         usepen(BLUE);
         for (int n = 1; n <= nnomove && n <= NOMOVE_POINTS; n++) {
             if (!inarrays(nomovei[n], nomovej[n])) {
