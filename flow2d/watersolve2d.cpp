@@ -510,11 +510,19 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         freesurface();
     }
     bedshear_from_levels2d();
+    // The water-level updates advance the simulated time of a stand-alone transient run by one
+    // time step; without them the step is counted here, as in the three-dimensional flow.
+    bool surfacetime = false;
     if (surfacemode == 1 && largest.value < SURFACE_RESIDUAL) {
         force_log2d();
         waterlevel2d();
+        surfacetime = true;
     } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
         freesurface();
+        surfacetime = true;
+    }
+    if (!surfacetime && SedMethod == 0 && run_is_transient()) {
+        simtime += timestep;
     }
     reconstruct_levels2d();
     rhiechow();

@@ -441,7 +441,9 @@ void read_G24() {
         point = PlotpointRecord{};
         point.letter = letter == EOF ? ' ' : static_cast<char>(letter);
         read_ints({&point.level, &point.size});
-        if (outside(point.level, 0, znumber) || outside(point.size, 0, nsizes)) {
+        // The letter q names a water-quality component (F 50 read before), the others a size.
+        const int lastsize = point.letter == 'q' ? nwq - 1 : nsizes;
+        if (outside(point.level, 0, znumber) || outside(point.size, 0, lastsize)) {
             control_error(1, "Error in G 24 data set \n");
         }
     }

@@ -201,7 +201,9 @@ void read_W7() {
 
 // ---- Q: names and reaction records of the water-quality components ----
 
-// Number of component indices (a, b) and values (q1, q2) that each record type reads.
+// Number of component indices (a, b) and values (q1, q2) that each record type reads: the
+// fields that the water-quality loop uses. Type 5 (the vertical difference of component a) reads
+// a and q1; type 1002 (surface exchange towards a saturation value) reads q1 and q2.
 struct QLayout {
     int indices;
     int values;
@@ -210,13 +212,15 @@ struct QLayout {
 bool q_layout(int type, QLayout& layout) {
     switch (type) {
     case 1:
-    case 5:
     case 1001:
     case 2001:
         layout = {0, 1};
         return true;
-    case 2:
     case 1002:
+        layout = {0, 2};
+        return true;
+    case 2:
+    case 5:
     case 1012:
     case 2002:
         layout = {1, 1};
@@ -420,7 +424,12 @@ void read_Q() {
     record.b = indices[1];
     record.q1 = values[0];
     record.q2 = values[1];
-    if (!complete || outside(record.a, 0, nwq) || outside(record.b, 0, nwq)) {
+    // The indices name components of wqconc, which holds exactly nwq of them (F 50 read before).
+    bool named = true;
+    for (int n = 0; n < layout.indices; n++) {
+        named = named && !outside(indices[n], 0, nwq - 1);
+    }
+    if (!complete || !named) {
         control_error(1, "Input error for Q %d %d in control\n", type, component);
     }
     Wqdata[WqdataNo++] = record;

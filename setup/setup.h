@@ -88,7 +88,9 @@ void wqthread();
 // The bed-change method of F 37 (0, 1 or 2; any other value runs none).
 void run_bedchange_method();
 
-// The Calculations commands of the window: each does nothing while WaterBusy is 1.
+// The Calculations commands of the window. The water-flow and water-quality commands do
+// nothing while any computation runs (claim_calculation); the sediment command does nothing
+// while WaterBusy is 1.
 void calcwater3d();
 void calcwater2d();
 void calcsediments();

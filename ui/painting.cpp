@@ -15,6 +15,8 @@ constexpr COLORREF RED = RGB(255, 0, 0);
 // Share of the picture's height that a scale bar may span: horizontal, vertical.
 constexpr double BAR_SHARE = 0.3;
 constexpr double VERTICAL_BAR_SHARE = 0.15;
+// Farthest a drawn point may lie from the window's origin, pixels.
+constexpr double FARTHEST_PIXEL = 1e6;
 } // namespace
 
 int pictureframe(const CWnd& window, CDC* pDC) {
@@ -33,6 +35,10 @@ int pictureframe(const CWnd& window, CDC* pDC) {
     }
     pDC->SetWindowOrg(0, -static_cast<int>(plotheight));
     return penwidth;
+}
+
+int pixels(double position) {
+    return static_cast<int>(std::clamp(position, -FARTHEST_PIXEL, FARTHEST_PIXEL));
 }
 
 void line(CDC* pDC, CPoint from, CPoint to) {

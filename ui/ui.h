@@ -471,6 +471,9 @@ void label(CDC* pDC, int x, int y, const char* pattern, Values... values) {
     pDC->TextOut(x, y, plotlabel);
 }
 void line(CDC* pDC, CPoint from, CPoint to);
+// A position in pixels, held to a million pixels either way: a point that data puts far off
+// the window (a value in other units) is drawn off it instead of overflowing the coordinates.
+int pixels(double position);
 // A round length for a scale bar that may span the given length (m): its first digit kept, the
 // rest cut off, after at most ten steps of a factor 10. A length that is no number (a picture
 // of no height) gives a bar of 0 m.

@@ -114,11 +114,12 @@ void drawmeasuredarrows(CDC* pDC, int penwidth) {
         const double y = verifypos[n][1];
         const double u = verifydata[n][0][1];
         const double v = verifydata[n][0][2];
+        // Positions and speeds come from the file: a profile in other coordinates or units is
+        // drawn off the window.
         const CPoint centre{
-            static_cast<int>(xoffset[0] * plotwidth + (x - plotxmin) * mapscalex * lengthscale),
-            -static_cast<int>(yoffset[0] * plotheight + (y - plotymin) * mapscaley * lengthscale)};
-        const CPoint tip{static_cast<int>(u * scale + centre.x),
-                         static_cast<int>(scale * (0.0 - v) + centre.y)};
+            pixels(xoffset[0] * plotwidth + (x - plotxmin) * mapscalex * lengthscale),
+            -pixels(yoffset[0] * plotheight + (y - plotymin) * mapscaley * lengthscale)};
+        const CPoint tip{pixels(u * scale + centre.x), pixels(scale * (0.0 - v) + centre.y)};
         drawarrow(pDC, centre, tip);
     }
 }

@@ -11,7 +11,9 @@
 // the profile's zero line: velocities at the scale of the velocity arrows, scalars as
 // fractions of their largest value along the longitudinal grid line shown, times their profile
 // factor. The profiles stand at their place along that grid line, at the horizontal scale and
-// pan of the longitudinal profile; levels are drawn from level 0 at its vertical scale.
+// pan of the longitudinal profile, side by side in the order of the file: one that would
+// overlap the profile before it moves to the right of it. Levels are drawn from level 0 at
+// the vertical scale of the longitudinal profile.
 #include "ui/ui.h"
 
 #include "common/arrays.h"
@@ -40,6 +42,8 @@ constexpr int VERIFY_MAXPOINTS = 31;
 constexpr double NO_COLUMN = 1e9;
 // Half the size of a measured cross, pixels.
 constexpr int CROSS = 5;
+// Space between two profiles that would otherwise overlap, pixels.
+constexpr int PROFILE_GAP = 10;
 
 // Reads the records of the file. The record being read stands in the slot after the last
 // complete profile until it is complete; one that breaks off stays there uncounted. The
@@ -114,14 +118,25 @@ class VerifyView {
         const CPen measured{blacklines == 1 ? BLACK : RED, penwidth};
         const CPen computed{blacklines == 1 ? BLACK : GREEN, penwidth};
         const int profiles = std::min(nverify, VERIFY_PROFILES);
+        bool first = true;
+        int previousright = 0; // right edge of the profile drawn last
         for (int n = 0; n < profiles; n++) {
             int i = 0;
             int j = 0;
             if (!nearestcolumn(verifypos[n][0], verifypos[n][1], i, j)) {
                 continue;
             }
-            // The zero line stands where the longitudinal profile draws the column's centre.
-            const int base = static_cast<int>(0.5 * (profilex[i - 1] + profilex[i]));
+            // The zero line stands where the longitudinal profile draws the column's centre,
+            // unless the profile would then reach into the one before it (verticals of one
+            // cross-section, or a file not ordered downstream): the profiles stand side by
+            // side, left to right in the order of the file.
+            const Extent drawn = extent(n, i, j);
+            int base = static_cast<int>(0.5 * (profilex[i - 1] + profilex[i]));
+            if (!first) {
+                base = std::max(base, previousright + PROFILE_GAP - drawn.left);
+            }
+            first = false;
+            previousright = base + drawn.right;
             dc->SelectPen(measured);
             crosses(n, base, i, j);
             dc->SelectPen(computed);
@@ -132,7 +147,7 @@ class VerifyView {
   private:
     // Pixel y of a level, from level 0 upward.
     int levely(double z) const {
-        return -static_cast<int>(yoffset[2] * plotheight + lpscalev * lengthscale * z);
+        return -pixels(yoffset[2] * plotheight + lpscalev * lengthscale * z);
     }
 
     // A velocity of the column projected as verifyproj asks: along the longitudinal profile
@@ -205,11 +220,33 @@ class VerifyView {
         }
     }
 
+    // How far a profile reaches to the left (negative) and to the right of its zero line,
+    // crosses included, pixels.
+    struct Extent {
+        int left = -CROSS;
+        int right = CROSS;
+    };
+    Extent extent(int n, int i, int j) const {
+        Extent drawn;
+        const int points = std::clamp(verifypoints[n], 0, VERIFY_MAXPOINTS);
+        for (int m = 0; m < points; m++) {
+            const int x = pixels(measuredoffset(verifydata[n][m], i, j));
+            drawn.left = std::min(drawn.left, x - CROSS);
+            drawn.right = std::max(drawn.right, x + CROSS);
+        }
+        for (int k = 2; k <= znumber; k++) {
+            const int x = pixels(computedoffset(i, j, k));
+            drawn.left = std::min(drawn.left, x);
+            drawn.right = std::max(drawn.right, x);
+        }
+        return drawn;
+    }
+
     void crosses(int n, int base, int i, int j) {
         const int points = std::clamp(verifypoints[n], 0, VERIFY_MAXPOINTS);
         for (int m = 0; m < points; m++) {
             const double* point = verifydata[n][m];
-            const int x = base + static_cast<int>(measuredoffset(point, i, j));
+            const int x = base + pixels(measuredoffset(point, i, j));
             const int y = levely(point[0]);
             line(dc, {x + CROSS, y + CROSS}, {x - CROSS, y - CROSS});
             line(dc, {x + CROSS, y - CROSS}, {x - CROSS, y + CROSS});
@@ -225,7 +262,7 @@ class VerifyView {
         int x = base;
         for (int k = 2; k <= znumber; k++) {
             const int y = levely(cellcentre(i, j, k));
-            x = base + static_cast<int>(computedoffset(i, j, k));
+            x = base + pixels(computedoffset(i, j, k));
             // A scalar profile starts at the bed with the value of its lowest cell.
             if (k == 2 && letter != '\0' && std::strchr("cepq", letter)) {
                 dc->LineTo(x, bed);
@@ -272,9 +309,12 @@ void CFlowappView::plotverify(CDC* pDC) {
         return;
     }
     SetWindowText(VERIFY_WINDOWTEXT);
-    // The plane letters have no profile; a component or size the run does not have, nothing
-    // to compare with.
-    if (planeletter(plotvar) || !letterdataexists(plotvar) || !fieldsallocated()) {
+    // The plane letters have no profile; a concentration of a size or water-quality component
+    // that the run does not have, nothing to compare with. The letters that the view does not
+    // compare draw their crosses on the zero line, whatever fields the run has.
+    const char letter = plotvar;
+    const bool compared = letter == 'c' || letter == 'q';
+    if (planeletter(letter) || (compared && !letterdataexists(letter)) || !fieldsallocated()) {
         return;
     }
     const CPen previouspen = pDC->currentpen();

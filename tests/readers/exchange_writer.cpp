@@ -7,7 +7,9 @@
 //
 // A new exchange file is one entry of EXCHANGE_FILES: its name, how the program writes it and
 // what a reader must find in it, plus a line in CMakeLists.txt that hands the file to the
-// script of its reader.
+// script of its reader. Two writers of one file name (the results writer's tecplot3.dat and
+// the File menu's) are told apart by the entry's `checked` name, under which the file is kept
+// once written.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -610,8 +612,9 @@ Expectation plot_tecplot4_section() {
 }
 
 struct ExchangeFileEntry {
-    const char* name;
+    const char* name; // as the program writes it
     std::function<Expectation()> write;
+    const char* checked = nullptr; // the name it is kept and checked under, when not `name`
 };
 
 // The File menu's Tecplot files come first: the results writer's files of the same names
@@ -652,7 +655,12 @@ int main(int argc, char** argv) {
                          get_statustext().c_str());
             return 1;
         }
-        write_expectation(json, entry.name, expectation);
+        const char* checked = entry.name;
+        if (entry.checked != nullptr) {
+            std::filesystem::rename(entry.name, entry.checked);
+            checked = entry.checked;
+        }
+        write_expectation(json, checked, expectation);
     }
     json.close('}');
     FILE* out = std::fopen("expected.json", "w");

@@ -6,6 +6,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/worker.h"
 #include "setup/setup.h"
 #include "support/controlproject.h"
 #include "support/project.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -163,6 +166,29 @@ TEST(Batch, FlagsBracketEveryStep) {
     }
     EXPECT_EQ(suspinitdone, 1);
     EXPECT_EQ(WaterBusy + SedimentBusy + WqBusy + writebusy + readbusy, 0);
+}
+
+// A computing step waits while a computation that the window started runs (here a sediment
+// computation), then raises its own flag: the two never share the coefficient set.
+TEST(Batch, QualityStepWaitsForTheWindowsComputation) {
+    ProjectDir project;
+    stepletters = " Q";
+    install_recorders();
+    calcroutines.kread = fake_kread;
+    calllog_clear();
+    SedimentBusy = 1;
+    begin_thread(batch_run);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(batch_end(), BatchEnd::running);
+    EXPECT_EQ(recorded_names().back(), "sinit"); // the set-up only
+    EXPECT_EQ(WqBusy, 0);
+    SedimentBusy = 0; // the window's computation ends
+    wait_workers();
+    EXPECT_EQ(recorded_names().back(), "wqloop");
+    EXPECT_EQ(calllog_snapshot().back().wqbusy, 1);
+    EXPECT_EQ(calllog_snapshot().back().sedimentbusy, 0);
+    EXPECT_EQ(batch_end(), BatchEnd::completed);
+    EXPECT_EQ(WqBusy, 0);
 }
 
 TEST(Batch, BedChangeMethodChoosesTheLoop) {

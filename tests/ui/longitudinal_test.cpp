@@ -275,3 +275,28 @@ TEST(LongitudinalProfile, ReferenceArrowAndLegendWithoutVectors) {
     EXPECT_TRUE(drawnwith(dc, GREEN).size() == 1u) << "only the legend's green row";
     EXPECT_EQ(dc.textat(20, -20), nullptr);
 }
+
+// Reynolds stresses in the profile: the nine components with fixed-point values, the extra
+// sources in exponent form, both written at (10, -20) in navy.
+TEST(LongitudinalProfile, StressTitles) {
+    Channel channel = straight_channel();
+    channel.parameters = [] { stressmodel = 1; };
+    ASSERT_TRUE(build_plotchannel(channel));
+    ASSERT_NE(stresscomp, nullptr);
+    plotvar = 'T';
+    plotprofile = 3;
+    contourmode = 2;
+    contourvalue[0] = -0.25;
+    contourvalue[1] = 0.5;
+    const std::pair<int, std::string> cases[] = {
+        {4, "Reynolds stresses T22, min=-0.250000 , max= 0.500000 "},
+        {11, "Extra source term y-direction, min=-2.500000e-01 , max=5.000000e-01 "},
+    };
+    for (const auto& [component, title] : cases) {
+        plotstress = component;
+        const RecordingDC dc = paintview(PLOT_LONGITUDINAL);
+        ASSERT_NE(dc.textat(10, -20), nullptr) << component;
+        EXPECT_EQ(dc.textat(10, -20)->text, title);
+        EXPECT_EQ(dc.textat(10, -20)->textcolour, NAVY);
+    }
+}

@@ -309,4 +309,84 @@ TEST(VerifyView, NothingToCompare) {
     plotsize = 1;
     dc = paintview(PLOT_VERIFY);
     EXPECT_FALSE(dc.elements.empty());
+    // Letters that the view does not compare put the crosses on their zero line, whether or
+    // not the run has the field.
+    plotvar = 'W'; // without vegetation
+    dc = paintview(PLOT_VERIFY);
+    EXPECT_TRUE(hascross(dc, zeroline(4), levely(0.5), RED));
+}
+
+// Verticals of one cross-section, and a file not ordered downstream: the profiles stand side
+// by side in the order of the file, each at its place along the line unless it would reach
+// into the one before it; then 10 pixels to the right of it.
+TEST(VerifyView, ProfilesSideBySideInFileOrder) {
+    ASSERT_TRUE(build_plotchannel(straight_channel()));
+    plotstate_start();
+    plotprofile = 3;
+    vectorscale = 0.25;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[i][j][k] = 1.0;
+            }
+        }
+    }
+    // Columns (4, 2), (4, 3), (3, 3) and (6, 3), one point each at 0.5 m with u = 0.5 m/s.
+    const double places[4][2] = {{5.0, 0.25}, {5.0, 0.75}, {3.0, 0.75}, {9.0, 0.75}};
+    nverify = 4;
+    for (int n = 0; n < 4; n++) {
+        verifypos[n][0] = places[n][0];
+        verifypos[n][1] = places[n][1];
+        verifypoints[n] = 1;
+        verifydata[n][0][0] = 0.5;
+        verifydata[n][0][1] = 0.5;
+        verifydata[n][0][2] = 0.0;
+    }
+    struct Case {
+        char letter;
+        int left, right; // reach of each profile from its zero line, pixels
+    };
+    const double S = 0.25 * 0.2 * 600.0 / (1.0 + 1e-5);
+    const int computed = static_cast<int>(S);
+    const Case cases[] = {{'g', -5, 5}, {'u', -5, computed}};
+    for (const Case& c : cases) {
+        plotvar = c.letter;
+        verifyproj = 2; // x-direction: the computed profile 1 m/s, the measured 0.5 m/s
+        const RecordingDC dc = paintview(PLOT_VERIFY);
+        const int measured = c.letter == 'u' ? static_cast<int>(0.5 * S) : 0;
+        int base = zeroline(4);
+        EXPECT_TRUE(hascross(dc, base + measured, levely(0.5), RED)) << c.letter << " first";
+        base += c.right + 10 - c.left; // the same column: beside the first
+        EXPECT_TRUE(hascross(dc, base + measured, levely(0.5), RED)) << c.letter << " second";
+        base += c.right + 10 - c.left; // upstream, listed later: beside the second
+        EXPECT_TRUE(hascross(dc, base + measured, levely(0.5), RED)) << c.letter << " third";
+        ASSERT_LT(base + c.right + 10 - c.left, zeroline(6)) << c.letter;
+        EXPECT_TRUE(hascross(dc, zeroline(6) + measured, levely(0.5), RED))
+            << c.letter << " at its place";
+    }
+}
+
+// A measured value far beyond the largest along the line (a field still at rest, a file in
+// other units) and a level far off stay on their side of the zero line and of the bed: the
+// picture runs off the window, it does not wrap around.
+TEST(VerifyView, FarValuesStayOnTheirSide) {
+    ASSERT_TRUE(build_plotchannel(straight_channel()));
+    plotstate_start();
+    oneprofile();
+    plotvar = 'e'; // epsilon at rest: the line's maximum keeps its start value 1e-20
+    plotprofile = 3;
+    verifydata[0][0][1] = 1.0;
+    verifydata[0][1][0] = 1e15;
+    const RecordingDC dc = paintview(PLOT_VERIFY);
+    const int base = zeroline(4);
+    int right = 0;
+    int above = 0;
+    for (const DrawElement& e : drawnwith(dc, RED)) {
+        right += e.points[0].x > base + 1000 ? 1 : 0;
+        above += e.points[0].y < -100000 ? 1 : 0;
+        EXPECT_GE(e.points[0].x, base - 10);
+        EXPECT_LE(e.points[0].y, levely(0.0) + 10);
+    }
+    EXPECT_EQ(right, 6) << "the crosses of all three points";
+    EXPECT_EQ(above, 2) << "the cross of the second point";
 }

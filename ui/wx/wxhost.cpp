@@ -72,20 +72,27 @@ UINT modifiersof(const wxKeyEvent& event) {
     return modifiers;
 }
 
-// The virtual key of a wxWidgets key code, or 0.
+// The virtual key of a wxWidgets key code, or 0. The keypad's arrows and page keys (NumLock
+// off) are the same keys as the arrows and page keys.
 UINT virtualkey(int code) {
     switch (code) {
     case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
         return VK_PRIOR;
     case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
         return VK_NEXT;
     case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
         return VK_LEFT;
     case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
         return VK_RIGHT;
     case WXK_UP:
+    case WXK_NUMPAD_UP:
         return VK_UP;
     case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
         return VK_DOWN;
     case WXK_F7:
         return VK_F7;

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
+#include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -100,6 +102,27 @@ TEST(RealWindow, ZoomAndPanOfThePlanView) {
     EXPECT_EQ(d.top, c.top);
 }
 
+// The arrows and page keys of the numeric keypad (NumLock off) act as the arrow and page keys.
+TEST(RealWindow, KeypadKeysPanAndZoom) {
+    WindowTest test("channel", {"P 4 g"});
+    planview(test);
+    Canvas start, moved, shrunk;
+    test.capture(start, "plangrid");
+    test.key(WXK_NUMPAD_RIGHT);
+    test.settle();
+    test.capture(moved, "plangrid-keypad-moved");
+    test.key(WXK_NUMPAD_PAGEDOWN);
+    test.settle();
+    test.capture(shrunk, "plangrid-keypad-shrunk");
+    test.run();
+
+    const CRect a = gridextent(start);
+    const CRect b = gridextent(moved);
+    const CRect c = gridextent(shrunk);
+    EXPECT_NEAR(b.left - a.left, 0.2 * start.width, 2.0);
+    EXPECT_NEAR(c.right - c.left, 0.7 * (b.right - b.left), 3.0);
+}
+
 // Ctrl+L: the longitudinal profile of grid line 2 with its cells, open ends in blue.
 TEST(RealWindow, LongitudinalProfileDrawsTheGrid) {
     WindowTest test("channel", {"P 4 g"});
@@ -185,6 +208,16 @@ TEST(RealWindow, ContourValuesTypedIntoTheDialog) {
     });
     test.menu(ID_SCALE_CONTOURVALUES);
     test.waitfor("the dialog opens", [&] { return test.opendialog != nullptr; });
+    // The numbers of the values beside their fields, from the top.
+    std::vector<std::pair<int, std::string>> labels;
+    test.action("read the labels", [&] {
+        for (wxWindow* child : test.opendialog->GetChildren()) {
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+                labels.emplace_back(label->GetPosition().y,
+                                    std::string(label->GetLabel().utf8_str()));
+            }
+        }
+    });
     test.action("type the values", [&] {
         test.setfield(IDC_CONTOUR_1, "0.1");
         test.setfield(IDC_CONTOUR_7, "0.7");
@@ -196,6 +229,12 @@ TEST(RealWindow, ContourValuesTypedIntoTheDialog) {
 
     EXPECT_FALSE(sieve15);
     EXPECT_TRUE(moveleft);
+    std::sort(labels.begin(), labels.end());
+    std::vector<std::string> numbers;
+    for (const auto& [y, text] : labels) {
+        numbers.push_back(text);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"7", "6", "5", "4", "3", "2", "1"}));
     ASSERT_EQ(test.dialogs, std::vector<std::string>{"Contour line values"});
     EXPECT_EQ(contourmode, 7);
     EXPECT_NEAR(contourvalue[3], 0.4, 1e-9);

@@ -253,8 +253,12 @@ WindowTest::WindowTest(const std::string& example, const std::vector<std::string
     }
     dir = pattern;
     const fs::path source = fs::path(NORUK_SOURCE_DIR) / "examples" / example;
+    // The example's files only: the example run of setup-and-run.sh leaves its directory run/
+    // beside them.
     for (const fs::directory_entry& file : fs::directory_iterator(source)) {
-        fs::copy_file(file.path(), fs::path(dir) / file.path().filename());
+        if (file.is_regular_file()) {
+            fs::copy_file(file.path(), fs::path(dir) / file.path().filename());
+        }
     }
     fs::current_path(dir);
     changecontrol(changes);
