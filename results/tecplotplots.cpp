@@ -14,7 +14,8 @@
 // column, at the level of the bed (bottom row), the water surface (top row) or the cell centre.
 //
 // Velocity components of a vertical slice, from the mean horizontal normal m of the cell's two
-// faces across the slice (i faces of a cross-section, j faces of a profile):
+// faces across the slice (i faces of a cross-section, j faces of a profile; a boundary cell
+// takes those of the interior cell beside it):
 //   cross-section  U_n = u mx + v my (through the section),  U_p = -u my + v mx (along it)
 //   profile        U_n = -(u mx + v my),                     U_p = u my - v mx
 // Distance along a vertical slice, from the half lengths h of the top cells across it: 0 at
@@ -128,18 +129,26 @@ struct SliceOfWindow {
                                             : halfdx[a][number][znumber];
     }
 
-    // Components U_n, U_p of the horizontal velocity (u, v) at node a of a vertical slice.
+    // Components U_n, U_p of the horizontal velocity (u, v) at node a of a vertical slice. The
+    // face normals exist for the interior cells only: a boundary cell (the ends of a section,
+    // the inflow and outflow ends of a profile, a section or profile on the boundary) takes
+    // the direction of the interior cell beside it, so that its flow is resolved like its
+    // neighbour's instead of against a zero or half normal.
     void components(int a, double u, double v, double& along, double& normal) const {
         double mx = 0.0;
         double my = 0.0;
         if (slice == Slice::crosssection) {
-            mx = 0.5 * (normi[number][a][0] + normi[number - 1][a][0]);
-            my = 0.5 * (normi[number][a][1] + normi[number - 1][a][1]);
+            const int s = std::clamp(number, 2, xnumber);
+            const int j = std::clamp(a, 2, ynumber);
+            mx = 0.5 * (normi[s][j][0] + normi[s - 1][j][0]);
+            my = 0.5 * (normi[s][j][1] + normi[s - 1][j][1]);
             normal = u * mx + v * my;
             along = -u * my + v * mx;
         } else {
-            mx = 0.5 * (normj[a][number][0] + normj[a][number - 1][0]);
-            my = 0.5 * (normj[a][number][1] + normj[a][number - 1][1]);
+            const int i = std::clamp(a, 2, xnumber);
+            const int p = std::clamp(number, 2, ynumber);
+            mx = 0.5 * (normj[i][p][0] + normj[i][p - 1][0]);
+            my = 0.5 * (normj[i][p][1] + normj[i][p - 1][1]);
             normal = -(u * mx + v * my);
             along = u * my - v * mx;
         }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,11 +44,13 @@ bool parseinteger(const std::string& text, long long low, long long high, long l
     return true;
 }
 
+// A finite number: "nan", "inf" and a value beyond the largest double are no number a grid
+// coordinate, a grain size or a parameter can take.
 bool parsenumber(const std::string& text, double& value) {
     const char* start = skipblanks(text.c_str());
     char* end = nullptr;
     double number = std::strtod(start, &end);
-    if (!wholetext(start, end)) {
+    if (!wholetext(start, end) || !std::isfinite(number)) {
         return false;
     }
     value = number;

@@ -35,7 +35,7 @@ bool fieldcommandmayrun(const char* command) {
     if (!projectcommandmayrun(command)) {
         return false;
     }
-    if (WaterBusy != 0 || SedimentBusy != 0 || WqBusy != 0) {
+    if (calculation_running()) {
         set_statustext("%s not done: a calculation is running", command);
         return false;
     }

@@ -161,7 +161,12 @@ class GridEditorPicture {
         }
     }
 
+    // Without NoMove points no pen is taken up: a cross of an unknown type drawn next keeps the
+    // pen of the last cross-section.
     void nomovepoints() {
+        if (nnomove <= 0) {
+            return;
+        }
         usepen(BLUE);
         for (int n = 1; n <= nnomove && n <= NOMOVE_POINTS; n++) {
             if (!inarrays(nomovei[n], nomovej[n])) {
@@ -259,10 +264,6 @@ bool pickgridpoint(CPoint press, int& pickedi, int& pickedj) {
     }
     return false;
 }
-
-bool calculationrunning() {
-    return WaterBusy != 0 || SedimentBusy != 0 || WqBusy != 0;
-}
 } // namespace
 
 CPoint grideditorpoint(double x, double y) {
@@ -320,7 +321,7 @@ void CFlowappView::OnLButtonUp(UINT flags, CPoint point) {
         return;
     }
     const double s = pixelspermetre();
-    if (calculationrunning()) {
+    if (calculation_running()) {
         set_statustext("Grid point not moved: a calculation is running");
     } else if (s > 0.0 && std::isfinite(s)) {
         xc[hiti][hitj] += (point.x - downx) / s;

@@ -611,6 +611,37 @@ Expectation plot_tecplot4_section() {
     return e;
 }
 
+// plot_tecplot2_profile.dat (File > Write TECPLOT 2D file in a longitudinal profile along the
+// bend, the vertical velocity plotted): the distance along the profile and the level as the
+// reader's y and z, the nodes along the profile and up the depth.
+Expectation plot_tecplot2_profile() {
+    plotmode = PLOT_LONGITUDINAL;
+    plotprofile = ynumber / 2;
+    plotvar = 'w';
+    writetecplot2();
+    move_written("tecplot2.dat", "plot_tecplot2_profile.dat");
+    const int p = plotprofile;
+    Expectation e{"tecplot", {xnumber + 1, znumber + 1}};
+    e.points = static_cast<long>(xnumber + 1) * (znumber + 1);
+    e.cells = static_cast<long>(xnumber) * znumber;
+    e.names = {"Y", "Z", "U_n", "U_p", "U_v", "U_x", "U_y", "P", "turb.kin.energy", "epsilon", "w"};
+    for (int i : {1, xnumber / 2, xnumber + 1}) {
+        for (int k : {1, 3}) {
+            Sample sample{(i - 1) + static_cast<long>(xnumber + 1) * (k - 1),
+                          "profile " + std::to_string(p) + ", node " + std::to_string(i) + " " +
+                              std::to_string(k)};
+            sample.values = {{"Z", {node_level(i, p, k)}}, {"U_v", {zvel[i][p][k]}},
+                             {"U_x", {xvel[i][p][k]}},     {"U_y", {yvel[i][p][k]}},
+                             {"P", {pressure[i][p][k]}},   {"w", {zvel[i][p][k]}}};
+            if (i == 1) {
+                sample.values.push_back({"Y", {0.0}}); // the profile starts at its first node
+            }
+            e.samples.push_back(sample);
+        }
+    }
+    return e;
+}
+
 struct ExchangeFileEntry {
     const char* name; // as the program writes it
     std::function<Expectation()> write;
@@ -623,6 +654,7 @@ const ExchangeFileEntry EXCHANGE_FILES[] = {
     {"plot_tecplot3.dat", plot_tecplot3},
     {"plot_tecplot2_plan.dat", plot_tecplot2_plan},
     {"plot_tecplot4_section.dat", plot_tecplot4_section},
+    {"plot_tecplot2_profile.dat", plot_tecplot2_profile},
     {"ParaView3.vtk", paraview3},
     {"ParaView2.vtk", paraview2},
     {"ParaView.vtk", paraview},

@@ -172,11 +172,12 @@ TEST(TecplotPlots, CrossSectionSlice) {
                     << where(s, j, k);
                 const double u = xvel[s][j][k];
                 const double v = yvel[s][j][k];
-                if (j >= 2 && j <= ynumber) {
-                    // The normal of the section points downstream, to its right.
-                    EXPECT_NEAR(numbers[first + 1], u * along.y - v * along.x, PRINTED_FIXED);
-                    EXPECT_NEAR(numbers[first + 2], u * along.x + v * along.y, PRINTED_FIXED);
-                }
+                // The normal of the section points downstream, to its right; the boundary
+                // nodes at the ends of the section take the direction of the cell beside them.
+                EXPECT_NEAR(numbers[first + 1], u * along.y - v * along.x, PRINTED_FIXED)
+                    << where(s, j, k);
+                EXPECT_NEAR(numbers[first + 2], u * along.x + v * along.y, PRINTED_FIXED)
+                    << where(s, j, k);
                 const double rest[7] = {
                     zvel[s][j][k],   u, v, pressure[s][j][k], kinen[s][j][k], epsilon[s][j][k],
                     std::hypot(u, v)};
@@ -223,12 +224,12 @@ TEST(TecplotPlots, LongitudinalProfileSlice) {
                 EXPECT_NEAR(numbers[0], std::hypot(plan, fall), 4 * PRINTED_FIXED);
             }
             EXPECT_NEAR(numbers[1], expected_node_level(project.channel, i, p, k), PRINTED_FIXED);
-            if (i >= 2 && i <= xnumber) {
-                const double u = xvel[i][p][k];
-                const double v = yvel[i][p][k];
-                EXPECT_NEAR(numbers[2], u * along.y - v * along.x, PRINTED_FIXED);
-                EXPECT_NEAR(numbers[3], u * along.x + v * along.y, PRINTED_FIXED);
-            }
+            // Also the inflow and outflow nodes: their ghost cells carry the flow through the
+            // ends of the channel, along the profile.
+            const double u = xvel[i][p][k];
+            const double v = yvel[i][p][k];
+            EXPECT_NEAR(numbers[2], u * along.y - v * along.x, PRINTED_FIXED) << where(i, p, k);
+            EXPECT_NEAR(numbers[3], u * along.x + v * along.y, PRINTED_FIXED) << where(i, p, k);
             EXPECT_NEAR(numbers[10], turbvisc[i][p][k], PRINTED_FIXED) << where(i, p, k);
         }
     }

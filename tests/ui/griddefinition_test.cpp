@@ -137,6 +137,31 @@ TEST(GiveCoordinates, NothingStoredWithoutAPickOrOk) {
     }
 }
 
+// Text that is no finite number is refused in the coordinates, where a NaN or an infinity
+// would reach the grid metric at the next implementation: the point keeps its place.
+TEST(GiveCoordinates, RefusesTextThatIsNoNumber) {
+    DefineWindow w;
+    hiti = 3;
+    hitj = 2;
+    for (const char* text : {"nan", "inf", "-1e400"}) {
+        const double x = xc[3][2];
+        const double z = zc[3][2][1];
+        ScriptedHost host;
+        bool ended = true;
+        host.user = [&](CDialog& dialog) {
+            dialog.SetDlgItemText(IDC_COORDINATE_X, "5.5");
+            dialog.SetDlgItemText(IDC_COORDINATE_Z, text);
+            dialog.pressbutton(IDOK);
+            ended = dialog.ended();
+        };
+        w.window.command(ID_DEFINE_COORDINATES);
+        EXPECT_FALSE(ended) << text;
+        EXPECT_EQ(host.prompts, std::vector<std::string>{"Please enter a number."}) << text;
+        EXPECT_EQ(xc[3][2], x) << text;
+        EXPECT_EQ(zc[3][2][1], z) << text;
+    }
+}
+
 // The dialog of an empty list offers function number 1 with both coefficients 1; OK appends
 // the record of the numbers as typed. Defining the function of the same cross-section again
 // shows and replaces its coefficients; another cross-section number appends.

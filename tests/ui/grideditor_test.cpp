@@ -166,6 +166,18 @@ TEST(GridEditorPicture, NoMovePointsAttractionsAndLines) {
     ASSERT_NE(dc.textat(10, -30), nullptr);
     EXPECT_EQ(dc.textat(10, -30)->text, "Hit 4 2 ");
     EXPECT_EQ(dc.textat(10, -30)->textcolour, RGB(255, 0, 255));
+
+    // Without NoMove points no blue pen is taken up: a cross of an unknown type drawn first
+    // keeps the green pen of the last cross-section.
+    nnomove = 0;
+    nattract = 1;
+    Attract[1] = {2, 5, 4, 1.0, 1.0};
+    const RecordingDC plain = e.paint();
+    EXPECT_TRUE(polygonswith(plain, BLUE).empty());
+    const CPoint q = grideditorpoint(xc[2][5], yc[2][5]);
+    const DrawElement* stroke = plain.lineat({q.x - 5, q.y - 5}, {q.x + 5, q.y + 5});
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(stroke->pen.colour, GREEN);
 }
 
 // Terrain points as diamonds, every geointerval-th, in five classes of level between the

@@ -101,7 +101,7 @@ TEST(Printing, CommandsReachThePrintLoop) {
 
 // The page shows the picture of the current mode, drawn as the mode's painter draws it at
 // printscale = half the page height: the text view, the plan view, the cross-section and the
-// grid editor alike.
+// grid editor alike; the menu bar is left as it is.
 TEST(Printing, PageShowsThePictureOfTheMode) {
     ASSERT_TRUE(build_plotchannel(straight_channel()));
     PrintingHost host;
@@ -109,6 +109,8 @@ TEST(Printing, PageShowsThePictureOfTheMode) {
     gridready = 1;
     linearspeed();
     plotvar = 'u';
+    window.paint();
+    const int menubars = window.frame.menubarredraws;
     for (int mode : {PLOT_TEXT, PLOT_MAP, PLOT_CROSSSECTION, PLOT_GRIDEDITOR}) {
         SCOPED_TRACE(mode);
         plotmode = mode;
@@ -123,6 +125,11 @@ TEST(Printing, PageShowsThePictureOfTheMode) {
         // The stand-in painters (none yet for the grid editor) are called once per page.
         EXPECT_EQ(printcalls.size() * 2, recorded().size());
     }
+    // The page is no screen paint: the menu bar keeps the text view's entries, also after
+    // the grid editor's page (which on the screen brings Generate and Define).
+    EXPECT_EQ(window.frame.menubarredraws, menubars);
+    EXPECT_EQ(window.entry(9), "");
+    EXPECT_EQ(window.entry(2), "Input Edit");
     plotmode = PLOT_TEXT;
     window.command(ID_FILE_PRINT_DIRECT);
     EXPECT_EQ(host.printed.texts(), window.paint().texts());

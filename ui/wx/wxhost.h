@@ -61,8 +61,8 @@ void wxprint(CView& view, CPrintInfo& info);
 void wxprintpreview(CView& view, CPrintInfo& info);
 // The printer set-up (paper, orientation, printer) of the later jobs.
 void wxprintsetup();
-// The printout of the view as a PDF file of the set-up's paper, one device unit a 1/600 inch;
-// the file appears complete or not at all. False when it cannot be written.
+// The printout of the view as a PDF file of the set-up's paper, laid out as on a printer's
+// page; the file appears complete or not at all. False when it cannot be written.
 bool printpdf(CView& view, CPrintInfo& info, const std::string& name);
 
 // The picture as SVG text at the size given (the view box and the picture's width and height).

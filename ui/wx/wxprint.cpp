@@ -1,13 +1,19 @@
 // Printing, print preview, printer set-up and the clipboard picture with wxWidgets on GTK.
 //
 // A print job goes through one printout whose page hook hands the page's context and drawing
-// rectangle (the printable page in printer pixels) to the view's print hooks; the preview shows
-// the same printout. Print... opens GTK's print dialog, which also offers printing to a file.
-// GTK's print without a dialog searches the print services for the default printer and, with
-// the CUPS back end loaded and no print service running, keeps searching for ever: so the job
-// without dialog asks CUPS for a default printer first and, without one, writes the printout as
-// a PDF file in the working directory instead, drawn onto a cairo PDF surface at the
-// resolution of a laser printer.
+// rectangle to the view's print hooks; the preview shows the same printout. The drawing
+// rectangle is the paper less a margin that every printer prints within, in page units of a
+// screen pixel (a 96th of an inch): the painters place and size their labels, scale bars and
+// legend in pixels of the window, so these print as large as the window shows them and clear
+// of one another, while the picture itself fills the upper half of the page. Where the window
+// is taller than that half page, the page unit shrinks until the window's height fits it, so
+// that the picture is never drawn smaller than the window.
+//
+// Print... opens GTK's print dialog, which also offers printing to a file. GTK's print without
+// a dialog searches the print services for the default printer and, with the CUPS back end
+// loaded and no print service running, keeps searching for ever: so the job without dialog
+// asks CUPS for a default printer first and, without one, writes the printout as a PDF file in
+// the working directory instead, drawn onto a cairo PDF surface.
 //
 // The clipboard has no metafile on GTK: the picture goes there as SVG (the vector picture, at
 // the client size) and as a bitmap of the same size, both drawn by the painters.
@@ -41,11 +47,12 @@
 #include <string>
 
 namespace {
-// Device units per inch of the PDF printout: those of a common laser printer.
-constexpr double PDF_PIXELS_PER_INCH = 600.0;
 constexpr double POINTS_PER_INCH = 72.0;
 constexpr double MILLIMETRES_PER_INCH = 25.4;
-constexpr double SVG_PIXELS_PER_INCH = 96.0;
+// The pixel of a screen, the unit of SVG pictures and the largest page unit of a printout.
+constexpr double SCREEN_PIXELS_PER_INCH = 96.0;
+// Margin of a printed page on every side, inches: within what every printer prints.
+constexpr double PAGE_MARGIN = 10.0 / MILLIMETRES_PER_INCH;
 // The PDF printouts of a session are numbered from 0; the first free name is taken.
 constexpr int PDF_NAMES = 100000;
 
@@ -65,6 +72,29 @@ void ensurefont(wxDC& dc) {
     if (!dc.GetFont().IsOk()) {
         dc.SetFont(*wxNORMAL_FONT);
     }
+}
+
+// Where the view's picture goes on a page: the drawing rectangle in page units (its corner at
+// the margins' corner) and the page units per inch.
+struct PageLayout {
+    CRect drawing;
+    double unitsperinch = SCREEN_PIXELS_PER_INCH;
+};
+
+// The layout of a paper of the given size (inches) for the view's window: page units of a
+// screen pixel, or smaller ones where the window is taller than half the drawing rectangle.
+PageLayout pagelayout(double paperwidth, double paperheight, const CView& view) {
+    CRect client;
+    view.GetClientRect(&client);
+    const double width = std::max(paperwidth - 2.0 * PAGE_MARGIN, 1.0);
+    const double height = std::max(paperheight - 2.0 * PAGE_MARGIN, 1.0);
+    // The picture, half the drawing rectangle high, is at least the window's height.
+    const int units = std::max(static_cast<int>(height * SCREEN_PIXELS_PER_INCH),
+                               2 * std::max(client.Height(), 0));
+    PageLayout layout;
+    layout.unitsperinch = units / height;
+    layout.drawing = CRect{0, 0, static_cast<int>(width * layout.unitsperinch), units};
+    return layout;
 }
 
 // The printout of the view: one page, drawn by the view's print hooks.
@@ -91,20 +121,40 @@ class ViewPrintout : public wxPrintout {
             return false;
         }
         ensurefont(*target);
+        // The page and the paper in printer pixels (the paper as the page where the printer
+        // tells none), and the printer's pixels per inch.
         int width = 0;
         int height = 0;
         GetPageSizePixels(&width, &height);
-        // The painters draw in printer pixels: a context of another resolution (the preview's
-        // bitmap of the page) is scaled to the page.
+        int ppix = 0;
+        int ppiy = 0;
+        GetPPIPrinter(&ppix, &ppiy);
+        if (ppix <= 0 || ppiy <= 0 || width <= 0 || height <= 0) {
+            return false;
+        }
+        wxRect paper = GetPaperRectPixels();
+        if (paper.IsEmpty()) {
+            paper = wxRect(0, 0, width, height);
+        }
+        // Device pixels per printer pixel: 1 on the printer, fewer on the preview's bitmap.
+        double devicex = 1.0;
+        double devicey = 1.0;
         int devicewidth = 0;
         int deviceheight = 0;
         target->GetSize(&devicewidth, &deviceheight);
-        if (width > 0 && height > 0 && devicewidth > 0 && deviceheight > 0) {
-            target->SetUserScale(static_cast<double>(devicewidth) / width,
-                                 static_cast<double>(deviceheight) / height);
+        if (devicewidth > 0 && deviceheight > 0) {
+            devicex = static_cast<double>(devicewidth) / width;
+            devicey = static_cast<double>(deviceheight) / height;
         }
+        const PageLayout layout = pagelayout(static_cast<double>(paper.GetWidth()) / ppix,
+                                             static_cast<double>(paper.GetHeight()) / ppiy, view);
+        target->SetDeviceOrigin(
+            static_cast<wxCoord>((paper.GetLeft() + PAGE_MARGIN * ppix) * devicex),
+            static_cast<wxCoord>((paper.GetTop() + PAGE_MARGIN * ppiy) * devicey));
+        target->SetUserScale(ppix * devicex / layout.unitsperinch,
+                             ppiy * devicey / layout.unitsperinch);
         info.m_nCurPage = static_cast<UINT>(page);
-        info.m_rectDraw = CRect{0, 0, width, height};
+        info.m_rectDraw = layout.drawing;
         WxDC dc(*target);
         view.OnPrint(&dc, &info);
         return true;
@@ -200,7 +250,7 @@ std::string svgtext(const CRect& size, const std::function<void(CDC&)>& paint) {
     {
         // At 96 per inch, the pixel of SVG and CSS: the picture's width and height are the
         // client area's in pixels.
-        wxSVGFileDC target(path, size.Width(), size.Height(), SVG_PIXELS_PER_INCH);
+        wxSVGFileDC target(path, size.Width(), size.Height(), SCREEN_PIXELS_PER_INCH);
         WxDC dc(target);
         paint(dc);
     }
@@ -224,9 +274,11 @@ bool printpdf(CView& view, CPrintInfo& info, const std::string& name) {
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
         writetofile, file.get(), widthinches * POINTS_PER_INCH, heightinches * POINTS_PER_INCH);
     cairo_t* context = cairo_create(surface);
-    // One device unit is a printer pixel, as on the page of a printer.
-    cairo_scale(context, POINTS_PER_INCH / PDF_PIXELS_PER_INCH,
-                POINTS_PER_INCH / PDF_PIXELS_PER_INCH);
+    // The page units from the corner of the margins, as on the page of a printer.
+    const PageLayout layout = pagelayout(widthinches, heightinches, view);
+    cairo_translate(context, PAGE_MARGIN * POINTS_PER_INCH, PAGE_MARGIN * POINTS_PER_INCH);
+    cairo_scale(context, POINTS_PER_INCH / layout.unitsperinch,
+                POINTS_PER_INCH / layout.unitsperinch);
     {
         wxGraphicsContext* graphics =
             wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(context);
@@ -234,9 +286,7 @@ bool printpdf(CView& view, CPrintInfo& info, const std::string& name) {
         wxGCDC target(graphics);
         ensurefont(target);
         WxDC dc(target);
-        const CRect page{0, 0, static_cast<int>(widthinches * PDF_PIXELS_PER_INCH),
-                         static_cast<int>(heightinches * PDF_PIXELS_PER_INCH)};
-        view.printonpage(dc, page, info);
+        view.printonpage(dc, layout.drawing, info);
     }
     cairo_destroy(context);
     cairo_surface_finish(surface);

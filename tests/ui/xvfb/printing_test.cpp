@@ -12,6 +12,7 @@
 #include "ui/wx/wxhost.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/prntbase.h>
 #include <wx/toplevel.h>
 
@@ -103,6 +104,38 @@ std::multimap<std::string, std::vector<CPoint>> svgpaths(const std::string& svg)
     return paths;
 }
 
+// The words of a PDF page with their boxes in points (x to the right, y downward), as
+// pdftotext finds them.
+struct Word {
+    std::string text;
+    double left, top, right, bottom;
+};
+
+std::vector<Word> pdfwords(const std::string& pdf) {
+    if (run_command("pdftotext -bbox " + pdf + " words.html") != 0) {
+        return {};
+    }
+    const std::string html = read_file("words.html");
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" )re"
+                          R"re(xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<Word> words;
+    for (auto w = std::sregex_iterator(html.begin(), html.end(), word); w != std::sregex_iterator();
+         ++w) {
+        words.push_back({(*w)[5].str(), std::stod((*w)[1].str()), std::stod((*w)[2].str()),
+                         std::stod((*w)[3].str()), std::stod((*w)[4].str())});
+    }
+    return words;
+}
+
+const Word* findword(const std::vector<Word>& words, const std::string& text) {
+    for (const Word& w : words) {
+        if (w.text == text) {
+            return &w;
+        }
+    }
+    return nullptr;
+}
+
 std::string svgcolour(COLORREF colour) {
     char name[8];
     std::snprintf(name, sizeof name, "#%02X%02X%02X", GetRValue(colour), GetGValue(colour),
@@ -112,8 +145,8 @@ std::string svgcolour(COLORREF colour) {
 } // namespace
 
 // Print Preview opens the preview frame, which shows the printed page (the view's print hook
-// has drawn it at the page's scale); closing the frame ends the job and the window paints at
-// its own scale again.
+// has drawn it at the page's scale, within the page's margins); closing the frame ends the job
+// and the window paints at its own scale again.
 TEST(RealWindowOutput, PrintPreviewOpensAndCloses) {
     WindowTest test("channel");
     showplanview(test);
@@ -145,17 +178,44 @@ TEST(RealWindowOutput, PrintPreviewOpensAndCloses) {
     test.run();
     EXPECT_TRUE(enabled);
     EXPECT_EQ(printscale, 0.0);
+    const auto iscoloured = [&page](int x, int y) {
+        const COLORREF pixel = page.at(x, y);
+        const int red = GetRValue(pixel);
+        const int green = GetGValue(pixel);
+        const int blue = GetBValue(pixel);
+        return std::max({red, green, blue}) - std::min({red, green, blue}) > 40;
+    };
     int coloured = 0;
+    int top = page.height;
+    int bottom = -1;
     for (int y = 0; y < page.height; y++) {
         for (int x = 0; x < page.width; x++) {
-            const COLORREF pixel = page.at(x, y);
-            const int red = GetRValue(pixel);
-            const int green = GetGValue(pixel);
-            const int blue = GetBValue(pixel);
-            coloured += std::max({red, green, blue}) - std::min({red, green, blue}) > 40 ? 1 : 0;
+            if (iscoloured(x, y)) {
+                coloured++;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
         }
     }
-    EXPECT_GT(coloured, 50) << "the page shows no contour lines";
+    ASSERT_GT(coloured, 50) << "the page shows no contour lines";
+    // The picture keeps the page's margin: across its middle, the white paper runs from the
+    // page's left edge to the picture's blue inflow boundary for 10 of the paper's 210 mm.
+    const int middle = (top + bottom) / 2;
+    int paperleft = -1;
+    int paperright = -1;
+    int inflow = -1;
+    for (int x = 0; x < page.width; x++) {
+        const COLORREF pixel = page.at(x, middle);
+        if (pixel == RGB(255, 255, 255)) {
+            paperleft = paperleft < 0 ? x : paperleft;
+            paperright = x;
+        }
+        const bool blue = GetBValue(pixel) - std::max(GetRValue(pixel), GetGValue(pixel)) > 60;
+        inflow = inflow < 0 && blue ? x : inflow;
+    }
+    ASSERT_GT(paperright, paperleft);
+    EXPECT_NEAR(static_cast<double>(inflow - paperleft) / (paperright - paperleft), 10.0 / 210.0,
+                0.01);
     EXPECT_EQ(test.dialogs, std::vector<std::string>{}) << "no dialog and no message";
 }
 
@@ -179,9 +239,22 @@ TEST(RealWindowOutput, PrintWithoutPrinterWritesAPdf) {
     const std::string info = read_file("pdfinfo.txt");
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+    // The labels print as large as the window shows them, not a pixel of a fine printer high:
+    // the title and the scale bar's length are readable (at least 6 points) and stand clear of
+    // each other.
+    const std::vector<Word> words = pdfwords("printout_00000.pdf");
+    const Word* title = findword(words, "Horiz.");
+    const Word* bar = findword(words, "m");
+    ASSERT_NE(title, nullptr) << "the title of the plan view";
+    ASSERT_NE(bar, nullptr) << "the length of the scale bar";
+    constexpr double READABLE = 6.0; // points
+    EXPECT_GE(title->bottom - title->top, READABLE);
+    EXPECT_GE(bar->bottom - bar->top, READABLE);
+    EXPECT_LE(bar->bottom, title->top + 0.5) << "the scale bar's label runs into the title";
     // The page as a grey image at 50 pixels per inch: the outline, the contour lines and the
     // labels mark it; the picture fills the upper half of the page (its height is half the
-    // page's), nothing lies in the lower part.
+    // page's), nothing lies in the lower part, and nothing in the margins (a printer prints
+    // nothing at the paper's edge).
     ASSERT_EQ(run_command("pdftoppm -r 50 -gray -singlefile printout_00000.pdf page"), 0);
     const std::string page = read_file("page.pgm");
     std::istringstream header(page);
@@ -193,16 +266,23 @@ TEST(RealWindowOutput, PrintWithoutPrinterWritesAPdf) {
     ASSERT_EQ(magic, "P5");
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     ASSERT_GE(page.size(), pixels);
+    const int margin = static_cast<int>(8.0 / 25.4 * 50.0); // 8 mm in pixels
     int dark = 0;
     int darkbelow = 0;
+    int darkmargin = 0;
     for (std::size_t n = page.size() - pixels; n < page.size(); n++) {
         const bool isdark = static_cast<unsigned char>(page[n]) < 250;
         dark += isdark ? 1 : 0;
-        const std::size_t row = (n - (page.size() - pixels)) / width;
-        darkbelow += isdark && row > static_cast<std::size_t>(0.6 * height) ? 1 : 0;
+        const int row = static_cast<int>((n - (page.size() - pixels)) / width);
+        const int column = static_cast<int>((n - (page.size() - pixels)) % width);
+        darkbelow += isdark && row > static_cast<int>(0.6 * height) ? 1 : 0;
+        const bool inmargin =
+            row < margin || row >= height - margin || column < margin || column >= width - margin;
+        darkmargin += isdark && inmargin ? 1 : 0;
     }
     EXPECT_GT(dark, static_cast<int>(pixels / 1000)) << "a blank page";
     EXPECT_EQ(darkbelow, 0) << "the lower part of the page";
+    EXPECT_EQ(darkmargin, 0) << "the margins of the page";
 }
 
 // Copy to clipboard: a program that pastes finds the picture as SVG and PNG. The SVG has the
@@ -278,4 +358,45 @@ TEST(RealWindowOutput, PrintSetupOpensItsDialog) {
         "the set-up dialog was shown", [&test] { return !test.dialogs.empty(); }, 20.0);
     test.run();
     EXPECT_EQ(test.dialogs.size(), 1u);
+}
+
+// Print... (Ctrl+P) without a print service: GTK's print dialog opens and offers only printing
+// to a file. Escape cancels it: nothing is printed. Chosen the second time, Print to File writes
+// the printout through the printer's own page (GTK's output.pdf in the project): one page with
+// the picture and its labels readable.
+TEST(RealWindowOutput, PrintDialogPrintsToAFile) {
+    setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    WindowTest test("channel");
+    showplanview(test);
+    const std::string dialog = "xdotool search --sync --onlyvisible --name '^Print$' | head -1";
+    for (const std::string keys : {"Escape", "Down Return"}) {
+        auto returned = std::make_shared<bool>(false);
+        // The command runs from the event loop, so that the steps go on while its dialog is up.
+        test.action("Print...", [&test, returned] {
+            wxTheApp->CallAfter([&test, returned] {
+                test.frame().OnCmdMsg(ID_FILE_PRINT);
+                *returned = true;
+            });
+        });
+        auto answered = std::make_shared<Command>();
+        runcommand(test,
+                   "id=$(" + dialog + ") && echo $id && xdotool windowfocus --sync $id && " +
+                       "sleep 0.5 && xdotool key --delay 300 " + keys,
+                   answered);
+        test.waitfor(
+            "Print... has returned", [returned] { return *returned; }, 30.0);
+        test.action("answered: " + keys, [answered, keys] {
+            EXPECT_FALSE(answered->output.empty()) << "no print dialog for " << keys;
+            EXPECT_EQ(printscale, 0.0);
+            EXPECT_EQ(file_exists("output.pdf"), keys != "Escape");
+        });
+    }
+    test.run();
+    ASSERT_TRUE(file_exists("output.pdf"));
+    ASSERT_EQ(run_command("pdfinfo output.pdf > pdfinfo.txt"), 0);
+    EXPECT_NE(read_file("pdfinfo.txt").find("Pages:           1"), std::string::npos);
+    const std::vector<Word> words = pdfwords("output.pdf");
+    const Word* title = findword(words, "Horiz.");
+    ASSERT_NE(title, nullptr) << "the title of the plan view";
+    EXPECT_GE(title->bottom - title->top, 6.0) << "points";
 }
