@@ -524,7 +524,7 @@ int pixels(double position);
 // A point drawn at a computed position. A position that is not finite belongs to a field that
 // a diverged calculation left without a value (NaN, an infinity) or to a transform beyond any
 // number: it has no place, and the element that would be drawn there (a cell, an arrow, a
-// piece of a contour line, a measured cross) is left out. False then; otherwise the point,
+// stretch of a contour line, a measured cross) is left out. False then; otherwise the point,
 // held as pixels() holds a position.
 bool pixelpoint(double x, double y, CPoint& point);
 // A round length for a scale bar that may span the given length (m): its first digit kept, the

@@ -102,6 +102,20 @@ void poison(Target target, double value) {
     }
 }
 
+// The straight channel with its views through column (I, J) and their legends on; what the
+// grid holds at the column before a case changes it.
+[[nodiscard]] bool build_poisonchannel(GridPoint& original) {
+    if (!build_plotchannel(straight_channel())) {
+        return false;
+    }
+    plotlevel = znumber;
+    plotsection = I;
+    plotprofile = J;
+    showlegend = 1;
+    original = {zc[I][J][znumber], xc[I][J]};
+    return true;
+}
+
 // The picture of a mode; the text view shows what the painter of `before` left (scales,
 // maxima, contour values).
 RecordingDC paint(int mode, int before) {
@@ -187,15 +201,11 @@ std::multiset<std::tuple<std::string, int, int>> placedtexts(const RecordingDC& 
 // A value that is not finite in one column: what is drawn at it is left out (a cell without a
 // place, an arrow without a length, contour lines end at the edge of the column), nothing else
 // moves: no new point, the same texts (scales, ranges and maxima leave it out), and most of
-// the picture kept. 1e300 is a number: the scales take it as the spec of each picture says,
-// and what it puts far off is held at the clamp.
+// the picture kept. 1e300 is a number: the scales take it in as they take every value, and
+// what it puts far off is held at the clamp.
 TEST(PaintingLimits, FieldsOfADivergedCalculation) {
-    ASSERT_TRUE(build_plotchannel(straight_channel()));
-    plotlevel = znumber;
-    plotsection = I;
-    plotprofile = J;
-    showlegend = 1;
-    const GridPoint original{zc[I][J][znumber], xc[I][J]};
+    GridPoint original{};
+    ASSERT_TRUE(build_poisonchannel(original));
     struct Case {
         const char* name;
         int mode;
@@ -259,12 +269,8 @@ TEST(PaintingLimits, FieldsOfADivergedCalculation) {
 // of Scale and Move leave them (a zoom by 1.3 overflows to infinity, a shrink by 0.7 reaches
 // 0): every view paints within the clamp and writes its scale bars and legends readably.
 TEST(PaintingLimits, ExtremeZoomPanAndVectorLengths) {
-    ASSERT_TRUE(build_plotchannel(straight_channel()));
-    plotlevel = znumber;
-    plotsection = I;
-    plotprofile = J;
-    showlegend = 1;
-    const GridPoint original{zc[I][J][znumber], xc[I][J]};
+    GridPoint original{};
+    ASSERT_TRUE(build_poisonchannel(original));
     struct Extreme {
         const char* name;
         double scale, pan, vectors;
