@@ -53,19 +53,22 @@ constexpr int TERRAIN_HALF = 2;
 constexpr int CROSS_HALF = 5;
 // Level classes of the terrain points.
 constexpr int TERRAIN_CLASSES = 5;
-// Pixel positions beyond this are held at it: a position far outside any window stays far
-// outside, and the truncation to int stays defined.
-constexpr double FARTHEST_PIXEL = 1e9;
 
-int pixel(double position) {
-    if (std::isnan(position)) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp(position, -FARTHEST_PIXEL, FARTHEST_PIXEL));
+// Where the picture puts a plan position (m), before the truncation to pixels.
+double editorx(double x) {
+    return xoffset[SLOT] * plotwidth + (x - plotxmin) * (gridscale * lengthscale);
+}
+double editory(double y) {
+    return -(yoffset[SLOT] * plotheight + (y - plotymin) * (gridscale * lengthscale));
 }
 
-CPoint gridpoint(int i, int j) {
-    return grideditorpoint(xc[i][j], yc[i][j]);
+// The pixel point of a plan position; false when it has no place (a coordinate that is no
+// finite number): what would be drawn there is left out, and a press cannot pick it.
+bool editorpoint(double x, double y, CPoint& point) {
+    return pixelpoint(editorx(x), editory(y), point);
+}
+bool gridpoint(int i, int j, CPoint& point) {
+    return editorpoint(xc[i][j], yc[i][j], point);
 }
 
 // A grid point of the arrays xc, yc (ghost lines included): records typed into a dialog or
@@ -86,18 +89,20 @@ void fitgrid() {
     if (xnumber < 2 || ynumber < 2) {
         return;
     }
+    // A grid point without finite coordinates is left out of the box.
     plotxmin = FAR_AWAY;
     plotymin = FAR_AWAY;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            plotxmin = std::min(plotxmin, xc[i][j]);
-            plotymin = std::min(plotymin, yc[i][j]);
+            takesmaller(plotxmin, xc[i][j]);
+            takesmaller(plotymin, yc[i][j]);
         }
     }
     double extent = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            extent = std::max({extent, xc[i][j] - plotxmin, yc[i][j] - plotymin});
+            takelarger(extent, xc[i][j] - plotxmin);
+            takelarger(extent, yc[i][j] - plotymin);
         }
     }
     lengthscale = plotheight / (extent + NO_EXTENT);
@@ -134,14 +139,16 @@ class GridEditorPicture {
     void usepen(COLORREF colour) { dc->SelectPen(CPen{colour, 1}); }
 
     // Each cell filled with the current brush, so that where cells overlap (a folded grid) the
-    // later one covers the earlier.
+    // later one covers the earlier. A cell with a corner without a place is not drawn.
     void cells() {
         usepen(BLACK);
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
-                const CPoint corners[4] = {gridpoint(i - 1, j - 1), gridpoint(i - 1, j),
-                                           gridpoint(i, j), gridpoint(i, j - 1)};
-                dc->Polygon(corners, 4);
+                CPoint corners[4];
+                if (gridpoint(i - 1, j - 1, corners[0]) && gridpoint(i - 1, j, corners[1]) &&
+                    gridpoint(i, j, corners[2]) && gridpoint(i, j - 1, corners[3])) {
+                    dc->Polygon(corners, 4);
+                }
             }
         }
     }
@@ -149,15 +156,21 @@ class GridEditorPicture {
     // A round length that spans at most three tenths of the window's height.
     void scalebar() { planscalebar(dc, 1, pixelspermetre()); }
 
-    // The first cross-section red, the last green.
+    // The first cross-section red, the last green; a point without a place breaks the line.
     void endsections() {
-        std::vector<CPoint> line(ynumber);
+        std::vector<CPoint> line;
         for (auto [i, colour] : {std::pair{1, RED}, std::pair{xnumber, GREEN}}) {
-            for (int j = 1; j <= ynumber; j++) {
-                line[j - 1] = gridpoint(i, j);
-            }
             usepen(colour);
-            dc->Polyline(line.data(), ynumber);
+            line.clear();
+            for (int j = 1; j <= ynumber + 1; j++) {
+                CPoint point;
+                if (j <= ynumber && gridpoint(i, j, point)) {
+                    line.push_back(point);
+                } else if (!line.empty()) {
+                    dc->Polyline(line.data(), static_cast<int>(line.size()));
+                    line.clear();
+                }
+            }
         }
     }
 
@@ -172,7 +185,10 @@ class GridEditorPicture {
             if (!inarrays(nomovei[n], nomovej[n])) {
                 continue;
             }
-            const CPoint p = gridpoint(nomovei[n], nomovej[n]);
+            CPoint p;
+            if (!gridpoint(nomovei[n], nomovej[n], p)) {
+                continue;
+            }
             const CPoint square[4] = {{p.x - NOMOVE_HALF, p.y - NOMOVE_HALF},
                                       {p.x + NOMOVE_HALF, p.y - NOMOVE_HALF},
                                       {p.x + NOMOVE_HALF, p.y + NOMOVE_HALF},
@@ -190,10 +206,10 @@ class GridEditorPicture {
             if (record.type >= 0 && record.type <= 3) {
                 usepen(typecolour[record.type]);
             }
-            if (!inarrays(record.i, record.j)) {
+            CPoint p;
+            if (!inarrays(record.i, record.j) || !gridpoint(record.i, record.j, p)) {
                 continue;
             }
-            const CPoint p = gridpoint(record.i, record.j);
             dc->MoveTo(p.x - CROSS_HALF, p.y - CROSS_HALF);
             dc->LineTo(p.x + CROSS_HALF, p.y + CROSS_HALF);
             dc->MoveTo(p.x + CROSS_HALF, p.y - CROSS_HALF);
@@ -209,8 +225,8 @@ class GridEditorPicture {
         double lowest = FAR_AWAY;
         double highest = -FAR_AWAY;
         for (long n = 1; n <= ngeodata; n += step) {
-            lowest = std::min(lowest, zg[n]);
-            highest = std::max(highest, zg[n]);
+            takesmaller(lowest, zg[n]);
+            takelarger(highest, zg[n]);
         }
         const double width = (highest - lowest) / TERRAIN_CLASSES;
         const COLORREF classcolour[TERRAIN_CLASSES] = {RED, LIGHTRED, GREEN, CYAN, BLUE};
@@ -222,8 +238,11 @@ class GridEditorPicture {
                     break;
                 }
             }
+            CPoint p;
+            if (!editorpoint(xg[n], yg[n], p)) {
+                continue;
+            }
             usepen(classcolour[levelclass]);
-            const CPoint p = grideditorpoint(xg[n], yg[n]);
             const CPoint diamond[4] = {{p.x, p.y - TERRAIN_HALF},
                                        {p.x + TERRAIN_HALF, p.y},
                                        {p.x, p.y + TERRAIN_HALF},
@@ -238,8 +257,10 @@ class GridEditorPicture {
         const int step = xnumber > 100 ? 10 : 5;
         for (int i = 1; i <= xnumber; i += step) {
             for (int j = 1; j <= ynumber; j += step) {
-                const CPoint p = gridpoint(i, j);
-                label(dc, p.x, p.y, "(%d,%d)", i, j);
+                CPoint p;
+                if (gridpoint(i, j, p)) {
+                    label(dc, p.x, p.y, "(%d,%d)", i, j);
+                }
             }
         }
     }
@@ -250,11 +271,11 @@ class GridEditorPicture {
 // The grid point under a press at the client position, the first in the order i, then j:
 // true with its indices when there is one.
 bool pickgridpoint(CPoint press, int& pickedi, int& pickedj) {
-    const int height = pixel(plotheight);
+    const int height = pixels(plotheight);
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            const CPoint p = gridpoint(i, j);
-            if (std::abs(p.x - press.x) < HIT_TOLERANCE &&
+            CPoint p;
+            if (gridpoint(i, j, p) && std::abs(p.x - press.x) < HIT_TOLERANCE &&
                 std::abs(height + p.y - press.y) < HIT_TOLERANCE) {
                 pickedi = i;
                 pickedj = j;
@@ -267,9 +288,7 @@ bool pickgridpoint(CPoint press, int& pickedi, int& pickedj) {
 } // namespace
 
 CPoint grideditorpoint(double x, double y) {
-    const double s = pixelspermetre();
-    return {pixel(xoffset[SLOT] * plotwidth + (x - plotxmin) * s),
-            -pixel(yoffset[SLOT] * plotheight + (y - plotymin) * s)};
+    return {pixels(editorx(x)), pixels(editory(y))};
 }
 
 void CFlowappView::plotgrideditor(CDC* pDC) {
@@ -277,7 +296,7 @@ void CFlowappView::plotgrideditor(CDC* pDC) {
     GetClientRect(&client);
     plotwidth = client.Width();
     plotheight = client.Height();
-    pDC->SetWindowOrg(0, -pixel(plotheight));
+    pDC->SetWindowOrg(0, -pixels(plotheight));
     if (xc == nullptr || yc == nullptr) {
         return; // no grid yet
     }

@@ -58,8 +58,8 @@ double profilevalue(char letter, int i, int p, int k) {
 std::string profiletitle(char letter) {
     if (letter == 'T' && plotstress >= 0 && plotstress < STRESS_COMPONENTS) {
         const int last = std::clamp(ncontour, 1, CONTOUR_VALUES) - 1;
-        std::snprintf(plotlabel, PLOTLABEL_SIZE, "Reynolds stresses %s, min=%9.6lf , max=%9.6lf ",
-                      STRESS_NAMES[plotstress], contourvalue[0], contourvalue[last]);
+        printnumbers(plotlabel, PLOTLABEL_SIZE, "Reynolds stresses %s, min=%9.6lf , max=%9.6lf ",
+                     STRESS_NAMES[plotstress], contourvalue[0], contourvalue[last]);
         return plotlabel;
     }
     std::string title = plottitle(letter, plotprofile, "profile");
@@ -107,21 +107,18 @@ class LongitudinalView {
     }
 
   private:
-    // Screen position of grid point (i, k) of the profile line.
-    int x(int i) const { return static_cast<int>(profilex[i]); }
+    // Screen position of grid point (i, k) of the profile line: x in whole pixels (the
+    // contour nodes take it so), y as computed.
+    double x(int i) const { return std::trunc(profilex[i]); }
     double ylevel(int i, int k) const {
         return -((zc[i][p][k] - profilezmin) * lengthscale * lpscalev + plotheight * yoffset[2]);
     }
-    int y(int i, int k) const {
-        return -static_cast<int>((zc[i][p][k] - profilezmin) * lengthscale * lpscalev +
-                                 plotheight * yoffset[2]);
-    }
-    // Corners P0 = (i-1, k-1), P1 = (i-1, k), P2 = (i, k), P3 = (i, k-1) of cell (i, k).
-    void corners(int i, int k, CPoint corner[4]) const {
-        corner[0] = {x(i - 1), y(i - 1, k - 1)};
-        corner[1] = {x(i - 1), y(i - 1, k)};
-        corner[2] = {x(i), y(i, k)};
-        corner[3] = {x(i), y(i, k - 1)};
+    bool point(int i, int k, CPoint& pixel) const { return pixelpoint(x(i), ylevel(i, k), pixel); }
+    // Corners P0 = (i-1, k-1), P1 = (i-1, k), P2 = (i, k), P3 = (i, k-1) of cell (i, k); false
+    // when one of them has no place (a level that a diverged calculation left without a value).
+    bool corners(int i, int k, CPoint corner[4]) const {
+        return point(i - 1, k - 1, corner[0]) && point(i - 1, k, corner[1]) &&
+               point(i, k, corner[2]) && point(i, k - 1, corner[3]);
     }
 
     void cells(char letter) {
@@ -131,7 +128,9 @@ class LongitudinalView {
         for (int i = 2; i <= X; i++) {
             for (int k = 2; k <= Z; k++) {
                 CPoint corner[4];
-                corners(i, k, corner);
+                if (!corners(i, k, corner)) {
+                    continue;
+                }
                 if (letter == 'g') {
                     dc->SelectPen(black);
                     dc->Polygon(corner, 4);
@@ -151,7 +150,9 @@ class LongitudinalView {
         for (int i = 2; i <= xnumber; i++) {
             for (int k = 2; k <= znumber; k++) {
                 CPoint corner[4];
-                corners(i, k, corner);
+                if (!corners(i, k, corner)) {
+                    continue;
+                }
                 const double along =
                     xvel[i][p][k] * normi[i][p][0] + yvel[i][p][k] * normi[i][p][1];
                 drawcellarrow(dc, corner, along, zvel[i][p][k]);
@@ -212,9 +213,13 @@ bool planeletter(char letter) {
 
 void profilepositions(int p, std::vector<double>& profilex) {
     profilex.assign(xnumber + 2, 0.0);
-    profilex[1] = static_cast<int>(xoffset[2] * plotwidth);
+    profilex[1] = pixels(xoffset[2] * plotwidth);
     for (int i = 2; i <= xnumber; i++) {
-        profilex[i] = profilex[i - 1] + lpscaleh * lengthscale * beddistance(i - 1, i, p);
+        // A distance that is no finite number (a bed point without coordinates) counts as
+        // none, so that the cross-sections beyond keep their places.
+        const double distance = beddistance(i - 1, i, p);
+        profilex[i] =
+            profilex[i - 1] + (std::isfinite(distance) ? lpscaleh * lengthscale * distance : 0.0);
     }
 }
 
@@ -228,13 +233,13 @@ double setprofilescales(int p) {
     double fastest = 0.0;
     double zmin = FAR_BELOW;
     for (int i = 2; i <= xnumber; i++) {
-        fastest = std::max(fastest, std::hypot(xvel[i][p][Z], yvel[i][p][Z]));
-        zmin = std::min(zmin, zc[i][p][1]);
+        takelarger(fastest, std::hypot(xvel[i][p][Z], yvel[i][p][Z]));
+        takesmaller(zmin, zc[i][p][1]);
     }
     velocityscale = FASTEST_ARROW * plotheight / (fastest + RESTING_SPEED);
 
     // The profile maxima start from small values, so that a field at rest divides by them
-    // safely.
+    // safely; values that are not finite are left out, as from every scale.
     maxvelocity = 0.01;
     maxpressure = 0.001;
     maxeddyvisc = 1e-6;
@@ -247,18 +252,18 @@ double setprofilescales(int p) {
     const bool quality = letter == 'q' && wqconc != nullptr && nwq > 0;
     for (int i = 2; i <= xnumber; i++) {
         for (int k = 2; k <= Z; k++) {
-            maxvelocity =
-                std::max({maxvelocity, std::fabs(xvel[i][p][k]), std::fabs(yvel[i][p][k])});
-            maxpressure = std::max(maxpressure, std::fabs(pressure[i][p][k]));
-            maxeddyvisc = std::max(maxeddyvisc, eddyvisc[i][p][k]);
-            maxvertvelocity = std::max(maxvertvelocity, std::fabs(zvel[i][p][k]));
-            maxepsilon = std::max(maxepsilon, epsilon[i][p][k]);
-            maxkinen = std::max(maxkinen, kinen[i][p][k]);
+            takelarger(maxvelocity, std::fabs(xvel[i][p][k]));
+            takelarger(maxvelocity, std::fabs(yvel[i][p][k]));
+            takelarger(maxpressure, std::fabs(pressure[i][p][k]));
+            takelarger(maxeddyvisc, eddyvisc[i][p][k]);
+            takelarger(maxvertvelocity, std::fabs(zvel[i][p][k]));
+            takelarger(maxepsilon, epsilon[i][p][k]);
+            takelarger(maxkinen, kinen[i][p][k]);
             if (concentration) {
-                maxconc = std::max(maxconc, conc[plotsize][i][p][k]);
+                takelarger(maxconc, conc[plotsize][i][p][k]);
             } else if (quality) {
                 // The first component, whichever is shown.
-                maxconc = std::max(maxconc, wqconc[0][i][p][k]);
+                takelarger(maxconc, wqconc[0][i][p][k]);
             }
         }
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr COLORREF BLUE = RGB(0, 0, 255);
@@ -15,8 +16,6 @@ constexpr COLORREF RED = RGB(255, 0, 0);
 // Share of the picture's height that a scale bar may span: horizontal, vertical.
 constexpr double BAR_SHARE = 0.3;
 constexpr double VERTICAL_BAR_SHARE = 0.15;
-// Farthest a drawn point may lie from the window's origin, pixels.
-constexpr double FARTHEST_PIXEL = 1e6;
 } // namespace
 
 int pictureframe(const CWnd& window, CDC* pDC) {
@@ -29,16 +28,51 @@ int pictureframe(const CWnd& window, CDC* pDC) {
         // The page is printscale high: pens and picture grow with it. A window without
         // height is taken as one pixel high, so that the ratio stays a number.
         const double height = std::max(plotheight, 1.0);
-        penwidth = static_cast<int>(std::max(0.5 * printscale / height, 1.0));
-        plotwidth *= static_cast<int>(printscale / height);
-        plotheight = static_cast<int>(printscale);
+        penwidth = pixels(std::max(0.5 * printscale / height, 1.0));
+        plotwidth *= pixels(printscale / height);
+        plotheight = pixels(printscale);
     }
-    pDC->SetWindowOrg(0, -static_cast<int>(plotheight));
+    pDC->SetWindowOrg(0, -pixels(plotheight));
     return penwidth;
 }
 
 int pixels(double position) {
+    if (std::isnan(position)) {
+        return 0;
+    }
     return static_cast<int>(std::clamp(position, -FARTHEST_PIXEL, FARTHEST_PIXEL));
+}
+
+bool pixelpoint(double x, double y, CPoint& point) {
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return false;
+    }
+    point = {pixels(x), pixels(y)};
+    return true;
+}
+
+std::string readablepattern(const char* pattern, std::initializer_list<bool> large) {
+    std::string readable = pattern;
+    auto value = large.begin();
+    for (std::size_t n = 0; n < readable.size() && value != large.end(); n++) {
+        if (readable[n] != '%') {
+            continue;
+        }
+        n++;
+        if (n < readable.size() && readable[n] == '%') {
+            continue; // a percent sign of the text
+        }
+        // Flags, width, precision and length up to the conversion letter.
+        while (n < readable.size() &&
+               std::strchr("-+ #0123456789.hlLjzt", readable[n]) != nullptr) {
+            n++;
+        }
+        if (n < readable.size() && (readable[n] == 'f' || readable[n] == 'F') && *value) {
+            readable[n] = 'e';
+        }
+        ++value;
+    }
+    return readable;
 }
 
 void line(CDC* pDC, CPoint from, CPoint to) {
@@ -98,13 +132,13 @@ void boundaries(CDC* pDC, int penwidth, const CPoint corner[4], OpenSides open1,
 void verticalscalebars(CDC* pDC, int penwidth, double horizontal, double vertical) {
     pDC->SelectPen(CPen{RGB(0, 0, 0), penwidth});
     const double bar = barlength(BAR_SHARE * plotheight / horizontal);
-    const int width = static_cast<int>(horizontal * bar);
+    const int width = pixels(horizontal * bar);
     pDC->MoveTo(10, -30);
     pDC->LineTo(10 + width, -30);
     pDC->LineTo(10 + width, -35);
     label(pDC, 20, -50, "%6.1lf m", bar);
     const double bar2 = barlength(VERTICAL_BAR_SHARE * plotheight / vertical);
-    const int height = static_cast<int>(vertical * bar2);
+    const int height = pixels(vertical * bar2);
     pDC->MoveTo(10, -30);
     pDC->LineTo(10, -30 - height);
     pDC->LineTo(15, -30 - height);
@@ -114,7 +148,7 @@ void verticalscalebars(CDC* pDC, int penwidth, double horizontal, double vertica
 void planscalebar(CDC* pDC, int penwidth, double pixelspermetre) {
     pDC->SelectPen(CPen{RGB(0, 0, 0), penwidth});
     const double bar = barlength(BAR_SHARE * plotheight / pixelspermetre);
-    const int width = static_cast<int>(pixelspermetre * bar);
+    const int width = pixels(pixelspermetre * bar);
     pDC->MoveTo(10, -35);
     pDC->LineTo(10, -30);
     pDC->LineTo(10 + width, -30);

@@ -98,30 +98,29 @@ class PlanView : Picture {
     double y(int i, int j) const {
         return -((yc3d[i][j][L] - plotymin) * lengthscale * mapscaley + plotheight * yoffset[0]);
     }
-    CPoint point(int i, int j) const {
-        return {static_cast<int>(x(i, j)), static_cast<int>(y(i, j))};
-    }
-    // Corners P0 = (i-1, j-1), P1 = (i-1, j), P2 = (i, j), P3 = (i, j-1) of cell (i, j).
-    void corners(int i, int j, CPoint corner[4]) const {
-        corner[0] = point(i - 1, j - 1);
-        corner[1] = point(i - 1, j);
-        corner[2] = point(i, j);
-        corner[3] = point(i, j - 1);
+    bool point(int i, int j, CPoint& p) const { return pixelpoint(x(i, j), y(i, j), p); }
+    // Corners P0 = (i-1, j-1), P1 = (i-1, j), P2 = (i, j), P3 = (i, j-1) of cell (i, j); false
+    // when one of them has no place.
+    bool corners(int i, int j, CPoint corner[4]) const {
+        return point(i - 1, j - 1, corner[0]) && point(i - 1, j, corner[1]) &&
+               point(i, j, corner[2]) && point(i, j - 1, corner[3]);
     }
 
     // Origin and length scale from the bed grid (grid level 1): the larger extent in x or y
-    // spans the picture's height at scale 1.
+    // spans the picture's height at scale 1. A grid point without finite coordinates is left
+    // out of both.
     void setscales() {
         for (int i = 1; i <= xnumber - 1; i++) {
             for (int j = 1; j <= ynumber - 1; j++) {
-                plotxmin = std::min(plotxmin, xc3d[i][j][1]);
-                plotymin = std::min(plotymin, yc3d[i][j][1]);
+                takesmaller(plotxmin, xc3d[i][j][1]);
+                takesmaller(plotymin, yc3d[i][j][1]);
             }
         }
         double extent = 0.0;
         for (int i = 1; i <= xnumber - 1; i++) {
             for (int j = 1; j <= ynumber - 1; j++) {
-                extent = std::max({extent, xc3d[i][j][1] - plotxmin, yc3d[i][j][1] - plotymin});
+                takelarger(extent, xc3d[i][j][1] - plotxmin);
+                takelarger(extent, yc3d[i][j][1] - plotymin);
             }
         }
         lengthscale = plotheight / (extent + NO_EXTENT);
@@ -133,8 +132,11 @@ class PlanView : Picture {
         const int Y = ynumber;
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
+                // A cell with a corner without a place is not drawn.
                 CPoint corner[4];
-                corners(i, j, corner);
+                if (!corners(i, j, corner)) {
+                    continue;
+                }
                 if (letter == 'g') {
                     dc->SelectPen(pens.black);
                     dc->Polygon(corner, 4);
@@ -163,8 +165,9 @@ class PlanView : Picture {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 CPoint corner[4];
-                corners(i, j, corner);
-                drawcellarrow(dc, corner, xvel[i][j][L], yvel[i][j][L]);
+                if (corners(i, j, corner)) {
+                    drawcellarrow(dc, corner, xvel[i][j][L], yvel[i][j][L]);
+                }
             }
         }
         drawreferencearrow(dc, penwidth);
@@ -268,13 +271,12 @@ class SectionView : Picture {
     double y(int j, int k) const {
         return -((zc[s][j][k] - sectionzmin) * lengthscale * csscalev + plotheight * yoffset[1]);
     }
-    CPoint point(int j, int k) const { return {sectionx[j], static_cast<int>(y(j, k))}; }
-    // Corners P0 = (j-1, k-1), P1 = (j-1, k), P2 = (j, k), P3 = (j, k-1) of cell (j, k).
-    void corners(int j, int k, CPoint corner[4]) const {
-        corner[0] = point(j - 1, k - 1);
-        corner[1] = point(j - 1, k);
-        corner[2] = point(j, k);
-        corner[3] = point(j, k - 1);
+    bool point(int j, int k, CPoint& p) const { return pixelpoint(sectionx[j], y(j, k), p); }
+    // Corners P0 = (j-1, k-1), P1 = (j-1, k), P2 = (j, k), P3 = (j, k-1) of cell (j, k); false
+    // when one of them has no place (a level that a diverged calculation left without a value).
+    bool corners(int j, int k, CPoint corner[4]) const {
+        return point(j - 1, k - 1, corner[0]) && point(j - 1, k, corner[1]) &&
+               point(j, k, corner[2]) && point(j, k - 1, corner[3]);
     }
     // Plan distance between two grid lines of the section at the bed.
     double distance(int j1, int j2) const {
@@ -287,7 +289,7 @@ class SectionView : Picture {
         lengthscale = plotheight / (distance(1, ynumber) + NO_EXTENT);
         sectionzmin = FAR_AWAY;
         for (int j = 2; j <= ynumber; j++) {
-            sectionzmin = std::min(sectionzmin, zc[s][j][1]);
+            takesmaller(sectionzmin, zc[s][j][1]);
         }
         setsectionvelocityscale(s);
     }
@@ -296,11 +298,14 @@ class SectionView : Picture {
         verticalscalebars(dc, penwidth, csscaleh * lengthscale, csscalev * lengthscale);
     }
 
+    // Each grid line a whole number of pixels from the one before; a distance that is no
+    // finite number (a grid point without coordinates) counts as none.
     void positions() {
-        sectionx[1] = static_cast<int>(xoffset[1] * plotwidth);
+        sectionx[1] = pixels(xoffset[1] * plotwidth);
         for (int j = 2; j <= ynumber; j++) {
-            sectionx[j] =
-                sectionx[j - 1] + static_cast<int>(csscaleh * lengthscale * distance(j - 1, j));
+            const double dj = distance(j - 1, j);
+            const int step = std::isfinite(dj) ? pixels(csscaleh * lengthscale * dj) : 0;
+            sectionx[j] = pixels(static_cast<double>(sectionx[j - 1]) + step);
         }
     }
 
@@ -310,7 +315,9 @@ class SectionView : Picture {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z; k++) {
                 CPoint corner[4];
-                corners(j, k, corner);
+                if (!corners(j, k, corner)) {
+                    continue;
+                }
                 if (letter == 'g') {
                     dc->SelectPen(pens.black);
                     dc->Polygon(corner, 4);
@@ -330,7 +337,9 @@ class SectionView : Picture {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 CPoint corner[4];
-                corners(j, k, corner);
+                if (!corners(j, k, corner)) {
+                    continue;
+                }
                 const double along =
                     xvel[s][j][k] * normj[s][j][0] + yvel[s][j][k] * normj[s][j][1];
                 drawcellarrow(dc, corner, along, zvel[s][j][k]);

@@ -21,7 +21,7 @@
 
 namespace {
 template <class... Values> std::string format(const char* pattern, Values... values) {
-    std::snprintf(plotlabel, PLOTLABEL_SIZE, pattern, values...);
+    printnumbers(plotlabel, PLOTLABEL_SIZE, pattern, values...);
     return plotlabel;
 }
 

@@ -87,7 +87,7 @@ const ProfileLegend profilelegends[] = {
 
 template <class... Values> std::string format(const char* pattern, Values... values) {
     char text[256];
-    std::snprintf(text, sizeof text, pattern, values...);
+    printnumbers(text, sizeof text, pattern, values...);
     return text;
 }
 

@@ -10,8 +10,11 @@
 
 #include "common/uistate.h"
 
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // ---- Application ----
@@ -403,14 +406,29 @@ class NodePlane {
 // How the start search walks the interior cells: q in the outer loop (plan view) or p.
 enum class InteriorScan { qouter, pouter };
 
+// Extremes of a field for the scales and ranges of a picture. A value that is not finite (a
+// cell of a diverged calculation) is left out: taken in, it would make the scale of every
+// other cell no number or 0.
+inline void takelarger(double& largest, double value) {
+    if (std::isfinite(value) && value > largest) {
+        largest = value;
+    }
+}
+inline void takesmaller(double& smallest, double value) {
+    if (std::isfinite(value) && value < smallest) {
+        smallest = value;
+    }
+}
+
 // Smallest and largest cell value over the active cells of a plane, for automatic contour
-// values; starts at 1e8 and -1e8 so that a plane without active cells gives 9e7 .. -9e7.
+// values; starts at 1e8 and -1e8 so that a plane without active cells (or without a finite
+// value) gives 9e7 .. -9e7.
 struct ContourRange {
     double lo = 1e8;
     double hi = -1e8;
     void add(double value) {
-        lo = value < lo ? value : lo;
-        hi = value > hi ? value : hi;
+        takesmaller(lo, value);
+        takelarger(hi, value);
     }
 };
 
@@ -463,17 +481,52 @@ bool fieldsallocated();
 // page scales them up to printscale), the window origin at the bottom left so that y is 0 at
 // the bottom edge and negative upward. Returns the width of the pens (1 on the screen).
 int pictureframe(const CWnd& window, CDC* pDC);
+// Numbers of a text: a value too large for the fixed-point notation of its conversion (%f) is
+// written in exponent notation of the same width and precision instead, so that the digits of
+// a diverged field neither fill the text nor are cut off in the middle of a number.
+inline constexpr double FIXED_NOTATION_LIMIT = 1e15;
+template <class Value> bool needsexponent(Value value) {
+    if constexpr (std::is_floating_point_v<Value>) {
+        return std::isfinite(value) && std::fabs(value) >= FIXED_NOTATION_LIMIT;
+    } else {
+        return false;
+    }
+}
+// The pattern with the fixed-point conversions of the values marked large turned into exponent
+// conversions; large[n] belongs to the n-th conversion of the pattern.
+std::string readablepattern(const char* pattern, std::initializer_list<bool> large);
+// The text of a printf pattern and its values in a buffer of the given size (cut there).
+template <class... Values>
+void printnumbers(char* buffer, std::size_t size, const char* pattern, Values... values) {
+    const std::string readable = readablepattern(pattern, {needsexponent(values)...});
+    std::snprintf(buffer, size, readable.c_str(), values...);
+}
 // A text formatted into plotlabel (at most 99 characters) and drawn with its top-left corner
 // at (x, y).
 template <class... Values>
 void label(CDC* pDC, int x, int y, const char* pattern, Values... values) {
-    std::snprintf(plotlabel, PLOTLABEL_SIZE, pattern, values...);
+    printnumbers(plotlabel, PLOTLABEL_SIZE, pattern, values...);
     pDC->TextOut(x, y, plotlabel);
 }
 void line(CDC* pDC, CPoint from, CPoint to);
-// A position in pixels, held to a million pixels either way: a point that data puts far off
-// the window (a value in other units) is drawn off it instead of overflowing the coordinates.
+// Positions in pixels. Every painter turns the positions it computes from the fields, the
+// grid and the plot state into whole pixels through these two, so that no field, file value,
+// zoom or pan can overflow the coordinates of the device context.
+// A position is held to FARTHEST_PIXEL either way: a point that data puts far off the window
+// (a value in other units, a zoom far in) is drawn off it, in its direction, instead of
+// wrapping around into it. Markers drawn around a position (crosses, squares, arrow barbs)
+// reach at most MARKER_REACH beyond.
+inline constexpr double FARTHEST_PIXEL = 1e6;
+inline constexpr int MARKER_REACH = 10;
+// A length or a single coordinate: an infinity is held like any far value; a position that is
+// no number (NaN) has no direction to be held in and is taken as 0.
 int pixels(double position);
+// A point drawn at a computed position. A position that is not finite belongs to a field that
+// a diverged calculation left without a value (NaN, an infinity) or to a transform beyond any
+// number: it has no place, and the element that would be drawn there (a cell, an arrow, a
+// stretch of a contour line, a measured cross) is left out. False then; otherwise the point,
+// held as pixels() holds a position.
+bool pixelpoint(double x, double y, CPoint& point);
 // A round length for a scale bar that may span the given length (m): its first digit kept, the
 // rest cut off, after at most ten steps of a factor 10. A length that is no number (a picture
 // of no height) gives a bar of 0 m.

@@ -131,7 +131,7 @@ class VerifyView {
             // cross-section, or a file not ordered downstream): the profiles stand side by
             // side, left to right in the order of the file.
             const Extent drawn = extent(n, i, j);
-            int base = static_cast<int>(0.5 * (profilex[i - 1] + profilex[i]));
+            int base = pixels(0.5 * (profilex[i - 1] + profilex[i]));
             if (!first) {
                 base = std::max(base, previousright + PROFILE_GAP - drawn.left);
             }
@@ -145,9 +145,9 @@ class VerifyView {
     }
 
   private:
-    // Pixel y of a level, from level 0 upward.
-    int levely(double z) const {
-        return -pixels(yoffset[2] * plotheight + lpscalev * lengthscale * z);
+    // Pixel y of a level, from level 0 upward, before its truncation.
+    double levely(double z) const {
+        return -(yoffset[2] * plotheight + lpscalev * lengthscale * z);
     }
 
     // A velocity of the column projected as verifyproj asks: along the longitudinal profile
@@ -226,55 +226,82 @@ class VerifyView {
         int left = -CROSS;
         int right = CROSS;
     };
+    // Offsets that are not finite (a cell of a diverged calculation) are not drawn and take
+    // no room.
     Extent extent(int n, int i, int j) const {
         Extent drawn;
         const int points = std::clamp(verifypoints[n], 0, VERIFY_MAXPOINTS);
         for (int m = 0; m < points; m++) {
-            const int x = pixels(measuredoffset(verifydata[n][m], i, j));
-            drawn.left = std::min(drawn.left, x - CROSS);
-            drawn.right = std::max(drawn.right, x + CROSS);
+            const double offset = measuredoffset(verifydata[n][m], i, j);
+            if (std::isfinite(offset)) {
+                drawn.left = std::min(drawn.left, pixels(offset) - CROSS);
+                drawn.right = std::max(drawn.right, pixels(offset) + CROSS);
+            }
         }
         for (int k = 2; k <= znumber; k++) {
-            const int x = pixels(computedoffset(i, j, k));
-            drawn.left = std::min(drawn.left, x);
-            drawn.right = std::max(drawn.right, x);
+            const double offset = computedoffset(i, j, k);
+            if (std::isfinite(offset)) {
+                drawn.left = std::min(drawn.left, pixels(offset));
+                drawn.right = std::max(drawn.right, pixels(offset));
+            }
         }
         return drawn;
     }
+
+    // Pixel x of an offset (pixels) from the zero line at base, before its truncation.
+    static double offsetx(int base, double offset) { return base + std::trunc(offset); }
 
     void crosses(int n, int base, int i, int j) {
         const int points = std::clamp(verifypoints[n], 0, VERIFY_MAXPOINTS);
         for (int m = 0; m < points; m++) {
             const double* point = verifydata[n][m];
-            const int x = base + pixels(measuredoffset(point, i, j));
-            const int y = levely(point[0]);
-            line(dc, {x + CROSS, y + CROSS}, {x - CROSS, y - CROSS});
-            line(dc, {x + CROSS, y - CROSS}, {x - CROSS, y + CROSS});
+            CPoint at;
+            if (!pixelpoint(offsetx(base, measuredoffset(point, i, j)), levely(point[0]), at)) {
+                continue;
+            }
+            line(dc, {at.x + CROSS, at.y + CROSS}, {at.x - CROSS, at.y - CROSS});
+            line(dc, {at.x + CROSS, at.y - CROSS}, {at.x - CROSS, at.y + CROSS});
         }
     }
 
     // The computed profile from the bed up through the cell centres to the water surface,
-    // back along the surface to the zero line and down it to the bed.
+    // back along the surface to the zero line and down it to the bed. A point without a place
+    // (a value or a level that a diverged calculation left without a number) leaves a gap: the
+    // line goes on from the next point that has one.
     void column(int base, int i, int j) {
         const char letter = plotvar;
-        const int bed = levely(levelpoint(i, j, 1));
-        dc->MoveTo(base, bed);
-        int x = base;
+        bool drawing = false; // the pen stands at the last point that had a place
+        auto to = [&](double x, double y) {
+            CPoint point;
+            if (!pixelpoint(x, y, point)) {
+                drawing = false;
+                return;
+            }
+            if (drawing) {
+                dc->LineTo(point.x, point.y);
+            } else {
+                dc->MoveTo(point.x, point.y);
+            }
+            drawing = true;
+        };
+        const double bed = levely(levelpoint(i, j, 1));
+        to(base, bed);
+        double x = base;
         for (int k = 2; k <= znumber; k++) {
-            const int y = levely(cellcentre(i, j, k));
-            x = base + pixels(computedoffset(i, j, k));
+            const double y = levely(cellcentre(i, j, k));
+            x = offsetx(base, computedoffset(i, j, k));
             // A scalar profile starts at the bed with the value of its lowest cell.
             if (k == 2 && letter != '\0' && std::strchr("cepq", letter)) {
-                dc->LineTo(x, bed);
+                to(x, bed);
             }
-            dc->LineTo(x, y);
+            to(x, y);
         }
-        const int surface = levely(levelpoint(i, j, znumber));
+        const double surface = levely(levelpoint(i, j, znumber));
         if (letter != '\0' && std::strchr("epqu", letter)) {
-            dc->LineTo(x, surface);
+            to(x, surface);
         }
-        dc->LineTo(base, surface);
-        dc->LineTo(base, bed);
+        to(base, surface);
+        to(base, bed);
     }
 
     CDC* dc;
