@@ -26,6 +26,9 @@ inline constexpr int EQ_PCORR = 4;
 inline constexpr int EQ_KINEN = 5;
 inline constexpr int EQ_EPSILON = 6;
 inline constexpr int EQ_TEMPERATURE = 8;
+// Water-quality component n (0..9) is equation EQ_WQ + n; its equations are assembled by the
+// scheme of entry EQ_WQ.
+inline constexpr int EQ_WQ = 8;
 // Entries 0..17: the eight flow equations plus up to ten water-quality components (8 + n).
 inline constexpr int NEQUATIONS = 18;
 

@@ -5,7 +5,9 @@
 #include "common/runstate.h"
 #include "common/uistate.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 char runletters[RUNLETTERS_SIZE + 1];
 int runrounds = 1;
@@ -620,7 +622,11 @@ void control_defaults() {
     }
     std::memset(bedconcflags, 0, sizeof bedconcflags);
     std::memset(F69values, 0, sizeof F69values);
-    F28int3 = 10 * xnumber * ynumber;
+    // Ten passes per plan cell. The product is formed in 64 bits and held within the int
+    // range of the pass count, whatever sizes the start-up scan found.
+    const long long plancells = static_cast<long long>(std::max(xnumber, 0)) * std::max(ynumber, 0);
+    const long long passlimit = std::numeric_limits<int>::max();
+    F28int3 = static_cast<int>(std::min(10 * std::min(plancells, passlimit), passlimit));
     PauseFlag = 0; // F 156
 
     // ---- G data sets ----

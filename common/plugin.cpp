@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
@@ -29,18 +30,28 @@ std::string executable_directory() {
     return slash == 0 ? "/" : target.substr(0, slash);
 }
 
-// One log line (format with the file and the detail), the status line naming the library, and
-// the end of the process.
-[[noreturn]] void plugin_failure(const char* library, const char* format, const std::string& path,
-                                 const char* detail) {
-    if (!boogie_printf(format, path.c_str(), detail)) {
+constexpr const char* CANNOT_LOAD = "Error: cannot load plug-in library %s: %s\n";
+constexpr const char* NO_FUNCTION = "Error: plug-in library %s has no function %s\n";
+
+std::string format_line(const char* format, const std::string& path, const char* detail) {
+    const int length = std::snprintf(nullptr, 0, format, path.c_str(), detail);
+    std::string line(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(line.data(), line.size() + 1, format, path.c_str(), detail);
+    return line;
+}
+
+// The log line, the status line naming the library, and the end of the process.
+[[noreturn]] void plugin_failure(const char* library, const std::string& line) {
+    if (!boogie_printf("%s", line.c_str())) {
         boogie_open_failure(-3);
     }
     set_statustext("Error in plug-in library %s%s", library, PLUGIN_SUFFIX);
     noruk_exit(PLUGIN_MISSING_EXIT);
 }
 
-void* open_library(const char* library) {
+// The handle of the library, opened now if it is not open yet; null with the report line when
+// it cannot be opened.
+void* open_library(const char* library, std::string& failure) {
     const auto found = libraries.find(library);
     if (found != libraries.end()) {
         return found->second;
@@ -51,11 +62,21 @@ void* open_library(const char* library) {
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = ::dlerror();
-        plugin_failure(library, "Error: cannot load plug-in library %s: %s\n", path,
-                       reason != nullptr ? reason : "unknown reason");
+        failure = format_line(CANNOT_LOAD, path, reason != nullptr ? reason : "unknown reason");
+        return nullptr;
     }
     libraries.emplace(library, handle);
     return handle;
+}
+
+// The address of the function, null with the report line when it is not there.
+void* find_function(void* handle, const char* library, const char* function, std::string& failure) {
+    ::dlerror();
+    void* address = ::dlsym(handle, function);
+    if (address == nullptr) {
+        failure = format_line(NO_FUNCTION, plugin_path(library), function);
+    }
+    return address;
 }
 
 } // namespace
@@ -66,12 +87,24 @@ std::string plugin_path(const char* library) {
 
 void* plugin_function(const char* library, const char* function) {
     std::lock_guard<std::mutex> guard(pluginlock);
-    void* handle = open_library(library);
-    ::dlerror();
-    void* address = ::dlsym(handle, function);
+    std::string failure;
+    void* handle = open_library(library, failure);
+    void* address = handle != nullptr ? find_function(handle, library, function, failure) : nullptr;
     if (address == nullptr) {
-        plugin_failure(library, "Error: plug-in library %s has no function %s\n",
-                       plugin_path(library), function);
+        plugin_failure(library, failure);
     }
     return address;
+}
+
+std::string plugin_load(const char* library, const char* const* functions) {
+    std::lock_guard<std::mutex> guard(pluginlock);
+    std::string failure;
+    void* handle = open_library(library, failure);
+    for (const char* const* function = functions; handle != nullptr && *function != nullptr;
+         function++) {
+        if (find_function(handle, library, *function, failure) == nullptr) {
+            break;
+        }
+    }
+    return failure;
 }

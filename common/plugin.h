@@ -3,15 +3,18 @@
 //
 // A library is named without path or extension ("nearbound") and lives beside the running
 // program as <name>.so: the directory of the executable, not the working directory of the
-// project, so that every project run by one program sees the same physics. It is opened on the
-// first call that needs one of its functions and stays open for the life of the process, as
-// the field arrays do. The function types are declared in plugins/plugins.h, which the
-// libraries compile against, so caller and library agree on every argument.
+// project, so that every project run by one program sees the same physics. Once opened it
+// stays open for the life of the process, as the field arrays do. The function types are
+// declared in plugins/plugins.h, which the libraries compile against, so caller and library
+// agree on every argument.
 //
-// A library that cannot be opened, or that lacks a function, is a fault of the installation:
-// the log gets one line naming the file (and the function), and the process ends with
-// PLUGIN_MISSING_EXIT; when the log cannot be opened either, "cannot open file 'boogie' " goes
-// into statustext and the process ends with code -3.
+// The program opens every library at start-up (plugin_load) and reports one that is missing or
+// incomplete then, before any computation; a run that selects such a library ends there.
+// Binding a function later (plugin_function) opens its library if it is not open yet. A
+// library that cannot be opened, or that lacks a function, is a fault of the installation: at
+// the binding the log gets one line naming the file (and the function), and the process ends
+// with PLUGIN_MISSING_EXIT; when the log cannot be opened either, "cannot open file 'boogie' "
+// goes into statustext and the process ends with code -3.
 #pragma once
 
 #include <string>
@@ -31,3 +34,9 @@ void* plugin_function(const char* library, const char* function);
 template <class Function> Function* plugin_bind(const char* library, const char* function) {
     return reinterpret_cast<Function*>(plugin_function(library, function));
 }
+
+// Opens library `library` and looks up each of the functions, ending at the first null entry.
+// Returns "" when all are there, else the log line that names the file and the loader's reason
+// or the first missing function (the line with which plugin_function would end the run). Safe
+// to call from several threads; an opened library stays open.
+std::string plugin_load(const char* library, const char* const* functions);

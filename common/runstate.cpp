@@ -23,6 +23,7 @@ double ActiveThickness = 0.0;
 double limitermax = 0.0;
 
 namespace {
+std::mutex claimlock;
 std::mutex statuslock;
 char statustext[STATUSTEXT_SIZE] = "";
 char steptext[STEPTEXT_SIZE] = "";
@@ -41,6 +42,19 @@ void write_bounded(char* text, std::size_t size, const char* format, va_list arg
     text[length] = '\0';
 }
 } // namespace
+
+bool calculation_running() {
+    return WaterBusy != 0 || SedimentBusy != 0 || WqBusy != 0;
+}
+
+bool claim_calculation(std::atomic<int>& busyflag) {
+    std::lock_guard<std::mutex> guard(claimlock);
+    if (calculation_running()) {
+        return false;
+    }
+    busyflag = 1;
+    return true;
+}
 
 void set_statustext(const char* format, ...) {
     va_list args;

@@ -20,6 +20,16 @@ extern std::atomic<int> abortflag;    // a calculation failed (divergence, conti
 extern std::atomic<int> suspinitdone; // batch step I has run the sediment set-up
 extern std::atomic<long> IterCount;   // outer-iteration counter of the flow computation
 
+// The water-flow, sediment and water-quality computations share the coefficient set, the field
+// pointer f and the equation number, so no two of them may run at once. True, with busyflag
+// raised, when none of WaterBusy, SedimentBusy and WqBusy is set; false, with nothing changed,
+// when one is. The test and the raise are one step under a lock, so that the window and the
+// batch driver can never both start a computation. The computations clear their flags as
+// before.
+bool claim_calculation(std::atomic<int>& busyflag);
+// True while a water-flow, sediment or water-quality computation runs.
+bool calculation_running();
+
 // Simulated time of a transient run, s; set by the time loops and by the logged bed changes
 // of a restarted run.
 extern double simtime;

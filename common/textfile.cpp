@@ -1,6 +1,11 @@
 #include "common/textfile.h"
 
+#include "common/log.h"
+
+#include <cctype>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -112,4 +117,123 @@ int text_line(FILE* stream) {
         }
     }
     return line;
+}
+
+namespace {
+// Digits kept of a refused number for the message.
+constexpr std::size_t REFUSED_TEXT_LENGTH = 40;
+
+// White space, sign and digits of an integer as " %d" takes them. Digits beyond what a long
+// long holds only mark the number as too large, so no digit string overflows.
+NumberRead scan_integer(FILE* stream, long long low, long long high, long long& value,
+                        std::string* refusedtext) {
+    int c = 0;
+    do {
+        c = std::fgetc(stream);
+    } while (c != EOF && std::isspace(c));
+    std::string text;
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        text += static_cast<char>(c);
+        c = std::fgetc(stream);
+    }
+    if (c == EOF || !std::isdigit(c)) {
+        // As "%d" does: the sign (like the library, which can push back one character) stays
+        // consumed, the character that is not a digit is read again by the next read.
+        if (c != EOF) {
+            std::ungetc(c, stream);
+        }
+        return NumberRead::missing;
+    }
+    long long magnitude = 0;
+    bool toolarge = false;
+    while (c != EOF && std::isdigit(c)) {
+        if (magnitude > (std::numeric_limits<long long>::max() - 9) / 10) {
+            toolarge = true;
+        } else {
+            magnitude = magnitude * 10 + (c - '0');
+        }
+        if (text.size() < REFUSED_TEXT_LENGTH) {
+            text += static_cast<char>(c);
+        }
+        c = std::fgetc(stream);
+    }
+    if (c != EOF) {
+        std::ungetc(c, stream);
+    }
+    const long long signedvalue = negative ? -magnitude : magnitude;
+    if (toolarge || signedvalue < low || signedvalue > high) {
+        if (refusedtext != nullptr) {
+            *refusedtext = text;
+        }
+        return NumberRead::refused;
+    }
+    value = signedvalue;
+    return NumberRead::value;
+}
+} // namespace
+
+NumberRead scan_int(FILE* stream, int& value, std::string* refusedtext) {
+    long long read = 0;
+    NumberRead result = scan_integer(stream, std::numeric_limits<int>::min(),
+                                     std::numeric_limits<int>::max(), read, refusedtext);
+    if (result == NumberRead::value) {
+        value = static_cast<int>(read);
+    }
+    return result;
+}
+
+NumberRead scan_long(FILE* stream, long& value, std::string* refusedtext) {
+    long long read = 0;
+    NumberRead result = scan_integer(stream, std::numeric_limits<long>::min(),
+                                     std::numeric_limits<long>::max(), read, refusedtext);
+    if (result == NumberRead::value) {
+        value = static_cast<long>(read);
+    }
+    return result;
+}
+
+namespace {
+// A real as " %lf" reads it, refused when accept says no; the message shows what the read
+// gave ("1e309" reads as inf).
+NumberRead scan_accepted_real(FILE* stream, double& value, std::string* refusedtext,
+                              bool (*accept)(double)) {
+    double read = 0.0;
+    if (std::fscanf(stream, " %lf", &read) != 1) {
+        return NumberRead::missing;
+    }
+    if (!accept(read)) {
+        if (refusedtext != nullptr) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", read);
+            *refusedtext = text;
+        }
+        return NumberRead::refused;
+    }
+    value = read;
+    return NumberRead::value;
+}
+
+bool finite_value(double value) {
+    return std::isfinite(value);
+}
+} // namespace
+
+NumberRead scan_real(FILE* stream, double& value, std::string* refusedtext) {
+    return scan_accepted_real(stream, value, refusedtext, finite_value);
+}
+
+bool physical_value(double value) {
+    return std::isfinite(value) && std::fabs(value) <= FIELD_MAGNITUDE_LIMIT;
+}
+
+NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtext) {
+    return scan_accepted_real(stream, value, refusedtext, physical_value);
+}
+
+void refuse_file_value(const char* file, int line, const std::string& text, int code) {
+    boogie_printf("%s, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
+                  file, line, text.c_str());
+    noruk_exit(code);
 }

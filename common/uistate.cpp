@@ -55,6 +55,11 @@ int hiti = 0;
 int hitj = 0;
 int linenumbers = 0;
 int showgeodata = 0;
+int downx = 0;
+int downy = 0;
+int attracttype = 0;
+
+double waterparroughness = 0.0;
 
 int controlfound = 0;
 int koordinafound = 0;

@@ -73,6 +73,15 @@ extern int hitflag;     // 1 from a press that found a grid point to the end of 
 extern int hiti, hitj;  // the picked grid point
 extern int linenumbers; // 1: grid points labelled with their indices
 extern int showgeodata; // 1: the terrain points are drawn
+extern int downx, downy; // client position of the last press in the grid editor, pixels, y down
+// Type of the attraction function being defined (AttractRecord::type): set by each attraction
+// command before its dialog opens, read by the dialog and the command.
+extern int attracttype;
+
+// ---- Parameter dialogs ----
+// The roughness field of the water-flow parameters dialog: kept from one OK to the next
+// opening, and read by nothing else (the bed roughness of F 16 is ksbed).
+extern double waterparroughness;
 
 // ---- Start-up check: 1 when the file could be opened at the check ----
 extern int controlfound;

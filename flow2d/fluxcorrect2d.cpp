@@ -8,10 +8,14 @@
 // dx_i, dx_j (and dy_i, dy_j) are the plan extents of the column along i and j, dp' the
 // differences of p' across it (one-sided at walls and at the ends, central elsewhere) and A the
 // mean face area of each direction. The ends and the sides of the channel keep their given
-// fluxes. On a single block the velocities are corrected only where the bed can move
-// (F 151 = 2..4); elsewhere the corrected fluxes alone carry continuity into the next
-// iteration. Blocked boxes (G 13) are closed, and with a free surface (F 36 != 0) so are the
-// columns that take no part in the flow.
+// fluxes. The velocities of every column are corrected, as in the three-dimensional model: with
+// the fluxes corrected alone, the velocities would learn of continuity only through the
+// pressure of the next momentum solution, and on a long grid (a hundred cross-sections and
+// more, as a bend with its straight reaches needs) the discharge then swings from one
+// cross-section to the next in a wave that grows until the run diverges. Where the bed can move
+// (F 151 = 2..4), a column whose bottom grid level lies below the moved bed is partly blocked and
+// keeps its velocity. Blocked boxes (G 13) are closed, and with a free surface (F 36 != 0) so are
+// the columns that take no part in the flow.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
@@ -127,13 +131,11 @@ void correct_velocity(double*** d, int i, int j, double dpi, double dpj, double 
 void correct_velocities_single(double*** d) {
     const int X = xnumber;
     const int Y = ynumber;
-    if (movebedmode < 2 || movebedmode > 4) {
-        return;
-    }
+    const bool movingbed = movebedmode >= 2 && movebedmode <= 4;
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
-            if (!(corner_mean(i, j, 1) + 1e-6 > corner_mean(i, j, 0))) {
-                continue;
+            if (movingbed && !(corner_mean(i, j, 1) + 1e-6 > corner_mean(i, j, 0))) {
+                continue; // partly blocked by the moved bed
             }
             double dpi = 0.0;
             if (wallflagi[i][j][0] == 1 || i == 2) {

@@ -11,9 +11,13 @@
 // damped by suspended sediment, kappa' = kappa / (2.5 c + 1).
 //
 // Friction law without k (F 24 = 7): Manning-Strickler bed shear
-//   tau_b = 14.42 (ks / h)^(1/3) U^2   (rho g / M^2 h^(1/3) with M = 26.08 / ks^(1/6)),
+//   tau_b = 14.42 (ks / h)^(1/3) |U| U   (rho g / M^2 h^(1/3) with M = 26.08 / ks^(1/6)),
 // and on the side walls of the grid the rough log law at the half cell width,
-//   tau_w = rho (kappa u / ln(30 dx/2 / ks_bed))^2, per component.
+//   tau_w = rho (kappa / ln(30 dx/2 / ks_bed))^2 |U| U.
+// Both act against the velocity vector with the square of the speed |U|: each component u
+// takes |U| u, not |u| u, which would make the friction depend on how the grid lies (a channel
+// running at 45 degrees to x would lose 30 % of its friction, and a bend would see its friction
+// change as it turns).
 // Logarithms below 0.01 (a column shallower than about ks / 30) are held at 0.01.
 #include "flow2d/flow2d.h"
 
@@ -86,11 +90,11 @@ void kepsilon_walls(double c75) {
     }
 }
 
-// Centre coefficient of a side wall along one velocity component, kg/s: the wall force
-// tau_w A = rho A (kappa u / ln)^2 divided by the velocity u that wap multiplies.
-double side_wall(double area, double ucomp, double halfwidth) {
+// Centre coefficient of a side wall, kg/s: the wall force tau_w A = rho A (kappa / ln)^2 |U| u
+// divided by the velocity component u that wap multiplies.
+double side_wall(double area, double speed, double halfwidth) {
     const double friction = kappa / log_term(halfwidth, ksbed);
-    return WATER_DENSITY * area * friction * friction * ucomp;
+    return WATER_DENSITY * area * friction * friction * speed;
 }
 
 void friction_law_walls() {
@@ -99,19 +103,19 @@ void friction_law_walls() {
     }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const double ucomp = std::fabs(equation == EQ_U ? xvel[i][j][0] : yvel[i][j][0]);
+            const double speed = std::hypot(xvel[i][j][0], yvel[i][j][0]); // m/s
             const double depth = 2.0 * halfdz[i][j][0];
             wap[i][j][0] += planarea[i][j] * STRICKLER_SHEAR *
-                            std::pow(roughness[i][j] / depth, STRICKLER_EXPONENT) * ucomp;
+                            std::pow(roughness[i][j] / depth, STRICKLER_EXPONENT) * speed;
             const int flagi = wallflagi[i][j][0];
             if (flagi != 0) {
                 const double area = flagi > 0 ? areai[i - 1][j][0] : areai[i][j][0];
-                wap[i][j][0] += side_wall(area, ucomp, halfdx[i][j][0]);
+                wap[i][j][0] += side_wall(area, speed, halfdx[i][j][0]);
             }
             const int flagj = wallflagj[i][j][0];
             if (flagj != 0) {
                 const double area = flagj > 0 ? areaj[i][j - 1][0] : areaj[i][j][0];
-                wap[i][j][0] += side_wall(area, ucomp, halfdy[i][j][0]);
+                wap[i][j][0] += side_wall(area, speed, halfdy[i][j][0]);
             }
         }
     }

@@ -4,14 +4,14 @@
 //
 // The level change of a column is shared among its four corner grid points: rising water goes
 // mainly to the corners the velocity points at (weights from the projection of the velocity on
-// the two diagonals, with a small part spread evenly), falling water evenly. Corners on the
-// edge of the grid or next to an inactive column belong to fewer columns and get double
-// weight. No corner becomes shallower than 0.02 m through this step. Every grid level above
-// the bed moves in proportion to its height above the bed, so the vertical distribution of the
-// grid is kept. Measured levels of timei are then imposed at the upstream and downstream grid
-// lines, the metric rebuilt, and the inflow (and with a measured discharge the outflow)
-// velocities rescaled so that the flux through the ends matches. The pressure becomes
-// hydrostatic, rho g h (N/m2) with h the column depth.
+// the two diagonals, with a small positive part for every corner), falling water evenly. Corners on
+// the edge of the grid or next to an inactive column belong to fewer columns and get double weight.
+// No corner becomes shallower than 0.02 m through this step. Every grid level above the bed moves
+// in proportion to its height above the bed, so the vertical distribution of the grid is kept.
+// Measured levels of timei are then imposed at the upstream and downstream grid lines, the metric
+// rebuilt, and the inflow (and with a measured discharge the outflow) velocities rescaled so that
+// the flux through the ends matches. The pressure becomes hydrostatic, rho g h (N/m2) with h the
+// column depth.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
@@ -61,7 +61,12 @@ void column_change(int i, int j) {
         const double d2y = yc[i][j - 1] - yc[i - 1][j];
         const double a = d1x * u + d1y * v;
         const double b = d2x * u + d2y * v;
-        const double even = (d1x + d1y) * EVEN_SHARE * (std::fabs(u) + std::fabs(v)) + 1e-10;
+        // The even share grows with the size of the cell along its diagonal; taken from the
+        // plain sum of the diagonal's components it would turn negative on a grid running
+        // towards -x or -y (a bend turning back), and the upstream corners would then sink
+        // while the column fills.
+        const double even =
+            (std::fabs(d1x) + std::fabs(d1y)) * EVEN_SHARE * (std::fabs(u) + std::fabs(v)) + 1e-10;
         weight[0] = std::max(a, 0.0) + even;
         weight[1] = std::max(b, 0.0) + even;
         weight[2] = std::max(-b, 0.0) + even;

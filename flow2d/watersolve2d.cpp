@@ -4,9 +4,12 @@
 // k-epsilon model of Rastogi and Rodi 1978) are solved on the plan grid by the SIMPLE method
 // (Patankar and Spalding 1972) with Rhie-Chow face fluxes: every inner iteration assembles the
 // power-law coefficients once for both velocity components, solves u and v with their bed
-// friction and pressure-gradient force, corrects the face fluxes and the water-level pressure
-// for continuity (or, with F 36 = 1, leaves continuity to the water-level update after the
-// outer iteration), and solves k and epsilon. After every outer iteration the levels of the
+// friction and pressure-gradient force, corrects the face fluxes, the velocities and the
+// water-level pressure for continuity (or, with F 36 = 1, leaves continuity to the water-level
+// update after the outer iteration), and solves k and epsilon. The grid may curve (a river
+// bend): the velocity components are Cartesian, the fluxes and forces use the face normals, and
+// the start velocity, laid along x by the initial-flow routines, is first turned along the grid
+// lines. After every outer iteration the levels of the
 // three-dimensional arrays are rebuilt from the depth-averaged field (logarithmic profile), so
 // that every reader of those levels works unchanged.
 //
@@ -391,6 +394,50 @@ void keep_time_level() {
     }
 }
 
+// The initial-flow routines lay the streamwise start velocity in xvel, as if every
+// cross-section stood normal to x. In a bend, or in any channel that does not run along x, such
+// a start carries too little water through the cross-sections, and none at all out of an outlet
+// that faces y (the default outflow then finds no flux to scale). The start speed of every
+// column is therefore directed along the column's grid line i, from its upstream to its
+// downstream face. A column whose start has a cross component carries a vector of its own
+// (velocity boxes of G 8, block joints, innflow) and keeps it; the inflow ghost cross-section
+// already points along the grid line.
+void align_start_velocity() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double length = std::hypot(vecix[i][j], veciy[i][j]); // m
+            if (yvel[i][j][0] != 0.0 || !(length > 0.0)) {
+                continue;
+            }
+            const double speed = xvel[i][j][0];
+            xvel[i][j][0] = speed * vecix[i][j] / length;
+            yvel[i][j][0] = speed * veciy[i][j] / length;
+        }
+    }
+}
+
+// Without G 7 the inflow is the upstream ghost cross-section, which the boundary set-up has
+// scaled to the discharge of W 1 on the levels of the three-dimensional grid. The depth-averaged
+// start takes the plain mean of those levels, which on uneven layers (thin cells at the bed,
+// where the logarithmic profile is slow) carries less than that discharge; the ghost is scaled
+// once more on the whole-column faces, so that the depth-averaged run carries the discharge of
+// the control file.
+void scale_default_inflow2d() {
+    double inflow = 0.0; // m3/s
+    for (int j = 2; j <= ynumber; j++) {
+        inflow += std::fabs(areai[1][j][0] *
+                            (normi[1][j][0] * xvel[1][j][0] + normi[1][j][1] * yvel[1][j][0]));
+    }
+    if (!(inflow > 0.0)) {
+        return;
+    }
+    const double factor = std::fabs(discharge) / inflow;
+    for (int j = 2; j <= ynumber; j++) {
+        xvel[1][j][0] *= factor;
+        yvel[1][j][0] *= factor;
+    }
+}
+
 void rebuild_after_grid_change() {
     GridChanged = 0;
     metric();
@@ -463,11 +510,19 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         freesurface();
     }
     bedshear_from_levels2d();
+    // The water-level updates advance the simulated time of a stand-alone transient run by one
+    // time step; without them the step is counted here, as in the three-dimensional flow.
+    bool surfacetime = false;
     if (surfacemode == 1 && largest.value < SURFACE_RESIDUAL) {
         force_log2d();
         waterlevel2d();
+        surfacetime = true;
     } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
         freesurface();
+        surfacetime = true;
+    }
+    if (!surfacetime && SedMethod == 0 && run_is_transient()) {
+        simtime += timestep;
     }
     reconstruct_levels2d();
     rhiechow();
@@ -483,6 +538,10 @@ void WaterSolve2D() {
         // The boundary set-up lays the depth-averaged start only for F 44; step D needs it too.
         if (twodim != 1) {
             depth_averaged_start();
+        }
+        align_start_velocity();
+        if (IONo == 0) {
+            scale_default_inflow2d();
         }
         sbound2d();
         rhiechow2d();

@@ -43,17 +43,9 @@ void block_correction(int eq, bool chunked) {
     }
 }
 
-// The 13-point coefficients need the 13-point point solver; otherwise the point solver of
-// K 4 or the line solver.
 void solver_sweeps(int eq, bool thirteen) {
     for (int sweep = 1; sweep <= nsweeps[eq]; sweep++) {
-        if (thirteen) {
-            flowroutines.WaterGaussSOU();
-        } else if (pointsolver == 'Y') {
-            flowroutines.WaterGaussSeidel();
-        } else {
-            flowroutines.WaterTDMA();
-        }
+        solver_call(thirteen);
     }
 }
 
@@ -81,6 +73,18 @@ Scheme scheme_of(int eq) {
 }
 
 } // namespace
+
+// The 13-point coefficients need the 13-point point solver; otherwise the point solver of
+// K 10 or the line solver.
+void solver_call(bool thirteen) {
+    if (thirteen) {
+        flowroutines.WaterGaussSOU();
+    } else if (pointsolver == 'Y') {
+        flowroutines.WaterGaussSeidel();
+    } else {
+        flowroutines.WaterTDMA();
+    }
+}
 
 bool chunked_step(int serialswitch) {
     return NumChunks > 0 && intlist[serialswitch] != 1;

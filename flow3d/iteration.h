@@ -58,6 +58,9 @@ void chunked_wall_laws();
 void serial_wall_laws(bool plugin);
 // apinv = 1 / wap in every interior cell, for the point solver.
 void inverse_centre();
+// One call of the solver that fits the assembled equation: the 13-point point solver for the
+// 13-point form (thirteen), else the point solver (K 10 = Y) or the line solver.
+void solver_call(bool thirteen);
 
 // How solve_equation treats one equation.
 struct SolveSteps {
@@ -94,6 +97,13 @@ void timelevel_shift(long iterstart); // transient runs: previous time levels of
 void timeo_create();                  // empties timeo at the start of a stand-alone run
 void timeo_line();                    // one line of monitored values
 void force_report();                  // F 36 = 1: pressure forces on the G 13 blocks
+// The monitoring set of the simulated time: the first whose open interval holds it, else the
+// last set (ntimeo > 0).
+struct MonitorSet;
+const MonitorSet& current_monitor_set();
+// Row n (from 0) of the time series that holds the simulated time: the first whose time is at
+// least simtime, the last row past the end of the series (ntimei > 0).
+int timei_row();
 // The value that a point letter monitors in cell (i, j, k); false for a letter of another
 // computation (sediment or water quality) or a field this run does not hold.
 bool monitored_value(char letter, int i, int j, int k, int size, double& value);

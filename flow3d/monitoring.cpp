@@ -24,10 +24,6 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-// The monitoring set of the simulated time: the first whose open interval holds it, else the
-// last set.
 const MonitorSet& current_monitor_set() {
     for (int n = 0; n < ntimeo; n++) {
         if (monitorsets[n].tstart < simtime && simtime < monitorsets[n].tend) {
@@ -36,8 +32,6 @@ const MonitorSet& current_monitor_set() {
     }
     return monitorsets[ntimeo - 1];
 }
-
-} // namespace
 
 bool monitored_value(char letter, int i, int j, int k, int size, double& value) {
     double*** field = nullptr;

@@ -217,8 +217,8 @@ void relax_cells(int istart, int iend, double*** phi, double alpha, bool thirtee
     }
 }
 
-// Row n (from 0) of the time series that holds the simulated time: the first whose time is at
-// least simtime, the last row past the end of the series.
+} // namespace
+
 int timei_row() {
     int n = 0;
     while (n < ntimei - 1 && timeitime[n] < simtime) {
@@ -226,8 +226,6 @@ int timei_row() {
     }
     return n;
 }
-
-} // namespace
 
 void KinenRelax7OpenMP(int istart, int iend) {
     relax_cells(istart, iend, kinen, relaxk, false);

@@ -106,8 +106,7 @@ double inflow_discharge() {
     double q = 0.0;
     for (int j = 2; j <= ynumber; j++) {
         for (int k = 2; k <= znumber; k++) {
-            q += (xvel[1][j][k] * normi[1][j][0] + yvel[1][j][k] * normi[1][j][1]) *
-                 areai[1][j][k];
+            q += (xvel[1][j][k] * normi[1][j][0] + yvel[1][j][k] * normi[1][j][1]) * areai[1][j][k];
         }
     }
     return q;
@@ -273,8 +272,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
 
     if (n == InnerIter && printflag == 0) {
         boogie_printf("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", IterCount.load(),
-                      residual[1], residual[2], residual[3], residual[4], residual[5],
-                      residual[6]);
+                      residual[1], residual[2], residual[3], residual[4], residual[5], residual[6]);
         const int ci = continuity.i;
         const int cj = continuity.j;
         const int ck = continuity.k;
@@ -317,8 +315,8 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         return InnerEnd::stop;
     }
 
-    if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT &&
-        surfacemode == 0 && F174d == 0) {
+    if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT && surfacemode == 0 &&
+        F174d == 0) {
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
@@ -518,12 +516,22 @@ void WaterSolve() {
             }
         }
 
+        // The water-level update (F 36 = 1) and the free-surface update of F 36 = 2 advance
+        // the simulated time of a stand-alone transient run by one time step. Without them the
+        // step is counted here, so that every outer iteration of a transient run is one time
+        // step: the time series of timei and the timeo lines follow the simulated time.
+        bool surfacetime = false;
         if (surfacemode == 1) {
             force_report();
             flowroutines.waterlevel3d();
+            surfacetime = true;
         } else if ((surfacemode == 2 || surfacemode == 3) && largest.value < 10000.0 &&
                    koordinaformat == 1) {
             flowroutines.freesurface();
+            surfacetime = surfacemode == 2;
+        }
+        if (!surfacetime && SedMethod == 0 && run_is_transient()) {
+            simtime += timestep;
         }
         IterCount++;
     }

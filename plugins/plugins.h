@@ -174,3 +174,26 @@ extern "C" void computeSlide1(int slideoption2, int slideoption, int CellvalueNo
                               double*** yvel, double*** zvel, double**** conc, double*** kinen,
                               double*** BSedDistrib, double* fallvelocity, double** BedMove,
                               double*** SizeBedMove);
+
+// ---- The seven libraries and the functions the program takes from each ----
+
+// Loaded with the program at start-up (common/plugin.h, plugin_load), so that a library that is
+// missing or incomplete is named before any computation. The list of a library ends at the
+// first null entry.
+inline constexpr int PLUGIN_MOST_FUNCTIONS = 6;
+struct PluginLibrary {
+    const char* library;
+    const char* functions[PLUGIN_MOST_FUNCTIONS + 1];
+};
+inline constexpr PluginLibrary PLUGIN_LIBRARIES[] = {
+    {SEDFORMS_LIBRARY,
+     {"computeShear", "computeCriticalShear", "computeBedSlopeCorrection",
+      "computeBedConcentration", "computeBedForms", "computeBedRoughness", nullptr}},
+    {SLOPECONC_LIBRARY, {"computeBedGradConc", nullptr}},
+    {AGGREG1_LIBRARY, {"computeFlocculation1", nullptr}},
+    {BANKFAIL1_LIBRARY, {"computeSlide1", nullptr}},
+    {SHEARTERM1_LIBRARY, {"computeStress1", nullptr}},
+    {PLANTSRC_LIBRARY,
+     {"computeSourceNavierStoke", "computeSourceKinen", "computeSourceEpsilon", nullptr}},
+    {NEARBOUND_LIBRARY, {"computeWallLaws", nullptr}},
+};

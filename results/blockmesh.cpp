@@ -137,15 +137,19 @@ void writeblockmesh() {
     std::fputs("edges \n(\n);\n\n", out);
 
     std::fputs("patches    \n(\n", out);
-    // Banks without walls (K 2 first value 1) are planes of symmetry.
+    // Banks without walls (K 2 first value 1) and the water surface slip without friction.
+    // Their patches have the type "symmetry", not "symmetryPlane": the mesh generator requires
+    // the faces of a symmetryPlane patch to lie in one plane with one normal, which neither
+    // the two banks (opposite normals) nor a sloping or curved surface do; "symmetry" takes the
+    // slip condition face by face.
     const struct {
         const char* header;
         void (*faces)(FILE*);
     } patches[] = {
         {"        wall fixedBed ", write_bed},
-        {K2first == 1 ? "        symmetryPlane freeSides " : "        wall fixedSides ",
+        {K2first == 1 ? "        symmetry freeSides " : "        wall fixedSides ",
          write_banks},
-        {"        symmetryPlane freeSurface", write_surface},
+        {"        symmetry freeSurface", write_surface},
         {"        patch inlet", write_inlet},
         {"        patch outlet", write_outlet},
     };

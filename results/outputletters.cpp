@@ -123,6 +123,19 @@ double cellcentre(int i, int j, int k) {
     return 0.5 * (levelpoint(i, j, k - 1) + levelpoint(i, j, k));
 }
 
+double nodelevel(int i, int j, int k) {
+    if (k == 0) {
+        return 0.5 * (levelpoint(i, j, 1) + levelpoint(i, j, znumber));
+    }
+    if (k == 1) {
+        return levelpoint(i, j, 1);
+    }
+    if (k >= znumber + 1) {
+        return levelpoint(i, j, znumber);
+    }
+    return cellcentre(i, j, k);
+}
+
 double sievediameter(double*** layer, int i, int j, double fraction) {
     // Walk from the finest size upwards; each class counts at its middle, so the sum passes
     // the fraction between the midpoints of classes n+1 and n.

@@ -42,6 +42,8 @@ constexpr double D_RECORD_FLOOR = 1.0e-20;
 // (iteration, six residuals of up to 316 characters each in fixed notation, roughness, column
 // heads): on a grid one cell wide and one layer deep they alone would use up the budget.
 constexpr long long HEADER_CHARACTERS = 4096;
+// A results file that does not fit the run: other grid sizes, or values no field can have.
+constexpr int BAD_VALUE_EXIT = -7;
 
 // The text of the file and the scan position, with the line number of the position kept up
 // to date for the messages.
@@ -81,6 +83,9 @@ class ResultText {
         return true;
     }
 
+    // A value that no flow field can have (not finite, or beyond FIELD_MAGNITUDE_LIMIT: the
+    // square of a k of 1e308 is already infinite) ends the process: it would pass into every
+    // field of the next iteration, and the run could still end "converged".
     bool read_reals(double* values, int count) {
         for (int n = 0; n < count; n++) {
             const char* start = text.c_str() + position;
@@ -91,11 +96,21 @@ class ResultText {
                 return false;
             }
             position += static_cast<std::size_t>(end - start);
+            if (!physical_value(values[n])) {
+                const char* number = skip_space(start);
+                refuse_value(std::string(number, static_cast<std::size_t>(end - number)));
+            }
         }
         return true;
     }
 
   private:
+    [[noreturn]] void refuse_value(const std::string& number) {
+        set_statustext(" Error in reading result file");
+        boogie_printf(" Error in reading result file\n");
+        refuse_file_value("result", line_of(position), number, BAD_VALUE_EXIT);
+    }
+
     static const char* skip_space(const char* where) {
         while (*where != '\0' && std::isspace(static_cast<unsigned char>(*where))) {
             where++;
@@ -155,7 +170,7 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
                           ynumber, znumber);
             set_statustext(" Error in reading result file");
             boogie_printf(" Error in reading result file");
-            noruk_exit(-7);
+            noruk_exit(BAD_VALUE_EXIT);
         }
         return true;
     }

@@ -12,6 +12,7 @@
 #include "common/runstate.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,6 +91,33 @@ void writeres_innflowt();                  // F 212 = 3: innflow.t
 void writeres_koordinain();                // F 212 = 4: koordina.in
 void writeres_slopefraction();             // F 212 = 8: boogie.slo
 
+// The numbers a writer puts into one file. The first that is not finite is reported: the
+// status line "Non-finite <field> in <file>", a log line naming the field, the node and the
+// file, and abortflag, so that a run that wrote it never ends as a success. The file is still
+// written: it shows where the computation broke down.
+class WrittenValues {
+  public:
+    explicit WrittenValues(const char* file) : file(file) {}
+    // value of field at node (i, j, k); k < 0 for a value of column (i, j); size >= 0 for the
+    // sediment size or component of a per-size field.
+    void check(double value, const char* field, int i, int j, int k = -1, int size = -1) {
+        if (!reported && !std::isfinite(value)) {
+            report(value, field, i, j, k, size);
+        }
+    }
+    bool clean() const { return !reported; }
+
+  private:
+    void report(double value, const char* field, int i, int j, int k, int size);
+    const char* file;
+    bool reported = false;
+};
+
+// The grid and flow fields from which the exchange and results files are drawn (coordinates,
+// levels, velocities, k, epsilon, pressure, diffusivity), at every node i = 1..xnumber+1,
+// j = 1..ynumber+1, k = 0..znumber+1: each value passes written.check.
+void check_flow_fields(WrittenValues& written);
+
 // ---- Exchange files of the File menu ----
 
 // ParaView.vtk: the three-dimensional point grid with pressure, k, epsilon and velocities.
@@ -111,12 +139,14 @@ class ExchangeFile {
   public:
     ExchangeFile(const char* name, const char* failure);
     FILE* get() const { return file.get(); }
-    // Closes the file and puts it in place.
-    void finish();
+    // Closes the file and puts it in place. A non-finite value in the fields it was drawn from
+    // is reported (WrittenValues); otherwise the status line becomes done, when given.
+    void finish(const char* done = nullptr);
 
   private:
     AtomicFile file;
     const char* failure;
+    std::string name;
 };
 
 // ---- Geometry of the point zones (nodes on cell centres, boundary cells included) ----
@@ -131,6 +161,10 @@ PlanPoint columncentre(int i, int j);
 double levelpoint(int i, int j, int k);
 // Centre level of cell (i, j, k): the mean of grid lines k-1 and k over the corners, m.
 double cellcentre(int i, int j, int k);
+// Level of the node of cell (i, j, k) in a point zone, m: the bed (grid line 1) for the cells
+// k <= 1, the water surface (grid line znumber) for k = znumber+1, the cell centre between.
+// Level 0 of a depth-averaged run stands for the whole water column: its node lies at mid-depth.
+double nodelevel(int i, int j, int k);
 
 // ---- Output variables (G 24 letters) and column values ----
 
@@ -165,6 +199,38 @@ double porosityatlevel(int i, int j, double level);
 double froudenumber(int i, int j);
 // Depth-averaged horizontal speed of column (i, j), m/s.
 double depthaveragedspeed(int i, int j);
+
+// Angle from the bed velocity (cell k = 2) to the surface velocity (k = znumber) of column
+// (i, j), degrees, within -90..90; positive when the surface flow is turned anticlockwise.
+double secondaryangle(int i, int j);
+
+// ---- Values of the plotted variable (plotvar) ----
+
+// Stress components that the run has allocated (0 without a stress model).
+int stresscomponents();
+
+// Value of a letter of the vertical slices (u w p k e d I c q W T) at cell (i, j, k), with the
+// sediment size plotsize, the water-quality component plotwq and the stress component
+// plotstress; 0 for any other letter and where the run has not allocated the array (or the
+// size, component or stress component does not exist).
+double cellvalue(char letter, int i, int j, int k);
+// Value of a plan-view letter at column (i, j): cell quantities at the level plotlevel, bed
+// quantities at the bed column, grid-point letters at grid point (i, j); 0 for other letters.
+double planvalue(char letter, int i, int j);
+
+// ---- Tecplot exports of the plots (File menu) ----
+
+// tecplot3.dat: the whole grid in block packing, the grid points as nodes and the flow
+// variables (and the nine stress components when a stress model is set) cell-centred.
+void writetecplot3();
+// tecplot2.dat: the slice of the window (plan at plotlevel, cross-section plotsection or
+// longitudinal profile plotprofile) as a point zone over its cells with their distances along
+// the slice, velocity components and the plotted variable; empty in the other view modes.
+void writetecplot2();
+// tecplot4.dat: the same slices with the x, y, z coordinates of the nodes.
+void writetecplot4();
+// Each writes nothing (a log line) before the grid and the flow field exist; a file that
+// cannot be created or written completely ends the process with -3.
 
 // Sets writebusy for the lifetime of a writer and gives it back as it was found.
 class BusyWrite {

@@ -24,17 +24,6 @@
 namespace {
 // Components of the Reynolds-stress tensor T11..T33 written in mode 12.
 constexpr int STRESS_COLUMNS = 9;
-
-// Level of node layer k: the bed, the water surface, or the cell centre.
-double nodelevel(int i, int j, int k) {
-    if (k == 1) {
-        return levelpoint(i, j, 1);
-    }
-    if (k == znumber + 1) {
-        return levelpoint(i, j, znumber);
-    }
-    return cellcentre(i, j, k);
-}
 } // namespace
 
 void writeres_tecplot() {
@@ -53,8 +42,7 @@ void writeres_tecplot() {
             }
         }
     }
-    file.finish();
-    set_statustext("have written Tecplot file  ");
+    file.finish("have written Tecplot file  ");
 }
 
 void writeres_tecplot3(const char* name) {
@@ -98,7 +86,11 @@ void writeres_tecplot3(const char* name) {
                 }
                 for (int r = 0; r < PlotpointNo; r++) {
                     const PlotpointRecord& record = Plotpoint[r];
-                    plotsize = record.size; // the plots show the size being written
+                    // The plots show the sediment size being written; a water-quality record
+                    // carries a component number, which is no sediment size.
+                    if (record.letter != 'q') {
+                        plotsize = record.size;
+                    }
                     const double value = outputvalue(record.letter, record.size, i, j, valuelevel);
                     write_outputvalue(out, value);
                 }
@@ -106,8 +98,7 @@ void writeres_tecplot3(const char* name) {
             }
         }
     }
-    file.finish();
-    set_statustext("have written Tecplot 3D file  ");
+    file.finish("have written Tecplot 3D file  ");
 }
 
 void writeres_tecplot2(const char* name) {
@@ -154,6 +145,5 @@ void writeres_tecplot2(const char* name) {
             std::fputc('\n', out);
         }
     }
-    file.finish();
-    set_statustext("have written Tecplot 2D file  ");
+    file.finish("have written Tecplot 2D file  ");
 }

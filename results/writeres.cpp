@@ -57,15 +57,63 @@ void exchange_failure(const char* statusline, int error) {
     noruk_exit(-3);
 }
 
-ExchangeFile::ExchangeFile(const char* name, const char* failure) : file(name), failure(failure) {
+void WrittenValues::report(double value, const char* field, int i, int j, int k, int size) {
+    reported = true;
+    abortflag = 1;
+    set_statustext("Non-finite %s in %s", field, file);
+    char node[64];
+    if (k >= 0) {
+        std::snprintf(node, sizeof node, "%d, %d, %d", i, j, k);
+    } else {
+        std::snprintf(node, sizeof node, "%d, %d", i, j);
+    }
+    char which[16] = "";
+    if (size >= 0) {
+        std::snprintf(which, sizeof which, " %d", size);
+    }
+    boogie_printf("Error: non-finite value %g of %s%s at node (%s) written to '%s'\n", value, field,
+                  which, node, file);
+}
+
+void check_flow_fields(WrittenValues& written) {
+    if (xc == nullptr || zc == nullptr || xvel == nullptr || pressure == nullptr) {
+        return;
+    }
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            written.check(xc[i][j], "x", i, j);
+            written.check(yc[i][j], "y", i, j);
+            for (int k = 0; k <= znumber + 1; k++) {
+                written.check(zc[i][j][k], "z", i, j, k);
+                written.check(xvel[i][j][k], "u", i, j, k);
+                written.check(yvel[i][j][k], "v", i, j, k);
+                written.check(zvel[i][j][k], "w", i, j, k);
+                written.check(kinen[i][j][k], "k", i, j, k);
+                written.check(epsilon[i][j][k], "epsilon", i, j, k);
+                written.check(pressure[i][j][k], "p", i, j, k);
+                if (eddyvisc != nullptr) {
+                    written.check(eddyvisc[i][j][k], "eddy-visc", i, j, k);
+                }
+            }
+        }
+    }
+}
+
+ExchangeFile::ExchangeFile(const char* name, const char* failure)
+    : file(name), failure(failure), name(name) {
     if (!file.is_open()) {
         exchange_failure(failure, errno);
     }
 }
 
-void ExchangeFile::finish() {
+void ExchangeFile::finish(const char* done) {
     if (!file.commit()) {
         exchange_failure(failure, errno);
+    }
+    WrittenValues written(name.c_str());
+    check_flow_fields(written);
+    if (written.clean() && done != nullptr) {
+        set_statustext("%s", done);
     }
 }
 
@@ -128,6 +176,9 @@ void writeres_result(const char* name) {
                out);
 
     // One G record per node, i outermost, k innermost.
+    static const char* const FIELDS[10] = {"u",         "v",  "w",  "k",  "epsilon",
+                                           "eddy-visc", "f1", "f2", "f3", "p"};
+    WrittenValues written(name);
     char line[512];
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 1; j <= ynumber + 1; j++) {
@@ -150,9 +201,10 @@ void writeres_result(const char* name) {
                                            flow2[i][j][k],
                                            flow3[i][j][k],
                                            pressure[i][j][k]};
-                for (double value : values) {
+                for (int n = 0; n < 10; n++) {
+                    written.check(values[n], FIELDS[n], i, j, k);
                     *end++ = ' ';
-                    end = put_real(end, value, 14, 8, std::chars_format::scientific);
+                    end = put_real(end, values[n], 14, 8, std::chars_format::scientific);
                 }
                 *end++ = '\n';
                 std::fwrite(line, 1, static_cast<std::size_t>(end - line), out);
@@ -164,7 +216,9 @@ void writeres_result(const char* name) {
         output_failure("cannot open file 'result' ", error);
         noruk_exit(-3);
     }
-    set_statustext("have written result file  ");
+    if (written.clean()) {
+        set_statustext("have written result file  ");
+    }
 }
 
 void writeres() {

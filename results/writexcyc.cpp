@@ -40,7 +40,7 @@ double finite_or_zero(double value) {
 }
 
 // Estimated u, v, k and epsilon of the inflow cells (1, j, k), j = 2..ynumber, k = 2..znumber.
-void write_inflow_profile(FILE* out) {
+void write_inflow_profile(FILE* out, WrittenValues& written) {
     double velocity = sectionvelocity[1];
     double radius = hydraulicradius[1];
     double strickler = manning[0];
@@ -67,18 +67,23 @@ void write_inflow_profile(FILE* out) {
             double nu =
                 std::min(numax, nubed + abovebedcell * (numax - nubed) / (0.3 * depth - halfbed));
             double epsest = cmu * kinenest * kinenest / nu;
+            written.check(xvel[1][j][k], "u", 1, j, k);
+            written.check(yvel[1][j][k], "v", 1, j, k);
             std::fprintf(out, " %6.4lf   %6.4lf   %lf   %10.8lf\n", xvel[1][j][k], yvel[1][j][k],
                          finite_or_zero(kinenest), finite_or_zero(epsest));
         }
     }
 }
 
-// One row of znumber values of a grid point: a line break after the 8th, 16th and 24th value
-// and at the end of the row.
-template <class Value> void write_row(FILE* out, int width, int precision, Value value) {
+// One row of znumber values of field at grid line (i, j): a line break after the 8th, 16th
+// and 24th value and at the end of the row.
+template <class Value>
+void write_row(FILE* out, WrittenValues& written, const char* field, int i, int j, int width,
+               int precision, Value value) {
     char line[2048];
     char* end = line;
     for (int k = 1; k <= znumber; k++) {
+        written.check(value(k), field, i, j, k);
         *end++ = ' ';
         end = put_real(end, value(k), width, precision, std::chars_format::fixed);
         if (k == 8 || k == 16 || k == 24) {
@@ -96,9 +101,14 @@ template <class Value> void write_row(FILE* out, int width, int precision, Value
 
 bool writekoosurf() {
     AtomicFile file("koosurf");
+    WrittenValues written("koosurf");
     if (file.is_open()) {
         for (int i = 1; i <= xnumber; i++) {
             for (int j = 1; j <= ynumber; j++) {
+                written.check(xc[i][j], "x", i, j);
+                written.check(yc[i][j], "y", i, j);
+                written.check(zc[i][j][0], "bed level", i, j);
+                written.check(zc[i][j][znumber], "surface level", i, j);
                 std::fprintf(file.get(), "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
                              zc[i][j][0], zc[i][j][znumber]);
             }
@@ -127,6 +137,7 @@ void writexcyc() {
         noruk_exit(-3);
     }
     FILE* out = file.get();
+    WrittenValues written("xcyc");
 
     // Sizes and solver settings (K 1 to K 6), then fixed fields that the reader skips.
     std::fprintf(out, " %3d %3d %3d\n", xnumber, ynumber, znumber);
@@ -147,27 +158,29 @@ void writexcyc() {
     std::fputs("   2\n", out);
     std::fputs("   0\n", out);
     std::fprintf(out, " %7.4lf %8.6lf %8.6lf %8.6lf\n", 0.0, ksbed, ksbed, ksbed);
-    write_inflow_profile(out);
+    write_inflow_profile(out, written);
 
     // Coordinates of every grid point: x and y of the vertical line, then the levels.
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            write_row(out, 8, 4, [&](int) { return xc[i][j]; });
+            write_row(out, written, "x", i, j, 8, 4, [&](int) { return xc[i][j]; });
         }
     }
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            write_row(out, 8, 4, [&](int) { return yc[i][j]; });
+            write_row(out, written, "y", i, j, 8, 4, [&](int) { return yc[i][j]; });
         }
     }
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            write_row(out, 8, 5, [&](int k) { return zc[i][j][k]; });
+            write_row(out, written, "z", i, j, 8, 5, [&](int k) { return zc[i][j][k]; });
         }
     }
     if (!file.commit()) {
         output_failure(" cannot open file xcyc", errno);
         noruk_exit(-3);
     }
-    set_statustext(" Have written griddata ");
+    if (written.clean()) {
+        set_statustext(" Have written griddata ");
+    }
 }

@@ -10,12 +10,16 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$CMAKE_BUILD_PARALLEL_LEVEL}"
 
-cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DNORUK_UI=ON >/dev/null
+# Every option is set here, whatever an earlier configuration left in the cache (the example
+# run of setup-and-run.sh configures build/release without tests). A build in which ctest finds
+# no test fails.
+cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DNORUK_SANITIZE=OFF \
+      -DNORUK_TESTS=ON -DNORUK_BENCH=ON -DNORUK_UI=ON >/dev/null
 cmake --build "$root/build/release"
-(cd "$root/build/release" && ctest --output-on-failure)
+(cd "$root/build/release" && ctest --output-on-failure --no-tests=error)
 
-cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORUK_SANITIZE=ON -DNORUK_UI=ON \
+cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORUK_SANITIZE=ON \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-      -DNORUK_BENCH=OFF >/dev/null
+      -DNORUK_TESTS=ON -DNORUK_BENCH=OFF -DNORUK_UI=ON >/dev/null
 cmake --build "$root/build/sanitize"
-(cd "$root/build/sanitize" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure)
+(cd "$root/build/sanitize" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure --no-tests=error)

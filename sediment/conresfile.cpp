@@ -39,8 +39,9 @@ namespace {
 constexpr int WRITTEN = 0;
 constexpr int NOT_WRITTEN = 1;
 
-// Cell records of count values of field[0..count-1], written through file.
-void write_cell_records(FILE* file, double**** field, int count) {
+// Cell records of count values of field[0..count-1] (named fieldname), written through file.
+void write_cell_records(FILE* file, WrittenValues& written, const char* fieldname, double**** field,
+                        int count) {
     std::fprintf(file, "Concentrations in volume fractions.\n");
     std::fprintf(file, " i, j, k, concentration(size):\n");
     std::fprintf(file, "\n");
@@ -49,6 +50,7 @@ void write_cell_records(FILE* file, double**** field, int count) {
             for (int k = 2; k <= znumber; k++) {
                 std::fprintf(file, "%d %d %d ", i, j, k);
                 for (int n = 0; n < count; n++) {
+                    written.check(field[n][i][j][k], fieldname, i, j, k, n);
                     std::fprintf(file, "%e ", field[n][i][j][k]);
                 }
                 std::fprintf(file, "\n");
@@ -57,14 +59,16 @@ void write_cell_records(FILE* file, double**** field, int count) {
     }
 }
 
-void write_bed_records(FILE* file) {
+void write_bed_records(FILE* file, WrittenValues& written) {
     std::fprintf(file, "Bed grain fractions(size) + i,j \n");
     std::fprintf(file, " \n");
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 1; j <= ynumber + 1; j++) {
             std::fprintf(file, "%d %d ", i, j);
             for (double*** layer : {BSedDistrib, InactiveDistrib}) {
+                const char* fieldname = layer == BSedDistrib ? "active layer" : "inactive layer";
                 for (int n = 0; n <= nsizes; n++) {
+                    written.check(layer[n][i][j], fieldname, i, j, -1, n);
                     std::fprintf(file, "%e ", layer[n][i][j]);
                 }
             }
@@ -73,15 +77,16 @@ void write_bed_records(FILE* file) {
     }
 }
 
-// Writes one file through write(file); false (with the status line and a log line that gives
-// the reason) when it cannot be created or completed.
+// Writes one file through write(file, written); false (with the status line and a log line
+// that gives the reason) when it cannot be created or completed.
 template <class Writer> bool write_file(const char* name, const char* failure, Writer&& write) {
     AtomicFile file(name);
     if (!file.is_open()) {
         output_failure(failure, errno);
         return false;
     }
-    write(file.get());
+    WrittenValues written(name);
+    write(file.get(), written);
     if (!file.commit()) {
         output_failure(failure, errno);
         return false;
@@ -101,12 +106,16 @@ int writeconres() {
         return NOT_WRITTEN;
     }
     if (components) {
-        const bool written = write_file("compres.new", "cannot open file 'compres.t' ",
-                                        [](FILE* file) { write_cell_records(file, wqconc, nwq); });
+        const bool written = write_file(
+            "compres.new", "cannot open file 'compres.t' ", [](FILE* file, WrittenValues& written) {
+                write_cell_records(file, written, "wqconc", wqconc, nwq);
+            });
         return written ? WRITTEN : NOT_WRITTEN;
     }
     if (!write_file("conres.new", "cannot open file 'conres.t' ",
-                    [](FILE* file) { write_cell_records(file, conc, nsizes + 1); })) {
+                    [](FILE* file, WrittenValues& written) {
+                        write_cell_records(file, written, "conc", conc, nsizes + 1);
+                    })) {
         return NOT_WRITTEN;
     }
     if (!write_file("fracres.new", "cannot open file 'fracres.new' ", write_bed_records)) {

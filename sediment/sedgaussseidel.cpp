@@ -33,6 +33,19 @@
 
 namespace {
 
+// Point update of level k. A cell whose centre coefficient is zero exchanges nothing with its
+// neighbours: no water flux, settling or mixing reaches it (so in every cell before the
+// sediment coefficients have been set up). It has no equation and keeps its concentration;
+// the quotient 0 / 0 would make it not a number. Every cell with an equation has apsed > 0.
+template <bool thirteen, bool floored>
+double point_update(const CoefficientRows& a, const NeighbourRows& cols, int k) {
+    if (a.wap[k] == 0.0) {
+        return cols.centre[k];
+    }
+    const double value = sediment_inflow<thirteen>(a, cols, k) / a.wap[k];
+    return floored ? sediment_floor(value) : value;
+}
+
 template <bool thirteen, bool links, bool floored>
 void update_column(double*** c, int n, int i, int j, int kfirst, bool ascending) {
     const CoefficientRows a = sediment_rows<thirteen>(n, i, j);
@@ -40,13 +53,11 @@ void update_column(double*** c, int n, int i, int j, int kfirst, bool ascending)
     double* centre = cols.centre;
     if (ascending) {
         for (int k = kfirst; k <= znumber; k++) {
-            const double value = sediment_inflow<thirteen>(a, cols, k) / a.wap[k];
-            centre[k] = floored ? sediment_floor(value) : value;
+            centre[k] = point_update<thirteen, floored>(a, cols, k);
         }
     } else {
         for (int k = znumber; k >= kfirst; k--) {
-            const double value = sediment_inflow<thirteen>(a, cols, k) / a.wap[k];
-            centre[k] = floored ? sediment_floor(value) : value;
+            centre[k] = point_update<thirteen, floored>(a, cols, k);
         }
     }
 }

@@ -24,6 +24,10 @@ void bedchange();
 // mindepth (F 151) when it is negative: 0.03 times the mean half length along i of the top
 // cells of the middle grid line, m.
 void default_mindepth();
+// The water-quality time loop: the F 50 components carried by the present flow field, with the
+// reactions of the Q data sets, the boxes of G 17 and G 18 and, in transient runs, the inflow
+// series of timei, the timeo lines and the results every P 10 steps. It calls the routines of
+// other families through flowroutines (flow3d/flow3d.h).
 void wqloop();
 
 // ---- Sub-steps of a time step of the transient bed-change loop (F 37 = 1) ----

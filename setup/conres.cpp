@@ -9,10 +9,12 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,6 +22,39 @@ namespace {
 constexpr int FRACRES_OFF_GRID = 88;
 // Result when compres.pre was read.
 constexpr int COMPRES_READ = 4;
+// A number that no concentration or bed layer can hold ends the process with this code, the
+// bad-data code of the files that a run reads back.
+constexpr int BAD_VALUE_EXIT = -7;
+
+// One index of a record: false when none stands there. An index beyond the int range is
+// refused (a wrapped one could land on the grid).
+bool read_index(FILE* file, const char* name, int& index) {
+    std::string text;
+    switch (scan_int(file, index, &text)) {
+    case NumberRead::value:
+        return true;
+    case NumberRead::refused:
+        set_statustext("Error in reading %s file", name);
+        boogie_printf("Error in reading %s file\n", name);
+        refuse_file_value(name, text_line(file), text, BAD_VALUE_EXIT);
+    case NumberRead::missing:
+        break;
+    }
+    return false;
+}
+
+// One value of a record: false when none stands there. A value that is not finite, or of no
+// physical size, ends the process: it would spread through the transport equations.
+bool read_value(FILE* file, const char* name, double& value) {
+    std::string text;
+    NumberRead result = scan_field_value(file, value, &text);
+    if (result == NumberRead::refused) {
+        set_statustext("Error in reading %s file", name);
+        boogie_printf("Error in reading %s file\n", name);
+        refuse_file_value(name, text_line(file), text, BAD_VALUE_EXIT);
+    }
+    return result == NumberRead::value;
+}
 
 bool cell_on_grid(int i, int j, int k) {
     return i >= 0 && i <= xnumber + 1 && j >= 0 && j <= ynumber + 1 && k >= 0 &&
@@ -28,10 +63,11 @@ bool cell_on_grid(int i, int j, int k) {
 
 // Reads up to count values of one record into field[0..count-1][i][j][k]; a null field (or a
 // cell off the grid) reads them into nothing. False at the first value that cannot be read.
-bool read_cell_values(FILE* file, double**** field, int count, int i, int j, int k, bool store) {
+bool read_cell_values(FILE* file, const char* name, double**** field, int count, int i, int j,
+                      int k, bool store) {
     for (int n = 0; n < count; n++) {
         double value = 0.0;
-        if (std::fscanf(file, "%lf", &value) != 1) {
+        if (!read_value(file, name, value)) {
             return false;
         }
         if (store && field != nullptr) {
@@ -42,16 +78,17 @@ bool read_cell_values(FILE* file, double**** field, int count, int i, int j, int
 }
 
 // Records "i j k" followed by count values, at most (X+1)(Y+1)(Z+1) of them.
-void read_cell_records(FILE* file, double**** field, int count) {
+void read_cell_records(FILE* file, const char* name, double**** field, int count) {
     const long maxrecords = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 1);
     for (long record = 0; record < maxrecords; record++) {
         int i = 0;
         int j = 0;
         int k = 0;
-        if (std::fscanf(file, "%d %d %d", &i, &j, &k) != 3) {
+        if (!read_index(file, name, i) || !read_index(file, name, j) ||
+            !read_index(file, name, k)) {
             return;
         }
-        if (!read_cell_values(file, field, count, i, j, k, cell_on_grid(i, j, k))) {
+        if (!read_cell_values(file, name, field, count, i, j, k, cell_on_grid(i, j, k))) {
             return;
         }
         std::fscanf(file, " ");
@@ -65,7 +102,7 @@ void read_concentrations() {
         return;
     }
     std::fscanf(conres, "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n");
-    read_cell_records(conres, conc, nsizes + 1);
+    read_cell_records(conres, "conres", conc, nsizes + 1);
     std::fclose(conres);
 }
 
@@ -82,10 +119,11 @@ bool read_bed_layers() {
     for (long record = 0; record < records && complete; record++) {
         int i = 0;
         int j = 0;
-        if (std::fscanf(fracres, "%d %d ", &i, &j) != 2) {
+        if (!read_index(fracres, "fracres", i) || !read_index(fracres, "fracres", j)) {
             complete = false;
             break;
         }
+        std::fscanf(fracres, " ");
         if (i < 0 || i > xnumber + 1 || j < 0 || j > ynumber + 1) {
             std::fclose(fracres);
             return false;
@@ -93,7 +131,7 @@ bool read_bed_layers() {
         for (double*** layer : {BSedDistrib, InactiveDistrib}) {
             for (int n = 0; n <= nsizes && complete; n++) {
                 double value = 0.0;
-                if (std::fscanf(fracres, "%lf", &value) != 1) {
+                if (!read_value(fracres, "fracres", value)) {
                     complete = false;
                 } else if (layer != nullptr) {
                     layer[n][i][j] = value;
@@ -124,7 +162,7 @@ int readconres() {
     }
     std::fscanf(compres, "Concentrations in volume fractions.\n");
     std::fscanf(compres, " i, j, k, concentration(size):\n\n");
-    read_cell_records(compres, nwq > 0 ? wqconc : nullptr, nwq);
+    read_cell_records(compres, "compres.pre", nwq > 0 ? wqconc : nullptr, nwq);
     std::fclose(compres);
     return COMPRES_READ;
 }

@@ -16,10 +16,16 @@ extern FILE* controlfile;
 // Most characters that one pass takes one at a time (values read by a data set not counted).
 inline constexpr long CONTROL_SCAN_LIMIT = 300000;
 
-// Grid sizes that G 1 accepts: at least 4 grid lines each way (two interior cells between the
-// ghost layers) and 1 to 50 sediment sizes.
+// Most grid lines in one direction. Far beyond any grid that fits in memory, it keeps every
+// index expression (size + 3) and every product of three sizes within the integer types
+// that the routines use for them.
+inline constexpr int GRID_LINES_LIMIT = 100000;
+
+// Grid sizes that G 1 accepts: 4 to GRID_LINES_LIMIT grid lines each way (at least two
+// interior cells between the ghost layers) and 1 to 50 sediment sizes.
 inline bool grid_sizes_acceptable(int x, int y, int z, int sizes) {
-    return x >= 4 && y >= 4 && z >= 4 && sizes > 0 && sizes <= 50;
+    auto lines = [](int n) { return n >= 4 && n <= GRID_LINES_LIMIT; };
+    return lines(x) && lines(y) && lines(z) && sizes > 0 && sizes <= 50;
 }
 
 // An error in the control file: writes the message to the log together with the line of the
@@ -33,26 +39,45 @@ void control_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Number of values that a formatted read delivered (0 at end of file).
 inline int values_read(int scanned) { return scanned < 0 ? 0 : scanned; }
 
-// A value beyond the range low..high. A formatted read accepts "nan", which compares false
-// with everything: it counts as outside every range, so that no NaN reaches a relaxation
-// factor, a grid level or a grain size. Integers convert to double exactly.
+// A value beyond the range low..high. NaN compares false with everything: it counts as outside
+// every range, so that no NaN reaches a relaxation factor, a grid level or a grain size.
+// Integers convert to double exactly.
 inline bool outside(double value, double low, double high) {
     return !(value >= low && value <= high);
 }
 
-// Reads up to count values, each with "%d" (or "%lf"), as one formatted read of that many
-// conversions would: the first value that cannot be read ends the read. Returns the number
-// of values read; the entries behind it keep their earlier content.
+// The data set being read (key letter, and its number for F, G, K, P and W): the passes set
+// it before each data set, for the message of a number that the data set cannot store.
+void control_dataset(char key, int number = -1);
+
+// Ends the data set being read: a real that was not finite and that its tests let pass is
+// refused now, with the data set's message, the number and the line (exit code 1).
+void control_dataset_done();
+
+// One value of the data set being read, as " %d", " %ld" or " %lf" reads it. An integer beyond
+// its type (which a formatted read would wrap) ends the run at once with the data set's
+// message, the number and the line (exit code 1). A real that is not finite ("nan", "inf",
+// "1e309") is delivered as NaN, which every range test of the data set refuses with its own
+// message; control_dataset_done refuses it when none does. So no data set stores a wrapped
+// integer or a non-finite real. False when no number stands there; the target then keeps its
+// content.
+bool read_int(int& target);
+bool read_long(long& target);
+bool read_real(double& target);
+
+// Reads up to count values, each as read_int (read_real) does: the first value that cannot be
+// read ends the read. Returns the number of values read; the entries behind it keep their
+// earlier content.
 inline int read_ints(int* values, int count) {
     int n = 0;
-    while (n < count && std::fscanf(controlfile, "%d", &values[n]) == 1) {
+    while (n < count && read_int(values[n])) {
         n++;
     }
     return n;
 }
 inline int read_doubles(double* values, int count) {
     int n = 0;
-    while (n < count && std::fscanf(controlfile, "%lf", &values[n]) == 1) {
+    while (n < count && read_real(values[n])) {
         n++;
     }
     return n;
@@ -62,13 +87,26 @@ inline int read_doubles(double* values, int count) {
 inline int read_ints(std::initializer_list<int*> targets) {
     int n = 0;
     for (int* target : targets) {
-        if (std::fscanf(controlfile, "%d", target) != 1) {
+        if (!read_int(*target)) {
             break;
         }
         n++;
     }
     return n;
 }
+inline int read_doubles(std::initializer_list<double*> targets) {
+    int n = 0;
+    for (double* target : targets) {
+        if (!read_real(*target)) {
+            break;
+        }
+        n++;
+    }
+    return n;
+}
+
+// Swallows the white space up to the next item (a format's trailing blank or "\n").
+void skip_space();
 
 // Characters of the step letters (F 2), option letters (F 7) and title (T): shared by both
 // passes so that the second pass skips exactly what the first consumed. Each stores the

@@ -265,9 +265,7 @@ int read_row(const DataRow& row, const char* message) {
     bool reading = true;
     for (const DataValue& entry : row.values) {
         if (reading) {
-            int got = entry.integer != nullptr ? std::fscanf(controlfile, " %d", entry.integer)
-                                               : std::fscanf(controlfile, " %lf", entry.real);
-            reading = got == 1;
+            reading = entry.integer != nullptr ? read_int(*entry.integer) : read_real(*entry.real);
             delivered += reading ? 1 : 0;
         }
         double stored = entry.integer != nullptr ? *entry.integer : *entry.real;
@@ -276,8 +274,7 @@ int read_row(const DataRow& row, const char* message) {
         }
     }
     if (reading && row.trailingspace) {
-        int ignored = std::fscanf(controlfile, " ");
-        (void)ignored;
+        skip_space();
     }
     if (row.after != nullptr) {
         row.after(delivered);

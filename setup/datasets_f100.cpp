@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <omp.h>
 #include <string>
 
@@ -132,10 +133,6 @@ const std::vector<DataRow>& rows() {
     return table;
 }
 
-bool read_int(int& target) {
-    return std::fscanf(controlfile, " %d", &target) == 1;
-}
-
 // F 131: cohesion of one sediment size, the size first.
 void read_F131() {
     int size = 0;
@@ -143,7 +140,7 @@ void read_F131() {
         control_error(1, "Error for F 131 in control - index\n");
     }
     double value = cohesion[size];
-    if (std::fscanf(controlfile, " %lf", &value) != 1 || !(value >= 0.0)) {
+    if (!read_real(value) || !(value >= 0.0)) {
         control_error(1, "Error for F 131 in control - negative cohesion\n");
     }
     cohesion[size] = value;
@@ -158,15 +155,22 @@ void read_F156() {
     PauseFlag = value;
 }
 
-// F 174: the first option must be given; each of the others is 0 when it is missing.
+// F 174: the first option must be given; each of the others is 0 when it is missing. A
+// negative first or second value is a count (periodic-inflow iterations after convergence,
+// recirculations of the last suspended-load pass) that the computations negate, so both lie
+// within -INT_MAX..INT_MAX; the third and fourth only choose variants.
 void read_F174() {
-    if (!read_int(F174a)) {
+    constexpr double COUNT_LIMIT = std::numeric_limits<int>::max();
+    if (!read_int(F174a) || outside(F174a, -COUNT_LIMIT, COUNT_LIMIT)) {
         F_error(174);
     }
     for (int* option : {&F174b, &F174c, &F174d}) {
         if (!read_int(*option)) {
             *option = 0;
         }
+    }
+    if (outside(F174b, -COUNT_LIMIT, COUNT_LIMIT)) {
+        F_error(174);
     }
 }
 
@@ -176,7 +180,7 @@ void read_F199() {
     int last = std::min(nsizes, NSIZES_TABLE - 1);
     for (int n = 1; n <= last; n++) {
         double value = 0.0;
-        if (std::fscanf(controlfile, " %lf", &value) != 1) {
+        if (!read_real(value)) {
             return;
         }
         if (!(value > 0.0 && value <= 50.0)) {

@@ -26,7 +26,7 @@ namespace {
 void read_size_values(double* table, int room, int count) {
     for (int n = 1; n <= count; n++) {
         double value = 0.0;
-        if (std::fscanf(controlfile, "%lf", &value) != 1) {
+        if (!read_real(value)) {
             return;
         }
         if (n <= room) {
@@ -72,9 +72,8 @@ bool surface_beyond_grid(int direction, int position, int a2, int b2) {
 
 // G 1: grid sizes and number of sediment sizes.
 void read_G1() {
-    int n =
-        values_read(std::fscanf(controlfile, "%d%d%d%d", &xnumber, &ynumber, &znumber, &nsizes));
-    if (n != 4 || xnumber < 4 || ynumber < 4 || znumber < 4 || nsizes <= 0 || nsizes > 50) {
+    int n = read_ints({&xnumber, &ynumber, &znumber, &nsizes});
+    if (n != 4 || !grid_sizes_acceptable(xnumber, ynumber, znumber, nsizes)) {
         control_error(1, "Input error for G 1 in control");
     }
 }
@@ -96,7 +95,7 @@ void read_G3() {
         if (k >= ZDISTRIBUTION_SIZE) {
             control_error(1, "Input error for G 3 in control");
         }
-        std::fscanf(controlfile, "%lf", &zdistribution[k]);
+        read_real(zdistribution[k]);
         if (outside(zdistribution[k], below, 100.0)) {
             control_error(1, "Input error for G 3 in control");
         }
@@ -125,8 +124,10 @@ void read_G5() {
 
 // G 6: the point and the relaxation of the free-surface update.
 void read_G6() {
-    std::fscanf(controlfile, "%d %d %d %lf %lf\n", &surfaceint1, &surfaceint2, &surfaceint3,
-                &surfacerelax, &surfaceres);
+    if (read_ints({&surfaceint1, &surfaceint2, &surfaceint3}) == 3 &&
+        read_doubles({&surfacerelax, &surfaceres}) == 2) {
+        skip_space();
+    }
     if (outside(surfaceint1, 1, xnumber + 1) || outside(surfaceint2, 1, ynumber + 1) ||
         outside(surfaceint3, 1, znumber + 1) || outside(surfacerelax, 1e-5, 10.0) ||
         outside(surfaceres, 1e-10, 10000.0)) {
@@ -159,9 +160,11 @@ void read_G7() {
     }
     InOutSurface& surface = IO[IONo + 1];
     surface = InOutSurface{};
-    std::fscanf(controlfile, "%d %d %d %d %d %d %d %d ", &surface.type, &surface.side, &surface.a1,
-                &surface.a2, &surface.b1, &surface.b2, &surface.paralell, &surface.update);
-    std::fscanf(controlfile, " %lf %lf %lf %lf", &surface.Q, &surface.ex, &surface.ey, &surface.ez);
+    if (read_ints({&surface.type, &surface.side, &surface.a1, &surface.a2, &surface.b1, &surface.b2,
+                   &surface.paralell, &surface.update}) == 8) {
+        skip_space();
+    }
+    read_doubles({&surface.Q, &surface.ex, &surface.ey, &surface.ez});
     bool sidevalid = !outside(surface.side, -3, 3) || !outside(surface.side, 11, 10 + MB_JOINTS);
     if (outside(surface.type, 0, 1) || !sidevalid ||
         surface_too_large(surface.side, surface.a2, surface.b2)) {
@@ -177,14 +180,16 @@ void read_G8() {
     }
     G8Record& box = G8rec[G8No + 1];
     box = G8Record{};
-    std::fscanf(controlfile, "%d%d%d%d%d%d%lf%lf%lf\n", &box.i1, &box.i2, &box.j1, &box.j2, &box.k1,
-                &box.k2, &box.u, &box.v, &box.w);
+    if (read_ints({&box.i1, &box.i2, &box.j1, &box.j2, &box.k1, &box.k2}) == 6 &&
+        read_doubles({&box.u, &box.v, &box.w}) == 3) {
+        skip_space();
+    }
     G8No++;
 }
 
 // G 9: the cross-section whose energy head (depth plus velocity head) the flow computations log.
 void read_G9() {
-    std::fscanf(controlfile, "%d", &energysection);
+    read_int(energysection);
     if (energysection > xnumber || energysection <= 0) {
         control_error(1, "Error for G 9 in control");
     }
@@ -210,11 +215,11 @@ void read_valuebox(int number) {
     box.j2 = index[3];
     box.k1 = index[4];
     box.k2 = index[5];
-    std::fscanf(controlfile, "%lf", &box.c1);
+    read_real(box.c1);
     if (number == 10) {
         box.c2 = 2.0;
     } else {
-        std::fscanf(controlfile, "%lf", &box.c2);
+        read_real(box.c2);
     }
     if (box.i2 > xnumber + 1 || box.j2 > ynumber + 1 || box.k2 > znumber + 1 || box.i1 < 2 ||
         box.j1 < 2 || box.k1 < 2) {
@@ -230,7 +235,7 @@ void read_G12() {
     }
     InflowFraction& inflow = inflowfrac[inflowfracNo + 1];
     inflow = InflowFraction{};
-    std::fscanf(controlfile, "%d", &inflow.n);
+    read_int(inflow.n);
     int count = nsizes < INFLOWFRAC_SIZES ? nsizes : INFLOWFRAC_SIZES;
     read_doubles(&inflow.fraction[1], count < 0 ? 0 : count);
     if (outside(inflow.n, 1, 9)) {
@@ -284,7 +289,7 @@ void read_G14() {
 
 // G 15: accepted, used nowhere; held within 0.5..5.
 void read_G15() {
-    std::fscanf(controlfile, "%lf", &G15value);
+    read_real(G15value);
     G15value = G15value < 0.5 ? 0.5 : (G15value > 5.0 ? 5.0 : G15value);
 }
 
@@ -299,14 +304,16 @@ void read_G16() {
     }
     ColumndistRecord& box = Columndist[ColumndistNo];
     box = ColumndistRecord{};
-    std::fscanf(controlfile, "%d %d %d %d\n", &box.i1, &box.i2, &box.j1, &box.j2);
+    if (read_ints({&box.i1, &box.i2, &box.j1, &box.j2}) == 4) {
+        skip_space();
+    }
     if (box.i1 > box.i2 || box.j1 > box.j2 || box.i1 <= 0 || box.j1 <= 0 || box.i2 > xnumber ||
         box.j2 > ynumber) {
         control_error(1, "Input error for G 16 in control");
     }
     double below = 0.0;
     for (int k = 1; k <= znumber; k++) {
-        std::fscanf(controlfile, "%lf", &box.level[k]);
+        read_real(box.level[k]);
         if (outside(box.level[k], below, 100.0)) {
             control_error(1, "Input error for G 16 in control");
         }
@@ -329,13 +336,13 @@ void read_wqsource(int number) {
     read_ints(values, 7);
     WqsourceRecord box{values[0], values[1], values[2], values[3], values[4],
                        values[5], values[6], 0.0,       0.0,       1e20};
-    std::fscanf(controlfile, "%lf", &box.value);
+    read_real(box.value);
     if (number == 18) {
         double start = 0.0;
         double end = 0.0;
-        if (std::fscanf(controlfile, "%lf", &start) == 1) {
+        if (read_real(start)) {
             box.starttime = start;
-            if (std::fscanf(controlfile, "%lf", &end) == 1 && end > start) {
+            if (read_real(end) && end > start) {
                 box.endtime = end;
             }
         }
@@ -370,7 +377,7 @@ void read_G20() {
     read_ints(values, 7);
     ConcinitRecord box{values[0], values[1], values[2], values[3],
                        values[4], values[5], values[6], 0.0};
-    std::fscanf(controlfile, "%lf", &box.value);
+    read_real(box.value);
     check_cell_box(20, box.i1, box.i2, box.j1, box.j2, box.k1, box.k2);
     if (outside(box.size, 1, nsizes) || outside(box.value, 0.0, HUGE_VAL)) {
         control_error(1, "Input error for G 20 in control\nError in one of two last numbers");
@@ -416,7 +423,7 @@ void read_G23() {
 // G 24: points whose values the results writer prints: a variable letter, a level and a size.
 void read_G24() {
     int count = 0;
-    std::fscanf(controlfile, "%d", &count);
+    read_int(count);
     if (count > PLOTPOINT_RECORDS) {
         control_error(1, "Too many points in G 24 data set\n");
     }
@@ -433,8 +440,10 @@ void read_G24() {
         PlotpointRecord& point = Plotpoint[p];
         point = PlotpointRecord{};
         point.letter = letter == EOF ? ' ' : static_cast<char>(letter);
-        std::fscanf(controlfile, "%d %d", &point.level, &point.size);
-        if (outside(point.level, 0, znumber) || outside(point.size, 0, nsizes)) {
+        read_ints({&point.level, &point.size});
+        // The letter q names a water-quality component (F 50 read before), the others a size.
+        const int lastsize = point.letter == 'q' ? nwq - 1 : nsizes;
+        if (outside(point.level, 0, znumber) || outside(point.size, 0, lastsize)) {
             control_error(1, "Error in G 24 data set \n");
         }
     }
@@ -443,13 +452,13 @@ void read_G24() {
 // G 40: the initial temperature profile, pairs of level and temperature.
 void read_G40() {
     int count = 0;
-    std::fscanf(controlfile, "%d", &count);
+    read_int(count);
     if (outside(count, 1, G40_PAIRS)) {
         control_error(1, "Input error for G 40 in control");
     }
     G40No = count;
     for (int p = 0; p < count; p++) {
-        std::fscanf(controlfile, " %lf %lf", &G40pair[p].level, &G40pair[p].temperature);
+        read_doubles({&G40pair[p].level, &G40pair[p].temperature});
     }
 }
 
@@ -457,7 +466,7 @@ void read_G40() {
 // only choose between serial and parallel forms of the same step.
 void read_G50() {
     for (int n = 0; n < INTLIST_SIZE; n++) {
-        bool read = std::fscanf(controlfile, "%d", &intlist[n]) == 1;
+        bool read = read_int(intlist[n]);
         if (!read || outside(intlist[n], 0, 1)) {
             control_log("Error for G 50 data set in control file\n");
             control_log("Integer no. %d = %d\n", n, intlist[n]);

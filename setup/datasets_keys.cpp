@@ -20,7 +20,7 @@ namespace {
 
 // K 1: iteration limit of the flow computation and interval of its free-surface update.
 void read_K1() {
-    int n = values_read(std::fscanf(controlfile, "%ld %ld", &MaxIter, &surfaceinterval));
+    int n = read_long(MaxIter) ? (read_long(surfaceinterval) ? 2 : 1) : 0;
     if (n != 2 || MaxIter < 0 || surfaceinterval < 0) {
         control_error(1, "Input error for K 1 in control");
     }
@@ -29,7 +29,7 @@ void read_K1() {
 // K 2: first value for the boundary set-up and the results writers; second value the layout
 // of koordina (1: bed levels only, the surface from W 1; 0: bed and surface levels).
 void read_K2() {
-    int n = values_read(std::fscanf(controlfile, "%d %d", &K2first, &koordinaformat));
+    int n = read_ints({&K2first, &koordinaformat});
     if (n != 2 || outside(K2first, 0, 5) || outside(koordinaformat, 0, 1)) {
         control_error(1, "Input error for K 2 in control");
     }
@@ -38,7 +38,7 @@ void read_K2() {
 // K 3: under-relaxation factors of equations 1..6 (u, v, w, p', k, epsilon).
 void read_K3() {
     for (int e = EQ_U; e <= EQ_EPSILON; e++) {
-        if (std::fscanf(controlfile, "%lf", &relax[e]) != 1 || outside(relax[e], 0.0, 5.0)) {
+        if (!read_real(relax[e]) || outside(relax[e], 0.0, 5.0)) {
             control_error(1, "Input error for K 3 in control");
         }
     }
@@ -48,7 +48,7 @@ void read_K3() {
 // earlier one, which the range test then sees.
 void read_K4() {
     for (int e = EQ_U; e <= EQ_EPSILON; e++) {
-        std::fscanf(controlfile, "%d", &nsweeps[e]);
+        read_int(nsweeps[e]);
         if (outside(nsweeps[e], 0, 20)) {
             control_error(1, "Input error for K 4 in control");
         }
@@ -58,7 +58,7 @@ void read_K4() {
 // K 5 (block-correction variant) and K 6 (convection scheme) of equations 1..6.
 void read_equation_ints(int* table, int highest, const char* message) {
     for (int e = EQ_U; e <= EQ_EPSILON; e++) {
-        if (std::fscanf(controlfile, "%d", &table[e]) != 1 || outside(table[e], 0, highest)) {
+        if (!read_int(table[e]) || outside(table[e], 0, highest)) {
             control_error(1, "%s", message);
         }
     }
@@ -84,7 +84,7 @@ void read_P3() {
 
 // W 1: Manning-Strickler number of every cross-section, discharge and downstream water level.
 void read_W1() {
-    std::fscanf(controlfile, " %lf %lf %lf", &manningall, &discharge, &waterlevel);
+    read_doubles({&manningall, &discharge, &waterlevel});
     if (outside(manningall, 1.0, 180.0) || outside(discharge, -1e-10, 1e15) ||
         outside(waterlevel, -HUGE_VAL, 10000.0)) {
         control_error(1, "Input error for W 1 in control");
@@ -94,13 +94,13 @@ void read_W1() {
 // W 2: cross-sections used by the initial-flow computation, rising along the channel.
 void read_W2() {
     int count = 0;
-    std::fscanf(controlfile, " %d", &count);
+    read_int(count);
     if (outside(count, 0, W2LIST_SIZE - 1)) {
         control_error(1, "Input error for W 2 in control");
     }
     W2No = count;
     for (int n = 1; n <= count; n++) {
-        std::fscanf(controlfile, "%d", &W2list[n]);
+        read_int(W2list[n]);
         int before = n > 1 ? W2list[n - 1] : 0;
         if (W2list[n] > xnumber || W2list[n] <= 0 || W2list[n] < before) {
             control_error(1, "Input error for W 2 in control");
@@ -114,13 +114,13 @@ void read_W2() {
 // seam cells and the cross-sections they meet inside the interior of the grid.
 void read_W3() {
     int count = 0;
-    std::fscanf(controlfile, " %d", &count);
+    read_int(count);
     if (count > MB_JOINTS || count <= 0) {
         control_error(1, "Input error for W 3 in control");
     }
     MBNo = count;
     for (int b = 1; b <= count; b++) {
-        std::fscanf(controlfile, "%d %d", &MBfirst[b], &MBsecond[b]);
+        read_ints({&MBfirst[b], &MBsecond[b]});
         int first = std::abs(MBsecond[b]);
         if (MBfirst[b] > xnumber || MBfirst[b] <= 0 ||
             static_cast<long>(MBsecond[b]) * MBsecond[b] > static_cast<long>(xnumber) * xnumber) {
@@ -173,7 +173,7 @@ void read_W6() {
     }
     int i = 0;
     int j = 0;
-    std::fscanf(controlfile, "%d %d", &i, &j);
+    read_ints({&i, &j});
     if (i < 0 || j < 0 || i > xnumber || j > ynumber) {
         control_error(1, "Error, for data set W 6, %d\n", point);
     }
@@ -189,8 +189,8 @@ void read_W7() {
         control_error(1, "Error, too many W 7 data sets\n");
     }
     AttractRecord attraction{};
-    std::fscanf(controlfile, "%d %d %d", &attraction.type, &attraction.i, &attraction.j);
-    std::fscanf(controlfile, "%lf %lf", &attraction.c1, &attraction.c2);
+    read_ints({&attraction.type, &attraction.i, &attraction.j});
+    read_doubles({&attraction.c1, &attraction.c2});
     if (attraction.i < 0 || attraction.j < 0 || attraction.i > xnumber || attraction.j > ynumber ||
         outside(attraction.type, 0, 3)) {
         control_error(1, "Error, for data set W 7, %d\n", record);
@@ -201,7 +201,9 @@ void read_W7() {
 
 // ---- Q: names and reaction records of the water-quality components ----
 
-// Number of component indices (a, b) and values (q1, q2) that each record type reads.
+// Number of component indices (a, b) and values (q1, q2) that each record type reads: the
+// fields that the water-quality loop uses. Type 5 (the vertical difference of component a) reads
+// a and q1; type 1002 (surface exchange towards a saturation value) reads q1 and q2.
 struct QLayout {
     int indices;
     int values;
@@ -210,13 +212,15 @@ struct QLayout {
 bool q_layout(int type, QLayout& layout) {
     switch (type) {
     case 1:
-    case 5:
     case 1001:
     case 2001:
         layout = {0, 1};
         return true;
-    case 2:
     case 1002:
+        layout = {0, 2};
+        return true;
+    case 2:
+    case 5:
     case 1012:
     case 2002:
         layout = {1, 1};
@@ -275,7 +279,7 @@ bool read_K(int number) {
 bool read_P(int number) {
     switch (number) {
     case 2:
-        std::fscanf(controlfile, "%lf%lf%lf%lf%lf", &P2a, &P2b, &P2c, &P2d, &P2e);
+        read_doubles({&P2a, &P2b, &P2c, &P2d, &P2e});
         return true;
     case 3:
         read_P3();
@@ -287,7 +291,7 @@ bool read_P(int number) {
         read_letter(P7letter);
         return true;
     case 10:
-        std::fscanf(controlfile, "%d", &resultnumbering);
+        read_int(resultnumbering);
         return true;
     default:
         return false;
@@ -324,17 +328,23 @@ bool read_W(int number) {
 // A set number outside 0..14 starts nothing: what follows is free text.
 void read_H() {
     int h = 0;
-    if (std::fscanf(controlfile, "%d ", &h) != 1 || outside(h, 0, H_SETS - 1)) {
+    if (!read_int(h)) {
+        return;
+    }
+    skip_space();
+    if (outside(h, 0, H_SETS - 1)) {
         return;
     }
     int count = 0;
-    std::fscanf(controlfile, "%d", &count);
+    read_int(count);
     if (count > H_POINTS) {
         control_error(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
     }
     Hcount[h] = count;
     for (int p = 0; p < count; p++) {
-        std::fscanf(controlfile, "%lf %d %d", &Hvalue[h][p], &Hint1[h][p], &Hint2[h][p]);
+        if (read_real(Hvalue[h][p])) {
+            read_ints({&Hint1[h][p], &Hint2[h][p]});
+        }
         if (outside(Hint1[h][p], 0, 16) || outside(Hint2[h][p], 0, 16)) {
             control_error(1, "Input error for H %d in control\n", h);
         }
@@ -344,21 +354,23 @@ void read_H() {
 // I: sediment concentration of one size at the inflow.
 void read_I() {
     int size = 0;
-    std::fscanf(controlfile, " %d", &size);
+    read_int(size);
     if (size > nsizes || size < 0 || size >= NSIZES_TABLE) {
         control_error(1, "Input error for I in control");
     }
-    std::fscanf(controlfile, " %lf ", &inflowconc[size]);
+    if (read_real(inflowconc[size])) {
+        skip_space();
+    }
 }
 
 // L: user values of the contour lines of the plan view.
 void read_L() {
-    std::fscanf(controlfile, "%d", &contourmode);
+    read_int(contourmode);
     if (contourmode > CONTOUR_VALUES) {
         control_error(1, "Input error for L in control");
     }
     for (int n = 0; n < contourmode; n++) {
-        std::fscanf(controlfile, "%lf", &contourvalue[n]);
+        read_real(contourvalue[n]);
     }
 }
 
@@ -367,8 +379,8 @@ void read_N() {
     int set = 0;
     int size = 0;
     double fraction = 0.0;
-    std::fscanf(controlfile, " %d %d", &set, &size);
-    std::fscanf(controlfile, " %lf", &fraction);
+    read_ints({&set, &size});
+    read_real(fraction);
     if (outside(set, 0, BEDFRAC_SETS - 1) || outside(size, 0, 49) || outside(fraction, 0.0, 19.0)) {
         control_error(1, "Input error for N in control");
     }
@@ -382,7 +394,7 @@ void read_N() {
 void read_Q() {
     int type = -1;
     int component = -1;
-    std::fscanf(controlfile, "%d %d", &type, &component);
+    read_ints({&type, &component});
     if (outside(type, 0, 10000) || outside(component, 0, 100)) {
         control_error(1, "Input error for Q in control\n");
     }
@@ -412,7 +424,12 @@ void read_Q() {
     record.b = indices[1];
     record.q1 = values[0];
     record.q2 = values[1];
-    if (!complete || outside(record.a, 0, nwq) || outside(record.b, 0, nwq)) {
+    // The indices name components of wqconc, which holds exactly nwq of them (F 50 read before).
+    bool named = true;
+    for (int n = 0; n < layout.indices; n++) {
+        named = named && !outside(indices[n], 0, nwq - 1);
+    }
+    if (!complete || !named) {
         control_error(1, "Input error for Q %d %d in control\n", type, component);
     }
     Wqdata[WqdataNo++] = record;
@@ -421,11 +438,11 @@ void read_Q() {
 // S: grain diameter and fall velocity of one size; the coarsest size comes first.
 void read_S() {
     int size = 0;
-    std::fscanf(controlfile, " %d", &size);
+    read_int(size);
     if (size <= 0 || size > nsizes + 1 || size >= NSIZES_TABLE) {
         control_error(1, "Input error for S in control: incorrect first integer\n");
     }
-    int n = values_read(std::fscanf(controlfile, " %lf %lf", &diameter[size], &fallvelocity[size]));
+    int n = read_doubles({&diameter[size], &fallvelocity[size]});
     if (n != 2 || outside(diameter[size], 0.0, 1e6) || outside(fallvelocity[size], 0.0, 1e6)) {
         control_error(1, "Input error for S in control in second or third float for i=%d\n", size);
     }

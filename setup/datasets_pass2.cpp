@@ -21,7 +21,7 @@ void read_B() {
     int i2 = 0;
     int j1 = 0;
     int j2 = 0;
-    if (values_read(std::fscanf(controlfile, " %d %d %d %d %d", &set, &i1, &i2, &j1, &j2)) != 5) {
+    if (read_ints({&set, &i1, &i2, &j1, &j2}) != 5) {
         return;
     }
     if (set == 0) {
@@ -30,10 +30,13 @@ void read_B() {
         j1 = 1;
         j2 = ynumber + 1;
     }
-    // The columns must lie within the bed arrays, which reach the ghost columns 0 and x+1
-    // (y+1).
-    if (std::abs(set) > BEDFRAC_SETS - 1 || i1 > xnumber + 1 || i2 <= 0 || j1 > ynumber || j2 < 2 ||
-        j2 < j1 || i1 > i2 || i1 < 0 || i2 > xnumber + 1 || j1 < 0 || j2 > ynumber + 1) {
+    // The set must be one of the compositions of the N data sets (a negative one too: its
+    // magnitude is taken, so the most negative int, which has none, is refused with the
+    // rest), and the columns must lie within the bed arrays, which reach the ghost columns 0
+    // and x+1 (y+1).
+    if (outside(set, -(BEDFRAC_SETS - 1), BEDFRAC_SETS - 1) || i1 > xnumber + 1 || i2 <= 0 ||
+        j1 > ynumber || j2 < 2 || j2 < j1 || i1 > i2 || i1 < 0 || i2 > xnumber + 1 || j1 < 0 ||
+        j2 > ynumber + 1) {
         control_error(1, "Input error for B in control");
     }
     const double* fractions = bedfrac[std::abs(set)];
@@ -55,15 +58,15 @@ void read_B() {
 // W 5: count pairs of a cross-section (0..x+1) and its own Manning-Strickler number.
 void read_W5() {
     int count = 0;
-    std::fscanf(controlfile, " %d", &count);
+    read_int(count);
     if (count < 0) {
         control_error(1, "Input error for W 5 in control, wrong integer index");
     }
     for (int pair = 1; pair <= count; pair++) {
         int section = 0;
         double strickler = 0.0;
-        std::fscanf(controlfile, "%d", &section);
-        std::fscanf(controlfile, "%lf", &strickler);
+        read_int(section);
+        read_real(strickler);
         if (section > xnumber + 1 || section < 0) {
             control_error(1, "Input error for W 5 in control, wrong integer index");
         }

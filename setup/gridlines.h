@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 struct GridLineRecord {
     int i = 0;
@@ -17,9 +18,23 @@ struct GridLineRecord {
 // Most records read from a grid-line file: 5 x xnumber x ynumber.
 long gridline_records();
 
+// A grid-line file being read: the stream and its name.
+struct GridLineFile {
+    FILE* stream;
+    const char* name;
+};
+
+// Exit code of a grid-line file, and of xcyc, that holds a number no grid may have.
+inline constexpr int GRID_FILE_BAD_VALUE = -1;
+
 // Reads the next record with `levels` levels (1 or 2): false when the file does not give all
-// its numbers.
-bool read_gridline(FILE* file, int levels, GridLineRecord& record);
+// its numbers. An index beyond the int range, or a coordinate or level that is not finite or
+// of no physical size, ends the process ("Error in reading <name> file", then the line and the
+// value; GRID_FILE_BAD_VALUE): the grid and everything computed on it would be lost.
+bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record);
+
+// A number of a grid file that no grid may have: the log lines above, and the process ends.
+[[noreturn]] void refuse_grid_value(const GridLineFile& file, const std::string& text);
 
 // True when (i, j) is a grid line of the grid, 1..xnumber + 1 by 1..ynumber + 1.
 bool gridline_in_grid(int i, int j);

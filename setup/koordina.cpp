@@ -36,13 +36,13 @@ void set_levels(int i, int j, double bed, double surface, const double* percent)
 
 // koordina lines: at most 5 x xnumber x ynumber, ending at the first line that does not give
 // all its numbers. Returns the number of lines inside the grid.
-int read_points(FILE* koordina) {
+long read_points(FILE* koordina) {
     const long maxlines = gridline_records();
     double surface = waterlevel; // the one surface of the five-number format
-    int accepted = 0;
+    long accepted = 0;
     for (long line = 0; line < maxlines; line++) {
         GridLineRecord record;
-        if (!read_gridline(koordina, koordinaformat == 0 ? 2 : 1, record)) {
+        if (!read_gridline({koordina, "koordina"}, koordinaformat == 0 ? 2 : 1, record)) {
             break;
         }
         if (!gridline_in_grid(record.i, record.j)) {
@@ -205,7 +205,7 @@ void read_fixed_bed() {
     int lines = 0;
     for (long line = 0; line < maxlines; line++) {
         GridLineRecord record;
-        if (!read_gridline(koomin, 1, record)) {
+        if (!read_gridline({koomin, "koomin"}, 1, record)) {
             break;
         }
         lines++;
@@ -231,13 +231,34 @@ long gridline_records() {
     return 5L * xnumber * ynumber;
 }
 
-bool read_gridline(FILE* file, int levels, GridLineRecord& record) {
-    if (levels == 2) {
-        return std::fscanf(file, "%d%d%lf%lf%lf%lf", &record.i, &record.j, &record.x, &record.y,
-                           &record.level[0], &record.level[1]) == 6;
+void refuse_grid_value(const GridLineFile& file, const std::string& text) {
+    set_statustext("Error in reading %s file", file.name);
+    boogie_printf("Error in reading %s file\n", file.name);
+    refuse_file_value(file.name, text_line(file.stream), text, GRID_FILE_BAD_VALUE);
+}
+
+bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record) {
+    std::string text;
+    for (int* index : {&record.i, &record.j}) {
+        NumberRead result = scan_int(file.stream, *index, &text);
+        if (result == NumberRead::refused) {
+            refuse_grid_value(file, text);
+        }
+        if (result == NumberRead::missing) {
+            return false;
+        }
     }
-    return std::fscanf(file, "%d%d%lf%lf%lf", &record.i, &record.j, &record.x, &record.y,
-                       &record.level[0]) == 5;
+    double* values[4] = {&record.x, &record.y, &record.level[0], &record.level[1]};
+    for (int n = 0; n < 2 + levels; n++) {
+        NumberRead result = scan_field_value(file.stream, *values[n], &text);
+        if (result == NumberRead::refused) {
+            refuse_grid_value(file, text);
+        }
+        if (result == NumberRead::missing) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool gridline_in_grid(int i, int j) {
@@ -251,7 +272,7 @@ void readkoordina() {
         boogie_printf("Error, cannot open file 'koordina'\n");
         noruk_exit(-4);
     }
-    const int accepted = read_points(koordina);
+    const long accepted = read_points(koordina);
     apply_column_distributions();
     if (optionD == 1 || optionJ == 1) {
         check_spreadable(koordina);
@@ -262,12 +283,13 @@ void readkoordina() {
     if (optionJ == 1) {
         spread(false, copy_line, mean_line);
     }
-    if (optionD != 1 && optionJ != 1 && accepted < xnumber * ynumber) {
+    const long necessary = static_cast<long>(xnumber) * ynumber;
+    if (optionD != 1 && optionJ != 1 && accepted < necessary) {
         std::fclose(koordina);
         boogie_printf("Error in reading koordina file\n"
-                      "Have only read %d coordinates in koordina file\n"
-                      "Necessary coordinates: %d\n",
-                      accepted, xnumber * ynumber);
+                      "Have only read %ld coordinates in koordina file\n"
+                      "Necessary coordinates: %ld\n",
+                      accepted, necessary);
         noruk_exit(-1);
     }
     std::fclose(koordina);
@@ -290,20 +312,23 @@ void readkoordina() {
     }
 }
 
+void write_koordina_points(FILE* out) {
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            if (koordinaformat == 1) {
+                std::fprintf(out, "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j], zc[i][j][1]);
+            } else {
+                std::fprintf(out, "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
+                             zc[i][j][1], zc[i][j][znumber]);
+            }
+        }
+    }
+}
+
 void writekoordina() {
     AtomicFile koordina("koordina.new");
     if (koordina.is_open()) {
-        for (int i = 1; i <= xnumber; i++) {
-            for (int j = 1; j <= ynumber; j++) {
-                if (koordinaformat == 1) {
-                    std::fprintf(koordina.get(), "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
-                                 zc[i][j][1]);
-                } else {
-                    std::fprintf(koordina.get(), "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j],
-                                 yc[i][j], zc[i][j][1], zc[i][j][znumber]);
-                }
-            }
-        }
+        write_koordina_points(koordina.get());
         if (koordina.commit()) {
             // The surface grid goes with it in free-surface mode 1, in the layout of the
             // results writer.

@@ -18,22 +18,17 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <omp.h>
 #include <string>
 
 FILE* controlfile = nullptr;
 void (*kread_before_second_pass)() = nullptr;
 
-void control_error(int code, const char* format, ...) {
-    char message[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-    std::string text = message;
-    // The message stands as the program has always written it; the position in the control
-    // file follows on a line of its own, so a user finds the offending data set at once.
-    int line = controlfile != nullptr ? text_line(controlfile) : 0;
+namespace {
+// The message stands as the program has always written it; the position in the control file
+// follows on a line of its own, so a user finds the offending data set at once.
+[[noreturn]] void control_error_at(int line, int code, std::string text) {
     if (line > 0) {
         if (text.empty() || text.back() != '\n') {
             text += '\n';
@@ -42,6 +37,118 @@ void control_error(int code, const char* format, ...) {
     }
     boogie_printf("%s", text.c_str());
     noruk_exit(code);
+}
+} // namespace
+
+void control_error(int code, const char* format, ...) {
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    control_error_at(controlfile != nullptr ? text_line(controlfile) : 0, code, message);
+}
+
+namespace {
+// The data set being read: its key letter and number (-1 for the keys without number).
+char datasetkey = ' ';
+int datasetnumber = -1;
+
+// The message with which the data set being read refuses its values.
+std::string dataset_message() {
+    char message[96];
+    if (datasetkey == 'F') {
+        return F_message(datasetnumber);
+    }
+    if (datasetkey == 'G' && datasetnumber == 9) {
+        return "Error for G 9 in control";
+    }
+    if (datasetkey == 'G' && datasetnumber == 24) {
+        return "Error in G 24 data set \n";
+    }
+    if (datasetnumber >= 0) {
+        std::snprintf(message, sizeof message, "Input error for %c %d in control", datasetkey,
+                      datasetnumber);
+    } else {
+        std::snprintf(message, sizeof message, "Input error for %c in control", datasetkey);
+    }
+    return message;
+}
+
+// A real that is not finite, read in the data set being read: the data set's own range tests
+// refuse it with their messages; one that passes them is refused once the data set is read.
+std::string nonfinitetext;
+int nonfiniteline = 0;
+
+// A number that the data set cannot store, in the given line: the data set's message, then the
+// number as the file has it.
+[[noreturn]] void refuse_number(int line, const char* what, const std::string& text) {
+    std::string message = dataset_message();
+    if (message.empty() || message.back() != '\n') {
+        message += '\n';
+    }
+    control_error_at(line, 1, message + "  number " + what + ": " + text);
+}
+
+template <class Number>
+bool read_number_value(NumberRead (*scan)(FILE*, Number&, std::string*), Number& target,
+                       const char* what) {
+    std::string text;
+    switch (scan(controlfile, target, &text)) {
+    case NumberRead::value:
+        return true;
+    case NumberRead::refused:
+        refuse_number(text_line(controlfile), what, text);
+    case NumberRead::missing:
+        break;
+    }
+    return false;
+}
+} // namespace
+
+void control_dataset(char key, int number) {
+    datasetkey = key;
+    datasetnumber = number;
+    nonfinitetext.clear();
+}
+
+bool read_int(int& target) {
+    return read_number_value(scan_int, target, "out of range");
+}
+
+bool read_long(long& target) {
+    return read_number_value(scan_long, target, "out of range");
+}
+
+bool read_real(double& target) {
+    std::string text;
+    switch (scan_real(controlfile, target, &text)) {
+    case NumberRead::value:
+        return true;
+    case NumberRead::refused:
+        // Stored as NaN, which lies outside every range, so that the data set's tests refuse
+        // it with their own message; control_dataset_done refuses it otherwise.
+        target = std::numeric_limits<double>::quiet_NaN();
+        if (nonfinitetext.empty()) {
+            nonfinitetext = text;
+            nonfiniteline = text_line(controlfile);
+        }
+        return true;
+    case NumberRead::missing:
+        break;
+    }
+    return false;
+}
+
+void control_dataset_done() {
+    if (!nonfinitetext.empty()) {
+        refuse_number(nonfiniteline, "not finite", nonfinitetext);
+    }
+}
+
+void skip_space() {
+    int ignored = std::fscanf(controlfile, " ");
+    (void)ignored;
 }
 
 void control_log(const char* format, ...) {
@@ -55,10 +162,17 @@ void control_log(const char* format, ...) {
 
 namespace {
 
-// Reads a data-set number with the given format; a key whose number cannot be read starts
-// nothing (it is taken as free text, never dispatched on an earlier number).
-bool read_number(const char* format, int& number) {
-    return std::fscanf(controlfile, format, &number) == 1;
+// Reads a data-set number, and with trailingspace the white space behind it. A key whose
+// number cannot be read, or whose number is beyond the int range (no data set has it), starts
+// nothing: it is taken as free text, never dispatched on an earlier or a wrapped number.
+bool read_number(bool trailingspace, int& number) {
+    if (scan_int(controlfile, number) != NumberRead::value) {
+        return false;
+    }
+    if (trailingspace) {
+        skip_space();
+    }
+    return true;
 }
 
 void first_pass() {
@@ -69,50 +183,74 @@ void first_pass() {
         ++taken;
         switch (c) {
         case 'F':
-            if (read_number(" %d", number)) {
+            if (read_number(false, number)) {
+                control_dataset('F', number);
                 read_F(number);
+                control_dataset_done();
             }
             break;
         case 'G':
-            if (read_number("%d", number)) {
+            if (read_number(false, number)) {
+                control_dataset('G', number);
                 read_G(number);
+                control_dataset_done();
             }
             break;
         case 'K':
-            if (read_number(" %d ", number)) {
+            if (read_number(true, number)) {
+                control_dataset('K', number);
                 read_K(number);
+                control_dataset_done();
             }
             break;
         case 'P':
-            if (read_number(" %d ", number)) {
+            if (read_number(true, number)) {
+                control_dataset('P', number);
                 read_P(number);
+                control_dataset_done();
             }
             break;
         case 'W':
-            if (read_number(" %d ", number)) {
+            if (read_number(true, number)) {
+                control_dataset('W', number);
                 read_W(number);
+                control_dataset_done();
             }
             break;
         case 'H':
+            control_dataset('H');
             read_H();
+            control_dataset_done();
             break;
         case 'I':
+            control_dataset('I');
             read_I();
+            control_dataset_done();
             break;
         case 'L':
+            control_dataset('L');
             read_L();
+            control_dataset_done();
             break;
         case 'N':
+            control_dataset('N');
             read_N();
+            control_dataset_done();
             break;
         case 'Q':
+            control_dataset('Q');
             read_Q();
+            control_dataset_done();
             break;
         case 'S':
+            control_dataset('S');
             read_S();
+            control_dataset_done();
             break;
         case 'T':
+            control_dataset('T');
             read_T();
+            control_dataset_done();
             break;
         default:
             break;
@@ -131,7 +269,7 @@ void second_pass() {
         ++taken;
         switch (c) {
         case 'F':
-            if (read_number("%d", number)) {
+            if (read_number(false, number)) {
                 if (number == 2) {
                     read_runletters(nullptr);
                 } else if (number == 7) {
@@ -143,11 +281,15 @@ void second_pass() {
             read_title(nullptr);
             break;
         case 'B':
+            control_dataset('B');
             read_B();
+            control_dataset_done();
             break;
         case 'W':
-            if (read_number(" %d ", number) && number == 5) {
+            if (read_number(true, number) && number == 5) {
+                control_dataset('W', 5);
                 read_W5();
+                control_dataset_done();
             }
             break;
         default:
@@ -271,7 +413,8 @@ void kread() {
     boogie_printf(" Multi-block version of NORUK \n");
     boogie_printf(" In kread \n\n");
 
-    // Grid sizes keep the start-up scan's values: data sets before G 1 are tested with them.
+    // Grid sizes keep the start-up scan's values (only sizes that G 1 accepts): data sets before
+    // G 1 are tested with them.
     control_defaults();
     abortflag = 0;
 

@@ -3,6 +3,8 @@
 // grid generators, terrain points, bed interpolation and the porosity file.
 #pragma once
 
+#include <cstdio>
+
 // ---- Start-up and batch driver ----
 void startproject();
 void batch_run();
@@ -86,7 +88,9 @@ void wqthread();
 // The bed-change method of F 37 (0, 1 or 2; any other value runs none).
 void run_bedchange_method();
 
-// The Calculations commands of the window: each does nothing while WaterBusy is 1.
+// The Calculations commands of the window. The water-flow and water-quality commands do
+// nothing while any computation runs (claim_calculation); the sediment command does nothing
+// while WaterBusy is 1.
 void calcwater3d();
 void calcwater2d();
 void calcsediments();
@@ -111,6 +115,10 @@ extern long allocation_fail_at;
 void readkoordina();
 void readxcyc();
 void writekoordina();
+// The points of the grid in the layout of koordina, one line each, i outer and j inner:
+// "i j x y bed" when koordinaformat is 1, else "i j x y bed surface" (the levels zc[i][j][1]
+// and zc[i][j][znumber]).
+void write_koordina_points(FILE* out);
 void metric();
 void multiblock_init();
 void multiblock_setup();

@@ -3,7 +3,13 @@
 // startproject clears the run state, learns the grid sizes from G 1, makes sure that a control
 // file and a grid file exist, and starts the batch driver. The batch driver reads the project,
 // lays the initial flow, joins the blocks, sets up the boundaries and then carries out the step
-// letters of F 2, F 20 times over.
+// letters of F 2, F 20 times over. A computing step (W, D, I, S, Q) waits while a computation
+// that the window started runs, since both would work on the one coefficient set.
+//
+// The seven plug-in libraries are loaded at start-up, before the batch driver starts: one that
+// is missing or incomplete is named on standard error at once and in the log once the control
+// file has been read (kread starts the log afresh). A run whose control file selects such a
+// library ends then, before any computation, with the code of a missing library.
 #include "setup/setup.h"
 
 #include "common/arrays.h"
@@ -11,29 +17,104 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/plugin.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
 #include "common/worker.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
+#include "plugins/plugins.h"
 #include "results/results.h"
 #include "sediment/sediment.h"
 #include "setup/controlfile.h"
 #include "setup/terrain.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 CalcRoutines calcroutines = {
-    kread,          initial_velocity, initial_tunnel, multiblock_init, multiblock_setup,
-    sinit,          readtimei,        bedchange,      WaterSolve,      WaterSolve2D,
-    slopefactor,    coeff_generator,  coeffe_setup2,  suspinit,        bedconc_dll,
-    sedcapacity,    bedconc,          morphology,     morphology_tsc,  morphology2_tsc,
-    wqloop,         writeres,         writexcyc,      readres,         readxcyc,
+    kread,       initial_velocity, initial_tunnel, multiblock_init, multiblock_setup,
+    sinit,       readtimei,        bedchange,      WaterSolve,      WaterSolve2D,
+    slopefactor, coeff_generator,  coeffe_setup2,  suspinit,        bedconc_dll,
+    sedcapacity, bedconc,          morphology,     morphology_tsc,  morphology2_tsc,
+    wqloop,      writeres,         writexcyc,      readres,         readxcyc,
 };
 
 namespace {
 std::atomic<BatchEnd> batchend{BatchEnd::running};
+// Interval at which a step of the batch driver looks again whether the computation that the
+// window started has ended.
+constexpr std::chrono::milliseconds CLAIM_RETRY{20};
+
+// A plug-in library that could not be loaded at start-up, with its report line.
+struct PluginFault {
+    const char* library;
+    std::string line;
+};
+std::vector<PluginFault> pluginfaults;
+
+// The data set that selects a library for the run, or null when the run does not use it.
+const char* selecting_dataset(const char* library) {
+    const struct {
+        const char* library;
+        bool selected;
+        const char* dataset;
+    } selections[] = {
+        {SEDFORMS_LIBRARY, sedroutine > 0, "F 111"},
+        {SLOPECONC_LIBRARY, bedgradconc > 0, "F 243"},
+        {AGGREG1_LIBRARY, flocculation > 0, "F 260"},
+        {BANKFAIL1_LIBRARY, slideoption2 > 0, "F 198"},
+        {SHEARTERM1_LIBRARY, stressmodel != 0, "F 207"},
+        {PLANTSRC_LIBRARY, vegoption > 0, "F 115"},
+        {NEARBOUND_LIBRARY, nearboundswitch > 0, "F 120"},
+    };
+    for (const auto& selection : selections) {
+        if (std::strcmp(selection.library, library) == 0) {
+            return selection.selected ? selection.dataset : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Opens every plug-in library; one that is missing or incomplete is named on standard error.
+void load_plugins() {
+    pluginfaults.clear();
+    for (const PluginLibrary& entry : PLUGIN_LIBRARIES) {
+        std::string line = plugin_load(entry.library, entry.functions);
+        if (!line.empty()) {
+            std::fprintf(stderr, "noruk: %s", line.c_str());
+            pluginfaults.push_back({entry.library, line});
+        }
+    }
+}
+
+// After kread: the libraries that could not be loaded into the log, and the end of a run whose
+// control file selects one of them.
+void check_plugins() {
+    for (const PluginFault& fault : pluginfaults) {
+        if (!boogie_printf("%s", fault.line.c_str())) {
+            boogie_open_failure(-3);
+        }
+    }
+    for (const PluginFault& fault : pluginfaults) {
+        const char* dataset = selecting_dataset(fault.library);
+        if (dataset == nullptr) {
+            continue;
+        }
+        if (!boogie_printf("Error: %s in control selects the plug-in library %s%s, which cannot "
+                           "be used\n",
+                           dataset, fault.library, PLUGIN_SUFFIX)) {
+            boogie_open_failure(-3);
+        }
+        set_statustext("Error in plug-in library %s%s", fault.library, PLUGIN_SUFFIX);
+        noruk_exit(PLUGIN_MISSING_EXIT);
+    }
+}
 
 // A flat rectangular grid: over the extent of the terrain points when they span an area,
 // otherwise a channel 10 m long (i) and 5 m wide (j) with its bed at 0.
@@ -50,6 +131,14 @@ void write_default_koordina() {
     writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
 }
 
+// The computing steps share the coefficient set with the computations that the window starts:
+// a step waits until none runs and raises its busy flag in the same step.
+void claim_for_step(std::atomic<int>& busyflag) {
+    while (!claim_calculation(busyflag)) {
+        std::this_thread::sleep_for(CLAIM_RETRY);
+    }
+}
+
 void run_step(char letter, int round) {
     switch (letter) {
     case 'A':
@@ -58,12 +147,12 @@ void run_step(char letter, int round) {
         calcroutines.bedchange();
         break;
     case 'D':
-        WaterBusy = 1;
+        claim_for_step(WaterBusy);
         calcroutines.WaterSolve2D();
         WaterBusy = 0;
         break;
     case 'I':
-        SedimentBusy = 1;
+        claim_for_step(SedimentBusy);
         suspinitdone = 1;
         calcroutines.slopefactor();
         calcroutines.coeff_generator();
@@ -78,7 +167,7 @@ void run_step(char letter, int round) {
         writebusy = 0;
         break;
     case 'Q':
-        WqBusy = 1;
+        claim_for_step(WqBusy);
         calcroutines.wqloop();
         WqBusy = 0;
         break;
@@ -95,7 +184,7 @@ void run_step(char letter, int round) {
         }
         break;
     case 'W':
-        WaterBusy = 1;
+        claim_for_step(WaterBusy);
         if (twodim != 0) {
             calcroutines.WaterSolve2D();
         } else {
@@ -113,13 +202,16 @@ void run_step(char letter, int round) {
 
 // Step S: the bed-change method of F 37. False when the sequence must end here.
 bool run_sediment_step() {
-    SedimentBusy = 1;
+    claim_for_step(SedimentBusy);
     run_bedchange_method();
+    // The bed-change loops leave the flag raised when they return early (no concentrations,
+    // a failed flow or coefficient set-up). The computation has ended however it ended, and a
+    // flag left raised would refuse every later calculation of the window.
+    SedimentBusy = 0;
     if (conc == nullptr) {
         batchend = BatchEnd::noconcentration;
         return false;
     }
-    SedimentBusy = 0;
     if (abortflag == 1) {
         batchend = BatchEnd::aborted;
         return false;
@@ -139,8 +231,20 @@ bool scan_grid_sizes(long limit) {
             continue;
         }
         int number = 0;
-        if (std::fscanf(control, "%d", &number) == 1 && number == 1) {
-            std::fscanf(control, "%d %d %d %d", &xnumber, &ynumber, &znumber, &nsizes);
+        if (scan_int(control, number) == NumberRead::value && number == 1) {
+            // Only sizes that G 1 accepts are kept: nothing is computed from sizes beyond
+            // its range (kread then refuses the data set with its message).
+            int sizes[4] = {0, 0, 0, 0};
+            int n = 0;
+            while (n < 4 && scan_int(control, sizes[n]) == NumberRead::value) {
+                n++;
+            }
+            if (n == 4 && grid_sizes_acceptable(sizes[0], sizes[1], sizes[2], sizes[3])) {
+                xnumber = sizes[0];
+                ynumber = sizes[1];
+                znumber = sizes[2];
+                nsizes = sizes[3];
+            }
             break;
         }
     }
@@ -251,6 +355,7 @@ void startproject() {
         makecontrol();
     }
     write_default_koordina();
+    load_plugins();
 
     batchend = BatchEnd::running;
     begin_thread(batch_run);
@@ -258,6 +363,7 @@ void startproject() {
 
 void batch_run() {
     calcroutines.kread();
+    check_plugins();
     if (koordinaformat != 0) {
         calcroutines.initial_velocity();
     } else {

@@ -1,7 +1,9 @@
 // Calculation threads started from the Calculations commands, and their bodies.
 //
-// A water-flow command is refused while WaterBusy is 1; nothing else holds a command back, so
-// sediment and water-quality threads may run beside each other and beside the batch driver.
+// The water-flow and water-quality commands start their computation only when no computation
+// runs (claim_calculation): they share the coefficient set, f and equation with every other
+// one. The sediment command is refused only while WaterBusy is 1, so sediment threads may run
+// beside each other.
 #include "setup/setup.h"
 
 #include "common/control.h"
@@ -64,20 +66,18 @@ void wqthread() {
 }
 
 void calcwater3d() {
-    if (WaterBusy != 0) {
+    if (!claim_calculation(WaterBusy)) {
         return;
     }
     twodim = 0;
-    WaterBusy = 1;
     startwaterflow();
 }
 
 void calcwater2d() {
-    if (WaterBusy != 0) {
+    if (!claim_calculation(WaterBusy)) {
         return;
     }
     twodim = 1;
-    WaterBusy = 1;
     startwaterflow();
 }
 
@@ -88,8 +88,9 @@ void calcsediments() {
     startsediment();
 }
 
+// The thread clears WqBusy when the loop returns.
 void calcwaterquality() {
-    if (WaterBusy != 0) {
+    if (!claim_calculation(WqBusy)) {
         return;
     }
     startwq();

@@ -134,6 +134,11 @@ class TimeiReader {
 
     int error_position() const { return line; }
 
+    // A number that no time series may hold (not finite, or of no physical size), as the file
+    // has it, and its line; empty when none was met.
+    const std::string& refused_value() const { return refusedtext; }
+    int refused_line() const { return refusedline; }
+
   private:
     FILE* file;
     int code = 0;
@@ -142,8 +147,35 @@ class TimeiReader {
     int rows = 0;  // rows the tables hold
     bool extra1 = false;
     bool extra2 = false;
+    std::string refusedtext;
+    int refusedline = 0;
 
-    bool number(double& value) { return std::fscanf(file, "%lf", &value) == 1; }
+    // A number that cannot be stored counts as missing, so the data set fails with the code of
+    // its position; the value is kept for the log.
+    void refuse(const std::string& text) {
+        if (refusedtext.empty()) {
+            refusedtext = text;
+            refusedline = text_line(file);
+        }
+    }
+
+    bool number(double& value) {
+        std::string text;
+        NumberRead result = scan_field_value(file, value, &text);
+        if (result == NumberRead::refused) {
+            refuse(text);
+        }
+        return result == NumberRead::value;
+    }
+
+    bool integer(int& value) {
+        std::string text;
+        NumberRead result = scan_int(file, value, &text);
+        if (result == NumberRead::refused) {
+            refuse(text);
+        }
+        return result == NumberRead::value;
+    }
 
     bool transient_f52() const { return run_is_transient() && F52a > 1e-10; }
 
@@ -321,8 +353,7 @@ class TimeiReader {
         double start = 0.0;
         double end = OPEN_END;
         int points = 0;
-        const bool header = bounded ? std::fscanf(file, "%lf %lf %d", &start, &end, &points) == 3
-                                    : std::fscanf(file, "%lf %d", &start, &points) == 2;
+        const bool header = number(start) && (!bounded || number(end)) && integer(points);
         if (!header || points < 0 || points > MONITOR_POINTS || start > end) {
             code = MONITOR_HEADER;
             return;
@@ -352,7 +383,7 @@ class TimeiReader {
         int i = 0;
         int j = 0;
         int k = 0;
-        if (std::fscanf(file, " %c %d %d %d", &letter, &i, &j, &k) != 4) {
+        if (std::fscanf(file, " %c", &letter) != 1 || !integer(i) || !integer(j) || !integer(k)) {
             code = POINT_CELL;
             return false;
         }
@@ -366,12 +397,12 @@ class TimeiReader {
         }
         int index = 0;
         if (letter == 'c') {
-            if (std::fscanf(file, "%d", &index) != 1 || index < 0 || index > nsizes) {
+            if (!integer(index) || index < 0 || index > nsizes) {
                 code = POINT_SIZE;
                 return false;
             }
         } else if (letter == 'q' || letter == 'Q' || letter == 'L') {
-            if (std::fscanf(file, "%d", &index) != 1 || index < 0 || index >= nwq) {
+            if (!integer(index) || index < 0 || index >= nwq) {
                 code = POINT_COMPONENT;
                 return false;
             }
@@ -408,5 +439,10 @@ int readtimei() {
     set_statustext("Error in 'timei' file %d", code);
     boogie_printf("Error in timei file: \n%s  (timei, line %d)\n", error_line(code),
                   reader.error_position());
+    if (!reader.refused_value().empty()) {
+        boogie_printf(
+            "timei, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
+            reader.refused_line(), reader.refused_value().c_str());
+    }
     return code;
 }

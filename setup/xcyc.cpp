@@ -15,6 +15,7 @@
 #include "setup/gridlines.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -29,11 +30,20 @@ bool read_koosurf() {
     const long maxrecords = gridline_records();
     for (long n = 0; n < maxrecords; n++) {
         GridLineRecord record;
-        if (!read_gridline(koosurf, 2, record)) {
+        if (!read_gridline({koosurf, "koosurf"}, 2, record)) {
             break;
         }
         if (!gridline_in_grid(record.i, record.j)) {
             continue;
+        }
+        // A water surface below the bed would give the line a negative depth: cells of
+        // negative height, and a flow computed on them.
+        if (record.level[1] < record.level[0]) {
+            set_statustext("Error in reading koosurf file");
+            boogie_printf("Error in reading koosurf file\n"
+                          "koosurf, line %d: surface %lf below the bed %lf of grid line (%d, %d)\n",
+                          text_line(koosurf), record.level[1], record.level[0], record.i, record.j);
+            noruk_exit(GRID_FILE_BAD_VALUE);
         }
         const int i = record.i;
         const int j = record.j;
@@ -49,13 +59,19 @@ bool read_koosurf() {
 // One coordinate of every grid point, i outermost and k innermost. A value the file does not
 // give leaves its point as it was; the plan position of a line follows its lowest point only
 // when that point was read.
+// A coordinate that is not finite, or of no physical size, ends the process.
 void read_points(FILE* xcyc, double*** target, double** plan) {
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             bool lowest = false;
             for (int k = 1; k <= znumber; k++) {
                 double value = 0.0;
-                if (std::fscanf(xcyc, "%lf", &value) == 1) {
+                std::string text;
+                NumberRead result = scan_field_value(xcyc, value, &text);
+                if (result == NumberRead::refused) {
+                    refuse_grid_value({xcyc, "xcyc"}, text);
+                }
+                if (result == NumberRead::value) {
                     target[i][j][k] = value;
                     lowest = lowest || k == 1;
                 }
@@ -74,11 +90,12 @@ bool read_xcyc() {
         return false;
     }
     // The header of the writer: 3, 2 and 2 integers, 6 reals, 4 groups of 6 integers,
-    // 3 integers, 4 reals and one group of 4 reals per interior (j, k). All are read as reals.
+    // 3 integers, 4 reals and one group of 4 reals per interior (j, k). All are read as reals;
+    // they are discarded, so a number there that is not finite does no harm and is passed over.
     const long header = 3 + 2 + 2 + 6 + 4 * 6 + 3 + 4 + 4L * (ynumber - 1) * (znumber - 1);
     for (long n = 0; n < header; n++) {
         double ignored = 0.0;
-        if (std::fscanf(xcyc, "%lf", &ignored) != 1) {
+        if (scan_real(xcyc, ignored) == NumberRead::missing) {
             break;
         }
     }

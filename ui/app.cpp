@@ -3,10 +3,11 @@
 //
 // The calculations run in threads of their own and share the field arrays and the coefficient
 // set without a lock, so two of them must never run at once: a Calculations command is refused
-// while any calculation (water flow, sediments, water quality) runs and before the batch driver
-// has built the grid and the initial flow, whose arrays every calculation needs. The sediment
-// and water-quality commands raise their busy flag before the thread starts, so that a second
-// command right after the first is refused too; the threads clear the flags when they end.
+// while any calculation (water flow, sediments, water quality, of the window or of the batch
+// driver) runs and before the batch driver has built the grid and the initial flow, whose
+// arrays every calculation needs. Each command tests and raises its busy flag in one step
+// (claim_calculation) before the thread starts, so that a second command right after the first,
+// or a step of the batch driver, is refused too; the threads clear the flags when they end.
 #include "ui/ui.h"
 
 #include "common/arrays.h"
@@ -88,52 +89,51 @@ void CFlowappApp::namewqitems() {
 }
 
 bool calculationmaystart() {
-    return gridready != 0 && WaterBusy == 0 && SedimentBusy == 0 && WqBusy == 0;
+    return gridready != 0 && !calculation_running();
 }
 
 void CFlowappApp::OnCalcWater3D() {
-    if (calculationmaystart()) {
+    if (gridready != 0) {
         calcwater3d();
     }
 }
 
 void CFlowappApp::OnCalcWater2D() {
-    if (calculationmaystart()) {
+    if (gridready != 0) {
         calcwater2d();
     }
 }
 
 void CFlowappApp::OnCalcSediments() {
-    if (calculationmaystart()) {
-        SedimentBusy = 1;
+    if (gridready != 0 && claim_calculation(SedimentBusy)) {
         startsediment();
     }
 }
 
 void CFlowappApp::OnCalcWaterQuality() {
-    if (calculationmaystart()) {
-        WqBusy = 1;
-        startwq();
+    if (gridready != 0) {
+        calcwaterquality();
     }
 }
 
-// The file commands run in the window's thread; before the batch driver has built the grid
-// there is nothing to read into or write from, so they do nothing until then. The picture
-// shows the new state at the next repaint.
+// The file commands run in the window's thread. Before the batch driver has built the grid
+// there is nothing to read into or write from, and while a calculation runs it reads and
+// writes the fields and the grid: a command is refused then, with a status line that says why.
+// The picture shows the new state at the next repaint.
 namespace {
-template <class Result> void whengridready(Result (*routine)()) {
-    if (gridready != 0) {
+template <class Result> void whenfieldsfree(const char* command, Result (*routine)()) {
+    if (fieldcommandmayrun(command)) {
         routine();
     }
 }
 } // namespace
 
-void CFlowappApp::OnWriteXcyc() { whengridready(writexcyc); }
-void CFlowappApp::OnReadConres() { whengridready(readconres); }
-void CFlowappApp::OnWriteConres() { whengridready(writeconres); }
-void CFlowappApp::OnWriteResult() { whengridready(writeres); }
-void CFlowappApp::OnWriteKoordina() { whengridready(writekoordina); }
-void CFlowappApp::OnReadXcyc() { whengridready(readxcyc); }
+void CFlowappApp::OnWriteXcyc() { whenfieldsfree("Write XCYC", writexcyc); }
+void CFlowappApp::OnReadConres() { whenfieldsfree("Read CONRES/COMPRES", readconres); }
+void CFlowappApp::OnWriteConres() { whenfieldsfree("Write CONRES/COMPRES", writeconres); }
+void CFlowappApp::OnWriteResult() { whenfieldsfree("Write RESULT", writeres); }
+void CFlowappApp::OnWriteKoordina() { whenfieldsfree("Write KOORDINA", writekoordina); }
+void CFlowappApp::OnReadXcyc() { whenfieldsfree("Read XCYC", readxcyc); }
 
 void CFlowappApp::OnAppAbout() {
     CAboutDlg about;

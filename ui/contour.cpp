@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 constexpr COLORREF BLACK = RGB(0, 0, 0);
@@ -62,9 +61,20 @@ double nodevalue(Node node) {
     return plotwork[node.p][node.q];
 }
 
-// The contour value h crosses the edge between two nodes: it lies between their values, the
-// ends included.
-bool crosses(double h, Node from, Node to) {
+// A node whose value or screen position is not finite (a cell of a diverged calculation, a
+// level without a value) has nothing to interpolate: no line crosses an edge that ends there,
+// so lines stop at the edges of such a region instead of running through it.
+bool valued(const NodePlane& plane, Node node) {
+    return std::isfinite(nodevalue(node)) && std::isfinite(plane.x(node.p, node.q)) &&
+           std::isfinite(plane.y(node.p, node.q));
+}
+
+// The contour value h crosses the edge between two nodes with values: it lies between their
+// values, the ends included.
+bool crosses(double h, const NodePlane& plane, Node from, Node to) {
+    if (!valued(plane, from) || !valued(plane, to)) {
+        return false;
+    }
     const double v1 = nodevalue(from);
     const double v2 = nodevalue(to);
     return std::min(v1, v2) <= h && h <= std::max(v1, v2);
@@ -92,15 +102,16 @@ void edgeends(const State& state, Edge edge, Node& from, Node& to) {
     }
 }
 
-bool edgecrosses(double h, const State& state, Edge edge) {
+bool edgecrosses(double h, const NodePlane& plane, const State& state, Edge edge) {
     Node from{};
     Node to{};
     edgeends(state, edge, from, to);
-    return crosses(h, from, to);
+    return crosses(h, plane, from, to);
 }
 
-// The point of the entry edge at which linear interpolation gives h, in whole pixels.
-CPoint crossingpoint(double h, const NodePlane& plane, const State& state) {
+// The point of the entry edge at which linear interpolation gives h, in whole pixels; false
+// when it has no place (end values or positions too far apart for a double).
+bool crossingpoint(double h, const NodePlane& plane, const State& state, CPoint& point) {
     Node from{};
     Node to{};
     edgeends(state, state.entry, from, to);
@@ -110,7 +121,7 @@ CPoint crossingpoint(double h, const NodePlane& plane, const State& state) {
     s = std::clamp(s, 0.0, 1.0);
     const double x = plane.x(from.p, from.q) + s * (plane.x(to.p, to.q) - plane.x(from.p, from.q));
     const double y = plane.y(from.p, from.q) + s * (plane.y(to.p, to.q) - plane.y(from.p, from.q));
-    return {static_cast<int>(x), static_cast<int>(y)};
+    return pixelpoint(x, y, point);
 }
 
 int& mark(int p, int q, Triangle triangle) {
@@ -125,7 +136,7 @@ bool findstart(double h, const NodePlane& plane, InteriorScan scan, State& start
     const int Q = plane.Q;
     auto take = [&](State candidate) {
         if (mark(candidate.p, candidate.q, candidate.triangle) != 0 ||
-            !edgecrosses(h, candidate, candidate.entry)) {
+            !edgecrosses(h, plane, candidate, candidate.entry)) {
             return false;
         }
         mark(candidate.p, candidate.q, candidate.triangle) = 1;
@@ -189,7 +200,10 @@ int traceline(double h, const NodePlane& plane, const State& start, CPoint* poin
     bool stop = false;
     for (int step = 0; step < LINE_STEPS; step++) {
         const bool first = step == 0;
-        points[npoints++] = crossingpoint(h, plane, state);
+        if (!crossingpoint(h, plane, state, points[npoints])) {
+            break;
+        }
+        npoints++;
         if (stop) {
             break;
         }
@@ -204,9 +218,9 @@ int traceline(double h, const NodePlane& plane, const State& start, CPoint* poin
         const Edge order[3][2] = {{Edge::ab, Edge::bc}, {Edge::ac, Edge::ab}, {Edge::ac, Edge::bc}};
         const Edge* candidates = order[static_cast<int>(state.entry)];
         Edge exit;
-        if (edgecrosses(h, state, candidates[0])) {
+        if (edgecrosses(h, plane, state, candidates[0])) {
             exit = candidates[0];
-        } else if (edgecrosses(h, state, candidates[1])) {
+        } else if (edgecrosses(h, plane, state, candidates[1])) {
             exit = candidates[1];
         } else {
             break;
@@ -278,9 +292,12 @@ void setcontourvalues(const ContourRange& range) {
         ncontour = std::min(contourmode, CONTOUR_VALUES);
         return;
     }
+    // A range wider than the largest double (values near +-1.8e308) is split the other way.
     const double spread = range.hi - range.lo;
     for (int k = 0; k < CONTOUR_CLASSES; k++) {
-        contourvalue[k] = range.lo + AUTOMATIC_FRACTIONS[k] * spread;
+        const double f = AUTOMATIC_FRACTIONS[k];
+        contourvalue[k] =
+            std::isfinite(spread) ? range.lo + f * spread : (1.0 - f) * range.lo + f * range.hi;
     }
     ncontour = CONTOUR_CLASSES;
 }
@@ -320,7 +337,7 @@ void drawcontourlegend(CDC* pDC, int penwidth) {
         pDC->SelectPen(classpen(k, penwidth));
         pDC->MoveTo(10, y);
         pDC->LineTo(50, y);
-        std::snprintf(plotlabel, PLOTLABEL_SIZE, "%lf", contourvalue[k]);
+        printnumbers(plotlabel, PLOTLABEL_SIZE, "%lf", contourvalue[k]);
         pDC->TextOut(55, y - 7, plotlabel);
     }
 }

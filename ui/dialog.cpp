@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,11 +44,13 @@ bool parseinteger(const std::string& text, long long low, long long high, long l
     return true;
 }
 
+// A finite number: "nan", "inf" and a value beyond the largest double are no number a grid
+// coordinate, a grain size or a parameter can take.
 bool parsenumber(const std::string& text, double& value) {
     const char* start = skipblanks(text.c_str());
     char* end = nullptr;
     double number = std::strtod(start, &end);
-    if (!wholetext(start, end)) {
+    if (!wholetext(start, end) || !std::isfinite(number)) {
         return false;
     }
     value = number;
@@ -55,8 +58,8 @@ bool parsenumber(const std::string& text, double& value) {
 }
 
 template <class T>
-void exchangeinteger(CDataExchange* pDX, int id, T& value, const char* loadformat,
-                     long long low, long long high, const char* prompt) {
+void exchangeinteger(CDataExchange* pDX, int id, T& value, const char* loadformat, long long low,
+                     long long high, const char* prompt) {
     if (pDX->failed()) {
         return;
     }
@@ -134,9 +137,13 @@ void DDX_Text(CDataExchange* pDX, int id, unsigned int& value) {
     exchangeinteger(pDX, id, value, "%u", 0, UINT_MAX, PROMPT_POSITIVE);
 }
 
-void DDX_Text(CDataExchange* pDX, int id, double& value) { exchangefloat(pDX, id, value, DBL_DIG); }
+void DDX_Text(CDataExchange* pDX, int id, double& value) {
+    exchangefloat(pDX, id, value, DBL_DIG);
+}
 
-void DDX_Text(CDataExchange* pDX, int id, float& value) { exchangefloat(pDX, id, value, FLT_DIG); }
+void DDX_Text(CDataExchange* pDX, int id, float& value) {
+    exchangefloat(pDX, id, value, FLT_DIG);
+}
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
     if (pDX->failed()) {
@@ -233,7 +240,9 @@ void CDialog::OnOK() {
     }
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 bool CDialog::UpdateData(bool save) {
     CDataExchange exchange(this, save);
@@ -271,11 +280,15 @@ std::string CDialog::GetDlgItemText(int id) const {
     return found == texts.end() ? std::string() : found->second;
 }
 
-void CDialog::SetDlgItemText(int id, const std::string& text) { texts[id] = text; }
+void CDialog::SetDlgItemText(int id, const std::string& text) {
+    texts[id] = text;
+}
 
 int CDialog::IsDlgButtonChecked(int id) const {
     auto found = checks.find(id);
     return found == checks.end() ? 0 : found->second;
 }
 
-void CDialog::CheckDlgButton(int id, int check) { checks[id] = check; }
+void CDialog::CheckDlgButton(int id, int check) {
+    checks[id] = check;
+}

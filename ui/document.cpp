@@ -6,9 +6,13 @@
 
 #include "common/uistate.h"
 
-bool CFlowappDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+bool CFlowappDoc::OnNewDocument() {
+    return CDocument::OnNewDocument();
+}
 
-void CFlowappDoc::OnViewUpdate() { UpdateAllViews(nullptr); }
+void CFlowappDoc::OnViewUpdate() {
+    UpdateAllViews(nullptr);
+}
 
 void CFlowappDoc::OnViewText() {
     plotmode = PLOT_TEXT;
@@ -54,7 +58,7 @@ void CFlowappDoc::OnViewVerifyProfile() {
         return;
     }
     plotmode = PLOT_VERIFY;
-    OnVerifyFile();
+    readverify();
 }
 
 void CFlowappDoc::OnFileExit() {
@@ -62,4 +66,6 @@ void CFlowappDoc::OnFileExit() {
     dialog.DoModal();
 }
 
-void CFlowappDoc::OnQuickExit() { CEndDialog::OnQuit(); }
+void CFlowappDoc::OnQuickExit() {
+    CEndDialog::OnQuit();
+}

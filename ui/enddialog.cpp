@@ -11,7 +11,9 @@
 
 CEndDialog::CEndDialog(CWnd* parent) : CDialog(IDD_ENDDIALOG, parent) {}
 
-void CEndDialog::OnQuit() { noruk_exit(0); }
+void CEndDialog::OnQuit() {
+    noruk_exit(0);
+}
 
 // While a results file is being written nothing happens and the dialog stays open: the user
 // may press again once the write has finished.
@@ -24,4 +26,6 @@ void CEndDialog::OnQuitIfIdle() {
 // The text is taken when the dialog is made; the status line may change while it is open.
 Cwarning::Cwarning(CWnd* parent) : CDialog(IDD_WARNING, parent), text(get_statustext()) {}
 
-void Cwarning::DoDataExchange(CDataExchange* pDX) { DDX_Text(pDX, IDC_WARNING_TEXT, text); }
+void Cwarning::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, IDC_WARNING_TEXT, text);
+}

@@ -2,6 +2,8 @@
 // routing, windows, document, view, frame and application.
 #include "ui/framework.h"
 
+#include "ui/resource.h"
+
 #include <cstdio>
 
 // ---- Device context ----
@@ -61,7 +63,9 @@ void CDC::PolyBezier(const CPoint* points, int count) {
     }
 }
 
-void CDC::TextOut(int x, int y, const std::string& textline) { drawtext(x, y, textline); }
+void CDC::TextOut(int x, int y, const std::string& textline) {
+    drawtext(x, y, textline);
+}
 
 // ---- Menus ----
 
@@ -229,7 +233,9 @@ bool CCmdTarget::OnCmdMsg(UINT id, bool execute) {
 
 // ---- Windows ----
 
-void CWnd::GetClientRect(CRect* rect) const { *rect = peer != nullptr ? peer->clientrect() : client; }
+void CWnd::GetClientRect(CRect* rect) const {
+    *rect = peer != nullptr ? peer->clientrect() : client;
+}
 
 void CWnd::SetWindowText(const std::string& text) {
     if (text == windowtext) {
@@ -301,6 +307,38 @@ void CDocument::UpdateAllViews(CView* sender) {
     }
 }
 
+// ---- Printing ----
+
+bool CView::DoPreparePrinting(CPrintInfo* pInfo) {
+    return uihost().prepareprinting(*pInfo);
+}
+
+void CView::OnFilePrint(UINT id) {
+    CPrintInfo info;
+    info.m_bDirect = id == ID_FILE_PRINT_DIRECT;
+    if (!OnPreparePrinting(&info)) {
+        return;
+    }
+    uihost().print(*this, info);
+}
+
+void CView::OnFilePrintPreview() {
+    CPrintInfo info;
+    info.m_bPreview = true;
+    if (!OnPreparePrinting(&info)) {
+        return;
+    }
+    uihost().printpreview(*this, info);
+}
+
+void CView::printonpage(CDC& dc, const CRect& page, CPrintInfo& info) {
+    OnBeginPrinting(&dc, &info);
+    info.m_nCurPage = 1;
+    info.m_rectDraw = page;
+    OnPrint(&dc, &info);
+    OnEndPrinting(&dc, &info);
+}
+
 // ---- Frame ----
 
 CFrameWnd::CFrameWnd() {
@@ -359,9 +397,13 @@ void CFrameWnd::DrawMenuBar() {
     }
 }
 
-CMenu* CFrameWnd::GetSystemMenu(bool revert) { return &systemmenu; }
+CMenu* CFrameWnd::GetSystemMenu(bool revert) {
+    return &systemmenu;
+}
 
-bool CFrameWnd::closeallowed() const { return systemmenu.find(SC_CLOSE, MF_BYCOMMAND) != nullptr; }
+bool CFrameWnd::closeallowed() const {
+    return systemmenu.find(SC_CLOSE, MF_BYCOMMAND) != nullptr;
+}
 
 bool CFrameWnd::OnCmdMsg(UINT id, bool execute) {
     if (activeview != nullptr && activeview->OnCmdMsg(id, execute)) {
@@ -430,7 +472,9 @@ namespace {
 CWinApp* currentapp = nullptr;
 } // namespace
 
-CWinApp::CWinApp() { currentapp = this; }
+CWinApp::CWinApp() {
+    currentapp = this;
+}
 
 CWinApp::~CWinApp() {
     if (currentapp == this) {
@@ -438,11 +482,17 @@ CWinApp::~CWinApp() {
     }
 }
 
-CWinApp* AfxGetApp() { return currentapp; }
+CWinApp* AfxGetApp() {
+    return currentapp;
+}
 
-CFrameWnd* AfxGetMainWnd() { return currentapp != nullptr ? currentapp->m_pMainWnd : nullptr; }
+CFrameWnd* AfxGetMainWnd() {
+    return currentapp != nullptr ? currentapp->m_pMainWnd : nullptr;
+}
 
-void CWinApp::AddDocTemplate(CSingleDocTemplate* newtemplate) { doctemplate.reset(newtemplate); }
+void CWinApp::AddDocTemplate(CSingleDocTemplate* newtemplate) {
+    doctemplate.reset(newtemplate);
+}
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) const {
     // The first argument that is no switch names a document.
@@ -473,6 +523,10 @@ void CWinApp::OnFileNew() {
 // No menu item or key sends the open command; the project is always the working directory.
 void CWinApp::OnFileOpen() {}
 
+void CWinApp::OnFilePrintSetup() {
+    uihost().printsetup();
+}
+
 // ---- Host ----
 
 namespace {
@@ -491,6 +545,10 @@ HeadlessHost headless;
 UiHost* currenthost = &headless;
 } // namespace
 
-UiHost& uihost() { return *currenthost; }
+UiHost& uihost() {
+    return *currenthost;
+}
 
-void setuihost(UiHost* host) { currenthost = host != nullptr ? host : &headless; }
+void setuihost(UiHost* host) {
+    currenthost = host != nullptr ? host : &headless;
+}

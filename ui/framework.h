@@ -21,9 +21,15 @@ using COLORREF = std::uint32_t;
 inline constexpr COLORREF RGB(int red, int green, int blue) {
     return static_cast<COLORREF>((red & 0xff) | ((green & 0xff) << 8) | ((blue & 0xff) << 16));
 }
-inline constexpr int GetRValue(COLORREF colour) { return static_cast<int>(colour & 0xff); }
-inline constexpr int GetGValue(COLORREF colour) { return static_cast<int>((colour >> 8) & 0xff); }
-inline constexpr int GetBValue(COLORREF colour) { return static_cast<int>((colour >> 16) & 0xff); }
+inline constexpr int GetRValue(COLORREF colour) {
+    return static_cast<int>(colour & 0xff);
+}
+inline constexpr int GetGValue(COLORREF colour) {
+    return static_cast<int>((colour >> 8) & 0xff);
+}
+inline constexpr int GetBValue(COLORREF colour) {
+    return static_cast<int>((colour >> 16) & 0xff);
+}
 
 struct CPoint {
     int x = 0;
@@ -356,6 +362,17 @@ class CDialog : public CWnd {
     std::intptr_t endcode = 0;
 };
 
+// ---- Printing ----
+
+// What the print loop tells the view of the job and of the page it prints. A job prints one
+// page: the views set no page count.
+struct CPrintInfo {
+    bool m_bDirect = false;  // printed without the print dialog
+    bool m_bPreview = false; // drawn for the print preview
+    UINT m_nCurPage = 1;     // the page being printed
+    CRect m_rectDraw;        // the drawing rectangle of the page, device units
+};
+
 // ---- Document, view, frame, application ----
 
 class CView;
@@ -390,6 +407,23 @@ class CView : public CWnd {
     virtual void OnInitialUpdate() { OnUpdate(nullptr); }
     virtual void OnUpdate(CView* sender) { Invalidate(true); }
     void paintwindow(CDC& dc) override { OnDraw(&dc); }
+
+    // The print hooks, called in this order for a job: the preparation (false cancels the
+    // job), the start, each page with its context and drawing rectangle, the end.
+    virtual bool OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {}
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo) { OnDraw(pDC); }
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {}
+    // The framework's preparation of a job: the print dialog, or the printer's defaults for a
+    // job without dialog and for the preview. False when the job is not to be printed.
+    bool DoPreparePrinting(CPrintInfo* pInfo);
+    // The framework's print commands: Print... (with the print dialog) and the print without
+    // dialog, told apart by the command id, and Print Preview.
+    void OnFilePrint(UINT id);
+    void OnFilePrintPreview();
+    // The print loop on a context of the caller's own, whose page is the rectangle: the start,
+    // the one page, the end.
+    void printonpage(CDC& dc, const CRect& page, CPrintInfo& info);
 
     CDocument* document = nullptr;
     CFrameWnd* frame = nullptr;
@@ -503,6 +537,19 @@ class UiHost {
     virtual bool createframe(CFrameWnd& frame, CView& view) = 0;
     // Where headless repaints go (none: nothing is drawn).
     virtual CDC* headlessdc() { return nullptr; }
+
+    // Printing. Whether a job goes on to the print loop: without a toolkit no user answers the
+    // print dialog, so only the jobs without it go on (and find no printer).
+    virtual bool prepareprinting(CPrintInfo& info) { return info.m_bDirect || info.m_bPreview; }
+    // Prints the job of the view (after the print dialog, unless the job is direct).
+    virtual void print(CView& view, CPrintInfo& info) {}
+    // Shows the print preview of the view's job.
+    virtual void printpreview(CView& view, CPrintInfo& info) {}
+    // The printer set-up: printer, paper and orientation of the later jobs.
+    virtual void printsetup() {}
+    // Puts a picture of the given size on the clipboard; paint draws it into each context
+    // that the clipboard's formats need.
+    virtual void copypicture(const CRect& size, const std::function<void(CDC&)>& paint) {}
 };
 
 // The host in use; until one is set, a headless host that creates no windows, draws nothing

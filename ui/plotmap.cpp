@@ -25,101 +25,20 @@
 namespace {
 constexpr const char* MAP_WINDOWTEXT = "NORUK for Windows 1.1";
 constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF BLUE = RGB(0, 0, 255);
-constexpr COLORREF RED = RGB(255, 0, 0);
 constexpr COLORREF GREEN = RGB(0, 255, 0);
 constexpr COLORREF NAVY = RGB(0, 0, 128);
 // Keeps the length scale of a grid without extent finite, m.
 constexpr double NO_EXTENT = 1e-5;
 // Start of the searches for the smallest coordinate or level, m.
 constexpr double FAR_AWAY = 1e20;
-// Share of the picture's height that a scale bar may span: horizontal, vertical.
-constexpr double BAR_SHARE = 0.3;
-constexpr double VERTICAL_BAR_SHARE = 0.15;
-
-template <class... Values>
-void label(CDC* pDC, int x, int y, const char* pattern, Values... values) {
-    std::snprintf(plotlabel, PLOTLABEL_SIZE, pattern, values...);
-    pDC->TextOut(x, y, plotlabel);
-}
-
-void line(CDC* pDC, CPoint from, CPoint to) {
-    pDC->MoveTo(from.x, from.y);
-    pDC->LineTo(to.x, to.y);
-}
-
-// A round length for a scale bar that may span the given length (m): its first digit kept, the
-// rest cut off, after at most ten steps of a factor 10. A length that is no number (a picture
-// of no height) gives a bar of 0 m.
-double barlength(double spannable) {
-    if (!std::isfinite(spannable)) {
-        return 0.0;
-    }
-    double mantissa = spannable;
-    double factor = 1.0;
-    for (int step = 0; step < 10; step++) {
-        if (mantissa > 10.0) {
-            mantissa *= 0.1;
-            factor *= 10.0;
-        } else if (mantissa < 1.0) {
-            mantissa *= 10.0;
-            factor *= 0.1;
-        } else {
-            break;
-        }
-    }
-    const double length = std::floor(mantissa) * factor;
-    return std::isfinite(length) ? length : 0.0;
-}
 
 // The pens of the picture, solid, penwidth wide.
 struct Pens {
-    explicit Pens(int width)
-        : black{BLACK, width}, blue{BLUE, width}, red{RED, width}, green{GREEN, width} {}
-    CPen black, blue, red, green;
+    explicit Pens(int width) : black{BLACK, width}, green{GREEN, width} {}
+    CPen black, green;
     // Velocity arrows: green, or black when black lines are asked for.
     CPen arrows() const { return blacklines == 1 ? black : green; }
 };
-
-// Which sides of a cell lie on the boundary of the grid without a wall: the first cell n = 2
-// when the flag of its lower face is 0, the last cell when the flag of its face is 0.
-struct OpenSides {
-    OpenSides(int n, int last, int flagfirst, int flaglast)
-        : low(n == 2 && flagfirst == 0), high(n == last && flaglast == 0) {}
-    bool low, high;
-};
-
-// The open boundaries (blue) and walls (red) of one cell with the corners P0..P3: P0-P1 is its
-// side toward the lower first index, P2-P3 toward the higher, P0-P3 toward the lower second
-// index, P1-P2 toward the higher. wall1 and wall2 are the cell's wall flags in the two
-// directions (1 a wall on the lower side, -1 on the higher).
-void boundaries(CDC* pDC, const Pens& pens, const CPoint corner[4], OpenSides open1,
-                OpenSides open2, int wall1, int wall2) {
-    pDC->SelectPen(pens.blue);
-    if (open1.low) {
-        line(pDC, corner[0], corner[1]);
-    }
-    if (open1.high) {
-        line(pDC, corner[2], corner[3]);
-    }
-    if (open2.low) {
-        line(pDC, corner[0], corner[3]);
-    }
-    if (open2.high) {
-        line(pDC, corner[1], corner[2]);
-    }
-    pDC->SelectPen(pens.red);
-    if (wall1 == 1) {
-        line(pDC, corner[0], corner[1]);
-    } else if (wall1 == -1) {
-        line(pDC, corner[2], corner[3]);
-    }
-    if (wall2 == 1) {
-        line(pDC, corner[0], corner[3]);
-    } else if (wall2 == -1) {
-        line(pDC, corner[1], corner[2]);
-    }
-}
 
 // What the two views share: the device context, the pens, and the end of a contour picture.
 class Picture {
@@ -166,7 +85,10 @@ class PlanView : Picture {
             arrows();
             return;
         }
-        contours(letter);
+        // A component, size or field that the run does not have: the frame only.
+        if (letterdataexists(letter)) {
+            contours(letter);
+        }
     }
 
   private:
@@ -176,30 +98,29 @@ class PlanView : Picture {
     double y(int i, int j) const {
         return -((yc3d[i][j][L] - plotymin) * lengthscale * mapscaley + plotheight * yoffset[0]);
     }
-    CPoint point(int i, int j) const {
-        return {static_cast<int>(x(i, j)), static_cast<int>(y(i, j))};
-    }
-    // Corners P0 = (i-1, j-1), P1 = (i-1, j), P2 = (i, j), P3 = (i, j-1) of cell (i, j).
-    void corners(int i, int j, CPoint corner[4]) const {
-        corner[0] = point(i - 1, j - 1);
-        corner[1] = point(i - 1, j);
-        corner[2] = point(i, j);
-        corner[3] = point(i, j - 1);
+    bool point(int i, int j, CPoint& p) const { return pixelpoint(x(i, j), y(i, j), p); }
+    // Corners P0 = (i-1, j-1), P1 = (i-1, j), P2 = (i, j), P3 = (i, j-1) of cell (i, j); false
+    // when one of them has no place.
+    bool corners(int i, int j, CPoint corner[4]) const {
+        return point(i - 1, j - 1, corner[0]) && point(i - 1, j, corner[1]) &&
+               point(i, j, corner[2]) && point(i, j - 1, corner[3]);
     }
 
     // Origin and length scale from the bed grid (grid level 1): the larger extent in x or y
-    // spans the picture's height at scale 1.
+    // spans the picture's height at scale 1. A grid point without finite coordinates is left
+    // out of both.
     void setscales() {
         for (int i = 1; i <= xnumber - 1; i++) {
             for (int j = 1; j <= ynumber - 1; j++) {
-                plotxmin = std::min(plotxmin, xc3d[i][j][1]);
-                plotymin = std::min(plotymin, yc3d[i][j][1]);
+                takesmaller(plotxmin, xc3d[i][j][1]);
+                takesmaller(plotymin, yc3d[i][j][1]);
             }
         }
         double extent = 0.0;
         for (int i = 1; i <= xnumber - 1; i++) {
             for (int j = 1; j <= ynumber - 1; j++) {
-                extent = std::max({extent, xc3d[i][j][1] - plotxmin, yc3d[i][j][1] - plotymin});
+                takelarger(extent, xc3d[i][j][1] - plotxmin);
+                takelarger(extent, yc3d[i][j][1] - plotymin);
             }
         }
         lengthscale = plotheight / (extent + NO_EXTENT);
@@ -211,13 +132,16 @@ class PlanView : Picture {
         const int Y = ynumber;
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
+                // A cell with a corner without a place is not drawn.
                 CPoint corner[4];
-                corners(i, j, corner);
+                if (!corners(i, j, corner)) {
+                    continue;
+                }
                 if (letter == 'g') {
                     dc->SelectPen(pens.black);
                     dc->Polygon(corner, 4);
                 }
-                boundaries(dc, pens, corner,
+                boundaries(dc, penwidth, corner,
                            OpenSides(i, X, wallflagi[2][j][L], wallflagi[X][j][L]),
                            OpenSides(j, Y, wallflagj[i][2][L], wallflagj[i][Y][L]),
                            wallflagi[i][j][L], wallflagj[i][j][L]);
@@ -232,17 +156,7 @@ class PlanView : Picture {
         }
     }
 
-    void scalebar() {
-        dc->SelectPen(pens.black);
-        const double pixelspermetre = mapscalex * lengthscale;
-        const double bar = barlength(BAR_SHARE * plotheight / pixelspermetre);
-        const int width = static_cast<int>(pixelspermetre * bar);
-        dc->MoveTo(10, -35);
-        dc->LineTo(10, -30);
-        dc->LineTo(10 + width, -30);
-        dc->LineTo(10 + width, -35);
-        label(dc, 20, -50, "%6.1lf m", bar);
-    }
+    void scalebar() { planscalebar(dc, penwidth, mapscalex * lengthscale); }
 
     // Arrows of the velocities at the drawn grid level, the reference arrow, and the measured
     // velocities while they are shown.
@@ -251,8 +165,9 @@ class PlanView : Picture {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 CPoint corner[4];
-                corners(i, j, corner);
-                drawcellarrow(dc, corner, xvel[i][j][L], yvel[i][j][L]);
+                if (corners(i, j, corner)) {
+                    drawcellarrow(dc, corner, xvel[i][j][L], yvel[i][j][L]);
+                }
             }
         }
         drawreferencearrow(dc, penwidth);
@@ -347,7 +262,7 @@ class SectionView : Picture {
             arrows();
             return;
         }
-        if (sectionletter(letter)) {
+        if (sectionletter(letter) && letterdataexists(letter)) {
             contours(letter);
         }
     }
@@ -356,13 +271,12 @@ class SectionView : Picture {
     double y(int j, int k) const {
         return -((zc[s][j][k] - sectionzmin) * lengthscale * csscalev + plotheight * yoffset[1]);
     }
-    CPoint point(int j, int k) const { return {sectionx[j], static_cast<int>(y(j, k))}; }
-    // Corners P0 = (j-1, k-1), P1 = (j-1, k), P2 = (j, k), P3 = (j, k-1) of cell (j, k).
-    void corners(int j, int k, CPoint corner[4]) const {
-        corner[0] = point(j - 1, k - 1);
-        corner[1] = point(j - 1, k);
-        corner[2] = point(j, k);
-        corner[3] = point(j, k - 1);
+    bool point(int j, int k, CPoint& p) const { return pixelpoint(sectionx[j], y(j, k), p); }
+    // Corners P0 = (j-1, k-1), P1 = (j-1, k), P2 = (j, k), P3 = (j, k-1) of cell (j, k); false
+    // when one of them has no place (a level that a diverged calculation left without a value).
+    bool corners(int j, int k, CPoint corner[4]) const {
+        return point(j - 1, k - 1, corner[0]) && point(j - 1, k, corner[1]) &&
+               point(j, k, corner[2]) && point(j, k - 1, corner[3]);
     }
     // Plan distance between two grid lines of the section at the bed.
     double distance(int j1, int j2) const {
@@ -375,34 +289,23 @@ class SectionView : Picture {
         lengthscale = plotheight / (distance(1, ynumber) + NO_EXTENT);
         sectionzmin = FAR_AWAY;
         for (int j = 2; j <= ynumber; j++) {
-            sectionzmin = std::min(sectionzmin, zc[s][j][1]);
+            takesmaller(sectionzmin, zc[s][j][1]);
         }
         setsectionvelocityscale(s);
     }
 
     void scalebars() {
-        dc->SelectPen(pens.black);
-        const double horizontal = csscaleh * lengthscale;
-        const double bar = barlength(BAR_SHARE * plotheight / horizontal);
-        const int width = static_cast<int>(horizontal * bar);
-        dc->MoveTo(10, -30);
-        dc->LineTo(10 + width, -30);
-        dc->LineTo(10 + width, -35);
-        label(dc, 20, -50, "%6.1lf m", bar);
-        const double vertical = csscalev * lengthscale;
-        const double bar2 = barlength(VERTICAL_BAR_SHARE * plotheight / vertical);
-        const int height = static_cast<int>(vertical * bar2);
-        dc->MoveTo(10, -30);
-        dc->LineTo(10, -30 - height);
-        dc->LineTo(15, -30 - height);
-        label(dc, 20, -90, "%6.2lf m", bar2);
+        verticalscalebars(dc, penwidth, csscaleh * lengthscale, csscalev * lengthscale);
     }
 
+    // Each grid line a whole number of pixels from the one before; a distance that is no
+    // finite number (a grid point without coordinates) counts as none.
     void positions() {
-        sectionx[1] = static_cast<int>(xoffset[1] * plotwidth);
+        sectionx[1] = pixels(xoffset[1] * plotwidth);
         for (int j = 2; j <= ynumber; j++) {
-            sectionx[j] =
-                sectionx[j - 1] + static_cast<int>(csscaleh * lengthscale * distance(j - 1, j));
+            const double dj = distance(j - 1, j);
+            const int step = std::isfinite(dj) ? pixels(csscaleh * lengthscale * dj) : 0;
+            sectionx[j] = pixels(static_cast<double>(sectionx[j - 1]) + step);
         }
     }
 
@@ -412,12 +315,14 @@ class SectionView : Picture {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z; k++) {
                 CPoint corner[4];
-                corners(j, k, corner);
+                if (!corners(j, k, corner)) {
+                    continue;
+                }
                 if (letter == 'g') {
                     dc->SelectPen(pens.black);
                     dc->Polygon(corner, 4);
                 }
-                boundaries(dc, pens, corner,
+                boundaries(dc, penwidth, corner,
                            OpenSides(j, Y, wallflagj[s][2][k], wallflagj[s][Y][k]),
                            OpenSides(k, Z, wallflagk[s][j][2], wallflagk[s][j][Z]),
                            wallflagj[s][j][k], wallflagk[s][j][k]);
@@ -432,7 +337,9 @@ class SectionView : Picture {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 CPoint corner[4];
-                corners(j, k, corner);
+                if (!corners(j, k, corner)) {
+                    continue;
+                }
                 const double along =
                     xvel[s][j][k] * normj[s][j][0] + yvel[s][j][k] * normj[s][j][1];
                 drawcellarrow(dc, corner, along, zvel[s][j][k]);
@@ -480,12 +387,6 @@ class SectionView : Picture {
     double sectionzmin = FAR_AWAY;
     std::vector<int> sectionx; // pixel position of grid line j of the section
 };
-
-// The arrays of the grid and the flow exist (the batch driver has allocated them).
-bool fieldsallocated() {
-    return xc3d != nullptr && yc3d != nullptr && zc != nullptr && xvel != nullptr &&
-           celltype != nullptr && wallflagi != nullptr && plotwork != nullptr;
-}
 } // namespace
 
 void CFlowappView::plotmap(CDC* pDC) {
@@ -493,20 +394,7 @@ void CFlowappView::plotmap(CDC* pDC) {
     const CPen previouspen = pDC->currentpen();
     const COLORREF previoustext = pDC->textcolour();
 
-    CRect client;
-    GetClientRect(&client);
-    plotwidth = client.right - client.left;
-    plotheight = client.bottom - client.top;
-    int penwidth = 1;
-    if (printscale > 1.0) {
-        // The page is printscale high: pens and picture grow with it. A window without
-        // height is taken as one pixel high, so that the ratio stays a number.
-        const double height = std::max(plotheight, 1.0);
-        penwidth = static_cast<int>(std::max(0.5 * printscale / height, 1.0));
-        plotwidth *= static_cast<int>(printscale / height);
-        plotheight = static_cast<int>(printscale);
-    }
-    pDC->SetWindowOrg(0, -static_cast<int>(plotheight));
+    const int penwidth = pictureframe(*this, pDC);
     const int level = std::clamp(plotlevel, 0, znumber);
     lengthscale = 0.0;
     velocityscale = 0.0;

@@ -3,24 +3,8 @@
 // bed-composition numbers); every other known letter is a scalar quantity drawn as contour
 // lines with a title that names it, its unit and the range of the contour values.
 //
-// Cell values. The quantities that vary in the vertical (velocities, pressure, k, epsilon,
-// diffusivities, concentrations, vegetation, stresses) are read per cell: in the plan view at
-// the level plotlevel, in the cross-section at every level. The bed quantities of the plan view
-// are read at the bed column; five of them (bed level, water level, depth, bed change since
-// the start, erodible thickness) are levels of the grid points and belong to grid point (i, j).
-//
-// Derived values of a column (sums over the cells k = 2..znumber, dz the cell height):
-//   depth-averaged speed    U = sum |u_h| dz / H                      (m/s)
-//   Froude number           Fr = mean |u_h| / sqrt(g H)
-//   secondary current angle the signed angle (degrees) from the bed velocity to the surface
-//                           velocity, asin of their cross product over the product of their
-//                           lengths; positive when the surface flow is turned anticlockwise
-//   sieve diameter          the diameter at which the grain fractions, summed from the finest
-//                           size and taken at the middle of each class, reach sievefraction
-//   porosity                linear between the four porosity levels of the column, at the
-//                           mean level of the plotted grid level over the column's corners
-// Where a letter shows the same quantity as an output letter of the exchange files, its value
-// is that letter's (results/outputletters.cpp).
+// The value of each letter at a cell or a column is shared with the Tecplot exports of the
+// plots (results/plotvalues.cpp).
 #include "ui/ui.h"
 
 #include "common/arrays.h"
@@ -36,39 +20,8 @@
 #include <cstring>
 
 namespace {
-// Degrees per radian of the secondary current angle, as the program has always printed it
-// (slightly above 180/pi).
-constexpr double ANGLE_DEGREES = 57.29746936176985;
-// Keeps the angle of a column at rest at 0 instead of 0/0.
-constexpr double RESTING_SPEEDS = 1e-20;
-
-// The level at which a plan view reads its cell quantities, held to the cells that the arrays
-// have (ghost levels included), so that a level from the control file cannot read past them.
-int readlevel() {
-    return std::clamp(plotlevel, 0, znumber + 1);
-}
-
-// Stress components that the run has allocated.
-int stresscomponents() {
-    if (stresscomp == nullptr) {
-        return 0;
-    }
-    return static_cast<int>(field_extents(&stresscomp).at(0));
-}
-
-// Angle from the bed velocity to the surface velocity of column (i, j), degrees.
-double secondaryangle(int i, int j) {
-    const double ub = xvel[i][j][2];
-    const double vb = yvel[i][j][2];
-    const double us = xvel[i][j][znumber];
-    const double vs = yvel[i][j][znumber];
-    const double cross = ub * vs - vb * us;
-    const double lengths = std::sqrt((ub * ub + vb * vb) * (us * us + vs * vs) + RESTING_SPEEDS);
-    return std::asin(std::clamp(cross / lengths, -1.0, 1.0)) * ANGLE_DEGREES;
-}
-
 template <class... Values> std::string format(const char* pattern, Values... values) {
-    std::snprintf(plotlabel, PLOTLABEL_SIZE, pattern, values...);
+    printnumbers(plotlabel, PLOTLABEL_SIZE, pattern, values...);
     return plotlabel;
 }
 
@@ -81,13 +34,13 @@ struct Title {
 };
 
 constexpr Title TITLES[] = {
-    {'u', "Horiz. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", Shows::levelrange},
-    {'w', "Vert. velocity, level %d, min=%7.4lf m/s, max=%7.4lf m/s", Shows::levelrange},
-    {'p', "Pressure, level %d, min=%10.3e, max=%10.3e", Shows::levelrange},
-    {'k', "Turb. kin. en., level %d, min=%10.3e, max=%10.3e", Shows::levelrange},
-    {'d', "Horizontal diffusivity, level %d, min=%10.3e, max=%10.3e", Shows::levelrange},
-    {'I', "Vertical diffusivity, level %d, min=%10.3e, max=%10.3e", Shows::levelrange},
-    {'c', "Concentration, level %d, size %d, min=%10.3e, max=%10.3e", Shows::levelsizerange},
+    {'u', "Horiz. velocity, %s %d, min=%7.4lf m/s, max=%7.4lf m/s", Shows::levelrange},
+    {'w', "Vert. velocity, %s %d, min=%7.4lf m/s, max=%7.4lf m/s", Shows::levelrange},
+    {'p', "Pressure, %s %d, min=%10.3e, max=%10.3e", Shows::levelrange},
+    {'k', "Turb. kin. en., %s %d, min=%10.3e, max=%10.3e", Shows::levelrange},
+    {'d', "Horizontal diffusivity, %s %d, min=%10.3e, max=%10.3e", Shows::levelrange},
+    {'I', "Vertical diffusivity, %s %d, min=%10.3e, max=%10.3e", Shows::levelrange},
+    {'c', "Concentration, %s %d, size %d, min=%10.3e, max=%10.3e", Shows::levelsizerange},
     {'W', "Vegetation parameter, min=%9.4le , max=%9.4le ", Shows::range},
     {'z', "Bed levels, min=%7.2lf m, max=%7.2lf m", Shows::range},
     {'v', "Water levels, min=%7.2lf m, max=%7.2lf m", Shows::range},
@@ -112,6 +65,21 @@ constexpr const char* SOURCE_DIRECTIONS[] = {"x", "y", "z"};
 constexpr int FIRST_SOURCE = 10;
 } // namespace
 
+bool letterdataexists(char letter) {
+    switch (letter) {
+    case 'q':
+        return wqconc != nullptr && plotwq >= 0 && plotwq < nwq;
+    case 'c':
+        return conc != nullptr && plotsize >= 0 && plotsize <= nsizes;
+    case 'W':
+        return vegvalue != nullptr;
+    case 'T':
+        return plotstress >= 0 && plotstress < stresscomponents();
+    default:
+        return true;
+    }
+}
+
 bool gridpointletter(char letter) {
     return letter != '\0' && std::strchr("zvyst", letter);
 }
@@ -124,71 +92,7 @@ bool planletter(char letter) {
     return sectionletter(letter) || (letter != '\0' && std::strchr("zvysthmrbAfjaJPFDC", letter));
 }
 
-double cellvalue(char letter, int i, int j, int k) {
-    switch (letter) {
-    case 'u':
-    case 'w':
-    case 'p':
-    case 'k':
-    case 'e':
-    case 'I':
-        return outputvalue(letter, 0, i, j, k);
-    case 'c':
-        return outputvalue(letter, plotsize, i, j, k);
-    case 'q':
-        return outputvalue(letter, plotwq, i, j, k);
-    case 'd':
-        // The effective diffusivity is dynamic, kg/(m s); shown as m2/s.
-        return eddyvisc[i][j][k] / WATER_DENSITY;
-    case 'W':
-        return vegvalue != nullptr ? vegvalue[i][j][k] : 0.0;
-    case 'T':
-        return (plotstress >= 0 && plotstress < stresscomponents())
-                   ? stresscomp[plotstress][i][j][k]
-                   : 0.0;
-    default:
-        return 0.0;
-    }
-}
-
-double planvalue(char letter, int i, int j) {
-    if (sectionletter(letter)) {
-        return cellvalue(letter, i, j, readlevel());
-    }
-    switch (letter) {
-    case 'z':
-    case 'v':
-    case 'y':
-    case 's':
-    case 't':
-    case 'h':
-    case 'r':
-    case 'b':
-    case 'F':
-    case 'D':
-        return outputvalue(letter, 0, i, j, 0);
-    case 'f':
-    case 'j':
-        return outputvalue(letter, plotsize, i, j, 0);
-    case 'P':
-        // At the mean level of the plotted grid level over the column's corners.
-        return outputvalue(letter, 0, i, j, std::clamp(plotlevel, 0, znumber));
-    case 'm':
-        return bedshear[i][j];
-    case 'A':
-        return d90bed[i][j];
-    case 'a':
-        return sievediameter(BSedDistrib, i, j, sievefraction);
-    case 'J':
-        return sievediameter(InactiveDistrib, i, j, sievefraction);
-    case 'C':
-        return secondaryangle(i, j);
-    default:
-        return 0.0;
-    }
-}
-
-std::string plottitle(char letter, int number) {
+std::string plottitle(char letter, int number, const char* place) {
     // The range shown is that of the contour values in use, not of the field.
     const int last = std::clamp(ncontour, 1, CONTOUR_VALUES) - 1;
     const double minimum = contourvalue[0];
@@ -196,9 +100,9 @@ std::string plottitle(char letter, int number) {
     switch (letter) {
     case 'e':
         return format(TurbulenceModel == 15 || TurbulenceModel == 16
-                          ? "Omega, level %d, min=%10.3e, max=%10.3e"
-                          : "Epsilon, level %d, min=%10.3e, max=%10.3e",
-                      number, minimum, maximum);
+                          ? "Omega, %s %d, min=%10.3e, max=%10.3e"
+                          : "Epsilon, %s %d, min=%10.3e, max=%10.3e",
+                      place, number, minimum, maximum);
     case 'q': {
         const int component = std::clamp(plotwq, 0, WQ_NAMES - 1);
         return format("%30s, min=%12e, max=%12e", wqname[component], minimum, maximum);
@@ -245,9 +149,9 @@ std::string plottitle(char letter, int number) {
         case Shows::range:
             return format(title.format, minimum, maximum);
         case Shows::levelrange:
-            return format(title.format, number, minimum, maximum);
+            return format(title.format, place, number, minimum, maximum);
         case Shows::levelsizerange:
-            return format(title.format, number, plotsize, minimum, maximum);
+            return format(title.format, place, number, plotsize, minimum, maximum);
         }
     }
     return "";

@@ -56,9 +56,8 @@ const DrawElement* RecordingDC::textat(int x, int y) const {
 
 const DrawElement* RecordingDC::lineat(CPoint from, CPoint to) const {
     for (const DrawElement& e : elements) {
-        if (e.kind == DrawElement::line &&
-            ((e.points[0] == from && e.points[1] == to) ||
-             (e.points[0] == to && e.points[1] == from))) {
+        if (e.kind == DrawElement::line && ((e.points[0] == from && e.points[1] == to) ||
+                                            (e.points[0] == to && e.points[1] == from))) {
             return &e;
         }
     }

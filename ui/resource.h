@@ -6,9 +6,14 @@
 // ---- Resources ----
 inline constexpr unsigned IDR_MAINFRAME = 128; // menu, accelerators, icon and title string
 inline constexpr unsigned IDD_ABOUTBOX = 100;
+inline constexpr unsigned IDD_COORDINATE = 102;
+inline constexpr unsigned IDD_ATTRACT = 103;
 inline constexpr unsigned IDD_STARTUP = 104;
+inline constexpr unsigned IDD_WATERPAR = 105;
 inline constexpr unsigned IDD_WARNING = 106;
+inline constexpr unsigned IDD_SEDIDATA = 132;
 inline constexpr unsigned IDD_ENDDIALOG = 135;
+inline constexpr unsigned IDD_CONTOURVALUES = 140;
 
 // ---- Framework commands ----
 inline constexpr unsigned ID_FILE_NEW = 57600;
@@ -191,3 +196,49 @@ inline constexpr int IDC_STARTUP_SECTIONSLABEL = 1028;
 inline constexpr int IDC_STARTUP_POINTSLABEL = 1029;
 inline constexpr int IDC_WARNING_TEXT = 1002;
 inline constexpr int IDC_END_IFIDLE = 1003;
+// A static text of a template that no exchange reaches.
+inline constexpr int IDC_STATIC = -1;
+
+// Water flow parameters: per equation 1..6 (entry 0 unused; the pressure has no SOU box).
+inline constexpr int IDC_WATERPAR_RELAX[7] = {0, 1014, 1015, 1016, 1018, 1019, 1020};
+inline constexpr int IDC_WATERPAR_SWEEPS[7] = {0, 1021, 1022, 1023, 1024, 1025, 1026};
+inline constexpr int IDC_WATERPAR_BLOCK[7] = {0, 1027, 1028, 1029, 1030, 1031, 1032};
+inline constexpr int IDC_WATERPAR_SOU[7] = {0, 1033, 1034, 1035, 0, 1037, 1038};
+inline constexpr int IDC_WATERPAR_TIMESTEP = 1036;
+inline constexpr int IDC_WATERPAR_INNER = 1039;
+inline constexpr int IDC_WATERPAR_TOTAL = 1040;
+inline constexpr int IDC_WATERPAR_ROUGHNESS = 1041;
+inline constexpr int IDC_WATERPAR_OUTFLOW = 1042;
+inline constexpr int IDC_WATERPAR_RHIECHOW = 1043;
+
+// Sediment data: rows 1..7 (entry 0 unused).
+inline constexpr int SEDIDATA_ROWS = 7;
+inline constexpr int IDC_SEDIDATA_SIZE[8] = {0, 1000, 1003, 1009, 1012, 1015, 1018, 1021};
+inline constexpr int IDC_SEDIDATA_FALL[8] = {0, 1001, 1004, 1010, 1013, 1016, 1019, 1022};
+inline constexpr int IDC_SEDIDATA_INFLOW[8] = {0, 1002, 1005, 1011, 1014, 1017, 1020, 1023};
+
+// Give coordinates.
+inline constexpr int IDC_COORDINATE_X = 1000;
+inline constexpr int IDC_COORDINATE_Y = 1002;
+inline constexpr int IDC_COORDINATE_Z = 1003;
+inline constexpr int IDC_COORDINATE_POINT = 1007;
+
+// Attraction functions.
+inline constexpr int IDC_ATTRACT_SECTION = 1008;
+inline constexpr int IDC_ATTRACT_LINE = 1009;
+inline constexpr int IDC_ATTRACT_C1 = 1011;
+inline constexpr int IDC_ATTRACT_C2 = 1012;
+inline constexpr int IDC_ATTRACT_NUMBER = 1013;
+inline constexpr int IDC_ATTRACT_SECTIONLABEL = 1014;
+inline constexpr int IDC_ATTRACT_LINELABEL = 1015;
+
+// Contour line values: the fields of the values 1..7 and the two check boxes.
+inline constexpr int IDC_CONTOUR_1 = 1010;
+inline constexpr int IDC_CONTOUR_2 = 1009;
+inline constexpr int IDC_CONTOUR_3 = 1008;
+inline constexpr int IDC_CONTOUR_4 = 1007;
+inline constexpr int IDC_CONTOUR_5 = 1006;
+inline constexpr int IDC_CONTOUR_6 = 1005;
+inline constexpr int IDC_CONTOUR_7 = 1011;
+inline constexpr int IDC_CONTOUR_AUTOMATIC = 1048;
+inline constexpr int IDC_CONTOUR_INTERPOLATE = 1049;

@@ -331,8 +331,8 @@ const DialogTemplate startupbox{
         {K::edit, IDC_STARTUP_DEPTH, "", 133, 58, 65, 14},
         {K::statictext, IDC_STARTUP_SECTIONSLABEL, "Number of cross-sections:", 7, 84, 120, 16},
         {K::edit, IDC_STARTUP_SECTIONS, "", 133, 82, 65, 14},
-        {K::statictext, IDC_STARTUP_POINTSLABEL, "Number of points in cross-section:", 7, 108,
-         120, 16},
+        {K::statictext, IDC_STARTUP_POINTSLABEL, "Number of points in cross-section:", 7, 108, 120,
+         16},
         {K::edit, IDC_STARTUP_POINTS, "", 133, 106, 65, 14},
         {K::defaultbutton, IDOK, "OK", 30, 140, 60, 14},
         {K::button, IDCANCEL, "Cancel/Exit", 115, 140, 60, 14},
@@ -347,27 +347,155 @@ const DialogTemplate warningbox{IDD_WARNING,
                                     {K::defaultbutton, IDOK, "OK", 85, 68, 50, 14},
                                 }};
 
-const DialogTemplate endbox{IDD_ENDDIALOG,
-                            "Do you really want to end the program?",
-                            230,
-                            80,
-                            {
-                                {K::defaultbutton, IDOK, "Yes, quit now", 15, 12, 90, 16},
-                                {K::button, IDCANCEL, "No, cancel", 125, 12, 90, 16},
-                                {K::button, IDC_END_IFIDLE,
-                                 "End only if results files are not being written", 15, 44, 200,
-                                 16},
-                            }};
+const DialogTemplate endbox{
+    IDD_ENDDIALOG,
+    "Do you really want to end the program?",
+    230,
+    80,
+    {
+        {K::defaultbutton, IDOK, "Yes, quit now", 15, 12, 90, 16},
+        {K::button, IDCANCEL, "No, cancel", 125, 12, 90, 16},
+        {K::button, IDC_END_IFIDLE, "End only if results files are not being written", 15, 44, 200,
+         16},
+    }};
+// The values stand in one column, the seventh at the top.
+const DialogTemplate contourbox{
+    IDD_CONTOURVALUES,
+    "Contour line values",
+    130,
+    200,
+    {
+        {K::statictext, -1, "7", 10, 12, 15, 10},
+        {K::edit, IDC_CONTOUR_7, "", 30, 10, 90, 14},
+        {K::statictext, -1, "6", 10, 30, 15, 10},
+        {K::edit, IDC_CONTOUR_6, "", 30, 28, 90, 14},
+        {K::statictext, -1, "5", 10, 48, 15, 10},
+        {K::edit, IDC_CONTOUR_5, "", 30, 46, 90, 14},
+        {K::statictext, -1, "4", 10, 66, 15, 10},
+        {K::edit, IDC_CONTOUR_4, "", 30, 64, 90, 14},
+        {K::statictext, -1, "3", 10, 84, 15, 10},
+        {K::edit, IDC_CONTOUR_3, "", 30, 82, 90, 14},
+        {K::statictext, -1, "2", 10, 102, 15, 10},
+        {K::edit, IDC_CONTOUR_2, "", 30, 100, 90, 14},
+        {K::statictext, -1, "1", 10, 120, 15, 10},
+        {K::edit, IDC_CONTOUR_1, "", 30, 118, 90, 14},
+        {K::checkbox, IDC_CONTOUR_AUTOMATIC, "Automatic", 10, 140, 110, 12},
+        {K::checkbox, IDC_CONTOUR_INTERPOLATE, "Interpol1-7", 10, 156, 110, 12},
+        {K::defaultbutton, IDOK, "OK", 10, 178, 50, 14},
+        {K::button, IDCANCEL, "Cancel", 70, 178, 50, 14},
+    }};
+
+// Water flow parameters: four rows of six equation columns, a line of dashes, the six values
+// of the whole computation, Cancel above OK at the lower right.
+DialogTemplate makewaterparbox() {
+    DialogTemplate box{IDD_WATERPAR, "Waterflow Calculation Parameters", 375, 165, {}};
+    auto& c = box.controls;
+    const char* columns[7] = {"",         "x-velocity",        "y-velocity", "z-velocity",
+                              "pressure", "turb. kin. energy", "epsilon"};
+    c.push_back({K::statictext, IDC_STATIC, "Equation:", 7, 7, 60, 10});
+    c.push_back({K::statictext, IDC_STATIC, "Relaxation:", 7, 26, 60, 10});
+    c.push_back({K::statictext, IDC_STATIC, "Iterations", 7, 44, 60, 10});
+    c.push_back({K::statictext, IDC_STATIC, "Block-correction", 7, 62, 60, 10});
+    c.push_back({K::statictext, IDC_STATIC, "SOU", 7, 78, 60, 10});
+    for (int e = 1; e <= 6; e++) {
+        const int x = 20 + 50 * e;
+        c.push_back({K::statictext, IDC_STATIC, columns[e], x, 7, 46, 16});
+        c.push_back({K::edit, IDC_WATERPAR_RELAX[e], "", x, 24, 46, 13});
+        c.push_back({K::edit, IDC_WATERPAR_SWEEPS[e], "", x, 42, 46, 13});
+        c.push_back({K::checkbox, IDC_WATERPAR_BLOCK[e], "", x + 18, 61, 10, 10});
+        if (IDC_WATERPAR_SOU[e] != 0) {
+            c.push_back({K::checkbox, IDC_WATERPAR_SOU[e], "", x + 18, 77, 10, 10});
+        }
+    }
+    c.push_back({K::statictext, IDC_STATIC, std::string(150, '-'), 7, 91, 361, 8});
+    c.push_back({K::statictext, IDC_STATIC, "Timestep (sec.)", 7, 106, 80, 10});
+    c.push_back({K::edit, IDC_WATERPAR_TIMESTEP, "", 90, 104, 60, 13});
+    c.push_back({K::statictext, IDC_STATIC, "Inner Iterations:", 7, 124, 80, 10});
+    c.push_back({K::edit, IDC_WATERPAR_INNER, "", 90, 122, 60, 13});
+    c.push_back({K::statictext, IDC_STATIC, "Total iterations", 7, 142, 80, 10});
+    c.push_back({K::edit, IDC_WATERPAR_TOTAL, "", 90, 140, 60, 13});
+    c.push_back({K::statictext, IDC_STATIC, "Roughness (F 16)", 160, 106, 85, 10});
+    c.push_back({K::edit, IDC_WATERPAR_ROUGHNESS, "", 248, 104, 55, 13});
+    c.push_back({K::checkbox, IDC_WATERPAR_OUTFLOW, "All outflow cell corr.", 160, 124, 143, 10});
+    c.push_back({K::statictext, IDC_STATIC, "Rhie/Chow relaxation", 160, 142, 85, 10});
+    c.push_back({K::edit, IDC_WATERPAR_RHIECHOW, "", 248, 140, 55, 13});
+    c.push_back({K::button, IDCANCEL, "Cancel", 315, 112, 50, 14});
+    c.push_back({K::defaultbutton, IDOK, "OK", 315, 132, 50, 14});
+    return box;
+}
+
+// Sediment data: a header line, seven numbered rows of size, fall velocity and inflow, then OK
+// and Cancel.
+DialogTemplate makesedidatabox() {
+    DialogTemplate box{IDD_SEDIDATA, "Sediment data", 205, 182, {}};
+    auto& c = box.controls;
+    // The columns stand under the words of the header line.
+    c.push_back({K::statictext, IDC_STATIC,
+                 "Number        Size                 Fall velocity         Inflow", 7, 7, 195, 10});
+    for (int row = 1; row <= SEDIDATA_ROWS; row++) {
+        const int y = 22 + 18 * (row - 1);
+        c.push_back({K::statictext, IDC_STATIC, std::to_string(row), 15, y + 2, 20, 10});
+        c.push_back({K::edit, IDC_SEDIDATA_SIZE[row], "", 47, y, 45, 13});
+        c.push_back({K::edit, IDC_SEDIDATA_FALL[row], "", 96, y, 45, 13});
+        c.push_back({K::edit, IDC_SEDIDATA_INFLOW[row], "", 153, y, 45, 13});
+    }
+    c.push_back({K::defaultbutton, IDOK, "OK", 40, 158, 50, 14});
+    c.push_back({K::button, IDCANCEL, "Cancel", 115, 158, 50, 14});
+    return box;
+}
+
+const DialogTemplate waterparbox = makewaterparbox();
+const DialogTemplate sedidatabox = makesedidatabox();
+
+const DialogTemplate coordinatebox{
+    IDD_COORDINATE,
+    "Give coordinates for point",
+    175,
+    104,
+    {
+        {K::statictext, IDC_COORDINATE_POINT, "Point", 7, 7, 120, 10},
+        {K::statictext, IDC_STATIC, "x coordinate ", 7, 24, 60, 10},
+        {K::edit, IDC_COORDINATE_X, "", 70, 22, 95, 13},
+        {K::statictext, IDC_STATIC, "y coordinate ", 7, 42, 60, 10},
+        {K::edit, IDC_COORDINATE_Y, "", 70, 40, 95, 13},
+        {K::statictext, IDC_STATIC, "z coordinate", 7, 60, 60, 10},
+        {K::edit, IDC_COORDINATE_Z, "", 70, 58, 95, 13},
+        {K::defaultbutton, IDOK, "OK", 30, 82, 50, 14},
+        {K::button, IDCANCEL, "Cancel", 100, 82, 50, 14},
+    }};
+
+const DialogTemplate attractbox{
+    IDD_ATTRACT,
+    "Define attraction functions for elliptic generation",
+    225,
+    122,
+    {
+        {K::statictext, IDC_ATTRACT_NUMBER, "No.", 7, 7, 60, 10},
+        {K::statictext, IDC_ATTRACT_SECTIONLABEL, "Cross-section number:", 7, 24, 140, 10},
+        {K::edit, IDC_ATTRACT_SECTION, "", 155, 22, 60, 13},
+        {K::statictext, IDC_ATTRACT_LINELABEL, "Longitudinal line number:", 7, 42, 140, 10},
+        {K::edit, IDC_ATTRACT_LINE, "", 155, 40, 60, 13},
+        {K::statictext, IDC_STATIC, "Attraction coefficient 1 (proportional)", 7, 60, 140, 10},
+        {K::edit, IDC_ATTRACT_C1, "", 155, 58, 60, 13},
+        {K::statictext, IDC_STATIC, "Attraction coefficient 2 (square)", 7, 78, 140, 10},
+        {K::edit, IDC_ATTRACT_C2, "", 155, 76, 60, 13},
+        {K::defaultbutton, IDOK, "OK", 50, 100, 50, 14},
+        {K::button, IDCANCEL, "Cancel", 125, 100, 50, 14},
+    }};
 } // namespace
 
-CMenu loadmenu(UINT id) { return id == IDR_MAINFRAME ? mainmenu() : CMenu(); }
+CMenu loadmenu(UINT id) {
+    return id == IDR_MAINFRAME ? mainmenu() : CMenu();
+}
 
 std::vector<Accelerator> loadaccelerators(UINT id) {
     return id == IDR_MAINFRAME ? mainaccelerators : std::vector<Accelerator>();
 }
 
 // The document string of the main frame has no further fields: it is the window's title.
-std::string loadstring(UINT id) { return id == IDR_MAINFRAME ? "NORUK for Windows 1.1" : ""; }
+std::string loadstring(UINT id) {
+    return id == IDR_MAINFRAME ? "NORUK for Windows 1.1" : "";
+}
 
 const DialogTemplate* dialogresource(UINT id) {
     switch (id) {
@@ -377,8 +505,18 @@ const DialogTemplate* dialogresource(UINT id) {
         return &startupbox;
     case IDD_WARNING:
         return &warningbox;
+    case IDD_CONTOURVALUES:
+        return &contourbox;
     case IDD_ENDDIALOG:
         return &endbox;
+    case IDD_WATERPAR:
+        return &waterparbox;
+    case IDD_SEDIDATA:
+        return &sedidatabox;
+    case IDD_COORDINATE:
+        return &coordinatebox;
+    case IDD_ATTRACT:
+        return &attractbox;
     default:
         return nullptr;
     }

@@ -32,7 +32,9 @@ int readable(const char* name) {
 }
 
 // A length that spans a grid: positive and finite.
-bool spans(double length) { return length > 0.0 && std::isfinite(length); }
+bool spans(double length) {
+    return length > 0.0 && std::isfinite(length);
+}
 } // namespace
 
 CStartup::CStartup(CWnd* parent)
@@ -93,8 +95,8 @@ void startupcheck() {
     }
 
     if (controlfound == 0) {
-        xnumber = dialog.crosssections <= FEWEST_GRID_LINES ? FEWEST_GRID_LINES
-                                                            : dialog.crosssections;
+        xnumber =
+            dialog.crosssections <= FEWEST_GRID_LINES ? FEWEST_GRID_LINES : dialog.crosssections;
         ynumber = dialog.points <= FEWEST_GRID_LINES ? FEWEST_GRID_LINES : dialog.points;
         // A depth of zero (or no number) would leave no water in the channel.
         const bool deep = dialog.depth > SMALLEST_DEPTH && std::isfinite(dialog.depth);

@@ -23,8 +23,8 @@ constexpr COLORREF DARKRED = RGB(128, 0, 0);
 constexpr COLORREF DARKBLUE = RGB(0, 0, 128);
 
 // The seven contour classes from the highest value down, as the legend lists them.
-constexpr COLORREF legendcolours[] = {DARKRED,        RGB(255, 0, 0), RGB(255, 128, 128), GREEN,
-                                      CYAN,           BLUE,           DARKBLUE};
+constexpr COLORREF legendcolours[] = {DARKRED, RGB(255, 0, 0), RGB(255, 128, 128), GREEN, CYAN,
+                                      BLUE,    DARKBLUE};
 
 // Length of the legend's reference arrow or bar, pixels.
 constexpr int LEGEND_LENGTH = 60;
@@ -32,7 +32,9 @@ constexpr int LEGEND_LENGTH = 60;
 constexpr double VELOCITYSCALE_UNSET = 1e-10;
 constexpr double PROFILESCALE_UNSET = 1e-15;
 
-bool komega() { return TurbulenceModel == 15 || TurbulenceModel == 16; }
+bool komega() {
+    return TurbulenceModel == 15 || TurbulenceModel == 16;
+}
 
 enum class Extra { none, level, levelsize, percent, name };
 struct VariableLine {
@@ -85,7 +87,7 @@ const ProfileLegend profilelegends[] = {
 
 template <class... Values> std::string format(const char* pattern, Values... values) {
     char text[256];
-    std::snprintf(text, sizeof text, pattern, values...);
+    printnumbers(text, sizeof text, pattern, values...);
     return text;
 }
 
@@ -216,8 +218,9 @@ void CFlowappView::plottext(CDC* pDC) {
     pDC->TextOut(10, 90, format("Residual z-velocity: %le", residual[EQ_W]));
     pDC->TextOut(10, 110, format("Residual continuity: %le", residual[EQ_PCORR]));
     pDC->TextOut(10, 130, format("Residual turb. k: %le", residual[EQ_KINEN]));
-    pDC->TextOut(10, 150, format(komega() ? "Residual omega: %le" : "Residual epsilon: %le",
-                                 residual[EQ_EPSILON]));
+    pDC->TextOut(
+        10, 150,
+        format(komega() ? "Residual omega: %le" : "Residual epsilon: %le", residual[EQ_EPSILON]));
     pDC->SetTextColor(GREEN);
     pDC->TextOut(10, 180, get_steptext());
     pDC->TextOut(10, 200, get_statustext());

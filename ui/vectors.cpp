@@ -28,7 +28,20 @@ constexpr int REFERENCE_LENGTH = 60;
 
 double surfacespeed(int i, int j) {
     const int k = znumber;
-    return std::sqrt(xvel[i][j][k] * xvel[i][j][k] + yvel[i][j][k] * yvel[i][j][k]);
+    const double u = xvel[i][j][k];
+    const double v = yvel[i][j][k];
+    const double speed = std::sqrt(u * u + v * v);
+    // Components beyond 1e154 m/s overflow their squares; their speed is still a number.
+    return std::isinf(speed) ? std::hypot(u, v) : speed;
+}
+
+// The fastest speed sets the scale. A cell without a finite velocity (a diverged calculation)
+// gets no arrow and does not set the scale either: a NaN or an infinity there would make the
+// scale no number or 0 and leave every other arrow without a length.
+void takefastest(double& fastest, double speed) {
+    if (std::isfinite(speed)) {
+        fastest = std::max(fastest, speed);
+    }
 }
 
 void setvelocityscale(double fastest) {
@@ -44,10 +57,12 @@ void drawarrow(CDC* pDC, CPoint centre, CPoint tip) {
     const int tx = tip.x;
     const int ty = tip.y;
     const int dx = tx - cx;
-    const CPoint barb1{(((cy + tx - ty + cx) / 2 + cx) / 2 + tx) / 2,
-                       (((ty + dx + cy) / 2 + cy) / 2 + ty) / 2};
-    const CPoint barb2{(((tx - cy + ty + cx) / 2 + cx) / 2 + tx) / 2,
-                       (((ty - dx + cy) / 2 + cy) / 2 + ty) / 2};
+    // An arrow that runs far off the window has barbs farther off still: held as every
+    // position is.
+    const CPoint barb1{pixels((((cy + tx - ty + cx) / 2 + cx) / 2 + tx) / 2),
+                       pixels((((ty + dx + cy) / 2 + cy) / 2 + ty) / 2)};
+    const CPoint barb2{pixels((((tx - cy + ty + cx) / 2 + cx) / 2 + tx) / 2),
+                       pixels((((ty - dx + cy) / 2 + cy) / 2 + ty) / 2)};
     pDC->MoveTo(cx, cy);
     pDC->LineTo(tx, ty);
     pDC->LineTo(barb1.x, barb1.y);
@@ -59,7 +74,7 @@ void setplanvelocityscale() {
     double fastest = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            fastest = std::max(fastest, surfacespeed(i, j));
+            takefastest(fastest, surfacespeed(i, j));
         }
     }
     setvelocityscale(fastest);
@@ -68,7 +83,7 @@ void setplanvelocityscale() {
 void setsectionvelocityscale(int section) {
     double fastest = 0.0;
     for (int j = 2; j <= ynumber; j++) {
-        fastest = std::max(fastest, surfacespeed(section, j));
+        takefastest(fastest, surfacespeed(section, j));
     }
     setvelocityscale(fastest);
 }
@@ -81,11 +96,13 @@ void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up) {
         sumx += corners[n].x;
         sumy += corners[n].y;
     }
-    const CPoint centre{static_cast<int>(0.25 * sumx), static_cast<int>(0.25 * sumy)};
-    // Screen y grows downward: an upward component draws toward negative y.
-    const CPoint tip{static_cast<int>(along * scale + centre.x),
-                     static_cast<int>(scale * (0.0 - up) + centre.y)};
-    drawarrow(pDC, centre, tip);
+    const CPoint centre{pixels(0.25 * sumx), pixels(0.25 * sumy)};
+    // Screen y grows downward: an upward component draws toward negative y. A velocity that
+    // is no finite number draws no arrow: the cell stands out as the one without.
+    CPoint tip;
+    if (pixelpoint(along * scale + centre.x, scale * (0.0 - up) + centre.y, tip)) {
+        drawarrow(pDC, centre, tip);
+    }
 }
 
 void drawreferencearrow(CDC* pDC, int penwidth) {
@@ -100,8 +117,8 @@ void drawreferencearrow(CDC* pDC, int penwidth) {
     pDC->MoveTo(50, -160);
     pDC->LineTo(70, -150);
     // The small addition keeps a zero vector factor from dividing by zero.
-    std::snprintf(plotlabel, PLOTLABEL_SIZE, "%7.4lf m/s",
-                  REFERENCE_LENGTH / (vectorscale * velocityscale + 1e-15));
+    printnumbers(plotlabel, PLOTLABEL_SIZE, "%7.4lf m/s",
+                 REFERENCE_LENGTH / (vectorscale * velocityscale + 1e-15));
     pDC->TextOut(10, -180, plotlabel);
 }
 
@@ -114,11 +131,15 @@ void drawmeasuredarrows(CDC* pDC, int penwidth) {
         const double y = verifypos[n][1];
         const double u = verifydata[n][0][1];
         const double v = verifydata[n][0][2];
-        const CPoint centre{
-            static_cast<int>(xoffset[0] * plotwidth + (x - plotxmin) * mapscalex * lengthscale),
-            -static_cast<int>(yoffset[0] * plotheight + (y - plotymin) * mapscaley * lengthscale)};
-        const CPoint tip{static_cast<int>(u * scale + centre.x),
-                         static_cast<int>(scale * (0.0 - v) + centre.y)};
-        drawarrow(pDC, centre, tip);
+        // Positions and speeds come from the file: a profile in other coordinates or units is
+        // drawn off the window, one without a number is left out.
+        CPoint centre;
+        CPoint tip;
+        if (pixelpoint(xoffset[0] * plotwidth + (x - plotxmin) * mapscalex * lengthscale,
+                       -(yoffset[0] * plotheight + (y - plotymin) * mapscaley * lengthscale),
+                       centre) &&
+            pixelpoint(u * scale + centre.x, scale * (0.0 - v) + centre.y, tip)) {
+            drawarrow(pDC, centre, tip);
+        }
     }
 }

@@ -17,8 +17,8 @@ constexpr UINT BAR_GENERATE = 9;
 constexpr UINT BAR_DEFINE = 10;
 constexpr UINT BAR_HELP = 11;
 
-constexpr UINT stressitems[] = {ID_VAR_T11, ID_VAR_T12, ID_VAR_T13, ID_VAR_T21,
-                                ID_VAR_T22, ID_VAR_T23, ID_VAR_T31, ID_VAR_T32,
+constexpr UINT stressitems[] = {ID_VAR_T11, ID_VAR_T12,     ID_VAR_T13,     ID_VAR_T21,
+                                ID_VAR_T22, ID_VAR_T23,     ID_VAR_T31,     ID_VAR_T32,
                                 ID_VAR_T33, ID_VAR_SOURCEX, ID_VAR_SOURCEY, ID_VAR_SOURCEZ};
 
 void setentry(CMenu* bar, UINT position, const char* text, bool enabled) {
@@ -26,9 +26,13 @@ void setentry(CMenu* bar, UINT position, const char* text, bool enabled) {
 }
 } // namespace
 
-CFlowappView::CFlowappView() { plotstate_start(); }
+CFlowappView::CFlowappView() {
+    plotstate_start();
+}
 
-bool CFlowappView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
+bool CFlowappView::PreCreateWindow(CREATESTRUCT& cs) {
+    return CView::PreCreateWindow(cs);
+}
 
 void CFlowappView::OnDraw(CDC* pDC) {
     printscale = 0.0;

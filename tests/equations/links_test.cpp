@@ -1,6 +1,7 @@
 // Neighbour values across block links: the residual, the point solvers and the line solver
 // take the sides of a block from the cells the link maps give, by one rule; on a grid of
-// linked blocks they converge to the solution of the linked equations.
+// linked blocks they converge to the solution of the linked equations, and on the two-block
+// fixture that solution is a fixed point of a line-solver sweep.
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -299,3 +300,91 @@ INSTANTIATE_TEST_SUITE_P(
         Linked{"TDMASideChannelRight", Routine::lines, true, Joint::right},
         Linked{"TDMASideChannelLeft", Routine::lines, false, Joint::left}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The line solver on the two-block fixture ----
+
+namespace {
+
+class TdmaOnTwoBlocks : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(build_channel(branched_channel(GetParam())));
+        ASSERT_GT(MBNo, 0);
+        scheme[1] = 0;
+        equation = EQ_U;
+    }
+    ProjectDir project;
+};
+
+// Every cell keeps its own value (wap 1, source its value) but the one under test, whose
+// equation is f = its one neighbour.
+void hold_all_but(int i, int j, double*** coupling) {
+    for (int a = 0; a <= xnumber + 2; a++) {
+        for (int b = 0; b <= ynumber + 2; b++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                f[a][b][k] = distinct(a, b, k);
+            }
+        }
+    }
+    for (int a = 2; a <= xnumber; a++) {
+        for (int b = 2; b <= ynumber; b++) {
+            for (int k = 2; k <= znumber; k++) {
+                ae[a][b][k] = aw[a][b][k] = as[a][b][k] = an[a][b][k] = 0.0;
+                ab[a][b][k] = at[a][b][k] = 0.0;
+                wap[a][b][k] = 1.0;
+                source[a][b][k] = a == i && b == j ? 0.0 : f[a][b][k];
+                if (a == i && b == j) {
+                    coupling[a][b][k] = 1.0;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+// The neighbours across the joint of the side channel: a seam cell's i-1 is the side cell of
+// the main channel across the seam face (not the cell before it in index order, the end of the
+// main channel, which it does not touch); the side cell of the main channel takes the seam cell
+// as its j-1 (right side) or j+1 (left side) neighbour.
+TEST_P(TdmaOnTwoBlocks, EachLineTakesTheNeighbourAcrossTheSeam) {
+    for (int s = 2; s <= xnumber; s++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const int* seam = Pi1MB[s][j];
+            if (seam[0] == 0) {
+                continue;
+            }
+            SCOPED_TRACE("seam cell " + std::to_string(s) + " " + std::to_string(j));
+            hold_all_but(s, j, ae);
+            WaterTDMA();
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_DOUBLE_EQ(f[s][j][k], distinct(seam[0], seam[1], k));
+                EXPECT_NE(f[s][j][k], distinct(s - 1, j, k));
+            }
+            const int side = seam[1];
+            hold_all_but(seam[0], side, side == 2 ? as : an);
+            WaterTDMA();
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_DOUBLE_EQ(f[seam[0]][side][k], distinct(s, j, k));
+            }
+        }
+    }
+}
+
+// The solution of the linked equations is left where it is by a sweep: every line, the i-lines
+// through the seam cells included, solves the equations that the residual measures. An i-line
+// that carried its recursion from the end of the main channel into a seam cell would solve
+// another equation there and move the seam cells off the solution at every sweep (by 0.1 here),
+// so that the sweeps could never converge to it.
+TEST_P(TdmaOnTwoBlocks, LinkedSolutionIsAFixedPointOfTheSweep) {
+    fill_diffusion();
+    manufacture_source(false, true);
+    ASSERT_TRUE(links_matter(false));
+    manufacture_source(false, true); // links_matter changed f
+    WaterTDMA();
+    EXPECT_LT(max_error(), 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joints, TdmaOnTwoBlocks, ::testing::Values(3, -3), [](const auto& info) {
+    return std::string(info.param > 0 ? "RightSide" : "LeftSide");
+});

@@ -14,6 +14,7 @@
 #include "equations/equations.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
+#include "setup/setup.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,68 @@ TEST(PressureCorrection2D, CorrectedFluxesSatisfyContinuity) {
     }
 }
 
+// The velocity correction of every column matches the correction of its face fluxes: with p'
+// rising linearly along the channel by s per cross-section and a uniform d, each face flux
+// falls by rho A^2 d s, so the velocity must fall by A d s (m/s). Without it the velocities
+// learn of continuity only through the next momentum solution, which on a long grid lets the
+// discharge swing from one cross-section to the next until the run diverges. Where the bed can
+// move (F 151 = 2), columns whose bottom grid level lies under the moved bed are partly blocked
+// and keep their velocity.
+struct VelocityCorrectionCase {
+    const char* name;
+    int movebed;      // F 151 first value
+    bool raisedpoint; // the bed of grid point (3, 3) raised above the bottom grid level
+};
+
+void PrintTo(const VelocityCorrectionCase& item, std::ostream* out) {
+    *out << item.name;
+}
+
+const VelocityCorrectionCase velocitycorrectioncases[] = {
+    {"FixedBed", 0, false},
+    {"FixedBedRaisedPoint", 0, true},
+    {"MovingBedPartlyBlocked", 2, true},
+};
+
+class VelocityCorrection2D : public ::testing::TestWithParam<VelocityCorrectionCase> {};
+
+TEST_P(VelocityCorrection2D, VelocitiesFollowTheCorrectedFluxes) {
+    ProjectDir project;
+    const VelocityCorrectionCase& item = GetParam();
+    ASSERT_TRUE(set_up_channel_flow2d(plain_channel()));
+    movebedmode = item.movebed;
+    if (item.raisedpoint) {
+        zc[3][3][0] += 0.1; // the four columns round grid point (3, 3)
+    }
+    const double slope = 10.0; // N/m2 of p' per cross-section
+    const double d = 1e-3;     // s/kg
+    double*** pcorr = zvel;    // a node array the depth-averaged model leaves alone serves as p'
+    f = pcorr;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            pcorr[i][j][0] = slope * i;
+            dcoef[i][j][0] = d;
+        }
+    }
+    fill_level0(yvel, 0.0);
+    const double speed = xvel[3][3][0];
+    const double flux = flow1[3][3][0];
+    fluxcorrect2d();
+    const double area = areai[3][3][0];
+    EXPECT_NEAR(flow1[3][3][0] - flux, -WATER_DENSITY * area * area * d * slope, 1e-9);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const bool blocked = item.movebed == 2 && (i == 3 || i == 4) && (j == 3 || j == 4);
+            const double change = blocked ? 0.0 : -areai[i][j][0] * d * slope;
+            EXPECT_NEAR(xvel[i][j][0] - speed, change, 1e-12) << i << " " << j;
+            EXPECT_NEAR(yvel[i][j][0], 0.0, 1e-12) << i << " " << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, VelocityCorrection2D, ::testing::ValuesIn(velocitycorrectioncases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct LevelCase {
     const char* name;
     double inflow;  // m3/s through the upstream end
@@ -359,6 +422,71 @@ TEST(WaterLevel2DEdge, NoCornerFallsBelowTheLeastDepth) {
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             EXPECT_GE(zc[i][j][znumber] - zc[i][j][1], 0.02 - 1e-12) << i << " " << j;
+        }
+    }
+}
+
+// Rising water goes mainly to the corners the velocity points at, with a small even share for
+// every corner; that share must stay positive whichever way the grid runs in the plan, or the
+// upstream corners of a channel running along -x or -y would sink while their columns fill.
+TEST(WaterLevel2DEdge, RisingWaterRaisesEveryCornerWhicheverWayTheGridRuns) {
+    ProjectDir project;
+    ChannelFlow2D flow = plain_channel();
+    flow.parameters = [] {
+        surfacemode = 1;
+        timestep = 2.0;
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    const int X = xnumber;
+    double start[8][8][8];
+    for (int i = 1; i <= X; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                start[i][j][k] = zc[i][j][k];
+            }
+        }
+    }
+    // Four quarter turns of the grid about the origin; the flow follows the grid.
+    for (int turn = 0; turn < 4; turn++) {
+        for (int i = 1; i <= X; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                for (int k = 1; k <= znumber; k++) {
+                    zc[i][j][k] = start[i][j][k];
+                }
+                if (turn > 0) {
+                    const double x = xc[i][j];
+                    xc[i][j] = -yc[i][j];
+                    yc[i][j] = x;
+                }
+            }
+        }
+        metric();
+        multiblock_setup();
+        const double angle = 0.5 * 3.14159265358979323846 * turn;
+        for (int i = 1; i <= X + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                const double along = 0.5;              // m/s along the channel
+                const double across = 0.1 * (j - 3.0); // m/s towards the left bank
+                xvel[i][j][0] = along * std::cos(angle) - across * std::sin(angle);
+                yvel[i][j][0] = along * std::sin(angle) + across * std::cos(angle);
+            }
+        }
+        // 2 m3/s in and 1 m3/s out, falling linearly: every column fills.
+        for (int i = 1; i <= X; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                flow1[i][j][0] = WATER_DENSITY * (2.0 - (i - 1.0) / (X - 1)) / (ynumber - 1);
+            }
+        }
+        fill_level0(flow2, 0.0);
+        IterCount = 1;
+        const double before = water_volume();
+        waterlevel2d();
+        EXPECT_NEAR(water_volume() - before, 1.0 * timestep, 1e-9 * before) << "turn " << turn;
+        for (int i = 1; i <= X; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                EXPECT_GT(zc[i][j][znumber], start[i][j][znumber])
+                    << "turn " << turn << ", point " << i << " " << j;
+            }
         }
     }
 }

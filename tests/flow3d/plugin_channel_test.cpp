@@ -217,8 +217,8 @@ TEST(PluginChannelConvergence, VegetationDragCarriesThePressureGradient) {
     }
 }
 
-// The program without the library that its control file asks for beside it: the run ends at
-// the library's first call with the file named in the log.
+// The program without the library that its control file asks for beside it: the run ends once
+// the project is read, with the file named in the log.
 TEST(PluginChannel, ProgramWithoutItsLibraryNamesIt) {
     struct Missing {
         const char* dataset;

@@ -265,14 +265,14 @@ TEST(BlockMesh, VerticesBlocksAndPatchesOfTheGrid) {
         }
 
         const char* sides =
-            sidewalls == 1 ? "        symmetryPlane freeSides " : "        wall fixedSides ";
+            sidewalls == 1 ? "        symmetry freeSides " : "        wall fixedSides ";
         const struct {
             std::string header;
             std::size_t faces;
         } patches[] = {
             {"        wall fixedBed ", 9},
             {sides, 6},
-            {"        symmetryPlane freeSurface", 9},
+            {"        symmetry freeSurface", 9},
             {"        patch inlet", 3},
             {"        patch outlet", 3},
         };

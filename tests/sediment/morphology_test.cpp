@@ -314,6 +314,44 @@ TEST(Morphology, SpreadingSharesTheExcessWithTheNeighbours) {
     EXPECT_GT(spread.change[4], plain.change[4]);
 }
 
+// A river without sediment, as the method meets it when step S runs on a first project: the
+// sediment coefficients never set up (no step I or sediment computation before it), or still
+// water in which no grain settles and nothing mixes. No cell exchanges anything with another,
+// so nothing moves: the concentrations stay zero, nothing is trapped, the bed does not change,
+// and the log and conres.new hold numbers only.
+TEST(Morphology, RiverWithoutSedimentChangesNothing) {
+    for (const bool setup : {false, true}) {
+        SCOPED_TRACE(setup ? "still water" : "no sediment coefficients");
+        ProjectDir project;
+        if (setup) {
+            Reach still;
+            still.levels = 4;
+            still.velocity = 0.0;
+            still.shearvelocity = 0.0;
+            still.fall = {0.0};
+            ASSERT_TRUE(build_reach(still));
+        } else {
+            Channel channel = straight_channel();
+            ASSERT_TRUE(sedtest::start_channel(channel));
+        }
+        morphiter = 5;
+        morphology();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                EXPECT_EQ(BedMove[i][j], 0.0) << i << " " << j;
+                for (int k = 2; k <= znumber; k++) {
+                    EXPECT_EQ(conc[1][i][j][k], 0.0) << i << " " << j << " " << k;
+                }
+            }
+        }
+        EXPECT_TRUE(log_holds(" l=1: Trapped: 0, Fluxes (I1,I2,J1,J2,K2): 0, 0, 0, 0, 0 "
+                              "Resid: 0.000000\n"));
+        EXPECT_TRUE(log_holds("Concentrations written to conres.new and fracres.new\n"));
+        EXPECT_TRUE(log_holds("Total change in bed levels: 0.000000e+00 qubic meters\n"));
+        EXPECT_EQ(read_file("conres.new").find("nan"), std::string::npos);
+    }
+}
+
 TEST(Morphology, WithoutActiveColumnsWarns) {
     ProjectDir project;
     short_basin();

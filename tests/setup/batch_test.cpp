@@ -6,6 +6,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/worker.h"
 #include "setup/setup.h"
 #include "support/controlproject.h"
 #include "support/project.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -165,6 +168,29 @@ TEST(Batch, FlagsBracketEveryStep) {
     EXPECT_EQ(WaterBusy + SedimentBusy + WqBusy + writebusy + readbusy, 0);
 }
 
+// A computing step waits while a computation that the window started runs (here a sediment
+// computation), then raises its own flag: the two never share the coefficient set.
+TEST(Batch, QualityStepWaitsForTheWindowsComputation) {
+    ProjectDir project;
+    stepletters = " Q";
+    install_recorders();
+    calcroutines.kread = fake_kread;
+    calllog_clear();
+    SedimentBusy = 1;
+    begin_thread(batch_run);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(batch_end(), BatchEnd::running);
+    EXPECT_EQ(recorded_names().back(), "sinit"); // the set-up only
+    EXPECT_EQ(WqBusy, 0);
+    SedimentBusy = 0; // the window's computation ends
+    wait_workers();
+    EXPECT_EQ(recorded_names().back(), "wqloop");
+    EXPECT_EQ(calllog_snapshot().back().wqbusy, 1);
+    EXPECT_EQ(calllog_snapshot().back().sedimentbusy, 0);
+    EXPECT_EQ(batch_end(), BatchEnd::completed);
+    EXPECT_EQ(WqBusy, 0);
+}
+
 TEST(Batch, BedChangeMethodChoosesTheLoop) {
     ProjectDir project;
     conc = dummysizes;
@@ -204,6 +230,54 @@ TEST(Batch, SedimentStepWithoutConcentrationsEndsTheSequence) {
     std::vector<std::string> steps = run_batch(" SW");
     EXPECT_EQ(steps, Calls{"morphology"});
     EXPECT_EQ(batch_end(), BatchEnd::noconcentration);
+}
+
+namespace {
+bool loopfails = false;
+
+// A bed-change loop that returns early, as the loops do without concentrations or after a
+// failed flow or coefficient set-up: it leaves SedimentBusy to its caller.
+void early_morphology() {
+    calllog_record("morphology");
+    if (loopfails) {
+        abortflag = 1;
+    }
+}
+} // namespace
+
+// However the bed-change loop ended, step S and the sediment thread take its flag down: a flag
+// left raised would make the window refuse every later calculation although none runs.
+TEST(Batch, SedimentComputationThatEndsEarlyLeavesNoFlagRaised) {
+    struct Case {
+        const char* label;
+        bool withconc;
+        bool fails;
+        BatchEnd end;
+    };
+    const Case cases[] = {
+        {"NoConcentrations", false, false, BatchEnd::noconcentration},
+        {"FailedCalculation", true, true, BatchEnd::aborted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ProjectDir project;
+        conc = c.withconc ? dummysizes : nullptr;
+        abortflag = 0;
+        loopfails = c.fails;
+        stepletters = " SW";
+        install_recorders();
+        calcroutines.kread = fake_kread;
+        calcroutines.morphology = early_morphology;
+        batch_run();
+        EXPECT_EQ(batch_end(), c.end);
+        EXPECT_EQ(recorded_names().back(), "morphology");
+        EXPECT_FALSE(calculation_running());
+
+        abortflag = 0;
+        sedimentthread();
+        EXPECT_EQ(recorded_names().back(), "morphology");
+        EXPECT_FALSE(calculation_running());
+    }
 }
 
 TEST(Batch, TransientRunWithoutValidTimeSeriesRunsNoStep) {

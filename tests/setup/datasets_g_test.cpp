@@ -238,6 +238,12 @@ const StoredCase accepted[] = {
          EXPECT_EQ(Plotpoint[1].letter, 'v');
          EXPECT_EQ(Plotpoint[1].size, 0);
      }},
+    // A water-quality component beyond the sediment sizes (one size here).
+    {"G24ComponentBeyondSizes", "F 50 4\nG 24 1 q 2 3\n",
+     [] {
+         ASSERT_EQ(PlotpointNo, 1);
+         EXPECT_EQ(Plotpoint[0].size, 3);
+     }},
     {"G40TwoPairs", "G 40 2 0.0 10.0 1.5 12.0\n",
      [] {
          ASSERT_EQ(G40No, 2);
@@ -381,6 +387,8 @@ const RefusedCase refused[] = {
     {"G24ThreeHundredPoints", "G 24 300\n", 1, "Too many points in G 24 data set\n"},
     {"G24LevelAboveTop", "G 24 1 u 6 1\n", 1, "Error in G 24 data set \n"},
     {"G24SizeBeyondSizes", "G 24 1 u 2 2\n", 1, "Error in G 24 data set \n"},
+    // The letter q takes a water-quality component, 0..F 50 - 1.
+    {"G24ComponentBeyondComponents", "F 50 3\nG 24 1 q 2 3\n", 1, "Error in G 24 data set \n"},
     {"G40NoPairs", "G 40 0\n", 1, "Input error for G 40 in control"},
     {"G40FiftyPairs", "G 40 50\n", 1, "Input error for G 40 in control"},
 };

@@ -189,16 +189,32 @@ const StoredCase accepted[] = {
          EXPECT_EQ(WqdataNo, 0);
          EXPECT_EQ(energysection, 2);
      }},
-    {"QRecordsByType", "Q 1 100 2.0\nQ 2 3 0 1.5\nQ 3 4 0 0 2.5\nQ 1004 5 0 0 3.5 4.5\n",
+    {"QRecordsByType", "F 50 2\nQ 1 100 2.0\nQ 2 3 0 1.5\nQ 3 4 0 1 2.5\nQ 1004 5 1 0 3.5 4.5\n",
      [] {
          ASSERT_EQ(WqdataNo, 4);
          EXPECT_EQ(Wqdata[0].component, 100);
          EXPECT_EQ(Wqdata[0].q1, 2.0);
          EXPECT_EQ(Wqdata[1].type, 2);
          EXPECT_EQ(Wqdata[1].q1, 1.5);
+         EXPECT_EQ(Wqdata[2].b, 1);
          EXPECT_EQ(Wqdata[2].q1, 2.5);
+         EXPECT_EQ(Wqdata[3].a, 1);
          EXPECT_EQ(Wqdata[3].q2, 4.5);
      }},
+    // The vertical difference of component a (type 5) reads a and q1; the surface exchange
+    // towards a saturation value (type 1002) reads q1 and q2: the fields the loop uses.
+    {"QVerticalAndSurfaceExchange", "F 50 2\nQ 5 0 1 0.01\nQ 1002 1 0.2 9.0\nG 9 2\n",
+     [] {
+         ASSERT_EQ(WqdataNo, 2);
+         EXPECT_EQ(Wqdata[0].a, 1);
+         EXPECT_EQ(Wqdata[0].q1, 0.01);
+         EXPECT_EQ(Wqdata[1].a, 0);
+         EXPECT_EQ(Wqdata[1].q1, 0.2);
+         EXPECT_EQ(Wqdata[1].q2, 9.0);
+         EXPECT_EQ(energysection, 2);
+     }},
+    // A record without component indices needs no component.
+    {"QZeroOrderWithoutComponents", "Q 1001 0 0.5\n", [] { EXPECT_EQ(WqdataNo, 1); }},
     {"QTwoHundredRecords", repeat("Q 1 1 0.5\n", 200), [] { EXPECT_EQ(WqdataNo, 200); }},
     // Sizes one beyond the sediment count are accepted.
     {"SSizeBeyondCount", "S 1 0.001 0.05\nS 2 0.0005 0.01\n",
@@ -323,6 +339,13 @@ const RefusedCase refused[] = {
     {"QTypeBeyondRange", "Q 10001 0\n", 1, "Input error for Q in control\n"},
     {"QComponentBeyondRange", "Q 1 101 1.0\n", 1, "Input error for Q in control\n"},
     {"QIndexBeyondComponents", "Q 2 1 1 1.5\n", 1, "Input error for Q 2 1 in control\n"},
+    // Components are numbered 0..F 50 - 1, and F 50 must stand before the record.
+    {"QIndexOfTheComponentCount", "F 50 2\nQ 3 1 0 2 1.5\n", 1,
+     "Input error for Q 3 1 in control\n"},
+    {"QVerticalIndexBeyondComponents", "F 50 1\nQ 5 0 1 0.01\n", 1,
+     "Input error for Q 5 0 in control\n"},
+    {"QRecordBeforeTheComponentCount", "Q 2 0 0 1.5\nF 50 1\n", 1,
+     "Input error for Q 2 0 in control\n"},
     {"QValueNotRead", "Q 3 1 0\nG 9 2\n", 1, "Input error for Q 3 1 in control\n"},
     {"QNameOfComponentForty", "Q 0 40 salt\n", 1, "Input error for Q 0 40 in control\n"},
     {"QNameOfForty", "Q 0 1 " + std::string(40, 'n') + "\n", 1,

@@ -1,4 +1,6 @@
-// The headless program: what it leaves in a project directory and its exit status.
+// The headless program: what it leaves in a project directory, its exit status, and the plug-in
+// libraries it loads at start-up.
+#include "plugins/plugins.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +35,16 @@ TEST(NorukBatch, StepSequenceRunsToItsEnd) {
     EXPECT_EQ(run_noruk_batch(), 0);
 }
 
-// The allocation gives every run its concentrations, so a sediment step goes on; an early end
-// comes from a transient run whose time series is not valid.
+// The allocation gives every run its concentrations, so a sediment step goes on: it is not
+// ended for want of concentrations. This river carries no sediment (no grain size, and no step
+// I before S sets up the sediment coefficients): no cell exchanges any, so the step moves
+// nothing, writes zero concentrations and the run ends well.
 TEST(NorukBatch, SedimentStepRunsOnTheAllocatedConcentrations) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 SW\n" + RIVER);
     EXPECT_EQ(run_noruk_batch(), 0);
+    EXPECT_EQ(read_file("stderr.txt"), "");
+    EXPECT_TRUE(log_holds("Total change in bed levels: 0.000000e+00 qubic meters\n"));
 }
 
 TEST(NorukBatch, TransientRunWithABadTimeSeriesEndsEarly) {
@@ -100,4 +106,91 @@ TEST(NorukBatch, LetterAEndsWithZero) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 AW\n" + RIVER);
     EXPECT_EQ(run_noruk_batch(), 0);
+}
+
+// ---- Plug-in libraries at start-up ----
+
+namespace {
+
+// A copy of the program in a directory of its own, beside every plug-in library of the build
+// but `removed`; with `standin`, the library `removed` is a copy of that other library, which
+// lacks its functions.
+std::string program_without(const std::string& removed, const std::string& standin = "") {
+    namespace fs = std::filesystem;
+    const fs::path build = fs::path(NORUK_BATCH_EXE).parent_path();
+    const fs::path program = fs::current_path() / "program";
+    fs::create_directory(program);
+    fs::copy_file(NORUK_BATCH_EXE, program / "noruk-batch");
+    for (const PluginLibrary& entry : PLUGIN_LIBRARIES) {
+        const std::string file = std::string(entry.library) + ".so";
+        if (entry.library != removed) {
+            fs::copy_file(build / file, program / file);
+        } else if (!standin.empty()) {
+            fs::copy_file(build / (standin + ".so"), program / file);
+        }
+    }
+    return (program / "noruk-batch").string();
+}
+
+struct SelectedPlugin {
+    const char* library;
+    const char* dataset; // the control line that selects it
+};
+
+const SelectedPlugin SELECTED_PLUGINS[] = {
+    {SEDFORMS_LIBRARY, "F 111 1"},      {SLOPECONC_LIBRARY, "F 243 1"},
+    {AGGREG1_LIBRARY, "F 260 1"},       {BANKFAIL1_LIBRARY, "F 198 1"},
+    {SHEARTERM1_LIBRARY, "F 207 1 13"}, {PLANTSRC_LIBRARY, "F 115 1"},
+    {NEARBOUND_LIBRARY, "F 120 1"},
+};
+
+} // namespace
+
+// A library that is not there is named at start-up on standard error and in the log; a run that
+// does not select it goes on.
+TEST(NorukBatchPlugins, MissingLibraryIsNamedAtStartUp) {
+    ProjectDir project;
+    const std::string program = program_without(NEARBOUND_LIBRARY);
+    write_file("control", "G 1 4 4 4 1\n" + RIVER);
+    EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"), 0);
+    const std::string line =
+        "Error: cannot load plug-in library " + project.path() + "/program/nearbound.so: ";
+    EXPECT_EQ(read_file("stderr.txt").rfind("noruk: " + line, 0), 0u) << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds(line));
+    EXPECT_NE(read_file("stdout.txt").find("Initiation terminated ok"), std::string::npos);
+}
+
+// A run whose control file selects a library that cannot be used ends after reading its
+// project, before the initial flow is computed, with the code of a missing library (-1).
+TEST(NorukBatchPlugins, RunSelectingAMissingLibraryEndsBeforeAnyComputation) {
+    for (const SelectedPlugin& c : SELECTED_PLUGINS) {
+        SCOPED_TRACE(c.dataset);
+        ProjectDir project;
+        const std::string program = program_without(c.library);
+        write_file("control", "G 1 4 4 4 1\nF 2 WM\n" + RIVER + c.dataset + "\n");
+        EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"), 255);
+        const std::string selects = "Error: " + std::string(c.dataset).substr(0, 5) +
+                                    " in control selects the plug-in library " + c.library +
+                                    ".so, which cannot be used";
+        const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
+        ASSERT_EQ(error.size(), 2u) << read_file("stderr.txt");
+        EXPECT_NE(error[0].find(std::string("/program/") + c.library + ".so: "), std::string::npos);
+        EXPECT_EQ(error[1], std::string("noruk: exit -1 (status: Error in plug-in library ") +
+                                c.library + ".so): " + selects);
+        EXPECT_TRUE(log_holds(selects));
+        EXPECT_EQ(read_file("stdout.txt").find("Initiation terminated ok"), std::string::npos);
+        EXPECT_FALSE(file_exists("result"));
+    }
+}
+
+// A library without one of its functions is as unusable as a missing one.
+TEST(NorukBatchPlugins, LibraryWithoutItsFunctionEndsARunThatSelectsIt) {
+    ProjectDir project;
+    const std::string program = program_without(NEARBOUND_LIBRARY, PLANTSRC_LIBRARY);
+    write_file("control", "G 1 4 4 4 1\nF 120 1\n" + RIVER);
+    EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"), 255);
+    const std::string line = "Error: plug-in library " + project.path() +
+                             "/program/nearbound.so has no function computeWallLaws\n";
+    EXPECT_EQ(read_file("stderr.txt").rfind("noruk: " + line, 0), 0u) << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds(line));
 }

@@ -77,13 +77,33 @@ TEST(CalculationCommands, SedimentThreadsMayRunSideBySide) {
     EXPECT_EQ(SedimentBusy, 0);
 }
 
+// The water-quality command raises WqBusy before its thread runs the loop; the thread clears
+// it when the loop returns.
 TEST(CalculationCommands, WaterQualityThreadClearsItsFlag) {
     install_recorders();
-    WqBusy = 1;
     calcwaterquality();
     wait_workers();
     EXPECT_EQ(recorded_names(), std::vector<std::string>{"wqloop"});
+    EXPECT_EQ(calllog_snapshot()[0].wqbusy, 1);
     EXPECT_EQ(WqBusy, 0);
+}
+
+// Water quality and water flow share the coefficient set, f and equation with every other
+// computation: their commands start nothing while one runs, and a flow command nothing while
+// the water quality runs.
+TEST(CalculationCommands, WaterQualityAndFlowWaitForEveryComputation) {
+    std::atomic<int>* flags[] = {&WaterBusy, &SedimentBusy, &WqBusy};
+    for (std::atomic<int>* flag : flags) {
+        install_recorders();
+        WaterBusy = SedimentBusy = WqBusy = 0;
+        *flag = 1;
+        calcwaterquality();
+        calcwater3d();
+        calcwater2d();
+        EXPECT_EQ(running_workers(), 0);
+        EXPECT_TRUE(calllog_snapshot().empty());
+        EXPECT_EQ(WaterBusy + SedimentBusy + WqBusy, 1);
+    }
 }
 
 namespace {

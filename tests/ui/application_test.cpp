@@ -74,8 +74,7 @@ TEST(Application, WaterQualityItemsTakeTheComponentNames) {
     const Case cases[] = {
         {0, {" ", " ", " ", " ", " ", " ", " ", " ", " "}},
         {3, {"comp0", "comp1", "comp2", " ", " ", " ", " ", " ", " "}},
-        {10,
-         {"comp0", "comp1", "comp2", "comp3", "comp4", "comp5", "comp6", "comp7", "comp8"}},
+        {10, {"comp0", "comp1", "comp2", "comp3", "comp4", "comp5", "comp6", "comp7", "comp8"}},
     };
     for (const Case& c : cases) {
         ScriptedHost host;
@@ -116,8 +115,9 @@ struct Calculation {
 const Calculation calculations[] = {
     {ID_CALC_WATER3D, {"WaterSolve"}, 0},
     {ID_CALC_WATER2D, {"WaterSolve2D"}, 1},
-    {ID_CALC_SEDIMENTS, {"slopefactor", "coeff_generator", "coeffe_setup2", "suspinit",
-                         "morphology"}, -1},
+    {ID_CALC_SEDIMENTS,
+     {"slopefactor", "coeff_generator", "coeffe_setup2", "suspinit", "morphology"},
+     -1},
     {ID_CALC_WATERQUALITY, {"wqloop"}, -1},
 };
 } // namespace

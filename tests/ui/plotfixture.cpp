@@ -39,6 +39,13 @@ RecordingDC paintmode(int mode) {
     return dc;
 }
 
+RecordingDC paintview(int mode) {
+    plotmode = mode;
+    RecordingDC dc;
+    mapview().paintmode(&dc);
+    return dc;
+}
+
 std::vector<DrawElement> drawnwith(const RecordingDC& dc, COLORREF colour) {
     std::vector<DrawElement> drawn;
     for (const DrawElement& e : dc.elements) {

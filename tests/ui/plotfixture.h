@@ -13,8 +13,10 @@
 // Afterwards a test sets the plot state it needs. The view's client area is 800 x 600.
 [[nodiscard]] bool build_plotchannel(const Channel& channel);
 
-// Paints the view in the mode into a fresh recording context.
+// Paints the view in the mode into a fresh recording context: paintmode by the plan-view
+// painter, paintview by the painter that the view's paint dispatch chooses for the mode.
 RecordingDC paintmode(int mode);
+RecordingDC paintview(int mode);
 void setclient(int width, int height);
 
 // The elements of a picture drawn with a pen of the colour (lines, polylines, polygons,

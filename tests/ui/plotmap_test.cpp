@@ -465,3 +465,35 @@ TEST(CrossSection, OtherLettersGiveTheFrameOnly) {
         EXPECT_EQ(dc.texts(), (std::vector<std::string>{"   0.6 m", "  0.30 m"})) << letter;
     }
 }
+
+// A component, size, stress or vegetation field that the run does not have (data set P 4 can
+// name any letter): the plan view and the cross-section show their frame only, no contour
+// lines and no title.
+TEST(PlanView, MissingDataGivesTheFrameOnly) {
+    ASSERT_TRUE(build_plotchannel(straight_channel()));
+    struct Case {
+        char letter;
+        int size, component, stress;
+    };
+    const Case cases[] = {
+        {'q', 1, 0, 0}, {'c', 2, 0, 0}, {'c', -1, 0, 0}, {'T', 1, 0, 4}, {'W', 1, 0, 0}};
+    for (const Case& c : cases) {
+        plotvar = c.letter;
+        plotsize = c.size;
+        plotwq = c.component;
+        plotstress = c.stress;
+        contourmode = 0;
+        for (int mode : {PLOT_MAP, PLOT_CROSSSECTION}) {
+            const RecordingDC dc = paintmode(mode);
+            EXPECT_TRUE(contourpoints(dc).empty()) << c.letter << " mode " << mode;
+            EXPECT_EQ(dc.textat(10, -20), nullptr) << c.letter << " mode " << mode;
+            EXPECT_FALSE(drawnwith(dc, BLUE).empty()) << c.letter << " mode " << mode;
+            EXPECT_NE(dc.textat(20, -50), nullptr) << c.letter << " mode " << mode;
+        }
+    }
+    // With the size there, the concentration is drawn.
+    plotvar = 'c';
+    plotsize = 1;
+    const RecordingDC dc = paintmode(PLOT_MAP);
+    EXPECT_NE(dc.textat(10, -20), nullptr);
+}

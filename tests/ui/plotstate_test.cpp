@@ -23,20 +23,34 @@ TEST(PlotState, ZeroUntilTheViewGivesItsStartValues) {
         double expected;
     };
     const Start starts[] = {
-        {"plotmode", double(plotmode), 3},      {"lastplotmode", double(lastplotmode), 4},
-        {"mapscalex", mapscalex, 1.0},          {"mapscaley", mapscaley, 1.0},
-        {"csscaleh", csscaleh, 1.0},            {"csscalev", csscalev, 1.0},
-        {"lpscaleh", lpscaleh, 1.0},            {"lpscalev", lpscalev, 1.0},
-        {"gridscale", gridscale, 1.0},          {"vectorscale", vectorscale, 1.0},
-        {"lpvectorscale[0]", lpvectorscale[0], 1.0}, {"lpvectorscale[5]", lpvectorscale[5], 1.0},
-        {"xoffset[3]", xoffset[3], 0.0},        {"yoffset[0]", yoffset[0], 0.0},
-        {"blacklines", double(blacklines), 0},  {"showlegend", double(showlegend), 0},
-        {"geointerval", double(geointerval), 1}, {"printscale", printscale, 0.0},
-        {"verifystate", double(verifystate), 0}, {"verifyproj", double(verifyproj), 0},
-        {"clipboardcopy", double(clipboardcopy), 0}, {"velocityscale", velocityscale, 0.0},
-        {"ncontour", double(ncontour), 6},      {"maxpressure", maxpressure, 0.0},
-        {"maxvelocity", maxvelocity, 2.5},      {"plotwq", double(plotwq), 0},
-        {"plotstress", double(plotstress), 0},  {"sievefraction", sievefraction, 0.0},
+        {"plotmode", double(plotmode), 3},
+        {"lastplotmode", double(lastplotmode), 4},
+        {"mapscalex", mapscalex, 1.0},
+        {"mapscaley", mapscaley, 1.0},
+        {"csscaleh", csscaleh, 1.0},
+        {"csscalev", csscalev, 1.0},
+        {"lpscaleh", lpscaleh, 1.0},
+        {"lpscalev", lpscalev, 1.0},
+        {"gridscale", gridscale, 1.0},
+        {"vectorscale", vectorscale, 1.0},
+        {"lpvectorscale[0]", lpvectorscale[0], 1.0},
+        {"lpvectorscale[5]", lpvectorscale[5], 1.0},
+        {"xoffset[3]", xoffset[3], 0.0},
+        {"yoffset[0]", yoffset[0], 0.0},
+        {"blacklines", double(blacklines), 0},
+        {"showlegend", double(showlegend), 0},
+        {"geointerval", double(geointerval), 1},
+        {"printscale", printscale, 0.0},
+        {"verifystate", double(verifystate), 0},
+        {"verifyproj", double(verifyproj), 0},
+        {"clipboardcopy", double(clipboardcopy), 0},
+        {"velocityscale", velocityscale, 0.0},
+        {"ncontour", double(ncontour), 6},
+        {"maxpressure", maxpressure, 0.0},
+        {"maxvelocity", maxvelocity, 2.5},
+        {"plotwq", double(plotwq), 0},
+        {"plotstress", double(plotstress), 0},
+        {"sievefraction", sievefraction, 0.0},
     };
     for (const Start& start : starts) {
         EXPECT_EQ(start.value, start.expected) << start.name;
@@ -56,8 +70,8 @@ TEST(PlotState, ControlReaderDefaults) {
 }
 
 TEST(PlotState, SlotOfEachViewMode) {
-    const int slots[][2] = {{PLOT_MAP, 0},         {PLOT_CROSSSECTION, 1}, {PLOT_LONGITUDINAL, 2},
-                            {PLOT_VERIFY, 2},      {PLOT_GRIDEDITOR, 3},   {PLOT_TEXT, PLOT_NOSLOT},
+    const int slots[][2] = {{PLOT_MAP, 0},    {PLOT_CROSSSECTION, 1}, {PLOT_LONGITUDINAL, 2},
+                            {PLOT_VERIFY, 2}, {PLOT_GRIDEDITOR, 3},   {PLOT_TEXT, PLOT_NOSLOT},
                             {5, PLOT_NOSLOT}};
     for (const auto& slot : slots) {
         EXPECT_EQ(plotslot(slot[0]), slot[1]) << "mode " << slot[0];

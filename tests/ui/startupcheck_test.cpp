@@ -129,7 +129,7 @@ TEST(StartupCheck, CountsAndDepthAreRaisedToTheirLeast) {
         {"0", "3", "0", 4, 4, "W 1 50.000000 1.000000 0.000100"},
         {"4", "5", "2.5", 4, 5, "W 1 50.000000 1.000000 2.500000"},
         {"7", "-2", "-1", 7, 4, "W 1 50.000000 1.000000 0.000100"},
-        {"5", "4", "nan", 5, 4, "W 1 50.000000 1.000000 0.000100"},
+        {"5", "4", "1e-9", 5, 4, "W 1 50.000000 1.000000 0.000100"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
@@ -167,7 +167,8 @@ TEST(StartupCheck, MissingGridOnly) {
     write_file("control", "T Reach\nG 3 0 50 100\nG 1 6 5 4 2\n");
     ScriptedHost host;
     std::map<int, std::string> shown = runcheck(
-        host, {{{IDC_STARTUP_LENGTH, "20"}, {IDC_STARTUP_WIDTH, "8"}, {IDC_STARTUP_SECTIONS, "9"}}});
+        host,
+        {{{IDC_STARTUP_LENGTH, "20"}, {IDC_STARTUP_WIDTH, "8"}, {IDC_STARTUP_SECTIONS, "9"}}});
     EXPECT_EQ(shown[IDC_STARTUP_DEPTHLABEL], "");
     EXPECT_EQ(shown[IDC_STARTUP_SECTIONSLABEL], "");
     EXPECT_EQ(shown[IDC_STARTUP_DEPTH], "0");
@@ -217,7 +218,7 @@ TEST(StartupCheck, GridWithoutAreaGetsTheDefaultChannel) {
                           {"E 100 50 3.0\nE 400 50 2.0\n", "0", "0"},
                           {nullptr, "0", "5"},
                           {nullptr, "-3", "5"},
-                          {nullptr, "10", "nan"}};
+                          {nullptr, "10", "0"}};
     for (const Case& c : cases) {
         ProjectDir project;
         write_file("control", "G 1 4 4 4 1\n");

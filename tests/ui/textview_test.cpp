@@ -76,8 +76,8 @@ TEST(TextView, KnownState) {
     expecttext(dc, 10, 230, "Plotting grid", CYAN);
 
     // The colour legend: the seven contour classes from the highest down, then Max. and Min.
-    const COLORREF classes[] = {RGB(128, 0, 0),     RGB(255, 0, 0),  RGB(255, 128, 128),
-                                RGB(0, 255, 0),     RGB(0, 255, 255), RGB(0, 0, 255),
+    const COLORREF classes[] = {RGB(128, 0, 0), RGB(255, 0, 0),   RGB(255, 128, 128),
+                                RGB(0, 255, 0), RGB(0, 255, 255), RGB(0, 0, 255),
                                 RGB(0, 0, 128)};
     for (int n = 0; n < 7; n++) {
         const int y = 300 + 10 * n;
@@ -113,9 +113,8 @@ TEST(TextView, OmegaForTheKOmegaModels) {
         const bool omega = model == 15 || model == 16;
         EXPECT_EQ(dc.textat(10, 150)->text,
                   omega ? "Residual omega: 2.000000e+00" : "Residual epsilon: 2.000000e+00");
-        EXPECT_EQ(dc.textat(10, 230)->text,
-                  std::string(omega ? "Omega" : "Epsilon") +
-                      ", level 4, min= 5.000e-02, max= 3.000e-01");
+        EXPECT_EQ(dc.textat(10, 230)->text, std::string(omega ? "Omega" : "Epsilon") +
+                                                ", level 4, min= 5.000e-02, max= 3.000e-01");
     }
 }
 
@@ -225,10 +224,11 @@ TEST(TextView, ProfileLegend) {
         double* maximum;
         const char* text;
     };
-    const Case cases[] = {{'e', 0, &maxepsilon, " 6.0000 m2/s"}, {'I', 1, &maxeddyvisc, "   6.00 "},
-                          {'d', 1, &maxeddyvisc, "   6.00 "},    {'p', 2, &maxpressure, "   6.00 Pa"},
-                          {'k', 3, &maxkinen, "   6.00 m2/s"},   {'q', 4, &maxconc, "6.0000000"},
-                          {'c', 5, &maxconc, "6.0000000"}};
+    const Case cases[] = {
+        {'e', 0, &maxepsilon, " 6.0000 m2/s"}, {'I', 1, &maxeddyvisc, "   6.00 "},
+        {'d', 1, &maxeddyvisc, "   6.00 "},    {'p', 2, &maxpressure, "   6.00 Pa"},
+        {'k', 3, &maxkinen, "   6.00 m2/s"},   {'q', 4, &maxconc, "6.0000000"},
+        {'c', 5, &maxconc, "6.0000000"}};
     for (const Case& c : cases) {
         setcontours();
         plotvar = c.letter;

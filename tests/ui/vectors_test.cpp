@@ -220,3 +220,44 @@ TEST(Vectors, MeasuredArrows) {
         EXPECT_NE(e.pen.width, 2);
     }
 }
+
+// A measured profile 2e9 m off the grid (a position in other coordinates) and one with a
+// speed of 1e12 m/s (other units) draw their arrows far off the window on their own side, not
+// wrapped round to the other.
+TEST(Vectors, MeasuredArrowsFarOff) {
+    ASSERT_TRUE(build_plotchannel(straight_channel()));
+    plotvar = 'V';
+    setvelocity(znumber, 1.0, 0.0);
+    verifystate = 1;
+    nverify = 2;
+    verifypos[0][0] = 2e9;
+    verifypos[0][1] = 2e9;
+    verifydata[0][0][1] = 0.5;
+    verifydata[0][0][2] = 0.0;
+    verifypos[1][0] = 5.0;
+    verifypos[1][1] = 1.0;
+    verifydata[1][0][1] = 1e12;
+    verifydata[1][0][2] = 0.0;
+    const RecordingDC dc = paintmode(PLOT_MAP);
+    int thick = 0;
+    int right = 0; // lines that reach far to the right: both arrows
+    int up = 0;    // lines far above the window: the arrow of the far profile
+    for (const DrawElement& e : dc.elements) {
+        if (e.pen.width != 2) {
+            continue;
+        }
+        thick++;
+        bool farright = false;
+        bool farup = true;
+        for (const CPoint& p : e.points) {
+            EXPECT_GE(p.x, 0);
+            farright = farright || p.x > 500000;
+            farup = farup && p.y < -500000;
+        }
+        right += farright ? 1 : 0;
+        up += farup ? 1 : 0;
+    }
+    EXPECT_EQ(thick, 6) << "two arrows of three lines";
+    EXPECT_EQ(right, 6);
+    EXPECT_EQ(up, 3);
+}

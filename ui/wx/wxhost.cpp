@@ -54,7 +54,9 @@ wxString menulabel(const std::string& text) {
     return shown.empty() ? wxString(" ") : wxString::FromUTF8(shown.c_str());
 }
 
-bool enabled(UINT state) { return (state & (MF_GRAYED | MF_DISABLED)) == 0; }
+bool enabled(UINT state) {
+    return (state & (MF_GRAYED | MF_DISABLED)) == 0;
+}
 
 UINT modifiersof(const wxKeyEvent& event) {
     UINT modifiers = 0;
@@ -70,20 +72,27 @@ UINT modifiersof(const wxKeyEvent& event) {
     return modifiers;
 }
 
-// The virtual key of a wxWidgets key code, or 0.
+// The virtual key of a wxWidgets key code, or 0. The keypad's arrows and page keys (NumLock
+// off) are the same keys as the arrows and page keys.
 UINT virtualkey(int code) {
     switch (code) {
     case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
         return VK_PRIOR;
     case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
         return VK_NEXT;
     case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
         return VK_LEFT;
     case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
         return VK_RIGHT;
     case WXK_UP:
+    case WXK_NUMPAD_UP:
         return VK_UP;
     case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
         return VK_DOWN;
     case WXK_F7:
         return VK_F7;
@@ -161,7 +170,10 @@ class FrameWindow : public wxFrame, public WindowPeer {
         synctop();
         Bind(wxEVT_MENU_OPEN, &FrameWindow::onmenuopen, this);
         Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-            frame.OnCmdMsg(static_cast<UINT>(event.GetId()));
+            auto command = commands.find(event.GetId());
+            if (command != commands.end()) {
+                frame.OnCmdMsg(command->second);
+            }
         });
         Bind(wxEVT_CHAR_HOOK, &FrameWindow::onkey, this);
         Bind(wxEVT_CLOSE_WINDOW, &FrameWindow::onclose, this);
@@ -193,7 +205,8 @@ class FrameWindow : public wxFrame, public WindowPeer {
             } else if (entry.popup) {
                 dropdown->AppendSubMenu(buildmenu(*entry.popup), menulabel(entry.text));
             } else {
-                dropdown->Append(static_cast<int>(entry.id), menulabel(entry.text));
+                commands[wxmenuid(entry.id)] = entry.id;
+                dropdown->Append(wxmenuid(entry.id), menulabel(entry.text));
             }
         }
         syncmenu(dropdown, model);
@@ -277,6 +290,7 @@ class FrameWindow : public wxFrame, public WindowPeer {
 
     CFrameWnd& frame;
     std::map<wxMenu*, CMenu*> menus;
+    std::map<int, UINT> commands; // the command of each menu item, by its wxWidgets id
 };
 
 // ---- Dialogs ----
@@ -284,8 +298,7 @@ class FrameWindow : public wxFrame, public WindowPeer {
 class DialogWindow : public wxDialog {
   public:
     explicit DialogWindow(CDialog& model)
-        : wxDialog(nullptr, wxID_ANY, wxString::FromUTF8(model.windowtext.c_str())),
-          dialog(model) {
+        : wxDialog(nullptr, wxID_ANY, wxString::FromUTF8(model.windowtext.c_str())), dialog(model) {
         const DialogTemplate& layout = dialog.dialogtemplate();
         SetClientSize(ConvertDialogToPixels(wxSize(layout.cx, layout.cy)));
         for (const DialogControl& control : layout.controls) {
@@ -305,23 +318,25 @@ class DialogWindow : public wxDialog {
         wxWindow* window;
     };
 
+    // Fields, check boxes and buttons carry the template's control ids, so that they can be
+    // found by them.
     wxWindow* makecontrol(const DialogControl& control, wxPoint position, wxSize size) {
         const wxString text = wxString::FromUTF8(control.text.c_str());
+        const int id = control.id > 0 ? control.id : wxID_ANY;
         switch (control.kind) {
         case DialogControl::statictext:
             return new wxStaticText(this, wxID_ANY, text, position, size, wxST_NO_AUTORESIZE);
         case DialogControl::edit:
-            return new wxTextCtrl(this, wxID_ANY, text, position, size);
+            return new wxTextCtrl(this, id, text, position, size);
         case DialogControl::checkbox:
-            return new wxCheckBox(this, wxID_ANY, text, position, size);
+            return new wxCheckBox(this, id, text, position, size);
         case DialogControl::icon:
-            return new wxStaticBitmap(this, wxID_ANY,
-                                      wxArtProvider::GetBitmap(wxART_INFORMATION), position);
+            return new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION),
+                                      position);
         case DialogControl::button:
         case DialogControl::defaultbutton: {
-            wxButton* button = new wxButton(this, wxID_ANY, text, position, size);
-            const int id = control.id;
-            button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { press(id); });
+            wxButton* button = new wxButton(this, id, text, position, size);
+            button->Bind(wxEVT_BUTTON, [this, id = control.id](wxCommandEvent&) { press(id); });
             if (control.kind == DialogControl::defaultbutton) {
                 button->SetDefault();
             }
@@ -335,6 +350,10 @@ class DialogWindow : public wxDialog {
     void pushtexts() {
         for (Control& control : controls) {
             const int id = control.layout.id;
+            // Labels without an id (several share the id -1) keep the template's text.
+            if (id < 0) {
+                continue;
+            }
             const wxString text = wxString::FromUTF8(dialog.GetDlgItemText(id).c_str());
             if (auto* label = dynamic_cast<wxStaticText*>(control.window)) {
                 label->SetLabelText(text);
@@ -411,8 +430,23 @@ class WxHost : public UiHost {
         canvas->SetFocus();
         return true;
     }
+
+    // GTK's print dialog comes with the job itself.
+    bool prepareprinting(CPrintInfo& info) override { return true; }
+    void print(CView& view, CPrintInfo& info) override { wxprint(view, info); }
+    void printpreview(CView& view, CPrintInfo& info) override { wxprintpreview(view, info); }
+    void printsetup() override { wxprintsetup(); }
+    void copypicture(const CRect& size, const std::function<void(CDC&)>& paint) override {
+        wxcopypicture(size, paint);
+    }
 };
 } // namespace
+
+int wxmenuid(UINT command) {
+    constexpr UINT LARGEST_MENU_ID = 0x7fff;
+    constexpr UINT MENU_ID_SHIFT = 30000;
+    return static_cast<int>(command >= LARGEST_MENU_ID ? command - MENU_ID_SHIFT : command);
+}
 
 UiHost& wxhost() {
     static WxHost host;
@@ -428,7 +462,9 @@ void WxDC::originchanged() {
     dc.SetLogicalOrigin(origin.x, origin.y);
 }
 
-void WxDC::usepen() { dc.SetPen(wxPen(colourof(currentpen().colour), currentpen().width)); }
+void WxDC::usepen() {
+    dc.SetPen(wxPen(colourof(currentpen().colour), currentpen().width));
+}
 
 void WxDC::drawline(CPoint from, CPoint to) {
     usepen();

@@ -1,0 +1,441 @@
+// wqloop: the water-quality time loop of the F 50 components.
+//
+// Every component c is a passive scalar carried by the flow field that the last water-flow
+// computation left behind: the face fluxes flow1..3 (kg/s of water) and, for all components,
+// the effective diffusivity of the momentum equations. Per cell of water mass M = rho V (kg)
+//     d(M c)/dt + sum over the faces (F c - Gamma A dc/dn) = S_c,
+// discretised by finite volumes with the convection scheme of K 6 entry 8 and implicit Euler in
+// time (first order):
+//     (sum a_nb + M/dt) c_P = sum a_nb c_nb + (M/dt) c_P,old + S_c.
+// For a divergence-free flux field sum a_nb is the outflow plus the diffusion of the cell, so
+// the discrete equations conserve the mass of every component. The coefficients are assembled
+// once and serve every component and time step; nothing crosses the water surface.
+//
+// The reactions of the Q data sets are explicit terms of S_c (kg/s times concentration),
+// evaluated with the concentrations as they stand and renewed at every inner iteration:
+//   in every cell                 1: q1 M                  (zero order)
+//                                 2: q1 M c_a              (first order; q1 < 0 a decay, 1/s)
+//                                 3: q1 M c_a c_b          (second order)
+//                                 4: M max(q1 c_a c_b, c_b)
+//                                 5: rho A q1 (c_a,above - c_a) (a vertical flux, q1 in m/s;
+//                                    nothing comes through the water surface)
+//   in the top cell of a column   1001: q1 M    1002: q1 M (q2 - c)  (exchange towards q2)
+//                                 1003: q1 M c_a c_b    1004: M max(q1 c_a c_b, c_b)
+//                                 1012: q1 M c_a
+//   in the bed cell of a column   2001: q1 M    2002: q1 M c_a    2003: q1 M c_a c_b
+//                                 2004: M max(q1 c_a c_b, c_b)
+// with M the mass of that cell and A the plan area of the column.
+//
+// A steady run (time step at most 1e-8 s) has no storage term: it makes InnerIter iterations of
+// two solver passes per component, with the boxes of G 17 and G 18 laid once at the start. A
+// transient run makes K 1 time steps of InnerIter iterations each; a box acts on the steps that
+// open inside its time window, the inflow concentrations and the time step follow the time
+// series of timei, the monitored values go to timeo and the results are written every P 10
+// steps. There is no residual and no convergence test.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "flow3d/iteration.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int FILE_EXIT = -3;
+constexpr const char* TIMEO = "timeo";
+constexpr const char* TIMEO_OPEN_ERROR = "Can not open file 'timeo'\n";
+// A box opens this long after its start time, s: a box that starts at 0 acts from the second
+// step on.
+constexpr double BOX_OPENING = 1.0e-7;
+// Solver passes per component and inner iteration.
+constexpr int PASSES = 2;
+
+// Water mass of cell (i, j, k), kg: density times the cell volume.
+double cellmass(int i, int j, int k) {
+    return 2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k];
+}
+
+template <class Body> void each_interior_cell(Body body) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                body(i, j, k);
+            }
+        }
+    }
+}
+
+template <class Body> void each_column(Body body) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            body(i, j);
+        }
+    }
+}
+
+// Every entry of a coefficient array, ghosts included.
+void clear_cells(double*** field) {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            std::fill(field[i][j], field[i][j] + znumber + 2, 0.0);
+        }
+    }
+}
+
+[[noreturn]] void timeo_failure() {
+    if (!boogie_printf("%s", TIMEO_OPEN_ERROR)) {
+        boogie_open_failure(FILE_EXIT);
+    }
+    noruk_exit(FILE_EXIT);
+}
+
+// The centre coefficient of every interior cell: the sum of its neighbour coefficients (second
+// neighbours too in the 13-point form) plus, with a time step dt > 0, the storage M / dt. It is
+// rebuilt whenever the time step changes, so that a uniform field without sources stays
+// uniform.
+void centre_coefficients(double dt) {
+    const bool thirteen = thirteenpoint(EQ_WQ);
+    each_interior_cell([thirteen, dt](int i, int j, int k) {
+        double sum =
+            ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] + at[i][j][k] + ab[i][j][k];
+        if (thirteen) {
+            sum += aee[i][j][k] + aww[i][j][k] + ann[i][j][k] + ass[i][j][k] + att[i][j][k] +
+                   abb[i][j][k];
+        }
+        if (dt > 0.0) {
+            sum += cellmass(i, j, k) / dt;
+        }
+        wap[i][j][k] = sum;
+    });
+}
+
+// The convection-diffusion coefficients shared by every component: the face fluxes of the
+// flow (laid here when no flow computation has run) and the diffusivity of the momentum
+// equations.
+void shared_coefficients() {
+    equation = EQ_U;
+    flowroutines.sinit();
+    if (fluxinit == 0) {
+        flowroutines.sbound();
+        flowroutines.rhiechow();
+    }
+    fluxinit = 1;
+    flowroutines.diffusivity();
+    clear_cells(wap);
+    simtime = 0.0;
+    equation = EQ_WQ;
+    scheme_coefficients(EQ_WQ);
+    // Nothing crosses the water surface.
+    each_column([](int i, int j) { at[i][j][znumber] = 0.0; });
+}
+
+// A box names a component of the run; one that does not is reported once per run and left out
+// (its component would lie beyond wqconc).
+bool box_component(const WqsourceRecord& box) {
+    return box.component >= 0 && box.component < nwq;
+}
+
+void report_foreign_boxes() {
+    for (int n = 0; n < std::min(WqsourceNo, WQSOURCE_RECORDS); n++) {
+        const WqsourceRecord& box = Wqsource[n];
+        if (box.component >= nwq) {
+            boogie_printf("Water-quality box %d (G 17/G 18) names component %d, but F 50 gives "
+                          "%d components: the box is not laid\n",
+                          n + 1, box.component, nwq);
+        }
+    }
+}
+
+void lay_box(const WqsourceRecord& box) {
+    double*** c = wqconc[box.component];
+    for (int i = box.i1; i <= box.i2; i++) {
+        for (int j = box.j1; j <= box.j2; j++) {
+            for (int k = box.k1; k <= box.k2; k++) {
+                c[i][j][k] = box.value;
+            }
+        }
+    }
+}
+
+// Every box whose window holds the simulated time (all of them, whatever their times, when
+// every is set).
+void lay_boxes(bool every) {
+    for (int n = 0; n < std::min(WqsourceNo, WQSOURCE_RECORDS); n++) {
+        const WqsourceRecord& box = Wqsource[n];
+        const bool open = box.starttime + BOX_OPENING <= simtime && simtime <= box.endtime;
+        if (box_component(box) && (every || open)) {
+            lay_box(box);
+        }
+    }
+}
+
+// The previous time level of every component, ghost cells included.
+void store_old_level() {
+    for (int c = 0; c < nwq; c++) {
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                std::copy(wqconc[c][i][j], wqconc[c][i][j] + znumber + 2, wqconcold[c][i][j]);
+            }
+        }
+    }
+}
+
+// The inflow concentrations, and the time step when the rows carry one, from the row of the
+// time series that holds the simulated time. A row without a positive time step keeps the
+// step that runs: a step of 0 s would make the storage term infinite.
+void time_series() {
+    if (ntimei <= 0 || timeiwqcount <= 0 || timeitime == nullptr) {
+        return;
+    }
+    const int row = timei_row();
+    if (timeisteps == 1 && timeistep[row] > 0.0) {
+        timestep = timeistep[row];
+    }
+    // The second-order schemes reach two cells upstream: the ghost cross-section 0 too.
+    const bool second = scheme[EQ_WQ] == 1 || scheme[EQ_WQ] == 3;
+    for (int c = 0; c < nwq; c++) {
+        const double inflow = timeiconc[row][c];
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                wqconc[c][1][j][k] = inflow;
+                if (second) {
+                    wqconc[c][0][j][k] = inflow;
+                }
+            }
+        }
+    }
+}
+
+// Volume-weighted mean of component n over the cells of cross-section i, height-weighted over
+// the column (i, j) with `column`; 0 where the cells hold no water.
+double weighted_mean(int n, int i, int j, bool column) {
+    double weighted = 0.0;
+    double weights = 0.0;
+    const int jfirst = column ? j : 2;
+    const int jlast = column ? j : ynumber;
+    for (int q = jfirst; q <= jlast; q++) {
+        for (int k = 2; k <= znumber; k++) {
+            const double w = column ? halfdz[i][q][k] : halfdz[i][q][k] * planarea[i][q];
+            weighted += wqconc[n][i][q][k] * w;
+            weights += w;
+        }
+    }
+    return weights > 0.0 ? weighted / weights : 0.0;
+}
+
+// One line of timeo: the time and the values of the water-quality points of the set that holds
+// it; the points of the other computations are left out.
+void timeo_line() {
+    FILE* timeo = std::fopen(TIMEO, "a");
+    if (timeo == nullptr) {
+        timeo_failure();
+    }
+    std::fprintf(timeo, "%10.4e ", simtime);
+    const MonitorSet& set = current_monitor_set();
+    for (int p = 0; p < std::min(set.npoints, MONITOR_POINTS); p++) {
+        const int n = set.index[p];
+        const int i = set.ipos[p];
+        const int j = set.jpos[p];
+        if (wqconc == nullptr || n < 0 || n >= nwq) {
+            continue;
+        }
+        switch (set.letter[p]) {
+        case 'q':
+            std::fprintf(timeo, "%10.6e ", wqconc[n][i][j][set.kpos[p]]);
+            break;
+        case 'Q':
+            std::fprintf(timeo, "%10.6e ", weighted_mean(n, i, j, false));
+            break;
+        case 'L':
+            std::fprintf(timeo, "%10.6e ", weighted_mean(n, i, j, true));
+            break;
+        default:
+            break;
+        }
+    }
+    std::fprintf(timeo, "\n");
+    std::fclose(timeo);
+}
+
+void create_timeo() {
+    FILE* timeo = std::fopen(TIMEO, "w");
+    if (timeo == nullptr) {
+        timeo_failure();
+    }
+    std::fclose(timeo);
+}
+
+// ---- The equation of one component ----
+
+double concentration(int n, int i, int j, int k) {
+    return wqconc[n][i][j][k];
+}
+
+// Reaction term of a record of the top cell (i, j, znumber) or of the bed cell (i, j, 2).
+double boundary_term(const WqdataRecord& r, int i, int j, int k) {
+    const double mass = cellmass(i, j, k);
+    switch (r.type) {
+    case 1001:
+    case 2001:
+        return r.q1 * mass;
+    case 1002:
+        return r.q1 * mass * (r.q2 - concentration(r.component, i, j, k));
+    case 1012:
+    case 2002:
+        return r.q1 * mass * concentration(r.a, i, j, k);
+    case 1003:
+    case 2003:
+        return r.q1 * mass * concentration(r.a, i, j, k) * concentration(r.b, i, j, k);
+    case 1004:
+    case 2004: {
+        const double b = concentration(r.b, i, j, k);
+        return mass * std::max(r.q1 * concentration(r.a, i, j, k) * b, b);
+    }
+    default:
+        return 0.0;
+    }
+}
+
+// Reaction term of a record of every cell.
+double volume_term(const WqdataRecord& r, int i, int j, int k) {
+    const double mass = cellmass(i, j, k);
+    switch (r.type) {
+    case 1:
+        return r.q1 * mass;
+    case 2:
+        return r.q1 * mass * concentration(r.a, i, j, k);
+    case 3:
+        return r.q1 * mass * concentration(r.a, i, j, k) * concentration(r.b, i, j, k);
+    case 4: {
+        const double b = concentration(r.b, i, j, k);
+        return mass * std::max(r.q1 * concentration(r.a, i, j, k) * b, b);
+    }
+    case 5: {
+        // The flux q1 c_a (m/s times concentration) through the top and bottom faces of the
+        // cell: what comes down from the cell above minus what leaves through the bottom.
+        // Nothing comes through the water surface, whatever the ghost cell above holds.
+        const double above = k < znumber ? concentration(r.a, i, j, k + 1) : 0.0;
+        return WATER_DENSITY * planarea[i][j] * r.q1 * (above - concentration(r.a, i, j, k));
+    }
+    default:
+        return 0.0;
+    }
+}
+
+bool surface_kind(int type) {
+    return type > 1000 && type < 2000;
+}
+
+bool bed_kind(int type) {
+    return type > 2000 && type < 3000;
+}
+
+// source of component c: the storage of the previous time level (transient runs), then the
+// reactions of its Q records in table order.
+void component_source(int c, bool transient) {
+    clear_cells(source);
+    if (transient) {
+        each_interior_cell([c](int i, int j, int k) {
+            source[i][j][k] = cellmass(i, j, k) / timestep * wqconcold[c][i][j][k];
+        });
+    }
+    for (int r = 0; r < std::min(WqdataNo, WQDATA_RECORDS); r++) {
+        const WqdataRecord& record = Wqdata[r];
+        if (record.component != c) {
+            continue;
+        }
+        if (surface_kind(record.type)) {
+            each_column([&record](int i, int j) {
+                source[i][j][znumber] += boundary_term(record, i, j, znumber);
+            });
+        } else if (bed_kind(record.type)) {
+            each_column(
+                [&record](int i, int j) { source[i][j][2] += boundary_term(record, i, j, 2); });
+        } else {
+            each_interior_cell([&record](int i, int j, int k) {
+                source[i][j][k] += volume_term(record, i, j, k);
+            });
+        }
+    }
+}
+
+// Two passes of block correction (K 5 = 1) and one solver call on the field of component c.
+void solve_component(int c) {
+    double*** const before = f;
+    f = wqconc[c];
+    if (pointsolver == 'Y') {
+        inverse_centre();
+    }
+    const bool thirteen = thirteenpoint(EQ_WQ);
+    for (int pass = 0; pass < PASSES; pass++) {
+        if (blockcorr[EQ_WQ + c] == 1) {
+            flowroutines.BlockCorrection();
+        }
+        solver_call(thirteen);
+    }
+    f = before;
+}
+
+// The steps that open a transient time step s, before its solution.
+void open_transient_step(long s, double& storagestep) {
+    lay_boxes(false);
+    store_old_level();
+    time_series();
+    if (timestep != storagestep) {
+        centre_coefficients(timestep);
+        storagestep = timestep;
+    }
+    simtime += timestep;
+    if (ntimeo > 0 && is_multiple(IterCount, timeointerval) && simtime >= monitorsets[0].tstart) {
+        timeo_line();
+    }
+    if (resultnumbering > 0 && is_multiple(s, resultnumbering)) {
+        flowroutines.writeres();
+    }
+}
+
+} // namespace
+
+void wqloop() {
+    if (!boogie_printf("Started components\n")) {
+        boogie_open_failure(FILE_EXIT);
+    }
+    const bool transient = run_is_transient();
+    // A run made transient after the allocation (a changed time step) lacks the old level.
+    if (transient && nwq > 0 && wqconcold == nullptr) {
+        flowroutines.initial_arrays();
+    }
+    shared_coefficients();
+    double storagestep = transient ? timestep : 0.0;
+    centre_coefficients(storagestep);
+    report_foreign_boxes();
+    if (!transient) {
+        lay_boxes(true);
+    }
+    if (transient && ntimeo > 0) {
+        create_timeo();
+    }
+
+    const long steps = transient ? MaxIter : 1;
+    for (long s = 0; s < steps; s++) {
+        if (transient) {
+            open_transient_step(s, storagestep);
+        }
+        for (int n = 0; n < InnerIter; n++) {
+            for (int c = 0; c < nwq; c++) {
+                set_statustext("Loop0 %ld %d %d", s, n, c);
+                equation = EQ_WQ + c;
+                component_source(c, transient);
+                solve_component(c);
+            }
+        }
+    }
+}

@@ -1,0 +1,87 @@
+// The example project examples/waterquality run headless: a transient channel flow, then the
+// water-quality loop of two components (a decaying tracer fed at the inflow and by a spill, and
+// the oxygen it consumes, reaerated at the surface), with its timeo lines and results.
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The numbers of the scalar blocks of a legacy VTK file whose name starts with `name`.
+std::vector<double> vtk_block_values(const std::string& file, const std::string& name) {
+    std::vector<double> values;
+    std::istringstream text(file);
+    std::string line;
+    bool inside = false;
+    while (std::getline(text, line)) {
+        if (line.rfind("SCALARS", 0) == 0 || line.rfind("VECTORS", 0) == 0) {
+            inside = line.rfind("SCALARS " + name, 0) == 0;
+            continue;
+        }
+        if (!inside || line.rfind("LOOKUP_TABLE", 0) == 0) {
+            continue;
+        }
+        std::istringstream numbers(line);
+        double value = 0.0;
+        while (numbers >> value) {
+            values.push_back(value);
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(ExampleWaterQualityConvergence, RunsTheComponentsAndMonitorsThem) {
+    ProjectDir project;
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/waterquality/";
+    for (const char* name : {"control", "koordina", "timei"}) {
+        write_file(name, read_file(example + name));
+    }
+    EXPECT_EQ(run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt"), 0)
+        << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds("Started components\n"));
+
+    // One line per time step of the loop: the time, the tracer at the spill, the mean tracer
+    // of the last cross-section and the mean oxygen over the depth at mid-channel.
+    const std::vector<std::string> lines = lines_of(read_file("timeo"));
+    ASSERT_EQ(lines.size(), 60u);
+    double spillmax = 0.0;
+    for (std::size_t n = 0; n < lines.size(); n++) {
+        double time = 0.0, tracer = 0.0, outflow = 0.0, oxygen = 0.0;
+        ASSERT_EQ(
+            std::sscanf(lines[n].c_str(), "%lf %lf %lf %lf", &time, &tracer, &outflow, &oxygen), 4)
+            << lines[n];
+        EXPECT_NEAR(time, 2.0 * (n + 1), 1e-3);
+        // The upwind equations are bounded by the inflow (1), the spill (2), the initial
+        // oxygen (0) and the saturation (9).
+        for (double value : {tracer, outflow}) {
+            EXPECT_TRUE(std::isfinite(value) && value >= 0.0 && value <= 2.0) << lines[n];
+        }
+        EXPECT_TRUE(std::isfinite(oxygen) && oxygen >= 0.0 && oxygen <= 9.0) << lines[n];
+        spillmax = std::max(spillmax, tracer);
+    }
+    EXPECT_GT(spillmax, 1.0); // the spill was laid
+
+    // The last results file of the run holds both components, finite and bounded.
+    std::string last;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pav3_", 0) == 0 && name > last) {
+            last = name;
+        }
+    }
+    ASSERT_FALSE(last.empty());
+    const std::vector<double> values = vtk_block_values(read_file(last), "Water_Quality");
+    ASSERT_EQ(values.size(), 2u * 22u * 8u * 7u); // two blocks of (x+1)(y+1)(z+1) points
+    for (double value : values) {
+        EXPECT_TRUE(std::isfinite(value) && value >= 0.0 && value <= 9.0) << value;
+    }
+}

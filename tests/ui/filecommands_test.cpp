@@ -1,0 +1,451 @@
+// The document's File, Generate and Define commands: Generate > Implementation on the example
+// channel, the bed interpolations, the results, control, porosity and exchange files, the
+// removal of the last grid-definition entries, and the refusal of every command that reads or
+// changes the fields or the grid before the grid exists or while a calculation runs.
+#include "gridproject.h"
+#include "uitest.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "common/uistate.h"
+#include "flow3d/channelflow.h"
+#include "flow3d/flow3d.h"
+#include "results/results.h"
+#include "setup/setup.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <dirent.h>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+std::set<std::string> directoryfiles() {
+    std::set<std::string> names;
+    DIR* dir = opendir(".");
+    while (dirent* entry = readdir(dir)) {
+        names.insert(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// Water carried through cross-section i by the streamwise velocities of its cells, m3/s: the
+// cell faces taken as the mean of the two i faces of each cell. (The face fluxes are laid only
+// by the flow computation.)
+double sectiondischarge(int i) {
+    double discharge = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            discharge += 0.5 * (areai[i - 1][j][k] + areai[i][j][k]) * xvel[i][j][k];
+        }
+    }
+    return discharge;
+}
+
+double sectionplanarea(int i) {
+    double area = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        area += planarea[i][j];
+    }
+    return area;
+}
+
+// The numbers of one line of a text file.
+std::vector<double> numbersof(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<double> numbers;
+    double number = 0.0;
+    while (in >> number) {
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
+struct ProjectWindow {
+    ProjectWindow() {
+        copyexamplechannel();
+        setupproject();
+    }
+    ProjectDir project;
+    ScriptedHost host;
+    MainWindow window;
+};
+} // namespace
+
+// koordina takes the plan grid in the layout of K 2 (five numbers a line for 1, six for any
+// other value), i outer and j inner; the columns get their grid lines from G 3 between bed and
+// surface, and every point of a column the plan position of its grid line.
+TEST(Implementation, WritesKoordinaAndLaysTheGridLines) {
+    struct Case {
+        int format;
+        std::size_t numbers;
+    };
+    for (const Case c : {Case{1, 5}, Case{2, 6}, Case{0, 6}}) {
+        SCOPED_TRACE(c.format);
+        ProjectWindow w;
+        koordinaformat = c.format;
+        xc[5][3] += 0.1;
+        zc[5][3][1] -= 0.05;
+        // What koordina must carry: the grid as it stands before the initial flow moves levels.
+        std::vector<std::vector<double>> written;
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                written.push_back(
+                    {double(i), double(j), xc[i][j], yc[i][j], zc[i][j][1], zc[i][j][znumber]});
+            }
+        }
+        const int requests = w.window.view.invalidations;
+        w.window.command(ID_GENERATE_IMPLEMENTATION);
+        EXPECT_EQ(w.window.view.invalidations, requests + 1);
+        EXPECT_TRUE(w.host.dialogs.empty());
+        EXPECT_EQ(gridready, 1);
+
+        const std::vector<std::string> lines = lines_of(read_file("koordina"));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(xnumber * ynumber));
+        for (std::size_t line = 0; line < lines.size(); line++) {
+            const std::vector<double> numbers = numbersof(lines[line]);
+            ASSERT_EQ(numbers.size(), c.numbers) << lines[line];
+            for (std::size_t n = 0; n < c.numbers; n++) {
+                EXPECT_NEAR(numbers[n], written[line][n], 1e-6) << lines[line];
+            }
+        }
+
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                const double bed = zc[i][j][1];
+                const double depth = zc[i][j][znumber] - bed;
+                EXPECT_EQ(zc[i][j][0], zc[i][j][1]);
+                for (int k = 2; k < znumber; k++) {
+                    EXPECT_NEAR(zc[i][j][k], bed + 0.01 * zdistribution[k] * depth, 1e-9);
+                }
+                for (int k = 0; k <= znumber; k++) {
+                    EXPECT_EQ(xc3d[i][j][k], xc[i][j]);
+                    EXPECT_EQ(yc3d[i][j][k], yc[i][j]);
+                }
+            }
+        }
+    }
+}
+
+// The grid made twice as wide: the metric follows the new grid, and the new initial flow
+// carries the discharge of W 1 (1.5 m3/s) through every cross-section at lower velocities.
+TEST(Implementation, LaysANewInitialFlowOnTheNewGrid) {
+    ProjectWindow w;
+    constexpr double DISCHARGE = 1.5;
+    const double narrowarea = sectionplanarea(11);
+    const double narrowspeed = xvel[11][4][znumber];
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            yc[i][j] *= 2.0;
+        }
+    }
+    w.window.command(ID_GENERATE_IMPLEMENTATION);
+    EXPECT_NEAR(sectionplanarea(11), 2.0 * narrowarea, 1e-9 * narrowarea);
+    for (int i = 2; i <= xnumber; i++) {
+        EXPECT_NEAR(sectiondischarge(i), DISCHARGE, 0.01 * DISCHARGE) << "i=" << i;
+    }
+    EXPECT_LT(xvel[11][4][znumber], 0.75 * narrowspeed);
+    EXPECT_GT(xvel[11][4][znumber], 0.0);
+}
+
+// koordina that cannot be written (here a directory stands in its place): the warning names
+// it, and neither the grid nor the flow changes, nor is the picture redrawn.
+TEST(Implementation, UnwritableKoordinaChangesNothing) {
+    ProjectWindow w;
+    ASSERT_EQ(std::rename("koordina", "koordina.kept"), 0);
+    ASSERT_EQ(mkdir("koordina", 0755), 0);
+    xc[5][3] += 0.1;
+    const double x = xc[5][3];
+    const double level = zc[5][3][2];
+    const double x3d = xc3d[5][3][2];
+    const double speed = xvel[5][3][3];
+    std::string shown;
+    w.host.user = [&shown](CDialog& dialog) {
+        shown = dialog.GetDlgItemText(IDC_WARNING_TEXT);
+        dialog.pressbutton(IDOK);
+    };
+    const int requests = w.window.view.invalidations;
+    w.window.command(ID_GENERATE_IMPLEMENTATION);
+    EXPECT_EQ(w.host.dialogs, std::vector<std::string>{"Warning/error message for NORUK"});
+    EXPECT_EQ(shown, "Can not open koordina file");
+    EXPECT_EQ(get_statustext(), "Can not open koordina file");
+    EXPECT_EQ(xc[5][3], x);
+    EXPECT_EQ(zc[5][3][2], level);
+    EXPECT_EQ(xc3d[5][3][2], x3d);
+    EXPECT_EQ(xvel[5][3][3], speed);
+    EXPECT_EQ(w.window.view.invalidations, requests);
+    EXPECT_EQ(directoryfiles().count("koordina.kept"), 1u);
+}
+
+// The terrain points lie on a plane: the default interpolation puts a grid point that
+// coincides with a terrain point at that point's level. Each of the four commands runs its
+// method and redraws the picture.
+TEST(BedInterpolation, CommandsRunTheirMethod) {
+    ProjectWindow w;
+    std::string geodata;
+    char record[96];
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            std::snprintf(record, sizeof record, "E %.6f %.6f %.6f\n", xc[i][j], yc[i][j],
+                          0.1 + 0.01 * xc[i][j] - 0.02 * yc[i][j]);
+            geodata += record;
+        }
+    }
+    write_file("geodata", geodata);
+    const UINT commands[] = {ID_BEDINTERP_FIRST, ID_BEDINTERP_FIRST + 1, ID_BEDINTERP_FIRST + 2,
+                             ID_BEDINTERP_FIRST + 3};
+    for (int method = 3; method >= 0; method--) {
+        const int requests = w.window.view.invalidations;
+        w.window.command(commands[method]);
+        EXPECT_EQ(bedinterp, method);
+        EXPECT_EQ(get_statustext(), "Finished bed interpolation");
+        EXPECT_EQ(w.window.view.invalidations, requests + 1);
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_NEAR(zc[i][j][1], 0.1 + 0.01 * xc[i][j] - 0.02 * yc[i][j], 1e-6);
+        }
+    }
+}
+
+// Read RESULT brings back the fields of the file result and redraws; Write CONTROL.NEW and the
+// exchange writers write their files and ask for no repaint.
+TEST(FileCommands, ResultsControlAndExchangeFiles) {
+    ProjectWindow w;
+    writeres_result("result");
+    const double speed = xvel[7][4][3];
+    ASSERT_NE(speed, 0.0);
+    xvel[7][4][3] = 0.0;
+    int requests = w.window.view.invalidations;
+    w.window.command(ID_FILE_READRESULT);
+    EXPECT_NEAR(xvel[7][4][3], speed, 1e-6 * std::fabs(speed));
+    EXPECT_EQ(w.window.view.invalidations, requests + 1);
+
+    requests = w.window.view.invalidations;
+    struct Written {
+        UINT command;
+        const char* file;
+        const char* start;
+    };
+    const Written writers[] = {{ID_FILE_WRITECONTROL, "control.new", ""},
+                               {ID_FILE_PARAVIEW, "ParaView.vtk", "# vtk DataFile"},
+                               {ID_FILE_OPENFOAM, "blockMeshDict", "/* OpenFOAM"},
+                               {ID_FILE_WRITEHABITAT, "habitat5", ""}};
+    for (const Written& writer : writers) {
+        w.window.command(writer.command);
+        ASSERT_TRUE(file_exists(writer.file)) << writer.file;
+        EXPECT_EQ(read_file(writer.file).rfind(writer.start, 0), 0u) << writer.file;
+    }
+    EXPECT_EQ(w.window.view.invalidations, requests);
+}
+
+// Make POROSITY file reports through the status line and redraws.
+TEST(FileCommands, PorosityFile) {
+    ProjectWindow w;
+    int requests = w.window.view.invalidations;
+    w.window.command(ID_FILE_MAKEPOROSITY);
+    EXPECT_EQ(get_statustext(), "Error in files"); // no geodata
+    EXPECT_FALSE(file_exists("porosity"));
+    EXPECT_EQ(w.window.view.invalidations, requests + 1);
+
+    std::string geodata;
+    char record[96];
+    for (double x = -1.0; x <= 22.0; x += 0.25) {
+        for (double y = -0.5; y <= 3.5; y += 0.25) {
+            std::snprintf(record, sizeof record, "E %.3f %.3f %.3f\n", x, y, 0.5);
+            geodata += record;
+        }
+    }
+    write_file("geodata", geodata);
+    requests = w.window.view.invalidations;
+    w.window.command(ID_FILE_MAKEPOROSITY);
+    EXPECT_EQ(get_statustext(), "Porosity file written");
+    EXPECT_TRUE(file_exists("porosity"));
+    EXPECT_EQ(w.window.view.invalidations, requests + 1);
+}
+
+// The two Define commands remove the last entry of their list and redraw, also when the list
+// is empty.
+TEST(DefineCommands, DeleteTheLastEntry) {
+    ScriptedHost host;
+    MainWindow window;
+    gridready = 1;
+    struct Case {
+        UINT command;
+        int* count;
+    };
+    for (const Case c :
+         {Case{ID_DEFINE_DELETEATTRACTION, &nattract}, Case{ID_DEFINE_DELETENOMOVE, &nnomove}}) {
+        *c.count = 2;
+        for (int expected : {1, 0, 0}) {
+            const int requests = window.view.invalidations;
+            window.command(c.command);
+            EXPECT_EQ(*c.count, expected);
+            EXPECT_EQ(window.view.invalidations, requests + 1);
+        }
+    }
+}
+
+// A command that reads or changes the fields or the grid is refused before the grid exists
+// and while any calculation runs; one that touches only the parameters and the lists is
+// refused before the project has been read. Each refusal says why in the status line and does
+// nothing else: no file, no change of the grid, no dialog, no repaint.
+TEST(CommandGuards, RefusedCommandsDoNothing) {
+    ProjectDir project;
+    ScriptedHost host;
+    MainWindow window;
+    ASSERT_TRUE(build_channel(straight_channel()));
+    write_file("koordina.mod", "3 3 100.0 100.0 5.0\n");
+    write_file("geodata", "E 1 1 1\nE 2 2 2\nE 3 1 1\n");
+    hiti = 3;
+    hitj = 3;
+    host.user = [](CDialog& dialog) { dialog.pressbutton(IDOK); };
+    const UINT fieldcommands[] = {
+        ID_FILE_READRESULT,       ID_FILE_MAKEPOROSITY,     ID_FILE_PARAVIEW,
+        ID_FILE_OPENFOAM,         ID_FILE_WRITEHABITAT,     ID_GENERATE_IMPLEMENTATION,
+        ID_BEDINTERP_FIRST,       ID_BEDINTERP_LAST,        ID_GENERATE_BOUNDARY,
+        ID_GENERATE_ELLIPTIC,     ID_GENERATE_TRANSFINITEI, ID_GENERATE_TRANSFINITEJ,
+        ID_GENERATE_TRANSFINITEM, ID_GENERATE_AVERAGE,      ID_GENERATE_BEDINTERPOLATION,
+        ID_DEFINE_COORDINATES,    ID_FILE_READKOORDINAMOD,  ID_FILE_WRITERESULT,
+        ID_FILE_READCONRES,       ID_FILE_WRITECONRES,      ID_FILE_WRITEKOORDINA,
+        ID_FILE_READXCYC,         ID_FILE_WRITEXCYC,        ID_FILE_TECPLOT3D,
+        ID_FILE_TECPLOT2D,        ID_FILE_TECPLOT2DXYZ};
+    const UINT projectcommands[] = {ID_FILE_WRITECONTROL,     ID_DEFINE_DELETEATTRACTION,
+                                    ID_DEFINE_DELETENOMOVE,   ID_DEFINE_ATTRACTSECTION,
+                                    ID_DEFINE_ATTRACTPROFILE, ID_DEFINE_ATTRACTSTREAM,
+                                    ID_DEFINE_ATTRACTCROSS,   ID_VIEW_GEODATA};
+    struct State {
+        int gridready, water, sediment, wq;
+        const char* why;
+        bool projectcommands;
+    };
+    const State states[] = {{0, 0, 0, 0, "not done: the project is still being read", true},
+                            {1, 1, 0, 0, "not done: a calculation is running", false},
+                            {1, 0, 1, 0, "not done: a calculation is running", false},
+                            {1, 0, 0, 1, "not done: a calculation is running", false}};
+    nattract = 1;
+    nnomove = 1;
+    plotmode = PLOT_GRIDEDITOR;
+    const std::set<std::string> files = directoryfiles();
+    for (const State& s : states) {
+        gridready = s.gridready;
+        WaterBusy = s.water;
+        SedimentBusy = s.sediment;
+        WqBusy = s.wq;
+        std::vector<UINT> commands(std::begin(fieldcommands), std::end(fieldcommands));
+        if (s.projectcommands) {
+            commands.insert(commands.end(), std::begin(projectcommands), std::end(projectcommands));
+        }
+        for (UINT command : commands) {
+            set_statustext("before");
+            const double x = xc[3][3];
+            const double bed = zc[3][3][1];
+            const int requests = window.view.invalidations;
+            window.command(command);
+            EXPECT_NE(get_statustext().find(s.why), std::string::npos)
+                << command << ": " << get_statustext();
+            EXPECT_EQ(directoryfiles(), files) << command;
+            EXPECT_EQ(xc[3][3], x) << command;
+            EXPECT_EQ(zc[3][3][1], bed) << command;
+            EXPECT_EQ(window.view.invalidations, requests) << command;
+            EXPECT_TRUE(host.dialogs.empty()) << command;
+        }
+        EXPECT_EQ(nattract, 1);
+        EXPECT_EQ(nnomove, 1);
+        EXPECT_EQ(showgeodata, 0);
+    }
+    // The status line names the command.
+    gridready = 1;
+    WaterBusy = 1;
+    window.command(ID_GENERATE_ELLIPTIC);
+    EXPECT_EQ(get_statustext(), "Generate > Elliptic not done: a calculation is running");
+}
+
+// A project made from terrain points as a user makes it in the window: the start-up check
+// lays a flat grid over the extent of the points, the bed is interpolated from them, the grid
+// smoothed and implemented; the flow computed on it carries the discharge of W 1 through every
+// cross-section.
+TEST(TerrainProject, FromTerrainPointsToAComputedFlow) {
+    ProjectDir project;
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/terrain/";
+    write_file("control", read_file(example + "control"));
+    write_file("geodata", read_file(example + "geodata"));
+    ScriptedHost host;
+    host.user = [](CDialog& dialog) { dialog.pressbutton(IDOK); };
+    startupcheck();
+    ASSERT_TRUE(file_exists("koordina"));
+    setupproject();
+    MainWindow window;
+    window.command(ID_VIEW_GRIDEDITOR);
+    window.command(ID_BEDINTERP_FIRST);
+    window.command(ID_GENERATE_ELLIPTIC);
+    window.command(ID_GENERATE_IMPLEMENTATION);
+    // Grid points 5 m by 2 m apart lie on terrain points: the bed is the valley's.
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            const double y = yc[i][j];
+            const double valley = -0.5 * (1.0 - (y - 6.0) * (y - 6.0) / 36.0) - 0.001 * xc[i][j];
+            EXPECT_NEAR(zc[i][j][1], valley, 1e-3) << i << " " << j;
+        }
+    }
+    WaterSolve();
+    EXPECT_EQ(abortflag, 0);
+    EXPECT_TRUE(solution_converged());
+    // Continuity: every cross-section face passes the inflow, 1000 kg/s per m3/s.
+    for (int i = 1; i <= xnumber; i++) {
+        EXPECT_NEAR(section_flux(i) / WATER_DENSITY, 2.0, 2e-3) << "face i=" << i;
+    }
+}
+
+// Every command of the File, Generate, Define and Input Edit menus built here has a handler,
+// so its item is enabled when its drop-down opens.
+TEST(CommandGuards, ItemsOfTheGridAndFileCommandsAct) {
+    ScriptedHost host;
+    MainWindow window;
+    const UINT commands[] = {ID_FILE_READRESULT,
+                             ID_FILE_WRITECONTROL,
+                             ID_FILE_MAKEPOROSITY,
+                             ID_FILE_PARAVIEW,
+                             ID_FILE_OPENFOAM,
+                             ID_FILE_WRITEHABITAT,
+                             ID_FILE_READKOORDINAMOD,
+                             ID_GENERATE_IMPLEMENTATION,
+                             ID_BEDINTERP_FIRST,
+                             ID_BEDINTERP_FIRST + 1,
+                             ID_BEDINTERP_FIRST + 2,
+                             ID_BEDINTERP_LAST,
+                             ID_GENERATE_BOUNDARY,
+                             ID_GENERATE_ELLIPTIC,
+                             ID_GENERATE_TRANSFINITEI,
+                             ID_GENERATE_TRANSFINITEJ,
+                             ID_GENERATE_TRANSFINITEM,
+                             ID_GENERATE_AVERAGE,
+                             ID_DEFINE_COORDINATES,
+                             ID_DEFINE_NOMOVE,
+                             ID_DEFINE_DELETENOMOVE,
+                             ID_DEFINE_ATTRACTSECTION,
+                             ID_DEFINE_ATTRACTPROFILE,
+                             ID_DEFINE_ATTRACTSTREAM,
+                             ID_DEFINE_ATTRACTCROSS,
+                             ID_DEFINE_DELETEATTRACTION,
+                             ID_VIEW_GEODATA,
+                             ID_VIEW_LINENUMBERS,
+                             ID_INPUT_WATERPARAMETERS,
+                             ID_INPUT_SEDIMENTPARAMETERS,
+                             ID_GENERATE_BEDINTERPOLATION};
+    for (UINT id : commands) {
+        EXPECT_TRUE(window.frame.OnCmdMsg(id, false)) << id;
+    }
+    CMenu* generate = window.frame.menubar.GetSubMenu(9);
+    window.frame.OnInitMenuPopup(generate);
+    EXPECT_EQ(generate->GetMenuState(ID_GENERATE_IMPLEMENTATION, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}

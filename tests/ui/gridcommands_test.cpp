@@ -1,0 +1,207 @@
+// The view's grid commands: the plan-grid generators on a grid with a displaced point, the
+// bed interpolation without a menu item, the terrain points of the grid editor and the
+// modified grid of koordina.mod.
+#include "uitest.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "common/uistate.h"
+#include "support/fixture.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+// The straight channel (points 2 m apart along x, 0.5 m across) in the grid editor.
+struct GridWindow {
+    GridWindow() {
+        EXPECT_TRUE(build_channel(straight_channel()));
+        gridready = 1;
+        plotmode = PLOT_GRIDEDITOR;
+    }
+    ProjectDir project;
+    ScriptedHost host;
+    MainWindow window;
+};
+
+// Distance of grid point (i, j) from where the straight channel has it, m.
+double displacement(int i, int j) {
+    return std::hypot(xc[i][j] - 2.0 * (i - 1), yc[i][j] - 0.5 * (j - 1));
+}
+
+std::string terrainpoints(int count) {
+    std::string text;
+    char record[64];
+    for (int n = 0; n < count; n++) {
+        std::snprintf(record, sizeof record, "E %d.5 %d.5 1.0\n", n % 100, n / 100);
+        text += record;
+    }
+    return text;
+}
+} // namespace
+
+// Each generator puts a displaced point of an evenly divided straight channel back on the
+// grid (the elliptic one part of the way in one call), leaves a NoMove point where it is
+// (the transfinite M generator keeps none), does not touch the metric, and redraws.
+TEST(GridGenerators, RestoreADisplacedPoint) {
+    struct Case {
+        UINT command;
+        int i, j;         // the displaced point
+        double remaining; // largest share of the displacement left
+        bool keepsnomove;
+    };
+    const Case cases[] = {
+        {ID_GENERATE_TRANSFINITEM, 3, 3, 1e-12, false},
+        {ID_GENERATE_TRANSFINITEJ, 3, 3, 1e-12, true},
+        {ID_GENERATE_TRANSFINITEI, 3, 3, 1e-12, true},
+        {ID_GENERATE_AVERAGE, 3, 3, 1e-6, true},
+        {ID_GENERATE_ELLIPTIC, 3, 3, 0.5, true},
+        {ID_GENERATE_BOUNDARY, 3, 1, 1e-12, true},
+    };
+    GridWindow w;
+    for (const Case& c : cases) {
+        for (bool nomove : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.command << (nomove ? " with NoMove" : ""));
+            xc[c.i][c.j] += 0.3;
+            yc[c.i][c.j] += 0.1;
+            const double before = displacement(c.i, c.j);
+            nnomove = nomove ? 1 : 0;
+            nomovei[1] = c.i;
+            nomovej[1] = c.j;
+            const double area = planarea[4][4];
+            const int requests = w.window.view.invalidations;
+            w.window.command(c.command);
+            if (nomove && c.keepsnomove) {
+                EXPECT_EQ(displacement(c.i, c.j), before);
+            } else {
+                EXPECT_LE(displacement(c.i, c.j), c.remaining * before);
+            }
+            EXPECT_EQ(planarea[4][4], area);
+            EXPECT_EQ(w.window.view.invalidations, requests + 1);
+            // Back to the even grid for the next case.
+            xc[c.i][c.j] = 2.0 * (c.i - 1);
+            yc[c.i][c.j] = 0.5 * (c.j - 1);
+        }
+    }
+}
+
+// The bed interpolation without a menu item takes the default method.
+TEST(GridGenerators, BedInterpolationWithoutMenuItem) {
+    GridWindow w;
+    write_file("geodata", "E 4.0 1.0 0.7\nE 100 100 3\n");
+    bedinterp = 3;
+    const int requests = w.window.view.invalidations;
+    w.window.command(ID_GENERATE_BEDINTERPOLATION);
+    EXPECT_EQ(bedinterp, 0);
+    EXPECT_EQ(get_statustext(), "Finished bed interpolation");
+    EXPECT_NEAR(zc[3][3][1], 0.7, 1e-9);
+    EXPECT_EQ(w.window.view.invalidations, requests + 1);
+}
+
+// View > Geodata points reads geodata when no points are loaded and switches the display on
+// when there are points, thinning more than 10000 of them; a second use switches it off
+// without reading. A missing file leaves the display off.
+TEST(GeodataPoints, SwitchOnAndOff) {
+    GridWindow w;
+    geointerval = 7;
+    int requests = w.window.view.invalidations;
+    w.window.command(ID_VIEW_GEODATA);
+    EXPECT_EQ(showgeodata, 0);
+    EXPECT_EQ(ngeodata, 0);
+    EXPECT_EQ(w.window.view.invalidations, requests + 1);
+
+    write_file("geodata", terrainpoints(10000));
+    w.window.command(ID_VIEW_GEODATA);
+    EXPECT_EQ(ngeodata, 10000);
+    EXPECT_EQ(showgeodata, 1);
+    EXPECT_EQ(geointerval, 7); // 10000 points or fewer keep the interval
+    w.window.command(ID_VIEW_GEODATA);
+    EXPECT_EQ(showgeodata, 0);
+
+    // Points loaded: switching on again does not read the file.
+    write_file("geodata", terrainpoints(10001));
+    w.window.command(ID_VIEW_GEODATA);
+    EXPECT_EQ(ngeodata, 10000);
+    EXPECT_EQ(showgeodata, 1);
+    w.window.command(ID_VIEW_GEODATA);
+    ngeodata = 0;
+    requests = w.window.view.invalidations;
+    w.window.command(ID_VIEW_GEODATA);
+    EXPECT_EQ(ngeodata, 10001);
+    EXPECT_EQ(geointerval, 10);
+    EXPECT_EQ(w.window.view.invalidations, requests + 1);
+}
+
+// koordina.mod sets the plan position and the bed level (index 0) of the points it names,
+// ghost points i = xnumber + 1 and j = ynumber + 1 included; other records are skipped, a later
+// record wins, a record without all its numbers ends the reading, and no more than
+// 5 xnumber ynumber records are read.
+TEST(KoordinaMod, RecordsSetThePlanGrid) {
+    GridWindow w;
+    const double bed = zc[2][2][1];
+    write_file("koordina.mod", "2 2 10.0 20.0 -1.0\n"
+                               "0 2 11.0 21.0 -2.0\n"
+                               "8 2 12.0 22.0 -3.0\n" // i = xnumber + 2
+                               "7 6 13.0 23.0 -4.0\n" // i = xnumber + 1, j = ynumber + 1
+                               "3 3 14.0 24.0 -5.0 3 3 15.0 25.0 -6.0\n"
+                               "4 4 16.0 26.0 x\n"
+                               "5 5 17.0 27.0 -7.0\n");
+    const double x05 = xc[0][2];
+    const double x55 = xc[5][5];
+    const int requests = w.window.view.invalidations;
+    w.window.command(ID_FILE_READKOORDINAMOD);
+    EXPECT_EQ(xc[2][2], 10.0);
+    EXPECT_EQ(yc[2][2], 20.0);
+    EXPECT_EQ(zc[2][2][0], -1.0);
+    EXPECT_EQ(zc[2][2][1], bed);
+    EXPECT_EQ(xc[0][2], x05);
+    EXPECT_EQ(xc[7][6], 13.0);
+    EXPECT_EQ(xc[3][3], 15.0);
+    EXPECT_EQ(zc[3][3][0], -6.0);
+    EXPECT_EQ(xc[4][4], 6.0);
+    EXPECT_EQ(xc[5][5], x55);
+    EXPECT_EQ(w.window.view.invalidations, requests + 1);
+
+    // The 5 x 6 x 5 = 150 records that may be read: the 151st is not.
+    std::string records;
+    for (int n = 0; n < 150; n++) {
+        records += "1 1 0.0 0.0 0.0\n";
+    }
+    write_file("koordina.mod", records + "5 5 99.0 99.0 0.0\n");
+    w.window.command(ID_FILE_READKOORDINAMOD);
+    EXPECT_EQ(xc[5][5], x55);
+
+    // Six numbers a record unless K 2 asks for five.
+    koordinaformat = 0;
+    write_file("koordina.mod", "5 5 31.0 32.0 -8.0 1.5\n4 4 33.0 34.0 -9.0 1.5\n");
+    w.window.command(ID_FILE_READKOORDINAMOD);
+    EXPECT_EQ(xc[5][5], 31.0);
+    EXPECT_EQ(yc[4][4], 34.0);
+}
+
+// Outside the grid editor the command does nothing at all, also without the file; in the
+// grid editor a missing file is reported in the view's text and the status line, the grid
+// stays and nothing is redrawn.
+TEST(KoordinaMod, MissingFile) {
+    GridWindow w;
+    const double x = xc[2][2];
+    plotmode = PLOT_MAP;
+    set_statustext("before");
+    int requests = w.window.view.invalidations;
+    w.window.command(ID_FILE_READKOORDINAMOD);
+    EXPECT_EQ(w.window.view.GetWindowText(), "");
+    EXPECT_EQ(get_statustext(), "before");
+    EXPECT_EQ(w.window.view.invalidations, requests);
+
+    plotmode = PLOT_GRIDEDITOR;
+    w.window.command(ID_FILE_READKOORDINAMOD);
+    EXPECT_EQ(w.window.view.GetWindowText(), "Error: file 'koordina.mod' could not be opened");
+    EXPECT_EQ(get_statustext(), "Error: file 'koordina.mod' could not be opened");
+    EXPECT_EQ(xc[2][2], x);
+    EXPECT_EQ(w.window.view.invalidations, requests);
+}

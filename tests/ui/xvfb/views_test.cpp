@@ -1,0 +1,242 @@
+// The pictures of the window as a user meets them: the program runs the channel example, the
+// user switches views and variables with the keys and the menus, zooms and pans, reads
+// measured profiles and types contour values; the canvas is read back from the X server.
+//
+// The channel is 20 m long and 3 m wide; the plan view spans its 19 m between the first and
+// the last but one cross-section over the canvas's height.
+#include "windowtest.h"
+
+#include "common/control.h"
+#include "common/uistate.h"
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace {
+constexpr COLORREF BLACK = RGB(0, 0, 0);
+constexpr COLORREF RED = RGB(255, 0, 0);
+constexpr COLORREF BLUE = RGB(0, 0, 255);
+// Rows at the bottom of the plan view and the profiles that hold the scale bar and the labels.
+constexpr int LABEL_ROWS = 100;
+// Drawn lines: crisp where horizontal or vertical, blended where oblique.
+constexpr int LINE_TOLERANCE = 60;
+
+// The plan view, lifted off the labels at its bottom by two presses of the Up key.
+void planview(WindowTest& test) {
+    test.waitforbatch();
+    test.key('m', wxMOD_CONTROL);
+    test.key(WXK_UP);
+    test.key(WXK_UP);
+    test.settle();
+}
+
+CRect gridextent(const Canvas& canvas) {
+    return canvas.extent(BLACK, LINE_TOLERANCE,
+                         CRect{0, 0, canvas.width, canvas.height - LABEL_ROWS});
+}
+} // namespace
+
+// Variable > Horizontal velocity draws contour lines of the flow in the classes' colours.
+TEST(RealWindow, PlanViewOfTheVelocityInContourColours) {
+    WindowTest test("channel");
+    planview(test);
+    test.menu(ID_VAR_HORIZONTALVELOCITY);
+    test.settle();
+    Canvas canvas;
+    test.capture(canvas, "planvelocity");
+    test.run();
+
+    ASSERT_EQ(plotmode, PLOT_MAP);
+    ASSERT_EQ(plotvar, 'u');
+    ASSERT_EQ(ncontour, 7);
+    // The classes that no boundary or wall shares: navy, cyan, green, pink, dark red.
+    const CRect field{0, 0, canvas.width, canvas.height - LABEL_ROWS};
+    int classes = 0;
+    for (int k : {0, 2, 3, 4, 6}) {
+        const CRect lines = canvas.extent(CONTOUR_COLOURS[k], 24, field);
+        classes += (lines.right - lines.left) + (lines.bottom - lines.top) > 40 ? 1 : 0;
+    }
+    EXPECT_GE(classes, 4) << "contour classes drawn";
+    // No grid is drawn with a scalar: no black lines in the field.
+    EXPECT_EQ(canvas.extent(BLACK, 10, field).right, 0);
+}
+
+// PgDn shrinks the grid to 0.7 of its width about the canvas's middle, PgUp enlarges it 1.3
+// times, the Right key moves it by a fifth of the canvas's width.
+TEST(RealWindow, ZoomAndPanOfThePlanView) {
+    WindowTest test("channel", {"P 4 g"});
+    planview(test);
+    Canvas start, shrunk, enlarged, moved;
+    test.capture(start, "plangrid");
+    test.key(WXK_PAGEDOWN);
+    test.settle();
+    test.capture(shrunk, "plangrid-shrunk");
+    test.key(WXK_PAGEUP);
+    test.settle();
+    test.capture(enlarged, "plangrid-enlarged");
+    test.key(WXK_RIGHT);
+    test.settle();
+    test.capture(moved, "plangrid-moved");
+    test.run();
+
+    ASSERT_EQ(plotvar, 'g');
+    const CRect a = gridextent(start);
+    const CRect b = gridextent(shrunk);
+    const CRect c = gridextent(enlarged);
+    const CRect d = gridextent(moved);
+    const double width = a.right - a.left;
+    // 20 m of channel over 19 m in the canvas's height.
+    EXPECT_NEAR(width, start.height * 20.0 / 19.0, 3.0);
+    EXPECT_NEAR(b.right - b.left, 0.7 * width, 3.0);
+    EXPECT_NEAR(c.right - c.left, 1.3 * (b.right - b.left), 3.0);
+    // The point in the middle of the canvas stays where it is.
+    const double middle = 0.5 * start.width;
+    EXPECT_NEAR(middle - b.left, 0.7 * (middle - a.left), 3.0);
+    EXPECT_NEAR(d.left - c.left, 0.2 * start.width, 2.0);
+    EXPECT_EQ(d.right - d.left, c.right - c.left);
+    EXPECT_EQ(d.top, c.top);
+}
+
+// The arrows and page keys of the numeric keypad (NumLock off) act as the arrow and page keys.
+TEST(RealWindow, KeypadKeysPanAndZoom) {
+    WindowTest test("channel", {"P 4 g"});
+    planview(test);
+    Canvas start, moved, shrunk;
+    test.capture(start, "plangrid");
+    test.key(WXK_NUMPAD_RIGHT);
+    test.settle();
+    test.capture(moved, "plangrid-keypad-moved");
+    test.key(WXK_NUMPAD_PAGEDOWN);
+    test.settle();
+    test.capture(shrunk, "plangrid-keypad-shrunk");
+    test.run();
+
+    const CRect a = gridextent(start);
+    const CRect b = gridextent(moved);
+    const CRect c = gridextent(shrunk);
+    EXPECT_NEAR(b.left - a.left, 0.2 * start.width, 2.0);
+    EXPECT_NEAR(c.right - c.left, 0.7 * (b.right - b.left), 3.0);
+}
+
+// Ctrl+L: the longitudinal profile of grid line 2 with its cells, open ends in blue.
+TEST(RealWindow, LongitudinalProfileDrawsTheGrid) {
+    WindowTest test("channel", {"P 4 g"});
+    test.waitforbatch();
+    test.key('l', wxMOD_CONTROL);
+    test.key(WXK_UP);                // off the labels
+    test.key(WXK_UP, wxMOD_CONTROL); // 1.3 times higher
+    test.key(WXK_UP, wxMOD_CONTROL);
+    test.settle();
+    Canvas canvas;
+    test.capture(canvas, "longitudinal");
+    test.run();
+
+    ASSERT_EQ(plotmode, PLOT_LONGITUDINAL);
+    const CRect grid = gridextent(canvas);
+    // The whole 20 m along the line over the canvas's height.
+    EXPECT_NEAR(grid.right - grid.left, canvas.height, 3.0);
+    EXPECT_LE(grid.left, 1);
+    // Horizontal grid lines: the four levels of grid points between the bed and the surface (a
+    // wall and an open boundary, drawn in their colours) over a flat bed.
+    int levels = 0;
+    bool inline_ = false;
+    for (int y = grid.top; y < grid.bottom; y++) {
+        int dark = 0;
+        for (int x = grid.left; x < grid.right; x++) {
+            dark += canvas.matches(x, y, BLACK, LINE_TOLERANCE) ? 1 : 0;
+        }
+        const bool full = dark > 0.5 * (grid.right - grid.left);
+        levels += full && !inline_ ? 1 : 0;
+        inline_ = full;
+    }
+    EXPECT_GE(levels, 4);
+    // The open ends of the inflow and outflow are blue.
+    const CRect ends =
+        canvas.extent(BLUE, 0, CRect{0, 0, canvas.width, canvas.height - LABEL_ROWS});
+    EXPECT_LE(ends.left, grid.left + 1);
+    EXPECT_GE(ends.right, grid.right - 1);
+}
+
+// View > Verify profile reads the measured profiles and draws each point as a red cross on
+// the zero line of its column, at its level.
+TEST(RealWindow, VerifyViewDrawsTheMeasuredCrosses) {
+    WindowTest test("channel", {"P 4 g"});
+    {
+        std::ofstream verify("verify");
+        verify << "Velocity profile in the middle of the channel, 10.5 m downstream\n"
+               << "P 10.5 1.75 4\n0.2 0.5 0.0\n0.4 0.52 0.0\n0.6 0.55 0.0\n0.8 0.57 0.0\n";
+    }
+    test.waitforbatch();
+    test.menu(ID_VIEW_VERIFYPROFILE);
+    test.key(WXK_UP);
+    test.settle();
+    Canvas canvas;
+    test.capture(canvas, "verify");
+    test.run();
+
+    ASSERT_EQ(plotmode, PLOT_VERIFY);
+    ASSERT_EQ(nverify, 1);
+    EXPECT_EQ(verifystate, 1);
+    // The column between the cross-sections at 10 and 11 m: its centre 10.5 m along the line.
+    const int base = static_cast<int>(10.5 * lengthscale);
+    const CRect crosses = canvas.extent(RED, LINE_TOLERANCE);
+    ASSERT_GT(crosses.right, 0) << "no measured cross";
+    EXPECT_NEAR(0.5 * (crosses.left + crosses.right), base, 2.0);
+    EXPECT_NEAR(crosses.right - crosses.left, 11, 2.0);
+    const auto rowof = [&](double z) {
+        return canvas.height - static_cast<int>(0.2 * canvas.height + lengthscale * z);
+    };
+    EXPECT_NEAR(crosses.top, rowof(0.8) - 5, 2.0);
+    EXPECT_NEAR(crosses.bottom, rowof(0.2) + 6, 2.0);
+}
+
+// Scale > ContourLineValues opens the dialog; values typed into its fields and "Interpol1-7"
+// fill the contour values evenly. Items without a command stay disabled.
+TEST(RealWindow, ContourValuesTypedIntoTheDialog) {
+    WindowTest test("channel");
+    bool sieve15 = true;
+    bool moveleft = false;
+    test.waitforbatch();
+    test.action("menu states", [&] {
+        sieve15 = test.menuenabled(ID_SIEVE_D15);
+        moveleft = test.menuenabled(ID_MOVE_LEFT);
+    });
+    test.menu(ID_SCALE_CONTOURVALUES);
+    test.waitfor("the dialog opens", [&] { return test.opendialog != nullptr; });
+    // The numbers of the values beside their fields, from the top.
+    std::vector<std::pair<int, std::string>> labels;
+    test.action("read the labels", [&] {
+        for (wxWindow* child : test.opendialog->GetChildren()) {
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+                labels.emplace_back(label->GetPosition().y,
+                                    std::string(label->GetLabel().utf8_str()));
+            }
+        }
+    });
+    test.action("type the values", [&] {
+        test.setfield(IDC_CONTOUR_1, "0.1");
+        test.setfield(IDC_CONTOUR_7, "0.7");
+        test.setcheck(IDC_CONTOUR_INTERPOLATE, true);
+    });
+    test.action("OK", [&] { test.pressbutton(IDOK); });
+    test.waitfor("the dialog closes", [&] { return test.opendialog == nullptr; });
+    test.run();
+
+    EXPECT_FALSE(sieve15);
+    EXPECT_TRUE(moveleft);
+    std::sort(labels.begin(), labels.end());
+    std::vector<std::string> numbers;
+    for (const auto& [y, text] : labels) {
+        numbers.push_back(text);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"7", "6", "5", "4", "3", "2", "1"}));
+    ASSERT_EQ(test.dialogs, std::vector<std::string>{"Contour line values"});
+    EXPECT_EQ(contourmode, 7);
+    EXPECT_NEAR(contourvalue[3], 0.4, 1e-9);
+    EXPECT_NEAR(contourvalue[6], 0.7, 1e-15);
+}

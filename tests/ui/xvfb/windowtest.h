@@ -1,0 +1,129 @@
+// The window program run for real, in the test's own process, on an X server (Xvfb in CI):
+// the program's own start-up (project check, batch driver, main window with the wxWidgets back
+// end), then a list of steps that a timer walks through while the event loop runs, as a user
+// would act: keys pressed over the canvas, menu items chosen, dialogs answered, and the canvas
+// captured from the X server for pixel checks.
+//
+// Rules of a step: it must not block. A step that starts something (a key, a menu item that
+// opens a dialog) only queues it; later steps wait for its effect. A step that waits returns
+// false until it is done, and fails the test when its time runs out. Every test runs in a
+// process of its own (ctest starts one per test), under `xvfb-run`; a watchdog ends a process
+// that hangs, and failed wxWidgets checks count as test failures instead of opening a dialog.
+#pragma once
+
+#include "ui/ui.h"
+
+#include <wx/dialog.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+// A picture of the canvas as the X server shows it: client pixels, x to the right, y
+// downward, 8-bit red, green and blue.
+class Canvas {
+  public:
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb; // row by row, three bytes a pixel
+
+    COLORREF at(int x, int y) const;
+    // Whether a pixel is within the tolerance of the colour in each of its components.
+    bool matches(int x, int y, COLORREF colour, int tolerance) const;
+    // Pixels of the colour (within the tolerance).
+    int count(COLORREF colour, int tolerance = 0) const;
+    // The smallest rectangle (right and bottom exclusive) that holds every pixel of the colour
+    // (inside the given rectangle, or anywhere when it is empty), or every pixel that is not
+    // the background white; all 0 when there is none.
+    CRect extent(COLORREF colour, int tolerance = 0, CRect within = {}) const;
+    CRect drawnextent() const;
+    // Writes the picture as a PNG file (to look at when a check fails).
+    bool save(const std::string& path) const;
+};
+
+class WindowTest {
+  public:
+    // Lays out the project in a fresh directory, which becomes the working directory: the
+    // files of examples/<example>, then each change applied to the control file (a line whose
+    // first two words, such as "K 1", match a line of the file replaces it; any other line is
+    // added at the end).
+    explicit WindowTest(const std::string& example, const std::vector<std::string>& changes = {});
+    ~WindowTest();
+    WindowTest(const WindowTest&) = delete;
+    WindowTest& operator=(const WindowTest&) = delete;
+
+    const std::string& directory() const { return dir; }
+
+    // ---- The step list ----
+    // A step that runs once.
+    void action(const std::string& name, std::function<void()> act);
+    // A step that is asked at every tick until it says it is done; the test fails when it is
+    // not done within the time.
+    void waitfor(const std::string& name, std::function<bool()> done, double seconds = 30.0);
+
+    // The batch driver has finished its step sequence (the grid and the first results exist).
+    void waitforbatch(double seconds = 60.0);
+    // A key pressed and released over the canvas (a wxWidgets key code and wxMOD_ flags), as
+    // the keyboard sends it.
+    void key(int keycode, int modifiers = 0);
+    // The drop-down that holds the menu item opens (so that the framework updates its items),
+    // the item must be enabled, and it is chosen.
+    void menu(UINT id);
+    // The view has carried out every repaint asked for, and the X server shows it.
+    void settle();
+    // The canvas as the X server shows it, after settle().
+    void capture(Canvas& into, const std::string& name = "");
+
+    // Opens the program and walks the steps; returns when they are done, one has failed or
+    // the time limit is reached (then the watchdog ends the process).
+    void run(double limitseconds = 120.0);
+
+    // ---- During the run ----
+    CFrameWnd& frame();
+    CFlowappView& view();
+    CFlowappDoc& document();
+    wxWindow* canvas();
+    // Whether the menu item is enabled once its drop-down has opened.
+    bool menuenabled(UINT id);
+
+    // Dialogs: a message box is answered with OK and its text kept in messages; every other
+    // dialog is shown, unless answer gives the code to end it with at once (wxID_NONE: show
+    // it). A shown dialog is the open dialog until it closes; steps act on its controls,
+    // found by their control ids.
+    std::function<int(wxDialog&)> answer;
+    std::vector<std::string> messages;
+    std::vector<std::string> dialogs; // titles of the dialogs shown or answered
+    wxDialog* opendialog = nullptr;
+    // Types the text into the field of the open dialog, ticks or clears a check box, presses a
+    // button.
+    void setfield(int id, const std::string& text);
+    void setcheck(int id, bool checked);
+    void pressbutton(int id);
+
+  private:
+    struct Step {
+        std::string name;
+        std::function<bool()> done;
+        double seconds;
+    };
+    void tick();
+    void finish();
+
+    std::string dir;
+    std::string previousdir;
+    std::vector<Step> steps;
+    std::size_t current = 0;
+    double stepstart = -1.0;
+    bool ticking = false;
+    bool finished = false;
+};
+
+// The pixels of a window (its client area) as the X server shows it; a test failure when they
+// cannot be read.
+void capturewindow(wxWindow* window, Canvas& into);
+
+// A colour, for messages.
+std::string colourname(COLORREF colour);

@@ -1,0 +1,226 @@
+// The document's File, Generate and Define commands that reach into the core from the
+// window's thread: results and exchange files, control.new and the porosity file, the plan
+// grid made the project's grid (Generate > Implementation), the bed levels interpolated from
+// the terrain points, and the last entries of the grid-definition lists removed. A command
+// asks for a repaint when it has changed what the picture shows; the file writers do not.
+//
+// Generate > Implementation turns the plan grid of the grid editor (xc, yc and the bed levels
+// zc[i][j][1]) into the computational grid: it writes koordina, spreads the vertical grid lines
+// of every column between bed and surface by the distribution of G 3, makes the grid lines
+// vertical, lays a new initial flow (backwater surface of a river, or the conduit flow when
+// the grid gives the surface) and sets up the boundaries again, as the batch driver does after
+// reading the grid.
+#include "ui/ui.h"
+
+#include "common/arrays.h"
+#include "common/atomicfile.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "results/results.h"
+#include "setup/setup.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+bool projectcommandmayrun(const char* command) {
+    if (gridready == 0) {
+        set_statustext("%s not done: the project is still being read", command);
+        return false;
+    }
+    return true;
+}
+
+bool fieldcommandmayrun(const char* command) {
+    if (!projectcommandmayrun(command)) {
+        return false;
+    }
+    if (calculation_running()) {
+        set_statustext("%s not done: a calculation is running", command);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// koordina from the plan grid, i outer and j inner, in the layout of K 2: five numbers a line
+// (bed level only) when koordinaformat is 1, else six (bed and surface). The file appears
+// complete or not at all; an existing koordina that the user has protected against writing is
+// left alone. False when it could not be written.
+bool writegridfile() {
+    if (::access("koordina", F_OK) == 0 && ::access("koordina", W_OK) != 0) {
+        return false;
+    }
+    AtomicFile koordina("koordina");
+    if (!koordina.is_open()) {
+        return false;
+    }
+    write_koordina_points(koordina.get());
+    return koordina.commit();
+}
+
+// The grid lines of every column: the intermediate levels at their percentage of the depth
+// above the bed (G 3), level 0 the bed again, and every point of the column at the plan
+// position of its grid line.
+void verticalgridlines() {
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            const double bed = zc[i][j][1];
+            const double surface = zc[i][j][znumber];
+            for (int k = 2; k <= znumber - 1; k++) {
+                const double share = 0.01 * zdistribution[k];
+                zc[i][j][k] = (1.0 - share) * bed + share * surface;
+            }
+            zc[i][j][0] = bed;
+            for (int k = 0; k <= znumber; k++) {
+                xc3d[i][j][k] = xc[i][j];
+                yc3d[i][j][k] = yc[i][j];
+            }
+        }
+    }
+}
+} // namespace
+
+bool implementgrid() {
+    if (!writegridfile()) {
+        set_statustext("Can not open koordina file");
+        Cwarning warning;
+        warning.DoModal();
+        return false;
+    }
+    verticalgridlines();
+    // The boundary fluxes of the next flow computation are laid anew on the new grid.
+    fluxinit = 0;
+    if (koordinaformat != 0) {
+        calcroutines.initial_velocity();
+    } else {
+        calcroutines.initial_tunnel();
+    }
+    calcroutines.multiblock_setup();
+    calcroutines.sinit();
+    gridready = 1;
+    return true;
+}
+
+// ---- File ----
+
+void CFlowappDoc::OnReadResult() {
+    if (!fieldcommandmayrun("Read RESULT")) {
+        return;
+    }
+    readres();
+    UpdateAllViews(nullptr);
+}
+
+void CFlowappDoc::OnWriteControlNew() {
+    if (projectcommandmayrun("Write CONTROL.NEW")) {
+        writecontrol();
+    }
+}
+
+void CFlowappDoc::OnMakePorosity() {
+    if (!fieldcommandmayrun("Make POROSITY file")) {
+        return;
+    }
+    if (makeporosity() == 0) {
+        set_statustext("Porosity file written");
+    } else {
+        set_statustext("Error in files");
+    }
+    UpdateAllViews(nullptr);
+}
+
+void CFlowappDoc::OnWriteParaview() {
+    if (fieldcommandmayrun("Write ParaView.vtk file")) {
+        writeparaview();
+    }
+}
+
+void CFlowappDoc::OnWriteTecplot3D() {
+    if (fieldcommandmayrun("Write TECPLOT 3D file")) {
+        writetecplot3();
+    }
+}
+
+void CFlowappDoc::OnWriteTecplot2D() {
+    if (fieldcommandmayrun("Write TECPLOT 2D file")) {
+        writetecplot2();
+    }
+}
+
+void CFlowappDoc::OnWriteTecplot2Dxyz() {
+    if (fieldcommandmayrun("Write TECPLOT 2Dxyz file")) {
+        writetecplot4();
+    }
+}
+
+void CFlowappDoc::OnWriteOpenFoam() {
+    if (fieldcommandmayrun("Write OpenFOAM mesh")) {
+        writeblockmesh();
+    }
+}
+
+// The habitat table also leaves the depth-averaged velocities in the fields.
+void CFlowappDoc::OnWriteHabitat() {
+    if (fieldcommandmayrun("Write HABITAT file")) {
+        writehabitat();
+    }
+}
+
+// ---- Generate ----
+
+// A warning that stops the command asks for no repaint: nothing has changed.
+void CFlowappDoc::OnImplementation() {
+    if (fieldcommandmayrun("Implementation") && implementgrid()) {
+        UpdateAllViews(nullptr);
+    }
+}
+
+namespace {
+void interpolatebed(CFlowappDoc& document, int method, const char* command) {
+    if (!fieldcommandmayrun(command)) {
+        return;
+    }
+    bedinterp = method;
+    bedinterpol();
+    document.UpdateAllViews(nullptr);
+}
+} // namespace
+
+void CFlowappDoc::OnBedInterpDefault() {
+    interpolatebed(*this, 0, "Bed interpolations > Default");
+}
+
+void CFlowappDoc::OnBedInterpMinimum() {
+    interpolatebed(*this, 1, "Bed interpolations > Minimum");
+}
+
+void CFlowappDoc::OnBedInterpCrossSections1() {
+    interpolatebed(*this, 2, "Bed interpolations > Cross-sections1");
+}
+
+void CFlowappDoc::OnBedInterpCrossSections2() {
+    interpolatebed(*this, 3, "Bed interpolations > Cross-sections2");
+}
+
+// ---- Define ----
+
+void CFlowappDoc::OnDeleteLastAttraction() {
+    if (!projectcommandmayrun("Delete last attraction")) {
+        return;
+    }
+    if (nattract > 0) {
+        nattract--;
+    }
+    UpdateAllViews(nullptr);
+}
+
+void CFlowappDoc::OnDeleteLastNoMovePoint() {
+    if (!projectcommandmayrun("Delete last NoMovePoint")) {
+        return;
+    }
+    if (nnomove > 0) {
+        nnomove--;
+    }
+    UpdateAllViews(nullptr);
+}

@@ -1,0 +1,168 @@
+// The parameter dialogs of Input Edit: the numerical settings of the water-flow computation and
+// the grain sizes, fall velocities and inflow concentrations of the first seven sediment sizes.
+//
+// Each dialog shows the control parameters as they stand and, on OK only, writes the edited
+// values straight back into them, one after the other; Cancel changes nothing. A calculation
+// that runs meanwhile reads each value at its next use, so it may see some new and some old
+// values. The files are not touched: File > Write CONTROL.NEW writes the parameters out.
+#include "ui/ui.h"
+
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/uistate.h"
+
+#include <algorithm>
+
+namespace {
+// Relaxation factors (K 3), the time step (s), the outer iterations, the roughness field and
+// the Rhie-Chow relaxation (F 21) are accepted within these ranges.
+constexpr double RELAX_LOW = 0.0;
+constexpr double RELAX_HIGH = 2.0;
+constexpr double TIMESTEP_LOW = 0.0;
+constexpr double TIMESTEP_HIGH = 1e9;
+constexpr unsigned int TOTAL_LOW = 1;
+constexpr unsigned int TOTAL_HIGH = 100000000;
+constexpr double ROUGHNESS_LOW = -1.1;
+constexpr double ROUGHNESS_HIGH = 100.0;
+constexpr double RHIECHOW_LOW = 0.0;
+constexpr double RHIECHOW_HIGH = 1.0;
+
+// A check box shows a setting as ticked only when it is 1: block correction and scheme know
+// other values, which OK then turns into 0.
+int ticked(int setting) {
+    return setting == 1 ? 1 : 0;
+}
+
+// The sediment rows that stand for existing sizes.
+int sedimentrows() {
+    return std::clamp(nsizes, 0, SEDIDATA_ROWS);
+}
+} // namespace
+
+// ---- Water flow parameters ----
+
+Cwaterpar::Cwaterpar(CWnd* parent)
+    : CDialog(IDD_WATERPAR, parent), relaxation{}, sweeps{}, blockcorrection{}, sou{}, step(0.0),
+      inner(0), total(0), roughness(0.0), outflowcorrection(0), rhiechow(0.0) {
+    for (int e = EQ_U; e <= EQ_EPSILON; e++) {
+        blockcorrection[e] = ticked(blockcorr[e]);
+        if (e != EQ_PCORR) {
+            sou[e] = ticked(scheme[e]);
+        }
+        relaxation[e] = relax[e];
+        sweeps[e] = static_cast<unsigned int>(nsweeps[e]);
+    }
+    outflowcorrection = ticked(optionE);
+    step = timestep;
+    inner = static_cast<unsigned int>(InnerIter);
+    total = static_cast<unsigned int>(MaxIter);
+    rhiechow = rhiechowrelax;
+    roughness = waterparroughness;
+}
+
+// The order of the exchange decides which field a refused OK reports: the first that fails.
+void Cwaterpar::DoDataExchange(CDataExchange* pDX) {
+    DDX_Check(pDX, IDC_WATERPAR_BLOCK[6], blockcorrection[6]);
+    DDX_Check(pDX, IDC_WATERPAR_BLOCK[5], blockcorrection[5]);
+    DDX_Check(pDX, IDC_WATERPAR_BLOCK[4], blockcorrection[4]);
+    DDX_Check(pDX, IDC_WATERPAR_BLOCK[1], blockcorrection[1]);
+    DDX_Check(pDX, IDC_WATERPAR_BLOCK[2], blockcorrection[2]);
+    DDX_Check(pDX, IDC_WATERPAR_BLOCK[3], blockcorrection[3]);
+    DDX_Check(pDX, IDC_WATERPAR_OUTFLOW, outflowcorrection);
+    DDX_Text(pDX, IDC_WATERPAR_INNER, inner);
+    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[6], sweeps[6]);
+    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[5], sweeps[5]);
+    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[4], sweeps[4]);
+    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[1], sweeps[1]);
+    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[2], sweeps[2]);
+    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[3], sweeps[3]);
+    for (int e : {5, 6, 4}) {
+        DDX_Text(pDX, IDC_WATERPAR_RELAX[e], relaxation[e]);
+        DDV_MinMaxDouble(pDX, relaxation[e], RELAX_LOW, RELAX_HIGH);
+    }
+    DDX_Text(pDX, IDC_WATERPAR_RHIECHOW, rhiechow);
+    DDV_MinMaxDouble(pDX, rhiechow, RHIECHOW_LOW, RHIECHOW_HIGH);
+    for (int e : {1, 2, 3}) {
+        DDX_Text(pDX, IDC_WATERPAR_RELAX[e], relaxation[e]);
+        DDV_MinMaxDouble(pDX, relaxation[e], RELAX_LOW, RELAX_HIGH);
+    }
+    DDX_Text(pDX, IDC_WATERPAR_ROUGHNESS, roughness);
+    DDV_MinMaxDouble(pDX, roughness, ROUGHNESS_LOW, ROUGHNESS_HIGH);
+    DDX_Check(pDX, IDC_WATERPAR_SOU[6], sou[6]);
+    DDX_Check(pDX, IDC_WATERPAR_SOU[5], sou[5]);
+    DDX_Check(pDX, IDC_WATERPAR_SOU[1], sou[1]);
+    DDX_Check(pDX, IDC_WATERPAR_SOU[2], sou[2]);
+    DDX_Check(pDX, IDC_WATERPAR_SOU[3], sou[3]);
+    DDX_Text(pDX, IDC_WATERPAR_TIMESTEP, step);
+    DDV_MinMaxDouble(pDX, step, TIMESTEP_LOW, TIMESTEP_HIGH);
+    DDX_Text(pDX, IDC_WATERPAR_TOTAL, total);
+    DDV_MinMaxUInt(pDX, total, TOTAL_LOW, TOTAL_HIGH);
+}
+
+// After OK the running water-flow computation is asked, last of all, to allocate the arrays
+// that the new settings need (the second-order neighbours, the transient time levels).
+void CFlowappView::OnWaterpar() {
+    if (!projectcommandmayrun("Water flow parameters")) {
+        return;
+    }
+    Cwaterpar dialog;
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    for (int e = EQ_U; e <= EQ_EPSILON; e++) {
+        blockcorr[e] = dialog.blockcorrection[e];
+        if (e != EQ_PCORR) {
+            scheme[e] = dialog.sou[e];
+        }
+    }
+    for (int e = EQ_U; e <= EQ_EPSILON; e++) {
+        relax[e] = dialog.relaxation[e];
+        nsweeps[e] = static_cast<int>(dialog.sweeps[e]);
+    }
+    timestep = dialog.step;
+    InnerIter = static_cast<int>(dialog.inner);
+    MaxIter = static_cast<long>(dialog.total);
+    rhiechowrelax = dialog.rhiechow;
+    optionE = dialog.outflowcorrection;
+    waterparroughness = dialog.roughness;
+    initarraysflag = 1;
+}
+
+// ---- Sediment data ----
+
+CSedidata::CSedidata(CWnd* parent) : CDialog(IDD_SEDIDATA, parent), size{}, fall{}, inflow{} {
+    for (int row = 1; row <= sedimentrows(); row++) {
+        size[row] = diameter[row];
+        fall[row] = fallvelocity[row];
+        inflow[row] = inflowconc[row];
+    }
+}
+
+void CSedidata::DoDataExchange(CDataExchange* pDX) {
+    for (int row = 1; row <= SEDIDATA_ROWS; row++) {
+        DDX_Text(pDX, IDC_SEDIDATA_FALL[row], fall[row]);
+    }
+    for (int row = 1; row <= SEDIDATA_ROWS; row++) {
+        DDX_Text(pDX, IDC_SEDIDATA_INFLOW[row], inflow[row]);
+    }
+    for (int row = 1; row <= SEDIDATA_ROWS; row++) {
+        DDX_Text(pDX, IDC_SEDIDATA_SIZE[row], size[row]);
+    }
+}
+
+// Rows of sizes that do not exist are shown empty (0) and never stored.
+void CFlowappView::OnSedimentPar() {
+    if (!projectcommandmayrun("Sediment parameters")) {
+        return;
+    }
+    CSedidata dialog;
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    for (int row = 1; row <= sedimentrows(); row++) {
+        diameter[row] = dialog.size[row];
+        fallvelocity[row] = dialog.fall[row];
+        inflowconc[row] = dialog.inflow[row];
+    }
+}
