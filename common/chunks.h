@@ -39,15 +39,6 @@ inline void static_range(int thread, int threads, int first, int last, int& lo, 
     hi = lo + base + (thread < extra ? 1 : 0) - 1;
 }
 
-// The cross-sections istart..iend of a chunk widened to the layers beyond the ends of the grid:
-// the chunk that holds cross-section 2 also takes first..1, the one that holds xnumber also
-// xnumber+1..last. A pass over whole arrays (ghost layers included) so gives every layer to
-// exactly one chunk. An empty chunk stays empty.
-inline void range_with_ends(int istart, int iend, int first, int last, int& from, int& to) {
-    from = (istart <= 2 && 2 <= iend) ? first : istart;
-    to = (istart <= xnumber && xnumber <= iend) ? last : iend;
-}
-
 // Runs kernel(istart, iend) once per chunk in a team of exactly NumChunks threads, one chunk
 // per thread, thread t-1 taking chunk t (the static schedule of a loop over the chunks). With
 // NumChunks = 0 the kernel runs once over every cross-section in the calling thread.
@@ -72,4 +63,23 @@ template <class Kernel> void run_chunks(Kernel&& kernel) {
         chunk_range(omp_get_thread_num() + 1, omp_get_num_threads(), istart, iend);
         kernel(istart, iend);
     }
+}
+
+// Runs visit(i, j, k) once for every element lowest..xnumber+1, lowest..ynumber+1,
+// lowest..znumber+1 of whole arrays (ghost layers included), shared by the chunks: each chunk
+// takes its own cross-sections, the chunk that holds cross-section 2 also the layers below it
+// and the one that holds xnumber the layer beyond. For passes that touch only the element they
+// visit; with NumChunks = 0 the calling thread visits them all.
+template <class Visit> void each_array_element(int lowest, Visit&& visit) {
+    run_chunks([&visit, lowest](int istart, int iend) {
+        const int first = (istart <= 2 && 2 <= iend) ? lowest : istart;
+        const int last = (istart <= xnumber && xnumber <= iend) ? xnumber + 1 : iend;
+        for (int i = first; i <= last; i++) {
+            for (int j = lowest; j <= ynumber + 1; j++) {
+                for (int k = lowest; k <= znumber + 1; k++) {
+                    visit(i, j, k);
+                }
+            }
+        }
+    });
 }

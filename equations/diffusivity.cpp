@@ -42,18 +42,7 @@ constexpr double MIN_DIFFUSIVITY = 0.001;
 // The passes below visit every cell once and touch nothing but that cell, so they run in the
 // chunks of the flow iteration (NumChunks), each chunk over its own cross-sections.
 template <class Visit> void every_cell(Visit visit) {
-    run_chunks([&visit](int istart, int iend) {
-        int first = 0;
-        int last = -1;
-        range_with_ends(istart, iend, 1, xnumber + 1, first, last);
-        for (int i = first; i <= last; i++) {
-            for (int j = 1; j <= ynumber + 1; j++) {
-                for (int k = 1; k <= znumber + 1; k++) {
-                    visit(i, j, k);
-                }
-            }
-        }
-    });
+    each_array_element(1, visit);
 }
 
 // Interior columns and the levels 2..znumber+1 (the surface ghost takes the interior value).

@@ -47,19 +47,11 @@ template <class Body> void each_interior_cell(Body body) {
     }
 }
 
-// The cross-sections of the chunk, and the layers beyond the grid's ends with the end chunks.
-void clear_wap_and_source(int istart, int iend) {
-    int first = 0;
-    int last = -1;
-    range_with_ends(istart, iend, 0, xnumber + 1, first, last);
-    for (int i = first; i <= last; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                wap[i][j][k] = 0.0;
-                source[i][j][k] = 0.0;
-            }
-        }
-    }
+void clear_wap_and_source() {
+    each_array_element(0, [](int i, int j, int k) {
+        wap[i][j][k] = 0.0;
+        source[i][j][k] = 0.0;
+    });
 }
 
 // How the velocity-correction step ended.
@@ -219,7 +211,7 @@ bool momentum_equations() {
         double*** phi = velocities[eq - 1];
         equation = eq;
         stamp_walltime(1);
-        run_chunks(clear_wap_and_source);
+        clear_wap_and_source();
         if (stressterms == 1) {
             flowroutines.crossdiff();
         }

@@ -38,18 +38,8 @@ namespace {
 // 1 / (2 g rho^2): the velocity head of a face is F^2 / A^2 times this, F in kg/s.
 constexpr double VELOCITY_HEAD = 5.0969e-08;
 
-// p' = 0 in the chunk's cross-sections, and beyond the grid's ends with the end chunks.
-void clear_correction(int istart, int iend) {
-    int first = 0;
-    int last = -1;
-    range_with_ends(istart, iend, 0, xnumber + 1, first, last);
-    for (int i = first; i <= last; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                pcorrection[i][j][k] = 0.0;
-            }
-        }
-    }
+void clear_correction() {
+    each_array_element(0, [](int i, int j, int k) { pcorrection[i][j][k] = 0.0; });
 }
 
 // Solver sweeps of p' with the block correction of K 5: before every sweep (1, and 4 in a
@@ -188,7 +178,7 @@ void pressure_correction() {
     flowroutines.Residual();
     stamp_walltime(14);
 
-    run_chunks(clear_correction);
+    clear_correction();
     if (pointsolver == 'Y') {
         inverse_centre();
     }

@@ -133,18 +133,9 @@ bool block_correction_applies(int eq) {
 }
 
 void lower_bound(double*** phi, double bound) {
-    run_chunks([phi, bound](int istart, int iend) {
-        int first = 0;
-        int last = -1;
-        range_with_ends(istart, iend, 0, xnumber + 1, first, last);
-        for (int i = first; i <= last; i++) {
-            for (int j = 0; j <= ynumber + 1; j++) {
-                for (int k = 0; k <= znumber + 1; k++) {
-                    if (phi[i][j][k] <= bound) {
-                        phi[i][j][k] = bound;
-                    }
-                }
-            }
+    each_array_element(0, [phi, bound](int i, int j, int k) {
+        if (phi[i][j][k] <= bound) {
+            phi[i][j][k] = bound;
         }
     });
 }
