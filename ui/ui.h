@@ -376,13 +376,25 @@ std::string plottitle(char letter, int number, const char* place = "level");
 // of a letter whose data is missing shows its frame only.
 bool letterdataexists(char letter);
 
+// ---- Colours of the pictures ----
+
+inline constexpr COLORREF BLACK = RGB(0, 0, 0);
+inline constexpr COLORREF RED = RGB(255, 0, 0);
+inline constexpr COLORREF DARKRED = RGB(128, 0, 0);
+inline constexpr COLORREF LIGHTRED = RGB(255, 128, 128);
+inline constexpr COLORREF GREEN = RGB(0, 255, 0);
+inline constexpr COLORREF CYAN = RGB(0, 255, 255);
+inline constexpr COLORREF BLUE = RGB(0, 0, 255);
+inline constexpr COLORREF NAVY = RGB(0, 0, 128);
+inline constexpr COLORREF MAGENTA = RGB(255, 0, 255);
+inline constexpr COLORREF PURPLE = RGB(128, 0, 128);
+
 // ---- Contour lines of a plane of nodes ----
 
 // The seven contour classes, first contour value first.
 inline constexpr int CONTOUR_CLASSES = 7;
-inline constexpr COLORREF CONTOUR_COLOURS[CONTOUR_CLASSES] = {
-    RGB(0, 0, 128),     RGB(0, 0, 255), RGB(0, 255, 255), RGB(0, 255, 0),
-    RGB(255, 128, 128), RGB(255, 0, 0), RGB(128, 0, 0)};
+inline constexpr COLORREF CONTOUR_COLOURS[CONTOUR_CLASSES] = {NAVY,     BLUE, CYAN,   GREEN,
+                                                              LIGHTRED, RED,  DARKRED};
 
 // Nodes (p, q), p = 1..P, q = 1..Q: their values stand in plotwork[p][q], their screen
 // positions (pixels, not yet truncated) here. Cell (p, q), p = 2..P, q = 2..Q, has the corners

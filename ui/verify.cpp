@@ -31,9 +31,6 @@
 
 namespace {
 constexpr const char* VERIFY_WINDOWTEXT = "NORUK for Windows 1.1";
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF RED = RGB(255, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
 // Characters outside the records that the reader looks at before it gives up.
 constexpr int VERIFY_SCAN = 5999;
 // Points of one measured profile at most (the table has one slot more).

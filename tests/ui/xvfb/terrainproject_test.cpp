@@ -21,9 +21,6 @@
 #include <cmath>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-
 // The screen position of grid point (i, j) in the grid editor's last picture.
 wxPoint screenpoint(wxWindow* canvas, int i, int j) {
     const CPoint logical = grideditorpoint(xc[i][j], yc[i][j]);
