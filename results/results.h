@@ -157,6 +157,10 @@ struct PlanPoint {
 
 // Plan centre of column (i, j): the mean of its four corner grid lines i-1..i, j-1..j.
 PlanPoint columncentre(int i, int j);
+// The interior column whose centre lies nearest to the plan position (x, y), m: the first of
+// equally near columns in the order i outer, j inner. False when every centre lies reach (m)
+// or farther away.
+bool nearestcolumn(double x, double y, double reach, int& inear, int& jnear);
 // Mean level of grid line k over the four corners of column (i, j), m.
 double levelpoint(int i, int j, int k);
 // Centre level of cell (i, j, k): the mean of grid lines k-1 and k over the corners, m.
