@@ -154,6 +154,12 @@ double nodelevel(int i, int j, int k) {
     return cellcentre(i, j, k);
 }
 
+void showrecordsize(const PlotpointRecord& record) {
+    if (record.letter != 'q') {
+        plotsize = record.size;
+    }
+}
+
 double sievediameter(double*** layer, int i, int j, double fraction) {
     // Walk from the finest size upwards; each class counts at its middle, so the sum passes
     // the fraction between the midpoints of classes n+1 and n.

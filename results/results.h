@@ -183,6 +183,11 @@ double outputvalue(char letter, int size, int i, int j, int k);
 enum class NameStyle { vtk, tecplot };
 std::string outputname(char letter, int level, int size, NameStyle style);
 
+struct PlotpointRecord;
+// The plots show the sediment size of the output variable being written: plotsize becomes the
+// size of the record, unless it is a water-quality record, whose number is a component.
+void showrecordsize(const PlotpointRecord& record);
+
 // Writes an output value in its printed form: " 0.0" when its magnitude is below 1e-14, else
 // " %lg".
 void write_outputvalue(FILE* out, double value);

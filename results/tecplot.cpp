@@ -86,11 +86,7 @@ void writeres_tecplot3(const char* name) {
                 }
                 for (int r = 0; r < PlotpointNo; r++) {
                     const PlotpointRecord& record = Plotpoint[r];
-                    // The plots show the sediment size being written; a water-quality record
-                    // carries a component number, which is no sediment size.
-                    if (record.letter != 'q') {
-                        plotsize = record.size;
-                    }
+                    showrecordsize(record);
                     const double value = outputvalue(record.letter, record.size, i, j, valuelevel);
                     write_outputvalue(out, value);
                 }
