@@ -184,10 +184,9 @@ bool windowslice(SliceOfWindow& shown) {
 }
 
 void writeheader(FILE* out, const SliceOfWindow& shown, Position position) {
-    const char* names = shown.slice == Slice::plan ? "PLAN" : "CS";
-    if (shown.slice == Slice::profile) {
-        names = "LP";
-    }
+    const char* names = shown.slice == Slice::plan           ? "PLAN"
+                        : shown.slice == Slice::crosssection ? "CS"
+                                                             : "LP";
     std::fprintf(out, "TITLE = \"%s-%d_%s\"\n", names, shown.number, title + 1);
     if (shown.slice == Slice::plan) {
         std::fputs(position == Position::distance
@@ -221,10 +220,8 @@ void writenodes(FILE* out, const SliceOfWindow& shown, Position position) {
             shown.cell(a, b, i, j, k);
             const FlowValues flow = nodeflow(i, j, k);
             const PlanPoint centre = columncentre(i, j);
-            if (position == Position::coordinates) {
-                putfixed(out, centre.x, ' ');
-                putfixed(out, centre.y, ' ');
-            } else if (shown.slice != Slice::plan) {
+            // A plan slice stands on its plan coordinates in either file.
+            if (position == Position::distance && shown.slice != Slice::plan) {
                 // The first node stands on the start of the row, the last on its end.
                 double distance = passed;
                 if (a >= 2 && a <= shown.columns) {
