@@ -223,6 +223,10 @@ int stresscomponents();
 // plotstress; 0 for any other letter and where the run has not allocated the array (or the
 // size, component or stress component does not exist).
 double cellvalue(char letter, int i, int j, int k);
+// Value of a letter of the longitudinal profile at cell (i, j, k): that of cellvalue, except
+// the horizontal diffusivity, which the profile takes from the eddy viscosity of the
+// turbulence model.
+double profilevalue(char letter, int i, int j, int k);
 // Value of a plan-view letter at column (i, j): cell quantities at the level plotlevel, bed
 // quantities at the bed column, grid-point letters at grid point (i, j); 0 for other letters.
 double planvalue(char letter, int i, int j);

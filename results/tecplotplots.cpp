@@ -27,6 +27,7 @@
 #include "results/results.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -37,9 +38,6 @@
 #include <cstdio>
 
 namespace {
-// Components of the stress tensor written with a stress model.
-constexpr int STRESS_COMPONENTS = 9;
-
 enum class Slice { plan, crosssection, profile };
 // What stands before the level of a node: its distance along a vertical slice (tecplot2.dat)
 // or its plan coordinates (tecplot4.dat).
@@ -154,16 +152,16 @@ struct SliceOfWindow {
         }
     }
 
-    // The plotted variable at the node's cell; in the profile the horizontal diffusivity is
-    // the eddy viscosity of the turbulence model.
+    // The plotted variable at the node's cell, as the picture of the slice shows it.
     double plotted(int i, int j, int k) const {
-        if (slice == Slice::plan) {
+        switch (slice) {
+        case Slice::plan:
             return planvalue(plotvar, i, j);
+        case Slice::profile:
+            return profilevalue(plotvar, i, j, k);
+        default:
+            return cellvalue(plotvar, i, j, k);
         }
-        if (slice == Slice::profile && plotvar == 'd') {
-            return turbvisc[i][j][k];
-        }
-        return cellvalue(plotvar, i, j, k);
     }
 };
 
@@ -304,7 +302,7 @@ void writetecplot3() {
     for (double*** field : {xvel, yvel, zvel, pressure, kinen, epsilon}) {
         writeblock(out, 2, [field](int i, int j, int k) { return field[i][j][k]; });
     }
-    for (int c = 0; stresses && c < STRESS_COMPONENTS; c++) {
+    for (int c = 0; stresses && c < STRESS_TENSOR_COMPONENTS; c++) {
         double*** component = stresscomp[c];
         writeblock(out, 2, [component](int i, int j, int k) { return component[i][j][k]; });
     }

@@ -8,6 +8,7 @@
 #include "ui/framework.h"
 #include "ui/resource.h"
 
+#include "common/constants.h"
 #include "common/uistate.h"
 
 #include <cmath>
@@ -367,6 +368,9 @@ bool sectionletter(char letter);
 // The scalar letters of the plan view: those of the cross-section and the bed quantities.
 bool planletter(char letter);
 // The values of the letters, cellvalue and planvalue, are those of results/results.h.
+// Names of the stress components T11..T33 that the letter T shows.
+inline constexpr const char* STRESS_NAMES[STRESS_TENSOR_COMPONENTS] = {
+    "T11", "T12", "T13", "T21", "T22", "T23", "T31", "T32", "T33"};
 // The title of a scalar letter with the range of the contour values in use; number is the
 // level (plan view), the cross-section (cross-section) or the profile (longitudinal profile),
 // named by the place word. Empty for a letter without a title.
