@@ -1,6 +1,7 @@
 #include "common/textfile.h"
 
 #include "common/log.h"
+#include "common/runstate.h"
 
 #include <cctype>
 #include <cmath>
@@ -236,4 +237,10 @@ void refuse_file_value(const char* file, int line, const std::string& text, int 
     boogie_printf("%s, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
                   file, line, text.c_str());
     noruk_exit(code);
+}
+
+void refuse_read_value(FILE* stream, const char* file, const std::string& text, int code) {
+    set_statustext("Error in reading %s file", file);
+    boogie_printf("Error in reading %s file\n", file);
+    refuse_file_value(file, text_line(stream), text, code);
 }
