@@ -55,10 +55,6 @@ class CFlowappApp : public CWinApp {
 
 extern CFlowappApp theApp;
 
-// True when a calculation may start now: the grid and the initial flow exist and no
-// calculation (water flow, sediments, water quality) is running.
-bool calculationmaystart();
-
 // ---- Guards of the commands that reach the core from the window's thread ----
 // The control-file reader of the batch driver fills the parameters, the lists and the grid
 // while the window opens, and a calculation thread reads and writes the fields and the grid
