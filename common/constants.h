@@ -41,6 +41,10 @@ inline constexpr int EARSM3D_COMPONENTS = 22;
 // Stress components that the stress plug-in (F 207) fills at least, in the same layout:
 // stresses 0..8, eddy viscosity 9, momentum sources 10..12.
 inline constexpr int PLUGIN_STRESS_COMPONENTS = 13;
+// In that layout: the stress tensor T11..T33 row by row in components 0..8, and the momentum
+// sources in x, y and z from component 10 on.
+inline constexpr int STRESS_TENSOR_COMPONENTS = 9;
+inline constexpr int FIRST_MOMENTUM_SOURCE = 10;
 
 // Serial switches of G 50: the entry of intlist that, set to 1, sends one step of the flow
 // iteration back to its serial routine over the whole grid while NumChunks is positive (to

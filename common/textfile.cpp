@@ -1,6 +1,7 @@
 #include "common/textfile.h"
 
 #include "common/log.h"
+#include "common/runstate.h"
 
 #include <cctype>
 #include <cmath>
@@ -172,26 +173,26 @@ NumberRead scan_integer(FILE* stream, long long low, long long high, long long& 
     value = signedvalue;
     return NumberRead::value;
 }
-} // namespace
 
-NumberRead scan_int(FILE* stream, int& value, std::string* refusedtext) {
+// An integer refused beyond the range of its type.
+template <class Integer>
+NumberRead scan_within(FILE* stream, Integer& value, std::string* refusedtext) {
     long long read = 0;
-    NumberRead result = scan_integer(stream, std::numeric_limits<int>::min(),
-                                     std::numeric_limits<int>::max(), read, refusedtext);
+    NumberRead result = scan_integer(stream, std::numeric_limits<Integer>::min(),
+                                     std::numeric_limits<Integer>::max(), read, refusedtext);
     if (result == NumberRead::value) {
-        value = static_cast<int>(read);
+        value = static_cast<Integer>(read);
     }
     return result;
 }
+} // namespace
+
+NumberRead scan_int(FILE* stream, int& value, std::string* refusedtext) {
+    return scan_within(stream, value, refusedtext);
+}
 
 NumberRead scan_long(FILE* stream, long& value, std::string* refusedtext) {
-    long long read = 0;
-    NumberRead result = scan_integer(stream, std::numeric_limits<long>::min(),
-                                     std::numeric_limits<long>::max(), read, refusedtext);
-    if (result == NumberRead::value) {
-        value = static_cast<long>(read);
-    }
-    return result;
+    return scan_within(stream, value, refusedtext);
 }
 
 namespace {
@@ -236,4 +237,10 @@ void refuse_file_value(const char* file, int line, const std::string& text, int 
     boogie_printf("%s, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
                   file, line, text.c_str());
     noruk_exit(code);
+}
+
+void refuse_read_value(FILE* stream, const char* file, const std::string& text, int code) {
+    set_statustext("Error in reading %s file", file);
+    boogie_printf("Error in reading %s file\n", file);
+    refuse_file_value(file, text_line(stream), text, code);
 }

@@ -119,12 +119,6 @@ bool series_time(int p) {
     return tag > UNTAGGED_TIME && std::fabs(simtime - tag) < TIME_WINDOW;
 }
 
-// Plan position of the centre of column (i, j): the mean of its four corner grid points.
-void column_centre(int i, int j, double& x, double& y) {
-    x = 0.25 * (xc[i][j] + xc[i - 1][j] + xc[i][j - 1] + xc[i - 1][j - 1]);
-    y = 0.25 * (yc[i][j] + yc[i - 1][j] + yc[i][j - 1] + yc[i - 1][j - 1]);
-}
-
 double inverse_distance(double x, double y, double px, double py) {
     return 1.0 / (std::hypot(px - x, py - y) + WEIGHT_DISTANCE_GUARD);
 }
@@ -144,21 +138,7 @@ struct Neighbours {
 // i outer, j inner), weighted over its four corner grid points.
 Neighbours corners_of_nearest_column(double x, double y) {
     Neighbours near;
-    double best = SEARCH_START;
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            double cx = 0.0;
-            double cy = 0.0;
-            column_centre(i, j, cx, cy);
-            const double distance = std::hypot(cx - x, cy - y);
-            if (distance < best) {
-                best = distance;
-                near.found = true;
-                near.i = i;
-                near.j = j;
-            }
-        }
-    }
+    near.found = nearestcolumn(x, y, SEARCH_START, near.i, near.j);
     if (!near.found) {
         return near;
     }
@@ -203,12 +183,10 @@ void weigh_columns(Neighbours& near, double x, double y) {
     const int ci[4] = {near.i, near.i + 1, near.i, near.i + 1};
     const int cj[4] = {near.j, near.j, near.j + 1, near.j + 1};
     for (int c = 0; c < 4; c++) {
-        double cx = 0.0;
-        double cy = 0.0;
-        column_centre(ci[c], cj[c], cx, cy);
+        const PlanPoint centre = columncentre(ci[c], cj[c]);
         near.ni[c] = ci[c];
         near.nj[c] = cj[c];
-        near.weight[c] = inverse_distance(x, y, cx, cy);
+        near.weight[c] = inverse_distance(x, y, centre.x, centre.y);
         near.weightsum += near.weight[c];
     }
 }

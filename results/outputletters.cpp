@@ -115,6 +115,24 @@ PlanPoint columncentre(int i, int j) {
             0.25 * (yc[i][j] + yc[i - 1][j] + yc[i - 1][j - 1] + yc[i][j - 1])};
 }
 
+bool nearestcolumn(double x, double y, double reach, int& inear, int& jnear) {
+    double nearest = reach;
+    bool found = false;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const PlanPoint centre = columncentre(i, j);
+            const double distance = std::hypot(centre.x - x, centre.y - y);
+            if (distance < nearest) {
+                nearest = distance;
+                inear = i;
+                jnear = j;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
 double levelpoint(int i, int j, int k) {
     return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i - 1][j - 1][k] + zc[i][j - 1][k]);
 }
@@ -134,6 +152,12 @@ double nodelevel(int i, int j, int k) {
         return levelpoint(i, j, znumber);
     }
     return cellcentre(i, j, k);
+}
+
+void showrecordsize(const PlotpointRecord& record) {
+    if (record.letter != 'q') {
+        plotsize = record.size;
+    }
 }
 
 double sievediameter(double*** layer, int i, int j, double fraction) {

@@ -103,11 +103,7 @@ void write_outputvariables(FILE* out, const std::vector<Layer>& layers) {
         const PlotpointRecord& record = Plotpoint[r];
         std::fprintf(out, "\nSCALARS %s float\nLOOKUP_TABLE default\n",
                      outputname(record.letter, record.level, record.size, NameStyle::vtk).c_str());
-        // The plots show the sediment size of the variable being written; a water-quality
-        // record carries a component number, which is no sediment size.
-        if (record.letter != 'q') {
-            plotsize = record.size;
-        }
+        showrecordsize(record);
         for (const Layer& layer : layers) {
             for (int j = 1; j <= ynumber + 1; j++) {
                 for (int i = 1; i <= xnumber + 1; i++) {

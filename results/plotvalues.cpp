@@ -88,20 +88,14 @@ double cellvalue(char letter, int i, int j, int k) {
     }
 }
 
+double profilevalue(char letter, int i, int j, int k) {
+    return letter == 'd' ? turbvisc[i][j][k] : cellvalue(letter, i, j, k);
+}
+
+// The cell quantities are read at the plotted level; cellvalue gives 0 for the letters that no
+// case names.
 double planvalue(char letter, int i, int j) {
     switch (letter) {
-    case 'u':
-    case 'w':
-    case 'p':
-    case 'k':
-    case 'e':
-    case 'd':
-    case 'I':
-    case 'c':
-    case 'q':
-    case 'W':
-    case 'T':
-        return cellvalue(letter, i, j, readlevel());
     case 'z':
     case 'v':
     case 'y':
@@ -130,6 +124,6 @@ double planvalue(char letter, int i, int j) {
     case 'C':
         return secondaryangle(i, j);
     default:
-        return 0.0;
+        return cellvalue(letter, i, j, readlevel());
     }
 }

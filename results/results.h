@@ -157,6 +157,10 @@ struct PlanPoint {
 
 // Plan centre of column (i, j): the mean of its four corner grid lines i-1..i, j-1..j.
 PlanPoint columncentre(int i, int j);
+// The interior column whose centre lies nearest to the plan position (x, y), m: the first of
+// equally near columns in the order i outer, j inner. False when every centre lies reach (m)
+// or farther away.
+bool nearestcolumn(double x, double y, double reach, int& inear, int& jnear);
 // Mean level of grid line k over the four corners of column (i, j), m.
 double levelpoint(int i, int j, int k);
 // Centre level of cell (i, j, k): the mean of grid lines k-1 and k over the corners, m.
@@ -178,6 +182,11 @@ double outputvalue(char letter, int size, int i, int j, int k);
 // the letter's name has a number. "Error" for a letter without a name.
 enum class NameStyle { vtk, tecplot };
 std::string outputname(char letter, int level, int size, NameStyle style);
+
+struct PlotpointRecord;
+// The plots show the sediment size of the output variable being written: plotsize becomes the
+// size of the record, unless it is a water-quality record, whose number is a component.
+void showrecordsize(const PlotpointRecord& record);
 
 // Writes an output value in its printed form: " 0.0" when its magnitude is below 1e-14, else
 // " %lg".
@@ -214,6 +223,10 @@ int stresscomponents();
 // plotstress; 0 for any other letter and where the run has not allocated the array (or the
 // size, component or stress component does not exist).
 double cellvalue(char letter, int i, int j, int k);
+// Value of a letter of the longitudinal profile at cell (i, j, k): that of cellvalue, except
+// the horizontal diffusivity, which the profile takes from the eddy viscosity of the
+// turbulence model.
+double profilevalue(char letter, int i, int j, int k);
 // Value of a plan-view letter at column (i, j): cell quantities at the level plotlevel, bed
 // quantities at the bed column, grid-point letters at grid point (i, j); 0 for other letters.
 double planvalue(char letter, int i, int j);

@@ -13,6 +13,7 @@
 #include "results/results.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
@@ -20,11 +21,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-
-namespace {
-// Components of the Reynolds-stress tensor T11..T33 written in mode 12.
-constexpr int STRESS_COLUMNS = 9;
-} // namespace
 
 void writeres_tecplot() {
     ExchangeFile file("tecplot", "cannot open file 'tecplot' ");
@@ -78,7 +74,7 @@ void writeres_tecplot3(const char* name) {
                     write_number(out, node[n], std::chars_format::fixed, n < 5 ? ' ' : '\0');
                 }
                 if (stresses) {
-                    for (int c = 0; c < STRESS_COLUMNS; c++) {
+                    for (int c = 0; c < STRESS_TENSOR_COMPONENTS; c++) {
                         std::fputc(' ', out);
                         write_number(out, stresscomp[c][i][j][k], std::chars_format::scientific,
                                      '\0');
@@ -86,11 +82,7 @@ void writeres_tecplot3(const char* name) {
                 }
                 for (int r = 0; r < PlotpointNo; r++) {
                     const PlotpointRecord& record = Plotpoint[r];
-                    // The plots show the sediment size being written; a water-quality record
-                    // carries a component number, which is no sediment size.
-                    if (record.letter != 'q') {
-                        plotsize = record.size;
-                    }
+                    showrecordsize(record);
                     const double value = outputvalue(record.letter, record.size, i, j, valuelevel);
                     write_outputvalue(out, value);
                 }

@@ -27,6 +27,7 @@
 #include "results/results.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -37,9 +38,6 @@
 #include <cstdio>
 
 namespace {
-// Components of the stress tensor written with a stress model.
-constexpr int STRESS_COMPONENTS = 9;
-
 enum class Slice { plan, crosssection, profile };
 // What stands before the level of a node: its distance along a vertical slice (tecplot2.dat)
 // or its plan coordinates (tecplot4.dat).
@@ -154,16 +152,16 @@ struct SliceOfWindow {
         }
     }
 
-    // The plotted variable at the node's cell; in the profile the horizontal diffusivity is
-    // the eddy viscosity of the turbulence model.
+    // The plotted variable at the node's cell, as the picture of the slice shows it.
     double plotted(int i, int j, int k) const {
-        if (slice == Slice::plan) {
+        switch (slice) {
+        case Slice::plan:
             return planvalue(plotvar, i, j);
+        case Slice::profile:
+            return profilevalue(plotvar, i, j, k);
+        default:
+            return cellvalue(plotvar, i, j, k);
         }
-        if (slice == Slice::profile && plotvar == 'd') {
-            return turbvisc[i][j][k];
-        }
-        return cellvalue(plotvar, i, j, k);
     }
 };
 
@@ -184,10 +182,9 @@ bool windowslice(SliceOfWindow& shown) {
 }
 
 void writeheader(FILE* out, const SliceOfWindow& shown, Position position) {
-    const char* names = shown.slice == Slice::plan ? "PLAN" : "CS";
-    if (shown.slice == Slice::profile) {
-        names = "LP";
-    }
+    const char* names = shown.slice == Slice::plan           ? "PLAN"
+                        : shown.slice == Slice::crosssection ? "CS"
+                                                             : "LP";
     std::fprintf(out, "TITLE = \"%s-%d_%s\"\n", names, shown.number, title + 1);
     if (shown.slice == Slice::plan) {
         std::fputs(position == Position::distance
@@ -221,10 +218,8 @@ void writenodes(FILE* out, const SliceOfWindow& shown, Position position) {
             shown.cell(a, b, i, j, k);
             const FlowValues flow = nodeflow(i, j, k);
             const PlanPoint centre = columncentre(i, j);
-            if (position == Position::coordinates) {
-                putfixed(out, centre.x, ' ');
-                putfixed(out, centre.y, ' ');
-            } else if (shown.slice != Slice::plan) {
+            // A plan slice stands on its plan coordinates in either file.
+            if (position == Position::distance && shown.slice != Slice::plan) {
                 // The first node stands on the start of the row, the last on its end.
                 double distance = passed;
                 if (a >= 2 && a <= shown.columns) {
@@ -307,7 +302,7 @@ void writetecplot3() {
     for (double*** field : {xvel, yvel, zvel, pressure, kinen, epsilon}) {
         writeblock(out, 2, [field](int i, int j, int k) { return field[i][j][k]; });
     }
-    for (int c = 0; stresses && c < STRESS_COMPONENTS; c++) {
+    for (int c = 0; stresses && c < STRESS_TENSOR_COMPONENTS; c++) {
         double*** component = stresscomp[c];
         writeblock(out, 2, [component](int i, int j, int k) { return component[i][j][k]; });
     }

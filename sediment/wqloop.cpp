@@ -115,6 +115,11 @@ void centre_coefficients(double dt) {
         }
         wap[i][j][k] = sum;
     });
+    // The point solver divides by the centre coefficients of every component and iteration
+    // until they change again.
+    if (pointsolver == 'Y') {
+        inverse_centre();
+    }
 }
 
 // The convection-diffusion coefficients shared by every component: the face fluxes of the
@@ -339,41 +344,38 @@ bool bed_kind(int type) {
 }
 
 // source of component c: the storage of the previous time level (transient runs), then the
-// reactions of its Q records in table order.
+// reactions of its Q records in table order. One pass over the cells takes every record of the
+// component, so that a component with many reactions still reads and writes each cell once.
 void component_source(int c, bool transient) {
-    clear_cells(source);
-    if (transient) {
-        each_interior_cell([c](int i, int j, int k) {
-            source[i][j][k] = cellmass(i, j, k) / timestep * wqconcold[c][i][j][k];
-        });
-    }
+    int records[WQDATA_RECORDS]; // the records of component c, in table order
+    int count = 0;
     for (int r = 0; r < std::min(WqdataNo, WQDATA_RECORDS); r++) {
-        const WqdataRecord& record = Wqdata[r];
-        if (record.component != c) {
-            continue;
-        }
-        if (surface_kind(record.type)) {
-            each_column([&record](int i, int j) {
-                source[i][j][znumber] += boundary_term(record, i, j, znumber);
-            });
-        } else if (bed_kind(record.type)) {
-            each_column(
-                [&record](int i, int j) { source[i][j][2] += boundary_term(record, i, j, 2); });
-        } else {
-            each_interior_cell([&record](int i, int j, int k) {
-                source[i][j][k] += volume_term(record, i, j, k);
-            });
+        if (Wqdata[r].component == c) {
+            records[count++] = r;
         }
     }
+    clear_cells(source);
+    each_interior_cell([c, transient, &records, count](int i, int j, int k) {
+        // kg/s times concentration
+        double cellsource = transient ? cellmass(i, j, k) / timestep * wqconcold[c][i][j][k] : 0.0;
+        for (int n = 0; n < count; n++) {
+            const WqdataRecord& record = Wqdata[records[n]];
+            if (surface_kind(record.type)) {
+                cellsource += k == znumber ? boundary_term(record, i, j, k) : 0.0;
+            } else if (bed_kind(record.type)) {
+                cellsource += k == 2 ? boundary_term(record, i, j, k) : 0.0;
+            } else {
+                cellsource += volume_term(record, i, j, k);
+            }
+        }
+        source[i][j][k] = cellsource;
+    });
 }
 
 // Two passes of block correction (K 5 = 1) and one solver call on the field of component c.
 void solve_component(int c) {
     double*** const before = f;
     f = wqconc[c];
-    if (pointsolver == 'Y') {
-        inverse_centre();
-    }
     const bool thirteen = thirteenpoint(EQ_WQ);
     for (int pass = 0; pass < PASSES; pass++) {
         if (blockcorr[EQ_WQ + c] == 1) {

@@ -34,9 +34,7 @@ bool read_index(FILE* file, const char* name, int& index) {
     case NumberRead::value:
         return true;
     case NumberRead::refused:
-        set_statustext("Error in reading %s file", name);
-        boogie_printf("Error in reading %s file\n", name);
-        refuse_file_value(name, text_line(file), text, BAD_VALUE_EXIT);
+        refuse_read_value(file, name, text, BAD_VALUE_EXIT);
     case NumberRead::missing:
         break;
     }
@@ -49,16 +47,13 @@ bool read_value(FILE* file, const char* name, double& value) {
     std::string text;
     NumberRead result = scan_field_value(file, value, &text);
     if (result == NumberRead::refused) {
-        set_statustext("Error in reading %s file", name);
-        boogie_printf("Error in reading %s file\n", name);
-        refuse_file_value(name, text_line(file), text, BAD_VALUE_EXIT);
+        refuse_read_value(file, name, text, BAD_VALUE_EXIT);
     }
     return result == NumberRead::value;
 }
 
 bool cell_on_grid(int i, int j, int k) {
-    return i >= 0 && i <= xnumber + 1 && j >= 0 && j <= ynumber + 1 && k >= 0 &&
-           k <= znumber + 1;
+    return i >= 0 && i <= xnumber + 1 && j >= 0 && j <= ynumber + 1 && k >= 0 && k <= znumber + 1;
 }
 
 // Reads up to count values of one record into field[0..count-1][i][j][k]; a null field (or a

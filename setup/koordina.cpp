@@ -232,9 +232,7 @@ long gridline_records() {
 }
 
 void refuse_grid_value(const GridLineFile& file, const std::string& text) {
-    set_statustext("Error in reading %s file", file.name);
-    boogie_printf("Error in reading %s file\n", file.name);
-    refuse_file_value(file.name, text_line(file.stream), text, GRID_FILE_BAD_VALUE);
+    refuse_read_value(file.stream, file.name, text, GRID_FILE_BAD_VALUE);
 }
 
 bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record) {
@@ -318,8 +316,8 @@ void write_koordina_points(FILE* out) {
             if (koordinaformat == 1) {
                 std::fprintf(out, "%d %d %lf %lf %lf\n", i, j, xc[i][j], yc[i][j], zc[i][j][1]);
             } else {
-                std::fprintf(out, "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j],
-                             zc[i][j][1], zc[i][j][znumber]);
+                std::fprintf(out, "%d %d %lf %lf %lf %lf\n", i, j, xc[i][j], yc[i][j], zc[i][j][1],
+                             zc[i][j][znumber]);
             }
         }
     }

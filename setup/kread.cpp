@@ -175,6 +175,14 @@ bool read_number(bool trailingspace, int& number) {
     return true;
 }
 
+// One data set, with its key and number (-1 for the keys without) set for the messages of its
+// numbers; a real that is not finite and that its own tests let pass is refused at its end.
+template <class Reader> void read_dataset(char key, int number, Reader read) {
+    control_dataset(key, number);
+    read();
+    control_dataset_done();
+}
+
 void first_pass() {
     long taken = 0;
     int c = 0;
@@ -184,73 +192,49 @@ void first_pass() {
         switch (c) {
         case 'F':
             if (read_number(false, number)) {
-                control_dataset('F', number);
-                read_F(number);
-                control_dataset_done();
+                read_dataset('F', number, [number] { read_F(number); });
             }
             break;
         case 'G':
             if (read_number(false, number)) {
-                control_dataset('G', number);
-                read_G(number);
-                control_dataset_done();
+                read_dataset('G', number, [number] { read_G(number); });
             }
             break;
         case 'K':
             if (read_number(true, number)) {
-                control_dataset('K', number);
-                read_K(number);
-                control_dataset_done();
+                read_dataset('K', number, [number] { read_K(number); });
             }
             break;
         case 'P':
             if (read_number(true, number)) {
-                control_dataset('P', number);
-                read_P(number);
-                control_dataset_done();
+                read_dataset('P', number, [number] { read_P(number); });
             }
             break;
         case 'W':
             if (read_number(true, number)) {
-                control_dataset('W', number);
-                read_W(number);
-                control_dataset_done();
+                read_dataset('W', number, [number] { read_W(number); });
             }
             break;
         case 'H':
-            control_dataset('H');
-            read_H();
-            control_dataset_done();
+            read_dataset('H', -1, read_H);
             break;
         case 'I':
-            control_dataset('I');
-            read_I();
-            control_dataset_done();
+            read_dataset('I', -1, read_I);
             break;
         case 'L':
-            control_dataset('L');
-            read_L();
-            control_dataset_done();
+            read_dataset('L', -1, read_L);
             break;
         case 'N':
-            control_dataset('N');
-            read_N();
-            control_dataset_done();
+            read_dataset('N', -1, read_N);
             break;
         case 'Q':
-            control_dataset('Q');
-            read_Q();
-            control_dataset_done();
+            read_dataset('Q', -1, read_Q);
             break;
         case 'S':
-            control_dataset('S');
-            read_S();
-            control_dataset_done();
+            read_dataset('S', -1, read_S);
             break;
         case 'T':
-            control_dataset('T');
-            read_T();
-            control_dataset_done();
+            read_dataset('T', -1, read_T);
             break;
         default:
             break;
@@ -281,15 +265,11 @@ void second_pass() {
             read_title(nullptr);
             break;
         case 'B':
-            control_dataset('B');
-            read_B();
-            control_dataset_done();
+            read_dataset('B', -1, read_B);
             break;
         case 'W':
             if (read_number(true, number) && number == 5) {
-                control_dataset('W', 5);
-                read_W5();
-                control_dataset_done();
+                read_dataset('W', 5, read_W5);
             }
             break;
         default:

@@ -159,23 +159,17 @@ class TimeiReader {
         }
     }
 
-    bool number(double& value) {
+    template <class Number>
+    bool scanned(NumberRead (*scan)(FILE*, Number&, std::string*), Number& value) {
         std::string text;
-        NumberRead result = scan_field_value(file, value, &text);
+        NumberRead result = scan(file, value, &text);
         if (result == NumberRead::refused) {
             refuse(text);
         }
         return result == NumberRead::value;
     }
-
-    bool integer(int& value) {
-        std::string text;
-        NumberRead result = scan_int(file, value, &text);
-        if (result == NumberRead::refused) {
-            refuse(text);
-        }
-        return result == NumberRead::value;
-    }
+    bool number(double& value) { return scanned(scan_field_value, value); }
+    bool integer(int& value) { return scanned(scan_int, value); }
 
     bool transient_f52() const { return run_is_transient() && F52a > 1e-10; }
 

@@ -88,10 +88,6 @@ void CFlowappApp::namewqitems() {
     }
 }
 
-bool calculationmaystart() {
-    return gridready != 0 && !calculation_running();
-}
-
 void CFlowappApp::OnCalcWater3D() {
     if (gridready != 0) {
         calcwater3d();

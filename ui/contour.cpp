@@ -18,7 +18,6 @@
 #include <cmath>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
 // Automatic contour values: the fractions of the range of the field.
 constexpr double AUTOMATIC_FRACTIONS[CONTOUR_CLASSES] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
 // From this many contour values on, the colours would repeat: every line is drawn black.

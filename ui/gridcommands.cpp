@@ -11,6 +11,7 @@
 #include "common/runstate.h"
 #include "common/textfile.h"
 #include "common/uistate.h"
+#include "setup/gridlines.h"
 #include "setup/setup.h"
 
 #include <cstdio>
@@ -90,11 +91,13 @@ void CFlowappView::OnGeodataPoints() {
     RedrawWindow();
 }
 
-// koordina.mod in the layout of koordina (K 2): records i j x y z, with a sixth number, the
-// surface level, unless koordinaformat is 1. At most 5 xnumber ynumber records are read; the
-// first one that does not give all its numbers ends the reading. A record of a grid point
-// (ghost points i = xnumber + 1, j = ynumber + 1 included) sets its plan position and the bed
-// level zc[i][j][0], which koosurf also carries; other records are skipped.
+// koordina.mod in the layout of koordina (K 2), read by the reader of the grid-line files:
+// records i j x y z, with a sixth number, the surface level, unless koordinaformat is 1. At
+// most 5 xnumber ynumber records are read; the first one that does not give all its numbers
+// ends the reading, and a number that no grid may have ends the program as it does in
+// koordina. A record of a grid point (ghost points i = xnumber + 1, j = ynumber + 1 included)
+// sets its plan position and the bed level zc[i][j][0], which koosurf also carries; other
+// records are skipped.
 void CFlowappView::OnReadKoordinaMod() {
     if (plotmode != PLOT_GRIDEDITOR) {
         return;
@@ -109,25 +112,17 @@ void CFlowappView::OnReadKoordinaMod() {
         set_statustext("%s", KOORDINAMOD_MISSING);
         return;
     }
-    const long records = 5L * xnumber * ynumber;
-    const bool bedonly = koordinaformat == 1;
+    const long records = gridline_records();
+    const int levels = koordinaformat == 1 ? 1 : 2;
     for (long n = 0; n < records; n++) {
-        int i = 0;
-        int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        double surface = 0.0;
-        const int read =
-            bedonly ? std::fscanf(file, "%d%d%lf%lf%lf\n", &i, &j, &x, &y, &z)
-                    : std::fscanf(file, "%d%d%lf%lf%lf%lf\n", &i, &j, &x, &y, &z, &surface);
-        if (read != (bedonly ? 5 : 6)) {
+        GridLineRecord record;
+        if (!read_gridline({file, "koordina.mod"}, levels, record)) {
             break;
         }
-        if (i >= 1 && i <= xnumber + 1 && j >= 1 && j <= ynumber + 1) {
-            xc[i][j] = x;
-            yc[i][j] = y;
-            zc[i][j][0] = z;
+        if (gridline_in_grid(record.i, record.j)) {
+            xc[record.i][record.j] = record.x;
+            yc[record.i][record.j] = record.y;
+            zc[record.i][record.j][0] = record.level[0];
         }
     }
     std::fclose(file);

@@ -29,14 +29,6 @@
 #include <vector>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF DARKRED = RGB(128, 0, 0);
-constexpr COLORREF RED = RGB(255, 0, 0);
-constexpr COLORREF LIGHTRED = RGB(255, 128, 128);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF CYAN = RGB(0, 255, 255);
-constexpr COLORREF BLUE = RGB(0, 0, 255);
-constexpr COLORREF MAGENTA = RGB(255, 0, 255);
 constexpr int SLOT = 3;
 // Start of the searches for the smallest coordinate, m.
 constexpr double FAR_AWAY = 1e20;

@@ -24,9 +24,6 @@
 
 namespace {
 constexpr const char* PROFILE_WINDOWTEXT = "NORUK for Windows 1.1";
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF NAVY = RGB(0, 0, 128);
 // Keeps the length scale of a line without extent finite, m.
 constexpr double NO_EXTENT = 1e-5;
 // Start of the search for the lowest bed level, m.
@@ -37,26 +34,15 @@ constexpr double FASTEST_ARROW = 0.2;
 constexpr double RESTING_SPEED = 1e-5;
 // The title buffer of the profile pictures holds 79 characters.
 constexpr std::size_t TITLE_LENGTH = 79;
-// Reynolds stresses are components 0..8, the extra sources from 10 on.
-constexpr int STRESS_COMPONENTS = 9;
-constexpr const char* STRESS_NAMES[] = {"T11", "T12", "T13", "T21", "T22",
-                                        "T23", "T31", "T32", "T33"};
 
 // Plan distance between the bed points of the grid lines i1 and i2 on profile line p.
 double beddistance(int i1, int i2, int p) {
     return std::hypot(xc3d[i2][p][1] - xc3d[i1][p][1], yc3d[i2][p][1] - yc3d[i1][p][1]);
 }
 
-// Value of a contour letter in cell (i, p, k) of the profile: the cross-section's values,
-// except the horizontal diffusivity, which the profile takes from the eddy viscosity of the
-// turbulence model.
-double profilevalue(char letter, int i, int p, int k) {
-    return letter == 'd' ? turbvisc[i][p][k] : cellvalue(letter, i, p, k);
-}
-
 // The title of a contour letter over the contour values in use.
 std::string profiletitle(char letter) {
-    if (letter == 'T' && plotstress >= 0 && plotstress < STRESS_COMPONENTS) {
+    if (letter == 'T' && plotstress >= 0 && plotstress < STRESS_TENSOR_COMPONENTS) {
         const int last = std::clamp(ncontour, 1, CONTOUR_VALUES) - 1;
         printnumbers(plotlabel, PLOTLABEL_SIZE, "Reynolds stresses %s, min=%9.6lf , max=%9.6lf ",
                      STRESS_NAMES[plotstress], contourvalue[0], contourvalue[last]);

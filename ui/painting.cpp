@@ -11,8 +11,6 @@
 #include <cstring>
 
 namespace {
-constexpr COLORREF BLUE = RGB(0, 0, 255);
-constexpr COLORREF RED = RGB(255, 0, 0);
 // Share of the picture's height that a scale bar may span: horizontal, vertical.
 constexpr double BAR_SHARE = 0.3;
 constexpr double VERTICAL_BAR_SHARE = 0.15;
@@ -130,7 +128,7 @@ void boundaries(CDC* pDC, int penwidth, const CPoint corner[4], OpenSides open1,
 }
 
 void verticalscalebars(CDC* pDC, int penwidth, double horizontal, double vertical) {
-    pDC->SelectPen(CPen{RGB(0, 0, 0), penwidth});
+    pDC->SelectPen(CPen{BLACK, penwidth});
     const double bar = barlength(BAR_SHARE * plotheight / horizontal);
     const int width = pixels(horizontal * bar);
     pDC->MoveTo(10, -30);
@@ -146,7 +144,7 @@ void verticalscalebars(CDC* pDC, int penwidth, double horizontal, double vertica
 }
 
 void planscalebar(CDC* pDC, int penwidth, double pixelspermetre) {
-    pDC->SelectPen(CPen{RGB(0, 0, 0), penwidth});
+    pDC->SelectPen(CPen{BLACK, penwidth});
     const double bar = barlength(BAR_SHARE * plotheight / pixelspermetre);
     const int width = pixels(pixelspermetre * bar);
     pDC->MoveTo(10, -35);

@@ -28,6 +28,10 @@ constexpr double ROUGHNESS_HIGH = 100.0;
 constexpr double RHIECHOW_LOW = 0.0;
 constexpr double RHIECHOW_HIGH = 1.0;
 
+// The equations in the order in which the exchange takes their block-correction boxes, sweeps
+// and scheme boxes.
+constexpr int EXCHANGE_ORDER[] = {EQ_EPSILON, EQ_KINEN, EQ_PCORR, EQ_U, EQ_V, EQ_W};
+
 // A check box shows a setting as ticked only when it is 1: block correction and scheme know
 // other values, which OK then turns into 0.
 int ticked(int setting) {
@@ -63,20 +67,14 @@ Cwaterpar::Cwaterpar(CWnd* parent)
 
 // The order of the exchange decides which field a refused OK reports: the first that fails.
 void Cwaterpar::DoDataExchange(CDataExchange* pDX) {
-    DDX_Check(pDX, IDC_WATERPAR_BLOCK[6], blockcorrection[6]);
-    DDX_Check(pDX, IDC_WATERPAR_BLOCK[5], blockcorrection[5]);
-    DDX_Check(pDX, IDC_WATERPAR_BLOCK[4], blockcorrection[4]);
-    DDX_Check(pDX, IDC_WATERPAR_BLOCK[1], blockcorrection[1]);
-    DDX_Check(pDX, IDC_WATERPAR_BLOCK[2], blockcorrection[2]);
-    DDX_Check(pDX, IDC_WATERPAR_BLOCK[3], blockcorrection[3]);
+    for (int e : EXCHANGE_ORDER) {
+        DDX_Check(pDX, IDC_WATERPAR_BLOCK[e], blockcorrection[e]);
+    }
     DDX_Check(pDX, IDC_WATERPAR_OUTFLOW, outflowcorrection);
     DDX_Text(pDX, IDC_WATERPAR_INNER, inner);
-    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[6], sweeps[6]);
-    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[5], sweeps[5]);
-    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[4], sweeps[4]);
-    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[1], sweeps[1]);
-    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[2], sweeps[2]);
-    DDX_Text(pDX, IDC_WATERPAR_SWEEPS[3], sweeps[3]);
+    for (int e : EXCHANGE_ORDER) {
+        DDX_Text(pDX, IDC_WATERPAR_SWEEPS[e], sweeps[e]);
+    }
     for (int e : {5, 6, 4}) {
         DDX_Text(pDX, IDC_WATERPAR_RELAX[e], relaxation[e]);
         DDV_MinMaxDouble(pDX, relaxation[e], RELAX_LOW, RELAX_HIGH);
@@ -89,11 +87,11 @@ void Cwaterpar::DoDataExchange(CDataExchange* pDX) {
     }
     DDX_Text(pDX, IDC_WATERPAR_ROUGHNESS, roughness);
     DDV_MinMaxDouble(pDX, roughness, ROUGHNESS_LOW, ROUGHNESS_HIGH);
-    DDX_Check(pDX, IDC_WATERPAR_SOU[6], sou[6]);
-    DDX_Check(pDX, IDC_WATERPAR_SOU[5], sou[5]);
-    DDX_Check(pDX, IDC_WATERPAR_SOU[1], sou[1]);
-    DDX_Check(pDX, IDC_WATERPAR_SOU[2], sou[2]);
-    DDX_Check(pDX, IDC_WATERPAR_SOU[3], sou[3]);
+    for (int e : EXCHANGE_ORDER) {
+        if (e != EQ_PCORR) {
+            DDX_Check(pDX, IDC_WATERPAR_SOU[e], sou[e]);
+        }
+    }
     DDX_Text(pDX, IDC_WATERPAR_TIMESTEP, step);
     DDV_MinMaxDouble(pDX, step, TIMESTEP_LOW, TIMESTEP_HIGH);
     DDX_Text(pDX, IDC_WATERPAR_TOTAL, total);
@@ -115,8 +113,6 @@ void CFlowappView::OnWaterpar() {
         if (e != EQ_PCORR) {
             scheme[e] = dialog.sou[e];
         }
-    }
-    for (int e = EQ_U; e <= EQ_EPSILON; e++) {
         relax[e] = dialog.relaxation[e];
         nsweeps[e] = static_cast<int>(dialog.sweeps[e]);
     }

@@ -24,9 +24,6 @@
 
 namespace {
 constexpr const char* MAP_WINDOWTEXT = "NORUK for Windows 1.1";
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF NAVY = RGB(0, 0, 128);
 // Keeps the length scale of a grid without extent finite, m.
 constexpr double NO_EXTENT = 1e-5;
 // Start of the searches for the smallest coordinate or level, m.

@@ -58,11 +58,8 @@ constexpr Title TITLES[] = {
     {'C', "Secondary current angle, min=%7.4lf , max=%7.4lf ", Shows::range},
 };
 
-// The Reynolds stresses T11..T33 (components 0..8) and the extra sources (10..12).
-constexpr const char* STRESS_NAMES[] = {"T11", "T12", "T13", "T21", "T22",
-                                        "T23", "T31", "T32", "T33"};
+// The extra sources, components FIRST_MOMENTUM_SOURCE on.
 constexpr const char* SOURCE_DIRECTIONS[] = {"x", "y", "z"};
-constexpr int FIRST_SOURCE = 10;
 } // namespace
 
 bool letterdataexists(char letter) {
@@ -108,13 +105,13 @@ std::string plottitle(char letter, int number, const char* place) {
         return format("%30s, min=%12e, max=%12e", wqname[component], minimum, maximum);
     }
     case 'T':
-        if (plotstress >= 0 && plotstress < 9) {
+        if (plotstress >= 0 && plotstress < STRESS_TENSOR_COMPONENTS) {
             return format("Reynolds stresses %s, min=%9.6le , max=%9.6le ",
                           STRESS_NAMES[plotstress], minimum, maximum);
         }
-        if (plotstress >= FIRST_SOURCE && plotstress < FIRST_SOURCE + 3) {
+        if (plotstress >= FIRST_MOMENTUM_SOURCE && plotstress < FIRST_MOMENTUM_SOURCE + 3) {
             return format("Extra source term %s-direction, min=%9.6le , max=%9.6le ",
-                          SOURCE_DIRECTIONS[plotstress - FIRST_SOURCE], minimum, maximum);
+                          SOURCE_DIRECTIONS[plotstress - FIRST_MOMENTUM_SOURCE], minimum, maximum);
         }
         return ""; // no component of that number is shown
     case 'f':

@@ -15,17 +15,6 @@
 #include <cstdio>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF BLUE = RGB(0, 0, 255);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF CYAN = RGB(0, 255, 255);
-constexpr COLORREF DARKRED = RGB(128, 0, 0);
-constexpr COLORREF DARKBLUE = RGB(0, 0, 128);
-
-// The seven contour classes from the highest value down, as the legend lists them.
-constexpr COLORREF legendcolours[] = {DARKRED, RGB(255, 0, 0), RGB(255, 128, 128), GREEN, CYAN,
-                                      BLUE,    DARKBLUE};
-
 // Length of the legend's reference arrow or bar, pixels.
 constexpr int LEGEND_LENGTH = 60;
 // Below these a scale has not been set by a painter yet.
@@ -122,17 +111,18 @@ void arrow(CDC* pDC) {
     pDC->LineTo(270, 300);
 }
 
+// The seven contour classes from the highest value down.
 void colourlegend(CDC* pDC) {
     int y = 300;
-    for (COLORREF colour : legendcolours) {
-        pDC->SelectPen(CPen{colour, 1});
+    for (int n = CONTOUR_CLASSES - 1; n >= 0; n--) {
+        pDC->SelectPen(CPen{CONTOUR_COLOURS[n], 1});
         pDC->MoveTo(10, y);
         pDC->LineTo(50, y);
         y += 10;
     }
     pDC->SetTextColor(DARKRED);
     pDC->TextOut(55, 290, "Max.");
-    pDC->SetTextColor(DARKBLUE);
+    pDC->SetTextColor(NAVY);
     pDC->TextOut(55, 350, "Min.");
 }
 

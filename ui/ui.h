@@ -8,6 +8,7 @@
 #include "ui/framework.h"
 #include "ui/resource.h"
 
+#include "common/constants.h"
 #include "common/uistate.h"
 
 #include <cmath>
@@ -53,10 +54,6 @@ class CFlowappApp : public CWinApp {
 };
 
 extern CFlowappApp theApp;
-
-// True when a calculation may start now: the grid and the initial flow exist and no
-// calculation (water flow, sediments, water quality) is running.
-bool calculationmaystart();
 
 // ---- Guards of the commands that reach the core from the window's thread ----
 // The control-file reader of the batch driver fills the parameters, the lists and the grid
@@ -367,6 +364,9 @@ bool sectionletter(char letter);
 // The scalar letters of the plan view: those of the cross-section and the bed quantities.
 bool planletter(char letter);
 // The values of the letters, cellvalue and planvalue, are those of results/results.h.
+// Names of the stress components T11..T33 that the letter T shows.
+inline constexpr const char* STRESS_NAMES[STRESS_TENSOR_COMPONENTS] = {
+    "T11", "T12", "T13", "T21", "T22", "T23", "T31", "T32", "T33"};
 // The title of a scalar letter with the range of the contour values in use; number is the
 // level (plan view), the cross-section (cross-section) or the profile (longitudinal profile),
 // named by the place word. Empty for a letter without a title.
@@ -376,13 +376,25 @@ std::string plottitle(char letter, int number, const char* place = "level");
 // of a letter whose data is missing shows its frame only.
 bool letterdataexists(char letter);
 
+// ---- Colours of the pictures ----
+
+inline constexpr COLORREF BLACK = RGB(0, 0, 0);
+inline constexpr COLORREF RED = RGB(255, 0, 0);
+inline constexpr COLORREF DARKRED = RGB(128, 0, 0);
+inline constexpr COLORREF LIGHTRED = RGB(255, 128, 128);
+inline constexpr COLORREF GREEN = RGB(0, 255, 0);
+inline constexpr COLORREF CYAN = RGB(0, 255, 255);
+inline constexpr COLORREF BLUE = RGB(0, 0, 255);
+inline constexpr COLORREF NAVY = RGB(0, 0, 128);
+inline constexpr COLORREF MAGENTA = RGB(255, 0, 255);
+inline constexpr COLORREF PURPLE = RGB(128, 0, 128);
+
 // ---- Contour lines of a plane of nodes ----
 
 // The seven contour classes, first contour value first.
 inline constexpr int CONTOUR_CLASSES = 7;
-inline constexpr COLORREF CONTOUR_COLOURS[CONTOUR_CLASSES] = {
-    RGB(0, 0, 128),     RGB(0, 0, 255), RGB(0, 255, 255), RGB(0, 255, 0),
-    RGB(255, 128, 128), RGB(255, 0, 0), RGB(128, 0, 0)};
+inline constexpr COLORREF CONTOUR_COLOURS[CONTOUR_CLASSES] = {NAVY,     BLUE, CYAN,   GREEN,
+                                                              LIGHTRED, RED,  DARKRED};
 
 // Nodes (p, q), p = 1..P, q = 1..Q: their values stand in plotwork[p][q], their screen
 // positions (pixels, not yet truncated) here. Cell (p, q), p = 2..P, q = 2..Q, has the corners

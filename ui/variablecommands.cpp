@@ -55,7 +55,6 @@ constexpr Stress STRESSES[] = {{ID_VAR_T11, 0},      {ID_VAR_T12, 1},      {ID_V
                                {ID_VAR_T21, 3},      {ID_VAR_T22, 4},      {ID_VAR_T23, 5},
                                {ID_VAR_T31, 6},      {ID_VAR_T32, 7},      {ID_VAR_T33, 8},
                                {ID_VAR_SOURCEX, 10}, {ID_VAR_SOURCEY, 11}, {ID_VAR_SOURCEZ, 12}};
-constexpr int FIRST_SOURCE = 10;
 
 // Bed changes of the bed-change loop that updates the bed fractions its own way (F 68 = 2) are
 // kept in BedMove; the others are read from the levels.
@@ -121,8 +120,9 @@ void CFlowappDoc::OnStress(UINT id) {
         if (item.id != id) {
             continue;
         }
-        const bool exists = item.component >= FIRST_SOURCE ? stressmodel != 0
-                                                           : stressmodel != 0 || earsmoption != 0;
+        const bool exists = item.component >= FIRST_MOMENTUM_SOURCE
+                                ? stressmodel != 0
+                                : stressmodel != 0 || earsmoption != 0;
         if (!exists) {
             return;
         }

@@ -15,8 +15,6 @@
 #include <cstdio>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF PURPLE = RGB(128, 0, 128);
 // Share of the picture's height that the fastest surface velocity spans at vector scale 1.
 constexpr double FASTEST_ARROW = 0.2;
 // Keeps the scale of a field at rest finite, m/s.

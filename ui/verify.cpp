@@ -31,9 +31,6 @@
 
 namespace {
 constexpr const char* VERIFY_WINDOWTEXT = "NORUK for Windows 1.1";
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF RED = RGB(255, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
 // Characters outside the records that the reader looks at before it gives up.
 constexpr int VERIFY_SCAN = 5999;
 // Points of one measured profile at most (the table has one slot more).
@@ -85,26 +82,6 @@ void readprofiles(FILE* file) {
     }
 }
 
-// The column whose centre lies nearest to (x, y); the first of equal distances (smaller i,
-// then smaller j) wins. False when every column is farther than NO_COLUMN.
-bool nearestcolumn(double x, double y, int& inear, int& jnear) {
-    double nearest = NO_COLUMN;
-    bool found = false;
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            const PlanPoint centre = columncentre(i, j);
-            const double distance = std::hypot(centre.x - x, centre.y - y);
-            if (distance < nearest) {
-                nearest = distance;
-                inear = i;
-                jnear = j;
-                found = true;
-            }
-        }
-    }
-    return found;
-}
-
 class VerifyView {
   public:
     VerifyView(CDC* pDC, int penwidth, int profile)
@@ -123,7 +100,7 @@ class VerifyView {
         for (int n = 0; n < profiles; n++) {
             int i = 0;
             int j = 0;
-            if (!nearestcolumn(verifypos[n][0], verifypos[n][1], i, j)) {
+            if (!nearestcolumn(verifypos[n][0], verifypos[n][1], NO_COLUMN, i, j)) {
                 continue;
             }
             // The zero line stands where the longitudinal profile draws the column's centre,

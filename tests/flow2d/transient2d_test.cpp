@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
 TEST(Transient2D, EveryOuterIterationIsOneTimeStep) {
@@ -32,11 +30,9 @@ TEST(Transient2D, EveryOuterIterationIsOneTimeStep) {
     WaterSolve2D();
     ASSERT_EQ(abortflag, 0) << read_file("boogie");
     EXPECT_DOUBLE_EQ(simtime, STEPS * STEP);
-    const std::vector<std::string> lines = lines_of(read_file("timeo"));
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(STEPS));
+    const std::vector<double> times = timeo_times();
+    ASSERT_EQ(times.size(), static_cast<std::size_t>(STEPS));
     for (int n = 0; n < STEPS; n++) {
-        double time = -1.0;
-        EXPECT_EQ(std::sscanf(lines[n].c_str(), "%lf", &time), 1);
-        EXPECT_NEAR(time, n * STEP, 1e-3) << lines[n];
+        EXPECT_NEAR(times[n], n * STEP, 1e-3) << "line " << n + 1 << " of timeo";
     }
 }

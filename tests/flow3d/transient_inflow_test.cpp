@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <vector>
 
 namespace {
@@ -64,11 +62,9 @@ TEST(TransientInflow, DischargeSeriesReachesTheSurfacesOverTime) {
     EXPECT_NEAR(section_flux(xnumber), 1000.0 * series_discharge(last), 1e-6);
 
     // One timeo line per step, stamped with the time at its start.
-    const std::vector<std::string> lines = lines_of(read_file("timeo"));
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(STEPS));
+    const std::vector<double> times = timeo_times();
+    ASSERT_EQ(times.size(), static_cast<std::size_t>(STEPS));
     for (int n = 0; n < STEPS; n++) {
-        double time = -1.0;
-        EXPECT_EQ(std::sscanf(lines[n].c_str(), "%lf", &time), 1);
-        EXPECT_NEAR(time, n * STEP, 1e-3) << lines[n];
+        EXPECT_NEAR(times[n], n * STEP, 1e-3) << "line " << n + 1 << " of timeo";
     }
 }

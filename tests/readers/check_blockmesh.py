@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from readers_common import Report, arguments
+from readers_common import run
 
 HEADER = """FoamFile
 {{
@@ -55,7 +55,7 @@ def tool_command(tool):
     return [path], dict(os.environ, WM_PROJECT_DIR=project)
 
 
-def run(report, name, tool, case):
+def run_tool(report, name, tool, case):
     command, environment = tool_command(tool)
     result = subprocess.run(command + ["-case", case], capture_output=True, text=True,
                             env=environment, timeout=240, check=False)
@@ -80,9 +80,9 @@ def check_file(report, name):
             out.write(HEADER.format(dictionary) + body)
     shutil.copyfile(report.path(name), os.path.join(system, "blockMeshDict"))
 
-    if run(report, name, "blockMesh", case) is None:
+    if run_tool(report, name, "blockMesh", case) is None:
         return
-    output = run(report, name, "checkMesh", case)
+    output = run_tool(report, name, "checkMesh", case)
     if output is None:
         return
     report.check("Mesh OK." in output, name, f"checkMesh did not report Mesh OK:\n{output}")
@@ -94,13 +94,5 @@ def check_file(report, name):
     shutil.rmtree(case)
 
 
-def main():
-    directory, files = arguments()
-    report = Report(directory)
-    for name in files:
-        check_file(report, name)
-    report.finish()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    run(check_file)

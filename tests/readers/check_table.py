@@ -2,9 +2,7 @@
 with VTK's delimited-text reader, as ParaView's reader of text tables does: one row per interior
 cell, nine columns, finite values, and the program's own values in the sampled rows."""
 
-import sys
-
-from readers_common import ErrorCatcher, Report, arguments, require
+from readers_common import read_with, require, run
 
 require("numpy", "python3-numpy")
 infovis = require("vtkmodules.vtkIOInfovis", "python3-vtk9")
@@ -12,21 +10,21 @@ numpy_support = require("vtkmodules.util.numpy_support", "python3-vtk9")
 import numpy  # noqa: E402  (present: required above)
 
 
-def check_file(report, name):
-    expected = report.expectation(name)
-    if expected is None:
-        return
-    reader = infovis.vtkDelimitedTextReader()
-    errors = ErrorCatcher(reader)
-    reader.SetFileName(report.path(name))
+def blank_separated_numbers(reader):
+    """Numbers parted by runs of blanks, no header line."""
     reader.SetFieldDelimiterCharacters(" ")
     reader.MergeConsecutiveDelimitersOn()
     reader.SetHaveHeaders(False)
     reader.DetectNumericColumnsOn()
     reader.ForceDoubleOn()
-    reader.Update()
-    table = reader.GetOutput()
-    if not report.check(not errors.messages, name, f"the reader reported {errors.messages}"):
+
+
+def check_file(report, name):
+    expected = report.expectation(name)
+    if expected is None:
+        return
+    table = read_with(report, name, infovis.vtkDelimitedTextReader(), blank_separated_numbers)
+    if table is None:
         return
     columns = expected["dimensions"][0]
     report.check(table.GetNumberOfRows() == expected["points"], name,
@@ -43,13 +41,5 @@ def check_file(report, name):
                       sample["values"]["row"])
 
 
-def main():
-    directory, files = arguments()
-    report = Report(directory)
-    for name in files:
-        check_file(report, name)
-    report.finish()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    run(check_file)

@@ -10,14 +10,9 @@ coordinate letter gives the coordinate only and is not listed among the variable
 that the file declares cell-centred (VARLOCATION) arrive as cell data. Tecplot itself takes no
 coordinate from a name. The check expects what the reader makes of the written names."""
 
-import sys
+from readers_common import read_with, require, run
 
-from readers_common import ErrorCatcher, Report, arguments, require
-
-require("numpy", "python3-numpy")
 geometry = require("vtkmodules.vtkIOGeometry", "python3-vtk9")
-numpy_support = require("vtkmodules.util.numpy_support", "python3-vtk9")
-import numpy  # noqa: E402  (present: required above)
 
 
 AXES = {"X": 0, "I": 0, "Y": 1, "J": 1, "Z": 2, "K": 2}
@@ -39,12 +34,8 @@ def check_file(report, name):
     if expected is None:
         return
     reader = geometry.vtkTecplotReader()
-    errors = ErrorCatcher(reader)
-    reader.SetFileName(report.path(name))
-    reader.Update()
-    zones = reader.GetOutput()
-    if not report.check(not errors.messages and zones is not None, name,
-                        f"the reader reported {errors.messages}"):
+    zones = read_with(report, name, reader)
+    if zones is None:
         return
     if not report.check(zones.GetNumberOfBlocks() == 1, name,
                         f"{zones.GetNumberOfBlocks()} zones, written 1"):
@@ -80,22 +71,19 @@ def check_file(report, name):
     report.check(found_cells == cells_arrived, name,
                  f"cell values of {found_cells}, expected cell values of {cells_arrived}")
     for variable in found:
-        values = numpy_support.vtk_to_numpy(data.GetArray(variable))
-        report.check(len(values) == expected["points"] and bool(numpy.isfinite(values).all()),
-                     name, f"variable {variable!r}: {len(values)} values, or values not finite")
+        report.finite_array(name, f"variable {variable!r}", data.GetArray(variable),
+                            expected["points"])
     for variable in found_cells:
-        values = numpy_support.vtk_to_numpy(celldata.GetArray(variable))
-        report.check(len(values) == expected["cells"] and bool(numpy.isfinite(values).all()),
-                     name, f"cell variable {variable!r}: {len(values)} values, or not finite")
+        report.finite_array(name, f"cell variable {variable!r}", celldata.GetArray(variable),
+                            expected["cells"])
 
     for sample in expected["samples"]:
         if "cell" in sample:
             cell = int(sample["cell"])
             for what, value in sample["values"].items():
                 where = f"{sample['where']} (cell {cell}), {what!r}"
-                array = celldata.GetArray(arrived_name(what))
-                if report.check(array is not None, name, f"{where}: no such cell variable"):
-                    report.values(name, where, array.GetTuple(cell), value)
+                report.array_values(name, where, celldata.GetArray(arrived_name(what)), cell,
+                                    value)
             continue
         point = int(sample["point"])
         for what, value in sample["values"].items():
@@ -105,18 +93,8 @@ def check_file(report, name):
             if axes.get(what) is not None:
                 report.values(name, where, zone.GetPoint(point)[axes[what]], value)
                 continue
-            array = data.GetArray(arrived_name(what))
-            if report.check(array is not None, name, f"{where}: no such variable"):
-                report.values(name, where, array.GetTuple(point), value)
-
-
-def main():
-    directory, files = arguments()
-    report = Report(directory)
-    for name in files:
-        check_file(report, name)
-    report.finish()
+            report.array_values(name, where, data.GetArray(arrived_name(what)), point, value)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    run(check_file)

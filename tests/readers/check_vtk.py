@@ -2,14 +2,14 @@
 reports no error, the grid has the points and cells of the written grid, every array arrives
 under its name with finite values, and the values at the sampled nodes are the program's own."""
 
-import sys
+from readers_common import read_with, require, run
 
-from readers_common import ErrorCatcher, Report, arguments, require
-
-require("numpy", "python3-numpy")
 legacy = require("vtkmodules.vtkIOLegacy", "python3-vtk9")
-numpy_support = require("vtkmodules.util.numpy_support", "python3-vtk9")
-import numpy  # noqa: E402  (present: required above)
+
+
+def read_all_arrays(reader):
+    reader.ReadAllScalarsOn()
+    reader.ReadAllVectorsOn()
 
 
 def check_file(report, name):
@@ -17,14 +17,8 @@ def check_file(report, name):
     if expected is None:
         return
     reader = legacy.vtkStructuredGridReader()
-    errors = ErrorCatcher(reader)
-    reader.SetFileName(report.path(name))
-    reader.ReadAllScalarsOn()
-    reader.ReadAllVectorsOn()
-    reader.Update()
-    grid = reader.GetOutput()
-    if not report.check(not errors.messages and grid is not None, name,
-                        f"the reader reported {errors.messages}"):
+    grid = read_with(report, name, reader, read_all_arrays)
+    if grid is None:
         return
     report.check(reader.IsFileStructuredGrid(), name, "not read as a structured grid")
     report.check(list(grid.GetDimensions()) == expected["dimensions"], name,
@@ -41,9 +35,8 @@ def check_file(report, name):
     report.check(sorted(found) == sorted(names), name,
                  f"arrays {sorted(found)}, written {sorted(names)}")
     for array_name in found:
-        values = numpy_support.vtk_to_numpy(data.GetArray(array_name))
-        report.check(len(values) == expected["points"] and bool(numpy.isfinite(values).all()),
-                     name, f"array {array_name}: {len(values)} values, or values not finite")
+        report.finite_array(name, f"array {array_name}", data.GetArray(array_name),
+                            expected["points"])
 
     for sample in expected["samples"]:
         point = int(sample["point"])
@@ -52,18 +45,8 @@ def check_file(report, name):
             if what == "coordinates":
                 report.values(name, where, grid.GetPoint(point), value)
                 continue
-            array = data.GetArray(what.rstrip())
-            if report.check(array is not None, name, f"{where}: no such array"):
-                report.values(name, where, array.GetTuple(point), value)
-
-
-def main():
-    directory, files = arguments()
-    report = Report(directory)
-    for name in files:
-        check_file(report, name)
-    report.finish()
+            report.array_values(name, where, data.GetArray(what.rstrip()), point, value)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    run(check_file)

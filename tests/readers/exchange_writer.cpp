@@ -483,13 +483,6 @@ Expectation blockmesh() {
 
 // ---- Tecplot exports of the plots (File menu) ----
 
-// The File menu writes its Tecplot files under the names that the results writer uses too
-// (tecplot3.dat, tecplot2.dat) or its own (tecplot4.dat); each is moved to a name of its own
-// here, before the results writer's files are written.
-void move_written(const char* written, const char* name) {
-    std::filesystem::rename(written, name);
-}
-
 // The plotted variable of a slice node, as the plan view or a vertical slice shows it.
 double plotted(int i, int j, int k, bool plan) {
     return plan ? planvalue(plotvar, i, j) : cellvalue(plotvar, i, j, k);
@@ -499,7 +492,6 @@ double plotted(int i, int j, int k, bool plan) {
 // the flow variables cell-centred over the interior cells.
 Expectation plot_tecplot3() {
     writetecplot3();
-    move_written("tecplot3.dat", "plot_tecplot3.dat");
     Expectation e{"tecplot", {xnumber, ynumber, znumber}};
     e.points = static_cast<long>(xnumber) * ynumber * znumber;
     e.cells = static_cast<long>(xnumber - 1) * (ynumber - 1) * (znumber - 1);
@@ -544,7 +536,6 @@ Expectation plot_tecplot2_plan() {
     plotlevel = 3;
     plotvar = 'u';
     writetecplot2();
-    move_written("tecplot2.dat", "plot_tecplot2_plan.dat");
     Expectation e{"tecplot", {xnumber + 1, ynumber + 1}};
     e.points = static_cast<long>(xnumber + 1) * (ynumber + 1);
     e.cells = static_cast<long>(xnumber) * ynumber;
@@ -581,7 +572,6 @@ Expectation plot_tecplot4_section() {
     plotsection = xnumber / 2;
     plotvar = 'p';
     writetecplot4();
-    move_written("tecplot4.dat", "plot_tecplot4_section.dat");
     const int s = plotsection;
     Expectation e{"tecplot", {ynumber + 1, znumber + 1}};
     e.points = static_cast<long>(ynumber + 1) * (znumber + 1);
@@ -619,7 +609,6 @@ Expectation plot_tecplot2_profile() {
     plotprofile = ynumber / 2;
     plotvar = 'w';
     writetecplot2();
-    move_written("tecplot2.dat", "plot_tecplot2_profile.dat");
     const int p = plotprofile;
     Expectation e{"tecplot", {xnumber + 1, znumber + 1}};
     e.points = static_cast<long>(xnumber + 1) * (znumber + 1);
@@ -648,13 +637,14 @@ struct ExchangeFileEntry {
     const char* checked = nullptr; // the name it is kept and checked under, when not `name`
 };
 
-// The File menu's Tecplot files come first: the results writer's files of the same names
-// follow them.
+// The File menu writes its Tecplot files under the names that the results writer uses too
+// (tecplot3.dat, tecplot2.dat) or its own (tecplot4.dat): they come first, each kept under a
+// name of its own, and the results writer's files of the same names follow them.
 const ExchangeFileEntry EXCHANGE_FILES[] = {
-    {"plot_tecplot3.dat", plot_tecplot3},
-    {"plot_tecplot2_plan.dat", plot_tecplot2_plan},
-    {"plot_tecplot4_section.dat", plot_tecplot4_section},
-    {"plot_tecplot2_profile.dat", plot_tecplot2_profile},
+    {"tecplot3.dat", plot_tecplot3, "plot_tecplot3.dat"},
+    {"tecplot2.dat", plot_tecplot2_plan, "plot_tecplot2_plan.dat"},
+    {"tecplot4.dat", plot_tecplot4_section, "plot_tecplot4_section.dat"},
+    {"tecplot2.dat", plot_tecplot2_profile, "plot_tecplot2_profile.dat"},
     {"ParaView3.vtk", paraview3},
     {"ParaView2.vtk", paraview2},
     {"ParaView.vtk", paraview},

@@ -1,6 +1,7 @@
-"""What the reader checks share: the expectations that exchange_writer wrote (expected.json),
-the comparison of a value read with the program's own within the printed precision, and the
-report. A check script calls Report.finish() last; its exit status is 1 when anything failed."""
+"""What the reader checks share: the command line, the expectations that exchange_writer wrote
+(expected.json), the reading through a VTK reader that must report nothing, the comparison of a
+value read with the program's own within the printed precision, and the report. A check script
+hands its check of one file to run(); the exit status is 1 when anything failed."""
 
 import importlib
 import json
@@ -55,6 +56,20 @@ class Report:
             near(r, e) for r, e in zip(read, expected))
         return self.check(good, name, f"{what}: read {read}, the program holds {expected}")
 
+    def array_values(self, name, where, array, index, expected):
+        """Compares tuple index of a VTK data array (None: the file has no such array) with the
+        program's own values."""
+        if self.check(array is not None, name, f"{where}: no such array"):
+            self.values(name, where, array.GetTuple(index), expected)
+
+    def finite_array(self, name, what, array, count):
+        """A VTK data array read in full: count tuples, every value finite."""
+        numpy = require("numpy", "python3-numpy")
+        numpy_support = require("vtkmodules.util.numpy_support", "python3-vtk9")
+        values = numpy_support.vtk_to_numpy(array)
+        return self.check(len(values) == count and bool(numpy.isfinite(values).all()), name,
+                          f"{what}: {len(values)} values, or values not finite")
+
     def finish(self):
         print(f"{self.passed} passed, {len(self.failures)} failed", flush=True)
         sys.exit(1 if self.failures else 0)
@@ -70,11 +85,16 @@ def require(module, package):
         sys.exit(1)
 
 
-def arguments():
+def run(check_file):
+    """The command line of a check script, DIRECTORY FILE...: check_file(report, name) for each
+    file, then the report and the exit status."""
     if len(sys.argv) < 3:
         print(f"usage: {os.path.basename(sys.argv[0])} DIRECTORY FILE...", file=sys.stderr)
         sys.exit(2)
-    return sys.argv[1], sys.argv[2:]
+    report = Report(sys.argv[1])
+    for name in sys.argv[2:]:
+        check_file(report, name)
+    report.finish()
 
 
 class ErrorCatcher:
@@ -88,3 +108,19 @@ class ErrorCatcher:
 
     def caught(self, caller, event, calldata=None):
         self.messages.append(f"{event} from {caller.GetClassName()}")
+
+
+def read_with(report, name, reader, configure=None):
+    """Reads the file with a VTK reader, set up further by configure(reader) when given: the
+    reader's output, or None (a failure) when it reported an error or a warning or gave
+    nothing."""
+    errors = ErrorCatcher(reader)
+    reader.SetFileName(report.path(name))
+    if configure is not None:
+        configure(reader)
+    reader.Update()
+    output = reader.GetOutput()
+    if not report.check(not errors.messages and output is not None, name,
+                        f"the reader reported {errors.messages}"):
+        return None
+    return output

@@ -1,5 +1,6 @@
 #include "support/project.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +39,9 @@ std::string read_file(const std::string& name) {
     return text.str();
 }
 
-bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
+bool file_exists(const std::string& name) {
+    return std::filesystem::exists(name);
+}
 
 bool log_holds(const std::string& text) {
     return read_file("boogie").find(text) != std::string::npos;
@@ -52,6 +55,15 @@ std::vector<std::string> lines_of(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
+}
+
+std::vector<double> timeo_times() {
+    std::vector<double> times;
+    for (const std::string& line : lines_of(read_file("timeo"))) {
+        double time = 0.0;
+        times.push_back(std::sscanf(line.c_str(), "%lf", &time) == 1 ? time : std::nan(""));
+    }
+    return times;
 }
 
 int run_command(const std::string& command) {

@@ -29,5 +29,9 @@ bool log_holds(const std::string& text);
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
 
+// The time (s) at the head of each line of the monitoring file timeo; NaN for a line that does
+// not start with a number.
+std::vector<double> timeo_times();
+
 // Runs a command through the shell and returns its exit status (0..255), or -1.
 int run_command(const std::string& command);

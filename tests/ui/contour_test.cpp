@@ -15,7 +15,6 @@
 #include <vector>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
 constexpr int PLANE_SIZE = 12; // the largest plane of these tests, in nodes each way
 
 // The painters' node table and triangle marks, for planes up to PLANE_SIZE nodes each way.

@@ -184,6 +184,29 @@ TEST(KoordinaMod, RecordsSetThePlanGrid) {
     EXPECT_EQ(yc[4][4], 34.0);
 }
 
+// A number that no grid may have (not finite, beyond the range of a coordinate, an index
+// beyond the int range) is not stored: the program ends as it does for such a number in
+// koordina, naming the file, the line and the value.
+TEST(KoordinaMod, NumberThatNoGridMayHave) {
+    const struct {
+        const char* record;
+        const char* value;
+    } cases[] = {{"3 3 nan 24.0 -5.0", "nan"},
+                 {"3 3 14.0 24.0 1e309", "inf"},
+                 {"4294967299 3 14.0 24.0 -5.0", "4294967299"}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                GridWindow w;
+                write_file("koordina.mod", std::string("2 2 10.0 20.0 -1.0\n") + c.record + "\n");
+                w.window.command(ID_FILE_READKOORDINAMOD);
+            },
+            ::testing::ExitedWithCode(255),
+            std::string("koordina.mod, line 2: value ") + c.value + " cannot be stored")
+            << c.record;
+    }
+}
+
 // Outside the grid editor the command does nothing at all, also without the file; in the
 // grid editor a missing file is reported in the view's text and the status line, the grid
 // stays and nothing is redrawn.

@@ -16,14 +16,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF BLUE = RGB(0, 0, 255);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF RED = RGB(255, 0, 0);
-constexpr COLORREF DARKRED = RGB(128, 0, 0);
-constexpr COLORREF LIGHTRED = RGB(255, 128, 128);
-constexpr COLORREF CYAN = RGB(0, 255, 255);
-
 // The grid editor on a channel: the main window in view mode 4, the view 800 x 600 pixels.
 struct Editor {
     explicit Editor(Channel channel = straight_channel()) {

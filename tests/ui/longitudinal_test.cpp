@@ -14,13 +14,6 @@
 #include <string>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF BLUE = RGB(0, 0, 255);
-constexpr COLORREF RED = RGB(255, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF PURPLE = RGB(128, 0, 128);
-constexpr COLORREF NAVY = RGB(0, 0, 128);
-
 // The straight channel: 10 m long with cross-sections 2 m apart, 1 m deep over a flat bed at
 // level 0, four even layers; a picture 800 x 600 whose 600 pixels of height span the 10 m.
 constexpr double LENGTHSCALE = 600.0 / (10.0 + 1e-5);

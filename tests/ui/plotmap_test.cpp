@@ -15,12 +15,6 @@
 #include <string>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF BLUE = RGB(0, 0, 255);
-constexpr COLORREF RED = RGB(255, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF NAVY = RGB(0, 0, 128);
-
 // Corners P0 = (i-1, j-1), P1 = (i-1, j), P2 = (i, j), P3 = (i, j-1) of plan cell (i, j).
 std::vector<CPoint> plancell(const Channel& channel, int i, int j, double width = 800.0,
                              double height = 600.0) {

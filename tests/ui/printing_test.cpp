@@ -18,8 +18,6 @@
 #include <vector>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-
 // A printer whose pages have the given size, and a clipboard; both keep what was drawn.
 class PrintingHost : public ScriptedHost {
   public:

@@ -13,11 +13,6 @@
 #include <cstring>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF BLUE = RGB(0, 0, 255);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF CYAN = RGB(0, 255, 255);
-
 // The view whose text painter is drawn; made once, since making a view gives the plot state
 // its start values.
 CFlowappView& textview() {

@@ -12,10 +12,6 @@
 #include <cmath>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF PURPLE = RGB(128, 0, 128);
-
 // The shaft of an arrow: the line drawn from the centre.
 const DrawElement* shaftfrom(const RecordingDC& dc, CPoint centre) {
     for (const DrawElement& e : dc.elements) {

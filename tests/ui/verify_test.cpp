@@ -17,10 +17,6 @@
 #include <string>
 
 namespace {
-constexpr COLORREF RED = RGB(255, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-
 std::string profilerecord(double x, double y, int points) {
     std::string record =
         "P " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(points) + "\n";

@@ -14,7 +14,6 @@
 #include "support/project.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
@@ -22,22 +21,10 @@
 #include <cmath>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF GREEN = RGB(0, 255, 0);
-
 // The screen position of grid point (i, j) in the grid editor's last picture.
 wxPoint screenpoint(wxWindow* canvas, int i, int j) {
     const CPoint logical = grideditorpoint(xc[i][j], yc[i][j]);
     return canvas->ClientToScreen(wxPoint(logical.x, static_cast<int>(plotheight) + logical.y));
-}
-
-// A menu item chosen by the test is queued as a command, and a key travels through the X
-// server: the window acts on either when its event loop gets to it, which on a loaded machine
-// can be many ticks later. Each step therefore waits for the state that the one before brings
-// (a picture that has settled may still be the picture from before the key). A queued command
-// has been handled once no queued event waits any more.
-bool commandshandled() {
-    return !wxTheApp->HasPendingEvents();
 }
 
 // The bed of the valley of examples/terrain at a plan position, m.
@@ -66,7 +53,6 @@ TEST(RealWindow, ProjectFromTerrainPoints) {
     Canvas editor;
     test.capture(editor, "terrain-grideditor");
     test.menu(ID_BEDINTERP_FIRST);
-    test.waitfor("the bed has been interpolated", commandshandled);
     test.settle();
 
     // A drag of grid point (7, 4) 40 pixels to the right: the release moves it.
@@ -91,16 +77,14 @@ TEST(RealWindow, ProjectFromTerrainPoints) {
     });
     test.settle();
     test.menu(ID_GENERATE_IMPLEMENTATION);
-    test.waitfor("the grid has been implemented", commandshandled);
     test.settle();
 
     // The calculation from the text view, where the Calculations menu is reachable. Its busy
-    // flag is raised only when the window handles the command: a flag that is down before
-    // that says nothing of the flow.
+    // flag is raised only when the window handles the command, which menu() waits for: a flag
+    // that is down before that says nothing of the flow.
     test.key('t', wxMOD_CONTROL);
     test.waitfor("the text view is shown", [] { return plotmode == PLOT_TEXT; });
     test.menu(ID_CALC_WATER3D);
-    test.waitfor("the water flow has been started", commandshandled);
     test.waitfor(
         "the water flow has been computed", [] { return WaterBusy == 0; }, 150.0);
     test.menu(ID_FILE_PARAVIEW);

@@ -18,9 +18,6 @@
 #include <fstream>
 
 namespace {
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-constexpr COLORREF RED = RGB(255, 0, 0);
-constexpr COLORREF BLUE = RGB(0, 0, 255);
 // Rows at the bottom of the plan view and the profiles that hold the scale bar and the labels.
 constexpr int LABEL_ROWS = 100;
 // Drawn lines: crisp where horizontal or vertical, blended where oblique.

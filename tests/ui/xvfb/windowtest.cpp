@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/evtloop.h>
@@ -19,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 // Xlib last: its macros (Status, None, Bool) clash with names of the headers above.
@@ -152,6 +154,22 @@ void changecontrol(const std::vector<std::string>& changes) {
     for (const std::string& line : lines) {
         out << line << "\n";
     }
+}
+
+// Whether the toolkit has delivered and handled every input event and queued command so far.
+// The simulated keys and mouse events reach the X server on a connection of their own, which
+// has been synced when they were sent; a round trip on the program's connection then brings
+// every event that the server has made of them into the program's queue. They have been
+// handled once neither GTK has an event left to dispatch nor wxWidgets a queued event (a menu
+// command, a CallAfter) to process. A modal dialog that an event opens counts as handled once
+// its own loop waits.
+bool inputhandled() {
+    XSync(wxGetX11Display(), False);
+    const bool quiet = !wxTheApp->Pending() && !wxTheApp->HasPendingEvents();
+    // Pending() takes down wxWidgets' idle callback to see whether GTK has nothing left; the
+    // idle processing of the windows (deferred layout, destroyed dialogs) goes on.
+    wxTheApp->WakeUpIdle();
+    return quiet;
 }
 
 wxFrame* framewindow(CFrameWnd& frame) {
@@ -294,15 +312,17 @@ void WindowTest::waitforbatch(double seconds) {
 }
 
 void WindowTest::key(int keycode, int modifiers) {
-    action("key " + std::to_string(keycode) + " modifiers " + std::to_string(modifiers),
-           [this, keycode, modifiers] {
-               wxWindow* window = canvas();
-               const wxSize size = window->GetClientSize();
-               wxUIActionSimulator user;
-               // Without a window manager the keyboard follows the pointer.
-               user.MouseMove(window->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
-               user.Char(keycode, modifiers);
-           });
+    const std::string name =
+        "key " + std::to_string(keycode) + " modifiers " + std::to_string(modifiers);
+    action(name, [this, keycode, modifiers] {
+        wxWindow* window = canvas();
+        const wxSize size = window->GetClientSize();
+        wxUIActionSimulator user;
+        // Without a window manager the keyboard follows the pointer.
+        user.MouseMove(window->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
+        user.Char(keycode, modifiers);
+    });
+    waitforinput(name);
 }
 
 bool WindowTest::menuenabled(UINT id) {
@@ -332,9 +352,16 @@ void WindowTest::menu(UINT id) {
         }
         window->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, wxmenuid(id)));
     });
+    waitforinput("menu item " + std::to_string(id));
+}
+
+void WindowTest::waitforinput(const std::string& what) {
+    waitfor(what + " has been handled", inputhandled);
 }
 
 void WindowTest::settle() {
+    // A repaint that the last input asks for is only known once the input has been handled.
+    waitforinput("the input so far");
     auto calm = std::make_shared<int>(0);
     waitfor(
         "the view has repainted",
@@ -358,8 +385,8 @@ void capturewindow(wxWindow* window, Canvas& into) {
     const int width = std::min(size.x, DisplayWidth(display, screen) - origin.x);
     const int height = std::min(size.y, DisplayHeight(display, screen) - origin.y);
     XImage* image = width > 0 && height > 0
-                        ? XGetImage(display, RootWindow(display, screen), origin.x, origin.y,
-                                    width, height, AllPlanes, ZPixmap)
+                        ? XGetImage(display, RootWindow(display, screen), origin.x, origin.y, width,
+                                    height, AllPlanes, ZPixmap)
                         : nullptr;
     if (image == nullptr) {
         XCloseDisplay(display);

@@ -5,7 +5,9 @@
 // captured from the X server for pixel checks.
 //
 // Rules of a step: it must not block. A step that starts something (a key, a menu item that
-// opens a dialog) only queues it; later steps wait for its effect. A step that waits returns
+// opens a dialog) only queues it; later steps wait for its effect. Under load a key or a
+// queued command can take many ticks to arrive, so key(), menu() and settle() first wait until
+// the toolkit has delivered and handled it. A step that waits returns
 // false until it is done, and fails the test when its time runs out. Every test runs in a
 // process of its own (ctest starts one per test), under `xvfb-run`; a watchdog ends a process
 // that hangs, and failed wxWidgets checks count as test failures instead of opening a dialog.
@@ -67,12 +69,18 @@ class WindowTest {
     // The batch driver has finished its step sequence (the grid and the first results exist).
     void waitforbatch(double seconds = 60.0);
     // A key pressed and released over the canvas (a wxWidgets key code and wxMOD_ flags), as
-    // the keyboard sends it.
+    // the keyboard sends it; the next step comes once the window has handled it.
     void key(int keycode, int modifiers = 0);
     // The drop-down that holds the menu item opens (so that the framework updates its items),
-    // the item must be enabled, and it is chosen.
+    // the item must be enabled, and it is chosen; the next step comes once the window has
+    // handled the command.
     void menu(UINT id);
-    // The view has carried out every repaint asked for, and the X server shows it.
+    // Waits until the toolkit has delivered and handled every input event and queued command
+    // so far (the X server synced, no event pending in GTK or wxWidgets): for input that an
+    // action sends itself (a mouse drag, a button pressed).
+    void waitforinput(const std::string& what);
+    // The input so far has been handled, the view has carried out every repaint asked for,
+    // and the X server shows it.
     void settle();
     // The canvas as the X server shows it, after settle().
     void capture(Canvas& into, const std::string& name = "");
