@@ -445,10 +445,14 @@ void print_outcome(const Case& run, const Outcome& outcome) {
                 outcome.iterations, outcome.seconds, outcome.bedshear, outcome.discharge,
                 outcome.periteration, outcome.total,
                 outcome.finished ? "" : " (iteration limit: not converged)");
-    std::printf("    largest residual below %g after %ld iterations, %.2f s; machine load %.2f "
-                "before, %.2f after\n",
-                DEFAULT_CRITERION, outcome.residualiterations, outcome.residualseconds,
-                outcome.loadbefore, outcome.loadafter);
+    if (outcome.residualiterations > 0) {
+        std::printf("    largest residual below %g after %ld iterations, %.2f s", DEFAULT_CRITERION,
+                    outcome.residualiterations, outcome.residualseconds);
+    } else {
+        std::printf("    largest residual never below %g", DEFAULT_CRITERION);
+    }
+    std::printf("; machine load %.2f before, %.2f after\n", outcome.loadbefore,
+                outcome.loadafter);
     std::fflush(stdout);
 }
 
