@@ -64,3 +64,22 @@ template <class Kernel> void run_chunks(Kernel&& kernel) {
         kernel(istart, iend);
     }
 }
+
+// Runs visit(i, j, k) once for every element lowest..xnumber+1, lowest..ynumber+1,
+// lowest..znumber+1 of whole arrays (ghost layers included), shared by the chunks: each chunk
+// takes its own cross-sections, the chunk that holds cross-section 2 also the layers below it
+// and the one that holds xnumber the layer beyond. For passes that touch only the element they
+// visit; with NumChunks = 0 the calling thread visits them all.
+template <class Visit> void each_array_element(int lowest, Visit&& visit) {
+    run_chunks([&visit, lowest](int istart, int iend) {
+        const int first = (istart <= 2 && 2 <= iend) ? lowest : istart;
+        const int last = (istart <= xnumber && xnumber <= iend) ? xnumber + 1 : iend;
+        for (int i = first; i <= last; i++) {
+            for (int j = lowest; j <= ynumber + 1; j++) {
+                for (int k = lowest; k <= znumber + 1; k++) {
+                    visit(i, j, k);
+                }
+            }
+        }
+    });
+}

@@ -17,12 +17,14 @@
 // (all cells fixed, for instance) gets practically no correction.
 //
 // BlockCorrection corrects along one to three directions in turn, each finished before the
-// next forms its sums. BlockCorrectionOpenMP corrects along i only, on the 7-point stencil,
-// with the points j of a cross-section split into NumChunks strips, one per thread (a smaller
-// team, as inside another parallel region, takes them in turn); each strip gets its own plane
-// constants, so the result depends on the number of strips (with one strip it is the serial
-// i-direction correction) but not on the number of threads. All strips form their sums before any
-// strip is corrected: the residuals at a strip border read f of the neighbouring strip unchanged.
+// next forms its sums. With NumChunks positive the correction along i runs in the chunks of the
+// flow iteration and gives the numbers of the serial pass. BlockCorrectionOpenMP corrects along i
+// only, on the 7-point stencil, with the points j of a cross-section split into NumChunks strips,
+// one per thread (a smaller team, as inside another parallel region, takes them in turn); each
+// strip gets its own plane constants, so the result depends on the number of strips (with one strip
+// it is the serial i-direction correction) but not on the number of threads. All strips form their
+// sums before any strip is corrected: the residuals at a strip border read f of the neighbouring
+// strip unchanged.
 //
 // The epsilon equation (equation 6) is never corrected: its wall cells are fixed and its field
 // spans orders of magnitude, so a plane-wise additive shift does more harm than good.
@@ -91,11 +93,12 @@ template <Direction dir> int plane_count() {
     return dir == Direction::i ? xnumber : (dir == Direction::j ? ynumber : znumber);
 }
 
-// Adds the sums of the cells j = jstart..jend of every cross-section to the planes of the
-// direction.
+// Adds the sums of the cells j = jstart..jend of the cross-sections istart..iend to the planes
+// of the direction.
 template <Direction dir, bool thirteen, bool links>
-void plane_sums(const CoefficientSet& set, int jstart, int jend, PlaneSystem& system) {
-    for (int i = 2; i <= xnumber; i++) {
+void plane_sums(const CoefficientSet& set, int istart, int iend, int jstart, int jend,
+                PlaneSystem& system) {
+    for (int i = istart; i <= iend; i++) {
         for (int j = jstart; j <= jend; j++) {
             const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
             const std::size_t o = set.column(i, j);
@@ -184,9 +187,10 @@ void solve_planes(int planes, PlaneSystem& system) {
     }
 }
 
-// Adds the plane constants to the cells j = jstart..jend of every cross-section.
-template <Direction dir> void apply_shift(int jstart, int jend, const double* shift) {
-    for (int i = 2; i <= xnumber; i++) {
+// Adds the plane constants to the cells j = jstart..jend of the cross-sections istart..iend.
+template <Direction dir>
+void apply_shift(int istart, int iend, int jstart, int jend, const double* shift) {
+    for (int i = istart; i <= iend; i++) {
         for (int j = jstart; j <= jend; j++) {
             double* fc = f[i][j];
             if constexpr (dir == Direction::k) {
@@ -208,14 +212,31 @@ template <Direction dir> void apply_shift(int jstart, int jend, const double* sh
 template <Direction dir, bool thirteen, bool links>
 void plane_constants(int jstart, int jend, PlaneSystem& system) {
     const CoefficientSet set = coefficient_set(thirteen);
-    plane_sums<dir, thirteen, links>(set, jstart, jend, system);
+    plane_sums<dir, thirteen, links>(set, 2, xnumber, jstart, jend, system);
     solve_planes(plane_count<dir>(), system);
 }
 
+// Along i a plane is one cross-section, so the chunks of the flow iteration can form the sums
+// of their own planes (in the order of the serial pass: the same numbers) and shift them, with
+// one thread solving the planes in between. Along j and k every cross-section adds to every
+// plane, and the sums are formed serially.
 template <Direction dir, bool thirteen, bool links> void correct_along() {
     PlaneSystem system = plane_system();
-    plane_constants<dir, thirteen, links>(2, ynumber, system);
-    apply_shift<dir>(2, ynumber, system.shift);
+    if constexpr (dir == Direction::i) {
+        const CoefficientSet set = coefficient_set(thirteen);
+        run_chunks([&set, &system](int istart, int iend) {
+            plane_sums<dir, thirteen, links>(set, istart, iend, 2, ynumber, system);
+            // Every plane is summed before the planes are solved, and solved before any cell
+            // moves (the sums read f across the chunk ends); the single ends in a barrier.
+#pragma omp barrier
+#pragma omp single
+            solve_planes(xnumber, system);
+            apply_shift<dir>(istart, iend, 2, ynumber, system.shift);
+        });
+    } else {
+        plane_constants<dir, thirteen, links>(2, ynumber, system);
+        apply_shift<dir>(2, xnumber, 2, ynumber, system.shift);
+    }
 }
 
 template <bool thirteen, bool links> void correct_ijk() {
@@ -244,7 +265,7 @@ void strip_corrections(int thread, int team, int strips) {
         int jend = -1;
         chunk_range_of(thread + 1 + n * team, strips, ynumber, jstart, jend);
         const PlaneSystem system = plane_system_at(work + n * plane_system_size());
-        apply_shift<Direction::i>(jstart, jend, system.shift);
+        apply_shift<Direction::i>(2, xnumber, jstart, jend, system.shift);
     }
 }
 

@@ -11,6 +11,7 @@
 // (m2/s) scaled by the reciprocal Schmidt number; vertvisc, the diffusivity of the level faces,
 // ends equal to eddyvisc.
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -38,25 +39,23 @@ constexpr double INV_SIGMA_RNG = 1.39;       // 1 / 0.7194
 // Below this the diffusivity of a cell is raised: the laminar value of water.
 constexpr double MIN_DIFFUSIVITY = 0.001;
 
+// The passes below visit every cell once and touch nothing but that cell, so they run in the
+// chunks of the flow iteration (NumChunks), each chunk over its own cross-sections.
 template <class Visit> void every_cell(Visit visit) {
-    for (int i = 1; i <= xnumber + 1; i++) {
-        for (int j = 1; j <= ynumber + 1; j++) {
-            for (int k = 1; k <= znumber + 1; k++) {
-                visit(i, j, k);
-            }
-        }
-    }
+    each_array_element(1, visit);
 }
 
 // Interior columns and the levels 2..znumber+1 (the surface ghost takes the interior value).
 template <class Visit> void interior_and_top(Visit visit) {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber + 1; k++) {
-                visit(i, j, k);
+    run_chunks([&visit](int istart, int iend) {
+        for (int i = istart; i <= iend; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber + 1; k++) {
+                    visit(i, j, k);
+                }
             }
         }
-    }
+    });
 }
 
 bool stress_model_path() {

@@ -22,6 +22,7 @@
 // harmonic face velocities without damping everywhere (1) or in shallow columns (2, 10), and
 // damping of the faces whose bed lies above the lowest grid level (3).
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -472,7 +473,9 @@ void rhiechowOpenMP(int istart, int iend) {
     rhiechow_faces(istart, iend, false);
 }
 
+// The wall faces in chunks again (each chunk closes only the faces it owns, after every chunk
+// has written its fluxes); the few box faces serially.
 void rhiechow_closure() {
-    close_wall_faces(2, xnumber);
+    run_chunks(close_wall_faces);
     close_outblock_faces();
 }

@@ -128,13 +128,15 @@ void serial_wall_laws(bool plugin) {
 }
 
 void inverse_centre() {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                apinv[i][j][k] = 1.0 / wap[i][j][k];
+    run_chunks([](int istart, int iend) {
+        for (int i = istart; i <= iend; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    apinv[i][j][k] = 1.0 / wap[i][j][k];
+                }
             }
         }
-    }
+    });
 }
 
 void solve_equation(double*** phi, int eq, const SolveSteps& steps) {

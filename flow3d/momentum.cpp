@@ -48,14 +48,10 @@ template <class Body> void each_interior_cell(Body body) {
 }
 
 void clear_wap_and_source() {
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                wap[i][j][k] = 0.0;
-                source[i][j][k] = 0.0;
-            }
-        }
-    }
+    each_array_element(0, [](int i, int j, int k) {
+        wap[i][j][k] = 0.0;
+        source[i][j][k] = 0.0;
+    });
 }
 
 // How the velocity-correction step ended.
@@ -66,11 +62,12 @@ struct CentreCell {
     int i, j, k;
 };
 
-// d = 1 / a_P of the u equation. A centre coefficient below 1e-30 (a cell without neighbours
-// and sinks) has no velocity correction; one that is not a finite number means the assembly
-// diverged. Either ends the computation at the first such cell (i, j, k order).
-CentreCell velocity_correction_u() {
-    for (int i = 2; i <= xnumber; i++) {
+// d = 1 / a_P of the u equation over the cross-sections istart..iend. A centre coefficient
+// below 1e-30 (a cell without neighbours and sinks) has no velocity correction; one that is
+// not a finite number means the assembly diverged. The first such cell (i, j, k order) ends the
+// chunk's work and is returned.
+CentreCell velocity_correction_range(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 const double centre = wap[i][j][k];
@@ -85,6 +82,23 @@ CentreCell velocity_correction_u() {
         }
     }
     return {Centre::sound, 0, 0, 0};
+}
+
+// The chunks' first bad cells: the one of the lowest cross-section ends the computation, as the
+// first bad cell of a serial pass would (the coefficients the chunks wrote beyond it are
+// never used).
+CentreCell velocity_correction_u() {
+    CentreCell first{Centre::sound, 0, 0, 0};
+    run_chunks([&first](int istart, int iend) {
+        const CentreCell bad = velocity_correction_range(istart, iend);
+        if (bad.state != Centre::sound) {
+#pragma omp critical(noruk_bad_centre)
+            if (first.state == Centre::sound || bad.i < first.i) {
+                first = bad;
+            }
+        }
+    });
+    return first;
 }
 
 // Scheme 2 (central coefficients) can leave a centre coefficient smaller than the diffusion of

@@ -27,7 +27,11 @@
 #include "common/log.h"
 #include "flow3d/iteration.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -35,13 +39,7 @@ namespace {
 constexpr double VELOCITY_HEAD = 5.0969e-08;
 
 void clear_correction() {
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                pcorrection[i][j][k] = 0.0;
-            }
-        }
-    }
+    each_array_element(0, [](int i, int j, int k) { pcorrection[i][j][k] = 0.0; });
 }
 
 // Solver sweeps of p' with the block correction of K 5: before every sweep (1, and 4 in a
@@ -76,23 +74,47 @@ void correction_step(int serialswitch, void (*kernel)(int, int), void (*cleanup)
     }
 }
 
-// The continuity defect before the correction: the signed sum of the cell imbalances and the
-// largest of them (the first cell that reaches it).
-void measure_continuity() {
-    double sum = 0.0;
-    double largest = 0.0;
-    for (int i = 2; i <= xnumber; i++) {
+// The continuity defect of the cross-sections istart..iend before the correction: the signed
+// sum of the cell imbalances and the largest of them (the first cell that reaches it; cell
+// 0, 0, 0 when every imbalance is 0).
+ContinuityDefect chunk_continuity(int istart, int iend) {
+    ContinuityDefect defect{0.0, 0.0, 0, 0, 0};
+    for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 const double imbalance = source[i][j][k];
-                sum += imbalance;
-                if (std::fabs(imbalance) > largest) {
-                    largest = std::fabs(imbalance);
-                    continuity.i = i;
-                    continuity.j = j;
-                    continuity.k = k;
+                defect.sum += imbalance;
+                if (std::fabs(imbalance) > defect.largest) {
+                    defect.largest = std::fabs(imbalance);
+                    defect.i = i;
+                    defect.j = j;
+                    defect.k = k;
                 }
             }
+        }
+    }
+    return defect;
+}
+
+// The chunks' defects joined in the order of their cross-sections: the sums added (a chunked
+// run adds in another order than a serial one, which changes the last bits of the sum only),
+// and the first cell that holds the largest imbalance. When every imbalance is 0 the cell of
+// the previous inner iteration stays.
+void measure_continuity() {
+    std::vector<ContinuityDefect> parts(static_cast<std::size_t>(std::max(NumChunks, 1)),
+                                        ContinuityDefect{0.0, 0.0, 0, 0, 0});
+    run_chunks([&parts](int istart, int iend) {
+        parts[static_cast<std::size_t>(omp_get_thread_num())] = chunk_continuity(istart, iend);
+    });
+    double sum = 0.0;
+    double largest = 0.0;
+    for (const ContinuityDefect& part : parts) {
+        sum += part.sum;
+        if (part.largest > largest) {
+            largest = part.largest;
+            continuity.i = part.i;
+            continuity.j = part.j;
+            continuity.k = part.k;
         }
     }
     continuity.sum = sum;

@@ -133,15 +133,11 @@ bool block_correction_applies(int eq) {
 }
 
 void lower_bound(double*** phi, double bound) {
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                if (phi[i][j][k] <= bound) {
-                    phi[i][j][k] = bound;
-                }
-            }
+    each_array_element(0, [phi, bound](int i, int j, int k) {
+        if (phi[i][j][k] <= bound) {
+            phi[i][j][k] = bound;
         }
-    }
+    });
 }
 
 // Timing slot of a point of the k equation (the epsilon equation stamps only its last three);

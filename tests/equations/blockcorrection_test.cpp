@@ -212,6 +212,25 @@ TEST_F(BlockCorrectionTest, OneStripEqualsTheSerialCorrectionAlongI) {
     }
 }
 
+// Along i a plane is one cross-section: the chunks of a parallel run form its sums in the order
+// of the serial pass and one thread solves the planes, so every variant that corrects along i
+// gives the serial field to the bit, whatever the number of chunks.
+TEST_F(BlockCorrectionTest, ChunksGiveTheSerialCorrection) {
+    for (const int k5 : {7, 6, 1}) {
+        blockcorr[EQ_U] = k5;
+        NumChunks = 0;
+        start_field(0.0);
+        BlockCorrection();
+        const std::vector<double> serial = field_copy();
+        for (const int chunks : {1, 2, 3, xnumber + 1}) {
+            NumChunks = chunks;
+            start_field(0.0);
+            BlockCorrection();
+            EXPECT_EQ(field_copy(), serial) << "K 5 = " << k5 << ", " << chunks << " chunks";
+        }
+    }
+}
+
 // The strips are NumChunks strips whatever team the runtime gives: a call from inside another
 // parallel region (a team of one thread) corrects like a call with a thread per strip.
 TEST_F(BlockCorrectionTest, StripsDoNotDependOnTheTeam) {

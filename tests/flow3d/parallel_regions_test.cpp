@@ -203,7 +203,9 @@ template <class Body> void each_cell(Body body) {
     }
 }
 
-// Every value of the flow state: velocities, pressure, k, epsilon and face fluxes.
+// Every value of the flow state: velocities, pressure, k, epsilon and face fluxes; and the
+// largest mass imbalance of the last pressure correction with its cell (the sum of the
+// imbalances adds in another order in chunks).
 std::vector<double> flow_state() {
     std::vector<double> values;
     double*** fields[] = {xvel, yvel, zvel, pressure, kinen, epsilon, flow1, flow2, flow3};
@@ -212,6 +214,9 @@ std::vector<double> flow_state() {
             values.push_back(field[i][j][k]);
         }
     });
+    values.insert(values.end(), {continuity.largest, static_cast<double>(continuity.i),
+                                 static_cast<double>(continuity.j),
+                                 static_cast<double>(continuity.k)});
     return values;
 }
 
@@ -282,6 +287,13 @@ void algebraic_stresses(int option) {
     }
 }
 
+// K 5 of the velocities, the pressure correction and k.
+void block_correction(int variant) {
+    for (int eq = EQ_U; eq <= EQ_KINEN; eq++) {
+        blockcorr[eq] = variant;
+    }
+}
+
 const BlockFixture BLOCK_FIXTURES[] = {
     {"straight", long_straight_channel, nullptr},
     {"skewed", skewed_channel, nullptr},
@@ -294,6 +306,11 @@ const BlockFixture BLOCK_FIXTURES[] = {
     {"skewed, extra stresses (F 220 = 1)", skewed_channel, [] { algebraic_stresses(1); }},
     {"skewed, three-dimensional stresses (F 220 = 10)", skewed_channel,
      [] { algebraic_stresses(10); }},
+    // The block correction along i runs in the chunks, along j and k serially.
+    {"straight, block correction along i (K 5 = 7)", long_straight_channel,
+     [] { block_correction(7); }},
+    {"two blocks, block correction along i, j and k (K 5 = 1)",
+     [] { return branched_channel(3); }, [] { block_correction(1); }},
 };
 
 class ChunkedBlocks : public ::testing::TestWithParam<BlockFixture> {};

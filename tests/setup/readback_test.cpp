@@ -23,6 +23,13 @@ void write_example(const std::string& lines) {
     write_file("koordina", read_file(EXAMPLE + "koordina"));
 }
 
+// Where the reader names the line that write_example added: the example's lines, the iteration
+// limit, then the added line.
+std::string added_line() {
+    return "(control, line " + std::to_string(lines_of(read_file(EXAMPLE + "control")).size() + 2) +
+           ")";
+}
+
 // Replaces line number (from 1) of a text.
 std::string with_line(const std::string& text, std::size_t number, const std::string& line) {
     std::vector<std::string> lines = lines_of(text);
@@ -74,19 +81,19 @@ const BrokenProject cases[] = {
     {"BedCompositionMostNegativeInt",
      [] { write_example("B -2147483648 1 2 2 3\n"); },
      1,
-     {"Input error for B in control\n  (control, line 14)"}},
+     {"Input error for B in control\n  " + added_line()}},
     {"GridSizeMostNegativeInt",
      [] { write_example("G 1 41 -2147483648 11 1\n"); },
      1,
-     {"Input error for G 1 in control\n  (control, line 14)"}},
+     {"Input error for G 1 in control\n  " + added_line()}},
     {"F174BeyondInt",
      [] { write_example("F 174 0 2147483648 0 0\n"); },
      1,
-     {"Error for F 174 in control\n  number out of range: 2147483648\n  (control, line 14)"}},
+     {"Error for F 174 in control\n  number out of range: 2147483648\n  " + added_line()}},
     {"VelocityBoxNan",
      [] { write_example("G 8 4 11 6 10 1 8 0.829528 1 nan\n"); },
      1,
-     {"Input error for G 8 in control\n  number not finite: nan\n  (control, line 14)"}},
+     {"Input error for G 8 in control\n  number not finite: nan\n  " + added_line()}},
     // The results file read back by step R.
     {"ResultNan",
      [] {
