@@ -147,7 +147,11 @@ const std::vector<Variant>& variants() {
         {"grid3d",
          "channel",
          {"K 1 3 10000", "F 33 1e-20 1", "F 59 10"},
-         {"F 2  XWM", "F 36 1"},
+         // The surface moved every iteration (F 36 1) is unstable on the example's coarse
+         // grid with the example's fast solver settings; the seed run that writes koosurf and
+         // xcyc takes the program's cautious defaults, so the mutated runs read a sound grid.
+         {"F 2  XWM", "F 36 1", "K 3 0.8 0.8 0.8 0.2 0.5 0.5", "K 4 1 1 1 5 1 1",
+          "K 5 0 0 0 0 0 0"},
          {"koosurf", "xcyc"},
          "F 2  WM"},
         {"restart2d",
