@@ -41,6 +41,7 @@
 #include "equations/equations.h"
 #include "equations/stencil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <omp.h>
 
@@ -110,7 +111,14 @@ void plane_sums(const CoefficientSet& set, int istart, int iend, int jstart, int
     for (int i = istart; i <= iend; i++) {
         for (int j = jstart; j <= jend; j++) {
             const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
-            const NeighbourRows centres = neighbour_rows<thirteen, links>(wap, i, j);
+            // The centre coefficients of the first neighbours by the same rule (the coefficient
+            // arrays stop one layer short of the field: second neighbours beyond the ends,
+            // which no fixed-cell test reads, take the outermost layer).
+            const NeighbourRows centres = neighbour_columns<thirteen, links>(
+                [](int a, int b) {
+                    return wap[std::min(a, xnumber + 1)][std::min(b, ynumber + 1)];
+                },
+                i, j);
             const std::size_t o = set.column(i, j);
             const double* fc = rows.centre;
             double columndiagonal = 0.0;
