@@ -8,13 +8,16 @@
 // For the planes p = 2..N of one direction, summed over the cells of the plane that are not
 // fixed:
 //   A(p) c(p) = B(p) c(p+1) + C(p) c(p-1) + R(p),    c(1) = c(N+1) = 0
-//   A = wap minus the in-plane neighbour coefficients of interior neighbours,
-//   B, C = the coefficients towards the next and the previous plane,
+//   A = wap minus the in-plane neighbour coefficients of interior neighbours that are not fixed,
+//   B, C = the coefficients towards the cells of the next and the previous plane not fixed,
 //   R = the cell residuals source + sum a_nb f_nb - wap f (13-point and across block links
 //       where the equation has them).
 // The tridiagonal system is solved by the Thomas algorithm and c(p) added to every cell of
-// plane p, fixed cells included. A plane whose pivot cancels to below 1e-10 of its diagonal
-// (all cells fixed, for instance) gets practically no correction.
+// plane p that is not fixed. A fixed cell holds a boundary value: it does not move, and the
+// coefficient of a cell towards it stays in A, so that the plane sums see that boundary (with
+// fixed top cells as the only boundary of the equation, as under the water surface of F 36 =
+// 1, the plane system would otherwise be singular). A plane whose pivot cancels to below 1e-10
+// of its diagonal (all cells fixed, for instance) gets practically no correction.
 //
 // BlockCorrection corrects along one to three directions in turn, each finished before the
 // next forms its sums. With NumChunks positive the correction along i runs in the chunks of the
@@ -38,6 +41,7 @@
 #include "equations/equations.h"
 #include "equations/stencil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <omp.h>
 
@@ -89,6 +93,12 @@ PlaneSystem plane_system() {
     return cleared_plane_system(solver_scratch(plane_system_size()));
 }
 
+// A cell whose value moves with its plane: any cell but a fixed one (a fixed value is a
+// boundary value of the equation, such as p' = 0 under the water surface of F 36 = 1).
+inline bool shifting(double centre) {
+    return !fixed_cell(centre);
+}
+
 template <Direction dir> int plane_count() {
     return dir == Direction::i ? xnumber : (dir == Direction::j ? ynumber : znumber);
 }
@@ -101,6 +111,14 @@ void plane_sums(const CoefficientSet& set, int istart, int iend, int jstart, int
     for (int i = istart; i <= iend; i++) {
         for (int j = jstart; j <= jend; j++) {
             const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
+            // The centre coefficients of the first neighbours by the same rule (the coefficient
+            // arrays stop one layer short of the field: second neighbours beyond the ends,
+            // which no fixed-cell test reads, take the outermost layer).
+            const NeighbourRows centres = neighbour_columns<thirteen, links>(
+                [](int a, int b) {
+                    return wap[std::min(a, xnumber + 1)][std::min(b, ynumber + 1)];
+                },
+                i, j);
             const std::size_t o = set.column(i, j);
             const double* fc = rows.centre;
             double columndiagonal = 0.0;
@@ -122,26 +140,32 @@ void plane_sums(const CoefficientSet& set, int istart, int iend, int jstart, int
                            set.abb[c] * fc[k - 2] + set.att[c] * fc[k + 2];
                 }
                 const double r = set.source[c] + sum - centre * fc[k];
-                // In-plane neighbours that lie outside the interior carry no unknown shift:
-                // their coefficients stay in the diagonal.
+                // Neighbours that lie outside the interior or are fixed carry no unknown shift:
+                // their coefficients stay in the diagonal and enter no plane coupling.
+                const double e = shifting(centres.im1[k]) ? set.ae[c] : 0.0;
+                const double w = shifting(centres.ip1[k]) ? set.aw[c] : 0.0;
+                const double s = shifting(centres.jm1[k]) ? set.as[c] : 0.0;
+                const double n = shifting(centres.jp1[k]) ? set.an[c] : 0.0;
+                const double b = shifting(centres.centre[k - 1]) ? set.ab[c] : 0.0;
+                const double t = shifting(centres.centre[k + 1]) ? set.at[c] : 0.0;
                 double inplane = 0.0;
                 double forwardcoef = 0.0;
                 double backwardcoef = 0.0;
                 if constexpr (dir == Direction::i) {
-                    inplane = (j > 2 ? set.as[c] : 0.0) + (j < ynumber ? set.an[c] : 0.0) +
-                              (k > 2 ? set.ab[c] : 0.0) + (k < znumber ? set.at[c] : 0.0);
-                    forwardcoef = set.aw[c];
-                    backwardcoef = set.ae[c];
+                    inplane = (j > 2 ? s : 0.0) + (j < ynumber ? n : 0.0) + (k > 2 ? b : 0.0) +
+                              (k < znumber ? t : 0.0);
+                    forwardcoef = w;
+                    backwardcoef = e;
                 } else if constexpr (dir == Direction::j) {
-                    inplane = (i > 2 ? set.ae[c] : 0.0) + (i < xnumber ? set.aw[c] : 0.0) +
-                              (k > 2 ? set.ab[c] : 0.0) + (k < znumber ? set.at[c] : 0.0);
-                    forwardcoef = set.an[c];
-                    backwardcoef = set.as[c];
+                    inplane = (i > 2 ? e : 0.0) + (i < xnumber ? w : 0.0) + (k > 2 ? b : 0.0) +
+                              (k < znumber ? t : 0.0);
+                    forwardcoef = n;
+                    backwardcoef = s;
                 } else {
-                    inplane = (i > 2 ? set.ae[c] : 0.0) + (i < xnumber ? set.aw[c] : 0.0) +
-                              (j > 2 ? set.as[c] : 0.0) + (j < ynumber ? set.an[c] : 0.0);
-                    forwardcoef = set.at[c];
-                    backwardcoef = set.ab[c];
+                    inplane = (i > 2 ? e : 0.0) + (i < xnumber ? w : 0.0) + (j > 2 ? s : 0.0) +
+                              (j < ynumber ? n : 0.0);
+                    forwardcoef = t;
+                    backwardcoef = b;
                 }
                 if constexpr (dir == Direction::k) {
                     system.diagonal[k] += centre - inplane;
@@ -193,14 +217,15 @@ void apply_shift(int istart, int iend, int jstart, int jend, const double* shift
     for (int i = istart; i <= iend; i++) {
         for (int j = jstart; j <= jend; j++) {
             double* fc = f[i][j];
+            const double* centre = wap[i][j];
             if constexpr (dir == Direction::k) {
                 for (int k = 2; k <= znumber; k++) {
-                    fc[k] += shift[k];
+                    fc[k] += shifting(centre[k]) ? shift[k] : 0.0;
                 }
             } else {
                 const double planeshift = shift[dir == Direction::i ? i : j];
                 for (int k = 2; k <= znumber; k++) {
-                    fc[k] += planeshift;
+                    fc[k] += shifting(centre[k]) ? planeshift : 0.0;
                 }
             }
         }

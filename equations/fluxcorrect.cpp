@@ -10,8 +10,9 @@
 // continuity equation that p' was solved from; the velocity correction is the cell-centred
 // counterpart, so that velocities and fluxes stay consistent.
 //
-// Options: a closed surface (F 36 = 1) leaves the surface cells out and sets their pressure
-// from the cell below so that it falls linearly to zero at the surface; F 151 corrects only
+// Options: a closed surface (F 36 = 1) leaves the surface cells out (their p' is 0, the face
+// beneath them is corrected from the cell below) and sets their pressure from the cell below
+// so that it falls linearly to zero at the surface; F 151 corrects only
 // where the water is deeper than a minimum; F 7 E reverses an i-flux that would leave a cell
 // through every face; F 133 smooths the pressure of vegetated cells instead of correcting it;
 // F 46 > 10 takes second-order one-sided differences of p' in j and k.
@@ -126,8 +127,10 @@ void velocity_correction(const CorrectionSettings& settings, int istart, int ien
                     first_difference(q[i - 1][j][k], q[i][j][k], q[i + 1][j][k], fi, i, X);
                 const double gjfirst =
                     first_difference(q[i][j - 1][k], q[i][j][k], q[i][j + 1][k], fj, j, Y);
+                // Up to the top cell: with F 36 = 1 its p' of 0 is the boundary value above
+                // level K.
                 const double gkfirst =
-                    first_difference(q[i][j][k - 1], q[i][j][k], q[i][j][k + 1], fk, k, K);
+                    first_difference(q[i][j][k - 1], q[i][j][k], q[i][j][k + 1], fk, k, Z);
                 double gi = gifirst;
                 double gj = gjfirst;
                 double gk = gkfirst;
@@ -238,6 +241,7 @@ void direction_check() {
 void fluxcorrectOpenMP(int istart, int iend) {
     const int X = xnumber;
     const int Y = ynumber;
+    const int Z = znumber;
     const CorrectionSettings settings = correction_settings();
     const int K = settings.K;
     double*** q = f;
@@ -270,7 +274,9 @@ void fluxcorrectOpenMP(int istart, int iend) {
                         (q[i][j][k] - q[i][j + 1][k]);
                 }
             }
-            for (int k = 2; k <= K - 1; k++) {
+            // Every interior k-face, that under the top cells included when they are held at
+            // p' = 0 (F 36 = 1): it carries the correction of the cells below into them.
+            for (int k = 2; k <= Z - 1; k++) {
                 flow3[i][j][k] +=
                     face_conductance(areak[i][j][k], halfdz[i][j][k], halfdz[i][j][k + 1],
                                      d[i][j][k], d[i][j][k + 1]) *

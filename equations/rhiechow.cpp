@@ -23,6 +23,7 @@
 // damping of the faces whose bed lies above the lowest grid level (3).
 #include "common/arrays.h"
 #include "common/chunks.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -37,6 +38,7 @@ FluxSettings flux_settings() {
     settings.d = (rhiechowrelax < 0.0 && dcoefr != nullptr) ? dcoefr : dcoef;
     settings.damping = std::fabs(rhiechowrelax);
     settings.plainaverage = rhiechowvariant == 6;
+    settings.weight = surfacemode == 1;
     return settings;
 }
 
@@ -83,10 +85,33 @@ double interior_jface(const FluxSettings& settings, int i, int j, int k) {
                          settings.damping);
 }
 
+// Under the water-level update of F 36 = 1 the w equation carries the weight of the water and
+// the pressure is the full pressure, hydrostatic part included; the weight balances that part
+// cell by cell. The damping term must then act on the departure from the hydrostatic pressure
+// only: the cell gradients and the jump across the face are taken in steps of the grid index,
+// and on a vertically stretched grid those of a hydrostatic column differ by rho g times the
+// change of the cell heights, which would drive a vertical flux through every face of a water
+// body at rest (of the order of the whole discharge on the bundled channel). The pressures of
+// the four cells of the stencil are therefore counted from the hydrostatic line through cell k,
+// with the centre distances of the weight term. A constant shift of the pressures changes
+// nothing.
+void hydrostatic_departure(const double* h, int k, double* departure) {
+    constexpr double SPECIFIC_WEIGHT = WATER_DENSITY * GRAVITY;
+    const double above1 = h[k] + h[k + 1];
+    const double above2 = above1 + h[k + 1] + h[k + 2];
+    departure[0] -= SPECIFIC_WEIGHT * (h[k - 1] + h[k]);
+    departure[2] += SPECIFIC_WEIGHT * above1;
+    departure[3] += SPECIFIC_WEIGHT * above2;
+}
+
 // Interior k-face between (i,j,k) and (i,j,k+1), 2 <= k <= znumber-1. The level faces of the
 // terrain-following grid are sloped, so all three velocity components cross them.
 double interior_kface(const FluxSettings& settings, int i, int j, int k) {
-    double* p = pressure[i][j];
+    double p[4] = {pressure[i][j][k - 1], pressure[i][j][k], pressure[i][j][k + 1],
+                   pressure[i][j][k + 2]};
+    if (settings.weight) {
+        hydrostatic_departure(halfdz[i][j], k, p);
+    }
     const double* normal = normk[i][j][k];
     const double weightP = face_weight(halfdz[i][j][k], halfdz[i][j][k + 1]);
     const double weightN = 1.0 - weightP;
@@ -97,10 +122,9 @@ double interior_kface(const FluxSettings& settings, int i, int j, int k) {
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j][k + 1]) / momrelax;
     const bool forwardP = k == 2 || wallflagk[i][j][k] == 1;
     const bool backwardN = k == znumber - 1 || wallflagk[i][j][k + 1] == -1;
-    const double gradient = face_gradient(p[k - 1], p[k], p[k + 1], p[k + 2], forwardP, backwardN,
-                                          weightP, settings.plainaverage);
-    return rhiechow_flux(areak[i][j][k], unormal, dface, gradient, p[k + 1] - p[k],
-                         settings.damping);
+    const double gradient =
+        face_gradient(p[0], p[1], p[2], p[3], forwardP, backwardN, weightP, settings.plainaverage);
+    return rhiechow_flux(areak[i][j][k], unormal, dface, gradient, p[2] - p[1], settings.damping);
 }
 
 // Flux of a given face velocity (u, v) through an i- or j-face, no pressure term: the

@@ -8,7 +8,8 @@
 // equations. Solved from p' = 0, it corrects the face fluxes, the velocities and (relaxed by
 // K 3) the pressure. The sum of the sources before the correction is the continuity defect
 // that the frame tests; with the water-level update of F 36 = 1 the top cells are held at
-// p' = 0, the pressure there being set by the water surface.
+// p' = 0, the pressure there being set by the water surface, and the cells below couple to
+// them.
 //
 // With NumChunks positive the face fluxes, the p' coefficients and the flux correction run as
 // chunk kernels in a team of NumChunks threads, unless their G 50 switch sends them back to
@@ -156,17 +157,16 @@ void pressure_correction() {
                     flowroutines.pcorr_coeffe);
     stamp_walltime(12);
 
-    const int top = znumber;
-    if (surfacemode == 1) {
-        // The cell below the top cell sees no connection upwards.
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                at[i][j][top - 1] = 0.0;
-            }
-        }
-    }
     run_chunks(PcorrApOpenMP);
     if (surfacemode == 1) {
+        // The water surface closes the top cells and sets their pressure, so p' is 0 there:
+        // they are the boundary of the correction below them, which corrects the flux into
+        // them through the face underneath, and they gather the imbalance that moves the
+        // surface. Cut off from them, the cells below would be closed on every side but the
+        // fixed inflow and outflow: a correction whose sources (the inflow less the outflow
+        // and the flux into the top cells) need not sum to zero has no solution, and its
+        // pressure drifts until the run diverges.
+        const int top = znumber;
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 wap[i][j][top] = FIX_COEFF;

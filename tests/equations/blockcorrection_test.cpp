@@ -119,12 +119,13 @@ class BlockCorrectionLastAlongI : public BlockCorrectionTest,
 TEST_P(BlockCorrectionLastAlongI, ZeroesTheResidualOfEveryIPlane) {
     blockcorr[EQ_U] = GetParam();
     start_field(0.0);
-    // A fixed cell in the middle: left out of its plane's sums, shifted with its plane.
+    // A fixed cell in the middle: left out of its plane's sums, a boundary value that keeps
+    // its value and that its neighbours' equations see as such.
     wap[5][4][3] += FIX_COEFF;
     source[5][4][3] += FIX_COEFF * 2.0;
     f[5][4][3] = 2.0;
     BlockCorrection();
-    EXPECT_NE(f[5][4][3], 2.0);
+    EXPECT_EQ(f[5][4][3], 2.0);
     for (int i = 2; i <= xnumber; i++) {
         double sum = 0.0;
         double scale = 0.0;
@@ -159,6 +160,57 @@ TEST_F(BlockCorrectionTest, APlaneOfFixedCellsKeepsItsValuesAndItsNeighboursAreC
     // The fixed plane holds its true values, so the planes on both sides are recovered.
     EXPECT_LT(max_error(), 1e-12);
 }
+
+// The pressure correction under the water surface of F 36 = 1: a box closed on every side
+// (no coupling to the ghost cells) whose top layer is fixed at its true values. The fixed cells
+// are the only boundary, and they lie in every i-plane: the plane sums must keep the coupling
+// towards them, or the plane system has no solution; and they must keep their values.
+class BlockCorrectionFixedTop : public BlockCorrectionTest,
+                                public ::testing::WithParamInterface<Routine> {};
+
+TEST_P(BlockCorrectionFixedTop, TheFixedTopLayerIsTheBoundaryOfEveryIPlane) {
+    blockcorr[EQ_U] = 7;
+    NumChunks = GetParam() == Routine::strips ? 2 : 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            ab[i][j][2] = 0.0;
+            at[i][j][znumber] = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                ae[2][j][k] = 0.0;
+                aw[xnumber][j][k] = 0.0;
+                as[i][2][k] = 0.0;
+                an[i][ynumber][k] = 0.0;
+                wap[i][j][k] = ae[i][j][k] + aw[i][j][k] + as[i][j][k] + an[i][j][k] + ab[i][j][k] +
+                               at[i][j][k];
+            }
+            wap[i][j][znumber] += FIX_COEFF;
+        }
+    }
+    manufacture_source(false, false);
+    perturb_planes(0);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            f[i][j][znumber] = manufactured(i, j, znumber);
+        }
+    }
+    if (GetParam() == Routine::serial) {
+        BlockCorrection();
+    } else {
+        BlockCorrectionOpenMP();
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_EQ(f[i][j][znumber], manufactured(i, j, znumber));
+        }
+    }
+    EXPECT_LT(max_error(), 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, BlockCorrectionFixedTop,
+                         ::testing::Values(Routine::serial, Routine::strips), [](const auto& info) {
+                             return std::string(info.param == Routine::serial ? "Serial"
+                                                                              : "Strips");
+                         });
 
 namespace {
 

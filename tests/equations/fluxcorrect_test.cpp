@@ -11,6 +11,7 @@
 #include "common/runstate.h"
 #include "coupling_state.h"
 #include "equations/equations.h"
+#include "equations/facecoupling.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -183,9 +184,12 @@ TEST(FluxCorrectionUniform, OnlyShiftsThePressure) {
                 p0[3 * (ynumber + 2) * (znumber + 2) + 3 * (znumber + 2) + 3] + 0.3 * 40.0, 1e-12);
 }
 
-// A closed surface (F 36 = 1) leaves the surface cells out of the correction and lays their
-// pressure on the straight line from the cell below to zero at the surface; blocked cells
-// continue the line through the two cells above them. A hydrostatic pressure is reproduced.
+// A closed surface (F 36 = 1) leaves the surface cells out of the correction (their p' is the
+// 0 that the solver keeps there) and lays their pressure on the straight line from the cell
+// below to zero at the surface; blocked cells continue the line through the two cells above
+// them. The face under a surface cell carries the correction of the cell below into it, as the
+// coupling of the two in the pressure-correction equation requires. A hydrostatic pressure is
+// reproduced.
 TEST(FluxCorrectionSurface, SurfacePressureFallsLinearlyToZero) {
     ProjectDir project;
     Channel channel = skewed_channel(); // uneven layers
@@ -210,11 +214,18 @@ TEST(FluxCorrectionSurface, SurfacePressureFallsLinearlyToZero) {
         }
     }
     const double surfaceu = xvel[3][3][Z];
+    const double surfaceiflux = flow1[3][3][Z];
     const double surfaceflux = flow3[3][3][Z - 1];
-    set_correction(varied_correction);
+    set_correction(
+        [](int i, int j, int k) { return k == znumber ? 0.0 : varied_correction(i, j, k); });
     fluxcorrect();
     EXPECT_EQ(xvel[3][3][Z], surfaceu);
-    EXPECT_EQ(flow3[3][3][Z - 1], surfaceflux);
+    EXPECT_EQ(flow1[3][3][Z], surfaceiflux);
+    const double* hz = halfdz[3][3];
+    const double conductance =
+        face_conductance(areak[3][3][Z - 1], hz[Z - 1], hz[Z], dcoef[3][3][Z - 1], dcoef[3][3][Z]);
+    EXPECT_NEAR(flow3[3][3][Z - 1], surfaceflux + conductance * varied_correction(3, 3, Z - 1),
+                1e-12 * std::fabs(conductance * varied_correction(3, 3, Z - 1)));
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             // The cells 4..Z-1 were corrected by prelax q; the line runs through the new values.

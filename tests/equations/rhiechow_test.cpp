@@ -3,6 +3,7 @@
 // chunked form against the serial one, and the depth-averaged twin.
 #include "common/arrays.h"
 #include "common/chunks.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -313,6 +315,70 @@ TEST(RhieChowOptions, SurfaceEndFacesAndBlockedBox) {
     }
     EXPECT_EQ(flow2[2][2][2], 0.0);
     EXPECT_EQ(flow3[3][4][1], 0.0);
+}
+
+// Under the water-level update (F 36 = 1) the w equation carries the weight of the water and
+// the pressure holds the hydrostatic part, which the weight balances cell by cell: water at
+// rest under a hydrostatic pressure crosses no level face, also between layers of different
+// heights, and a checkerboard on top of it is damped as it would be alone.
+TEST(RhieChowWeight, HydrostaticPressureDrivesNoVerticalFlux) {
+    ProjectDir project;
+    build(skewed_uneven());
+    set_uniform_velocity({0.0, 0.0, 0.0});
+    // Hydrostatic by the centre distances of the weight term, from zero at the surface.
+    auto hydrostatic = [] {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const double* h = halfdz[i][j];
+                double* p = pressure[i][j];
+                p[znumber] = WATER_DENSITY * GRAVITY * h[znumber];
+                for (int k = znumber - 1; k >= 2; k--) {
+                    p[k] = p[k + 1] + WATER_DENSITY * GRAVITY * (h[k] + h[k + 1]);
+                }
+            }
+        }
+    };
+    auto checkerboard = [](int, int, int k) { return (k % 2) * 300.0; };
+    set_pressure(checkerboard);
+    rhiechow();
+    const auto alone = snapshot(flow3);
+    double largest = 0.0;
+    surfacemode = 1;
+    {
+        set_pressure([](int, int, int) { return 0.0; });
+        hydrostatic();
+        rhiechow();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber - 1; k++) {
+                    EXPECT_NEAR(flow3[i][j][k], 0.0, FLUX_ROUNDOFF);
+                }
+            }
+        }
+        set_pressure(checkerboard);
+        hydrostatic();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    pressure[i][j][k] += checkerboard(i, j, k);
+                }
+            }
+        }
+        rhiechow();
+        std::size_t n = 0;
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                for (int k = 0; k <= znumber + 1; k++, n++) {
+                    if (i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 &&
+                        k <= znumber - 1) {
+                        EXPECT_NEAR(flow3[i][j][k], alone[n], FLUX_ROUNDOFF);
+                        largest = std::max(largest, std::fabs(alone[n]));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(largest, 1.0);
 }
 
 // F 113 = 1: harmonic face velocities without damping; two velocities of one sign give their

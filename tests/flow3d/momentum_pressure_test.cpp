@@ -177,8 +177,8 @@ TEST(EquationBlocks, BlockedBoxes) {
 }
 
 // With the water-level update (F 36 = 1) the top cells hold p' = 0 and the cells below them
-// lose their upward coupling; with the second F 58 value 1 the correction leaves no negative
-// pressure (p + alpha_p p' >= 0).
+// keep their upward coupling to that boundary value; with the second F 58 value 1 the
+// correction leaves no negative pressure (p + alpha_p p' >= 0).
 TEST(EquationBlocks, SurfaceCellsOfThePressureCorrection) {
     ProjectDir project;
     FakeFlow fake{converged, nullptr};
@@ -190,7 +190,7 @@ TEST(EquationBlocks, SurfaceCellsOfThePressureCorrection) {
             for (int j = 2; j <= ynumber; j++) {
                 EXPECT_GE(wap[i][j][znumber], FIXED_WAP);
                 EXPECT_EQ(source[i][j][znumber], 0.0);
-                EXPECT_EQ(wap[i][j][znumber - 1], 5.0);
+                EXPECT_EQ(wap[i][j][znumber - 1], 6.0);
                 EXPECT_EQ(wap[i][j][2], 6.0);
             }
         }
