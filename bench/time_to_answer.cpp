@@ -37,6 +37,7 @@
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 #include "setup/setup.h"
+#include "support/project.h"
 
 #include <omp.h>
 #include <sys/wait.h>
@@ -309,19 +310,6 @@ Outcome evaluate(const std::vector<Sample>& list) {
     return outcome;
 }
 
-std::string read_text(const std::filesystem::path& path) {
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t count = 0;
-        while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, count);
-        }
-        std::fclose(file);
-    }
-    return text;
-}
-
 // Writes control and koordina of the case into the working directory.
 bool write_project(const Case& run) {
     std::string control;
@@ -330,7 +318,7 @@ bool write_project(const Case& run) {
         write_koordina(run);
     } else {
         const std::filesystem::path from = run.project;
-        control = read_text(from / "control");
+        control = read_file(from / "control");
         std::error_code failed;
         std::filesystem::copy_file(from / "koordina", "koordina", failed);
         if (control.empty() || failed) {

@@ -102,10 +102,16 @@ ContinuityDefect chunk_continuity(int istart, int iend) {
 // and the first cell that holds the largest imbalance. When every imbalance is 0 the cell of
 // the previous inner iteration stays.
 void measure_continuity() {
-    std::vector<ContinuityDefect> parts(static_cast<std::size_t>(std::max(NumChunks, 1)),
-                                        ContinuityDefect{0.0, 0.0, 0, 0, 0});
-    run_chunks([&parts](int istart, int iend) {
-        parts[static_cast<std::size_t>(omp_get_thread_num())] = chunk_continuity(istart, iend);
+    // One slot per chunk, kept from one inner iteration to the next (cleared, not reallocated);
+    // the slots of a smaller team than asked stay empty.
+    thread_local std::vector<ContinuityDefect> parts;
+    parts.assign(static_cast<std::size_t>(std::max(NumChunks, 1)),
+                 ContinuityDefect{0.0, 0.0, 0, 0, 0});
+    // The team writes through the calling thread's slots (each member has a thread_local of its
+    // own).
+    ContinuityDefect* const slots = parts.data();
+    run_chunks([slots](int istart, int iend) {
+        slots[omp_get_thread_num()] = chunk_continuity(istart, iend);
     });
     double sum = 0.0;
     double largest = 0.0;

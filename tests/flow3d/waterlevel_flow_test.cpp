@@ -22,21 +22,6 @@ constexpr double SLOPE = 0.001;
 constexpr double DEPTH = 1.0;    // m
 constexpr double MANNING = 40.0; // m^(1/3)/s
 
-// Hydrostatic pressure below the surface by the centre distances of the weight of the water,
-// as the initial flow of a run with the water-level update lays it.
-void hydrostatic_pressure() {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            const double* h = halfdz[i][j];
-            double* p = pressure[i][j];
-            p[znumber] = WATER_DENSITY * GRAVITY * h[znumber];
-            for (int k = znumber - 1; k >= 2; k--) {
-                p[k] = p[k + 1] + WATER_DENSITY * GRAVITY * (h[k] + h[k + 1]);
-            }
-        }
-    }
-}
-
 // Mean surface level over the grid points of grid line i.
 double section_level(int i) {
     double sum = 0.0;
@@ -73,8 +58,8 @@ TEST(WaterLevelFlow, SteadyUniformFlowInASlopingChannel) {
         InnerIter = 3;
         ntimei = 2;
     };
+    // The start-up lays the hydrostatic pressure of the water-level update.
     ASSERT_TRUE(set_up_channel_flow(flow));
-    hydrostatic_pressure();
     // The time series of timei hold the inflow discharge and the downstream water level at the
     // uniform-flow depth; the upstream level is left to the friction law.
     const double downstream = zc[xnumber][1][1] + DEPTH;
