@@ -55,6 +55,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 
@@ -129,13 +130,17 @@ double centre_coefficient(int i, int j, int k, bool thirteen, double dt) {
 
 // The convection-diffusion coefficients shared by every component: the face fluxes of the
 // flow (laid here when no flow computation has run) and the diffusivity of the momentum
-// equations.
+// equations. A depth-averaged flow leaves its fluxes at level 0: the levels and their fluxes
+// are laid from it, so that the components travel with the discharge of the depth-averaged
+// flow.
 void shared_coefficients() {
     equation = EQ_U;
     flowroutines.sinit();
     if (fluxinit == 0) {
         flowroutines.sbound();
         flowroutines.rhiechow();
+    } else if (twodim != 0 || depthaveragedflow != 0) {
+        lay_levels2d();
     }
     fluxinit = 1;
     flowroutines.diffusivity();

@@ -96,3 +96,26 @@ TEST(WaterQualityBatch, RunawayConcentrationFailsTheRun) {
     EXPECT_TRUE(log_holds("of Water_Quality_3_tracer at node ("));
     EXPECT_TRUE(log_holds("written to 'ParaView3.vtk'"));
 }
+
+// After a depth-averaged flow (the depth-averaged example channel, F 44) a conservative tracer
+// fed at 1 through the upstream end fills the whole channel at 1 down to the outlet: the levels
+// carry the discharge of the depth-averaged flow, cell by cell without loss or gain.
+TEST(WaterQualityBatch, DepthAveragedFlowCarriesTheComponents) {
+    ProjectDir project;
+    write_example("channel2d", "F 2  WQM\nF 50 1\nG 17 1 1 2 7 2 6 0 1.0\nF 33 1e-20 300\n"
+                               "F 48 10\nG 24 2 q 2 0 q 5 0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    for (const char* name : {"Water_Quality_2", "Water_Quality_5"}) {
+        SCOPED_TRACE(name);
+        const std::vector<double> block = vtk_block_values(read_file("ParaView3.vtk"), name);
+        ASSERT_EQ(block.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
+        for (int layer = 2; layer <= LAYERS - 1; layer++) {
+            for (int j = 2; j <= POINTS_J - 1; j++) {
+                for (int i = 2; i <= POINTS_I - 1; i++) {
+                    EXPECT_NEAR(point_value(block, i, j, layer), 1.0, 1e-6)
+                        << i << " " << j << " " << layer;
+                }
+            }
+        }
+    }
+}
