@@ -375,7 +375,10 @@ int fracresread = 0;
 int porosityread = 0;
 int vegmode = 0;
 
+std::vector<std::string> keptdatasets;
+
 void control_defaults() {
+    keptdatasets.clear();
     std::memset(runletters, ' ', RUNLETTERS_SIZE);
     runletters[RUNLETTERS_SIZE] = '\0';
     runrounds = 1;
@@ -611,7 +614,6 @@ void control_defaults() {
     F125int = 0;
     F127int = 0;
     F145int = 0;
-
 
     // Tables: option letters never filled hold 0; every size has Schmidt number 1 and no
     // cohesion; the bed-change step of method 0 scales with the grid of the start-up scan.

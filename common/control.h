@@ -5,6 +5,9 @@
 
 #include "common/constants.h"
 
+#include <string>
+#include <vector>
+
 // ---- Run sequence and time (F 2, F 17/F 33, F 20, F 37, F 44) ----
 inline constexpr int RUNLETTERS_SIZE = 20;
 extern char runletters[RUNLETTERS_SIZE + 1]; // F 2: step letters of the batch driver
@@ -29,9 +32,9 @@ extern double manningall; // W 1: Manning-Strickler number of all cross-sections
 extern double discharge;  // W 1: water discharge, m3/s
 extern double waterlevel; // W 1: water level at the outflow, m
 inline constexpr int W2LIST_SIZE = 5001;
-extern int W2No;                  // W 2: number of listed cross-sections
-extern int W2list[W2LIST_SIZE];   // W 2: entries 1..W2No
-extern int koordinaformat;        // K 2 second value: 1 bed levels only, 0 bed and surface
+extern int W2No;                // W 2: number of listed cross-sections
+extern int W2list[W2LIST_SIZE]; // W 2: entries 1..W2No
+extern int koordinaformat;      // K 2 second value: 1 bed levels only, 0 bed and surface
 
 // ---- Vertical grid distribution (G 3) ----
 inline constexpr int ZDISTRIBUTION_SIZE = 1001;
@@ -102,17 +105,17 @@ extern int F161switch;          // F 161: 2 reorders diffusivity, coefficients, 
 extern int F174a;               // F 174: flow and sediment options
 extern int F174b;
 extern int F174c;
-extern int F174d;               // F 174: 0 keeps the continuity test of the flow computation
-extern int F196switch;          // F 196: option of the flow computation
+extern int F174d;      // F 174: 0 keeps the continuity test of the flow computation
+extern int F196switch; // F 196: option of the flow computation
 
 // ---- Free surface and grid movement ----
-extern int surfacemode;         // F 36: free-surface and grid-movement mode 0..6
-extern double surfacelevelF57;  // F 57, F 58 tenth value: level of the surface update, m
-extern int surfaceopt1;         // F 58: options 0/1 of the surface update of F 36 = 1
+extern int surfacemode;        // F 36: free-surface and grid-movement mode 0..6
+extern double surfacelevelF57; // F 57, F 58 tenth value: level of the surface update, m
+extern int surfaceopt1;        // F 58: options 0/1 of the surface update of F 36 = 1
 extern int surfaceopt2;
 extern int surfaceopt3;
 extern int surfaceopt4;
-extern double surfacecoef5;     // F 58: coefficients of the same update
+extern double surfacecoef5; // F 58: coefficients of the same update
 extern double surfacecoef6;
 extern double surfacecoef7;
 extern double surfacecoef8;
@@ -123,39 +126,39 @@ extern double surfacecriterion; // F 142: criterion of the other surface-update 
 extern int F143switch;          // F 143: option of the free-surface update
 extern int F154switch;          // F 154: alternative path of the free-surface update
 extern double F154value;
-extern int F233switch;          // F 233: option of the free-surface update
-extern int movebedmode;         // F 151: variant of the grid and bed movement
-extern double mindepth;         // F 151: limit of the movable bed, m
+extern int F233switch;  // F 233: option of the free-surface update
+extern int movebedmode; // F 151: variant of the grid and bed movement
+extern double mindepth; // F 151: limit of the movable bed, m
 
 // ---- Turbulence and wall laws ----
-extern double cmu;             // F 286 (F 24 = 1 sets 0.085): turbulence constant c_mu
-extern int walltype;           // F 15: variant of the wall laws
-extern double ksbed;           // F 16: bed roughness k_s, m; the boundary set-up puts the Manning
-                               // value (26 / M)^6 in place of a value that is not positive
-extern double F16value;        // F 16 as given (-2.0 when not given): the uniform bed roughness, m
-extern double kswall1;         // F 195: roughness of the side wall at j = 2, m
-extern double kswall2;         // F 195: roughness of the side wall at j = ynumber, m
-extern int nearboundswitch;    // F 120: > 0 wall laws from the wall-law plug-in
-extern double nearboundA;      // F 139: parameters passed to the wall-law plug-in
+extern double cmu;          // F 286 (F 24 = 1 sets 0.085): turbulence constant c_mu
+extern int walltype;        // F 15: variant of the wall laws
+extern double ksbed;        // F 16: bed roughness k_s, m; the boundary set-up puts the Manning
+                            // value (26 / M)^6 in place of a value that is not positive
+extern double F16value;     // F 16 as given (-2.0 when not given): the uniform bed roughness, m
+extern double kswall1;      // F 195: roughness of the side wall at j = 2, m
+extern double kswall2;      // F 195: roughness of the side wall at j = ynumber, m
+extern int nearboundswitch; // F 120: > 0 wall laws from the wall-law plug-in
+extern double nearboundA;   // F 139: parameters passed to the wall-law plug-in
 extern double nearboundB;
-extern int nearboundint1;      // F 150: integers passed to the wall-law plug-in
+extern int nearboundint1; // F 150: integers passed to the wall-law plug-in
 extern int nearboundint2;
-extern int F185option;         // F 185: wall-law options
+extern int F185option; // F 185: wall-law options
 extern double F185value;
-extern int F189option;         // F 189: bed-roughness and bed-shear variant
+extern int F189option; // F 189: bed-roughness and bed-shear variant
 extern double F189value;
-extern int walllaw2;           // F 228: non-zero selects the second wall-law routine
-extern double wallfactor;      // F 307: factor on the logarithmic wall law
-extern double F307b;           // F 307: value read by the diffusivity
-extern int F307set;            // 1 once a valid F 307 was read
-extern int initturb;           // F 200: 1 = k and epsilon start from initk, initeps
-extern double initk;           // F 200: start value of k, m2/s2
-extern double initeps;         // F 200: start value of epsilon, m2/s3
-extern int stressmodel;        // F 207: extra stress model (stress plug-in)
-extern int nstress;            // F 207 (F 220 >= 10 sets 22): number of stress components
-extern int F207c;              // F 207: iteration from which the stress model acts
-extern int F207d;              // F 207: read by the diffusivity
-extern int earsmoption;        // F 220: explicit algebraic Reynolds-stress model
+extern int walllaw2;      // F 228: non-zero selects the second wall-law routine
+extern double wallfactor; // F 307: factor on the logarithmic wall law
+extern double F307b;      // F 307: value read by the diffusivity
+extern int F307set;       // 1 once a valid F 307 was read
+extern int initturb;      // F 200: 1 = k and epsilon start from initk, initeps
+extern double initk;      // F 200: start value of k, m2/s2
+extern double initeps;    // F 200: start value of epsilon, m2/s3
+extern int stressmodel;   // F 207: extra stress model (stress plug-in)
+extern int nstress;       // F 207 (F 220 >= 10 sets 22): number of stress components
+extern int F207c;         // F 207: iteration from which the stress model acts
+extern int F207d;         // F 207: read by the diffusivity
+extern int earsmoption;   // F 220: explicit algebraic Reynolds-stress model
 
 // ---- Diffusivity ----
 extern double F13visc;          // F 13: added to the power-law diffusion of momentum, m2/s
@@ -164,9 +167,9 @@ extern double F40value;         // F 40: density-stratification parameter (with 
 extern double F34visc;          // F 34: added to the initial eddy viscosity, m2/s
 extern double diffusionfactorA; // F 149: factors on the diffusion terms of the schemes
 extern double diffusionfactorB;
-extern double F194value;        // F 194: > 1e-4 alternative path of the diffusivity
-extern int F197switch;          // F 197: alternative path of the diffusivity
-extern int F288switch;          // F 288: alternative path of the diffusivity
+extern double F194value; // F 194: > 1e-4 alternative path of the diffusivity
+extern int F197switch;   // F 197: alternative path of the diffusivity
+extern int F288switch;   // F 288: alternative path of the diffusivity
 
 // ---- Linear solvers and coefficient arrays ----
 extern int F43switch;  // F 43: variant of the point Gauss-Seidel sweep
@@ -176,9 +179,9 @@ extern int F63switch;  // F 63: 1 = second-neighbour coefficient arrays
 extern int F118switch; // F 118: > 0 second-neighbour coefficient arrays
 
 // ---- Porous resistance and vegetation ----
-extern double porosityA;      // F 22, F 25: porous-resistance parameters
+extern double porosityA; // F 22, F 25: porous-resistance parameters
 extern double porosityB;
-extern double porosityC;      // F 25
+extern double porosityC; // F 25
 extern double porosityD;
 extern int vegmodel;          // F 25: vegetation model 0..7
 extern double porosityscale1; // F 31: solid-share scale at the lower middle level
@@ -194,46 +197,46 @@ extern int nwq;        // F 50: number of water-quality components 0..10
 // ---- Sediment properties ----
 // Per-size tables hold every size that G 1 admits (1..50) plus the neighbours 0 and 51.
 inline constexpr int NSIZES_TABLE = 52;
-extern double sedgravity;                // F 11: relative density of the grains, rho_s / rho
-extern double shieldscrit;               // F 11: critical Shields parameter
-extern double schmidt;                   // F 12: Schmidt number of the sediment
-extern double invschmidt[NSIZES_TABLE];  // F 12, F 199: reciprocal Schmidt number per size
-extern double cohesion[NSIZES_TABLE];    // F 131: cohesion per size
-extern double activelayer;               // F 26: thickness parameter of the active layer, m
-extern double maxbedconc;                // F 55: upper limit of the bed concentration
-extern double bedconcA;                  // F 6: coefficients of the bed-concentration formula
+extern double sedgravity;               // F 11: relative density of the grains, rho_s / rho
+extern double shieldscrit;              // F 11: critical Shields parameter
+extern double schmidt;                  // F 12: Schmidt number of the sediment
+extern double invschmidt[NSIZES_TABLE]; // F 12, F 199: reciprocal Schmidt number per size
+extern double cohesion[NSIZES_TABLE];   // F 131: cohesion per size
+extern double activelayer;              // F 26: thickness parameter of the active layer, m
+extern double maxbedconc;               // F 55: upper limit of the bed concentration
+extern double bedconcA;                 // F 6: coefficients of the bed-concentration formula
 extern double bedconcB;
 extern double bedconcC;
 inline constexpr int BEDCONCFLAGS_SIZE = 10;
 extern int bedconcflags[BEDCONCFLAGS_SIZE]; // F 30: bed-concentration flags, entries 0..5 read
-extern int bedconcoption;                // F 60: bed-concentration option 0/1
-extern int F60int2;                      // F 60: used nowhere
-extern int F190int;                      // F 190: option of the van Rijn bed concentration
-extern int sedSOU;                       // F 27: 1 = second-order upwind for sediments
-extern int bedloadvectors;               // F 78: > 0 bed-load vectors computed and written
-extern double F78value;                  // F 78: used nowhere
-extern double bedloadA;                  // F 83: coefficients of the bed-load formula
+extern int bedconcoption;                   // F 60: bed-concentration option 0/1
+extern int F60int2;                         // F 60: used nowhere
+extern int F190int;                         // F 190: option of the van Rijn bed concentration
+extern int sedSOU;                          // F 27: 1 = second-order upwind for sediments
+extern int bedloadvectors;                  // F 78: > 0 bed-load vectors computed and written
+extern double F78value;                     // F 78: used nowhere
+extern double bedloadA;                     // F 83: coefficients of the bed-load formula
 extern double bedloadB;
 extern double bedloadC;
 extern double bedloadD;
-extern int bedloadoption;                // F 84: bed-load option
-extern int shearoption;                  // F 90: bed-shear method 0..10
-extern int roughnessoption;              // F 103: bed-roughness option of the bed-form plug-in
-extern int F167switch;                   // F 167: 1 smooths the bed roughness once
-extern double slopecorrA;                // F 109: bed-slope correction of critical shear
+extern int bedloadoption;   // F 84: bed-load option
+extern int shearoption;     // F 90: bed-shear method 0..10
+extern int roughnessoption; // F 103: bed-roughness option of the bed-form plug-in
+extern int F167switch;      // F 167: 1 smooths the bed roughness once
+extern double slopecorrA;   // F 109: bed-slope correction of critical shear
 extern double slopecorrB;
 extern double slopecorrC;
-extern int critshearoption;              // F 169: critical-shear option of the plug-in
+extern int critshearoption; // F 169: critical-shear option of the plug-in
 extern double critshearvalue;
-extern int F176switch;                   // F 176: sediment coefficient preparation option
+extern int F176switch; // F 176: sediment coefficient preparation option
 extern double F176value;
-extern int F158switch;                   // F 158: alternative sediment coefficient path
+extern int F158switch; // F 158: alternative sediment coefficient path
 extern double F158value;
-extern double accelB;                    // F 23: second value of accelerated deposition
-extern int flocculation;                 // F 260: > 0 flocculation source (method 2 only)
-extern int gssweepsF300;                 // F 300: sweeps of the depth-averaged sediment solver
-extern int F300int2;                     // F 300: option of the same solver
-extern int sedTDMA;                      // no data set: 1 would take the sediment line solver
+extern double accelB;    // F 23: second value of accelerated deposition
+extern int flocculation; // F 260: > 0 flocculation source (method 2 only)
+extern int gssweepsF300; // F 300: sweeps of the depth-averaged sediment solver
+extern int F300int2;     // F 300: option of the same solver
+extern int sedTDMA;      // no data set: 1 would take the sediment line solver
 
 // ---- Bed changes and bed composition ----
 extern double morphrelax;     // F 4: relaxation factor of the bed-composition iteration
@@ -242,32 +245,32 @@ extern double morphcriterion; // F 4: criterion of the bed-composition iteration
 extern double F8value;        // F 8: time-step parameter of bed-change method 0
 extern int F28switch;         // F 28: bed-change step of method 0
 extern int F28int2;
-extern int F28int3;           // F 28: default 10 x xnumber x ynumber of the start-up scan
+extern int F28int3; // F 28: default 10 x xnumber x ynumber of the start-up scan
 extern double F28factor;
-extern double F39factor;      // F 39: factor in the bed-change step of methods 1 and 2
-extern int slideoption;       // F 56: bed-slope failure option
-extern double slidefactor;    // F 56: its factor
-extern double slideangle;     // F 106: angle of bed-slope failure
-extern int F106set;           // 1 once a valid F 106 was read
-extern int slideoption2;      // F 198: > 0 bank sliding through the bank-failure plug-in
-extern int slopeoption;       // F 240: bed-slope failure by the built-in routine
+extern double F39factor;   // F 39: factor in the bed-change step of methods 1 and 2
+extern int slideoption;    // F 56: bed-slope failure option
+extern double slidefactor; // F 56: its factor
+extern double slideangle;  // F 106: angle of bed-slope failure
+extern int F106set;        // 1 once a valid F 106 was read
+extern int slideoption2;   // F 198: > 0 bank sliding through the bank-failure plug-in
+extern int slopeoption;    // F 240: bed-slope failure by the built-in routine
 extern int slopeint2;
 extern int slopeint3;
 extern double slopeangle1;
 extern double slopeangle2;
 extern double slopevalue6;
 extern double slopevalue7;
-extern int F68mode;           // F 68: variant of the bed-fraction update and bed loops
-extern int F144switch;        // F 144: extra step of the bed-level update
+extern int F68mode;    // F 68: variant of the bed-fraction update and bed loops
+extern int F144switch; // F 144: extra step of the bed-level update
 extern double F144value;
-extern int F155int1;          // F 155: options of the bed-level update
+extern int F155int1; // F 155: options of the bed-level update
 extern int F155int2;
-extern int F173switch;        // F 173: option of bed-change method 1
-extern int F242int;           // F 242: iteration limit of the bed-level update
-extern int bedgradconc;       // F 243: > 0 bed-cell concentration from the slope plug-in
-extern int F302int;           // F 302: option of bed-change method 1
-extern int F303option;        // F 303: variant of the bed-fraction update
-extern int F304int;           // F 304: option of bed-change method 2
+extern int F173switch;  // F 173: option of bed-change method 1
+extern int F242int;     // F 242: iteration limit of the bed-level update
+extern int bedgradconc; // F 243: > 0 bed-cell concentration from the slope plug-in
+extern int F302int;     // F 302: option of bed-change method 1
+extern int F303option;  // F 303: variant of the bed-fraction update
+extern int F304int;     // F 304: option of bed-change method 2
 
 // ---- Fixed (non-erodible) bed (F 41, F 42) ----
 extern double erodibledepth; // F 41: depth of erodible sediment below the bed, m
@@ -287,25 +290,25 @@ extern double F5value;  // F 5
 extern double F35value; // F 35
 inline constexpr int F69VALUES_SIZE = 7;
 extern int F69values[F69VALUES_SIZE]; // F 69
-extern int F116int;     // F 116
-extern int F117int;     // F 117
-extern int F119int;     // F 119
-extern int F121int;     // F 121
-extern int F122int;     // F 122
-extern int F125int;     // F 125
-extern int F127int;     // F 127
-extern int F145int;     // F 145
+extern int F116int;                   // F 116
+extern int F117int;                   // F 117
+extern int F119int;                   // F 119
+extern int F121int;                   // F 121
+extern int F122int;                   // F 122
+extern int F125int;                   // F 125
+extern int F127int;                   // F 127
+extern int F145int;                   // F 145
 
 // ---- Dry rectangle of the initial flow (G 2) ----
 extern int dryi1, dryi2, dryj1, dryj2; // columns i1..i2, j1..j2 marked by the initial-flow routines
 
 // ---- Initial bed composition of one cell or a box (G 4, G 5) ----
-extern int bedinitmode;  // G 4: i; G 5: i1
-extern int bedinitmode2; // G 5: i2
-extern int bedinitA;     // G 4: j; G 5: j1
-extern int bedinitC;     // G 5: j2
-extern int bedinitB;     // G 4: k; G 5: k1
-extern int bedinitD;     // G 5: k2
+extern int bedinitmode;                  // G 4: i; G 5: i1
+extern int bedinitmode2;                 // G 5: i2
+extern int bedinitA;                     // G 4: j; G 5: j1
+extern int bedinitC;                     // G 5: j2
+extern int bedinitB;                     // G 4: k; G 5: k1
+extern int bedinitD;                     // G 5: k2
 extern double bedinitfrac[NSIZES_TABLE]; // grain-size fractions of the initial bed, sizes 1..nsizes
 
 // ---- Free-surface update (G 6) ----
@@ -318,13 +321,13 @@ extern double surfaceres;   // residual below which the periodic free-surface up
 // ---- Inflow and outflow surfaces (G 7): records 1..IONo, record 0 empty ----
 inline constexpr int IO_RECORDS = 19;
 struct InOutSurface {
-    int type;     // 0 inflow, 1 outflow
-    int side;     // +-1 i-faces, +-2 j-faces, +-3 k-faces; 10 + b: the side of block joint b
-    int a1, a2;   // first index range across the surface
-    int b1, b2;   // second index range across the surface
-    int paralell; // velocity direction: 0 face normal, 1 grid line, 2 the vector (ex, ey, ez)
-    int update;   // 0..2, outflow correction
-    double Q;     // discharge through the surface, m3/s
+    int type;          // 0 inflow, 1 outflow
+    int side;          // +-1 i-faces, +-2 j-faces, +-3 k-faces; 10 + b: the side of block joint b
+    int a1, a2;        // first index range across the surface
+    int b1, b2;        // second index range across the surface
+    int paralell;      // velocity direction: 0 face normal, 1 grid line, 2 the vector (ex, ey, ez)
+    int update;        // 0..2, outflow correction
+    double Q;          // discharge through the surface, m3/s
     double ex, ey, ez; // direction (unit vector when paralell is 2)
 };
 extern InOutSurface IO[IO_RECORDS + 1];
@@ -343,8 +346,8 @@ extern int G8No;
 extern int energysection; // cross-section whose energy head is logged; 0 = none
 
 // ---- Boxes of given values (G 10, G 11 share one table): records 1..G10No ----
-inline constexpr int G10_RECORDS_G10 = 19;  // room while G 10 appends
-inline constexpr int G10_RECORDS = 100;     // room while G 11 appends
+inline constexpr int G10_RECORDS_G10 = 19; // room while G 10 appends
+inline constexpr int G10_RECORDS = 100;    // room while G 11 appends
 struct G10Record {
     int i1, i2, j1, j2, k1, k2;
     double c1, c2; // G 10: c2 = 2.0
@@ -356,7 +359,7 @@ extern int G10No;
 inline constexpr int INFLOWFRAC_RECORDS = 19;
 inline constexpr int INFLOWFRAC_SIZES = 50;
 struct InflowFraction {
-    int n; // 1..9 (a block joint for the inflows on block sides)
+    int n;                                 // 1..9 (a block joint for the inflows on block sides)
     double fraction[INFLOWFRAC_SIZES + 1]; // entries 1..min(nsizes, 50)
 };
 extern InflowFraction inflowfrac[INFLOWFRAC_RECORDS + 1];
@@ -483,30 +486,30 @@ extern double bedfrac[BEDFRAC_SETS][NSIZES_TABLE];
 extern int bedfracNo; // highest set number read
 
 // ---- Iterations and solver settings per equation (K) ----
-extern long MaxIter;               // K 1: iteration limit of the flow computation
-extern long surfaceinterval;       // K 1: interval of the periodic free-surface update
-extern int K2first;                // K 2 first value, 0..5
-extern double relax[NEQUATIONS];   // K 3: under-relaxation factor per equation
-extern int nsweeps[NEQUATIONS];    // K 4: solver sweeps per equation
-extern int blockcorr[NEQUATIONS];  // K 5: block-correction variant per equation
-extern int scheme[NEQUATIONS];     // K 6: 0 power law, 1 second-order upwind, 2 central, 3 QUICK
-extern char K8letter;              // K 8: accepted, used nowhere
-extern char K9letter;              // K 9: 'Y' d-factor of the pressure coupling, else the alternative
-extern char pointsolver;           // K 10: 'Y' point Gauss-Seidel, else the line solver
+extern long MaxIter;              // K 1: iteration limit of the flow computation
+extern long surfaceinterval;      // K 1: interval of the periodic free-surface update
+extern int K2first;               // K 2 first value, 0..5
+extern double relax[NEQUATIONS];  // K 3: under-relaxation factor per equation
+extern int nsweeps[NEQUATIONS];   // K 4: solver sweeps per equation
+extern int blockcorr[NEQUATIONS]; // K 5: block-correction variant per equation
+extern int scheme[NEQUATIONS];    // K 6: 0 power law, 1 second-order upwind, 2 central, 3 QUICK
+extern char K8letter;             // K 8: accepted, used nowhere
+extern char K9letter;    // K 9: 'Y' d-factor of the pressure coupling, else the alternative
+extern char pointsolver; // K 10: 'Y' point Gauss-Seidel, else the line solver
 
 // ---- Contour lines of the plan view (L) ----
 inline constexpr int CONTOUR_VALUES = 20;
-extern int contourmode;                       // number of user values; 0 = automatic
-extern double contourvalue[CONTOUR_VALUES];   // entries 0..contourmode-1
+extern int contourmode;                     // number of user values; 0 = automatic
+extern double contourvalue[CONTOUR_VALUES]; // entries 0..contourmode-1
 
 // ---- Views (P) ----
 extern double P2a, P2b, P2c, P2d, P2e; // P 2: accepted, written back to control.new
-extern int plotsection;  // P 3: cross-section shown first
-extern int plotprofile;  // P 3: longitudinal profile shown first
-extern int plotlevel;    // P 3: level shown first
-extern int plotsize;     // P 3: sediment size shown first
-extern char plotvar;     // P 4: variable letter shown first
-extern char P7letter;    // P 7: accepted, used nowhere
+extern int plotsection;                // P 3: cross-section shown first
+extern int plotprofile;                // P 3: longitudinal profile shown first
+extern int plotlevel;                  // P 3: level shown first
+extern int plotsize;                   // P 3: sediment size shown first
+extern char plotvar;                   // P 4: variable letter shown first
+extern char P7letter;                  // P 7: accepted, used nowhere
 extern int resultnumbering; // P 10: numbered results files every P 10 iterations; 0 = none
 
 // ---- Water quality (F 50 count, Q names and reaction records) ----
@@ -557,23 +560,32 @@ extern AttractRecord Attract[ATTRACT_RECORDS + 1];
 extern int nattract;
 
 // ---- Parameters without a data set (set by the reader) ----
-extern double rho;          // fluid density, kg/m3
-extern double viscosity;    // kinematic viscosity, m2/s
-extern double rhosqrtcmu;   // rho * sqrt(c_mu)
-extern double bedconcpar1;  // constant arguments of the bed-concentration plug-in
+extern double rho;         // fluid density, kg/m3
+extern double viscosity;   // kinematic viscosity, m2/s
+extern double rhosqrtcmu;  // rho * sqrt(c_mu)
+extern double bedconcpar1; // constant arguments of the bed-concentration plug-in
 extern double bedconcpar2;
-extern int fluxinit;        // 1 once the face fluxes have been initialised
+extern int fluxinit; // 1 once the face fluxes have been initialised
 extern double slideangleset;
 extern int printflag;
-extern int initarraysflag;  // 1 asks the flow computation to allocate arrays that new settings need
-extern int ntimei;          // rows of the time series of timei
-extern int ntimeo;          // monitoring sets of timei
-extern int timeisteps;        // 1: the time loops take their time step from timeistep
+extern int initarraysflag; // 1 asks the flow computation to allocate arrays that new settings need
+extern int ntimei;         // rows of the time series of timei
+extern int ntimeo;         // monitoring sets of timei
+extern int timeisteps;     // 1: the time loops take their time step from timeistep
 extern int timeisurfaceflows; // 1: the surface discharges come from the D rows of timei
 extern int timeiwqcount;      // water-quality concentrations read from M rows of timei
 extern int fracresread;       // 1 once fracres gave the bed layers of every column
-extern int porosityread;    // 1 once the porous level set is loaded
-extern int vegmode;         // records of vegdata: 0 none, 1 V, 2 A or B, 3 both kinds
+extern int porosityread;      // 1 once the porous level set is loaded
+extern int vegmode;           // records of vegdata: 0 none, 1 V, 2 A or B, 3 both kinds
 
 // Sets every control parameter to its default. Grid sizes are not touched.
 void control_defaults();
+
+// ---- Data sets kept as read ----
+// The data sets of the control file that control.new does not write from the parameters (the
+// water-quality set-up, output points, solver and model switches, ...), each as the text that
+// the reader took from its key letter to its last value, with a lower-case comment that follows
+// on its line; in the order of the file, then the data sets of the second pass (B, W 5). Filled
+// by the reader, written through by the control.new writer, so that nothing a project had is
+// lost when control.new becomes the control file.
+extern std::vector<std::string> keptdatasets;

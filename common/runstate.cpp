@@ -14,6 +14,7 @@ std::atomic<int> gridready{0};
 std::atomic<int> GridChanged{0};
 std::atomic<int> PauseFlag{0};
 std::atomic<int> abortflag{0};
+std::atomic<int> depthaveragedflow{0};
 std::atomic<int> suspinitdone{0};
 std::atomic<long> IterCount{0};
 double simtime = 0.0;

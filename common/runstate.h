@@ -19,6 +19,9 @@ extern std::atomic<int> PauseFlag;    // data set F 156; 3 makes WaterSolve wait
 extern std::atomic<int> abortflag;    // a calculation failed (divergence, continuity, wap)
 extern std::atomic<int> suspinitdone; // batch step I has run the sediment set-up
 extern std::atomic<long> IterCount;   // outer-iteration counter of the flow computation
+// The face fluxes of the last water-flow computation are the depth-averaged ones (level 0 of
+// flow1, flow2): set by the depth-averaged computation, cleared by the three-dimensional one.
+extern std::atomic<int> depthaveragedflow;
 
 // The water-flow, sediment and water-quality computations share the coefficient set, the field
 // pointer f and the equation number, so no two of them may run at once. True, with busyflag

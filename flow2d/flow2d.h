@@ -31,5 +31,13 @@ void blockcorrection2d();
 // ---- Water level by column mass balance (F 36 = 1) ----
 void waterlevel2d();
 
+// ---- The three-dimensional levels of a depth-averaged flow ----
+// The levels k = 2..znumber as the driver rebuilds them after an outer iteration (velocities,
+// turbulence, bed shear), and their face fluxes from the depth-averaged ones (level 0 of flow1,
+// flow2), kg/s: each face's flux shared among its levels by their face areas, the level fluxes
+// flow3 closing the mass balance of every cell from the bed up. A transport equation on the
+// levels (water quality) then carries exactly what the depth-averaged flow carries.
+void lay_levels2d();
+
 // Outer iterations done by WaterSolve2D since the process started (never reset).
 extern long itertotal2d;

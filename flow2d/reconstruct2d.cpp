@@ -7,8 +7,11 @@
 // its depth mean is the depth-averaged velocity. k falls linearly from its bed value
 // tau_b / (rho sqrt(c_mu)) to half of it at the surface; the eddy viscosity is the
 // depth-averaged one, reduced linearly towards the bed below 0.3 of the depth, and
-// epsilon = c_mu k^2 / nu_t. Columns at rest keep their levels.
+// epsilon = c_mu k^2 / nu_t. Columns at rest keep their levels. For a transport equation on the
+// levels, the face fluxes of the levels follow from the depth-averaged ones (lay_levels2d).
 #include "flow2d/steps2d.h"
+
+#include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -119,6 +122,47 @@ void reconstruct_levels2d() {
             yvel[1][j][k] = yvel[1][j][0];
             xvel[xnumber + 1][j][k] = xvel[xnumber + 1][j][0];
             yvel[xnumber + 1][j][k] = yvel[xnumber + 1][j][0];
+        }
+    }
+}
+
+// Face fluxes of the levels from the depth-averaged face fluxes F0 (kg/s, level 0). A face's
+// flux is shared among its levels by their areas, F_k = F0 A_k / A0 with A0 the sum of the
+// A_k: the velocity normal to the face is taken uniform over the depth, the depth-averaged
+// velocity itself, whatever profile the levels show, so the sum over the levels is F0 exactly.
+// The level faces then carry what the horizontal faces leave over, cell by cell from the bed
+// (no flux) upwards:
+//     F3_k = F3_(k-1) + F1_(i-1),k - F1_i,k + F2_(j-1),k - F2_j,k,
+// which balances every cell but the top one; the top cell closes with the water surface
+// (no flux), so it keeps the continuity defect of the depth-averaged column, which a converged
+// steady flow has not.
+void lay_levels2d() {
+    reconstruct_levels2d();
+    auto share = [](double flux, double area, double total) {
+        return total > 0.0 ? flux * area / total : 0.0;
+    };
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                flow1[i][j][k] = share(flow1[i][j][0], areai[i][j][k], areai[i][j][0]);
+            }
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                flow2[i][j][k] = share(flow2[i][j][0], areaj[i][j][k], areaj[i][j][0]);
+            }
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            flow3[i][j][1] = 0.0;
+            for (int k = 2; k < znumber; k++) {
+                flow3[i][j][k] = flow3[i][j][k - 1] + flow1[i - 1][j][k] - flow1[i][j][k] +
+                                 flow2[i][j - 1][k] - flow2[i][j][k];
+            }
+            flow3[i][j][znumber] = 0.0;
         }
     }
 }

@@ -547,6 +547,7 @@ void WaterSolve2D() {
         rhiechow2d();
     }
     fluxinit = 1;
+    depthaveragedflow = 1;
     initarraysflag = 0;
     timeo_create();
     long it = SedMethod > 0 ? IterCount.load() : 1;

@@ -441,6 +441,7 @@ void WaterSolve() {
         flowroutines.rhiechow();
     }
     fluxinit = 1;
+    depthaveragedflow = 0;
 
     bool secondorder = second_order_scheme();
     bool transient = run_is_transient();

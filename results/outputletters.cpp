@@ -61,8 +61,9 @@ int gridrow(int index, int last) {
     return std::clamp(index, 1, last);
 }
 
-// What the number in a variable's name shows.
-enum class Shows { nothing, level, size, levelsize };
+// What the number in a variable's name shows; levelcomponent: the level, then the water-quality
+// component (a %s for its label).
+enum class Shows { nothing, level, size, levelsize, levelcomponent };
 
 struct LetterNames {
     char letter;
@@ -84,7 +85,7 @@ constexpr LetterNames LETTER_NAMES[] = {
     {'t', Shows::nothing, "Sediment_thickness", "Sediment thickness"},
     {'s', Shows::nothing, "Bed_movement", "Bed movement"},
     {'r', Shows::nothing, "Roughness", "Roughness"},
-    {'q', Shows::level, "Water_Quality_%d ", "Water Quality %d "},
+    {'q', Shows::levelcomponent, "Water_Quality_%d_%s", "Water Quality %d %s"},
     {'p', Shows::level, "Pressure_%d", "Pressure %d "},
     {'m', Shows::nothing, "Bed_shear", "Bed shear"},
     {'l', Shows::nothing, "Bed_sediment_thickness", "Bed sediment thickness"},
@@ -316,6 +317,27 @@ void write_number(FILE* out, double value, std::chars_format form, char separato
     std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
 }
 
+// The label of water-quality component n in a variable's name: its Q 0 name, or "component n".
+// A VTK data name is one word and a Tecplot title stands in quotes, so blanks become
+// underscores in the VTK name, and quotes and the escape character % of the VTK reader become
+// underscores in both.
+namespace {
+std::string componentlabel(int n, NameStyle style) {
+    std::string label;
+    if (n >= 0 && n < WQ_NAMES && wqname[n][0] != '\0') {
+        label = wqname[n];
+    } else {
+        label = "component " + std::to_string(n);
+    }
+    for (char& c : label) {
+        if (c == '"' || c == '%' || (style == NameStyle::vtk && c == ' ')) {
+            c = '_';
+        }
+    }
+    return label;
+}
+} // namespace
+
 std::string outputname(char letter, int level, int size, NameStyle style) {
     for (const LetterNames& names : LETTER_NAMES) {
         if (names.letter != letter) {
@@ -334,6 +356,9 @@ std::string outputname(char letter, int level, int size, NameStyle style) {
             return name;
         case Shows::levelsize:
             std::snprintf(name, sizeof name, format, level, size);
+            return name;
+        case Shows::levelcomponent:
+            std::snprintf(name, sizeof name, format, level, componentlabel(size, style).c_str());
             return name;
         }
     }

@@ -98,17 +98,19 @@ void write_vectors(FILE* out, const std::vector<Layer>& layers) {
 }
 
 // One scalar block per G 24 record: a row of the xnumber+1 values of i per j and layer.
-void write_outputvariables(FILE* out, const std::vector<Layer>& layers) {
+void write_outputvariables(FILE* out, const std::vector<Layer>& layers, WrittenValues& written) {
     for (int r = 0; r < PlotpointNo; r++) {
         const PlotpointRecord& record = Plotpoint[r];
-        std::fprintf(out, "\nSCALARS %s float\nLOOKUP_TABLE default\n",
-                     outputname(record.letter, record.level, record.size, NameStyle::vtk).c_str());
+        const std::string name =
+            outputname(record.letter, record.level, record.size, NameStyle::vtk);
+        std::fprintf(out, "\nSCALARS %s float\nLOOKUP_TABLE default\n", name.c_str());
         showrecordsize(record);
         for (const Layer& layer : layers) {
             for (int j = 1; j <= ynumber + 1; j++) {
                 for (int i = 1; i <= xnumber + 1; i++) {
                     const double value =
                         outputvalue(record.letter, record.size, i, j, layer.valuelevel);
+                    written.check(value, name.c_str(), i, j, layer.valuelevel);
                     write_outputvalue(out, value);
                 }
                 std::fputc('\n', out);
@@ -158,7 +160,7 @@ void write_resultsvtk(const char* name, const std::vector<Layer>& layers, const 
                       const char* done) {
     ExchangeFile file(name, failure);
     write_header(file.get(), layers);
-    write_outputvariables(file.get(), layers);
+    write_outputvariables(file.get(), layers, file.values());
     write_vectors(file.get(), layers);
     file.finish(done);
 }

@@ -139,6 +139,9 @@ class ExchangeFile {
   public:
     ExchangeFile(const char* name, const char* failure);
     FILE* get() const { return file.get(); }
+    // The numbers written into the file beside the flow fields (the output variables): a writer
+    // checks each here, so that the first non-finite one of the file is reported once.
+    WrittenValues& values() { return written; }
     // Closes the file and puts it in place. A non-finite value in the fields it was drawn from
     // is reported (WrittenValues); otherwise the status line becomes done, when given.
     void finish(const char* done = nullptr);
@@ -147,6 +150,7 @@ class ExchangeFile {
     AtomicFile file;
     const char* failure;
     std::string name;
+    WrittenValues written;
 };
 
 // ---- Geometry of the point zones (nodes on cell centres, boundary cells included) ----

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 void writeres_tecplot() {
     ExchangeFile file("tecplot", "cannot open file 'tecplot' ");
@@ -53,10 +54,11 @@ void writeres_tecplot3(const char* name) {
     if (stresses) {
         variables += ",\"T11\",\"T12\",\"T13\",\"T21\",\"T22\",\"T23\",\"T31\",\"T32\",\"T33\"";
     }
+    std::vector<std::string> names; // of the output variables, for their reports
     for (int r = 0; r < PlotpointNo; r++) {
         const PlotpointRecord& record = Plotpoint[r];
-        variables +=
-            ",\"" + outputname(record.letter, record.level, record.size, NameStyle::tecplot) + "\"";
+        names.push_back(outputname(record.letter, record.level, record.size, NameStyle::tecplot));
+        variables += ",\"" + names.back() + "\"";
     }
     std::fprintf(out, "%s\n", variables.c_str());
     std::fprintf(out, "ZONE I=%d,J=%d,K=%d F=POINT\n", xnumber + 1, ynumber + 1, znumber + 1);
@@ -84,6 +86,7 @@ void writeres_tecplot3(const char* name) {
                     const PlotpointRecord& record = Plotpoint[r];
                     showrecordsize(record);
                     const double value = outputvalue(record.letter, record.size, i, j, valuelevel);
+                    file.values().check(value, names[r].c_str(), i, j, valuelevel);
                     write_outputvalue(out, value);
                 }
                 std::fputc('\n', out);

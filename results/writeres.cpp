@@ -100,7 +100,7 @@ void check_flow_fields(WrittenValues& written) {
 }
 
 ExchangeFile::ExchangeFile(const char* name, const char* failure)
-    : file(name), failure(failure), name(name) {
+    : file(name), failure(failure), name(name), written(this->name.c_str()) {
     if (!file.is_open()) {
         exchange_failure(failure, errno);
     }
@@ -110,7 +110,6 @@ void ExchangeFile::finish(const char* done) {
     if (!file.commit()) {
         exchange_failure(failure, errno);
     }
-    WrittenValues written(name.c_str());
     check_flow_fields(written);
     if (written.clean() && done != nullptr) {
         set_statustext("%s", done);

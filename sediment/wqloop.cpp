@@ -8,11 +8,11 @@
 // time (first order):
 //     (sum a_nb + M/dt) c_P = sum a_nb c_nb + (M/dt) c_P,old + S_c.
 // For a divergence-free flux field sum a_nb is the outflow plus the diffusion of the cell, so
-// the discrete equations conserve the mass of every component. The coefficients are assembled
-// once and serve every component and time step; nothing crosses the water surface.
+// the discrete equations conserve the mass of every component. The neighbour coefficients are
+// assembled once and serve every component and time step; nothing crosses the water surface.
 //
-// The reactions of the Q data sets are explicit terms of S_c (kg/s times concentration),
-// evaluated with the concentrations as they stand and renewed at every inner iteration:
+// The reactions of the Q data sets are terms of S_c (kg/s times concentration), evaluated with
+// the concentrations as they stand and renewed at every inner iteration:
 //   in every cell                 1: q1 M                  (zero order)
 //                                 2: q1 M c_a              (first order; q1 < 0 a decay, 1/s)
 //                                 3: q1 M c_a c_b          (second order)
@@ -25,6 +25,20 @@
 //   in the bed cell of a column   2001: q1 M    2002: q1 M c_a    2003: q1 M c_a c_b
 //                                 2004: M max(q1 c_a c_b, c_b)
 // with M the mass of that cell and A the plan area of the column.
+//
+// A term that is linear in the solved component itself with a negative slope, -s c_P (s > 0,
+// kg/s: a decay of c on itself, q1 < 0 in kinds 2, 1012 and 2002 with a = c; the exchange part
+// -q1 M c of kind 1002 with q1 > 0; the loss through the bottom face of kind 5 on its own
+// component with q1 > 0), goes into the centre coefficient: (sum a_nb + M/dt + s) c_P =
+// sum a_nb c_nb + (M/dt) c_P,old + rest (Patankar 1980, sect. 7.2). Left explicit, the iteration
+// amplifies an error by s / (sum a_nb + M/dt) per sweep, which exceeds 1 as soon as the decay
+// over a cell outruns its throughflow (steady: k dx / U > 1) and the concentrations run away;
+// implicit, the centre coefficient only grows, the converged answer is the same, and a
+// concentration stays between the bounds of its neighbours and sources. The centre
+// coefficients thus differ by component and are rebuilt with each component's source.
+//
+// A concentration that is not finite after a time step ends the loop as a diverged flow does:
+// the status line, a log line with the component and the cell, and abortflag.
 //
 // A steady run (time step at most 1e-8 s) has no storage term: it makes InnerIter iterations of
 // two solver passes per component, with the boxes of G 17 and G 18 laid once at the start. A
@@ -41,10 +55,12 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -97,40 +113,34 @@ void clear_cells(double*** field) {
     noruk_exit(FILE_EXIT);
 }
 
-// The centre coefficient of every interior cell: the sum of its neighbour coefficients (second
-// neighbours too in the 13-point form) plus, with a time step dt > 0, the storage M / dt. It is
-// rebuilt whenever the time step changes, so that a uniform field without sources stays
-// uniform.
-void centre_coefficients(double dt) {
-    const bool thirteen = thirteenpoint(EQ_WQ);
-    each_interior_cell([thirteen, dt](int i, int j, int k) {
-        double sum =
-            ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] + at[i][j][k] + ab[i][j][k];
-        if (thirteen) {
-            sum += aee[i][j][k] + aww[i][j][k] + ann[i][j][k] + ass[i][j][k] + att[i][j][k] +
-                   abb[i][j][k];
-        }
-        if (dt > 0.0) {
-            sum += cellmass(i, j, k) / dt;
-        }
-        wap[i][j][k] = sum;
-    });
-    // The point solver divides by the centre coefficients of every component and iteration
-    // until they change again.
-    if (pointsolver == 'Y') {
-        inverse_centre();
+// The centre coefficient of cell (i, j, k) without reactions: the sum of its neighbour
+// coefficients (second neighbours too in the 13-point form) plus, with a time step dt > 0, the
+// storage M / dt, so that a uniform field without sources stays uniform.
+double centre_coefficient(int i, int j, int k, bool thirteen, double dt) {
+    double sum = ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] + at[i][j][k] + ab[i][j][k];
+    if (thirteen) {
+        sum +=
+            aee[i][j][k] + aww[i][j][k] + ann[i][j][k] + ass[i][j][k] + att[i][j][k] + abb[i][j][k];
     }
+    if (dt > 0.0) {
+        sum += cellmass(i, j, k) / dt;
+    }
+    return sum;
 }
 
 // The convection-diffusion coefficients shared by every component: the face fluxes of the
 // flow (laid here when no flow computation has run) and the diffusivity of the momentum
-// equations.
+// equations. A depth-averaged flow leaves its fluxes at level 0: the levels and their fluxes
+// are laid from it, so that the components travel with the discharge of the depth-averaged
+// flow.
 void shared_coefficients() {
     equation = EQ_U;
     flowroutines.sinit();
     if (fluxinit == 0) {
         flowroutines.sbound();
         flowroutines.rhiechow();
+    } else if (twodim != 0 || depthaveragedflow != 0) {
+        lay_levels2d();
     }
     fluxinit = 1;
     flowroutines.diffusivity();
@@ -284,54 +294,79 @@ double concentration(int n, int i, int j, int k) {
     return wqconc[n][i][j][k];
 }
 
-// Reaction term of a record of the top cell (i, j, znumber) or of the bed cell (i, j, 2).
-double boundary_term(const WqdataRecord& r, int i, int j, int k) {
+// A reaction term of one cell as rest - sink * c_P: rest (kg/s times concentration) goes into
+// source, sink (kg/s, >= 0) into the centre coefficient of the component being solved.
+struct Reaction {
+    double rest;
+    double sink;
+};
+
+// First-order term q1 M c_a: a decay of the solved component on itself is a sink.
+Reaction first_order(const WqdataRecord& r, double mass, int i, int j, int k) {
+    if (r.a == r.component && r.q1 < 0.0) {
+        return {0.0, -r.q1 * mass};
+    }
+    return {r.q1 * mass * concentration(r.a, i, j, k), 0.0};
+}
+
+// Reaction of a record of the top cell (i, j, znumber) or of the bed cell (i, j, 2).
+Reaction boundary_term(const WqdataRecord& r, int i, int j, int k) {
     const double mass = cellmass(i, j, k);
     switch (r.type) {
     case 1001:
     case 2001:
-        return r.q1 * mass;
+        return {r.q1 * mass, 0.0};
     case 1002:
-        return r.q1 * mass * (r.q2 - concentration(r.component, i, j, k));
+        // Exchange towards q2 at the rate q1 (1/s): q1 M q2 - q1 M c, whose second part is a
+        // sink of c when q1 > 0.
+        if (r.q1 > 0.0) {
+            return {r.q1 * mass * r.q2, r.q1 * mass};
+        }
+        return {r.q1 * mass * (r.q2 - concentration(r.component, i, j, k)), 0.0};
     case 1012:
     case 2002:
-        return r.q1 * mass * concentration(r.a, i, j, k);
+        return first_order(r, mass, i, j, k);
     case 1003:
     case 2003:
-        return r.q1 * mass * concentration(r.a, i, j, k) * concentration(r.b, i, j, k);
+        return {r.q1 * mass * concentration(r.a, i, j, k) * concentration(r.b, i, j, k), 0.0};
     case 1004:
     case 2004: {
         const double b = concentration(r.b, i, j, k);
-        return mass * std::max(r.q1 * concentration(r.a, i, j, k) * b, b);
+        return {mass * std::max(r.q1 * concentration(r.a, i, j, k) * b, b), 0.0};
     }
     default:
-        return 0.0;
+        return {0.0, 0.0};
     }
 }
 
-// Reaction term of a record of every cell.
-double volume_term(const WqdataRecord& r, int i, int j, int k) {
+// Reaction of a record of every cell.
+Reaction volume_term(const WqdataRecord& r, int i, int j, int k) {
     const double mass = cellmass(i, j, k);
     switch (r.type) {
     case 1:
-        return r.q1 * mass;
+        return {r.q1 * mass, 0.0};
     case 2:
-        return r.q1 * mass * concentration(r.a, i, j, k);
+        return first_order(r, mass, i, j, k);
     case 3:
-        return r.q1 * mass * concentration(r.a, i, j, k) * concentration(r.b, i, j, k);
+        return {r.q1 * mass * concentration(r.a, i, j, k) * concentration(r.b, i, j, k), 0.0};
     case 4: {
         const double b = concentration(r.b, i, j, k);
-        return mass * std::max(r.q1 * concentration(r.a, i, j, k) * b, b);
+        return {mass * std::max(r.q1 * concentration(r.a, i, j, k) * b, b), 0.0};
     }
     case 5: {
         // The flux q1 c_a (m/s times concentration) through the top and bottom faces of the
         // cell: what comes down from the cell above minus what leaves through the bottom.
-        // Nothing comes through the water surface, whatever the ghost cell above holds.
+        // Nothing comes through the water surface, whatever the ghost cell above holds. What
+        // a component settling by itself (q1 > 0) loses through the bottom face is a sink.
         const double above = k < znumber ? concentration(r.a, i, j, k + 1) : 0.0;
-        return WATER_DENSITY * planarea[i][j] * r.q1 * (above - concentration(r.a, i, j, k));
+        const double conductance = WATER_DENSITY * planarea[i][j] * r.q1; // kg/s
+        if (r.a == r.component && r.q1 > 0.0) {
+            return {conductance * above, conductance};
+        }
+        return {conductance * (above - concentration(r.a, i, j, k)), 0.0};
     }
     default:
-        return 0.0;
+        return {0.0, 0.0};
     }
 }
 
@@ -343,10 +378,12 @@ bool bed_kind(int type) {
     return type > 2000 && type < 3000;
 }
 
-// source of component c: the storage of the previous time level (transient runs), then the
-// reactions of its Q records in table order. One pass over the cells takes every record of the
-// component, so that a component with many reactions still reads and writes each cell once.
-void component_source(int c, bool transient) {
+// The equation of component c: source holds the storage of the previous time level (transient
+// runs) and the reactions of its Q records in table order, wap the centre coefficient with the
+// storage of the time step dt and the sinks of c on itself. One pass over the cells takes
+// every record of the component, so that a component with many reactions still reads and
+// writes each cell once.
+void component_equation(int c, bool transient, double dt) {
     int records[WQDATA_RECORDS]; // the records of component c, in table order
     int count = 0;
     for (int r = 0; r < std::min(WqdataNo, WQDATA_RECORDS); r++) {
@@ -355,21 +392,55 @@ void component_source(int c, bool transient) {
         }
     }
     clear_cells(source);
-    each_interior_cell([c, transient, &records, count](int i, int j, int k) {
+    const bool thirteen = thirteenpoint(EQ_WQ);
+    each_interior_cell([c, transient, dt, thirteen, &records, count](int i, int j, int k) {
         // kg/s times concentration
         double cellsource = transient ? cellmass(i, j, k) / timestep * wqconcold[c][i][j][k] : 0.0;
+        double sink = 0.0; // kg/s
         for (int n = 0; n < count; n++) {
             const WqdataRecord& record = Wqdata[records[n]];
+            Reaction reaction{0.0, 0.0};
             if (surface_kind(record.type)) {
-                cellsource += k == znumber ? boundary_term(record, i, j, k) : 0.0;
+                reaction = k == znumber ? boundary_term(record, i, j, k) : reaction;
             } else if (bed_kind(record.type)) {
-                cellsource += k == 2 ? boundary_term(record, i, j, k) : 0.0;
+                reaction = k == 2 ? boundary_term(record, i, j, k) : reaction;
             } else {
-                cellsource += volume_term(record, i, j, k);
+                reaction = volume_term(record, i, j, k);
             }
+            cellsource += reaction.rest;
+            sink += reaction.sink;
         }
         source[i][j][k] = cellsource;
+        wap[i][j][k] = centre_coefficient(i, j, k, thirteen, dt) + sink;
     });
+    // The point solver divides by the centre coefficients.
+    if (pointsolver == 'Y') {
+        inverse_centre();
+    }
+}
+
+// The first concentration that is not finite: the flow reports it as divergence. False when
+// every interior cell of every component holds a number.
+bool diverged_component() {
+    for (int c = 0; c < nwq; c++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const double value = wqconc[c][i][j][k];
+                    if (!std::isfinite(value)) {
+                        boogie_printf("Water quality diverged: non-finite concentration %g of "
+                                      "component %d%s%s in cell (%d, %d, %d)\n",
+                                      value, c, wqname[c][0] != '\0' ? " " : "", wqname[c], i, j,
+                                      k);
+                        set_statustext("Water quality diverged: component %d", c);
+                        abortflag = 1;
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
 }
 
 // Two passes of block correction (K 5 = 1) and one solver call on the field of component c.
@@ -387,14 +458,10 @@ void solve_component(int c) {
 }
 
 // The steps that open a transient time step s, before its solution.
-void open_transient_step(long s, double& storagestep) {
+void open_transient_step(long s) {
     lay_boxes(false);
     store_old_level();
     time_series();
-    if (timestep != storagestep) {
-        centre_coefficients(timestep);
-        storagestep = timestep;
-    }
     simtime += timestep;
     if (ntimeo > 0 && is_multiple(IterCount, timeointerval) && simtime >= monitorsets[0].tstart) {
         timeo_line();
@@ -416,8 +483,6 @@ void wqloop() {
         flowroutines.initial_arrays();
     }
     shared_coefficients();
-    double storagestep = transient ? timestep : 0.0;
-    centre_coefficients(storagestep);
     report_foreign_boxes();
     if (!transient) {
         lay_boxes(true);
@@ -429,15 +494,20 @@ void wqloop() {
     const long steps = transient ? MaxIter : 1;
     for (long s = 0; s < steps; s++) {
         if (transient) {
-            open_transient_step(s, storagestep);
+            open_transient_step(s);
         }
+        // The storage of the centre coefficients follows the time step of this step.
+        const double storagestep = transient ? timestep : 0.0;
         for (int n = 0; n < InnerIter; n++) {
             for (int c = 0; c < nwq; c++) {
                 set_statustext("Loop0 %ld %d %d", s, n, c);
                 equation = EQ_WQ + c;
-                component_source(c, transient);
+                component_equation(c, transient, storagestep);
                 solve_component(c);
             }
+        }
+        if (diverged_component()) {
+            return;
         }
     }
 }

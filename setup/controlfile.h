@@ -37,7 +37,9 @@ inline bool grid_sizes_acceptable(int x, int y, int z, int sizes) {
 void control_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Number of values that a formatted read delivered (0 at end of file).
-inline int values_read(int scanned) { return scanned < 0 ? 0 : scanned; }
+inline int values_read(int scanned) {
+    return scanned < 0 ? 0 : scanned;
+}
 
 // A value beyond the range low..high. NaN compares false with everything: it counts as outside
 // every range, so that no NaN reaches a relaxation factor, a grid level or a grain size.
@@ -115,6 +117,10 @@ void skip_space();
 void read_runletters(char* target);
 void read_runoptions(char* target, void (*letter)(char) = nullptr);
 void read_title(char* target);
+
+// True when control.new writes data set key number (-1 for the keys without number) from the
+// parameters; every other data set that the reader takes is kept as read (keptdatasets).
+bool writecontrol_writes(char key, int number);
 
 // ---- Data sets of plain values ----
 // One value of a data set: where it is stored and the range it must lie in (NaN never does).

@@ -8,6 +8,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "setup/controlfile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -35,10 +37,14 @@ Number exact(double value) {
     return number;
 }
 
-bool within(double value, double low, double high) { return value >= low && value <= high; }
+bool within(double value, double low, double high) {
+    return value >= low && value <= high;
+}
 
 // Records 1..count of a table of the given room; a count beyond the room writes the room.
-int records(int count, int room) { return std::clamp(count, 0, room); }
+int records(int count, int room) {
+    return std::clamp(count, 0, room);
+}
 
 // control.new cannot be created or completed: the user is told which file, and the process
 // ends as it does for the first control file.
@@ -167,8 +173,10 @@ void write_options(FILE* out) {
         std::fprintf(out, "F 30 %d %d %d %d %d %d\n", bedconcflags[0], bedconcflags[1],
                      bedconcflags[2], bedconcflags[3], bedconcflags[4], bedconcflags[5]);
     }
-    if (timestep > 1e-20) {
-        std::fprintf(out, "F 33 %s %d\n", exact(timestep).text, InnerIter);
+    // F 33 also for the inner iterations of a steady run (the water-quality loop makes that
+    // many), with the smallest step the reader takes where the step is shorter.
+    if (timestep > 1e-20 || InnerIter != 1) {
+        std::fprintf(out, "F 33 %s %d\n", exact(std::max(timestep, 1e-20)).text, InnerIter);
     }
     if (surfacemode != 0) {
         std::fprintf(out, "F 36 %d\n", surfacemode);
@@ -331,11 +339,51 @@ void write_water_and_solvers(FILE* out) {
     }
 }
 
+// The data sets that the reader took and that are not written from the parameters, as read.
+void write_kept_datasets(FILE* out) {
+    for (const std::string& text : keptdatasets) {
+        std::fprintf(out, "%s\n", text.c_str());
+    }
+}
+
 } // namespace
 
-// control.new: the parameters as they stand now, in the syntax kread reads. A data set is left
-// out where its value is the reader's default, so the file read as control gives back these
-// values and the defaults of everything it does not hold. The file appears complete or not
+bool writecontrol_writes(char key, int number) {
+    // The data sets that the writers above write, by key and number.
+    static constexpr int F_WRITTEN[] = {1,  2,  4,  6,  7,  8,  9,  10, 11, 12, 16, 17, 21, 23, 25,
+                                        26, 27, 30, 33, 36, 37, 44, 46, 47, 48, 50, 53, 54, 55};
+    static constexpr int G_WRITTEN[] = {1, 3, 6, 7, 8, 12, 13, 15, 19};
+    static constexpr int P_WRITTEN[] = {2, 3};
+    static constexpr int W_WRITTEN[] = {1, 2, 3, 4, 6, 7};
+    static constexpr int K_WRITTEN[] = {1, 2, 3, 4, 5, 6, 9, 10};
+    auto among = [number](const auto& numbers) {
+        return std::find(std::begin(numbers), std::end(numbers), number) != std::end(numbers);
+    };
+    switch (key) {
+    case 'T':
+    case 'L':
+    case 'S':
+    case 'I':
+        return true;
+    case 'F':
+        return among(F_WRITTEN);
+    case 'G':
+        return among(G_WRITTEN);
+    case 'P':
+        return among(P_WRITTEN);
+    case 'W':
+        return among(W_WRITTEN);
+    case 'K':
+        return among(K_WRITTEN);
+    default:
+        return false;
+    }
+}
+
+// control.new: the parameters as they stand now, in the syntax kread reads. A data set of the
+// writers above is left out where its value is the reader's default, so the file read as
+// control gives back these values and the defaults of everything it does not hold; every other
+// data set that the control file held follows as it was read. The file appears complete or not
 // at all; when it cannot be written the process ends.
 void writecontrol() {
     AtomicFile control("control.new");
@@ -347,6 +395,7 @@ void writecontrol() {
     write_grid(out);
     write_views_and_sediment(out);
     write_water_and_solvers(out);
+    write_kept_datasets(out);
     if (!control.commit()) {
         fail_controlnew();
     }

@@ -15,12 +15,15 @@
 #include "common/textfile.h"
 #include "setup/controlfile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
 #include <omp.h>
 #include <string>
+#include <vector>
 
 FILE* controlfile = nullptr;
 void (*kread_before_second_pass)() = nullptr;
@@ -175,12 +178,62 @@ bool read_number(bool trailingspace, int& number) {
     return true;
 }
 
-// One data set, with its key and number (-1 for the keys without) set for the messages of its
-// numbers; a real that is not finite and that its own tests let pass is refused at its end.
-template <class Reader> void read_dataset(char key, int number, Reader read) {
+// Where the data sets kept as read stand in the control text: from the key letter to the end
+// of the values (offsets of the stream, which reads "\r\n" as "\n").
+struct KeptSpan {
+    long start;
+    long end;
+};
+std::vector<KeptSpan> keptspans;
+
+// One data set that starts with its key letter at offset start, with its key and number (-1
+// for the keys without) set for the messages of its numbers; a real that is not finite and that
+// its own tests let pass is refused at its end. read returns false when the number names no
+// data set. A data set that control.new does not write from the parameters is kept as read.
+template <class Reader> void read_dataset(char key, int number, long start, Reader read) {
     control_dataset(key, number);
-    read();
+    const bool known = read();
     control_dataset_done();
+    if (known && !writecontrol_writes(key, number)) {
+        keptspans.push_back({start, std::ftell(controlfile)});
+    }
+}
+
+// The texts of the kept spans, appended to keptdatasets: a span's own characters without the
+// white space that the reader swallowed behind its values, and, when its values end on their
+// line, the rest of that line up to a capital letter (a comment in lower case; a capital could
+// start a data set of its own), without closing blanks.
+void keep_spans() {
+    std::string text;
+    std::fseek(controlfile, 0, SEEK_SET);
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, controlfile)) > 0) {
+        text.append(chunk, got);
+    }
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (const KeptSpan& span : keptspans) {
+        const std::size_t start = static_cast<std::size_t>(span.start);
+        std::size_t end = std::min(static_cast<std::size_t>(span.end), text.size());
+        const bool lineended = text.find('\n', start) < end;
+        while (end > start && blank(text[end - 1])) {
+            end--;
+        }
+        std::string dataset = text.substr(start, end - start);
+        if (!lineended) {
+            std::size_t stop = end;
+            while (stop < text.size() && text[stop] != '\n' &&
+                   !std::isupper(static_cast<unsigned char>(text[stop]))) {
+                stop++;
+            }
+            while (stop > end && blank(text[stop - 1])) {
+                stop--;
+            }
+            dataset += text.substr(end, stop - end);
+        }
+        keptdatasets.push_back(dataset);
+    }
+    keptspans.clear();
 }
 
 void first_pass() {
@@ -189,57 +242,65 @@ void first_pass() {
     int number = 0;
     while (taken < CONTROL_SCAN_LIMIT && (c = std::fgetc(controlfile)) != EOF) {
         ++taken;
+        const long start = std::ftell(controlfile) - 1; // the key letter
+        auto plain = [](void (*read)()) {
+            return [read] {
+                read();
+                return true;
+            };
+        };
         switch (c) {
         case 'F':
             if (read_number(false, number)) {
-                read_dataset('F', number, [number] { read_F(number); });
+                read_dataset('F', number, start, [number] { return read_F(number); });
             }
             break;
         case 'G':
             if (read_number(false, number)) {
-                read_dataset('G', number, [number] { read_G(number); });
+                read_dataset('G', number, start, [number] { return read_G(number); });
             }
             break;
         case 'K':
             if (read_number(true, number)) {
-                read_dataset('K', number, [number] { read_K(number); });
+                read_dataset('K', number, start, [number] { return read_K(number); });
             }
             break;
         case 'P':
             if (read_number(true, number)) {
-                read_dataset('P', number, [number] { read_P(number); });
+                read_dataset('P', number, start, [number] { return read_P(number); });
             }
             break;
         case 'W':
             if (read_number(true, number)) {
-                read_dataset('W', number, [number] { read_W(number); });
+                read_dataset('W', number, start, [number] { return read_W(number); });
             }
             break;
         case 'H':
-            read_dataset('H', -1, read_H);
+            read_dataset('H', -1, start, plain(read_H));
             break;
         case 'I':
-            read_dataset('I', -1, read_I);
+            read_dataset('I', -1, start, plain(read_I));
             break;
         case 'L':
-            read_dataset('L', -1, read_L);
+            read_dataset('L', -1, start, plain(read_L));
             break;
         case 'N':
-            read_dataset('N', -1, read_N);
+            read_dataset('N', -1, start, plain(read_N));
             break;
         case 'Q':
-            read_dataset('Q', -1, read_Q);
+            read_dataset('Q', -1, start, plain(read_Q));
             break;
         case 'S':
-            read_dataset('S', -1, read_S);
+            read_dataset('S', -1, start, plain(read_S));
             break;
         case 'T':
-            read_dataset('T', -1, read_T);
+            read_dataset('T', -1, start, plain(read_T));
             break;
         default:
             break;
         }
     }
+    keep_spans();
 }
 
 // Pass 2 acts on B and W 5 only. The characters that pass 1 took as step letters (F 2),
@@ -251,6 +312,7 @@ void second_pass() {
     int number = 0;
     while (taken < CONTROL_SCAN_LIMIT && (c = std::fgetc(controlfile)) != EOF) {
         ++taken;
+        const long start = std::ftell(controlfile) - 1; // the key letter
         switch (c) {
         case 'F':
             if (read_number(false, number)) {
@@ -265,17 +327,24 @@ void second_pass() {
             read_title(nullptr);
             break;
         case 'B':
-            read_dataset('B', -1, read_B);
+            read_dataset('B', -1, start, [] {
+                read_B();
+                return true;
+            });
             break;
         case 'W':
             if (read_number(true, number) && number == 5) {
-                read_dataset('W', 5, read_W5);
+                read_dataset('W', 5, start, [] {
+                    read_W5();
+                    return true;
+                });
             }
             break;
         default:
             break;
         }
     }
+    keep_spans();
 }
 
 // A control file without G 1 leaves the sizes of the start-up scan; they must still pass the

@@ -34,8 +34,8 @@ namespace {
 // ---- The channel ----
 
 // A channel bent through a quarter circle, 16 x 6 x 5 grid lines, bed and water surface falling
-// along the flow (a sloping surface), uneven layers, two sediment sizes and one water-quality
-// component, so that every output variable has a field to show.
+// along the flow (a sloping surface), uneven layers, two sediment sizes and two water-quality
+// components, so that every output variable has a field to show.
 constexpr double BEND_RADIUS = 8.0; // m, radius of the centre line
 constexpr double QUARTER_CIRCLE = 1.5707963267948966;
 
@@ -50,7 +50,7 @@ Channel bend_channel() {
     channel.skew = 0.0;
     channel.bedslope = 0.02;
     channel.parameters = [] {
-        nwq = 1;         // water quality: letter q
+        nwq = 2;         // water quality: letter q
         earsmoption = 1; // the nine stresses of tecplot3.dat with F 48 = 12
         bedloadvectors = 1;
     };
@@ -95,6 +95,10 @@ bool build_bend() {
     for (const char* letter = letters; *letter != '\0'; letter++) {
         Plotpoint[PlotpointNo++] = {3, *letter == 'f' || *letter == 'c' ? 2 : 1, *letter};
     }
+    // A second component at the same level, named in the control file: two arrays that a
+    // reader must keep apart.
+    std::strcpy(wqname[0], "tracer");
+    Plotpoint[PlotpointNo++] = {3, 0, 'q'};
     return true;
 }
 

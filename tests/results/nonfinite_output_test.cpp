@@ -8,6 +8,7 @@
 #include "common/runstate.h"
 #include "results/results.h"
 #include "sediment/sediment.h"
+#include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
 
@@ -82,3 +83,41 @@ INSTANTIATE_TEST_SUITE_P(Writers, NonFiniteOutput, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The output variables of the VTK and Tecplot results files (G 24) are written numbers too: a
+// water-quality component that is not finite is reported with the name of its variable, which
+// carries the component, and the node.
+TEST(NonFiniteOutputVariables, AreReportedWithTheirComponent) {
+    struct Case {
+        void (*write)();
+        const char* file;
+        const char* name;
+    };
+    const Case cases[] = {
+        {[] { writeres_paraview3("ParaView3.vtk"); }, "ParaView3.vtk",
+         "Water_Quality_4_component_1"},
+        {[] { writeres_tecplot3("tecplot3.dat"); }, "tecplot3.dat", "Water Quality 4 component 1"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.file);
+        ProjectDir project;
+        clearpointers(); // fresh fields for each writer
+        Channel channel = straight_channel();
+        channel.parameters = [] { nwq = 2; };
+        ASSERT_TRUE(build_channel(channel));
+        PlotpointNo = 1;
+        Plotpoint[0] = {4, 1, 'q'};
+        abortflag = 0;
+        item.write();
+        EXPECT_EQ(abortflag, 0) << read_file("boogie");
+
+        wqconc[1][3][2][4] = std::numeric_limits<double>::infinity();
+        item.write();
+        EXPECT_TRUE(file_exists(item.file));
+        EXPECT_EQ(abortflag, 1);
+        EXPECT_EQ(get_statustext(), std::string("Non-finite ") + item.name + " in " + item.file);
+        EXPECT_TRUE(log_holds(std::string("Error: non-finite value inf of ") + item.name +
+                              " at node (3, 2, 4) written to '" + item.file + "'\n"))
+            << read_file("boogie");
+    }
+}

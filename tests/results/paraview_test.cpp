@@ -308,7 +308,7 @@ TEST(ParaviewFiles, ScalarNamesOfTheLetters) {
         {'t', 2, 0, "Sediment_thickness", false},
         {'s', 2, 0, "Bed_movement", true}, // the bed has not moved
         {'r', 2, 0, "Roughness", false},
-        {'q', 3, 1, "Water_Quality_3 ", false},
+        {'q', 3, 1, "Water_Quality_3_component_1", false},
         {'p', 4, 0, "Pressure_4", false},
         {'m', 2, 0, "Bed_shear", false},
         {'l', 2, 0, "Bed_sediment_thickness", true},
@@ -356,6 +356,40 @@ TEST(ParaviewFiles, ScalarNamesOfTheLetters) {
         }
         EXPECT_EQ(allzero, l.zeros);
     }
+}
+
+// Two water-quality components at one level are two arrays: the name of each carries its
+// component, by its Q 0 name where one is given (blanks joined in the one-word VTK name; a
+// quote or the VTK reader's escape character % replaced), else by its number, in the VTK and
+// the Tecplot files alike. A reader that met one name twice would keep a single array.
+TEST(ParaviewFiles, ComponentsAtOneLevelHaveNamesOfTheirOwn) {
+    ExchangeProject project;
+    project.channel.parameters = [] { nwq = 3; };
+    ASSERT_TRUE(build_filled(project));
+    std::strcpy(wqname[0], "tracer");
+    std::strcpy(wqname[2], "o2\"%");
+    PlotpointNo = 3;
+    for (int c = 0; c < 3; c++) {
+        Plotpoint[c] = {5, c, 'q'};
+    }
+    writeres_paraview3("ParaView3.vtk");
+    const VtkFile file = parse_vtk(read_file("ParaView3.vtk"));
+    ASSERT_EQ(file.blocks.size(), 4u);
+    EXPECT_EQ(file.blocks[0].header, "SCALARS Water_Quality_5_tracer float");
+    EXPECT_EQ(file.blocks[1].header, "SCALARS Water_Quality_5_component_1 float");
+    EXPECT_EQ(file.blocks[2].header, "SCALARS Water_Quality_5_o2__ float");
+    // Each block holds its own component.
+    for (int c = 0; c < 3; c++) {
+        EXPECT_NE(file.blocks[c].values, file.blocks[(c + 1) % 3].values) << c;
+    }
+
+    resultformat = 8;
+    writeres_tecplot3("tecplot3.dat");
+    const std::vector<std::string> lines = lines_of(read_file("tecplot3.dat"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "VARIABLES=\"X1\",\"X2\",\"X3\",\"U1\",\"U2\",\"U3\","
+                        "\"Water Quality 5 tracer\",\"Water Quality 5 component 1\","
+                        "\"Water Quality 5 o2__\"");
 }
 
 // ParaView.vtk of the File menu: pressure, k and epsilon in "%lg " rows, then the velocities.

@@ -87,8 +87,9 @@ TEST(TecplotFiles, PointZoneOfAllCells) {
     const std::vector<std::string> lines = lines_of(read_file("tecplot3.dat"));
     ASSERT_EQ(lines.size(), 3u + 125u);
     EXPECT_EQ(lines[0], "TITLE = \"Weir reach \"");
-    EXPECT_EQ(lines[1], "VARIABLES=\"X1\",\"X2\",\"X3\",\"U1\",\"U2\",\"U3\",\"Water Quality 3 \","
-                        "\"Error\",\"D90\"");
+    EXPECT_EQ(lines[1],
+              "VARIABLES=\"X1\",\"X2\",\"X3\",\"U1\",\"U2\",\"U3\",\"Water Quality 3 component 1\","
+              "\"Error\",\"D90\"");
     EXPECT_EQ(lines[2], "ZONE I=5,J=5,K=5 F=POINT");
     const std::vector<std::string> nodes = node_lines(lines);
     for (int k = 1; k <= znumber + 1; k++) {
@@ -224,7 +225,7 @@ TEST(TecplotFiles, ColumnNamesOfTheLetters) {
         {'t', 2, 0, "Sediment thickness"},
         {'s', 2, 0, "Bed movement"},
         {'r', 2, 0, "Roughness"},
-        {'q', 3, 1, "Water Quality 3 "},
+        {'q', 3, 1, "Water Quality 3 component 1"},
         {'p', 4, 0, "Pressure 4 "},
         {'m', 2, 0, "Bed shear"},
         {'l', 2, 0, "Bed sediment thickness"},

@@ -12,33 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The numbers of the scalar blocks of a legacy VTK file whose name starts with `name`.
-std::vector<double> vtk_block_values(const std::string& file, const std::string& name) {
-    std::vector<double> values;
-    std::istringstream text(file);
-    std::string line;
-    bool inside = false;
-    while (std::getline(text, line)) {
-        if (line.rfind("SCALARS", 0) == 0 || line.rfind("VECTORS", 0) == 0) {
-            inside = line.rfind("SCALARS " + name, 0) == 0;
-            continue;
-        }
-        if (!inside || line.rfind("LOOKUP_TABLE", 0) == 0) {
-            continue;
-        }
-        std::istringstream numbers(line);
-        double value = 0.0;
-        while (numbers >> value) {
-            values.push_back(value);
-        }
-    }
-    return values;
-}
-
-} // namespace
-
 TEST(ExampleWaterQualityConvergence, RunsTheComponentsAndMonitorsThem) {
     ProjectDir project;
     const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/waterquality/";
@@ -83,5 +56,9 @@ TEST(ExampleWaterQualityConvergence, RunsTheComponentsAndMonitorsThem) {
     ASSERT_EQ(values.size(), 2u * 22u * 8u * 7u); // two blocks of (x+1)(y+1)(z+1) points
     for (double value : values) {
         EXPECT_TRUE(std::isfinite(value) && value >= 0.0 && value <= 9.0) << value;
+    }
+    // The two components stand at one level under names of their own, from their Q 0 names.
+    for (const char* name : {"Water_Quality_5_tracer ", "Water_Quality_5_oxygen "}) {
+        EXPECT_EQ(vtk_block_values(read_file(last), name).size(), 22u * 8u * 7u) << name;
     }
 }

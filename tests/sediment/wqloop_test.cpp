@@ -50,6 +50,8 @@ struct Quality {
     double diffusivity = 0.0; // kg/(m s)
     bool unevenlayers = false;
     std::function<void()> parameters = nullptr; // control values before the allocation
+    int sections = 6;     // cross-sections: cells 2..sections along the channel
+    double length = 10.0; // m, from cross-section 1 to the last
 };
 
 // The fixture channel (10 m x 2 m x 1 m, 5 x 4 x 4 cells) with the flow laid: the face fluxes
@@ -58,6 +60,8 @@ struct Quality {
 bool build(const Quality& quality) {
     Channel channel = straight_channel();
     channel.unevenlayers = quality.unevenlayers;
+    channel.xnumber = quality.sections;
+    channel.length = quality.length;
     channel.parameters = [quality] {
         nwq = quality.components;
         timestep = quality.timestep;
@@ -158,8 +162,9 @@ void add_box(int i1, int i2, int component, double value, double start, double e
 // One transient step of one inner iteration in a closed box without diffusion: every cell
 // gains dt times the rate of its records, evaluated with the concentrations at the start of
 // the step, and only in the cells the kind names (the top cell of each column for 1001..1012,
-// the bed cell for 2001..2004, every cell for 1..5). Component 1 (a = 3) and component 2
-// (b = 0.5) have no records of their own (but one) and stay as they are.
+// the bed cell for 2001..2004, every cell for 1..5). A loss of component 0 in proportion to
+// itself (rate -s c) is implicit: c = (c_old + dt r) / (1 + dt s). Component 1 (a = 3) and
+// component 2 (b = 0.5) have no records of their own (but one) and stay as they are.
 TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
     constexpr double C0 = 1.0;
     constexpr double A = 3.0;
@@ -169,16 +174,38 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
         const char* name;
         WqdataRecord record;
         double top, middle, bed; // rate of the cells, concentration per second
+        double selfloss = 0.0;   // s of the cells the loss acts in, 1/s
+        char lossat = ' ';       // t the top cell, b the bed cell, a every cell
     };
     const double dz = 0.25; // even layers, 1 m deep
     const Case cases[] = {
         {"surface zero order", {0, 1001, 0, 0, 0.2, 0.0}, 0.2, 0.0, 0.0},
-        {"surface exchange towards q2", {0, 1002, 0, 0, 0.1, 4.0}, 0.1 * (4.0 - C0), 0.0, 0.0},
+        // q1 (q2 - c): q1 q2 explicit, the loss q1 c implicit.
+        {"surface exchange towards q2", {0, 1002, 0, 0, 0.1, 4.0}, 0.1 * 4.0, 0.0, 0.0, 0.1, 't'},
         {"surface exchange, q2 = 0: a first-order loss",
          {0, 1002, 0, 0, 0.1, 0.0},
-         -0.1 * C0,
          0.0,
-         0.0},
+         0.0,
+         0.0,
+         0.1,
+         't'},
+        // A negative exchange rate drives c away from q2: it stays explicit.
+        {"surface exchange away from q2", {0, 1002, 0, 0, -0.1, 4.0}, -0.1 * (4.0 - C0), 0.0, 0.0},
+        {"surface decay of itself", {0, 1012, 0, 0, -0.3, 0.0}, 0.0, 0.0, 0.0, 0.3, 't'},
+        {"bed decay of itself", {0, 2002, 0, 0, -0.3, 0.0}, 0.0, 0.0, 0.0, 0.3, 'b'},
+        {"decay of itself", {0, 2, 0, 0, -0.2, 0.0}, 0.0, 0.0, 0.0, 0.2, 'a'},
+        // Growth of itself is no loss: explicit.
+        {"growth of itself", {0, 2, 0, 0, 0.2, 0.0}, 0.2 * C0, 0.2 * C0, 0.2 * C0},
+        // Settling of itself at q1 (m/s): every cell loses q1 c / dz through its bottom face
+        // (implicit) and gains q1 c_above / dz from the cell above (explicit; nothing through
+        // the surface).
+        {"vertical flux of itself",
+         {0, 5, 0, 0, 0.01, 0.0},
+         0.0,
+         0.01 * C0 / dz,
+         0.01 * C0 / dz,
+         0.01 / dz,
+         'a'},
         {"surface first order", {0, 1012, 1, 0, 0.1, 0.0}, 0.1 * A, 0.0, 0.0},
         {"surface second order", {0, 1003, 1, 2, 0.4, 0.0}, 0.4 * A * B, 0.0, 0.0},
         {"surface limited", {0, 1004, 1, 2, 2.0, 0.0}, 2.0 * A * B, 0.0, 0.0},
@@ -188,7 +215,11 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
         {"bed second order", {0, 2003, 1, 2, 0.2, 0.0}, 0.0, 0.0, 0.2 * A * B},
         {"bed limited", {0, 2004, 1, 2, 2.0, 0.0}, 0.0, 0.0, 2.0 * A * B},
         {"zero order", {0, 1, 0, 0, 0.05, 0.0}, 0.05, 0.05, 0.05},
-        {"first-order decay", {0, 2, 0, 0, -0.2, 0.0}, -0.2 * C0, -0.2 * C0, -0.2 * C0},
+        {"first-order decay of another component",
+         {0, 2, 1, 0, -0.2, 0.0},
+         -0.2 * A,
+         -0.2 * A,
+         -0.2 * A},
         {"second order", {0, 3, 1, 2, 0.1, 0.0}, 0.1 * A * B, 0.1 * A * B, 0.1 * A * B},
         {"limited", {0, 4, 1, 2, 0.1, 0.0}, B, B, B},
         // A vertical flux q1 c_a (m/s): a uniform a loses only through the surface cell, which
@@ -212,7 +243,11 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
                     const double rate = k == znumber ? c.top : (k == 2 ? c.bed : c.middle);
-                    EXPECT_NEAR(wqconc[0][i][j][k], C0 + DT * rate, 1e-12) << i << j << k;
+                    const bool loses = c.lossat == 'a' || (c.lossat == 't' && k == znumber) ||
+                                       (c.lossat == 'b' && k == 2);
+                    const double loss = loses ? c.selfloss : 0.0;
+                    EXPECT_NEAR(wqconc[0][i][j][k], (C0 + DT * rate) / (1.0 + DT * loss), 1e-12)
+                        << i << j << k;
                     const double other = c.record.component == 1 ? DT * c.record.q1 : 0.0;
                     EXPECT_NEAR(wqconc[1][i][j][k], A + other, 1e-12);
                     EXPECT_EQ(wqconc[2][i][j][k], B);
@@ -223,8 +258,8 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
 }
 
 // First-order decay (kind 2, a = c) in a closed box of uniform concentration: implicit storage
-// with the explicit decay term gives c_old (1 + q1 dt) at every step, so after N steps
-// (1 + q1 dt)^N, which approaches exp(q1 t) with an error of first order in dt, to leading
+// with the implicit decay term gives c_old / (1 - q1 dt) at every step, so after N steps
+// (1 - q1 dt)^-N, which approaches exp(q1 t) with an error of first order in dt, to leading
 // order exp(q1 t) q1^2 t dt / 2.
 TEST(WaterQualityLoop, FirstOrderDecayFollowsTheExponential) {
     constexpr double C0 = 2.0;
@@ -236,7 +271,7 @@ TEST(WaterQualityLoop, FirstOrderDecayFollowsTheExponential) {
     fill(0, C0);
     wqloop();
     for (int k = 2; k <= znumber; k++) {
-        EXPECT_NEAR(wqconc[0][4][3][k], C0 * (1.0 + Q1 * 0.5), 1e-12);
+        EXPECT_NEAR(wqconc[0][4][3][k], C0 / (1.0 - Q1 * 0.5), 1e-12);
     }
 
     double errors[2] = {};
@@ -287,6 +322,50 @@ TEST(WaterQualityLoop, VolumeSourceIsStoredOrCarriedOut) {
     EXPECT_EQ(count_calls("writeres"), STEPS);
 }
 
+// The decay of a constituent on itself (kind 2, a = c, rate k = 1/s) carried at U = 0.5 m/s
+// through a channel fed at c0 = 1 by the inflow ghost cells, steady, without diffusion. The
+// upwind equation of cell n, (F + k M) c_n = F c_(n-1) with F = rho U A and M = rho A dx, has
+// the exact discrete answer c_n = (1 + k dx / U)^-n, which stays between 0 and c0 however
+// large k dx / U is (2 on 1 m cells: the explicit decay term made the iteration run away).
+// As the cells shrink it approaches the continuous answer exp(-k x / U) at the outflow face x
+// of the cell, with an error of first order in dx: (1 + q)^-n = exp(-k x / U) (1 + q x k / (2 U)
+// + ...), q = k dx / U.
+TEST(WaterQualityLoop, SelfDecayGivesTheDiscreteAnswerAndApproachesTheExponential) {
+    constexpr double U = 0.5;    // m/s
+    constexpr double K = 1.0;    // 1/s
+    constexpr double X = 2.0;    // m, where the answers are compared
+    constexpr double LENGTH = 4; // m
+    double errors[4] = {};
+    const double spacings[4] = {1.0, 0.5, 0.25, 0.125}; // m
+    for (int run = 0; run < 4; run++) {
+        const double dx = spacings[run];
+        SCOPED_TRACE(testing::Message() << "dx = " << dx);
+        ProjectDir project;
+        const int sections = 1 + static_cast<int>(std::lround(LENGTH / dx));
+        ASSERT_TRUE(
+            build({.timestep = 1e-20, .velocity = U, .sections = sections, .length = LENGTH}));
+        InnerIter = 60;
+        add_record(0, 2, 0, 0, -K, 0.0);
+        add_box(1, 1, 0, 1.0, 0.0, 1e20);
+        wqloop();
+        const double ratio = 1.0 / (1.0 + K * dx / U);
+        for (int i = 2; i <= xnumber; i++) {
+            const double discrete = std::pow(ratio, i - 1);
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    EXPECT_NEAR(wqconc[0][i][j][k], discrete, 1e-12 * discrete) << i << j << k;
+                }
+            }
+        }
+        const int n = static_cast<int>(std::lround(X / dx)); // the cell whose outflow face is X
+        errors[run] = std::fabs(wqconc[0][n + 1][3][3] - std::exp(-K * X / U));
+    }
+    for (int run = 1; run < 4; run++) {
+        EXPECT_NEAR(errors[run - 1] / errors[run], 2.0, 0.2) << spacings[run];
+    }
+    EXPECT_LT(errors[3], 0.01);
+}
+
 // A project allocated steady and then given a time step (the parameter dialog) has no old
 // time level yet: the loop has it allocated before the first step and decays as in a
 // transient run from the start.
@@ -305,7 +384,7 @@ TEST(WaterQualityLoop, RunMadeTransientAfterTheAllocation) {
     wqloop();
     EXPECT_EQ(count_calls("initial_arrays"), 1);
     ASSERT_NE(wqconcold, nullptr);
-    EXPECT_NEAR(wqconc[0][3][3][3], 2.0 * 0.9 * 0.9, 1e-12);
+    EXPECT_NEAR(wqconc[0][3][3][3], 2.0 / (1.1 * 1.1), 1e-12);
 }
 
 // ---- Steady runs ----

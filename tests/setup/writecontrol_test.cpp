@@ -41,7 +41,9 @@ void read_back(const std::string& controlnew, int xpoints, int ypoints) {
     read_control(controlnew, xpoints, ypoints);
 }
 
-std::string blanks(int count) { return std::string(count, ' '); }
+std::string blanks(int count) {
+    return std::string(count, ' ');
+}
 
 bool has_line_starting(const std::string& text, const std::string& start) {
     return text.rfind(start, 0) == 0 || text.find("\n" + start) != std::string::npos;
@@ -502,7 +504,8 @@ Table written_parameters() {
     return t;
 }
 
-// Parameters of data sets that control.new never writes.
+// Parameters of data sets that control.new does not write from the parameters (it writes them
+// through as they were read).
 Table left_out_parameters() {
     Table t;
     const std::pair<const char*, double> values[] = {{"initcriterion", initcriterion},
@@ -559,6 +562,7 @@ TEST(WriteControl, RichControlFileReadsBackToTheSameParameters) {
 
     read_control(RICH_CONTROL, RICH_X, RICH_Y);
     const Table original = written_parameters();
+    const Table kept = left_out_parameters();
     // The file was read as written: the table compares something.
     ASSERT_EQ(IONo, 2);
     ASSERT_EQ(nattract, 1);
@@ -572,7 +576,8 @@ TEST(WriteControl, RichControlFileReadsBackToTheSameParameters) {
 
     read_back(controlnew, RICH_X, RICH_Y);
     expect_same(original, written_parameters());
-    expect_same(defaults, left_out_parameters());
+    // The data sets that are not written from the parameters come back as they were read.
+    expect_same(kept, left_out_parameters());
     // Values that six decimals cannot carry come back exactly as the user gave them.
     EXPECT_EQ(zdistribution[3], 33.3333333333);
     EXPECT_EQ(ksbed, 0.0123456789);
@@ -582,6 +587,169 @@ TEST(WriteControl, RichControlFileReadsBackToTheSameParameters) {
 
     // Written again, the file is the same: nothing drifts from one save to the next.
     EXPECT_EQ(write_controlnew(), controlnew);
+}
+
+namespace {
+
+// The water-quality set-up in memory: components, names, reactions, boxes, output variables,
+// results numbering, and the model and solver switches the example channels use.
+Table water_quality_parameters() {
+    Table t;
+    add(t, "nwq", nwq);
+    for (int c = 0; c < nwq; c++) {
+        add(t, indexed("wqname", c), wqname[c]);
+    }
+    for (int r = 0; r < WqdataNo; r++) {
+        const WqdataRecord& q = Wqdata[r];
+        const double fields[] = {double(q.component), double(q.type), double(q.a),
+                                 double(q.b),         q.q1,           q.q2};
+        for (int f = 0; f < 6; f++) {
+            add(t, indexed("Wqdata", r) + "." + std::to_string(f), fields[f]);
+        }
+    }
+    for (int r = 0; r < WqsourceNo; r++) {
+        const WqsourceRecord& b = Wqsource[r];
+        const double fields[] = {double(b.i1), double(b.i2), double(b.j1),        double(b.j2),
+                                 double(b.k1), double(b.k2), double(b.component), b.value,
+                                 b.starttime,  b.endtime};
+        for (int f = 0; f < 10; f++) {
+            add(t, indexed("Wqsource", r) + "." + std::to_string(f), fields[f]);
+        }
+    }
+    for (int r = 0; r < PlotpointNo; r++) {
+        const PlotpointRecord& p = Plotpoint[r];
+        add(t, indexed("Plotpoint", r),
+            std::string(1, p.letter) + " " + std::to_string(p.level) + " " +
+                std::to_string(p.size));
+    }
+    add(t, "resultnumbering", resultnumbering);
+    add(t, "resultformat", resultformat);
+    add(t, "timestep", timestep);
+    add(t, "InnerIter", InnerIter);
+    add(t, "TurbulenceModel", TurbulenceModel);
+    add(t, "gssweeps", gssweeps);
+    add(t, "runletters", std::string(runletters));
+    return t;
+}
+
+// The last file of a numbered family in the working directory, "" when there is none.
+std::string last_numbered(const std::string& stem) {
+    std::string last;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(stem, 0) == 0 && name > last) {
+            last = name;
+        }
+    }
+    return last;
+}
+
+// Runs noruk-batch in the working directory: its status, the monitored lines, whether the
+// water-quality loop ran, and the results file of the run.
+std::vector<std::string> run_of_project() {
+    std::vector<std::string> run;
+    run.push_back(
+        std::to_string(run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt")));
+    run.push_back(file_exists("timeo") ? read_file("timeo") : "");
+    run.push_back(log_holds("Started components") ? "loop" : "no loop");
+    const std::string vtk = file_exists("ParaView3.vtk") ? "ParaView3.vtk" : last_numbered("pav3_");
+    run.push_back(vtk.empty() ? "" : read_file(vtk));
+    return run;
+}
+
+} // namespace
+
+// A water-quality project written to control.new and read back: the water-quality set-up, the
+// output points and the data sets that control.new does not write from the parameters (F 24,
+// F 59, F 211, P 10) come back as read, and control.new, renamed control, runs the same run:
+// the same timeo lines and the same results file. The projects: the water-quality example
+// (transient, timei) and the steady decay on the example channel (F 33 1e-20 200).
+TEST(WriteControl, WaterQualityProjectRunsTheSameFromControlNew) {
+    struct Case {
+        const char* example;
+        const char* added; // lines added to the example's control file
+    };
+    const Case cases[] = {
+        {"waterquality", ""},
+        {"channel", "F 2  WQM\nF 50 1\nQ 0 0 tracer\nQ 2 0 0 -1.0\nG 17 1 1 2 7 2 6 0 1.0\n"
+                    "F 33 1e-20 200\nF 48 10\nG 24 2 q 3 0 q 5 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.example);
+        const std::string folder = std::string(NORUK_SOURCE_DIR) + "/examples/" + c.example + "/";
+        const std::string control = read_file(folder + "control") + c.added;
+        const std::string koordina = read_file(folder + "koordina");
+        const bool timei = file_exists(folder + "timei");
+        auto write_project = [&](const std::string& text) {
+            write_file("control", text);
+            write_file("koordina", koordina);
+            if (timei) {
+                write_file("timei", read_file(folder + "timei"));
+            }
+        };
+
+        std::string controlnew;
+        Table original;
+        Table quality;
+        std::vector<std::string> firstrun;
+        {
+            ProjectDir project;
+            write_project(control);
+            clearpointers(); // arrays of this grid
+            kread();
+            original = written_parameters();
+            quality = water_quality_parameters();
+            ASSERT_GT(nwq, 0);
+            controlnew = write_controlnew();
+            firstrun = run_of_project();
+        }
+        ProjectDir project;
+        write_project(controlnew);
+        kread();
+        expect_same(original, written_parameters());
+        expect_same(quality, water_quality_parameters());
+        const std::vector<std::string> secondrun = run_of_project();
+        ASSERT_EQ(firstrun.size(), secondrun.size());
+        EXPECT_EQ(firstrun[0], "0");
+        EXPECT_EQ(firstrun[2], "loop");
+        for (std::size_t n = 0; n < firstrun.size(); n++) {
+            EXPECT_EQ(firstrun[n], secondrun[n]) << n;
+        }
+    }
+}
+
+// Data sets that control.new does not write from the parameters are written through as they
+// were read, in their order, with a lower-case comment of their line but never a capital that
+// follows on it (a data set of its own); the second-pass data sets follow; a data set that
+// control.new writes itself is not repeated.
+TEST(WriteControl, KeptDataSetsAreWrittenAsRead) {
+    ProjectDir project;
+    read_control("G 1 5 5 5 1\n"
+                 "G 3 0 25 50 75 100\n"
+                 "F 59 3           sweeps of the point solver\n"
+                 "F 211 0.0001\n"
+                 "F 50 2\n"
+                 "Q 0 1 oxygen\n"
+                 "Q 1002 1 0.002 9.0  reaeration, 9 mg/l\n"
+                 "G 18 2 3 2 4 2 5 0 2.0 20.0 40.0 P 10 7\n"
+                 "F 54 0.001\n"
+                 "W 5 1 3 30.0\n"
+                 "W 1 40 2.5 1.25\n"
+                 "W 2 3 1 3 5\n",
+                 5, 5);
+    const std::string text = write_controlnew();
+    const std::string kept = "F 59 3           sweeps of the point solver\n"
+                             "F 211 0.0001\n"
+                             "Q 0 1 oxygen\n"
+                             "Q 1002 1 0.002 9.0  reaeration, 9 mg/l\n"
+                             "G 18 2 3 2 4 2 5 0 2.0 20.0 40.0\n"
+                             "P 10 7\n"
+                             "W 5 1 3 30.0\n";
+    ASSERT_GE(text.size(), kept.size());
+    EXPECT_EQ(text.substr(text.size() - kept.size()), kept) << text;
+    // F 50 and F 54 stand once, as the writer writes them.
+    EXPECT_EQ(text.find("F 50"), text.rfind("F 50"));
+    EXPECT_EQ(text.find("F 54"), text.rfind("F 54"));
 }
 
 // The first control file of a new project gives back the sizes and water-flow values that the

@@ -66,6 +66,28 @@ std::vector<double> timeo_times() {
     return times;
 }
 
+std::vector<double> vtk_block_values(const std::string& text, const std::string& name) {
+    std::vector<double> values;
+    std::istringstream lines(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("SCALARS", 0) == 0 || line.rfind("VECTORS", 0) == 0) {
+            inside = line.rfind("SCALARS " + name, 0) == 0;
+            continue;
+        }
+        if (!inside || line.rfind("LOOKUP_TABLE", 0) == 0) {
+            continue;
+        }
+        std::istringstream numbers(line);
+        std::string word;
+        while (numbers >> word) {
+            values.push_back(std::strtod(word.c_str(), nullptr));
+        }
+    }
+    return values;
+}
+
 int run_command(const std::string& command) {
     int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status)) {

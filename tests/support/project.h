@@ -33,5 +33,9 @@ std::vector<std::string> lines_of(const std::string& text);
 // not start with a number.
 std::vector<double> timeo_times();
 
+// The numbers of the scalar blocks of a legacy VTK text whose name starts with name, in the
+// order of the file (a value that is not a number, as "nan", reads as NaN).
+std::vector<double> vtk_block_values(const std::string& text, const std::string& name);
+
 // Runs a command through the shell and returns its exit status (0..255), or -1.
 int run_command(const std::string& command);

@@ -1,0 +1,121 @@
+// The water-quality loop as a user runs it: noruk-batch on the example channels with a
+// component added to their control files. A decay of a component on itself whose rate outruns
+// the throughflow of a cell stays bounded; a reaction that does run away ends the run as a
+// diverged flow does; a depth-averaged flow carries the components as the three-dimensional
+// one does.
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+int run_noruk_batch() {
+    return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
+}
+
+// An example project with lines added to its control file.
+void write_example(const std::string& example, const std::string& lines) {
+    const std::string folder = std::string(NORUK_SOURCE_DIR) + "/examples/" + example + "/";
+    write_file("control", read_file(folder + "control") + lines);
+    write_file("koordina", read_file(folder + "koordina"));
+}
+
+// The example channels: 21 cross-sections 1 m apart (cells 2..21), 7 points across (cells
+// 2..7), 6 grid lines (cells 2..6); the VTK points run over i = 1..22, j = 1..8, layers 1..7,
+// the first and last of each the boundaries.
+constexpr int POINTS_I = 22;
+constexpr int POINTS_J = 8;
+constexpr int LAYERS = 7;
+
+// The value of a VTK scalar block at point (i, j, layer), all counted from 1.
+double point_value(const std::vector<double>& block, int i, int j, int layer) {
+    return block.at(
+        static_cast<std::size_t>(((layer - 1) * POINTS_J + (j - 1)) * POINTS_I + (i - 1)));
+}
+
+} // namespace
+
+// The decay of the example channel: 0.5 m/s over 1 m cells, 1/s, steady, fed at 1 by
+// the inflow ghost cells (k dx / U = 2). Every concentration stays between 0 and the inflow and
+// falls along the channel, by about the discrete factor 1 / (1 + k dx / U) = 1/3 a cell, and
+// the run ends as a success.
+TEST(WaterQualityBatch, DecayFasterThanTheThroughflowStaysBounded) {
+    ProjectDir project;
+    write_example("channel", "F 2  WQM\nF 50 1\nQ 2 0 0 -1.0\nG 17 1 1 2 7 2 6 0 1.0\n"
+                             "F 33 1e-20 200\nF 48 10\nG 24 2 q 3 0 q 5 0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    for (const char* name : {"Water_Quality_3", "Water_Quality_5"}) {
+        SCOPED_TRACE(name);
+        const std::vector<double> block = vtk_block_values(read_file("ParaView3.vtk"), name);
+        ASSERT_EQ(block.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
+        for (double value : block) {
+            ASSERT_TRUE(std::isfinite(value) && value >= 0.0 && value <= 1.0) << value;
+        }
+        for (int layer = 2; layer <= LAYERS - 1; layer++) {
+            for (int j = 2; j <= POINTS_J - 1; j++) {
+                // The first cell: (F + k M) c = F c0 with the local velocity near the mean.
+                EXPECT_NEAR(point_value(block, 2, j, layer), 1.0 / 3.0, 0.02);
+                // Then the discrete factor a cell, as long as the concentration carried is
+                // more than the diffusion of the flow brings back from the cells behind it
+                // (far down the channel, at 1e-10 of the inflow, the fall is slower).
+                for (int i = 3; i <= POINTS_I - 1; i++) {
+                    const double ratio =
+                        point_value(block, i, j, layer) / point_value(block, i - 1, j, layer);
+                    EXPECT_LT(ratio, i <= 8 ? 0.4 : 1.0) << i << " " << j << " " << layer;
+                    EXPECT_GT(ratio, i <= 8 ? 0.2 : 0.0) << i << " " << j << " " << layer;
+                }
+            }
+        }
+    }
+}
+
+// A growth of a component on itself that no throughflow holds (explicit, 100/s) runs away in
+// a transient run: the loop ends at the step where a concentration stops being a number, with
+// the log line that names the component and the cell, no timeo line holds a value that is not
+// a number, the results file written afterwards reports the value it holds, and noruk-batch
+// ends with status 3.
+TEST(WaterQualityBatch, RunawayConcentrationFailsTheRun) {
+    ProjectDir project;
+    write_example("channel", "F 2  WQM\nF 50 1\nQ 0 0 tracer\nQ 2 0 0 100.0\n"
+                             "G 18 1 1 2 7 2 6 0 1.0 0.0 1e20\nF 33 1.0 10\nK 1 60 10000\n"
+                             "F 48 10\nG 24 1 q 3 0\n");
+    write_file("timei", "O 0 1\nq 5 3 3 0\nM 0 1.0 1.0\nM 1000 1.0 1.0\n");
+    EXPECT_EQ(run_noruk_batch(), 3) << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds("Water quality diverged: non-finite concentration"));
+    EXPECT_TRUE(log_holds("of component 0 tracer in cell ("));
+    EXPECT_NE(read_file("stderr.txt").find("a calculation failed"), std::string::npos);
+    for (const std::string& line : lines_of(read_file("timeo"))) {
+        EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+        EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+    }
+    // Step M writes the field where the computation broke down, and says so.
+    EXPECT_TRUE(log_holds("of Water_Quality_3_tracer at node ("));
+    EXPECT_TRUE(log_holds("written to 'ParaView3.vtk'"));
+}
+
+// After a depth-averaged flow (the depth-averaged example channel, F 44) a conservative tracer
+// fed at 1 through the upstream end fills the whole channel at 1 down to the outlet: the levels
+// carry the discharge of the depth-averaged flow, cell by cell without loss or gain.
+TEST(WaterQualityBatch, DepthAveragedFlowCarriesTheComponents) {
+    ProjectDir project;
+    write_example("channel2d", "F 2  WQM\nF 50 1\nG 17 1 1 2 7 2 6 0 1.0\nF 33 1e-20 300\n"
+                               "F 48 10\nG 24 2 q 2 0 q 5 0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    for (const char* name : {"Water_Quality_2", "Water_Quality_5"}) {
+        SCOPED_TRACE(name);
+        const std::vector<double> block = vtk_block_values(read_file("ParaView3.vtk"), name);
+        ASSERT_EQ(block.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
+        for (int layer = 2; layer <= LAYERS - 1; layer++) {
+            for (int j = 2; j <= POINTS_J - 1; j++) {
+                for (int i = 2; i <= POINTS_I - 1; i++) {
+                    EXPECT_NEAR(point_value(block, i, j, layer), 1.0, 1e-6)
+                        << i << " " << j << " " << layer;
+                }
+            }
+        }
+    }
+}
