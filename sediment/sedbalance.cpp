@@ -324,7 +324,7 @@ void sedbalance_endlog() {
     }
     log.add("Time: %lf seconds\n", simtime);
     log.write();
-    if (timelooproutines.writeconres() == 0) {
+    if (sedimentlooproutines.writeconres() == 0) {
         log.add("Have written conres.t file \n");
     } else {
         log.add("Could not write conres.t file \n");

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
 constexpr double MASS_TO_VOLUME = 0.001; // m3/s of water per kg/s of face flux
 constexpr int FILE_EXIT = -3;
 
