@@ -136,25 +136,12 @@ void morphology2_tsc() {
         // The bed-load directions (F 78) and the storage term are laid inside the preparation
         // of the passes, which adapts the bed-cell coefficients to F 303 first.
         sedpasses_prepare();
-        loop_bed_concentration();
-        cap_bed_concentrations();
-        set_statustext("Time, %lf sec.", simtime);
+        step_bed_concentrations();
         if (!sedpasses()) {
             return;
         }
-        if (F303option == 0) {
-            sedimentlooproutines.bedfractions_m2tsc();
-        } else {
-            sedimentlooproutines.bedfractions_tsc();
-        }
-        sum_sizes();
-        column_changes();
-        if (F68mode != 2 && F68mode != 5) {
-            sedimentlooproutines.bedchange();
-        }
         // Here the layers of steep columns are laid again whatever the slope routine of F 240.
-        relay_steep_columns(false);
-        boundaryfluxrefresh();
+        change_bed(sedimentlooproutines.bedfractions_m2tsc, false);
         sedbalance_step();
         if (printflag == 0 || last) {
             sedbalance_log();

@@ -261,29 +261,16 @@ void morphology_tsc() {
             sedimentlooproutines.bedloaddirections();
         }
         add_storage();
-        loop_bed_concentration();
-        cap_bed_concentrations();
-        set_statustext("Time, %lf sec.", simtime);
+        step_bed_concentrations();
         if (morphiter > 0) {
             sedimentlooproutines.suspendedpasses();
             if (conc == nullptr) {
                 return;
             }
         }
-        if (F303option == 0) {
-            sedimentlooproutines.bedfractions_mtsc();
-        } else {
-            sedimentlooproutines.bedfractions_tsc();
-        }
-        sum_sizes();
-        column_changes();
-        if (F68mode != 2 && F68mode != 5) {
-            sedimentlooproutines.bedchange();
-        }
         // The layers of steep columns are laid again only without the slope routine of F 240,
         // which limits the slopes itself.
-        relay_steep_columns(true);
-        boundaryfluxrefresh();
+        change_bed(sedimentlooproutines.bedfractions_mtsc, true);
         tscbalance_step(printflag == 0 || s == steps - 1);
         step_results(step);
         printflag = step_printflag(step + 1);

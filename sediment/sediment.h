@@ -196,12 +196,19 @@ bool loop_sediment_coefficients();
 void loop_bed_concentration();
 // Bed concentrations above 0.5 make the exchange of one time step unstable: logged and capped.
 void cap_bed_concentrations();
+// The bed concentrations of the step, capped, and the time in the status text.
+void step_bed_concentrations();
 // BedMoveSize[0] = F 39 times the sum over the sizes: the change the bed-level update applies.
 void column_changes();
 // F 56 first value 1..199: the layers of columns steeper than the slide angle laid again from
 // the sediment left above the fixed bed; not when the slope routine (F 240) is given and
 // slope_routine_decides (it then limits the steep columns itself).
 void relay_steep_columns(bool slope_routine_decides);
+// The bed of the step after the passes: the composition of the layers (F 303 = 0: the exchange
+// rule of the loop, own_layers; else bedfractions_tsc), conc[0], the column changes, the
+// bed-level update (unless F 68 is 2 or 5), the steep columns (relay_steep_columns) and the
+// boundary fluxes on the moved grid.
+void change_bed(void (*own_layers)(), bool slope_routine_decides);
 // writeres in every step with F 48 = 19, or every P 10 steps with a frozen flow (F 68 = 2).
 void step_results(int step);
 // printflag of step `step`: every one of the first ten (all with the run letter D), then

@@ -200,6 +200,12 @@ void cap_bed_concentrations() {
     }
 }
 
+void step_bed_concentrations() {
+    loop_bed_concentration();
+    cap_bed_concentrations();
+    set_statustext("Time, %lf sec.", simtime);
+}
+
 void column_changes() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -227,6 +233,21 @@ void relay_steep_columns(bool slope_routine_decides) {
             }
         }
     }
+}
+
+void change_bed(void (*own_layers)(), bool slope_routine_decides) {
+    if (F303option == 0) {
+        own_layers();
+    } else {
+        sedimentlooproutines.bedfractions_tsc();
+    }
+    sum_sizes();
+    column_changes();
+    if (F68mode != 2 && F68mode != 5) {
+        sedimentlooproutines.bedchange();
+    }
+    relay_steep_columns(slope_routine_decides);
+    boundaryfluxrefresh();
 }
 
 void step_results(int step) {
