@@ -21,6 +21,10 @@
 // iteration by setting MaxIter to IterCount before it. A flow step or a coefficient set-up that
 // fails (abortflag) ends the loop at once, without results. At its end it writes the
 // concentrations and bed layers, the results, the grid files and bedfrac.new.
+//
+// The steps it shares with the loop of F 37 = 1 (morphology_tsc) live in timeloop.cpp; its own
+// are the start (a thin bed is a warning here), the transport passes (sedpasses.cpp) and the
+// balance and run log (sedbalance.cpp).
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"

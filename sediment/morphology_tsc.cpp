@@ -23,6 +23,10 @@
 // (abortflag) and a concentration array lost in a solve end the call at once: no log, no
 // results, SedimentBusy left to the caller. At its normal end it writes the concentration and
 // bed-composition files, the results and grid files and bedfrac.new.
+//
+// The steps it shares with the loop of F 37 = 2 (morphology2_tsc) live in timeloop.cpp; its
+// own are the checks of the start, F 173, the bed-load directions and storage as steps of their
+// own, the suspended passes with the supply-limited bed cell, and its balance (tscbalance.cpp).
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 void update_bed_cell(double*** c, int n, int i, int j) {
     const int k = BED_CELL;
     const double value =

@@ -37,7 +37,6 @@
 
 namespace {
 
-
 // Volume of the cell per time step, m3/s: the storage coefficient of the implicit step.
 double storage(int i, int j, int k) {
     return 2.0 * planarea[i][j] * halfdz[i][j][k] / timestep;
