@@ -32,8 +32,6 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "equations/equations.h"
-#include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 #include "results/results.h"

@@ -30,21 +30,16 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
-#include "common/atomicfile.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "equations/equations.h"
-#include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 #include "results/results.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <string>
 
 namespace {
 
@@ -59,8 +54,6 @@ constexpr int INPUT_EXIT = 1;
 constexpr int NEGATIVE_ACTIVE_EXIT = -44;
 constexpr int NEGATIVE_INACTIVE_EXIT = -45;
 
-constexpr const char* TIMEO = "timeo";
-constexpr const char* BEDFRAC = "bedfrac.new";
 
 // Appends one message to the log; a log that cannot be opened ends the run.
 template <class... Values> void report(const char* format, Values... values) {
@@ -111,36 +104,6 @@ void start_layers() {
     }
 }
 
-// One line of timeo: the time at the start of the step and the values of the points of the
-// first output set whose open time window holds it (the time alone when none does).
-void timeo_line_tsc() {
-    char text[64];
-    std::snprintf(text, sizeof text, "%10.4e ", simtime);
-    std::string line = text;
-    for (int m = 0; m < std::min(ntimeo, MONITOR_SETS); m++) {
-        const MonitorSet& set = monitorsets[m];
-        if (!(set.tstart < simtime && simtime < set.tend)) {
-            continue;
-        }
-        for (int p = 0; p < std::min(set.npoints, MONITOR_POINTS); p++) {
-            double value = 0.0;
-            const char letter = set.letter[p];
-            // The sediment run monitors the flow, the grid levels and the concentrations.
-            if (letter != 't' && monitored_value(letter, set.ipos[p], set.jpos[p], set.kpos[p],
-                                                 set.index[p], value)) {
-                std::snprintf(text, sizeof text, "%10.6e ", value);
-                line += text;
-            }
-        }
-        break;
-    }
-    line += "\n";
-    if (!append_complete(TIMEO, line)) {
-        report("cannot open file 'timeo' \n");
-        noruk_exit(FILE_EXIT);
-    }
-}
-
 // F 173: the bed-cell k of the outer rows and of the end cross-sections no larger than that of
 // their inner neighbours (it would otherwise lift the bed shear along walls and ends).
 void limit_outer_kinen() {
@@ -170,25 +133,6 @@ void add_storage() {
     }
 }
 
-void write_bedfrac() {
-    AtomicFile file(BEDFRAC);
-    FILE* out = file.get();
-    if (out != nullptr) {
-        const int middle = ynumber / 2 + 1;
-        for (int i = 2; i <= xnumber; i++) {
-            std::fprintf(out, "%d %lf", i, xc[i][middle]);
-            for (int n = 0; n <= nsizes; n++) {
-                std::fprintf(out, " %lf", InactiveDistrib[n][i][middle]);
-            }
-            std::fprintf(out, "\n");
-        }
-    }
-    if (out == nullptr || !file.commit()) {
-        set_statustext("cannot open file 'bedfrac.new' ");
-        noruk_exit(FILE_EXIT);
-    }
-}
-
 void end_of_run() {
     set_valuetext("Max time %lf sec.", simtime);
     set_statustext("Sediment calculation finished");
@@ -211,7 +155,7 @@ void end_of_run() {
     report("Total change in bed levels: %e qubic meters\n", total);
 
     end_results();
-    write_bedfrac();
+    writebedfrac();
     SedimentBusy = 0;
 }
 
@@ -248,7 +192,7 @@ void morphology_tsc() {
         sedtimeseries(true);
         sedrecirculation(step, static_cast<int>(steps));
         if (ntimeo > 0 && is_multiple(step, timeointerval)) {
-            timeo_line_tsc();
+            sedtimeo_line();
         }
         simtime += timestep;
         store_old_concentrations();

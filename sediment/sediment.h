@@ -183,6 +183,9 @@ void set_active_thickness();
 void start_checks(int maxsizes);
 // The heading of the run in the log: the water volume of the grid and the flags of F 30.
 void log_loop_start();
+// Volume of size n in suspension (m3 of sediment, no water) in the fluid cells of the
+// cross-sections 2..lastsection: the suspended term of both loops' balances.
+double suspended_sediment_volume(int n, int lastsection);
 // F 30 first value 2: the run starts with an empty active layer.
 void empty_active_layer();
 // concold = conc for every size over the interior cells.
@@ -245,7 +248,8 @@ bool sedpasses();
 void sedstorageOpenMP(int istart, int iend);
 void sedstorage();
 
-// Sediment balance, time series and run log of the loop.
+// Sediment balance, time series and run log of the loop of F 37 = 2; the timeo file and
+// bedfrac.new serve both transient loops.
 void sedbalance_start();  // sums to zero, outflow section xnumber, initial suspended volumes
 void sedbalance_layers(); // initial volumes of the two bed layers
 void sedbalance_step();   // the balance of a time step and the flux surfaces of G 21

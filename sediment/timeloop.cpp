@@ -126,6 +126,20 @@ void log_loop_start() {
            bedconcflags[2], bedconcflags[3], bedconcflags[4], bedconcflags[5]);
 }
 
+double suspended_sediment_volume(int n, int lastsection) {
+    double volume = 0.0;
+    for (int i = 2; i <= lastsection; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (celltype[i][j][k] == 1) {
+                    volume += 2.0 * planarea[i][j] * conc[n][i][j][k] * halfdz[i][j][k];
+                }
+            }
+        }
+    }
+    return volume;
+}
+
 void empty_active_layer() {
     if (bedconcflags[0] != EMPTY_ACTIVE_LAYER) {
         return;
