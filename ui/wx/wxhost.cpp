@@ -142,8 +142,18 @@ class ViewWindow : public wxWindow, public WindowPeer {
     }
 
   private:
+    // The painters draw on white over the whole client area. A repaint of a part only (where
+    // a menu or a dialog lay) would leave the rest as it was and so join new numbers to old
+    // ones in one line: the whole area is repainted then. The area is cleared first, so that
+    // no earlier text shows through text of another length.
     void onpaint(wxPaintEvent&) {
         wxPaintDC target(this);
+        const wxSize size = GetClientSize();
+        if (!GetUpdateRegion().GetBox().Contains(wxRect(size))) {
+            Refresh(true);
+        }
+        target.SetBackground(*wxWHITE_BRUSH);
+        target.Clear();
         WxDC dc(target);
         view.invalid = false;
         view.paints++;
@@ -413,13 +423,17 @@ class WxHost : public UiHost {
   public:
     std::intptr_t runmodal(CDialog& dialog) override {
         dialog.OnInitDialog();
-        DialogWindow window(dialog);
-        window.ShowModal();
+        {
+            DialogWindow window(dialog);
+            window.ShowModal();
+        }
+        focusview();
         return dialog.result();
     }
 
     void messagebox(const std::string& text) override {
         wxMessageBox(wxString::FromUTF8(text.c_str()), "flowapp", wxOK | wxICON_EXCLAMATION);
+        focusview();
     }
 
     bool createframe(CFrameWnd& frame, CView& view) override {
@@ -441,6 +455,21 @@ class WxHost : public UiHost {
     }
 };
 } // namespace
+
+void focusview() {
+    CWinApp* app = AfxGetApp();
+    CFrameWnd* frame = app != nullptr ? app->m_pMainWnd : nullptr;
+    if (frame == nullptr || frame->activeview == nullptr) {
+        return;
+    }
+    auto* top = dynamic_cast<wxWindow*>(frame->peer);
+    auto* canvas = dynamic_cast<wxWindow*>(frame->activeview->peer);
+    if (top == nullptr || canvas == nullptr || !top->IsShown()) {
+        return;
+    }
+    top->Raise();
+    canvas->SetFocus();
+}
 
 int wxmenuid(UINT command) {
     constexpr UINT LARGEST_MENU_ID = 0x7fff;
