@@ -125,15 +125,19 @@ TEST(RealWindowSession, TextViewFollowsARunningCalculation) {
 // When the run ends the text view shows its last residuals by itself: what the screen shows a
 // little later is what a repaint asked for shows.
 TEST(RealWindowSession, TextViewShowsTheEndOfTheRun) {
-    WindowTest test("channel");
-    test.waitforbatch();
+    WindowTest test("channel", {"K 1 12000 10000", "F 211 1e-30"});
+    test.waitfor(
+        "the window shows the run",
+        [&] { return test.view().paints > 0 && WaterBusy.load() != 0; }, 60.0);
+    watch(test, "the run is watched", 1.0);
+    test.waitforbatch(150.0);
     watch(test, "the end of the run is shown", 2.5);
     Canvas shown, repainted;
     test.capture(shown, "run-end-shown");
     test.action("repaint", [&] { test.document().UpdateAllViews(nullptr); });
     test.settle();
     test.capture(repainted, "run-end-repainted");
-    test.run();
+    test.run(170.0);
 
     EXPECT_EQ(differences(shown, repainted, RESIDUAL_ROWS), 0);
     EXPECT_EQ(differences(shown, repainted, STATUS_ROWS), 0);
