@@ -333,3 +333,15 @@ TEST(Contours, Legend) {
     // Rows from the top down: the seventh value first.
     EXPECT_EQ(dc.texts()[1], "3.500000");
 }
+
+// A field without a range (a concentration of 0 everywhere) draws no line: every edge would
+// count as crossed by the value it holds, automatic values and the user's alike.
+TEST(Contours, FieldWithoutRangeDrawsNoLine) {
+    allocateplane();
+    const NodePlane plane = makeplane(6, 5, [](int, int) { return 0.0; });
+    contourmode = 0;
+    EXPECT_TRUE(draw(plane).elements.empty());
+    usercontours({-1.0, 0.0, 1.0});
+    EXPECT_TRUE(draw(plane).elements.empty());
+    contourmode = 0;
+}

@@ -149,8 +149,13 @@ class ViewWindow : public wxWindow, public WindowPeer {
     void onpaint(wxPaintEvent&) {
         wxPaintDC target(this);
         const wxSize size = GetClientSize();
-        if (!GetUpdateRegion().GetBox().Contains(wxRect(size))) {
+        // Once for each part repainted: where the toolkit never hands over the whole area (a
+        // window partly off the screen) the repaints must not follow one another for ever.
+        if (!GetUpdateRegion().GetBox().Contains(wxRect(size)) && !wholeasked) {
+            wholeasked = true;
             Refresh(true);
+        } else {
+            wholeasked = false;
         }
         target.SetBackground(*wxWHITE_BRUSH);
         target.Clear();
@@ -161,6 +166,7 @@ class ViewWindow : public wxWindow, public WindowPeer {
     }
 
     CView& view;
+    bool wholeasked = false; // a repaint of the whole area follows one of a part
 };
 
 // ---- The frame ----
@@ -421,19 +427,27 @@ class DialogWindow : public wxDialog {
 
 class WxHost : public UiHost {
   public:
+    // The focus goes back to the view once the last dialog has closed; a prompt or a dialog
+    // opened from a dialog leaves the focus to the dialog beneath it.
     std::intptr_t runmodal(CDialog& dialog) override {
         dialog.OnInitDialog();
         {
             DialogWindow window(dialog);
+            opendialogs++;
             window.ShowModal();
+            opendialogs--;
         }
-        focusview();
+        if (opendialogs == 0) {
+            focusview();
+        }
         return dialog.result();
     }
 
     void messagebox(const std::string& text) override {
         wxMessageBox(wxString::FromUTF8(text.c_str()), "flowapp", wxOK | wxICON_EXCLAMATION);
-        focusview();
+        if (opendialogs == 0) {
+            focusview();
+        }
     }
 
     bool createframe(CFrameWnd& frame, CView& view) override {
@@ -453,6 +467,9 @@ class WxHost : public UiHost {
     void copypicture(const CRect& size, const std::function<void(CDC&)>& paint) override {
         wxcopypicture(size, paint);
     }
+
+  private:
+    int opendialogs = 0;
 };
 } // namespace
 
@@ -464,7 +481,8 @@ void focusview() {
     }
     auto* top = dynamic_cast<wxWindow*>(frame->peer);
     auto* canvas = dynamic_cast<wxWindow*>(frame->activeview->peer);
-    if (top == nullptr || canvas == nullptr || !top->IsShown()) {
+    // While the print preview is up the main window is disabled and stays beneath it.
+    if (top == nullptr || canvas == nullptr || !top->IsShown() || !top->IsEnabled()) {
         return;
     }
     top->Raise();

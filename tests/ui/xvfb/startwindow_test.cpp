@@ -46,7 +46,8 @@ TEST(RealWindowDeathTest, ControlFileErrorShownBeforeTheEnd) {
     EXPECT_EXIT(
         {
             WindowTest test("channel", {"W 1 40 inf 1.0"});
-            test.waitfor("the program ends", [] { return false; }, 60.0);
+            test.waitfor(
+                "the program ends", [] { return false; }, 60.0);
             test.run();
         },
         ::testing::ExitedWithCode(1),

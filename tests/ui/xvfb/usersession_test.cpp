@@ -106,8 +106,7 @@ bool contains(const std::vector<std::string>& texts, const std::string& part) {
 TEST(RealWindowSession, TextViewFollowsARunningCalculation) {
     WindowTest test("channel", {"K 1 1000000 10000", "F 211 1e-30"});
     test.waitfor(
-        "the flow is being computed", [] { return gridready != 0 && WaterBusy.load() != 0; },
-        60.0);
+        "the flow is being computed", [] { return gridready != 0 && WaterBusy.load() != 0; }, 60.0);
     watch(test, "a few iterations", 2.0);
     Canvas first, second;
     test.capture(first, "running-first");
@@ -127,8 +126,8 @@ TEST(RealWindowSession, TextViewFollowsARunningCalculation) {
 TEST(RealWindowSession, TextViewShowsTheEndOfTheRun) {
     WindowTest test("channel", {"K 1 12000 10000", "F 211 1e-30"});
     test.waitfor(
-        "the window shows the run",
-        [&] { return test.view().paints > 0 && WaterBusy.load() != 0; }, 60.0);
+        "the window shows the run", [&] { return test.view().paints > 0 && WaterBusy.load() != 0; },
+        60.0);
     watch(test, "the run is watched", 1.0);
     test.waitforbatch(150.0);
     watch(test, "the end of the run is shown", 2.5);
@@ -191,8 +190,7 @@ TEST(RealWindowSession, ResidualLinesKeepNoStaleDigits) {
 TEST(RealWindowSession, RefusalStaysReadableWhileARunGoesOn) {
     WindowTest test("channel", {"K 1 1000000 10000", "F 211 1e-30"});
     test.waitfor(
-        "the flow is being computed", [] { return gridready != 0 && WaterBusy.load() != 0; },
-        60.0);
+        "the flow is being computed", [] { return gridready != 0 && WaterBusy.load() != 0; }, 60.0);
     test.menu(ID_FILE_WRITERESULT);
     watch(test, "the run goes on", 2.5);
     Canvas refused, later;
@@ -242,9 +240,8 @@ TEST(RealWindowSession, KeysActAfterThePreviewAndADialog) {
     test.waitfor("the warning is gone", [&] { return test.opendialog == nullptr; });
     test.settle();
     bool focusafterdialog = false;
-    test.action("focus after the dialog", [&] {
-        focusafterdialog = wxWindow::FindFocus() == test.canvas();
-    });
+    test.action("focus after the dialog",
+                [&] { focusafterdialog = wxWindow::FindFocus() == test.canvas(); });
     test.key('m', wxMOD_CONTROL);
     test.settle();
     int modeafterdialog = 0;
