@@ -26,8 +26,8 @@ void showending(const std::string& text) {
 }
 
 // A program started from a desktop has no terminal: the reason it ends (a control file with an
-// error, a grid that cannot be read, a diverging run) is shown in a message box before the
-// process ends with its code. Windows belong to the window's thread: a calculation thread
+// error, a grid file that cannot be read) is shown in a message box before the process ends
+// with its code. Windows belong to the window's thread: a calculation thread
 // hands the message over and waits there, so that nothing it would do next happens.
 void exitnotice(int code, const std::string& text) {
     if (wxTheApp == nullptr) {
