@@ -8,6 +8,12 @@ void slopefactor();
 void coeff_generator();
 void coeffe_setup2();
 void suspinit();
+// The first sediment size (1..nsizes) whose grain diameter is not positive, or 0 when every
+// size has one. Without a diameter no sediment formula has a value.
+int size_without_diameter();
+// Reports such a size: the log line "Error, diameter for size ..." and the same text as the
+// status line.
+void report_missing_diameter(int n);
 void bedconc_dll();
 void sedcapacity();
 void bedconc();

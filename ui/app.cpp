@@ -101,8 +101,8 @@ void CFlowappApp::OnCalcWater2D() {
 }
 
 void CFlowappApp::OnCalcSediments() {
-    if (gridready != 0 && claim_calculation(SedimentBusy)) {
-        startsediment();
+    if (gridready != 0) {
+        calcsediments();
     }
 }
 
