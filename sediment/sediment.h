@@ -14,6 +14,10 @@ int size_without_diameter();
 // Reports such a size: the log line "Error, diameter for size ..." and the same text as the
 // status line.
 void report_missing_diameter(int n);
+// Largest concentration of size n that the second-order upwind form (F 27 = 1) may leave in a
+// cell: the largest of the inflow maximum given, the previous time level and the bed
+// concentrations. Above it a value is an overshoot of the scheme.
+double secondorder_cap(int n, double inflowmax);
 void bedconc_dll();
 void sedcapacity();
 void bedconc();
