@@ -72,6 +72,7 @@ constexpr double UNSTABLE_BEDCONC = 0.5;
 constexpr int FILE_EXIT = -3;
 constexpr int INPUT_EXIT = 1;
 constexpr int NEGATIVE_LAYER_EXIT = -44;
+constexpr double LEVEL_ROUNDING = 1.0e-6; // m: the last decimal of the levels of the grid files
 // F 30 first value that empties the bed.
 constexpr int EMPTY_BED = 2;
 
@@ -146,8 +147,11 @@ void start_layers() {
                        "values slightly\n",
                        i, j, thickness);
             }
+            // A bed a rounding error below the fixed bed (a koomin written from the same levels
+            // in the six decimals of the grid files) holds no sediment, not a negative layer; a
+            // bed clearly below it is refused below.
             if (fracresread != 1) {
-                lay_layers(i, j, thickness);
+                lay_layers(i, j, thickness > -LEVEL_ROUNDING ? std::max(0.0, thickness) : thickness);
             }
             for (int n = 0; n <= nsizes; n++) {
                 BedMoveSize[n][i][j] = 0.0;

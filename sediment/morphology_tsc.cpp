@@ -56,6 +56,7 @@ constexpr int BED_CELL = 2;
 constexpr int LOOP_SIZES = 19;
 // Movable depth (m) below which the active layer cannot be laid.
 constexpr double NO_MOVABLE_DEPTH = 1.0e-20;
+constexpr double LEVEL_ROUNDING = 1.0e-6; // m: the last decimal of the levels of the grid files
 // Bed concentration above which the exchange of the time step is unstable; it is capped there.
 constexpr double UNSTABLE_BEDCONC = 0.5;
 // Bed changes (m) listed at the end of the run.
@@ -160,8 +161,11 @@ void start_layers() {
                        i, j, depth);
                 noruk_exit(INPUT_EXIT);
             }
+            // A bed a rounding error below the fixed bed (a koomin written from the same levels
+            // in the six decimals of the grid files) holds no sediment, not a negative layer; a
+            // bed clearly below it is refused below.
             if (fracresread != 1) {
-                lay_layers(i, j, depth);
+                lay_layers(i, j, depth > -LEVEL_ROUNDING ? std::max(0.0, depth) : depth);
             }
             for (int n = 0; n <= nsizes; n++) {
                 BedMoveSize[n][i][j] = 0.0;
