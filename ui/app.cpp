@@ -72,6 +72,15 @@ bool CFlowappApp::OnIdle(long count) {
     return wqitemspending;
 }
 
+void CFlowappApp::reportprogress() {
+    const bool running = calculation_running() || batch_end() == BatchEnd::running;
+    if ((running || reportedrunning) && plotmode == PLOT_TEXT && m_pMainWnd != nullptr &&
+        m_pMainWnd->activeview != nullptr) {
+        m_pMainWnd->activeview->Invalidate(true);
+    }
+    reportedrunning = running;
+}
+
 void CFlowappApp::namewqitems() {
     if (m_pMainWnd == nullptr) {
         return;
@@ -100,9 +109,16 @@ void CFlowappApp::OnCalcWater2D() {
     }
 }
 
+// A refusal for a size without a grain diameter also stays on the red line of the text view
+// until the next command.
 void CFlowappApp::OnCalcSediments() {
-    if (gridready != 0) {
-        calcsediments();
+    if (gridready == 0) {
+        return;
+    }
+    const bool diametersgiven = size_without_diameter() == 0;
+    calcsediments();
+    if (!diametersgiven) {
+        commandrefusal = get_statustext();
     }
 }
 

@@ -174,7 +174,7 @@ TEST(Application, CalculationsWaitWhileAnotherRuns) {
 }
 
 // Calculation > Sediments on a project with a size without a grain diameter starts nothing:
-// the status line of the window and the log say which size.
+// the status line, the red refusal line of the text view and the log say which size.
 TEST(Application, SedimentsWithoutAGrainDiameterAreRefused) {
     ProjectDir project;
     ScriptedHost host;
@@ -189,6 +189,7 @@ TEST(Application, SedimentsWithoutAGrainDiameterAreRefused) {
     EXPECT_TRUE(recorded().empty());
     EXPECT_EQ(SedimentBusy, 0);
     EXPECT_EQ(get_statustext(), "Error, diameter for size 1 = 0.000000");
+    EXPECT_EQ(commandrefusal, "Error, diameter for size 1 = 0.000000"); // the red line
     EXPECT_TRUE(log_holds("Error, diameter for size 1 = 0.000000\n"));
 }
 
