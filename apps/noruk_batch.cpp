@@ -6,9 +6,10 @@
 // a second, as the text view shows them in the window.
 //
 // Exit status: 0 the step sequence ran to its end and no calculation failed; 2 the sequence
-// ended early (a transient run without a valid timei, step S without concentrations or after a
-// failed calculation); 3 the sequence ran to its end but a calculation failed. A process-ending
-// error of the program keeps its own code.
+// ended early (a transient run without a valid timei, a sediment size without a grain diameter
+// at step I, step S without concentrations or after a failed calculation); 3 the sequence ran
+// to its end but a calculation failed. A process-ending error of the program keeps its own
+// code.
 #include "common/constants.h"
 #include "common/equation.h"
 #include "common/runstate.h"

@@ -329,9 +329,10 @@ void bedchange() {
             shift_pressure();
         }
     } else if (SedMethod == 0) {
+        // A log that cannot be written loses the record of the step, not the step: the bed has
+        // moved, so the metric and the multi-block copies must follow it all the same.
         if (!log_bed_changes()) {
             set_statustext("cannot open file 'loggfil' ");
-            return;
         }
     }
     metric();

@@ -10,7 +10,8 @@
 // cell Peclet number P = |F / D| (Patankar 1980, sect. 5.2), first order at high P. The faces
 // to the inflow and outflow ghost cells and the side walls carry convection only.
 //
-// Variants: F 158 adds a uniform cross flow to the water fluxes of the j faces, F 176 an
+// Variants: F 158 adds a uniform cross flow to the water fluxes of the j faces (once per flow
+// field), F 176 an
 // exchange proportional to the near-bed speed in the bed layer, F 27 and multi-block grids
 // take the water-flow schemes instead (their mass-flux coefficients scaled to m3/s), and with
 // bed-change method 1 and F 151 = 4 or 5 the columns drier than the F 151 depth are cut off.
@@ -24,6 +25,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -59,12 +63,31 @@ double face_conductance(double nulower, double nuupper, double dlower, double du
 }
 
 // F 158: a cross flow of F158value m/s through every j face, added to the water fluxes
-// themselves; it accumulates until the flow computation lays them anew.
+// themselves, so that the sediment balance, which reads the fluxes, carries it as the
+// coefficients do. It belongs to a flow field once: a face whose flux still holds the value
+// this routine left there has it already, and only a flux that the flow computation has laid
+// anew takes it again. Otherwise every call of a time step without a flow step would add it
+// once more and the cross flow would grow without bound.
+std::vector<double> crossflowlaid; // flux of each j face as last left here, kg/s; NaN: none
+
+std::size_t crossflow_face(int i, int j, int k) {
+    return (static_cast<std::size_t>(i) * (ynumber + 2) + j) * (znumber + 1) + k;
+}
+
 void add_crossflow() {
+    const std::size_t faces =
+        static_cast<std::size_t>(xnumber + 2) * (ynumber + 2) * (znumber + 1);
+    if (crossflowlaid.size() != faces) {
+        crossflowlaid.assign(faces, std::numeric_limits<double>::quiet_NaN());
+    }
     for (int i = 3; i <= xnumber + 1; i++) {
         for (int j = 2; j <= ynumber + 1; j++) {
             for (int k = 2; k <= znumber; k++) {
-                flow2[i][j][k] += 1000.0 * F158value * areaj[i][j][k];
+                double& laid = crossflowlaid[crossflow_face(i, j, k)];
+                if (flow2[i][j][k] != laid) {
+                    flow2[i][j][k] += 1000.0 * F158value * areaj[i][j][k];
+                    laid = flow2[i][j][k];
+                }
             }
         }
     }

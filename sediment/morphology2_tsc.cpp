@@ -76,7 +76,7 @@ void start_layers() {
                        i, j, thickness);
             }
             if (fracresread != 1) {
-                lay_bed_layers(i, j, thickness);
+                lay_bed_layers(i, j, clamped_to_fixed_bed(thickness));
             }
             for (int n = 0; n <= nsizes; n++) {
                 BedMoveSize[n][i][j] = 0.0;

@@ -87,7 +87,7 @@ void start_layers() {
                 noruk_exit(INPUT_EXIT);
             }
             if (fracresread != 1) {
-                lay_bed_layers(i, j, depth);
+                lay_bed_layers(i, j, clamped_to_fixed_bed(depth));
             }
             for (int n = 0; n <= nsizes; n++) {
                 BedMoveSize[n][i][j] = 0.0;

@@ -41,6 +41,7 @@ constexpr double FEET_PER_METRE = 3.28;   // Shen and Hung's formula is in feet
 constexpr double SMALL_PROFILE = 1.0e-10; // m2/s: no flux to carry the capacity
 constexpr double ENGELUND_LIMIT = 2.65;   // a volume fraction above this is reported
 constexpr double SMALL_BEDFLUX = 1.0e-20; // m2/s
+constexpr double YANG_LOWEST_REYNOLDS = 1.2; // lower end of the critical-velocity curve
 
 // What the formulas need of one bed column and one size.
 struct ColumnState {
@@ -145,8 +146,14 @@ double shenhung(const ColumnState& c) {
 
 // Yang's unit stream power. Below the critical velocity of incipient motion the formula has
 // no value: the sand does not move, and the column takes none.
+//
+// The critical velocity of the hydraulically smooth and transitional range is a curve fitted
+// for grain Reynolds numbers from 1.2 to 70; below about 1.06 its denominator turns zero and
+// then negative, which would make every grain move at any speed. Finer grains in slower flow
+// lie even deeper in the viscous sublayer, so their critical velocity is held at the one of the
+// lower end of the fitted range rather than falling.
 double yang(const ColumnState& c) {
-    const double reynolds = c.d * c.ustar / LAMINAR_VISCOSITY;
+    const double reynolds = std::max(c.d * c.ustar / LAMINAR_VISCOSITY, YANG_LOWEST_REYNOLDS);
     const double critical =
         reynolds < 70.0 ? c.ws * (2.5 / (std::log(reynolds) - 0.06) + 0.66) : 2.5 * c.ws;
     if (!(c.speed > critical)) {

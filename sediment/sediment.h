@@ -12,6 +12,16 @@ void slopefactor();
 void coeff_generator();
 void coeffe_setup2();
 void suspinit();
+// The first sediment size (1..nsizes) whose grain diameter is not positive, or 0 when every
+// size has one. Without a diameter no sediment formula has a value.
+int size_without_diameter();
+// Reports such a size: the log line "Error, diameter for size ..." and the same text as the
+// status line.
+void report_missing_diameter(int n);
+// Largest concentration of size n that the second-order upwind form (F 27 = 1) may leave in a
+// cell: the largest of the inflow maximum given, the previous time level and the bed
+// concentrations. Above it a value is an overshoot of the scheme.
+double secondorder_cap(int n, double inflowmax);
 void bedconc_dll();
 void sedcapacity();
 void bedconc();
@@ -175,6 +185,10 @@ SedimentLoopRoutines default_sedimentlooproutines();
 // clipped each corner counts no less than 0.
 double movable_depth(int i, int j, bool clipped);
 // The active layer takes up to ActiveThickness of the movable depth, the inactive one the rest.
+// Sediment depth above the fixed bed at the start of a loop: a bed a rounding error below the
+// fixed bed holds no sediment rather than a negative layer; one clearly below is left as it is
+// for the start-up's refusal.
+double clamped_to_fixed_bed(double depth);
 void lay_bed_layers(int i, int j, double depth);
 // ActiveThickness no thinner than the coarsest size, or the thickness of F 106 when it is given.
 void set_active_thickness();

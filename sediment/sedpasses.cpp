@@ -22,8 +22,9 @@
 // A pass rebuilds the source of one size and solves its equation; F 4 (second value) passes
 // over all sizes couple the sizes through the flocculation source and bring the pickup, which
 // depends on the bed-cell concentration, into line with it. Values below 1e-30 are cleared and,
-// with second-order upwind (F 27 = 1), every concentration is capped by the largest inflow
-// concentration seen in the run, which holds the overshoots of that scheme.
+// with second-order upwind (F 27 = 1), every concentration is capped by the largest value it
+// can have come from (secondorder_cap: the largest inflow concentration seen in the run, the
+// previous time level, the bed), which holds the overshoots of that scheme.
 //
 // The storage and flocculation loop is the only parallel region of the loop: each cell's source
 // is its own, so chunked and serial runs give the same numbers bit for bit.
@@ -295,7 +296,7 @@ void use_bedload_coefficients(int n) {
     }
 }
 
-// Steps 9 and 10: traces cleared; with second-order upwind the cap by the inflow maximum.
+// Steps 9 and 10: traces cleared; with second-order upwind the cap of the overshoots.
 void clean_concentration(int n) {
     double*** c = conc[n];
     for (int i = 2; i <= xnumber; i++) {
@@ -315,10 +316,11 @@ void clean_concentration(int n) {
             inflowmax = std::max(inflowmax, c[1][j][k]);
         }
     }
+    const double cap = secondorder_cap(n, inflowmax);
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                c[i][j][k] = std::min(c[i][j][k], inflowmax);
+                c[i][j][k] = std::min(c[i][j][k], cap);
             }
         }
     }

@@ -20,6 +20,7 @@
 #include "common/grid.h"
 #include "common/plugin.h"
 #include "common/runstate.h"
+#include "flow3d/flow3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,13 @@ void slopelimit() {
     if (slopeoption > 0) {
         bedslope_angles();
         return;
+    }
+    // The slide limit of a pair of points is the admitted slope times their plan distance. The
+    // transient loops lay these lengths at their start, but the quasi-steady method and step B
+    // reach the sliding without them, where a length of 0 would level every slope: the plan
+    // grid does not move with the bed, so laying them here is cheap and always right.
+    if (slideoption2 > 0 || (slideoption >= 1 && slideoption <= PAIRWISE_LAST)) {
+        fill_gridlengths();
     }
     if (slideoption2 > 0) {
         // The library may change any array it receives; the grid levels it leaves go into the

@@ -20,7 +20,9 @@
 // time level stay the same.
 //
 // The second-order upwind form (F 27 = 1) can overshoot; its concentrations are held at or
-// below the largest inflow concentration met since the start of the time loop (limitermax).
+// below the largest value they can have come from (secondorder_cap): the largest inflow
+// concentration met since the start of the time loop (limitermax), the previous time level and
+// the bed.
 //
 // Serial, in the thread of the time loop.
 #include "sediment/sediment.h"
@@ -82,10 +84,11 @@ void limit_overshoots(int n) {
             limitermax = std::max(limitermax, c[1][j][k]);
         }
     }
+    const double cap = secondorder_cap(n, limitermax);
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                c[i][j][k] = std::min(c[i][j][k], limitermax);
+                c[i][j][k] = std::min(c[i][j][k], cap);
             }
         }
     }

@@ -40,6 +40,7 @@ constexpr double UNIFORM_ROUSE = 0.02;      // F 7 Z: a nearly uniform inflow pr
 constexpr double MIN_SHEAR = 1.0e-4;        // N/m2 in the Rouse number
 constexpr double NEW_FRACTION = 0.01;       // share of an inflowing size absent from the bed
 constexpr double SMALLEST_SIZE = 2.0e-6;    // m, finest grain of the Shields distribution
+constexpr double SMALLEST_DIAMETER = 1.0e-30; // m: below it a size has no grain diameter
 
 void log_entrance_shear() {
     const double speed = sectionvelocity[1];
@@ -308,6 +309,20 @@ void shields_distribution() {
 
 } // namespace
 
+int size_without_diameter() {
+    for (int n = 1; n <= nsizes; n++) {
+        if (!(diameter[n] >= SMALLEST_DIAMETER)) {
+            return n;
+        }
+    }
+    return 0;
+}
+
+void report_missing_diameter(int n) {
+    boogie_printf("Error, diameter for size %d = %lf\n", n, diameter[n]);
+    set_statustext("Error, diameter for size %d = %lf", n, diameter[n]);
+}
+
 void suspinit() {
     if (!boogie_available()) {
         boogie_open_failure(-3);
@@ -333,11 +348,9 @@ void suspinit() {
         boogie_printf("Error in bed concentration calling - suspinit\n");
         noruk_exit(1);
     }
-    for (int n = 1; n <= nsizes; n++) {
-        if (diameter[n] < 1e-30) {
-            boogie_printf("Error, diameter for size %d = %lf\n", n, diameter[n]);
-            return;
-        }
+    if (const int n = size_without_diameter(); n != 0) {
+        report_missing_diameter(n);
+        return;
     }
     bed_concentration();
     if (!boogie_available()) {

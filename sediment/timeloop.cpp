@@ -86,6 +86,13 @@ double movable_depth(int i, int j, bool clipped) {
     return 0.25 * sum;
 }
 
+double clamped_to_fixed_bed(double depth) {
+    // The last decimal of the levels of the grid files: a koomin written from the same levels
+    // lies at most this far below the fixed bed.
+    constexpr double LEVEL_ROUNDING = 1.0e-6; // m
+    return depth > -LEVEL_ROUNDING ? std::max(0.0, depth) : depth;
+}
+
 void lay_bed_layers(int i, int j, double depth) {
     BSedDistrib[0][i][j] = std::min(ActiveThickness, depth);
     InactiveDistrib[0][i][j] = std::max(0.0, depth - BSedDistrib[0][i][j]);

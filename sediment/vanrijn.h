@@ -152,8 +152,18 @@ struct ConcentrationFormula {
     double bedloadA, bedloadB, bedloadC, bedloadD;
 };
 
+// The speed at which the bed cell carries the bed load of the bed-load forms of F 84, m/s: its
+// own speed, but never below the shear velocity of the bed shear tau (N/m2). Grains rolling
+// and saltating under a shear travel at a few shear velocities however slowly the centre of
+// the cell moves, so a cell nearly at rest under a shear (a recirculation, a reattachment)
+// keeps a finite concentration instead of the capped maximum.
+inline double bedload_speed(double bedspeed, double tau) {
+    return std::max(bedspeed, std::sqrt(std::max(tau, 0.0) / WATER_DENSITY));
+}
+
 // Reference concentration (volume fraction) of a grain d at the transport stage T (stage) and
-// excess shear (N/m2), at the level a (m) of a bed cell moving at bedspeed (m/s); s the
+// excess shear (N/m2), at the level a (m) of a bed cell carrying the bed load at bedspeed (m/s,
+// from bedload_speed); s the
 // specific gravity, dstar = D* of the grain, R = sqrt((s - 1) g).
 inline double reference_concentration(const ConcentrationFormula& formula, double d, double s,
                                       double dstar, double R, double stage, double excess, double a,

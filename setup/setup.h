@@ -38,7 +38,8 @@ enum class BatchEnd {
     completed,       // every repetition of the step sequence ran
     timeifailed,     // a transient run without a valid time series: no step ran
     noconcentration, // step S found no concentration array
-    aborted          // step S after a failed calculation
+    aborted,         // step S after a failed calculation
+    nodiameter       // step I found a sediment size without a grain diameter
 };
 BatchEnd batch_end();
 
@@ -85,12 +86,14 @@ void startwq();
 void waterflowthread();
 void sedimentthread();
 void wqthread();
-// The bed-change method of F 37 (0, 1 or 2; any other value runs none).
+// The bed-change method of F 37 (0, 1 or 2; any other value runs none). The transient loops
+// drive the flow one outer iteration at a time through MaxIter; K 1 is restored afterwards.
 void run_bedchange_method();
 
-// The Calculations commands of the window. The water-flow and water-quality commands do
-// nothing while any computation runs (claim_calculation); the sediment command does nothing
-// while WaterBusy is 1.
+// The Calculations commands of the window. Each does nothing while any computation runs
+// (claim_calculation); a computation that starts clears abortflag, so that an earlier failure
+// does not end it. The sediment command also refuses a project with a size without a grain
+// diameter, with the message in the log and the status line.
 void calcwater3d();
 void calcwater2d();
 void calcsediments();

@@ -151,15 +151,6 @@ void run_step(char letter, int round) {
         calcroutines.WaterSolve2D();
         WaterBusy = 0;
         break;
-    case 'I':
-        claim_for_step(SedimentBusy);
-        suspinitdone = 1;
-        calcroutines.slopefactor();
-        calcroutines.coeff_generator();
-        calcroutines.coeffe_setup2();
-        calcroutines.suspinit();
-        SedimentBusy = 0;
-        break;
     case 'M':
         writebusy = 1;
         calcroutines.writeres();
@@ -198,6 +189,23 @@ void run_step(char letter, int round) {
     default:
         break;
     }
+}
+
+// Step I: the sediment coefficients and the initial concentrations. A size without a grain
+// diameter has no sediment formula: suspinit reports it and the sequence ends here (false).
+bool run_sediment_setup() {
+    claim_for_step(SedimentBusy);
+    suspinitdone = 1;
+    calcroutines.slopefactor();
+    calcroutines.coeff_generator();
+    calcroutines.coeffe_setup2();
+    calcroutines.suspinit();
+    SedimentBusy = 0;
+    if (size_without_diameter() != 0) {
+        batchend = BatchEnd::nodiameter;
+        return false;
+    }
+    return true;
 }
 
 // Step S: the bed-change method of F 37. False when the sequence must end here.
@@ -327,6 +335,10 @@ int batch_exit_status(const char*& cause) {
     case BatchEnd::aborted:
         cause = "a calculation in step S failed: the step sequence ended";
         return 2;
+    case BatchEnd::nodiameter:
+        cause = "step I found a sediment size without a grain diameter (data set S): the step "
+                "sequence ended";
+        return 2;
     case BatchEnd::running:
         break;
     }
@@ -386,6 +398,10 @@ void batch_run() {
             char letter = runletters[n];
             if (letter == 'S') {
                 if (!run_sediment_step()) {
+                    return;
+                }
+            } else if (letter == 'I') {
+                if (!run_sediment_setup()) {
                     return;
                 }
             } else {

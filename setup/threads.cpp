@@ -1,14 +1,15 @@
 // Calculation threads started from the Calculations commands, and their bodies.
 //
-// The water-flow and water-quality commands start their computation only when no computation
-// runs (claim_calculation): they share the coefficient set, f and equation with every other
-// one. The sediment command is refused only while WaterBusy is 1, so sediment threads may run
-// beside each other.
+// Every command starts its computation only when no computation runs (claim_calculation): the
+// computations share the coefficient set, f and equation with every other one. A computation
+// that starts clears abortflag: the flag tells the batch driver and the bed-change loops that
+// this computation failed, not that an earlier one did.
 #include "setup/setup.h"
 
 #include "common/control.h"
 #include "common/runstate.h"
 #include "common/worker.h"
+#include "sediment/sediment.h"
 
 void startwaterflow() { begin_thread(waterflowthread); }
 void startsediment() { begin_thread(sedimentthread); }
@@ -45,6 +46,13 @@ void sedimentthread() {
 }
 
 void run_bedchange_method() {
+    // The transient loops read K 1 as their number of time steps and then let the flow run one
+    // outer iteration per step by setting MaxIter to the iteration counter. K 1 comes back when
+    // the loop returns, however it returns, so that a later flow computation iterates again.
+    struct KeepIterationLimit {
+        long limit = MaxIter;
+        ~KeepIterationLimit() { MaxIter = limit; }
+    } keep;
     switch (SedMethod) {
     case 0:
         calcroutines.morphology();
@@ -65,26 +73,35 @@ void wqthread() {
     WqBusy = 0;
 }
 
-void calcwater3d() {
+namespace {
+// A flow computation from the menu runs its K 1 outer iterations counted from 1: with F 37 > 0
+// the flow continues the counter of the bed-change loop, which a loop left behind.
+void startflow(int dimensions) {
     if (!claim_calculation(WaterBusy)) {
         return;
     }
-    twodim = 0;
+    abortflag = 0;
+    IterCount = 1;
+    twodim = dimensions;
     startwaterflow();
 }
+} // namespace
 
-void calcwater2d() {
-    if (!claim_calculation(WaterBusy)) {
-        return;
-    }
-    twodim = 1;
-    startwaterflow();
-}
+void calcwater3d() { startflow(0); }
 
+void calcwater2d() { startflow(1); }
+
+// A size without a grain diameter would run the bed-change method on formulas without a value:
+// the command refuses it as the batch step I does, with the log line and the status line.
 void calcsediments() {
-    if (WaterBusy != 0) {
+    if (const int n = size_without_diameter(); n != 0) {
+        report_missing_diameter(n);
         return;
     }
+    if (!claim_calculation(SedimentBusy)) {
+        return;
+    }
+    abortflag = 0;
     startsediment();
 }
 
@@ -93,5 +110,6 @@ void calcwaterquality() {
     if (!claim_calculation(WqBusy)) {
         return;
     }
+    abortflag = 0;
     startwq();
 }

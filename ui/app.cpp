@@ -109,9 +109,16 @@ void CFlowappApp::OnCalcWater2D() {
     }
 }
 
+// A refusal for a size without a grain diameter also stays on the red line of the text view
+// until the next command.
 void CFlowappApp::OnCalcSediments() {
-    if (gridready != 0 && claim_calculation(SedimentBusy)) {
-        startsediment();
+    if (gridready == 0) {
+        return;
+    }
+    const bool diametersgiven = size_without_diameter() == 0;
+    calcsediments();
+    if (!diametersgiven) {
+        commandrefusal = get_statustext();
     }
 }
 

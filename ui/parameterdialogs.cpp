@@ -42,6 +42,17 @@ int ticked(int setting) {
 int sedimentrows() {
     return std::clamp(nsizes, 0, SEDIDATA_ROWS);
 }
+
+// A grain without size has no settling, no critical shear and no transport stage: the sediment
+// formulas divide by the diameter and the fall velocity. The rows of existing sizes therefore
+// take only positive values; the empty rows keep their 0.
+constexpr const char* PROMPT_POSITIVE_NUMBER = "Please enter a number greater than 0.";
+
+void positive_for_size(CDataExchange* pDX, int row, double value) {
+    if (row <= sedimentrows() && pDX->m_bSaveAndValidate && !pDX->failed() && !(value > 0.0)) {
+        pDX->Fail(PROMPT_POSITIVE_NUMBER);
+    }
+}
 } // namespace
 
 // ---- Water flow parameters ----
@@ -138,12 +149,14 @@ CSedidata::CSedidata(CWnd* parent) : CDialog(IDD_SEDIDATA, parent), size{}, fall
 void CSedidata::DoDataExchange(CDataExchange* pDX) {
     for (int row = 1; row <= SEDIDATA_ROWS; row++) {
         DDX_Text(pDX, IDC_SEDIDATA_FALL[row], fall[row]);
+        positive_for_size(pDX, row, fall[row]);
     }
     for (int row = 1; row <= SEDIDATA_ROWS; row++) {
         DDX_Text(pDX, IDC_SEDIDATA_INFLOW[row], inflow[row]);
     }
     for (int row = 1; row <= SEDIDATA_ROWS; row++) {
         DDX_Text(pDX, IDC_SEDIDATA_SIZE[row], size[row]);
+        positive_for_size(pDX, row, size[row]);
     }
 }
 

@@ -514,21 +514,30 @@ TEST(BedChange, LoggfilReadsBack) {
     }
 }
 
-// A loggfil that cannot be opened: the status line names it, and the metric is not rebuilt in
-// that call although the grid keeps its new levels.
+// A loggfil that cannot be opened: the status line names it; the bed has moved all the same,
+// so the metric is rebuilt as in a step whose record could be written.
 TEST(BedChange, LoggfilThatCannotBeOpened) {
-    ProjectDir project;
-    ASSERT_TRUE(build_channel(straight_channel()));
-    ready();
-    SedMethod = 0;
-    ASSERT_EQ(::mkdir("loggfil", 0755), 0);
-    set_changes([](int, int) { return 0.25; });
-    const double halfheight = halfdz[3][3][2];
-    const double bed = zc[3][3][0];
-    bedchange();
-    EXPECT_EQ(get_statustext(), "cannot open file 'loggfil' ");
-    EXPECT_NEAR(zc[3][3][0], bed + 0.25, 1e-12);
-    EXPECT_EQ(halfdz[3][3][2], halfheight);
+    auto step = [](bool blocked) {
+        ProjectDir project;
+        EXPECT_TRUE(build_channel(straight_channel()));
+        ready();
+        SedMethod = 0;
+        if (blocked) {
+            EXPECT_EQ(::mkdir("loggfil", 0755), 0);
+        }
+        set_changes([](int, int) { return 0.25; });
+        const double halfheight = halfdz[3][3][2];
+        const double bed = zc[3][3][0];
+        bedchange();
+        EXPECT_NEAR(zc[3][3][0], bed + 0.25, 1e-12);
+        EXPECT_NE(halfdz[3][3][2], halfheight);
+        if (blocked) {
+            EXPECT_EQ(get_statustext(), "cannot open file 'loggfil' ");
+        }
+        return halfdz[3][3][2];
+    };
+    const double logged = step(false);
+    EXPECT_EQ(step(true), logged);
 }
 
 // A step whose bed change or logged fraction is no number (a diverged step) is a numerical

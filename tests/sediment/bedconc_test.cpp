@@ -137,6 +137,35 @@ TEST(BedConc, ReferenceConcentrationOfEachFormula) {
     }
 }
 
+// The bed-load forms spread the bed load over the bed cell moving at its speed. Grains under a
+// shear travel at least at the shear velocity, however slowly the cell moves: a bed cell at
+// rest or nearly so takes the concentration of a cell moving at u* = sqrt(tau / rho), not the
+// capped maximum, and a faster cell keeps its own speed.
+TEST(BedConc, BedLoadOfACellAtRestMovesAtTheShearVelocity) {
+    constexpr double CAP = 0.3;
+    for (int option : {1, 2, 3, 5}) {
+        SCOPED_TRACE(option);
+        auto concentration = [option](double speed) {
+            Bed bed;
+            bed.speed = speed;
+            lay_bed(bed);
+            maxbedconc = CAP;
+            bedloadoption = option;
+            bedconc();
+            return conc[1][3][3][0];
+        };
+        const double ustar = std::sqrt(Bed{}.tau / 1000.0);
+        const double atshear = concentration(ustar);
+        ASSERT_GT(atshear, 0.0);
+        ASSERT_LT(atshear, CAP);
+        EXPECT_NEAR(concentration(0.0), atshear, 1e-12 * atshear);
+        EXPECT_NEAR(concentration(1e-4), atshear, 1e-12 * atshear);
+        // Faster than u*: the bed load part falls as 1 / speed (van Rijn's suspended part of
+        // F 84 = 2 does not depend on the speed).
+        EXPECT_LT(concentration(4.0 * ustar), atshear);
+    }
+}
+
 // The Shields curve of the grain Reynolds number u* d / nu, u* = sqrt(0.3 k): its classical
 // minimum near Re* = 10 and the constants it joins below 0.2 and above 500.
 TEST(BedConc, ShieldsCurveOfTheGrainReynoldsNumber) {

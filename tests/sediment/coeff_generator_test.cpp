@@ -97,19 +97,33 @@ TEST(CoeffGenerator, JFacesDiffuseAndSideWallsClose) {
     }
 }
 
-// F 158 changes the water fluxes themselves, so two calls without a flow step add it twice.
-TEST(CoeffGenerator, CrossFlowAccumulatesOverCalls) {
+// F 158 adds its cross flow to the water fluxes of the flow field once: further calls on the
+// same flow (the sediment passes of a step, a second sediment computation) leave the fluxes
+// and the coefficients as the first call did, and a flux that the flow has laid anew takes it
+// again, once.
+TEST(CoeffGenerator, CrossFlowJoinsEachFlowFieldOnce) {
     ASSERT_TRUE(sedtest::start_channel(straight_channel()));
     F158switch = 1;
     F158value = 0.02;
-    coeff_generator();
-    coeff_generator();
-    for (int i = 2; i <= xnumber + 1; i++) {
-        for (int j = 2; j <= ynumber + 1; j++) {
-            const double expected = i >= 3 ? 2.0 * 1000.0 * 0.02 * areaj[i][j][3] : 0.0;
-            EXPECT_NEAR(flow2[i][j][3], expected, ROUNDOFF) << i << " " << j;
+    auto cross = [](int i, int j) { return i >= 3 ? 1000.0 * 0.02 * areaj[i][j][3] : 0.0; };
+    auto expect_fluxes = [&](double base) {
+        for (int i = 2; i <= xnumber + 1; i++) {
+            for (int j = 2; j <= ynumber + 1; j++) {
+                EXPECT_NEAR(flow2[i][j][3], base + cross(i, j), ROUNDOFF) << i << " " << j;
+            }
         }
-    }
+    };
+    coeff_generator();
+    const std::vector<double> first = copy_field(an);
+    coeff_generator();
+    coeff_generator();
+    expect_fluxes(0.0);
+    EXPECT_EQ(copy_field(an), first);
+    // The flow computation lays the fluxes anew.
+    sedtest::each_cell([](int i, int j, int k) { flow2[i][j][k] = 5.0; });
+    coeff_generator();
+    coeff_generator();
+    expect_fluxes(5.0);
 }
 
 // F 176 adds the near-bed speed times the factor and the face area to the bed layer only.

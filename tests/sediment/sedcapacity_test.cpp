@@ -270,6 +270,34 @@ TEST(SedCapacity, YangBelowTheCriticalVelocityGivesNothing) {
     EXPECT_EQ(conc[1][3][3][0], 0.0);
 }
 
+// Yang's critical velocity is a curve fitted for grain Reynolds numbers 1.2 to 70; below, the
+// grain lies deeper in the viscous sublayer and needs no less speed to move. A flow of 1 m/s
+// over grains falling at 0.05 m/s stays below the 1.06 m/s of the curve's lower end, so no
+// grain of a smaller Reynolds number moves either; grains falling at 0.02 m/s do, with a
+// finite capacity.
+TEST(SedCapacity, YangBelowTheFittedReynoldsRangeKeepsItsCriticalVelocity) {
+    for (double reynolds : {0.3, 0.5, 1.0, 1.06, 1.1}) {
+        for (double ws : {0.05, 0.02}) {
+            SCOPED_TRACE(std::to_string(reynolds) + " " + std::to_string(ws));
+            Column c = sand();
+            c.ws = ws;
+            c.d = reynolds * NU / ustar_of(c);
+            ProjectDir project;
+            lay_column(c);
+            sedformula = 'Y';
+            conc[1][3][3][0] = 5.0;
+            sedcapacity();
+            const double value = conc[1][3][3][0];
+            EXPECT_TRUE(std::isfinite(value));
+            if (ws == 0.05) {
+                EXPECT_EQ(value, 0.0);
+            } else {
+                EXPECT_GT(value, 0.0);
+            }
+        }
+    }
+}
+
 // A still bed cell under a moving column leaves Engelund's concentration huge: it is reported
 // and kept.
 TEST(SedCapacity, EngelundAboveTheLimitIsReported) {

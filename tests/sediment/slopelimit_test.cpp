@@ -163,8 +163,9 @@ TEST(SlopeLimit, PairwiseSlideKeepsTheVolume) {
 }
 
 // One slide of a pair leaves exactly the admitted slope between its points, the changes in
-// inverse proportion to their areas; slope 0 levels the pair; distances 0 (no transient loop
-// has filled them) admit no slope at all.
+// inverse proportion to their areas; slope 0 levels the pair. The slide lays the plan
+// distances itself: without a transient loop to fill them (the quasi-steady method, step B)
+// the pair of a 0.9 m step over 5 m stays as it is under an admitted slope of 0.3.
 TEST(SlopeLimit, PairwiseSlideOfOnePair) {
     struct Case {
         const char* name;
@@ -174,7 +175,7 @@ TEST(SlopeLimit, PairwiseSlideOfOnePair) {
     };
     const Case cases[] = {{"slope 0.1", 0.1, true, 0.1 * 5.0},
                           {"slope 0", 0.0, true, 0.0},
-                          {"no distances", 0.3, false, 0.0}};
+                          {"distances not laid", 0.3, false, 0.9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Channel channel = straight_channel();

@@ -339,8 +339,10 @@ TEST(SuspendedPasses, BedCellLimitsOfTheRules) {
     }
 }
 
-// Second-order upwind with clear water coming in: the limiter holds every cell above the bed
-// at the largest inflow concentration met, 0, while the bed cells still take up sediment.
+// Second-order upwind with clear water coming in: the largest inflow concentration met stays
+// 0, but the cap holds only overshoots above what the water can carry from the previous time
+// level and the bed (0.01 here). The sediment in the water stays there; the bed cells take up
+// sediment.
 TEST(SuspendedPasses, SecondOrderLimiterWithClearWater) {
     ProjectDir project;
     settling_channel(straight_channel(), 0.0, true);
@@ -359,7 +361,8 @@ TEST(SuspendedPasses, SecondOrderLimiterWithClearWater) {
         for (int j = 2; j <= ynumber; j++) {
             EXPECT_GT(conc[1][i][j][2], 0.0);
             for (int k = 3; k <= znumber; k++) {
-                EXPECT_EQ(conc[1][i][j][k], 0.0);
+                EXPECT_GT(conc[1][i][j][k], 0.0);
+                EXPECT_LE(conc[1][i][j][k], 0.01);
             }
         }
     }

@@ -39,6 +39,9 @@ void fake_kread() {
     koordinaformat = gridformat;
     twodim = flowdims;
     SedMethod = sedmethod;
+    for (int n = 1; n <= nsizes; n++) {
+        diameter[n] = 0.0005; // every sediment size has its grain (data set S)
+    }
 }
 
 double dummyconc = 0.0;

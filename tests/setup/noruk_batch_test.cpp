@@ -92,6 +92,24 @@ TEST(NorukBatch, FailedCalculationEndsWithThreeOrTwo) {
     }
 }
 
+// The example channel with sediment steps but no data set S: its size has no grain diameter.
+// Step I logs it and the run ends there with the failure status and the message on standard
+// error.
+TEST(NorukBatch, SedimentSizeWithoutDiameterEndsTheRun) {
+    ProjectDir project;
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
+    write_file("control", read_file(example + "control") + "K 1 5 10000\nF 2  WISM\n");
+    write_file("koordina", read_file(example + "koordina"));
+    EXPECT_EQ(run_noruk_batch(), 2);
+    EXPECT_TRUE(log_holds("Error, diameter for size 1 = 0.000000\n"));
+    const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
+    ASSERT_EQ(error.size(), 1u);
+    EXPECT_NE(error[0].find("without a grain diameter"), std::string::npos) << error[0];
+    EXPECT_NE(error[0].find("Error, diameter for size 1 = 0.000000"), std::string::npos)
+        << error[0];
+    EXPECT_FALSE(log_holds("Have calculated bed sediment concentration"));
+}
+
 // A process-ending failure that leaves no log message is named on standard error by its
 // status line.
 TEST(NorukBatch, LogThatCannotBeOpenedIsNamed) {

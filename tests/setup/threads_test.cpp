@@ -1,9 +1,11 @@
 // The Calculations commands and the calculation threads they start.
 #include "common/calllog.h"
 #include "common/control.h"
+#include "common/grid.h"
 #include "common/runstate.h"
 #include "common/worker.h"
 #include "setup/setup.h"
+#include "support/project.h"
 #include "support/recorders.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 namespace {
 std::atomic<int> release{0};
+std::atomic<long> flowstart{0};
 
 // A sediment computation that waits until the test releases it.
 void held_morphology() {
@@ -62,19 +65,111 @@ TEST(CalculationCommands, TwoDimensionalThenThreeDimensional) {
     EXPECT_EQ(calllog_snapshot()[1].waterbusy, 1);
 }
 
-TEST(CalculationCommands, SedimentThreadsMayRunSideBySide) {
+// Sediment computations share the coefficient set, f and equation with every other one: a
+// second sediment command while the first runs starts nothing, and neither does a flow or
+// water-quality command.
+TEST(CalculationCommands, SedimentIsRefusedWhileASedimentComputationRuns) {
     install_recorders();
+    release = 0;
+    diameter[1] = 0.0005;
     calcroutines.morphology = held_morphology;
     calcsediments();
-    calcsediments(); // a second sediment thread starts while the first runs
-    for (int wait = 0; wait < 5000 && count_calls("morphology") < 2; wait++) {
+    for (int wait = 0; wait < 5000 && count_calls("morphology") < 1; wait++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(running_workers(), 2);
+    calcsediments();
+    calcwater3d();
+    calcwaterquality();
+    EXPECT_EQ(running_workers(), 1);
     EXPECT_EQ(SedimentBusy, 1);
     release = 1;
     wait_workers();
+    EXPECT_EQ(count_calls("morphology"), 1);
     EXPECT_EQ(SedimentBusy, 0);
+    EXPECT_EQ(WaterBusy + WqBusy, 0);
+}
+
+// The sediment command is refused while a flow or water-quality computation runs.
+TEST(CalculationCommands, SedimentWaitsForEveryComputation) {
+    diameter[1] = 0.0005;
+    for (std::atomic<int>* flag : {&WaterBusy, &WqBusy}) {
+        install_recorders();
+        WaterBusy = SedimentBusy = WqBusy = 0;
+        *flag = 1;
+        calcsediments();
+        EXPECT_EQ(running_workers(), 0);
+        EXPECT_TRUE(calllog_snapshot().empty());
+        EXPECT_EQ(SedimentBusy, 0);
+        *flag = 0;
+    }
+}
+
+// A size without a grain diameter has no sediment formula: the command starts nothing and
+// says why in the log and in the status line that the window shows.
+TEST(CalculationCommands, SedimentWithoutAGrainDiameterIsRefused) {
+    ProjectDir project;
+    install_recorders();
+    nsizes = 2;
+    diameter[1] = 0.001;
+    diameter[2] = 0.0;
+    calcsediments();
+    wait_workers();
+    EXPECT_TRUE(calllog_snapshot().empty());
+    EXPECT_EQ(SedimentBusy, 0);
+    EXPECT_EQ(get_statustext(), "Error, diameter for size 2 = 0.000000");
+    EXPECT_NE(read_file("boogie").find("Error, diameter for size 2 = 0.000000\n"),
+              std::string::npos);
+    nsizes = 1;
+}
+
+// A failed computation leaves abortflag raised for the batch driver and the bed-change loops;
+// the next computation that the window starts begins with it cleared, or a bed-change loop
+// would end after its first step without a word.
+TEST(CalculationCommands, ACalculationStartsWithoutTheEarlierFailure) {
+    diameter[1] = 0.0005;
+    void (*commands[])() = {calcwater3d, calcwater2d, calcsediments, calcwaterquality};
+    for (auto command : commands) {
+        install_recorders();
+        abortflag = 1;
+        command();
+        wait_workers();
+        ASSERT_FALSE(calllog_snapshot().empty());
+        EXPECT_EQ(calllog_snapshot().back().abortflag, 0);
+    }
+}
+
+// The transient bed-change loops run the flow one outer iteration per time step by writing
+// the iteration counter into MaxIter. K 1 is back when the method returns, and a flow command
+// afterwards counts its iterations from 1 again.
+TEST(CalculationCommands, IterationLimitSurvivesTheBedChangeLoop) {
+    diameter[1] = 0.0005;
+    for (int method : {1, 2}) {
+        SCOPED_TRACE(method);
+        install_recorders();
+        auto loop = [] {
+            calllog_record("loop");
+            for (IterCount = 1; IterCount <= 3; ++IterCount) {
+                MaxIter = IterCount;
+            }
+            SedimentBusy = 0;
+        };
+        calcroutines.morphology_tsc = loop;
+        calcroutines.morphology2_tsc = loop;
+        SedMethod = method;
+        MaxIter = 40;
+        calcsediments();
+        wait_workers();
+        EXPECT_EQ(MaxIter, 40);
+        calcroutines.WaterSolve = [] {
+            flowstart = IterCount.load();
+            WaterBusy = 0;
+        };
+        flowstart = 0;
+        calcwater3d();
+        wait_workers();
+        EXPECT_EQ(flowstart, 1);
+    }
+    SedMethod = 0;
 }
 
 // The water-quality command raises WqBusy before its thread runs the loop; the thread clears

@@ -128,6 +128,9 @@ TEST(Application, CalculationsStartTheirThreads) {
         MainWindow window;
         install_recorders();
         gridready = 1;
+        for (int n = 1; n <= nsizes; n++) {
+            diameter[n] = 0.0005; // the grain of data set S
+        }
         twodim = 7;
         calllog_clear();
         window.command(calculation.command);
@@ -168,6 +171,26 @@ TEST(Application, CalculationsWaitWhileAnotherRuns) {
             EXPECT_EQ(WqBusy, state.wq);
         }
     }
+}
+
+// Calculation > Sediments on a project with a size without a grain diameter starts nothing:
+// the status line, the red refusal line of the text view and the log say which size.
+TEST(Application, SedimentsWithoutAGrainDiameterAreRefused) {
+    ProjectDir project;
+    ScriptedHost host;
+    MainWindow window;
+    install_recorders();
+    gridready = 1;
+    nsizes = 1;
+    diameter[1] = 0.0;
+    calllog_clear();
+    window.command(ID_CALC_SEDIMENTS);
+    wait_workers();
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_EQ(SedimentBusy, 0);
+    EXPECT_EQ(get_statustext(), "Error, diameter for size 1 = 0.000000");
+    EXPECT_EQ(commandrefusal, "Error, diameter for size 1 = 0.000000"); // the red line
+    EXPECT_TRUE(log_holds("Error, diameter for size 1 = 0.000000\n"));
 }
 
 TEST(Application, DepthAveragedFlowAfterAThreeDimensionalRun) {

@@ -255,8 +255,7 @@ TEST(SedimentParameters, OkChecksTheFieldsInTheOrderOfTheExchange) {
     EXPECT_EQ(w.host.prompts, std::vector<std::string>(expected.size(), "Please enter a number."));
 }
 
-// Only the rows of existing sizes are shown and stored; sizes above seven keep their values;
-// any number is accepted, negative ones included.
+// Only the rows of existing sizes are shown and stored; sizes above seven keep their values.
 TEST(SedimentParameters, RowsOfTheExistingSizes) {
     for (int sizes : {1, 3, 10}) {
         SCOPED_TRACE(sizes);
@@ -275,7 +274,7 @@ TEST(SedimentParameters, RowsOfTheExistingSizes) {
                 // Shown with 15 significant digits.
                 EXPECT_DOUBLE_EQ(std::stod(dialog.GetDlgItemText(IDC_SEDIDATA_INFLOW[row])),
                                  shown ? 0.1 * row : 0.0);
-                dialog.SetDlgItemText(IDC_SEDIDATA_SIZE[row], "-0.5");
+                dialog.SetDlgItemText(IDC_SEDIDATA_SIZE[row], "0.5");
                 dialog.SetDlgItemText(IDC_SEDIDATA_FALL[row], "2");
                 dialog.SetDlgItemText(IDC_SEDIDATA_INFLOW[row], "3");
             }
@@ -284,11 +283,66 @@ TEST(SedimentParameters, RowsOfTheExistingSizes) {
         w.window.command(ID_INPUT_SEDIMENTPARAMETERS);
         for (int n = 1; n <= 10; n++) {
             const bool stored = n <= sizes && n <= 7;
-            EXPECT_EQ(diameter[n], stored ? -0.5 : 0.001 * n) << n;
+            EXPECT_EQ(diameter[n], stored ? 0.5 : 0.001 * n) << n;
             EXPECT_EQ(fallvelocity[n], stored ? 2.0 : 0.01 * n) << n;
             EXPECT_EQ(inflowconc[n], stored ? 3.0 : 0.1 * n) << n;
         }
         EXPECT_TRUE(w.host.prompts.empty());
+    }
+}
+
+// A size or fall velocity of zero or below has no meaning for a grain (the sediment formulas
+// divide by both): OK refuses it in the rows of existing sizes, names the field, and stores
+// nothing. The empty rows of missing sizes keep their 0; an inflow of 0 is no inflow.
+TEST(SedimentParameters, SizesAndFallVelocitiesMustBePositive) {
+    struct Case {
+        int field;
+        const char* text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {IDC_SEDIDATA_SIZE[1], "0", true},     {IDC_SEDIDATA_SIZE[2], "-0.001", true},
+        {IDC_SEDIDATA_FALL[1], "0", true},     {IDC_SEDIDATA_FALL[2], "-0.02", true},
+        {IDC_SEDIDATA_SIZE[2], "1e-6", false}, {IDC_SEDIDATA_INFLOW[1], "0", false},
+        {IDC_SEDIDATA_SIZE[3], "0", false}, // no third size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.text);
+        ParameterWindow w;
+        nsizes = 2;
+        for (int n = 1; n <= 2; n++) {
+            diameter[n] = 0.001 / n;
+            fallvelocity[n] = 0.05 / n;
+            inflowconc[n] = 1.0;
+        }
+        int focus = 0;
+        bool ended = false;
+        w.host.user = [&](CDialog& dialog) {
+            dialog.SetDlgItemText(c.field, c.text);
+            dialog.pressbutton(IDOK);
+            focus = dialog.focus;
+            ended = dialog.ended();
+            if (!ended) {
+                dialog.pressbutton(IDCANCEL);
+            }
+        };
+        w.window.command(ID_INPUT_SEDIMENTPARAMETERS);
+        EXPECT_EQ(ended, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(w.host.prompts,
+                      std::vector<std::string>{"Please enter a number greater than 0."});
+            EXPECT_EQ(focus, c.field);
+            EXPECT_EQ(diameter[1], 0.001);
+            EXPECT_EQ(diameter[2], 0.0005);
+            EXPECT_EQ(fallvelocity[1], 0.05);
+            EXPECT_EQ(fallvelocity[2], 0.025);
+        } else {
+            EXPECT_TRUE(w.host.prompts.empty());
+        }
+        for (int n = 1; n <= 2; n++) {
+            EXPECT_GT(diameter[n], 0.0);
+            EXPECT_GT(fallvelocity[n], 0.0);
+        }
     }
 }
 
