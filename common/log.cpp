@@ -72,11 +72,6 @@ bool boogie_printf(const char* format, ...) {
     return true;
 }
 
-std::string boogie_last_message() {
-    std::lock_guard<std::mutex> guard(loglock);
-    return lastmessage;
-}
-
 void noruk_exit(int code) {
     std::fflush(nullptr);
     remove_unfinished_files();
