@@ -21,10 +21,6 @@ constexpr int LEGEND_LENGTH = 60;
 constexpr double VELOCITYSCALE_UNSET = 1e-10;
 constexpr double PROFILESCALE_UNSET = 1e-15;
 
-bool komega() {
-    return TurbulenceModel == 15 || TurbulenceModel == 16;
-}
-
 enum class Extra { none, level, levelsize, percent, name };
 struct VariableLine {
     char letter;
@@ -170,8 +166,8 @@ std::string variableline(char letter) {
     double maximum = 0.0;
     contourrange(minimum, maximum);
     if (letter == 'e') {
-        const char* pattern = komega() ? "Omega, level %d, min=%10.3e, max=%10.3e"
-                                       : "Epsilon, level %d, min=%10.3e, max=%10.3e";
+        const char* pattern = komega_model() ? "Omega, level %d, min=%10.3e, max=%10.3e"
+                                             : "Epsilon, level %d, min=%10.3e, max=%10.3e";
         return format(pattern, plotlevel, minimum, maximum);
     }
     for (const VariableLine& line : variablelines) {
@@ -208,9 +204,9 @@ void CFlowappView::plottext(CDC* pDC) {
     pDC->TextOut(10, 90, format("Residual z-velocity: %le", residual[EQ_W]));
     pDC->TextOut(10, 110, format("Residual continuity: %le", residual[EQ_PCORR]));
     pDC->TextOut(10, 130, format("Residual turb. k: %le", residual[EQ_KINEN]));
-    pDC->TextOut(
-        10, 150,
-        format(komega() ? "Residual omega: %le" : "Residual epsilon: %le", residual[EQ_EPSILON]));
+    pDC->TextOut(10, 150,
+                 format(komega_model() ? "Residual omega: %le" : "Residual epsilon: %le",
+                        residual[EQ_EPSILON]));
     pDC->SetTextColor(GREEN);
     pDC->TextOut(10, 180, get_steptext());
     pDC->TextOut(10, 200, get_statustext());
