@@ -10,300 +10,300 @@
 #include <limits>
 
 char runletters[RUNLETTERS_SIZE + 1];
-int runrounds = 1;
-double timestep = 1.0e-20;
-int SedMethod = 0;
-int twodim = 0;
+int runrounds;
+double timestep;
+int SedMethod;
+int twodim;
 
 char title[TITLE_SIZE];
 
-double manningall = 50.0;
+double manningall;
 double discharge = 1.0;
 double waterlevel = 1.0;
 int W2No = 0;
 int W2list[W2LIST_SIZE];
-int koordinaformat = 1;
+int koordinaformat;
 
 double zdistribution[ZDISTRIBUTION_SIZE];
 
-int NumChunks = 0;
+int NumChunks;
 
-int TurbulenceModel = 0;
+int TurbulenceModel;
 
-double artvisc = 0.0;
-double accelfactor = 0.0;
+double artvisc;
+double accelfactor;
 
-int sedroutine = 0;
-char sedformula = 'R';
+int sedroutine;
+char sedformula;
 
-char debugmode = 'N';
+char debugmode;
 char runoptions[RUNOPTIONS_SIZE];
-int optionA = 1;
-int optionB = 0;
-int optionC = 1;
-int optionD = 0;
-int optionE = 0;
-int optionG = 0;
-int optionI = 0;
-int optionJ = 0;
-int optionN = 0;
-int optionP = 0;
-int optionV = 0;
-int optionX = 0;
-int optionZ = 0;
+int optionA;
+int optionB;
+int optionC;
+int optionD;
+int optionE;
+int optionG;
+int optionI;
+int optionJ;
+int optionN;
+int optionP;
+int optionV;
+int optionX;
+int optionZ;
 
-double initcriterion = 1.0e-6;
-int InnerIter = 1;
-double F52a = 0.0;
-double F52b = 0.0;
-double F52c = 0.0;
-int outinterval1 = 100;
-int resultinterval = 100;
-int forceinterval = 1;
-int timeointerval = 1;
-double innercriterion = 1.0e-7;
-int timeirows = 200;
-int timescheme = 0;
-double convcriterion = 0.001;
-int resultformat = 0;
-int extraoutput = 0;
+double initcriterion;
+int InnerIter;
+double F52a;
+double F52b;
+double F52c;
+int outinterval1;
+int resultinterval;
+int forceinterval;
+int timeointerval;
+double innercriterion;
+int timeirows;
+int timescheme;
+double convcriterion;
+int resultformat;
+int extraoutput;
 
-double inflowturbfactor = 1.0;
-double F19value = 0.0;
-double rhiechowrelax = 1.0;
-double F32value = 0.0;
-double reslimit = 1.0e9;
-int pressuresourcemode = 1;
-int F73switch = 0;
-int stressterms = 0;
-int rhiechowvariant = 0;
-int F146switch = 0;
-int F161switch = 0;
-int F174a = 0;
-int F174b = 0;
-int F174c = 0;
-int F174d = 0;
-int F196switch = 0;
+double inflowturbfactor;
+double F19value;
+double rhiechowrelax;
+double F32value;
+double reslimit;
+int pressuresourcemode;
+int F73switch;
+int stressterms;
+int rhiechowvariant;
+int F146switch;
+int F161switch;
+int F174a;
+int F174b;
+int F174c;
+int F174d;
+int F196switch;
 
-int surfacemode = 0;
-double surfacelevelF57 = 0.0;
-int surfaceopt1 = 1;
-int surfaceopt2 = 0;
-int surfaceopt3 = 0;
-int surfaceopt4 = 1;
-double surfacecoef5 = 0.02;
-double surfacecoef6 = 2.0;
-double surfacecoef7 = 2.0;
-double surfacecoef8 = 0.0;
-double surfacecoef9 = 1.0;
-int F107switch = 0;
-double F108value = 0.02;
-double surfacecriterion = 0.001;
-int F143switch = 0;
-int F154switch = 0;
-double F154value = 0.0;
-int F233switch = 0;
-int movebedmode = 0;
-double mindepth = -1.0;
+int surfacemode;
+double surfacelevelF57;
+int surfaceopt1;
+int surfaceopt2;
+int surfaceopt3;
+int surfaceopt4;
+double surfacecoef5;
+double surfacecoef6;
+double surfacecoef7;
+double surfacecoef8;
+double surfacecoef9;
+int F107switch;
+double F108value;
+double surfacecriterion;
+int F143switch;
+int F154switch;
+double F154value;
+int F233switch;
+int movebedmode;
+double mindepth;
 
-double cmu = 0.09;
-int walltype = 0;
-double ksbed = -2.0;
-double F16value = -2.0;
-double kswall1 = -2.0;
-double kswall2 = -2.0;
-int nearboundswitch = 0;
-double nearboundA = 1.0;
-double nearboundB = 1.0;
-int nearboundint1 = 0;
-int nearboundint2 = 0;
-int F185option = 0;
-double F185value = 0.43;
-int F189option = 0;
-double F189value = 0.5;
-int walllaw2 = 0;
-double wallfactor = 0.0;
-double F307b = 0.0;
-int F307set = 0;
-int initturb = 0;
-double initk = 1.0e-4;
-double initeps = 1.0e-4;
-int stressmodel = 0;
-int nstress = 9;
-int F207c = 0;
-int F207d = 3;
-int earsmoption = 0;
+double cmu;
+int walltype;
+double ksbed;
+double F16value;
+double kswall1;
+double kswall2;
+int nearboundswitch;
+double nearboundA;
+double nearboundB;
+int nearboundint1;
+int nearboundint2;
+int F185option;
+double F185value;
+int F189option;
+double F189value;
+int walllaw2;
+double wallfactor;
+double F307b;
+int F307set;
+int initturb;
+double initk;
+double initeps;
+int stressmodel;
+int nstress;
+int F207c;
+int F207d;
+int earsmoption;
 
-double F13visc = 0.0;
-double F18value = 0.0;
-double F40value = 0.0;
-double F34visc = 0.0;
-double diffusionfactorA = 1.0;
-double diffusionfactorB = 1.0;
-double F194value = 0.0;
-int F197switch = 0;
-int F288switch = 0;
+double F13visc;
+double F18value;
+double F40value;
+double F34visc;
+double diffusionfactorA;
+double diffusionfactorB;
+double F194value;
+int F197switch;
+int F288switch;
 
-int F43switch = 0;
-int gssweeps = 10;
-int F164switch = 0;
-int F63switch = 0;
-int F118switch = 0;
+int F43switch;
+int gssweeps;
+int F164switch;
+int F63switch;
+int F118switch;
 
-double porosityA = 0.35;
-double porosityB = 2.0;
-double porosityC = 0.5;
-double porosityD = 0.8;
-int vegmodel = 5;
-double porosityscale1 = 0.8;
-double porosityscale2 = 0.8;
-int vegoption = 0;
-double F133value = 0.0;
-int F133switch = 0;
+double porosityA;
+double porosityB;
+double porosityC;
+double porosityD;
+int vegmodel;
+double porosityscale1;
+double porosityscale2;
+int vegoption;
+double F133value;
+int F133switch;
 
-int tempswitch = 0;
-int nwq = 0;
+int tempswitch;
+int nwq;
 
-double sedgravity = 2.65;
-double shieldscrit = 0.047;
-double schmidt = 1.0;
+double sedgravity;
+double shieldscrit;
+double schmidt;
 double invschmidt[NSIZES_TABLE];
 double cohesion[NSIZES_TABLE];
-double activelayer = 0.5;
-double maxbedconc = 0.3;
-double bedconcA = 0.015;
-double bedconcB = 1.5;
-double bedconcC = 0.3;
+double activelayer;
+double maxbedconc;
+double bedconcA;
+double bedconcB;
+double bedconcC;
 int bedconcflags[BEDCONCFLAGS_SIZE];
-int bedconcoption = 0;
-int F60int2 = 0;
-int F190int = 0;
-int sedSOU = 0;
-int bedloadvectors = 0;
-double F78value = 0.0;
-double bedloadA = 0.053;
-double bedloadB = 2.1;
-double bedloadC = 0.3;
-double bedloadD = 1.5;
-int bedloadoption = 0;
-int shearoption = 0;
-int roughnessoption = 0;
-int F167switch = 0;
-double slopecorrA = 1.23;
-double slopecorrB = 0.78;
-double slopecorrC = 0.2;
-int critshearoption = 0;
-double critshearvalue = 0.0;
-int F176switch = 0;
-double F176value = 0.0;
-int F158switch = 0;
-double F158value = 0.0;
-double accelB = 0.0;
-int flocculation = 0;
-int gssweepsF300 = 1;
-int F300int2 = 1;
-int sedTDMA = 0;
+int bedconcoption;
+int F60int2;
+int F190int;
+int sedSOU;
+int bedloadvectors;
+double F78value;
+double bedloadA;
+double bedloadB;
+double bedloadC;
+double bedloadD;
+int bedloadoption;
+int shearoption;
+int roughnessoption;
+int F167switch;
+double slopecorrA;
+double slopecorrB;
+double slopecorrC;
+int critshearoption;
+double critshearvalue;
+int F176switch;
+double F176value;
+int F158switch;
+double F158value;
+double accelB;
+int flocculation;
+int gssweepsF300;
+int F300int2;
+int sedTDMA;
 
-double morphrelax = 0.5;
-int morphiter = 500;
-double morphcriterion = 1.0e-5;
-double F8value = 0.1;
-int F28switch = 1;
-int F28int2 = 2;
+double morphrelax;
+int morphiter;
+double morphcriterion;
+double F8value;
+int F28switch;
+int F28int2;
 int F28int3 = 0;
-double F28factor = 1.0;
-double F39factor = 1.0;
-int slideoption = 0;
-double slidefactor = 1.0;
-double slideangle = 0.0;
-int F106set = 0;
-int slideoption2 = 0;
-int slopeoption = 0;
-int slopeint2 = 0;
-int slopeint3 = 0;
-double slopeangle1 = 0.0;
-double slopeangle2 = 0.0;
-double slopevalue6 = 0.0;
-double slopevalue7 = 0.0;
-int F68mode = 0;
-int F144switch = 0;
-double F144value = 0.0;
-int F155int1 = 0;
-int F155int2 = 0;
-int F173switch = 0;
-int F242int = 1000;
-int bedgradconc = 0;
-int F302int = 0;
-int F303option = 0;
-int F304int = 0;
+double F28factor;
+double F39factor;
+int slideoption;
+double slidefactor;
+double slideangle;
+int F106set;
+int slideoption2;
+int slopeoption;
+int slopeint2;
+int slopeint3;
+double slopeangle1;
+double slopeangle2;
+double slopevalue6;
+double slopevalue7;
+int F68mode;
+int F144switch;
+double F144value;
+int F155int1;
+int F155int2;
+int F173switch;
+int F242int;
+int bedgradconc;
+int F302int;
+int F303option;
+int F304int;
 
-double erodibledepth = 10000.0;
-double fixedbedlevel = 0.0;
-int fixedbedsource = 0;
+double erodibledepth;
+double fixedbedlevel;
+int fixedbedsource;
 
-double interpolfactor = 0.05;
-int bedinterp = 0;
-double F51value = 0.0;
-int F51set = 0;
+double interpolfactor;
+int bedinterp;
+double F51value;
+int F51set;
 
-double F5value = 48.0;
-double F35value = 0.5;
+double F5value;
+double F35value;
 int F69values[F69VALUES_SIZE];
-int F116int = 0;
-int F117int = 0;
-int F119int = 0;
-int F121int = 0;
-int F122int = 0;
-int F125int = 0;
-int F127int = 0;
-int F145int = 0;
+int F116int;
+int F117int;
+int F119int;
+int F121int;
+int F122int;
+int F125int;
+int F127int;
+int F145int;
 
-int dryi1 = 0, dryi2 = 0, dryj1 = 0, dryj2 = 0;
+int dryi1, dryi2, dryj1, dryj2;
 
-int bedinitmode = 0;
-int bedinitmode2 = 0;
-int bedinitA = 0;
-int bedinitC = 0;
-int bedinitB = 0;
-int bedinitD = 0;
+int bedinitmode;
+int bedinitmode2;
+int bedinitA;
+int bedinitC;
+int bedinitB;
+int bedinitD;
 double bedinitfrac[NSIZES_TABLE];
 
-int surfaceint1 = 0;
-int surfaceint2 = 0;
-int surfaceint3 = 0;
-double surfacerelax = 1.0;
-double surfaceres = 0.01;
+int surfaceint1;
+int surfaceint2;
+int surfaceint3;
+double surfacerelax;
+double surfaceres;
 
 InOutSurface IO[IO_RECORDS + 1];
-int IONo = 0;
+int IONo;
 G8Record G8rec[G8_RECORDS + 1];
-int G8No = 0;
-int energysection = 0;
+int G8No;
+int energysection;
 G10Record G10rec[G10_RECORDS + 1];
-int G10No = 0;
+int G10No;
 InflowFraction inflowfrac[INFLOWFRAC_RECORDS + 1];
-int inflowfracNo = 0;
+int inflowfracNo;
 OutblockRecord Outblock[OUTBLOCK_RECORDS + 1];
-int OutblockNo = 0;
+int OutblockNo;
 DebugpointRecord Debugpoint[DEBUGPOINT_RECORDS + 1];
-int DebugpointNo = 0;
-double G15value = 1.0;
+int DebugpointNo;
+double G15value;
 ColumndistRecord Columndist[COLUMNDIST_RECORDS];
-int ColumndistNo = 0;
+int ColumndistNo;
 WqsourceRecord Wqsource[WQSOURCE_RECORDS];
-int WqsourceNo = 0;
+int WqsourceNo;
 G19Record G19rec[G19_RECORDS];
-int G19No = 0;
+int G19No;
 ConcinitRecord Concinit[CONCINIT_RECORDS];
-int ConcinitNo = 0;
+int ConcinitNo;
 FluxsurfaceRecord Fluxsurface[FLUXSURFACE_RECORDS];
-int FluxsurfaceNo = 0;
+int FluxsurfaceNo;
 CellvalueRecord Cellvalue[CELLVALUE_RECORDS];
-int CellvalueNo = 0;
+int CellvalueNo;
 PlotpointRecord Plotpoint[PLOTPOINT_RECORDS];
-int PlotpointNo = 0;
+int PlotpointNo;
 G40Pair G40pair[G40_PAIRS];
-int G40No = 0;
+int G40No;
 int intlist[INTLIST_SIZE];
 
 int Hcount[H_SETS];
@@ -314,82 +314,80 @@ int Hint2[H_SETS][H_POINTS];
 double inflowconc[NSIZES_TABLE];
 double diameter[NSIZES_TABLE];
 double fallvelocity[NSIZES_TABLE];
-int diametersread = 0;
+int diametersread;
 
 double bedfrac[BEDFRAC_SETS][NSIZES_TABLE];
-int bedfracNo = 0;
+int bedfracNo;
 
-long MaxIter = 40000;
-long surfaceinterval = 50000;
-int K2first = 0;
+long MaxIter;
+long surfaceinterval;
+int K2first;
 double relax[NEQUATIONS];
 int nsweeps[NEQUATIONS];
 int blockcorr[NEQUATIONS];
 int scheme[NEQUATIONS];
-char K8letter = 'N';
-char K9letter = 'Y';
-char pointsolver = 'Y';
+char K8letter;
+char K9letter;
+char pointsolver;
 
-int contourmode = 0;
+int contourmode;
 double contourvalue[CONTOUR_VALUES];
 
-double P2a = 1.0, P2b = 1.0, P2c = 1.0, P2d = 0.0, P2e = 0.25;
-int plotsection = 2;
-int plotprofile = 2;
-int plotlevel = 2;
-int plotsize = 1;
-char plotvar = 'g';
+double P2a, P2b, P2c, P2d, P2e;
+int plotsection;
+int plotprofile;
+int plotlevel;
+int plotsize;
+char plotvar;
 char P7letter = '\0';
-int resultnumbering = 0;
+int resultnumbering;
 
 char wqname[WQ_NAMES][WQ_NAME_LENGTH];
 WqdataRecord Wqdata[WQDATA_RECORDS];
-int WqdataNo = 0;
+int WqdataNo;
 
-int MBNo = 0;
+int MBNo;
 int MBfirst[MB_JOINTS + 1];
 int MBsecond[MB_JOINTS + 1];
 MWallRecord MWall[MWALL_RECORDS + 1];
-int MWallNo = 0;
+int MWallNo;
 int nomovei[NOMOVE_POINTS + 1];
 int nomovej[NOMOVE_POINTS + 1];
-int nnomove = 0;
+int nnomove;
 AttractRecord Attract[ATTRACT_RECORDS + 1];
-int nattract = 0;
+int nattract;
 
-double rho = WATER_DENSITY;
-double viscosity = LAMINAR_VISCOSITY;
-double rhosqrtcmu = 300.0;
-double bedconcpar1 = 2.0;
-double bedconcpar2 = 0.01;
-int fluxinit = 0;
-double slideangleset = 0.0;
-int printflag = 0;
-int initarraysflag = 0;
-int ntimei = 0;
-int ntimeo = 0;
-int timeisteps = 0;
-int timeisurfaceflows = 0;
-int timeiwqcount = 0;
-int fracresread = 0;
-int porosityread = 0;
+double rho;
+double viscosity;
+double rhosqrtcmu;
+double bedconcpar1;
+double bedconcpar2;
+int fluxinit;
+double slideangleset;
+int printflag;
+int initarraysflag;
+int ntimei;
+int ntimeo;
+int timeisteps;
+int timeisurfaceflows;
+int timeiwqcount;
+int fracresread;
+int porosityread;
 int vegmode = 0;
 
 std::vector<std::string> keptdatasets;
 
-void control_defaults() {
-    keptdatasets.clear();
-    std::memset(runletters, ' ', RUNLETTERS_SIZE);
-    runletters[RUNLETTERS_SIZE] = '\0';
+namespace {
+
+// The default of every scalar control parameter that control_defaults() resets: the value
+// each holds from the start of the process and gets back before a control file is read. The
+// defaults are written here only; the definitions above carry none.
+void scalar_defaults() {
     runrounds = 1;
     timestep = 1.0e-20;
     SedMethod = 0;
     twodim = 0;
 
-    std::memset(title, 0, sizeof title);
-
-    // W 1: only the Manning-Strickler number is reset; discharge and water level keep the
-    // values that the start-up gave them. W 2 is not reset either.
     manningall = 50.0;
     koordinaformat = 1;
 
@@ -615,100 +613,42 @@ void control_defaults() {
     F127int = 0;
     F145int = 0;
 
-    // Tables: option letters never filled hold 0; every size has Schmidt number 1 and no
-    // cohesion; the bed-change step of method 0 scales with the grid of the start-up scan.
-    std::memset(runoptions, 0, sizeof runoptions);
-    for (int n = 0; n < NSIZES_TABLE; n++) {
-        invschmidt[n] = 1.0;
-        cohesion[n] = 0.0;
-    }
-    std::memset(bedconcflags, 0, sizeof bedconcflags);
-    std::memset(F69values, 0, sizeof F69values);
-    // Ten passes per plan cell. The product is formed in 64 bits and held within the int
-    // range of the pass count, whatever sizes the start-up scan found.
-    const long long plancells = static_cast<long long>(std::max(xnumber, 0)) * std::max(ynumber, 0);
-    const long long passlimit = std::numeric_limits<int>::max();
-    F28int3 = static_cast<int>(std::min(10 * std::min(plancells, passlimit), passlimit));
-    PauseFlag = 0; // F 156
-
-    // ---- G data sets ----
     dryi1 = dryi2 = dryj1 = dryj2 = 0;
     bedinitmode = bedinitmode2 = 0;
     bedinitA = bedinitB = bedinitC = bedinitD = 0;
-    std::memset(bedinitfrac, 0, sizeof bedinitfrac);
     surfaceint1 = surfaceint2 = surfaceint3 = 0;
     surfacerelax = 1.0;
     surfaceres = 0.01;
-    std::memset(IO, 0, sizeof IO);
     IONo = 0;
-    std::memset(G8rec, 0, sizeof G8rec);
     G8No = 0;
     energysection = 0;
-    std::memset(G10rec, 0, sizeof G10rec);
     G10No = 0;
-    std::memset(inflowfrac, 0, sizeof inflowfrac);
     inflowfracNo = 0;
-    std::memset(Outblock, 0, sizeof Outblock);
     OutblockNo = 0;
-    std::memset(Debugpoint, 0, sizeof Debugpoint);
     DebugpointNo = 0;
     G15value = 1.0;
-    std::memset(Columndist, 0, sizeof Columndist);
     ColumndistNo = 0;
-    std::memset(Wqsource, 0, sizeof Wqsource);
     WqsourceNo = 0;
-    std::memset(G19rec, 0, sizeof G19rec);
     G19No = 0;
-    std::memset(Concinit, 0, sizeof Concinit);
     ConcinitNo = 0;
-    std::memset(Fluxsurface, 0, sizeof Fluxsurface);
     FluxsurfaceNo = 0;
-    std::memset(Cellvalue, 0, sizeof Cellvalue);
     CellvalueNo = 0;
-    std::memset(Plotpoint, 0, sizeof Plotpoint);
     PlotpointNo = 0;
-    std::memset(G40pair, 0, sizeof G40pair);
     G40No = 0;
-    std::memset(intlist, 0, sizeof intlist);
 
-    // ---- H, I, S, N ----
-    std::memset(Hcount, 0, sizeof Hcount);
-    std::memset(Hvalue, 0, sizeof Hvalue);
-    std::memset(Hint1, 0, sizeof Hint1);
-    std::memset(Hint2, 0, sizeof Hint2);
-    std::memset(inflowconc, 0, sizeof inflowconc);
-    std::memset(diameter, 0, sizeof diameter);
-    std::memset(fallvelocity, 0, sizeof fallvelocity);
     diametersread = 0;
-    // Bed composition 0 is uniform sediment of size 1 unless N data sets say otherwise.
-    std::memset(bedfrac, 0, sizeof bedfrac);
-    bedfrac[0][1] = 1.0;
+
     bedfracNo = 0;
 
-    // ---- K: iterations and per-equation solver settings ----
     MaxIter = 40000;
     surfaceinterval = 50000;
     K2first = 0;
-    // Equations without a K value of their own (0, 7 and the temperature and water-quality
-    // equations 8..17) are not under-relaxed, get one sweep, no block correction and the
-    // power-law scheme.
-    for (int e = 0; e < NEQUATIONS; e++) {
-        relax[e] = 1.0;
-        nsweeps[e] = 1;
-        blockcorr[e] = 0;
-        scheme[e] = 0;
-    }
-    relax[EQ_U] = relax[EQ_V] = relax[EQ_W] = 0.8;
-    relax[EQ_PCORR] = 0.2;
-    relax[EQ_KINEN] = relax[EQ_EPSILON] = 0.5;
-    nsweeps[EQ_PCORR] = 5;
+
     K8letter = 'N';
     K9letter = 'Y';
     pointsolver = 'Y';
 
-    // ---- L, P ----
     contourmode = 0;
-    std::memset(contourvalue, 0, sizeof contourvalue);
     P2a = 1.0;
     P2b = 1.0;
     P2c = 1.0;
@@ -719,24 +659,13 @@ void control_defaults() {
     plotlevel = 2;
     plotsize = 1;
     plotvar = 'g';
-    vectorscale = 1.0;
     resultnumbering = 0;
 
-    // ---- Water quality: Q names and records (the F 50 count is set with the F data sets) ----
-    std::memset(wqname, 0, sizeof wqname);
-    std::memset(Wqdata, 0, sizeof Wqdata);
     WqdataNo = 0;
 
-    // ---- W 3, W 4, W 6, W 7 ----
     MBNo = 0;
-    std::memset(MBfirst, 0, sizeof MBfirst);
-    std::memset(MBsecond, 0, sizeof MBsecond);
-    std::memset(MWall, 0, sizeof MWall);
     MWallNo = 0;
-    std::memset(nomovei, 0, sizeof nomovei);
-    std::memset(nomovej, 0, sizeof nomovej);
     nnomove = 0;
-    std::memset(Attract, 0, sizeof Attract);
     nattract = 0;
 
     rho = WATER_DENSITY;
@@ -755,5 +684,99 @@ void control_defaults() {
     timeiwqcount = 0;
     fracresread = 0;
     porosityread = 0;
+}
+
+// The scalars hold their defaults from the start, before control_defaults() is first called.
+[[maybe_unused]] const bool scalars_at_defaults = (scalar_defaults(), true);
+
+} // namespace
+
+void control_defaults() {
+    // The scalars first. Of W 1 only the Manning-Strickler number is among them: discharge
+    // and water level keep the values that the start-up gave them; W 2 is not reset either.
+    scalar_defaults();
+    keptdatasets.clear();
+    std::memset(runletters, ' ', RUNLETTERS_SIZE);
+    runletters[RUNLETTERS_SIZE] = '\0';
+
+    std::memset(title, 0, sizeof title);
+
+    // Tables: option letters never filled hold 0; every size has Schmidt number 1 and no
+    // cohesion; the bed-change step of method 0 scales with the grid of the start-up scan.
+    std::memset(runoptions, 0, sizeof runoptions);
+    for (int n = 0; n < NSIZES_TABLE; n++) {
+        invschmidt[n] = 1.0;
+        cohesion[n] = 0.0;
+    }
+    std::memset(bedconcflags, 0, sizeof bedconcflags);
+    std::memset(F69values, 0, sizeof F69values);
+    // Ten passes per plan cell. The product is formed in 64 bits and held within the int
+    // range of the pass count, whatever sizes the start-up scan found.
+    const long long plancells = static_cast<long long>(std::max(xnumber, 0)) * std::max(ynumber, 0);
+    const long long passlimit = std::numeric_limits<int>::max();
+    F28int3 = static_cast<int>(std::min(10 * std::min(plancells, passlimit), passlimit));
+    PauseFlag = 0; // F 156
+
+    // ---- G data sets ----
+    std::memset(bedinitfrac, 0, sizeof bedinitfrac);
+    std::memset(IO, 0, sizeof IO);
+    std::memset(G8rec, 0, sizeof G8rec);
+    std::memset(G10rec, 0, sizeof G10rec);
+    std::memset(inflowfrac, 0, sizeof inflowfrac);
+    std::memset(Outblock, 0, sizeof Outblock);
+    std::memset(Debugpoint, 0, sizeof Debugpoint);
+    std::memset(Columndist, 0, sizeof Columndist);
+    std::memset(Wqsource, 0, sizeof Wqsource);
+    std::memset(G19rec, 0, sizeof G19rec);
+    std::memset(Concinit, 0, sizeof Concinit);
+    std::memset(Fluxsurface, 0, sizeof Fluxsurface);
+    std::memset(Cellvalue, 0, sizeof Cellvalue);
+    std::memset(Plotpoint, 0, sizeof Plotpoint);
+    std::memset(G40pair, 0, sizeof G40pair);
+    std::memset(intlist, 0, sizeof intlist);
+
+    // ---- H, I, S, N ----
+    std::memset(Hcount, 0, sizeof Hcount);
+    std::memset(Hvalue, 0, sizeof Hvalue);
+    std::memset(Hint1, 0, sizeof Hint1);
+    std::memset(Hint2, 0, sizeof Hint2);
+    std::memset(inflowconc, 0, sizeof inflowconc);
+    std::memset(diameter, 0, sizeof diameter);
+    std::memset(fallvelocity, 0, sizeof fallvelocity);
+    // Bed composition 0 is uniform sediment of size 1 unless N data sets say otherwise.
+    std::memset(bedfrac, 0, sizeof bedfrac);
+    bedfrac[0][1] = 1.0;
+
+    // ---- K: iterations and per-equation solver settings ----
+    // Equations without a K value of their own (0, 7 and the temperature and water-quality
+    // equations 8..17) are not under-relaxed, get one sweep, no block correction and the
+    // power-law scheme.
+    for (int e = 0; e < NEQUATIONS; e++) {
+        relax[e] = 1.0;
+        nsweeps[e] = 1;
+        blockcorr[e] = 0;
+        scheme[e] = 0;
+    }
+    relax[EQ_U] = relax[EQ_V] = relax[EQ_W] = 0.8;
+    relax[EQ_PCORR] = 0.2;
+    relax[EQ_KINEN] = relax[EQ_EPSILON] = 0.5;
+    nsweeps[EQ_PCORR] = 5;
+
+    // ---- L, P ----
+    std::memset(contourvalue, 0, sizeof contourvalue);
+    vectorscale = 1.0;
+
+    // ---- Water quality: Q names and records (the F 50 count is set with the F data sets) ----
+    std::memset(wqname, 0, sizeof wqname);
+    std::memset(Wqdata, 0, sizeof Wqdata);
+
+    // ---- W 3, W 4, W 6, W 7 ----
+    std::memset(MBfirst, 0, sizeof MBfirst);
+    std::memset(MBsecond, 0, sizeof MBsecond);
+    std::memset(MWall, 0, sizeof MWall);
+    std::memset(nomovei, 0, sizeof nomovei);
+    std::memset(nomovej, 0, sizeof nomovej);
+    std::memset(Attract, 0, sizeof Attract);
+
     ngeodata = 0;
 }

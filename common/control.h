@@ -1,6 +1,7 @@
 // Control parameters: the values of the data sets of the control file, with the parameters
 // that the reader sets without a data set. Defaults are set by control_defaults(), which the
-// reader runs before its first pass.
+// reader runs before its first pass; the scalars among them hold their defaults from the start
+// of the process too (common/control.cpp writes each default once).
 #pragma once
 
 #include "common/constants.h"
@@ -46,6 +47,26 @@ extern int NumChunks; // threads and i-chunks of the parallel regions; 0 = seria
 
 // ---- Turbulence (F 24) ----
 extern int TurbulenceModel; // 0, 8 k-epsilon; 1 RNG; 14 one-equation; 15, 16 k-omega
+
+// The models from 15 up, decided here once. 15 and 16 are the k-omega models: equation 6
+// carries omega with its own sources, k and omega diffuse with sigma = 2 and nu_t = k / omega.
+// 15 takes omega at the bed from the roughness (2500 nu / ks^2) and the smooth law for k;
+// 16 takes the log-layer omega at every wall. The numbers 17 to 20 solve k and equation 6 with
+// the production alone; with 15 and 16 they form the omega-wall family: in the smooth and
+// transitional wall modes their wall cells take omega from sqrt(k), and the bed shear stress
+// comes from k as with the k-epsilon models 0 and 1.
+inline bool komega_model() {
+    return TurbulenceModel == 15 || TurbulenceModel == 16;
+}
+inline bool komega_roughwall_model() {
+    return TurbulenceModel == 15;
+}
+inline bool komega_logwall_model() {
+    return TurbulenceModel == 16;
+}
+inline bool omega_wall_model() {
+    return TurbulenceModel > 14;
+}
 
 // ---- Options read by the frame after the first pass ----
 extern double artvisc;     // F 14: artificial viscosity, m2/s
@@ -486,6 +507,22 @@ extern double bedfrac[BEDFRAC_SETS][NSIZES_TABLE];
 extern int bedfracNo; // highest set number read
 
 // ---- Iterations and solver settings per equation (K) ----
+// The under-relaxation factors of K 3 meet three ranges, each for its own reason:
+// - the control file takes 0 to 5: the range of the file format, so that a project with an
+//   over-relaxed factor is read and written back (control.new) as it stands;
+// - the Water-flow parameters dialog takes 0 to 2, the range in which a relaxed iteration (as
+//   successive over-relaxation) can converge, its ends included as the user may type them;
+// - the boundary set-up uses a factor only strictly between a floor and 2 and puts the floor
+//   in place of any other: 0 would divide the centre coefficient by zero and 2 or more leaves
+//   the range of convergence. The floor is 0.001 for the velocities and the pressure
+//   correction, 0.01 for k and epsilon.
+inline constexpr double RELAX_READ_LOW = 0.0;
+inline constexpr double RELAX_READ_HIGH = 5.0;
+inline constexpr double RELAX_EDIT_LOW = 0.0;
+inline constexpr double RELAX_EDIT_HIGH = 2.0;
+inline constexpr double RELAX_USE_HIGH = 2.0;
+inline constexpr double RELAX_FLOOR_FLOW = 0.001;
+inline constexpr double RELAX_FLOOR_TURBULENCE = 0.01;
 extern long MaxIter;              // K 1: iteration limit of the flow computation
 extern long surfaceinterval;      // K 1: interval of the periodic free-surface update
 extern int K2first;               // K 2 first value, 0..5

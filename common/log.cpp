@@ -74,11 +74,6 @@ bool boogie_printf(const char* format, ...) {
     return true;
 }
 
-std::string boogie_last_message() {
-    std::lock_guard<std::mutex> guard(loglock);
-    return lastmessage;
-}
-
 void set_exit_notice(ExitNotice notice) {
     exitnotice.store(notice);
 }

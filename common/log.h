@@ -20,9 +20,6 @@ bool boogie_available();
 // Appends one formatted message. False (nothing written) when the log cannot be opened.
 bool boogie_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The text of the last message appended to the log in this process.
-std::string boogie_last_message();
-
 // Ends the process: flushes every open stream, copies the last log message and the status
 // line to standard error when the code is not 0, and ends with _exit(code). The parent sees
 // code & 0xFF.

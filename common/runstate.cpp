@@ -100,11 +100,6 @@ std::string get_valuetext() {
     return valuetext;
 }
 
-std::string get_errortext() {
-    std::lock_guard<std::mutex> guard(statuslock);
-    return errortext;
-}
-
 long itertotal = 0;
 long extraiter = 0;
 int F143count = 0;

@@ -63,7 +63,6 @@ void set_errortext(const char* format, ...) __attribute__((format(printf, 1, 2))
 std::string get_statustext();
 std::string get_steptext();
 std::string get_valuetext();
-std::string get_errortext();
 
 // Counters of the three-dimensional flow computation kept for the life of the process.
 extern long itertotal; // outer iterations ever started; the results interval counts them

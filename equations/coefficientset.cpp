@@ -21,7 +21,7 @@
 
 double diffusion_model_factor() {
     // k-omega: sigma = 2 for k and omega; the same halving reaches every scalar above 3.
-    if ((TurbulenceModel == 15 || TurbulenceModel == 16) && equation > EQ_W) {
+    if (komega_model() && equation > EQ_W) {
         return 0.5;
     }
     // One-equation model: the k equation diffuses with 1.5 times the eddy viscosity.
@@ -178,6 +178,70 @@ void cut_wall_couplings(int istart, int iend) {
                     at[i][j][k] = 0.0;
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+// Relaxes one cell; centre is wap plus the neighbour coefficients, not yet divided by alpha.
+inline void relax_cell(int i, int j, int k, double*** phi, double alpha, double centre) {
+    centre /= alpha;
+    wap[i][j][k] = centre;
+    source[i][j][k] += (1.0 - alpha) * centre * phi[i][j][k];
+}
+
+// The six first neighbours, east, west, north, south, top, bottom, added in this order.
+inline double first_neighbours(int i, int j, int k) {
+    return ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] + at[i][j][k] + ab[i][j][k];
+}
+
+// The six second neighbours of the 13-point form, in the same order.
+inline double second_neighbours(int i, int j, int k) {
+    return aee[i][j][k] + aww[i][j][k] + ann[i][j][k] + ass[i][j][k] + att[i][j][k] + abb[i][j][k];
+}
+
+} // namespace
+
+void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum order) {
+    const bool onto = order == NeighbourSum::onto_centre;
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double centre = onto
+                                          ? wap[i][j][k] + ae[i][j][k] + aw[i][j][k] + an[i][j][k] +
+                                                as[i][j][k] + at[i][j][k] + ab[i][j][k]
+                                          : wap[i][j][k] + first_neighbours(i, j, k);
+                relax_cell(i, j, k, phi, alpha, centre);
+            }
+        }
+    }
+}
+
+void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSum order) {
+    const bool onto = order == NeighbourSum::onto_centre;
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double centre =
+                    onto ? wap[i][j][k] + ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] +
+                               at[i][j][k] + ab[i][j][k] + aee[i][j][k] + aww[i][j][k] +
+                               ann[i][j][k] + ass[i][j][k] + att[i][j][k] + abb[i][j][k]
+                         : wap[i][j][k] + (first_neighbours(i, j, k) + second_neighbours(i, j, k));
+                relax_cell(i, j, k, phi, alpha, centre);
+            }
+        }
+    }
+}
+
+// The depth-averaged equations keep one cell per column at k = 0 with four neighbours; their
+// sum, north, south, east, west, is added to the centre.
+void underrelax2d(double*** phi, double alpha) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double centre =
+                wap[i][j][0] + (an[i][j][0] + as[i][j][0] + ae[i][j][0] + aw[i][j][0]);
+            relax_cell(i, j, 0, phi, alpha, centre);
         }
     }
 }

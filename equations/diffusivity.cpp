@@ -275,7 +275,7 @@ void diffusivity() {
     } else if (model == 14) {
         // One-equation model: nu_t from k with a fixed length-velocity scale.
         interior_and_top([](int i, int j, int k) { eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k]; });
-    } else if (model == 15 || model == 16) {
+    } else if (komega_model()) {
         // k-omega: nu_t = k / omega.
         interior_and_top([](int i, int j, int k) {
             eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k] / (epsilon[i][j][k] + 1.0e-20);

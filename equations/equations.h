@@ -32,6 +32,21 @@ double diffusion_model_factor();
 // cell is folded once whatever the chunking, so chunks may fold side by side.
 void fold_second_neighbours(int istart, int iend);
 
+// Implicit under-relaxation (Patankar 1980) of the current equation: the centre coefficient
+// becomes (wap + sum of the neighbour coefficients) / alpha and (1 - alpha) times that centre
+// times the value before the solve joins the source, so that a converged field satisfies the
+// unrelaxed equation. One routine per stencil form: 7-point and 13-point over the cells of
+// cross-sections istart..iend, and the 5-point form of the depth-averaged columns (k = 0).
+//
+// The momentum blocks add the neighbour coefficients onto the centre one by one
+// (NeighbourSum::onto_centre), the turbulence blocks add their sum to it
+// (NeighbourSum::separate). The two orders round differently in the last bit; each block keeps
+// its own so that every run reproduces its results bit for bit.
+enum class NeighbourSum { onto_centre, separate };
+void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum order);
+void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSum order);
+void underrelax2d(double*** phi, double alpha);
+
 // Zeroes the twelve neighbour coefficients of the 13-point form (levels 1..znumber, points
 // 1..ynumber) of cross-sections istart..iend, and of cross-section 1 when the range holds
 // cross-section 2, before a second-order scheme adds into them.

@@ -159,18 +159,6 @@ void surface_slope(int eq) {
     }
 }
 
-// Implicit under-relaxation: wap = (wap + sum a_nb) / r, source += (1 - r) wap phi.
-void relax_equation(double*** phi, double factor) {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            double& centre = wap[i][j][0];
-            centre += an[i][j][0] + as[i][j][0] + ae[i][j][0] + aw[i][j][0];
-            centre /= factor;
-            source[i][j][0] += (1.0 - factor) * centre * phi[i][j][0];
-        }
-    }
-}
-
 // Every column of the G 13 boxes is held: a centre coefficient of 1e30 keeps its value.
 void hold_blocked_boxes() {
     for (int n = 1; n <= OutblockNo; n++) {
@@ -255,7 +243,7 @@ bool momentum_equation(int eq) {
     blocked_columns(eq);
     surface_slope(eq);
     double*** phi = eq == EQ_U ? xvel : yvel;
-    relax_equation(phi, momrelax);
+    underrelax2d(phi, momrelax);
     if (eq == EQ_U) {
         const CentreCheck check = velocity_dfactors();
         if (check == CentreCheck::too_small) {
@@ -341,7 +329,7 @@ void turbulence_equation(int eq) {
     turb2d();
     wall2d();
     storage_term(eq);
-    relax_equation(phi, factor);
+    underrelax2d(phi, factor);
     f = phi;
     hold_blocked_boxes();
     inverse_centre2d();

@@ -14,6 +14,7 @@
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -102,8 +103,8 @@ void default_inflow(bool firstcall) {
             sums = upstream_sums();
         }
     }
-    const double flux = 1000.0 * sums.flux;         // kg/s
-    const double momentum = 1000.0 * sums.momentum; // N
+    const double flux = WATER_DENSITY * sums.flux;         // kg/s
+    const double momentum = WATER_DENSITY * sums.momentum; // N
     // Mean over the product of the grid sizes, not over the cells summed.
     double kmean = sums.kinen / (ynumber * znumber);
     double epsmean = sums.epsilon / (ynumber * znumber);
@@ -161,7 +162,7 @@ double lay_surface(const InOutSurface& surface) {
                 double direction[3];
                 surface_direction(surface, face, direction);
                 double slot[7];
-                slot[0] = 1000.0 * surface.Q * face.area / std::fabs(area);
+                slot[0] = WATER_DENSITY * surface.Q * face.area / std::fabs(area);
                 slot[1] = speed * direction[0];
                 slot[2] = speed * direction[1];
                 slot[3] = speed * direction[2];
@@ -215,7 +216,7 @@ void g7_surfaces(bool firstcall) {
     double fluxin = 0.0;
     double fluxout = 0.0;
     for (int n = 1; n <= IONo; n++) {
-        (IO[n].type == 1 ? fluxout : fluxin) += 1000.0 * std::fabs(IO[n].Q);
+        (IO[n].type == 1 ? fluxout : fluxin) += WATER_DENSITY * std::fabs(IO[n].Q);
     }
     if (surfacemode != 1 && F174a == 0 &&
         std::fabs(fluxin - fluxout) / (fluxin + 1e-6 + fluxout) > 1e-6) {

@@ -18,6 +18,7 @@
 #include "common/constants.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "equations/equations.h"
 
 namespace {
 double*** velocity_of_equation() {
@@ -26,37 +27,11 @@ double*** velocity_of_equation() {
 } // namespace
 
 void MomentumRelax7OpenMP(int istart, int iend) {
-    double*** phi = velocity_of_equation();
-    const double alpha = momrelax;
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                const double centre = (wap[i][j][k] + ae[i][j][k] + aw[i][j][k] + an[i][j][k] +
-                                       as[i][j][k] + at[i][j][k] + ab[i][j][k]) /
-                                      alpha;
-                wap[i][j][k] = centre;
-                source[i][j][k] += (1.0 - alpha) * centre * phi[i][j][k];
-            }
-        }
-    }
+    underrelax7(istart, iend, velocity_of_equation(), momrelax, NeighbourSum::onto_centre);
 }
 
 void MomentumRelax13OpenMP(int istart, int iend) {
-    double*** phi = velocity_of_equation();
-    const double alpha = momrelax;
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                const double centre =
-                    (wap[i][j][k] + ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] +
-                     at[i][j][k] + ab[i][j][k] + aee[i][j][k] + aww[i][j][k] + ann[i][j][k] +
-                     ass[i][j][k] + att[i][j][k] + abb[i][j][k]) /
-                    alpha;
-                wap[i][j][k] = centre;
-                source[i][j][k] += (1.0 - alpha) * centre * phi[i][j][k];
-            }
-        }
-    }
+    underrelax13(istart, iend, velocity_of_equation(), momrelax, NeighbourSum::onto_centre);
 }
 
 void PcorrApOpenMP(int istart, int iend) {

@@ -107,7 +107,7 @@ void inflow_turbulence() {
             const double eps = epsilon[1][j][k];
             if (TurbulenceModel == 14) {
                 kinen[1][j][k] = cmu * kin * kin / (eps + 1e-20);
-            } else if (TurbulenceModel == 15 || TurbulenceModel == 16) {
+            } else if (komega_model()) {
                 epsilon[1][j][k] = eps / (cmu * kin + 1e-20);
             }
         }
@@ -395,15 +395,16 @@ void grid_walls() {
     }
 }
 
+// The range of the factors used (beside relax in common/control.h: why it is not the file's).
 double bounded(double factor, double floor) {
-    return factor > floor && factor < 2.0 ? factor : floor;
+    return factor > floor && factor < RELAX_USE_HIGH ? factor : floor;
 }
 
 void relaxation_copies() {
-    momrelax = bounded(relax[EQ_U], 0.001);
-    prelax = bounded(relax[EQ_PCORR], 0.001);
-    relaxk = bounded(relax[EQ_KINEN], 0.01);
-    relaxe = bounded(relax[EQ_EPSILON], 0.01);
+    momrelax = bounded(relax[EQ_U], RELAX_FLOOR_FLOW);
+    prelax = bounded(relax[EQ_PCORR], RELAX_FLOOR_FLOW);
+    relaxk = bounded(relax[EQ_KINEN], RELAX_FLOOR_TURBULENCE);
+    relaxe = bounded(relax[EQ_EPSILON], RELAX_FLOOR_TURBULENCE);
     if (printflag == 0) {
         boogie_printf("Relaxation: %lf %lf %lf %lf\n", momrelax, prelax, relaxk, relaxe);
     }

@@ -26,6 +26,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 #include "flow3d/iteration.h"
 #include "turbulence/turbulence.h"
 
@@ -190,24 +191,6 @@ void solve_turbulence_equation(int eq, Order order) {
     debug_dump(eq);
 }
 
-void relax_cells(int istart, int iend, double*** phi, double alpha, bool thirteen) {
-    for (int i = istart; i <= iend; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                double sum = ae[i][j][k] + aw[i][j][k] + an[i][j][k] + as[i][j][k] + at[i][j][k] +
-                             ab[i][j][k];
-                if (thirteen) {
-                    sum += aee[i][j][k] + aww[i][j][k] + ann[i][j][k] + ass[i][j][k] +
-                           att[i][j][k] + abb[i][j][k];
-                }
-                const double centre = (wap[i][j][k] + sum) / alpha;
-                wap[i][j][k] = centre;
-                source[i][j][k] += (1.0 - alpha) * centre * phi[i][j][k];
-            }
-        }
-    }
-}
-
 } // namespace
 
 int timei_row() {
@@ -219,22 +202,22 @@ int timei_row() {
 }
 
 void KinenRelax7OpenMP(int istart, int iend) {
-    relax_cells(istart, iend, kinen, relaxk, false);
+    underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate);
 }
 void KinenRelax13OpenMP(int istart, int iend) {
-    relax_cells(istart, iend, kinen, relaxk, true);
+    underrelax13(istart, iend, kinen, relaxk, NeighbourSum::separate);
 }
 void KinenFirstRelax7OpenMP(int istart, int iend) {
-    relax_cells(istart, iend, kinen, relaxk, false);
+    underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate);
 }
 void KinenFirstRelax13OpenMP(int istart, int iend) {
-    relax_cells(istart, iend, kinen, relaxk, true);
+    underrelax13(istart, iend, kinen, relaxk, NeighbourSum::separate);
 }
 void EpsilonRelax7OpenMP(int istart, int iend) {
-    relax_cells(istart, iend, epsilon, relaxe, false);
+    underrelax7(istart, iend, epsilon, relaxe, NeighbourSum::separate);
 }
 void EpsilonRelax13OpenMP(int istart, int iend) {
-    relax_cells(istart, iend, epsilon, relaxe, true);
+    underrelax13(istart, iend, epsilon, relaxe, NeighbourSum::separate);
 }
 void KinenTransientOpenMP(int istart, int iend) {
     storage_term(istart, iend, kinenold, nullptr);
@@ -279,7 +262,8 @@ void kepsilon_first() {
 
 void kepsilon_equations() {
     const int model = TurbulenceModel;
-    const bool transported = model == 0 || model == 1 || model == 8 || model == 9 || model > 13;
+    const bool transported =
+        model == 0 || model == 1 || model == 8 || model == 9 || model == 14 || omega_wall_model();
     if (!transported || F161switch >= 2) {
         return;
     }

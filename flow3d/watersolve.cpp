@@ -144,7 +144,7 @@ void periodic_inflow() {
 // from the bed velocity by the rough log law for the models without k.
 void update_bedshear() {
     const int model = TurbulenceModel;
-    const bool fromkinen = (model < 2 || model > 14) && sedroutine == 0;
+    const bool fromkinen = (model < 2 || omega_wall_model()) && sedroutine == 0;
     if (fromkinen && F196switch < 0) {
         return;
     }

@@ -35,10 +35,11 @@ void read_K2() {
     }
 }
 
-// K 3: under-relaxation factors of equations 1..6 (u, v, w, p', k, epsilon).
+// K 3: under-relaxation factors of equations 1..6 (u, v, w, p', k, epsilon), in the range of
+// the file format (the three ranges of K 3 are explained beside relax in common/control.h).
 void read_K3() {
     for (int e = EQ_U; e <= EQ_EPSILON; e++) {
-        if (!read_real(relax[e]) || outside(relax[e], 0.0, 5.0)) {
+        if (!read_real(relax[e]) || outside(relax[e], RELAX_READ_LOW, RELAX_READ_HIGH)) {
             control_error(1, "Input error for K 3 in control");
         }
     }

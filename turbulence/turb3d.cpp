@@ -501,7 +501,7 @@ void model_terms(int istart, int iend) {
             kepsilon_sink(istart, iend, 0.719);
         } else if (model == 14) {
             oneequation_terms(istart, iend);
-        } else if (model == 15 || model == 16) {
+        } else if (komega_model()) {
             komega_kinen(istart, iend);
         } else {
             kepsilon_sink(istart, iend, 1.0);
@@ -510,6 +510,10 @@ void model_terms(int istart, int iend) {
     }
     if (equation != EQ_EPSILON || model == 14) {
         unknown_equation();
+    }
+    if (komega_model()) {
+        komega_omega(istart, iend);
+        return;
     }
     switch (model) {
     case 0:
@@ -521,10 +525,6 @@ void model_terms(int istart, int iend) {
         break;
     case 9:
         damped_dissipation(istart, iend);
-        break;
-    case 15:
-    case 16:
-        komega_omega(istart, iend);
         break;
     default:
         break; // models 17 to 20: the production alone, wap as it stands

@@ -201,18 +201,18 @@ Law select_law() {
             return F189option == 13 ? Law::none : Law::velocity;
         }
         if (eq == EQ_KINEN) {
-            if (model == 15) {
+            if (komega_roughwall_model()) {
                 return Law::smooth;
             }
             return mode == 0 ? Law::kinen : Law::rough;
         }
         if (eq == EQ_EPSILON) {
-            if (model == 15 || model == 16) {
+            if (komega_model()) {
                 return Law::omega;
             }
             return (mode == 0 || mode == 11) ? Law::epsilon : Law::rough;
         }
-        if (F189option != 13 && model != 15) {
+        if (F189option != 13 && !komega_roughwall_model()) {
             noruk_exit(0);
         }
         return Law::none;

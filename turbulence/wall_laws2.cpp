@@ -118,7 +118,7 @@ void wall_laws2(int istart, int iend) {
     }
     const int eq = equation;
     const bool velocity = eq >= EQ_U && eq <= EQ_W;
-    const bool omega = TurbulenceModel > 14;
+    const bool omega = omega_wall_model();
     each_wall_face(istart, iend, [&](int i, int j, int k, const WallFace& face) {
         const WallCell cell = wall_cell(i, j, k, shearfactor);
         const double y = face.distance;

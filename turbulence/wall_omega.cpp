@@ -51,17 +51,15 @@ constexpr double SURFACE_LENGTH_SHARE = 0.07;
 // and in the smooth and transitional modes for every model above 14, whose walls take the
 // omega values too.
 bool omega_form() {
-    const int model = TurbulenceModel;
-    return model == 15 || model == 16 || (walltype >= 5 && walltype <= 10 && model > 14);
+    return komega_model() || (walltype >= 5 && walltype <= 10 && omega_wall_model());
 }
 
 } // namespace
 
 void wall_laws_omega(int istart, int iend) {
-    const int model = TurbulenceModel;
     const int mode = walltype;
     const bool smoothmodes = mode >= 5 && mode <= 10;
-    if (!smoothmodes && model == 15) {
+    if (!smoothmodes && komega_roughwall_model()) {
         // Rough-bed omega at bed and roof; bank cells keep what the clearing left.
         each_wall_face(istart, iend, [](int i, int j, int k, const WallFace& face) {
             if (face.direction == WALL_K) {
@@ -71,7 +69,7 @@ void wall_laws_omega(int istart, int iend) {
         });
         return;
     }
-    if (!smoothmodes && model == 16) {
+    if (!smoothmodes && komega_logwall_model()) {
         // Log-layer omega at every wall.
         each_wall_face(istart, iend, [](int i, int j, int k, const WallFace& face) {
             const double sqrtk = std::sqrt(std::max(kinen[i][j][k], KINEN_FLOOR));
@@ -84,7 +82,7 @@ void wall_laws_omega(int istart, int iend) {
     }
     // Smooth and transitional modes: the log-layer value from the undamped kappa.
     const double c75 = std::pow(cmu, 0.75);
-    const bool omega = model > 14;
+    const bool omega = omega_wall_model();
     each_wall_face(istart, iend, [c75, omega](int i, int j, int k, const WallFace& face) {
         const double kc = std::max(kinen[i][j][k], KINEN_FLOOR);
         const double y = face.distance;

@@ -175,12 +175,6 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum) {
     }
 }
 
-void DDV_MinMaxLong(CDataExchange* pDX, long value, long minimum, long maximum) {
-    if (pDX->m_bSaveAndValidate && !pDX->failed() && (value < minimum || value > maximum)) {
-        rangefailure(pDX, PROMPT_INTEGER_RANGE, std::to_string(minimum), std::to_string(maximum));
-    }
-}
-
 void DDV_MinMaxUInt(CDataExchange* pDX, unsigned int value, unsigned int minimum,
                     unsigned int maximum) {
     if (pDX->m_bSaveAndValidate && !pDX->failed() && (value < minimum || value > maximum)) {
@@ -193,13 +187,6 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minimum, double m
     if (pDX->m_bSaveAndValidate && !pDX->failed() && !(value >= minimum && value <= maximum)) {
         rangefailure(pDX, PROMPT_NUMBER_RANGE, formatted("%.*g", minimum, DBL_DIG),
                      formatted("%.*g", maximum, DBL_DIG));
-    }
-}
-
-void DDV_MinMaxFloat(CDataExchange* pDX, float value, float minimum, float maximum) {
-    if (pDX->m_bSaveAndValidate && !pDX->failed() && !(value >= minimum && value <= maximum)) {
-        rangefailure(pDX, PROMPT_NUMBER_RANGE, formatted("%.*g", minimum, FLT_DIG),
-                     formatted("%.*g", maximum, FLT_DIG));
     }
 }
 

@@ -486,10 +486,6 @@ CWinApp* AfxGetApp() {
     return currentapp;
 }
 
-CFrameWnd* AfxGetMainWnd() {
-    return currentapp != nullptr ? currentapp->m_pMainWnd : nullptr;
-}
-
 void CWinApp::AddDocTemplate(CSingleDocTemplate* newtemplate) {
     doctemplate.reset(newtemplate);
 }

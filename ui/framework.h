@@ -305,11 +305,9 @@ void DDX_Text(CDataExchange* pDX, int id, float& value);
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);
 void DDX_Check(CDataExchange* pDX, int id, int& value);
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum);
-void DDV_MinMaxLong(CDataExchange* pDX, long value, long minimum, long maximum);
 void DDV_MinMaxUInt(CDataExchange* pDX, unsigned int value, unsigned int minimum,
                     unsigned int maximum);
 void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minimum, double maximum);
-void DDV_MinMaxFloat(CDataExchange* pDX, float value, float minimum, float maximum);
 void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int count);
 
 // Texts of the framework's validation prompts.
@@ -515,7 +513,6 @@ class CWinApp : public CCmdTarget {
 };
 
 CWinApp* AfxGetApp();
-CFrameWnd* AfxGetMainWnd();
 
 // ---- Resources ----
 

@@ -15,10 +15,9 @@
 #include <algorithm>
 
 namespace {
-// Relaxation factors (K 3), the time step (s), the outer iterations, the roughness field and
-// the Rhie-Chow relaxation (F 21) are accepted within these ranges.
-constexpr double RELAX_LOW = 0.0;
-constexpr double RELAX_HIGH = 2.0;
+// Relaxation factors (K 3: RELAX_EDIT_LOW..RELAX_EDIT_HIGH of common/control.h, which says why
+// the file and the boundary set-up take other ranges), the time step (s), the outer iterations,
+// the roughness field and the Rhie-Chow relaxation (F 21) are accepted within these ranges.
 constexpr double TIMESTEP_LOW = 0.0;
 constexpr double TIMESTEP_HIGH = 1e9;
 constexpr unsigned int TOTAL_LOW = 1;
@@ -86,15 +85,15 @@ void Cwaterpar::DoDataExchange(CDataExchange* pDX) {
     for (int e : EXCHANGE_ORDER) {
         DDX_Text(pDX, IDC_WATERPAR_SWEEPS[e], sweeps[e]);
     }
-    for (int e : {5, 6, 4}) {
+    for (int e : {EQ_KINEN, EQ_EPSILON, EQ_PCORR}) {
         DDX_Text(pDX, IDC_WATERPAR_RELAX[e], relaxation[e]);
-        DDV_MinMaxDouble(pDX, relaxation[e], RELAX_LOW, RELAX_HIGH);
+        DDV_MinMaxDouble(pDX, relaxation[e], RELAX_EDIT_LOW, RELAX_EDIT_HIGH);
     }
     DDX_Text(pDX, IDC_WATERPAR_RHIECHOW, rhiechow);
     DDV_MinMaxDouble(pDX, rhiechow, RHIECHOW_LOW, RHIECHOW_HIGH);
-    for (int e : {1, 2, 3}) {
+    for (int e : {EQ_U, EQ_V, EQ_W}) {
         DDX_Text(pDX, IDC_WATERPAR_RELAX[e], relaxation[e]);
-        DDV_MinMaxDouble(pDX, relaxation[e], RELAX_LOW, RELAX_HIGH);
+        DDV_MinMaxDouble(pDX, relaxation[e], RELAX_EDIT_LOW, RELAX_EDIT_HIGH);
     }
     DDX_Text(pDX, IDC_WATERPAR_ROUGHNESS, roughness);
     DDV_MinMaxDouble(pDX, roughness, ROUGHNESS_LOW, ROUGHNESS_HIGH);

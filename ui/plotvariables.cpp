@@ -96,9 +96,8 @@ std::string plottitle(char letter, int number, const char* place) {
     const double maximum = contourvalue[last];
     switch (letter) {
     case 'e':
-        return format(TurbulenceModel == 15 || TurbulenceModel == 16
-                          ? "Omega, %s %d, min=%10.3e, max=%10.3e"
-                          : "Epsilon, %s %d, min=%10.3e, max=%10.3e",
+        return format(komega_model() ? "Omega, %s %d, min=%10.3e, max=%10.3e"
+                                     : "Epsilon, %s %d, min=%10.3e, max=%10.3e",
                       place, number, minimum, maximum);
     case 'q': {
         const int component = std::clamp(plotwq, 0, WQ_NAMES - 1);

@@ -23,10 +23,6 @@ constexpr double PROFILESCALE_UNSET = 1e-15;
 // The refused command's line, between the variable line and the legends.
 constexpr int REFUSAL_LINE_Y = 255;
 
-bool komega() {
-    return TurbulenceModel == 15 || TurbulenceModel == 16;
-}
-
 enum class Extra { none, level, levelsize, percent, name };
 struct VariableLine {
     char letter;
@@ -172,8 +168,8 @@ std::string variableline(char letter) {
     double maximum = 0.0;
     contourrange(minimum, maximum);
     if (letter == 'e') {
-        const char* pattern = komega() ? "Omega, level %d, min=%10.3e, max=%10.3e"
-                                       : "Epsilon, level %d, min=%10.3e, max=%10.3e";
+        const char* pattern = komega_model() ? "Omega, level %d, min=%10.3e, max=%10.3e"
+                                             : "Epsilon, level %d, min=%10.3e, max=%10.3e";
         return format(pattern, plotlevel, minimum, maximum);
     }
     for (const VariableLine& line : variablelines) {
@@ -210,9 +206,9 @@ void CFlowappView::plottext(CDC* pDC) {
     pDC->TextOut(10, 90, format("Residual z-velocity: %le", residual[EQ_W]));
     pDC->TextOut(10, 110, format("Residual continuity: %le", residual[EQ_PCORR]));
     pDC->TextOut(10, 130, format("Residual turb. k: %le", residual[EQ_KINEN]));
-    pDC->TextOut(
-        10, 150,
-        format(komega() ? "Residual omega: %le" : "Residual epsilon: %le", residual[EQ_EPSILON]));
+    pDC->TextOut(10, 150,
+                 format(komega_model() ? "Residual omega: %le" : "Residual epsilon: %le",
+                        residual[EQ_EPSILON]));
     pDC->SetTextColor(GREEN);
     pDC->TextOut(10, 180, get_steptext());
     pDC->TextOut(10, 200, get_statustext());

@@ -11,7 +11,7 @@
 //   dz/dr = U^2 / (g r), integrated over the width B at the centre-line radius R);
 // - in a straight reach away from the bend the level is flat across the channel;
 // - a straight channel turned in the plan carries the same flow as along x.
-#include "channel2d.h"
+#include "support/channelflow.h"
 
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -190,7 +190,7 @@ const Bend uturn = {180.0, 4.0, 1, true, 35 / SCALE, 54 / SCALE, 20 / SCALE};
 TEST(BendFlow2DConvergence, HalfTurnConservesDischargeAndBanksUpTheOuterSide) {
     ProjectDir project;
     run_bend_project(uturn);
-    ASSERT_TRUE(converged2d()) << read_file("boogie");
+    ASSERT_TRUE(solution_converged()) << read_file("boogie");
     EXPECT_EQ(abortflag, 0);
     EXPECT_EQ(WaterBusy, 0);
     expect_discharge_everywhere();
@@ -234,7 +234,7 @@ const Bend quarter = {90.0, 6.0, 0, false, 35 / SCALE, 40 / SCALE, 20 / SCALE};
 TEST(BendFlow2DConvergence, QuarterTurnWithDefaultInflowAndOutflowConservesDischarge) {
     ProjectDir project;
     run_bend_project(quarter);
-    ASSERT_TRUE(converged2d()) << read_file("boogie");
+    ASSERT_TRUE(solution_converged()) << read_file("boogie");
     EXPECT_EQ(abortflag, 0);
     EXPECT_FALSE(log_holds("zero flux out"));
     expect_discharge_everywhere();
@@ -278,7 +278,7 @@ SectionFlow straight_channel_flow(const HeadingCase& item, double heading) {
     // 16 m long (two reaches of 8 m), 2 m wide, 40 x 8 cells (20 x 4 on the coarse fixtures).
     Bend channel = {0.0, 1.0, item.banks, true, 20 / SCALE, 0, 8 / SCALE, item.model, heading};
     run_bend_project(channel);
-    EXPECT_TRUE(converged2d()) << read_file("boogie");
+    EXPECT_TRUE(solution_converged()) << read_file("boogie");
     const int upper = xnumber / 4;
     const int lower = xnumber - xnumber / 4;
     const double fall = (section_mean2d(pressure, upper) - section_mean2d(pressure, lower)) /

@@ -3,7 +3,7 @@
 // production mu S^2 V, the power-law coefficients in their limits, the block correction solving
 // a channel-long problem exactly, the pressure correction restoring continuity, and the
 // water-level update conserving the volume of water.
-#include "channel2d.h"
+#include "support/channelflow.h"
 
 #include "common/arrays.h"
 #include "common/constants.h"

@@ -1,11 +1,11 @@
 // A transient depth-averaged run without a water-level update (F 36 = 0): every outer iteration
 // is one time step of the simulated time, and the timeo lines carry the times of the steps.
-#include "channel2d.h"
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/runstate.h"
 #include "flow2d/flow2d.h"
 #include "setup/setup.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // rho g h S = tau_b, with the discharge the same through every cross-section. The water
 // surface slope S is the slope of the water-level pressure, S = -(dp/dx) / (rho g); the depth
 // of the grid is then the normal depth of the friction law for that slope.
-#include "channel2d.h"
+#include "support/channelflow.h"
 
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -75,7 +75,7 @@ TEST_P(UniformFlowConvergence, FrictionBalancesSurfaceSlopeAtNormalDepth) {
     ASSERT_TRUE(set_up_channel_flow2d(flow));
     WaterBusy = 1;
     WaterSolve2D();
-    ASSERT_TRUE(converged2d()) << read_file("boogie");
+    ASSERT_TRUE(solution_converged()) << read_file("boogie");
     EXPECT_EQ(WaterBusy, 0);
     EXPECT_EQ(abortflag, 0);
     EXPECT_TRUE(file_exists("result"));
@@ -134,7 +134,7 @@ TEST(SymmetricChannelConvergence, StaysSymmetricAboutTheCentreLine) {
     };
     ASSERT_TRUE(set_up_channel_flow2d(flow));
     WaterSolve2D();
-    ASSERT_TRUE(converged2d()) << read_file("boogie");
+    ASSERT_TRUE(solution_converged()) << read_file("boogie");
     const int mirror = ynumber + 2;
     bool around = false;
     for (int i = 2; i <= xnumber; i++) {
@@ -164,7 +164,7 @@ TEST(ChunkedSerialConvergence, ChunkCountDoesNotChangeTheFlow) {
         flow.parameters = [run] { NumChunks = run == 0 ? 0 : 3; };
         ASSERT_TRUE(set_up_channel_flow2d(flow));
         WaterSolve2D();
-        ASSERT_TRUE(converged2d());
+        ASSERT_TRUE(solution_converged());
         for (int i = 1; i <= xnumber + 1; i++) {
             for (int j = 1; j <= ynumber + 1; j++) {
                 for (double*** field : {xvel, yvel, pressure, kinen, epsilon, flow1, flow2}) {

@@ -1,7 +1,7 @@
 // The frame of the depth-averaged computation: how it ends (iteration limit, one outer
 // iteration for a bed-change loop, divergence, a bad centre coefficient, a continuity error),
 // what it writes to the log and the status line, and the fatal ends of its routines.
-#include "channel2d.h"
+#include "support/channelflow.h"
 
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -101,7 +101,7 @@ TEST(SteadyStepConvergence2D, StepOfExactly1e8Converges) {
     })));
     WaterBusy = 1;
     WaterSolve2D();
-    EXPECT_TRUE(converged2d()) << read_file("boogie");
+    EXPECT_TRUE(solution_converged()) << read_file("boogie");
     EXPECT_LT(IterCount, MaxIter);
     EXPECT_EQ(abortflag, 0);
     EXPECT_EQ(xvelold, nullptr);

@@ -12,13 +12,13 @@
 // Channel: straight, 1 m deep, 1 m wide with frictionless banks, bed roughness ks = 0.05 m,
 // mean velocity 1.3 m/s, the outflow profile fed back to the inflow (F 174) so that the flow
 // develops as in a long channel.
-#include "channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 // distribution, the reference point, the surface pressure row, the time-series end levels, the
 // end and side discharges kept over the move, the report and the log failure; and, on a
 // converged channel flow, a surface slope equal to the friction slope.
-#include "channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -12,6 +11,7 @@
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/surfacegrid.h"
+#include "support/channelflow.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

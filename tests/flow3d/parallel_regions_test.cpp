@@ -3,7 +3,7 @@
 // chunked equation blocks against the serial ones on the real routines; and converged flows of
 // the example channel and of straight, skewed and two-block channels with 1, 2, 3 and more
 // chunks than cross-sections against the serial flow.
-#include "channelflow.h"
+#include "support/channelflow.h"
 #include "common/arrays.h"
 #include "common/calllog.h"
 #include "common/constants.h"

@@ -3,13 +3,13 @@
 // a uniform vegetated flow without wall friction the plant drag 0.5 rho Cd a U^2 per volume is
 // what the pressure gradient carries. Without its library a run that needs it ends with a log
 // line naming the file.
-#include "channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

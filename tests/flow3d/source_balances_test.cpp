@@ -2,7 +2,6 @@
 // channel under its own weight or that of its suspended sediment, the pressure taking up the
 // weight hydrostatically; and in a channel filled with a porous medium the pressure drop equals
 // the porous drag of the formula plus the bed friction.
-#include "channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -10,6 +9,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

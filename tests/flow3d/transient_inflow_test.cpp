@@ -1,13 +1,13 @@
 // A transient flow run without a free-surface update (F 36 = 0): every outer iteration is one
 // time step of the simulated time, so the discharge series of timei reaches the inflow and
 // outflow surfaces as the time passes, and the timeo lines carry the times of the steps.
-#include "channelflow.h"
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
 #include "setup/setup.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 // and F 161 order solves, with which scheme, wall law, block correction and solver (on
 // stand-in routines); the under-relaxation, the storage term, the lower bounds, the
 // temperature equation; and the chunked block against the serial one on the real routines.
-#include "channelflow.h"
 #include "common/arrays.h"
 #include "common/calllog.h"
 #include "common/constants.h"
@@ -14,6 +13,7 @@
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 #include "setup/setup.h"
+#include "support/channelflow.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

@@ -8,7 +8,6 @@
 // u* = 0.0966 m/s and a bed shear of 9.3 N/m2. The channel is short and the outflow profile is
 // fed back to the inflow in every outer iteration (F 174), so that the flow develops as in a
 // long channel.
-#include "channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -16,6 +15,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 #include "turbulence/turbulence.h"
 

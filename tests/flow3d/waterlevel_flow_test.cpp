@@ -3,13 +3,13 @@
 // uniform flow, settles to a steady state that carries the inflow through every cross-section,
 // whose surface falls in the flow direction about as the bed does at the uniform-flow depth,
 // and that stays symmetric across the channel.
-#include "channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

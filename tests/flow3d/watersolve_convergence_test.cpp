@@ -1,7 +1,7 @@
 // The flow iteration on straight channels, run to convergence: mass conservation through every
 // cross-section, mirror symmetry of a symmetric channel, and the momentum balance of a channel
 // with frictionless banks, where the bed friction of the wall law carries the pressure drop.
-#include "channelflow.h"
+#include "support/channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"

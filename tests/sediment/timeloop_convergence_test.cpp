@@ -9,9 +9,9 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
-#include "flow3d/channelflow.h"
 #include "flow3d/flow3d.h"
 #include "sediment/sediment.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

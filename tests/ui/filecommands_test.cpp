@@ -11,10 +11,10 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
-#include "flow3d/channelflow.h"
 #include "flow3d/flow3d.h"
 #include "results/results.h"
 #include "setup/setup.h"
+#include "support/channelflow.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

@@ -72,7 +72,5 @@ void wxprintsetup();
 // page; the file appears complete or not at all. False when it cannot be written.
 bool printpdf(CView& view, CPrintInfo& info, const std::string& name);
 
-// The picture as SVG text at the size given (the view box and the picture's width and height).
-std::string svgpicture(const CRect& size, const std::function<void(CDC&)>& paint);
 // Puts the picture on the clipboard as SVG and as a bitmap of the size given.
 void wxcopypicture(const CRect& size, const std::function<void(CDC&)>& paint);

@@ -341,10 +341,6 @@ void wxprintsetup() {
     focusview();
 }
 
-std::string svgpicture(const CRect& size, const std::function<void(CDC&)>& paint) {
-    return svgtext(size, paint);
-}
-
 void wxcopypicture(const CRect& size, const std::function<void(CDC&)>& paint) {
     const std::string svg = svgtext(size, paint);
     wxBitmap bitmap(std::max(size.Width(), 1), std::max(size.Height(), 1), 24);

@@ -10,7 +10,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
-#include "flow3d/channelflow.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

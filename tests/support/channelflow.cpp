@@ -1,4 +1,4 @@
-#include "channelflow.h"
+#include "support/channelflow.h"
 
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 ChannelFlow frictionless_bank_channel() {
@@ -34,21 +35,33 @@ ChannelFlow frictionless_bank_channel() {
     return flow;
 }
 
-bool set_up_channel_flow(const ChannelFlow& flow) {
-    Channel channel = flow.channel;
-    channel.parameters = [flow] {
-        TurbulenceModel = 5;
-        F34visc = flow.viscosity;
-        convcriterion = flow.criterion;
-        MaxIter = flow.maxiter;
-        K2first = flow.banks;
-        manningall = flow.manning;
-        discharge = flow.discharge;
+namespace {
+
+// The settings of the channel that both flows share, then the model's own (model) and the
+// test's further values (parameters); after the grid, the initial state of the initial-flow
+// routines and the boundary set-up.
+struct ChannelSettings {
+    double discharge;
+    double manning;
+    int banks;
+    double criterion;
+    long maxiter;
+};
+
+bool set_up_channel(Channel channel, const ChannelSettings& settings,
+                    const std::function<void()>& model, const std::function<void()>& parameters) {
+    channel.parameters = [settings, model, parameters] {
+        model();
+        convcriterion = settings.criterion;
+        MaxIter = settings.maxiter;
+        K2first = settings.banks;
+        manningall = settings.manning;
+        discharge = settings.discharge;
         IONo = 2;
-        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0};
-        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0};
-        if (flow.parameters) {
-            flow.parameters();
+        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, settings.discharge, 0.0, 0.0, 0.0};
+        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, settings.discharge, 0.0, 0.0, 0.0};
+        if (parameters) {
+            parameters();
         }
     };
     if (!build_channel(channel)) {
@@ -57,10 +70,10 @@ bool set_up_channel_flow(const ChannelFlow& flow) {
     const double depth = channel.depth;
     const double width = channel.width;
     const double area = depth * width;
-    const double radius = flow.banks == 0 ? area / (width + 2.0 * depth) : depth;
-    const double speed = flow.discharge / area;
+    const double radius = settings.banks == 0 ? area / (width + 2.0 * depth) : depth;
+    const double speed = settings.discharge / area;
     for (int i = 0; i <= xnumber + 1; i++) {
-        manning[i] = flow.manning;
+        manning[i] = settings.manning;
         sectionvelocity[i] = speed;
         hydraulicradius[i] = radius;
         for (int j = 0; j <= ynumber + 1; j++) {
@@ -72,6 +85,46 @@ bool set_up_channel_flow(const ChannelFlow& flow) {
     }
     sinit();
     return true;
+}
+
+} // namespace
+
+bool set_up_channel_flow(const ChannelFlow& flow) {
+    const double viscosity = flow.viscosity;
+    return set_up_channel(
+        flow.channel, {flow.discharge, flow.manning, flow.banks, flow.criterion, flow.maxiter},
+        [viscosity] {
+            TurbulenceModel = 5;
+            F34visc = viscosity;
+        },
+        flow.parameters);
+}
+
+bool set_up_channel_flow2d(const ChannelFlow2D& flow) {
+    const int model = flow.model;
+    return set_up_channel(
+        flow.channel, {flow.discharge, flow.manning, flow.banks, flow.criterion, flow.maxiter},
+        [model] {
+            twodim = 1;
+            TurbulenceModel = model;
+        },
+        flow.parameters);
+}
+
+Channel uniform_flow_channel() {
+    Channel channel = straight_channel();
+#ifdef NORUK_COARSE_FIXTURES
+    channel.xnumber = 9;
+    channel.length = 40.0;
+#else
+    channel.xnumber = 17;
+    channel.length = 80.0;
+#endif
+    channel.ynumber = 5;
+    channel.width = 4.0;
+    channel.depth = 1.0;
+    channel.bedslope = 0.001;
+    return channel;
 }
 
 double section_flux(int i) {
@@ -132,4 +185,20 @@ double u_wall_force(int first, int last) {
         }
     }
     return force;
+}
+
+double section_flux2d(int i) {
+    double flux = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        flux += flow1[i][j][0];
+    }
+    return flux;
+}
+
+double section_mean2d(double*** field, int i) {
+    double sum = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        sum += field[i][j][0];
+    }
+    return sum / (ynumber - 1);
 }
