@@ -191,8 +191,8 @@ void waterlevel2d() {
     for (int j = 2; j <= ynumber; j++) {
         fluxbefore += flow1[1][j][0];
     }
-    metric();
-    multiblock_setup();
+    flowroutines.metric();
+    flowroutines.multiblock_setup();
     if (!boogie_available()) {
         set_statustext("cannot open file 'boogie'");
         noruk_exit(-4);
@@ -216,8 +216,8 @@ void waterlevel2d() {
     boogie_printf("Flux1o = %e, Flux1 = %e, Flux2 = %e\n", fluxbefore, fluxin, fluxout);
     GridChanged = 1;
 
-    sbound();
-    rhiechow();
+    flowroutines.sbound();
+    flowroutines.rhiechow();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             pressure[i][j][0] = 2.0 * WATER_DENSITY * GRAVITY * halfdz[i][j][0];

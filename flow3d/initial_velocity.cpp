@@ -368,7 +368,7 @@ void lay_water_surface(double depth) {
     interpolate_surface(order, depth);
 
     boogie_printf("Before calling metric\n");
-    metric();
+    flowroutines.metric();
 }
 
 // Mean depth (m) of the four grid columns around cell column (i, j).
@@ -514,7 +514,7 @@ void initial_velocity() {
     // laid again on the changed bed.
     if (loggfil_present()) {
         readloggfil();
-        metric();
+        flowroutines.metric();
         lay_water_surface(depth);
     }
 

@@ -21,6 +21,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "flow3d/flow3d.h"
 #include "setup/setup.h"
 
 #include <algorithm>
@@ -334,6 +335,6 @@ void bedchange() {
             return;
         }
     }
-    metric();
-    multiblock_setup();
+    flowroutines.metric();
+    flowroutines.multiblock_setup();
 }

@@ -47,8 +47,11 @@ BatchEnd batch_end();
 // cause names the reason of a non-zero status.
 int batch_exit_status(const char*& cause);
 
-// The calculation routines that the batch driver and the thread bodies call, in one table so
-// that their order and the run flags around them can be checked with recording stand-ins.
+// The calculation routines that the batch driver, the thread bodies and the window's commands
+// call, in one table: the one list of what the driver reaches in other subsystems, and the one
+// place where such a routine is exchanged for the whole program. Every default entry is the
+// routine of its name. These callers reach a listed routine only through the table; the
+// routine's own folder calls it directly.
 struct CalcRoutines {
     void (*kread)();
     void (*initial_velocity)();

@@ -38,11 +38,31 @@
 #include <vector>
 
 CalcRoutines calcroutines = {
-    kread,       initial_velocity, initial_tunnel, multiblock_init, multiblock_setup,
-    sinit,       readtimei,        bedchange,      WaterSolve,      WaterSolve2D,
-    slopefactor, coeff_generator,  coeffe_setup2,  suspinit,        bedconc_dll,
-    sedcapacity, bedconc,          morphology,     morphology_tsc,  morphology2_tsc,
-    wqloop,      writeres,         writexcyc,      readres,         readxcyc,
+    .kread = kread,
+    .initial_velocity = initial_velocity,
+    .initial_tunnel = initial_tunnel,
+    .multiblock_init = multiblock_init,
+    .multiblock_setup = multiblock_setup,
+    .sinit = sinit,
+    .readtimei = readtimei,
+    .bedchange = bedchange,
+    .WaterSolve = WaterSolve,
+    .WaterSolve2D = WaterSolve2D,
+    .slopefactor = slopefactor,
+    .coeff_generator = coeff_generator,
+    .coeffe_setup2 = coeffe_setup2,
+    .suspinit = suspinit,
+    .bedconc_dll = bedconc_dll,
+    .sedcapacity = sedcapacity,
+    .bedconc = bedconc,
+    .morphology = morphology,
+    .morphology_tsc = morphology_tsc,
+    .morphology2_tsc = morphology2_tsc,
+    .wqloop = wqloop,
+    .writeres = writeres,
+    .writexcyc = writexcyc,
+    .readres = readres,
+    .readxcyc = readxcyc,
 };
 
 namespace {
