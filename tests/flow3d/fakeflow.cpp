@@ -1,13 +1,13 @@
 #include "fakeflow.h"
 
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>

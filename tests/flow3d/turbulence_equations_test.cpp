@@ -4,7 +4,6 @@
 // temperature equation; and the chunked block against the serial one on the real routines.
 #include "channelflow.h"
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -14,6 +13,7 @@
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

@@ -1,9 +1,9 @@
 // The Calculations commands and the calculation threads they start.
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/runstate.h"
 #include "common/worker.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 #include "support/recorders.h"
 
 #include <gtest/gtest.h>
