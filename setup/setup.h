@@ -110,9 +110,6 @@ void checkinout();
 // ---- Field arrays ----
 int initial_arrays();
 void clearpointers();
-// Test hook: when not negative, the allocation with this number (from 0, counted over the
-// process; every data block and pointer table of a field array is one) fails.
-extern long allocation_fail_at;
 
 // ---- Grid files and geometry ----
 void readkoordina();
