@@ -22,7 +22,6 @@
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "flow3d/flow3d.h"
-#include "setup/setup.h"
 
 #include <algorithm>
 #include <cmath>

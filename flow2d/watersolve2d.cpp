@@ -34,7 +34,7 @@
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 #include "results/results.h"
-#include "setup/setup.h"
+#include "setup/gridservices.h"
 
 #include <cmath>
 

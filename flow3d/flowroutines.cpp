@@ -2,7 +2,7 @@
 
 #include "equations/equations.h"
 #include "results/results.h"
-#include "setup/setup.h"
+#include "setup/gridservices.h"
 #include "turbulence/turbulence.h"
 
 FlowRoutines flowroutines = {

@@ -18,7 +18,6 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/initialflow.h"
-#include "setup/setup.h"
 
 #include <cmath>
 #include <cstdio>

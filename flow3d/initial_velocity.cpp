@@ -38,7 +38,6 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/initialflow.h"
-#include "setup/setup.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,7 +22,6 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
-#include "setup/setup.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,11 @@
 // Project set-up, control file and grid: start-up, batch driver, calculation threads, the
-// control-file reader and writers, field arrays, grid files, grid metric and multi-block links,
-// grid generators, terrain points, bed interpolation and the porosity file.
+// control-file reader and writers, grid generators, terrain points, bed interpolation and the
+// porosity file. The grid services that the computations call as well (field arrays, grid
+// files, metric, multi-block links, start values) are declared in setup/gridservices.h, so
+// that the computing folders never include the driver's header.
 #pragma once
 
-#include <cstdio>
+#include "setup/gridservices.h"
 
 // ---- Start-up and batch driver ----
 void startproject();
@@ -107,22 +109,6 @@ void makecontrol();
 void writecontrol();
 void checkinout();
 
-// ---- Field arrays ----
-int initial_arrays();
-void clearpointers();
-
-// ---- Grid files and geometry ----
-void readkoordina();
-void readxcyc();
-void writekoordina();
-// The points of the grid in the layout of koordina, one line each, i outer and j inner:
-// "i j x y bed" when koordinaformat is 1, else "i j x y bed surface" (the levels zc[i][j][1]
-// and zc[i][j][znumber]).
-void write_koordina_points(FILE* out);
-void metric();
-void multiblock_init();
-void multiblock_setup();
-
 // ---- Grid generators (plan position and bed level; the metric is rebuilt later) ----
 void gridboundary();
 void gridelliptic();
@@ -137,6 +123,5 @@ void bedinterpol();
 // 0 when the file porosity was written, -1 on any failure.
 int makeporosity();
 
-// ---- Start values and time series ----
-int readconres();
+// ---- Time series ----
 int readtimei();
