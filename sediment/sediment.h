@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/control.h"
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 
 void slopefactor();
 void coeff_generator();
