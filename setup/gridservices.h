@@ -1,8 +1,8 @@
 // The grid services of the set-up: the routines of setup/ that the computations call as well
 // as the driver. The field arrays, the grid files, the metric and the multi-block links, and
-// the start values of conres, fracres and compres.pre. A flow or sediment routine that changes the grid (the
-// free surface, the bed) rebuilds the metric and the links through these; none of them starts
-// or steers a run (the driver's routines are in setup/setup.h).
+// the start values of conres, fracres and compres.pre. A flow or sediment routine that changes
+// the grid (the free surface, the bed) rebuilds the metric and the links through these; none
+// of them starts or steers a run (the driver's routines are in setup/setup.h).
 #pragma once
 
 #include <cstdio>
