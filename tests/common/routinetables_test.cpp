@@ -27,10 +27,7 @@ struct RoutineEntry {
 };
 
 // Entry `name` of table `table` against the routine `name` itself.
-#define ROUTINE_ENTRY(table, name)                                                                 \
-    RoutineEntry {                                                                                 \
-#name, (table).name == &name                                                               \
-    }
+#define ROUTINE_ENTRY(table, name) RoutineEntry(#name, (table).name == &name)
 
 // Every entry of a table is one function pointer, so the size of the table counts its entries.
 template <typename Table> constexpr std::size_t entry_count() {
