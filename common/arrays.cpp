@@ -1,7 +1,6 @@
 #include "common/arrays.h"
 
 #include "common/grid.h"
-#include "setup/setup.h"
 
 #include <cstdlib>
 #include <mutex>

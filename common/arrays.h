@@ -210,10 +210,14 @@ template <class T> struct FieldPointer<T, 0> {
 };
 template <class T, int Rank> using field_t = typename FieldPointer<T, Rank>::type;
 
+// Test hook: when not negative, the allocation with this number (from 0, counted over the
+// process; every data block and pointer table of a field array is one) fails, as when the
+// memory cannot be had.
+extern long allocation_fail_at;
+
 namespace field_detail {
 // One zero-filled allocation of count elements of the given size, counted in the byte total.
-// nullptr when the memory cannot be had (or the test hook allocation_fail_at of setup/setup.h
-// names this allocation).
+// nullptr when the memory cannot be had (or allocation_fail_at names this allocation).
 void* allocate_zeroed(std::size_t count, std::size_t size);
 // Records the address of a global pointer and its extents so that clear_fields can empty it.
 void register_field(void* slot, void (*clear)(void*), const std::size_t* extents, int rank);

@@ -5,7 +5,7 @@
 // program as <name>.so: the directory of the executable, not the working directory of the
 // project, so that every project run by one program sees the same physics. Once opened it
 // stays open for the life of the process, as the field arrays do. The function types are
-// declared in plugins/plugins.h, which the libraries compile against, so caller and library
+// declared in common/pluginapi.h, which the libraries compile against, so caller and library
 // agree on every argument.
 //
 // The program opens every library at start-up (plugin_load) and reports one that is missing or

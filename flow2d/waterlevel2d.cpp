@@ -22,7 +22,6 @@
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "flow3d/flow3d.h"
-#include "setup/setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,8 +190,8 @@ void waterlevel2d() {
     for (int j = 2; j <= ynumber; j++) {
         fluxbefore += flow1[1][j][0];
     }
-    metric();
-    multiblock_setup();
+    flowroutines.metric();
+    flowroutines.multiblock_setup();
     if (!boogie_available()) {
         set_statustext("cannot open file 'boogie'");
         noruk_exit(-4);
@@ -216,8 +215,8 @@ void waterlevel2d() {
     boogie_printf("Flux1o = %e, Flux1 = %e, Flux2 = %e\n", fluxbefore, fluxin, fluxout);
     GridChanged = 1;
 
-    sbound();
-    rhiechow();
+    flowroutines.sbound();
+    flowroutines.rhiechow();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             pressure[i][j][0] = 2.0 * WATER_DENSITY * GRAVITY * halfdz[i][j][0];

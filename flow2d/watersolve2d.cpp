@@ -34,7 +34,7 @@
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 #include "results/results.h"
-#include "setup/setup.h"
+#include "setup/gridservices.h"
 
 #include <cmath>
 
@@ -428,8 +428,8 @@ void scale_default_inflow2d() {
 
 void rebuild_after_grid_change() {
     GridChanged = 0;
-    metric();
-    multiblock_setup();
+    flowroutines.metric();
+    flowroutines.multiblock_setup();
     sbound2d();
     rhiechow2d();
     for (int i = 1; i <= xnumber; i++) {
@@ -476,13 +476,13 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
     set_valuetext("zvel[2][2][0]: %8.2e", zvel[2][2][0]);
     set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
     if (surfacemode > 0 && is_multiple(itertotal2d, RESULT_INTERVAL)) {
-        writeres();
+        flowroutines.writeres();
         writekoordina();
     }
     if (largest.value < convcriterion && !run_is_transient()) {
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
-        writeres();
+        flowroutines.writeres();
         WaterBusy = 0;
         return OuterEnd::stop;
     }
@@ -495,7 +495,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
     }
     if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surfacemode == 0 &&
         koordinaformat == 1) {
-        freesurface();
+        flowroutines.freesurface();
     }
     bedshear_from_levels2d();
     // The water-level updates advance the simulated time of a stand-alone transient run by one
@@ -506,14 +506,14 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         waterlevel2d();
         surfacetime = true;
     } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
-        freesurface();
+        flowroutines.freesurface();
         surfacetime = true;
     }
     if (!surfacetime && SedMethod == 0 && run_is_transient()) {
         simtime += timestep;
     }
     reconstruct_levels2d();
-    rhiechow();
+    flowroutines.rhiechow();
     return OuterEnd::next;
 }
 
@@ -521,7 +521,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
 
 void WaterSolve2D() {
     double*** pfield = f;
-    sinit();
+    flowroutines.sinit();
     if (fluxinit == 0) {
         // The boundary set-up lays the depth-averaged start only for F 44; step D needs it too.
         if (twodim != 1) {
@@ -554,7 +554,7 @@ void WaterSolve2D() {
         IterCount = it;
         if (it > MaxIter) {
             if (SedMethod == 0) {
-                writeres();
+                flowroutines.writeres();
             }
             WaterBusy = 0;
             return;
@@ -576,7 +576,7 @@ void WaterSolve2D() {
             }
             if (initarraysflag == 1) {
                 initarraysflag = 0;
-                initial_arrays();
+                flowroutines.initial_arrays();
             }
             if (!(it == 1 && n == 1)) {
                 sbound2d();

@@ -72,8 +72,13 @@ void TimelevelShiftOpenMP(int istart, int iend);
 void TimelevelStartOpenMP(int istart, int iend);
 
 // ---- Routines of other subsystems that the flow iteration calls ----
-// The flow iteration calls them through this table so that a test can put a recorder in the
-// place of any of them; every entry points at the routine of the same name.
+// The routines of other subsystems that the flow iterations (3D and depth-averaged) and the
+// time loops of sediment and water quality call, in one table: the one list of what the
+// iterations reach outside their own folders, and the one place where such a routine is
+// exchanged for the whole run (a benchmark puts an observer in the place of the results
+// writer). Every default entry is the routine of its name. flow3d/, flow2d/ and sediment/ call
+// a listed routine only through the table; the routine's own folder, and the layers beneath
+// the iterations (equations/, results/), call it directly.
 struct FlowRoutines {
     void (*sinit)();
     void (*sbound)();

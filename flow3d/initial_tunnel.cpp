@@ -18,7 +18,6 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/initialflow.h"
-#include "setup/setup.h"
 
 #include <cmath>
 #include <cstdio>
@@ -81,11 +80,11 @@ void initial_tunnel() {
     section_values();
 
     boogie_printf("Before calling metric\n");
-    metric();
+    flowroutines.metric();
     // Bed changes of an earlier run; the section values above stay those of the grid as read.
     if (loggfil_present()) {
         readloggfil();
-        metric();
+        flowroutines.metric();
     }
 
     copy_end_columns();

@@ -38,7 +38,6 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/initialflow.h"
-#include "setup/setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -368,7 +367,7 @@ void lay_water_surface(double depth) {
     interpolate_surface(order, depth);
 
     boogie_printf("Before calling metric\n");
-    metric();
+    flowroutines.metric();
 }
 
 // Mean depth (m) of the four grid columns around cell column (i, j).
@@ -514,7 +513,7 @@ void initial_velocity() {
     // laid again on the changed bed.
     if (loggfil_present()) {
         readloggfil();
-        metric();
+        flowroutines.metric();
         lay_water_surface(depth);
     }
 

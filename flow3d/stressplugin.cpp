@@ -16,9 +16,9 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/plugin.h"
+#include "common/pluginapi.h"
 #include "common/runstate.h"
 #include "flow3d/iteration.h"
-#include "plugins/plugins.h"
 
 #include <algorithm>
 

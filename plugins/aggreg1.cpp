@@ -22,7 +22,7 @@
 // Only the arguments are read and nothing is kept, so the function may run in several threads
 // at once. F 260, the present iteration's concentration, the fall velocities and the diameters
 // select nothing here; k-omega runs pass omega as epsilon, which this closure does not convert.
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 
 #include "common/constants.h"
 

@@ -30,7 +30,7 @@
 // Only the grid (xc, yc, zc), planarea, celltype and the top levels are used; the switches, the
 // grid-point distances (zero until a transient loop has run: the library measures its own),
 // the flow, the sediment fields and the bed-change arrays select nothing and are not changed.
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 
 #include <algorithm>
 #include <cmath>

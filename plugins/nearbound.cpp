@@ -20,7 +20,7 @@
 // walls the wall vector is horizontal (z = 0) in the velocity and k equations; in the epsilon
 // equation the vector is zero and a k wall is recognised by its wall distance, which is then
 // the half height of the cell. F 120 and F 139 (arguments 1, 23, 24) select nothing here.
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 
 #include "common/constants.h"
 #include "turbulence/loglaw.h"

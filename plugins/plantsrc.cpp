@@ -19,7 +19,7 @@
 // to source: it is then the force -0.5 rho Cd a |u| u V (N). With A or B records the caller
 // scales the momentum result by the plan area of the column, so a of those records is the
 // frontal area per unit volume and per square metre of plan area.
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 
 #include "common/constants.h"
 

@@ -20,7 +20,7 @@
 // floor 0.2 of F 109 (third value) and never the lowered slope of F 182 = 3 nor the F 240
 // factor, F 90 = 4 and 5 act with all of the shear on the grains (their factor needs d90),
 // every bed cell counts as active, and F 90 above 5 gives the roughness of F 16.
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 
 #include "common/constants.h"
 #include "sediment/vanrijn.h"

@@ -61,7 +61,7 @@
 // fastest, ghost cells at 1 and at the size plus 1; normi, normj [i][j][c]; normk [i][j][k][c];
 // planarea [i][j]. Interior cells run 2..xnumber, 2..ynumber, 2..znumber. A wall flag of a cell
 // is +1 for a wall on its low-index face, -1 on its high-index face.
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 
 #include "common/constants.h"
 

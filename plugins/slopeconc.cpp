@@ -8,7 +8,7 @@
 // the active layer (plan area A, fraction f, thickness t_a, sediment fraction L of F 26). The
 // call carries no bed slope, so no slope enters; F 243 selects nothing further and the fall
 // velocity is not used.
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 
 #include "sediment/bedcellrule.h"
 

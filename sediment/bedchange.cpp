@@ -21,7 +21,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "setup/setup.h"
+#include "flow3d/flow3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,6 +335,6 @@ void bedchange() {
             set_statustext("cannot open file 'loggfil' ");
         }
     }
-    metric();
-    multiblock_setup();
+    flowroutines.metric();
+    flowroutines.multiblock_setup();
 }

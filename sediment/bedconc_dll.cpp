@@ -23,8 +23,8 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/plugin.h"
+#include "common/pluginapi.h"
 #include "common/runstate.h"
-#include "plugins/plugins.h"
 #include "sediment/vanrijn.h"
 
 #include <array>

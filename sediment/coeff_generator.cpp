@@ -22,6 +22,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "flow3d/flow3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,10 +223,10 @@ void coeff_generator() {
     // replace what was built above; they use the equation and diffusivity the flow left.
     bool waterscheme = false;
     if (sedSOU == 1) {
-        coeffe_sou();
+        flowroutines.coeffe_sou();
         waterscheme = true;
     } else if (MBNo > 0) {
-        coeffe_powerlaw();
+        flowroutines.coeffe_powerlaw();
         waterscheme = true;
     }
     if (SedMethod == 1 && (movebedmode == 4 || movebedmode == 5)) {

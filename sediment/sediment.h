@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/control.h"
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 
 // Level k of the bed cell of every column, the first cell above the bed (level 0 of a column of
 // conc holds the bed concentration of the size).

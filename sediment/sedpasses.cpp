@@ -37,8 +37,8 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/plugin.h"
+#include "common/pluginapi.h"
 #include "common/runstate.h"
-#include "plugins/plugins.h"
 
 #include <algorithm>
 #include <cmath>

@@ -31,8 +31,8 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/plugin.h"
+#include "common/pluginapi.h"
 #include "common/runstate.h"
-#include "plugins/plugins.h"
 #include "sediment/bedcellrule.h"
 
 #include <algorithm>

@@ -26,7 +26,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "setup/setup.h"
+#include "setup/gridservices.h"
 
 #include <algorithm>
 #include <cmath>

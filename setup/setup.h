@@ -1,9 +1,11 @@
 // Project set-up, control file and grid: start-up, batch driver, calculation threads, the
-// control-file reader and writers, field arrays, grid files, grid metric and multi-block links,
-// grid generators, terrain points, bed interpolation and the porosity file.
+// control-file reader and writers, grid generators, terrain points, bed interpolation and the
+// porosity file. The grid services that the computations call as well (field arrays, grid
+// files, metric, multi-block links, start values) are declared in setup/gridservices.h, so
+// that the computing folders never include the driver's header.
 #pragma once
 
-#include <cstdio>
+#include "setup/gridservices.h"
 
 // ---- Start-up and batch driver ----
 void startproject();
@@ -48,8 +50,11 @@ BatchEnd batch_end();
 // cause names the reason of a non-zero status.
 int batch_exit_status(const char*& cause);
 
-// The calculation routines that the batch driver and the thread bodies call, in one table so
-// that their order and the run flags around them can be checked with recording stand-ins.
+// The calculation routines that the batch driver, the thread bodies and the window's commands
+// call, in one table: the one list of what the driver reaches in other subsystems, and the one
+// place where such a routine is exchanged for the whole program. Every default entry is the
+// routine of its name. These callers reach a listed routine only through the table; the
+// routine's own folder calls it directly.
 struct CalcRoutines {
     void (*kread)();
     void (*initial_velocity)();
@@ -107,25 +112,6 @@ void makecontrol();
 void writecontrol();
 void checkinout();
 
-// ---- Field arrays ----
-int initial_arrays();
-void clearpointers();
-// Test hook: when not negative, the allocation with this number (from 0, counted over the
-// process; every data block and pointer table of a field array is one) fails.
-extern long allocation_fail_at;
-
-// ---- Grid files and geometry ----
-void readkoordina();
-void readxcyc();
-void writekoordina();
-// The points of the grid in the layout of koordina, one line each, i outer and j inner:
-// "i j x y bed" when koordinaformat is 1, else "i j x y bed surface" (the levels zc[i][j][1]
-// and zc[i][j][znumber]).
-void write_koordina_points(FILE* out);
-void metric();
-void multiblock_init();
-void multiblock_setup();
-
 // ---- Grid generators (plan position and bed level; the metric is rebuilt later) ----
 void gridboundary();
 void gridelliptic();
@@ -140,6 +126,5 @@ void bedinterpol();
 // 0 when the file porosity was written, -1 on any failure.
 int makeporosity();
 
-// ---- Start values and time series ----
-int readconres();
+// ---- Time series ----
 int readtimei();

@@ -18,12 +18,12 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/plugin.h"
+#include "common/pluginapi.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
 #include "common/worker.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
-#include "plugins/plugins.h"
 #include "results/results.h"
 #include "sediment/sediment.h"
 #include "setup/controlfile.h"
@@ -38,11 +38,31 @@
 #include <vector>
 
 CalcRoutines calcroutines = {
-    kread,       initial_velocity, initial_tunnel, multiblock_init, multiblock_setup,
-    sinit,       readtimei,        bedchange,      WaterSolve,      WaterSolve2D,
-    slopefactor, coeff_generator,  coeffe_setup2,  suspinit,        bedconc_dll,
-    sedcapacity, bedconc,          morphology,     morphology_tsc,  morphology2_tsc,
-    wqloop,      writeres,         writexcyc,      readres,         readxcyc,
+    .kread = kread,
+    .initial_velocity = initial_velocity,
+    .initial_tunnel = initial_tunnel,
+    .multiblock_init = multiblock_init,
+    .multiblock_setup = multiblock_setup,
+    .sinit = sinit,
+    .readtimei = readtimei,
+    .bedchange = bedchange,
+    .WaterSolve = WaterSolve,
+    .WaterSolve2D = WaterSolve2D,
+    .slopefactor = slopefactor,
+    .coeff_generator = coeff_generator,
+    .coeffe_setup2 = coeffe_setup2,
+    .suspinit = suspinit,
+    .bedconc_dll = bedconc_dll,
+    .sedcapacity = sedcapacity,
+    .bedconc = bedconc,
+    .morphology = morphology,
+    .morphology_tsc = morphology_tsc,
+    .morphology2_tsc = morphology2_tsc,
+    .wqloop = wqloop,
+    .writeres = writeres,
+    .writexcyc = writexcyc,
+    .readres = readres,
+    .readxcyc = readxcyc,
 };
 
 namespace {

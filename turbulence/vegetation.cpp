@@ -25,9 +25,9 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/plugin.h"
+#include "common/pluginapi.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
-#include "plugins/plugins.h"
 
 #include <cmath>
 

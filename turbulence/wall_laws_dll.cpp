@@ -29,7 +29,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/plugin.h"
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 #include "turbulence/walllaw.h"
 
 #include <algorithm>

@@ -117,7 +117,7 @@ void CFlowappDoc::OnReadResult() {
     if (!fieldcommandmayrun("Read RESULT")) {
         return;
     }
-    readres();
+    calcroutines.readres();
     UpdateAllViews(nullptr);
 }
 

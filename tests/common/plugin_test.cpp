@@ -2,7 +2,7 @@
 // and a library or function that is not there ends the run with a log line naming it.
 #include "common/plugin.h"
 
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "fakeflow.h"
 
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
@@ -175,21 +175,49 @@ void install_fake_flow(const FakeFlow& fake, const std::function<void()>& parame
     momrelax = 0.5;
     prelax = 0.3;
     flowroutines = FlowRoutines{
-        record_sinit,           record_sbound,          record_metric,
-        record_multiblock_setup, record_initial_arrays, record_diffusivity,
-        record_coeffe_powerlaw, record_coeffe_sou,      record_coeffe_scheme2,
-        record_coeffe_quick,    record_crossdiff,       record_wall_laws,
-        record_wall_laws2,      record_wall_mdist,      record_wall_laws_dll,
-        record_pressure_source, record_porosity_resistance, record_vegetation,
-        record_Residual,        record_BlockCorrection, record_BlockCorrectionOpenMP,
-        record_WaterGaussSeidel, record_WaterGaussSOU,  record_WaterTDMA,
-        record_rhiechow,        record_pcorr_coeffe,    record_fluxcorrect,
-        record_writeres,        record_writexcyc,       record_freesurface,
-        record_waterlevel3d,    record_turb3d,
-        record_coeffe_powerlawOpenMP, record_coeffe_souOpenMP, record_coeffe_scheme2OpenMP,
-        record_coeffe_quickOpenMP, record_wall_lawsOpenMP, record_turb3dOpenMP,
-        record_rhiechowOpenMP,  record_rhiechow_closure, record_pcorr_coeffeOpenMP,
-        record_fluxcorrectOpenMP, record_fluxcorrect_closure,
+        .sinit = record_sinit,
+        .sbound = record_sbound,
+        .metric = record_metric,
+        .multiblock_setup = record_multiblock_setup,
+        .initial_arrays = record_initial_arrays,
+        .diffusivity = record_diffusivity,
+        .coeffe_powerlaw = record_coeffe_powerlaw,
+        .coeffe_sou = record_coeffe_sou,
+        .coeffe_scheme2 = record_coeffe_scheme2,
+        .coeffe_quick = record_coeffe_quick,
+        .crossdiff = record_crossdiff,
+        .wall_laws = record_wall_laws,
+        .wall_laws2 = record_wall_laws2,
+        .wall_mdist = record_wall_mdist,
+        .wall_laws_dll = record_wall_laws_dll,
+        .pressure_source = record_pressure_source,
+        .porosity_resistance = record_porosity_resistance,
+        .vegetation = record_vegetation,
+        .Residual = record_Residual,
+        .BlockCorrection = record_BlockCorrection,
+        .BlockCorrectionOpenMP = record_BlockCorrectionOpenMP,
+        .WaterGaussSeidel = record_WaterGaussSeidel,
+        .WaterGaussSOU = record_WaterGaussSOU,
+        .WaterTDMA = record_WaterTDMA,
+        .rhiechow = record_rhiechow,
+        .pcorr_coeffe = record_pcorr_coeffe,
+        .fluxcorrect = record_fluxcorrect,
+        .writeres = record_writeres,
+        .writexcyc = record_writexcyc,
+        .freesurface = record_freesurface,
+        .waterlevel3d = record_waterlevel3d,
+        .turb3d = record_turb3d,
+        .coeffe_powerlawOpenMP = record_coeffe_powerlawOpenMP,
+        .coeffe_souOpenMP = record_coeffe_souOpenMP,
+        .coeffe_scheme2OpenMP = record_coeffe_scheme2OpenMP,
+        .coeffe_quickOpenMP = record_coeffe_quickOpenMP,
+        .wall_lawsOpenMP = record_wall_lawsOpenMP,
+        .turb3dOpenMP = record_turb3dOpenMP,
+        .rhiechowOpenMP = record_rhiechowOpenMP,
+        .rhiechow_closure = record_rhiechow_closure,
+        .pcorr_coeffeOpenMP = record_pcorr_coeffeOpenMP,
+        .fluxcorrectOpenMP = record_fluxcorrectOpenMP,
+        .fluxcorrect_closure = record_fluxcorrect_closure,
     };
     calllog_clear();
 }

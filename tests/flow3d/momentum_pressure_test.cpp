@@ -4,7 +4,6 @@
 // their SIMPLEC and flux forms, the inverse centre of the point solver, the blocked boxes of
 // G 13, the surface cells of the water-level update and the continuity defect.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -13,6 +12,7 @@
 #include "fakeflow.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
+#include "support/calllog.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

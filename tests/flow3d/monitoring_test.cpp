@@ -2,13 +2,13 @@
 // values of the monitored cells at the head of each outer iteration, intervals, letters
 // without a value) and the block forces of forcelog against pressure times projected area.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "fakeflow.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

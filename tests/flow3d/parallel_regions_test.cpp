@@ -5,7 +5,6 @@
 // chunks than cross-sections against the serial flow.
 #include "support/channelflow.h"
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -16,6 +15,7 @@
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

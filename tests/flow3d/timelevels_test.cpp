@@ -2,13 +2,13 @@
 // bed-change time loop (one outer iteration per call), the first time step, the stand-alone
 // run, the cells the copies cover, and the chunked shift against the serial one.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "fakeflow.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

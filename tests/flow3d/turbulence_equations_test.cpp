@@ -3,7 +3,6 @@
 // stand-in routines); the under-relaxation, the storage term, the lower bounds, the
 // temperature equation; and the chunked block against the serial one on the real routines.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -13,6 +12,7 @@
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 #include "support/channelflow.h"
 #include "support/fixture.h"
 #include "support/project.h"

@@ -3,7 +3,6 @@
 // of the wall law, the heads of the outer and inner iterations, the centre-coefficient kernels,
 // the debug dump of single cells and the energy-head line.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -11,6 +10,7 @@
 #include "common/runstate.h"
 #include "fakeflow.h"
 #include "flow3d/flow3d.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

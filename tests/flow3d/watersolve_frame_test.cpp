@@ -2,7 +2,6 @@
 // the results intervals and the busy flags around the writers, the periodic inflow, the
 // inner iterations of a transient run, the pause and the run-letter checks.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -10,6 +9,7 @@
 #include "common/runstate.h"
 #include "fakeflow.h"
 #include "flow3d/flow3d.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

@@ -1,13 +1,13 @@
 // The results writer as a driver: which files and branches each output mode and extra output
 // gives, the numbered names, the surface grid at the end of a run, and the busy flag.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "outputtext.h"
 #include "results/results.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 #include "support/project.h"
 

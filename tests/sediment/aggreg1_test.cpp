@@ -3,7 +3,7 @@
 // dc/dt = -k_a c^2, k_a = (8 / pi) alpha sqrt(epsilon / nu) with alpha = 0.1 (orthokinetic
 // aggregation), whatever the time step.
 #include "common/plugin.h"
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 #include "timeloop_support.h"
 
 #include <gtest/gtest.h>

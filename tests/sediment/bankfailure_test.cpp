@@ -5,7 +5,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/plugin.h"
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 #include "sediment/sediment.h"
 #include "setup/setup.h"
 #include "support/fixture.h"

@@ -2,10 +2,10 @@
 // step by the data sets that choose it, one outer flow iteration per step, the start-up of the
 // bed layers and its reports, the ends of the run (normal, on abortflag, on input errors), the
 // cadence of the log and of the results, and the time and inflow that the time series gives.
-#include "common/calllog.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
+#include "support/calllog.h"
 #include "support/project.h"
 #include "timeloop_support.h"
 

@@ -3,7 +3,6 @@
 // and spreading of excess deposits, the reports and files, the refusals, and batch steps S
 // and B.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -12,6 +11,7 @@
 #include "sediment/sediment.h"
 #include "sediment_state.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 #include "support/project.h"
 #include "support/recorders.h"
 

@@ -2,7 +2,6 @@
 // counters that give every flow call one outer iteration, the start-up of the bed layers, the
 // refusals, the early ends, the log and the files, and the sediment balance of the whole loop.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -10,6 +9,7 @@
 #include "equations/equations.h"
 #include "flow3d/flow3d.h"
 #include "sediment/sediment.h"
+#include "support/calllog.h"
 #include "support/project.h"
 #include "tscloop.h"
 

@@ -2,9 +2,9 @@
 // (linear in time on the G 7 inflow surfaces, row by row without them), the rows give the time
 // step, F 174 recirculates the outflow, and the boundary velocities are scaled so that the
 // water they carry matches the face fluxes.
-#include "common/calllog.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
+#include "support/calllog.h"
 #include "timeloop_support.h"
 
 #include <gtest/gtest.h>

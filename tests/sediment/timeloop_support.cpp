@@ -1,8 +1,8 @@
 #include "timeloop_support.h"
 
-#include "common/calllog.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
+#include "support/calllog.h"
 #include "support/project.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 #include "tscloop.h"
 
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
 #include "sediment_state.h"
+#include "support/calllog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // step. The calculations are recording stand-ins; kread is replaced by a routine that sets the
 // parameters a test needs.
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/worker.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 #include "support/controlproject.h"
 #include "support/project.h"
 #include "support/recorders.h"

@@ -1,6 +1,6 @@
 // The headless program: what it leaves in a project directory, its exit status, and the plug-in
 // libraries it loads at start-up.
-#include "plugins/plugins.h"
+#include "common/pluginapi.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The Calculations commands and the calculation threads they start.
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/worker.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 #include "support/project.h"
 #include "support/recorders.h"
 

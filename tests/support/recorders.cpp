@@ -1,8 +1,8 @@
 #include "support/recorders.h"
 
-#include "common/calllog.h"
 #include "common/runstate.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 
 namespace {
 #define RECORDER(name)                                                                             \

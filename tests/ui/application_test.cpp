@@ -2,13 +2,13 @@
 // commands, the file commands and the About box.
 #include "uitest.h"
 
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
 #include "common/worker.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 #include "support/fixture.h"
 #include "support/project.h"
 #include "support/recorders.h"

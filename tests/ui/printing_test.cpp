@@ -6,10 +6,10 @@
 #include "uitest.h"
 
 #include "common/arrays.h"
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/uistate.h"
+#include "support/calllog.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "uitest.h"
 
-#include "common/calllog.h"
+#include "support/calllog.h"
 
 #include <gtest/gtest.h>
 

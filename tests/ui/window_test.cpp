@@ -2,10 +2,10 @@
 // handlers that exist, accelerators, command routing and the paint dispatch.
 #include "uitest.h"
 
-#include "common/calllog.h"
 #include "common/control.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
+#include "support/calllog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/calllog.h"
+#include "support/calllog.h"
 
 #include "common/runstate.h"
 

@@ -1,5 +1,5 @@
-// Record of calls to routines that stand in for calculations not built yet, and of the run
-// flags at the moment of each call, so that drivers can be checked step by step.
+// Record of the calls made by the recording stand-ins that tests put into the routine tables,
+// with the run flags at the moment of each call, so that a driver can be checked step by step.
 #pragma once
 
 #include <string>

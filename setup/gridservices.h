@@ -1,0 +1,31 @@
+// The grid services of the set-up: the routines of setup/ that the computations call as well
+// as the driver. The field arrays, the grid files, the metric and the multi-block links, and
+// the start values of conres, fracres and compres.pre. A flow or sediment routine that changes
+// the grid (the free surface, the bed) rebuilds the metric and the links through these; none
+// of them starts or steers a run (the driver's routines are in setup/setup.h).
+#pragma once
+
+#include <cstdio>
+
+// ---- Field arrays ----
+// Allocates every field array that is still empty for the sizes of G 1 and the options of the
+// run; -1 when the log cannot be opened, else 0.
+int initial_arrays();
+void clearpointers();
+
+// ---- Grid files and geometry ----
+void readkoordina();
+void readxcyc();
+void writekoordina();
+// The points of the grid in the layout of koordina, one line each, i outer and j inner:
+// "i j x y bed" when koordinaformat is 1, else "i j x y bed surface" (the levels zc[i][j][1]
+// and zc[i][j][znumber]).
+void write_koordina_points(FILE* out);
+void metric();
+void multiblock_init();
+void multiblock_setup();
+
+// ---- Start values ----
+// Start values of an earlier run: concentrations (conres), bed layers (fracres) and
+// water-quality concentrations (compres.pre).
+int readconres();
