@@ -108,3 +108,4 @@ std::string get_errortext() {
 long itertotal = 0;
 long extraiter = 0;
 int F143count = 0;
+int storedsteps = 0;
