@@ -2,7 +2,8 @@
 //
 // The storage term of the momentum, k, epsilon and temperature equations,
 //     rho V (phi - phi_old) / dt                           (first order, implicit Euler), or
-//     rho V (3 phi - 4 phi_old + phi_old2) / (2 dt)        (second order, BDF2, F 208),
+//     rho V (3 phi - 4 phi_old + phi_old2) / (2 dt)        (second order, BDF2: F 208 for the
+//                                                           velocities, k and epsilon),
 // needs the fields of the previous time step and, for the second form, of the step before.
 // Every outer iteration of a transient run is one time step; the levels are stored at its head,
 // before the inner iterations change the fields:
