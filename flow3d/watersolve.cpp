@@ -282,8 +282,7 @@ int runaway_equation(ResidualGrowth& growth) {
     for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
         growth.rises[eq] = residual[eq] > growth.last[eq] ? growth.rises[eq] + 1 : 0;
         growth.last[eq] = residual[eq];
-        if (runaway == 0 && growth.rises[eq] >= RUNAWAY_STEPS &&
-            residual[eq] > RUNAWAY_RESIDUAL) {
+        if (runaway == 0 && growth.rises[eq] >= RUNAWAY_STEPS && residual[eq] > RUNAWAY_RESIDUAL) {
             runaway = eq;
         }
     }

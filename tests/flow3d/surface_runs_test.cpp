@@ -58,9 +58,9 @@ std::vector<Cell> result_cells() {
     for (const std::string& line : lines_of(read_file("result"))) {
         Cell cell{};
         double* v = cell.value;
-        if (std::sscanf(line.c_str(), "G %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
-                        &cell.i, &cell.j, &cell.k, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                        &v[6], &v[7], &v[8], &v[9]) == 13) {
+        if (std::sscanf(line.c_str(), "G %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &cell.i,
+                        &cell.j, &cell.k, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                        &v[8], &v[9]) == 13) {
             cells.push_back(cell);
         }
     }
@@ -82,7 +82,8 @@ std::map<std::pair<int, int>, double> surface_levels() {
 }
 
 // Runs an example with the given data sets in a fresh directory; the cells of its results.
-std::vector<Cell> run_example(const std::string& directory, const std::vector<std::string>& datasets,
+std::vector<Cell> run_example(const std::string& directory,
+                              const std::vector<std::string>& datasets,
                               std::map<std::pair<int, int>, double>* levels = nullptr) {
     ProjectDir project;
     write_example(directory, datasets);
@@ -173,9 +174,9 @@ std::vector<Cell> run_developing(const OrderCase& c, double dt) {
     const int steps = static_cast<int>(std::lround(3.2 / dt));
     char timestep[64];
     std::snprintf(timestep, sizeof timestep, "F 33 %g 40", dt);
-    return run_example(c.directory, {"K 1 " + std::to_string(steps) + " 10000", timestep,
-                                     "F 54 1e-12", "F 208 " + std::to_string(c.scheme),
-                                     "F 206 " + std::to_string(c.chunks)});
+    return run_example(c.directory,
+                       {"K 1 " + std::to_string(steps) + " 10000", timestep, "F 54 1e-12",
+                        "F 208 " + std::to_string(c.scheme), "F 206 " + std::to_string(c.chunks)});
 }
 
 TEST_P(TimeSchemeConvergence, DifferencesFallAtTheOrderOfTheScheme) {
