@@ -103,3 +103,4 @@ std::string get_valuetext() {
 long itertotal = 0;
 long extraiter = 0;
 int F143count = 0;
+int storedsteps = 0;

@@ -68,3 +68,7 @@ std::string get_valuetext();
 extern long itertotal; // outer iterations ever started; the results interval counts them
 extern long extraiter; // periodic-inflow iterations granted after convergence (F 174 < 0)
 extern int F143count;  // surface-pressure averagings since the last free-surface update
+// Earlier time steps held by the stored time levels of a transient run: 1 after the first step
+// of a computation (both levels hold its start), 2 once the second-previous level holds a step
+// of its own. The second-order time derivative needs 2.
+extern int storedsteps;

@@ -100,7 +100,7 @@ struct FluxSettings {
     double*** d;       // velocity-correction coefficient d of each cell, s/kg
     double damping;    // factor r of the damping term: |F 21|
     bool plainaverage; // F 113 = 6: plain mean of the two cell gradients
-    bool weight;       // F 36 = 1: the w equation carries the weight of the water
+    bool weight;       // F 36 = 1 or 3: the w equation carries the weight of the water
 };
 
 // d from dcoef, or from dcoefr when F 21 is negative (and the array exists); r = |F 21|.

@@ -38,7 +38,10 @@ FluxSettings flux_settings() {
     settings.d = (rhiechowrelax < 0.0 && dcoefr != nullptr) ? dcoefr : dcoef;
     settings.damping = std::fabs(rhiechowrelax);
     settings.plainaverage = rhiechowvariant == 6;
-    settings.weight = surfacemode == 1;
+    // The w equation carries the weight of the water in both modes that hold the full
+    // (hydrostatic) pressure: the level moved by continuity and the surface moved from the
+    // pressure with a reference pressure of 0.
+    settings.weight = surfacemode == 1 || surfacemode == 3;
     return settings;
 }
 
@@ -85,7 +88,8 @@ double interior_jface(const FluxSettings& settings, int i, int j, int k) {
                          settings.damping);
 }
 
-// Under the water-level update of F 36 = 1 the w equation carries the weight of the water and
+// Under the water-level update of F 36 = 1, and with the surface moved from the full pressure
+// of F 36 = 3, the w equation carries the weight of the water and
 // the pressure is the full pressure, hydrostatic part included; the weight balances that part
 // cell by cell. The damping term must then act on the departure from the hydrostatic pressure
 // only: the cell gradients and the jump across the face are taken in steps of the grid index,

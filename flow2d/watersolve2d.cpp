@@ -99,17 +99,40 @@ void clear_equation() {
     }
 }
 
-// Transient storage rho V / dt of a column, implicit in wap and the old value in source.
+// Its time level two steps back, when F 208 asks for the second order in time for it (the
+// velocities with any F 208 but 0, k and epsilon above 1) and that level holds a step.
+double*** older_field(int eq) {
+    switch (eq) {
+    case EQ_U:
+        return second_time_level(xvelold2, timescheme != 0);
+    case EQ_V:
+        return second_time_level(yvelold2, timescheme != 0);
+    case EQ_KINEN:
+        return second_time_level(kinenold2, timescheme > 1);
+    default:
+        return second_time_level(epsilonold2, timescheme > 1);
+    }
+}
+
+// Transient storage of a column, d = rho V / dt: implicit Euler, d into wap and d old into the
+// source; the second-order backward difference (F 208), 1.5 d into wap and d (2 old - 0.5
+// older) into the source, as in the three-dimensional flow.
 void storage_term(int eq) {
     if (!run_is_transient()) {
         return;
     }
     double*** old = old_field(eq);
+    double*** older = older_field(eq);
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const double t = STORAGE_FACTOR * planarea[i][j] * halfdz[i][j][0] / timestep;
-            wap[i][j][0] += t;
-            source[i][j][0] += t * old[i][j][0];
+            if (older != nullptr) {
+                wap[i][j][0] += 1.5 * t;
+                source[i][j][0] += t * (2.0 * old[i][j][0] - 0.5 * older[i][j][0]);
+            } else {
+                wap[i][j][0] += t;
+                source[i][j][0] += t * old[i][j][0];
+            }
         }
     }
 }
@@ -371,15 +394,47 @@ void set_printflag2d(long it) {
     printflag = printed ? 0 : 1;
 }
 
-void keep_time_level() {
+// One depth-averaged time level: to <- from, ghost columns included; a level that was not
+// allocated (F 208 asks for none) is skipped.
+void copy_level2d(double*** to, double*** from) {
+    if (to == nullptr || from == nullptr) {
+        return;
+    }
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 1; j <= ynumber + 1; j++) {
-            xvelold[i][j][0] = xvel[i][j][0];
-            yvelold[i][j][0] = yvel[i][j][0];
-            kinenold[i][j][0] = kinen[i][j][0];
-            epsilonold[i][j][0] = epsilon[i][j][0];
+            to[i][j][0] = from[i][j][0];
         }
     }
+}
+
+// The second-previous levels that F 208 keeps: velocities when it is not 0, k and epsilon when
+// it is above 1.
+void keep_second_levels() {
+    if (timescheme != 0) {
+        copy_level2d(xvelold2, xvelold);
+        copy_level2d(yvelold2, yvelold);
+    }
+    if (timescheme > 1) {
+        copy_level2d(kinenold2, kinenold);
+        copy_level2d(epsilonold2, epsilonold);
+    }
+}
+
+// Every outer iteration is one time step: old2 <- old, old <- the fields. The first iteration
+// of a computation has no earlier step and stores its start in both levels.
+void keep_time_level(long it) {
+    const bool firststep = it <= 1 || storedsteps == 0;
+    if (!firststep) {
+        keep_second_levels();
+    }
+    copy_level2d(xvelold, xvel);
+    copy_level2d(yvelold, yvel);
+    copy_level2d(kinenold, kinen);
+    copy_level2d(epsilonold, epsilon);
+    if (firststep) {
+        keep_second_levels();
+    }
+    storedsteps = firststep ? 1 : 2;
 }
 
 // The initial-flow routines lay the streamwise start velocity in xvel, as if every
@@ -564,7 +619,7 @@ void WaterSolve2D() {
             set_printflag2d(it);
         }
         if (run_is_transient()) {
-            keep_time_level();
+            keep_time_level(it);
         }
         timeo_line2d();
 

@@ -59,11 +59,12 @@ void KinenFirstRelax7OpenMP(int istart, int iend);
 void KinenFirstRelax13OpenMP(int istart, int iend);
 void EpsilonRelax7OpenMP(int istart, int iend);
 void EpsilonRelax13OpenMP(int istart, int iend);
-// First-order storage term rho V / dt of a transient run for k and epsilon: into wap, and
-// times the previous time level into source.
+// Storage term of a transient run for k and epsilon: implicit Euler, or the second-order
+// backward difference when F 208 is above 1 and the second-previous level holds a step.
 void KinenTransientOpenMP(int istart, int iend);
 void EpsilonTransientOpenMP(int istart, int iend);
-// The same for the velocity equation named by `equation` (xvelold, yvelold or zvelold).
+// The same for the velocity equation named by `equation` (xvelold, yvelold or zvelold), second
+// order when F 208 is not 0.
 void MomentumTransientOpenMP(int istart, int iend);
 // Time levels of a transient run, ghost cross-sections with the first and last chunk:
 // phi_old2 <- phi_old, then phi_old <- phi (Shift), or at the first step phi_old <- phi and

@@ -87,13 +87,20 @@ void bedzone_relaxed();       // F 189 = 5, 8: centre coefficient after the unde
 void bedzone_correction();    // F 189 = 4: centre coefficient after the velocity correction
 void bedzone_velocity();      // F 189 = 1, 2, 3: solved velocity near the bed
 
-// Storage term rho V / dt of a transient run in the cells of cross-sections istart..iend:
-// into wap, and times the previous level into source (times 2 old - older when older is
-// given: the form extrapolated from two levels). Nothing without the previous level.
+// Storage term of a transient run in the cells of cross-sections istart..iend, d = rho V / dt:
+// implicit Euler, d into wap and d old into source; with the second-previous level `older`
+// the second-order backward difference, 1.5 d into wap and d (2 old - 0.5 older) into source.
+// Nothing without the previous level.
 void storage_term(int istart, int iend, double*** old, double*** older);
 
+// The second-previous level for the storage term: `older` when the time scheme asks for the
+// second order (`asked`) and the level holds a step of its own, else none (first order).
+double*** second_time_level(double*** older, bool asked);
+
 // ---- Time levels and monitoring files ----
-void timelevel_shift(long iterstart); // transient runs: previous time levels of the fields
+// Transient runs: previous time levels of the fields at the head of outer iteration `iteration`
+// (each one time step); the first iteration of a computation stores its start in both levels.
+void timelevel_shift(long iteration);
 void timeo_create();                  // empties timeo at the start of a stand-alone run
 void timeo_line();                    // one line of monitored values
 void force_report();                  // F 36 = 1: pressure forces on the G 13 blocks

@@ -10,7 +10,8 @@
 //   stress model (components 10, 11, 12 for u, v, w);
 // - inflow across the sides of block joints;
 // - storage rho V (phi - phi_old) / dt of a transient run (implicit Euler), or with F 208 the
-//   form rho V (phi - (2 phi_old - phi_old2)) / dt extrapolated from two earlier levels;
+//   second-order backward difference rho V (3 phi - 4 phi_old + phi_old2) / (2 dt), started
+//   by one first-order step (Ferziger and Peric 2002), serial and in chunks alike;
 // - in serial runs only: the weight of suspended sediment on the vertical velocity (F 18),
 //   the quadratic resistance c1 rho h phi |phi| of the boxes of G 10 and G 11, linearised as
 //   c2 D phi - (c2 - 1) D phi_old with D = c1 rho h |phi_old|, and the weight of the water
@@ -107,22 +108,17 @@ void extra_stresses(int eq) {
     }
 }
 
-// Storage term of the transient run: the first-order form in chunks and with F 208 = 0; the
-// extrapolated form of F 208 otherwise, when the second level exists.
-void time_derivative(int eq) {
+// Storage term of the transient run: first order with F 208 = 0, second order (BDF2) for the
+// velocities with any other F 208, serial or in chunks alike.
+void time_derivative() {
     if (surfaceopt1 != 1 || !run_is_transient()) {
         return;
     }
     if (NumChunks > 0) {
         run_chunks(MomentumTransientOpenMP);
-        return;
-    }
-    double*** older = older_velocity_of(eq);
-    if (timescheme == 0 || older == nullptr) {
+    } else {
         MomentumTransientOpenMP(2, xnumber);
-        return;
     }
-    storage_term(2, xnumber, old_velocity_of(eq), older);
 }
 
 // Weight of suspended sediment on the vertical velocity: F 18 times s rho g A c H, with H a
@@ -451,6 +447,10 @@ void steep_flow(int eq) {
 
 } // namespace
 
+// The backward differences in time of a constant step dt, rho V dphi/dt at the new level:
+//     first order:  d (phi - old),                 d = rho V / dt
+//     second order: d (1.5 phi - 2 old + 0.5 older)
+// The implicit part goes into the centre coefficient, the rest into the source.
 void storage_term(int istart, int iend, double*** old, double*** older) {
     if (old == nullptr) {
         return; // no time level: the run was not transient when the arrays were made
@@ -460,24 +460,28 @@ void storage_term(int istart, int iend, double*** old, double*** older) {
             for (int k = 2; k <= znumber; k++) {
                 const double storage =
                     2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k] / timestep; // kg/s
-                const double previous =
-                    older != nullptr ? 2.0 * old[i][j][k] - older[i][j][k] : old[i][j][k];
-                wap[i][j][k] += storage;
-                source[i][j][k] += storage * previous;
+                if (older != nullptr) {
+                    wap[i][j][k] += 1.5 * storage;
+                    source[i][j][k] += storage * (2.0 * old[i][j][k] - 0.5 * older[i][j][k]);
+                } else {
+                    wap[i][j][k] += storage;
+                    source[i][j][k] += storage * old[i][j][k];
+                }
             }
         }
     }
 }
 
 void MomentumTransientOpenMP(int istart, int iend) {
-    storage_term(istart, iend, old_velocity_of(equation), nullptr);
+    storage_term(istart, iend, old_velocity_of(equation),
+                 second_time_level(older_velocity_of(equation), timescheme != 0));
 }
 
 void momentum_sources() {
     const int eq = equation;
     extra_stresses(eq);
     blockside_sources(eq);
-    time_derivative(eq);
+    time_derivative();
     if (NumChunks == 0) {
         sediment_buoyancy();
         box_resistance(eq);

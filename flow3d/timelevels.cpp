@@ -1,17 +1,18 @@
 // Time levels of a transient run.
 //
 // The storage term of the momentum, k, epsilon and temperature equations,
-//     rho V (phi - phi_old) / dt            (first order, implicit Euler), or
-//     rho V (phi - (2 phi_old - phi_old2)) / dt   (extrapolated from two levels, F 208),
+//     rho V (phi - phi_old) / dt                           (first order, implicit Euler), or
+//     rho V (3 phi - 4 phi_old + phi_old2) / (2 dt)        (second order, BDF2: F 208 for the
+//                                                           velocities, k and epsilon),
 // needs the fields of the previous time step and, for the second form, of the step before.
-// They are stored at the head of every outer iteration of a transient run (time step above
-// 1e-8 s), before the inner iterations change the fields:
+// Every outer iteration of a transient run is one time step; the levels are stored at its head,
+// before the inner iterations change the fields:
 //     phi_old2 <- phi_old   (velocities when F 208 is not 0; k and epsilon when F 208 > 1)
 //     phi_old  <- phi
-// A bed-change time loop makes one outer iteration per call, so this is the usual shift of one
-// time step per call. A stand-alone transient run (first outer iteration 1) and the first time
-// step of a time loop store the current fields in both levels: at the start of a computation
-// there is no earlier step, and both terms then reduce to the first-order one.
+// At the first outer iteration of a computation (and at the first call of a time loop that
+// finds no levels yet) there is no earlier step: both levels take the current fields and the
+// storage term is the first-order one until the second-previous level holds a step of its own
+// (storedsteps counts them), the usual start of BDF2 by one implicit Euler step.
 //
 // The copies cover the ghost cells too (i = 1..xnumber+1, j = 1..ynumber+1, k = 0..znumber+1),
 // so that the boundary values of the previous step stay with it; the temperature, solved only
@@ -22,6 +23,7 @@
 #include "common/chunks.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/runstate.h"
 #include "flow3d/iteration.h"
 
 namespace {
@@ -100,11 +102,17 @@ void TimelevelStartOpenMP(int istart, int iend) {
     shift_cells(istart, iend, true);
 }
 
-void timelevel_shift(long iterstart) {
+double*** second_time_level(double*** older, bool asked) {
+    return asked && storedsteps >= 2 ? older : nullptr;
+}
+
+void timelevel_shift(long iteration) {
     if (!run_is_transient()) {
         return;
     }
-    run_chunks(iterstart > 1 ? TimelevelShiftOpenMP : TimelevelStartOpenMP);
+    const bool firststep = iteration <= 1 || storedsteps == 0;
+    run_chunks(firststep ? TimelevelStartOpenMP : TimelevelShiftOpenMP);
+    storedsteps = firststep ? 1 : 2;
     if (tempswitch == 1) {
         store_temperature();
     }

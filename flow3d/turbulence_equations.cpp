@@ -86,8 +86,8 @@ void wall_terms(Order order) {
     }
 }
 
-// Storage term of the transient run, rho V / dt: the first-order form in chunks, else the form
-// of F 208 (second order with F 208 of 2 or more; none for k and epsilon with F 208 = 1).
+// Storage term of the transient run: second order (BDF2) when F 208 is above 1, else first
+// order, serial or in chunks alike.
 void time_derivative(int eq, Order order) {
     if (!transient_term_on()) {
         return;
@@ -95,18 +95,9 @@ void time_derivative(int eq, Order order) {
     const bool kinen_eq = eq == EQ_KINEN;
     if (order == Order::usual && NumChunks > 0) {
         run_chunks(kinen_eq ? KinenTransientOpenMP : EpsilonTransientOpenMP);
-        return;
-    }
-    if (timescheme == 0) {
+    } else {
         kinen_eq ? KinenTransientOpenMP(2, xnumber) : EpsilonTransientOpenMP(2, xnumber);
-        return;
     }
-    double*** old = kinen_eq ? kinenold : epsilonold;
-    double*** old2 = kinen_eq ? kinenold2 : epsilonold2;
-    if (timescheme == 1 || old == nullptr || old2 == nullptr) {
-        return;
-    }
-    storage_term(2, xnumber, old, old2);
 }
 
 void relaxation(int eq, Order order) {
@@ -220,10 +211,10 @@ void EpsilonRelax13OpenMP(int istart, int iend) {
     underrelax13(istart, iend, epsilon, relaxe, NeighbourSum::separate);
 }
 void KinenTransientOpenMP(int istart, int iend) {
-    storage_term(istart, iend, kinenold, nullptr);
+    storage_term(istart, iend, kinenold, second_time_level(kinenold2, timescheme > 1));
 }
 void EpsilonTransientOpenMP(int istart, int iend) {
-    storage_term(istart, iend, epsilonold, nullptr);
+    storage_term(istart, iend, epsilonold, second_time_level(epsilonold2, timescheme > 1));
 }
 
 // Flow across the side of a block joint (G 7 records on block sides): the amount of the

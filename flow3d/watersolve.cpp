@@ -258,6 +258,37 @@ Largest largest_residual(int lastequation) {
     return largest;
 }
 
+// A transient run whose surface follows the pressure after every time step (F 36 = 2, 3) can
+// run away slowly: the surface and the flow feed each other and the residuals left at the end
+// of each time step grow, far below the residual of divergence, while the run would end at its
+// iteration limit as if it had succeeded. An equation whose residual at the end of a time step
+// is above RUNAWAY_RESIDUAL (a tenth of its normalising flux; converged time steps end orders of
+// magnitude below) and has grown at each of the last RUNAWAY_STEPS time steps ends the run as
+// diverged.
+constexpr double RUNAWAY_RESIDUAL = 0.1;
+constexpr int RUNAWAY_STEPS = 4;
+
+struct ResidualGrowth {
+    double last[EQ_EPSILON + 1] = {};
+    int rises[EQ_EPSILON + 1] = {};
+};
+
+// Records the residuals at the end of a time step; the equation that runs away, or 0.
+int runaway_equation(ResidualGrowth& growth) {
+    if (!run_is_transient() || (surfacemode != 2 && surfacemode != 3)) {
+        return 0;
+    }
+    int runaway = 0;
+    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
+        growth.rises[eq] = residual[eq] > growth.last[eq] ? growth.rises[eq] + 1 : 0;
+        growth.last[eq] = residual[eq];
+        if (runaway == 0 && growth.rises[eq] >= RUNAWAY_STEPS && residual[eq] > RUNAWAY_RESIDUAL) {
+            runaway = eq;
+        }
+    }
+    return runaway;
+}
+
 // End of an inner iteration: log lines, results, status texts, the convergence, divergence
 // and continuity tests, the surface-pressure mean, the periodic free-surface update and the
 // bed shear stress.
@@ -458,6 +489,7 @@ void WaterSolve() {
         start_walltime();
     }
     Largest largest{0.0, EQ_U, false};
+    ResidualGrowth growth;
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;
 
@@ -476,7 +508,7 @@ void WaterSolve() {
         if (surfacemode == 1) {
             clear_tiny_pressures();
         }
-        timelevel_shift(iterstart);
+        timelevel_shift(IterCount);
         timeo_line();
 
         for (int n = 1; n <= InnerIter; n++) {
@@ -515,6 +547,18 @@ void WaterSolve() {
             if (end == InnerEnd::early) {
                 break;
             }
+        }
+
+        const int runaway = runaway_equation(growth);
+        if (runaway != 0) {
+            boogie_printf("Residual of equation %d grew in each of the last %d time steps to "
+                          "%8.2e\n",
+                          runaway, RUNAWAY_STEPS, residual[runaway]);
+            boogie_printf("Solution diverged\n");
+            set_statustext("Solution diverged  ");
+            abortflag = 1;
+            WaterBusy = 0;
+            return;
         }
 
         // The water-level update (F 36 = 1) and the free-surface update of F 36 = 2 advance

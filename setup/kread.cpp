@@ -358,6 +358,22 @@ void check_grid_sizes() {
     }
 }
 
+// The water level moved by continuity (F 36 1) raises each top cell by its net inflow times the
+// time step. A steady run has no time step (1e-20 s), so the surface would never move and
+// nothing else would hold the discharge: the flow converges to a wrong one. Such a run is
+// refused before anything is computed, with the two settings that do converge a surface.
+void check_surface_time_step() {
+    if (surfacemode != 1 || run_is_transient()) {
+        return;
+    }
+    boogie_printf("Error for F 36 in control\n"
+                  "  F 36 1 (water level moved by continuity) needs a transient run: give a time "
+                  "step with F 33 (above 1e-8 s),\n"
+                  "  or use F 36 0 with the periodic surface update of the second value of K 1 "
+                  "for a steady run\n");
+    noruk_exit(1);
+}
+
 // Every bed composition of the N data sets must be a complete grain-size distribution: its
 // fractions of the sizes in use add up to 1, or the bed would gain or lose sediment volume.
 void check_bed_compositions() {
@@ -470,6 +486,7 @@ void kread() {
     first_pass();
     close_control();
     check_grid_sizes();
+    check_surface_time_step();
 
     boogie_printf("In osiio1: IONo = %d\n", IONo);
     boogie_printf("TurbulenceModel = %d\n", TurbulenceModel);

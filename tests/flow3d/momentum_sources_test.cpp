@@ -382,6 +382,8 @@ struct StorageCase {
     int option; // F 58 first value
     int scheme; // F 208
     int chunks; // F 206
+    int stored; // earlier time steps held by the stored levels
+    double weight_new; // wap = d weight_new
     double weight_old;
     double weight_old2; // source = d (weight_old phi_old + weight_old2 phi_old2)
     bool present;
@@ -398,6 +400,7 @@ TEST_P(StorageTerm, FormOfTheTimeDerivative) {
         timescheme = c.scheme;
         NumChunks = c.chunks;
     });
+    storedsteps = c.stored;
     double*** old[3] = {xvelold, yvelold, zvelold};
     double*** old2[3] = {xvelold2, yvelold2, zvelold2};
     for (int e = 0; e < 3; e++) {
@@ -419,7 +422,7 @@ TEST_P(StorageTerm, FormOfTheTimeDerivative) {
             const double previous =
                 c.weight_old * old[eq - 1][i][j][k] +
                 (c.weight_old2 != 0.0 ? c.weight_old2 * old2[eq - 1][i][j][k] : 0.0);
-            EXPECT_TRUE(close(wap[i][j][k], storage, 1e-12)) << i << j << k;
+            EXPECT_TRUE(close(wap[i][j][k], c.weight_new * storage, 1e-12)) << i << j << k;
             EXPECT_TRUE(close(source[i][j][k], storage * previous, 1e-12)) << i << j << k;
         });
     }
@@ -427,19 +430,31 @@ TEST_P(StorageTerm, FormOfTheTimeDerivative) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, StorageTerm,
-    ::testing::Values(StorageCase{"first_order", 1, 0, 0, 1.0, 0.0, true},
-                      StorageCase{"extrapolated", 1, 1, 0, 2.0, -1.0, true},
-                      StorageCase{"extrapolated_second_form", 1, 2, 0, 2.0, -1.0, true},
-                      StorageCase{"chunks_take_the_first_order", 1, 1, 2, 1.0, 0.0, true},
-                      StorageCase{"chunks_beyond_the_sections", 1, 0, 9, 1.0, 0.0, true},
-                      StorageCase{"switched_off_by_F58", 0, 0, 0, 0.0, 0.0, false}),
+    // rho V dphi/dt by implicit Euler, d (phi - old), or by the second-order backward
+    // difference, d (1.5 phi - 2 old + 0.5 old2), with d = rho V / dt.
+    ::testing::Values(StorageCase{"first_order", 1, 0, 0, 2, 1.0, 1.0, 0.0, true},
+                      StorageCase{"second_order", 1, 1, 0, 2, 1.5, 2.0, -0.5, true},
+                      StorageCase{"second_order_second_form", 1, 2, 0, 2, 1.5, 2.0, -0.5, true},
+                      StorageCase{"second_order_in_chunks", 1, 1, 2, 2, 1.5, 2.0, -0.5, true},
+                      StorageCase{"first_step_of_second_order", 1, 2, 0, 1, 1.0, 1.0, 0.0, true},
+                      StorageCase{"chunks_beyond_the_sections", 1, 0, 9, 2, 1.0, 1.0, 0.0, true},
+                      StorageCase{"second_order_beyond_the_sections", 1, 1, 9, 2, 1.5, 2.0, -0.5,
+                                  true},
+                      StorageCase{"switched_off_by_F58", 0, 0, 0, 2, 0.0, 0.0, 0.0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The storage kernel gives the same terms over any chunking as over the whole grid (each cell
 // is computed alone, so the terms agree to the last bit).
 TEST(MomentumSources, StorageKernelInChunksEqualsTheSerialKernel) {
-    build([] { timestep = 0.5; });
-    each_cell([](int i, int j, int k) { yvelold[i][j][k] = std::sin(0.3 * i + 0.7 * j - k); });
+    build([] {
+        timestep = 0.5;
+        timescheme = 1;
+    });
+    storedsteps = 2;
+    each_cell([](int i, int j, int k) {
+        yvelold[i][j][k] = std::sin(0.3 * i + 0.7 * j - k);
+        yvelold2[i][j][k] = std::cos(0.5 * i - 0.2 * j + k);
+    });
     equation = EQ_V;
     each_cell([](int i, int j, int k) { wap[i][j][k] = source[i][j][k] = 0.0; });
     MomentumTransientOpenMP(2, xnumber);

@@ -109,17 +109,20 @@ void build_transient(int scheme) {
 struct ShiftCase {
     const char* name;
     int scheme;       // F 208
-    long iterstart;   // first outer iteration of the call
+    long iteration;   // outer iteration (time step) whose head shifts the levels
+    int stored;       // earlier steps the levels hold before the shift
     bool velocities2; // the velocities have a second-previous level
     bool turbulence2; // k and epsilon have one
 };
 
 const ShiftCase SHIFT_CASES[] = {
-    {"F 208 = 0: the previous level only", 0, 5, false, false},
-    {"F 208 = 1: velocities also two levels back", 1, 5, true, false},
-    {"F 208 = 2: all five two levels back", 2, 5, true, true},
-    {"F 208 = -1 counts as not 0", -1, 5, true, false},
-    {"first time step of F 208 = 2: both levels the current fields", 2, 1, true, true},
+    {"F 208 = 0: the previous level only", 0, 5, 1, false, false},
+    {"F 208 = 1: velocities also two levels back", 1, 5, 2, true, false},
+    {"F 208 = 2: all five two levels back", 2, 5, 1, true, true},
+    {"F 208 = -1 counts as not 0", -1, 5, 2, true, false},
+    {"first time step of F 208 = 2: both levels the current fields", 2, 1, 0, true, true},
+    {"first step of a computation that held levels before", 2, 1, 2, true, true},
+    {"a later step without stored levels starts afresh", 2, 5, 0, true, true},
 };
 
 class TimelevelShift : public ::testing::TestWithParam<ShiftCase> {};
@@ -141,10 +144,15 @@ TEST_P(TimelevelShift, StoresTheLevelsOfTheScheme) {
         }
         set_level(temperatureold, TEMPERATURE, 1);
         set_fields(2);
+        storedsteps = c.stored;
 
-        timelevel_shift(c.iterstart);
+        timelevel_shift(c.iteration);
 
-        const int second = c.iterstart > 1 ? 1 : 2;
+        const bool start = c.iteration <= 1 || c.stored == 0;
+        const int second = start ? 2 : 1;
+        // The second-order time derivative may use the second-previous level only once it
+        // holds a step of its own.
+        EXPECT_EQ(storedsteps, start ? 1 : 2);
         for (int n = 0; n < FIELDS; n++) {
             const bool hassecond = n < 3 ? c.velocities2 : c.turbulence2;
             expect_level(*LEVELS[n].old, n, 2, 1, std::string(LEVELS[n].name) + " old");
@@ -237,16 +245,18 @@ int sweeps = 0;
 
 void check_levels_and_solve() {
     const int last = static_cast<int>(IterCount.load()) - 1;
+    const int before = last > 0 ? last - 1 : 0;
     for (int n = 0; n < FIELDS; n++) {
         double*** old = *LEVELS[n].old;
         double*** old2 = *LEVELS[n].old2;
         each_element(1, [&](int i, int j, int k) {
             if (copied(i, j, k)) {
                 sweep_errors += old[i][j][k] != value(n, last, i, j, k);
-                sweep_errors += old2[i][j][k] != old[i][j][k];
+                sweep_errors += old2[i][j][k] != value(n, before, i, j, k);
             }
         });
     }
+    sweep_errors += storedsteps != (last > 0 ? 2 : 1);
     each_element(1, [&](int i, int j, int k) {
         if (interior(i, j, k)) {
             sweep_errors += temperatureold[i][j][k] != value(TEMPERATURE, last, i, j, k);
@@ -256,11 +266,12 @@ void check_levels_and_solve() {
     set_fields(static_cast<int>(IterCount.load()));
 }
 
-// A stand-alone transient run: at the head of every outer iteration both levels take the
-// fields as the previous outer iteration left them, so the levels are equal throughout the
-// iteration and the second-order time terms reduce to the first-order one; the temperature
-// equation's previous level is the temperature of the previous outer iteration.
-TEST(TimelevelShiftRuns, StandAloneRunHoldsTheStartOfEachIteration) {
+// A stand-alone transient run: every outer iteration is one time step. At its head the
+// previous level takes the fields as the previous outer iteration left them and the
+// second-previous level those of the one before (at the first outer iteration both hold the
+// start), and they stay so through all its inner iterations; the temperature equation's
+// previous level is the temperature of the previous outer iteration.
+TEST(TimelevelShiftRuns, StandAloneRunShiftsOneStepPerOuterIteration) {
     ProjectDir project;
     install_transient_flow();
     MaxIter = 3;

@@ -312,17 +312,24 @@ TEST(TurbulenceAssembly, RelaxationKeepsTheSolution) {
     }
 }
 
-// Storage term of a transient run: rho V / dt into wap, and times the previous level into
-// source (first order); F 208 = 2 extrapolates 2 phi_old - phi_old2; F 208 = 1 adds nothing to
-// k and epsilon; with chunks the first-order form whatever F 208.
+// Storage term of a transient run for k: the backward difference in time of the order that
+// F 208 asks for k and epsilon.
 TEST(TurbulenceAssembly, StorageTermOfTheTimeScheme) {
+    // BDF2, (3 k - 4 kold + kold2) / (2 dt), once the second-previous level holds a step of its
+    // own; implicit Euler before that, with F 208 of 0 and 1 (which asks for the second order
+    // for the velocities only), serial and in chunks alike.
     struct Case {
         int scheme;
         int chunks;
+        int stored;                   // earlier steps in the stored levels
+        double wapfactor;             // expected centre coefficient per storage
         double oldfactor, old2factor; // expected source per storage: a old + b old2
-        bool storage;
-    } cases[] = {{0, 0, 1, 0, true}, {2, 0, 2, -1, true}, {1, 0, 0, 0, false}, {2, 3, 1, 0, true}};
+    } cases[] = {{0, 0, 2, 1, 1, 0},      {2, 0, 2, 1.5, 2, -0.5}, {1, 0, 2, 1, 1, 0},
+                 {2, 3, 2, 1.5, 2, -0.5}, {1, 3, 2, 1, 1, 0},      {2, 0, 1, 1, 1, 0},
+                 {2, 3, 1, 1, 1, 0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "F 208 " << c.scheme << ", NumChunks " << c.chunks
+                                        << ", stored steps " << c.stored);
         ProjectDir project;
         Channel channel = straight_channel();
         channel.parameters = [&c] {
@@ -334,6 +341,7 @@ TEST(TurbulenceAssembly, StorageTermOfTheTimeScheme) {
         install_fake_flow({converged, nullptr}, channel.parameters);
         ASSERT_NE(kinenold, nullptr);
         NumChunks = c.chunks;
+        storedsteps = c.stored;
         // Coefficients, turbulence sources and wall laws by their recording stand-ins.
         intlist[1] = intlist[2] = intlist[5] = 1;
         each_cell([](int i, int j, int k) {
@@ -354,8 +362,8 @@ TEST(TurbulenceAssembly, StorageTermOfTheTimeScheme) {
             const double storage = WATER_DENSITY * volume[i][j][k] / timestep;
             const double neighbours = 6.0; // unit coefficients of the stand-in scheme
             const double old2 = kinenold2 != nullptr ? kinenold2[i][j][k] : 0.0;
-            const double expectedwap = neighbours + (c.storage ? storage : 0.0);
-            EXPECT_NEAR(wap[i][j][k], expectedwap, 1e-12 * expectedwap) << c.scheme << c.chunks;
+            const double expectedwap = neighbours + c.wapfactor * storage;
+            EXPECT_NEAR(wap[i][j][k], expectedwap, 1e-12 * expectedwap);
             const double expectedsource =
                 storage * (c.oldfactor * kinenold[i][j][k] + c.old2factor * old2);
             EXPECT_NEAR(source[i][j][k], expectedsource, 1e-12 * storage);

@@ -146,7 +146,9 @@ const std::vector<Variant>& variants() {
          "F 2  WM"},
         {"grid3d",
          "channel",
-         {"K 1 3 10000", "F 33 1e-20 1", "F 59 10"},
+         // The level moved by continuity (F 36 1) needs a time step: three steps of 0.1 s,
+         // which the surface wave of the example's grid allows.
+         {"K 1 3 10000", "F 33 0.1 1", "F 59 10"},
          // The surface moved every iteration (F 36 1) is unstable on the example's coarse
          // grid with the example's fast solver settings; the seed run that writes koosurf and
          // xcyc takes the program's cautious defaults, so the mutated runs read a sound grid.

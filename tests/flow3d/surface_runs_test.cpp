@@ -1,0 +1,251 @@
+// The bundled channels run through noruk-batch with the water surface moved during the run
+// (F 36): the level moved by continuity needs a time step, and the surface moved from the
+// pressure after every time step must carry the channel's discharge with a flow that stays
+// nearly horizontal.
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Copies an example into the test's directory, each given data set replacing the example's line
+// of the same key or added at the end.
+void write_example(const std::string& directory, const std::vector<std::string>& datasets) {
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/" + directory + "/";
+    std::vector<std::string> lines = lines_of(read_file(example + "control"));
+    for (const std::string& dataset : datasets) {
+        const std::string key = dataset.substr(0, dataset.find(' ', 2) + 1);
+        bool replaced = false;
+        for (std::string& line : lines) {
+            if (line.rfind(key, 0) == 0) {
+                line = dataset;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            lines.push_back(dataset);
+        }
+    }
+    std::string control;
+    for (const std::string& line : lines) {
+        control += line + "\n";
+    }
+    write_file("control", control);
+    write_file("koordina", read_file(example + "koordina"));
+}
+
+int run_batch() {
+    return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
+}
+
+// One cell of the results file: u, v, w, k, epsilon, eddy viscosity, the three face fluxes and
+// the pressure.
+struct Cell {
+    int i, j, k;
+    double value[10];
+};
+constexpr int U = 0, W = 2, KINEN = 3, EPSILON = 4, FLUX1 = 6;
+
+std::vector<Cell> result_cells() {
+    std::vector<Cell> cells;
+    for (const std::string& line : lines_of(read_file("result"))) {
+        Cell cell{};
+        double* v = cell.value;
+        if (std::sscanf(line.c_str(), "G %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &cell.i,
+                        &cell.j, &cell.k, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                        &v[8], &v[9]) == 13) {
+            cells.push_back(cell);
+        }
+    }
+    return cells;
+}
+
+// Water level of every plan grid point (i, j) from koosurf: "i j x y bed surface".
+std::map<std::pair<int, int>, double> surface_levels() {
+    std::map<std::pair<int, int>, double> levels;
+    for (const std::string& line : lines_of(read_file("koosurf"))) {
+        int i = 0, j = 0;
+        double x = 0.0, y = 0.0, bed = 0.0, surface = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surface) ==
+            6) {
+            levels[{i, j}] = surface;
+        }
+    }
+    return levels;
+}
+
+// Runs an example with the given data sets in a fresh directory; the cells of its results.
+std::vector<Cell> run_example(const std::string& directory,
+                              const std::vector<std::string>& datasets,
+                              std::map<std::pair<int, int>, double>* levels = nullptr) {
+    ProjectDir project;
+    write_example(directory, datasets);
+    EXPECT_EQ(run_batch(), 0) << read_file("stderr.txt");
+    if (levels != nullptr) {
+        *levels = surface_levels();
+    }
+    return result_cells();
+}
+
+// Largest difference of one column between two runs on the same grid.
+double largest_difference(const std::vector<Cell>& a, const std::vector<Cell>& b, int column) {
+    double largest = 0.0;
+    EXPECT_EQ(a.size(), b.size());
+    for (std::size_t n = 0; n < std::min(a.size(), b.size()); n++) {
+        largest = std::max(largest, std::fabs(a[n].value[column] - b[n].value[column]));
+    }
+    return largest;
+}
+
+} // namespace
+
+// A steady run (no time step) cannot move the level by continuity: the level changes by the net
+// inflow times the time step. The control file is refused before anything is computed, and the
+// message names F 36 and the two settings that converge a surface.
+TEST(SurfaceRuns, ContinuityLevelWithoutTimeStepIsRefused) {
+    for (const char* directory : {"channel", "channel2d"}) {
+        SCOPED_TRACE(directory);
+        ProjectDir project;
+        write_example(directory, {"F 36 1", "K 1 400 100000"});
+        EXPECT_EQ(run_batch(), 1) << read_file("stderr.txt");
+        const std::string log = read_file("boogie");
+        EXPECT_NE(log.find("Error for F 36 in control\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("F 33"), std::string::npos) << log;
+        EXPECT_NE(log.find("F 36 0"), std::string::npos) << log;
+        EXPECT_NE(log.find("K 1"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Iter:"), std::string::npos) << "nothing may be computed";
+        EXPECT_FALSE(file_exists("result"));
+    }
+}
+
+// With a time step the same control file is read and the run goes on.
+TEST(SurfaceRuns, ContinuityLevelWithTimeStepRuns) {
+    for (const char* directory : {"channel", "channel2d"}) {
+        SCOPED_TRACE(directory);
+        ProjectDir project;
+        write_example(directory, {"F 36 1", "F 33 0.1 2", "K 1 3 100000"});
+        EXPECT_EQ(run_batch(), 0) << read_file("stderr.txt");
+        const std::string log = read_file("boogie");
+        EXPECT_EQ(log.find("Error for F 36"), std::string::npos) << log;
+        EXPECT_NE(log.find("Iter: 3,"), std::string::npos) << log;
+        EXPECT_TRUE(file_exists("result"));
+    }
+}
+
+// ---- Order of the time derivative (F 208) ----
+
+// The bundled channel develops from its start field over 3.2 s, run with three time steps
+// (0.8, 0.4 and 0.2 s), each step iterated to convergence. With errors C dt^p the differences
+// of successive halvings fall by 2^p: near 2 for the first order of F 208 = 0, near 4 for the
+// second order of F 208 = 2 (velocities, k and epsilon), in the three-dimensional flow and in
+// the depth-averaged one, serial and in chunks. The equations of a time step are solved one
+// after the other, each with the others' latest values, which leaves a small share of error of
+// the first order in the velocities: their ratio stays below 4, but far above the 2 of the first
+// order. (The depth-averaged channel starts at its uniform flow, so only its turbulence
+// develops.)
+struct OrderCase {
+    const char* name;
+    const char* directory;
+    int scheme;          // F 208
+    int chunks;          // F 206
+    bool velocity;       // u develops enough to measure
+    double lowest_ratio; // of the successive differences
+    double highest_ratio;
+};
+
+const OrderCase ORDER_CASES[] = {
+    {"FirstOrder", "channel", 0, 0, true, 1.6, 2.5},
+    {"SecondOrder", "channel", 2, 0, true, 2.8, 5.0},
+    {"SecondOrderInChunks", "channel", 2, 2, true, 2.8, 5.0},
+    {"DepthAveragedFirstOrder", "channel2d", 0, 0, false, 1.6, 2.5},
+    {"DepthAveragedSecondOrder", "channel2d", 2, 0, false, 2.8, 5.0},
+};
+
+class TimeSchemeConvergence : public ::testing::TestWithParam<OrderCase> {};
+
+std::vector<Cell> run_developing(const OrderCase& c, double dt) {
+    const int steps = static_cast<int>(std::lround(3.2 / dt));
+    char timestep[64];
+    std::snprintf(timestep, sizeof timestep, "F 33 %g 40", dt);
+    return run_example(c.directory,
+                       {"K 1 " + std::to_string(steps) + " 10000", timestep, "F 54 1e-12",
+                        "F 208 " + std::to_string(c.scheme), "F 206 " + std::to_string(c.chunks)});
+}
+
+TEST_P(TimeSchemeConvergence, DifferencesFallAtTheOrderOfTheScheme) {
+    const OrderCase& c = GetParam();
+    const std::vector<Cell> coarse = run_developing(c, 0.8);
+    const std::vector<Cell> middle = run_developing(c, 0.4);
+    const std::vector<Cell> fine = run_developing(c, 0.2);
+    ASSERT_FALSE(fine.empty());
+    for (const int column : {U, KINEN, EPSILON}) {
+        if (column == U && !c.velocity) {
+            continue;
+        }
+        const double first = largest_difference(coarse, middle, column);
+        const double second = largest_difference(middle, fine, column);
+        ASSERT_GT(second, 0.0) << "column " << column;
+        EXPECT_GT(first / second, c.lowest_ratio) << "column " << column;
+        EXPECT_LT(first / second, c.highest_ratio) << "column " << column;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, TimeSchemeConvergence, ::testing::ValuesIn(ORDER_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The surface moved from the pressure after every time step (F 36 = 2) ----
+
+// The bundled channel (1.5 m3/s) run transient for 40 s with the surface moved from the
+// pressure after every time step of 1 s settles: the flow stays nearly horizontal (|w| below a
+// tenth of |u| in every cell), every cross-section carries the inflow, and the surface is that
+// of the steady run with the periodic surface update (every 50 iterations), within a tenth of
+// the 4.7 mm the surface falls along the channel.
+TEST(SurfaceFromPressureConvergence, TransientRunSettlesToTheSteadySurface) {
+    std::map<std::pair<int, int>, double> steady;
+    run_example("channel", {"K 1 2000 50"}, &steady);
+    std::map<std::pair<int, int>, double> transient;
+    const std::vector<Cell> cells =
+        run_example("channel", {"F 36 2", "F 33 1.0 5", "K 1 40 10000"}, &transient);
+    ASSERT_FALSE(cells.empty());
+    const Cell& corner = cells.back(); // the last ghost cell: i = X+1, j = Y+1, k = Z+1
+    std::map<int, double> discharge;   // kg/s through the i-face of each cross-section
+    for (const Cell& cell : cells) {
+        const bool interior = cell.i >= 2 && cell.i < corner.i && cell.j >= 2 &&
+                              cell.j < corner.j && cell.k >= 2 && cell.k < corner.k;
+        if (interior) {
+            EXPECT_LT(std::fabs(cell.value[W]), 0.1 * std::fabs(cell.value[U]))
+                << cell.i << " " << cell.j << " " << cell.k;
+        }
+        if (cell.i < corner.i && cell.j >= 2 && cell.j < corner.j && cell.k >= 2 &&
+            cell.k < corner.k) {
+            discharge[cell.i] += cell.value[FLUX1];
+        }
+    }
+    ASSERT_EQ(discharge.size(), static_cast<std::size_t>(corner.i - 1));
+    for (const auto& [section, flux] : discharge) {
+        EXPECT_NEAR(flux, 1500.0, 0.005 * 1500.0) << "cross-section " << section;
+    }
+    ASSERT_EQ(transient.size(), steady.size());
+    for (const auto& [point, level] : steady) {
+        EXPECT_NEAR(transient[point], level, 0.47e-3) << point.first << " " << point.second;
+    }
+}
+
+// With F 36 = 3 the same run does not settle: the surface keeps rising upstream and the
+// residuals grow from time step to time step. Such a run ends as diverged (exit status 3),
+// never as a run that reached its iteration limit.
+TEST(SurfaceRuns, GrowingResidualsOfTheFullPressureSurfaceEndAsDiverged) {
+    ProjectDir project;
+    write_example("channel", {"F 36 3", "F 33 1.0 5", "K 1 8 10000"});
+    EXPECT_EQ(run_batch(), 3) << read_file("stderr.txt");
+    const std::string log = read_file("boogie");
+    EXPECT_NE(log.find("Solution diverged\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("grew in each of the last"), std::string::npos) << log;
+}
