@@ -579,13 +579,14 @@ void WaterSolve2D() {
         }
         sbound2d();
         rhiechow2d();
-    } else if (depthaveragedflow == 0) {
+    } else if (levelflowdone == 1) {
         start_from_levels();
         sbound2d();
         rhiechow2d();
     }
     fluxinit = 1;
     depthaveragedflow = 1;
+    levelflowdone = 0;
     initarraysflag = 0;
     timeo_create();
     long it = SedMethod > 0 ? IterCount.load() : 1;

@@ -309,7 +309,7 @@ class WindShear : public ::testing::TestWithParam<WindCase> {};
 // axis: the wind blows the way its two factors point.
 TEST_P(WindShear, ShearOnTheTopCells) {
     const WindCase& c = GetParam();
-    constexpr double FACTORS[2] = {0.6, -0.3}; // F 52 second and third values, along x and y
+    static constexpr double FACTORS[2] = {0.6, -0.3}; // F 52 second and third values, along x and y
     build([&c] {
         F52a = c.speed;
         F52b = FACTORS[0];

@@ -679,8 +679,8 @@ const ExchangeFileEntry EXCHANGE_FILES[] = {
     {"tecplot3.dat", tecplot3},
     {"tecplot2.dat", tecplot2},
     {"tecplot", tecplot_table},
-    {"blockMeshDict", blockmesh},
     {"blockMeshDict", blockmesh_lefthanded, "blockMeshDict_lefthanded"},
+    {"blockMeshDict", blockmesh},
 };
 
 } // namespace

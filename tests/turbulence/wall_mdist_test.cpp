@@ -212,6 +212,7 @@ TEST(WallMdist, NoLogSameWallTerms) {
         const double centre = wap[3][3][2];
         const double value = source[3][3][2];
         EXPECT_NE(centre, 5.0) << eq;
+        std::filesystem::remove_all("boogie");
         std::filesystem::create_directory("boogie");
         set_coefficients(5.0, 7.0);
         wall_mdist();
