@@ -98,8 +98,8 @@ extern int optionZ; // F 7 Z: alternative initial sediment set-up
 extern double initcriterion;  // F 3: convergence criterion of the initial flow field
 extern int InnerIter;         // F 33: inner iterations per time step
 extern double F52a;           // F 52: read by the time-series reader and the flow computation
-extern double F52b;           // F 52: second value
-extern double F52c;           // F 52: third value, used nowhere
+extern double F52b;           // F 52: second value, wind factor along x
+extern double F52c;           // F 52: third value, wind factor along y
 extern int outinterval1;      // F 53: interval of the printed iterations
 extern int resultinterval;    // F 53: interval of the results file, iterations
 extern int forceinterval;     // F 53: interval of the force log, iterations

@@ -22,6 +22,10 @@ extern std::atomic<long> IterCount;   // outer-iteration counter of the flow com
 // The face fluxes of the last water-flow computation are the depth-averaged ones (level 0 of
 // flow1, flow2): set by the depth-averaged computation, cleared by the three-dimensional one.
 extern std::atomic<int> depthaveragedflow;
+// The levels hold the flow of a three-dimensional computation that no depth-averaged one has
+// started from yet: set by the three-dimensional computation, cleared by the depth-averaged one
+// when it takes the depth average of that flow as its start.
+extern std::atomic<int> levelflowdone;
 
 // The water-flow, sediment and water-quality computations share the coefficient set, the field
 // pointer f and the equation number, so no two of them may run at once. True, with busyflag

@@ -4,7 +4,10 @@
 // Bed shear by the Manning-Strickler law with M = 26 / ks^(1/6):
 //   u*^2 = g U^2 / (M^2 h^(1/3)) = 0.01451 U^2 (ks / h)^(1/3),   tau_b = rho u*^2.
 // Velocity profile: the rough log law u(z) ~ u* ln(30 z / ks) (z above the bed), scaled so that
-// its depth mean is the depth-averaged velocity. k falls linearly from its bed value
+// its depth mean is the depth-averaged velocity. The law holds above the roughness height
+// z0 = ks / 30 only; a cell centre at or below it (a thin bed layer over a rough bed) would take
+// a velocity against the flow, so the logarithm is held at a small positive floor there: every
+// level then flows the way of the depth-averaged velocity, and the scaling keeps the depth mean. k falls linearly from its bed value
 // tau_b / (rho sqrt(c_mu)) to half of it at the surface; the eddy viscosity is the
 // depth-averaged one, reduced linearly towards the bed below 0.3 of the depth, and
 // epsilon = c_mu k^2 / nu_t. Columns at rest keep their levels. For a transport equation on the
@@ -35,6 +38,9 @@ constexpr double VISCOSITY_RAMP_FACTOR = 3.3333;
 constexpr double RHO_KAPPA2 = 160.0;
 constexpr double LOG_FLOOR = 1.1;
 constexpr double REST_SPEED2 = 1.0e-20; // m2/s2
+// Least value of ln(30 z / ks) in the profile: a cell centre within the roughness layer
+// moves slowly, in the direction of the column's flow.
+constexpr double PROFILE_LOG_FLOOR = 0.01;
 
 void reconstruct_column(int i, int j) {
     const double u0 = xvel[i][j][0];
@@ -51,7 +57,7 @@ void reconstruct_column(int i, int j) {
     const double zfirst = z;
     double weighted = 0.0; // sum of the half heights times the profile factor, m
     for (int k = 2; k <= znumber; k++) {
-        const double factor = ustar * std::log(30.0 * z / ks);
+        const double factor = ustar * std::max(PROFILE_LOG_FLOOR, std::log(30.0 * z / ks));
         xvel[i][j][k] = u0 * factor;
         yvel[i][j][k] = v0 * factor;
         weighted += halfdz[i][j][k] * factor;

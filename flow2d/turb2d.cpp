@@ -56,6 +56,18 @@ Differences differences(double*** phi, int i, int j) {
     double hnorth = halfdy[i][j + 1][0];
     double south = phi[i][j - 1][0];
     double hsouth = halfdy[i][j - 1][0];
+    // A bank has no column beyond it: the cells outside the sides hold no flow of the
+    // depth-averaged model (the side faces carry no diffusion either), so the gradient across
+    // a bank is taken as zero, the column itself standing in for the missing neighbour. The
+    // shear at a bank wall is the business of a wall law, not of the interior gradients.
+    if (j == ynumber) {
+        north = phi[i][j][0];
+        hnorth = hy;
+    }
+    if (j == 2) {
+        south = phi[i][j][0];
+        hsouth = hy;
+    }
     int s = 0;
     int q = 0;
     if (MBNo > 0 && j == ynumber && link_cell(Pj2MB[i], s, q)) {
@@ -95,9 +107,10 @@ void turb2d() {
     if (model >= 2) {
         return;
     }
+    // The log is written only on an error; without it the terms are formed all the same (the
+    // bed law adds to them), and the status line says so.
     if (!boogie_available()) {
         set_statustext("%s", LOG_OPEN_ERROR);
-        return;
     }
     if (equation != EQ_KINEN && equation != EQ_EPSILON) {
         boogie_printf("Error in turbulence calc., Equation = %d\n", equation);

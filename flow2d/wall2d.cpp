@@ -3,12 +3,18 @@
 // k-epsilon models (F 24 = 0, 1): the rough log law at the mid-depth point hz = h/2,
 //   U / u* = ln(30 hz / ks) / kappa',   rho u* = rho c_mu^(1/4) sqrt(k),
 // gives the bed shear tau_b = rho u* kappa' U / ln(30 hz / ks), put implicitly into the centre
-// coefficient of u and v (wap += A_plan rho u* kappa' / ln). The k equation receives the
-// production of the bed shear, tau_b U / h per unit volume, and the dissipation
-// rho c_mu^(3/4) k^(3/2) L / hz with L = ln(30 hz / ks) / kappa' (implicit in k); epsilon is
-// fixed at its log-law value c_mu^(3/4) k^(3/2) / (kappa' hz). In local equilibrium these give
-// u* = kappa' U / ln(30 hz / ks), the log-law friction velocity. The von Karman constant is
-// damped by suspended sediment, kappa' = kappa / (2.5 c + 1).
+// coefficient of u and v (wap += A_plan rho u* kappa' / ln). The k and epsilon equations
+// arrive here with the terms of the model itself (turb2d: production by horizontal shear and
+// the dissipation rho eps, implicit in k), and the bed adds to them:
+//   k:       the production of the bed shear, tau_b U / h per unit volume (W/m3);
+//   epsilon: fixed in every column (each touches the bed) at the depth-averaged dissipation
+//            that balances that production in local equilibrium,
+//            eps = c_mu^(3/4) k^(3/2) L / h,  L = ln(30 hz / ks) / kappa'.
+// In uniform flow tau_b U / h = rho eps then gives u* = kappa' U / ln(30 hz / ks), the log-law
+// friction velocity, and the depth-averaged eddy viscosity c_mu k^2 / eps = kappa u* h / ln(15 h
+// / ks), about kappa u* h / 6 for the usual depths of 10 to 100 roughness heights: the depth
+// mean of the parabolic profile kappa u* z (1 - z / h). The von Karman constant is damped by
+// suspended sediment, kappa' = kappa / (2.5 c + 1).
 //
 // Friction law without k (F 24 = 7): Manning-Strickler bed shear
 //   tau_b = 14.42 (ks / h)^(1/3) |U| U   (rho g / M^2 h^(1/3) with M = 26.08 / ks^(1/6)),
@@ -71,18 +77,20 @@ void kepsilon_walls(double c75) {
                 wap[i][j][0] += planarea[i][j] * rhoustar * kappadamped / logarithm;
                 break;
             case EQ_KINEN: {
+                // tau_b U / h over the column volume; the sink is the model's rho V eps.
                 const double L = logarithm / kappadamped;
                 const double u = xvel[i][j][0];
                 const double v = yvel[i][j][0];
-                source[i][j][0] += volume * (u * u + v * v) * (rhoustar / L) / hz;
-                wap[i][j][0] += volume * std::sqrt(kk) * WATER_DENSITY * c75 * L / hz;
+                source[i][j][0] += volume * (u * u + v * v) * (rhoustar / L) / (2.0 * hz);
                 break;
             }
-            case EQ_EPSILON:
-                // Fixed at the log-law dissipation of the mid-depth point.
+            case EQ_EPSILON: {
+                // Fixed at the depth-averaged dissipation of the bed-generated turbulence.
+                const double L = logarithm / kappadamped;
                 wap[i][j][0] += FIX_COEFF;
-                source[i][j][0] += FIX_COEFF * c75 * std::pow(kk, 1.5) / (kappadamped * hz);
+                source[i][j][0] += FIX_COEFF * c75 * std::pow(kk, 1.5) * L / (2.0 * hz);
                 break;
+            }
             default:
                 noruk_exit(0);
             }
@@ -126,13 +134,9 @@ void friction_law_walls() {
 void wall2d() {
     const double c75 = std::pow(cmu, 0.75);
     rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
-    // The terms of the current equation start from nothing: the bed law supplies them all.
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            wap[i][j][0] = 0.0;
-            source[i][j][0] = 0.0;
-        }
-    }
+    // The bed terms add to what the equation holds: the driver clears the momentum equations
+    // before it calls this routine, and the k and epsilon equations carry the production and
+    // dissipation that turb2d has just set, which must reach their solution.
     if (TurbulenceModel == 7) {
         friction_law_walls();
     } else {

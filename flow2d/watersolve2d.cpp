@@ -481,6 +481,40 @@ void scale_default_inflow2d() {
     }
 }
 
+// A depth-averaged run that follows a three-dimensional one on the same arrays finds the fluxes
+// set up (fluxinit) but nothing at level 0, where the depth-averaged state lives: it would
+// start from water at rest and stop at once on zero residuals. It starts from the finished
+// three-dimensional flow instead, averaged over the depth: the velocities, k and epsilon
+// weighted by the cell heights (uneven layers, thin at the bed, would bias a plain mean
+// towards the slow bed cells), the face fluxes summed over the levels.
+void start_from_levels() {
+    depth_averaged_start();
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            double height = 0.0; // half the depth, m
+            double u = 0.0;
+            double v = 0.0;
+            double kin = 0.0;
+            double eps = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                const double hz = halfdz[i][j][k];
+                height += hz;
+                u += xvel[i][j][k] * hz;
+                v += yvel[i][j][k] * hz;
+                kin += kinen[i][j][k] * hz;
+                eps += epsilon[i][j][k] * hz;
+            }
+            if (!(height > 0.0)) {
+                continue; // a ghost column without heights keeps the plain mean
+            }
+            xvel[i][j][0] = u / height;
+            yvel[i][j][0] = v / height;
+            kinen[i][j][0] = kin / height;
+            epsilon[i][j][0] = eps / height;
+        }
+    }
+}
+
 void rebuild_after_grid_change() {
     GridChanged = 0;
     flowroutines.metric();
@@ -588,9 +622,14 @@ void WaterSolve2D() {
         }
         sbound2d();
         rhiechow2d();
+    } else if (levelflowdone == 1) {
+        start_from_levels();
+        sbound2d();
+        rhiechow2d();
     }
     fluxinit = 1;
     depthaveragedflow = 1;
+    levelflowdone = 0;
     initarraysflag = 0;
     timeo_create();
     long it = SedMethod > 0 ? IterCount.load() : 1;

@@ -226,11 +226,12 @@ double wind_drag(double speed, int law) {
 // Wind speed W and its factor X at the simulated time, by linear interpolation between the
 // rows of the time series around it. Past the last row the last row holds (there is no row to
 // interpolate towards).
-void wind_of_time(double& speed, double& factor) {
+// True when the values come from the time series.
+bool wind_of_time(double& speed, double& factor) {
     speed = F52a;
     factor = F52b;
     if (ntimei <= 0 || timeitime == nullptr || timeif52 == nullptr) {
-        return;
+        return false;
     }
     int n = 1;
     while (n < ntimei && timeitime[n] <= simtime) {
@@ -239,21 +240,39 @@ void wind_of_time(double& speed, double& factor) {
     if (n >= ntimei) {
         speed = timeif52[ntimei - 1][0];
         factor = timeif52[ntimei - 1][1];
-        return;
+        return true;
     }
     const double weight = (timeitime[n] - simtime) / (timeitime[n] + 1.0e-20 - timeitime[n - 1]);
     speed = weight * timeif52[n - 1][0] + (1.0 - weight) * timeif52[n][0];
     factor = weight * timeif52[n - 1][1] + (1.0 - weight) * timeif52[n][1];
+    return true;
 }
 
+// Wind stress on the water surface, N/m2: tau = 0.0012 f(W) X along each axis, with the wind
+// factors X of F 52 (second value along x, third along y) setting its direction and strength.
+// A time series of timei carries the speed and one factor: that factor scales the wind of
+// F 52, keeping the direction of its two factors; when F 52 has a factor along y only, the
+// series' factor acts along y. A wind with both factors 0 puts no stress on the water.
 void wind_shear() {
     if (F52a <= WIND_ON || (equation != EQ_U && equation != EQ_V)) {
         return;
     }
     double speed = 0.0;
     double factor = 0.0;
-    wind_of_time(speed, factor);
-    const double shear = factor * AIR_DRAG * wind_drag(speed, F73switch); // N/m2
+    const bool series = wind_of_time(speed, factor);
+    double xfactor = factor;
+    double yfactor = 0.0;
+    if (F52b != 0.0) {
+        yfactor = factor * F52c / F52b;
+    } else if (F52c != 0.0) {
+        xfactor = 0.0;
+        yfactor = series ? std::copysign(factor, F52c) : F52c;
+    }
+    const double along = equation == EQ_U ? xfactor : yfactor;
+    const double shear = along * AIR_DRAG * wind_drag(speed, F73switch); // N/m2
+    if (shear == 0.0) {
+        return;
+    }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (wet_column(i, j)) {

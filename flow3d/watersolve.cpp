@@ -473,6 +473,7 @@ void WaterSolve() {
     }
     fluxinit = 1;
     depthaveragedflow = 0;
+    levelflowdone = 1;
 
     bool secondorder = second_order_scheme();
     bool transient = run_is_transient();

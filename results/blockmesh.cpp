@@ -8,9 +8,13 @@
 // the surface vertex T(p, q) = B(p, q) + 1 on grid line znumber. The block of column (p, q) is
 // hex (B(p-1,q-1) B(p,q-1) B(p,q) B(p-1,q) T(p-1,q-1) T(p,q-1) T(p,q) T(p-1,q)): its local
 // directions run along i, along j and upwards, right-handed for a grid whose points are
-// numbered from the right bank to the left. Each boundary face is listed as the block's own
-// face seen from outside, so that its normal (right-hand rule) points out of the mesh, as the
-// mesh generator requires of every patch face.
+// numbered from the right bank to the left. A column whose points run the other way (j to the
+// right of i, a left-handed column) would give an inside-out block with a negative volume,
+// which the mesh generator refuses: its block takes j as its first direction and i as its
+// second, hex (B(p-1,q-1) B(p-1,q) B(p,q) B(p,q-1) ...), right-handed again. Each boundary face
+// is listed as the block's own face seen from outside, so that its normal (right-hand rule)
+// points out of the mesh, as the mesh generator requires of every patch face; a left-handed
+// column lists its faces in the reverse order.
 #include "results/results.h"
 
 #include "common/arrays.h"
@@ -49,15 +53,30 @@ int surfacevertex(int p, int q) {
     return bedvertex(p, q) + 1;
 }
 
-void write_face(FILE* out, int a, int b, int c, int d) {
-    std::fprintf(out, "          (%d %d %d %d)\n", a, b, c, d);
+// True when the corners of column (p, q) taken in the order (p-1,q-1), (p,q-1), (p,q), (p-1,q)
+// turn clockwise seen from above: the cross product of the two diagonals points down.
+bool lefthanded(int p, int q) {
+    const double d1x = xc[p][q] - xc[p - 1][q - 1];
+    const double d1y = yc[p][q] - yc[p - 1][q - 1];
+    const double d2x = xc[p - 1][q] - xc[p][q - 1];
+    const double d2y = yc[p - 1][q] - yc[p][q - 1];
+    return d1x * d2y - d1y * d2x < 0.0;
+}
+
+// A boundary face of column (p, q), given in the order of a right-handed column.
+void write_face(FILE* out, int p, int q, int a, int b, int c, int d) {
+    if (lefthanded(p, q)) {
+        std::fprintf(out, "          (%d %d %d %d)\n", a, d, c, b);
+    } else {
+        std::fprintf(out, "          (%d %d %d %d)\n", a, b, c, d);
+    }
 }
 
 // Bed (z-min face of every block), seen from below.
 void write_bed(FILE* out) {
     for (int p = 2; p <= xnumber; p++) {
         for (int q = 2; q <= ynumber; q++) {
-            write_face(out, bedvertex(p - 1, q - 1), bedvertex(p - 1, q), bedvertex(p, q),
+            write_face(out, p, q, bedvertex(p - 1, q - 1), bedvertex(p - 1, q), bedvertex(p, q),
                        bedvertex(p, q - 1));
         }
     }
@@ -66,12 +85,12 @@ void write_bed(FILE* out) {
 // Banks: the j-min faces of the first row of blocks, then the j-max faces of the last row.
 void write_banks(FILE* out) {
     for (int p = 2; p <= xnumber; p++) {
-        write_face(out, bedvertex(p - 1, 1), bedvertex(p, 1), surfacevertex(p, 1),
+        write_face(out, p, 2, bedvertex(p - 1, 1), bedvertex(p, 1), surfacevertex(p, 1),
                    surfacevertex(p - 1, 1));
     }
     const int q = ynumber;
     for (int p = 2; p <= xnumber; p++) {
-        write_face(out, bedvertex(p - 1, q), surfacevertex(p - 1, q), surfacevertex(p, q),
+        write_face(out, p, q, bedvertex(p - 1, q), surfacevertex(p - 1, q), surfacevertex(p, q),
                    bedvertex(p, q));
     }
 }
@@ -80,7 +99,7 @@ void write_banks(FILE* out) {
 void write_surface(FILE* out) {
     for (int p = 2; p <= xnumber; p++) {
         for (int q = 2; q <= ynumber; q++) {
-            write_face(out, surfacevertex(p - 1, q - 1), surfacevertex(p, q - 1),
+            write_face(out, p, q, surfacevertex(p - 1, q - 1), surfacevertex(p, q - 1),
                        surfacevertex(p, q), surfacevertex(p - 1, q));
         }
     }
@@ -89,7 +108,7 @@ void write_surface(FILE* out) {
 // Inflow through the first cross-section (i-min faces), outflow through the last (i-max).
 void write_inlet(FILE* out) {
     for (int q = 2; q <= ynumber; q++) {
-        write_face(out, bedvertex(1, q - 1), surfacevertex(1, q - 1), surfacevertex(1, q),
+        write_face(out, 2, q, bedvertex(1, q - 1), surfacevertex(1, q - 1), surfacevertex(1, q),
                    bedvertex(1, q));
     }
 }
@@ -97,7 +116,7 @@ void write_inlet(FILE* out) {
 void write_outlet(FILE* out) {
     const int p = xnumber;
     for (int q = 2; q <= ynumber; q++) {
-        write_face(out, bedvertex(p, q - 1), bedvertex(p, q), surfacevertex(p, q),
+        write_face(out, p, q, bedvertex(p, q - 1), bedvertex(p, q), surfacevertex(p, q),
                    surfacevertex(p, q - 1));
     }
 }
@@ -126,11 +145,24 @@ void writeblockmesh() {
     std::fputs("blocks      \n(\n", out);
     for (int p = 2; p <= xnumber; p++) {
         for (int q = 2; q <= ynumber; q++) {
+            // Corners counter-clockwise seen from above: along i first, or along j first in a
+            // left-handed column.
+            int first = p;
+            int second = q - 1;
+            int third = p - 1;
+            int fourth = q;
+            if (lefthanded(p, q)) {
+                first = p - 1;
+                second = q;
+                third = p;
+                fourth = q - 1;
+            }
             std::fprintf(out,
                          "     hex (%d %d %d %d %d %d %d %d)  (1 1 %d) simpleGrading (1 1 1)\n",
-                         bedvertex(p - 1, q - 1), bedvertex(p, q - 1), bedvertex(p, q),
-                         bedvertex(p - 1, q), surfacevertex(p - 1, q - 1), surfacevertex(p, q - 1),
-                         surfacevertex(p, q), surfacevertex(p - 1, q), znumber - 1);
+                         bedvertex(p - 1, q - 1), bedvertex(first, second), bedvertex(p, q),
+                         bedvertex(third, fourth), surfacevertex(p - 1, q - 1),
+                         surfacevertex(first, second), surfacevertex(p, q),
+                         surfacevertex(third, fourth), znumber - 1);
         }
     }
     std::fputs(");\n\n", out);

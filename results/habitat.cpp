@@ -2,8 +2,10 @@
 // depth-averaged speed, the two quantities by which habitat for fish is judged.
 //
 // Depth of a column h = 2 sum(halfdz) over its cells; depth-averaged velocity
-// U = sum(u halfdz) / sum(halfdz) (and V alike) over the cells below the top one, stored at
-// level 0 of xvel and yvel, speed sqrt(U^2 + V^2). Each quantity is cut into N classes of
+// U = sum(u halfdz) / sum(halfdz) (and V alike) over the cells below the top one, speed
+// sqrt(U^2 + V^2). The averages are kept in storage of the table's own: level 0 of xvel and
+// yvel is the depth-averaged solution of the two-dimensional model, and writing a table must
+// not change the flow that a run goes on from. Each quantity is cut into N classes of
 // equal width up to its largest value over the interior columns; class n (from 0) holds the
 // values from (n + 0.01) max/N to (n + 1.01) max/N, the first class also everything below,
 // the last everything above. Every interior column adds its plan area to one depth class and
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int HABITAT_CLASSES = 20;
@@ -52,13 +55,27 @@ double column_depth(int i, int j) {
     return 2.0 * halfdepth;
 }
 
-double column_speed(int i, int j) {
-    return std::hypot(xvel[i][j][0], yvel[i][j][0]);
-}
+// Depth-averaged velocity components of the interior columns, m/s; the top cell is left out of
+// the average.
+struct ColumnVelocities {
+    std::vector<double> u;
+    std::vector<double> v;
+    double speed(int i, int j) const {
+        const std::size_t n = index(i, j);
+        return std::hypot(u[n], v[n]);
+    }
+    static std::size_t index(int i, int j) {
+        return static_cast<std::size_t>(i - 2) * static_cast<std::size_t>(ynumber - 1) +
+               static_cast<std::size_t>(j - 2);
+    }
+};
 
-// Depth-averaged velocity components of every interior column into level 0 of xvel and yvel.
-// The top cell is left out of the average.
-void depth_average_velocities() {
+ColumnVelocities depth_average_velocities() {
+    ColumnVelocities mean;
+    const std::size_t columns =
+        static_cast<std::size_t>(std::max(xnumber - 1, 0)) * std::max(ynumber - 1, 0);
+    mean.u.assign(columns, 0.0);
+    mean.v.assign(columns, 0.0);
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             double usum = 0.0;
@@ -69,22 +86,23 @@ void depth_average_velocities() {
                 vsum += yvel[i][j][k] * halfdz[i][j][k];
                 height += halfdz[i][j][k];
             }
-            xvel[i][j][0] = usum / (height + HEIGHT_GUARD);
-            yvel[i][j][0] = vsum / (height + HEIGHT_GUARD);
+            mean.u[ColumnVelocities::index(i, j)] = usum / (height + HEIGHT_GUARD);
+            mean.v[ColumnVelocities::index(i, j)] = vsum / (height + HEIGHT_GUARD);
         }
     }
+    return mean;
 }
 
 // The table of one writer: N classes of depth and of speed under the given name. False when
 // the file cannot be written.
 bool habitat_table(const char* name, int classes) {
-    depth_average_velocities();
+    const ColumnVelocities mean = depth_average_velocities();
     double largestdepth = 0.0;
     double largestspeed = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             largestdepth = std::max(largestdepth, column_depth(i, j));
-            largestspeed = std::max(largestspeed, column_speed(i, j));
+            largestspeed = std::max(largestspeed, mean.speed(i, j));
         }
     }
     double deptharea[HABITAT5_CLASSES] = {};
@@ -92,7 +110,7 @@ bool habitat_table(const char* name, int classes) {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             deptharea[habitat_class(column_depth(i, j), largestdepth, classes)] += planarea[i][j];
-            speedarea[habitat_class(column_speed(i, j), largestspeed, classes)] += planarea[i][j];
+            speedarea[habitat_class(mean.speed(i, j), largestspeed, classes)] += planarea[i][j];
         }
     }
 

@@ -146,11 +146,18 @@ void read_F131() {
     cohesion[size] = value;
 }
 
-// F 156: the pause switch is run state, shared with the window and the calculations.
+// F 156: the pause switch is run state, shared with the window and the calculations. A pause
+// (3) would hold the three-dimensional flow before its wall laws, and neither the window nor the
+// batch program has anything that resumes it: such a run would wait for ever, so 3 is refused
+// here, before any computation, instead of letting the run hang.
 void read_F156() {
     int value = PauseFlag;
     if (!read_int(value) || value < 0) {
         F_error(156);
+    }
+    if (value == 3) {
+        control_error(1, "Error for F 156 in control - 3 would pause the computation with nothing "
+                         "to resume it; use 0\n");
     }
     PauseFlag = value;
 }

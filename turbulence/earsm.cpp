@@ -34,8 +34,9 @@
 // - earsm3d (F 220 >= 10): tau = max(k / eps, 6 sqrt(nu / eps)), the Kolmogorov time scale
 //   bounding it near walls; exact fractions and all four terms. Stores rho nu_t (component 9),
 //   which the diffusivity takes over, the momentum sources -rho V d(k a_mn)/dx_n (10..12), the
-//   extra stresses k a_ij (13..21) and the total Reynolds stresses (0..8, m2/s2). The k-omega
-//   model 16 gives eps = c_mu k omega.
+//   extra stresses k a_ij (13..21) and the total Reynolds stresses (0..8, m2/s2).
+// Both take eps = c_mu k omega from the k-omega models (15 and 16), which keep omega in the
+// epsilon array.
 // Gradients by the cell gradients (second order on the curvilinear grid).
 //
 // Both routines treat the cross-sections istart..iend and may run per chunk in a parallel
@@ -64,7 +65,8 @@ constexpr double TURB_GUARD = 1.0e-20;
 constexpr double C1PRIME = 1.8;
 // Factor of the Kolmogorov time scale sqrt(nu / eps) that bounds tau from below.
 constexpr double KOLMOGOROV_FACTOR = 6.0;
-// The k-omega model that keeps omega = eps / (c_mu k) in the epsilon array.
+// The k-omega models, which keep omega = eps / (c_mu k) in the epsilon array.
+constexpr int KOMEGA_LOWRE = 15;
 constexpr int KOMEGA_WILCOX = 16;
 
 // Components of stresscomp: the total stresses of earsm3d (half the extra stresses of earsm)
@@ -284,9 +286,9 @@ template <class Body> void each_cell(int istart, int iend, Body body) {
     }
 }
 
-// epsilon of the cell, or c_mu k omega for the k-omega model that solves omega.
+// epsilon of the cell, or c_mu k omega for the k-omega models that solve omega.
 double dissipation(int i, int j, int k) {
-    if (TurbulenceModel == KOMEGA_WILCOX) {
+    if (TurbulenceModel == KOMEGA_LOWRE || TurbulenceModel == KOMEGA_WILCOX) {
         return cmu * kinen[i][j][k] * epsilon[i][j][k];
     }
     return epsilon[i][j][k];
@@ -313,7 +315,7 @@ void earsm(int istart, int iend) {
         const bool allterms = earsmoption == 2;
         each_cell(istart, iend, [allterms](int i, int j, int k) {
             const double tke = kinen[i][j][k];
-            const double tau = tke / (epsilon[i][j][k] + TURB_GUARD);
+            const double tau = tke / (dissipation(i, j, k) + TURB_GUARD);
             const Tensor g = velocity_gradient(gradcell, i, j, k);
             const Tensor a = algebraic_anisotropy(g, tau, ROUNDED, allterms).a;
             double**** t = &stresscomp[STRESSES];

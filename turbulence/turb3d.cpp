@@ -557,9 +557,11 @@ void turb3dOpenMP(int istart, int iend) {
         return;
     }
     const bool joints = MBNo > 0;
+    // The log is written only on an error; a log that cannot be opened is reported in the
+    // status line, and the production and dissipation are formed all the same, since an
+    // equation solved without them would be another equation.
     if (!log_available(joints)) {
         set_statustext("%s", LOG_OPEN_ERROR);
-        return;
     }
     strain_production(istart, iend);
     if (joints) {

@@ -112,6 +112,42 @@ TEST_P(UniformFlowConvergence, FrictionBalancesSurfaceSlopeAtNormalDepth) {
     EXPECT_NEAR(normal_depth(q, slope, ks, item.shear), depth, 0.01 * depth);
 }
 
+// The depth-averaged k-epsilon model in a uniform channel: the bed-generated turbulence gives
+// the depth mean of the parabolic eddy viscosity kappa u* z (1 - z / h), kappa u* h / 6, with
+// u* from the balance of the bed shear and the weight along the surface slope, u*^2 = g h S.
+// The log-law value at mid-depth, kappa u* h / 2, would be three times as large.
+TEST(KEpsilon2DConvergence, EddyViscosityOfTheParabolicProfile) {
+    ProjectDir project;
+    ChannelFlow2D flow;
+    flow.channel = uniform_flow_channel();
+    flow.model = 0;
+    flow.discharge = 2.0;
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    WaterSolve2D();
+    ASSERT_TRUE(converged2d()) << read_file("boogie");
+    const int upper = 4;
+    const int lower = xnumber - 2;
+    const double distance = (lower - upper) * flow.channel.length / (xnumber - 1);
+    const double slope = (section_mean2d(pressure, upper) - section_mean2d(pressure, lower)) /
+                         (WATER_DENSITY * GRAVITY * distance);
+    const double depth = flow.channel.depth;
+    const double ustar = std::sqrt(GRAVITY * depth * slope); // m/s
+    const double parabolic = 0.4 * ustar * depth / 6.0;      // m2/s
+    for (int i = upper; i <= lower; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double k = kinen[i][j][0];
+            const double viscosity = cmu * k * k / epsilon[i][j][0];
+            // 20 %: the depth mean holds for the log law between ks / 30 and h, whose
+            // logarithm ln(15 h / ks) lies between 5 and 7.3 for h of 10 to 100 ks.
+            EXPECT_NEAR(viscosity, parabolic, 0.2 * parabolic)
+                << i << " " << j << " ks " << roughness[i][j];
+            // k of the log law, u*^2 / sqrt(c_mu): within 10 %, as the slope is measured
+            // over the reach while k follows the log law of its own column.
+            EXPECT_NEAR(k, ustar * ustar / std::sqrt(cmu), 0.1 * k) << i << " " << j;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Friction, UniformFlowConvergence, ::testing::ValuesIn(frictioncases),
                          [](const auto& info) { return std::string(info.param.name); });
 

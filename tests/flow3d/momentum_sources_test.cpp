@@ -305,22 +305,25 @@ struct WindCase {
 
 class WindShear : public ::testing::TestWithParam<WindCase> {};
 
-// The shear A X 0.0012 f(W) on the top cell of every wet column, the same on u and v.
+// The shear A X 0.0012 f(W) on the top cell of every wet column, with the factor X of each
+// axis: the wind blows the way its two factors point.
 TEST_P(WindShear, ShearOnTheTopCells) {
     const WindCase& c = GetParam();
-    constexpr double FACTOR = 0.6; // F 52 second value
+    static constexpr double FACTORS[2] = {0.6, -0.3}; // F 52 second and third values, along x and y
     build([&c] {
         F52a = c.speed;
-        F52b = FACTOR;
+        F52b = FACTORS[0];
+        F52c = FACTORS[1];
         F73switch = c.law;
     });
     celltype[4][3][znumber] = 0; // a dry column takes no wind
     for (int eq = EQ_U; eq <= EQ_V; eq++) {
         assemble(eq);
+        const double factor = FACTORS[eq - EQ_U];
         each_cell([&](int i, int j, int k) {
             const bool wet = i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k == znumber &&
                              !(i == 4 && j == 3);
-            const double expected = wet ? planarea[i][j] * FACTOR * 0.0012 * c.drag : 0.0;
+            const double expected = wet ? planarea[i][j] * factor * 0.0012 * c.drag : 0.0;
             // 1e-9: W^2 of the speed just above the switch differs from 31.36 by 2e-12.
             EXPECT_TRUE(close(source[i][j][k], expected, 1e-9)) << i << j << k;
             EXPECT_EQ(wap[i][j][k], 0.0);
@@ -343,12 +346,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // With time-series rows, W and X follow the simulated time linearly between the rows around
-// it; past the last row the last row holds.
+// it; past the last row the last row holds. The direction stays that of F 52's two factors.
 TEST(MomentumSources, WindFollowsTheTimeSeries) {
     build([] {
         timestep = 1.0;
         F52a = 1.0;
-        F52b = 9.0;    // replaced by the time series
+        F52b = 0.8;    // replaced by the time series ...
+        F52c = -0.4;   // ... which keeps y at half of x, against it
         F73switch = 5; // f(W) = W
     });
     ASSERT_NE(timeif52, nullptr);
@@ -372,6 +376,38 @@ TEST(MomentumSources, WindFollowsTheTimeSeries) {
         EXPECT_TRUE(
             close(source[3][3][znumber], planarea[3][3] * m.factor * 0.0012 * m.speed, 1e-12))
             << "t = " << m.time << ": " << source[3][3][znumber];
+        assemble(EQ_V);
+        EXPECT_TRUE(close(source[3][3][znumber],
+                          -0.5 * planarea[3][3] * m.factor * 0.0012 * m.speed, 1e-12))
+            << "t = " << m.time << ": " << source[3][3][znumber];
+    }
+}
+
+// F 52 with a factor along y only: the wind blows across x, also when a time series gives
+// the factor.
+TEST(MomentumSources, WindAcrossTheChannel) {
+    build([] {
+        timestep = 1.0;
+        F52a = 2.0;
+        F52b = 0.0;
+        F52c = 1.5;
+        F73switch = 5; // f(W) = W
+    });
+    ASSERT_NE(timeif52, nullptr);
+    for (const bool series : {false, true}) {
+        double expected = 1.5 * 0.0012 * 2.0; // N/m2
+        ntimei = 0;
+        if (series) {
+            ntimei = 1;
+            timeitime[0] = 0.0;
+            timeif52[0][0] = 4.0;
+            timeif52[0][1] = 0.5;
+            expected = 0.5 * 0.0012 * 4.0;
+        }
+        assemble(EQ_U);
+        EXPECT_EQ(source[3][3][znumber], 0.0) << series;
+        assemble(EQ_V);
+        EXPECT_TRUE(close(source[3][3][znumber], planarea[3][3] * expected, 1e-12)) << series;
     }
 }
 

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -485,6 +486,29 @@ Expectation blockmesh() {
     return e;
 }
 
+// The grid points of every cross-section numbered across the other way (q -> ynumber + 1 - q):
+// the same channel as a left-handed grid. Applied twice it restores the grid.
+void number_across_the_other_way() {
+    for (int p = 1; p <= xnumber; p++) {
+        for (int q = 1, r = ynumber; q < r; q++, r--) {
+            std::swap(xc[p][q], xc[p][r]);
+            std::swap(yc[p][q], yc[p][r]);
+            for (int k = 0; k <= znumber; k++) {
+                std::swap(zc[p][q][k], zc[p][r][k]);
+            }
+        }
+    }
+}
+
+// blockMeshDict of the left-handed grid: the blocks must still be right-handed and the patch
+// faces point out of the mesh.
+Expectation blockmesh_lefthanded() {
+    number_across_the_other_way();
+    Expectation e = blockmesh();
+    number_across_the_other_way();
+    return e;
+}
+
 // ---- Tecplot exports of the plots (File menu) ----
 
 // The plotted variable of a slice node, as the plan view or a vertical slice shows it.
@@ -655,6 +679,7 @@ const ExchangeFileEntry EXCHANGE_FILES[] = {
     {"tecplot3.dat", tecplot3},
     {"tecplot2.dat", tecplot2},
     {"tecplot", tecplot_table},
+    {"blockMeshDict", blockmesh_lefthanded, "blockMeshDict_lefthanded"},
     {"blockMeshDict", blockmesh},
 };
 

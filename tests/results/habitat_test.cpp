@@ -97,6 +97,14 @@ TEST(Habitat, HandCountOfDepthAndSpeedClasses) {
         halfdz[5][5][k] = halves[k - 2];
         xvel[5][5][k] = k == 5 ? 100.0 : 0.1 * (k - 1);
     }
+    // Level 0 holds the depth-averaged solution of the two-dimensional model: marks that the
+    // table must leave as they are.
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            xvel[i][j][0] = 0.01 * i;
+            yvel[i][j][0] = -0.01 * j;
+        }
+    }
     resultformat = 5;
     writeres();
     const Table table = read_table("habitat", 20);
@@ -119,11 +127,13 @@ TEST(Habitat, HandCountOfDepthAndSpeedClasses) {
         EXPECT_NEAR(table.speedlimit[n], 0.05 * (n + 1), 2e-6);
         EXPECT_NEAR(table.speedarea[n], speedarea[n], 2e-6);
     }
-    // The depth-averaged velocities stay at level 0 of the velocity arrays.
-    EXPECT_DOUBLE_EQ(xvel[3][2][0], 0.3);
-    EXPECT_DOUBLE_EQ(yvel[3][2][0], 0.4);
-    EXPECT_NEAR(xvel[5][5][0], 0.07 / 0.3, 1e-12);
-    EXPECT_EQ(xvel[2][4][0], 0.0);
+    // The averages are the table's own: level 0 of the velocity arrays is not touched.
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            EXPECT_EQ(xvel[i][j][0], 0.01 * i) << i << " " << j;
+            EXPECT_EQ(yvel[i][j][0], -0.01 * j) << i << " " << j;
+        }
+    }
     EXPECT_TRUE(file_exists("result"));
 }
 

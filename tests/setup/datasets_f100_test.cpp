@@ -194,7 +194,7 @@ TEST(DatasetsF100, ValuesAtTheirLimitsAreStored) {
          }},
         {"F 154 0 -1", [] { EXPECT_EQ(F154value, -1.0); }},
         {"F 155 0 0", [] { EXPECT_EQ(F155int1, 0); }},
-        {"F 156 3", [] { EXPECT_EQ(PauseFlag, 3); }},
+        {"F 156 2", [] { EXPECT_EQ(PauseFlag, 2); }},
         {"F 156 0", [] { EXPECT_EQ(PauseFlag, 0); }},
         {"F 158 0 -2", [] { EXPECT_EQ(F158value, -2.0); }},
         {"F 161 2", [] { EXPECT_EQ(F161switch, 2); }},
@@ -332,6 +332,8 @@ TEST(DatasetsF100, LimitsOfF100ToF159) {
         {"F 155 -1 0", "Error for F 155 in control\n"},
         {"F 155 0 -1", "Error for F 155 in control\n"},
         {"F 156 -1", "Error for F 156 in control\n"},
+        {"F 156 3", "Error for F 156 in control - 3 would pause the computation with nothing to "
+                    "resume it; use 0\n"},
         {"F 158 -1 0", "Error for F 158 in control\n"},
     };
     expect_refused(cases, std::size(cases));

@@ -596,34 +596,39 @@ TEST(AlgebraicStressModel, OtherEquationsReuseOrIgnoreTheStresses) {
 
 // ---- Time scale and k-omega ----
 
-// The k-omega model of Wilcox (F 24 = 16) keeps omega in the epsilon array: the model takes
-// eps = c_mu k omega and gives the stresses of the same flow given with eps. Model 15 takes the
-// array as it stands.
+// The k-omega models (F 24 = 15 and 16) keep omega in the epsilon array: the model takes
+// eps = c_mu k omega and gives the stresses of the same flow given with eps; a k-epsilon model
+// takes the array as it stands.
 TEST(AlgebraicStressModel, KOmegaModelConvertsOmega) {
     const double tke = 0.01;
     const double eps = 0.001;
-    std::vector<double> reference;
-    auto run = [&](int model, double value) {
-        build(straight_channel(), 10, model);
-        set_linear_velocity(general_gradient());
-        set_turbulence(tke, value);
-        earsm3d(2, xnumber);
-        std::vector<double> all;
-        for (int c = 0; c < EARSM3D_COMPONENTS; c++) {
-            all.push_back(stresscomp[c][3][3][3]);
-        }
-        return all;
-    };
-    reference = run(0, eps);
-    struct Case {
-        int model;
-        double array; // what the epsilon array holds
-    };
-    for (const Case c : {Case{16, eps / (CMU * tke)}, Case{15, eps}, Case{1, eps}}) {
-        SCOPED_TRACE("F 24 = " + std::to_string(c.model));
-        const std::vector<double> values = run(c.model, c.array);
-        for (int n = 0; n < EARSM3D_COMPONENTS; n++) {
-            EXPECT_NEAR(values[n], reference[n], 1e-12 * (std::fabs(reference[n]) + 1e-6)) << n;
+    for (const int option : {1, 10}) {
+        const int components = option >= 10 ? EARSM3D_COMPONENTS : 9; // earsm: nine stresses
+        auto run = [&](int model, double value) {
+            build(straight_channel(), option, model);
+            set_linear_velocity(general_gradient());
+            set_turbulence(tke, value);
+            run_model(option);
+            std::vector<double> all;
+            for (int c = 0; c < components; c++) {
+                all.push_back(stresscomp[c][3][3][3]);
+            }
+            return all;
+        };
+        const std::vector<double> reference = run(0, eps);
+        struct Case {
+            int model;
+            double array; // what the epsilon array holds
+        };
+        for (const Case c : {Case{16, eps / (CMU * tke)}, Case{15, eps / (CMU * tke)},
+                             Case{1, eps}}) {
+            SCOPED_TRACE("F 220 = " + std::to_string(option) + ", F 24 = " +
+                         std::to_string(c.model));
+            const std::vector<double> values = run(c.model, c.array);
+            for (int n = 0; n < components; n++) {
+                EXPECT_NEAR(values[n], reference[n], 1e-12 * (std::fabs(reference[n]) + 1e-6))
+                    << n;
+            }
         }
     }
 }

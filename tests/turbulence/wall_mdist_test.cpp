@@ -198,20 +198,28 @@ TEST(WallMdist, TooSmallDistanceEndsTheProcess) {
     }
 }
 
-// Without the log the law does nothing: the status line says so and the coefficients stay.
-TEST(WallMdist, NoLogNoWallTerms) {
+// Without the log the law forms the same wall terms; the status line says the log is missing.
+TEST(WallMdist, NoLogSameWallTerms) {
     ProjectDir project;
     build();
     set_channel_walls();
     lay_uniform_flow(0.5, 0.0, 0.0, 1e-3);
-    std::filesystem::remove("boogie");
-    std::filesystem::create_directory("boogie");
-    set_coefficients(5.0, 7.0);
-    equation = EQ_U;
-    wall_mdist();
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-    EXPECT_EQ(wap[3][3][2], 5.0);
-    EXPECT_EQ(source[3][3][2], 7.0);
+    for (int eq : {EQ_U, EQ_KINEN, EQ_EPSILON}) {
+        equation = eq;
+        std::filesystem::remove_all("boogie");
+        set_coefficients(5.0, 7.0);
+        wall_mdist();
+        const double centre = wap[3][3][2];
+        const double value = source[3][3][2];
+        EXPECT_NE(centre, 5.0) << eq;
+        std::filesystem::remove_all("boogie");
+        std::filesystem::create_directory("boogie");
+        set_coefficients(5.0, 7.0);
+        wall_mdist();
+        EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
+        EXPECT_EQ(wap[3][3][2], centre) << eq;
+        EXPECT_EQ(source[3][3][2], value) << eq;
+    }
 }
 
 } // namespace

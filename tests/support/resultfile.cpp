@@ -1,0 +1,73 @@
+#include "support/resultfile.h"
+
+#include "support/project.h"
+
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+double ResultFile::at(int i, int j, int k, ResultColumn column) const {
+    const auto found = nodes.find({i, j, k});
+    return found == nodes.end() ? 0.0 : found->second[column];
+}
+
+ResultFile read_result_file(const std::string& name) {
+    ResultFile result;
+    if (!file_exists(name)) {
+        return result;
+    }
+    for (const std::string& line : lines_of(read_file(name))) {
+        if (line.rfind("C ", 0) == 0) {
+            std::sscanf(line.c_str(), "C %d %d %d", &result.xnumber, &result.ynumber,
+                        &result.znumber);
+        }
+        if (line.rfind("G ", 0) != 0) {
+            continue;
+        }
+        std::istringstream in(line.substr(2));
+        int i = 0;
+        int j = 0;
+        int k = 0;
+        std::array<double, 10> values{};
+        in >> i >> j >> k;
+        for (double& value : values) {
+            in >> value;
+        }
+        result.nodes[{i, j, k}] = values;
+    }
+    return result;
+}
+
+namespace {
+// The key of a control line: its letter and number ("F 36"), or empty.
+std::string key_of(const std::string& line) {
+    std::istringstream in(line);
+    std::string letter;
+    std::string number;
+    in >> letter >> number;
+    return letter.size() == 1 && !number.empty() ? letter + " " + number : "";
+}
+} // namespace
+
+void copy_example(const std::string& name, const std::string& changes) {
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/" + name + "/";
+    std::vector<std::string> control = lines_of(read_file(example + "control"));
+    for (const std::string& change : lines_of(changes)) {
+        bool replaced = false;
+        for (std::string& line : control) {
+            if (!key_of(line).empty() && key_of(line) == key_of(change)) {
+                line = change;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            control.push_back(change);
+        }
+    }
+    std::string text;
+    for (const std::string& line : control) {
+        text += line + "\n";
+    }
+    write_file("control", text);
+    write_file("koordina", read_file(example + "koordina"));
+}

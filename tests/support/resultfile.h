@@ -1,0 +1,26 @@
+// The results file `result` that a run left in the project directory, read back for the tests
+// that run the program: the ten values of every node (i, j, k).
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <tuple>
+
+// Columns of a node's line in `result`.
+enum ResultColumn { RES_U, RES_V, RES_W, RES_K, RES_EPS, RES_VISC, RES_F1, RES_F2, RES_F3, RES_P };
+
+struct ResultFile {
+    int xnumber = 0;
+    int ynumber = 0;
+    int znumber = 0;
+    std::map<std::tuple<int, int, int>, std::array<double, 10>> nodes;
+    double at(int i, int j, int k, ResultColumn column) const;
+};
+
+// Reads `result` of the working directory; an empty table when it is missing.
+ResultFile read_result_file(const std::string& name = "result");
+
+// A copy of an example project (examples/NAME) in the working directory, with each of the
+// given control lines replaced (the line starting with the same key letter and number) or added.
+void copy_example(const std::string& name, const std::string& changes);
