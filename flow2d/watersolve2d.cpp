@@ -566,6 +566,7 @@ void WaterSolve2D() {
         IterCount = it;
         if (it > MaxIter) {
             if (SedMethod == 0) {
+                report_iteration_limit(it - 1);
                 writeres();
             }
             WaterBusy = 0;
