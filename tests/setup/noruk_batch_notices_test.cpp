@@ -233,3 +233,26 @@ TEST(NorukBatchNotices, SurfaceOnAWallIsNamedAtSetUp) {
     run_noruk_batch();
     EXPECT_FALSE(holds(read_file("stderr.txt"), "Error in G 7")) << read_file("stderr.txt");
 }
+
+// The same in timei: a record started by the capital of a comment word is named as such.
+TEST(NorukBatchNotices, TimeiRecordStartedByACommentWordGetsTheHint) {
+    struct Case {
+        const char* timei;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"Inflow concentrations of the tracer\nM 0 2.0 1.0\n", true},
+        {"I -1.0 0 0 0 0\n", false},
+    };
+    const std::string hint = "timei, line 1: the record starts at the capital I of a word";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timei);
+        ProjectDir project;
+        write_file("control", "G 1 4 4 4 1\nG 3 0 33.3 66.7 100\nW 1 50 1.0 1.0\nW 2 2 1 4\n"
+                              "F 17 1.0\nF 2 W\n");
+        write_file("timei", c.timei);
+        EXPECT_EQ(run_noruk_batch(), 2);
+        EXPECT_EQ(holds(read_file("stderr.txt"), hint), c.hint) << read_file("stderr.txt");
+        EXPECT_EQ(log_holds(hint), c.hint);
+    }
+}
