@@ -87,9 +87,9 @@ void show_progress(std::string& laststatus, std::string& laststep, std::string& 
 } // namespace
 
 int main(int argc, char** argv) {
-    int status = 0;
-    if (handle_options(argc, argv, status)) {
-        return status;
+    int optionstatus = 0;
+    if (handle_options(argc, argv, optionstatus)) {
+        return optionstatus;
     }
     startproject();
     std::string status;

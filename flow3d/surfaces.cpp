@@ -174,7 +174,8 @@ void report_surfaces_on_walls() {
         }
         const char* wall = "a W 4 wall";
         if (surface.side == 2 || surface.side == -2) {
-            wall = surface.side == 2 ? "the bank at j = 2, a wall by K 2" : "the bank at j = ynumber, a wall by K 2";
+            wall = surface.side == 2 ? "the bank at j = 2, a wall by K 2"
+                                     : "the bank at j = ynumber, a wall by K 2";
         } else if (surface.side == 3) {
             wall = "the bed";
         } else if (surface.side == -3 && koordinaformat == 0) {

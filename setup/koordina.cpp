@@ -39,9 +39,9 @@ void set_levels(int i, int j, double bed, double surface, const double* percent)
 // (a file made for another grid), and the line at which reading stopped before the end of the
 // file (a line that is not a record: reading ends there).
 struct KoordinaLeftOut {
-    long outside = 0;    // records whose point (i, j) is not a grid point 1..x by 1..y
-    long records = 0;    // records read
-    int stopline = 0;    // line of the file where reading stopped with text left, or 0
+    long outside = 0; // records whose point (i, j) is not a grid point 1..x by 1..y
+    long records = 0; // records read
+    int stopline = 0; // line of the file where reading stopped with text left, or 0
 };
 
 // A file for another grid is read without fault as far as it fits, which hides a dropped

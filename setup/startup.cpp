@@ -97,8 +97,8 @@ void load_plugins() {
     }
 }
 
-// After kread: the start-up notices and the libraries that could not be loaded into the log, and the end of a run whose
-// control file selects one of them.
+// After kread: the start-up notices and the libraries that could not be loaded into the log, and
+// the end of a run whose control file selects one of them.
 void check_plugins() {
     for (const std::string& line : startupnotices) {
         if (!boogie_printf("%s\n", line.c_str())) {

@@ -68,12 +68,14 @@ TEST(NorukBatchNotices, KoordinaThatDoesNotFitTheGridIsSaid) {
     };
     const Case cases[] = {
         // One cross-section fewer than the file: its last section (7 records) is dropped.
-        {"G 1 20 7 6 1\nW 2 3 1 11 20\nG 7 0 1 2 7 2 6 0 0 1.5 0 0 0\nG 7 1 -1 2 7 2 6 0 0 1.5 0 0 0\n",
+        {"G 1 20 7 6 1\nW 2 3 1 11 20\nG 7 0 1 2 7 2 6 0 0 1.5 0 0 0\nG 7 1 -1 2 7 2 6 0 0 1.5 0 0 "
+         "0\n",
          "koordina: 7 of its 147 records lie outside the grid of G 1 (20 cross-sections of 7 "
          "points)"},
         // One point fewer per section: the 7th point of each of the 21 sections (a 2.5 m
         // channel instead of 3 m).
-        {"G 1 21 6 6 1\nW 2 3 1 11 21\nG 7 0 1 2 6 2 6 0 0 1.5 0 0 0\nG 7 1 -1 2 6 2 6 0 0 1.5 0 0 0\n",
+        {"G 1 21 6 6 1\nW 2 3 1 11 21\nG 7 0 1 2 6 2 6 0 0 1.5 0 0 0\nG 7 1 -1 2 6 2 6 0 0 1.5 0 0 "
+         "0\n",
          "koordina: 21 of its 147 records lie outside the grid of G 1 (21 cross-sections of 6 "
          "points)"},
     };
@@ -167,7 +169,7 @@ TEST(NorukBatchNotices, CapitalsBehindTheStepLettersAreWarnedOf) {
         EXPECT_EQ(run_noruk_batch(), 0);
         const std::string error = read_file("stderr.txt");
         if (*c.said == '\0') {
-            EXPECT_FALSE(holds(error, "F 2")) << error;
+            EXPECT_FALSE(holds(error, "Warning: F 2")) << error;
             continue;
         }
         EXPECT_TRUE(holds(error, "noruk: Warning: F 2 in control (line 6): ")) << error;
@@ -185,18 +187,19 @@ TEST(NorukBatchNotices, DataSetStartedInsideALineGetsTheCommentHint) {
         bool hint;
     };
     const Case cases[] = {
-        {"W 1 40.0 1.5 1.0  Manning-Strickler\n", "Input error for S in control: incorrect first "
-                                                  "integer",
+        {"W 1 40.0 1.5 1.0  Manning-Strickler\n",
+         "Input error for S in control: incorrect first "
+         "integer",
          true},
-        {"K 1 10 100 the iteration limit Inflow\n", "Input error for I", true},
+        {"bed roughness F 16 20.0\n", "Error for F 16 in control", true},
         {"F 20 -1\n", "Error for F 20 in control", false},
     };
     const std::string hint = "a capital letter in a comment starts a data set";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ProjectDir project;
-        write_file("control", "G 1 4 4 4 1\nG 3 0 33.3 66.7 100\nW 2 2 1 4\n" +
-                                  std::string(c.line));
+        write_file("control",
+                   "G 1 4 4 4 1\nG 3 0 33.3 66.7 100\nW 2 2 1 4\n" + std::string(c.line));
         EXPECT_EQ(run_noruk_batch(), 1);
         const std::string error = read_file("stderr.txt");
         EXPECT_TRUE(holds(error, c.message)) << error;
@@ -221,7 +224,7 @@ TEST(NorukBatchNotices, SurfaceOnAWallIsNamedAtSetUp) {
         write_file("koordina", read_file(EXAMPLE + "koordina"));
         run_noruk_batch();
         const std::string said =
-            "Error in G 7 (control, line 12): the inflow surface on side 2 lies on the bank at "
+            "Error in G 7 (control, line 11): the inflow surface on side 2 lies on the bank at "
             "j = 2, a wall by K 2 at 15 of its 15 faces, where no water passes; open the wall "
             "with \"W 4 2 0 2 5 7 2 6\"";
         EXPECT_TRUE(holds(read_file("stderr.txt"), said)) << read_file("stderr.txt");

@@ -101,8 +101,8 @@ TEST(InputReference, CoversEveryDataSetThatControlNewWrites) {
         }
     }
     // The data sets a river project uses beyond those.
-    for (const char* dataset : {"G 17", "G 18", "G 24", "F 24", "F 59", "F 206", "F 211", "P 10",
-                                "Q", "N", "B"}) {
+    for (const char* dataset :
+         {"G 17", "G 18", "G 24", "F 24", "F 59", "F 206", "F 211", "P 10", "Q", "N", "B"}) {
         EXPECT_TRUE(has_entry(text, dataset)) << dataset;
     }
 }
