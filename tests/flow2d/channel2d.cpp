@@ -35,8 +35,8 @@ bool set_up_channel_flow2d(const ChannelFlow2D& flow) {
         manningall = flow.manning;
         discharge = flow.discharge;
         IONo = 2;
-        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0};
-        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0};
+        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0, 0};
+        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0, 0};
         if (flow.parameters) {
             flow.parameters();
         }

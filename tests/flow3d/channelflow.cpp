@@ -45,8 +45,8 @@ bool set_up_channel_flow(const ChannelFlow& flow) {
         manningall = flow.manning;
         discharge = flow.discharge;
         IONo = 2;
-        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0};
-        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0};
+        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0, 0};
+        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, flow.discharge, 0.0, 0.0, 0.0, 0};
         if (flow.parameters) {
             flow.parameters();
         }
