@@ -445,8 +445,8 @@ void report_iteration_limit(long iterations) {
     if (largest.equation == 0) {
         return; // every residual is 0: nothing left to converge
     }
-    notice("Solution did not converge: %ld iterations (K 1), largest residual %8.2e for eq: %s "
-           "(F 211 criterion %g); results written",
+    notice("Not converged: the iteration limit of K 1 ended the run after %ld iterations, "
+           "largest residual %8.2e for eq: %s (F 211 criterion %g); results written",
            iterations, largest.value, equation_name(largest.equation), convcriterion);
 }
 

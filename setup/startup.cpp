@@ -385,8 +385,8 @@ void startproject() {
         waterlevel = 1.0;
         makecontrol();
     }
-    write_default_koordina(controlexisted);
     load_plugins();
+    write_default_koordina(controlexisted);
 
     batchend = BatchEnd::running;
     begin_thread(batch_run);

@@ -50,14 +50,15 @@ TEST(NorukBatchNotices, IterationLimitWithoutConvergenceIsSaid) {
     EXPECT_EQ(run_noruk_batch(), 0);
     EXPECT_TRUE(file_exists("result"));
     const std::string error = read_file("stderr.txt");
-    EXPECT_TRUE(holds(error, "Solution did not converge: 10 iterations (K 1), largest residual "))
+    EXPECT_TRUE(holds(error, "Not converged: the iteration limit of K 1 ended the run after 10 "
+                             "iterations, largest residual "))
         << error;
     bool named = false;
     for (const char* name : {"u", "v", "w", "p'", "k", "epsilon"}) {
         named = named || holds(error, std::string("for eq: ") + name + " (F 211");
     }
     EXPECT_TRUE(named) << error;
-    EXPECT_TRUE(log_holds("Solution did not converge: 10 iterations"));
+    EXPECT_TRUE(log_holds("Not converged: the iteration limit of K 1 ended the run after 10"));
 }
 
 // A koordina made for another grid: the records beyond G 1 are counted and the file named.
