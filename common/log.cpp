@@ -3,6 +3,7 @@
 #include "common/atomicfile.h"
 #include "common/runstate.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,7 @@
 namespace {
 std::mutex loglock;
 std::string lastmessage;
+std::atomic<ExitNotice> exitnotice{nullptr};
 
 bool append_text(const std::string& text, int flags) {
     int fd = ::open(LOGFILE, flags, 0644);
@@ -88,6 +90,10 @@ std::string boogie_last_message() {
     return lastmessage;
 }
 
+void set_exit_notice(ExitNotice notice) {
+    exitnotice.store(notice);
+}
+
 void noruk_exit(int code) {
     std::fflush(nullptr);
     remove_unfinished_files();
@@ -113,9 +119,15 @@ void noruk_exit(int code) {
         if (!message.empty()) {
             line += ": " + message;
         }
+        const std::string text = line;
         line += "\n";
         ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
         (void)ignored;
+        // A second ending while the notice is up (another thread) ends without one.
+        const ExitNotice notice = exitnotice.exchange(nullptr);
+        if (notice != nullptr && (!status.empty() || !message.empty())) {
+            notice(code, text);
+        }
     }
     ::_exit(code);
 }

@@ -34,5 +34,12 @@ std::string boogie_last_message();
 // code & 0xFF.
 [[noreturn]] void noruk_exit(int code);
 
+// A program with a window shows why it ends: when an ending with a code other than 0 names a
+// cause, noruk_exit hands the line it wrote to standard error to this notice before the process
+// ends (the notice returns once the user has read it, or never returns and ends the process
+// itself with the code). It is called at most once; null (the start) shows nothing.
+using ExitNotice = void (*)(int code, const std::string& text);
+void set_exit_notice(ExitNotice notice);
+
 // A routine that needs the log and cannot open it: status text, then the process ends.
 [[noreturn]] void boogie_open_failure(int code);

@@ -72,6 +72,15 @@ bool CFlowappApp::OnIdle(long count) {
     return wqitemspending;
 }
 
+void CFlowappApp::reportprogress() {
+    const bool running = calculation_running() || batch_end() == BatchEnd::running;
+    if ((running || reportedrunning) && plotmode == PLOT_TEXT && m_pMainWnd != nullptr &&
+        m_pMainWnd->activeview != nullptr) {
+        m_pMainWnd->activeview->Invalidate(true);
+    }
+    reportedrunning = running;
+}
+
 void CFlowappApp::namewqitems() {
     if (m_pMainWnd == nullptr) {
         return;

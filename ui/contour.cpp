@@ -280,6 +280,31 @@ void drawline(CDC* pDC, const CPoint* points, int npoints) {
     pDC->Polyline(points + rest, npoints - rest);
 }
 
+// Whether the valued nodes of the plane hold more than one value. Over a field without a
+// range (a concentration of 0 everywhere) every edge would count as crossed by a contour
+// value equal to the field's value, and the lines would fill the plane.
+bool hasrange(const NodePlane& plane) {
+    bool found = false;
+    double lowest = 0.0;
+    double highest = 0.0;
+    for (int p = 1; p <= plane.P; p++) {
+        for (int q = 1; q <= plane.Q; q++) {
+            const Node node{p, q};
+            if (!valued(plane, node)) {
+                continue;
+            }
+            const double v = nodevalue(node);
+            if (!found) {
+                lowest = highest = v;
+                found = true;
+            }
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    }
+    return found && highest > lowest;
+}
+
 CPen classpen(int k, int penwidth) {
     return CPen{CONTOUR_COLOURS[k], penwidth};
 }
@@ -303,7 +328,8 @@ void setcontourvalues(const ContourRange& range) {
 
 void drawcontours(CDC* pDC, const NodePlane& plane, InteriorScan scan, int linelimit,
                   int penwidth) {
-    if (plotwork == nullptr || plotpoints == nullptr || plane.P < 2 || plane.Q < 2) {
+    if (plotwork == nullptr || plotpoints == nullptr || plane.P < 2 || plane.Q < 2 ||
+        !hasrange(plane)) {
         return;
     }
     CPoint points[LINE_POINTS];

@@ -23,9 +23,18 @@
 #include <cstdio>
 #include <unistd.h>
 
+std::string commandrefusal;
+
+namespace {
+void refuse(const char* command, const char* reason) {
+    set_statustext("%s not done: %s", command, reason);
+    commandrefusal = get_statustext();
+}
+} // namespace
+
 bool projectcommandmayrun(const char* command) {
     if (gridready == 0) {
-        set_statustext("%s not done: the project is still being read", command);
+        refuse(command, "the project is still being read");
         return false;
     }
     return true;
@@ -36,7 +45,7 @@ bool fieldcommandmayrun(const char* command) {
         return false;
     }
     if (calculation_running()) {
-        set_statustext("%s not done: a calculation is running", command);
+        refuse(command, "a calculation is running");
         return false;
     }
     return true;

@@ -20,6 +20,8 @@ constexpr int LEGEND_LENGTH = 60;
 // Below these a scale has not been set by a painter yet.
 constexpr double VELOCITYSCALE_UNSET = 1e-10;
 constexpr double PROFILESCALE_UNSET = 1e-15;
+// The refused command's line, between the variable line and the legends.
+constexpr int REFUSAL_LINE_Y = 255;
 
 bool komega() {
     return TurbulenceModel == 15 || TurbulenceModel == 16;
@@ -218,6 +220,10 @@ void CFlowappView::plottext(CDC* pDC) {
     if (!line.empty()) {
         pDC->SetTextColor(CYAN);
         pDC->TextOut(10, 230, line);
+    }
+    if (!commandrefusal.empty()) {
+        pDC->SetTextColor(RED);
+        pDC->TextOut(10, REFUSAL_LINE_Y, commandrefusal);
     }
 
     colourlegend(pDC);

@@ -49,6 +49,12 @@ class CFlowappApp : public CWinApp {
     void namewqitems();
     bool wqitemspending = false;
 
+    // Called about once a second: while the batch driver or a calculation runs, and once more
+    // when it has ended, the text view is repainted, so that its residuals and status lines
+    // follow the run.
+    void reportprogress();
+    bool reportedrunning = false;
+
   protected:
     const MessageMap& messagemap() const override;
 };
@@ -64,6 +70,9 @@ extern CFlowappApp theApp;
 // command puts a status line that names it and says why into statustext and does nothing else.
 bool fieldcommandmayrun(const char* command);
 bool projectcommandmayrun(const char* command);
+// The last refusal, as written into statustext. A running calculation rewrites the status line
+// at once, so the text view shows the refusal on a line of its own until the next command.
+extern std::string commandrefusal;
 
 // Generate > Implementation: the plan grid in memory becomes the project's grid: koordina is
 // written from it, the vertical grid lines and the initial flow are laid anew and the
@@ -220,6 +229,8 @@ class CFlowappView : public CView {
 class CMainFrame : public CFrameWnd {
   public:
     bool PreCreateWindow(CREATESTRUCT& cs) override;
+    // Every command carried out takes away the refusal of the one before.
+    bool OnCmdMsg(UINT id, bool execute = true) override;
 };
 
 // ---- Dialogs ----

@@ -112,3 +112,10 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     cs.style &= ~FWS_ADDTOTITLE;
     return true;
 }
+
+bool CMainFrame::OnCmdMsg(UINT id, bool execute) {
+    if (execute) {
+        commandrefusal.clear();
+    }
+    return CFrameWnd::OnCmdMsg(id, execute);
+}

@@ -221,11 +221,13 @@ TEST(Contours, CornerLines) {
     EXPECT_EQ(drawn[1].points, (std::vector<CPoint>{{300, -250}, {250, -300}}));
 }
 
-// A field equal to the contour value everywhere crosses every edge: lines are traced until the
-// marks or the line limit stop them, and the drawing ends.
-TEST(Contours, ConstantFieldAtTheValueEnds) {
+// A plateau equal to the contour value (everywhere but one corner) crosses every edge on it:
+// lines are traced until the marks or the line limit stop them, and the drawing ends. A field
+// without any range draws nothing (below).
+TEST(Contours, PlateauAtTheValueEnds) {
     allocateplane();
-    const NodePlane plane = makeplane(6, 5, [](int, int) { return 1.0; });
+    const NodePlane plane =
+        makeplane(6, 5, [](int p, int q) { return p == 6 && q == 5 ? 0.0 : 1.0; });
     usercontours({1.0, 2.0});
     const RecordingDC dc = draw(plane, InteriorScan::qouter, 4);
     const std::vector<Line> drawn = lines(dc);
@@ -332,4 +334,16 @@ TEST(Contours, Legend) {
     EXPECT_EQ(dc.texts().size(), 8u);
     // Rows from the top down: the seventh value first.
     EXPECT_EQ(dc.texts()[1], "3.500000");
+}
+
+// A field without a range (a concentration of 0 everywhere) draws no line: every edge would
+// count as crossed by the value it holds, automatic values and the user's alike.
+TEST(Contours, FieldWithoutRangeDrawsNoLine) {
+    allocateplane();
+    const NodePlane plane = makeplane(6, 5, [](int, int) { return 0.0; });
+    contourmode = 0;
+    EXPECT_TRUE(draw(plane).elements.empty());
+    usercontours({-1.0, 0.0, 1.0});
+    EXPECT_TRUE(draw(plane).elements.empty());
+    contourmode = 0;
 }

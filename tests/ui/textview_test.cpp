@@ -257,3 +257,15 @@ TEST(TextView, LeavesTheContextAsItFoundIt) {
     EXPECT_EQ(dc.GetWindowOrg(), (CPoint{0, 0}));
     EXPECT_EQ(view.GetWindowText(), "NORUK for Windows 1.0");
 }
+
+// A refused command stands on a red line of its own, below the variable line, until the next
+// command: the status line beside it goes on showing the running calculation.
+TEST(TextView, RefusedCommandOnItsOwnLine) {
+    set_statustext("Iteration 3 of the water flow");
+    commandrefusal = "Write RESULT not done: a calculation is running";
+    RecordingDC refused = painttext();
+    expecttext(refused, 10, 200, "Iteration 3 of the water flow", GREEN);
+    expecttext(refused, 10, 255, "Write RESULT not done: a calculation is running", RED);
+    commandrefusal.clear();
+    EXPECT_EQ(painttext().textat(10, 255), nullptr);
+}

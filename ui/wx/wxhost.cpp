@@ -142,8 +142,23 @@ class ViewWindow : public wxWindow, public WindowPeer {
     }
 
   private:
+    // The painters draw on white over the whole client area. A repaint of a part only (where
+    // a menu or a dialog lay) would leave the rest as it was and so join new numbers to old
+    // ones in one line: the whole area is repainted then. The area is cleared first, so that
+    // no earlier text shows through text of another length.
     void onpaint(wxPaintEvent&) {
         wxPaintDC target(this);
+        const wxSize size = GetClientSize();
+        // Once for each part repainted: where the toolkit never hands over the whole area (a
+        // window partly off the screen) the repaints must not follow one another for ever.
+        if (!GetUpdateRegion().GetBox().Contains(wxRect(size)) && !wholeasked) {
+            wholeasked = true;
+            Refresh(true);
+        } else {
+            wholeasked = false;
+        }
+        target.SetBackground(*wxWHITE_BRUSH);
+        target.Clear();
         WxDC dc(target);
         view.invalid = false;
         view.paints++;
@@ -151,6 +166,7 @@ class ViewWindow : public wxWindow, public WindowPeer {
     }
 
     CView& view;
+    bool wholeasked = false; // a repaint of the whole area follows one of a part
 };
 
 // ---- The frame ----
@@ -411,15 +427,27 @@ class DialogWindow : public wxDialog {
 
 class WxHost : public UiHost {
   public:
+    // The focus goes back to the view once the last dialog has closed; a prompt or a dialog
+    // opened from a dialog leaves the focus to the dialog beneath it.
     std::intptr_t runmodal(CDialog& dialog) override {
         dialog.OnInitDialog();
-        DialogWindow window(dialog);
-        window.ShowModal();
+        {
+            DialogWindow window(dialog);
+            opendialogs++;
+            window.ShowModal();
+            opendialogs--;
+        }
+        if (opendialogs == 0) {
+            focusview();
+        }
         return dialog.result();
     }
 
     void messagebox(const std::string& text) override {
         wxMessageBox(wxString::FromUTF8(text.c_str()), "flowapp", wxOK | wxICON_EXCLAMATION);
+        if (opendialogs == 0) {
+            focusview();
+        }
     }
 
     bool createframe(CFrameWnd& frame, CView& view) override {
@@ -439,8 +467,27 @@ class WxHost : public UiHost {
     void copypicture(const CRect& size, const std::function<void(CDC&)>& paint) override {
         wxcopypicture(size, paint);
     }
+
+  private:
+    int opendialogs = 0;
 };
 } // namespace
+
+void focusview() {
+    CWinApp* app = AfxGetApp();
+    CFrameWnd* frame = app != nullptr ? app->m_pMainWnd : nullptr;
+    if (frame == nullptr || frame->activeview == nullptr) {
+        return;
+    }
+    auto* top = dynamic_cast<wxWindow*>(frame->peer);
+    auto* canvas = dynamic_cast<wxWindow*>(frame->activeview->peer);
+    // While the print preview is up the main window is disabled and stays beneath it.
+    if (top == nullptr || canvas == nullptr || !top->IsShown() || !top->IsEnabled()) {
+        return;
+    }
+    top->Raise();
+    canvas->SetFocus();
+}
 
 int wxmenuid(UINT command) {
     constexpr UINT LARGEST_MENU_ID = 0x7fff;

@@ -19,15 +19,22 @@ class wxDC;
 class NorukApp : public wxApp {
   public:
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
   private:
     wxTimer idle;
+    wxTimer report;
 };
 
 // The host that shows the program's windows with wxWidgets. Valid once the wxWidgets
 // application object exists.
 UiHost& wxhost();
+
+// The keys act on the view: after a dialog, a message box or the print preview the keyboard
+// focus goes back to the view's window (GTK leaves it nowhere when the window that had it
+// closes while the main window is disabled).
+void focusview();
 
 // The wxWidgets id of the menu item of a command: wxWidgets takes menu ids below 0x7fff only,
 // and the program's commands lie above.

@@ -308,6 +308,7 @@ void wxprint(CView& view, CPrintInfo& info) {
     if (printer.Print(mainwindow(), &printout, !info.m_bDirect)) {
         pagesetup().SetPrintData(printer.GetPrintDialogData().GetPrintData());
     }
+    focusview();
 }
 
 void wxprintpreview(CView& view, CPrintInfo& info) {
@@ -324,6 +325,11 @@ void wxprintpreview(CView& view, CPrintInfo& info) {
                                      wxSize(800, 700));
     frame->Centre();
     frame->Initialize();
+    // The main window is enabled again only as the preview closes; the focus follows after.
+    frame->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+        event.Skip();
+        wxTheApp->CallAfter([] { focusview(); });
+    });
     frame->Show();
 }
 
@@ -332,6 +338,7 @@ void wxprintsetup() {
     if (dialog.ShowModal() == wxID_OK) {
         pagesetup() = dialog.GetPageSetupDialogData();
     }
+    focusview();
 }
 
 std::string svgpicture(const CRect& size, const std::function<void(CDC&)>& paint) {

@@ -309,7 +309,31 @@ TEST(RealWindowOutput, ClipboardOffersSvgAndPng) {
     runcommand(test, "xclip -selection clipboard -t TARGETS -o", targets);
     runcommand(test, "xclip -selection clipboard -t image/svg+xml -o", svg);
     runcommand(test, "xclip -selection clipboard -t image/png -o | head -c 8 | od -An -tx1", png);
+    // Every target offered can be fetched: a line "target bytes" each.
+    auto every = std::make_shared<Command>();
+    runcommand(test,
+               "for t in $(xclip -selection clipboard -t TARGETS -o); do "
+               "printf '%s ' \"$t\"; xclip -selection clipboard -t \"$t\" -o 2>/dev/null | wc -c; "
+               "done",
+               every);
     test.run();
+
+    {
+        std::istringstream lines(every->output);
+        std::string target;
+        long bytes = 0;
+        int fetched = 0;
+        while (lines >> target >> bytes) {
+            // Requests about the selection rather than its data: a clipboard manager's saving,
+            // several targets at once, the time of the copy (an integer xclip does not print).
+            if (target == "SAVE_TARGETS" || target == "MULTIPLE" || target == "TIMESTAMP") {
+                continue;
+            }
+            EXPECT_GT(bytes, 0) << "target " << target << " offered but not delivered";
+            fetched++;
+        }
+        EXPECT_GE(fetched, 3) << every->output;
+    }
 
     EXPECT_NE(targets->output.find("image/svg+xml"), std::string::npos) << targets->output;
     EXPECT_NE(targets->output.find("image/png"), std::string::npos) << targets->output;

@@ -37,3 +37,21 @@ TEST(RealWindow, OpensOnTheTextView) {
     EXPECT_LT(blue.bottom, 175);
     EXPECT_GT(blue.right, 150);
 }
+
+// A control file with an error ends the program with the reader's code, as noruk-batch ends;
+// started from a desktop nobody reads standard error, so the same text is shown in a message
+// box first (the harness answers it and prints it).
+TEST(RealWindowDeathTest, ControlFileErrorShownBeforeTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WindowTest test("channel", {"W 1 40 inf 1.0"});
+            test.waitfor(
+                "the program ends", [] { return false; }, 60.0);
+            test.run();
+        },
+        ::testing::ExitedWithCode(1),
+        "noruk: exit 1[^\n]*: Input error for W 1 in control.*\\(control, line 6\\)\n"
+        "message box: \\[noruk: exit 1[^\n]*: Input error for W 1 in control.*"
+        "\\(control, line 6\\)\\]");
+}

@@ -79,6 +79,8 @@ void startwatchdog(double seconds) {
                 std::fprintf(stderr, "window test: still at step \"%s\" after %.0f s; ended\n",
                              step.c_str(), seconds);
                 std::fflush(stderr);
+                // The window may be the thing that hangs: no message box for this ending.
+                set_exit_notice(nullptr);
                 noruk_exit(WATCHDOG_EXIT);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -103,6 +105,9 @@ class DialogHook : public wxModalDialogHook {
         test.dialogs.push_back(utf8(dialog->GetTitle()));
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             test.messages.push_back(utf8(box->GetMessage()));
+            // For a test of a box after which the program ends.
+            std::fprintf(stderr, "message box: [%s]\n", test.messages.back().c_str());
+            std::fflush(stderr);
             return wxID_OK;
         }
         if (test.answer) {
@@ -514,8 +519,8 @@ void WindowTest::run(double limitseconds) {
     static char* arguments[] = {programname, nullptr};
     static int argumentcount = 1;
     wxApp::SetInstance(new NorukApp);
+    // The program's own start-up, nothing added: what the tests pass is what a user runs.
     ASSERT_TRUE(wxEntryStart(argumentcount, arguments)) << "no X display (run under xvfb-run)";
-    wxInitAllImageHandlers();
     DialogHook hook(*this);
     hook.Register();
     ASSERT_TRUE(wxTheApp->CallOnInit()) << "the program did not start";
