@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
 constexpr double MASS_TO_VOLUME = 0.001; // m3/s of water per kg/s of face flux
 // Fractions below this are treated as absent sizes.
 constexpr double NO_FRACTION = 1.0e-50;

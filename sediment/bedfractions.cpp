@@ -54,7 +54,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
 // Net bed change below which a column is left as it is, m.
 constexpr double NO_CHANGE = 1.0e-9;
 // Layer thickness and fractions below this count as none.

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
 constexpr double DEFLECTION_FACTOR = 0.6; // T per unit sin(b) / g(theta)
 constexpr double MOBILITY_FLOOR = 0.03;   // F 78 = 1: theta below it turns no further
 constexpr double MOBILITY_OFFSET = 0.06;  // F 78 = 2: g^2 = 0.06 + 0.4 theta^2
@@ -130,7 +129,23 @@ void size_coefficients(int n) {
             north[i][j] = face.low;
         }
     }
-    // The grid's boundary faces keep the coefficients of the sediment equation.
+    keep_boundary_bedcoefficients(n);
+    // The bed cell exchanges with its four horizontal neighbours and the cell above only.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            apsed[n][i][j][BED_CELL] =
+                east[i][j] + west[i][j] + south[i][j] + north[i][j] + atsed[n][i][j][BED_CELL];
+        }
+    }
+}
+
+} // namespace
+
+void keep_boundary_bedcoefficients(int n) {
+    double** east = bedcoef1[n];
+    double** west = bedcoef2[n];
+    double** south = bedcoef3[n];
+    double** north = bedcoef4[n];
     for (int j = 2; j <= ynumber; j++) {
         east[2][j] = ae[2][j][BED_CELL];
         west[1][j] = aw[1][j][BED_CELL];
@@ -143,16 +158,7 @@ void size_coefficients(int n) {
         north[i][ynumber] = an[i][ynumber][BED_CELL];
         south[i][ynumber + 1] = as[i][ynumber + 1][BED_CELL];
     }
-    // The bed cell exchanges with its four horizontal neighbours and the cell above only.
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            apsed[n][i][j][BED_CELL] =
-                east[i][j] + west[i][j] + south[i][j] + north[i][j] + atsed[n][i][j][BED_CELL];
-        }
-    }
 }
-
-} // namespace
 
 void bedloaddirections() {
     if (bedcoef1 == nullptr) {

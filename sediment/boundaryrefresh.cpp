@@ -113,11 +113,11 @@ void scale_boundaries(int kfirst, int klast) {
 void boundaryfluxrefresh() {
     if (twodim == 1) {
         scale_boundaries(0, 0);
-        tscroutines.sbound2d();
-        tscroutines.rhiechow2d();
+        sedimentlooproutines.sbound2d();
+        sedimentlooproutines.rhiechow2d();
     } else {
         scale_boundaries(2, znumber);
-        tscroutines.sbound();
-        tscroutines.rhiechow();
+        sedimentlooproutines.sbound();
+        sedimentlooproutines.rhiechow();
     }
 }

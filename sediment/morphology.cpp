@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
 // The largest number of sizes the method handles.
 constexpr int MAX_SIZES = 19;
 // Rates and volumes below these count as none.

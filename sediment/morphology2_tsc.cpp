@@ -21,6 +21,10 @@
 // iteration by setting MaxIter to IterCount before it. A flow step or a coefficient set-up that
 // fails (abortflag) ends the loop at once, without results. At its end it writes the
 // concentrations and bed layers, the results, the grid files and bedfrac.new.
+//
+// The steps it shares with the loop of F 37 = 1 (morphology_tsc) live in timeloop.cpp; its own
+// are the start (a thin bed is a warning here), the transport passes (sedpasses.cpp) and the
+// balance and run log (sedbalance.cpp).
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
@@ -28,8 +32,6 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "equations/equations.h"
-#include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
 #include "results/results.h"
@@ -37,43 +39,14 @@
 #include <algorithm>
 #include <cmath>
 
-TimeLoopRoutines timelooproutines = {
-    WaterSolve,
-    WaterSolve2D,
-    slopefactor,
-    coeff_generator,
-    coeffe_setup2,
-    bedconc_dll,
-    bedconc,
-    sedcapacity,
-    SedimentGaussSeidel_m2tsc,
-    SedimentGaussSeidel2D,
-    bedfractions_m2tsc,
-    bedfractions_tsc,
-    bedchange,
-    sbound,
-    rhiechow,
-    sbound2d,
-    rhiechow2d,
-    writeres,
-    writexcyc,
-    writeconres,
-};
-
 namespace {
 
-constexpr int BED_CELL = 2;
 // Largest number of sizes of the loop.
 constexpr int LOOP_SIZES = 48;
 // Sediment thickness (m) below which a column is reported.
 constexpr double THIN_SEDIMENT = 1.0e-20;
-// Bed concentration above which the explicit exchange is unstable; it is capped there.
-constexpr double UNSTABLE_BEDCONC = 0.5;
 constexpr int FILE_EXIT = -3;
-constexpr int INPUT_EXIT = 1;
 constexpr int NEGATIVE_LAYER_EXIT = -44;
-// F 30 first value that empties the bed.
-constexpr int EMPTY_BED = 2;
 
 // Appends one message to the log; a log that cannot be opened ends the run.
 template <class... Values> void report(const char* format, Values... values) {
@@ -82,58 +55,14 @@ template <class... Values> void report(const char* format, Values... values) {
     }
 }
 
-// Sediment above the non-erodible bed in column (i, j): the mean of its four corners, m.
-double sediment_thickness(int i, int j, bool positive) {
-    double sum = 0.0;
-    for (int p = i - 1; p <= i; p++) {
-        for (int q = j - 1; q <= j; q++) {
-            const double above = zc[p][q][0] - bedlevels[3][p][q];
-            sum += positive ? std::max(0.0, above) : above;
-        }
-    }
-    return 0.25 * sum;
-}
-
-// Active layer up to ActiveThickness of the sediment, the rest inactive.
-void lay_layers(int i, int j, double thickness) {
-    BSedDistrib[0][i][j] = std::min(ActiveThickness, thickness);
-    InactiveDistrib[0][i][j] = std::max(0.0, thickness - BSedDistrib[0][i][j]);
-}
-
-void set_active_thickness() {
-    if (nsizes > 0) {
-        for (int n = 1; n <= nsizes; n++) {
-            ActiveThickness = std::max(ActiveThickness, diameter[n]);
-        }
-        if (F106set == 1) {
-            ActiveThickness = slideangle; // F 106 gives the active-layer thickness itself
-        }
-    }
-}
-
 // Start-up steps 5 to 10: log, timeo, the limits of the loop and the bed layers of every column.
 void start_layers() {
-    if (!boogie_available()) {
-        boogie_open_failure(FILE_EXIT);
-    }
-    sedtimeo_create();
-    if (nsizes > LOOP_SIZES) {
-        report("Error- Increase nsm in zoravov and recompile\n");
-        noruk_exit(INPUT_EXIT);
-    }
-    if (inflowfracNo > 0 && nsizes > 1) {
-        report("Warning, bed grain size distribution can not be \n"
-               "recalculated for sediments flowing into the side block\n\n");
-    }
-    if (MBNo > 0 && OutblockNo > 0) {
-        report("Error, Outblocking of elements can not be done for Multi-Block domain\n");
-        noruk_exit(INPUT_EXIT);
-    }
+    start_checks(LOOP_SIZES);
     bool reported = false;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             BedMove[i][j] = 0.0;
-            const double thickness = sediment_thickness(i, j, false);
+            const double thickness = movable_depth(i, j, false);
             if (thickness < THIN_SEDIMENT && !reported) {
                 reported = true;
                 report("Warning for specifying the limit of the movable bed/the active layer. The "
@@ -147,7 +76,7 @@ void start_layers() {
                        i, j, thickness);
             }
             if (fracresread != 1) {
-                lay_layers(i, j, thickness);
+                lay_bed_layers(i, j, thickness);
             }
             for (int n = 0; n <= nsizes; n++) {
                 BedMoveSize[n][i][j] = 0.0;
@@ -160,154 +89,11 @@ void start_layers() {
     }
 }
 
-// Start-up steps 12 to 14.
-void log_start() {
-    double volume = 0.0;
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            double height = 0.0;
-            for (int k = 2; k <= znumber; k++) {
-                height += halfdz[i][j][k];
-            }
-            volume += 2.0 * planarea[i][j] * height;
-        }
-    }
-    report("\n ***** In morphology_tsc **********\n\n"
-           "Volume of geometry: %e qubic meters\n"
-           "Bed concentration flags: %d %d %d %d %d %d\n",
-           volume, bedconcflags[0], bedconcflags[1], bedconcflags[2], bedconcflags[3],
-           bedconcflags[4], bedconcflags[5]);
-}
-
-void empty_bed() {
-    if (bedconcflags[0] != EMPTY_BED) {
-        return;
-    }
-    for (int n = 0; n <= nsizes; n++) {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                BSedDistrib[n][i][j] = 0.0;
-            }
-        }
-    }
-}
-
-// Sum over the sizes 1..nsizes into size 0 of a per-size field, interior cells.
-void total_concentration() {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                double sum = 0.0;
-                for (int n = 1; n <= nsizes; n++) {
-                    sum += conc[n][i][j][k];
-                }
-                conc[0][i][j][k] = sum;
-            }
-        }
-    }
-}
-
-void store_old_concentration() {
-    for (int n = 1; n <= nsizes; n++) {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                std::copy(conc[n][i][j] + 2, conc[n][i][j] + znumber + 1, concold[n][i][j] + 2);
-            }
-        }
-    }
-}
-
-void bed_concentration() {
-    if (sedroutine > 0) {
-        timelooproutines.bedconc_dll();
-    } else if (sedformula == 'R') {
-        timelooproutines.bedconc();
-    } else if (sedformula == 'A' || sedformula == 'E' || sedformula == 'I' || sedformula == 'M' ||
-               sedformula == 'S' || sedformula == 'Y') {
-        timelooproutines.sedcapacity();
-    }
-}
-
-// The explicit exchange becomes unstable for bed concentrations above 0.5: they are capped.
-void cap_bed_concentration() {
-    if (!boogie_available()) {
-        boogie_open_failure(FILE_EXIT);
-    }
-    for (int n = 1; n <= nsizes; n++) {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                if (conc[n][i][j][0] > UNSTABLE_BEDCONC) {
-                    report("Warning for unstability in TSC method: conc(%d,%d,%d,2)=%e\n", n, i, j,
-                           conc[n][i][j][0]);
-                    conc[n][i][j][0] = UNSTABLE_BEDCONC;
-                }
-            }
-        }
-    }
-}
-
-// The column change that the bed-level update applies: F 39 times the sum over the sizes.
-void column_change() {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            double sum = 0.0;
-            for (int n = 1; n <= nsizes; n++) {
-                sum += BedMoveSize[n][i][j];
-            }
-            BedMoveSize[0][i][j] = F39factor * sum;
-        }
-    }
-}
-
-// Where the bed has become steeper than the angle of F 56, the layers are laid again from the
-// sediment left above the non-erodible bed; the fractions stay.
-void relay_steep_layers() {
-    if (slideoption < 1 || slideoption > 199) {
-        return;
-    }
-    const double steep = std::cos(std::atan(slidefactor));
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (normk[i][j][2][2] < steep) {
-                lay_layers(i, j, std::max(0.0, sediment_thickness(i, j, true)));
-            }
-        }
-    }
-}
-
-void write_results() {
-    if (resultformat == 19) {
-        timelooproutines.writeres();
-    } else if (F68mode == 2 && is_multiple(sedstep, resultnumbering)) {
-        timelooproutines.writeres();
-    }
-}
-
-// printflag of the step that follows `step`: every step of the first ten (and all with the
-// run letter D), then every tenth below 100, then every hundredth.
-int next_printflag(int step) {
-    if (debugmode == 'D' || step < 10) {
-        return 0;
-    }
-    if (step < 100) {
-        return is_multiple(step, 10) ? 0 : 1;
-    }
-    return is_multiple(step, 100) ? 0 : 1;
-}
-
 void end_of_run() {
     set_valuetext("Max time %lf sec.", simtime);
     set_statustext("Sediment calculation finished");
     sedbalance_endlog();
-    timelooproutines.writeres();
-    timelooproutines.writexcyc();
-    if (resultformat > 0) {
-        // The plain results file is always written as well.
-        const int format = resultformat;
-        resultformat = 0;
-        timelooproutines.writeres();
-        resultformat = format;
-    }
+    end_results();
     writebedfrac();
     SedimentBusy = 0;
 }
@@ -319,11 +105,14 @@ void morphology2_tsc() {
     sedbalance_start();
     sedpasses_start();
     default_mindepth();
-    set_active_thickness();
+    // Without sizes the active layer keeps its thickness, even one that F 106 gives.
+    if (nsizes > 0) {
+        set_active_thickness();
+    }
     start_layers();
     fill_gridlengths(); // read by the bank sliding of the bed-level update
-    log_start();
-    empty_bed();
+    log_loop_start();
+    empty_active_layer();
     sedbalance_layers();
     IterCount = 1;
     sedstep = 0;
@@ -332,61 +121,38 @@ void morphology2_tsc() {
 
     while (sedstep < steps) {
         const bool last = sedstep == steps - 1;
-        if (ntimei > 0) {
-            sedtimeseries();
-        }
+        sedtimeseries(false);
         sedrecirculation(sedstep, static_cast<int>(steps));
+        // timeo follows the flow iterations here, which the flow solver counts from 1.
         if (ntimeo > 0 && is_multiple(IterCount, timeointerval)) {
             sedtimeo_line();
         }
         simtime += timestep;
-        store_old_concentration();
-        if (F68mode != 2) {
-            MaxIter = IterCount;
-            if (twodim == 1) {
-                timelooproutines.WaterSolve2D();
-            } else {
-                timelooproutines.WaterSolve();
-            }
-            if (abortflag == 1) {
-                return;
-            }
-        }
-        if (optionB == 1 && sedformula != 'R') {
-            timelooproutines.slopefactor();
-        }
-        timelooproutines.coeff_generator();
-        timelooproutines.coeffe_setup2();
-        if (abortflag == 1) {
+        store_old_concentrations();
+        if (!loop_flow_step()) {
             return;
         }
+        if (!loop_sediment_coefficients()) {
+            return;
+        }
+        // The bed-load directions (F 78) and the storage term are laid inside the preparation
+        // of the passes, which adapts the bed-cell coefficients to F 303 first.
         sedpasses_prepare();
-        bed_concentration();
-        cap_bed_concentration();
-        set_statustext("Time, %lf sec.", simtime);
+        step_bed_concentrations();
         if (!sedpasses()) {
             return;
         }
-        if (F303option == 0) {
-            timelooproutines.bedfractions_m2tsc();
-        } else {
-            timelooproutines.bedfractions_tsc();
-        }
-        total_concentration();
-        column_change();
-        if (F68mode != 2 && F68mode != 5) {
-            timelooproutines.bedchange();
-        }
-        relay_steep_layers();
-        sedboundaryvelocities();
+        // Here the layers of steep columns are laid again whatever the slope routine of F 240.
+        change_bed(sedimentlooproutines.bedfractions_m2tsc, false);
         sedbalance_step();
         if (printflag == 0 || last) {
             sedbalance_log();
         }
-        write_results();
+        step_results(sedstep);
         sedstep += 1;
+        // After the last step printflag keeps the value it was logged with.
         if (sedstep < steps) {
-            printflag = next_printflag(sedstep);
+            printflag = step_printflag(sedstep);
         }
     }
     end_of_run();

@@ -74,7 +74,7 @@ double layer_volume(double*** layer, int n) {
     double volume = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (celltype[i][j][2] == 1) {
+            if (celltype[i][j][BED_CELL] == 1) {
                 volume += layer[n][i][j] * activelayer * layer[0][i][j] * planarea[i][j];
             }
         }
@@ -84,17 +84,7 @@ double layer_volume(double*** layer, int n) {
 
 // Suspended volume (m3 of sediment) of size n.
 double suspended_volume(int n) {
-    double volume = 0.0;
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                if (celltype[i][j][k] == 1) {
-                    volume += 2.0 * planarea[i][j] * conc[n][i][j][k] * halfdz[i][j][k];
-                }
-            }
-        }
-    }
-    return volume;
+    return suspended_sediment_volume(n, xnumber);
 }
 
 // Sediment volume flux (m3/s) of size n through the i-faces of grid line `section`, with the
@@ -238,7 +228,7 @@ void sedbalance_step() {
     b.BedCh = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (celltype[i][j][2] == 1) {
+            if (celltype[i][j][BED_CELL] == 1) {
                 b.BedMoveTotal += planarea[i][j] * column_movement(i, j);
                 b.BedCh += BedMoveSize[0][i][j] * planarea[i][j];
             }
@@ -292,23 +282,25 @@ void sedtimeo_create() {
 }
 
 void sedtimeo_line() {
-    FILE* timeo = std::fopen(TIMEO, "a");
-    if (timeo == nullptr) {
-        timeo_failure();
-    }
-    std::fprintf(timeo, "%10.4e ", simtime);
+    char text[64];
+    std::snprintf(text, sizeof text, "%10.4e ", simtime);
+    std::string line = text;
     if (const MonitorSet* set = timeo_set()) {
         for (int q = 0; q < std::min(set->npoints, MONITOR_POINTS); q++) {
             double value = 0.0;
             if (sediment_letter(set->letter[q]) &&
                 monitored_value(set->letter[q], set->ipos[q], set->jpos[q], set->kpos[q],
                                 set->index[q], value)) {
-                std::fprintf(timeo, "%10.6e ", value);
+                std::snprintf(text, sizeof text, "%10.6e ", value);
+                line += text;
             }
         }
     }
-    std::fprintf(timeo, "\n");
-    std::fclose(timeo);
+    line += "\n";
+    // The line is appended whole or not at all.
+    if (!append_complete(TIMEO, line)) {
+        timeo_failure();
+    }
 }
 
 void sedbalance_endlog() {
@@ -324,7 +316,7 @@ void sedbalance_endlog() {
     }
     log.add("Time: %lf seconds\n", simtime);
     log.write();
-    if (timelooproutines.writeconres() == 0) {
+    if (sedimentlooproutines.writeconres() == 0) {
         log.add("Have written conres.t file \n");
     } else {
         log.add("Could not write conres.t file \n");

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
-
 void update_bed_cell(double*** c, int n, int i, int j) {
     const int k = BED_CELL;
     const double value =

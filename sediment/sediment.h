@@ -4,6 +4,10 @@
 #include "common/control.h"
 #include "plugins/plugins.h"
 
+// Level k of the bed cell of every column, the first cell above the bed (level 0 of a column of
+// conc holds the bed concentration of the size).
+inline constexpr int BED_CELL = 2;
+
 void slopefactor();
 void coeff_generator();
 void coeffe_setup2();
@@ -34,6 +38,10 @@ void wqloop();
 // F 78 > 0: the bed-load direction of every size turned down the bed slope (kept in xvel,
 // yvel at k = 1) and the per-size bed-cell coefficients bedcoef1..4 and apsed at k = 2 from it.
 void bedloaddirections();
+// The faces of the bed cells on the grid's boundaries (to the inflow and outflow ghosts and to
+// the side walls) keep in the per-size coefficients bedcoef1..4 of size n the coefficients of
+// the water-borne suspension: the bed-load directions turn the flow inside the grid only.
+void keep_boundary_bedcoefficients(int n);
 // F 4 (second value) passes: every size solved above the bed cell from concold, then its bed
 // cells set by the supply-limited bed-cell balance (or the slope-concentration plug-in,
 // F 243 > 0). Returns at once when conc is not allocated after a solve.
@@ -127,21 +135,25 @@ void bedsmoothing();
 // bankfail1 (or a function of the same type), with the 29 arguments of its interface.
 void computeslide(decltype(computeSlide1)* slide);
 
-// ---- Time-dependent bed-change loop of F 37 = 2 (morphology2_tsc) ----
+// ---- The two transient bed-change loops: morphology_tsc (F 37 = 1), morphology2_tsc (F 37 = 2) ----
 
-// The routines of other families that the loop calls, in one table so that a test can put a
-// recorder in the place of any of them; every entry points at the routine of the same name.
-struct TimeLoopRoutines {
+// The routines of other families that the two loops and their passes call, in one table so
+// that a test can put a recorder in the place of any of them; every entry points at the routine
+// of the same name (timeloop.cpp).
+struct SedimentLoopRoutines {
     void (*WaterSolve)();
     void (*WaterSolve2D)();
     void (*slopefactor)();
     void (*coeff_generator)();
     void (*coeffe_setup2)();
+    void (*bedloaddirections)();
     void (*bedconc_dll)();
     void (*bedconc)();
     void (*sedcapacity)();
+    void (*suspendedpasses)();
     void (*SedimentGaussSeidel_m2tsc)();
     void (*SedimentGaussSeidel2D)();
+    void (*bedfractions_mtsc)();
     void (*bedfractions_m2tsc)();
     void (*bedfractions_tsc)();
     void (*bedchange)();
@@ -153,7 +165,75 @@ struct TimeLoopRoutines {
     void (*writexcyc)();
     int (*writeconres)();
 };
-extern TimeLoopRoutines timelooproutines;
+extern SedimentLoopRoutines sedimentlooproutines;
+// The table as the program fills it: every entry the routine of its name.
+SedimentLoopRoutines default_sedimentlooproutines();
+
+// The steps that both loops take in a time step and at their start and end, in one place
+// (timeloop.cpp); where the loops differ, the argument says how and why.
+// Sediment depth above the fixed bed of column (i, j): the mean of its four corners, m; with
+// clipped each corner counts no less than 0.
+double movable_depth(int i, int j, bool clipped);
+// The active layer takes up to ActiveThickness of the movable depth, the inactive one the rest.
+void lay_bed_layers(int i, int j, double depth);
+// ActiveThickness no thinner than the coarsest size, or the thickness of F 106 when it is given.
+void set_active_thickness();
+// The log, timeo created empty, and the checks of the start: at most maxsizes sizes, the G 12
+// warning, no out-blocking on a multi-block grid.
+void start_checks(int maxsizes);
+// The heading of the run in the log: the water volume of the grid and the flags of F 30.
+void log_loop_start();
+// Volume of size n in suspension (m3 of sediment, no water) in the fluid cells of the
+// cross-sections 2..lastsection: the suspended term of both loops' balances.
+double suspended_sediment_volume(int n, int lastsection);
+// F 30 first value 2: the run starts with an empty active layer.
+void empty_active_layer();
+// concold = conc for every size over the interior cells.
+void store_old_concentrations();
+// One outer iteration of the flow (unless F 68 = 2 freezes it); false when it failed.
+bool loop_flow_step();
+// The sediment coefficients of the new flow (the bed-slope factor by F 182); false when the set-up
+// failed.
+bool loop_sediment_coefficients();
+// The bed concentration of every size by F 111 / F 10.
+void loop_bed_concentration();
+// Bed concentrations above 0.5 make the exchange of one time step unstable: logged and capped.
+void cap_bed_concentrations();
+// The bed concentrations of the step, capped, and the time in the status text.
+void step_bed_concentrations();
+// BedMoveSize[0] = F 39 times the sum over the sizes: the change the bed-level update applies.
+void column_changes();
+// F 56 first value 1..199: the layers of columns steeper than the slide angle laid again from
+// the sediment left above the fixed bed; not when the slope routine (F 240) is given and
+// slope_routine_decides (it then limits the steep columns itself).
+void relay_steep_columns(bool slope_routine_decides);
+// The bed of the step after the passes: the composition of the layers (F 303 = 0: the exchange
+// rule of the loop, own_layers; else bedfractions_tsc), conc[0], the column changes, the
+// bed-level update (unless F 68 is 2 or 5), the steep columns (relay_steep_columns) and the
+// boundary fluxes on the moved grid.
+void change_bed(void (*own_layers)(), bool slope_routine_decides);
+// writeres in every step with F 48 = 19, or every P 10 steps with a frozen flow (F 68 = 2).
+void step_results(int step);
+// printflag of step `step`: every one of the first ten (all with the run letter D), then
+// every tenth below 100, then every hundredth.
+int step_printflag(int step);
+// The results and grid files of the end of a run: writeres, writexcyc and, with F 48 > 0, the
+// plain results file as well.
+void end_results();
+
+// The inflow boundary of a time step. Inflow concentrations (and the time step) from the
+// time series of timei: hold_last_row keeps the last row beyond its time (F 37 = 1, where the
+// series is a ramp between rows), else nothing flows in beyond it (F 37 = 2, a step-wise
+// series). sedrecirculation: the outflow concentrations copied to the inflow by F 174 (second
+// value) in step `step` of a run of `steps`.
+void sedtimeseries(bool hold_last_row);
+void sedrecirculation(int step, int steps);
+// Rows that the time-series tables of timei hold (0 when they are not allocated).
+int timei_rows();
+// After the bed change moved the grid: the ghost velocities of the boundary rows scaled so that
+// they carry the stored face fluxes through the new faces, then the outflow correction and the
+// face fluxes (three-dimensional, or depth-averaged with F 44 = 1).
+void boundaryfluxrefresh();
 
 // Transport passes of a time step. sedpasses_start clears the running maximum of the inflow
 // concentrations (F 27 = 1) at the start of a run of the loop. sedpasses_prepare adapts the
@@ -168,15 +248,8 @@ bool sedpasses();
 void sedstorageOpenMP(int istart, int iend);
 void sedstorage();
 
-// Boundary updates of a time step: inflow concentrations (and the time step) from the time
-// series of timei; the outflow concentrations copied to the inflow by F 174 (second value) in
-// step `step` of a run of `steps`; the boundary velocities scaled to the face fluxes on the
-// moved grid, then the outflow correction and the face fluxes.
-void sedtimeseries();
-void sedrecirculation(int step, int steps);
-void sedboundaryvelocities();
-
-// Sediment balance, time series and run log of the loop.
+// Sediment balance, time series and run log of the loop of F 37 = 2; the timeo file and
+// bedfrac.new serve both transient loops.
 void sedbalance_start();  // sums to zero, outflow section xnumber, initial suspended volumes
 void sedbalance_layers(); // initial volumes of the two bed layers
 void sedbalance_step();   // the balance of a time step and the flux surfaces of G 21
@@ -206,43 +279,6 @@ struct SedimentBalance {
 const SedimentBalance& sediment_balance();
 
 // ---- Transient bed-change loop (F 37 = 1) ----
-
-// The routines of other families that morphology_tsc calls, in one table so that a test can put
-// a recorder in the place of any of them; every entry points at the routine of the same name.
-struct TscRoutines {
-    void (*WaterSolve)();
-    void (*WaterSolve2D)();
-    void (*slopefactor)();
-    void (*coeff_generator)();
-    void (*coeffe_setup2)();
-    void (*bedloaddirections)();
-    void (*bedconc_dll)();
-    void (*bedconc)();
-    void (*sedcapacity)();
-    void (*suspendedpasses)();
-    void (*bedfractions_mtsc)();
-    void (*bedfractions_tsc)();
-    void (*bedchange)();
-    void (*sbound)();
-    void (*rhiechow)();
-    void (*sbound2d)();
-    void (*rhiechow2d)();
-    void (*writeres)();
-    void (*writexcyc)();
-    int (*writeconres)();
-};
-extern TscRoutines tscroutines;
-
-// After the bed change moved the grid: the ghost velocities of the boundary rows scaled so that
-// they carry the stored face fluxes through the new faces, then the outflow correction and the
-// face fluxes (three-dimensional, or depth-averaged with F 44 = 1).
-void boundaryfluxrefresh();
-
-// Inflow concentrations (and the time step) of the step from the time series of timei, and
-// the recirculation of the last cross-section's concentrations to the inflow (F 174) in step
-// `step` of a run of `steps`.
-void tsc_inflow();
-void tsc_recirculation(int step, int steps);
 
 // Sediment balance of the loop: volumes of sediment (m3, no water) per size n = 1..nsizes since
 // the start of the run, and totals in m3 of bed (incl. water, divided by F 26).

@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
 constexpr double TINY_CONCENTRATION = 1.0e-30; // volume fraction cleared to 0
 constexpr double TINY_EXCHANGE = 1.0e-30;      // m3/s of pickup that counts as none
 constexpr double SUBMERGED_GUARD = 1.0e-30;    // N/m2, keeps the Shields parameter finite
@@ -178,18 +177,7 @@ void bedload_coefficients(int n) {
     }
     // The faces to the inflow and outflow ghosts and to the side walls keep the coefficients
     // of the water-borne suspension.
-    for (int j = 2; j <= ynumber; j++) {
-        east[2][j] = ae[2][j][BED_CELL];
-        west[1][j] = aw[1][j][BED_CELL];
-        west[xnumber][j] = aw[xnumber][j][BED_CELL];
-        east[xnumber + 1][j] = ae[xnumber + 1][j][BED_CELL];
-    }
-    for (int i = 2; i <= xnumber; i++) {
-        south[i][2] = as[i][2][BED_CELL];
-        north[i][1] = an[i][1][BED_CELL];
-        north[i][ynumber] = an[i][ynumber][BED_CELL];
-        south[i][ynumber + 1] = as[i][ynumber + 1][BED_CELL];
-    }
+    keep_boundary_bedcoefficients(n);
     // A bed layer of its own (F 303 >= 2) does not see the cell above.
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -408,9 +396,9 @@ bool sedpasses() {
                 use_bedload_coefficients(n);
             }
             if (F303option == 0) {
-                timelooproutines.SedimentGaussSeidel_m2tsc();
+                sedimentlooproutines.SedimentGaussSeidel_m2tsc();
             } else {
-                timelooproutines.SedimentGaussSeidel2D();
+                sedimentlooproutines.SedimentGaussSeidel2D();
             }
             if (conc == nullptr) {
                 return false;

@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
-
 // Volume of the cell per time step, m3/s: the storage coefficient of the implicit step.
 double storage(int i, int j, int k) {
     return 2.0 * planarea[i][j] * halfdz[i][j][k] / timestep;

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
 constexpr double MASS_TO_VOLUME = 0.001; // m3/s of water per kg/s of face flux
 // Concentrations below this (volume fraction) are stored as zero.
 constexpr double CONC_FLOOR = 1.0e-30;

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int BED_CELL = 2;
 constexpr double MASS_TO_VOLUME = 0.001; // m3/s of water per kg/s of face flux
 constexpr int FILE_EXIT = -3;
 
@@ -60,17 +59,7 @@ double layer_volume(double*** layer, int n) {
 
 // Suspended sediment volume of size n (m3, no water) in the fluid cells of the balance.
 double suspended_volume(int n) {
-    double volume = 0.0;
-    for (int i = 2; i <= balance.X; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                if (celltype[i][j][k] == 1) {
-                    volume += 2.0 * planarea[i][j] * conc[n][i][j][k] * halfdz[i][j][k];
-                }
-            }
-        }
-    }
-    return volume;
+    return suspended_sediment_volume(n, balance.X);
 }
 
 // Sediment volume (m3) that the water carries through the faces of grid line i in one time

@@ -177,10 +177,10 @@ TEST(TimeLoopEnds, AbortflagEndsTheLoopWithoutResults) {
         ProjectDir project;
         ASSERT_TRUE(build(1));
         if (c.flow != nullptr) {
-            timelooproutines.WaterSolve = c.flow;
+            sedimentlooproutines.WaterSolve = c.flow;
         }
         if (c.coefficients != nullptr) {
-            timelooproutines.coeffe_setup2 = c.coefficients;
+            sedimentlooproutines.coeffe_setup2 = c.coefficients;
         }
         MaxIter = 3;
         SedimentBusy = 1;
@@ -377,8 +377,8 @@ void note_bed_concentration() {
 TEST(TimeLoopStep, CapsUnstableBedConcentrations) {
     ProjectDir project;
     ASSERT_TRUE(build(1, [] { morphiter = 1; }));
-    timelooproutines.bedconc = lay_high_bed_concentration;
-    timelooproutines.SedimentGaussSeidel_m2tsc = note_bed_concentration;
+    sedimentlooproutines.bedconc = lay_high_bed_concentration;
+    sedimentlooproutines.SedimentGaussSeidel_m2tsc = note_bed_concentration;
     MaxIter = 1;
     morphology2_tsc();
     EXPECT_EQ(seenbedconc, 0.5);
@@ -414,8 +414,8 @@ TEST(TimeLoopStep, SumsTheSizesAndRelaysSteepColumns) {
         slideoption = 1;
         slidefactor = 0.5; // a slope of 1 in 2: the normal's vertical part cos(atan 0.5)
     }));
-    timelooproutines.bedfractions_m2tsc = change_sizes;
-    timelooproutines.bedchange = note_totals;
+    sedimentlooproutines.bedfractions_m2tsc = change_sizes;
+    sedimentlooproutines.bedchange = note_totals;
     normk[4][3][2][2] = 0.89; // steeper than 1 in 2
     normk[5][3][2][2] = 0.90;
     MaxIter = 1;
@@ -471,7 +471,7 @@ TEST(TimeLoopStep, TimeSeriesGivesTheStepsAndTheInflow) {
         morphiter = 0;
         F68mode = 2;
     }));
-    timelooproutines.coeff_generator = note_inflow;
+    sedimentlooproutines.coeff_generator = note_inflow;
     const double times[] = {0.0, 15.0, 45.0};
     const double steps[] = {15.0, 30.0, 60.0};
     for (int r = 0; r < 3; r++) {

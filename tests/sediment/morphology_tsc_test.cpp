@@ -155,7 +155,7 @@ TEST(MorphologyTsc, EachStepRunsOneOuterIteration) {
     recorded_reach();
     static std::vector<long> limits;
     static std::vector<long> counters;
-    tscroutines.WaterSolve = [] {
+    sedimentlooproutines.WaterSolve = [] {
         limits.push_back(MaxIter);
         counters.push_back(IterCount);
         IterCount = MaxIter + 1;
@@ -197,7 +197,7 @@ TEST(MorphologyTsc, PlugInsSeeTheStepNumber) {
     recorded_reach();
     static std::vector<int> seen;
     sedroutine = 1;
-    tscroutines.bedconc_dll = [] { seen.push_back(sedstep); };
+    sedimentlooproutines.bedconc_dll = [] { seen.push_back(sedstep); };
     MaxIter = 3;
     morphology_tsc();
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
@@ -214,7 +214,7 @@ TEST(MorphologyTsc, FailureEndsTheCallAtOnce) {
     const Case cases[] = {
         {"FlowDiverges",
          [] {
-             tscroutines.WaterSolve = [] {
+             sedimentlooproutines.WaterSolve = [] {
                  calllog_record("WaterSolve");
                  if (IterCount == 2) {
                      abortflag = 1;
@@ -233,7 +233,7 @@ TEST(MorphologyTsc, FailureEndsTheCallAtOnce) {
          {"coeff_generator", "coeffe_setup2"}},
         {"BadCoefficient",
          [] {
-             tscroutines.coeffe_setup2 = [] {
+             sedimentlooproutines.coeffe_setup2 = [] {
                  calllog_record("coeffe_setup2");
                  abortflag = 1;
              };
@@ -241,7 +241,7 @@ TEST(MorphologyTsc, FailureEndsTheCallAtOnce) {
          {"WaterSolve", "coeff_generator", "coeffe_setup2"}},
         {"ConcentrationsLost",
          [] {
-             tscroutines.suspendedpasses = [] {
+             sedimentlooproutines.suspendedpasses = [] {
                  calllog_record("suspendedpasses");
                  conc = nullptr;
              };
@@ -281,7 +281,7 @@ TEST(MorphologyTsc, WithoutArraysDoesNothing) {
 TEST(MorphologyTsc, NoStepsStillEndTheRun) {
     ProjectDir project;
     recorded_reach();
-    tscroutines.writeconres = writeconres;
+    sedimentlooproutines.writeconres = writeconres;
     MaxIter = 0;
     SedimentBusy = 1;
     morphology_tsc();
@@ -480,12 +480,12 @@ TEST(MorphologyTsc, AcceptsWhatItCanRunWith) {
 TEST(MorphologyTsc, CapsBedConcentrationsAboveOneHalf) {
     ProjectDir project;
     recorded_reach();
-    tscroutines.bedconc = [] {
+    sedimentlooproutines.bedconc = [] {
         conc[1][3][2][0] = 0.7;
         conc[1][2][3][0] = 0.5;
     };
     static double seen = 0.0;
-    tscroutines.suspendedpasses = [] { seen = conc[1][3][2][0]; };
+    sedimentlooproutines.suspendedpasses = [] { seen = conc[1][3][2][0]; };
     morphology_tsc();
     EXPECT_EQ(seen, 0.5);
     EXPECT_EQ(conc[1][2][3][0], 0.5);
@@ -499,7 +499,7 @@ TEST(MorphologyTsc, CapsBedConcentrationsAboveOneHalf) {
 TEST(MorphologyTsc, PassesFindTheStorageOfTheStep) {
     ProjectDir project;
     recorded_reach();
-    tscroutines.coeffe_setup2 = [] {
+    sedimentlooproutines.coeffe_setup2 = [] {
         for (int n = 1; n <= nsizes; n++) {
             for (int i = 2; i <= xnumber; i++) {
                 for (int j = 2; j <= ynumber; j++) {
@@ -516,7 +516,7 @@ TEST(MorphologyTsc, PassesFindTheStorageOfTheStep) {
     static std::string status;
     static double limit = -1.0;
     limitermax = 0.3; // a maximum of an earlier run
-    tscroutines.suspendedpasses = [] {
+    sedimentlooproutines.suspendedpasses = [] {
         limit = limitermax;
         centre = apsed[1][3][2][4];
         old = concold[1][3][2][4];
@@ -556,7 +556,7 @@ TEST(MorphologyTsc, SteepColumnsGetTheirLayersAgain) {
         slideoption = 1;
         slidefactor = 1.0; // 45 degrees
         slopeoption = slope;
-        tscroutines.bedchange = [] {
+        sedimentlooproutines.bedchange = [] {
             BSedDistrib[0][3][3] = 0.9;
             InactiveDistrib[0][3][3] = 0.0;
             BSedDistrib[0][4][2] = 0.9;
@@ -677,12 +677,12 @@ TEST(MorphologyTsc, WritesTheInactiveLayerAlongTheMiddleLine) {
 TEST(MorphologyTsc, EndListsTheBedChanges) {
     ProjectDir project;
     recorded_reach();
-    tscroutines.bedfractions_mtsc = [] {
+    sedimentlooproutines.bedfractions_mtsc = [] {
         BedMove[3][2] = 2e-5;
         BedMove[4][3] = -1e-3;
         BedMove[2][2] = 1e-5;
     };
-    tscroutines.writeconres = [] {
+    sedimentlooproutines.writeconres = [] {
         set_statustext("cannot open file 'conres.t' ");
         return 1;
     };
@@ -821,14 +821,14 @@ TEST(MorphologyTsc, ConservesSedimentOverTheSteps) {
     }
     keep_fluxes();
     record_tsc_routines();
-    tscroutines.WaterSolve = frozen_flow;
-    tscroutines.coeff_generator = coeff_generator;
-    tscroutines.coeffe_setup2 = coeffe_setup2;
-    tscroutines.suspendedpasses = balanced_passes;
-    tscroutines.bedfractions_mtsc = layers_around_update;
-    tscroutines.bedchange = budget_then_bedchange;
-    tscroutines.sbound = sbound;
-    tscroutines.rhiechow = rhiechow;
+    sedimentlooproutines.WaterSolve = frozen_flow;
+    sedimentlooproutines.coeff_generator = coeff_generator;
+    sedimentlooproutines.coeffe_setup2 = coeffe_setup2;
+    sedimentlooproutines.suspendedpasses = balanced_passes;
+    sedimentlooproutines.bedfractions_mtsc = layers_around_update;
+    sedimentlooproutines.bedchange = budget_then_bedchange;
+    sedimentlooproutines.sbound = sbound;
+    sedimentlooproutines.rhiechow = rhiechow;
     budgets.clear();
     const int steps = 6;
     MaxIter = steps;

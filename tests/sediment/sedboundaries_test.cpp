@@ -76,7 +76,7 @@ TEST_P(InflowSeries, GivesTheInflowConcentrationsAndTheTimeStep) {
         IO[2] = {0, 2, 3, 4, 2, 3, 0, 0, 0.1, 0.0, 0.0, 0.0, 0};
         simtime = c.time;
         timestep = 7.0;
-        sedtimeseries();
+        sedtimeseries(false);
         EXPECT_EQ(timestep, c.step);
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
@@ -92,7 +92,7 @@ TEST_P(InflowSeries, GivesTheInflowConcentrationsAndTheTimeStep) {
         IONo = 0;
         simtime = c.time;
         timestep = 7.0;
-        sedtimeseries();
+        sedtimeseries(false);
         EXPECT_EQ(timestep, c.step);
         EXPECT_EQ(conc[1][1][3][3], c.stepwise);
         EXPECT_EQ(conc[2][1][3][3], 10.0 * c.stepwise);
@@ -109,7 +109,7 @@ TEST(InflowSeries, ZeroStepsAndSingleRowsKeepTheRunGoing) {
     timeistep[1] = 0.0;
     simtime = 50.0;
     timestep = 7.0;
-    sedtimeseries();
+    sedtimeseries(false);
     EXPECT_EQ(timestep, 7.0);
 
     for (int guides : {0, 1}) {
@@ -120,7 +120,7 @@ TEST(InflowSeries, ZeroStepsAndSingleRowsKeepTheRunGoing) {
         IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0.0, 0.0, 0.0, 0};
         for (double time : {-10.0, 0.0, 500.0}) {
             simtime = time;
-            sedtimeseries();
+            sedtimeseries(false);
             EXPECT_EQ(timestep, 10.0);
             EXPECT_NEAR(conc[1][1][3][3], 1e-3, 1e-18);
         }
@@ -241,7 +241,7 @@ TEST(BoundaryVelocities, CarryTheFaceFluxesOfTheMovedGrid) {
         IONo = 1;
         lay_moved_state(c.k0, c.k1);
         const double profile = xvel[1][2][c.k1] / xvel[1][ynumber][c.k0];
-        sedboundaryvelocities();
+        boundaryfluxrefresh();
         EXPECT_NEAR(inflow_carried(c.k0, c.k1), section_flow(1, c.k0, c.k1), 1e-10);
         EXPECT_NEAR(outflow_carried(c.k0, c.k1), section_flow(xnumber, c.k0, c.k1), 1e-10);
         EXPECT_NEAR(xvel[1][2][c.k1] / xvel[1][ynumber][c.k0], profile, 1e-14);
@@ -270,7 +270,7 @@ TEST(BoundaryVelocities, GhostsWithoutFlowStay) {
         }
     }
     xvel[2][1][3] = 0.25; // a bank ghost, not touched without G 7 surfaces
-    sedboundaryvelocities();
+    boundaryfluxrefresh();
     EXPECT_EQ(inflow_carried(2, znumber), 0.0);
     EXPECT_EQ(xvel[2][1][3], 0.25);
     EXPECT_NEAR(outflow_carried(2, znumber), section_flow(xnumber, 2, znumber), 1e-10);

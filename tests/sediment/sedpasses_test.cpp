@@ -218,8 +218,8 @@ TEST(BedloadCoefficients, UpwindTheBedLoadAndTakeThePlaceOfTheSharedOnes) {
             F303option = treatment;
             morphiter = 1;
         }));
-        timelooproutines.SedimentGaussSeidel_m2tsc = capture_bed_coefficients;
-        timelooproutines.SedimentGaussSeidel2D = capture_bed_coefficients;
+        sedimentlooproutines.SedimentGaussSeidel_m2tsc = capture_bed_coefficients;
+        sedimentlooproutines.SedimentGaussSeidel2D = capture_bed_coefficients;
         sedtest::each_cell([](int i, int j, int k) { turbvisc[i][j][k] = 0.0; });
         lay_coefficients(0.0);
         sedpasses_prepare();
@@ -252,7 +252,7 @@ TEST(SedimentPasses, SolveEverySizeInEveryPass) {
         SCOPED_TRACE(passes);
         ASSERT_TRUE(build(3, [&] { morphiter = passes; }));
         solvedsizes.clear();
-        timelooproutines.SedimentGaussSeidel_m2tsc = note_size;
+        sedimentlooproutines.SedimentGaussSeidel_m2tsc = note_size;
         source[3][3][3] = 7.0;
         sedpasses_prepare();
         ASSERT_TRUE(sedpasses());
@@ -284,7 +284,7 @@ TEST(SedimentPasses, ClearTracesAndCapSecondOrderResultsByTheInflowMaximum) {
         morphiter = 1;
         sedSOU = 0;
     }));
-    timelooproutines.SedimentGaussSeidel_m2tsc = fill_solved;
+    sedimentlooproutines.SedimentGaussSeidel_m2tsc = fill_solved;
     solved = 1e-31;
     ASSERT_TRUE(sedpasses());
     EXPECT_EQ(conc[1][4][3][3], 0.0);
@@ -313,7 +313,7 @@ void release_conc() {
 
 TEST(SedimentPasses, EndWhenTheConcentrationsAreGone) {
     ASSERT_TRUE(build(2, [] { morphiter = 4; }));
-    timelooproutines.SedimentGaussSeidel_m2tsc = release_conc;
+    sedimentlooproutines.SedimentGaussSeidel_m2tsc = release_conc;
     EXPECT_FALSE(sedpasses());
     EXPECT_EQ(timeloop::count_calls("SedimentGaussSeidel_m2tsc"), 0); // the stand-in was ours
     conc = keptconc;
@@ -349,7 +349,7 @@ TEST(SedimentPasses, InflowThroughTheSideOfABlockJoint) {
     std::vector<double> sources;
     static std::vector<double>* record = nullptr;
     record = &sources;
-    timelooproutines.SedimentGaussSeidel_m2tsc = [] {
+    sedimentlooproutines.SedimentGaussSeidel_m2tsc = [] {
         record->push_back(source[MBfirst[1]][3][4]);
         record->push_back(source[MBfirst[1]][4][4]);
     };
@@ -431,7 +431,7 @@ TEST(SedimentStorage, FlocculationThroughThePassesFollowsTheClosedForm) {
             morphiter = 2;
         };
         ASSERT_TRUE(timeloop::build_loop_channel(setup));
-        timelooproutines.SedimentGaussSeidel_m2tsc = SedimentGaussSeidel_m2tsc;
+        sedimentlooproutines.SedimentGaussSeidel_m2tsc = SedimentGaussSeidel_m2tsc;
         activelayer = PHI;
         fallvelocity[1] = fallvelocity[2] = 0.0;
         sedtest::each_column(

@@ -115,11 +115,11 @@ Reach run_reach(int chunks, int floc) {
         return reach;
     }
     activelayer = PHI;
-    timelooproutines.writeres = frozen;
-    timelooproutines.writexcyc = frozen;
-    timelooproutines.sbound = count_outflow;
-    timelooproutines.rhiechow = frozen;
-    timelooproutines.coeff_generator = note_inflow;
+    sedimentlooproutines.writeres = frozen;
+    sedimentlooproutines.writexcyc = frozen;
+    sedimentlooproutines.sbound = count_outflow;
+    sedimentlooproutines.rhiechow = frozen;
+    sedimentlooproutines.coeff_generator = note_inflow;
     // A suspension in the water, none in the ghosts (the one above the surface holds none).
     sedtest::each_cell([](int i, int j, int k) {
         const bool water =

@@ -112,7 +112,7 @@ TEST(TimeLoopConvergence, ConservesSedimentOnTheComputedFlow) {
         timeiconc[r][1] = values[r];
     }
     ntimei = 2;
-    timelooproutines.bedfractions_m2tsc = count_then_update_bed;
+    sedimentlooproutines.bedfractions_m2tsc = count_then_update_bed;
 
     MaxIter = 0; // lays the layers
     morphology2_tsc();

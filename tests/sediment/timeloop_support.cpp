@@ -56,6 +56,9 @@ RECORDER(coeffe_setup2)
 RECORDER(bedconc_dll)
 RECORDER(bedconc)
 RECORDER(sedcapacity)
+RECORDER(bedloaddirections)
+RECORDER(suspendedpasses)
+RECORDER(bedfractions_mtsc)
 RECORDER(SedimentGaussSeidel_m2tsc)
 RECORDER(SedimentGaussSeidel2D)
 RECORDER(bedfractions_m2tsc)
@@ -92,26 +95,31 @@ int record_writeconres() {
 void install_loop_recorders() {
     calllog_clear();
     flowcalls.clear();
-    timelooproutines = TimeLoopRoutines{record_WaterSolve,
-                                        record_WaterSolve2D,
-                                        record_slopefactor,
-                                        record_coeff_generator,
-                                        record_coeffe_setup2,
-                                        record_bedconc_dll,
-                                        record_bedconc,
-                                        record_sedcapacity,
-                                        record_SedimentGaussSeidel_m2tsc,
-                                        record_SedimentGaussSeidel2D,
-                                        record_bedfractions_m2tsc,
-                                        record_bedfractions_tsc,
-                                        record_bedchange,
-                                        record_sbound,
-                                        record_rhiechow,
-                                        record_sbound2d,
-                                        record_rhiechow2d,
-                                        record_writeres,
-                                        record_writexcyc,
-                                        record_writeconres};
+    sedimentlooproutines = SedimentLoopRoutines{
+        .WaterSolve = record_WaterSolve,
+        .WaterSolve2D = record_WaterSolve2D,
+        .slopefactor = record_slopefactor,
+        .coeff_generator = record_coeff_generator,
+        .coeffe_setup2 = record_coeffe_setup2,
+        .bedloaddirections = record_bedloaddirections,
+        .bedconc_dll = record_bedconc_dll,
+        .bedconc = record_bedconc,
+        .sedcapacity = record_sedcapacity,
+        .suspendedpasses = record_suspendedpasses,
+        .SedimentGaussSeidel_m2tsc = record_SedimentGaussSeidel_m2tsc,
+        .SedimentGaussSeidel2D = record_SedimentGaussSeidel2D,
+        .bedfractions_mtsc = record_bedfractions_mtsc,
+        .bedfractions_m2tsc = record_bedfractions_m2tsc,
+        .bedfractions_tsc = record_bedfractions_tsc,
+        .bedchange = record_bedchange,
+        .sbound = record_sbound,
+        .rhiechow = record_rhiechow,
+        .sbound2d = record_sbound2d,
+        .rhiechow2d = record_rhiechow2d,
+        .writeres = record_writeres,
+        .writexcyc = record_writexcyc,
+        .writeconres = record_writeconres,
+    };
 }
 
 std::vector<std::string> loop_calls() {

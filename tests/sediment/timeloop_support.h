@@ -1,6 +1,6 @@
 // Shared state of the tests of the time-dependent bed-change loop (F 37 = 2): a fixture channel
 // with a laid uniform flow, its sediment sizes and bed, and recording stand-ins for the routines
-// of other families that the loop calls through timelooproutines.
+// of other families that the loop calls through sedimentlooproutines.
 #pragma once
 
 #include "sediment_state.h"
@@ -26,7 +26,7 @@ struct LoopChannel {
 
 [[nodiscard]] bool build_loop_channel(const LoopChannel& setup);
 
-// Replaces every entry of timelooproutines with a recorder: each records its name in the call
+// Replaces every entry of sedimentlooproutines with a recorder: each records its name in the call
 // log; WaterSolve and WaterSolve2D also note MaxIter and IterCount at the call and then advance
 // IterCount by one outer iteration, as the flow computations do; writeconres returns
 // conres_result.

@@ -67,7 +67,7 @@ TEST(TscInflow, WithoutSurfacesTakesTheRowAhead) {
         SCOPED_TRACE(c.time);
         simtime = c.time;
         timestep = 10.0;
-        tsc_inflow();
+        sedtimeseries(true);
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 EXPECT_EQ(conc[1][1][j][k], c.conc1);
@@ -103,7 +103,7 @@ TEST(TscInflow, SurfacesInterpolateInTime) {
         SCOPED_TRACE(c.time);
         simtime = c.time;
         timestep = 10.0;
-        tsc_inflow();
+        sedtimeseries(true);
         EXPECT_NEAR(conc[1][1][2][2], c.conc1, 1e-15);
         EXPECT_NEAR(conc[2][1][3][znumber], 10.0 * c.conc1, 1e-14);
         EXPECT_NEAR(conc[1][4][ynumber + 1][3], c.conc1, 1e-15);
@@ -121,14 +121,14 @@ TEST(TscInflow, OneRowHoldsAlways) {
     lay_series({{50.0, 3.0, 0.002, 0.0}}, true);
     for (const double time : {0.0, 50.0, 500.0}) {
         simtime = time;
-        tsc_inflow();
+        sedtimeseries(true);
         EXPECT_EQ(conc[1][1][3][3], 0.002);
         EXPECT_EQ(timestep, 3.0);
     }
     IONo = 1;
     IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0};
     conc[1][1][3][3] = 0.0;
-    tsc_inflow();
+    sedtimeseries(true);
     EXPECT_EQ(conc[1][1][3][3], 0.002);
 }
 
@@ -159,7 +159,7 @@ TEST(TscInflow, RecirculatesTheOutflowConcentrations) {
                     conc[1][1][j][k] = 0.0;
                 }
             }
-            tsc_recirculation(step, c.steps);
+            sedrecirculation(step, c.steps);
             if (conc[1][1][3][4] != 0.0) {
                 copies.push_back(step);
                 for (int j = 2; j <= ynumber; j++) {

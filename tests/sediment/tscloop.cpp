@@ -80,7 +80,10 @@ constexpr char BEDCONC_DLL[] = "bedconc_dll";
 constexpr char BEDCONC[] = "bedconc";
 constexpr char SEDCAPACITY[] = "sedcapacity";
 constexpr char SUSPENDEDPASSES[] = "suspendedpasses";
+constexpr char SEDIMENTGAUSSSEIDEL_M2TSC[] = "SedimentGaussSeidel_m2tsc";
+constexpr char SEDIMENTGAUSSSEIDEL2D[] = "SedimentGaussSeidel2D";
 constexpr char BEDFRACTIONS_MTSC[] = "bedfractions_mtsc";
+constexpr char BEDFRACTIONS_M2TSC[] = "bedfractions_m2tsc";
 constexpr char BEDFRACTIONS_TSC[] = "bedfractions_tsc";
 constexpr char BEDCHANGE[] = "bedchange";
 constexpr char SBOUND[] = "sbound";
@@ -95,7 +98,6 @@ int record_writeconres() {
     return 0;
 }
 
-constexpr int BED_CELL = 2;
 
 // Bed cell of size n in column (i, j) after the solve above it: never less than what the
 // neighbours bring in, S / a_P; otherwise the bed concentration weighted with the size's
@@ -120,27 +122,30 @@ double bed_cell(int n, int i, int j) {
 } // namespace
 
 void record_tsc_routines() {
-    tscroutines = TscRoutines{
-        record_flow,
-        record_flow2d,
-        recorder<SLOPEFACTOR>,
-        recorder<COEFF_GENERATOR>,
-        recorder<COEFFE_SETUP2>,
-        recorder<BEDLOADDIRECTIONS>,
-        recorder<BEDCONC_DLL>,
-        recorder<BEDCONC>,
-        recorder<SEDCAPACITY>,
-        recorder<SUSPENDEDPASSES>,
-        recorder<BEDFRACTIONS_MTSC>,
-        recorder<BEDFRACTIONS_TSC>,
-        recorder<BEDCHANGE>,
-        recorder<SBOUND>,
-        recorder<RHIECHOW>,
-        recorder<SBOUND2D>,
-        recorder<RHIECHOW2D>,
-        recorder<WRITERES>,
-        recorder<WRITEXCYC>,
-        record_writeconres,
+    sedimentlooproutines = SedimentLoopRoutines{
+        .WaterSolve = record_flow,
+        .WaterSolve2D = record_flow2d,
+        .slopefactor = recorder<SLOPEFACTOR>,
+        .coeff_generator = recorder<COEFF_GENERATOR>,
+        .coeffe_setup2 = recorder<COEFFE_SETUP2>,
+        .bedloaddirections = recorder<BEDLOADDIRECTIONS>,
+        .bedconc_dll = recorder<BEDCONC_DLL>,
+        .bedconc = recorder<BEDCONC>,
+        .sedcapacity = recorder<SEDCAPACITY>,
+        .suspendedpasses = recorder<SUSPENDEDPASSES>,
+        .SedimentGaussSeidel_m2tsc = recorder<SEDIMENTGAUSSSEIDEL_M2TSC>,
+        .SedimentGaussSeidel2D = recorder<SEDIMENTGAUSSSEIDEL2D>,
+        .bedfractions_mtsc = recorder<BEDFRACTIONS_MTSC>,
+        .bedfractions_m2tsc = recorder<BEDFRACTIONS_M2TSC>,
+        .bedfractions_tsc = recorder<BEDFRACTIONS_TSC>,
+        .bedchange = recorder<BEDCHANGE>,
+        .sbound = recorder<SBOUND>,
+        .rhiechow = recorder<RHIECHOW>,
+        .sbound2d = recorder<SBOUND2D>,
+        .rhiechow2d = recorder<RHIECHOW2D>,
+        .writeres = recorder<WRITERES>,
+        .writexcyc = recorder<WRITEXCYC>,
+        .writeconres = record_writeconres,
     };
 }
 

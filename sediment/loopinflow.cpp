@@ -1,16 +1,18 @@
-// Inflow boundary of the transient bed-change loop (F 37 = 1): the inflow concentrations of a
-// time step from the time series of timei, and the recirculation of the outflow
-// concentrations (F 174).
+// Inflow boundary of the two transient bed-change loops (F 37 = 1 and 2): the inflow
+// concentrations of a time step from the time series of timei, and the recirculation of the
+// outflow concentrations (F 174).
 //
 // Row r of the series is the first of the rows 1..R-1 whose time lies beyond the simulated
 // time at the start of the step. On the inflow surfaces of G 7 the concentration of size n is
 // interpolated linearly in time between rows r-1 and r, with the weight of row r-1
 //     w = min(1, (t_r - t) / (t_r - t_r-1)),
-// so that before the first row time the first row holds. Without G 7 records the inflow ghost
-// cross-section takes row r as it stands, and rows that carry a time step give it from row r.
-// Beyond the last row time no row lies ahead: the last row holds for the concentrations and the
-// time step alike, as a series of one row does at all times (the tables beyond the rows read
-// are empty, and an empty row would stop the inflow of sediment and make the time step 0). A
+// so that before the first row time the first row holds, and beyond the last row time the last
+// row. Without G 7 records the inflow ghost cross-section takes row r as it stands, and rows
+// that carry a time step give it from row r. A series of one row holds at all times. Beyond the
+// last row time no row lies ahead: the transient loop (F 37 = 1) holds the last row for the
+// concentrations and the time step alike (an empty row would stop the inflow of sediment and
+// make the time step 0); the loop of F 37 = 2 reads its series step-wise, each row holding
+// until its own time, so that beyond the last row nothing flows in and the time step stays. A
 // row whose time step is not positive keeps the step that runs: a step of 0 s would make the
 // storage term of the sediment equation infinite.
 //
@@ -31,17 +33,6 @@
 namespace {
 
 constexpr double TIME_GUARD = 1.0e-20; // s, in the time difference of two rows
-
-// Rows that the time-series tables hold (0 when they are not allocated).
-int table_rows() {
-    const std::vector<std::size_t> time = field_extents(&timeitime);
-    const std::vector<std::size_t> step = field_extents(&timeistep);
-    const std::vector<std::size_t> concentration = field_extents(&timeiconc);
-    if (time.empty() || step.empty() || concentration.empty()) {
-        return 0;
-    }
-    return static_cast<int>(std::min({time[0], step[0], concentration[0]}));
-}
 
 // Sets the ghost cells of the face of one G 7 inflow record (sides 1, -1, 2, -2).
 void set_inflow_face(const InOutSurface& surface, int n, double value) {
@@ -80,8 +71,18 @@ void copy_last_section() {
 
 } // namespace
 
-void tsc_inflow() {
-    const int rows = std::min(ntimei, table_rows());
+int timei_rows() {
+    const std::vector<std::size_t> time = field_extents(&timeitime);
+    const std::vector<std::size_t> step = field_extents(&timeistep);
+    const std::vector<std::size_t> concentration = field_extents(&timeiconc);
+    if (time.empty() || step.empty() || concentration.empty()) {
+        return 0;
+    }
+    return static_cast<int>(std::min({time[0], step[0], concentration[0]}));
+}
+
+void sedtimeseries(bool hold_last_row) {
+    const int rows = std::min(ntimei, timei_rows());
     if (rows <= 0) {
         return;
     }
@@ -93,20 +94,22 @@ void tsc_inflow() {
         }
     }
     const bool beyond = ahead == rows;
+    // A step-wise series has no row beyond its last time (a series of one row holds for ever).
+    const bool norow = beyond && !hold_last_row && rows > 1;
     const int row = beyond ? rows - 1 : ahead;
     const int before = beyond ? rows - 1 : ahead - 1;
     const double weight =
         beyond ? 1.0
                : std::min(1.0, (timeitime[row] - simtime) /
                                    (timeitime[row] + TIME_GUARD - timeitime[before]));
-    if (timeisteps == 1 && timeistep[row] > 0.0) {
+    if (timeisteps == 1 && !norow && timeistep[row] > 0.0) {
         timestep = timeistep[row];
     }
     if (IONo == 0) {
         for (int n = 1; n <= nsizes; n++) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
-                    conc[n][1][j][k] = timeiconc[row][n];
+                    conc[n][1][j][k] = norow ? 0.0 : timeiconc[row][n];
                 }
             }
         }
@@ -123,7 +126,7 @@ void tsc_inflow() {
     }
 }
 
-void tsc_recirculation(int step, int steps) {
+void sedrecirculation(int step, int steps) {
     if (F174b > 0) {
         if (step != 0 && is_multiple(step, F174b)) {
             copy_last_section();

@@ -1,0 +1,291 @@
+// The steps that the two transient bed-change loops share (morphology_tsc, F 37 = 1, and
+// morphology2_tsc, F 37 = 2), and the table of the routines of other families they call.
+//
+// Both loops march the same time step: flow, sediment coefficients, bed concentration, the
+// suspended passes, the bed layers, the bed change and the boundaries; they differ in the
+// suspended passes and the balance (each keeps its own) and in a few rules that the drivers
+// pass here as arguments.
+#include "sediment/sediment.h"
+
+#include "common/arrays.h"
+#include "common/atomicfile.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/runstate.h"
+#include "equations/equations.h"
+#include "flow2d/flow2d.h"
+#include "flow3d/flow3d.h"
+#include "flow3d/iteration.h"
+#include "results/results.h"
+
+#include <algorithm>
+#include <cmath>
+
+SedimentLoopRoutines default_sedimentlooproutines() {
+    return SedimentLoopRoutines{
+        .WaterSolve = WaterSolve,
+        .WaterSolve2D = WaterSolve2D,
+        .slopefactor = slopefactor,
+        .coeff_generator = coeff_generator,
+        .coeffe_setup2 = coeffe_setup2,
+        .bedloaddirections = bedloaddirections,
+        .bedconc_dll = bedconc_dll,
+        .bedconc = bedconc,
+        .sedcapacity = sedcapacity,
+        .suspendedpasses = suspendedpasses,
+        .SedimentGaussSeidel_m2tsc = SedimentGaussSeidel_m2tsc,
+        .SedimentGaussSeidel2D = SedimentGaussSeidel2D,
+        .bedfractions_mtsc = bedfractions_mtsc,
+        .bedfractions_m2tsc = bedfractions_m2tsc,
+        .bedfractions_tsc = bedfractions_tsc,
+        .bedchange = bedchange,
+        .sbound = sbound,
+        .rhiechow = rhiechow,
+        .sbound2d = sbound2d,
+        .rhiechow2d = rhiechow2d,
+        .writeres = writeres,
+        .writexcyc = writexcyc,
+        .writeconres = writeconres,
+    };
+}
+
+SedimentLoopRoutines sedimentlooproutines = default_sedimentlooproutines();
+
+namespace {
+
+constexpr int FILE_EXIT = -3;
+constexpr int INPUT_EXIT = 1;
+// Bed concentration above which the exchange of the time step is unstable; it is capped there.
+constexpr double UNSTABLE_BEDCONC = 0.5;
+// F 48 value that writes results in every step.
+constexpr int RESULTS_EVERY_STEP = 19;
+// F 56 first values that reset the layers of steep columns.
+constexpr int SLIDE_FIRST = 1;
+constexpr int SLIDE_LAST = 199;
+// F 30 first value that starts the run with an empty active layer.
+constexpr int EMPTY_ACTIVE_LAYER = 2;
+
+// Appends one message to the log; a log that cannot be opened ends the run.
+template <class... Values> void report(const char* format, Values... values) {
+    if (!boogie_printf(format, values...)) {
+        boogie_open_failure(FILE_EXIT);
+    }
+}
+
+} // namespace
+
+double movable_depth(int i, int j, bool clipped) {
+    double sum = 0.0;
+    for (int p = i - 1; p <= i; p++) {
+        for (int q = j - 1; q <= j; q++) {
+            const double above = zc[p][q][0] - bedlevels[3][p][q];
+            sum += clipped ? std::max(0.0, above) : above;
+        }
+    }
+    return 0.25 * sum;
+}
+
+void lay_bed_layers(int i, int j, double depth) {
+    BSedDistrib[0][i][j] = std::min(ActiveThickness, depth);
+    InactiveDistrib[0][i][j] = std::max(0.0, depth - BSedDistrib[0][i][j]);
+}
+
+void set_active_thickness() {
+    for (int n = 1; n <= nsizes; n++) {
+        ActiveThickness = std::max(ActiveThickness, diameter[n]);
+    }
+    if (F106set == 1) {
+        ActiveThickness = slideangle; // F 106 gives the thickness of the active layer itself
+    }
+}
+
+void start_checks(int maxsizes) {
+    if (!boogie_available()) {
+        boogie_open_failure(FILE_EXIT);
+    }
+    sedtimeo_create();
+    if (nsizes > maxsizes) {
+        report("Error- Increase nsm in zoravov and recompile\n");
+        noruk_exit(INPUT_EXIT);
+    }
+    if (inflowfracNo > 0 && nsizes > 1) {
+        report("Warning, bed grain size distribution can not be \n"
+               "recalculated for sediments flowing into the side block\n\n");
+    }
+    if (MBNo > 0 && OutblockNo > 0) {
+        report("Error, Outblocking of elements can not be done for Multi-Block domain\n");
+        noruk_exit(INPUT_EXIT);
+    }
+}
+
+void log_loop_start() {
+    report("\n ***** In morphology_tsc **********\n\n");
+    report("Volume of geometry: %e qubic meters\n", geometry_volume());
+    report("Bed concentration flags: %d %d %d %d %d %d\n", bedconcflags[0], bedconcflags[1],
+           bedconcflags[2], bedconcflags[3], bedconcflags[4], bedconcflags[5]);
+}
+
+double suspended_sediment_volume(int n, int lastsection) {
+    double volume = 0.0;
+    for (int i = 2; i <= lastsection; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (celltype[i][j][k] == 1) {
+                    volume += 2.0 * planarea[i][j] * conc[n][i][j][k] * halfdz[i][j][k];
+                }
+            }
+        }
+    }
+    return volume;
+}
+
+void empty_active_layer() {
+    if (bedconcflags[0] != EMPTY_ACTIVE_LAYER) {
+        return;
+    }
+    for (int n = 0; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                BSedDistrib[n][i][j] = 0.0;
+            }
+        }
+    }
+}
+
+void store_old_concentrations() {
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                std::copy(conc[n][i][j] + 2, conc[n][i][j] + znumber + 1, concold[n][i][j] + 2);
+            }
+        }
+    }
+}
+
+bool loop_flow_step() {
+    if (F68mode == 2) {
+        return true; // the flow and the bed stay frozen
+    }
+    // The flow solver stops once its count passes MaxIter: one outer iteration a step.
+    MaxIter = IterCount;
+    if (twodim == 1) {
+        sedimentlooproutines.WaterSolve2D();
+    } else {
+        sedimentlooproutines.WaterSolve();
+    }
+    return abortflag != 1;
+}
+
+bool loop_sediment_coefficients() {
+    if (optionB == 1 && sedformula != 'R') {
+        sedimentlooproutines.slopefactor();
+    }
+    sedimentlooproutines.coeff_generator();
+    sedimentlooproutines.coeffe_setup2();
+    return abortflag != 1;
+}
+
+void loop_bed_concentration() {
+    if (sedroutine > 0) {
+        sedimentlooproutines.bedconc_dll();
+    } else if (sedformula == 'R') {
+        sedimentlooproutines.bedconc();
+    } else if (sedformula == 'A' || sedformula == 'E' || sedformula == 'I' || sedformula == 'M' ||
+               sedformula == 'S' || sedformula == 'Y') {
+        sedimentlooproutines.sedcapacity();
+    }
+}
+
+void cap_bed_concentrations() {
+    if (!boogie_available()) {
+        boogie_open_failure(FILE_EXIT);
+    }
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                if (conc[n][i][j][0] > UNSTABLE_BEDCONC) {
+                    report("Warning for unstability in TSC method: conc(%d,%d,%d,2)=%e\n", n, i, j,
+                           conc[n][i][j][0]);
+                    conc[n][i][j][0] = UNSTABLE_BEDCONC;
+                }
+            }
+        }
+    }
+}
+
+void step_bed_concentrations() {
+    loop_bed_concentration();
+    cap_bed_concentrations();
+    set_statustext("Time, %lf sec.", simtime);
+}
+
+void column_changes() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double sum = 0.0;
+            for (int n = 1; n <= nsizes; n++) {
+                sum += BedMoveSize[n][i][j];
+            }
+            BedMoveSize[0][i][j] = F39factor * sum;
+        }
+    }
+}
+
+void relay_steep_columns(bool slope_routine_decides) {
+    if (slideoption < SLIDE_FIRST || slideoption > SLIDE_LAST) {
+        return;
+    }
+    if (slope_routine_decides && slopeoption != 0) {
+        return;
+    }
+    const double steepest = std::cos(std::atan(slidefactor));
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (normk[i][j][BED_CELL][2] < steepest) {
+                lay_bed_layers(i, j, std::max(0.0, movable_depth(i, j, true)));
+            }
+        }
+    }
+}
+
+void change_bed(void (*own_layers)(), bool slope_routine_decides) {
+    if (F303option == 0) {
+        own_layers();
+    } else {
+        sedimentlooproutines.bedfractions_tsc();
+    }
+    sum_sizes();
+    column_changes();
+    if (F68mode != 2 && F68mode != 5) {
+        sedimentlooproutines.bedchange();
+    }
+    relay_steep_columns(slope_routine_decides);
+    boundaryfluxrefresh();
+}
+
+void step_results(int step) {
+    if (resultformat == RESULTS_EVERY_STEP) {
+        sedimentlooproutines.writeres();
+    } else if (F68mode == 2 && is_multiple(step, resultnumbering)) {
+        sedimentlooproutines.writeres();
+    }
+}
+
+int step_printflag(int step) {
+    const bool printed = debugmode == 'D' || step < 10 || (step < 100 && is_multiple(step, 10)) ||
+                         is_multiple(step, 100);
+    return printed ? 0 : 1;
+}
+
+void end_results() {
+    sedimentlooproutines.writeres();
+    sedimentlooproutines.writexcyc();
+    if (resultformat > 0) {
+        // The plain results file is written whatever F 48 asks for.
+        const int format = resultformat;
+        resultformat = 0;
+        sedimentlooproutines.writeres();
+        resultformat = format;
+    }
+}
