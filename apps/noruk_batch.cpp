@@ -10,6 +10,10 @@
 // at step I, step S without concentrations or after a failed calculation); 3 the sequence ran
 // to its end but a calculation failed. A process-ending error of the program keeps its own
 // code.
+//
+// Options: --help and --version print and return before anything is read or written; any
+// other argument is refused with the usage and status 2, before any file is touched, since a
+// start writes a missing control and koordina into the current directory.
 #include "common/constants.h"
 #include "common/equation.h"
 #include "common/runstate.h"
@@ -18,9 +22,43 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
+constexpr int USAGE_STATUS = 2;
+
+void print_usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: noruk-batch [--help | --version]\n"
+                 "Runs the project in the current directory without a window: reads control,\n"
+                 "koordina and the other input files there, carries out the step letters of\n"
+                 "F 2 and writes the log boogie and the results beside them. A missing control\n"
+                 "or koordina is written first (a flat 4 x 4 x 4 channel).\n"
+                 "Exit status: 0 the steps ran to their end; 2 the sequence ended early;\n"
+                 "3 a calculation failed; any other: the program's error code (see boogie).\n");
+}
+
+// True when main must return at once with status.
+bool handle_options(int argc, char** argv, int& status) {
+    if (argc <= 1) {
+        return false;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        print_usage(stdout);
+        status = 0;
+        return true;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("noruk-batch %s\n", NORUK_VERSION);
+        status = 0;
+        return true;
+    }
+    std::fprintf(stderr, "noruk-batch: unknown option '%s'\n", argv[1]);
+    print_usage(stderr);
+    status = USAGE_STATUS;
+    return true;
+}
 std::string residual_line() {
     char line[256];
     std::snprintf(line, sizeof line, "Iteration %ld  residuals u %.3e v %.3e w %.3e p %.3e k %.3e e %.3e",
@@ -49,7 +87,11 @@ void show_progress(std::string& laststatus, std::string& laststep, std::string& 
 }
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int optionstatus = 0;
+    if (handle_options(argc, argv, optionstatus)) {
+        return optionstatus;
+    }
     startproject();
     std::string status;
     std::string step;

@@ -39,8 +39,8 @@ bool set_up(int cellsi, int cellsj, int cellsk) {
     channel.parameters = [] {
         discharge = DISCHARGE;
         IONo = 2;
-        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, DISCHARGE, 0.0, 0.0, 0.0};
-        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, DISCHARGE, 0.0, 0.0, 0.0};
+        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, DISCHARGE, 0.0, 0.0, 0.0, 0};
+        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, DISCHARGE, 0.0, 0.0, 0.0, 0};
     };
     if (!build_channel(channel)) {
         return false;

@@ -350,6 +350,7 @@ struct InOutSurface {
     int update;        // 0..2, outflow correction
     double Q;          // discharge through the surface, m3/s
     double ex, ey, ez; // direction (unit vector when paralell is 2)
+    int line;          // line of the control file that holds the data set (0: not read)
 };
 extern InOutSurface IO[IO_RECORDS + 1];
 extern int IONo; // number of G 7 records; -10 after a failed test

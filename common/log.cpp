@@ -74,6 +74,17 @@ bool boogie_printf(const char* format, ...) {
     return true;
 }
 
+bool notice(const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fprintf(stderr, "noruk: %s\n", line);
+    std::fflush(stderr);
+    return boogie_printf("%s\n", line);
+}
+
 void set_exit_notice(ExitNotice notice) {
     exitnotice.store(notice);
 }

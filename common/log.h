@@ -20,6 +20,12 @@ bool boogie_available();
 // Appends one formatted message. False (nothing written) when the log cannot be opened.
 bool boogie_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Something the program did that the user did not ask for, or a run that ended short of its
+// goal without failing: one line (no line end in the format) appended to the log and written to
+// standard error behind "noruk: ", so that a user who reads neither is never left guessing.
+// Returns false when the log cannot be opened (the line still reaches standard error).
+bool notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Ends the process: flushes every open stream, copies the last log message and the status
 // line to standard error when the code is not 0, and ends with _exit(code). The parent sees
 // code & 0xFF.

@@ -648,6 +648,7 @@ void WaterSolve2D() {
         IterCount = it;
         if (it > MaxIter) {
             if (SedMethod == 0) {
+                report_iteration_limit(it - 1);
                 flowroutines.writeres();
             }
             WaterBusy = 0;

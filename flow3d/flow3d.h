@@ -4,6 +4,12 @@
 
 void WaterSolve();
 
+// A stand-alone steady run (3D or depth-averaged) that reached its iteration limit (K 1)
+// without meeting the criterion of F 211: says so in the log and on standard error, with the
+// iterations made and the largest residual of the last iteration and its equation. The run's
+// end is unchanged: results are written and the batch goes on.
+void report_iteration_limit(long iterations);
+
 // ---- Boundaries ----
 // sinit: the boundary set-up: wall flags, cell types, ghost values, bed roughness, residual
 // scales, the von Karman constant and the bounded relaxation factors; a first call

@@ -9,8 +9,11 @@
 
 #include "common/arrays.h"
 #include "common/grid.h"
+#include "common/log.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -141,4 +144,47 @@ void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthavera
             zvel[face.gi][face.gj][face.gk] = sign * speed * direction[2];
         }
     });
+}
+
+void report_surfaces_on_walls() {
+    if (wallflagi == nullptr || wallflagj == nullptr || wallflagk == nullptr) {
+        return;
+    }
+    for (int r = 1; r <= std::min(IONo, IO_RECORDS); r++) {
+        const InOutSurface& surface = IO[r];
+        const int direction = std::abs(surface.side);
+        if (surface_on_joint(surface) || direction < 1 || direction > 3) {
+            continue;
+        }
+        // The wall flag of a face on the low side of its cell is +1, on the high side -1.
+        const int wallflag = surface.side > 0 ? 1 : -1;
+        int*** flags = direction == 1 ? wallflagi : direction == 2 ? wallflagj : wallflagk;
+        long faces = 0;
+        long walled = 0;
+        int node = 0;
+        for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+            faces++;
+            node = direction == 1 ? face.ci : direction == 2 ? face.cj : face.ck;
+            if (flags[face.ci][face.cj][face.ck] == wallflag) {
+                walled++;
+            }
+        });
+        if (walled == 0) {
+            continue;
+        }
+        const char* wall = "a W 4 wall";
+        if (surface.side == 2 || surface.side == -2) {
+            wall = surface.side == 2 ? "the bank at j = 2, a wall by K 2"
+                                     : "the bank at j = ynumber, a wall by K 2";
+        } else if (surface.side == 3) {
+            wall = "the bed";
+        } else if (surface.side == -3 && koordinaformat == 0) {
+            wall = "the roof of the closed conduit (K 2 second value 0)";
+        }
+        notice("Error in G 7 (control, line %d): the %s surface on side %d lies on %s at %ld of "
+               "its %ld faces, where no water passes; open the wall with \"W 4 %d 0 %d %d %d %d "
+               "%d\"",
+               surface.line, surface.type == 0 ? "inflow" : "outflow", surface.side, wall, walled,
+               faces, direction, node, surface.a1, surface.a2, surface.b1, surface.b2);
+    }
 }

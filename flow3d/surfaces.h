@@ -52,6 +52,13 @@ double surface_area(const InOutSurface& surface, bool projected, bool depthavera
 // surface asks. Not for surfaces on block joints.
 void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthaveraged);
 
+// After the boundary set-up: every G 7 surface that lies, wholly or in part, on faces that
+// are walls (a bank wall of K 2, the bed, the roof of a closed conduit, a W 4 wall) is named in
+// the log and on standard error with its control line, the wall and the W 4 record that
+// opens it. No water passes a wall face, so such a surface leaves the discharge it was given
+// unbalanced and the run fails in its first iteration; the run itself goes on unchanged.
+void report_surfaces_on_walls();
+
 // The default outflow of sbound or sbound2d found no water leaving the last cross-section, so
 // the downstream ghosts cannot be scaled to the inflow: the log says so (with the outlet face
 // and ghost velocity that show why) and the process ends with exit code 1.

@@ -289,6 +289,11 @@ int runaway_equation(ResidualGrowth& growth) {
     return runaway;
 }
 
+const char* equation_name(int eq) {
+    static const char* const names[] = {"", "u", "v", "w", "p'", "k", "epsilon"};
+    return eq >= EQ_U && eq <= EQ_EPSILON ? names[eq] : "?";
+}
+
 // End of an inner iteration: log lines, results, status texts, the convergence, divergence
 // and continuity tests, the surface-pressure mean, the periodic free-surface update and the
 // bed shear stress.
@@ -455,6 +460,27 @@ void debug_dump(int eq) {
     }
 }
 
+void report_iteration_limit(long iterations) {
+    // A transient run ends at its last time step by design, and a run that made no iteration
+    // has no residual to judge.
+    if (run_is_transient() || iterations <= 0) {
+        return;
+    }
+    Largest largest{0.0, 0, false};
+    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
+        if (!(residual[eq] <= largest.value)) {
+            largest.value = residual[eq];
+            largest.equation = eq;
+        }
+    }
+    if (largest.equation == 0) {
+        return; // every residual is 0: nothing left to converge
+    }
+    notice("Not converged: the iteration limit of K 1 ended the run after %ld iterations, "
+           "largest residual %8.2e for eq: %s (F 211 criterion %g); results written",
+           iterations, largest.value, equation_name(largest.equation), convcriterion);
+}
+
 void WaterSolve() {
     if (debugmode == 'Q') {
         if (!boogie_printf(
@@ -497,6 +523,7 @@ void WaterSolve() {
     for (;;) {
         if (IterCount > MaxIter) {
             if (SedMethod == 0) {
+                report_iteration_limit(IterCount - iterstart);
                 flowroutines.writeres();
             }
             WaterBusy = 0;

@@ -10,6 +10,7 @@
 // routine uses it to address an array.
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/textfile.h"
 #include "setup/controlfile.h"
 
 #include <cctype>
@@ -160,6 +161,7 @@ void read_G7() {
     }
     InOutSurface& surface = IO[IONo + 1];
     surface = InOutSurface{};
+    surface.line = text_line(controlfile);
     if (read_ints({&surface.type, &surface.side, &surface.a1, &surface.a2, &surface.b1, &surface.b2,
                    &surface.paralell, &surface.update}) == 8) {
         skip_space();

@@ -1,14 +1,56 @@
 // Character data of the control file: step letters (F 2), option letters (F 7) and title (T).
 // Both passes take them through these routines, so pass 2 skips exactly what pass 1 read.
 #include "common/control.h"
+#include "common/log.h"
+#include "common/textfile.h"
 #include "setup/controlfile.h"
 
 #include <cctype>
 #include <cstring>
+#include <string>
+
+namespace {
+// The letters of the batch driver's steps; every other character of F 2 is skipped.
+bool step_letter(char c) {
+    return c != '\0' && std::strchr("ABDIMQRSVWX", c) != nullptr;
+}
+
+// F 2 takes its characters whatever they mean, so a comment written behind the letters on the
+// same line becomes steps when it holds capitals ("F 2 WM Solve" runs a sediment step). Such a
+// field is read as it always was; the user is told which steps it gives.
+void warn_comment_in_runletters(const char* field, int line) {
+    int n = 0;
+    while (n < RUNLETTERS_SIZE && field[n] == ' ') {
+        n++;
+    }
+    const int first = n;
+    while (n < RUNLETTERS_SIZE && std::isgraph(static_cast<unsigned char>(field[n]))) {
+        n++;
+    }
+    const std::string letters(field + first, field + n);
+    bool capital = false;
+    for (; n < RUNLETTERS_SIZE && std::isprint(static_cast<unsigned char>(field[n])); n++) {
+        capital = capital || std::isupper(static_cast<unsigned char>(field[n]));
+    }
+    if (!capital || letters.empty()) {
+        return;
+    }
+    std::string steps;
+    for (int m = 0; m < 10; m++) {
+        if (step_letter(field[m])) {
+            steps += field[m];
+        }
+    }
+    notice("Warning: F 2 in control (line %d): \"%s\" holds capitals behind the blank after "
+           "\"%s\"; they are step letters too, not a comment: the steps run are \"%s\"",
+           line, std::string(field, field + n).c_str(), letters.c_str(), steps.c_str());
+}
+} // namespace
 
 // F 2: up to 20 characters from the one right behind the number, ending after the first one
 // that is not printable (which is stored too).
 void read_runletters(char* target) {
+    const int line = text_line(controlfile);
     if (target != nullptr) {
         std::memset(target, ' ', RUNLETTERS_SIZE);
     }
@@ -23,6 +65,9 @@ void read_runletters(char* target) {
         if (!std::isprint(c)) {
             break;
         }
+    }
+    if (target != nullptr) {
+        warn_comment_in_runletters(target, line);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "setup/gridlines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -34,9 +35,44 @@ void set_levels(int i, int j, double bed, double surface, const double* percent)
     }
 }
 
+// What the reading of koordina left out of the grid: records of points beyond the G 1 sizes
+// (a file made for another grid), and the line at which reading stopped before the end of the
+// file (a line that is not a record: reading ends there).
+struct KoordinaLeftOut {
+    long outside = 0; // records whose point (i, j) is not a grid point 1..x by 1..y
+    long records = 0; // records read
+    int stopline = 0; // line of the file where reading stopped with text left, or 0
+};
+
+// A file for another grid is read without fault as far as it fits, which hides a dropped
+// cross-section or bank point (a narrower channel than the file describes): say what was left.
+void report_left_out(const KoordinaLeftOut& leftout) {
+    if (leftout.outside > 0) {
+        notice("koordina: %ld of its %ld records lie outside the grid of G 1 (%d cross-sections "
+               "of %d points) and were left unread",
+               leftout.outside, leftout.records, xnumber, ynumber);
+    }
+    if (leftout.stopline > 0) {
+        notice("koordina: reading stopped at line %d, which is no record \"i j x y %s\"; the "
+               "lines from there on were left unread",
+               leftout.stopline, koordinaformat == 0 ? "bed surface" : "z");
+    }
+}
+
+// True when text other than white space follows in the stream.
+bool text_follows(FILE* stream) {
+    int c = 0;
+    while ((c = std::fgetc(stream)) != EOF) {
+        if (!std::isspace(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // koordina lines: at most 5 x xnumber x ynumber, ending at the first line that does not give
 // all its numbers. Returns the number of lines inside the grid.
-long read_points(FILE* koordina) {
+long read_points(FILE* koordina, KoordinaLeftOut& leftout) {
     const long maxlines = gridline_records();
     double surface = waterlevel; // the one surface of the five-number format
     long accepted = 0;
@@ -44,6 +80,12 @@ long read_points(FILE* koordina) {
         GridLineRecord record;
         if (!read_gridline({koordina, "koordina"}, koordinaformat == 0 ? 2 : 1, record)) {
             break;
+        }
+        leftout.records++;
+        // The lines i = x + 1 and j = y + 1 are taken as the program always took them, but no
+        // cell lies beyond them: for the user they are outside the grid.
+        if (record.i < 1 || record.i > xnumber || record.j < 1 || record.j > ynumber) {
+            leftout.outside++;
         }
         if (!gridline_in_grid(record.i, record.j)) {
             continue;
@@ -63,6 +105,12 @@ long read_points(FILE* koordina) {
         yc[i][j] = record.y;
         set_levels(i, j, bed, top, zdistribution);
         accepted++;
+    }
+    int skipped = std::fscanf(koordina, " "); // to the line of the first unread text
+    (void)skipped;
+    const int line = text_line(koordina);
+    if (text_follows(koordina)) {
+        leftout.stopline = line;
     }
     return accepted;
 }
@@ -270,7 +318,9 @@ void readkoordina() {
         boogie_printf("Error, cannot open file 'koordina'\n");
         noruk_exit(-4);
     }
-    const long accepted = read_points(koordina);
+    KoordinaLeftOut leftout;
+    const long accepted = read_points(koordina, leftout);
+    report_left_out(leftout);
     apply_column_distributions();
     if (optionD == 1 || optionJ == 1) {
         check_spreadable(koordina);

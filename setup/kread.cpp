@@ -29,14 +29,47 @@ FILE* controlfile = nullptr;
 void (*kread_before_second_pass)() = nullptr;
 
 namespace {
+// Offset of the key letter of the data set being read, or -1 between data sets.
+long datasetstart = -1;
+
+// True when the data set being read starts inside the text of its line: its key letter is
+// glued to the character before it, or lower-case text stands before it on the line. Such a
+// key is, as a rule, the capital of a word in a comment ("Manning-Strickler", "Solve ...").
+bool starts_inside_text() {
+    if (controlfile == nullptr || datasetstart <= 0) {
+        return false;
+    }
+    const long from = std::max(0L, datasetstart - 1024);
+    if (std::fseek(controlfile, from, SEEK_SET) != 0) {
+        return false;
+    }
+    std::string before(static_cast<std::size_t>(datasetstart - from), '\0');
+    before.resize(std::fread(before.data(), 1, before.size(), controlfile));
+    const std::size_t newline = before.rfind('\n');
+    const std::string line = newline == std::string::npos ? before : before.substr(newline + 1);
+    if (line.empty()) {
+        return false;
+    }
+    if (!std::isspace(static_cast<unsigned char>(line.back()))) {
+        return true;
+    }
+    return std::any_of(line.begin(), line.end(),
+                       [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+}
+
 // The message stands as the program has always written it; the position in the control file
-// follows on a line of its own, so a user finds the offending data set at once.
+// follows on a line of its own, so a user finds the offending data set at once, and a data set
+// that a comment started by its capital says so.
 [[noreturn]] void control_error_at(int line, int code, std::string text) {
     if (line > 0) {
         if (text.empty() || text.back() != '\n') {
             text += '\n';
         }
         text += "  (control, line " + std::to_string(line) + ")\n";
+        if (starts_inside_text()) {
+            text += "  (this data set starts inside the text of its line: a capital letter in a "
+                    "comment starts a data set; write comments in lower case)\n";
+        }
     }
     boogie_printf("%s", text.c_str());
     noruk_exit(code);
@@ -192,8 +225,10 @@ std::vector<KeptSpan> keptspans;
 // data set. A data set that control.new does not write from the parameters is kept as read.
 template <class Reader> void read_dataset(char key, int number, long start, Reader read) {
     control_dataset(key, number);
+    datasetstart = start;
     const bool known = read();
     control_dataset_done();
+    datasetstart = -1;
     if (known && !writecontrol_writes(key, number)) {
         keptspans.push_back({start, std::ftell(controlfile)});
     }

@@ -24,6 +24,7 @@
 #include "common/worker.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
+#include "flow3d/surfaces.h"
 #include "results/results.h"
 #include "sediment/sediment.h"
 #include "setup/controlfile.h"
@@ -77,6 +78,9 @@ struct PluginFault {
     std::string line;
 };
 std::vector<PluginFault> pluginfaults;
+// Lines that start-up said on standard error before the log existed; the log gets them once
+// kread has started it.
+std::vector<std::string> startupnotices;
 
 // The data set that selects a library for the run, or null when the run does not use it.
 const char* selecting_dataset(const char* library) {
@@ -113,9 +117,14 @@ void load_plugins() {
     }
 }
 
-// After kread: the libraries that could not be loaded into the log, and the end of a run whose
-// control file selects one of them.
+// After kread: the start-up notices and the libraries that could not be loaded into the log, and
+// the end of a run whose control file selects one of them.
 void check_plugins() {
+    for (const std::string& line : startupnotices) {
+        if (!boogie_printf("%s\n", line.c_str())) {
+            boogie_open_failure(-3);
+        }
+    }
     for (const PluginFault& fault : pluginfaults) {
         if (!boogie_printf("%s", fault.line.c_str())) {
             boogie_open_failure(-3);
@@ -138,7 +147,10 @@ void check_plugins() {
 
 // A flat rectangular grid: over the extent of the terrain points when they span an area,
 // otherwise a channel 10 m long (i) and 5 m wide (j) with its bed at 0.
-void write_default_koordina() {
+// A project whose control file stands without its grid is computed on this flat grid: the user
+// must hear of it (on standard error now, in the log once kread has begun it afresh), or a run
+// on a grid that nobody drew passes for the river's.
+void write_default_koordina(bool controlexisted) {
     if (FILE* existing = std::fopen("koordina", "r")) {
         std::fclose(existing);
         return;
@@ -147,8 +159,25 @@ void write_default_koordina() {
     double xmax = DEFAULT_CHANNEL_LENGTH;
     double ymin = 0.0;
     double ymax = DEFAULT_CHANNEL_WIDTH;
-    terrain_extent(xmin, xmax, ymin, ymax, STARTUP_TERRAIN_SCAN);
+    const bool terrain = terrain_extent(xmin, xmax, ymin, ymax, STARTUP_TERRAIN_SCAN);
     writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
+    FILE* written = std::fopen("koordina", "r");
+    if (written == nullptr) {
+        return; // nothing was written: kread ends with its message for the missing grid file
+    }
+    std::fclose(written);
+    if (!controlexisted) {
+        return; // a project started from nothing: the first control file goes with this grid
+    }
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "koordina: no grid file beside control; wrote the flat first grid (%d "
+                  "cross-sections of %d points, x %g..%g m, y %g..%g m%s, bed level 0) and "
+                  "computes on it",
+                  xnumber, ynumber, xmin, xmax, ymin, ymax,
+                  terrain ? ", the extent of geodata" : "");
+    std::fprintf(stderr, "noruk: %s\n", line);
+    startupnotices.push_back(line);
 }
 
 // The computing steps share the coefficient set with the computations that the window starts:
@@ -376,7 +405,9 @@ void startproject() {
     WqBusy = 0;
     clearpointers();
 
-    if (!scan_grid_sizes(STARTUP_CONTROL_SCAN)) {
+    startupnotices.clear();
+    const bool controlexisted = scan_grid_sizes(STARTUP_CONTROL_SCAN);
+    if (!controlexisted) {
         xnumber = 4;
         ynumber = 4;
         znumber = 4;
@@ -386,8 +417,8 @@ void startproject() {
         waterlevel = 1.0;
         makecontrol();
     }
-    write_default_koordina();
     load_plugins();
+    write_default_koordina(controlexisted);
 
     batchend = BatchEnd::running;
     begin_thread(batch_run);
@@ -404,6 +435,7 @@ void batch_run() {
     calcroutines.multiblock_init();
     calcroutines.multiblock_setup();
     calcroutines.sinit();
+    report_surfaces_on_walls();
     gridready = 1;
 
     if (run_is_transient() && calcroutines.readtimei() != 0) {

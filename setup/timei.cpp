@@ -16,6 +16,7 @@
 #include "common/textfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,13 @@ class TimeiReader {
             steps++;
             if (c != 0 && std::strchr("DIJMOP", c) != nullptr) {
                 line = text_line(file); // where the data set starts, for the error message
+                // A record letter followed by a letter is, as a rule, the capital of a word of
+                // a comment ("Inflow ..."): the error message says so.
+                const int next = std::fgetc(file);
+                if (next != EOF) {
+                    std::ungetc(next, file);
+                }
+                wordcapital = next != EOF && std::isalpha(next) ? c : 0;
             }
             switch (c) {
             case 'I':
@@ -133,6 +141,8 @@ class TimeiReader {
     }
 
     int error_position() const { return line; }
+    // The record letter of the failing record when it is the capital of a word, else 0.
+    char word_capital() const { return static_cast<char>(wordcapital); }
 
     // A number that no time series may hold (not finite, or of no physical size), as the file
     // has it, and its line; empty when none was met.
@@ -143,6 +153,7 @@ class TimeiReader {
     FILE* file;
     int code = 0;
     int line = 0;
+    int wordcapital = 0;
     int drows = 0; // D data sets read
     int rows = 0;  // rows the tables hold
     bool extra1 = false;
@@ -433,6 +444,11 @@ int readtimei() {
     set_statustext("Error in 'timei' file %d", code);
     boogie_printf("Error in timei file: \n%s  (timei, line %d)\n", error_line(code),
                   reader.error_position());
+    if (reader.word_capital() != 0) {
+        notice("timei, line %d: the record starts at the capital %c of a word; a capital letter "
+               "D, I, J, M, O or P in a comment starts a record: write comments in lower case",
+               reader.error_position(), reader.word_capital());
+    }
     if (!reader.refused_value().empty()) {
         boogie_printf(
             "timei, line %d: value %s cannot be stored (not finite, or beyond its range)\n",

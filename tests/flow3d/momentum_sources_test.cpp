@@ -565,7 +565,7 @@ TEST(MomentumSources, InflowAcrossABlockSide) {
     build(
         [] {
             IONo = 1;
-            IO[1] = {0, 11, 2, 4, 3, 5, 0, 0, 0.1, 0.0, 0.0, 0.0};
+            IO[1] = {0, 11, 2, 4, 3, 5, 0, 0, 0.1, 0.0, 0.0, 0.0, 0};
         },
         branched_channel(3));
     ASSERT_NE(mbsidevalues, nullptr);

@@ -96,8 +96,8 @@ TEST(BoundarySetup, SecondFirstCallLaysTheSameState) {
         if (surfaces) {
             optionC = 0;
             IONo = 2;
-            IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0};
-            IO[2] = InOutSurface{1, -1, 2, ynumber, 2, znumber, 0, 1, 2.0, 0.0, 0.0, 0.0};
+            IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0, 0};
+            IO[2] = InOutSurface{1, -1, 2, ynumber, 2, znumber, 0, 1, 2.0, 0.0, 0.0, 0.0, 0};
         }
         fluxinit = 0;
         sinit();

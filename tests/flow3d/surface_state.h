@@ -40,8 +40,8 @@ using boundarytest::start_channel;
     const auto given = channel.parameters;
     channel.parameters = [given] {
         IONo = 2;
-        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0.0, 0.0, 0.0};
-        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0.0, 0.0, 0.0};
+        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0.0, 0.0, 0.0, 0};
+        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0.0, 0.0, 0.0, 0};
         if (given) {
             given();
         }

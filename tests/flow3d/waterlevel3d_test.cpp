@@ -188,8 +188,8 @@ TEST(WaterLevel, InflowEndTakesTheFrictionLevel) {
             manningall = M;
             F107switch = c.f107;
             IONo = c.surfaces;
-            IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0};
-            IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0};
+            IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0, 0};
+            IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0, 0};
         };
         ASSERT_TRUE(level_channel(channel));
         // Grid line 2 slopes across the channel.

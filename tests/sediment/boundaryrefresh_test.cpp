@@ -104,7 +104,7 @@ TEST(BoundaryFluxRefresh, SideRowsWithSurfaces) {
     ProjectDir project;
     ASSERT_TRUE(build_tsc_reach(TscReach{}));
     IONo = 1;
-    IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0};
+    IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0, 0};
     double stored = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int k = 2; k <= znumber; k++) {
@@ -137,7 +137,7 @@ TEST(BoundaryFluxRefresh, EndWithoutProfileIsLeft) {
     ProjectDir project;
     ASSERT_TRUE(build_tsc_reach(TscReach{}));
     IONo = 1; // no outflow correction of the downstream ghosts
-    IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0};
+    IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0, 0};
     for (int j = 2; j <= ynumber; j++) {
         for (int k = 2; k <= znumber; k++) {
             xvel[1][j][k] = 0.0;

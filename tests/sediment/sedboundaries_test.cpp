@@ -72,8 +72,8 @@ TEST_P(InflowSeries, GivesTheInflowConcentrationsAndTheTimeStep) {
         // Inflow through the whole upstream face and through part of the right bank.
         ASSERT_TRUE(build_series(tablerows));
         IONo = 2;
-        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0.0, 0.0, 0.0};
-        IO[2] = {0, 2, 3, 4, 2, 3, 0, 0, 0.1, 0.0, 0.0, 0.0};
+        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0.0, 0.0, 0.0, 0};
+        IO[2] = {0, 2, 3, 4, 2, 3, 0, 0, 0.1, 0.0, 0.0, 0.0, 0};
         simtime = c.time;
         timestep = 7.0;
         sedtimeseries(false);
@@ -117,7 +117,7 @@ TEST(InflowSeries, ZeroStepsAndSingleRowsKeepTheRunGoing) {
         ASSERT_TRUE(build_series());
         ntimei = 1;
         IONo = guides;
-        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0.0, 0.0, 0.0};
+        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0.0, 0.0, 0.0, 0};
         for (double time : {-10.0, 0.0, 500.0}) {
             simtime = time;
             sedtimeseries(false);

@@ -340,7 +340,7 @@ TEST(SedimentPasses, InflowThroughTheSideOfABlockJoint) {
         }
     }
     IONo = 1;
-    IO[1] = {0, 10 + joint, 2, 3, 2, 4, 0, 0, 1.0, 0.0, 0.0, 0.0};
+    IO[1] = {0, 10 + joint, 2, 3, 2, 4, 0, 0, 1.0, 0.0, 0.0, 0.0, 0};
     sedtest::each_cell([](int i, int j, int k) {
         for (int n = 1; n <= nsizes; n++) {
             concold[n][i][j][k] = 0.0;

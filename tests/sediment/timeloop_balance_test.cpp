@@ -141,7 +141,7 @@ Reach run_reach(int chunks, int floc) {
     }
     ntimei = 3;
     IONo = 1;
-    IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, DISCHARGE, 0.0, 0.0, 0.0};
+    IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, DISCHARGE, 0.0, 0.0, 0.0, 0};
     // The loop lays the layers at its start: the bed of the start is taken after a run of no
     // step, which leaves everything else as it is.
     MaxIter = 0;

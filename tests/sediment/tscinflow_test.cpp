@@ -95,10 +95,10 @@ TEST(TscInflow, SurfacesInterpolateInTime) {
     ASSERT_TRUE(build_tsc_reach(reach));
     lay_series(SERIES, false);
     IONo = 4;
-    IO[1] = InOutSurface{0, 1, 2, 3, 2, znumber, 0, 0, 1.0, 0, 0, 0}; // part of the inflow end
-    IO[2] = InOutSurface{0, -2, 3, 4, 2, 3, 0, 0, 1.0, 0, 0, 0};      // the left bank
-    IO[3] = InOutSurface{1, -1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0}; // outflow
-    IO[4] = InOutSurface{0, 3, 2, 3, 2, 3, 0, 0, 1.0, 0, 0, 0};              // the surface: nothing
+    IO[1] = InOutSurface{0, 1, 2, 3, 2, znumber, 0, 0, 1.0, 0, 0, 0, 0}; // part of the inflow end
+    IO[2] = InOutSurface{0, -2, 3, 4, 2, 3, 0, 0, 1.0, 0, 0, 0, 0};      // the left bank
+    IO[3] = InOutSurface{1, -1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0, 0}; // outflow
+    IO[4] = InOutSurface{0, 3, 2, 3, 2, 3, 0, 0, 1.0, 0, 0, 0, 0};              // the surface: nothing
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         simtime = c.time;
@@ -126,7 +126,7 @@ TEST(TscInflow, OneRowHoldsAlways) {
         EXPECT_EQ(timestep, 3.0);
     }
     IONo = 1;
-    IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0};
+    IO[1] = InOutSurface{0, 1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0, 0};
     conc[1][1][3][3] = 0.0;
     sedtimeseries(true);
     EXPECT_EQ(conc[1][1][3][3], 0.002);

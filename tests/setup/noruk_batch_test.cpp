@@ -14,6 +14,11 @@ namespace {
 // surface (W 1 and W 2), and its grid levels (G 3).
 const std::string RIVER = "G 3 0 33.3 66.7 100\nW 1 50 1.0 1.0\nW 2 2 1 4\n";
 
+// What a project of a control file without koordina is told: it runs on the flat first grid.
+const std::string FLAT_GRID_LINE =
+    "noruk: koordina: no grid file beside control; wrote the flat first grid (4 cross-sections "
+    "of 4 points, x 0..10 m, y 0..5 m, bed level 0) and computes on it\n";
+
 int run_noruk_batch() {
     return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
 }
@@ -43,7 +48,7 @@ TEST(NorukBatch, SedimentStepRunsOnTheAllocatedConcentrations) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 SW\n" + RIVER);
     EXPECT_EQ(run_noruk_batch(), 0);
-    EXPECT_EQ(read_file("stderr.txt"), "");
+    EXPECT_EQ(read_file("stderr.txt"), FLAT_GRID_LINE);
     EXPECT_TRUE(log_holds("Total change in bed levels: 0.000000e+00 qubic meters\n"));
 }
 
@@ -117,7 +122,8 @@ TEST(NorukBatch, LogThatCannotBeOpenedIsNamed) {
     write_file("control", "G 1 4 4 4 1\n" + RIVER);
     std::filesystem::create_directory("boogie");
     EXPECT_EQ(run_noruk_batch(), 253); // -3
-    EXPECT_EQ(read_file("stderr.txt"), "noruk: exit -3 (status: cannot open file 'boogie' )\n");
+    EXPECT_EQ(read_file("stderr.txt"),
+              FLAT_GRID_LINE + "noruk: exit -3 (status: cannot open file 'boogie' )\n");
 }
 
 TEST(NorukBatch, LetterAEndsWithZero) {
@@ -191,9 +197,11 @@ TEST(NorukBatchPlugins, RunSelectingAMissingLibraryEndsBeforeAnyComputation) {
                                     " in control selects the plug-in library " + c.library +
                                     ".so, which cannot be used";
         const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
-        ASSERT_EQ(error.size(), 2u) << read_file("stderr.txt");
+        // The library, the flat grid written for the project, the end.
+        ASSERT_EQ(error.size(), 3u) << read_file("stderr.txt");
         EXPECT_NE(error[0].find(std::string("/program/") + c.library + ".so: "), std::string::npos);
-        EXPECT_EQ(error[1], std::string("noruk: exit -1 (status: Error in plug-in library ") +
+        EXPECT_EQ(error[1] + "\n", FLAT_GRID_LINE);
+        EXPECT_EQ(error[2], std::string("noruk: exit -1 (status: Error in plug-in library ") +
                                 c.library + ".so): " + selects);
         EXPECT_TRUE(log_holds(selects));
         EXPECT_EQ(read_file("stdout.txt").find("Initiation terminated ok"), std::string::npos);

@@ -58,8 +58,8 @@ bool set_up_channel(Channel channel, const ChannelSettings& settings,
         manningall = settings.manning;
         discharge = settings.discharge;
         IONo = 2;
-        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, settings.discharge, 0.0, 0.0, 0.0};
-        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, settings.discharge, 0.0, 0.0, 0.0};
+        IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, settings.discharge, 0.0, 0.0, 0.0, 0};
+        IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, settings.discharge, 0.0, 0.0, 0.0, 0};
         if (parameters) {
             parameters();
         }

@@ -1,0 +1,262 @@
+// What noruk-batch tells a user where it did something that was not asked for, or ended short of
+// its goal without failing: one line on standard error and the same line in the log, with the
+// run's answers, files and exit status unchanged. Every case runs the program as a user does.
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::string EXAMPLE = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
+
+int run_noruk_batch(const std::string& arguments = "") {
+    return run_command(std::string(NORUK_BATCH_EXE) + arguments + " > stdout.txt 2> stderr.txt");
+}
+
+bool holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The straight example channel (21 cross-sections of 7 points, 3 m wide) with its own G 1 and
+// G 7 lines, a few iterations and no results step unless the lines ask for one.
+std::string channel_control(const std::string& lines) {
+    return "G 3 0.0 10.0 30.0 55.0 80.0 100.0\n"
+           "W 1 40.0 1.5 1.0\n"
+           "K 2 0 1\n"
+           "K 3 0.9 0.9 0.9 0.2 0.9 0.7\n"
+           "K 4 1 1 1 2 1 1\n"
+           "K 5 0 0 0 7 0 0\n"
+           "F 59 2\n" +
+           lines;
+}
+
+const std::string CHANNEL_G1 = "G 1 21 7 6 1\n"
+                               "W 2 3 1 11 21\n"
+                               "G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
+                               "G 7 1 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n";
+
+} // namespace
+
+// A steady run that stops at K 1 without meeting F 211 ends as it always did (status 0,
+// results written) and says that it did not converge, with the iterations and the largest
+// residual and its equation by name.
+TEST(NorukBatchNotices, IterationLimitWithoutConvergenceIsSaid) {
+    ProjectDir project;
+    write_file("control", read_file(EXAMPLE + "control") + "K 1 10 10000\n");
+    write_file("koordina", read_file(EXAMPLE + "koordina"));
+    EXPECT_EQ(run_noruk_batch(), 0);
+    EXPECT_TRUE(file_exists("result"));
+    const std::string error = read_file("stderr.txt");
+    EXPECT_TRUE(holds(error, "Not converged: the iteration limit of K 1 ended the run after 10 "
+                             "iterations, largest residual "))
+        << error;
+    bool named = false;
+    for (const char* name : {"u", "v", "w", "p'", "k", "epsilon"}) {
+        named = named || holds(error, std::string("for eq: ") + name + " (F 211");
+    }
+    EXPECT_TRUE(named) << error;
+    EXPECT_TRUE(log_holds("Not converged: the iteration limit of K 1 ended the run after 10"));
+}
+
+// A koordina made for another grid: the records beyond G 1 are counted and the file named.
+TEST(NorukBatchNotices, KoordinaThatDoesNotFitTheGridIsSaid) {
+    struct Case {
+        const char* lines;
+        const char* said;
+    };
+    const Case cases[] = {
+        // One cross-section fewer than the file: its last section (7 records) is dropped.
+        {"G 1 20 7 6 1\nW 2 3 1 11 20\nG 7 0 1 2 7 2 6 0 0 1.5 0 0 0\nG 7 1 -1 2 7 2 6 0 0 1.5 0 0 "
+         "0\n",
+         "koordina: 7 of its 147 records lie outside the grid of G 1 (20 cross-sections of 7 "
+         "points)"},
+        // One point fewer per section: the 7th point of each of the 21 sections (a 2.5 m
+        // channel instead of 3 m).
+        {"G 1 21 6 6 1\nW 2 3 1 11 21\nG 7 0 1 2 6 2 6 0 0 1.5 0 0 0\nG 7 1 -1 2 6 2 6 0 0 1.5 0 0 "
+         "0\n",
+         "koordina: 21 of its 147 records lie outside the grid of G 1 (21 cross-sections of 6 "
+         "points)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ProjectDir project;
+        write_file("control", channel_control(c.lines));
+        write_file("koordina", read_file(EXAMPLE + "koordina"));
+        EXPECT_EQ(run_noruk_batch(), 0);
+        EXPECT_TRUE(holds(read_file("stderr.txt"), c.said)) << read_file("stderr.txt");
+        EXPECT_TRUE(log_holds(c.said));
+    }
+    // The file that fits says nothing.
+    ProjectDir project;
+    write_file("control", channel_control(CHANNEL_G1));
+    write_file("koordina", read_file(EXAMPLE + "koordina"));
+    EXPECT_EQ(run_noruk_batch(), 0);
+    EXPECT_EQ(read_file("stderr.txt"), "");
+}
+
+// A project with its control file but without koordina is computed on the flat first grid;
+// the user is told so. A directory without either file is a new project and says nothing.
+TEST(NorukBatchNotices, FlatGridWrittenBesideAControlIsSaid) {
+    ProjectDir project;
+    write_file("control", "G 1 4 4 4 1\nG 3 0 33.3 66.7 100\nW 1 50 1.0 1.0\nW 2 2 1 4\n");
+    EXPECT_EQ(run_noruk_batch(), 0);
+    EXPECT_TRUE(file_exists("koordina"));
+    const std::string said = "koordina: no grid file beside control; wrote the flat first grid "
+                             "(4 cross-sections of 4 points";
+    EXPECT_TRUE(holds(read_file("stderr.txt"), said)) << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds(said));
+}
+
+// Options print and return before anything is read or written; an unknown one is refused with
+// the usage and status 2.
+TEST(NorukBatchNotices, OptionsTouchNoFile) {
+    struct Case {
+        const char* argument;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {" --help", 0, "usage: noruk-batch", ""},
+        {" --version", 0, "noruk-batch ", ""},
+        {" --run", 2, "", "noruk-batch: unknown option '--run'\nusage: noruk-batch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        ProjectDir project;
+        std::filesystem::create_directory("out");
+        // The output files live in a subdirectory so that the project directory stays empty.
+        const int status = run_command(std::string(NORUK_BATCH_EXE) + c.argument +
+                                       " > out/stdout.txt 2> out/stderr.txt");
+        EXPECT_EQ(status, c.status);
+        for (const char* name : {"control", "koordina", "boogie"}) {
+            EXPECT_FALSE(file_exists(name)) << name;
+        }
+        const std::string out = read_file("out/stdout.txt");
+        const std::string err = read_file("out/stderr.txt");
+        EXPECT_TRUE(holds(out, c.out)) << out;
+        EXPECT_TRUE(holds(err, c.err)) << err;
+        if (c.status == 0) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(out, "");
+        }
+    }
+}
+
+// F 2 reads its characters whatever they mean: capitals of a comment behind the step letters
+// are steps. The reading stays; the user is warned with the steps that run. Lower-case text
+// (the bundled example's comment) and plain letters say nothing.
+TEST(NorukBatchNotices, CapitalsBehindTheStepLettersAreWarnedOf) {
+    struct Case {
+        const char* f2;
+        const char* said; // empty: no warning
+    };
+    const Case cases[] = {
+        {"F 2 WM # W=flow M=write\n", "the steps run are \"WMW\""},
+        {"F 2 WM Solve and write\n", "the steps run are \"WMS\""},
+        {"F 2  WM             run choice: water flow, then write results\n", ""},
+        {"F 2 WM\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.f2);
+        ProjectDir project;
+        write_file("control", "G 1 4 4 4 1\nG 3 0 33.3 66.7 100\nW 1 50 1.0 1.0\nW 2 2 1 4\n"
+                              "K 1 2 10000\n" +
+                                  std::string(c.f2));
+        EXPECT_EQ(run_noruk_batch(), 0);
+        const std::string error = read_file("stderr.txt");
+        if (*c.said == '\0') {
+            EXPECT_FALSE(holds(error, "Warning: F 2")) << error;
+            continue;
+        }
+        EXPECT_TRUE(holds(error, "noruk: Warning: F 2 in control (line 6): ")) << error;
+        EXPECT_TRUE(holds(error, c.said)) << error;
+        EXPECT_TRUE(log_holds(c.said));
+    }
+}
+
+// An input error of a data set that a capital in a comment started carries the hint; one of a
+// data set written as such does not.
+TEST(NorukBatchNotices, DataSetStartedInsideALineGetsTheCommentHint) {
+    struct Case {
+        const char* line;
+        const char* message;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"W 1 40.0 1.5 1.0  Manning-Strickler\n",
+         "Input error for S in control: incorrect first "
+         "integer",
+         true},
+        {"bed roughness F 16 20.0\n", "Error for F 16 in control", true},
+        {"F 20 -1\n", "Error for F 20 in control", false},
+    };
+    const std::string hint = "a capital letter in a comment starts a data set";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ProjectDir project;
+        write_file("control",
+                   "G 1 4 4 4 1\nG 3 0 33.3 66.7 100\nW 2 2 1 4\n" + std::string(c.line));
+        EXPECT_EQ(run_noruk_batch(), 1);
+        const std::string error = read_file("stderr.txt");
+        EXPECT_TRUE(holds(error, c.message)) << error;
+        EXPECT_EQ(holds(error, hint), c.hint) << error;
+        EXPECT_EQ(log_holds(hint), c.hint);
+    }
+}
+
+// A G 7 inflow through a bank that K 2 makes a wall is named with its control line and the
+// wall before the flow is computed; with the W 4 opening it names nothing and the side inflow
+// enters.
+TEST(NorukBatchNotices, SurfaceOnAWallIsNamedAtSetUp) {
+    const std::string lines = "G 1 21 7 6 1\n"
+                              "W 2 3 1 11 21\n"
+                              "G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
+                              "G 7 0 2 5 7 2 6 0 0 0.3 0.0 0.0 0.0\n"
+                              "G 7 1 -1 2 7 2 6 0 0 1.8 0.0 0.0 0.0\n"
+                              "K 1 2 10000\n";
+    {
+        ProjectDir project;
+        write_file("control", channel_control(lines));
+        write_file("koordina", read_file(EXAMPLE + "koordina"));
+        run_noruk_batch();
+        const std::string said =
+            "Error in G 7 (control, line 11): the inflow surface on side 2 lies on the bank at "
+            "j = 2, a wall by K 2 at 15 of its 15 faces, where no water passes; open the wall "
+            "with \"W 4 2 0 2 5 7 2 6\"";
+        EXPECT_TRUE(holds(read_file("stderr.txt"), said)) << read_file("stderr.txt");
+        EXPECT_TRUE(log_holds(said));
+    }
+    ProjectDir project;
+    write_file("control", channel_control(lines + "W 4 2 0 2 5 7 2 6\n"));
+    write_file("koordina", read_file(EXAMPLE + "koordina"));
+    run_noruk_batch();
+    EXPECT_FALSE(holds(read_file("stderr.txt"), "Error in G 7")) << read_file("stderr.txt");
+}
+
+// The same in timei: a record started by the capital of a comment word is named as such.
+TEST(NorukBatchNotices, TimeiRecordStartedByACommentWordGetsTheHint) {
+    struct Case {
+        const char* timei;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"Inflow concentrations of the tracer\nM 0 2.0 1.0\n", true},
+        {"I -1.0 0 0 0 0\n", false},
+    };
+    const std::string hint = "timei, line 1: the record starts at the capital I of a word";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timei);
+        ProjectDir project;
+        write_file("control", "G 1 4 4 4 1\nG 3 0 33.3 66.7 100\nW 1 50 1.0 1.0\nW 2 2 1 4\n"
+                              "F 17 1.0\nF 2 W\n");
+        write_file("timei", c.timei);
+        EXPECT_EQ(run_noruk_batch(), 2);
+        EXPECT_EQ(holds(read_file("stderr.txt"), hint), c.hint) << read_file("stderr.txt");
+        EXPECT_EQ(log_holds(hint), c.hint);
+    }
+}
