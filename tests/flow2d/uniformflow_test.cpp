@@ -124,7 +124,7 @@ TEST(KEpsilon2DConvergence, EddyViscosityOfTheParabolicProfile) {
     flow.discharge = 2.0;
     ASSERT_TRUE(set_up_channel_flow2d(flow));
     WaterSolve2D();
-    ASSERT_TRUE(converged2d()) << read_file("boogie");
+    ASSERT_TRUE(solution_converged()) << read_file("boogie");
     const int upper = 4;
     const int lower = xnumber - 2;
     const double distance = (lower - upper) * flow.channel.length / (xnumber - 1);

@@ -107,11 +107,16 @@ TEST(NorukBatch, SedimentSizeWithoutDiameterEndsTheRun) {
     write_file("koordina", read_file(example + "koordina"));
     EXPECT_EQ(run_noruk_batch(), 2);
     EXPECT_TRUE(log_holds("Error, diameter for size 1 = 0.000000\n"));
+    // The five flow iterations before step I end short of convergence and say so first; the
+    // last line is the cause of the end.
     const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
-    ASSERT_EQ(error.size(), 1u);
-    EXPECT_NE(error[0].find("without a grain diameter"), std::string::npos) << error[0];
-    EXPECT_NE(error[0].find("Error, diameter for size 1 = 0.000000"), std::string::npos)
-        << error[0];
+    ASSERT_FALSE(error.empty());
+    EXPECT_NE(error.back().find("without a grain diameter"), std::string::npos) << error.back();
+    EXPECT_NE(error.back().find("Error, diameter for size 1 = 0.000000"), std::string::npos)
+        << error.back();
+    for (size_t n = 0; n + 1 < error.size(); n++) {
+        EXPECT_EQ(error[n].rfind("noruk: Not converged", 0), 0u) << error[n];
+    }
     EXPECT_FALSE(log_holds("Have calculated bed sediment concentration"));
 }
 
