@@ -121,4 +121,36 @@ TEST(RoutineTables, FlowRoutinesHoldTheRoutinesOfTheirNames) {
     });
 }
 
+// The bed-change loops' table: the default the program starts with and the table it holds.
+TEST(RoutineTables, SedimentLoopRoutinesHoldTheRoutinesOfTheirNames) {
+    for (const SedimentLoopRoutines& table :
+         {default_sedimentlooproutines(), sedimentlooproutines}) {
+        expect_every_entry<SedimentLoopRoutines>({
+            ROUTINE_ENTRY(table, WaterSolve),
+            ROUTINE_ENTRY(table, WaterSolve2D),
+            ROUTINE_ENTRY(table, slopefactor),
+            ROUTINE_ENTRY(table, coeff_generator),
+            ROUTINE_ENTRY(table, coeffe_setup2),
+            ROUTINE_ENTRY(table, bedloaddirections),
+            ROUTINE_ENTRY(table, bedconc_dll),
+            ROUTINE_ENTRY(table, bedconc),
+            ROUTINE_ENTRY(table, sedcapacity),
+            ROUTINE_ENTRY(table, suspendedpasses),
+            ROUTINE_ENTRY(table, SedimentGaussSeidel_m2tsc),
+            ROUTINE_ENTRY(table, SedimentGaussSeidel2D),
+            ROUTINE_ENTRY(table, bedfractions_mtsc),
+            ROUTINE_ENTRY(table, bedfractions_m2tsc),
+            ROUTINE_ENTRY(table, bedfractions_tsc),
+            ROUTINE_ENTRY(table, bedchange),
+            ROUTINE_ENTRY(table, sbound),
+            ROUTINE_ENTRY(table, rhiechow),
+            ROUTINE_ENTRY(table, sbound2d),
+            ROUTINE_ENTRY(table, rhiechow2d),
+            ROUTINE_ENTRY(table, writeres),
+            ROUTINE_ENTRY(table, writexcyc),
+            ROUTINE_ENTRY(table, writeconres),
+        });
+    }
+}
+
 } // namespace
