@@ -225,18 +225,42 @@ void powerlaw_scheme() {
     powerlaw_centre();
 }
 
-// The bed cell has no second horizontal neighbours of its own: they join the first ones.
+// The bed cells are balance cells: their concentration follows from what their first
+// neighbours bring and take (bedcell_balance), so the faces between them are upwinded to first
+// order. The second-order form of a face wrote its extrapolation into both cells: the
+// downstream cell's coefficient towards the far upstream cell (aee, aww, ass, ann) and,
+// with the opposite sign, the upstream cell's coefficient towards that same far cell, which
+// stands for the extra outflow of the upstream cell. Both go: folding only the downstream
+// half would let the upstream cell send more (or less) than its neighbour receives. With
+// block links the partner of a face across a link is no index neighbour; those faces keep
+// the downstream fold alone.
 void fold_bed_second_neighbours() {
     if (aee == nullptr) {
         return;
     }
+    const bool byindex = MBNo == 0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            ae[i][j][2] += aee[i][j][2];
-            aw[i][j][2] += aww[i][j][2];
-            as[i][j][2] += ass[i][j][2];
-            an[i][j][2] += ann[i][j][2];
-            aee[i][j][2] = aww[i][j][2] = ass[i][j][2] = ann[i][j][2] = 0.0;
+            const int k = BED_CELL;
+            // Flow towards +i: the face i-1|i extrapolated from i-1 and i-2.
+            if (byindex && i - 1 >= 2) {
+                ae[i - 1][j][k] += aee[i][j][k];
+            }
+            // Flow towards -i: the face i|i+1 extrapolated from i+1 and i+2.
+            if (byindex && i + 1 <= xnumber) {
+                aw[i + 1][j][k] += aww[i][j][k];
+            }
+            if (byindex && j - 1 >= 2) {
+                as[i][j - 1][k] += ass[i][j][k];
+            }
+            if (byindex && j + 1 <= ynumber) {
+                an[i][j + 1][k] += ann[i][j][k];
+            }
+            ae[i][j][k] += aee[i][j][k];
+            aw[i][j][k] += aww[i][j][k];
+            as[i][j][k] += ass[i][j][k];
+            an[i][j][k] += ann[i][j][k];
+            aee[i][j][k] = aww[i][j][k] = ass[i][j][k] = ann[i][j][k] = 0.0;
         }
     }
 }
@@ -269,10 +293,11 @@ void secondorder_faces(int n, int i, int j) {
                 bottom[k + 1] += diffusion;
             }
         } else {
-            // Upwards: upstream cells k and k-1.
-            if (k == 2) {
-                bottom[3] += flux + diffusion;
-                top[2] += diffusion;
+            // Upwards: upstream cells k and k-1. The bed cell is no upstream cell of an
+            // extrapolation: its balance counts only what its first neighbours take.
+            if (k <= BED_CELL + 1) {
+                bottom[k + 1] += flux + diffusion;
+                top[k] += diffusion;
             } else {
                 const double r = (2.0 * dz[k] + dz[k - 1]) / (dz[k] + dz[k - 1]);
                 const double far = flux * (r - 1.0);
@@ -283,9 +308,15 @@ void secondorder_faces(int n, int i, int j) {
             }
         }
     }
-    // The bed cell reaches no second cell above, and nothing below; the settling out of the
-    // top cell is carried by the surface coefficient until the centre has been formed.
+    // The bed cell reaches no second cell above, and nothing below: the face above it is
+    // upwinded to first order on both sides, so that the cell above sends what the bed cell
+    // receives (the extrapolation had also given the cell above the extra outflow -far
+    // towards the cell beyond it). The settling out of the top cell is carried by the surface
+    // coefficient until the centre has been formed.
     top[2] += toptop[2];
+    if (znumber > 3) {
+        top[3] += toptop[2];
+    }
     toptop[2] = bottom[2] = bottombottom[2] = 0.0;
     top[znumber] = std::fabs(fallvelocity[n] * planarea[i][j]);
     toptop[znumber] = 0.0;

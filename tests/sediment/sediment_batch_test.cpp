@@ -85,10 +85,10 @@ TEST(SedimentBatch, SecondOrderCapKeepsTheSediment) {
         EXPECT_GT(b.out, 0.0);
         EXPECT_GT(b.suspended, 0.0);
         const double carried = b.out + b.suspended;
-        // The first-order scheme closes the balance to 1e-4 of the load. The second-order one
-        // leaves a defect of about 1.6 % here, made in its transport, not by the cap (which
-        // this clear-water case never reaches); the cap by the inflow alone lost it all.
-        EXPECT_LT(std::fabs(b.defect), (scheme == 0 ? 1e-3 : 0.025) * carried) << b.defect;
+        // Both schemes close the balance to 1e-4 of the load. The second-order one lost about
+        // 1.6 % where its extrapolation met the bed cells (the cells above them sent more than
+        // the bed cells received); the cap by the inflow alone lost it all.
+        EXPECT_LT(std::fabs(b.defect), 1e-3 * carried) << b.defect;
         if (scheme == 0) {
             first = b;
         } else {
