@@ -466,13 +466,7 @@ void report_iteration_limit(long iterations) {
     if (run_is_transient() || iterations <= 0) {
         return;
     }
-    Largest largest{0.0, 0, false};
-    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
-        if (!(residual[eq] <= largest.value)) {
-            largest.value = residual[eq];
-            largest.equation = eq;
-        }
-    }
+    const Largest largest = largest_residual(0);
     if (largest.equation == 0) {
         return; // every residual is 0: nothing left to converge
     }
