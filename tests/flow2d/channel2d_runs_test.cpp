@@ -11,10 +11,6 @@
 
 namespace {
 
-int run_batch() {
-    return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
-}
-
 // Writing the habitat tables (F 48 = 5) at every results file is output: a transient run whose
 // water level moves (F 36 1, results every 100 iterations) computes the same depth-averaged
 // flow with it as without it.
@@ -24,7 +20,7 @@ TEST(Channel2DRuns, HabitatTablesLeaveTheFlowAsItIs) {
         ProjectDir project;
         copy_example("channel2d", std::string("F 36 1\nF 33 0.1 5\nK 1 120 100000\nF 2  W\n") +
                                       (mode == 1 ? "F 48 5\n" : "F 48 0\n"));
-        ASSERT_EQ(run_batch(), 0) << read_file("stderr.txt");
+        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
         results[mode] = read_result_file();
         ASSERT_GT(results[mode].xnumber, 0);
         EXPECT_EQ(file_exists("habitat"), mode == 1);
@@ -45,7 +41,7 @@ TEST(Channel2DRuns, HabitatTablesLeaveTheFlowAsItIs) {
 TEST(Channel2DRuns, RebuiltLevelsFlowWithTheDepthAverage) {
     ProjectDir project;
     copy_example("channel2d", "G 3 0.0 1.0 30.0 55.0 80.0 100.0\nF 16 0.2\n");
-    ASSERT_EQ(run_batch(), 0) << read_file("stderr.txt");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
     const ResultFile result = read_result_file();
     ASSERT_GT(result.xnumber, 0);
     // Share of the depth of each cell k = 2..znumber, from the percentages of G 3.

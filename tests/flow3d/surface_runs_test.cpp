@@ -3,6 +3,7 @@
 // pressure after every time step must carry the channel's discharge with a flow that stays
 // nearly horizontal.
 #include "support/project.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -18,31 +20,11 @@ namespace {
 // Copies an example into the test's directory, each given data set replacing the example's line
 // of the same key or added at the end.
 void write_example(const std::string& directory, const std::vector<std::string>& datasets) {
-    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/" + directory + "/";
-    std::vector<std::string> lines = lines_of(read_file(example + "control"));
+    std::string lines;
     for (const std::string& dataset : datasets) {
-        const std::string key = dataset.substr(0, dataset.find(' ', 2) + 1);
-        bool replaced = false;
-        for (std::string& line : lines) {
-            if (line.rfind(key, 0) == 0) {
-                line = dataset;
-                replaced = true;
-            }
-        }
-        if (!replaced) {
-            lines.push_back(dataset);
-        }
+        lines += dataset + "\n";
     }
-    std::string control;
-    for (const std::string& line : lines) {
-        control += line + "\n";
-    }
-    write_file("control", control);
-    write_file("koordina", read_file(example + "koordina"));
-}
-
-int run_batch() {
-    return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
+    copy_example(directory, lines);
 }
 
 // One cell of the results file: u, v, w, k, epsilon, eddy viscosity, the three face fluxes and
@@ -54,15 +36,11 @@ struct Cell {
 constexpr int U = 0, W = 2, KINEN = 3, EPSILON = 4, FLUX1 = 6;
 
 std::vector<Cell> result_cells() {
-    std::vector<Cell> cells;
-    for (const std::string& line : lines_of(read_file("result"))) {
-        Cell cell{};
-        double* v = cell.value;
-        if (std::sscanf(line.c_str(), "G %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &cell.i,
-                        &cell.j, &cell.k, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
-                        &v[8], &v[9]) == 13) {
-            cells.push_back(cell);
-        }
+    std::vector<Cell> cells; // in the order of (i, j, k): the last is the far ghost corner
+    for (const auto& [node, values] : read_result_file().nodes) {
+        Cell cell{std::get<0>(node), std::get<1>(node), std::get<2>(node), {}};
+        std::copy(values.begin(), values.end(), cell.value);
+        cells.push_back(cell);
     }
     return cells;
 }
@@ -87,7 +65,7 @@ std::vector<Cell> run_example(const std::string& directory,
                               std::map<std::pair<int, int>, double>* levels = nullptr) {
     ProjectDir project;
     write_example(directory, datasets);
-    EXPECT_EQ(run_batch(), 0) << read_file("stderr.txt");
+    EXPECT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
     if (levels != nullptr) {
         *levels = surface_levels();
     }
@@ -114,7 +92,7 @@ TEST(SurfaceRuns, ContinuityLevelWithoutTimeStepIsRefused) {
         SCOPED_TRACE(directory);
         ProjectDir project;
         write_example(directory, {"F 36 1", "K 1 400 100000"});
-        EXPECT_EQ(run_batch(), 1) << read_file("stderr.txt");
+        EXPECT_EQ(run_noruk_batch(), 1) << read_file("stderr.txt");
         const std::string log = read_file("boogie");
         EXPECT_NE(log.find("Error for F 36 in control\n"), std::string::npos) << log;
         EXPECT_NE(log.find("F 33"), std::string::npos) << log;
@@ -131,7 +109,7 @@ TEST(SurfaceRuns, ContinuityLevelWithTimeStepRuns) {
         SCOPED_TRACE(directory);
         ProjectDir project;
         write_example(directory, {"F 36 1", "F 33 0.1 2", "K 1 3 100000"});
-        EXPECT_EQ(run_batch(), 0) << read_file("stderr.txt");
+        EXPECT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
         const std::string log = read_file("boogie");
         EXPECT_EQ(log.find("Error for F 36"), std::string::npos) << log;
         EXPECT_NE(log.find("Iter: 3,"), std::string::npos) << log;
@@ -244,7 +222,7 @@ TEST(SurfaceFromPressureConvergence, TransientRunSettlesToTheSteadySurface) {
 TEST(SurfaceRuns, GrowingResidualsOfTheFullPressureSurfaceEndAsDiverged) {
     ProjectDir project;
     write_example("channel", {"F 36 3", "F 33 1.0 5", "K 1 8 10000"});
-    EXPECT_EQ(run_batch(), 3) << read_file("stderr.txt");
+    EXPECT_EQ(run_noruk_batch(), 3) << read_file("stderr.txt");
     const std::string log = read_file("boogie");
     EXPECT_NE(log.find("Solution diverged\n"), std::string::npos) << log;
     EXPECT_NE(log.find("grew in each of the last"), std::string::npos) << log;

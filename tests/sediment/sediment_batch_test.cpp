@@ -2,6 +2,7 @@
 // sets added to its control file, judged by the sediment balance that the run logs and by the
 // bed it leaves.
 #include "support/project.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace {
-
-int run_noruk_batch() {
-    return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
-}
 
 std::string example_file(const std::string& name) {
     return read_file(std::string(NORUK_SOURCE_DIR) + "/examples/channel/" + name);

@@ -4,6 +4,7 @@
 // diverged flow does; a depth-averaged flow carries the components as the three-dimensional
 // one does.
 #include "support/project.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace {
-
-int run_noruk_batch() {
-    return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
-}
 
 // An example project with lines added to its control file.
 void write_example(const std::string& example, const std::string& lines) {

@@ -2,6 +2,7 @@
 // its goal without failing: one line on standard error and the same line in the log, with the
 // run's answers, files and exit status unchanged. Every case runs the program as a user does.
 #include "support/project.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 namespace {
 
 const std::string EXAMPLE = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
-
-int run_noruk_batch(const std::string& arguments = "") {
-    return run_command(std::string(NORUK_BATCH_EXE) + arguments + " > stdout.txt 2> stderr.txt");
-}
 
 bool holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -2,6 +2,7 @@
 // libraries it loads at start-up.
 #include "common/pluginapi.h"
 #include "support/project.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,6 @@ const std::string RIVER = "G 3 0 33.3 66.7 100\nW 1 50 1.0 1.0\nW 2 2 1 4\n";
 const std::string FLAT_GRID_LINE =
     "noruk: koordina: no grid file beside control; wrote the flat first grid (4 cross-sections "
     "of 4 points, x 0..10 m, y 0..5 m, bed level 0) and computes on it\n";
-
-int run_noruk_batch() {
-    return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
-}
 } // namespace
 
 TEST(NorukBatch, EmptyDirectoryWritesAProjectAndEndsWell) {

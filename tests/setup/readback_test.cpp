@@ -2,6 +2,7 @@
 // in the control file and in the files a run reads back end with the reader's message (file,
 // line and value) and its exit code, never with a crash, a wrapped value or a success.
 #include "support/project.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,6 @@
 namespace {
 
 const std::string EXAMPLE = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
-
-int run_noruk_batch() {
-    return run_command(std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt");
-}
 
 // The example channel with a short iteration limit and the given lines added.
 void write_example(const std::string& lines) {

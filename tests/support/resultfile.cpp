@@ -49,6 +49,10 @@ std::string key_of(const std::string& line) {
 }
 } // namespace
 
+int run_noruk_batch(const std::string& arguments) {
+    return run_command(std::string(NORUK_BATCH_EXE) + arguments + " > stdout.txt 2> stderr.txt");
+}
+
 void copy_example(const std::string& name, const std::string& changes) {
     const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/" + name + "/";
     std::vector<std::string> control = lines_of(read_file(example + "control"));

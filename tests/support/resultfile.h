@@ -1,5 +1,6 @@
-// The results file `result` that a run left in the project directory, read back for the tests
-// that run the program: the ten values of every node (i, j, k).
+// For the tests that run the program: an example project copied with changed control lines,
+// noruk-batch run on it, and the results file `result` it left read back (the ten values of every
+// node (i, j, k)).
 #pragma once
 
 #include <array>
@@ -20,6 +21,10 @@ struct ResultFile {
 
 // Reads `result` of the working directory; an empty table when it is missing.
 ResultFile read_result_file(const std::string& name = "result");
+
+// Runs noruk-batch (with the given arguments) in the working directory, its standard output in
+// stdout.txt and its standard error in stderr.txt; the exit status the shell reports.
+int run_noruk_batch(const std::string& arguments = "");
 
 // A copy of an example project (examples/NAME) in the working directory, with each of the
 // given control lines replaced (the line starting with the same key letter and number) or added.
