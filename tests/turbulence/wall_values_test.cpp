@@ -1,6 +1,6 @@
 // Wall values of epsilon and omega, the dissipation fixed at the water surface, and the wall
-// laws of the one-equation model: log-layer and rough-bed values, the mean of two walls, the
-// surface length scales, the laminar and rough wall shear of the one-equation law, its wall
+// laws of the one-equation model: log-layer values at bed, roof and banks, the mean of two walls,
+// the surface length scales, the laminar and rough wall shear of the one-equation law, its wall
 // destruction, and chunked against whole-grid calls.
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -65,9 +65,12 @@ TEST(WallOmega, LogLayerOmegaOfModel16) {
     EXPECT_NEAR(fixed_value(5, 3, 2), floored, 1e-12 * floored);
 }
 
-// Model 15 fixes the rough-bed omega 2500 nu / ks^2 at bed and roof; a bank cell above the bed
+// Model 15 fixes at bed and roof the omega of the log layer at the cell centre,
+// eps / (c_mu k) with eps = u*^3 / (kappa y) and u* = c_mu^0.25 sqrt(k), whatever the roughness
+// (the wall's own rough-bed value 2500 nu / ks^2 belongs to y = 0, not to the centre); kappa is
+// damped by the sediment of the bed cell as in the velocities' law. A bank cell above the bed
 // cell is cleared and gets no value. F 185 has no effect with the k-omega models here.
-TEST(WallOmega, RoughBedOmegaOfModel15) {
+TEST(WallOmega, LogLayerOmegaOfModel15AtBedAndRoof) {
     ProjectDir project;
     build();
     TurbulenceModel = 15;
@@ -75,14 +78,22 @@ TEST(WallOmega, RoughBedOmegaOfModel15) {
     set_channel_walls();
     set_wall(3, 3, znumber, 2, -1); // a roof over one column
     roughness[3][3] = 0.05;
-    each_cell([](int i, int j, int k) { kinen[i][j][k] = 1e-3; });
+    const double ustar = 0.05;
+    const double k0 = ustar * ustar / std::sqrt(CMU);
+    each_cell([k0](int i, int j, int k) { kinen[i][j][k] = k0; });
+    conc[0][5][3][2] = 0.1; // kappa / 1.25 at this bed
     set_coefficients(5.0, 7.0);
     equation = EQ_EPSILON;
     wall_laws();
-    const double bed = 2500.0 * 1e-6 / (BED_KS * BED_KS);
+    auto loglayer = [&](double y, double kappaface) {
+        return ustar * ustar * ustar / (kappaface * y) / (CMU * k0);
+    };
+    const double bed = loglayer(halfdz[4][3][2], KAPPA);
     EXPECT_NEAR(fixed_value(4, 3, 2), bed, 1e-12 * bed);
     EXPECT_NEAR(fixed_value(4, 2, 2), bed, 1e-12 * bed); // bed and bank: the bed value alone
-    const double roof = 2500.0 * 1e-6 / (0.05 * 0.05);
+    const double damped = loglayer(halfdz[5][3][2], KAPPA / 1.25);
+    EXPECT_NEAR(fixed_value(5, 3, 2), damped, 1e-12 * damped);
+    const double roof = loglayer(halfdz[3][3][znumber], KAPPA);
     EXPECT_NEAR(fixed_value(3, 3, znumber), roof, 1e-12 * roof);
     EXPECT_EQ(wap[4][2][3], 0.0); // bank cell above the bed
     EXPECT_EQ(source[4][2][3], 0.0);

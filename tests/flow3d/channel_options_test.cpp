@@ -1,0 +1,94 @@
+// The three-dimensional example channel (examples/channel: 20 m long, 3 m wide, 1 m deep,
+// 1.5 m3/s, Manning-Strickler 40, five levels) run through noruk-batch with another turbulence
+// model: each converges to the uniform flow of the rough bed.
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double DEPTH = 1.0;        // m
+constexpr double MEAN_SPEED = 0.5;   // m/s: 1.5 m3/s through 3 m x 1 m
+constexpr double DISCHARGE = 1500.0; // kg/s
+constexpr double KAPPA = 0.4;
+constexpr double CMU = 0.09;
+// Bed roughness from the Manning-Strickler number 40 of W 1: ks = (26 / M)^6, m.
+const double ROUGHNESS = std::pow(26.0 / 40.0, 6.0);
+// Height of the bed cell's centre: the lowest grid line is at 10 % of the depth (G 3), m.
+constexpr double BED_CENTRE = 0.05 * DEPTH;
+// The cross-section in the middle of the channel and the columns away from the banks.
+constexpr int MID = 11;
+constexpr int FIRST_COLUMN = 3;
+constexpr int LAST_COLUMN = 6;
+
+// u* of the depth-averaged rough log law U = (u* / kappa) ln(11 h / ks): 0.040 m/s here.
+double law_ustar() {
+    return KAPPA * MEAN_SPEED / std::log(11.0 * DEPTH / ROUGHNESS);
+}
+
+// Velocity of the rough log law at height z above the bed, m/s.
+double law_velocity(double ustar, double z) {
+    return ustar / KAPPA * std::log(30.0 * z / ROUGHNESS);
+}
+
+// Runs the example with the control lines given; true when it ended with "Solution converged".
+bool converged_run(const std::string& changes) {
+    copy_example("channel", changes);
+    const int status = run_noruk_batch();
+    EXPECT_EQ(status, 0) << read_file("stderr.txt");
+    return status == 0 && log_holds("Solution converged");
+}
+
+// Every cross-section of the results carries the inflow (mass flux through the faces i|i+1).
+void expect_discharge_everywhere(const ResultFile& result) {
+    for (int i = 1; i < result.xnumber; i++) {
+        double flux = 0.0; // kg/s
+        for (int j = 2; j <= result.ynumber; j++) {
+            for (int k = 2; k <= result.znumber; k++) {
+                flux += result.at(i, j, k, RES_F1);
+            }
+        }
+        // A converged run holds continuity to the criterion of F 211 (1e-4).
+        EXPECT_NEAR(flux, DISCHARGE, 1e-3 * DISCHARGE) << "cross-section " << i;
+    }
+}
+
+// ---- Turbulence models ----
+
+// The models with a wall law for k and a dissipation variable fixed in the bed cell. Their bed
+// shear, rho sqrt(c_mu) k of the bed cell, is that of the depth-averaged log law, and the bed
+// cell's velocity that of the log law at its centre. Both within 10 %: the example's developing
+// flow over its 20 m and its five levels make that much difference between the models.
+class ChannelModels : public testing::TestWithParam<int> {};
+
+TEST_P(ChannelModels, BedShearAndBedVelocityOfTheLogLaw) {
+    const int model = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(converged_run("F 24 " + std::to_string(model))) << read_file("boogie");
+    const ResultFile result = read_result_file();
+    ASSERT_EQ(result.xnumber, 21);
+    expect_discharge_everywhere(result);
+    const double cmu = model == 1 ? 0.085 : CMU; // the RNG model's c_mu
+    const double ustar = law_ustar();
+    EXPECT_NEAR(ustar, 0.040, 0.001);
+    const double bedvelocity = law_velocity(ustar, BED_CENTRE);
+    for (int j = FIRST_COLUMN; j <= LAST_COLUMN; j++) {
+        const double bedk = result.at(MID, j, 2, RES_K);
+        const double shearvelocity = std::pow(cmu, 0.25) * std::sqrt(bedk);
+        EXPECT_NEAR(shearvelocity, ustar, 0.10 * ustar) << "model " << model << " j " << j;
+        EXPECT_NEAR(result.at(MID, j, 2, RES_U), bedvelocity, 0.10 * bedvelocity)
+            << "model " << model << " j " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RoughBed, ChannelModels, testing::Values(0, 1, 15, 16),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "F24_" + std::to_string(info.param);
+                         });
+
+} // namespace
