@@ -1,6 +1,6 @@
 // The three-dimensional example channel (examples/channel: 20 m long, 3 m wide, 1 m deep,
 // 1.5 m3/s, Manning-Strickler 40, five levels) run through noruk-batch with another turbulence
-// model: each converges to the uniform flow of the rough bed.
+// model or other convection schemes: each converges to the uniform flow of the rough bed.
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -89,6 +89,65 @@ TEST_P(ChannelModels, BedShearAndBedVelocityOfTheLogLaw) {
 INSTANTIATE_TEST_SUITE_P(RoughBed, ChannelModels, testing::Values(0, 1, 15, 16),
                          [](const testing::TestParamInfo<int>& info) {
                              return "F24_" + std::to_string(info.param);
+                         });
+
+// ---- Convection schemes ----
+
+// K 6 rows (u, v, w, pressure, k, epsilon) with the second-order schemes, with and without a
+// pier (a G 13 box through the depth in mid-channel). Each converges, carries the discharge,
+// and gives the flow of the power law in the same channel: at mid-channel (or upstream of the
+// pier) the velocities within 5 % and the shear velocity of the bed k within 5 %. The power law
+// differs from second order by its numerical diffusion, a few per cent of the velocity on this
+// grid of 1 m cells and five levels.
+struct SchemeCase {
+    const char* name;
+    const char* schemes; // the K 6 line
+    bool pier;
+};
+
+class ChannelSchemes : public testing::TestWithParam<SchemeCase> {};
+
+constexpr const char* PIER = "G 13 1 10 11 4 4 2 7\n";
+
+TEST_P(ChannelSchemes, ConvergeToTheFlowOfThePowerLaw) {
+    const SchemeCase& c = GetParam();
+    const std::string pier = c.pier ? PIER : "";
+    // Away from the pier its wake and stagnation differ between the schemes.
+    const int section = c.pier ? 5 : MID;
+    ResultFile powerlaw;
+    {
+        ProjectDir project;
+        ASSERT_TRUE(converged_run(pier)) << read_file("boogie");
+        powerlaw = read_result_file();
+    }
+    ProjectDir project;
+    ASSERT_TRUE(converged_run(pier + c.schemes)) << read_file("boogie");
+    const ResultFile result = read_result_file();
+    ASSERT_EQ(result.xnumber, powerlaw.xnumber);
+    expect_discharge_everywhere(result);
+    for (int j = FIRST_COLUMN; j <= LAST_COLUMN; j++) {
+        for (int k = 2; k <= result.znumber; k++) {
+            const double expected = powerlaw.at(section, j, k, RES_U);
+            EXPECT_NEAR(result.at(section, j, k, RES_U), expected, 0.05 * expected)
+                << "j " << j << " k " << k;
+        }
+        const double bedk = powerlaw.at(section, j, 2, RES_K);
+        EXPECT_NEAR(std::sqrt(result.at(section, j, 2, RES_K)), std::sqrt(bedk),
+                    0.05 * std::sqrt(bedk))
+            << "j " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondOrder, ChannelSchemes,
+                         testing::Values(SchemeCase{"QuickVelocities", "K 6 3 3 3 0 0 0", false},
+                                         SchemeCase{"QuickVelocitiesPier", "K 6 3 3 3 0 0 0", true},
+                                         SchemeCase{"QuickTurbulence", "K 6 0 0 0 0 3 3", false},
+                                         SchemeCase{"UpwindVelocities", "K 6 1 1 1 0 0 0", false},
+                                         SchemeCase{"UpwindTurbulence", "K 6 0 0 0 0 1 1", false},
+                                         SchemeCase{"UpwindAll", "K 6 1 1 1 0 1 1", false},
+                                         SchemeCase{"UpwindAllPier", "K 6 1 1 1 0 1 1", true}),
+                         [](const testing::TestParamInfo<SchemeCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace
