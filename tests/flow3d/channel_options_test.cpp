@@ -91,6 +91,33 @@ INSTANTIATE_TEST_SUITE_P(RoughBed, ChannelModels, testing::Values(0, 1, 15, 16),
                              return "F24_" + std::to_string(info.param);
                          });
 
+// The one-equation model (F 24 = 14), whose variable is the eddy viscosity: the bed cell's
+// velocity is that of the log law at its centre and its eddy viscosity kappa u* y, within 10 %
+// as for the other models; nowhere does the eddy viscosity exceed the largest value of the
+// parabolic profile of a developed channel flow, rho kappa u* h / 4 (4 kg/(m s) here).
+TEST(ChannelOneEquationModel, LogLawAtTheBedAndABoundedEddyViscosity) {
+    ProjectDir project;
+    ASSERT_TRUE(converged_run("F 24 14")) << read_file("boogie");
+    const ResultFile result = read_result_file();
+    ASSERT_EQ(result.xnumber, 21);
+    expect_discharge_everywhere(result);
+    const double ustar = law_ustar();
+    const double bedvelocity = law_velocity(ustar, BED_CENTRE);
+    const double bedviscosity = 1000.0 * KAPPA * ustar * BED_CENTRE; // kg/(m s)
+    for (int j = FIRST_COLUMN; j <= LAST_COLUMN; j++) {
+        EXPECT_NEAR(result.at(MID, j, 2, RES_U), bedvelocity, 0.10 * bedvelocity) << j;
+        EXPECT_NEAR(result.at(MID, j, 2, RES_VISC), bedviscosity, 0.10 * bedviscosity) << j;
+    }
+    const double largest = 1000.0 * KAPPA * ustar * DEPTH / 4.0;
+    for (int i = 2; i <= result.xnumber; i++) {
+        for (int j = 2; j <= result.ynumber; j++) {
+            for (int k = 2; k <= result.znumber; k++) {
+                EXPECT_LE(result.at(i, j, k, RES_VISC), largest) << i << " " << j << " " << k;
+            }
+        }
+    }
+}
+
 // ---- Convection schemes ----
 
 // K 6 rows (u, v, w, pressure, k, epsilon) with the second-order schemes, with and without a
