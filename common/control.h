@@ -50,8 +50,8 @@ extern int TurbulenceModel; // 0, 8 k-epsilon; 1 RNG; 14 one-equation; 15, 16 k-
 
 // The models from 15 up, decided here once. 15 and 16 are the k-omega models: equation 6
 // carries omega with its own sources, k and omega diffuse with sigma = 2 and nu_t = k / omega.
-// 15 takes omega at the bed from the roughness (2500 nu / ks^2) and the smooth law for k;
-// 16 takes the log-layer omega at every wall. The numbers 17 to 20 solve k and equation 6 with
+// 15 fixes the log-layer omega at bed and roof (the banks impose none), 16 at every wall; both
+// take the rough law of the wall mode for k. The numbers 17 to 20 solve k and equation 6 with
 // the production alone; with 15 and 16 they form the omega-wall family: in the smooth and
 // transitional wall modes their wall cells take omega from sqrt(k), and the bed shear stress
 // comes from k as with the k-epsilon models 0 and 1.

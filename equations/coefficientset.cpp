@@ -16,6 +16,7 @@
 #include "common/grid.h"
 #include "equations/equations.h"
 #include "equations/facecoupling.h"
+#include "equations/stencil.h"
 
 #include <algorithm>
 
@@ -231,6 +232,63 @@ void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSu
                 relax_cell(i, j, k, phi, alpha, centre);
             }
         }
+    }
+}
+
+namespace {
+
+template <bool links> void defer_negative_range(int istart, int iend, double*** phi, Sign sign) {
+    const bool positive = sign == Sign::positive;
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const NeighbourRows rows = neighbour_rows<true, links>(phi, i, j);
+            for (int k = 2; k <= znumber; k++) {
+                const double value = rows.centre[k];
+                double inflow = 0.0;    // sum of |a_nb| phi_nb over the negative a_nb
+                double magnitude = 0.0; // sum of |a_nb|
+                auto defer = [&inflow, &magnitude](double& a, double neighbour) {
+                    if (a < 0.0) {
+                        inflow -= a * neighbour;
+                        magnitude -= a;
+                        a = 0.0;
+                    }
+                };
+                defer(ae[i][j][k], rows.im1[k]);
+                defer(aw[i][j][k], rows.ip1[k]);
+                defer(as[i][j][k], rows.jm1[k]);
+                defer(an[i][j][k], rows.jp1[k]);
+                defer(ab[i][j][k], rows.centre[k - 1]);
+                defer(at[i][j][k], rows.centre[k + 1]);
+                defer(aee[i][j][k], rows.im2[k]);
+                defer(aww[i][j][k], rows.ip2[k]);
+                defer(ass[i][j][k], rows.jm2[k]);
+                defer(ann[i][j][k], rows.jp2[k]);
+                defer(abb[i][j][k], rows.centre[k - 2]);
+                defer(att[i][j][k], rows.centre[k + 2]);
+                if (magnitude == 0.0) {
+                    continue;
+                }
+                source[i][j][k] += magnitude * value;
+                if (positive && value > 0.0 && inflow > 0.0) {
+                    wap[i][j][k] += inflow / value;
+                } else {
+                    source[i][j][k] -= inflow;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void defer_negative_coefficients(int istart, int iend, double*** phi, Sign sign) {
+    if (aee == nullptr) {
+        return; // no 13-point form
+    }
+    if (MBNo > 0) {
+        defer_negative_range<true>(istart, iend, phi, sign);
+    } else {
+        defer_negative_range<false>(istart, iend, phi, sign);
     }
 }
 

@@ -273,7 +273,8 @@ void diffusivity() {
     } else if (model == 8 || model == 9) {
         near_bed_damping();
     } else if (model == 14) {
-        // One-equation model: nu_t from k with a fixed length-velocity scale.
+        // One-equation model: its variable is the eddy viscosity itself (f_v1 = 1 at the
+        // Reynolds numbers of rivers).
         interior_and_top([](int i, int j, int k) { eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k]; });
     } else if (komega_model()) {
         // k-omega: nu_t = k / omega.

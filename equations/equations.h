@@ -47,6 +47,30 @@ void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum
 void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSum order);
 void underrelax2d(double*** phi, double alpha);
 
+// The second-order schemes give a row negative neighbour coefficients: the second upstream
+// neighbour of both schemes, and with QUICK the downstream neighbour once the convection
+// exceeds 8/3 of the diffusion of a face (a_down = D - 0.375 F). Their sum is then smaller than
+// the sum of the magnitudes, and the point and line sweeps, which need a centre coefficient at
+// least that sum, amplify odd-even errors instead of damping them. Before the relaxation of a
+// 13-point equation its negative coefficients are therefore taken explicitly with the field of
+// the last iteration (deferred correction: Khosla and Rubin 1974; Hayase, Humphrey and Greif
+// 1992): a_nb < 0 leaves the equation and a_nb (phi_nb - phi_P) joins its right-hand side, so
+// that the implicit part keeps positive coefficients with a centre equal to their sum, and a
+// converged field satisfies the scheme's equation unchanged. Relaxed and solved afterwards,
+// the residual of the equation on the field before the sweeps is also unchanged.
+//
+// For a quantity that must stay positive (k, epsilon, omega) the deferred part
+// -|a_nb| phi_nb + |a_nb| phi_P is split by sign as a source term is (Patankar 1980): the
+// negative part -|a_nb| phi_nb, proportional to phi_nb / phi_P times phi_P, is linearised into
+// the centre coefficient, the positive part joins the source. A sweep then cannot drive the
+// quantity below zero where the unbounded extrapolation of the schemes would, next to the
+// steep wall values of epsilon for instance; the converged equation is again unchanged.
+//
+// Over the cells of cross-sections istart..iend; each cell changes only its own row, and reads
+// its neighbours' values (across block links by the rule of the residual and the solvers).
+enum class Sign { any, positive };
+void defer_negative_coefficients(int istart, int iend, double*** phi, Sign sign);
+
 // Zeroes the twelve neighbour coefficients of the 13-point form (levels 1..znumber, points
 // 1..ynumber) of cross-sections istart..iend, and of cross-section 1 when the range holds
 // cross-section 2, before a second-order scheme adds into them.

@@ -172,6 +172,19 @@ void report_small_centre(const CentreCell& cell) {
     set_statustext("Error, wap(%d,%d,%d) = %e", cell.i, cell.j, cell.k, centre);
 }
 
+// The coefficients of K 6 of the u equation, which serve all three components, with the
+// bed-zone scaling of F 189.
+void momentum_coefficients() {
+    if (chunked_step(SERIAL_COEFFICIENTS)) {
+        chunked_scheme_coefficients(EQ_U);
+    } else {
+        scheme_coefficients(EQ_U);
+    }
+    if (F189option == 6 || F189option == 7) {
+        bedzone_coefficients();
+    }
+}
+
 // Bed, banks and walls: the serial choice of the control file, or the chunked laws.
 void momentum_wall_laws() {
     if (chunked_step(SERIAL_WALL_LAWS) && walltype != 1) {
@@ -186,15 +199,7 @@ void momentum_wall_laws() {
 bool momentum_equations() {
     equation = EQ_U;
     flowroutines.diffusivity();
-    // The coefficients of K 6 of the u equation serve all three components.
-    if (chunked_step(SERIAL_COEFFICIENTS)) {
-        chunked_scheme_coefficients(EQ_U);
-    } else {
-        scheme_coefficients(EQ_U);
-    }
-    if (F189option == 6 || F189option == 7) {
-        bedzone_coefficients();
-    }
+    momentum_coefficients();
     if (stressmodel != 0 && inneriteration > F207c) {
         stress_plugin();
     }
@@ -210,6 +215,12 @@ bool momentum_equations() {
     for (int eq = EQ_U; eq <= EQ_W; eq++) {
         double*** phi = velocities[eq - 1];
         equation = eq;
+        if (eq != EQ_U && thirteenpoint(EQ_U)) {
+            // The relaxation of the component before took the negative coefficients of the
+            // 13-point form out of the shared set (deferred to its own source): this component
+            // assembles the set afresh, from the same fluxes and diffusivity.
+            momentum_coefficients();
+        }
         stamp_walltime(1);
         clear_wap_and_source();
         if (stressterms == 1) {

@@ -5,7 +5,8 @@
 // source terms left in wap) plus the sum of the neighbour coefficients, under-relaxed in the
 // implicit form of Patankar (1980): a_P / alpha replaces a_P and (1 - alpha) a_P / alpha times
 // the value before the solve joins the source, so that a converged field satisfies the
-// unrelaxed equation. The 13-point form adds the second neighbours of the second-order schemes.
+// unrelaxed equation. The 13-point form adds the second neighbours of the second-order schemes,
+// after its negative coefficients have been deferred to the source.
 //
 // Pressure correction: the centre coefficient is the sum of the six neighbour coefficients (no
 // relaxation; the pressure update relaxes p'). A cell without any connection (all six
@@ -31,6 +32,7 @@ void MomentumRelax7OpenMP(int istart, int iend) {
 }
 
 void MomentumRelax13OpenMP(int istart, int iend) {
+    defer_negative_coefficients(istart, iend, velocity_of_equation(), Sign::any);
     underrelax13(istart, iend, velocity_of_equation(), momrelax, NeighbourSum::onto_centre);
 }
 

@@ -11,8 +11,10 @@
 // F 161 = 2 the standard and RNG k-epsilon models solve them before it, all serially.
 //
 // k and epsilon are positive quantities that a second-order scheme or an unconverged field
-// can drive below zero; after each solve they are held at 1e-12 m2/s2 and 1e-14 m2/s3 (or 1/s)
-// so that the eddy viscosity c_mu k^2 / eps and every square root of k stay defined.
+// can drive below zero. The negative coefficients of the second-order schemes are deferred in a
+// form that keeps them positive (defer_negative_coefficients); after each solve they are held
+// at 1e-12 m2/s2 and 1e-14 m2/s3 (or 1/s) so that the eddy viscosity c_mu k^2 / eps and every
+// square root of k stay defined.
 //
 // The temperature is a passive scalar of transient runs (F 49 = 1): implicit Euler in time with
 // the coefficients of the power-law scheme, the inflow temperature from the time series, two
@@ -196,18 +198,21 @@ void KinenRelax7OpenMP(int istart, int iend) {
     underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate);
 }
 void KinenRelax13OpenMP(int istart, int iend) {
+    defer_negative_coefficients(istart, iend, kinen, Sign::positive);
     underrelax13(istart, iend, kinen, relaxk, NeighbourSum::separate);
 }
 void KinenFirstRelax7OpenMP(int istart, int iend) {
     underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate);
 }
 void KinenFirstRelax13OpenMP(int istart, int iend) {
+    defer_negative_coefficients(istart, iend, kinen, Sign::positive);
     underrelax13(istart, iend, kinen, relaxk, NeighbourSum::separate);
 }
 void EpsilonRelax7OpenMP(int istart, int iend) {
     underrelax7(istart, iend, epsilon, relaxe, NeighbourSum::separate);
 }
 void EpsilonRelax13OpenMP(int istart, int iend) {
+    defer_negative_coefficients(istart, iend, epsilon, Sign::positive);
     underrelax13(istart, iend, epsilon, relaxe, NeighbourSum::separate);
 }
 void KinenTransientOpenMP(int istart, int iend) {

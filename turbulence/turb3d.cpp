@@ -21,9 +21,17 @@
 //     (1 - eta/4.38) / (1 + 0.012 eta^3), eta = S k / eps; the diffusivity carries 1/0.719.
 //   Near-bed damped k-epsilon (model 9): the epsilon sink times the low-Reynolds function
 //     f = (1 - 0.3 exp(-(Rt/6.5)^2)) (1 - exp(-y+/6))^2 of the bed cell's flow.
-//   One-equation model (model 14): production 0.1355 times that of k-epsilon and the gradient
-//     term 933 |grad nu|^2 of an eddy-viscosity transport model (Spalart and Allmaras 1994),
-//     with no sink of its own: the wall law supplies the destruction.
+//   One-equation model (model 14): the eddy-viscosity transport model of Spalart and Allmaras
+//     (1994) in its high-Reynolds-number form (f_v1 = 1, S~ = S, no trip terms), for nu in
+//     m2/s held in kinen:
+//       D nu / Dt = c_b1 S nu - c_w1 f_w (nu / d)^2 + (1 / sigma) [div((nu_lam + nu) grad nu)
+//                   + c_b2 |grad nu|^2],
+//     c_b1 = 0.1355, c_b2 = 0.622, sigma = 2/3 (the diffusion factor 1.5 of the schemes),
+//     c_w1 = c_b1 / kappa^2 + (1 + c_b2) / sigma, f_w(r) with r = nu / (S kappa^2 d^2),
+//     c_w2 = 0.3, c_w3 = 2, and d the distance to the nearest wall. S is the strain
+//     rate of the production step, sqrt(S^2 V / V). In the log layer nu = kappa u* d, r = 1
+//     and the four terms balance; the destruction, linear in nu, goes into wap. Without it in
+//     every cell the variable has no sink away from the wall and grows without bound.
 //   k-omega (models 15, 16; Wilcox 1998): beta* = c_mu with the cross-diffusion function f_beta*
 //     in the k equation; alpha = 0.52 and beta = 0.072 with the vortex-stretching function
 //     f_beta in the omega equation.
@@ -47,6 +55,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -302,13 +311,88 @@ void kepsilon_sink(int istart, int iend, double productionfactor) {
     }
 }
 
-// One-equation model: no sink (the wall law destroys), production 0.1355 times that of the
-// strain and the gradient term 933 |grad nu|^2 with a one-sided difference at bed and surface.
+// Constants of the one-equation model (Spalart and Allmaras 1994).
+constexpr double SA_CB1 = 0.1355;
+constexpr double SA_CB2 = 0.622;
+constexpr double SA_SIGMA = 2.0 / 3.0;
+constexpr double SA_CW2 = 0.3;
+constexpr double SA_CW3_POW6 = 64.0; // c_w3^6 with c_w3 = 2
+// Above r = 10 the function f_w has reached its limit 65^(1/6) to within 1e-5, and g^6 would
+// overflow for much larger r.
+constexpr double SA_R_LIMIT = 10.0;
+// A wall distance below this is no distance (a cell of zero height), m.
+constexpr double DISTANCE_GUARD = 1.0e-20;
+// The distance that stands for a cell with no wall on any of its grid lines, m: its
+// destruction vanishes.
+constexpr double NO_WALL = 1.0e10;
+
+// Distance from the centre of cell n of a grid line to the nearest wall face of the line (a
+// cell whose flag is +1 has a wall on its lower face, -1 on its upper face), m; a line without
+// walls gives none (infinity). half(m) is the half length of cell m along the line.
+template <class Half, class Flag>
+double distance_along_line(int n, int first, int last, Half half, Flag flag) {
+    double nearest = std::numeric_limits<double>::infinity();
+    double distance = half(n); // to the lower face of cell m
+    for (int m = n; m >= first; m--) {
+        if (flag(m) == 1) {
+            nearest = distance;
+            break;
+        }
+        if (m > first) {
+            distance += 2.0 * half(m - 1);
+        }
+    }
+    distance = half(n); // to the upper face of cell m
+    for (int m = n; m <= last && distance < nearest; m++) {
+        if (flag(m) == -1) {
+            nearest = distance;
+            break;
+        }
+        if (m < last) {
+            distance += 2.0 * half(m + 1);
+        }
+    }
+    return nearest;
+}
+
+// Distance of the centre of cell (i, j, k) from the nearest wall: bed, banks, the faces of
+// blocked boxes and a conduit roof, along the three grid lines through the cell, m. The bed
+// under the lowest cell counts whether its face is flagged or not.
+double nearest_wall_distance(int i, int j, int k) {
+    const double alongk = distance_along_line(
+        k, 2, znumber, [&](int m) { return halfdz[i][j][m]; },
+        [&](int m) { return m == 2 ? 1 : wallflagk[i][j][m]; }); // the bed under cell 2
+    const double alongj = distance_along_line(
+        j, 2, ynumber, [&](int m) { return halfdy[i][m][k]; },
+        [&](int m) { return wallflagj[i][m][k]; });
+    const double alongi = distance_along_line(
+        i, 2, xnumber, [&](int m) { return halfdx[m][j][k]; },
+        [&](int m) { return wallflagi[m][j][k]; });
+    return std::min({alongk, alongj, alongi});
+}
+
+// The wall function f_w of the destruction from r = nu / (S kappa^2 d^2).
+double destruction_function(double r) {
+    const double g = r + SA_CW2 * (std::pow(r, 6) - r);
+    return g * std::pow((1.0 + SA_CW3_POW6) / (std::pow(g, 6) + SA_CW3_POW6), 1.0 / 6.0);
+}
+
+// One-equation model: production c_b1 S nu, the gradient term c_b2 / sigma |grad nu|^2 and the
+// destruction c_w1 f_w nu^2 / d^2 (into wap), in mass form over the cell volume. The production
+// step left nu_eff S^2 V in source (nu_eff the diffusivity of the equation), from which S is
+// taken, so that the production across block joints and of the stress plug-in counts here too.
+// The gradient uses central differences, one-sided in the bed and top cells.
 void oneequation_terms(int istart, int iend) {
     double*** nu = kinen;
+    const double kappa2 = kappa * kappa;
+    const double cw1 = SA_CB1 / kappa2 + (1.0 + SA_CB2) / SA_SIGMA;
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
+                const double V = volume[i][j][k];
+                const double variable = std::max(nu[i][j][k], 0.0); // m2/s
+                const double strain2 = source[i][j][k] / (eddyvisc[i][j][k] * V + TURB_GUARD);
+                const double strain = std::sqrt(std::max(strain2, 0.0)); // 1/s
                 double dz = 0.0;
                 if (k == 2) {
                     dz = (nu[i][j][3] - nu[i][j][2]) * 0.5 / halfdz[i][j][k];
@@ -317,10 +401,16 @@ void oneequation_terms(int istart, int iend) {
                 } else {
                     dz = (nu[i][j][k + 1] - nu[i][j][k - 1]) * 0.25 / halfdz[i][j][k];
                 }
-                const double g = (nu[i + 1][j][k] - nu[i - 1][j][k]) * 0.25 / halfdx[i][j][k] +
-                                 (nu[i][j + 1][k] - nu[i][j - 1][k]) * 0.25 / halfdy[i][j][k] + dz;
-                wap[i][j][k] = 0.0;
-                source[i][j][k] = source[i][j][k] * 0.1355 + 933.0 * g * g;
+                const double dx = (nu[i + 1][j][k] - nu[i - 1][j][k]) * 0.25 / halfdx[i][j][k];
+                const double dy = (nu[i][j + 1][k] - nu[i][j - 1][k]) * 0.25 / halfdy[i][j][k];
+                const double d = std::min(nearest_wall_distance(i, j, k), NO_WALL) + DISTANCE_GUARD;
+                const double r =
+                    std::min(variable / (strain * kappa2 * d * d + TURB_GUARD), SA_R_LIMIT);
+                wap[i][j][k] =
+                    WATER_DENSITY * cw1 * destruction_function(r) * variable / (d * d) * V;
+                source[i][j][k] = WATER_DENSITY * V *
+                                  (SA_CB1 * strain * variable +
+                                   SA_CB2 / SA_SIGMA * (dx * dx + dy * dy + dz * dz));
             }
         }
     }

@@ -24,7 +24,7 @@ void wall_lawsOpenMP(int istart, int iend);
 // of cross-sections istart..iend after the clearing:
 void wall_clear_selective(int istart, int iend);  // mode 4, k and epsilon: selective clearing
 void wall_laws_rough(int istart, int iend);       // modes 2, 3, 4, 11: variants of the rough law
-void wall_laws_smooth(int istart, int iend);      // modes 5 to 10, and k of model 15
+void wall_laws_smooth(int istart, int iend);      // modes 5 to 10
 void wall_laws_omega(int istart, int iend);       // epsilon/omega of models 15, 16, modes 5 to 10
 void wall_laws_oneequation(int istart, int iend); // one-equation model 14
 void wall_freesurface(int istart, int iend);      // F 185: dissipation of the top cells

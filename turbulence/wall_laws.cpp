@@ -171,7 +171,7 @@ enum class Law {
     kinen,      // default law of k
     epsilon,    // default wall value of epsilon, then the free-surface condition
     rough,      // variants of the rough law (modes 2, 3, 4, 11)
-    smooth,     // smooth and transitional laws (modes 5 to 10; k of model 15)
+    smooth,     // smooth and transitional laws (modes 5 to 10)
     omega,      // epsilon and omega values of the k-omega models and of modes 5 to 10
     oneequation // the laws of the one-equation model
 };
@@ -201,9 +201,9 @@ Law select_law() {
             return F189option == 13 ? Law::none : Law::velocity;
         }
         if (eq == EQ_KINEN) {
-            if (komega_roughwall_model()) {
-                return Law::smooth;
-            }
+            // The k-omega models as well: the roughness must enter the wall production of k as
+            // it enters the friction of the velocities, or the bed k, and with it the bed shear
+            // rho sqrt(c_mu) k, would be that of a smooth bed.
             return mode == 0 ? Law::kinen : Law::rough;
         }
         if (eq == EQ_EPSILON) {

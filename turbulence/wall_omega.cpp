@@ -6,9 +6,17 @@
 // wap and 1e30 times the value to source (several walls of a cell give the mean):
 //   epsilon = c_mu^0.75 k^1.5 / (kappa y)            log layer, from k of the cell
 //   omega   = sqrt(k) / (c_mu^0.25 kappa y)          log layer (k-omega)
-//   omega   = 2500 nu / ks^2                          rough bed (Wilcox 1998, ks+ large)
-// with y the distance of the cell centre from the wall (m), ks the roughness (m) and
-// nu = 1e-6 m2/s.
+// with y the distance of the cell centre from the wall (m).
+//
+// The value is fixed at the cell centre, so it must be the one that holds there. The wall's
+// own value of Wilcox's rough-wall condition, omega_w = 2500 nu / ks^2, belongs to y = 0: from
+// there omega falls as 1 / y through the roughness layer to the log layer, where on a river
+// bed (ks of centimetres, the first centre some centimetres up) it is one to two orders of
+// magnitude larger (0.44 against about 6.5 1/s for ks = 0.075 m, y = 0.05 m, u* = 0.039 m/s).
+// Set at the centre, omega_w made the eddy viscosity k / omega of the bed cell several times too
+// large, the profile nearly flat and the bed shear a quarter of the log law's. The k-omega model
+// with rough-bed omega (15) therefore fixes the log-layer value at its bed and roof, where the
+// roughness enters through the rough log law of the velocities and of k, as with model 16.
 //
 // At a free surface the turbulence length scale is limited by the depth h (F 185): either
 // epsilon = k^1.5 / (a h) (a given, F 185 second value) in the top cell of every column, or
@@ -40,8 +48,6 @@ constexpr double LENGTH_GUARD = 1.0e-20;
 constexpr double KAPPA_CMU25 = 0.21908;
 // c_mu^0.25 for c_mu 0.09, in the omega of the smooth and transitional modes.
 constexpr double CMU25_FIXED = 0.5477;
-// 2500 nu: omega = 2500 nu / ks^2 at a rough bed, m2/s.
-constexpr double ROUGH_OMEGA_FACTOR = 2500.0 * LAMINAR_VISCOSITY;
 // FIX_COEFF c_mu^0.75 / kappa for c_mu 0.09 and kappa 0.4.
 constexpr double SURFACE_FIX = 4.1079e29;
 // Length scale of the surface dissipation as a share of the depth.
@@ -60,11 +66,14 @@ void wall_laws_omega(int istart, int iend) {
     const int mode = walltype;
     const bool smoothmodes = mode >= 5 && mode <= 10;
     if (!smoothmodes && komega_roughwall_model()) {
-        // Rough-bed omega at bed and roof; bank cells keep what the clearing left.
-        each_wall_face(istart, iend, [](int i, int j, int k, const WallFace& face) {
+        // Log-layer omega at the centre of the bed and roof cells, with the kappa of the face
+        // (damped by the sediment of a bed cell, as the velocities' law is) and c_mu of F 286;
+        // bank cells keep what the clearing left.
+        const double c25 = std::pow(cmu, 0.25);
+        each_wall_face(istart, iend, [c25](int i, int j, int k, const WallFace& face) {
             if (face.direction == WALL_K) {
-                const double ks = roughness[i][j];
-                fix_value(i, j, k, ROUGH_OMEGA_FACTOR / (ks * ks + LENGTH_GUARD));
+                const double sqrtk = std::sqrt(std::max(kinen[i][j][k], KINEN_FLOOR));
+                fix_value(i, j, k, sqrtk / (c25 * face.kappaface * face.distance + LENGTH_GUARD));
             }
         });
         return;

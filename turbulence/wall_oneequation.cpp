@@ -10,13 +10,10 @@
 // The wall shear rho U^2 / u+^2 of each velocity component is made linear in the component
 // (rho A |phi| / u+^2 into wap), so that it acts on the whole component.
 //
-// The variable itself is destroyed near the bed and the roof by the wall term of the
-// Spalart-Allmaras model (Spalart and Allmaras 1994): c_w1 f_w nu^2 / y^2 with
-// r = nu / (S kappa^2 y^2), g = r + c_w2 (r^6 - r), f_w = g ((1 + c_w3^6) / (g^6 + c_w3^6))^(1/6)
-// (c_w2 = 0.3, c_w3 = 2), S = |U| / (2y) the shear of the cell, made linear in nu and damped in
-// the viscous sublayer by (0.4 y+)^3 / ((0.4 y+)^3 + 7.1^3). As the model's own sources (the
-// turbulence sources of the cell), the term carries no volume factor. The banks impose nothing
-// on the variable.
+// The variable itself is the eddy viscosity of the log layer in the cells at the bed and the
+// roof: nu = kappa u* y with the friction velocity u* = |U| / u+ of the same law, fixed there
+// (the log-layer solution of the model, Spalart and Allmaras 1994, whose transport sources,
+// destruction included, act in every cell). The banks impose nothing on the variable.
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
@@ -31,13 +28,7 @@
 
 namespace {
 
-constexpr double SUBLAYER_EDGE = 11.626;        // y+ of the smooth law's switch
-constexpr double DAMPING_EDGE = 11.6;           // y+ above which the wall term is undamped
-constexpr double DAMPING_CONSTANT = 357.911;    // 7.1^3
-constexpr double WALL_SINK = 6.320498783500607; // constant of the wall destruction, mass form
-// Above r = 10 the function f_w has reached its limit 65^(1/6) to within 1e-5, and g^6 would
-// overflow for much larger r.
-constexpr double R_LIMIT = 10.0;
+constexpr double SUBLAYER_EDGE = 11.626; // y+ of the smooth law's switch
 
 double uplus_of(double y, double yplus, double ks, bool smooth) {
     if (smooth) {
@@ -77,21 +68,15 @@ void wall_laws_oneequation(int istart, int iend) {
             wap[i][j][k] += WATER_DENSITY * face.area * std::fabs(phi) / (uplus * uplus + 1e-20);
             return;
         }
-        // The variable: a sink at bed and roof only. A cell at rest has no shear and so no
-        // defined ratio r: it gets no wall term.
-        if (face.direction != WALL_K || speed == 0.0) {
+        // The variable at bed and roof: kappa u* y. A bed cell thinner than ks / 30 has no
+        // positive log law; its u+ is held at 0.01 / kappa as in the other rough laws. A cell
+        // at rest has no friction velocity and no eddy viscosity.
+        if (face.direction != WALL_K) {
             return;
         }
-        const double nu = kinen[i][j][k];
-        const double shear = 0.5 * speed / y; // 1/s
-        const double r = std::min(nu / (shear * 0.16 * y * y), R_LIMIT);
-        const double g = r + 0.3 * (std::pow(r, 6) - r);
-        const double fw = g * std::pow(65.0 / (std::pow(g, 6) + 64.0), 0.1666667);
-        double damping = 1.0;
-        if (yplus < DAMPING_EDGE) {
-            const double a = std::pow(0.4 * yplus, 3);
-            damping = a / (a + DAMPING_CONSTANT);
-        }
-        wap[i][j][k] += WALL_SINK * fw * damping * nu / (y * y);
+        const double uplus =
+            std::max(uplus_of(y, yplus, face_roughness(face, i, j), smooth), LOGLAW_FLOOR / kappa);
+        const double ustar = speed / uplus; // m/s
+        fix_value(i, j, k, kappa * ustar * y);
     });
 }

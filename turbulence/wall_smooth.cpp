@@ -1,7 +1,6 @@
-// Wall laws that know the viscous sublayer (wall-law modes F 15 = 5 to 10), and the k law of
-// the k-omega model 15 in the rough modes 0, 3, 4 and 11. Each gives the dimensionless
-// velocity u+ = U / u* of a wall face; the velocity and k equations use it as the default
-// rough law does (friction rho u* A / u+, production tau_w U / y, dissipation
+// Wall laws that know the viscous sublayer (wall-law modes F 15 = 5 to 10). Each gives the
+// dimensionless velocity u+ = U / u* of a wall face; the velocity and k equations use it as the
+// default rough law does (friction rho u* A / u+, production tau_w U / y, dissipation
 // c_mu^0.75 k^1.5 u+ / y). With nu = 1e-6 m2/s, u* = c_mu^0.25 sqrt(k), y+ = u* y / nu and
 // ks+ = u* ks / nu:
 //
@@ -38,7 +37,7 @@ namespace {
 
 constexpr double VISCOUS_SCALE = 1.0e6; // 1 / nu, s/m2: y+ = u* y 1e6
 
-// Smooth law (mode 5, k of model 15).
+// Smooth law (mode 5).
 constexpr double SMOOTH_SUBLAYER_EDGE = 11.626; // y+ where y+ = ln(9 y+) / 0.4
 constexpr double SQRT_CMU_FIXED = 0.3;          // sqrt(0.09): u*^2 = 0.3 k
 
@@ -160,7 +159,7 @@ void wall_laws_smooth(int istart, int iend) {
     const int mode = walltype;
     const int eq = equation;
     const bool kinen_eq = eq == EQ_KINEN;
-    // Mode 5, and model 15 in the rough modes, take the smooth law; mode 5 alone knows F 307.
+    // Mode 5 takes the smooth law and alone knows F 307.
     const bool transitional = mode >= 6 && mode <= 10;
     const bool scaled = mode == 5 && F307set == 1;
     each_wall_face(istart, iend, [&](int i, int j, int k, const WallFace& face) {

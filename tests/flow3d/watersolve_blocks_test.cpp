@@ -38,11 +38,17 @@ struct Expected {
     std::string block[3] = {"", "", ""};   // block correction of u, v, w before their sweeps
     int pblock = 0;                        // p': 0 none, 1 before every sweep, 2 the first only
     std::string psolver = "WaterGaussSeidel";
+    // The second-order schemes: the relaxation of u and of v takes the negative coefficients
+    // out of the shared set, so v and w assemble it again.
+    bool reassembled = false;
 };
 
 std::vector<std::string> inner_sequence(const Expected& e) {
     std::vector<std::string> calls = {"diffusivity", e.coefficients};
     for (int eq = 0; eq < 3; eq++) {
+        if (eq > 0 && e.reassembled) {
+            calls.push_back(e.coefficients);
+        }
         if (e.crossdiff) {
             calls.push_back("crossdiff");
         }
@@ -138,6 +144,7 @@ const Choice CHOICES[] = {
      with([](Expected& e) {
          e.coefficients = "coeffe_sou";
          e.velocitysolver = "WaterGaussSOU";
+         e.reassembled = true;
      })},
     {"K 6 = 2: scheme 2", nullptr, [] { scheme[EQ_U] = 2; },
      with([](Expected& e) { e.coefficients = "coeffe_scheme2"; })},
@@ -145,6 +152,7 @@ const Choice CHOICES[] = {
      with([](Expected& e) {
          e.coefficients = "coeffe_quick";
          e.velocitysolver = "WaterGaussSOU";
+         e.reassembled = true;
      })},
     {"K 6 of v and w do not choose the momentum scheme", nullptr,
      [] { scheme[EQ_V] = scheme[EQ_W] = 2; }, Expected{}},

@@ -1,7 +1,8 @@
 // Turbulence model sources: the production of k by the mean strain against the exact strain of
 // linear velocity fields, the balance of production and dissipation in homogeneous shear and
-// in the log layer, the model terms of every model, the roughness-layer production, the stress
-// plug-in's production, the block joints, the failures, and chunked against whole-grid calls.
+// in the log layer (also of the one-equation model), the model terms of every model, the
+// roughness-layer production, the stress plug-in's production, the block joints, the failures, and
+// chunked against whole-grid calls.
 #include "common/arrays.h"
 #include "common/chunks.h"
 #include "common/constants.h"
@@ -256,6 +257,43 @@ TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
     }
 }
 
+// The log layer of the one-equation model: u = (u*/kappa) ln(30 y / ks) with the eddy
+// viscosity nu = kappa u* y, y the height above the bed. Production c_b1 S nu = c_b1 u*^2, the
+// gradient term (c_b2 / sigma) |grad nu|^2 and the diffusion (1 / sigma) d/dy (nu dnu/dy), both
+// kappa^2 u*^2 times their constant, balance the destruction c_w1 f_w(1) (nu / y)^2 =
+// c_w1 kappa^2 u*^2 (Spalart and Allmaras 1994): the diffusion, which the convection scheme
+// assembles, is what source - wap nu must lack. The strain of the discrete log profile exceeds
+// u* / (kappa y) by the factor F of the k-epsilon log-layer test, which lowers r = nu / (S kappa^2
+// y^2) to 1 / F and f_w with it: the balance holds within 5 % from the seventh cell on (F < 1.012).
+TEST(TurbulenceProduction, OneEquationLogLayerBalances) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.znumber = 21; // 20 layers of 5 cm
+    build(channel);
+    TurbulenceModel = 14;
+    const double ustar = 0.05; // m/s
+    const double ks = 0.02;    // m
+    set_field(xvel, [&](int i, int j, int k) {
+        return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
+    });
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+    set_field(kinen, [&](int i, int j, int k) { return KAPPA * ustar * height(i, j, k); });
+    // The diffusivity of the model's equation, rho (nu_lam + nu), kg/m/s.
+    set_field(eddyvisc, [](int i, int j, int k) { return 0.001 + 1000.0 * kinen[i][j][k]; });
+    equation = EQ_KINEN;
+    turb3d();
+    const int i = 3;
+    const int j = 3;
+    const double sigma = 2.0 / 3.0;
+    for (int k = 7; k < znumber; k++) {
+        const double V = volume[i][j][k];
+        const double diffusion = WATER_DENSITY * V * KAPPA * KAPPA * ustar * ustar / sigma;
+        const double destruction = wap[i][j][k] * kinen[i][j][k];
+        EXPECT_NEAR((source[i][j][k] + diffusion) / destruction, 1.0, 0.05) << k;
+    }
+}
+
 // ---- Model terms ----
 
 struct ModelCase {
@@ -289,8 +327,6 @@ const ModelCase model_cases[] = {
      [](double, double V, double k, double e) { return 1000 * V * e / k; },
      [](double P, double, double, double) { return P; }},
     {"model 17 eps", 17, EQ_EPSILON, nullptr, [](double P, double, double, double) { return P; }},
-    {"one-equation", 14, EQ_KINEN, [](double, double, double, double) { return 0.0; },
-     [](double P, double, double, double) { return 0.1355 * P; }},
     {"k-omega 16 k", 16, EQ_KINEN,
      [](double, double V, double, double w) { return CMU * 1000 * V * w; },
      [](double P, double, double, double) { return P; }},
@@ -431,8 +467,10 @@ TEST(TurbulenceModels, DampedSinkVanishesAtRestAndRecoversInFastFlow) {
     });
 }
 
-// The one-equation model's gradient term 933 |grad nu|^2 (no volume factor): a variable rising
-// linearly along the channel by a per metre has g = a in the cells between the ends.
+// The one-equation model's gradient term rho (c_b2 / sigma) |grad nu|^2 V = 933 |grad nu|^2 V
+// (kg m2/s2): a variable rising linearly by a per metre along the channel and by b across it
+// has |grad nu|^2 = a^2 + b^2 in the cells away from the ends and the banks, whatever the
+// direction of the gradient. Without strain there is no production.
 TEST(TurbulenceModels, OneEquationGradientTerm) {
     ProjectDir project;
     build(straight_channel());
@@ -440,16 +478,20 @@ TEST(TurbulenceModels, OneEquationGradientTerm) {
     set_uniform(xvel, 0.0);
     set_uniform(yvel, 0.0);
     set_uniform(zvel, 0.0);
-    const double a = 2e-3; // gradient of the eddy-viscosity variable, m2/s per m
-    set_field(kinen, [a](int i, int j, int k) { return 1e-3 + a * centre(i, j, k).x; });
+    const double a = 2e-3; // gradients of the eddy-viscosity variable, m2/s per m
+    const double b = -3e-3;
+    set_field(kinen, [a, b](int i, int j, int k) {
+        return 1e-2 + a * centre(i, j, k).x + b * centre(i, j, k).y;
+    });
     set_uniform(eddyvisc, 1.0);
     equation = EQ_KINEN;
     turb3d();
     for (int i = 3; i < xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
+        for (int j = 3; j < ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                EXPECT_EQ(wap[i][j][k], 0.0);
-                EXPECT_NEAR(source[i][j][k], 933.0 * a * a, 1e-9 * 933.0 * a * a);
+                const double expected = 933.0 * (a * a + b * b) * volume[i][j][k];
+                EXPECT_NEAR(source[i][j][k], expected, 1e-9 * expected);
+                EXPECT_GT(wap[i][j][k], 0.0); // the destruction
             }
         }
     }

@@ -1,8 +1,8 @@
-// Wall laws with a viscous sublayer (F 15 = 5 to 10) and the k law of the k-omega model 15:
-// the smooth law u / u* = ln(9 y+) / kappa solved for u*, the laminar shear of the sublayer,
-// the rough law with a smooth limit, the transitional roughness function, flow through the bed,
-// the linear law inside the roughness, the wall factor of F 307; and chunked calls of every
-// variant of the standard wall laws against the whole grid.
+// Wall laws with a viscous sublayer (F 15 = 5 to 10), which the k-omega model 15 does not take
+// in the rough modes: the smooth law u / u* = ln(9 y+) / kappa solved for u*, the laminar shear of
+// the sublayer, the rough law with a smooth limit, the transitional roughness function, flow
+// through the bed, the linear law inside the roughness, the wall factor of F 307; and chunked calls
+// of every variant of the standard wall laws against the whole grid.
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -295,41 +295,45 @@ TEST(WallTransitional, FlowThroughTheBed) {
 
 // ---- The k law of the k-omega model 15 ----
 
-// In the rough modes 0, 3, 4 and 11 model 15 takes the smooth law for k at every wall, bed and
-// bank alike, without the wall factor: at k = u*^2 / sqrt(c_mu) of the smooth log law the
-// production balances the dissipation. A wall cell without k still gets finite terms.
-TEST(WallKOmega, Model15KinenTakesTheSmoothLaw) {
+// In the rough modes 0, 3, 4 and 11 model 15 takes the rough law of the mode for k at every
+// wall, as the k-epsilon model does, not the smooth law: at k = u*^2 / sqrt(c_mu) of the rough
+// log law U / u* = ln(30 y / ks) / kappa the production of the bed cell balances its
+// dissipation (mode 0), and every mode gives model 15 the k terms of model 0.
+TEST(WallKOmega, Model15KinenTakesTheRoughLawOfTheMode) {
     for (const int mode : {0, 3, 4, 11}) {
         ProjectDir project;
         build();
         walltype = mode;
-        TurbulenceModel = 15;
-        F307set = 1;
-        wallfactor = 3.0;
         const double speed = 0.7;
         lay_walls_and_flow(speed, 0.0);
+        const double ustar = speed * KAPPA / std::log(30.0 * BED_Y / BED_KS);
+        kinen[BI][BJ][BK] = kinen_of(ustar);
+        kinen[BI][2][3] = kinen_of(0.5 * ustar);
         const int cells[2][3] = {{BI, BJ, BK}, {BI, 2, 3}};
-        const double distances[2] = {BED_Y, 0.25};
-        for (int n = 0; n < 2; n++) {
-            const double ustar = smooth_ustar(speed, distances[n]);
-            kinen[cells[n][0]][cells[n][1]][cells[n][2]] = ustar * ustar / std::sqrt(CMU);
+        double kepsilon[2][2] = {};
+        for (const int model : {0, 15}) {
+            TurbulenceModel = model;
+            set_coefficients(0.0, 0.0);
+            equation = EQ_KINEN;
+            wall_laws();
+            for (int n = 0; n < 2; n++) {
+                const int i = cells[n][0], j = cells[n][1], k = cells[n][2];
+                if (model == 0) {
+                    kepsilon[n][0] = wap[i][j][k];
+                    kepsilon[n][1] = source[i][j][k];
+                    continue;
+                }
+                EXPECT_EQ(wap[i][j][k], kepsilon[n][0]) << "mode " << mode << " cell " << n;
+                EXPECT_EQ(source[i][j][k], kepsilon[n][1]) << "mode " << mode << " cell " << n;
+            }
+            if (mode == 0) {
+                const double balance =
+                    WATER_DENSITY * ustar * ustar * speed / BED_Y * volume[BI][BJ][BK];
+                EXPECT_NEAR(source[BI][BJ][BK], balance, LAW_ROUNDING * balance) << model;
+                EXPECT_NEAR(wap[BI][BJ][BK] * kinen[BI][BJ][BK], balance, LAW_ROUNDING * balance)
+                    << model;
+            }
         }
-        set_coefficients(0.0, 0.0);
-        equation = EQ_KINEN;
-        wall_laws();
-        for (int n = 0; n < 2; n++) {
-            const int i = cells[n][0], j = cells[n][1], k = cells[n][2];
-            const double ustar = smooth_ustar(speed, distances[n]);
-            const double balance =
-                WATER_DENSITY * ustar * ustar * speed / distances[n] * volume[i][j][k];
-            EXPECT_NEAR(source[i][j][k], balance, LAW_ROUNDING * balance) << mode << " " << n;
-            EXPECT_NEAR(wap[i][j][k] * kinen[i][j][k], balance, 1e-6 * balance) << mode;
-        }
-        kinen[BI][BJ][BK] = 0.0;
-        set_coefficients(0.0, 0.0);
-        wall_laws();
-        EXPECT_TRUE(std::isfinite(wap[BI][BJ][BK]) && std::isfinite(source[BI][BJ][BK]));
-        EXPECT_GT(wap[BI][BJ][BK], 0.0);
     }
 }
 

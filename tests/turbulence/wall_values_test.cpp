@@ -1,6 +1,6 @@
 // Wall values of epsilon and omega, the dissipation fixed at the water surface, and the wall
-// laws of the one-equation model: log-layer and rough-bed values, the mean of two walls, the
-// surface length scales, the laminar and rough wall shear of the one-equation law, its wall
+// laws of the one-equation model: log-layer values at bed, roof and banks, the mean of two walls,
+// the surface length scales, the laminar and rough wall shear of the one-equation law, its wall
 // destruction, and chunked against whole-grid calls.
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -65,9 +65,12 @@ TEST(WallOmega, LogLayerOmegaOfModel16) {
     EXPECT_NEAR(fixed_value(5, 3, 2), floored, 1e-12 * floored);
 }
 
-// Model 15 fixes the rough-bed omega 2500 nu / ks^2 at bed and roof; a bank cell above the bed
+// Model 15 fixes at bed and roof the omega of the log layer at the cell centre,
+// eps / (c_mu k) with eps = u*^3 / (kappa y) and u* = c_mu^0.25 sqrt(k), whatever the roughness
+// (the wall's own rough-bed value 2500 nu / ks^2 belongs to y = 0, not to the centre); kappa is
+// damped by the sediment of the bed cell as in the velocities' law. A bank cell above the bed
 // cell is cleared and gets no value. F 185 has no effect with the k-omega models here.
-TEST(WallOmega, RoughBedOmegaOfModel15) {
+TEST(WallOmega, LogLayerOmegaOfModel15AtBedAndRoof) {
     ProjectDir project;
     build();
     TurbulenceModel = 15;
@@ -75,14 +78,22 @@ TEST(WallOmega, RoughBedOmegaOfModel15) {
     set_channel_walls();
     set_wall(3, 3, znumber, 2, -1); // a roof over one column
     roughness[3][3] = 0.05;
-    each_cell([](int i, int j, int k) { kinen[i][j][k] = 1e-3; });
+    const double ustar = 0.05;
+    const double k0 = ustar * ustar / std::sqrt(CMU);
+    each_cell([k0](int i, int j, int k) { kinen[i][j][k] = k0; });
+    conc[0][5][3][2] = 0.1; // kappa / 1.25 at this bed
     set_coefficients(5.0, 7.0);
     equation = EQ_EPSILON;
     wall_laws();
-    const double bed = 2500.0 * 1e-6 / (BED_KS * BED_KS);
+    auto loglayer = [&](double y, double kappaface) {
+        return ustar * ustar * ustar / (kappaface * y) / (CMU * k0);
+    };
+    const double bed = loglayer(halfdz[4][3][2], KAPPA);
     EXPECT_NEAR(fixed_value(4, 3, 2), bed, 1e-12 * bed);
     EXPECT_NEAR(fixed_value(4, 2, 2), bed, 1e-12 * bed); // bed and bank: the bed value alone
-    const double roof = 2500.0 * 1e-6 / (0.05 * 0.05);
+    const double damped = loglayer(halfdz[5][3][2], KAPPA / 1.25);
+    EXPECT_NEAR(fixed_value(5, 3, 2), damped, 1e-12 * damped);
+    const double roof = loglayer(halfdz[3][3][znumber], KAPPA);
     EXPECT_NEAR(fixed_value(3, 3, znumber), roof, 1e-12 * roof);
     EXPECT_EQ(wap[4][2][3], 0.0); // bank cell above the bed
     EXPECT_EQ(source[4][2][3], 0.0);
@@ -249,55 +260,54 @@ TEST(WallOneEquation, SmoothWallSublayerGivesTheLaminarShear) {
     EXPECT_NEAR(wap[3][3][2] * U, laminar, 1e-9 * laminar);
 }
 
-// The wall destruction of the variable at the bed: c f_w nu / y^2 with f_w(r = 1) = 1 above the
-// sublayer, damped inside it, nothing at banks or at rest; the model's own sources in the wall
-// cells are kept (no clearing in its equation), and a thin bed cell (ln(30 y / ks) < 0) still
-// gives a finite friction.
-TEST(WallOneEquation, WallDestructionOfTheVariable) {
+// The variable in the bed and roof cells is the eddy viscosity of the log layer, kappa u* y,
+// with u* = U / u+ of the law of the velocities: fixed there on top of the model's own sources
+// (no clearing in its equation), and nothing at the banks. A cell at rest has no eddy
+// viscosity; a bed cell thinner than ks / 30 keeps a finite, positive value.
+TEST(WallOneEquation, WallCellsTakeTheLogLayerEddyViscosity) {
     ProjectDir project;
     build();
     TurbulenceModel = 14;
     set_channel_walls();
+    set_wall(3, 3, znumber, 2, -1); // a roof over one column
     const double U = 1.0;
     each_cell([U](int i, int j, int k) {
         xvel[i][j][k] = U;
         yvel[i][j][k] = zvel[i][j][k] = 0.0;
-    });
-    // nu such that r = nu / (S kappa^2 y^2) = 1 in the bed cells, S = U / (2 y).
-    each_cell([U](int i, int j, int k) {
-        const double y = halfdz[std::max(i, 2)][std::max(j, 2)][2];
-        kinen[i][j][k] = 0.5 * U / y * 0.16 * y * y;
+        kinen[i][j][k] = 0.02;
     });
     set_coefficients(2.0, 3.0);
     equation = EQ_KINEN;
     wall_laws();
+    auto loglayer = [U](double y, double ks) {
+        const double ustar = U * KAPPA / std::log(30.0 * y / ks);
+        return KAPPA * ustar * y;
+    };
     const int i = 4;
     const int j = 3;
-    const double y = halfdz[i][j][2];
-    const double nu = kinen[i][j][2];
-    EXPECT_NEAR(wap[i][j][2], 2.0 + 6.320498783500607 * nu / (y * y), 1e-6 * wap[i][j][2]);
-    EXPECT_EQ(source[i][j][2], 3.0);
+    const double bed = loglayer(halfdz[i][j][2], BED_KS);
+    EXPECT_NEAR(fixed_value(i, j, 2), bed, 1e-9 * bed);
+    // The one-equation law takes the bed roughness of the column at every k wall, roofs too.
+    const double roof = loglayer(halfdz[3][3][znumber], BED_KS);
+    EXPECT_NEAR(fixed_value(3, 3, znumber), roof, 1e-9 * roof);
     EXPECT_EQ(wap[i][2][3], 2.0); // bank: nothing, nothing cleared
     EXPECT_EQ(source[i][2][3], 3.0);
 
-    // Deep in the sublayer the destruction is damped by (0.4 y+)^3 / ((0.4 y+)^3 + 7.1^3).
-    each_cell([](int i, int j, int k) { xvel[i][j][k] = 1e-9; });
-    set_coefficients(0.0, 0.0);
-    wall_laws();
-    EXPECT_GE(wap[i][j][2], 0.0);
-    EXPECT_LT(wap[i][j][2], 1e-3 * 6.32 * nu / (y * y));
-
-    // At rest: no wall term.
+    // At rest: no eddy viscosity.
     each_cell([](int i, int j, int k) { xvel[i][j][k] = 0.0; });
     set_coefficients(0.0, 0.0);
     wall_laws();
-    EXPECT_EQ(wap[i][j][2], 0.0);
+    EXPECT_EQ(fixed_value(i, j, 2), 0.0);
 
     // A bed cell thinner than ks / 30.
-    roughness[i][j] = 100.0 * y;
+    roughness[i][j] = 100.0 * halfdz[i][j][2];
     each_cell([](int i, int j, int k) { xvel[i][j][k] = 0.5; });
     set_coefficients(0.0, 0.0);
+    wall_laws();
+    EXPECT_TRUE(std::isfinite(fixed_value(i, j, 2)));
+    EXPECT_GT(fixed_value(i, j, 2), 0.0);
     equation = EQ_U;
+    set_coefficients(0.0, 0.0);
     wall_laws();
     EXPECT_TRUE(std::isfinite(wap[i][j][2]));
     EXPECT_GT(wap[i][j][2], 0.0);
