@@ -30,7 +30,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
-#include "turbulence/walllaw.h"
+#include "turbulence/wall_laws.h"
 
 #include <algorithm>
 #include <cmath>
