@@ -167,8 +167,8 @@ double strain_bracket(int i, int j, int k, const FaceStencil& s) {
            shearyz * shearyz;
 }
 
-// Step 1: production of k (or of the dissipation variable before its model factors) by the
-// mean strain, or as the stress plug-in supplies it.
+// Production of k (or of the dissipation variable before its model factors) by the mean
+// strain, or as the stress plug-in supplies it.
 void strain_production(int istart, int iend) {
     if (production_from_stresses()) {
         double*** supplied = stresscomp[STRESS_PRODUCTION];
