@@ -30,7 +30,6 @@ std::mutex statuslock;
 char statustext[STATUSTEXT_SIZE] = "";
 char steptext[STEPTEXT_SIZE] = "";
 char valuetext[VALUETEXT_SIZE] = "";
-char errortext[ERRORTEXT_SIZE] = "";
 
 void write_bounded(char* text, std::size_t size, const char* format, va_list args) {
     char line[512];
@@ -76,13 +75,6 @@ void set_valuetext(const char* format, ...) {
     va_list args;
     va_start(args, format);
     write_bounded(valuetext, sizeof valuetext, format, args);
-    va_end(args);
-}
-
-void set_errortext(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    write_bounded(errortext, sizeof errortext, format, args);
     va_end(args);
 }
 

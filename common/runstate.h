@@ -55,15 +55,12 @@ extern double limitermax;
 inline constexpr std::size_t STATUSTEXT_SIZE = 100;
 inline constexpr std::size_t STEPTEXT_SIZE = 128;
 inline constexpr std::size_t VALUETEXT_SIZE = 100;
-inline constexpr std::size_t ERRORTEXT_SIZE = 100;
 
 // Formatted writes of the status lines, cut to their sizes: the state of the run (statustext),
-// the step under way (steptext), a monitored value (valuetext) and the detail of the last
-// error or check (errortext).
+// the step under way (steptext) and a monitored value (valuetext).
 void set_statustext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void set_steptext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void set_valuetext(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void set_errortext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string get_statustext();
 std::string get_steptext();
 std::string get_valuetext();
