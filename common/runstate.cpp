@@ -1,5 +1,6 @@
 #include "common/runstate.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,13 @@ void write_bounded(char* text, std::size_t size, const char* format, va_list arg
     text[length] = '\0';
 }
 } // namespace
+
+bool is_multiple(long count, long interval) {
+    if (interval == 0) {
+        return false;
+    }
+    return std::fabs(std::fmod(static_cast<double>(count), static_cast<double>(interval))) < 0.001;
+}
 
 bool calculation_running() {
     return WaterBusy != 0 || SedimentBusy != 0 || WqBusy != 0;

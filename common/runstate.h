@@ -65,6 +65,11 @@ std::string get_statustext();
 std::string get_steptext();
 std::string get_valuetext();
 
+// Periodic actions of the computations (results, log lines, surface updates every n iterations
+// or steps): an integer counter meets an interval when the remainder of the division is below
+// 0.001 (the test is made in floating point); an interval of 0 never triggers.
+bool is_multiple(long count, long interval);
+
 // Counters of the three-dimensional flow computation kept for the life of the process.
 extern long itertotal; // outer iterations ever started; the results interval counts them
 extern long extraiter; // periodic-inflow iterations granted after convergence (F 174 < 0)

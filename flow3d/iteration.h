@@ -122,10 +122,6 @@ void block_force(const OutblockRecord& box, double& fx, double& fy);
 
 // ---- Services of the frame ----
 
-// Periodic actions: an integer counter meets an interval when the remainder of the division is
-// below 0.001 (the test is made in floating point); an interval of 0 never triggers.
-bool is_multiple(long count, long interval);
-
 // Sets the start of the timing report (slot 0) to the wall clock now: a stand-alone run at its
 // start, the time-dependent bed-change loops at theirs.
 void start_walltime();

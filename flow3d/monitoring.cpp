@@ -103,13 +103,6 @@ void block_force(const OutblockRecord& box, double& fx, double& fy) {
     }
 }
 
-bool is_multiple(long count, long interval) {
-    if (interval == 0) {
-        return false;
-    }
-    return std::fabs(std::fmod(static_cast<double>(count), static_cast<double>(interval))) < 0.001;
-}
-
 // A stand-alone run starts its time series afresh.
 void timeo_create() {
     if (ntimeo <= 0 || SedMethod != 0) {

@@ -16,7 +16,6 @@
 #include "equations/equations.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
-#include "flow3d/iteration.h"
 #include "results/results.h"
 
 #include <algorithm>
