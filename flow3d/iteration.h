@@ -12,15 +12,6 @@
 // f designates it between inner iterations.
 extern double*** pcorrection;
 
-// Continuity defect of the last pressure correction: the signed sum of the p' sources (kg/s),
-// the largest of their absolute values and the first cell that holds it.
-struct ContinuityDefect {
-    double sum;
-    double largest;
-    int i, j, k;
-};
-extern ContinuityDefect continuity;
-
 // The number n (1..InnerIter) of the inner iteration under way.
 extern int inneriteration;
 

@@ -37,7 +37,6 @@
 #include <thread>
 
 double*** pcorrection = nullptr;
-ContinuityDefect continuity{0.0, 0.0, 1, 1, 1};
 int inneriteration = 1;
 
 namespace {
