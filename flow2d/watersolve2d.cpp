@@ -32,7 +32,6 @@
 #include "flow2d/columns.h"
 #include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
-#include "flow3d/iteration.h"
 #include "results/results.h"
 #include "setup/gridservices.h"
 

@@ -134,3 +134,45 @@ struct FlowRoutines {
     void (*fluxcorrect_closure)();
 };
 extern FlowRoutines flowroutines;
+
+// ---- Services of the 3D flow that the other computations reuse ----
+// The depth-averaged flow and the sediment and water-quality loops share these with the 3D
+// iteration; the iteration's own steps and state are in flow3d/iteration.h, which only flow3d/
+// includes.
+
+// Monitoring files. timeo_create empties timeo at the start of a stand-alone run.
+void timeo_create();
+// The monitoring set of the simulated time: the first whose open interval holds it, else the
+// last set (ntimeo > 0).
+struct MonitorSet;
+const MonitorSet& current_monitor_set();
+// Row n (from 0) of the time series that holds the simulated time: the first whose time is at
+// least simtime, the last row past the end of the series (ntimei > 0).
+int timei_row();
+// The value that a point letter monitors in cell (i, j, k); false for a letter of another
+// computation (sediment or water quality) or a field this run does not hold.
+bool monitored_value(char letter, int i, int j, int k, int size, double& value);
+// Horizontal pressure force on one blocked box (N), x and y components, over its levels
+// k1..k2 (the depth-averaged model passes level 0). A side whose outside cell would lie beyond
+// the ghost layer (a box reaching into the ghost cells) has no water outside it and carries
+// no force.
+struct OutblockRecord;
+void block_force(const OutblockRecord& box, double& fx, double& fy);
+
+// Sets the start of the timing report (slot 0) to the wall clock now: a stand-alone run at its
+// start, the time-dependent bed-change loops at theirs.
+void start_walltime();
+
+// The second-previous level for the storage term: `older` when the time scheme asks for the
+// second order (`asked`) and the level holds a step of its own, else none (first order).
+double*** second_time_level(double*** older, bool asked);
+
+// Assembly steps of a transported quantity on the shared coefficient set. scheme_coefficients:
+// the neighbour coefficients of equation eq by its scheme (K 6), serially; second-order upwind
+// and QUICK fall back on the power law when the second-neighbour arrays do not exist.
+// inverse_centre: apinv = 1 / wap in every interior cell, for the point solver. solver_call:
+// one call of the solver that fits the assembled equation, the 13-point point solver for the
+// 13-point form (thirteen), else the point solver (K 10 = Y) or the line solver.
+void scheme_coefficients(int eq);
+void inverse_centre();
+void solver_call(bool thirteen);
