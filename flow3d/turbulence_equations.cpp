@@ -258,8 +258,8 @@ void kepsilon_first() {
 
 void kepsilon_equations() {
     const int model = TurbulenceModel;
-    const bool transported =
-        model == 0 || model == 1 || model == 8 || model == 9 || oneequation_model() || omega_wall_model();
+    const bool transported = model == 0 || model == 1 || model == 8 || model == 9 ||
+                             oneequation_model() || omega_wall_model();
     if (!transported || F161switch >= 2) {
         return;
     }
