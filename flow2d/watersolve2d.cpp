@@ -298,7 +298,7 @@ bool momentum_equation(int eq) {
 void pressure_correction(double*** pfield, Defect& defect) {
     equation = EQ_PCORR;
     f = pfield;
-    rhiechow2d();
+    flowroutines.rhiechow2d();
     if (surfacemode == 1) {
         return; // continuity by the water-level update after the outer iteration
     }
@@ -518,8 +518,8 @@ void rebuild_after_grid_change() {
     GridChanged = 0;
     flowroutines.metric();
     flowroutines.multiblock_setup();
-    sbound2d();
-    rhiechow2d();
+    flowroutines.sbound2d();
+    flowroutines.rhiechow2d();
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             for (int k = 1; k <= znumber; k++) {
@@ -619,12 +619,12 @@ void WaterSolve2D() {
         if (IONo == 0) {
             scale_default_inflow2d();
         }
-        sbound2d();
-        rhiechow2d();
+        flowroutines.sbound2d();
+        flowroutines.rhiechow2d();
     } else if (levelflowdone == 1) {
         start_from_levels();
-        sbound2d();
-        rhiechow2d();
+        flowroutines.sbound2d();
+        flowroutines.rhiechow2d();
     }
     fluxinit = 1;
     depthaveragedflow = 1;
@@ -673,7 +673,7 @@ void WaterSolve2D() {
                 flowroutines.initial_arrays();
             }
             if (!(it == 1 && n == 1)) {
-                sbound2d();
+                flowroutines.sbound2d();
             }
             equation = EQ_U;
             visc2d();

@@ -78,17 +78,27 @@ void MomentumTransientOpenMP(int istart, int iend);
 void TimelevelShiftOpenMP(int istart, int iend);
 void TimelevelStartOpenMP(int istart, int iend);
 
-// ---- Routines of other subsystems that the flow iteration calls ----
-// The routines of other subsystems that the flow iterations (3D and depth-averaged) and the
-// time loops of sediment and water quality call, in one table: the one list of what the
-// iterations reach outside their own folders, and the one place where such a routine is
-// exchanged for the whole run (a benchmark puts an observer in the place of the results
-// writer). Every default entry is the routine of its name. flow3d/, flow2d/ and sediment/ call
-// a listed routine only through the table; the routine's own folder, and the layers beneath
-// the iterations (equations/, results/), call it directly.
+// ---- The flow iterations' routine table ----
+// What the flow iterations (3D and depth-averaged) call outside their own folders, and the
+// routines of flow3d/ that they call (boundary set-up, outflow correction, free surface); the
+// loops above them and the driver call these through the same table.
+//
+// Routine tables. Three tables list the routines that callers in other folders reach:
+// calcroutines (setup/setup.h), sedimentlooproutines (sediment/sediment.h) and flowroutines
+// (flow3d/flow3d.h). Each routine is listed in exactly one of them, so that one assignment
+// exchanges it for the whole program (a test's recorder, a benchmark's observer). A table lives
+// beside the callers it serves, and a routine sits in the table of its lowest caller:
+// flowroutines holds what the flow iterations call, sedimentlooproutines what the sediment and
+// water-quality loops call besides, calcroutines what only the driver, its threads and the
+// window call; a caller higher up reaches the same table, since the headers point down. Outside
+// the routine's own folder, the driver, the iterations and the loops call a listed routine only
+// through its table; the layers beneath the iterations (equations/, turbulence/, results/, the
+// grid services) call it directly. Every default entry is the routine of its name
+// (tests/common/routinetables_test.cpp, which also checks that no routine is in two tables).
 struct FlowRoutines {
     void (*sinit)();
     void (*sbound)();
+    void (*sbound2d)();
     void (*metric)();
     void (*multiblock_setup)();
     int (*initial_arrays)();
@@ -112,6 +122,7 @@ struct FlowRoutines {
     void (*WaterGaussSOU)();
     void (*WaterTDMA)();
     void (*rhiechow)();
+    void (*rhiechow2d)();
     void (*pcorr_coeffe)();
     void (*fluxcorrect)();
     void (*writeres)();

@@ -17,6 +17,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "flow3d/flow3d.h"
 #include "results/results.h"
 #include "setup/setup.h"
 
@@ -105,8 +106,8 @@ bool implementgrid() {
     } else {
         calcroutines.initial_tunnel();
     }
-    calcroutines.multiblock_setup();
-    calcroutines.sinit();
+    flowroutines.multiblock_setup();
+    flowroutines.sinit();
     gridready = 1;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/worker.h"
+#include "sediment/sediment.h"
 #include "setup/setup.h"
 #include "support/calllog.h"
 #include "support/controlproject.h"
@@ -355,7 +356,7 @@ TEST(Batch, ExitStatusOfEveryEnding) {
         install_recorders();
         calcroutines.kread = fake_kread;
         if (c.flowfails) {
-            calcroutines.WaterSolve = [] {
+            sedimentlooproutines.WaterSolve = [] {
                 abortflag = 1;
                 WaterBusy = 0;
             };
