@@ -1,0 +1,44 @@
+// The sediment steps of F 2 as a user runs them: noruk-batch on the example channel (1.5 m3/s,
+// 3 m wide, 1 m deep, 0.5 m/s) with sediment data sets added. Runs that cannot compute what
+// they are asked end with a message, runs whose bed does not move say so, and the bed
+// composition follows its rule to the end.
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Fine sand (0.1 mm) fed at 20 kg/s over a bed half of gravel (5 mm) that this flow does not
+// move (tau_c = 0.047 x 9810 x 1.65 x 0.005 = 3.8 N/m2 against about 1.5), one pass of the
+// suspended load (F 4 0.5 1) and the composition rule 5 (F 30 0 5). Every column takes up
+// sand, and no gravel reaches or leaves the bed, so the rule's fixed point gives the gravel
+// no share of the active layer (its g = 0), and the relaxation with weight 0.5 halves its
+// fraction: 0.25 from 0.5 in every column. A rule stopped after its first pass (the signed
+// changes of normalised fractions add up to 0) leaves it half way, at 0.375.
+TEST(SedimentStepsBatch, BedCompositionRuleReachesItsFixedPoint) {
+    ProjectDir project;
+    copy_example("channel", "G 1 21 7 6 2\nF 2  WIS\nS 1 0.005 0.3\nS 2 0.0001 0.005\n"
+                            "B 0 0 0 0 0\nF 30 0 5\nI 2 20\nF 4 0.5 1 1e-5\n");
+    // The two fractions of composition 0 (copy_example would take the second N 0 line for a
+    // change of the first).
+    write_file("control", read_file("control") + "N 0 1 0.5\nN 0 2 0.5\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    EXPECT_FALSE(log_holds("Non-convergence for bed composition"));
+    int columns = 0;
+    for (const std::string& line : lines_of(read_file("fracres.new"))) {
+        int i = 0, j = 0;
+        double active = 0.0, gravel = 0.0, sand = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &active, &gravel, &sand) != 5 ||
+            i < 2 || i > 21 || j < 2 || j > 7) {
+            continue;
+        }
+        columns++;
+        EXPECT_NEAR(gravel, 0.25, 1e-3) << i << " " << j;
+        EXPECT_NEAR(gravel + sand, 1.0, 1e-9) << i << " " << j;
+    }
+    EXPECT_EQ(columns, 20 * 6);
+}
