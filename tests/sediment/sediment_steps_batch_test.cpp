@@ -12,6 +12,18 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+constexpr const char* TIME_SERIES = "I 0 1.5 1.5 1.0 1.0 0\nI 100 1.5 1.5 1.0 1.0 0\n";
+
+// The last line of standard error.
+std::string last_error_line() {
+    const std::vector<std::string> lines = lines_of(read_file("stderr.txt"));
+    return lines.empty() ? std::string() : lines.back();
+}
+
+} // namespace
+
 // Fine sand (0.1 mm) fed at 20 kg/s over a bed half of gravel (5 mm) that this flow does not
 // move (tau_c = 0.047 x 9810 x 1.65 x 0.005 = 3.8 N/m2 against about 1.5), one pass of the
 // suspended load (F 4 0.5 1) and the composition rule 5 (F 30 0 5). Every column takes up
@@ -41,4 +53,30 @@ TEST(SedimentStepsBatch, BedCompositionRuleReachesItsFixedPoint) {
         EXPECT_NEAR(gravel + sand, 1.0, 1e-9) << i << " " << j;
     }
     EXPECT_EQ(columns, 20 * 6);
+}
+
+// F 68 = 2 carries the sediment on the flow as it stands. Without a flow computed or read
+// before it (F 2 IS) nothing would enter or leave: the run ends with the message.
+TEST(SedimentStepsBatch, FrozenFlowWithoutAFlowIsRefused) {
+    ProjectDir project;
+    copy_example("channel", "F 2  IS\nK 1 5 10000\nS 1 0.0001 0.005\nB 0 0 0 0 0\nF 37 2\n"
+                            "F 33 1.0 5\nF 68 2\n");
+    write_file("timei", TIME_SERIES);
+    EXPECT_EQ(run_noruk_batch(), 2) << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds("F 68 = 2 carries the sediment on the flow as it stands, but no flow "
+                          "has been computed or read"));
+    EXPECT_NE(last_error_line().find("F 68 = 2"), std::string::npos) << last_error_line();
+    EXPECT_FALSE(file_exists("bedfrac.new"));
+}
+
+// On a computed flow F 68 = 2 runs its ten steps, and timeo gets every second one (F 53 fourth
+// value 2), counted by the steps: the rows of the steps 2, 4, .. 10 at their start times.
+TEST(SedimentStepsBatch, FrozenFlowWritesTimeoAtItsInterval) {
+    ProjectDir project;
+    copy_example("channel", "F 2  WIS\nK 1 10 10000\nS 1 0.0001 0.005\nB 0 0 0 0 0\nF 37 2\n"
+                            "F 33 1.0 5\nF 68 2\nF 53 100 100 1 2\n");
+    write_file("timei", std::string(TIME_SERIES) + "O 0 1\nc 11 4 3 1\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::vector<double> times = timeo_times();
+    EXPECT_EQ(times, (std::vector<double>{1.0, 3.0, 5.0, 7.0, 9.0}));
 }
