@@ -80,3 +80,44 @@ TEST(SedimentStepsBatch, FrozenFlowWritesTimeoAtItsInterval) {
     const std::vector<double> times = timeo_times();
     EXPECT_EQ(times, (std::vector<double>{1.0, 3.0, 5.0, 7.0, 9.0}));
 }
+
+// Step S alone (no step I) on a size without a grain diameter (no data set S) has no formula
+// to compute with: the step runs and computes nothing, and says so on standard error and in
+// the log (the one cause, though the bed holds no sediment either).
+TEST(SedimentStepsBatch, StepSWithoutGrainDiameterSaysItComputesNothing) {
+    ProjectDir project;
+    copy_example("channel", "F 2  WSM\nK 1 5 10000\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::string notice = "Sediment size 1 has no grain diameter (data set S): no transport "
+                               "formula has a value, and the bed-change method computes nothing";
+    EXPECT_TRUE(log_holds(notice));
+    EXPECT_EQ(last_error_line(), "noruk: " + notice);
+    EXPECT_FALSE(log_holds("The bed holds no sediment"));
+    EXPECT_TRUE(log_holds("Total change in bed levels: 0.000000e+00 qubic meters\n"));
+}
+
+// The quasi-steady method on a bed that holds no sediment (no data set B): nothing moves. The
+// step time is written as none, not as half the depth over the guard of the division (4.9e18
+// s), and the bed without sediment is named on standard error and in the log.
+TEST(SedimentStepsBatch, BedWithoutSedimentSaysThatNothingMoves) {
+    ProjectDir project;
+    copy_example("channel", "F 2  WISBM\nS 1 0.0001 0.005\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::string notice = "The bed holds no sediment";
+    EXPECT_TRUE(log_holds(notice));
+    EXPECT_NE(read_file("stderr.txt").find("noruk: " + notice), std::string::npos)
+        << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds("Time step: none, no column of the bed changes\n"));
+    EXPECT_FALSE(log_holds("Max bedlevchange"));
+    EXPECT_TRUE(log_holds("Total change in bed levels: 0.000000e+00 qubic meters\n"));
+}
+
+// A bed that holds sediment is not named, whatever the flow does with it.
+TEST(SedimentStepsBatch, BedWithSedimentIsNotNamed) {
+    ProjectDir project;
+    copy_example("channel", "F 2  WISBM\nS 1 0.0001 0.005\nB 0 0 0 0 0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    EXPECT_FALSE(log_holds("The bed holds no sediment"));
+    EXPECT_EQ(read_file("stderr.txt").find("The bed holds no sediment"), std::string::npos);
+    EXPECT_TRUE(log_holds("Max bedlevchange"));
+}
