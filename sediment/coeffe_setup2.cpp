@@ -367,9 +367,11 @@ void secondorder_scheme() {
 } // namespace
 
 void coeffe_setup2() {
+    // The log is written only on a bad coefficient; without it the coefficients are still
+    // built (the step would otherwise run on those of the previous step), and the status line
+    // says so.
     if (!boogie_available()) {
         set_statustext("%s", LOG_OPEN_ERROR);
-        return;
     }
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {

@@ -101,6 +101,9 @@ void end_of_run() {
 } // namespace
 
 void morphology2_tsc() {
+    if (refuse_frozen_flow()) {
+        return;
+    }
     simtime = 0.0;
     sedbalance_start();
     sedpasses_start();
@@ -123,8 +126,9 @@ void morphology2_tsc() {
         const bool last = sedstep == steps - 1;
         sedtimeseries(false);
         sedrecirculation(sedstep, static_cast<int>(steps));
-        // timeo follows the flow iterations here, which the flow solver counts from 1.
-        if (ntimeo > 0 && is_multiple(IterCount, timeointerval)) {
+        // timeo counts the steps from 1, as the flow solver counts its one iteration a step;
+        // with F 68 = 2 no flow runs and its count stays put.
+        if (ntimeo > 0 && is_multiple(sedstep + 1, timeointerval)) {
             sedtimeo_line();
         }
         simtime += timestep;

@@ -167,6 +167,9 @@ void morphology_tsc() {
     if (conc == nullptr || concold == nullptr) {
         return;
     }
+    if (refuse_frozen_flow()) {
+        return;
+    }
     StepCounter counter;
     simtime = 0.0;
     tscbalance_start();

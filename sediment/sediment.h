@@ -18,6 +18,19 @@ int size_without_diameter();
 // Reports such a size: the log line "Error, diameter for size ..." and the same text as the
 // status line.
 void report_missing_diameter(int n);
+// True when no bed column holds a grain fraction of any size in either layer (no B data set
+// laid a composition): every method then picks nothing up.
+bool bed_without_sediment();
+// Says on standard error and in the log why a bed-change method will compute nothing: a size
+// without a grain diameter (no formula has a value), or a bed without sediment. True when it
+// said so.
+bool report_nothing_to_move();
+// F 68 = 2 carries the sediment of a transient loop (F 37 = 1 or 2) on the flow as it stands;
+// true when no flow has been computed or read for it (the face fluxes were never laid), so
+// nothing would enter or leave. refuse_frozen_flow logs it and sets the status line, and
+// returns whether the loop must not run.
+bool frozen_flow_missing();
+bool refuse_frozen_flow();
 // Largest concentration of size n that the second-order upwind form (F 27 = 1) may leave in a
 // cell: the largest of the inflow maximum given, the previous time level and the bed
 // concentrations. Above it a value is an overshoot of the scheme.

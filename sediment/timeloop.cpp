@@ -170,6 +170,21 @@ void store_old_concentrations() {
     }
 }
 
+bool frozen_flow_missing() {
+    return F68mode == 2 && (SedMethod == 1 || SedMethod == 2) && fluxinit == 0;
+}
+
+bool refuse_frozen_flow() {
+    if (!frozen_flow_missing()) {
+        return false;
+    }
+    report("F 68 = 2 carries the sediment on the flow as it stands, but no flow has been "
+           "computed or read: nothing would enter or leave the grid. Compute the flow (W, D) "
+           "or read it (R) first\n");
+    set_statustext("Error, F 68 = 2 without a computed flow");
+    return true;
+}
+
 bool loop_flow_step() {
     if (F68mode == 2) {
         return true; // the flow and the bed stay frozen

@@ -248,7 +248,7 @@ double weighted_mean(int n, int i, int j, bool column) {
 
 // One line of timeo: the time and the values of the water-quality points of the set that holds
 // it; the points of the other computations are left out.
-void timeo_line() {
+void component_timeo_line() {
     FILE* timeo = std::fopen(TIMEO, "a");
     if (timeo == nullptr) {
         timeo_failure();
@@ -463,9 +463,6 @@ void open_transient_step(long s) {
     store_old_level();
     time_series();
     simtime += timestep;
-    if (ntimeo > 0 && is_multiple(IterCount, timeointerval) && simtime >= monitorsets[0].tstart) {
-        timeo_line();
-    }
     if (resultnumbering > 0 && is_multiple(s, resultnumbering)) {
         flowroutines.writeres();
     }
@@ -508,6 +505,13 @@ void wqloop() {
         }
         if (diverged_component()) {
             return;
+        }
+        // A timeo line holds the values the step has just computed, with the time they belong
+        // to. The interval counts the steps of this loop: the flow's iteration count, which
+        // the loop never advances, would give the same answer at every step.
+        if (transient && ntimeo > 0 && is_multiple(s + 1, timeointerval) &&
+            simtime >= monitorsets[0].tstart) {
+            component_timeo_line();
         }
     }
 }

@@ -41,7 +41,8 @@ enum class BatchEnd {
     timeifailed,     // a transient run without a valid time series: no step ran
     noconcentration, // step S found no concentration array
     aborted,         // step S after a failed calculation
-    nodiameter       // step I found a sediment size without a grain diameter
+    nodiameter,      // step I found a sediment size without a grain diameter
+    noflow           // step S with F 68 = 2 found no computed or read flow
 };
 BatchEnd batch_end();
 

@@ -269,6 +269,10 @@ bool run_sediment_step() {
         batchend = BatchEnd::noconcentration;
         return false;
     }
+    if (frozen_flow_missing()) {
+        batchend = BatchEnd::noflow;
+        return false;
+    }
     if (abortflag == 1) {
         batchend = BatchEnd::aborted;
         return false;
@@ -387,6 +391,10 @@ int batch_exit_status(const char*& cause) {
     case BatchEnd::nodiameter:
         cause = "step I found a sediment size without a grain diameter (data set S): the step "
                 "sequence ended";
+        return 2;
+    case BatchEnd::noflow:
+        cause = "step S with F 68 = 2 found no computed or read flow to carry the sediment: the "
+                "step sequence ended";
         return 2;
     case BatchEnd::running:
         break;

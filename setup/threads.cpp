@@ -53,6 +53,11 @@ void run_bedchange_method() {
         long limit = MaxIter;
         ~KeepIterationLimit() { MaxIter = limit; }
     } keep;
+    // A method that will compute nothing says why before it runs (after a failed calculation
+    // the failure is the news).
+    if (SedMethod >= 0 && SedMethod <= 2 && abortflag == 0) {
+        report_nothing_to_move();
+    }
     switch (SedMethod) {
     case 0:
         calcroutines.morphology();

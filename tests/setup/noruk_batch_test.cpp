@@ -40,12 +40,15 @@ TEST(NorukBatch, StepSequenceRunsToItsEnd) {
 // The allocation gives every run its concentrations, so a sediment step goes on: it is not
 // ended for want of concentrations. This river carries no sediment (no grain size, and no step
 // I before S sets up the sediment coefficients): no cell exchanges any, so the step moves
-// nothing, writes zero concentrations and the run ends well.
+// nothing, writes zero concentrations, says why, and the run ends well.
 TEST(NorukBatch, SedimentStepRunsOnTheAllocatedConcentrations) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 SW\n" + RIVER);
     EXPECT_EQ(run_noruk_batch(), 0);
-    EXPECT_EQ(read_file("stderr.txt"), FLAT_GRID_LINE);
+    EXPECT_EQ(read_file("stderr.txt"),
+              FLAT_GRID_LINE + "noruk: Sediment size 1 has no grain diameter (data set S): no "
+                               "transport formula has a value, and the bed-change method "
+                               "computes nothing\n");
     EXPECT_TRUE(log_holds("Total change in bed levels: 0.000000e+00 qubic meters\n"));
 }
 
