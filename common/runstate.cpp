@@ -31,6 +31,9 @@ char statustext[STATUSTEXT_SIZE] = "";
 char steptext[STEPTEXT_SIZE] = "";
 char valuetext[VALUETEXT_SIZE] = "";
 char errortext[ERRORTEXT_SIZE] = "";
+char endingtext[ENDINGTEXT_SIZE] = "";
+std::atomic<long> claims{0};
+std::atomic<long> endings{0};
 
 void write_bounded(char* text, std::size_t size, const char* format, va_list args) {
     char line[512];
@@ -55,7 +58,14 @@ bool claim_calculation(std::atomic<int>& busyflag) {
         return false;
     }
     busyflag = 1;
+    claims++;
+    std::lock_guard<std::mutex> textguard(statuslock);
+    endingtext[0] = '\0';
     return true;
+}
+
+long claimed_calculations() {
+    return claims.load();
 }
 
 void set_statustext(const char* format, ...) {
@@ -84,6 +94,23 @@ void set_errortext(const char* format, ...) {
     va_start(args, format);
     write_bounded(errortext, sizeof errortext, format, args);
     va_end(args);
+}
+
+void set_endingtext(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_bounded(endingtext, sizeof endingtext, format, args);
+    va_end(args);
+    endings++;
+}
+
+long calculation_endings() {
+    return endings.load();
+}
+
+std::string get_endingtext() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    return endingtext;
 }
 
 std::string get_statustext() {

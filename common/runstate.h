@@ -36,6 +36,9 @@ extern std::atomic<int> levelflowdone;
 bool claim_calculation(std::atomic<int>& busyflag);
 // True while a water-flow, sediment or water-quality computation runs.
 bool calculation_running();
+// Calculations claimed since the process started. A window that looks at the run now and then
+// tells from it that a calculation ran since it last looked, however short the run was.
+long claimed_calculations();
 
 // Simulated time of a transient run, s; set by the time loops and by the logged bed changes
 // of a restarted run.
@@ -67,6 +70,16 @@ void set_errortext(const char* format, ...) __attribute__((format(printf, 1, 2))
 std::string get_statustext();
 std::string get_steptext();
 std::string get_valuetext();
+
+// How the last calculation ended, in one line for the user: converged, stopped at its
+// iteration limit, done, diverged or failed, with the numbers that say why. A window started
+// from a desktop has no standard error, so the computation writes this where it ends; the
+// claim of the next calculation clears it.
+inline constexpr std::size_t ENDINGTEXT_SIZE = 240;
+void set_endingtext(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string get_endingtext();
+// Ending lines written since the process started.
+long calculation_endings();
 
 // Counters of the three-dimensional flow computation kept for the life of the process.
 extern long itertotal; // outer iterations ever started; the results interval counts them

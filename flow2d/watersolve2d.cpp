@@ -229,6 +229,9 @@ CentreCheck velocity_dfactors() {
                 boogie_printf("This error may be avoided by the use of F 7 E in the control "
                               "file\n");
                 set_statustext("Error, wap(%d,%d) = %e\n", i, j, centre);
+                set_endingtext("Error at iteration %ld: centre coefficient wap(%d,%d) = %e of "
+                               "the velocity equations; F 7 E may avoid it",
+                               IterCount.load(), i, j, centre);
                 return CentreCheck::too_small;
             }
             dcoef[i][j][0] = 1.0 / centre;
@@ -275,6 +278,9 @@ bool momentum_equation(int eq) {
             return false;
         }
         if (check == CentreCheck::not_finite) {
+            set_endingtext("Solution diverged at iteration %ld: a centre coefficient of eq: u "
+                           "is not a number",
+                           IterCount.load());
             diverged_end();
             return false;
         }
@@ -545,6 +551,9 @@ void log_continuity_error() {
         left += flow2[i][ynumber][0];
     }
     boogie_printf("Error in continuity: Fluxes: %lf %lf %lf %lf\n", inflow, outflow, right, left);
+    set_endingtext("Error in continuity at iteration %ld: fluxes in %lf, out %lf, through the "
+                   "banks %lf and %lf kg/s",
+                   IterCount.load(), inflow, outflow, right, left);
 }
 
 enum class OuterEnd { next, stop };
@@ -571,6 +580,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
     if (largest.value < convcriterion && !run_is_transient()) {
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
+        record_convergence(it);
         flowroutines.writeres();
         WaterBusy = 0;
         return OuterEnd::stop;
@@ -694,6 +704,7 @@ void WaterSolve2D() {
             largest = largest_residual();
             if (largest.nonfinite || largest.value > DIVERGENCE_RESIDUAL ||
                 !std::isfinite(defect.sum)) {
+                record_divergence(it, defect.sum);
                 diverged_end();
                 return;
             }

@@ -7,8 +7,18 @@ void WaterSolve();
 // A stand-alone steady run (3D or depth-averaged) that reached its iteration limit (K 1)
 // without meeting the criterion of F 211: says so in the log and on standard error, with the
 // iterations made and the largest residual of the last iteration and its equation. The run's
-// end is unchanged: results are written and the batch goes on.
+// end is unchanged: results are written and the batch goes on. A transient run ends there by
+// design. Either way the run state's ending line says how the run ended.
 void report_iteration_limit(long iterations);
+// The ending line of the run state for the other ends of a flow computation (3D or
+// depth-averaged): converged after the iterations (a stand-alone run only: inside a bed-change
+// loop the loop is the calculation), or diverged at an iteration, named by the residual table:
+// the equation whose residual is not a number or above the limit, or else the pressure
+// correction with the continuity defect.
+void record_convergence(long iterations);
+void record_divergence(long iteration, double defect);
+// The short name of flow equation eq (1 u .. 6 epsilon) in the lines for the user.
+const char* equation_name(int eq);
 
 // ---- Boundaries ----
 // sinit: the boundary set-up: wall flags, cell types, ghost values, bed roughness, residual

@@ -170,6 +170,9 @@ void report_small_centre(const CentreCell& cell) {
         boogie_open_failure(-3);
     }
     set_statustext("Error, wap(%d,%d,%d) = %e", cell.i, cell.j, cell.k, centre);
+    set_endingtext("Error at iteration %ld: centre coefficient wap(%d,%d,%d) = %e of the "
+                   "velocity equations; F 7 E may avoid it",
+                   IterCount.load(), cell.i, cell.j, cell.k, centre);
 }
 
 // The coefficients of K 6 of the u equation, which serve all three components, with the
@@ -267,6 +270,10 @@ bool momentum_equations() {
         if (centre.state == Centre::not_finite) {
             boogie_printf("Solution diverged\n");
             set_statustext("Solution diverged  ");
+            set_endingtext("Solution diverged at iteration %ld: centre coefficient %e for eq: "
+                           "%s in cell (%d,%d,%d)",
+                           IterCount.load(), wap[centre.i][centre.j][centre.k],
+                           equation_name(eq), centre.i, centre.j, centre.k);
             abortflag = 1;
             WaterBusy = 0;
             return false;

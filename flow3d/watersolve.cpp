@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -215,6 +216,9 @@ void log_continuity_error() {
     }
     boogie_printf("Error in continuity-ssimple\n");
     boogie_printf("Fluxes: %lf %lf %lf\n", inflow, outflow, surface);
+    set_endingtext("Error in continuity at iteration %ld: fluxes in %lf, out %lf, through the "
+                   "surface %lf kg/s",
+                   IterCount.load(), inflow, outflow, surface);
 }
 
 // Results at the intervals of F 53 (counted over all outer iterations ever started) or P 10.
@@ -289,11 +293,6 @@ int runaway_equation(ResidualGrowth& growth) {
     return runaway;
 }
 
-const char* equation_name(int eq) {
-    static const char* const names[] = {"", "u", "v", "w", "p'", "k", "epsilon"};
-    return eq >= EQ_U && eq <= EQ_EPSILON ? names[eq] : "?";
-}
-
 // End of an inner iteration: log lines, results, status texts, the convergence, divergence
 // and continuity tests, the surface-pressure mean, the periodic free-surface update and the
 // bed shear stress.
@@ -337,6 +336,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         } else {
             boogie_printf("Solution converged\n");
             set_statustext("Solution converged  ");
+            record_convergence(IterCount);
             flowroutines.writeres();
             WaterBusy = 0;
             return InnerEnd::stop;
@@ -346,6 +346,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (diverged) {
         boogie_printf("Solution diverged\n");
         set_statustext("Solution diverged  ");
+        record_divergence(IterCount, continuity.sum);
         abortflag = 1;
         WaterBusy = 0;
         return InnerEnd::stop;
@@ -463,16 +464,63 @@ void debug_dump(int eq) {
 void report_iteration_limit(long iterations) {
     // A transient run ends at its last time step by design, and a run that made no iteration
     // has no residual to judge.
-    if (run_is_transient() || iterations <= 0) {
+    if (run_is_transient()) {
+        set_endingtext("Transient run done: %ld time steps, %g s simulated; results written",
+                       iterations, simtime);
+        return;
+    }
+    if (iterations <= 0) {
+        set_endingtext("No iteration made: the iteration limit of K 1 is %ld; results written",
+                       MaxIter);
         return;
     }
     const Largest largest = largest_residual(0);
     if (largest.equation == 0) {
-        return; // every residual is 0: nothing left to converge
+        set_endingtext("Iteration limit of K 1 reached after %ld iterations with every residual "
+                       "0: nothing left to converge; results written",
+                       iterations);
+        return;
     }
-    notice("Not converged: the iteration limit of K 1 ended the run after %ld iterations, "
-           "largest residual %8.2e for eq: %s (F 211 criterion %g); results written",
-           iterations, largest.value, equation_name(largest.equation), convcriterion);
+    // The window's line stops before the criterion, to fit the window's width.
+    char line[ENDINGTEXT_SIZE];
+    std::snprintf(line, sizeof line,
+                  "Not converged: the iteration limit of K 1 ended the run after %ld iterations, "
+                  "largest residual %8.2e for eq: %s",
+                  iterations, largest.value, equation_name(largest.equation));
+    notice("%s (F 211 criterion %g); results written", line, convcriterion);
+    set_endingtext("%s", line);
+}
+
+const char* equation_name(int eq) {
+    static const char* const names[] = {"", "u", "v", "w", "p'", "k", "epsilon"};
+    return eq >= EQ_U && eq <= EQ_EPSILON ? names[eq] : "?";
+}
+
+void record_convergence(long iterations) {
+    if (SedMethod == 0) {
+        set_endingtext("Solution converged after %ld iteration%s", iterations,
+                       iterations == 1 ? "" : "s");
+    }
+}
+
+void record_divergence(long iteration, double defect) {
+    // The first equation whose residual is not a number, else the largest residual above the
+    // limit, else the pressure correction, whose continuity defect is not a number.
+    int diverged = EQ_PCORR;
+    double value = defect;
+    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
+        if (!std::isfinite(residual[eq])) {
+            diverged = eq;
+            value = residual[eq];
+            break;
+        }
+        if (residual[eq] > DIVERGENCE_RESIDUAL && (diverged == EQ_PCORR || residual[eq] > value)) {
+            diverged = eq;
+            value = residual[eq];
+        }
+    }
+    set_endingtext("Solution diverged at iteration %ld: residual %8.2e for eq: %s", iteration,
+                   value, equation_name(diverged));
 }
 
 void WaterSolve() {
@@ -578,6 +626,10 @@ void WaterSolve() {
                           runaway, RUNAWAY_STEPS, residual[runaway]);
             boogie_printf("Solution diverged\n");
             set_statustext("Solution diverged  ");
+            set_endingtext("Solution diverged at time step %ld: residual %8.2e for eq: %s grew "
+                           "in each of the last %d time steps",
+                           IterCount.load(), residual[runaway], equation_name(runaway),
+                           RUNAWAY_STEPS);
             abortflag = 1;
             WaterBusy = 0;
             return;

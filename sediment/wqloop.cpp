@@ -433,6 +433,10 @@ bool diverged_component() {
                                       value, c, wqname[c][0] != '\0' ? " " : "", wqname[c], i, j,
                                       k);
                         set_statustext("Water quality diverged: component %d", c);
+                        set_endingtext("Water quality diverged: concentration %g of component "
+                                       "%d%s%s in cell (%d, %d, %d)",
+                                       value, c, wqname[c][0] != '\0' ? " " : "", wqname[c], i, j,
+                                       k);
                         abortflag = 1;
                         return true;
                     }
@@ -513,5 +517,11 @@ void wqloop() {
             simtime >= monitorsets[0].tstart) {
             component_timeo_line();
         }
+    }
+    if (transient) {
+        set_endingtext("Water quality done: %ld time steps of %d iterations, %g s simulated", steps,
+                       InnerIter, simtime);
+    } else {
+        set_endingtext("Water quality done: %d iterations towards the steady field", InnerIter);
     }
 }

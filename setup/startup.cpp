@@ -180,6 +180,17 @@ void write_default_koordina(bool controlexisted) {
     startupnotices.push_back(line);
 }
 
+// A step sequence that ends before any computation could say so: the ending line of the run
+// state gives the cause, as noruk-batch gives it on standard error.
+void end_sequence_early(BatchEnd end) {
+    batchend = end;
+    const char* cause = nullptr;
+    batch_exit_status(cause);
+    if (cause != nullptr) {
+        set_endingtext("%s", cause);
+    }
+}
+
 // The computing steps share the coefficient set with the computations that the window starts:
 // a step waits until none runs and raises its busy flag in the same step.
 void claim_for_step(std::atomic<int>& busyflag) {
@@ -251,7 +262,7 @@ bool run_sediment_setup() {
     calcroutines.suspinit();
     SedimentBusy = 0;
     if (size_without_diameter() != 0) {
-        batchend = BatchEnd::nodiameter;
+        end_sequence_early(BatchEnd::nodiameter);
         return false;
     }
     return true;
@@ -447,7 +458,7 @@ void batch_run() {
     gridready = 1;
 
     if (run_is_transient() && calcroutines.readtimei() != 0) {
-        batchend = BatchEnd::timeifailed;
+        end_sequence_early(BatchEnd::timeifailed);
         return;
     }
 

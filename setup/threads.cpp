@@ -6,10 +6,13 @@
 // this computation failed, not that an earlier one did.
 #include "setup/setup.h"
 
+#include "common/arrays.h"
 #include "common/control.h"
 #include "common/runstate.h"
 #include "common/worker.h"
 #include "sediment/sediment.h"
+
+#include <string>
 
 void startwaterflow() { begin_thread(waterflowthread); }
 void startsediment() { begin_thread(sedimentthread); }
@@ -69,7 +72,24 @@ void run_bedchange_method() {
         calcroutines.morphology2_tsc();
         break;
     default:
-        break;
+        set_endingtext("Sediment calculation: F 37 %d selects no bed-change method; nothing was "
+                       "computed",
+                       SedMethod);
+        return;
+    }
+    // The flows inside the loop record only their failures; the loop is the calculation.
+    if (abortflag == 1) {
+        std::string cause = get_endingtext();
+        if (cause.empty()) {
+            cause = get_statustext();
+        }
+        set_endingtext("Sediment calculation stopped: %s", cause.c_str());
+    } else if (conc == nullptr) {
+        set_endingtext("Sediment calculation stopped: no sediment concentrations");
+    } else {
+        set_endingtext("Sediment calculation finished: bed-change method F 37 %d, %g s "
+                       "simulated",
+                       SedMethod, simtime);
     }
 }
 
