@@ -93,10 +93,6 @@ void bedzone_velocity();      // F 189 = 1, 2, 3: solved velocity near the bed
 // Nothing without the previous level.
 void storage_term(int istart, int iend, double*** old, double*** older);
 
-// The second-previous level for the storage term: `older` when the time scheme asks for the
-// second order (`asked`) and the level holds a step of its own, else none (first order).
-double*** second_time_level(double*** older, bool asked);
-
 // ---- Time levels and monitoring files ----
 // Transient runs: previous time levels of the fields at the head of outer iteration `iteration`
 // (each one time step); the first iteration of a computation stores its start in both levels.

@@ -120,14 +120,15 @@ TEST(SurfaceRuns, ContinuityLevelWithTimeStepRuns) {
 // ---- Order of the time derivative (F 208) ----
 
 // The bundled channel develops from its start field over 3.2 s, run with three time steps
-// (0.8, 0.4 and 0.2 s), each step iterated to convergence. With errors C dt^p the differences
-// of successive halvings fall by 2^p: near 2 for the first order of F 208 = 0, near 4 for the
-// second order of F 208 = 2 (velocities, k and epsilon), in the three-dimensional flow and in
-// the depth-averaged one, serial and in chunks. The equations of a time step are solved one
-// after the other, each with the others' latest values, which leaves a small share of error of
-// the first order in the velocities: their ratio stays below 4, but far above the 2 of the first
-// order. (The depth-averaged channel starts at its uniform flow, so only its turbulence
-// develops.)
+// (each half the one before), each step iterated to convergence. With errors C dt^p the
+// differences of successive halvings fall by 2^p: near 2 for the first order of F 208 = 0,
+// near 4 for the second order of F 208 = 2 (velocities, k and epsilon), in the
+// three-dimensional flow and in the depth-averaged one, serial and in chunks, with steps of
+// 0.8, 0.4 and 0.2 s and, where the storage term outweighs everything else in the centre
+// coefficients, with 0.2, 0.1 and 0.05 s: the face fluxes carry their own earlier levels, so
+// their damping does not fade with the step (which made the differences of the small steps
+// fall like those of a first-order scheme, or slower). (The depth-averaged channel starts at
+// its uniform flow, so only its turbulence develops.)
 struct OrderCase {
     const char* name;
     const char* directory;
@@ -136,14 +137,17 @@ struct OrderCase {
     bool velocity;       // u develops enough to measure
     double lowest_ratio; // of the successive differences
     double highest_ratio;
+    double coarsest; // s, the longest of the three steps
 };
 
 const OrderCase ORDER_CASES[] = {
-    {"FirstOrder", "channel", 0, 0, true, 1.6, 2.5},
-    {"SecondOrder", "channel", 2, 0, true, 2.8, 5.0},
-    {"SecondOrderInChunks", "channel", 2, 2, true, 2.8, 5.0},
-    {"DepthAveragedFirstOrder", "channel2d", 0, 0, false, 1.6, 2.5},
-    {"DepthAveragedSecondOrder", "channel2d", 2, 0, false, 2.8, 5.0},
+    {"FirstOrder", "channel", 0, 0, true, 1.6, 2.5, 0.8},
+    {"SecondOrder", "channel", 2, 0, true, 3.3, 5.0, 0.8},
+    {"SecondOrderInChunks", "channel", 2, 2, true, 3.3, 5.0, 0.8},
+    {"FirstOrderSmallSteps", "channel", 0, 0, true, 1.6, 2.5, 0.2},
+    {"SecondOrderSmallSteps", "channel", 2, 0, true, 3.3, 5.0, 0.2},
+    {"DepthAveragedFirstOrder", "channel2d", 0, 0, false, 1.6, 2.5, 0.8},
+    {"DepthAveragedSecondOrder", "channel2d", 2, 0, false, 2.8, 5.0, 0.8},
 };
 
 class TimeSchemeConvergence : public ::testing::TestWithParam<OrderCase> {};
@@ -159,9 +163,9 @@ std::vector<Cell> run_developing(const OrderCase& c, double dt) {
 
 TEST_P(TimeSchemeConvergence, DifferencesFallAtTheOrderOfTheScheme) {
     const OrderCase& c = GetParam();
-    const std::vector<Cell> coarse = run_developing(c, 0.8);
-    const std::vector<Cell> middle = run_developing(c, 0.4);
-    const std::vector<Cell> fine = run_developing(c, 0.2);
+    const std::vector<Cell> coarse = run_developing(c, c.coarsest);
+    const std::vector<Cell> middle = run_developing(c, 0.5 * c.coarsest);
+    const std::vector<Cell> fine = run_developing(c, 0.25 * c.coarsest);
     ASSERT_FALSE(fine.empty());
     for (const int column : {U, KINEN, EPSILON}) {
         if (column == U && !c.velocity) {
