@@ -256,6 +256,52 @@ TEST_P(SurfaceFromPressureConvergence, TransientRunSettlesToTheSteadySurface) {
 INSTANTIATE_TEST_SUITE_P(Steps, SurfaceFromPressureConvergence, ::testing::ValuesIn(SETTLING_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- A flood wave through the bundled channels ----
+
+// A channel without its G 7 surfaces (the whole upstream end takes the discharge, the whole
+// downstream end lets it out), run transient for 40 s with a hydrograph in timei that doubles
+// the discharge from 1.5 to 3.0 m3/s over the first 20 s at a downstream level of 1.0 m.
+// Whether the surface follows the pressure after every step (F 36 = 2) or stays (F 36 = 0, in
+// the three-dimensional and the depth-averaged flow), the run ends at 3.0 m3/s (3000 kg/s)
+// through every cross-section with a nearly horizontal flow, and ends normally: the residuals
+// of the time steps grow while the discharge grows (they are scaled by the inflow of the
+// start), which is no divergence; and the discharge of the rows reaches the inflow in every
+// time step also where no surface update lays it there.
+struct FloodCase {
+    const char* name;
+    const char* directory;
+    const char* surface; // F 36
+};
+
+const FloodCase FLOOD_CASES[] = {
+    {"SurfaceFromPressure", "channel", "F 36 2"},
+    {"SurfaceHeld", "channel", "F 36 0"},
+    {"DepthAveragedSurfaceHeld", "channel2d", "F 36 0"},
+};
+
+class FloodWave : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(FloodWave, EndsAtTheDischargeOfTheHydrograph) {
+    const FloodCase& c = GetParam();
+    ProjectDir project;
+    write_example(c.directory, {"K 1 40 10000", "F 33 1.0 5", c.surface});
+    std::string control;
+    for (const std::string& line : lines_of(read_file("control"))) {
+        if (line.rfind("G 7", 0) != 0) {
+            control += line + "\n";
+        }
+    }
+    write_file("control", control);
+    write_file("timei", "I 0 1.5 1.5 -1 1.0\n"
+                        "I 20 3.0 3.0 -1 1.0\n"
+                        "I 1000 3.0 3.0 -1 1.0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    expect_sound_channel_flow(result_cells(), 3000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SurfaceModes, FloodWave, ::testing::ValuesIn(FLOOD_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Runs that blow up ----
 
 // With F 36 = 3 the bundled channel does not settle: the surface keeps falling at the upstream
