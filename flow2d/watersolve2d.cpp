@@ -672,6 +672,11 @@ void WaterSolve2D() {
             keep_time_level(it);
         }
         timeo_line2d();
+        // Without a surface update after the step (F 36 other than 1 and 2) the discharges of
+        // the time series reach the ends here.
+        if (run_is_transient() && surfacemode != 1 && surfacemode != 2) {
+            series_end_discharges();
+        }
 
         Largest largest;
         for (int n = 1; n <= InnerIter; n++) {

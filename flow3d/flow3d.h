@@ -58,6 +58,12 @@ void fill_gridlengths();
 // ---- Free-surface updates (they move grid levels and rebuild what depends on them) ----
 void freesurface();  // from the pressure field; sets GridChanged
 void waterlevel3d(); // by cell continuity (F 36 = 1)
+// A transient run whose surface stays (F 36 = 0, and the values 4 to 6, which move nothing):
+// the inflow discharge of the I and J rows of timei at the simulated time (when positive) on
+// the ghosts of the upstream end, as the free-surface update lays it after every step of
+// F 36 = 2, and the same discharge on the ghosts of the downstream end (nothing is stored).
+// Three-dimensional or depth-averaged, as the free-surface update decides.
+void series_end_discharges();
 
 // ---- Cell loops of the equation blocks over the cross-sections istart..iend ----
 // Centre coefficient and implicit under-relaxation of the velocity equation named by

@@ -6,6 +6,8 @@
 
 #include "common/control.h"
 
+#include <string>
+
 // ---- State of one WaterSolve call ----
 
 // The pressure-correction field p': the array that f designated when WaterSolve was entered.
@@ -93,9 +95,11 @@ void bedzone_velocity();      // F 189 = 1, 2, 3: solved velocity near the bed
 // Nothing without the previous level.
 void storage_term(int istart, int iend, double*** old, double*** older);
 
-// The second-previous level for the storage term: `older` when the time scheme asks for the
-// second order (`asked`) and the level holds a step of its own, else none (first order).
-double*** second_time_level(double*** older, bool asked);
+// ---- Blow-up of a transient surface run ----
+// The first sign of a blow-up in the fields after a time step, with its cause in words: a
+// value that is not a finite number, a vertical velocity above half the largest horizontal
+// speed, or a cross-section whose discharge departs from the inflow by more than half of it.
+bool unsound_field(std::string& cause);
 
 // ---- Time levels and monitoring files ----
 // Transient runs: previous time levels of the fields at the head of outer iteration `iteration`

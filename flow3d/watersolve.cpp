@@ -12,9 +12,11 @@
 //
 // A steady run ends when the largest normalised residual falls below F 211 ("Solution
 // converged", results written). Any residual or continuity defect that is not a finite number,
-// or a residual above 1e10, is divergence: the run ends with abortflag set and no results. A
-// continuity defect above 1e-6 of the inflow ends it the same way. Otherwise the run ends after
-// the outer iteration K 1 (results written in a stand-alone run). Every return clears
+// or a residual above 1e10, is divergence: the run ends with abortflag set and no results, and
+// standard error names the equation. A transient run whose surface follows the pressure
+// (F 36 = 2, 3) also ends so when its fields show a blow-up after a time step (fieldcheck.cpp).
+// A continuity defect above 1e-6 of the inflow ends it the same way. Otherwise the run ends
+// after the outer iteration K 1 (results written in a stand-alone run). Every return clears
 // WaterBusy, and only after the results are on disk, so that no second flow computation can
 // start on arrays that are being written.
 #include "flow3d/flow3d.h"
@@ -262,35 +264,14 @@ Largest largest_residual(int lastequation) {
     return largest;
 }
 
-// A transient run whose surface follows the pressure after every time step (F 36 = 2, 3) can
-// run away slowly: the surface and the flow feed each other and the residuals left at the end
-// of each time step grow, far below the residual of divergence, while the run would end at its
-// iteration limit as if it had succeeded. An equation whose residual at the end of a time step
-// is above RUNAWAY_RESIDUAL (a tenth of its normalising flux; converged time steps end orders of
-// magnitude below) and has grown at each of the last RUNAWAY_STEPS time steps ends the run as
-// diverged.
-constexpr double RUNAWAY_RESIDUAL = 0.1;
-constexpr int RUNAWAY_STEPS = 4;
-
-struct ResidualGrowth {
-    double last[EQ_EPSILON + 1] = {};
-    int rises[EQ_EPSILON + 1] = {};
-};
-
-// Records the residuals at the end of a time step; the equation that runs away, or 0.
-int runaway_equation(ResidualGrowth& growth) {
-    if (!run_is_transient() || (surfacemode != 2 && surfacemode != 3)) {
-        return 0;
-    }
-    int runaway = 0;
-    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
-        growth.rises[eq] = residual[eq] > growth.last[eq] ? growth.rises[eq] + 1 : 0;
-        growth.last[eq] = residual[eq];
-        if (runaway == 0 && growth.rises[eq] >= RUNAWAY_STEPS && residual[eq] > RUNAWAY_RESIDUAL) {
-            runaway = eq;
-        }
-    }
-    return runaway;
+// The end of a diverged computation: the log line and the status of the divergence, no
+// results. The cause has gone to standard error and the window's ending line before.
+InnerEnd diverged_end() {
+    boogie_printf("Solution diverged\n");
+    set_statustext("Solution diverged  ");
+    abortflag = 1;
+    WaterBusy = 0;
+    return InnerEnd::stop;
 }
 
 // End of an inner iteration: log lines, results, status texts, the convergence, divergence
@@ -344,12 +325,8 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     }
 
     if (diverged) {
-        boogie_printf("Solution diverged\n");
-        set_statustext("Solution diverged  ");
         record_divergence(IterCount, continuity.sum);
-        abortflag = 1;
-        WaterBusy = 0;
-        return InnerEnd::stop;
+        return diverged_end();
     }
 
     if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT && surfacemode == 0 &&
@@ -492,6 +469,9 @@ void report_iteration_limit(long iterations) {
 }
 
 const char* equation_name(int eq) {
+    if (eq == EQ_EPSILON && komega_model()) {
+        return "omega";
+    }
     static const char* const names[] = {"", "u", "v", "w", "p'", "k", "epsilon"};
     return eq >= EQ_U && eq <= EQ_EPSILON ? names[eq] : "?";
 }
@@ -518,6 +498,18 @@ void record_divergence(long iteration, double defect) {
             diverged = eq;
             value = residual[eq];
         }
+    }
+    if (diverged == EQ_PCORR) {
+        notice("Solution diverged: the continuity defect is not a finite number in iteration %ld",
+               iteration);
+    } else if (!std::isfinite(value)) {
+        notice("Solution diverged: the residual of the %s equation is not a finite number in "
+               "iteration %ld",
+               equation_name(diverged), iteration);
+    } else {
+        notice("Solution diverged: the residual of the %s equation is %8.2e in iteration %ld "
+               "(above %g)",
+               equation_name(diverged), value, iteration, DIVERGENCE_RESIDUAL);
     }
     set_endingtext("Solution diverged at iteration %ld: residual %8.2e for eq: %s", iteration,
                    value, equation_name(diverged));
@@ -558,7 +550,6 @@ void WaterSolve() {
         start_walltime();
     }
     Largest largest{0.0, EQ_U, false};
-    ResidualGrowth growth;
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;
 
@@ -580,6 +571,11 @@ void WaterSolve() {
         }
         timelevel_shift(IterCount);
         timeo_line();
+        // Without a surface update after the step (F 36 other than 1, 2 and 3) the discharges
+        // of the time series reach the ends here.
+        if (run_is_transient() && (surfacemode < 1 || surfacemode > 3)) {
+            series_end_discharges();
+        }
 
         for (int n = 1; n <= InnerIter; n++) {
             inneriteration = n;
@@ -619,22 +615,6 @@ void WaterSolve() {
             }
         }
 
-        const int runaway = runaway_equation(growth);
-        if (runaway != 0) {
-            boogie_printf("Residual of equation %d grew in each of the last %d time steps to "
-                          "%8.2e\n",
-                          runaway, RUNAWAY_STEPS, residual[runaway]);
-            boogie_printf("Solution diverged\n");
-            set_statustext("Solution diverged  ");
-            set_endingtext("Solution diverged at time step %ld: residual %8.2e for eq: %s grew "
-                           "in each of the last %d time steps",
-                           IterCount.load(), residual[runaway], equation_name(runaway),
-                           RUNAWAY_STEPS);
-            abortflag = 1;
-            WaterBusy = 0;
-            return;
-        }
-
         // The water-level update (F 36 = 1) and the free-surface update of F 36 = 2 advance
         // the simulated time of a stand-alone transient run by one time step. Without them the
         // step is counted here, so that every outer iteration of a transient run is one time
@@ -651,6 +631,17 @@ void WaterSolve() {
         }
         if (!surfacetime && SedMethod == 0 && run_is_transient()) {
             simtime += timestep;
+        }
+        // A transient run whose surface follows the pressure ends as diverged when its fields
+        // show a blow-up, whatever its residuals do (fieldcheck.cpp).
+        std::string cause;
+        if (run_is_transient() && (surfacemode == 2 || surfacemode == 3) &&
+            unsound_field(cause)) {
+            notice("Solution diverged: %s", cause.c_str());
+            set_endingtext("Solution diverged at time step %ld: %s", IterCount.load(),
+                           cause.c_str());
+            diverged_end();
+            return;
         }
         IterCount++;
     }

@@ -70,7 +70,8 @@ TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
 }
 
 // A flow that fails: the example channel with its momentum equations over-relaxed fivefold
-// diverges within a few iterations.
+// diverges within a few iterations. Standard error names the equation that diverged, then the
+// status of the whole run.
 TEST(NorukBatch, FailedCalculationEndsWithThreeOrTwo) {
     struct Case {
         const char* letters;
@@ -91,9 +92,12 @@ TEST(NorukBatch, FailedCalculationEndsWithThreeOrTwo) {
         EXPECT_EQ(run_noruk_batch(), c.status);
         EXPECT_NE(read_file("boogie").find("Solution diverged\n"), std::string::npos);
         const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
-        ASSERT_EQ(error.size(), 1u);
-        EXPECT_NE(error[0].find(c.cause), std::string::npos) << error[0];
-        EXPECT_NE(error[0].find("(status: "), std::string::npos) << error[0];
+        ASSERT_EQ(error.size(), 2u);
+        EXPECT_NE(error[0].find("Solution diverged: the residual of the "), std::string::npos)
+            << error[0];
+        EXPECT_NE(error[0].find(" equation "), std::string::npos) << error[0];
+        EXPECT_NE(error[1].find(c.cause), std::string::npos) << error[1];
+        EXPECT_NE(error[1].find("(status: "), std::string::npos) << error[1];
     }
 }
 
