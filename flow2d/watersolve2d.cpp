@@ -137,11 +137,6 @@ void storage_term(int eq) {
     }
 }
 
-// Mean level of the four corner points of column (i, j) at grid level k, m.
-double corner_mean(int i, int j, int k) {
-    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
-}
-
 // A column whose bottom grid level lies below the moved bed is partly blocked by sediment:
 // a resistance growing with the blocked share r as r^5 slows the flow through it.
 void blocked_columns(int eq) {
@@ -152,8 +147,8 @@ void blocked_columns(int eq) {
     double*** old = eq == EQ_U ? xvelold : yvelold;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const double bed = corner_mean(i, j, 0);
-            const double bottom = corner_mean(i, j, 1);
+            const double bed = corner_mean2d(i, j, 0);
+            const double bottom = corner_mean2d(i, j, 1);
             if (!(bottom + 1e-6 < bed)) {
                 continue;
             }
@@ -593,6 +588,11 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
     if (surfacemode == 1 && largest.value < SURFACE_RESIDUAL) {
         force_log2d();
         waterlevel2d();
+        if (abortflag == 1) {
+            // The surface ran away: the water-level update has said why.
+            WaterBusy = 0;
+            return OuterEnd::stop;
+        }
         surfacetime = true;
     } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
         flowroutines.freesurface();

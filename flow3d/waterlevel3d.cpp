@@ -52,6 +52,9 @@ constexpr double SLOPE_LIMIT_MIN = 1e-10;
 // Guards of the quotients: a net inflow (kg/s) and a level change (m).
 constexpr double INFLOW_GUARD = 1e-10;
 constexpr double RISE_GUARD = 1e-50;
+// Steepest surface slope of a long wave: a rise faster than this times the wave celerity is a
+// run-away of the surface, not a wave.
+constexpr double RUNAWAY_WAVE_SLOPE = 0.1;
 
 // The four corner grid points of cell (i, j): A (i, j), B (i, j-1), C (i-1, j), D (i-1, j-1).
 constexpr int CORNERS = 4;
@@ -124,32 +127,14 @@ double corner_weights(int i, int j, CellCorners& corners) {
     const int top = znumber;
     const double u = xvel[i][j][top];
     const double v = yvel[i][j][top];
-    // Diagonals D->A and C->B of the cell in plan.
     const double d1x = xc[i][j] - xc[i - 1][j - 1];
     const double d1y = yc[i][j] - yc[i - 1][j - 1];
-    const double d2x = xc[i][j - 1] - xc[i - 1][j];
-    const double d2y = yc[i][j - 1] - yc[i - 1][j];
     // Offset of the shares: speed times a cell length, whatever the orientation of the grid.
-    double offset =
+    const double offset =
         (std::fabs(u) + std::fabs(v)) * surfacecoef5 * (std::fabs(d1x) + std::fabs(d1y)) +
         OFFSET_FLOOR;
     const double froude2 = column_froude2(i, j);
-    if (froude2 < STILL_FROUDE2) {
-        // Still water: the offset outweighs every flux, the shares are equal.
-        std::fill(w, w + CORNERS, 0.25);
-        return froude2;
-    }
-    offset += froude2 < 1.0 ? SLOW_OFFSET / froude2 : FAST_OFFSET;
-    const double along1 = d1x * u + d1y * v;
-    const double along2 = d2x * u + d2y * v;
-    w[A] = std::max(along1, 0.0) + offset;
-    w[B] = std::max(along2, 0.0) + offset;
-    w[C] = std::max(-along2, 0.0) + offset;
-    w[D] = std::max(-along1, 0.0) + offset;
-    const double sum = w[A] + w[B] + w[C] + w[D];
-    for (int x = 0; x < CORNERS; x++) {
-        w[x] /= sum;
-    }
+    corner_shares(i, j, u, v, offset, froude2, w);
     return froude2;
 }
 
@@ -240,10 +225,38 @@ void move_corner(int p, int q, int base, double water, double move) {
     }
 }
 
+// Net mass inflow (kg/s) into top cell (i, j) through its four sides and its lower face.
+double top_inflow(int i, int j) {
+    const int top = znumber;
+    return flow1[i - 1][j][top] - flow1[i][j][top] + flow2[i][j - 1][top] - flow2[i][j][top] +
+           flow3[i][j][top - 1];
+}
+
+// True when the surface over some active top cell runs away (surface_runaway): nothing is
+// moved then.
+bool surface_runs_away() {
+    const int top = znumber;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][top] == 0) {
+                continue;
+            }
+            double depth = 0.0; // m
+            for (int k = 2; k <= top; k++) {
+                depth += 2.0 * halfdz[i][j][k];
+            }
+            const double speed = top_inflow(i, j) / (WATER_DENSITY * planarea[i][j]);
+            if (surface_runaway(i, j, speed, depth)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void continuity_cell(int i, int j) {
     const int top = znumber;
-    const double inflow = flow1[i - 1][j][top] - flow1[i][j][top] + flow2[i][j - 1][top] -
-                          flow2[i][j][top] + flow3[i][j][top - 1];
+    const double inflow = top_inflow(i, j);
     const double speed = inflow / (WATER_DENSITY * planarea[i][j]); // of the surface, m/s
     if (surfacecoef8 != 0.0) {
         // The top-cell vertical velocity relaxes towards the surface speed.
@@ -395,6 +408,49 @@ void log_failure(const char* status, int code) {
 
 } // namespace
 
+void corner_shares(int i, int j, double u, double v, double offset, double froude2,
+                   double share[4]) {
+    if (froude2 < STILL_FROUDE2) {
+        // Still water: the offset outweighs every flux, the shares are equal.
+        std::fill(share, share + CORNERS, 0.25);
+        return;
+    }
+    offset += froude2 < 1.0 ? SLOW_OFFSET / froude2 : FAST_OFFSET;
+    // Diagonals D->A and C->B of the cell in plan.
+    const double d1x = xc[i][j] - xc[i - 1][j - 1];
+    const double d1y = yc[i][j] - yc[i - 1][j - 1];
+    const double d2x = xc[i][j - 1] - xc[i - 1][j];
+    const double d2y = yc[i][j - 1] - yc[i - 1][j];
+    const double along1 = d1x * u + d1y * v;
+    const double along2 = d2x * u + d2y * v;
+    share[A] = std::max(along1, 0.0) + offset;
+    share[B] = std::max(along2, 0.0) + offset;
+    share[C] = std::max(-along2, 0.0) + offset;
+    share[D] = std::max(-along1, 0.0) + offset;
+    const double sum = share[A] + share[B] + share[C] + share[D];
+    for (int x = 0; x < CORNERS; x++) {
+        share[x] /= sum;
+    }
+}
+
+bool surface_runaway(int i, int j, double risespeed, double depth) {
+    const double celerity = std::sqrt(GRAVITY * std::max(depth, 0.0)); // m/s
+    const double limit = RUNAWAY_WAVE_SLOPE * celerity;
+    if (std::isfinite(risespeed) && std::fabs(risespeed) <= limit) {
+        return false;
+    }
+    notice("Water level diverged: the surface over column (%d,%d) would move at %g m/s, above a "
+           "tenth of the wave celerity %g m/s; the level moved by continuity (F 36 1) is "
+           "explicit in time: use a shorter time step (F 33), or F 36 0 or 2 for a steady "
+           "surface",
+           i, j, risespeed, celerity);
+    boogie_printf("Solution diverged\n");
+    set_statustext("Water level diverged: surface moving at %.3g m/s over column (%d,%d)",
+                   risespeed, i, j);
+    abortflag = 1;
+    return true;
+}
+
 void waterlevel3d() {
     if (!boogie_available()) {
         log_failure(LOG_OPEN_ERROR, -3);
@@ -408,6 +464,9 @@ void waterlevel3d() {
     const double mindepth = OUTFLOW_DEPTH_SHARE * length / X;
     if (SedMethod == 0 && surfacemode == 1) {
         simtime += timestep;
+    }
+    if (surface_runs_away()) {
+        return;
     }
 
     // Cell by cell in the order of the grid: later cells see the corners already moved.
