@@ -544,6 +544,9 @@ void log_continuity_error() {
 
 enum class OuterEnd { next, stop };
 
+// The periodic surface update has moved the surface in this run (periodic_surface_asked).
+bool surfacemoved2d = false;
+
 // End of the outer iteration it: log lines, intermediate results, the convergence and
 // continuity tests, the surface updates and the rebuilt levels.
 OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& defect) {
@@ -563,7 +566,8 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         flowroutines.writeres();
         writekoordina();
     }
-    if (largest.value < convcriterion && !run_is_transient()) {
+    if (largest.value < convcriterion && !run_is_transient() &&
+        !(periodic_surface_asked() && !surfacemoved2d)) {
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
         flowroutines.writeres();
@@ -580,6 +584,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
     if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surfacemode == 0 &&
         koordinaformat == 1) {
         flowroutines.freesurface();
+        surfacemoved2d = true;
     }
     bedshear_from_levels2d();
     // The water-level updates advance the simulated time of a stand-alone transient run by one
@@ -642,6 +647,7 @@ void WaterSolve2D() {
         residual[eq] = 0.0;
     }
     Defect defect;
+    surfacemoved2d = false;
     const bool kepsilon = TurbulenceModel == 0 || TurbulenceModel == 1;
 
     for (;; it++) {

@@ -294,6 +294,9 @@ const char* equation_name(int eq) {
     return eq >= EQ_U && eq <= EQ_EPSILON ? names[eq] : "?";
 }
 
+// The periodic surface update has moved the surface in this run (periodic_surface_asked).
+bool surfacemoved = false;
+
 // End of an inner iteration: log lines, results, status texts, the convergence, divergence
 // and continuity tests, the surface-pressure mean, the periodic free-surface update and the
 // bed shear stress.
@@ -330,7 +333,8 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     set_valuetext("zvel[2][2][2]: %8.2e", zvel[2][2][2]);
     set_statustext("%ld ResMax: %8.2e for eq: %d", IterCount.load(), resmax, largest.equation);
 
-    if (!diverged && !run_is_transient() && resmax < convcriterion) {
+    const bool surfacepending = periodic_surface_asked() && !surfacemoved;
+    if (!diverged && !run_is_transient() && resmax < convcriterion && !surfacepending) {
         if (F174a < 0 && extraiter < -F174a) {
             extraiter++;
             periodic_inflow();
@@ -366,6 +370,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (is_multiple(IterCount, surfaceinterval) && IterCount > 0 && resmax < surfaceres &&
         surfacemode == 0 && koordinaformat == 1) {
         flowroutines.freesurface();
+        surfacemoved = true;
     }
     update_bedshear();
 
@@ -511,6 +516,7 @@ void WaterSolve() {
     }
     Largest largest{0.0, EQ_U, false};
     ResidualGrowth growth;
+    surfacemoved = false;
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;
 
