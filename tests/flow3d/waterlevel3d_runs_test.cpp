@@ -52,11 +52,12 @@ TEST(WaterLevel3DRuns, TransientLevelKeepsASoundFlowOrEndsAsDiverged) {
     }
 }
 
-// A steady run that asks for the periodic surface update (every 50 iterations) converges only
+// A steady run that asks for the periodic surface update (every 200 iterations, after the flow under
+// the start surface has converged) converges only
 // once the update has set the surface from the pressure.
 TEST(WaterLevel3DRuns, SteadyRunWaitsForThePeriodicSurfaceUpdate) {
     ProjectDir project;
-    copy_example("channel", "K 1 500 50\n");
+    copy_example("channel", "K 1 1000 200\n");
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
     const std::string log = read_file("boogie");
     const std::size_t update = log.find("Convergence = ");
