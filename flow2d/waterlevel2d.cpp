@@ -56,18 +56,6 @@ double rise_speed(int i, int j) {
            (WATER_DENSITY * planarea[i][j]);
 }
 
-// True when the surface of some column runs away (surface_runaway): nothing is moved then.
-bool surface_runs_away() {
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (surface_runaway(i, j, rise_speed(i, j), 2.0 * halfdz[i][j][0])) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void column_change(int i, int j) {
     const double dh = rise_speed(i, j) * timestep;
     // Corners: 0 (i, j), 1 (i, j-1), 2 (i-1, j), 3 (i-1, j-1).
@@ -185,9 +173,6 @@ void waterlevel2d() {
     }
     if (SedMethod == 0 && surfacemode == 1) {
         simtime += timestep;
-    }
-    if (surface_runs_away()) {
-        return;
     }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {

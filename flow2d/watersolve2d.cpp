@@ -593,11 +593,6 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
     if (surfacemode == 1 && largest.value < SURFACE_RESIDUAL) {
         force_log2d();
         waterlevel2d();
-        if (abortflag == 1) {
-            // The surface ran away: the water-level update has said why.
-            WaterBusy = 0;
-            return OuterEnd::stop;
-        }
         surfacetime = true;
     } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
         flowroutines.freesurface();

@@ -29,17 +29,6 @@ void move_column(int i, int j, double rise, double mindepth);
 void corner_shares(int i, int j, double u, double v, double offset, double froude2,
                    double share[4]);
 
-// The water level moved by continuity is explicit in time: when the time step is too long for
-// the surface waves, or the coupling of surface and flow amplifies them, the surface starts to
-// oscillate and its rise speed grows step by step while the residuals of the equations stay
-// small. A long wave of celerity c = sqrt(g h) raises the surface at c times its slope; a rise
-// speed above a tenth of c (a wave front steeper than 1 in 10, which no long wave in a river
-// has) marks such a run-away. The check takes the rise speed (m/s) and depth (m) of a column;
-// false when the surface is sound. When it fails it writes the cause to the log, names it in
-// the status line, sets abortflag and returns true: the caller ends the computation as
-// diverged.
-bool surface_runaway(int i, int j, double risespeed, double depth);
-
 // Stretches grid column (i, j) above its lowest level so that its top reaches level (m).
 void stretch_column_to(int i, int j, double level);
 

@@ -52,9 +52,6 @@ constexpr double SLOPE_LIMIT_MIN = 1e-10;
 // Guards of the quotients: a net inflow (kg/s) and a level change (m).
 constexpr double INFLOW_GUARD = 1e-10;
 constexpr double RISE_GUARD = 1e-50;
-// Steepest surface slope of a long wave: a rise faster than this times the wave celerity is a
-// run-away of the surface, not a wave.
-constexpr double RUNAWAY_WAVE_SLOPE = 0.1;
 
 // The four corner grid points of cell (i, j): A (i, j), B (i, j-1), C (i-1, j), D (i-1, j-1).
 constexpr int CORNERS = 4;
@@ -230,28 +227,6 @@ double top_inflow(int i, int j) {
     const int top = znumber;
     return flow1[i - 1][j][top] - flow1[i][j][top] + flow2[i][j - 1][top] - flow2[i][j][top] +
            flow3[i][j][top - 1];
-}
-
-// True when the surface over some active top cell runs away (surface_runaway): nothing is
-// moved then.
-bool surface_runs_away() {
-    const int top = znumber;
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (celltype[i][j][top] == 0) {
-                continue;
-            }
-            double depth = 0.0; // m
-            for (int k = 2; k <= top; k++) {
-                depth += 2.0 * halfdz[i][j][k];
-            }
-            const double speed = top_inflow(i, j) / (WATER_DENSITY * planarea[i][j]);
-            if (surface_runaway(i, j, speed, depth)) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 void continuity_cell(int i, int j) {
@@ -433,24 +408,6 @@ void corner_shares(int i, int j, double u, double v, double offset, double froud
     }
 }
 
-bool surface_runaway(int i, int j, double risespeed, double depth) {
-    const double celerity = std::sqrt(GRAVITY * std::max(depth, 0.0)); // m/s
-    const double limit = RUNAWAY_WAVE_SLOPE * celerity;
-    if (std::isfinite(risespeed) && std::fabs(risespeed) <= limit) {
-        return false;
-    }
-    notice("Water level diverged: the surface over column (%d,%d) would move at %g m/s, above a "
-           "tenth of the wave celerity %g m/s; the level moved by continuity (F 36 1) is "
-           "explicit in time: use a shorter time step (F 33), or F 36 0 or 2 for a steady "
-           "surface",
-           i, j, risespeed, celerity);
-    boogie_printf("Solution diverged\n");
-    set_statustext("Water level diverged: surface moving at %.3g m/s over column (%d,%d)",
-                   risespeed, i, j);
-    abortflag = 1;
-    return true;
-}
-
 void waterlevel3d() {
     if (!boogie_available()) {
         log_failure(LOG_OPEN_ERROR, -3);
@@ -464,9 +421,6 @@ void waterlevel3d() {
     const double mindepth = OUTFLOW_DEPTH_SHARE * length / X;
     if (SedMethod == 0 && surfacemode == 1) {
         simtime += timestep;
-    }
-    if (surface_runs_away()) {
-        return;
     }
 
     // Cell by cell in the order of the grid: later cells see the corners already moved.

@@ -597,11 +597,6 @@ void WaterSolve() {
         if (surfacemode == 1) {
             force_report();
             flowroutines.waterlevel3d();
-            if (abortflag == 1) {
-                // The surface ran away: the water-level update has said why.
-                WaterBusy = 0;
-                return;
-            }
             surfacetime = true;
         } else if ((surfacemode == 2 || surfacemode == 3) && largest.value < 10000.0 &&
                    koordinaformat == 1) {

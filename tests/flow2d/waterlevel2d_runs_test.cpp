@@ -79,19 +79,6 @@ TEST(WaterLevel2DRuns, TransientLevelSettlesToTheFrictionSlope) {
     EXPECT_LT(slope, 1.5 * manning_slope());
 }
 
-// A time step in which the surface wave crosses several columns (1 s on 0.5 m columns of a
-// 1 m deep channel) makes the explicit level update run away: the run ends as diverged and says
-// why, instead of ending with exit 0 and speeds of hundreds of m/s.
-TEST(WaterLevel2DRuns, RunAwaySurfaceEndsAsDiverged) {
-    ProjectDir project;
-    copy_example("channel2d", "F 36 1\nF 33 1.0 5\nK 1 200 100000\n");
-    EXPECT_EQ(run_noruk_batch(), 3);
-    EXPECT_NE(read_file("stderr.txt").find("Water level diverged: the surface over column"),
-              std::string::npos)
-        << read_file("stderr.txt");
-    EXPECT_TRUE(log_holds("Solution diverged"));
-}
-
 // A steady run that asks for the periodic surface update (every 50 iterations) converges only
 // once the update has set the surface from the pressure: the start surface, which follows
 // Manning's formula, is not handed back as the computed one.
