@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,24 +19,6 @@ constexpr double WIDTH = 3.0;        // m
 constexpr double DEPTH = 1.0;        // m
 constexpr double MANNING = 40.0;     // m^(1/3)/s
 constexpr double LENGTH = 20.0;      // m
-
-// Water level (m) of every grid point (i, j) of the surface grid file koosurf.
-std::map<std::pair<int, int>, double> surface_levels() {
-    std::map<std::pair<int, int>, double> levels;
-    for (const std::string& line : lines_of(read_file("koosurf"))) {
-        int i = 0;
-        int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double bed = 0.0;
-        double level = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &level) ==
-            6) {
-            levels[{i, j}] = level;
-        }
-    }
-    return levels;
-}
 
 // Friction slope of Manning-Strickler, S = U^2 / (M^2 h^(4/3)), of the wide channel.
 double manning_slope() {
@@ -70,8 +51,7 @@ TEST(WaterLevel2DRuns, TransientLevelSettlesToTheFrictionSlope) {
         // A plausible band: the 1 m deep channel neither drains nor floods.
         EXPECT_NEAR(point.second, DEPTH, 0.05) << point.first.first << " " << point.first.second;
     }
-    const double slope =
-        (levels.at({1, centre}) - levels.at({result.xnumber, centre})) / LENGTH;
+    const double slope = (levels.at({1, centre}) - levels.at({result.xnumber, centre})) / LENGTH;
     // The bed friction of the depth-averaged k-epsilon model (log law with the roughness
     // (26 / M)^6 of Strickler) and Manning's formula differ by some tens of percent; a surface
     // that falls with the bed (0.001, six times the friction slope) or rises is far outside.
