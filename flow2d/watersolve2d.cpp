@@ -33,6 +33,7 @@
 #include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
+#include "flow3d/surfacewatch.h"
 #include "results/results.h"
 #include "setup/gridservices.h"
 
@@ -547,6 +548,10 @@ enum class OuterEnd { next, stop };
 // The periodic surface update has moved the surface in this run (periodic_surface_asked).
 bool surfacemoved2d = false;
 
+// The field test of the water level moved by continuity, kept from one time step to the next
+// (a bed-change loop calls WaterSolve2D once per time step, and its run starts at iteration 1).
+SurfaceWatch surfacewatch2d;
+
 // End of the outer iteration it: log lines, intermediate results, the convergence and
 // continuity tests, the surface updates and the rebuilt levels.
 OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& defect) {
@@ -594,6 +599,9 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         force_log2d();
         waterlevel2d();
         surfacetime = true;
+        if (run_is_transient() && surface_ran_away(surfacewatch2d)) {
+            return OuterEnd::stop;
+        }
     } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
         flowroutines.freesurface();
         surfacetime = true;
@@ -643,6 +651,9 @@ void WaterSolve2D() {
     }
     Defect defect;
     surfacemoved2d = false;
+    if (SedMethod <= 0 || it <= 1) {
+        surfacewatch2d = SurfaceWatch{};
+    }
     const bool kepsilon = TurbulenceModel == 0 || TurbulenceModel == 1;
 
     for (;; it++) {

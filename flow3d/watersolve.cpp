@@ -27,6 +27,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/iteration.h"
+#include "flow3d/surfacewatch.h"
 #include "results/results.h"
 
 #include <omp.h>
@@ -297,6 +298,10 @@ const char* equation_name(int eq) {
 // The periodic surface update has moved the surface in this run (periodic_surface_asked).
 bool surfacemoved = false;
 
+// The field test of the water level moved by continuity, kept from one time step to the next:
+// a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
+SurfaceWatch surfacewatch;
+
 // End of an inner iteration: log lines, results, status texts, the convergence, divergence
 // and continuity tests, the surface-pressure mean, the periodic free-surface update and the
 // bed shear stress.
@@ -517,6 +522,9 @@ void WaterSolve() {
     Largest largest{0.0, EQ_U, false};
     ResidualGrowth growth;
     surfacemoved = false;
+    if (SedMethod <= 0 || iterstart <= 1) {
+        surfacewatch = SurfaceWatch{};
+    }
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;
 
@@ -598,6 +606,9 @@ void WaterSolve() {
             force_report();
             flowroutines.waterlevel3d();
             surfacetime = true;
+            if (run_is_transient() && surface_ran_away(surfacewatch)) {
+                return;
+            }
         } else if ((surfacemode == 2 || surfacemode == 3) && largest.value < 10000.0 &&
                    koordinaformat == 1) {
             flowroutines.freesurface();

@@ -107,6 +107,31 @@ TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
     EXPECT_LT(slope, 1.3 * manning_slope());
 }
 
+// The level moved by continuity is explicit in time. A time step too long for the inner
+// iterations to settle the flow under each new level sets the surface rocking (three-dimensional
+// channel) or pumps it up to several metres within seconds (depth-averaged channel); either run
+// ends as diverged (exit 3) and says why on standard error, where it used to end with exit 0.
+TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
+    struct Case {
+        const char* example;
+        const char* changes;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"channel", "F 36 1\nF 33 0.25 5\nK 1 600 100000\n", "rocks with a growing amplitude"},
+        {"channel2d", "F 36 1\nF 33 0.5 10\nK 1 300 100000\n", "water depth"},
+    };
+    for (const Case& c : cases) {
+        ProjectDir project;
+        copy_example(c.example, c.changes);
+        EXPECT_EQ(run_noruk_batch(), 3) << c.example;
+        const std::string errors = read_file("stderr.txt");
+        EXPECT_NE(errors.find("Water surface run away at "), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.cause), std::string::npos) << errors;
+        EXPECT_TRUE(log_holds("Solution diverged")) << c.example;
+    }
+}
+
 // A steady run that asks for the periodic surface update (every 200 iterations, after the flow
 // under the start surface has converged) converges only once the update has set the surface from
 // the pressure.
