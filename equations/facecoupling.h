@@ -111,6 +111,7 @@ struct FluxSettings {
     double damping;       // factor r of the damping term: |F 21|
     bool plainaverage;    // F 113 = 6: plain mean of the two cell gradients
     bool weight;          // F 36 = 1 or 3: the w equation carries the weight of the water
+    bool levelhead;       // F 36 = 1: i- and j-faces damp by the pressure of the water level
     FaceTimeLevels time;  // earlier face levels of a transient run (three-dimensional faces)
 };
 

@@ -35,7 +35,8 @@
 // The outermost faces carry the velocity of the ghost cell outside them, which holds the
 // inflow and outflow profiles of the boundary set-up. Options: the copy of the faces next to
 // the ends onto their inner neighbours (third value of F 174 = 2), the closed surface (F 36 =
-// 1), the block seams (W 3), and the variants of F 113: plain mean of the gradients (6),
+// 1, whose i- and j-faces damp by the pressure of the water level: level_pressure), the block
+// seams (W 3), and the variants of F 113: plain mean of the gradients (6),
 // harmonic face velocities without damping everywhere (1) or in shallow columns (2, 10), and
 // damping of the faces whose bed lies above the lowest grid level (3).
 #include "common/arrays.h"
@@ -59,6 +60,7 @@ FluxSettings flux_settings() {
     // (hydrostatic) pressure: the level moved by continuity and the surface moved from the
     // pressure with a reference pressure of 0.
     settings.weight = surfacemode == 1 || surfacemode == 3;
+    settings.levelhead = surfacemode == 1;
     if (storage_terms_on() && facedamp1old != nullptr) {
         FaceTimeLevels& time = settings.time;
         time.old[0] = facedamp1old;
@@ -139,6 +141,32 @@ double kface_weight(int i, int j, int k) {
     return face_weight(halfdz[i][j][k], halfdz[i][j][k + 1]);
 }
 
+// Under the water-level update of F 36 = 1 the level moves by the imbalance of the top cells,
+// and the damping term of the i- and j-faces is what keeps a ripple of the level two cells long
+// from standing unresisted (the momentum equations see the level through central differences,
+// which miss it). The term must then be driven by the level itself: the pressure of a column
+// at rest under its surface, rho g times the depth of the cell centre below the surface of its
+// column (N/m2). The computed pressure will not do: at the scale of two cells the water below
+// the surface cannot follow the level, its pressure departs from the hydrostatic one and runs
+// against the level (below a crest it is lower than beside it), and the term, whose coefficient
+// d grows with the time step, then carried water from the troughs to the crests: the level
+// rocked across the channel with an amplitude that grew at a rate proportional to the time
+// step. The departure from the hydrostatic pressure is still corrected through the pressure
+// correction, and the level faces keep the damping of their departure (hydrostatic_departure).
+double level_pressure(int i, int j, int k) {
+    const int ic = std::clamp(i, 2, xnumber);
+    const int jc = std::clamp(j, 2, ynumber);
+    double surface = 0.0; // m
+    double centre = 0.0;  // m
+    for (int p = ic - 1; p <= ic; p++) {
+        for (int q = jc - 1; q <= jc; q++) {
+            surface += 0.25 * zc[p][q][znumber];
+            centre += 0.125 * (zc[p][q][k] + zc[p][q][k - 1]);
+        }
+    }
+    return WATER_DENSITY * GRAVITY * (surface - centre);
+}
+
 // Interior i-face between (i,j,k) and (i+1,j,k), 2 <= i <= xnumber-1.
 double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     double*** p = pressure;
@@ -153,10 +181,15 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     const bool forwardP = i == 2 || wallflagi[i][j][k] == 1;
     const bool backwardN =
         i == xnumber - 1 || wallflagi[i + 1][j][k] == -1 || mbsectionflag[i + 1] == 1;
-    const double gradient =
-        face_gradient(p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k], forwardP,
-                      backwardN, weightP, settings.plainaverage);
-    return rhiechow_flux(areai[i][j][k], unormal, dface, gradient, p[i + 1][j][k] - p[i][j][k],
+    double stencil[4] = {p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k]};
+    if (settings.levelhead) {
+        for (int n = 0; n < 4; n++) {
+            stencil[n] = level_pressure(i - 1 + n, j, k);
+        }
+    }
+    const double gradient = face_gradient(stencil[0], stencil[1], stencil[2], stencil[3], forwardP,
+                                          backwardN, weightP, settings.plainaverage);
+    return rhiechow_flux(areai[i][j][k], unormal, dface, gradient, stencil[2] - stencil[1],
                          settings.damping);
 }
 
@@ -171,10 +204,15 @@ double interior_jface(const FluxSettings& settings, int i, int j, int k) {
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j + 1][k]) / momrelax;
     const bool forwardP = j == 2 || wallflagj[i][j][k] == 1;
     const bool backwardN = j == ynumber - 1 || wallflagj[i][j + 1][k] == -1;
-    const double gradient =
-        face_gradient(p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], p[i][j + 2][k], forwardP,
-                      backwardN, weightP, settings.plainaverage);
-    return rhiechow_flux(areaj[i][j][k], unormal, dface, gradient, p[i][j + 1][k] - p[i][j][k],
+    double stencil[4] = {p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], p[i][j + 2][k]};
+    if (settings.levelhead) {
+        for (int n = 0; n < 4; n++) {
+            stencil[n] = level_pressure(i, j - 1 + n, k);
+        }
+    }
+    const double gradient = face_gradient(stencil[0], stencil[1], stencil[2], stencil[3], forwardP,
+                                          backwardN, weightP, settings.plainaverage);
+    return rhiechow_flux(areaj[i][j][k], unormal, dface, gradient, stencil[2] - stencil[1],
                          settings.damping);
 }
 

@@ -33,6 +33,7 @@
 #include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/iteration.h"
+#include "flow3d/surfacewatch.h"
 #include "results/results.h"
 #include "setup/gridservices.h"
 
@@ -137,11 +138,6 @@ void storage_term(int eq) {
     }
 }
 
-// Mean level of the four corner points of column (i, j) at grid level k, m.
-double corner_mean(int i, int j, int k) {
-    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
-}
-
 // A column whose bottom grid level lies below the moved bed is partly blocked by sediment:
 // a resistance growing with the blocked share r as r^5 slows the flow through it.
 void blocked_columns(int eq) {
@@ -152,8 +148,8 @@ void blocked_columns(int eq) {
     double*** old = eq == EQ_U ? xvelold : yvelold;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const double bed = corner_mean(i, j, 0);
-            const double bottom = corner_mean(i, j, 1);
+            const double bed = corner_mean2d(i, j, 0);
+            const double bottom = corner_mean2d(i, j, 1);
             if (!(bottom + 1e-6 < bed)) {
                 continue;
             }
@@ -558,6 +554,13 @@ void log_continuity_error() {
 
 enum class OuterEnd { next, stop };
 
+// The periodic surface update has moved the surface in this run (periodic_surface_asked).
+bool surfacemoved2d = false;
+
+// The field test of the water level moved by continuity, kept from one time step to the next
+// (a bed-change loop calls WaterSolve2D once per time step, and its run starts at iteration 1).
+SurfaceWatch surfacewatch2d;
+
 // End of the outer iteration it: log lines, intermediate results, the convergence and
 // continuity tests, the surface updates and the rebuilt levels.
 OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& defect) {
@@ -577,7 +580,8 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         flowroutines.writeres();
         writekoordina();
     }
-    if (largest.value < convcriterion && !run_is_transient()) {
+    if (largest.value < convcriterion && !run_is_transient() &&
+        !(periodic_surface_asked() && !surfacemoved2d)) {
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
         record_convergence(it);
@@ -595,6 +599,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
     if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surfacemode == 0 &&
         koordinaformat == 1) {
         flowroutines.freesurface();
+        surfacemoved2d = true;
     }
     bedshear_from_levels2d();
     // The water-level updates advance the simulated time of a stand-alone transient run by one
@@ -604,6 +609,9 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         force_log2d();
         waterlevel2d();
         surfacetime = true;
+        if (run_is_transient() && surface_ran_away(surfacewatch2d)) {
+            return OuterEnd::stop;
+        }
     } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
         flowroutines.freesurface();
         surfacetime = true;
@@ -652,6 +660,10 @@ void WaterSolve2D() {
         residual[eq] = 0.0;
     }
     Defect defect;
+    surfacemoved2d = false;
+    if (SedMethod <= 0 || it <= 1) {
+        surfacewatch2d = SurfaceWatch{};
+    }
     const bool kepsilon = TurbulenceModel == 0 || TurbulenceModel == 1;
 
     for (;; it++) {

@@ -130,6 +130,14 @@ void block_force(const OutblockRecord& box, double& fx, double& fy);
 // below 0.001 (the test is made in floating point); an interval of 0 never triggers.
 bool is_multiple(long count, long interval);
 
+// A steady run with F 36 0 whose periodic surface update (K 1 second value) falls within its
+// iterations has asked for a surface that follows the pressure: the flow under the start
+// surface may converge before the first update, and ending there would hand back the start
+// surface as if it were the computed one. Such a run accepts convergence only after the
+// periodic update has moved the surface at least once; then the flow converges again under
+// the new surface. True when the run has asked for the update.
+bool periodic_surface_asked();
+
 // Sets the start of the timing report (slot 0) to the wall clock now: a stand-alone run at its
 // start, the time-dependent bed-change loops at theirs.
 void start_walltime();

@@ -29,6 +29,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/iteration.h"
+#include "flow3d/surfacewatch.h"
 #include "results/results.h"
 
 #include <omp.h>
@@ -274,6 +275,13 @@ InnerEnd diverged_end() {
     return InnerEnd::stop;
 }
 
+// The periodic surface update has moved the surface in this run (periodic_surface_asked).
+bool surfacemoved = false;
+
+// The field test of the water level moved by continuity, kept from one time step to the next:
+// a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
+SurfaceWatch surfacewatch;
+
 // End of an inner iteration: log lines, results, status texts, the convergence, divergence
 // and continuity tests, the surface-pressure mean, the periodic free-surface update and the
 // bed shear stress.
@@ -310,7 +318,8 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     set_valuetext("zvel[2][2][2]: %8.2e", zvel[2][2][2]);
     set_statustext("%ld ResMax: %8.2e for eq: %d", IterCount.load(), resmax, largest.equation);
 
-    if (!diverged && !run_is_transient() && resmax < convcriterion) {
+    const bool surfacepending = periodic_surface_asked() && !surfacemoved;
+    if (!diverged && !run_is_transient() && resmax < convcriterion && !surfacepending) {
         if (F174a < 0 && extraiter < -F174a) {
             extraiter++;
             periodic_inflow();
@@ -344,6 +353,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (is_multiple(IterCount, surfaceinterval) && IterCount > 0 && resmax < surfaceres &&
         surfacemode == 0 && koordinaformat == 1) {
         flowroutines.freesurface();
+        surfacemoved = true;
     }
     update_bedshear();
 
@@ -550,6 +560,10 @@ void WaterSolve() {
         start_walltime();
     }
     Largest largest{0.0, EQ_U, false};
+    surfacemoved = false;
+    if (SedMethod <= 0 || iterstart <= 1) {
+        surfacewatch = SurfaceWatch{};
+    }
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;
 
@@ -624,6 +638,9 @@ void WaterSolve() {
             force_report();
             flowroutines.waterlevel3d();
             surfacetime = true;
+            if (run_is_transient() && surface_ran_away(surfacewatch)) {
+                return;
+            }
         } else if ((surfacemode == 2 || surfacemode == 3) && largest.value < 10000.0 &&
                    koordinaformat == 1) {
             flowroutines.freesurface();
