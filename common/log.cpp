@@ -85,6 +85,56 @@ bool notice(const char* format, ...) {
     return boogie_printf("%s\n", line);
 }
 
+namespace {
+std::mutex failurelock;
+std::string failure;
+} // namespace
+
+bool calculation_failed(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) {
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
+    va_end(args);
+    {
+        std::lock_guard<std::mutex> guard(failurelock);
+        if (abortflag == 0 || failure.empty()) {
+            std::string joined;
+            std::size_t start = 0;
+            while (start < text.size()) {
+                std::size_t end = text.find('\n', start);
+                if (end == std::string::npos) {
+                    end = text.size();
+                }
+                if (end > start) {
+                    joined += (joined.empty() ? "" : "; ") + text.substr(start, end - start);
+                }
+                start = end + 1;
+            }
+            failure = joined;
+        }
+        abortflag = 1;
+    }
+    return boogie_printf("%s", text.c_str());
+}
+
+void clear_calculation_failure() {
+    std::lock_guard<std::mutex> guard(failurelock);
+    failure.clear();
+    abortflag = 0;
+}
+
+std::string calculation_failure() {
+    std::lock_guard<std::mutex> guard(failurelock);
+    return failure;
+}
+
 void set_exit_notice(ExitNotice notice) {
     exitnotice.store(notice);
 }
@@ -106,7 +156,7 @@ void noruk_exit(int code) {
         }
         // Some failures leave no log message (the log itself or control cannot be opened);
         // the status line then names the cause. The log message comes last, as it was logged.
-        std::string status = get_statustext();
+        std::string status = status_of_step();
         std::string line = "noruk: exit " + std::to_string(code);
         if (!status.empty()) {
             line += " (status: " + status + ")";

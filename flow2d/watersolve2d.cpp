@@ -37,6 +37,7 @@
 #include "setup/gridservices.h"
 
 #include <cmath>
+#include <string>
 
 long itertotal2d = 0;
 
@@ -225,9 +226,10 @@ CentreCheck velocity_dfactors() {
                 return CentreCheck::not_finite;
             }
             if (centre < SMALLEST_CENTRE) {
-                boogie_printf("Error, wap(%d,%d) = %e\n", i, j, centre);
-                boogie_printf("This error may be avoided by the use of F 7 E in the control "
-                              "file\n");
+                calculation_failed("Error, wap(%d,%d) = %e\n"
+                                   "This error may be avoided by the use of F 7 E in the control "
+                                   "file\n",
+                                   i, j, centre);
                 set_statustext("Error, wap(%d,%d) = %e\n", i, j, centre);
                 return CentreCheck::too_small;
             }
@@ -246,12 +248,12 @@ CentreCheck velocity_dfactors() {
     return CentreCheck::sound;
 }
 
-void diverged_end() {
-    if (!boogie_printf("Solution diverged\n")) {
+// The depth-averaged computation diverged; what shows it follows in the log.
+void diverged_end(const std::string& shownby) {
+    if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
         boogie_open_failure(-3);
     }
     set_statustext("Solution diverged  ");
-    abortflag = 1;
     WaterBusy = 0;
 }
 
@@ -270,12 +272,11 @@ bool momentum_equation(int eq) {
     if (eq == EQ_U) {
         const CentreCheck check = velocity_dfactors();
         if (check == CentreCheck::too_small) {
-            abortflag = 1;
             WaterBusy = 0;
             return false;
         }
         if (check == CentreCheck::not_finite) {
-            diverged_end();
+            diverged_end("Centre coefficient of eq: u is not a number");
             return false;
         }
     }
@@ -544,7 +545,8 @@ void log_continuity_error() {
         right += flow2[i][1][0];
         left += flow2[i][ynumber][0];
     }
-    boogie_printf("Error in continuity: Fluxes: %lf %lf %lf %lf\n", inflow, outflow, right, left);
+    calculation_failed("Error in continuity: Fluxes: %lf %lf %lf %lf\n", inflow, outflow, right,
+                       left);
 }
 
 enum class OuterEnd { next, stop };
@@ -563,7 +565,8 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
                       yvel[defect.i][defect.j][0]);
     }
     set_valuetext("zvel[2][2][0]: %8.2e", zvel[2][2][0]);
-    set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
+    set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
+                   equation_name(largest.equation));
     if (surfacemode > 0 && is_multiple(itertotal2d, RESULT_INTERVAL)) {
         flowroutines.writeres();
         writekoordina();
@@ -579,7 +582,6 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
-        abortflag = 1;
         return OuterEnd::stop;
     }
     if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surfacemode == 0 &&
@@ -694,10 +696,12 @@ void WaterSolve2D() {
             largest = largest_residual();
             if (largest.nonfinite || largest.value > DIVERGENCE_RESIDUAL ||
                 !std::isfinite(defect.sum)) {
-                diverged_end();
+                diverged_end(
+                    divergence_line(largest.value, largest.equation, std::isfinite(defect.sum)));
                 return;
             }
-            set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
+            set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
+                           equation_name(largest.equation));
             if (run_is_transient() && largest.value < innercriterion) {
                 break;
             }

@@ -165,8 +165,9 @@ void clear_single_box(double*** phi) {
 
 void report_small_centre(const CentreCell& cell) {
     const double centre = wap[cell.i][cell.j][cell.k];
-    if (!boogie_printf("Error, wap(%d,%d,%d) = %e\n", cell.i, cell.j, cell.k, centre) ||
-        !boogie_printf("This error may be avoided by the use of F 7 E in the control file\n")) {
+    if (!calculation_failed("Error, wap(%d,%d,%d) = %e\n"
+                            "This error may be avoided by the use of F 7 E in the control file\n",
+                            cell.i, cell.j, cell.k, centre)) {
         boogie_open_failure(-3);
     }
     set_statustext("Error, wap(%d,%d,%d) = %e", cell.i, cell.j, cell.k, centre);
@@ -249,14 +250,14 @@ bool momentum_equations() {
         }
         if (centre.state == Centre::too_small) {
             report_small_centre(centre);
-            abortflag = 1;
             WaterBusy = 0;
             return false;
         }
         if (centre.state == Centre::not_finite) {
-            boogie_printf("Solution diverged\n");
+            calculation_failed("Solution diverged\nCentre coefficient of eq: %s is not a number "
+                               "in cell (%d, %d, %d)\n",
+                               equation_name(EQ_U), centre.i, centre.j, centre.k);
             set_statustext("Solution diverged  ");
-            abortflag = 1;
             WaterBusy = 0;
             return false;
         }

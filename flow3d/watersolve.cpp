@@ -213,8 +213,8 @@ void log_continuity_error() {
             surface += flow3[i][j][znumber];
         }
     }
-    boogie_printf("Error in continuity-ssimple\n");
-    boogie_printf("Fluxes: %lf %lf %lf\n", inflow, outflow, surface);
+    calculation_failed("Error in continuity-ssimple\nFluxes: %lf %lf %lf\n", inflow, outflow,
+                       surface);
 }
 
 // Results at the intervals of F 53 (counted over all outer iterations ever started) or P 10.
@@ -289,11 +289,6 @@ int runaway_equation(ResidualGrowth& growth) {
     return runaway;
 }
 
-const char* equation_name(int eq) {
-    static const char* const names[] = {"", "u", "v", "w", "p'", "k", "epsilon"};
-    return eq >= EQ_U && eq <= EQ_EPSILON ? names[eq] : "?";
-}
-
 // End of an inner iteration: log lines, results, status texts, the convergence, divergence
 // and continuity tests, the surface-pressure mean, the periodic free-surface update and the
 // bed shear stress.
@@ -328,7 +323,8 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     }
 
     set_valuetext("zvel[2][2][2]: %8.2e", zvel[2][2][2]);
-    set_statustext("%ld ResMax: %8.2e for eq: %d", IterCount.load(), resmax, largest.equation);
+    set_statustext("%ld ResMax: %8.2e for eq: %s", IterCount.load(), resmax,
+                   equation_name(largest.equation));
 
     if (!diverged && !run_is_transient() && resmax < convcriterion) {
         if (F174a < 0 && extraiter < -F174a) {
@@ -344,9 +340,11 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     }
 
     if (diverged) {
-        boogie_printf("Solution diverged\n");
+        const bool defectfinite =
+            std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
+        calculation_failed("Solution diverged\n%s\n",
+                           divergence_line(resmax, largest.equation, defectfinite).c_str());
         set_statustext("Solution diverged  ");
-        abortflag = 1;
         WaterBusy = 0;
         return InnerEnd::stop;
     }
@@ -356,7 +354,6 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
-        abortflag = 1;
         return InnerEnd::stop;
     }
 

@@ -7,6 +7,7 @@
 #include "setup/setup.h"
 
 #include "common/control.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "common/worker.h"
 #include "sediment/sediment.h"
@@ -80,7 +81,8 @@ void startflow(int dimensions) {
     if (!claim_calculation(WaterBusy)) {
         return;
     }
-    abortflag = 0;
+    clear_calculation_failure();
+    statustext_stale();
     IterCount = 1;
     twodim = dimensions;
     startwaterflow();
@@ -101,7 +103,8 @@ void calcsediments() {
     if (!claim_calculation(SedimentBusy)) {
         return;
     }
-    abortflag = 0;
+    clear_calculation_failure();
+    statustext_stale();
     startsediment();
 }
 
@@ -110,6 +113,7 @@ void calcwaterquality() {
     if (!claim_calculation(WqBusy)) {
         return;
     }
-    abortflag = 0;
+    clear_calculation_failure();
+    statustext_stale();
     startwq();
 }

@@ -379,18 +379,19 @@ INSTANTIATE_TEST_SUITE_P(Models, WaterSolveBedShear,
 
 namespace {
 
-// After every inner iteration the status texts name the largest residual and its equation
-// (the earliest of equal ones) and a monitored velocity.
+// After every inner iteration the status texts name the largest residual and its equation by
+// name (the earliest of equal ones), as the end line does, and a monitored velocity.
 TEST(WaterSolveFrame, StatusTextsOfAnInnerIteration) {
     struct Case {
         std::function<double(int, long, int)> residual;
         const char* status; // after an iteration limit of 2, which leaves it as it was
     };
     const Case cases[] = {
-        {nullptr, "2 ResMax: 1.00e-02 for eq: 1"},
+        {nullptr, "2 ResMax: 1.00e-02 for eq: u"},
         {[](int eq, long, int) { return eq == 3 || eq == 6 ? 5e-2 : 1e-2; },
-         "2 ResMax: 5.00e-02 for eq: 3"},
-        {[](int eq, long, int) { return eq == 6 ? 2.5e3 : 1e-2; }, "2 ResMax: 2.50e+03 for eq: 6"},
+         "2 ResMax: 5.00e-02 for eq: w"},
+        {[](int eq, long, int) { return eq == 6 ? 2.5e3 : 1e-2; },
+         "2 ResMax: 2.50e+03 for eq: epsilon"},
     };
     for (const Case& c : cases) {
         ProjectDir project;

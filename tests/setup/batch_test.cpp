@@ -324,9 +324,9 @@ TEST(Batch, StepsOfTheControlFileRunThroughTheRecorders) {
     EXPECT_EQ(recorded_names(),
               (Calls{"initial_velocity", "multiblock_init", "multiblock_setup", "sinit", "WaterSolve",
                      "writeres", "writexcyc", "WaterSolve", "writeres", "writexcyc"}));
-    const char* cause = nullptr;
+    std::string cause;
     EXPECT_EQ(batch_exit_status(cause), 0);
-    EXPECT_EQ(cause, nullptr);
+    EXPECT_EQ(cause, "");
 }
 
 // The headless program's exit status for every way the sequence can end.
@@ -362,8 +362,8 @@ TEST(Batch, ExitStatusOfEveryEnding) {
         }
         calcroutines.readtimei = [] { return 1; };
         batch_run();
-        const char* cause = nullptr;
+        std::string cause;
         EXPECT_EQ(batch_exit_status(cause), c.status);
-        EXPECT_EQ(cause == nullptr, c.status == 0);
+        EXPECT_EQ(cause.empty(), c.status == 0);
     }
 }
