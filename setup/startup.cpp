@@ -449,6 +449,7 @@ void batch_run() {
     calcroutines.multiblock_setup();
     calcroutines.sinit();
     report_surfaces_on_walls();
+    report_surface_discharges();
     gridready = 1;
 
     if (run_is_transient() && calcroutines.readtimei() != 0) {
