@@ -125,7 +125,10 @@ void transfinite_i();
 
 // ---- Terrain points, bed interpolation and the porosity file ----
 void readgeodata();
-void bedinterpol();
+// Bed levels of the plan grid from the terrain points by the method of F 129 (bedinterp). The
+// number of grid points that no terrain point gave a level (outside the terrain points: bed
+// level 0, or kept by the Minimum method), which the status line and boogie.bed also name.
+int bedinterpol();
 // 0 when the file porosity was written, -1 on any failure.
 int makeporosity();
 
