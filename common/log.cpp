@@ -54,9 +54,9 @@ bool boogie_available() {
     return true;
 }
 
-bool boogie_printf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+namespace {
+// A message formatted whole, however long.
+std::string formatted(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -65,6 +65,14 @@ bool boogie_printf(const char* format, ...) {
     if (length > 0) {
         std::vsnprintf(text.data(), text.size() + 1, format, args);
     }
+    return text;
+}
+} // namespace
+
+bool boogie_printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatted(format, args);
     va_end(args);
     std::lock_guard<std::mutex> guard(loglock);
     if (!append_text(text, O_WRONLY | O_CREAT | O_APPEND)) {
@@ -93,14 +101,7 @@ std::string failure;
 bool calculation_failed(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) {
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    }
+    const std::string text = formatted(format, args);
     va_end(args);
     {
         std::lock_guard<std::mutex> guard(failurelock);

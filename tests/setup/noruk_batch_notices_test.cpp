@@ -30,6 +30,12 @@ std::string channel_control(const std::string& lines) {
            lines;
 }
 
+// The line said on standard error and, the same, in the log.
+void expect_said(const std::string& said) {
+    EXPECT_TRUE(holds(read_file("stderr.txt"), said)) << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds(said)) << said;
+}
+
 const std::string CHANNEL_G1 = "G 1 21 7 6 1\n"
                                "W 2 3 1 11 21\n"
                                "G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
@@ -273,8 +279,7 @@ TEST(NorukBatchNotices, UnknownDataSetIsSaidToBeIgnored) {
                                  std::string(line).substr(0, std::string(line).find(' ', 2)) +
                                  " in control (line 17) is no data set: ignored, and what follows "
                                  "it is read as free text";
-        EXPECT_TRUE(holds(read_file("stderr.txt"), said)) << read_file("stderr.txt");
-        EXPECT_TRUE(log_holds(said));
+        expect_said(said);
         EXPECT_TRUE(file_exists("result"));
     }
 }
@@ -298,8 +303,7 @@ TEST(NorukBatchNotices, StepLettersThatRunNothingAreSaid) {
         const std::string said = std::string("Warning: F 2 in control (line 13): no step letter "
                                              "among the ten characters \"") +
                                  c.shown + "\" behind the number, so no step is run";
-        EXPECT_TRUE(holds(read_file("stderr.txt"), said)) << read_file("stderr.txt");
-        EXPECT_TRUE(log_holds(said));
+        expect_said(said);
         EXPECT_FALSE(file_exists("result"));
     }
 }
@@ -330,7 +334,6 @@ TEST(NorukBatchNotices, NegativeDischargeIsSaidAtSetUp) {
         write_file("control", control + "K 1 2 10000\n");
         write_file("koordina", read_file(EXAMPLE + "koordina"));
         run_noruk_batch();
-        const std::string error = read_file("stderr.txt");
         const std::string said =
             c.inflownegative
                 ? "Warning: G 7 (control, line 4): the inflow surface on side 1 has the discharge "
@@ -339,8 +342,7 @@ TEST(NorukBatchNotices, NegativeDischargeIsSaidAtSetUp) {
                 : "Warning: G 7 (control, line 5): the outflow surface on side -1 (the downstream "
                   "end) has the discharge -1.5 m3/s; a negative discharge there reverses the "
                   "flow, so 1.5 m3/s enters the grid there";
-        EXPECT_TRUE(holds(error, said)) << error;
-        EXPECT_TRUE(log_holds(said));
+        expect_said(said);
         if (c.inflownegative) {
             // The inflow carries 1.5 m3/s (1500 kg/s) into the grid through the upstream end.
             const ResultFile result = read_result_file();
@@ -370,6 +372,5 @@ TEST(NorukBatchNotices, SurfaceOnTheFarBankNamesItsIndex) {
         "Error in G 7 (control, line 11): the inflow surface on side -2 lies on the bank at "
         "j = 7, a wall by K 2 at 15 of its 15 faces, where no water passes; open the wall with "
         "\"W 4 2 0 7 5 7 2 6\"";
-    EXPECT_TRUE(holds(read_file("stderr.txt"), said)) << read_file("stderr.txt");
-    EXPECT_TRUE(log_holds(said));
+    expect_said(said);
 }
