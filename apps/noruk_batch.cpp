@@ -101,10 +101,10 @@ int main(int argc, char** argv) {
     }
     show_progress(status, step, residuals);
 
-    const char* cause = nullptr;
+    std::string cause;
     int code = batch_exit_status(cause);
-    if (cause != nullptr) {
-        std::fprintf(stderr, "noruk-batch: %s (status: %s)\n", cause, get_statustext().c_str());
+    if (!cause.empty()) {
+        std::fprintf(stderr, "noruk-batch: %s\n", cause.c_str());
     }
     return code;
 }

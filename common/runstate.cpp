@@ -34,6 +34,8 @@ char errortext[ERRORTEXT_SIZE] = "";
 char endingtext[ENDINGTEXT_SIZE] = "";
 std::atomic<long> claims{0};
 std::atomic<long> endings{0};
+// The status line was written before the step under way began.
+bool statusstale = false;
 
 void write_bounded(char* text, std::size_t size, const char* format, va_list args) {
     char line[512];
@@ -73,6 +75,18 @@ void set_statustext(const char* format, ...) {
     va_start(args, format);
     write_bounded(statustext, sizeof statustext, format, args);
     va_end(args);
+    std::lock_guard<std::mutex> guard(statuslock);
+    statusstale = false;
+}
+
+void statustext_stale() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    statusstale = true;
+}
+
+std::string status_of_step() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    return statusstale ? std::string() : std::string(statustext);
 }
 
 void set_steptext(const char* format, ...) {

@@ -68,6 +68,12 @@ void set_steptext(const char* format, ...) __attribute__((format(printf, 1, 2)))
 void set_valuetext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void set_errortext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string get_statustext();
+// A step of the batch driver or a calculation begins: the status line, until it is written
+// again, tells of an earlier step.
+void statustext_stale();
+// The status line when it tells of the step under way, empty when it tells of an earlier one:
+// what the end of the process may show beside its cause.
+std::string status_of_step();
 std::string get_steptext();
 std::string get_valuetext();
 

@@ -38,6 +38,7 @@
 #include "setup/gridservices.h"
 
 #include <cmath>
+#include <string>
 
 long itertotal2d = 0;
 
@@ -221,9 +222,10 @@ CentreCheck velocity_dfactors() {
                 return CentreCheck::not_finite;
             }
             if (centre < SMALLEST_CENTRE) {
-                boogie_printf("Error, wap(%d,%d) = %e\n", i, j, centre);
-                boogie_printf("This error may be avoided by the use of F 7 E in the control "
-                              "file\n");
+                calculation_failed("Error, wap(%d,%d) = %e\n"
+                                   "This error may be avoided by the use of F 7 E in the control "
+                                   "file\n",
+                                   i, j, centre);
                 set_statustext("Error, wap(%d,%d) = %e\n", i, j, centre);
                 set_endingtext("Error at iteration %ld: centre coefficient wap(%d,%d) = %e of "
                                "the velocity equations; F 7 E may avoid it",
@@ -245,15 +247,6 @@ CentreCheck velocity_dfactors() {
     return CentreCheck::sound;
 }
 
-void diverged_end() {
-    if (!boogie_printf("Solution diverged\n")) {
-        boogie_open_failure(-3);
-    }
-    set_statustext("Solution diverged  ");
-    abortflag = 1;
-    WaterBusy = 0;
-}
-
 // Momentum equation eq (1 u, 2 v) on the coefficients assembled for both. False when the
 // computation must end (a centre coefficient too small or not a number).
 bool momentum_equation(int eq) {
@@ -269,15 +262,11 @@ bool momentum_equation(int eq) {
     if (eq == EQ_U) {
         const CentreCheck check = velocity_dfactors();
         if (check == CentreCheck::too_small) {
-            abortflag = 1;
             WaterBusy = 0;
             return false;
         }
         if (check == CentreCheck::not_finite) {
-            set_endingtext("Solution diverged at iteration %ld: a centre coefficient of eq: u "
-                           "is not a number",
-                           IterCount.load());
-            diverged_end();
+            flow_diverged("Centre coefficient of eq: u is not a number");
             return false;
         }
     }
@@ -546,7 +535,8 @@ void log_continuity_error() {
         right += flow2[i][1][0];
         left += flow2[i][ynumber][0];
     }
-    boogie_printf("Error in continuity: Fluxes: %lf %lf %lf %lf\n", inflow, outflow, right, left);
+    calculation_failed("Error in continuity: Fluxes: %lf %lf %lf %lf\n", inflow, outflow, right,
+                       left);
     set_endingtext("Error in continuity at iteration %ld: fluxes in %lf, out %lf, through the "
                    "banks %lf and %lf kg/s",
                    IterCount.load(), inflow, outflow, right, left);
@@ -575,7 +565,8 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
                       yvel[defect.i][defect.j][0]);
     }
     set_valuetext("zvel[2][2][0]: %8.2e", zvel[2][2][0]);
-    set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
+    set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
+                   equation_name(largest.equation));
     if (surfacemode > 0 && is_multiple(itertotal2d, RESULT_INTERVAL)) {
         flowroutines.writeres();
         writekoordina();
@@ -593,7 +584,6 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
-        abortflag = 1;
         return OuterEnd::stop;
     }
     if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surfacemode == 0 &&
@@ -721,11 +711,12 @@ void WaterSolve2D() {
             largest = largest_residual();
             if (largest.nonfinite || largest.value > DIVERGENCE_RESIDUAL ||
                 !std::isfinite(defect.sum)) {
-                record_divergence(it, defect.sum);
-                diverged_end();
+                flow_diverged(
+                    divergence_line(largest.value, largest.equation, std::isfinite(defect.sum)));
                 return;
             }
-            set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
+            set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
+                           equation_name(largest.equation));
             if (run_is_transient() && largest.value < innercriterion) {
                 break;
             }

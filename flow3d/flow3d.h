@@ -2,6 +2,8 @@
 // initial flow field and the free-surface updates.
 #pragma once
 
+#include <string>
+
 void WaterSolve();
 
 // A stand-alone steady run (3D or depth-averaged) that reached its iteration limit (K 1)
@@ -10,15 +12,16 @@ void WaterSolve();
 // end is unchanged: results are written and the batch goes on. A transient run ends there by
 // design. Either way the run state's ending line says how the run ended.
 void report_iteration_limit(long iterations);
-// The ending line of the run state for the other ends of a flow computation (3D or
-// depth-averaged): converged after the iterations (a stand-alone run only: inside a bed-change
-// loop the loop is the calculation), or diverged at an iteration, named by the residual table:
-// the equation whose residual is not a number or above the limit, or else the pressure
-// correction with the continuity defect.
+// The ending line of the run state when a flow computation (3D or depth-averaged) converged
+// after the iterations: a stand-alone run only, inside a bed-change loop the loop is the
+// calculation.
 void record_convergence(long iterations);
-void record_divergence(long iteration, double defect);
-// The short name of flow equation eq (1 u .. 6 epsilon) in the lines for the user.
-const char* equation_name(int eq);
+// The end of a diverged flow computation (3D or depth-averaged), whatever showed it: the
+// residual table (common/equation.h, divergence_line), a centre coefficient that is not a
+// number, or a field test of a transient surface. "Solution diverged" and what showed it go to
+// the log and become the run's failure (abortflag; noruk-batch names it on standard error) and
+// the window's ending line; the status line says it; the busy flag is cleared; no results.
+void flow_diverged(const std::string& shownby);
 
 // ---- Boundaries ----
 // sinit: the boundary set-up: wall flags, cell types, ghost values, bed roughness, residual

@@ -23,6 +23,8 @@
 //   1e-4 sqrt(g h).
 #include "flow3d/surfacewatch.h"
 
+#include "flow3d/flow3d.h"
+
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -225,10 +227,9 @@ bool surface_ran_away(SurfaceWatch& watch) {
     if (cause.empty()) {
         return false;
     }
-    notice("Water surface run away at %.2f s of simulated time: %s", simtime, cause.c_str());
-    boogie_printf("Solution diverged\n");
-    set_statustext("Solution diverged  ");
-    abortflag = 1;
-    WaterBusy = 0;
+    char shownby[512];
+    std::snprintf(shownby, sizeof shownby, "Water surface run away at %.2f s of simulated time: %s",
+                  simtime, cause.c_str());
+    flow_diverged(shownby);
     return true;
 }

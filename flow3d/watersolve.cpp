@@ -217,8 +217,8 @@ void log_continuity_error() {
             surface += flow3[i][j][znumber];
         }
     }
-    boogie_printf("Error in continuity-ssimple\n");
-    boogie_printf("Fluxes: %lf %lf %lf\n", inflow, outflow, surface);
+    calculation_failed("Error in continuity-ssimple\nFluxes: %lf %lf %lf\n", inflow, outflow,
+                       surface);
     set_endingtext("Error in continuity at iteration %ld: fluxes in %lf, out %lf, through the "
                    "surface %lf kg/s",
                    IterCount.load(), inflow, outflow, surface);
@@ -265,16 +265,6 @@ Largest largest_residual(int lastequation) {
     return largest;
 }
 
-// The end of a diverged computation: the log line and the status of the divergence, no
-// results. The cause has gone to standard error and the window's ending line before.
-InnerEnd diverged_end() {
-    boogie_printf("Solution diverged\n");
-    set_statustext("Solution diverged  ");
-    abortflag = 1;
-    WaterBusy = 0;
-    return InnerEnd::stop;
-}
-
 // The periodic surface update has moved the surface in this run (periodic_surface_asked).
 bool surfacemoved = false;
 
@@ -316,7 +306,8 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     }
 
     set_valuetext("zvel[2][2][2]: %8.2e", zvel[2][2][2]);
-    set_statustext("%ld ResMax: %8.2e for eq: %d", IterCount.load(), resmax, largest.equation);
+    set_statustext("%ld ResMax: %8.2e for eq: %s", IterCount.load(), resmax,
+                   equation_name(largest.equation));
 
     const bool surfacepending = periodic_surface_asked() && !surfacemoved;
     if (!diverged && !run_is_transient() && resmax < convcriterion && !surfacepending) {
@@ -334,8 +325,10 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     }
 
     if (diverged) {
-        record_divergence(IterCount, continuity.sum);
-        return diverged_end();
+        const bool defectfinite =
+            std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
+        flow_diverged(divergence_line(resmax, largest.equation, defectfinite));
+        return InnerEnd::stop;
     }
 
     if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT && surfacemode == 0 &&
@@ -343,7 +336,6 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
-        abortflag = 1;
         return InnerEnd::stop;
     }
 
@@ -364,6 +356,15 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
 }
 
 } // namespace
+
+void flow_diverged(const std::string& shownby) {
+    if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
+        boogie_open_failure(-3);
+    }
+    set_statustext("Solution diverged  ");
+    set_endingtext("Solution diverged at iteration %ld: %s", IterCount.load(), shownby.c_str());
+    WaterBusy = 0;
+}
 
 // Plan lengths of the grid-line segments, read by the slope limit of the water-level update
 // and by the bank sliding of the bed-level update.
@@ -478,13 +479,6 @@ void report_iteration_limit(long iterations) {
     set_endingtext("%s", line);
 }
 
-const char* equation_name(int eq) {
-    if (eq == EQ_EPSILON && komega_model()) {
-        return "omega";
-    }
-    static const char* const names[] = {"", "u", "v", "w", "p'", "k", "epsilon"};
-    return eq >= EQ_U && eq <= EQ_EPSILON ? names[eq] : "?";
-}
 
 void record_convergence(long iterations) {
     if (SedMethod == 0) {
@@ -493,37 +487,6 @@ void record_convergence(long iterations) {
     }
 }
 
-void record_divergence(long iteration, double defect) {
-    // The first equation whose residual is not a number, else the largest residual above the
-    // limit, else the pressure correction, whose continuity defect is not a number.
-    int diverged = EQ_PCORR;
-    double value = defect;
-    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
-        if (!std::isfinite(residual[eq])) {
-            diverged = eq;
-            value = residual[eq];
-            break;
-        }
-        if (residual[eq] > DIVERGENCE_RESIDUAL && (diverged == EQ_PCORR || residual[eq] > value)) {
-            diverged = eq;
-            value = residual[eq];
-        }
-    }
-    if (diverged == EQ_PCORR) {
-        notice("Solution diverged: the continuity defect is not a finite number in iteration %ld",
-               iteration);
-    } else if (!std::isfinite(value)) {
-        notice("Solution diverged: the residual of the %s equation is not a finite number in "
-               "iteration %ld",
-               equation_name(diverged), iteration);
-    } else {
-        notice("Solution diverged: the residual of the %s equation is %8.2e in iteration %ld "
-               "(above %g)",
-               equation_name(diverged), value, iteration, DIVERGENCE_RESIDUAL);
-    }
-    set_endingtext("Solution diverged at iteration %ld: residual %8.2e for eq: %s", iteration,
-                   value, equation_name(diverged));
-}
 
 void WaterSolve() {
     if (debugmode == 'Q') {
@@ -654,10 +617,7 @@ void WaterSolve() {
         std::string cause;
         if (run_is_transient() && (surfacemode == 2 || surfacemode == 3) &&
             unsound_field(cause)) {
-            notice("Solution diverged: %s", cause.c_str());
-            set_endingtext("Solution diverged at time step %ld: %s", IterCount.load(),
-                           cause.c_str());
-            diverged_end();
+            flow_diverged(cause);
             return;
         }
         IterCount++;

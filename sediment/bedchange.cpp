@@ -286,16 +286,16 @@ bool failed_step() {
         return false;
     }
     const bool logged =
-        size == 0 ? boogie_printf("Error in bed change, i,j = %d %d: the bed-level change is %lf; "
-                                  "bed and loggfil left as they were\n",
-                                  i, j, BedMoveSize[0][i][j])
-                  : boogie_printf("Error in bed change, i,j = %d %d: the fraction of size %d is "
-                                  "%lf; bed and loggfil left as they were\n",
-                                  i, j, size, BSedDistrib[size][i][j]);
+        size == 0
+            ? calculation_failed("Error in bed change, i,j = %d %d: the bed-level change is %lf; "
+                                 "bed and loggfil left as they were\n",
+                                 i, j, BedMoveSize[0][i][j])
+            : calculation_failed("Error in bed change, i,j = %d %d: the fraction of size %d is "
+                                 "%lf; bed and loggfil left as they were\n",
+                                 i, j, size, BSedDistrib[size][i][j]);
     if (!logged) {
         boogie_open_failure(-3);
     }
-    abortflag = 1;
     set_statustext("Error in bed change");
     return true;
 }

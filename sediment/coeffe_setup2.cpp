@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -190,19 +191,25 @@ void powerlaw_centre() {
                                  atsed[n][i][j][k] + absed[n][i][j][k];
                     }
                     if (bad_centre(centre, i, j)) {
-                        boogie_printf("In coef2, Error, ap(%d,%d,%d,%d) = %g\n", n, i, j, k,
-                                      centre);
+                        // The bed-change methods 1 and 2 go on with a tiny coefficient; a
+                        // coefficient that is not a number stops every method.
+                        const bool repaired =
+                            (SedMethod == 1 || SedMethod == 2) && std::isfinite(centre);
+                        char line[128];
+                        std::snprintf(line, sizeof line, "In coef2, Error, ap(%d,%d,%d,%d) = %g\n",
+                                      n, i, j, k, centre);
+                        if (repaired) {
+                            boogie_printf("%s", line);
+                        } else {
+                            calculation_failed("%s", line);
+                        }
                         report_coefficients(n, i, j, k);
                         boogie_printf("Cell diffusion: %lf\n", turbvisc[i][j][k]);
                         boogie_printf("Cell distances: %lf %lf %lf\n", halfdx[i][j][k],
                                       halfdy[i][j][k], halfdz[i][j][k]);
                         set_statustext("Error in coeff. gen.");
-                        // The bed-change methods 1 and 2 go on with a tiny coefficient; a
-                        // coefficient that is not a number stops every method.
-                        if ((SedMethod == 1 || SedMethod == 2) && std::isfinite(centre)) {
+                        if (repaired) {
                             centre += CENTRE_REPAIR;
-                        } else {
-                            abortflag = 1;
                         }
                     }
                     apsed[n][i][j][k] += centre;
@@ -332,8 +339,7 @@ void secondorder_centre(int n, int i, int j) {
                      abbsed[n][i][j][k];
         }
         if (bad_centre(centre, i, j)) {
-            boogie_printf("In cofe2: Error, ap(%d,%d,%d,%d) = %g\n", n, i, j, k, centre);
-            abortflag = 1;
+            calculation_failed("In cofe2: Error, ap(%d,%d,%d,%d) = %g\n", n, i, j, k, centre);
             report_coefficients(n, i, j, k);
             set_statustext("Error in coeff. gen.");
         }

@@ -428,16 +428,15 @@ bool diverged_component() {
                 for (int k = 2; k <= znumber; k++) {
                     const double value = wqconc[c][i][j][k];
                     if (!std::isfinite(value)) {
-                        boogie_printf("Water quality diverged: non-finite concentration %g of "
-                                      "component %d%s%s in cell (%d, %d, %d)\n",
-                                      value, c, wqname[c][0] != '\0' ? " " : "", wqname[c], i, j,
-                                      k);
+                        calculation_failed("Water quality diverged: non-finite concentration %g "
+                                           "of component %d%s%s in cell (%d, %d, %d)\n",
+                                           value, c, wqname[c][0] != '\0' ? " " : "", wqname[c], i,
+                                           j, k);
                         set_statustext("Water quality diverged: component %d", c);
                         set_endingtext("Water quality diverged: concentration %g of component "
                                        "%d%s%s in cell (%d, %d, %d)",
                                        value, c, wqname[c][0] != '\0' ? " " : "", wqname[c], i, j,
                                        k);
-                        abortflag = 1;
                         return true;
                     }
                 }

@@ -8,6 +8,7 @@
 
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "common/worker.h"
 #include "sediment/sediment.h"
@@ -105,7 +106,8 @@ void startflow(int dimensions) {
     if (!claim_calculation(WaterBusy)) {
         return;
     }
-    abortflag = 0;
+    clear_calculation_failure();
+    statustext_stale();
     IterCount = 1;
     twodim = dimensions;
     startwaterflow();
@@ -126,7 +128,8 @@ void calcsediments() {
     if (!claim_calculation(SedimentBusy)) {
         return;
     }
-    abortflag = 0;
+    clear_calculation_failure();
+    statustext_stale();
     startsediment();
 }
 
@@ -135,6 +138,7 @@ void calcwaterquality() {
     if (!claim_calculation(WqBusy)) {
         return;
     }
-    abortflag = 0;
+    clear_calculation_failure();
+    statustext_stale();
     startwq();
 }

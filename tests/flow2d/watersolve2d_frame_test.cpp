@@ -8,6 +8,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "flow2d/flow2d.h"
@@ -140,6 +141,11 @@ TEST_P(WaterSolve2DDivergence, EndsWithoutResults) {
     WaterBusy = 1;
     WaterSolve2D();
     EXPECT_TRUE(log_holds("Solution diverged\n"));
+    // The failure is kept as the log has it, with the equation that showed it by name.
+    const std::string failure = calculation_failure();
+    EXPECT_EQ(failure.rfind("Solution diverged; ", 0), 0u) << failure;
+    EXPECT_TRUE(log_holds("Solution diverged\n" + failure.substr(19) + "\n")) << failure;
+    EXPECT_NE(failure.find("eq: "), std::string::npos) << failure;
     EXPECT_EQ(get_statustext(), "Solution diverged  ");
     EXPECT_EQ(get_endingtext().rfind("Solution diverged at iteration 1: ", 0), 0u)
         << get_endingtext();
@@ -192,6 +198,7 @@ TEST(WaterSolve2DFrame, UncorrectedMassDefectIsAContinuityError) {
     const std::regex line("Error in continuity: Fluxes: -?[0-9]+\\.[0-9]{6} -?[0-9]+\\.[0-9]{6} "
                           "-?[0-9]+\\.[0-9]{6} -?[0-9]+\\.[0-9]{6}\n");
     EXPECT_TRUE(std::regex_search(read_file("boogie"), line)) << read_file("boogie");
+    EXPECT_EQ(calculation_failure().rfind("Error in continuity: Fluxes: ", 0), 0u);
     EXPECT_EQ(get_statustext(), "Error in continuity  ");
     EXPECT_EQ(get_endingtext().rfind("Error in continuity at iteration 1: fluxes in ", 0), 0u)
         << get_endingtext();

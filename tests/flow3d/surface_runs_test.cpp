@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(SurfaceModes, FloodWave, ::testing::ValuesIn(FLOOD_CASE
 struct BlowUpCase {
     const char* name;
     std::vector<std::string> datasets;
-    const char* cause; // what standard error names after "Solution diverged: "
+    const char* cause; // what standard error names after "Solution diverged; "
 };
 
 class SurfaceBlowUp : public ::testing::TestWithParam<BlowUpCase> {};
@@ -325,7 +325,7 @@ TEST_P(SurfaceBlowUp, EndsAsDivergedWithItsCause) {
     const std::string log = read_file("boogie");
     EXPECT_NE(log.find("Solution diverged\n"), std::string::npos) << log;
     const std::string errors = read_file("stderr.txt");
-    EXPECT_NE(errors.find(std::string("Solution diverged: ") + c.cause), std::string::npos)
+    EXPECT_NE(errors.find(std::string("Solution diverged; ") + c.cause), std::string::npos)
         << errors;
 }
 

@@ -174,13 +174,12 @@ TEST(SurfaceWatch, RunAwayEndsTheComputationAsDiverged) {
     EXPECT_FALSE(surface_ran_away(watch));
     EXPECT_EQ(abortflag, 0);
     zvel[4][3][2] = std::numeric_limits<double>::infinity();
-    testing::internal::CaptureStderr();
     EXPECT_TRUE(surface_ran_away(watch));
-    const std::string errors = testing::internal::GetCapturedStderr();
+    // The cause is the run's failure, which noruk-batch names on standard error.
     const std::string line = "Water surface run away at 12.50 s of simulated time: w of cell "
                              "(4, 3, 2) is not a finite number";
-    EXPECT_NE(errors.find(line), std::string::npos) << errors;
-    EXPECT_TRUE(log_holds(line + "\nSolution diverged\n")) << read_file("boogie");
+    EXPECT_EQ(calculation_failure(), "Solution diverged; " + line);
+    EXPECT_TRUE(log_holds("Solution diverged\n" + line + "\n")) << read_file("boogie");
     EXPECT_EQ(get_statustext(), "Solution diverged  ");
     EXPECT_EQ(abortflag, 1);
     EXPECT_EQ(WaterBusy, 0);

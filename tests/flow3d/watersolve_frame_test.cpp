@@ -64,17 +64,17 @@ const Ending ENDINGS[] = {
      nullptr, nullptr, nullptr, nullptr, 0, 0, 8, ""},
     {"diverged", [] { MaxIter = 50; }, [](int eq, long, int) { return eq == 2 ? 2e10 : 1e-2; },
      nullptr, "Solution diverged\n", "Solution diverged  ", 0, 1, 1,
-     "Solution diverged at iteration 1: residual 2.00e+10 for eq: v"},
+     "Solution diverged at iteration 1: Largest residual 2.00e+10 for eq: v"},
     {"a residual of exactly 1e10 does not diverge", [] { MaxIter = 2; },
      [](int eq, long, int) { return eq == 2 ? 1e10 : 1e-2; }, nullptr, nullptr, nullptr, 1, 0, 3},
     {"a residual of exactly F 211 does not converge", [] { MaxIter = 2; },
      [](int, long, int) { return convcriterion; }, nullptr, nullptr, nullptr, 1, 0, 3},
     {"a residual that is not a number diverges", [] { MaxIter = 50; },
      [](int eq, long, int) { return eq == 3 ? NaN : 1e-6; }, nullptr, "Solution diverged\n",
-     "Solution diverged  ", 0, 1, 1, "nan for eq: w"},
+     "Solution diverged  ", 0, 1, 1, "Residual of eq: w is not a number"},
     {"an infinite residual diverges", [] { MaxIter = 50; },
      [](int eq, long, int) { return eq == 4 ? INF : 1e-6; }, nullptr, "Solution diverged\n",
-     "Solution diverged  ", 0, 1, 1, "inf for eq: p'"},
+     "Solution diverged  ", 0, 1, 1, "Residual of eq: p' is not a number"},
     {"continuity error", [] { MaxIter = 50; }, nullptr, [](long) { return 1.0; },
      "Error in continuity-ssimple\nFluxes: ", "Error in continuity  ", 0, 1, 1,
      "Error in continuity at iteration 1: fluxes in "},
@@ -103,14 +103,14 @@ const Ending ENDINGS[] = {
          surfacemode = 1;
      },
      converged, [](long) { return NaN; }, "Solution diverged\n", "Solution diverged  ", 0, 1, 1,
-     "nan for eq: p'"},
+     "Continuity defect is not a number"},
     {"a diverged iteration that meets the results interval writes no results",
      [] {
          MaxIter = 50;
          resultinterval = 1;
      },
      [](int eq, long, int) { return eq == 5 ? 2e10 : 1e-2; }, nullptr, "Solution diverged\n",
-     "Solution diverged  ", 0, 1, 1, "2.00e+10 for eq: k"},
+     "Solution diverged  ", 0, 1, 1, "Largest residual 2.00e+10 for eq: k"},
     {"a transient run never converges", [] {
          MaxIter = 3;
          timestep = 1.0;
@@ -210,10 +210,10 @@ TEST(WaterSolveFrame, CentreCoefficientNotANumberIsDivergence) {
     run_with_bad_centre(NaN);
     EXPECT_EQ(get_statustext(), "Solution diverged  ");
     EXPECT_FALSE(logged("Solution converged"));
-    EXPECT_EQ(get_endingtext().rfind("Solution diverged at iteration 1: centre coefficient ", 0),
-              0u)
-        << get_endingtext();
-    EXPECT_NE(get_endingtext().find("for eq: u in cell (2,2,2)"), std::string::npos);
+    EXPECT_EQ(get_endingtext(), "Solution diverged at iteration 1: Centre coefficient of eq: u is "
+                                "not a number in cell (2, 2, 2)");
+    EXPECT_TRUE(logged("Solution diverged\nCentre coefficient of eq: u is not a number in cell "
+                       "(2, 2, 2)\n"));
 }
 
 TEST(WaterSolveFrame, RunLetterQEndsTheProcess) {
@@ -398,18 +398,19 @@ INSTANTIATE_TEST_SUITE_P(Models, WaterSolveBedShear,
 
 namespace {
 
-// After every inner iteration the status texts name the largest residual and its equation
-// (the earliest of equal ones) and a monitored velocity.
+// After every inner iteration the status texts name the largest residual and its equation by
+// name (the earliest of equal ones), as the end line does, and a monitored velocity.
 TEST(WaterSolveFrame, StatusTextsOfAnInnerIteration) {
     struct Case {
         std::function<double(int, long, int)> residual;
         const char* status; // after an iteration limit of 2, which leaves it as it was
     };
     const Case cases[] = {
-        {nullptr, "2 ResMax: 1.00e-02 for eq: 1"},
+        {nullptr, "2 ResMax: 1.00e-02 for eq: u"},
         {[](int eq, long, int) { return eq == 3 || eq == 6 ? 5e-2 : 1e-2; },
-         "2 ResMax: 5.00e-02 for eq: 3"},
-        {[](int eq, long, int) { return eq == 6 ? 2.5e3 : 1e-2; }, "2 ResMax: 2.50e+03 for eq: 6"},
+         "2 ResMax: 5.00e-02 for eq: w"},
+        {[](int eq, long, int) { return eq == 6 ? 2.5e3 : 1e-2; },
+         "2 ResMax: 2.50e+03 for eq: epsilon"},
     };
     for (const Case& c : cases) {
         ProjectDir project;

@@ -26,7 +26,7 @@ std::string last_error_line() {
 
 // Fine sand (0.1 mm) fed at 20 kg/s over a bed half of gravel (5 mm) that this flow does not
 // move (tau_c = 0.047 x 9810 x 1.65 x 0.005 = 3.8 N/m2 against about 1.5), one pass of the
-// suspended load (F 4 0.5 1) and the composition rule 5 (F 30 0 5). Every column takes up
+// suspended load (F 4 0.5 1) and the composition rule 5 (F 30 0 5 0 0 0 0). Every column takes up
 // sand, and no gravel reaches or leaves the bed, so the rule's fixed point gives the gravel
 // no share of the active layer (its g = 0), and the relaxation with weight 0.5 halves its
 // fraction: 0.25 from 0.5 in every column. A rule stopped after its first pass (the signed
@@ -34,7 +34,7 @@ std::string last_error_line() {
 TEST(SedimentStepsBatch, BedCompositionRuleReachesItsFixedPoint) {
     ProjectDir project;
     copy_example("channel", "G 1 21 7 6 2\nF 2  WIS\nS 1 0.005 0.3\nS 2 0.0001 0.005\n"
-                            "B 0 0 0 0 0\nF 30 0 5\nI 2 20\nF 4 0.5 1 1e-5\n");
+                            "B 0 0 0 0 0\nF 30 0 5 0 0 0 0\nI 2 20\nF 4 0.5 1 1e-5\n");
     // The two fractions of composition 0 (copy_example would take the second N 0 line for a
     // change of the first).
     write_file("control", read_file("control") + "N 0 1 0.5\nN 0 2 0.5\n");
