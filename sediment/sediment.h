@@ -35,8 +35,10 @@ void morphology();
 void morphology_tsc();
 void morphology2_tsc();
 void bedchange();
-// mindepth (F 151) when it is negative: 0.03 times the mean half length along i of the top
-// cells of the middle grid line, m.
+// The minimum water depth of a column, m: mindepth (F 151), or when that is negative 0.03
+// times the mean half length along i of the top cells of the middle grid line. default_mindepth
+// puts that default into mindepth.
+double minimum_depth();
 void default_mindepth();
 // The water-quality time loop: the F 50 components carried by the present flow field, with the
 // reactions of the Q data sets, the boxes of G 17 and G 18 and, in transient runs, the inflow

@@ -1,5 +1,5 @@
-// Pieces shared by the suspended-sediment solvers: the size being solved, the clearing of the
-// blocked boxes and of the dry columns.
+// Pieces shared by the suspended-sediment solvers and their coefficients: the size being solved,
+// the clearing of the blocked boxes and of the dry columns, the fold of a second-order face.
 #include "sediment/sedstencil.h"
 
 #include "common/log.h"
@@ -38,5 +38,37 @@ void apply_columnflags(int n) {
                 c[i][j][k] *= flag;
             }
         }
+    }
+}
+
+void fold_to_first_order(int i, int j, int k, FoldSides sides) {
+    const bool byindex = MBNo == 0;
+    if (sides.lowi) {
+        if (byindex && i - 1 >= 2) {
+            ae[i - 1][j][k] += aee[i][j][k];
+        }
+        ae[i][j][k] += aee[i][j][k];
+        aee[i][j][k] = 0.0;
+    }
+    if (sides.highi) {
+        if (byindex && i + 1 <= xnumber) {
+            aw[i + 1][j][k] += aww[i][j][k];
+        }
+        aw[i][j][k] += aww[i][j][k];
+        aww[i][j][k] = 0.0;
+    }
+    if (sides.lowj) {
+        if (byindex && j - 1 >= 2) {
+            as[i][j - 1][k] += ass[i][j][k];
+        }
+        as[i][j][k] += ass[i][j][k];
+        ass[i][j][k] = 0.0;
+    }
+    if (sides.highj) {
+        if (byindex && j + 1 <= ynumber) {
+            an[i][j + 1][k] += ann[i][j][k];
+        }
+        an[i][j][k] += ann[i][j][k];
+        ann[i][j][k] = 0.0;
     }
 }
