@@ -450,13 +450,12 @@ void coeffe_setup2() {
             }
         }
     }
-    // A depth-averaged flow leaves no vertical water flux: only settling and mixing act.
+    // A depth-averaged flow leaves the horizontal fluxes of its rebuilt levels (their profile
+    // over the depth) but no vertical ones: those follow from the continuity of every cell, so
+    // that water entering a level through one face and leaving it through another crosses the
+    // level faces, and the sediment with it.
     if (twodim == 1) {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                std::fill(flow3[i][j] + 1, flow3[i][j] + znumber + 1, 0.0);
-            }
-        }
+        level_vertical_fluxes2d();
     }
     if (debugmode == 'E') {
         set_statustext("In coeffe_setup2");

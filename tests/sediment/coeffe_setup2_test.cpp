@@ -234,20 +234,45 @@ TEST(CoeffeSetup2, RisingWaterTurnsTheUpwindSide) {
     EXPECT_NEAR(atsed[1][3][3][znumber], FALL * planarea[3][3], ROUNDOFF);
 }
 
-// A depth-averaged run has no vertical water flux: it is cleared before the coefficients.
-TEST(CoeffeSetup2, DepthAveragedRunClearsTheVerticalFlux) {
+// A depth-averaged run leaves horizontal fluxes on its levels but no vertical ones: those
+// follow from the continuity of every cell, from the bed up, whatever flow3 held. Here the top
+// level carries more water out of column (3, 3) than into it, the bed level less: the water
+// crosses the level faces upwards, and the settling coefficient of each face with it.
+TEST(CoeffeSetup2, DepthAveragedRunBalancesEveryCell) {
     ProjectDir project;
     ASSERT_TRUE(start_still_channel(4));
-    sedtest::each_cell([](int i, int j, int k) { flow3[i][j][k] = 5.0; });
+    sedtest::each_cell([](int i, int j, int k) {
+        flow3[i][j][k] = 5.0;
+        turbvisc[i][j][k] = 0.001;
+    });
+    // 10 kg/s a level along the grid line j = 3, which the face between cross-sections 3 and 4
+    // shares out differently over the levels: every column conserves its water.
+    const double shift = 2.0; // kg/s
+    for (int i = 1; i <= xnumber; i++) {
+        for (int k = 2; k <= znumber; k++) {
+            flow1[i][3][k] = 10.0;
+        }
+    }
+    flow1[3][3][2] -= shift;
+    flow1[3][3][znumber] += shift;
     twodim = 1;
     coeffe_setup2();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            for (int k = 1; k <= znumber; k++) {
-                EXPECT_EQ(flow3[i][j][k], 0.0);
+            EXPECT_EQ(flow3[i][j][1], 0.0);
+            EXPECT_EQ(flow3[i][j][znumber], 0.0);
+            for (int k = 2; k <= znumber; k++) {
+                const double net = flow1[i - 1][j][k] - flow1[i][j][k] + flow2[i][j - 1][k] -
+                                   flow2[i][j][k] + flow3[i][j][k - 1] - flow3[i][j][k];
+                EXPECT_NEAR(net, 0.0, ROUNDOFF) << i << " " << j << " " << k;
             }
-            EXPECT_NEAR(atsed[1][i][j][znumber], FALL * planarea[i][j], ROUNDOFF);
         }
+    }
+    for (int k = 2; k <= znumber - 1; k++) {
+        EXPECT_NEAR(flow3[3][3][k], shift, ROUNDOFF) << k;
+        // Rising water against the settling: the upwind side of the face is below.
+        const double rise = 0.001 * shift - FALL * planarea[3][3];
+        EXPECT_NEAR(absed[1][3][3][k + 1] - atsed[1][3][3][k], rise, ROUNDOFF) << k;
     }
 }
 
