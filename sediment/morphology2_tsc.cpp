@@ -142,6 +142,7 @@ void morphology2_tsc() {
         if (!sedpasses()) {
             return;
         }
+        sedbalance_fluxes();
         // Here the layers of steep columns are laid again whatever the slope routine of F 240.
         change_bed(sedimentlooproutines.bedfractions_m2tsc, false);
         sedbalance_step();

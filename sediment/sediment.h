@@ -225,8 +225,8 @@ void column_changes();
 void relay_steep_columns(bool slope_routine_decides);
 // The bed of the step after the passes: the composition of the layers (F 303 = 0: the exchange
 // rule of the loop, own_layers; else bedfractions_tsc), conc[0], the column changes, the
-// bed-level update (unless F 68 is 2 or 5), the steep columns (relay_steep_columns) and the
-// boundary fluxes on the moved grid.
+// bed-level update (unless F 68 is 2 or 5) with the concentrations following the cell volumes,
+// the steep columns (relay_steep_columns) and the boundary fluxes on the moved grid.
 void change_bed(void (*own_layers)(), bool slope_routine_decides);
 // writeres in every step with F 48 = 19, or every P 10 steps with a frozen flow (F 68 = 2).
 void step_results(int step);
@@ -268,6 +268,10 @@ void sedstorage();
 // bedfrac.new serve both transient loops.
 void sedbalance_start();  // sums to zero, outflow section xnumber, initial suspended volumes
 void sedbalance_layers(); // initial volumes of the two bed layers
+// What entered and left through the ends in the time step, with the face fluxes and the
+// concentrations of the transport passes: summed before the bed update moves the grid and the
+// boundary fluxes are laid again on it.
+void sedbalance_fluxes();
 void sedbalance_step();   // the balance of a time step and the flux surfaces of G 21
 void sedbalance_log();    // the log block of the step
 void sedtimeo_create();   // timeo created empty (when timei has output sets)
@@ -316,5 +320,6 @@ struct TscBalance {
 void tscbalance_start();           // all 0, X = xnumber
 double geometry_volume();          // water volume of every column, m3
 void tscbalance_initial();         // volumes in the layers and in suspension at the start
+void tscbalance_fluxes();          // through the ends in the step, before the grid moves
 void tscbalance_step(bool report); // the balance of a time step, reported to the log on request
 const TscBalance& tsc_balance();

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 SedimentLoopRoutines default_sedimentlooproutines() {
     return SedimentLoopRoutines{
@@ -70,6 +72,44 @@ constexpr int EMPTY_ACTIVE_LAYER = 2;
 template <class... Values> void report(const char* format, Values... values) {
     if (!boogie_printf(format, values...)) {
         boogie_open_failure(FILE_EXIT);
+    }
+}
+
+// Half heights (m) of the interior cells before the bed moved the grid.
+std::vector<double> heightsbefore;
+
+std::size_t cell_index(int i, int j, int k) {
+    return (static_cast<std::size_t>(i) * (ynumber + 2) + j) * (znumber + 2) + k;
+}
+
+void note_cell_heights() {
+    heightsbefore.assign(cell_index(xnumber + 1, ynumber + 1, znumber + 1) + 1, 0.0);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                heightsbefore[cell_index(i, j, k)] = halfdz[i][j][k];
+            }
+        }
+    }
+}
+
+// The bed update lays the grid columns again: a rising bed squeezes the cells above it, and a
+// column shallower than the minimum depth is laid with that depth, its water surface lifted.
+// The sediment in suspension stays what it was, so the concentration of every cell follows
+// its volume, c V = c' V' (the plan area stays): a cell that grows dilutes its load instead of
+// holding the same concentration in more water, which would make sediment.
+void keep_suspended_sediment() {
+    for (int n = 0; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const double height = halfdz[i][j][k];
+                    if (height > 0.0) {
+                        conc[n][i][j][k] *= heightsbefore[cell_index(i, j, k)] / height;
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -265,7 +305,9 @@ void change_bed(void (*own_layers)(), bool slope_routine_decides) {
     sum_sizes();
     column_changes();
     if (F68mode != 2 && F68mode != 5) {
+        note_cell_heights();
         sedimentlooproutines.bedchange();
+        keep_suspended_sediment();
     }
     relay_steep_columns(slope_routine_decides);
     boundaryfluxrefresh();

@@ -792,9 +792,7 @@ void budget_then_bedchange() {
 // update and boundary refresh on a flow that keeps its discharge: what enters minus what leaves
 // equals the change in suspension plus the bed change times the plan area times the sediment
 // fraction of the bed (Exner), size by size and step by step, and the bed layers hold exactly
-// that change. The balance the loop reports agrees: its continuity defects are what the grid
-// move does to the suspended volume (the concentrations stay while the cells shrink), a share
-// of the order of the bed change over the depth.
+// that change. The balance the loop reports agrees and closes, the grid move included.
 TEST(MorphologyTsc, ConservesSedimentOverTheSteps) {
     ProjectDir project;
     TscReach reach;
@@ -861,23 +859,21 @@ TEST(MorphologyTsc, ConservesSedimentOverTheSteps) {
     EXPECT_GT(deposited, 0.0);
     EXPECT_LT(eroded, 0.0);
 
-    // The reported balance: the grid moved as the layers said (MoveDef 0). Its continuity
-    // defects are what the grid move did to the suspended volume, and what the face fluxes of
-    // the moved outflow end carry differently from the flow step's, a share of the bed change
-    // over the depth.
+    // The reported balance: the grid moved as the layers said (MoveDef 0), and it closes: the
+    // ends count what the passes carried, before the grid moved, and the concentrations follow
+    // the cells that the grid move squeezed or stretched (the suspension keeps its volume,
+    // where the concentrations kept as they were would have changed it by `moved`).
     const TscBalance& b = tsc_balance();
     EXPECT_NEAR(b.BedchSum, b.BedVol, 1e-12 * std::fabs(b.BedchSum));
     double defects = 0.0;
     for (int n = 1; n <= nsizes; n++) {
         SCOPED_TRACE(n);
         EXPECT_NEAR(b.In[n], total[n].in, 1e-12 * total[n].in);
-        EXPECT_NEAR(b.Out[n], total[n].out, 0.01 * total[n].out);
+        EXPECT_NEAR(b.Out[n], total[n].out, 1e-12 * total[n].in);
         const double defect =
             b.In[n] - b.Out[n] - b.SuspNow[n] + b.SuspInit[n] - b.ActiveNow[n] - b.InactiveNow[n];
-        const double expected =
-            (b.In[n] - total[n].in) - (b.Out[n] - total[n].out) - total[n].moved;
-        EXPECT_NEAR(defect, expected, 1e-12 * total[n].in);
-        EXPECT_LT(std::fabs(defect), 0.02 * total[n].in);
+        EXPECT_NEAR(defect, 0.0, 1e-12 * total[n].in);
+        EXPECT_GT(std::fabs(total[n].moved), 1e3 * 1e-12 * total[n].in);
         defects += defect;
     }
     // The totals are bed volumes, with the pores.
