@@ -73,7 +73,7 @@ void start_layers() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             BedMove[i][j] = 0.0;
-            const double depth = movable_depth(i, j, false);
+            const double depth = movable_depth(i, j);
             if (depth < NO_MOVABLE_DEPTH && F302int == 0) {
                 report("Error in specifying the limit of the movable bed/the active layer. The "
                        "thickness of the active layer has to have a physically reasonable "

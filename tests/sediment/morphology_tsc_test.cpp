@@ -546,9 +546,11 @@ TEST(MorphologyTsc, LimitsTheTurbulenceOfTheOuterBedCells) {
     EXPECT_EQ(kinen[2][3][2], 0.004);
 }
 
-// F 56 without the slope routine of F 240: a column whose bed has become steeper than the
-// slide angle gets its layers laid again from the sediment above the fixed bed.
-TEST(MorphologyTsc, SteepColumnsGetTheirLayersAgain) {
+// F 56 without the slope routine of F 240: the layers follow what the bank slide of the
+// bed-level update moved (the grid point (2, 2) down by 4 cm, the point (4, 3) up by as much,
+// no column around both), a lowered column giving up the top of its layers and a raised one
+// receiving it. With F 240 the slope routine limits the slopes itself and the layers stay.
+TEST(MorphologyTsc, LayersFollowTheBankSlideUnlessTheSlopeRoutineDecides) {
     for (int slope = 0; slope <= 1; slope++) {
         SCOPED_TRACE(slope);
         ProjectDir project;
@@ -557,23 +559,30 @@ TEST(MorphologyTsc, SteepColumnsGetTheirLayersAgain) {
         slidefactor = 1.0; // 45 degrees
         slopeoption = slope;
         sedimentlooproutines.bedchange = [] {
-            BSedDistrib[0][3][3] = 0.9;
-            InactiveDistrib[0][3][3] = 0.0;
-            BSedDistrib[0][4][2] = 0.9;
-            normk[3][3][2][2] = std::cos(std::atan(1.2)); // steeper than the slide angle
-            normk[4][2][2][2] = std::cos(std::atan(0.8));
-            bedlevels[3][3][3] = zc[3][3][0] + 2.0; // a corner below the fixed bed counts 0
+            zc[2][2][0] -= 0.04;
+            zc[4][3][0] += 0.04;
         };
+        MaxIter = 0; // lays the layers
         morphology_tsc();
-        if (slope == 0) {
-            const double depth = 0.75; // three corners of 1 m and one of none
-            EXPECT_EQ(BSedDistrib[0][3][3], diameter[1]);
-            EXPECT_NEAR(InactiveDistrib[0][3][3], depth - diameter[1], 1e-12);
-        } else {
-            EXPECT_EQ(BSedDistrib[0][3][3], 0.9);
-            EXPECT_EQ(InactiveDistrib[0][3][3], 0.0);
+        const double before = layer_sediment(1);
+        MaxIter = 1;
+        morphology_tsc();
+        EXPECT_NEAR(layer_sediment(1), before, 1e-12 * before);
+        const double moved = slope == 0 ? 0.01 : 0.0;
+        const int lowered[][2] = {{2, 2}, {3, 3}};
+        for (const auto& column : lowered) {
+            const int i = column[0];
+            const int j = column[1];
+            EXPECT_NEAR(BSedDistrib[0][i][j] + InactiveDistrib[0][i][j], 1.0 - moved, 1e-12);
+            EXPECT_EQ(BSedDistrib[0][i][j], diameter[1]);
         }
-        EXPECT_EQ(BSedDistrib[0][4][2], 0.9);
+        const int raised[][2] = {{4, 3}, {5, 4}};
+        for (const auto& column : raised) {
+            const int i = column[0];
+            const int j = column[1];
+            EXPECT_NEAR(BSedDistrib[0][i][j] + InactiveDistrib[0][i][j], 1.0 + moved, 1e-12);
+        }
+        EXPECT_NEAR(BSedDistrib[0][2][4] + InactiveDistrib[0][2][4], 1.0, 1e-12);
     }
 }
 
