@@ -143,16 +143,16 @@ void draw_on(ColumnIndex cell, int k, double coefficient) {
     }
 }
 
-template <bool links> void scatter_draws(bool thirteen) {
+template <bool thirteen, bool links> void scatter_draws() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const NeighbourColumns around = sediment_neighbours<links>(i, j);
+            const NeighbourIndices around = neighbour_indices<thirteen, links>(i, j);
             for (int k = 2; k <= znumber; k++) {
                 draw_on(around.im1, k, ae[i][j][k]);
                 draw_on(around.ip1, k, aw[i][j][k]);
                 draw_on(around.jm1, k, as[i][j][k]);
                 draw_on(around.jp1, k, an[i][j][k]);
-                if (thirteen) {
+                if constexpr (thirteen) {
                     draw_on(around.im2, k, aee[i][j][k]);
                     draw_on(around.ip2, k, aww[i][j][k]);
                     draw_on(around.jm2, k, ass[i][j][k]);
@@ -166,10 +166,10 @@ template <bool links> void scatter_draws(bool thirteen) {
 void horizontal_draws(bool thirteen) {
     horizontaldraws.assign(draws_index(xnumber + 1, ynumber + 1, znumber + 1) + 1, 0.0);
     const bool links = MBNo > 0;
-    if (links) {
-        scatter_draws<true>(thirteen);
+    if (thirteen) {
+        links ? scatter_draws<true, true>() : scatter_draws<true, false>();
     } else {
-        scatter_draws<false>(thirteen);
+        links ? scatter_draws<false, true>() : scatter_draws<false, false>();
     }
     for (int j = 2; j <= ynumber; j++) {
         for (int k = 2; k <= znumber; k++) {

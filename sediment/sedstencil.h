@@ -42,68 +42,13 @@ template <bool thirteen> inline CoefficientRows sediment_rows(int n, int i, int 
     return rows;
 }
 
-// The columns around the column (i, j), in index space; with links the block sides take theirs
-// through the maps (a map entry is set when its first index is not 0):
-// - a seam cell (Pi1MB[i][j] set) takes i-1 from the side cell (e0, e1) of the block it
-//   touches and i-2 from the cell (e0, e2) behind that one;
-// - the cell at j = 2 of a cross-section whose right side is joined (Pj1MB[i] = (e0, e1))
-//   takes j-1 from the seam cell (e0, e1) and j-2 from the cell after it along its own grid
-//   line, (e0+1, e1): the seam cell meets the side through its i-1 face, so moving away from
-//   the side is moving along i in the other block; likewise j+1, j+2 at j = ynumber through
-//   Pj2MB[i];
-// - the neighbour i+1 and the vertical neighbours are never taken through a map.
-// The second neighbours (i-2, i+2, j-2, j+2) belong to the 13-point form.
-struct ColumnIndex {
-    int i;
-    int j;
-};
-struct NeighbourColumns {
-    ColumnIndex im1, ip1, jm1, jp1, im2, ip2, jm2, jp2;
-};
-
-template <bool links> inline NeighbourColumns sediment_neighbours(int i, int j) {
-    NeighbourColumns n{{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1},
-                       {i - 2, j}, {i + 2, j}, {i, j - 2}, {i, j + 2}};
-    if constexpr (links) {
-        const int* seam = Pi1MB[i][j];
-        if (seam[0] != 0) {
-            n.im1 = {seam[0], seam[1]};
-            n.im2 = {seam[0], seam[2]};
-        }
-        const int* right = Pj1MB[i];
-        if (j == 2 && right[0] != 0) {
-            n.jm1 = {right[0], right[1]};
-            n.jm2 = {right[0] + 1, right[1]};
-        }
-        const int* left = Pj2MB[i];
-        if (j == ynumber && left[0] != 0) {
-            n.jp1 = {left[0], left[1]};
-            n.jp2 = {left[0] + 1, left[1]};
-        }
-    }
-    return n;
-}
-
-// Concentration columns (all k) of one size around the column (i, j), at the columns of
-// sediment_neighbours.
+// Concentration columns (all k) of one size around the column (i, j): the neighbours of the
+// flow equations' addressing (neighbour_indices, equations/stencil.h), with the block links,
+// since the water-flow schemes that serve second-order upwind and block links assemble the
+// coefficients for those partners.
 template <bool thirteen, bool links>
 inline NeighbourRows sediment_columns(double*** field, int i, int j) {
-    const NeighbourColumns n = sediment_neighbours<links>(i, j);
-    NeighbourRows rows;
-    rows.centre = field[i][j];
-    rows.im1 = field[n.im1.i][n.im1.j];
-    rows.ip1 = field[n.ip1.i][n.ip1.j];
-    rows.jm1 = field[n.jm1.i][n.jm1.j];
-    rows.jp1 = field[n.jp1.i][n.jp1.j];
-    if constexpr (thirteen) {
-        rows.im2 = field[n.im2.i][n.im2.j];
-        rows.ip2 = field[n.ip2.i][n.ip2.j];
-        rows.jm2 = field[n.jm2.i][n.jm2.j];
-        rows.jp2 = field[n.jp2.i][n.jp2.j];
-    } else {
-        rows.im2 = rows.ip2 = rows.jm2 = rows.jp2 = nullptr;
-    }
-    return rows;
+    return neighbour_rows<thirteen, links>(field, i, j);
 }
 
 // Sum of the neighbour terms and the source of level k (the right-hand side of the point
@@ -124,9 +69,10 @@ inline double sediment_inflow(const CoefficientRows& a, const NeighbourRows& c, 
 // (aee, aww, ass, ann of U) and, with the opposite sign, the extra outflow of L, which the
 // assembly added to L's own coefficient towards LL. Folding the face to first order takes both
 // back: U's coefficient towards LL joins its coefficient towards L, and L's coefficient towards
-// LL loses the extra outflow, so that L sends what U receives. Across block links L is no index
-// neighbour of U; there only U's half is folded. The sides say which faces of cell (i, j, k),
-// by the direction of their L from U: lowi (L = i-1), highi (i+1), lowj (j-1), highj (j+1).
+// LL loses the extra outflow, so that L sends what U receives. L and LL are U's first and
+// second neighbours of the solvers' addressing (across a block link too), and L's coefficient
+// towards LL the one of its first neighbours that is LL. The sides say which faces of cell
+// (i, j, k), by the direction of their L from U: lowi (i-1), highi (i+1), lowj (j-1), highj.
 struct FoldSides {
     bool lowi, highi, lowj, highj;
 };
