@@ -302,16 +302,20 @@ bool failed_step() {
 
 } // namespace
 
-void default_mindepth() {
+double minimum_depth() {
     if (mindepth >= 0.0) {
-        return;
+        return mindepth;
     }
     const int middle = ynumber / 2 + 1;
     double length = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         length += halfdx[i][middle][znumber];
     }
-    mindepth = MINDEPTH_LENGTH_FACTOR * length / xnumber;
+    return MINDEPTH_LENGTH_FACTOR * length / xnumber;
+}
+
+void default_mindepth() {
+    mindepth = minimum_depth();
 }
 
 void bedchange() {

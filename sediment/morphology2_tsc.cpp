@@ -62,7 +62,7 @@ void start_layers() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             BedMove[i][j] = 0.0;
-            const double thickness = movable_depth(i, j, false);
+            const double thickness = movable_depth(i, j);
             if (thickness < THIN_SEDIMENT && !reported) {
                 reported = true;
                 report("Warning for specifying the limit of the movable bed/the active layer. The "
@@ -146,6 +146,7 @@ void morphology2_tsc() {
         if (!sedpasses()) {
             return;
         }
+        sedbalance_fluxes();
         // Here the layers of steep columns are laid again whatever the slope routine of F 240.
         change_bed(sedimentlooproutines.bedfractions_m2tsc, false);
         sedbalance_step();
