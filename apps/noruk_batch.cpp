@@ -7,9 +7,9 @@
 //
 // Exit status: 0 the step sequence ran to its end and no calculation failed; 2 the sequence
 // ended early (a transient run without a valid timei, a sediment size without a grain diameter
-// at step I, step S without concentrations or after a failed calculation); 3 the sequence ran
-// to its end but a calculation failed. A process-ending error of the program keeps its own
-// code.
+// at step I, step S without concentrations, after a failed calculation or with F 68 = 2 but no
+// computed flow); 3 the sequence ran to its end but a calculation failed. A process-ending
+// error of the program keeps its own code.
 //
 // Options: --help and --version print and return before anything is read or written; any
 // other argument is refused with the usage and status 2, before any file is touched, since a
@@ -101,10 +101,10 @@ int main(int argc, char** argv) {
     }
     show_progress(status, step, residuals);
 
-    const char* cause = nullptr;
+    std::string cause;
     int code = batch_exit_status(cause);
-    if (cause != nullptr) {
-        std::fprintf(stderr, "noruk-batch: %s (status: %s)\n", cause, get_statustext().c_str());
+    if (!cause.empty()) {
+        std::fprintf(stderr, "noruk-batch: %s\n", cause.c_str());
     }
     return code;
 }

@@ -72,6 +72,16 @@ extern double*** kinenold;        // [X+2][Y+2][Z+2] k and epsilon one level bac
 extern double*** epsilonold;      // [X+2][Y+2][Z+2]
 extern double*** kinenold2;       // [X+2][Y+2][Z+2] two levels back (transient, F 208 > 1)
 extern double*** epsilonold2;     // [X+2][Y+2][Z+2]
+// Damping velocities of the face fluxes (the face velocity minus the mean of its two cells'
+// velocities, m/s) through the faces i to i+1, j to j+1, k to k+1, one time level back
+// (transient) and two levels back (transient, F 208 != 0): the face fluxes of a time step
+// carry them on as the cell velocities carry their own earlier levels.
+extern double*** facedamp1old;    // [X+2][Y+2][Z+2]
+extern double*** facedamp2old;    // [X+2][Y+2][Z+2]
+extern double*** facedamp3old;    // [X+2][Y+2][Z+2]
+extern double*** facedamp1old2;   // [X+2][Y+2][Z+2]
+extern double*** facedamp2old2;   // [X+2][Y+2][Z+2]
+extern double*** facedamp3old2;   // [X+2][Y+2][Z+2]
 extern double*** temperature;     // [X+3][Y+3][Z+3] water temperature (F 49 = 1), deg C
 extern double*** temperatureold;  // [X+2][Y+2][Z+2] one time level back (F 49 = 1, transient)
 extern double**** wqconc;         // [nwq][X+3][Y+3][Z+3] water-quality components (F 50 > 0)

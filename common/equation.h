@@ -3,6 +3,8 @@
 
 #include "common/constants.h"
 
+#include <string>
+
 // Set by the boundary set-up on every call: the von Karman constant of the wall laws, and the
 // under-relaxation of k and of epsilon (omega) from K 3, bounded to 0.01 .. 2.
 extern double kappa;
@@ -28,6 +30,16 @@ extern ContinuityDefect continuity;
 // on the velocity-correction coefficient; prelax that of the pressure update (equation 4).
 extern double momrelax;
 extern double prelax;
+
+// Name of flow equation eq (1..6) in the messages and status lines of the flow computations:
+// "u", "v", "w", "p'", "k", "epsilon" ("omega" under the k-omega models); "?" for any other
+// number.
+const char* equation_name(int eq);
+
+// The line that names what shows a diverged flow computation, for the log below "Solution
+// diverged": the first residual of equations 1..6 that is not a number, else a continuity
+// defect that is not one (defectfinite false), else the largest residual with its equation.
+std::string divergence_line(double largestvalue, int largestequation, bool defectfinite);
 
 // True when equation eq is assembled and solved in the 13-point form: second-order upwind or
 // QUICK (K 6 = 1 or 3) with the second-neighbour coefficient arrays allocated. Every other

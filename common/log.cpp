@@ -54,9 +54,9 @@ bool boogie_available() {
     return true;
 }
 
-bool boogie_printf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+namespace {
+// A message formatted whole, however long.
+std::string formatted(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -65,6 +65,14 @@ bool boogie_printf(const char* format, ...) {
     if (length > 0) {
         std::vsnprintf(text.data(), text.size() + 1, format, args);
     }
+    return text;
+}
+} // namespace
+
+bool boogie_printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatted(format, args);
     va_end(args);
     std::lock_guard<std::mutex> guard(loglock);
     if (!append_text(text, O_WRONLY | O_CREAT | O_APPEND)) {
@@ -83,6 +91,49 @@ bool notice(const char* format, ...) {
     std::fprintf(stderr, "noruk: %s\n", line);
     std::fflush(stderr);
     return boogie_printf("%s\n", line);
+}
+
+namespace {
+std::mutex failurelock;
+std::string failure;
+} // namespace
+
+bool calculation_failed(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatted(format, args);
+    va_end(args);
+    {
+        std::lock_guard<std::mutex> guard(failurelock);
+        if (abortflag == 0 || failure.empty()) {
+            std::string joined;
+            std::size_t start = 0;
+            while (start < text.size()) {
+                std::size_t end = text.find('\n', start);
+                if (end == std::string::npos) {
+                    end = text.size();
+                }
+                if (end > start) {
+                    joined += (joined.empty() ? "" : "; ") + text.substr(start, end - start);
+                }
+                start = end + 1;
+            }
+            failure = joined;
+        }
+        abortflag = 1;
+    }
+    return boogie_printf("%s", text.c_str());
+}
+
+void clear_calculation_failure() {
+    std::lock_guard<std::mutex> guard(failurelock);
+    failure.clear();
+    abortflag = 0;
+}
+
+std::string calculation_failure() {
+    std::lock_guard<std::mutex> guard(failurelock);
+    return failure;
 }
 
 void set_exit_notice(ExitNotice notice) {
@@ -106,7 +157,7 @@ void noruk_exit(int code) {
         }
         // Some failures leave no log message (the log itself or control cannot be opened);
         // the status line then names the cause. The log message comes last, as it was logged.
-        std::string status = get_statustext();
+        std::string status = status_of_step();
         std::string line = "noruk: exit " + std::to_string(code);
         if (!status.empty()) {
             line += " (status: " + status + ")";

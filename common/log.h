@@ -26,9 +26,21 @@ bool boogie_printf(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Returns false when the log cannot be opened (the line still reaches standard error).
 bool notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A calculation failed: divergence, a continuity error, a bad centre coefficient, a value that
+// is not a number. The message (one or more lines, each ending in "\n") goes to the log,
+// abortflag is set, and the first failure since the flag was last cleared is kept, so that the
+// end of a run can name its cause as the log has it. False when the log cannot be opened (the
+// flag is set and the failure kept all the same).
+bool calculation_failed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A calculation starts afresh: abortflag and the failure kept are cleared.
+void clear_calculation_failure();
+// The failure kept, its lines joined by "; ", or empty.
+std::string calculation_failure();
+
 // Ends the process: flushes every open stream, copies the last log message and the status
 // line to standard error when the code is not 0, and ends with _exit(code). The parent sees
-// code & 0xFF.
+// code & 0xFF. The status line is shown only while it tells of the step under way
+// (status_of_step): one left by a step that has ended would name a cause that is not this one.
 [[noreturn]] void noruk_exit(int code);
 
 // A program with a window shows why it ends: when an ending with a code other than 0 names a

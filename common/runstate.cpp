@@ -31,6 +31,11 @@ std::mutex statuslock;
 char statustext[STATUSTEXT_SIZE] = "";
 char steptext[STEPTEXT_SIZE] = "";
 char valuetext[VALUETEXT_SIZE] = "";
+char endingtext[ENDINGTEXT_SIZE] = "";
+std::atomic<long> claims{0};
+std::atomic<long> endings{0};
+// The status line was written before the step under way began.
+bool statusstale = false;
 
 void write_bounded(char* text, std::size_t size, const char* format, va_list args) {
     char line[512];
@@ -62,7 +67,14 @@ bool claim_calculation(std::atomic<int>& busyflag) {
         return false;
     }
     busyflag = 1;
+    claims++;
+    std::lock_guard<std::mutex> textguard(statuslock);
+    endingtext[0] = '\0';
     return true;
+}
+
+long claimed_calculations() {
+    return claims.load();
 }
 
 void set_statustext(const char* format, ...) {
@@ -70,6 +82,18 @@ void set_statustext(const char* format, ...) {
     va_start(args, format);
     write_bounded(statustext, sizeof statustext, format, args);
     va_end(args);
+    std::lock_guard<std::mutex> guard(statuslock);
+    statusstale = false;
+}
+
+void statustext_stale() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    statusstale = true;
+}
+
+std::string status_of_step() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    return statusstale ? std::string() : std::string(statustext);
 }
 
 void set_steptext(const char* format, ...) {
@@ -84,6 +108,23 @@ void set_valuetext(const char* format, ...) {
     va_start(args, format);
     write_bounded(valuetext, sizeof valuetext, format, args);
     va_end(args);
+}
+
+void set_endingtext(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_bounded(endingtext, sizeof endingtext, format, args);
+    va_end(args);
+    endings++;
+}
+
+long calculation_endings() {
+    return endings.load();
+}
+
+std::string get_endingtext() {
+    std::lock_guard<std::mutex> guard(statuslock);
+    return endingtext;
 }
 
 std::string get_statustext() {

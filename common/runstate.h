@@ -36,6 +36,9 @@ extern std::atomic<int> levelflowdone;
 bool claim_calculation(std::atomic<int>& busyflag);
 // True while a water-flow, sediment or water-quality computation runs.
 bool calculation_running();
+// Calculations claimed since the process started. A window that looks at the run now and then
+// tells from it that a calculation ran since it last looked, however short the run was.
+long claimed_calculations();
 
 // Simulated time of a transient run, s; set by the time loops and by the logged bed changes
 // of a restarted run.
@@ -62,6 +65,12 @@ void set_statustext(const char* format, ...) __attribute__((format(printf, 1, 2)
 void set_steptext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void set_valuetext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string get_statustext();
+// A step of the batch driver or a calculation begins: the status line, until it is written
+// again, tells of an earlier step.
+void statustext_stale();
+// The status line when it tells of the step under way, empty when it tells of an earlier one:
+// what the end of the process may show beside its cause.
+std::string status_of_step();
 std::string get_steptext();
 std::string get_valuetext();
 
@@ -69,6 +78,16 @@ std::string get_valuetext();
 // or steps): an integer counter meets an interval when the remainder of the division is below
 // 0.001 (the test is made in floating point); an interval of 0 never triggers.
 bool is_multiple(long count, long interval);
+
+// How the last calculation ended, in one line for the user: converged, stopped at its
+// iteration limit, done, diverged or failed, with the numbers that say why. A window started
+// from a desktop has no standard error, so the computation writes this where it ends; the
+// claim of the next calculation clears it.
+inline constexpr std::size_t ENDINGTEXT_SIZE = 240;
+void set_endingtext(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string get_endingtext();
+// Ending lines written since the process started.
+long calculation_endings();
 
 // Counters of the three-dimensional flow computation kept for the life of the process.
 extern long itertotal; // outer iterations ever started; the results interval counts them

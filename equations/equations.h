@@ -92,12 +92,36 @@ void cut_wall_couplings(int istart, int iend);
 // link is set and the cell lies inside the grid.
 bool link_cell(const int* link, int& s, int& q);
 
+// ---- Time derivative of a transient run ----
+// True when the momentum, k and epsilon equations carry their storage term: a transient run
+// (F 33) with the first value of F 58 at 1.
+bool storage_terms_on();
+// rho V / dt of cell (i, j, k), kg/s: the mass of water in the cell per time step.
+double storage_rate(int i, int j, int k);
+// Weights of a backward difference at the new level, rho V / dt times
+// (newest phi - old phi_old + older phi_old2): 1, 1, 0 for implicit Euler, 1.5, 2, 0.5 for the
+// second-order form.
+struct BackwardDifference {
+    double newest;
+    double old;
+    double older;
+};
+BackwardDifference backward_difference(bool secondorder);
+// The second-previous level for the storage term: `older` when the time scheme asks for the
+// second order (`asked`) and the level holds a step of its own, else none (first order).
+double*** second_time_level(double*** older, bool asked);
+
 // ---- Pressure-velocity coupling ----
 void rhiechow();
 void rhiechowOpenMP(int istart, int iend);
 // Whole-grid steps that follow a region of rhiechowOpenMP: zero flux on every wall face and on
 // the faces of the blocked boxes (G 13).
 void rhiechow_closure();
+// The damping velocity of every interior face that the range istart..iend owns (the face
+// velocity of the last fluxes minus the mean of its two cells' velocities, m/s), into the
+// arrays of the i-, j- and k-faces given: the time level that the face fluxes of the next
+// time step carry on.
+void face_damping_level(int istart, int iend, double*** iface, double*** jface, double*** kface);
 void rhiechow2d();
 void pcorr_coeffe();
 void pcorr_coeffeOpenMP(int istart, int iend);

@@ -95,15 +95,28 @@ inline bool owns_iface(int m, int istart, int iend) {
     return istart <= cell && cell <= iend;
 }
 
-// Settings of one face-flux computation.
-struct FluxSettings {
-    double*** d;       // velocity-correction coefficient d of each cell, s/kg
-    double damping;    // factor r of the damping term: |F 21|
-    bool plainaverage; // F 113 = 6: plain mean of the two cell gradients
-    bool weight;       // F 36 = 1 or 3: the w equation carries the weight of the water
+// The earlier time levels of the face fluxes of a transient run: the damping velocities of the
+// faces one and two time steps back (facedamp...old, ...old2; none in a steady run), and the
+// weights of the backward difference that the momentum equations take.
+struct FaceTimeLevels {
+    double*** old[3] = {nullptr, nullptr, nullptr};   // i-, j- and k-faces, m/s
+    double*** older[3] = {nullptr, nullptr, nullptr}; // two levels back (second order)
+    double oldweight = 0.0;                           // their weights
+    double olderweight = 0.0;
 };
 
-// d from dcoef, or from dcoefr when F 21 is negative (and the array exists); r = |F 21|.
+// Settings of one face-flux computation.
+struct FluxSettings {
+    double*** d;          // velocity-correction coefficient d of each cell, s/kg
+    double damping;       // factor r of the damping term: |F 21|
+    bool plainaverage;    // F 113 = 6: plain mean of the two cell gradients
+    bool weight;          // F 36 = 1 or 3: the w equation carries the weight of the water
+    bool levelhead;       // F 36 = 1: i- and j-faces damp by the pressure of the water level
+    FaceTimeLevels time;  // earlier face levels of a transient run (three-dimensional faces)
+};
+
+// d from dcoef, or from dcoefr when F 21 is negative (and the array exists); r = |F 21|; the
+// earlier face levels when the momentum equations carry their storage term.
 FluxSettings flux_settings();
 
 // Fluxes of the block seams at the levels kfirst..klast (0..0 in the depth-averaged model) for

@@ -15,10 +15,28 @@
 // interpolation is second order on a smooth grid; faces next to a wall or the end of a grid
 // line take one-sided second-order cell gradients.
 //
+// In a transient run the momentum equations hold the storage of each cell, and the face
+// velocity carries on the damping of its own earlier time levels (Choi 1999):
+//
+//   u_f . n = mean u + r A d_f (G - (p_N - p_P)) + (s / a_P)_f (b1 D_old - b2 D_old2)
+//
+// with D the damping velocity of the face at the end of an earlier time step (face velocity
+// minus the mean of its two cell velocities, m/s), s / a_P the storage rate rho V / dt over the
+// centre coefficient of the u equation, and b1, b2 the weights of the earlier levels in the
+// backward difference of the momentum equations (b0, b1, b2: 1, 1, 0 or 1.5, 2, 0.5). The
+// cell velocities carry their earlier levels through the storage term; without this term the
+// face would carry the mean of its cells' earlier velocities instead of its own, and since
+// d = 1 / a_P falls with the time step (a_P grows as 1 / dt) the damping would fade as the step
+// shrinks: the fluxes of a small step would tend to fluxes without damping, an error of the
+// first order in the time step that no time scheme removes. With the term a flow that does not
+// change keeps the damping of the steady fluxes, r A (G - (p_N - p_P)) / (a_P - b0 s), whatever
+// the step. The faces across block seams take no earlier level.
+//
 // The outermost faces carry the velocity of the ghost cell outside them, which holds the
 // inflow and outflow profiles of the boundary set-up. Options: the copy of the faces next to
 // the ends onto their inner neighbours (third value of F 174 = 2), the closed surface (F 36 =
-// 1), the block seams (W 3), and the variants of F 113: plain mean of the gradients (6),
+// 1, whose i- and j-faces damp by the pressure of the water level: level_pressure), the block
+// seams (W 3), and the variants of F 113: plain mean of the gradients (6),
 // harmonic face velocities without damping everywhere (1) or in shallow columns (2, 10), and
 // damping of the faces whose bed lies above the lowest grid level (3).
 #include "common/arrays.h"
@@ -42,19 +60,120 @@ FluxSettings flux_settings() {
     // (hydrostatic) pressure: the level moved by continuity and the surface moved from the
     // pressure with a reference pressure of 0.
     settings.weight = surfacemode == 1 || surfacemode == 3;
+    settings.levelhead = surfacemode == 1;
+    if (storage_terms_on() && facedamp1old != nullptr) {
+        FaceTimeLevels& time = settings.time;
+        time.old[0] = facedamp1old;
+        time.old[1] = facedamp2old;
+        time.old[2] = facedamp3old;
+        // The levels of the velocities decide the order, as in the momentum equations.
+        const bool secondorder = second_time_level(xvelold2, timescheme != 0) != nullptr &&
+                                 facedamp1old2 != nullptr;
+        if (secondorder) {
+            time.older[0] = facedamp1old2;
+            time.older[1] = facedamp2old2;
+            time.older[2] = facedamp3old2;
+        }
+        const BackwardDifference weights = backward_difference(secondorder);
+        time.oldweight = weights.old;
+        time.olderweight = weights.older;
+    }
     return settings;
 }
 
 namespace {
 
+// The storage rate rho V / dt of cell (i, j, k) over the centre coefficient a_P of its u
+// equation (d = dcoef is alpha / a_P under the relaxation alpha of the velocities): the weight
+// with which the earlier levels of the cell enter its velocity.
+double storage_share(int i, int j, int k) {
+    return storage_rate(i, j, k) * dcoef[i][j][k] / momrelax;
+}
+
+// The face velocity that face dir (0 i, 1 j, 2 k) at (i, j, k) carries on from its earlier
+// levels, between cells P = (i, j, k) and N (m/s); 0 in a steady run.
+double carried_damping(const FaceTimeLevels& time, int dir, int i, int j, int k, int iN, int jN,
+                       int kN, double weightP) {
+    if (time.old[dir] == nullptr) {
+        return 0.0;
+    }
+    const double share =
+        weightP * storage_share(i, j, k) + (1.0 - weightP) * storage_share(iN, jN, kN);
+    double earlier = time.oldweight * time.old[dir][i][j][k];
+    if (time.older[dir] != nullptr) {
+        earlier -= time.olderweight * time.older[dir][i][j][k];
+    }
+    return share * earlier;
+}
+
+// Distance-weighted mean of the two cell velocities normal to the interior i-face between
+// (i,j,k) and (i+1,j,k), m/s.
+double iface_velocity(int i, int j, int k, double weightP) {
+    const double weightN = 1.0 - weightP;
+    return (weightP * xvel[i][j][k] + weightN * xvel[i + 1][j][k]) * normi[i][j][0] +
+           (weightP * yvel[i][j][k] + weightN * yvel[i + 1][j][k]) * normi[i][j][1];
+}
+
+// The same for the j-face between (i,j,k) and (i,j+1,k).
+double jface_velocity(int i, int j, int k, double weightP) {
+    const double weightN = 1.0 - weightP;
+    return (weightP * xvel[i][j][k] + weightN * xvel[i][j + 1][k]) * normj[i][j][0] +
+           (weightP * yvel[i][j][k] + weightN * yvel[i][j + 1][k]) * normj[i][j][1];
+}
+
+// The same for the level face between (i,j,k) and (i,j,k+1): the level faces of the
+// terrain-following grid are sloped, so all three velocity components cross them.
+double kface_velocity(int i, int j, int k, double weightP) {
+    const double weightN = 1.0 - weightP;
+    const double* normal = normk[i][j][k];
+    return (weightP * xvel[i][j][k] + weightN * xvel[i][j][k + 1]) * normal[0] +
+           (weightP * yvel[i][j][k] + weightN * yvel[i][j][k + 1]) * normal[1] +
+           (weightP * zvel[i][j][k] + weightN * zvel[i][j][k + 1]) * normal[2];
+}
+
+double iface_weight(int i, int j, int k) {
+    return face_weight(halfdx[i][j][k], halfdx[i + 1][j][k]);
+}
+double jface_weight(int i, int j, int k) {
+    return face_weight(halfdy[i][j][k], halfdy[i][j + 1][k]);
+}
+double kface_weight(int i, int j, int k) {
+    return face_weight(halfdz[i][j][k], halfdz[i][j][k + 1]);
+}
+
+// Under the water-level update of F 36 = 1 the level moves by the imbalance of the top cells,
+// and the damping term of the i- and j-faces is what keeps a ripple of the level two cells long
+// from standing unresisted (the momentum equations see the level through central differences,
+// which miss it). The term must then be driven by the level itself: the pressure of a column
+// at rest under its surface, rho g times the depth of the cell centre below the surface of its
+// column (N/m2). The computed pressure will not do: at the scale of two cells the water below
+// the surface cannot follow the level, its pressure departs from the hydrostatic one and runs
+// against the level (below a crest it is lower than beside it), and the term, whose coefficient
+// d grows with the time step, then carried water from the troughs to the crests: the level
+// rocked across the channel with an amplitude that grew at a rate proportional to the time
+// step. The departure from the hydrostatic pressure is still corrected through the pressure
+// correction, and the level faces keep the damping of their departure (hydrostatic_departure).
+double level_pressure(int i, int j, int k) {
+    const int ic = std::clamp(i, 2, xnumber);
+    const int jc = std::clamp(j, 2, ynumber);
+    double surface = 0.0; // m
+    double centre = 0.0;  // m
+    for (int p = ic - 1; p <= ic; p++) {
+        for (int q = jc - 1; q <= jc; q++) {
+            surface += 0.25 * zc[p][q][znumber];
+            centre += 0.125 * (zc[p][q][k] + zc[p][q][k - 1]);
+        }
+    }
+    return WATER_DENSITY * GRAVITY * (surface - centre);
+}
+
 // Interior i-face between (i,j,k) and (i+1,j,k), 2 <= i <= xnumber-1.
 double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     double*** p = pressure;
-    const double weightP = face_weight(halfdx[i][j][k], halfdx[i + 1][j][k]);
+    const double weightP = iface_weight(i, j, k);
     const double weightN = 1.0 - weightP;
-    const double unormal =
-        (weightP * xvel[i][j][k] + weightN * xvel[i + 1][j][k]) * normi[i][j][0] +
-        (weightP * yvel[i][j][k] + weightN * yvel[i + 1][j][k]) * normi[i][j][1];
+    const double unormal = iface_velocity(i, j, k, weightP) +
+                           carried_damping(settings.time, 0, i, j, k, i + 1, j, k, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i + 1][j][k]) / momrelax;
     // The last cross-section of a block (its side is imposed) has no continuation along i: its
@@ -62,29 +181,38 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     const bool forwardP = i == 2 || wallflagi[i][j][k] == 1;
     const bool backwardN =
         i == xnumber - 1 || wallflagi[i + 1][j][k] == -1 || mbsectionflag[i + 1] == 1;
-    const double gradient =
-        face_gradient(p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k], forwardP,
-                      backwardN, weightP, settings.plainaverage);
-    return rhiechow_flux(areai[i][j][k], unormal, dface, gradient, p[i + 1][j][k] - p[i][j][k],
+    double stencil[4] = {p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k]};
+    if (settings.levelhead) {
+        for (int n = 0; n < 4; n++) {
+            stencil[n] = level_pressure(i - 1 + n, j, k);
+        }
+    }
+    const double gradient = face_gradient(stencil[0], stencil[1], stencil[2], stencil[3], forwardP,
+                                          backwardN, weightP, settings.plainaverage);
+    return rhiechow_flux(areai[i][j][k], unormal, dface, gradient, stencil[2] - stencil[1],
                          settings.damping);
 }
 
 // Interior j-face between (i,j,k) and (i,j+1,k), 2 <= j <= ynumber-1.
 double interior_jface(const FluxSettings& settings, int i, int j, int k) {
     double*** p = pressure;
-    const double weightP = face_weight(halfdy[i][j][k], halfdy[i][j + 1][k]);
+    const double weightP = jface_weight(i, j, k);
     const double weightN = 1.0 - weightP;
-    const double unormal =
-        (weightP * xvel[i][j][k] + weightN * xvel[i][j + 1][k]) * normj[i][j][0] +
-        (weightP * yvel[i][j][k] + weightN * yvel[i][j + 1][k]) * normj[i][j][1];
+    const double unormal = jface_velocity(i, j, k, weightP) +
+                           carried_damping(settings.time, 1, i, j, k, i, j + 1, k, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j + 1][k]) / momrelax;
     const bool forwardP = j == 2 || wallflagj[i][j][k] == 1;
     const bool backwardN = j == ynumber - 1 || wallflagj[i][j + 1][k] == -1;
-    const double gradient =
-        face_gradient(p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], p[i][j + 2][k], forwardP,
-                      backwardN, weightP, settings.plainaverage);
-    return rhiechow_flux(areaj[i][j][k], unormal, dface, gradient, p[i][j + 1][k] - p[i][j][k],
+    double stencil[4] = {p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], p[i][j + 2][k]};
+    if (settings.levelhead) {
+        for (int n = 0; n < 4; n++) {
+            stencil[n] = level_pressure(i, j - 1 + n, k);
+        }
+    }
+    const double gradient = face_gradient(stencil[0], stencil[1], stencil[2], stencil[3], forwardP,
+                                          backwardN, weightP, settings.plainaverage);
+    return rhiechow_flux(areaj[i][j][k], unormal, dface, gradient, stencil[2] - stencil[1],
                          settings.damping);
 }
 
@@ -108,20 +236,17 @@ void hydrostatic_departure(const double* h, int k, double* departure) {
     departure[3] += SPECIFIC_WEIGHT * above2;
 }
 
-// Interior k-face between (i,j,k) and (i,j,k+1), 2 <= k <= znumber-1. The level faces of the
-// terrain-following grid are sloped, so all three velocity components cross them.
+// Interior k-face between (i,j,k) and (i,j,k+1), 2 <= k <= znumber-1.
 double interior_kface(const FluxSettings& settings, int i, int j, int k) {
     double p[4] = {pressure[i][j][k - 1], pressure[i][j][k], pressure[i][j][k + 1],
                    pressure[i][j][k + 2]};
     if (settings.weight) {
         hydrostatic_departure(halfdz[i][j], k, p);
     }
-    const double* normal = normk[i][j][k];
-    const double weightP = face_weight(halfdz[i][j][k], halfdz[i][j][k + 1]);
+    const double weightP = kface_weight(i, j, k);
     const double weightN = 1.0 - weightP;
-    const double unormal = (weightP * xvel[i][j][k] + weightN * xvel[i][j][k + 1]) * normal[0] +
-                           (weightP * yvel[i][j][k] + weightN * yvel[i][j][k + 1]) * normal[1] +
-                           (weightP * zvel[i][j][k] + weightN * zvel[i][j][k + 1]) * normal[2];
+    const double unormal = kface_velocity(i, j, k, weightP) +
+                           carried_damping(settings.time, 2, i, j, k, i, j, k + 1, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j][k + 1]) / momrelax;
     const bool forwardP = k == 2 || wallflagk[i][j][k] == 1;
@@ -506,4 +631,38 @@ void rhiechowOpenMP(int istart, int iend) {
 void rhiechow_closure() {
     run_chunks(close_wall_faces);
     close_outblock_faces();
+}
+
+// The velocity of a face of area A from its mass flux, minus the mean of its two cells: the
+// damping the face carries. A face without area carries none.
+namespace {
+double face_damping(double flux, double area, double mean) {
+    return area > 0.0 ? flux / (WATER_DENSITY * area) - mean : 0.0;
+}
+} // namespace
+
+void face_damping_level(int istart, int iend, double*** iface, double*** jface, double*** kface) {
+    const int lastiface = std::min(iend, xnumber - 1);
+    for (int i = istart; i <= lastiface; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double mean = iface_velocity(i, j, k, iface_weight(i, j, k));
+                iface[i][j][k] = face_damping(flow1[i][j][k], areai[i][j][k], mean);
+            }
+        }
+    }
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const double mean = jface_velocity(i, j, k, jface_weight(i, j, k));
+                jface[i][j][k] = face_damping(flow2[i][j][k], areaj[i][j][k], mean);
+            }
+        }
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber - 1; k++) {
+                const double mean = kface_velocity(i, j, k, kface_weight(i, j, k));
+                kface[i][j][k] = face_damping(flow3[i][j][k], areak[i][j][k], mean);
+            }
+        }
+    }
 }

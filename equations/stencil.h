@@ -95,34 +95,28 @@ struct NeighbourRows {
     const double* jp2;
 };
 
-// Neighbour rows in index space; with links, the sides of a block take their neighbours
-// through the link maps. A link record is present when its first entry is not 0.
+// The columns around the cell column (i, j) in index space; with links, the sides of a block
+// take their neighbours through the link maps. A link record is present when its first entry
+// is not 0.
 //
 // 7-point: a seam cell (Pi1MB) takes i-1 from the side cell of the block it touches; a cell on
 // the side j = 2 (j = ynumber) takes j-1 (j+1) from the seam cell that Pj1MB (Pj2MB) gives.
 // 13-point: the cell behind a seam cell takes i-2 from the side cell; a seam cell takes i-1
 // from the side cell and i-2 from the next cell inward; a linked side gives j-1 and j-2 of the
 // cell at j = 2 (the seam cell and the one after it along i) and j-2 of the cell at j = 3, and
-// likewise j+1, j+2 at j = ynumber and j+2 at j = ynumber - 1.
-//
-// column(a, b) gives the first element (level 0) of the column (a, b) of the field in whatever
-// layout the caller keeps it; neighbour_rows below is the rule on the field's own table.
-template <bool thirteen, bool links, class Column>
-inline NeighbourRows neighbour_columns(Column&& column, int i, int j) {
-    NeighbourRows rows;
-    rows.centre = column(i, j);
-    rows.im1 = column(i - 1, j);
-    rows.ip1 = column(i + 1, j);
-    rows.jm1 = column(i, j - 1);
-    rows.jp1 = column(i, j + 1);
-    if constexpr (thirteen) {
-        rows.im2 = column(i - 2, j);
-        rows.ip2 = column(i + 2, j);
-        rows.jm2 = column(i, j - 2);
-        rows.jp2 = column(i, j + 2);
-    } else {
-        rows.im2 = rows.ip2 = rows.jm2 = rows.jp2 = nullptr;
-    }
+// likewise j+1, j+2 at j = ynumber and j+2 at j = ynumber - 1. In the 7-point form the second
+// neighbours are the index ones and serve no equation.
+struct ColumnIndex {
+    int i;
+    int j;
+};
+struct NeighbourIndices {
+    ColumnIndex im1, ip1, jm1, jp1, im2, ip2, jm2, jp2;
+};
+
+template <bool thirteen, bool links> inline NeighbourIndices neighbour_indices(int i, int j) {
+    NeighbourIndices n{{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1},
+                       {i - 2, j}, {i + 2, j}, {i, j - 2}, {i, j + 2}};
     if constexpr (links) {
         const int* seam = Pi1MB[i][j];
         const int* right = Pj1MB[i];
@@ -130,38 +124,61 @@ inline NeighbourRows neighbour_columns(Column&& column, int i, int j) {
         if constexpr (thirteen) {
             const int* behind = Pi1MB[i - 1][j];
             if (behind[0] != 0) {
-                rows.im2 = column(behind[0], behind[1]);
+                n.im2 = {behind[0], behind[1]};
             } else if (seam[0] != 0) {
-                rows.im1 = column(seam[0], seam[1]);
-                rows.im2 = column(seam[0], seam[2]);
+                n.im1 = {seam[0], seam[1]};
+                n.im2 = {seam[0], seam[2]};
             }
             if (right[0] != 0) {
                 if (j == 2) {
-                    rows.jm1 = column(right[0], right[1]);
-                    rows.jm2 = column(right[0] + 1, right[1]);
+                    n.jm1 = {right[0], right[1]};
+                    n.jm2 = {right[0] + 1, right[1]};
                 } else if (j == 3) {
-                    rows.jm2 = column(right[0], right[1]);
+                    n.jm2 = {right[0], right[1]};
                 }
             }
             if (left[0] != 0) {
                 if (j == ynumber) {
-                    rows.jp1 = column(left[0], left[1]);
-                    rows.jp2 = column(left[0] + 1, left[1]);
+                    n.jp1 = {left[0], left[1]};
+                    n.jp2 = {left[0] + 1, left[1]};
                 } else if (j == ynumber - 1) {
-                    rows.jp2 = column(left[0], left[1]);
+                    n.jp2 = {left[0], left[1]};
                 }
             }
         } else {
             if (seam[0] != 0) {
-                rows.im1 = column(seam[0], seam[1]);
+                n.im1 = {seam[0], seam[1]};
             }
             if (j == 2 && right[0] != 0) {
-                rows.jm1 = column(right[0], right[1]);
+                n.jm1 = {right[0], right[1]};
             }
             if (j == ynumber && left[0] != 0) {
-                rows.jp1 = column(left[0], left[1]);
+                n.jp1 = {left[0], left[1]};
             }
         }
+    }
+    return n;
+}
+
+// The neighbour rows of (i, j) by neighbour_indices. column(a, b) gives the first element
+// (level 0) of the column (a, b) of the field in whatever layout the caller keeps it;
+// neighbour_rows below is the rule on the field's own table.
+template <bool thirteen, bool links, class Column>
+inline NeighbourRows neighbour_columns(Column&& column, int i, int j) {
+    const NeighbourIndices n = neighbour_indices<thirteen, links>(i, j);
+    NeighbourRows rows;
+    rows.centre = column(i, j);
+    rows.im1 = column(n.im1.i, n.im1.j);
+    rows.ip1 = column(n.ip1.i, n.ip1.j);
+    rows.jm1 = column(n.jm1.i, n.jm1.j);
+    rows.jp1 = column(n.jp1.i, n.jp1.j);
+    if constexpr (thirteen) {
+        rows.im2 = column(n.im2.i, n.im2.j);
+        rows.ip2 = column(n.ip2.i, n.ip2.j);
+        rows.jm2 = column(n.jm2.i, n.jm2.j);
+        rows.jp2 = column(n.jp2.i, n.jp2.j);
+    } else {
+        rows.im2 = rows.ip2 = rows.jm2 = rows.jp2 = nullptr;
     }
     return rows;
 }

@@ -34,6 +34,11 @@ inline double north2d(double*** phi, int i, int j) {
     return phi[i][j + 1][0];
 }
 
+// Mean level of the four corner points of column (i, j) at grid level k, m.
+inline double corner_mean2d(int i, int j, int k) {
+    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
+}
+
 // Distance weighting of a quantity across a face between cells P and N whose
 // half lengths normal to the face are hP and hN: the value nearer the face counts more,
 // (qP hN + qN hP) / (hP + hN).

@@ -38,6 +38,10 @@ void waterlevel2d();
 // flow3 closing the mass balance of every cell from the bed up. A transport equation on the
 // levels (water quality) then carries exactly what the depth-averaged flow carries.
 void lay_levels2d();
+// The level fluxes flow3 (kg/s) that balance every cell of the levels from the bed upwards with
+// the horizontal face fluxes of the levels as they stand; the top cell keeps the continuity
+// defect of its depth-averaged column.
+void level_vertical_fluxes2d();
 
 // Outer iterations done by WaterSolve2D since the process started (never reset).
 extern long itertotal2d;

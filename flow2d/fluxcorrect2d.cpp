@@ -45,11 +45,6 @@ double pc(int i, int j) {
     return f[i][j][0];
 }
 
-// Mean level of the four corner points of column (i, j) at grid level k, m.
-double corner_mean(int i, int j, int k) {
-    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
-}
-
 void correct_faces(double*** d) {
     const int X = xnumber;
     const int Y = ynumber;
@@ -134,7 +129,7 @@ void correct_velocities_single(double*** d) {
     const bool movingbed = movebedmode >= 2 && movebedmode <= 4;
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
-            if (movingbed && !(corner_mean(i, j, 1) + 1e-6 > corner_mean(i, j, 0))) {
+            if (movingbed && !(corner_mean2d(i, j, 1) + 1e-6 > corner_mean2d(i, j, 0))) {
                 continue; // partly blocked by the moved bed
             }
             double dpi = 0.0;

@@ -9,18 +9,31 @@
 // On a multi-block grid each direction uses the area vector of its upper face and half the
 // central difference, the block links supplying the neighbour across a seam; on a uniform grid
 // the two forms give the same force.
+//
+// With the water level moved by continuity (F 36 = 1) the pressure of a column is its depth,
+// p = rho g h, and the force that drives the water is that of the water level, rho g (h + z_b):
+// over a sloping bed a force of the depth alone would leave out the weight of the water along
+// the bed and the flow would settle with its surface falling by the bed slope plus the
+// friction slope. The bed level z_b of a column is the mean of its four corners at grid
+// level 1 (the level the depth is measured from), and it enters through the same differences
+// as the pressure, so that still water over any bed feels no force.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "equations/equations.h"
+#include "flow2d/columns.h"
 
 namespace {
 
 double p(int i, int j) {
+    if (surfacemode == 1) {
+        return pressure[i][j][0] + WATER_DENSITY * GRAVITY * corner_mean2d(i, j, 1);
+    }
     return pressure[i][j][0];
 }
 

@@ -132,16 +132,30 @@ void reconstruct_levels2d() {
     }
 }
 
-// Face fluxes of the levels from the depth-averaged face fluxes F0 (kg/s, level 0). A face's
-// flux is shared among its levels by their areas, F_k = F0 A_k / A0 with A0 the sum of the
-// A_k: the velocity normal to the face is taken uniform over the depth, the depth-averaged
-// velocity itself, whatever profile the levels show, so the sum over the levels is F0 exactly.
-// The level faces then carry what the horizontal faces leave over, cell by cell from the bed
-// (no flux) upwards:
+// The level faces carry what the horizontal faces of the levels leave over, cell by cell from
+// the bed (no flux) upwards:
 //     F3_k = F3_(k-1) + F1_(i-1),k - F1_i,k + F2_(j-1),k - F2_j,k,
 // which balances every cell but the top one; the top cell closes with the water surface
 // (no flux), so it keeps the continuity defect of the depth-averaged column, which a converged
 // steady flow has not.
+void level_vertical_fluxes2d() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            flow3[i][j][1] = 0.0;
+            for (int k = 2; k < znumber; k++) {
+                flow3[i][j][k] = flow3[i][j][k - 1] + flow1[i - 1][j][k] - flow1[i][j][k] +
+                                 flow2[i][j - 1][k] - flow2[i][j][k];
+            }
+            flow3[i][j][znumber] = 0.0;
+        }
+    }
+}
+
+// Face fluxes of the levels from the depth-averaged face fluxes F0 (kg/s, level 0). A face's
+// flux is shared among its levels by their areas, F_k = F0 A_k / A0 with A0 the sum of the
+// A_k: the velocity normal to the face is taken uniform over the depth, the depth-averaged
+// velocity itself, whatever profile the levels show, so the sum over the levels is F0 exactly.
+// The level faces then carry what the horizontal faces leave over (level_vertical_fluxes2d).
 void lay_levels2d() {
     reconstruct_levels2d();
     auto share = [](double flux, double area, double total) {
@@ -161,14 +175,5 @@ void lay_levels2d() {
             }
         }
     }
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            flow3[i][j][1] = 0.0;
-            for (int k = 2; k < znumber; k++) {
-                flow3[i][j][k] = flow3[i][j][k - 1] + flow1[i - 1][j][k] - flow1[i][j][k] +
-                                 flow2[i][j - 1][k] - flow2[i][j][k];
-            }
-            flow3[i][j][znumber] = 0.0;
-        }
-    }
+    level_vertical_fluxes2d();
 }

@@ -2,10 +2,15 @@
 //
 //   dh = (F_in - F_out) dt / (rho A_plan)      (m; F the face mass fluxes, kg/s)
 //
-// The level change of a column is shared among its four corner grid points: rising water goes
-// mainly to the corners the velocity points at (weights from the projection of the velocity on
-// the two diagonals, with a small positive part for every corner), falling water evenly. Corners on
-// the edge of the grid or next to an inactive column belong to fewer columns and get double weight.
+// The level change of a column is shared among its four corner grid points by the rule of the
+// three-dimensional update: in fast flow (Froude number above 1) rising water goes mainly to the
+// corners the velocity points at, in slow flow it is shared evenly, and falling water always
+// evenly. The depth of a column is the mean of its corners, so a saw-tooth of the corner levels
+// changes no column's depth and no pressure holds it back; shares that lean downstream in slow
+// flow, given to rising columns only, feed such a saw-tooth from every pair of neighbours that
+// rise and fall in turn, and it grows until the surface breaks up. Corners on the edge of the
+// grid or next to an inactive column belong to fewer columns and get double weight, so the
+// volume of every column still changes by exactly its net inflow times the time step.
 // No corner becomes shallower than 0.02 m through this step. Every grid level above the bed moves
 // in proportion to its height above the bed, so the vertical distribution of the grid is kept.
 // Measured levels of timei are then imposed at the upstream and downstream grid lines, the metric
@@ -22,6 +27,7 @@
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "flow3d/flow3d.h"
+#include "flow3d/surfacegrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,36 +50,32 @@ void stretch_point(int i, int j, double stretch) {
     }
 }
 
+// Speed (m/s) at which the surface of column (i, j) rises by its net inflow.
+double rise_speed(int i, int j) {
+    return (flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0]) /
+           (WATER_DENSITY * planarea[i][j]);
+}
+
 void column_change(int i, int j) {
-    const double dh = (flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0]) /
-                      (WATER_DENSITY * planarea[i][j]) * timestep;
+    const double dh = rise_speed(i, j) * timestep;
     // Corners: 0 (i, j), 1 (i, j-1), 2 (i-1, j), 3 (i-1, j-1).
     const int ci[4] = {i, i, i - 1, i - 1};
     const int cj[4] = {j, j - 1, j, j - 1};
-    double weight[4] = {1.0, 1.0, 1.0, 1.0};
+    double weight[4] = {0.25, 0.25, 0.25, 0.25};
     if (dh > 0.0) {
         const double u = xvel[i][j][0];
         const double v = yvel[i][j][0];
         const double d1x = xc[i][j] - xc[i - 1][j - 1];
         const double d1y = yc[i][j] - yc[i - 1][j - 1];
-        const double d2x = xc[i][j - 1] - xc[i - 1][j];
-        const double d2y = yc[i][j - 1] - yc[i - 1][j];
-        const double a = d1x * u + d1y * v;
-        const double b = d2x * u + d2y * v;
         // The even share grows with the size of the cell along its diagonal; taken from the
         // plain sum of the diagonal's components it would turn negative on a grid running
         // towards -x or -y (a bend turning back), and the upstream corners would then sink
         // while the column fills.
         const double even =
             (std::fabs(d1x) + std::fabs(d1y)) * EVEN_SHARE * (std::fabs(u) + std::fabs(v)) + 1e-10;
-        weight[0] = std::max(a, 0.0) + even;
-        weight[1] = std::max(b, 0.0) + even;
-        weight[2] = std::max(-b, 0.0) + even;
-        weight[3] = std::max(-a, 0.0) + even;
-    }
-    const double total = weight[0] + weight[1] + weight[2] + weight[3];
-    for (double& w : weight) {
-        w /= total;
+        const double depth = 2.0 * halfdz[i][j][0];
+        const double froude2 = depth > 0.0 ? (u * u + v * v) / (GRAVITY * depth) : 0.0;
+        corner_shares(i, j, u, v, even, froude2, weight);
     }
     auto twice = [&weight](int first, int second) {
         weight[first] *= 2.0;

@@ -32,10 +32,12 @@
 #include "flow2d/columns.h"
 #include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
+#include "flow3d/surfacewatch.h"
 #include "results/results.h"
 #include "setup/gridservices.h"
 
 #include <cmath>
+#include <string>
 
 long itertotal2d = 0;
 
@@ -136,11 +138,6 @@ void storage_term(int eq) {
     }
 }
 
-// Mean level of the four corner points of column (i, j) at grid level k, m.
-double corner_mean(int i, int j, int k) {
-    return 0.25 * (zc[i][j][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i - 1][j - 1][k]);
-}
-
 // A column whose bottom grid level lies below the moved bed is partly blocked by sediment:
 // a resistance growing with the blocked share r as r^5 slows the flow through it.
 void blocked_columns(int eq) {
@@ -151,8 +148,8 @@ void blocked_columns(int eq) {
     double*** old = eq == EQ_U ? xvelold : yvelold;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const double bed = corner_mean(i, j, 0);
-            const double bottom = corner_mean(i, j, 1);
+            const double bed = corner_mean2d(i, j, 0);
+            const double bottom = corner_mean2d(i, j, 1);
             if (!(bottom + 1e-6 < bed)) {
                 continue;
             }
@@ -224,10 +221,14 @@ CentreCheck velocity_dfactors() {
                 return CentreCheck::not_finite;
             }
             if (centre < SMALLEST_CENTRE) {
-                boogie_printf("Error, wap(%d,%d) = %e\n", i, j, centre);
-                boogie_printf("This error may be avoided by the use of F 7 E in the control "
-                              "file\n");
+                calculation_failed("Error, wap(%d,%d) = %e\n"
+                                   "This error may be avoided by the use of F 7 E in the control "
+                                   "file\n",
+                                   i, j, centre);
                 set_statustext("Error, wap(%d,%d) = %e\n", i, j, centre);
+                set_endingtext("Error at iteration %ld: centre coefficient wap(%d,%d) = %e of "
+                               "the velocity equations; F 7 E may avoid it",
+                               IterCount.load(), i, j, centre);
                 return CentreCheck::too_small;
             }
             dcoef[i][j][0] = 1.0 / centre;
@@ -245,15 +246,6 @@ CentreCheck velocity_dfactors() {
     return CentreCheck::sound;
 }
 
-void diverged_end() {
-    if (!boogie_printf("Solution diverged\n")) {
-        boogie_open_failure(-3);
-    }
-    set_statustext("Solution diverged  ");
-    abortflag = 1;
-    WaterBusy = 0;
-}
-
 // Momentum equation eq (1 u, 2 v) on the coefficients assembled for both. False when the
 // computation must end (a centre coefficient too small or not a number).
 bool momentum_equation(int eq) {
@@ -269,12 +261,11 @@ bool momentum_equation(int eq) {
     if (eq == EQ_U) {
         const CentreCheck check = velocity_dfactors();
         if (check == CentreCheck::too_small) {
-            abortflag = 1;
             WaterBusy = 0;
             return false;
         }
         if (check == CentreCheck::not_finite) {
-            diverged_end();
+            flow_diverged("Centre coefficient of eq: u is not a number");
             return false;
         }
     }
@@ -543,10 +534,21 @@ void log_continuity_error() {
         right += flow2[i][1][0];
         left += flow2[i][ynumber][0];
     }
-    boogie_printf("Error in continuity: Fluxes: %lf %lf %lf %lf\n", inflow, outflow, right, left);
+    calculation_failed("Error in continuity: Fluxes: %lf %lf %lf %lf\n", inflow, outflow, right,
+                       left);
+    set_endingtext("Error in continuity at iteration %ld: fluxes in %lf, out %lf, through the "
+                   "banks %lf and %lf kg/s",
+                   IterCount.load(), inflow, outflow, right, left);
 }
 
 enum class OuterEnd { next, stop };
+
+// The periodic surface update has moved the surface in this run (periodic_surface_asked).
+bool surfacemoved2d = false;
+
+// The field test of the water level moved by continuity, kept from one time step to the next
+// (a bed-change loop calls WaterSolve2D once per time step, and its run starts at iteration 1).
+SurfaceWatch surfacewatch2d;
 
 // End of the outer iteration it: log lines, intermediate results, the convergence and
 // continuity tests, the surface updates and the rebuilt levels.
@@ -562,14 +564,17 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
                       yvel[defect.i][defect.j][0]);
     }
     set_valuetext("zvel[2][2][0]: %8.2e", zvel[2][2][0]);
-    set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
+    set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
+                   equation_name(largest.equation));
     if (surfacemode > 0 && is_multiple(itertotal2d, RESULT_INTERVAL)) {
         flowroutines.writeres();
         writekoordina();
     }
-    if (largest.value < convcriterion && !run_is_transient()) {
+    if (largest.value < convcriterion && !run_is_transient() &&
+        !(periodic_surface_asked() && !surfacemoved2d)) {
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
+        record_convergence(it);
         flowroutines.writeres();
         WaterBusy = 0;
         return OuterEnd::stop;
@@ -578,12 +583,12 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
-        abortflag = 1;
         return OuterEnd::stop;
     }
     if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surfacemode == 0 &&
         koordinaformat == 1) {
         flowroutines.freesurface();
+        surfacemoved2d = true;
     }
     bedshear_from_levels2d();
     // The water-level updates advance the simulated time of a stand-alone transient run by one
@@ -593,6 +598,9 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         force_log2d();
         waterlevel2d();
         surfacetime = true;
+        if (run_is_transient() && surface_ran_away(surfacewatch2d)) {
+            return OuterEnd::stop;
+        }
     } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
         flowroutines.freesurface();
         surfacetime = true;
@@ -641,6 +649,10 @@ void WaterSolve2D() {
         residual[eq] = 0.0;
     }
     Defect defect;
+    surfacemoved2d = false;
+    if (SedMethod <= 0 || it <= 1) {
+        surfacewatch2d = SurfaceWatch{};
+    }
     const bool kepsilon = TurbulenceModel == 0 || TurbulenceModel == 1;
 
     for (;; it++) {
@@ -661,6 +673,11 @@ void WaterSolve2D() {
             keep_time_level(it);
         }
         timeo_line2d();
+        // Without a surface update after the step (F 36 other than 1 and 2) the discharges of
+        // the time series reach the ends here.
+        if (run_is_transient() && surfacemode != 1 && surfacemode != 2) {
+            series_end_discharges();
+        }
 
         Largest largest;
         for (int n = 1; n <= InnerIter; n++) {
@@ -693,10 +710,12 @@ void WaterSolve2D() {
             largest = largest_residual();
             if (largest.nonfinite || largest.value > DIVERGENCE_RESIDUAL ||
                 !std::isfinite(defect.sum)) {
-                diverged_end();
+                flow_diverged(
+                    divergence_line(largest.value, largest.equation, std::isfinite(defect.sum)));
                 return;
             }
-            set_statustext("%ld ResMax: %8.2e for eq: %d", it, largest.value, largest.equation);
+            set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
+                           equation_name(largest.equation));
             if (run_is_transient() && largest.value < innercriterion) {
                 break;
             }

@@ -2,13 +2,26 @@
 // initial flow field and the free-surface updates.
 #pragma once
 
+#include <string>
+
 void WaterSolve();
 
 // A stand-alone steady run (3D or depth-averaged) that reached its iteration limit (K 1)
 // without meeting the criterion of F 211: says so in the log and on standard error, with the
 // iterations made and the largest residual of the last iteration and its equation. The run's
-// end is unchanged: results are written and the batch goes on.
+// end is unchanged: results are written and the batch goes on. A transient run ends there by
+// design. Either way the run state's ending line says how the run ended.
 void report_iteration_limit(long iterations);
+// The ending line of the run state when a flow computation (3D or depth-averaged) converged
+// after the iterations: a stand-alone run only, inside a bed-change loop the loop is the
+// calculation.
+void record_convergence(long iterations);
+// The end of a diverged flow computation (3D or depth-averaged), whatever showed it: the
+// residual table (common/equation.h, divergence_line), a centre coefficient that is not a
+// number, or a field test of a transient surface. "Solution diverged" and what showed it go to
+// the log and become the run's failure (abortflag; noruk-batch names it on standard error) and
+// the window's ending line; the status line says it; the busy flag is cleared; no results.
+void flow_diverged(const std::string& shownby);
 
 // ---- Boundaries ----
 // sinit: the boundary set-up: wall flags, cell types, ghost values, bed roughness, residual
@@ -48,6 +61,12 @@ void fill_gridlengths();
 // ---- Free-surface updates (they move grid levels and rebuild what depends on them) ----
 void freesurface();  // from the pressure field; sets GridChanged
 void waterlevel3d(); // by cell continuity (F 36 = 1)
+// A transient run whose surface stays (F 36 = 0, and the values 4 to 6, which move nothing):
+// the inflow discharge of the I and J rows of timei at the simulated time (when positive) on
+// the ghosts of the upstream end, as the free-surface update lays it after every step of
+// F 36 = 2, and the same discharge on the ghosts of the downstream end (nothing is stored).
+// Three-dimensional or depth-averaged, as the free-surface update decides.
+void series_end_discharges();
 
 // ---- Cell loops of the equation blocks over the cross-sections istart..iend ----
 // Centre coefficient and implicit under-relaxation of the velocity equation named by
@@ -173,6 +192,14 @@ void block_force(const OutblockRecord& box, double& fx, double& fy);
 // Sets the start of the timing report (slot 0) to the wall clock now: a stand-alone run at its
 // start, the time-dependent bed-change loops at theirs.
 void start_walltime();
+
+// A steady run with F 36 0 whose periodic surface update (K 1 second value) falls within its
+// iterations has asked for a surface that follows the pressure: the flow under the start
+// surface may converge before the first update, and ending there would hand back the start
+// surface as if it were the computed one. Such a run accepts convergence only after the
+// periodic update has moved the surface at least once; then the flow converges again under
+// the new surface. True when the run has asked for the update (3D and depth-averaged alike).
+bool periodic_surface_asked();
 
 // The second-previous level for the storage term: `older` when the time scheme asks for the
 // second order (`asked`) and the level holds a step of its own, else none (first order).

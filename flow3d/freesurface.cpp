@@ -388,6 +388,30 @@ void rescale_ends2d(EndFlows& flows) {
 
 } // namespace
 
+// A transient run whose surface stays (F 36 = 0) has no surface update to lay the inflow of
+// the I and J rows on its upstream end: it is laid here, at the start of every time step, as
+// the update of the surface would lay it after the step before. A surface that stays stores no
+// water, so the downstream ghosts carry the same discharge out (the outflow column of the
+// rows acts only where the surface moves). Nothing without rows, without a positive inflow in
+// them, or when D rows give the discharges of the G 7 surfaces instead.
+void series_end_discharges() {
+    if (ntimei <= 0 || timeitime == nullptr || timeisurfaceflows != 0) {
+        return;
+    }
+    const double qin = series_discharge(series_row(simtime), 0); // m3/s
+    if (!(qin > 0.0)) {
+        return;
+    }
+    const bool columns = depthaveraged();
+    const int klo = columns ? 0 : 2;
+    const int khi = columns ? 0 : znumber;
+    const double discharge = WATER_DENSITY * qin; // kg/s
+    const double inflow = end_discharge(1, 1, columns);
+    const double outflow = end_discharge(xnumber, xnumber + 1, columns);
+    scale_end_ghosts(1, ratio_of(discharge, inflow), klo, khi);
+    scale_end_ghosts(xnumber + 1, ratio_of(discharge, outflow), klo, khi);
+}
+
 // ---- Column moves shared with the water-level update ----
 
 void move_column(int i, int j, double rise, double mindepth) {

@@ -8,6 +8,8 @@
 #include "common/control.h"
 #include "flow3d/flow3d.h"
 
+#include <string>
+
 // ---- State of one WaterSolve call ----
 
 // The pressure-correction field p': the array that f designated when WaterSolve was entered.
@@ -78,6 +80,12 @@ void bedzone_velocity();      // F 189 = 1, 2, 3: solved velocity near the bed
 // the second-order backward difference, 1.5 d into wap and d (2 old - 0.5 older) into source.
 // Nothing without the previous level.
 void storage_term(int istart, int iend, double*** old, double*** older);
+
+// ---- Blow-up of a transient surface run ----
+// The first sign of a blow-up in the fields after a time step, with its cause in words: a
+// value that is not a finite number, a vertical velocity above half the largest horizontal
+// speed, or a cross-section whose discharge departs from the inflow by more than half of it.
+bool unsound_field(std::string& cause);
 
 // ---- Time levels and monitoring files ----
 // Transient runs: previous time levels of the fields at the head of outer iteration `iteration`

@@ -165,11 +165,15 @@ void clear_single_box(double*** phi) {
 
 void report_small_centre(const CentreCell& cell) {
     const double centre = wap[cell.i][cell.j][cell.k];
-    if (!boogie_printf("Error, wap(%d,%d,%d) = %e\n", cell.i, cell.j, cell.k, centre) ||
-        !boogie_printf("This error may be avoided by the use of F 7 E in the control file\n")) {
+    if (!calculation_failed("Error, wap(%d,%d,%d) = %e\n"
+                            "This error may be avoided by the use of F 7 E in the control file\n",
+                            cell.i, cell.j, cell.k, centre)) {
         boogie_open_failure(-3);
     }
     set_statustext("Error, wap(%d,%d,%d) = %e", cell.i, cell.j, cell.k, centre);
+    set_endingtext("Error at iteration %ld: centre coefficient wap(%d,%d,%d) = %e of the "
+                   "velocity equations; F 7 E may avoid it",
+                   IterCount.load(), cell.i, cell.j, cell.k, centre);
 }
 
 // The coefficients of K 6 of the u equation, which serve all three components, with the
@@ -260,15 +264,15 @@ bool momentum_equations() {
         }
         if (centre.state == Centre::too_small) {
             report_small_centre(centre);
-            abortflag = 1;
             WaterBusy = 0;
             return false;
         }
         if (centre.state == Centre::not_finite) {
-            boogie_printf("Solution diverged\n");
-            set_statustext("Solution diverged  ");
-            abortflag = 1;
-            WaterBusy = 0;
+            char shownby[96];
+            std::snprintf(shownby, sizeof shownby,
+                          "Centre coefficient of eq: %s is not a number in cell (%d, %d, %d)",
+                          equation_name(eq), centre.i, centre.j, centre.k);
+            flow_diverged(shownby);
             return false;
         }
         if (eq == EQ_U) {

@@ -38,6 +38,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 #include "flow3d/iteration.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ void extra_stresses(int eq) {
 // Storage term of the transient run: first order with F 208 = 0, second order (BDF2) for the
 // velocities with any other F 208, serial or in chunks alike.
 void time_derivative() {
-    if (surfaceopt1 != 1 || !run_is_transient()) {
+    if (!storage_terms_on()) {
         return;
     }
     if (NumChunks > 0) {
@@ -466,26 +467,24 @@ void steep_flow(int eq) {
 
 } // namespace
 
-// The backward differences in time of a constant step dt, rho V dphi/dt at the new level:
-//     first order:  d (phi - old),                 d = rho V / dt
-//     second order: d (1.5 phi - 2 old + 0.5 older)
-// The implicit part goes into the centre coefficient, the rest into the source.
+// The backward difference in time of a constant step dt, rho V dphi/dt at the new level
+// (equations/timederivative.cpp): the part of the new level goes into the centre coefficient,
+// the rest into the source.
 void storage_term(int istart, int iend, double*** old, double*** older) {
     if (old == nullptr) {
         return; // no time level: the run was not transient when the arrays were made
     }
+    const BackwardDifference weights = backward_difference(older != nullptr);
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                const double storage =
-                    2.0 * WATER_DENSITY * planarea[i][j] * halfdz[i][j][k] / timestep; // kg/s
-                if (older != nullptr) {
-                    wap[i][j][k] += 1.5 * storage;
-                    source[i][j][k] += storage * (2.0 * old[i][j][k] - 0.5 * older[i][j][k]);
-                } else {
-                    wap[i][j][k] += storage;
-                    source[i][j][k] += storage * old[i][j][k];
-                }
+                const double storage = storage_rate(i, j, k); // kg/s
+                const double earlier = older != nullptr
+                                           ? weights.old * old[i][j][k] -
+                                                 weights.older * older[i][j][k]
+                                           : old[i][j][k];
+                wap[i][j][k] += weights.newest * storage;
+                source[i][j][k] += storage * earlier;
             }
         }
     }

@@ -103,6 +103,11 @@ void block_force(const OutblockRecord& box, double& fx, double& fy) {
     }
 }
 
+bool periodic_surface_asked() {
+    return surfacemode == 0 && koordinaformat == 1 && surfaceinterval > 0 &&
+           surfaceinterval <= MaxIter && !run_is_transient();
+}
+
 // A stand-alone run starts its time series afresh.
 void timeo_create() {
     if (ntimeo <= 0 || SedMethod != 0) {

@@ -19,6 +19,16 @@ inline constexpr double NO_DISCHARGE = 1e-10;
 // With G 23 levels (CellvalueNo > 0) a column moves only above its G 23 level.
 void move_column(int i, int j, double rise, double mindepth);
 
+// Shares of the four corners A (i, j), B (i, j-1), C (i-1, j), D (i-1, j-1) of cell (i, j) in
+// the rise of its water, summing to 1: each corner takes the positive part of the projection of
+// the velocity (u, v) (m/s) on the diagonal that points at it (D->A, C->B) plus a common offset
+// (m2/s). The Froude number squared of the water of the cell adds to the offset 100 / Fr^2 below
+// 1 and a tiny 1e-7 above it: in slow flow a change of the level travels both ways as a
+// gravity wave and is shared evenly, in fast flow it is carried downstream. Still water
+// (Fr^2 below 1e-30) shares evenly.
+void corner_shares(int i, int j, double u, double v, double offset, double froude2,
+                   double share[4]);
+
 // Stretches grid column (i, j) above its lowest level so that its top reaches level (m).
 void stretch_column_to(int i, int j, double level);
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -172,10 +173,10 @@ void report_surfaces_on_walls() {
         if (walled == 0) {
             continue;
         }
-        const char* wall = "a W 4 wall";
+        std::string wall = "a W 4 wall";
         if (surface.side == 2 || surface.side == -2) {
-            wall = surface.side == 2 ? "the bank at j = 2, a wall by K 2"
-                                     : "the bank at j = ynumber, a wall by K 2";
+            wall = "the bank at j = " + std::to_string(surface.side == 2 ? 2 : ynumber) +
+                   ", a wall by K 2";
         } else if (surface.side == 3) {
             wall = "the bed";
         } else if (surface.side == -3 && koordinaformat == 0) {
@@ -184,7 +185,33 @@ void report_surfaces_on_walls() {
         notice("Error in G 7 (control, line %d): the %s surface on side %d lies on %s at %ld of "
                "its %ld faces, where no water passes; open the wall with \"W 4 %d 0 %d %d %d %d "
                "%d\"",
-               surface.line, surface.type == 0 ? "inflow" : "outflow", surface.side, wall, walled,
-               faces, direction, node, surface.a1, surface.a2, surface.b1, surface.b2);
+               surface.line, surface.type == 0 ? "inflow" : "outflow", surface.side, wall.c_str(),
+               walled, faces, direction, node, surface.a1, surface.a2, surface.b1, surface.b2);
+    }
+}
+
+void report_surface_discharges() {
+    for (int r = 1; r <= std::min(IONo, IO_RECORDS); r++) {
+        const InOutSurface& surface = IO[r];
+        if (!(surface.Q < 0.0) || surface_on_joint(surface)) {
+            continue;
+        }
+        const char* kind = surface.type == 0 ? "inflow" : "outflow";
+        const double size = -surface.Q;
+        if (surface.side != -1) {
+            notice("Warning: G 7 (control, line %d): the %s surface on side %d has the discharge "
+                   "%g m3/s; it is taken as %g m3/s %s the grid: the type (0 inflow, 1 outflow) "
+                   "gives the direction, the discharge only its size",
+                   surface.line, kind, surface.side, surface.Q, size,
+                   surface.type == 0 ? "into" : "out of");
+            continue;
+        }
+        // At the downstream end the sign reverses the flow (a tidal outlet whose time series
+        // turns), while the balance of the given discharges counts its size for the type.
+        notice("Warning: G 7 (control, line %d): the %s surface on side -1 (the downstream end) "
+               "has the discharge %g m3/s; a negative discharge there reverses the flow, so %g "
+               "m3/s %s the grid there, while the balance of the G 7 discharges counts it as %s",
+               surface.line, kind, surface.Q, size, surface.type == 0 ? "leaves" : "enters",
+               surface.type == 0 ? "inflow" : "outflow");
     }
 }

@@ -59,6 +59,13 @@ void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthavera
 // unbalanced and the run fails in its first iteration; the run itself goes on unchanged.
 void report_surfaces_on_walls();
 
+// After the boundary set-up: every G 7 surface with a negative discharge is named in the log
+// and on standard error with its control line and what the sign does. The type of a record
+// gives the direction of the flow and the discharge its size (the balance of the records and
+// the velocity of every side but one take its magnitude); at the downstream end (side -1) the
+// sign is kept and reverses the flow there. The run goes on unchanged.
+void report_surface_discharges();
+
 // The default outflow of sbound or sbound2d found no water leaving the last cross-section, so
 // the downstream ghosts cannot be scaled to the inflow: the log says so (with the outlet face
 // and ghost velocity that show why) and the process ends with exit code 1.

@@ -14,6 +14,10 @@
 // storage term is the first-order one until the second-previous level holds a step of its own
 // (storedsteps counts them), the usual start of BDF2 by one implicit Euler step.
 //
+// The face fluxes keep the same levels of their damping velocities (the face velocity minus the
+// mean of its two cells' velocities), which the face fluxes of the next step carry on
+// (equations/rhiechow.cpp).
+//
 // The copies cover the ghost cells too (i = 1..xnumber+1, j = 1..ynumber+1, k = 0..znumber+1),
 // so that the boundary values of the previous step stay with it; the temperature, solved only
 // in the interior cells, is stored there.
@@ -24,6 +28,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 #include "flow3d/iteration.h"
 
 namespace {
@@ -49,6 +54,9 @@ void store_second_levels(int first, int last) {
         copy_level(xvelold2, xvelold, first, last);
         copy_level(yvelold2, yvelold, first, last);
         copy_level(zvelold2, zvelold, first, last);
+        copy_level(facedamp1old2, facedamp1old, first, last);
+        copy_level(facedamp2old2, facedamp2old, first, last);
+        copy_level(facedamp3old2, facedamp3old, first, last);
     }
     if (timescheme > 1) {
         copy_level(kinenold2, kinenold, first, last);
@@ -74,6 +82,9 @@ void shift_cells(int istart, int iend, bool firststep) {
     copy_level(zvelold, zvel, first, last);
     copy_level(kinenold, kinen, first, last);
     copy_level(epsilonold, epsilon, first, last);
+    if (facedamp1old != nullptr) {
+        face_damping_level(istart, iend, facedamp1old, facedamp2old, facedamp3old);
+    }
     if (firststep) {
         store_second_levels(first, last);
     }
@@ -100,10 +111,6 @@ void TimelevelShiftOpenMP(int istart, int iend) {
 }
 void TimelevelStartOpenMP(int istart, int iend) {
     shift_cells(istart, iend, true);
-}
-
-double*** second_time_level(double*** older, bool asked) {
-    return asked && storedsteps >= 2 ? older : nullptr;
 }
 
 void timelevel_shift(long iteration) {

@@ -48,10 +48,6 @@ enum class Order {
     usual  // after it
 };
 
-bool transient_term_on() {
-    return surfaceopt1 == 1 && run_is_transient();
-}
-
 // A step runs in chunks when the usual order is under way, NumChunks is positive and its G 50
 // switch does not send it back to the serial routine.
 bool chunked(Order order, int serialswitch) {
@@ -91,7 +87,7 @@ void wall_terms(Order order) {
 // Storage term of the transient run: second order (BDF2) when F 208 is above 1, else first
 // order, serial or in chunks alike.
 void time_derivative(int eq, Order order) {
-    if (!transient_term_on()) {
+    if (!storage_terms_on()) {
         return;
     }
     const bool kinen_eq = eq == EQ_KINEN;

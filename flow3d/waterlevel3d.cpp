@@ -15,9 +15,10 @@
 //
 // The inflow end takes the level of the next grid line plus the friction head over the distance
 // between them, from the Manning-Strickler law S = U^2 / (M^2 h^(4/3)) (Strickler 1923) with the
-// depth h for the hydraulic radius of a wide channel. Time-series levels may override both ends
-// and time-series discharges rescale the end velocities. The routine rebuilds the grid metric,
-// the boundary set-up and the face fluxes itself.
+// depth h for the hydraulic radius of a wide channel. Time-series levels may override both ends.
+// The inflow keeps its discharge (that of the time series when it gives one) whatever the level
+// of the inflow end; a time-series outflow discharge rescales the outflow. The routine rebuilds
+// the grid metric, the boundary set-up and the face fluxes itself.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
@@ -124,32 +125,14 @@ double corner_weights(int i, int j, CellCorners& corners) {
     const int top = znumber;
     const double u = xvel[i][j][top];
     const double v = yvel[i][j][top];
-    // Diagonals D->A and C->B of the cell in plan.
     const double d1x = xc[i][j] - xc[i - 1][j - 1];
     const double d1y = yc[i][j] - yc[i - 1][j - 1];
-    const double d2x = xc[i][j - 1] - xc[i - 1][j];
-    const double d2y = yc[i][j - 1] - yc[i - 1][j];
     // Offset of the shares: speed times a cell length, whatever the orientation of the grid.
-    double offset =
+    const double offset =
         (std::fabs(u) + std::fabs(v)) * surfacecoef5 * (std::fabs(d1x) + std::fabs(d1y)) +
         OFFSET_FLOOR;
     const double froude2 = column_froude2(i, j);
-    if (froude2 < STILL_FROUDE2) {
-        // Still water: the offset outweighs every flux, the shares are equal.
-        std::fill(w, w + CORNERS, 0.25);
-        return froude2;
-    }
-    offset += froude2 < 1.0 ? SLOW_OFFSET / froude2 : FAST_OFFSET;
-    const double along1 = d1x * u + d1y * v;
-    const double along2 = d2x * u + d2y * v;
-    w[A] = std::max(along1, 0.0) + offset;
-    w[B] = std::max(along2, 0.0) + offset;
-    w[C] = std::max(-along2, 0.0) + offset;
-    w[D] = std::max(-along1, 0.0) + offset;
-    const double sum = w[A] + w[B] + w[C] + w[D];
-    for (int x = 0; x < CORNERS; x++) {
-        w[x] /= sum;
-    }
+    corner_shares(i, j, u, v, offset, froude2, w);
     return froude2;
 }
 
@@ -240,10 +223,16 @@ void move_corner(int p, int q, int base, double water, double move) {
     }
 }
 
+// Net mass inflow (kg/s) into top cell (i, j) through its four sides and its lower face.
+double top_inflow(int i, int j) {
+    const int top = znumber;
+    return flow1[i - 1][j][top] - flow1[i][j][top] + flow2[i][j - 1][top] - flow2[i][j][top] +
+           flow3[i][j][top - 1];
+}
+
 void continuity_cell(int i, int j) {
     const int top = znumber;
-    const double inflow = flow1[i - 1][j][top] - flow1[i][j][top] + flow2[i][j - 1][top] -
-                          flow2[i][j][top] + flow3[i][j][top - 1];
+    const double inflow = top_inflow(i, j);
     const double speed = inflow / (WATER_DENSITY * planarea[i][j]); // of the surface, m/s
     if (surfacecoef8 != 0.0) {
         // The top-cell vertical velocity relaxes towards the surface speed.
@@ -395,6 +384,31 @@ void log_failure(const char* status, int code) {
 
 } // namespace
 
+void corner_shares(int i, int j, double u, double v, double offset, double froude2,
+                   double share[4]) {
+    if (froude2 < STILL_FROUDE2) {
+        // Still water: the offset outweighs every flux, the shares are equal.
+        std::fill(share, share + CORNERS, 0.25);
+        return;
+    }
+    offset += froude2 < 1.0 ? SLOW_OFFSET / froude2 : FAST_OFFSET;
+    // Diagonals D->A and C->B of the cell in plan.
+    const double d1x = xc[i][j] - xc[i - 1][j - 1];
+    const double d1y = yc[i][j] - yc[i - 1][j - 1];
+    const double d2x = xc[i][j - 1] - xc[i - 1][j];
+    const double d2y = yc[i][j - 1] - yc[i - 1][j];
+    const double along1 = d1x * u + d1y * v;
+    const double along2 = d2x * u + d2y * v;
+    share[A] = std::max(along1, 0.0) + offset;
+    share[B] = std::max(along2, 0.0) + offset;
+    share[C] = std::max(-along2, 0.0) + offset;
+    share[D] = std::max(-along1, 0.0) + offset;
+    const double sum = share[A] + share[B] + share[C] + share[D];
+    for (int x = 0; x < CORNERS; x++) {
+        share[x] /= sum;
+    }
+}
+
 void waterlevel3d() {
     if (!boogie_available()) {
         log_failure(LOG_OPEN_ERROR, -3);
@@ -440,16 +454,31 @@ void waterlevel3d() {
     const double outflow = end_discharge(X, X + 1, false);
     rescale_side_ghosts(false);
 
-    // Without a time series (or up to its first time) the end velocities stay: the outflow
-    // correction balances the outflow.
+    // The inflow keeps its discharge: the inflow velocities are given, and the face under the
+    // level of the inflow end has grown or shrunk with it, so they are scaled back to the
+    // discharge before the move (or to that of the time series). Left as they were, the inflow
+    // would follow the friction level of the end, which stands above the level downstream by
+    // the friction head: more water would enter than the outflow end lets out, and the channel
+    // would fill for as long as the run lasts. The outflow velocities stay (the outflow then
+    // rises and falls with the level at the outflow end, which settles where it carries the
+    // inflow), unless the series gives an outflow discharge.
     double factor = std::fabs(inflow) > NO_DISCHARGE ? inflowold / inflow : 1.0;
     if (series && simtime > timeitime[0]) {
         // A discharge the series does not give leaves the factor as it was: the outflow then
         // follows the inflow.
         series_factor(0, inflow, factor);
         scale_velocities(1, factor);
-        series_factor(1, outflow, factor);
+        // The outflow is measured through the ghosts beyond the last cross-section, so a series
+        // outflow scales them with it: with a G 7 outflow, whose ghosts the outflow correction
+        // leaves as they are, scaling the cross-section alone would find the same outflow at
+        // every step and multiply its velocities by the same factor again and again.
+        const bool outflowgiven = series_factor(1, outflow, factor);
         scale_velocities(X, factor);
+        if (outflowgiven) {
+            scale_velocities(X + 1, factor);
+        }
+    } else {
+        scale_velocities(1, factor);
     }
     if (printflag == 0) {
         boogie_printf("Inflow ratio change for outflow = %lf\n"

@@ -12,9 +12,11 @@
 //
 // A steady run ends when the largest normalised residual falls below F 211 ("Solution
 // converged", results written). Any residual or continuity defect that is not a finite number,
-// or a residual above 1e10, is divergence: the run ends with abortflag set and no results. A
-// continuity defect above 1e-6 of the inflow ends it the same way. Otherwise the run ends after
-// the outer iteration K 1 (results written in a stand-alone run). Every return clears
+// or a residual above 1e10, is divergence: the run ends with abortflag set and no results, and
+// standard error names the equation. A transient run whose surface follows the pressure
+// (F 36 = 2, 3) also ends so when its fields show a blow-up after a time step (fieldcheck.cpp).
+// A continuity defect above 1e-6 of the inflow ends it the same way. Otherwise the run ends
+// after the outer iteration K 1 (results written in a stand-alone run). Every return clears
 // WaterBusy, and only after the results are on disk, so that no second flow computation can
 // start on arrays that are being written.
 #include "flow3d/flow3d.h"
@@ -27,12 +29,14 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/iteration.h"
+#include "flow3d/surfacewatch.h"
 #include "results/results.h"
 
 #include <omp.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -212,8 +216,11 @@ void log_continuity_error() {
             surface += flow3[i][j][znumber];
         }
     }
-    boogie_printf("Error in continuity-ssimple\n");
-    boogie_printf("Fluxes: %lf %lf %lf\n", inflow, outflow, surface);
+    calculation_failed("Error in continuity-ssimple\nFluxes: %lf %lf %lf\n", inflow, outflow,
+                       surface);
+    set_endingtext("Error in continuity at iteration %ld: fluxes in %lf, out %lf, through the "
+                   "surface %lf kg/s",
+                   IterCount.load(), inflow, outflow, surface);
 }
 
 // Results at the intervals of F 53 (counted over all outer iterations ever started) or P 10.
@@ -257,41 +264,12 @@ Largest largest_residual(int lastequation) {
     return largest;
 }
 
-// A transient run whose surface follows the pressure after every time step (F 36 = 2, 3) can
-// run away slowly: the surface and the flow feed each other and the residuals left at the end
-// of each time step grow, far below the residual of divergence, while the run would end at its
-// iteration limit as if it had succeeded. An equation whose residual at the end of a time step
-// is above RUNAWAY_RESIDUAL (a tenth of its normalising flux; converged time steps end orders of
-// magnitude below) and has grown at each of the last RUNAWAY_STEPS time steps ends the run as
-// diverged.
-constexpr double RUNAWAY_RESIDUAL = 0.1;
-constexpr int RUNAWAY_STEPS = 4;
+// The periodic surface update has moved the surface in this run (periodic_surface_asked).
+bool surfacemoved = false;
 
-struct ResidualGrowth {
-    double last[EQ_EPSILON + 1] = {};
-    int rises[EQ_EPSILON + 1] = {};
-};
-
-// Records the residuals at the end of a time step; the equation that runs away, or 0.
-int runaway_equation(ResidualGrowth& growth) {
-    if (!run_is_transient() || (surfacemode != 2 && surfacemode != 3)) {
-        return 0;
-    }
-    int runaway = 0;
-    for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
-        growth.rises[eq] = residual[eq] > growth.last[eq] ? growth.rises[eq] + 1 : 0;
-        growth.last[eq] = residual[eq];
-        if (runaway == 0 && growth.rises[eq] >= RUNAWAY_STEPS && residual[eq] > RUNAWAY_RESIDUAL) {
-            runaway = eq;
-        }
-    }
-    return runaway;
-}
-
-const char* equation_name(int eq) {
-    static const char* const names[] = {"", "u", "v", "w", "p'", "k", "epsilon"};
-    return eq >= EQ_U && eq <= EQ_EPSILON ? names[eq] : "?";
-}
+// The field test of the water level moved by continuity, kept from one time step to the next:
+// a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
+SurfaceWatch surfacewatch;
 
 // End of an inner iteration: log lines, results, status texts, the convergence, divergence
 // and continuity tests, the surface-pressure mean, the periodic free-surface update and the
@@ -327,15 +305,18 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     }
 
     set_valuetext("zvel[2][2][2]: %8.2e", zvel[2][2][2]);
-    set_statustext("%ld ResMax: %8.2e for eq: %d", IterCount.load(), resmax, largest.equation);
+    set_statustext("%ld ResMax: %8.2e for eq: %s", IterCount.load(), resmax,
+                   equation_name(largest.equation));
 
-    if (!diverged && !run_is_transient() && resmax < convcriterion) {
+    const bool surfacepending = periodic_surface_asked() && !surfacemoved;
+    if (!diverged && !run_is_transient() && resmax < convcriterion && !surfacepending) {
         if (F174a < 0 && extraiter < -F174a) {
             extraiter++;
             periodic_inflow();
         } else {
             boogie_printf("Solution converged\n");
             set_statustext("Solution converged  ");
+            record_convergence(IterCount);
             flowroutines.writeres();
             WaterBusy = 0;
             return InnerEnd::stop;
@@ -343,10 +324,9 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     }
 
     if (diverged) {
-        boogie_printf("Solution diverged\n");
-        set_statustext("Solution diverged  ");
-        abortflag = 1;
-        WaterBusy = 0;
+        const bool defectfinite =
+            std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
+        flow_diverged(divergence_line(resmax, largest.equation, defectfinite));
         return InnerEnd::stop;
     }
 
@@ -355,7 +335,6 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
-        abortflag = 1;
         return InnerEnd::stop;
     }
 
@@ -365,6 +344,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (is_multiple(IterCount, surfaceinterval) && IterCount > 0 && resmax < surfaceres &&
         surfacemode == 0 && koordinaformat == 1) {
         flowroutines.freesurface();
+        surfacemoved = true;
     }
     update_bedshear();
 
@@ -375,6 +355,15 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
 }
 
 } // namespace
+
+void flow_diverged(const std::string& shownby) {
+    if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
+        boogie_open_failure(-3);
+    }
+    set_statustext("Solution diverged  ");
+    set_endingtext("Solution diverged at iteration %ld: %s", IterCount.load(), shownby.c_str());
+    WaterBusy = 0;
+}
 
 // Plan lengths of the grid-line segments, read by the slope limit of the water-level update
 // and by the bank sliding of the bed-level update.
@@ -462,17 +451,41 @@ void debug_dump(int eq) {
 void report_iteration_limit(long iterations) {
     // A transient run ends at its last time step by design, and a run that made no iteration
     // has no residual to judge.
-    if (run_is_transient() || iterations <= 0) {
+    if (run_is_transient()) {
+        set_endingtext("Transient run done: %ld time steps, %g s simulated; results written",
+                       iterations, simtime);
+        return;
+    }
+    if (iterations <= 0) {
+        set_endingtext("No iteration made: the iteration limit of K 1 is %ld; results written",
+                       MaxIter);
         return;
     }
     const Largest largest = largest_residual(0);
     if (largest.equation == 0) {
-        return; // every residual is 0: nothing left to converge
+        set_endingtext("Iteration limit of K 1 reached after %ld iterations with every residual "
+                       "0: nothing left to converge; results written",
+                       iterations);
+        return;
     }
-    notice("Not converged: the iteration limit of K 1 ended the run after %ld iterations, "
-           "largest residual %8.2e for eq: %s (F 211 criterion %g); results written",
-           iterations, largest.value, equation_name(largest.equation), convcriterion);
+    // The window's line stops before the criterion, to fit the window's width.
+    char line[ENDINGTEXT_SIZE];
+    std::snprintf(line, sizeof line,
+                  "Not converged: the iteration limit of K 1 ended the run after %ld iterations, "
+                  "largest residual %8.2e for eq: %s",
+                  iterations, largest.value, equation_name(largest.equation));
+    notice("%s (F 211 criterion %g); results written", line, convcriterion);
+    set_endingtext("%s", line);
 }
+
+
+void record_convergence(long iterations) {
+    if (SedMethod == 0) {
+        set_endingtext("Solution converged after %ld iteration%s", iterations,
+                       iterations == 1 ? "" : "s");
+    }
+}
+
 
 void WaterSolve() {
     if (debugmode == 'Q') {
@@ -509,7 +522,10 @@ void WaterSolve() {
         start_walltime();
     }
     Largest largest{0.0, EQ_U, false};
-    ResidualGrowth growth;
+    surfacemoved = false;
+    if (SedMethod <= 0 || iterstart <= 1) {
+        surfacewatch = SurfaceWatch{};
+    }
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;
 
@@ -531,6 +547,11 @@ void WaterSolve() {
         }
         timelevel_shift(IterCount);
         timeo_line();
+        // Without a surface update after the step (F 36 other than 1, 2 and 3) the discharges
+        // of the time series reach the ends here.
+        if (run_is_transient() && (surfacemode < 1 || surfacemode > 3)) {
+            series_end_discharges();
+        }
 
         for (int n = 1; n <= InnerIter; n++) {
             inneriteration = n;
@@ -570,18 +591,6 @@ void WaterSolve() {
             }
         }
 
-        const int runaway = runaway_equation(growth);
-        if (runaway != 0) {
-            boogie_printf("Residual of equation %d grew in each of the last %d time steps to "
-                          "%8.2e\n",
-                          runaway, RUNAWAY_STEPS, residual[runaway]);
-            boogie_printf("Solution diverged\n");
-            set_statustext("Solution diverged  ");
-            abortflag = 1;
-            WaterBusy = 0;
-            return;
-        }
-
         // The water-level update (F 36 = 1) and the free-surface update of F 36 = 2 advance
         // the simulated time of a stand-alone transient run by one time step. Without them the
         // step is counted here, so that every outer iteration of a transient run is one time
@@ -591,6 +600,9 @@ void WaterSolve() {
             force_report();
             flowroutines.waterlevel3d();
             surfacetime = true;
+            if (run_is_transient() && surface_ran_away(surfacewatch)) {
+                return;
+            }
         } else if ((surfacemode == 2 || surfacemode == 3) && largest.value < 10000.0 &&
                    koordinaformat == 1) {
             flowroutines.freesurface();
@@ -598,6 +610,14 @@ void WaterSolve() {
         }
         if (!surfacetime && SedMethod == 0 && run_is_transient()) {
             simtime += timestep;
+        }
+        // A transient run whose surface follows the pressure ends as diverged when its fields
+        // show a blow-up, whatever its residuals do (fieldcheck.cpp).
+        std::string cause;
+        if (run_is_transient() && (surfacemode == 2 || surfacemode == 3) &&
+            unsound_field(cause)) {
+            flow_diverged(cause);
+            return;
         }
         IterCount++;
     }

@@ -56,6 +56,21 @@ bool sedimentsize(int size) {
     return size >= 0 && size <= nsizes;
 }
 
+// A water-quality component at node (i, j, k). The water-quality loop sets no ghost cell but
+// those of the inflow cross-section (i = 1): the nodes on the bed, the banks, above the surface
+// and on the outlet plane take the cell next to them, as a wall with no flux through it and an
+// outflow that carries the cell's own value out. A conservative component would otherwise show
+// a drop to 0 over the last half cell at every wall.
+double wqvalue(int size, int i, int j, int k) {
+    if (wqconc == nullptr || size < 0 || size >= nwq) {
+        return 0.0;
+    }
+    const int ic = std::clamp(i, 1, xnumber);
+    const int jc = std::clamp(j, 2, ynumber);
+    const int kc = std::clamp(k, 2, znumber);
+    return wqconc[size][ic][jc][kc];
+}
+
 // Grid line 1..last that stands for an index of the edge rows.
 int gridrow(int index, int last) {
     return std::clamp(index, 1, last);
@@ -289,7 +304,7 @@ double outputvalue(char letter, int size, int i, int j, int k) {
     case 'c':
         return sedimentsize(size) ? conc[size][i][j][k] : 0.0;
     case 'q':
-        return (wqconc != nullptr && size >= 0 && size < nwq) ? wqconc[size][i][j][k] : 0.0;
+        return wqvalue(size, i, j, k);
     case 'I':
         return 0.001 * vertvisc[i][j][k]; // kg/(m s) to m2/s
     case 'P':

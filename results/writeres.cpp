@@ -59,7 +59,6 @@ void exchange_failure(const char* statusline, int error) {
 
 void WrittenValues::report(double value, const char* field, int i, int j, int k, int size) {
     reported = true;
-    abortflag = 1;
     set_statustext("Non-finite %s in %s", field, file);
     char node[64];
     if (k >= 0) {
@@ -71,8 +70,8 @@ void WrittenValues::report(double value, const char* field, int i, int j, int k,
     if (size >= 0) {
         std::snprintf(which, sizeof which, " %d", size);
     }
-    boogie_printf("Error: non-finite value %g of %s%s at node (%s) written to '%s'\n", value, field,
-                  which, node, file);
+    calculation_failed("Error: non-finite value %g of %s%s at node (%s) written to '%s'\n", value,
+                       field, which, node, file);
 }
 
 void check_flow_fields(WrittenValues& written) {

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -197,9 +198,12 @@ void iterated_fractions(int rule, int i, int j, double weight) {
             // Nothing of the coarsest size reaches or leaves the bed: it fills the layer.
             fractions[1] += 1.0 - sum;
         }
+        // The fractions move by the sum of the magnitudes of their changes: once they are
+        // normalised the signed changes cancel, and their sum would end the iteration after
+        // the first pass whatever the fractions still do.
         change = 0.0;
         for (int n = 1; n <= nsizes; n++) {
-            change += fractions[n] - previous[n];
+            change += std::fabs(fractions[n] - previous[n]);
         }
         converged = change / nsizes < RULE_CONVERGED;
     }

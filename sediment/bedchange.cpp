@@ -286,32 +286,36 @@ bool failed_step() {
         return false;
     }
     const bool logged =
-        size == 0 ? boogie_printf("Error in bed change, i,j = %d %d: the bed-level change is %lf; "
-                                  "bed and loggfil left as they were\n",
-                                  i, j, BedMoveSize[0][i][j])
-                  : boogie_printf("Error in bed change, i,j = %d %d: the fraction of size %d is "
-                                  "%lf; bed and loggfil left as they were\n",
-                                  i, j, size, BSedDistrib[size][i][j]);
+        size == 0
+            ? calculation_failed("Error in bed change, i,j = %d %d: the bed-level change is %lf; "
+                                 "bed and loggfil left as they were\n",
+                                 i, j, BedMoveSize[0][i][j])
+            : calculation_failed("Error in bed change, i,j = %d %d: the fraction of size %d is "
+                                 "%lf; bed and loggfil left as they were\n",
+                                 i, j, size, BSedDistrib[size][i][j]);
     if (!logged) {
         boogie_open_failure(-3);
     }
-    abortflag = 1;
     set_statustext("Error in bed change");
     return true;
 }
 
 } // namespace
 
-void default_mindepth() {
+double minimum_depth() {
     if (mindepth >= 0.0) {
-        return;
+        return mindepth;
     }
     const int middle = ynumber / 2 + 1;
     double length = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         length += halfdx[i][middle][znumber];
     }
-    mindepth = MINDEPTH_LENGTH_FACTOR * length / xnumber;
+    return MINDEPTH_LENGTH_FACTOR * length / xnumber;
+}
+
+void default_mindepth() {
+    mindepth = minimum_depth();
 }
 
 void bedchange() {

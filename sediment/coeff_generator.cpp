@@ -23,6 +23,7 @@
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "flow3d/flow3d.h"
+#include "sediment/sedstencil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,15 +159,76 @@ double column_level(int i, int j, int k) {
     return 0.25 * (zc[i - 1][j - 1][k] + zc[i - 1][j][k] + zc[i][j - 1][k] + zc[i][j][k]);
 }
 
-// A column whose water is shallower than mindepth exchanges no sediment sideways.
-void cut_dry_columns() {
+// Columns of the grid whose water is shallower than the minimum depth (F 151): a few
+// centimetres of water over a bank or a shoal.
+std::vector<char> shallowcolumns;
+
+std::size_t column_index(int i, int j) {
+    return static_cast<std::size_t>(i) * (ynumber + 2) + j;
+}
+
+void find_shallow_columns() {
+    shallowcolumns.assign(column_index(xnumber + 1, ynumber + 1) + 1, 0);
+    const double least = minimum_depth();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const double bed = column_level(i, j, 0);
             const double surface = column_level(i, j, znumber);
-            if (bed > surface - mindepth) {
-                for (int k = 2; k <= znumber; k++) {
-                    ae[i][j][k] = aw[i][j][k] = an[i][j][k] = as[i][j][k] = 0.0;
+            shallowcolumns[column_index(i, j)] = bed > surface - least ? 1 : 0;
+        }
+    }
+}
+
+bool shallow(int i, int j) {
+    return i >= 2 && i <= xnumber && j >= 2 && j <= ynumber &&
+           shallowcolumns[column_index(i, j)] != 0;
+}
+
+// Second-order upwind reaches two cells upstream along a grid line, at the same level. Next to
+// a shallow column that line does not hold a profile to extrapolate: a level of a centimetre
+// of water over a bank lies far above the same level of the deep neighbour and carries another
+// concentration, and the face value extrapolated across the jump overshoots below zero, where
+// the solvers clear it and so make sediment. A face whose downstream cell U, upstream cell L
+// or second upstream cell LL lies in a shallow column is therefore upwinded to first order, on
+// both sides (fold_to_first_order).
+void fold_towards_shallow_columns() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const bool here = shallow(i, j);
+            const FoldSides sides{here || shallow(i - 1, j) || shallow(i - 2, j),
+                                  here || shallow(i + 1, j) || shallow(i + 2, j),
+                                  here || shallow(i, j - 1) || shallow(i, j - 2),
+                                  here || shallow(i, j + 1) || shallow(i, j + 2)};
+            for (int k = 2; k <= znumber; k++) {
+                fold_to_first_order(i, j, k, sides);
+            }
+        }
+    }
+}
+
+// A column whose water is shallower than mindepth exchanges no sediment sideways: the
+// coefficients of its faces go on both sides, its own towards the neighbours and the
+// neighbours' towards it. The faces to the ghost cells of the grid's ends and sides stay: what
+// the water carries out of the grid there is the balance's outflow.
+void cut_dry_columns() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!shallow(i, j)) {
+                continue;
+            }
+            for (int k = 2; k <= znumber; k++) {
+                ae[i][j][k] = aw[i][j][k] = an[i][j][k] = as[i][j][k] = 0.0;
+                if (i - 1 >= 2) {
+                    aw[i - 1][j][k] = 0.0;
+                }
+                if (i + 1 <= xnumber) {
+                    ae[i + 1][j][k] = 0.0;
+                }
+                if (j - 1 >= 2) {
+                    an[i][j - 1][k] = 0.0;
+                }
+                if (j + 1 <= ynumber) {
+                    as[i][j + 1][k] = 0.0;
                 }
             }
         }
@@ -229,7 +291,16 @@ void coeff_generator() {
         flowroutines.coeffe_powerlaw();
         waterscheme = true;
     }
-    if (SedMethod == 1 && (movebedmode == 4 || movebedmode == 5)) {
+    const bool secondorder = sedSOU == 1 && aee != nullptr;
+    const bool cut = SedMethod == 1 && (movebedmode == 4 || movebedmode == 5);
+    if (secondorder || cut) {
+        find_shallow_columns();
+    }
+    // The folds first: a cut column then keeps no coupling through a second neighbour.
+    if (secondorder) {
+        fold_towards_shallow_columns();
+    }
+    if (cut) {
         cut_dry_columns();
     }
     if (waterscheme) {

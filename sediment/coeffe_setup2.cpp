@@ -10,12 +10,18 @@
 // order next to the bed and below the surface). Settling balanced by mixing gives the Rouse
 // profile c(z) ~ ((h - z) / z)^(w_n / (kappa u*)) of an equilibrium suspension.
 //
-// The bed face carries no coefficient: the bed exchange enters through the source terms of
-// the solvers. The surface face carries no diffusion; its coefficient max(-F, 0) = w_n A
-// towards the empty ghost cell above stands for the settling out of the top cell through its
-// lower face, so that the centre coefficient, the sum of the neighbours, still holds every
-// outflow. Where a level face is a wall, settling through it stops, and the centre
-// coefficient is corrected by the w_n A that the sum would otherwise count.
+// The centre coefficient of a cell is what leaves it per unit of its concentration: the sum
+// of the coefficients with which the cells around draw on it (the column sums of the
+// neighbour coefficients, Patankar 1980, sect. 5.2: a_P = sum a_nb + net outflow), the
+// outflow through the faces of the grid's ends and sides, and in the bed cell the settling
+// w_n A onto the bed; the bed exchange enters through the source terms of the solvers. Every
+// coefficient is then once an inflow of one cell and once an outflow of another, so the
+// equations conserve sediment whatever the face fluxes: a flow whose continuity is not yet
+// met in a cell (one outer iteration per time step, a column of a centimetre of water) and
+// the first-order folds of the second-order form move sediment, they do not make it. Where
+// the flow conserves water the sum equals that of the cell's own coefficients. The surface
+// face carries no diffusion and nothing leaves through it; a wall cuts the coupling through
+// its face on both sides.
 //
 // Blocked cells (celltype 0) get a centre coefficient of 1e25, the G 13 boxes and dry columns
 // of method 0 another 1e30, which holds their concentration at practically zero.
@@ -26,9 +32,14 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "flow2d/flow2d.h"
+#include "sediment/sedstencil.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -59,11 +70,6 @@ double powerlaw_weight(double flux, double conductance) {
     return std::max(0.0, std::pow(1.0 - 0.1 * peclet, 5));
 }
 
-// Second-neighbour coefficient of a cell, 0 where the arrays do not exist.
-double second(double*** coefficient, int i, int j, int k) {
-    return coefficient != nullptr ? coefficient[i][j][k] : 0.0;
-}
-
 void powerlaw_vertical(int n, int i, int j) {
     double* top = atsed[n][i][j];
     double* bottom = absed[n][i][j];
@@ -88,8 +94,7 @@ void powerlaw_vertical(int n, int i, int j) {
     bottom[znumber + 1] = 0.0;
 }
 
-// Walls cut the coupling through their face; a wall across the settling flux of a cell above
-// the bed also takes it out of the centre coefficient.
+// Walls cut the coupling through their face, on both sides.
 void powerlaw_walls() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -109,24 +114,120 @@ void powerlaw_walls() {
                     as[i][j + 1][k] = 0.0;
                 }
                 for (int n = 1; n <= nsizes; n++) {
-                    const double settling = fallvelocity[n] * planarea[i][j];
                     if (wallflagk[i][j][k] == 1) {
                         absed[n][i][j][k] = 0.0;
                         atsed[n][i][j][k - 1] = 0.0;
-                        if (k != 2) {
-                            apsed[n][i][j][k] = -settling;
-                        }
                     } else if (wallflagk[i][j][k] == -1) {
                         atsed[n][i][j][k] = 0.0;
                         absed[n][i][j][k + 1] = 0.0;
-                        if (k != 2) {
-                            apsed[n][i][j][k] = settling;
-                        }
                     }
                 }
             }
         }
     }
+}
+
+// What the cells around draw on every cell through its horizontal faces, m3/s, shared by the
+// sizes: the horizontal coefficients scattered onto the cells they multiply, through the same
+// neighbour addressing as the solvers (block links included), and the outflow of water
+// through the grid's ends and sides, which carries the concentration of the cell inside (the
+// ghost cells outside hold boundary values and are solved by no equation).
+std::vector<double> horizontaldraws;
+
+std::size_t draws_index(int i, int j, int k) {
+    return (static_cast<std::size_t>(i) * (ynumber + 2) + j) * (znumber + 2) + k;
+}
+
+void draw_on(ColumnIndex cell, int k, double coefficient) {
+    if (cell.i >= 2 && cell.i <= xnumber && cell.j >= 2 && cell.j <= ynumber) {
+        horizontaldraws[draws_index(cell.i, cell.j, k)] += coefficient;
+    }
+}
+
+template <bool thirteen, bool links> void scatter_draws() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const NeighbourIndices around = neighbour_indices<thirteen, links>(i, j);
+            for (int k = 2; k <= znumber; k++) {
+                draw_on(around.im1, k, ae[i][j][k]);
+                draw_on(around.ip1, k, aw[i][j][k]);
+                draw_on(around.jm1, k, as[i][j][k]);
+                draw_on(around.jp1, k, an[i][j][k]);
+                if constexpr (thirteen) {
+                    draw_on(around.im2, k, aee[i][j][k]);
+                    draw_on(around.ip2, k, aww[i][j][k]);
+                    draw_on(around.jm2, k, ass[i][j][k]);
+                    draw_on(around.jp2, k, ann[i][j][k]);
+                }
+            }
+        }
+    }
+}
+
+void horizontal_draws(bool thirteen) {
+    horizontaldraws.assign(draws_index(xnumber + 1, ynumber + 1, znumber + 1) + 1, 0.0);
+    const bool links = MBNo > 0;
+    if (thirteen) {
+        links ? scatter_draws<true, true>() : scatter_draws<true, false>();
+    } else {
+        links ? scatter_draws<false, true>() : scatter_draws<false, false>();
+    }
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            draw_on({2, j}, k, std::max(-MASS_TO_VOLUME * flow1[1][j][k], 0.0));
+            draw_on({xnumber, j}, k, std::max(MASS_TO_VOLUME * flow1[xnumber][j][k], 0.0));
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int k = 2; k <= znumber; k++) {
+            if (!links || Pj1MB[i][0] == 0) {
+                draw_on({i, 2}, k, std::max(-MASS_TO_VOLUME * flow2[i][1][k], 0.0));
+            }
+            if (!links || Pj2MB[i][0] == 0) {
+                draw_on({i, ynumber}, k, std::max(MASS_TO_VOLUME * flow2[i][ynumber][k], 0.0));
+            }
+        }
+    }
+    if (!links) {
+        return;
+    }
+    // The last cell of a block before a joint: nothing draws on it through its i+1 face (the
+    // seam cell beyond takes its i-1 neighbour across the link); what the face flux carries
+    // out of the block leaves it, as in the bed-cell balance.
+    for (int i = 2; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (Pi1MB[i + 1][j][0] != 0) {
+                for (int k = 2; k <= znumber; k++) {
+                    draw_on({i, j}, k, std::max(MASS_TO_VOLUME * flow1[i][j][k], 0.0));
+                }
+            }
+        }
+    }
+}
+
+// Centre coefficient of cell (i, j, k) of size n: the horizontal draws, what the cells above
+// and below draw on it (and those two levels away in the 13-point form) and, in the bed cell,
+// the settling onto the bed.
+double drawn(int n, int i, int j, int k, bool thirteen) {
+    double centre = horizontaldraws[draws_index(i, j, k)];
+    if (k + 1 <= znumber) {
+        centre += absed[n][i][j][k + 1];
+    }
+    if (k - 1 >= BED_CELL) {
+        centre += atsed[n][i][j][k - 1];
+    }
+    if (thirteen) {
+        if (k + 2 <= znumber) {
+            centre += abbsed[n][i][j][k + 2];
+        }
+        if (k - 2 >= BED_CELL) {
+            centre += attsed[n][i][j][k - 2];
+        }
+    }
+    if (k == BED_CELL) {
+        centre += fallvelocity[n] * planarea[i][j];
+    }
+    return centre;
 }
 
 // Adds value to apsed of every size over the cells i1..i2, j1..j2, k1..k2 that the arrays hold.
@@ -180,29 +281,35 @@ void report_coefficients(int n, int i, int j, int k) {
 }
 
 void powerlaw_centre() {
+    horizontal_draws(false);
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
                     double centre = BLOCKED_CELL;
                     if (celltype[i][j][k] != 0) {
-                        centre = an[i][j][k] + as[i][j][k] + ae[i][j][k] + aw[i][j][k] +
-                                 atsed[n][i][j][k] + absed[n][i][j][k];
+                        centre = drawn(n, i, j, k, false);
                     }
                     if (bad_centre(centre, i, j)) {
-                        boogie_printf("In coef2, Error, ap(%d,%d,%d,%d) = %g\n", n, i, j, k,
-                                      centre);
+                        // The bed-change methods 1 and 2 go on with a tiny coefficient; a
+                        // coefficient that is not a number stops every method.
+                        const bool repaired =
+                            (SedMethod == 1 || SedMethod == 2) && std::isfinite(centre);
+                        char line[128];
+                        std::snprintf(line, sizeof line, "In coef2, Error, ap(%d,%d,%d,%d) = %g\n",
+                                      n, i, j, k, centre);
+                        if (repaired) {
+                            boogie_printf("%s", line);
+                        } else {
+                            calculation_failed("%s", line);
+                        }
                         report_coefficients(n, i, j, k);
                         boogie_printf("Cell diffusion: %lf\n", turbvisc[i][j][k]);
                         boogie_printf("Cell distances: %lf %lf %lf\n", halfdx[i][j][k],
                                       halfdy[i][j][k], halfdz[i][j][k]);
                         set_statustext("Error in coeff. gen.");
-                        // The bed-change methods 1 and 2 go on with a tiny coefficient; a
-                        // coefficient that is not a number stops every method.
-                        if ((SedMethod == 1 || SedMethod == 2) && std::isfinite(centre)) {
+                        if (repaired) {
                             centre += CENTRE_REPAIR;
-                        } else {
-                            abortflag = 1;
                         }
                     }
                     apsed[n][i][j][k] += centre;
@@ -227,40 +334,14 @@ void powerlaw_scheme() {
 
 // The bed cells are balance cells: their concentration follows from what their first
 // neighbours bring and take (bedcell_balance), so the faces between them are upwinded to first
-// order. The second-order form of a face wrote its extrapolation into both cells: the
-// downstream cell's coefficient towards the far upstream cell (aee, aww, ass, ann) and,
-// with the opposite sign, the upstream cell's coefficient towards that same far cell, which
-// stands for the extra outflow of the upstream cell. Both go: folding only the downstream
-// half would let the upstream cell send more (or less) than its neighbour receives. With
-// block links the partner of a face across a link is no index neighbour; those faces keep
-// the downstream fold alone.
+// order, on both sides (fold_to_first_order).
 void fold_bed_second_neighbours() {
     if (aee == nullptr) {
         return;
     }
-    const bool byindex = MBNo == 0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const int k = BED_CELL;
-            // Flow towards +i: the face i-1|i extrapolated from i-1 and i-2.
-            if (byindex && i - 1 >= 2) {
-                ae[i - 1][j][k] += aee[i][j][k];
-            }
-            // Flow towards -i: the face i|i+1 extrapolated from i+1 and i+2.
-            if (byindex && i + 1 <= xnumber) {
-                aw[i + 1][j][k] += aww[i][j][k];
-            }
-            if (byindex && j - 1 >= 2) {
-                as[i][j - 1][k] += ass[i][j][k];
-            }
-            if (byindex && j + 1 <= ynumber) {
-                an[i][j + 1][k] += ann[i][j][k];
-            }
-            ae[i][j][k] += aee[i][j][k];
-            aw[i][j][k] += aww[i][j][k];
-            as[i][j][k] += ass[i][j][k];
-            an[i][j][k] += ann[i][j][k];
-            aee[i][j][k] = aww[i][j][k] = ass[i][j][k] = ann[i][j][k] = 0.0;
+            fold_to_first_order(i, j, BED_CELL, {true, true, true, true});
         }
     }
 }
@@ -311,36 +392,30 @@ void secondorder_faces(int n, int i, int j) {
     // The bed cell reaches no second cell above, and nothing below: the face above it is
     // upwinded to first order on both sides, so that the cell above sends what the bed cell
     // receives (the extrapolation had also given the cell above the extra outflow -far
-    // towards the cell beyond it). The settling out of the top cell is carried by the surface
-    // coefficient until the centre has been formed.
+    // towards the cell beyond it). Nothing crosses the surface: the settling out of the top
+    // cell is drawn by the cell below it.
     top[2] += toptop[2];
     if (znumber > 3) {
         top[3] += toptop[2];
     }
     toptop[2] = bottom[2] = bottombottom[2] = 0.0;
-    top[znumber] = std::fabs(fallvelocity[n] * planarea[i][j]);
+    top[znumber] = 0.0;
     toptop[znumber] = 0.0;
 }
 
-void secondorder_centre(int n, int i, int j) {
+void secondorder_centre(int n, int i, int j, bool thirteen) {
     for (int k = 2; k <= znumber; k++) {
         double centre = BLOCKED_CELL;
         if (celltype[i][j][k] != 0) {
-            centre = an[i][j][k] + as[i][j][k] + ae[i][j][k] + aw[i][j][k] + atsed[n][i][j][k] +
-                     absed[n][i][j][k] + second(ann, i, j, k) + second(ass, i, j, k) +
-                     second(aee, i, j, k) + second(aww, i, j, k) + attsed[n][i][j][k] +
-                     abbsed[n][i][j][k];
+            centre = drawn(n, i, j, k, thirteen);
         }
         if (bad_centre(centre, i, j)) {
-            boogie_printf("In cofe2: Error, ap(%d,%d,%d,%d) = %g\n", n, i, j, k, centre);
-            abortflag = 1;
+            calculation_failed("In cofe2: Error, ap(%d,%d,%d,%d) = %g\n", n, i, j, k, centre);
             report_coefficients(n, i, j, k);
             set_statustext("Error in coeff. gen.");
         }
         apsed[n][i][j][k] += centre;
     }
-    // The ghost above the surface holds no sediment: its coefficient served the centre only.
-    atsed[n][i][j][znumber] = 0.0;
 }
 
 void secondorder_scheme() {
@@ -354,11 +429,14 @@ void secondorder_scheme() {
             }
         }
     }
+    // The solvers take the 13-point form when every far-neighbour array exists.
+    const bool thirteen = aee != nullptr && aww != nullptr && ass != nullptr && ann != nullptr;
+    horizontal_draws(thirteen);
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 secondorder_faces(n, i, j);
-                secondorder_centre(n, i, j);
+                secondorder_centre(n, i, j, thirteen);
             }
         }
     }
@@ -367,9 +445,11 @@ void secondorder_scheme() {
 } // namespace
 
 void coeffe_setup2() {
+    // The log is written only on a bad coefficient; without it the coefficients are still
+    // built (the step would otherwise run on those of the previous step), and the status line
+    // says so.
     if (!boogie_available()) {
         set_statustext("%s", LOG_OPEN_ERROR);
-        return;
     }
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {
@@ -378,13 +458,12 @@ void coeffe_setup2() {
             }
         }
     }
-    // A depth-averaged flow leaves no vertical water flux: only settling and mixing act.
+    // A depth-averaged flow leaves the horizontal fluxes of its rebuilt levels (their profile
+    // over the depth) but no vertical ones: those follow from the continuity of every cell, so
+    // that water entering a level through one face and leaving it through another crosses the
+    // level faces, and the sediment with it.
     if (twodim == 1) {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                std::fill(flow3[i][j] + 1, flow3[i][j] + znumber + 1, 0.0);
-            }
-        }
+        level_vertical_fluxes2d();
     }
     if (debugmode == 'E') {
         set_statustext("In coeffe_setup2");

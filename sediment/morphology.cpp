@@ -113,12 +113,15 @@ struct Step {
     int jmin = 1;
 };
 
-// The step in which the fastest column changes by F 8 of half its depth.
+// The step in which the fastest column changes by F 8 of half its depth. A column whose rate
+// does not exceed the guard of the division does not change at all: it limits nothing, and a
+// bed in which no column changes has no step (imin, jmin stay 1, 1), rather than one of the
+// depth over the guard, 1e18 s and more.
 Step limiting_step() {
     Step step;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (!active(i, j)) {
+            if (!active(i, j) || !(std::fabs(BedMove[i][j]) > TINY_RATE)) {
                 continue;
             }
             const double length =
@@ -129,6 +132,10 @@ Step limiting_step() {
         }
     }
     return step;
+}
+
+bool still_bed(const Step& step) {
+    return step.imin == 1 && step.jmin == 1;
 }
 
 // F 23: the deposit of the step is raised to the share F 23 of the water volume, and the step
@@ -269,12 +276,13 @@ void report_changes(const Step& step) {
             }
         }
     }
-    if (step.imin == 1 && step.jmin == 1) {
+    if (still_bed(step)) {
         boogie_printf("Warning: Maximum bedlevel change not reached\n");
-    } else {
-        boogie_printf("Max bedlevchange = %lf meter\n", BedMove[step.imin][step.jmin]);
-        boogie_printf("for i= %d j=%d \n", step.imin, step.jmin);
+        boogie_printf("Time step: none, no column of the bed changes\n");
+        return;
     }
+    boogie_printf("Max bedlevchange = %lf meter\n", BedMove[step.imin][step.jmin]);
+    boogie_printf("for i= %d j=%d \n", step.imin, step.jmin);
     boogie_printf("Time step: %lf seconds\n", simtime);
 }
 
@@ -342,12 +350,13 @@ void morphology() {
     }
     deposition_rates();
     const Step step = limiting_step();
-    set_statustext("lTimeStep: %lf sec.", step.length);
-    simtime = step.length;
+    // Nothing moves: no time passes, and the bed change of the step is nil.
+    simtime = still_bed(step) ? 0.0 : step.length;
+    set_statustext("lTimeStep: %lf sec.", simtime);
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (active(i, j)) {
-                BedMove[i][j] *= step.length;
+                BedMove[i][j] *= simtime;
             }
         }
     }

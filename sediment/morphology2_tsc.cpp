@@ -61,7 +61,7 @@ void start_layers() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             BedMove[i][j] = 0.0;
-            const double thickness = movable_depth(i, j, false);
+            const double thickness = movable_depth(i, j);
             if (thickness < THIN_SEDIMENT && !reported) {
                 reported = true;
                 report("Warning for specifying the limit of the movable bed/the active layer. The "
@@ -100,6 +100,9 @@ void end_of_run() {
 } // namespace
 
 void morphology2_tsc() {
+    if (refuse_frozen_flow()) {
+        return;
+    }
     simtime = 0.0;
     sedbalance_start();
     sedpasses_start();
@@ -122,8 +125,9 @@ void morphology2_tsc() {
         const bool last = sedstep == steps - 1;
         sedtimeseries(false);
         sedrecirculation(sedstep, static_cast<int>(steps));
-        // timeo follows the flow iterations here, which the flow solver counts from 1.
-        if (ntimeo > 0 && is_multiple(IterCount, timeointerval)) {
+        // timeo counts the steps from 1, as the flow solver counts its one iteration a step;
+        // with F 68 = 2 no flow runs and its count stays put.
+        if (ntimeo > 0 && is_multiple(sedstep + 1, timeointerval)) {
             sedtimeo_line();
         }
         simtime += timestep;
@@ -141,6 +145,7 @@ void morphology2_tsc() {
         if (!sedpasses()) {
             return;
         }
+        sedbalance_fluxes();
         // Here the layers of steep columns are laid again whatever the slope routine of F 240.
         change_bed(sedimentlooproutines.bedfractions_m2tsc, false);
         sedbalance_step();

@@ -72,7 +72,7 @@ void start_layers() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             BedMove[i][j] = 0.0;
-            const double depth = movable_depth(i, j, false);
+            const double depth = movable_depth(i, j);
             if (depth < NO_MOVABLE_DEPTH && F302int == 0) {
                 report("Error in specifying the limit of the movable bed/the active layer. The "
                        "thickness of the active layer has to have a physically reasonable "
@@ -166,6 +166,9 @@ void morphology_tsc() {
     if (conc == nullptr || concold == nullptr) {
         return;
     }
+    if (refuse_frozen_flow()) {
+        return;
+    }
     StepCounter counter;
     simtime = 0.0;
     tscbalance_start();
@@ -217,6 +220,7 @@ void morphology_tsc() {
         }
         // The layers of steep columns are laid again only without the slope routine of F 240,
         // which limits the slopes itself.
+        tscbalance_fluxes();
         change_bed(sedimentlooproutines.bedfractions_mtsc, true);
         tscbalance_step(printflag == 0 || s == steps - 1);
         step_results(step);

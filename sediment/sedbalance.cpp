@@ -196,16 +196,22 @@ void sedbalance_layers() {
     }
 }
 
-void sedbalance_step() {
+void sedbalance_fluxes() {
     SedimentBalance& b = balance;
     b.outflowsection = std::min(b.outflowsection, xnumber);
     const int io = b.outflowsection;
+    for (int n = 1; n <= nsizes; n++) {
+        b.In[n] += timestep * section_flux(n, 1, 1);
+        b.Out[n] += timestep * section_flux(n, io, io);
+    }
+}
+
+void sedbalance_step() {
+    SedimentBalance& b = balance;
     double in = 0.0;
     double out = 0.0;
     double suspended = 0.0;
     for (int n = 1; n <= nsizes; n++) {
-        b.In[n] += timestep * section_flux(n, 1, 1);
-        b.Out[n] += timestep * section_flux(n, io, io);
         b.Susp[n] = suspended_volume(n);
         b.dActive[n] = layer_volume(BSedDistrib, n) - b.Active0[n];
         b.dInactive[n] = layer_volume(InactiveDistrib, n) - b.Inactive0[n];

@@ -15,12 +15,24 @@
 //   M  Meyer-Peter and Mueller (1948): q_s = 8 sqrt((s - 1) g d^3) (theta - theta_c)^1.5.
 //   I  Einstein (1950) and Brown: 40 F theta^3 sqrt((s - 1) g d^3) with Rubey's factor F,
 //      here with the mass flux 40000 F theta^3 s sqrt((s - 1) g d^3) / g (kg/m/s).
-//   S  Shen and Hung (1972): log10 C = polynomial of (U Sf^0.57 / w_s^0.32)^0.0075 (feet).
-//   Y  Yang (1973), unit stream power with the critical velocity of incipient motion.
-//   A  Ackers and White (1973): the mobility number Fgr and the dimensionless grain size Dgr.
+//   S  Shen and Hung (1972): log10 Ct = cubic of Y = (U Sf^0.57 / w_s^0.32)^0.00750189, U and
+//      w_s in feet per second, Ct in ppm by weight.
+//   Y  Yang (1973), unit stream power: log10 Ct = 5.435 - 0.286 log10(w_s d / nu)
+//      - 0.457 log10(u* / w_s) + (1.799 - 0.409 log10(w_s d / nu) - 0.314 log10(u* / w_s))
+//      log10(Sf (U - Ucr) / w_s), Ct in ppm by weight, Ucr the velocity of incipient motion.
+//   A  Ackers and White (1973): the flux concentration X = Ggr s d / H (U / u*)^n, a mass of
+//      grains per mass of water, from the mobility number Fgr and the grain size Dgr.
+// The three last give a concentration by weight of the water that flows, not a flux: the mass
+// flux they stand for is Ct rho q, with q = U H the discharge per metre width, and q_s =
+// Ct q / s. Taken as a flux per metre width, a concentration of 10 ppm made a bed
+// concentration of several hundred per cent.
 // theta = tau / (rho g (s - 1) d) is the Shields parameter and s the specific gravity (F 11).
 // Every formula but E needs the shear above the critical one, |F 11| rho g (s - 1) d, times
 // the bed-slope factor when F 182 = 1.
+//
+// No formula is bounded by itself (Engelund's grows without end where the carrying flux
+// vanishes), so every bed concentration is held at the limit of F 55, the same limit the
+// van Rijn reference concentration keeps; the log says for which size and where.
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
@@ -35,13 +47,15 @@
 
 namespace {
 
-constexpr double STRICKLER = 26.0;        // ks = (26 / M)^6, m
-constexpr double LOGLAW_SCALE = 30.0;     // u = (u* / kappa) ln(30 z / ks)
-constexpr double FEET_PER_METRE = 3.28;   // Shen and Hung's formula is in feet
-constexpr double SMALL_PROFILE = 1.0e-10; // m2/s: no flux to carry the capacity
-constexpr double ENGELUND_LIMIT = 2.65;   // a volume fraction above this is reported
-constexpr double SMALL_BEDFLUX = 1.0e-20; // m2/s
+constexpr double STRICKLER = 26.0;           // ks = (26 / M)^6, m
+constexpr double LOGLAW_SCALE = 30.0;        // u = (u* / kappa) ln(30 z / ks)
+constexpr double FEET_PER_METRE = 3.28;      // Shen and Hung's formula is in feet
+constexpr double SMALL_PROFILE = 1.0e-10;    // m2/s: no flux to carry the capacity
+constexpr double ENGELUND_LIMIT = 2.65;      // a volume fraction above this is reported
+constexpr double SMALL_BEDFLUX = 1.0e-20;    // m2/s
 constexpr double YANG_LOWEST_REYNOLDS = 1.2; // lower end of the critical-velocity curve
+constexpr double YANG_ROUGH_REYNOLDS = 70.0; // hydraulically rough above
+constexpr double PER_PPM = 1.0e-6;           // concentration by weight of one ppm
 
 // What the formulas need of one bed column and one size.
 struct ColumnState {
@@ -135,40 +149,52 @@ double einstein(const ColumnState& c) {
            (std::sqrt(0.66667 + x) - std::sqrt(x)) / GRAVITY;
 }
 
-// Shen and Hung: log10 of the concentration as a cubic of Y, in feet and seconds.
+// Shen and Hung: log10 of the concentration (ppm by weight) as a cubic of Y, in feet and
+// seconds. The cubic nearly cancels (its terms are 1e5 each, the result a few units), so its
+// coefficients keep the published digits: rounded to one decimal they shift the result by 17 %.
 double shenhung(const ColumnState& c) {
     const double y = std::pow(c.speed * FEET_PER_METRE * std::pow(c.slope, 0.57) /
                                   std::pow(FEET_PER_METRE * c.ws, 0.32),
-                              0.0075);
-    const double exponent = ((109503.9 * y - 326309.6) * y + 324214.7) * y - 107404.5;
-    return std::pow(10.0, exponent);
+                              0.00750189);
+    const double exponent =
+        ((109503.87232539 * y - 326309.58908739) * y + 324214.74734085) * y - 107404.45938164;
+    return std::pow(10.0, exponent) * PER_PPM;
 }
 
-// Yang's unit stream power. Below the critical velocity of incipient motion the formula has
-// no value: the sand does not move, and the column takes none.
+// Yang's unit stream power: the concentration by weight. Below the critical velocity of
+// incipient motion the formula has no value: the sand does not move, and the column takes none.
 //
 // The critical velocity of the hydraulically smooth and transitional range is a curve fitted
-// for grain Reynolds numbers from 1.2 to 70; below about 1.06 its denominator turns zero and
-// then negative, which would make every grain move at any speed. Finer grains in slower flow
-// lie even deeper in the viscous sublayer, so their critical velocity is held at the one of the
-// lower end of the fitted range rather than falling.
+// for grain Reynolds numbers from 1.2 to 70 (joining the rough range's 2.05 w_s at 70); below
+// about 1.15 its denominator turns zero and then negative, which would make every grain move
+// at any speed. Finer grains in slower flow lie even deeper in the viscous sublayer, so their
+// critical velocity is held at the one of the lower end of the fitted range rather than falling.
 double yang(const ColumnState& c) {
     const double reynolds = std::max(c.d * c.ustar / LAMINAR_VISCOSITY, YANG_LOWEST_REYNOLDS);
-    const double critical =
-        reynolds < 70.0 ? c.ws * (2.5 / (std::log(reynolds) - 0.06) + 0.66) : 2.5 * c.ws;
+    const double critical = reynolds < YANG_ROUGH_REYNOLDS
+                                ? c.ws * (2.5 / (std::log10(reynolds) - 0.06) + 0.66)
+                                : 2.05 * c.ws;
     if (!(c.speed > critical)) {
         return 0.0;
     }
-    const double exponent = 7.234 - (0.285 + 0.409) * std::log10(c.ws * c.d / LAMINAR_VISCOSITY) -
-                            (0.457 + 0.314) * std::log10(c.ustar / c.ws) +
-                            std::log10(c.slope * (c.speed - critical) / c.ws);
-    return std::pow(10.0, exponent);
+    const double grain = std::log10(c.ws * c.d / LAMINAR_VISCOSITY);
+    const double shear = std::log10(c.ustar / c.ws);
+    const double exponent =
+        5.435 - 0.286 * grain - 0.457 * shear +
+        (1.799 - 0.409 * grain - 0.314 * shear) * std::log10(c.slope * (c.speed - critical) / c.ws);
+    return std::pow(10.0, exponent) * PER_PPM;
 }
 
-// Ackers and White (1973, revised coefficients): the sediment flux concentration
-// X = Ggr s d / H (U / u*)^n times 1000.
+// Ackers and White (1973): the sediment flux concentration X = Ggr s d / H (U / u*)^n, mass of
+// grains per mass of water. Their data reach down to Dgr = 1 (grains of about 0.04 mm); for
+// finer grains the log says the formula is not valid, and the column takes nothing rather than
+// the value of coefficients extrapolated beyond their data (a bed concentration of millions).
 double ackerswhite(const ColumnState& c) {
     const double dgr = c.d * std::pow(GRAVITY * (c.s - 1.0), 0.33333) * std::pow(1e-6, -0.666666);
+    if (dgr < 1.0) {
+        boogie_printf("Ackers/White formula not valid for this situation\n");
+        return 0.0;
+    }
     double na = 0.0;
     double aa = 0.17;
     double ma = 1.5;
@@ -180,10 +206,6 @@ double ackerswhite(const ColumnState& c) {
         ma = 9.66 / dgr + 1.34;
         ca = std::pow(10.0, (2.86 - l) * l - 3.53);
     }
-    if (dgr < 1.0) {
-        boogie_printf("Ackers/White formula not valid for this situation\n");
-        na = 1.0;
-    }
     const double mobility =
         std::pow(c.ustar, na) / std::sqrt(GRAVITY * c.d * (c.s - 1.0)) *
         std::pow(c.speed / (5.656854249492381 * std::log10(10.0 * c.depth / c.d)), 1.0 - na);
@@ -191,8 +213,40 @@ double ackerswhite(const ColumnState& c) {
     if (excess < 0.0) {
         return 0.0;
     }
-    return 1000.0 * c.d * c.s * ca * std::pow(excess, ma) * std::pow(c.speed / c.ustar, na) /
-           c.depth;
+    return c.d * c.s * ca * std::pow(excess, ma) * std::pow(c.speed / c.ustar, na) / c.depth;
+}
+
+// The mass flux (kg/m/s) of grains that a concentration by weight stands for: that share of
+// the water that flows through the column.
+double weight_flux(double byweight, const ColumnState& c) {
+    return byweight * WATER_DENSITY * c.speed * c.depth;
+}
+
+// Holds the bed concentrations of size n at F 55 and says where.
+void cap_bed_concentration(int n) {
+    int capped = 0;
+    int imax = 0;
+    int jmax = 0;
+    double largest = 0.0;
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double& bedvalue = conc[n][i][j][0];
+            if (bedvalue > maxbedconc) {
+                if (capped == 0 || bedvalue > largest) {
+                    largest = bedvalue;
+                    imax = i;
+                    jmax = j;
+                }
+                capped++;
+                bedvalue = maxbedconc;
+            }
+        }
+    }
+    if (capped > 0) {
+        boogie_printf("Bed concentration of size %d above the limit of F 55 in %d columns, "
+                      "largest conc(%d,%d,%d,2)=%e: held at %e\n",
+                      n, capped, n, imax, jmax, largest, maxbedconc);
+    }
 }
 
 } // namespace
@@ -228,18 +282,19 @@ void sedcapacity() {
                     bedvalue = einstein(c) / solid / c.bedflux;
                     break;
                 case 'S':
-                    bedvalue = shenhung(c) / solid / c.profile;
+                    bedvalue = weight_flux(shenhung(c), c) / solid / c.profile;
                     break;
                 case 'Y':
-                    bedvalue = yang(c) / solid / c.profile;
+                    bedvalue = weight_flux(yang(c), c) / solid / c.profile;
                     break;
                 case 'A':
-                    bedvalue = ackerswhite(c) / solid / c.profile;
+                    bedvalue = weight_flux(ackerswhite(c), c) / solid / c.profile;
                     break;
                 default:
                     break;
                 }
             }
         }
+        cap_bed_concentration(n);
     }
 }

@@ -18,6 +18,19 @@ int size_without_diameter();
 // Reports such a size: the log line "Error, diameter for size ..." and the same text as the
 // status line.
 void report_missing_diameter(int n);
+// True when no bed column holds a grain fraction of any size in either layer (no B data set
+// laid a composition): every method then picks nothing up.
+bool bed_without_sediment();
+// Says on standard error and in the log why a bed-change method will compute nothing: a size
+// without a grain diameter (no formula has a value), or a bed without sediment. True when it
+// said so.
+bool report_nothing_to_move();
+// F 68 = 2 carries the sediment of a transient loop (F 37 = 1 or 2) on the flow as it stands;
+// true when no flow has been computed or read for it (the face fluxes were never laid), so
+// nothing would enter or leave. refuse_frozen_flow logs it and sets the status line, and
+// returns whether the loop must not run.
+bool frozen_flow_missing();
+bool refuse_frozen_flow();
 // Largest concentration of size n that the second-order upwind form (F 27 = 1) may leave in a
 // cell: the largest of the inflow maximum given, the previous time level and the bed
 // concentrations. Above it a value is an overshoot of the scheme.
@@ -35,8 +48,10 @@ void morphology();
 void morphology_tsc();
 void morphology2_tsc();
 void bedchange();
-// mindepth (F 151) when it is negative: 0.03 times the mean half length along i of the top
-// cells of the middle grid line, m.
+// The minimum water depth of a column, m: mindepth (F 151), or when that is negative 0.03
+// times the mean half length along i of the top cells of the middle grid line. default_mindepth
+// puts that default into mindepth.
+double minimum_depth();
 void default_mindepth();
 // The water-quality time loop: the F 50 components carried by the present flow field, with the
 // reactions of the Q data sets, the boxes of G 17 and G 18 and, in transient runs, the inflow
@@ -188,9 +203,8 @@ SedimentLoopRoutines default_sedimentlooproutines();
 
 // The steps that both loops take in a time step and at their start and end, in one place
 // (timeloop.cpp); where the loops differ, the argument says how and why.
-// Sediment depth above the fixed bed of column (i, j): the mean of its four corners, m; with
-// clipped each corner counts no less than 0.
-double movable_depth(int i, int j, bool clipped);
+// Sediment depth above the fixed bed of column (i, j): the mean of its four corners, m.
+double movable_depth(int i, int j);
 // The active layer takes up to ActiveThickness of the movable depth, the inactive one the rest.
 // Sediment depth above the fixed bed at the start of a loop: a bed a rounding error below the
 // fixed bed holds no sediment rather than a negative layer; one clearly below is left as it is
@@ -224,14 +238,16 @@ void cap_bed_concentrations();
 void step_bed_concentrations();
 // BedMoveSize[0] = F 39 times the sum over the sizes: the change the bed-level update applies.
 void column_changes();
-// F 56 first value 1..199: the layers of columns steeper than the slide angle laid again from
-// the sediment left above the fixed bed; not when the slope routine (F 240) is given and
-// slope_routine_decides (it then limits the steep columns itself).
-void relay_steep_columns(bool slope_routine_decides);
 // The bed of the step after the passes: the composition of the layers (F 303 = 0: the exchange
 // rule of the loop, own_layers; else bedfractions_tsc), conc[0], the column changes, the
-// bed-level update (unless F 68 is 2 or 5), the steep columns (relay_steep_columns) and the
-// boundary fluxes on the moved grid.
+// bed-level update (unless F 68 is 2 or 5) with the concentrations following the cell volumes,
+// and the boundary fluxes on the moved grid. With the bank sliding of F 56 (first value
+// 1..199; not when the slope routine of F 240 is given and slope_routine_decides, which limits
+// the slopes itself) the layers follow what the slide moved: every column takes the mean
+// change of its four corner bed levels that the slope step made; a lowered column gives up
+// that thickness from the top of its layers, and the raised ones receive all that was given
+// up, in proportion to their rise and with its mixed composition, so that each size keeps its
+// volume and a bank runs out of sediment when its layers are gone.
 void change_bed(void (*own_layers)(), bool slope_routine_decides);
 // writeres in every step with F 48 = 19, or every P 10 steps with a frozen flow (F 68 = 2).
 void step_results(int step);
@@ -273,6 +289,10 @@ void sedstorage();
 // bedfrac.new serve both transient loops.
 void sedbalance_start();  // sums to zero, outflow section xnumber, initial suspended volumes
 void sedbalance_layers(); // initial volumes of the two bed layers
+// What entered and left through the ends in the time step, with the face fluxes and the
+// concentrations of the transport passes: summed before the bed update moves the grid and the
+// boundary fluxes are laid again on it.
+void sedbalance_fluxes();
 void sedbalance_step();   // the balance of a time step and the flux surfaces of G 21
 void sedbalance_log();    // the log block of the step
 void sedtimeo_create();   // timeo created empty (when timei has output sets)
@@ -321,5 +341,6 @@ struct TscBalance {
 void tscbalance_start();           // all 0, X = xnumber
 double geometry_volume();          // water volume of every column, m3
 void tscbalance_initial();         // volumes in the layers and in suspension at the start
+void tscbalance_fluxes();          // through the ends in the step, before the grid moves
 void tscbalance_step(bool report); // the balance of a time step, reported to the log on request
 const TscBalance& tsc_balance();

@@ -42,56 +42,13 @@ template <bool thirteen> inline CoefficientRows sediment_rows(int n, int i, int 
     return rows;
 }
 
-// Concentration columns (all k) around the column (i, j) of one size, in index space; with links
-// the block sides take theirs through the maps (a map entry is set when its first index is not 0):
-// - a seam cell (Pi1MB[i][j] set) takes i-1 from the side cell (e0, e1) of the block it
-//   touches and, in the 13-point form, i-2 from the cell (e0, e2) behind that one;
-// - the cell at j = 2 of a cross-section whose right side is joined (Pj1MB[i] = (e0, e1))
-//   takes j-1 from the seam cell (e0, e1) and j-2 from the cell after it along its own grid
-//   line, (e0+1, e1): the seam cell meets the side through its i-1 face, so moving away from
-//   the side is moving along i in the other block; likewise j+1, j+2 at j = ynumber through
-//   Pj2MB[i];
-// - the neighbour i+1 and the vertical neighbours are never taken through a map.
+// Concentration columns (all k) of one size around the column (i, j): the neighbours of the
+// flow equations' addressing (neighbour_indices, equations/stencil.h), with the block links,
+// since the water-flow schemes that serve second-order upwind and block links assemble the
+// coefficients for those partners.
 template <bool thirteen, bool links>
 inline NeighbourRows sediment_columns(double*** field, int i, int j) {
-    NeighbourRows rows;
-    rows.centre = field[i][j];
-    rows.im1 = field[i - 1][j];
-    rows.ip1 = field[i + 1][j];
-    rows.jm1 = field[i][j - 1];
-    rows.jp1 = field[i][j + 1];
-    if constexpr (thirteen) {
-        rows.im2 = field[i - 2][j];
-        rows.ip2 = field[i + 2][j];
-        rows.jm2 = field[i][j - 2];
-        rows.jp2 = field[i][j + 2];
-    } else {
-        rows.im2 = rows.ip2 = rows.jm2 = rows.jp2 = nullptr;
-    }
-    if constexpr (links) {
-        const int* seam = Pi1MB[i][j];
-        if (seam[0] != 0) {
-            rows.im1 = field[seam[0]][seam[1]];
-            if constexpr (thirteen) {
-                rows.im2 = field[seam[0]][seam[2]];
-            }
-        }
-        const int* right = Pj1MB[i];
-        if (j == 2 && right[0] != 0) {
-            rows.jm1 = field[right[0]][right[1]];
-            if constexpr (thirteen) {
-                rows.jm2 = field[right[0] + 1][right[1]];
-            }
-        }
-        const int* left = Pj2MB[i];
-        if (j == ynumber && left[0] != 0) {
-            rows.jp1 = field[left[0]][left[1]];
-            if constexpr (thirteen) {
-                rows.jp2 = field[left[0] + 1][left[1]];
-            }
-        }
-    }
-    return rows;
+    return neighbour_rows<thirteen, links>(field, i, j);
 }
 
 // Sum of the neighbour terms and the source of level k (the right-hand side of the point
@@ -106,6 +63,20 @@ inline double sediment_inflow(const CoefficientRows& a, const NeighbourRows& c, 
     }
     return sum + a.source[k];
 }
+
+// Second-order upwind (F 27 = 1) gives a face between the upstream cell L and the downstream
+// cell U the value extrapolated from L and the cell LL beyond it: U's coefficient towards LL
+// (aee, aww, ass, ann of U) and, with the opposite sign, the extra outflow of L, which the
+// assembly added to L's own coefficient towards LL. Folding the face to first order takes both
+// back: U's coefficient towards LL joins its coefficient towards L, and L's coefficient towards
+// LL loses the extra outflow, so that L sends what U receives. L and LL are U's first and
+// second neighbours of the solvers' addressing (across a block link too), and L's coefficient
+// towards LL the one of its first neighbours that is LL. The sides say which faces of cell
+// (i, j, k), by the direction of their L from U: lowi (i-1), highi (i+1), lowj (j-1), highj.
+struct FoldSides {
+    bool lowi, highi, lowj, highj;
+};
+void fold_to_first_order(int i, int j, int k, FoldSides sides);
 
 // Concentrations below this magnitude are stored as exact zeros by the sweeps that floor: it
 // keeps denormal numbers out of the fields that decay away from a source.

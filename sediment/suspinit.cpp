@@ -323,6 +323,35 @@ void report_missing_diameter(int n) {
     set_statustext("Error, diameter for size %d = %lf", n, diameter[n]);
 }
 
+bool bed_without_sediment() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int n = 1; n <= nsizes; n++) {
+                if (BSedDistrib[n][i][j] != 0.0 || InactiveDistrib[n][i][j] != 0.0) {
+                    return false;
+                }
+            }
+        }
+    }
+    return nsizes > 0;
+}
+
+bool report_nothing_to_move() {
+    if (const int n = size_without_diameter(); n != 0) {
+        notice("Sediment size %d has no grain diameter (data set S): no transport formula has a "
+               "value, and the bed-change method computes nothing",
+               n);
+        return true;
+    }
+    if (BSedDistrib == nullptr || InactiveDistrib == nullptr || !bed_without_sediment()) {
+        return false;
+    }
+    notice("The bed holds no sediment: no column has a grain fraction (data sets B and N), so "
+           "nothing is picked up and the bed does not change; B 0 0 0 0 0 lays composition 0 "
+           "on the whole bed");
+    return true;
+}
+
 void suspinit() {
     if (!boogie_available()) {
         boogie_open_failure(-3);

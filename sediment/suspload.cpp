@@ -18,8 +18,9 @@
 // sides, K2 out through the surface and T trapped in the bed (the net inflow of all bed
 // cells), measures the convergence: r = |I1 + J1 - I2 - J2 - K2 - T| / (sum of the inflows).
 // The iteration ends when the mean r of the sizes falls below F 4 (third value) in a report
-// pass, or after F 4 (second value) passes. Report passes write this trap-efficiency budget to
-// the log, and the last allowed pass checks the sediment continuity of every cell.
+// pass, or after F 4 (second value) passes; a run that ends so says it on standard error and in
+// the log, with its residual. Report passes write this trap-efficiency budget to the log, and
+// the last allowed pass checks the sediment continuity of every cell.
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
@@ -493,5 +494,13 @@ void suspload() {
             return;
         }
         set_statustext("Iter: %d, resid.: %lf", pass, residualsum / N);
+    }
+    // The bed change that follows takes these concentrations all the same: the user learns
+    // how far from a sediment budget that closes they are.
+    if (N > 0) {
+        notice("Not converged: the suspended load stopped at the pass limit of F 4 after %d "
+               "passes, mean residual of the sediment budget %8.2e (F 4 criterion %g); the bed "
+               "change uses it",
+               morphiter, residualsum / N, morphcriterion);
     }
 }

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 SedimentLoopRoutines default_sedimentlooproutines() {
     return SedimentLoopRoutines{
@@ -66,14 +68,51 @@ template <class... Values> void report(const char* format, Values... values) {
     }
 }
 
+// Half heights (m) of the interior cells before the bed moved the grid.
+std::vector<double> heightsbefore;
+
+std::size_t cell_index(int i, int j, int k) {
+    return (static_cast<std::size_t>(i) * (ynumber + 2) + j) * (znumber + 2) + k;
+}
+
+void note_cell_heights() {
+    heightsbefore.assign(cell_index(xnumber + 1, ynumber + 1, znumber + 1) + 1, 0.0);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                heightsbefore[cell_index(i, j, k)] = halfdz[i][j][k];
+            }
+        }
+    }
+}
+
+// The bed update lays the grid columns again: a rising bed squeezes the cells above it, and a
+// column shallower than the minimum depth is laid with that depth, its water surface lifted.
+// The sediment in suspension stays what it was, so the concentration of every cell follows
+// its volume, c V = c' V' (the plan area stays): a cell that grows dilutes its load instead of
+// holding the same concentration in more water, which would make sediment.
+void keep_suspended_sediment() {
+    for (int n = 0; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const double height = halfdz[i][j][k];
+                    if (height > 0.0) {
+                        conc[n][i][j][k] *= heightsbefore[cell_index(i, j, k)] / height;
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
-double movable_depth(int i, int j, bool clipped) {
+double movable_depth(int i, int j) {
     double sum = 0.0;
     for (int p = i - 1; p <= i; p++) {
         for (int q = j - 1; q <= j; q++) {
-            const double above = zc[p][q][0] - bedlevels[3][p][q];
-            sum += clipped ? std::max(0.0, above) : above;
+            sum += zc[p][q][0] - bedlevels[3][p][q];
         }
     }
     return 0.25 * sum;
@@ -163,6 +202,21 @@ void store_old_concentrations() {
     }
 }
 
+bool frozen_flow_missing() {
+    return F68mode == 2 && (SedMethod == 1 || SedMethod == 2) && fluxinit == 0;
+}
+
+bool refuse_frozen_flow() {
+    if (!frozen_flow_missing()) {
+        return false;
+    }
+    report("F 68 = 2 carries the sediment on the flow as it stands, but no flow has been "
+           "computed or read: nothing would enter or leave the grid. Compute the flow (W, D) "
+           "or read it (R) first\n");
+    set_statustext("Error, F 68 = 2 without a computed flow");
+    return true;
+}
+
 bool loop_flow_step() {
     if (F68mode == 2) {
         return true; // the flow and the bed stay frozen
@@ -232,22 +286,145 @@ void column_changes() {
     }
 }
 
-void relay_steep_columns(bool slope_routine_decides) {
+namespace {
+
+// Bed levels of the grid points less what the bed update laid there from the layers
+// (bedlevels[1], the accumulated change of the columns, and of the smoothing): what changes it
+// during the update is the slope step alone.
+std::vector<double> slidebase;
+
+std::size_t point_index(int p, int q) {
+    return static_cast<std::size_t>(p) * (ynumber + 2) + q;
+}
+
+bool slide_moves_layers(bool slope_routine_decides) {
     if (slideoption < SLIDE_FIRST || slideoption > SLIDE_LAST) {
-        return;
+        return false;
     }
-    if (slope_routine_decides && slopeoption != 0) {
-        return;
+    return !(slope_routine_decides && slopeoption != 0);
+}
+
+void note_slide_base() {
+    slidebase.assign(point_index(xnumber + 1, ynumber + 1) + 1, 0.0);
+    for (int p = 1; p <= xnumber; p++) {
+        for (int q = 1; q <= ynumber; q++) {
+            slidebase[point_index(p, q)] = zc[p][q][0] - bedlevels[1][p][q];
+        }
     }
-    const double steepest = std::cos(std::atan(slidefactor));
+}
+
+// Thickness (m, positive = raised) by which the slope step moved column (i, j): the mean of its
+// four corners.
+double slid_thickness(int i, int j) {
+    double sum = 0.0;
+    for (int p = i - 1; p <= i; p++) {
+        for (int q = j - 1; q <= j; q++) {
+            sum += zc[p][q][0] - bedlevels[1][p][q] - slidebase[point_index(p, q)];
+        }
+    }
+    return 0.25 * sum;
+}
+
+// Takes the thickness `thickness` (m) off the top of the layers of column (i, j), or all they
+// hold when that is less, and adds what it held of each size (m3 of bed) to `given`: the active
+// layer goes first, and what it lost it takes back from the inactive layer below, as an eroded
+// bed does.
+void take_from_layers(int i, int j, double thickness, double* given) {
+    double& active = BSedDistrib[0][i][j];
+    double& inactive = InactiveDistrib[0][i][j];
+    const double area = planarea[i][j];
+    const double before = active;
+    const double fromactive = std::min(thickness, active);
+    const double frominactive = std::min(thickness - fromactive, inactive);
+    for (int n = 1; n <= nsizes; n++) {
+        given[n] +=
+            area * (fromactive * BSedDistrib[n][i][j] + frominactive * InactiveDistrib[n][i][j]);
+    }
+    active -= fromactive;
+    inactive -= frominactive;
+    const double refill = std::min(before - active, inactive);
+    if (active + refill > 0.0) {
+        for (int n = 1; n <= nsizes; n++) {
+            BSedDistrib[n][i][j] =
+                (active * BSedDistrib[n][i][j] + refill * InactiveDistrib[n][i][j]) /
+                (active + refill);
+        }
+    }
+    active += refill;
+    inactive -= refill;
+}
+
+// Lays the thickness `thickness` (m) of the composition `fractions` on the layers of column
+// (i, j): it mixes into the active layer, which keeps no more than its thickness (or
+// ActiveThickness when it was thinner); the surplus goes down into the inactive layer with the
+// composition of the active one, as a deposit does.
+void lay_on_layers(int i, int j, double thickness, const double* fractions) {
+    double& active = BSedDistrib[0][i][j];
+    double& inactive = InactiveDistrib[0][i][j];
+    const double most = std::max(active, ActiveThickness);
+    for (int n = 1; n <= nsizes; n++) {
+        BSedDistrib[n][i][j] =
+            (active * BSedDistrib[n][i][j] + thickness * fractions[n]) / (active + thickness);
+    }
+    active += thickness;
+    const double surplus = active - most;
+    if (surplus > 0.0) {
+        for (int n = 1; n <= nsizes; n++) {
+            InactiveDistrib[n][i][j] =
+                (inactive * InactiveDistrib[n][i][j] + surplus * BSedDistrib[n][i][j]) /
+                (inactive + surplus);
+        }
+        inactive += surplus;
+        active = most;
+    }
+}
+
+// After the bank sliding of the bed-level update the layers follow what the slide moved.
+void lay_slid_sediment() {
+    // Slides below this (m) are round-off of the bed levels.
+    constexpr double NO_SLIDE = 1.0e-12;
+    std::vector<double> slid(point_index(xnumber + 1, ynumber + 1) + 1, 0.0);
+    double given[NSIZES_TABLE] = {};
+    double gained = 0.0; // m3 of bed
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (normk[i][j][BED_CELL][2] < steepest) {
-                lay_bed_layers(i, j, std::max(0.0, movable_depth(i, j, true)));
+            if (celltype[i][j][BED_CELL] == 0) {
+                continue;
+            }
+            const double thickness = slid_thickness(i, j);
+            slid[point_index(i, j)] = thickness;
+            if (thickness < -NO_SLIDE) {
+                take_from_layers(i, j, -thickness, given);
+            } else if (thickness > NO_SLIDE) {
+                gained += thickness * planarea[i][j];
+            }
+        }
+    }
+    double total = 0.0;
+    for (int n = 1; n <= nsizes; n++) {
+        total += given[n];
+    }
+    if (!(gained > 0.0 && total > 0.0)) {
+        return;
+    }
+    // Every raised column receives its share of all that slid, with its composition: each size
+    // keeps its volume. Where the layers held less than the slide moved, the rise of the layers
+    // falls short of that of the grid.
+    double fractions[NSIZES_TABLE] = {};
+    for (int n = 1; n <= nsizes; n++) {
+        fractions[n] = given[n] / total;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double thickness = slid[point_index(i, j)];
+            if (celltype[i][j][BED_CELL] != 0 && thickness > NO_SLIDE) {
+                lay_on_layers(i, j, thickness * total / gained, fractions);
             }
         }
     }
 }
+
+} // namespace
 
 void change_bed(void (*own_layers)(), bool slope_routine_decides) {
     if (F303option == 0) {
@@ -258,9 +435,17 @@ void change_bed(void (*own_layers)(), bool slope_routine_decides) {
     sum_sizes();
     column_changes();
     if (F68mode != 2 && F68mode != 5) {
+        const bool slides = slide_moves_layers(slope_routine_decides);
+        if (slides) {
+            note_slide_base();
+        }
+        note_cell_heights();
         sedimentlooproutines.bedchange();
+        keep_suspended_sediment();
+        if (slides) {
+            lay_slid_sediment();
+        }
     }
-    relay_steep_columns(slope_routine_decides);
     boundaryfluxrefresh();
 }
 

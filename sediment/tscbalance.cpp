@@ -178,6 +178,15 @@ void tscbalance_initial() {
     balance.PrevSusp = balance.SuspInitTotal;
 }
 
+void tscbalance_fluxes() {
+    TscBalance& b = balance;
+    b.X = std::min(b.X, xnumber);
+    for (int n = 1; n <= nsizes; n++) {
+        b.In[n] += end_volume(n, 1, 1);
+        b.Out[n] += end_volume(n, b.X, b.X);
+    }
+}
+
 void tscbalance_step(bool report) {
     TscBalance& b = balance;
     b.X = std::min(b.X, xnumber);
@@ -185,8 +194,6 @@ void tscbalance_step(bool report) {
     double out = 0.0;
     double suspended = 0.0;
     for (int n = 1; n <= nsizes; n++) {
-        b.In[n] += end_volume(n, 1, 1);
-        b.Out[n] += end_volume(n, b.X, b.X);
         b.ActiveNow[n] = layer_volume(BSedDistrib, n) - b.ActiveInit[n];
         b.InactiveNow[n] = layer_volume(InactiveDistrib, n) - b.InactiveInit[n];
         b.SuspNow[n] = suspended_volume(n);

@@ -247,7 +247,7 @@ double weighted_mean(int n, int i, int j, bool column) {
 
 // One line of timeo: the time and the values of the water-quality points of the set that holds
 // it; the points of the other computations are left out.
-void timeo_line() {
+void component_timeo_line() {
     FILE* timeo = std::fopen(TIMEO, "a");
     if (timeo == nullptr) {
         timeo_failure();
@@ -427,12 +427,15 @@ bool diverged_component() {
                 for (int k = 2; k <= znumber; k++) {
                     const double value = wqconc[c][i][j][k];
                     if (!std::isfinite(value)) {
-                        boogie_printf("Water quality diverged: non-finite concentration %g of "
-                                      "component %d%s%s in cell (%d, %d, %d)\n",
-                                      value, c, wqname[c][0] != '\0' ? " " : "", wqname[c], i, j,
-                                      k);
+                        calculation_failed("Water quality diverged: non-finite concentration %g "
+                                           "of component %d%s%s in cell (%d, %d, %d)\n",
+                                           value, c, wqname[c][0] != '\0' ? " " : "", wqname[c], i,
+                                           j, k);
                         set_statustext("Water quality diverged: component %d", c);
-                        abortflag = 1;
+                        set_endingtext("Water quality diverged: concentration %g of component "
+                                       "%d%s%s in cell (%d, %d, %d)",
+                                       value, c, wqname[c][0] != '\0' ? " " : "", wqname[c], i, j,
+                                       k);
                         return true;
                     }
                 }
@@ -462,9 +465,6 @@ void open_transient_step(long s) {
     store_old_level();
     time_series();
     simtime += timestep;
-    if (ntimeo > 0 && is_multiple(IterCount, timeointerval) && simtime >= monitorsets[0].tstart) {
-        timeo_line();
-    }
     if (resultnumbering > 0 && is_multiple(s, resultnumbering)) {
         flowroutines.writeres();
     }
@@ -508,5 +508,18 @@ void wqloop() {
         if (diverged_component()) {
             return;
         }
+        // A timeo line holds the values the step has just computed, with the time they belong
+        // to. The interval counts the steps of this loop: the flow's iteration count, which
+        // the loop never advances, would give the same answer at every step.
+        if (transient && ntimeo > 0 && is_multiple(s + 1, timeointerval) &&
+            simtime >= monitorsets[0].tstart) {
+            component_timeo_line();
+        }
+    }
+    if (transient) {
+        set_endingtext("Water quality done: %ld time steps of %d iterations, %g s simulated", steps,
+                       InnerIter, simtime);
+    } else {
+        set_endingtext("Water quality done: %d iterations towards the steady field", InnerIter);
     }
 }

@@ -76,7 +76,10 @@ int closed_quadrant(const Offset& d) {
     return d.dy >= 0.0 ? 1 : 2;
 }
 
-void interpolate_nearest(FILE* log, int i, int j) {
+// Each method returns false when no terrain point gave the grid point a level: it lies outside
+// the terrain points (or there are none), and its level is 0 (methods 0, 2, 3) or is kept (1).
+
+bool interpolate_nearest(FILE* log, int i, int j) {
     const double x0 = xc[i][j];
     const double y0 = yc[i][j];
     int nearest[4] = {0, 0, 0, 0};
@@ -101,7 +104,7 @@ void interpolate_nearest(FILE* log, int i, int j) {
         }
     }
     if (exact) {
-        return;
+        return true;
     }
     std::fprintf(log, "First: %6d %6d %6d %6d %6d %6d\n", i, j, nearest[0], nearest[1], nearest[2],
                  nearest[3]);
@@ -127,7 +130,9 @@ void interpolate_nearest(FILE* log, int i, int j) {
     } else {
         zc[i][j][1] = 0.0;
         std::fprintf(log, "Warning, null value first loop for i,j=%d %d\n", i, j);
+        return false;
     }
+    return true;
 }
 
 // ---- Method 1: mean and lowest level inside a radius ----
@@ -170,7 +175,7 @@ int open_quadrant(const Offset& d) {
     return -1;
 }
 
-void interpolate_minimum(FILE* log, int i, int j) {
+bool interpolate_minimum(FILE* log, int i, int j) {
     const double x0 = xc[i][j];
     const double y0 = yc[i][j];
     const double radius = search_radius(i, j);
@@ -216,7 +221,9 @@ void interpolate_minimum(FILE* log, int i, int j) {
         zc[i][j][1] = total / quadrants;
     } else {
         std::fprintf(log, "Could not use internal intepolation for i,j=%d %d\n", i, j);
+        return false;
     }
+    return true;
 }
 
 // ---- Methods 2 and 3: points ahead and behind along the grid line i ----
@@ -287,7 +294,7 @@ double direction_level(const Candidate& left, const Candidate& right, bool weigh
            (misfitleft + misfitright + TINY);
 }
 
-void interpolate_along_line(FILE* log, int i, int j, bool weighted) {
+bool interpolate_along_line(FILE* log, int i, int j, bool weighted) {
     const double x0 = xc[i][j];
     const double y0 = yc[i][j];
     // Towards the next and the previous cross-section; the end cross-sections mirror the one
@@ -328,7 +335,7 @@ void interpolate_along_line(FILE* log, int i, int j, bool weighted) {
         consider_direction(behindleft, behindright, behind, n, d, weighted);
     }
     if (exact) {
-        return;
+        return true;
     }
 
     const bool nothingahead = aheadleft.n == 0 && aheadright.n == 0;
@@ -351,42 +358,56 @@ void interpolate_along_line(FILE* log, int i, int j, bool weighted) {
     zc[i][j][1] = (rbehind * zahead + rahead * zbehind) / (rbehind + rahead + TINY);
     std::fprintf(log, "Internal: %6d %6d %6d %6d %6d %6d\n", i, j, aheadleft.n, aheadright.n,
                  behindleft.n, behindright.n);
+    return !(nothingahead && nothingbehind);
 }
 
 } // namespace
 
-void bedinterpol() {
+int bedinterpol() {
     if (xc == nullptr || yc == nullptr || zc == nullptr) {
-        return; // no grid to put levels on
+        return 0; // no grid to put levels on
     }
     if (ngeodata == 0) {
         readgeodata();
     }
     FILE* log = std::fopen("boogie.bed", "a");
     if (log == nullptr) {
-        return;
+        return 0;
     }
+    int withoutlevel = 0;
     for (int i = 1; i <= xnumber; i++) {
         set_statustext(" calculating section %d ", i);
         for (int j = 1; j <= ynumber; j++) {
+            bool levelled = true;
             switch (bedinterp) {
             case 0:
-                interpolate_nearest(log, i, j);
+                levelled = interpolate_nearest(log, i, j);
                 break;
             case 1:
-                interpolate_minimum(log, i, j);
+                levelled = interpolate_minimum(log, i, j);
                 break;
             case 2:
-                interpolate_along_line(log, i, j, false);
+                levelled = interpolate_along_line(log, i, j, false);
                 break;
             case 3:
-                interpolate_along_line(log, i, j, true);
+                levelled = interpolate_along_line(log, i, j, true);
                 break;
             default:
                 break; // no such method: the bed stays as it is
             }
+            withoutlevel += levelled ? 0 : 1;
         }
     }
-    set_statustext("Finished bed interpolation");
+    // A grid point beyond the terrain points gets no level from them: a bed of 0 m (or its old
+    // level) among interpolated neighbours, which the user must hear of where he looks.
+    if (withoutlevel > 0) {
+        const char* kept = bedinterp == 1 ? "kept their bed level" : "got the bed level 0";
+        std::fprintf(log, "%d grid points outside the terrain points %s\n", withoutlevel, kept);
+        set_statustext("Finished bed interpolation: %d grid points outside the terrain points %s",
+                       withoutlevel, kept);
+    } else {
+        set_statustext("Finished bed interpolation");
+    }
     std::fclose(log);
+    return withoutlevel;
 }

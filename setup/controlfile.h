@@ -56,13 +56,20 @@ void control_dataset(char key, int number = -1);
 // refused now, with the data set's message, the number and the line (exit code 1).
 void control_dataset_done();
 
-// One value of the data set being read, as " %d", " %ld" or " %lf" reads it. An integer beyond
-// its type (which a formatted read would wrap) ends the run at once with the data set's
-// message, the number and the line (exit code 1). A real that is not finite ("nan", "inf",
-// "1e309") is delivered as NaN, which every range test of the data set refuses with its own
-// message; control_dataset_done refuses it when none does. So no data set stores a wrapped
-// integer or a non-finite real. False when no number stands there; the target then keeps its
-// content.
+// A data set gives every value that it reads, unless its own rule says what a missing value
+// takes: fewer than total values read so far in the data set being read end the run with the
+// data set's message, the line of its key and the count (exit code 1).
+void expect_values(int total);
+
+// One value of the data set being read, as " %d", " %ld" or " %lf" reads it. A value ends at
+// white space: a number that runs into a character that no number of its kind has ("1,5",
+// "40.0.1", "0.5m", "2.5" for a whole number) ends the run at once with the data set's message,
+// the text and the line (exit code 1), and so does an integer beyond its type (which a
+// formatted read would wrap). A real that is not finite ("nan", "inf", "1e309") is delivered as
+// NaN, which every range test of the data set refuses with its own message;
+// control_dataset_done refuses it when none does. So no data set stores a wrapped integer, a
+// non-finite real or a part of a number. False when no number stands there (a word of a
+// comment, the next key, the end of the file); the target then keeps its content.
 bool read_int(int& target);
 bool read_long(long& target);
 bool read_real(double& target);
@@ -140,12 +147,11 @@ inline DataValue value(double& target, double low = -HUGE_VAL, double high = HUG
 inline constexpr double POSITIVE = std::numeric_limits<double>::denorm_min();
 
 // A data set whose values are read in order, each with " %d" or " %lf", and tested against
-// their ranges. A value that is not delivered keeps its content and is tested with it; when
-// the row is counted it is an error instead. after, when given, runs once the tests have
-// passed, with the number of values delivered: further tests and derived values.
+// their ranges once all of them are read; a value missing is an error (expect_values). after,
+// when given, runs once the tests have passed, with the number of values delivered: further
+// tests and derived values.
 struct DataRow {
     int number;
-    bool counted;
     std::vector<DataValue> values;
     void (*after)(int delivered) = nullptr;
     bool trailingspace = false; // the format ends in white space, which is swallowed

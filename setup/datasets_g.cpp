@@ -23,12 +23,12 @@ namespace {
 
 // Reads count values ("%lf" each) into table[1..count]. Values beyond the room of the table
 // (possible only with a sediment count from before G 1, which G 1 then refuses) are read and
-// dropped, so the reader stays in step with the file.
+// dropped, so the reader stays in step with the file. All count values must stand.
 void read_size_values(double* table, int room, int count) {
     for (int n = 1; n <= count; n++) {
         double value = 0.0;
         if (!read_real(value)) {
-            return;
+            break;
         }
         if (n <= room) {
             table[n] = value;
@@ -74,6 +74,7 @@ bool surface_beyond_grid(int direction, int position, int a2, int b2) {
 // G 1: grid sizes and number of sediment sizes.
 void read_G1() {
     int n = read_ints({&xnumber, &ynumber, &znumber, &nsizes});
+    expect_values(4);
     if (n != 4 || !grid_sizes_acceptable(xnumber, ynumber, znumber, nsizes)) {
         control_error(1, "Input error for G 1 in control");
     }
@@ -82,6 +83,7 @@ void read_G1() {
 // G 2: a rectangle of interior columns that the initial-flow routines mark dry.
 void read_G2() {
     read_ints({&dryi1, &dryi2, &dryj1, &dryj2});
+    expect_values(4);
     if (dryi1 > dryi2 || dryi1 < 2 || dryi2 > xnumber || dryj1 > dryj2 || dryj1 < 2 ||
         dryj2 > ynumber) {
         control_error(1, "Input error for G 2 in control");
@@ -96,7 +98,9 @@ void read_G3() {
         if (k >= ZDISTRIBUTION_SIZE) {
             control_error(1, "Input error for G 3 in control");
         }
-        read_real(zdistribution[k]);
+        if (!read_real(zdistribution[k])) {
+            expect_values(znumber);
+        }
         if (outside(zdistribution[k], below, 100.0)) {
             control_error(1, "Input error for G 3 in control");
         }
@@ -111,6 +115,7 @@ void read_G3() {
 void read_G4() {
     read_ints({&bedinitmode, &bedinitA, &bedinitB});
     read_size_values(bedinitfrac, NSIZES_TABLE - 1, nsizes);
+    expect_values(3 + nsizes);
     if (cell_outside(bedinitmode, bedinitA, bedinitB)) {
         control_error(1, "Input error for G 4 in control");
     }
@@ -120,6 +125,7 @@ void read_G4() {
 void read_G5() {
     read_ints({&bedinitmode, &bedinitmode2, &bedinitA, &bedinitC, &bedinitB, &bedinitD});
     read_size_values(bedinitfrac, NSIZES_TABLE - 1, nsizes);
+    expect_values(6 + nsizes);
     check_cell_box(5, bedinitmode, bedinitmode2, bedinitA, bedinitC, bedinitB, bedinitD);
 }
 
@@ -129,6 +135,7 @@ void read_G6() {
         read_doubles({&surfacerelax, &surfaceres}) == 2) {
         skip_space();
     }
+    expect_values(5);
     if (outside(surfaceint1, 1, xnumber + 1) || outside(surfaceint2, 1, ynumber + 1) ||
         outside(surfaceint3, 1, znumber + 1) || outside(surfacerelax, 1e-5, 10.0) ||
         outside(surfaceres, 1e-10, 10000.0)) {
@@ -167,6 +174,7 @@ void read_G7() {
         skip_space();
     }
     read_doubles({&surface.Q, &surface.ex, &surface.ey, &surface.ez});
+    expect_values(12);
     bool sidevalid = !outside(surface.side, -3, 3) || !outside(surface.side, 11, 10 + MB_JOINTS);
     if (outside(surface.type, 0, 1) || !sidevalid ||
         surface_too_large(surface.side, surface.a2, surface.b2)) {
@@ -186,12 +194,14 @@ void read_G8() {
         read_doubles({&box.u, &box.v, &box.w}) == 3) {
         skip_space();
     }
+    expect_values(9);
     G8No++;
 }
 
 // G 9: the cross-section whose energy head (depth plus velocity head) the flow computations log.
 void read_G9() {
     read_int(energysection);
+    expect_values(1);
     if (energysection > xnumber || energysection <= 0) {
         control_error(1, "Error for G 9 in control");
     }
@@ -223,6 +233,7 @@ void read_valuebox(int number) {
     } else {
         read_real(box.c2);
     }
+    expect_values(number == 10 ? 7 : 8);
     if (box.i2 > xnumber + 1 || box.j2 > ynumber + 1 || box.k2 > znumber + 1 || box.i1 < 2 ||
         box.j1 < 2 || box.k1 < 2) {
         control_error(1, "Input error for G %d in control", number);
@@ -240,6 +251,7 @@ void read_G12() {
     read_int(inflow.n);
     int count = nsizes < INFLOWFRAC_SIZES ? nsizes : INFLOWFRAC_SIZES;
     read_doubles(&inflow.fraction[1], count < 0 ? 0 : count);
+    expect_values(1 + (count < 0 ? 0 : count));
     if (outside(inflow.n, 1, 9)) {
         control_error(1, "Input error for G 12, first parameter, in control");
     }
@@ -264,6 +276,7 @@ void read_G13() {
     }
     int values[7] = {0, 0, 0, 0, 0, 0, 0};
     read_ints(values, 7);
+    expect_values(7);
     OutblockRecord box{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
     if (outside(box.type, 0, 3) || box.i2 > xnumber + 1 || box.j2 > ynumber + 1 ||
         box.k2 > znumber + 1 || box.i1 < 2 || box.j1 < 2 || box.k1 < 2 || box.i2 < box.i1 ||
@@ -281,6 +294,7 @@ void read_G14() {
     }
     int values[4] = {0, 0, 0, 0};
     read_ints(values, 4);
+    expect_values(4);
     DebugpointRecord point{values[0], values[1], values[2], values[3]};
     if (outside(point.equation, 1, 6) || outside(point.i, 2, xnumber + 1) ||
         outside(point.j, 2, ynumber + 1) || outside(point.k, 2, znumber + 1)) {
@@ -292,6 +306,7 @@ void read_G14() {
 // G 15: accepted, used nowhere; held within 0.5..5.
 void read_G15() {
     read_real(G15value);
+    expect_values(1);
     G15value = G15value < 0.5 ? 0.5 : (G15value > 5.0 ? 5.0 : G15value);
 }
 
@@ -313,9 +328,12 @@ void read_G16() {
         box.j2 > ynumber) {
         control_error(1, "Input error for G 16 in control");
     }
+    expect_values(4);
     double below = 0.0;
     for (int k = 1; k <= znumber; k++) {
-        read_real(box.level[k]);
+        if (!read_real(box.level[k])) {
+            expect_values(4 + znumber);
+        }
         if (outside(box.level[k], below, 100.0)) {
             control_error(1, "Input error for G 16 in control");
         }
@@ -339,6 +357,7 @@ void read_wqsource(int number) {
     WqsourceRecord box{values[0], values[1], values[2], values[3], values[4],
                        values[5], values[6], 0.0,       0.0,       1e20};
     read_real(box.value);
+    expect_values(8);
     if (number == 18) {
         double start = 0.0;
         double end = 0.0;
@@ -364,6 +383,7 @@ void read_G19() {
     }
     int values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     read_ints(values, 8);
+    expect_values(8);
     G19Record surface{values[0], values[1], values[2], values[3],
                       values[4], values[5], values[6], values[7]};
     if (outside(surface.side, 1, 3) || surface.a1 <= 0 || surface.b1 <= 0 ||
@@ -380,6 +400,7 @@ void read_G20() {
     ConcinitRecord box{values[0], values[1], values[2], values[3],
                        values[4], values[5], values[6], 0.0};
     read_real(box.value);
+    expect_values(8);
     check_cell_box(20, box.i1, box.i2, box.j1, box.j2, box.k1, box.k2);
     if (outside(box.size, 1, nsizes) || outside(box.value, 0.0, HUGE_VAL)) {
         control_error(1, "Input error for G 20 in control\nError in one of two last numbers");
@@ -397,6 +418,7 @@ void read_G21() {
     }
     int values[6] = {0, 0, 0, 0, 0, 0};
     read_ints(values, 6);
+    expect_values(6);
     FluxsurfaceRecord surface{values[0], values[1], values[2], values[3],
                               values[4], values[5], 0.0};
     if (outside(surface.side, -3, 3) || surface.side == 0 || surface.position <= 0 ||
@@ -414,6 +436,7 @@ void read_G23() {
     }
     int values[5] = {0, 0, 0, 0, 0};
     read_ints(values, 5);
+    expect_values(5);
     CellvalueRecord box{values[0], values[1], values[2], values[3], values[4]};
     if (box.i2 > xnumber || box.i1 <= 0 || box.j1 <= 0 || box.j2 > ynumber || box.i2 < box.i1 ||
         box.j1 > box.j2 || outside(box.value, 1, znumber)) {
@@ -426,6 +449,7 @@ void read_G23() {
 void read_G24() {
     int count = 0;
     read_int(count);
+    expect_values(1);
     if (count > PLOTPOINT_RECORDS) {
         control_error(1, "Too many points in G 24 data set\n");
     }
@@ -443,6 +467,7 @@ void read_G24() {
         point = PlotpointRecord{};
         point.letter = letter == EOF ? ' ' : static_cast<char>(letter);
         read_ints({&point.level, &point.size});
+        expect_values(3 + 2 * p);
         // The letter q names a water-quality component (F 50 read before), the others a size.
         const int lastsize = point.letter == 'q' ? nwq - 1 : nsizes;
         if (outside(point.level, 0, znumber) || outside(point.size, 0, lastsize)) {
@@ -455,12 +480,14 @@ void read_G24() {
 void read_G40() {
     int count = 0;
     read_int(count);
+    expect_values(1);
     if (outside(count, 1, G40_PAIRS)) {
         control_error(1, "Input error for G 40 in control");
     }
     G40No = count;
     for (int p = 0; p < count; p++) {
         read_doubles({&G40pair[p].level, &G40pair[p].temperature});
+        expect_values(3 + 2 * p);
     }
 }
 

@@ -7,6 +7,8 @@
 // K 10, P 4 and P 7). Every index read from the file is held within the table it addresses.
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/log.h"
+#include "common/textfile.h"
 #include "setup/controlfile.h"
 
 #include <cmath>
@@ -21,6 +23,7 @@ namespace {
 // K 1: iteration limit of the flow computation and interval of its free-surface update.
 void read_K1() {
     int n = read_long(MaxIter) ? (read_long(surfaceinterval) ? 2 : 1) : 0;
+    expect_values(2);
     if (n != 2 || MaxIter < 0 || surfaceinterval < 0) {
         control_error(1, "Input error for K 1 in control");
     }
@@ -30,6 +33,7 @@ void read_K1() {
 // of koordina (1: bed levels only, the surface from W 1; 0: bed and surface levels).
 void read_K2() {
     int n = read_ints({&K2first, &koordinaformat});
+    expect_values(2);
     if (n != 2 || outside(K2first, 0, 5) || outside(koordinaformat, 0, 1)) {
         control_error(1, "Input error for K 2 in control");
     }
@@ -39,17 +43,21 @@ void read_K2() {
 // the file format (the three ranges of K 3 are explained beside relax in common/control.h).
 void read_K3() {
     for (int e = EQ_U; e <= EQ_EPSILON; e++) {
-        if (!read_real(relax[e]) || outside(relax[e], RELAX_READ_LOW, RELAX_READ_HIGH)) {
+        if (!read_real(relax[e])) {
+            expect_values(EQ_EPSILON);
+        }
+        if (outside(relax[e], RELAX_READ_LOW, RELAX_READ_HIGH)) {
             control_error(1, "Input error for K 3 in control");
         }
     }
 }
 
-// K 4: solver sweeps per assembly of equations 1..6. A value that is not read keeps the
-// earlier one, which the range test then sees.
+// K 4: solver sweeps per assembly of equations 1..6.
 void read_K4() {
     for (int e = EQ_U; e <= EQ_EPSILON; e++) {
-        read_int(nsweeps[e]);
+        if (!read_int(nsweeps[e])) {
+            expect_values(EQ_EPSILON);
+        }
         if (outside(nsweeps[e], 0, 20)) {
             control_error(1, "Input error for K 4 in control");
         }
@@ -59,7 +67,10 @@ void read_K4() {
 // K 5 (block-correction variant) and K 6 (convection scheme) of equations 1..6.
 void read_equation_ints(int* table, int highest, const char* message) {
     for (int e = EQ_U; e <= EQ_EPSILON; e++) {
-        if (!read_int(table[e]) || outside(table[e], 0, highest)) {
+        if (!read_int(table[e])) {
+            expect_values(EQ_EPSILON);
+        }
+        if (outside(table[e], 0, highest)) {
             control_error(1, "%s", message);
         }
     }
@@ -75,6 +86,7 @@ void read_letter(char& letter) {
 // P 3: the cross-section, longitudinal profile, level and sediment size shown first.
 void read_P3() {
     read_ints({&plotsection, &plotprofile, &plotlevel, &plotsize});
+    expect_values(4);
     if (outside(plotsection, 1, xnumber + 1) || outside(plotprofile, 1, ynumber + 1) ||
         outside(plotlevel, 1, znumber + 1) || outside(plotsize, 0, nsizes)) {
         control_error(1, "Input error for P 3 in control");
@@ -86,6 +98,7 @@ void read_P3() {
 // W 1: Manning-Strickler number of every cross-section, discharge and downstream water level.
 void read_W1() {
     read_doubles({&manningall, &discharge, &waterlevel});
+    expect_values(3);
     if (outside(manningall, 1.0, 180.0) || outside(discharge, -1e-10, 1e15) ||
         outside(waterlevel, -HUGE_VAL, 10000.0)) {
         control_error(1, "Input error for W 1 in control");
@@ -96,12 +109,15 @@ void read_W1() {
 void read_W2() {
     int count = 0;
     read_int(count);
+    expect_values(1);
     if (outside(count, 0, W2LIST_SIZE - 1)) {
         control_error(1, "Input error for W 2 in control");
     }
     W2No = count;
     for (int n = 1; n <= count; n++) {
-        read_int(W2list[n]);
+        if (!read_int(W2list[n])) {
+            expect_values(1 + count);
+        }
         int before = n > 1 ? W2list[n - 1] : 0;
         if (W2list[n] > xnumber || W2list[n] <= 0 || W2list[n] < before) {
             control_error(1, "Input error for W 2 in control");
@@ -116,12 +132,14 @@ void read_W2() {
 void read_W3() {
     int count = 0;
     read_int(count);
+    expect_values(1);
     if (count > MB_JOINTS || count <= 0) {
         control_error(1, "Input error for W 3 in control");
     }
     MBNo = count;
     for (int b = 1; b <= count; b++) {
         read_ints({&MBfirst[b], &MBsecond[b]});
+        expect_values(1 + 2 * b);
         int first = std::abs(MBsecond[b]);
         if (MBfirst[b] > xnumber || MBfirst[b] <= 0 ||
             static_cast<long>(MBsecond[b]) * MBsecond[b] > static_cast<long>(xnumber) * xnumber) {
@@ -141,6 +159,7 @@ void read_W4() {
     }
     int values[7] = {0, 0, 0, 0, 0, 0, 0};
     read_ints(values, 7);
+    expect_values(7);
     MWallRecord wall{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
     if (outside(wall.dir, 1, 3)) {
         control_error(1, "Input error for W 4 in control\nMWall(%d).dir = %d\n", record, wall.dir);
@@ -175,6 +194,7 @@ void read_W6() {
     int i = 0;
     int j = 0;
     read_ints({&i, &j});
+    expect_values(2);
     if (i < 0 || j < 0 || i > xnumber || j > ynumber) {
         control_error(1, "Error, for data set W 6, %d\n", point);
     }
@@ -192,6 +212,7 @@ void read_W7() {
     AttractRecord attraction{};
     read_ints({&attraction.type, &attraction.i, &attraction.j});
     read_doubles({&attraction.c1, &attraction.c2});
+    expect_values(5);
     if (attraction.i < 0 || attraction.j < 0 || attraction.i > xnumber || attraction.j > ynumber ||
         outside(attraction.type, 0, 3)) {
         control_error(1, "Error, for data set W 7, %d\n", record);
@@ -281,6 +302,7 @@ bool read_P(int number) {
     switch (number) {
     case 2:
         read_doubles({&P2a, &P2b, &P2c, &P2d, &P2e});
+        expect_values(5);
         return true;
     case 3:
         read_P3();
@@ -293,6 +315,7 @@ bool read_P(int number) {
         return true;
     case 10:
         read_int(resultnumbering);
+        expect_values(1);
         return true;
     default:
         return false;
@@ -329,15 +352,18 @@ bool read_W(int number) {
 // A set number outside 0..14 starts nothing: what follows is free text.
 void read_H() {
     int h = 0;
-    if (!read_int(h)) {
-        return;
-    }
+    read_int(h);
+    expect_values(1);
     skip_space();
     if (outside(h, 0, H_SETS - 1)) {
+        notice("Warning: H %d in control (line %d) is no set of H (0..%d): ignored, and what "
+               "follows it is read as free text",
+               h, text_line(controlfile), H_SETS - 1);
         return;
     }
     int count = 0;
     read_int(count);
+    expect_values(2);
     if (count > H_POINTS) {
         control_error(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
     }
@@ -346,6 +372,7 @@ void read_H() {
         if (read_real(Hvalue[h][p])) {
             read_ints({&Hint1[h][p], &Hint2[h][p]});
         }
+        expect_values(2 + 3 * (p + 1));
         if (outside(Hint1[h][p], 0, 16) || outside(Hint2[h][p], 0, 16)) {
             control_error(1, "Input error for H %d in control\n", h);
         }
@@ -356,22 +383,27 @@ void read_H() {
 void read_I() {
     int size = 0;
     read_int(size);
+    expect_values(1);
     if (size > nsizes || size < 0 || size >= NSIZES_TABLE) {
         control_error(1, "Input error for I in control");
     }
     if (read_real(inflowconc[size])) {
         skip_space();
     }
+    expect_values(2);
 }
 
 // L: user values of the contour lines of the plan view.
 void read_L() {
     read_int(contourmode);
+    expect_values(1);
     if (contourmode > CONTOUR_VALUES) {
         control_error(1, "Input error for L in control");
     }
     for (int n = 0; n < contourmode; n++) {
-        read_real(contourvalue[n]);
+        if (!read_real(contourvalue[n])) {
+            expect_values(1 + contourmode);
+        }
     }
 }
 
@@ -382,6 +414,7 @@ void read_N() {
     double fraction = 0.0;
     read_ints({&set, &size});
     read_real(fraction);
+    expect_values(3);
     if (outside(set, 0, BEDFRAC_SETS - 1) || outside(size, 0, 49) || outside(fraction, 0.0, 19.0)) {
         control_error(1, "Input error for N in control");
     }
@@ -411,6 +444,9 @@ void read_Q() {
     }
     QLayout layout{};
     if (!q_layout(type, layout)) {
+        notice("Warning: Q %d %d in control (line %d): no record of type %d exists; ignored, "
+               "and what follows it is read as free text",
+               type, component, text_line(controlfile), type);
         return;
     }
     if (WqdataNo >= WQDATA_RECORDS) {

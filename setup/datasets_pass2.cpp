@@ -14,16 +14,19 @@
 // both bed layers (the active layer that exchanges with the flow and the inactive layer below
 // it) and marks the columns with the set; a negative set -s gives only the inactive layer the
 // composition s, so that a different sediment lies below the present bed surface. Set 0 covers
-// the whole bed, whatever columns are named.
+// the whole bed, whatever columns are named. A capital B followed by no number at all is free
+// text; one that begins a data set must give all five values.
 void read_B() {
     int set = 0;
     int i1 = 0;
     int i2 = 0;
     int j1 = 0;
     int j2 = 0;
-    if (read_ints({&set, &i1, &i2, &j1, &j2}) != 5) {
+    const int read = read_ints({&set, &i1, &i2, &j1, &j2});
+    if (read == 0) {
         return;
     }
+    expect_values(5);
     if (set == 0) {
         i1 = 1;
         i2 = xnumber + 1;
@@ -59,6 +62,7 @@ void read_B() {
 void read_W5() {
     int count = 0;
     read_int(count);
+    expect_values(1);
     if (count < 0) {
         control_error(1, "Input error for W 5 in control, wrong integer index");
     }
@@ -67,6 +71,7 @@ void read_W5() {
         double strickler = 0.0;
         read_int(section);
         read_real(strickler);
+        expect_values(1 + 2 * pair);
         if (section > xnumber + 1 || section < 0) {
             control_error(1, "Input error for W 5 in control, wrong integer index");
         }

@@ -5,6 +5,7 @@
 #include "common/textfile.h"
 #include "setup/controlfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -45,6 +46,24 @@ void warn_comment_in_runletters(const char* field, int line) {
            "\"%s\"; they are step letters too, not a comment: the steps run are \"%s\"",
            line, std::string(field, field + n).c_str(), letters.c_str(), steps.c_str());
 }
+// F 2 that gives no step letter among the ten characters that are carried out (lower-case
+// letters, steps written further behind the number) runs nothing and writes no results: the
+// user is told so, with the characters that stood there.
+void warn_no_step_letter(const char* field, int line) {
+    for (int n = 0; n < 10; n++) {
+        if (step_letter(field[n])) {
+            return;
+        }
+    }
+    int end = 0;
+    while (end < RUNLETTERS_SIZE && std::isprint(static_cast<unsigned char>(field[end]))) {
+        end++;
+    }
+    notice("Warning: F 2 in control (line %d): no step letter among the ten characters \"%s\" "
+           "behind the number, so no step is run; the steps are the capitals A B D I M Q R S V "
+           "W X",
+           line, std::string(field, field + std::min(end, 10)).c_str());
+}
 } // namespace
 
 // F 2: up to 20 characters from the one right behind the number, ending after the first one
@@ -68,6 +87,7 @@ void read_runletters(char* target) {
     }
     if (target != nullptr) {
         warn_comment_in_runletters(target, line);
+        warn_no_step_letter(target, line);
     }
 }
 

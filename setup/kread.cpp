@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <omp.h>
 #include <string>
@@ -116,25 +117,147 @@ std::string dataset_message() {
 std::string nonfinitetext;
 int nonfiniteline = 0;
 
-// A number that the data set cannot store, in the given line: the data set's message, then the
-// number as the file has it.
-[[noreturn]] void refuse_number(int line, const char* what, const std::string& text) {
+// Values of the data set being read that stand in the file (a real refused as not finite
+// counts: it stands there).
+int datasetvalues = 0;
+
+// Line of the key letter of the data set being read (the line where the reader stands when
+// the key is not known).
+int dataset_line() {
+    if (controlfile == nullptr) {
+        return 0;
+    }
+    const long position = std::ftell(controlfile);
+    if (datasetstart < 0 || std::fseek(controlfile, datasetstart, SEEK_SET) != 0) {
+        return text_line(controlfile);
+    }
+    const int line = text_line(controlfile);
+    std::fseek(controlfile, position, SEEK_SET);
+    return line;
+}
+
+// The data set's message, ending in a line end, followed by the detail lines.
+std::string dataset_message_with(const std::string& detail) {
     std::string message = dataset_message();
     if (message.empty() || message.back() != '\n') {
         message += '\n';
     }
-    control_error_at(line, 1, message + "  number " + what + ": " + text);
+    return message + detail;
+}
+
+// A number that the data set cannot store, in the given line: the data set's message, then the
+// number as the file has it.
+[[noreturn]] void refuse_number(int line, const std::string& what, const std::string& text) {
+    control_error_at(line, 1, dataset_message_with("  number " + what + ": " + text));
+}
+
+// ---- The items of a data set ----
+//
+// A value is an item: the characters from the first that is not white space up to the next
+// white space. A number ends at white space, so an item that begins as a number but runs into
+// a character that no number of its kind has ("1,5" with a decimal comma, "40.0.1", "0.5m",
+// "2.5" where a whole number stands) is a value that cannot be taken whole: reading the number
+// in front of it, as a formatted read would, gives another value than the one written, and the
+// rest would be read as the next value or as free text. Such an item is refused. An item that
+// does not begin as a number (a word of a comment, the key of the next data set) is no value:
+// the data set's values end before it and it is left where it stands.
+
+// Characters of an item kept for a message.
+constexpr std::size_t ITEM_TEXT_LENGTH = 40;
+
+// The next item, read ahead: the white space before it is taken, the item itself left for the
+// read. Empty at the end of the file.
+std::string next_item() {
+    skip_space();
+    const long start = std::ftell(controlfile);
+    std::string item;
+    int c = 0;
+    while ((c = std::fgetc(controlfile)) != EOF && !std::isspace(c)) {
+        item += static_cast<char>(c);
+    }
+    std::fseek(controlfile, start, SEEK_SET);
+    return item;
+}
+
+bool digit_at(const std::string& item, std::size_t n) {
+    return n < item.size() && std::isdigit(static_cast<unsigned char>(item[n]));
+}
+
+// An item that begins as a number: a digit, or a sign or a decimal point before one.
+bool begins_as_number(const std::string& item) {
+    std::size_t n = (!item.empty() && (item[0] == '+' || item[0] == '-')) ? 1 : 0;
+    if (n < item.size() && item[n] == '.') {
+        n++;
+    }
+    return digit_at(item, n);
+}
+
+// Length of the whole number at the head of the item: a sign and digits.
+std::size_t integer_length(const std::string& item) {
+    std::size_t n = (!item.empty() && (item[0] == '+' || item[0] == '-')) ? 1 : 0;
+    const std::size_t digits = n;
+    while (digit_at(item, n)) {
+        n++;
+    }
+    return n > digits ? n : 0;
+}
+
+// Length of the real at the head of the item, as " %lf" reads it ("nan" and "inf" included:
+// the data set refuses them as not finite).
+std::size_t real_length(const std::string& item) {
+    char* end = nullptr;
+    std::strtod(item.c_str(), &end);
+    return static_cast<std::size_t>(end - item.c_str());
+}
+
+// Refuses an item that begins as a number and is not one as a whole.
+[[noreturn]] void refuse_broken_item(const std::string& item, std::size_t length, bool whole) {
+    const char stop = item[length < item.size() ? length : item.size() - 1];
+    std::string what = std::string("runs into '") + stop + "', which ";
+    if (whole && real_length(item) == item.size()) {
+        what += "this value cannot hold (it is a whole number)";
+    } else {
+        what += "no number has (a decimal point, and blanks between the values)";
+    }
+    refuse_number(text_line(controlfile), what, item.substr(0, ITEM_TEXT_LENGTH));
+}
+
+// Reads one value with scan, after a look at its item: false, with nothing but white space
+// taken, when the item is no number; a number that does not stand whole is refused, and so is
+// one that scan refuses (out of its range, or a real that is not finite: refusedtext then holds
+// it).
+template <class Number>
+NumberRead read_item(NumberRead (*scan)(FILE*, Number&, std::string*), bool whole, Number& target,
+                     std::string& refusedtext) {
+    const std::string item = next_item();
+    const std::size_t length = whole ? integer_length(item) : real_length(item);
+    if (length == 0 || length < item.size()) {
+        if (begins_as_number(item)) {
+            refuse_broken_item(item, length, whole);
+        }
+        return NumberRead::missing; // a word, the next key, or the end of the file
+    }
+    const long start = std::ftell(controlfile);
+    const NumberRead result = scan(controlfile, target, &refusedtext);
+    // The scanners take exactly the item's characters; anything else is a number they read
+    // otherwise than the item shows.
+    if (result == NumberRead::missing ||
+        std::ftell(controlfile) != start + static_cast<long>(item.size())) {
+        std::fseek(controlfile, start, SEEK_SET);
+        refuse_broken_item(item, length, whole);
+    }
+    datasetvalues++;
+    return result;
 }
 
 template <class Number>
-bool read_number_value(NumberRead (*scan)(FILE*, Number&, std::string*), Number& target,
-                       const char* what) {
+bool read_whole_value(NumberRead (*scan)(FILE*, Number&, std::string*), Number& target) {
     std::string text;
-    switch (scan(controlfile, target, &text)) {
+    switch (read_item(scan, true, target, text)) {
     case NumberRead::value:
         return true;
     case NumberRead::refused:
-        refuse_number(text_line(controlfile), what, text);
+        refuse_number(text_line(controlfile), "out of range", text);
     case NumberRead::missing:
         break;
     }
@@ -146,19 +269,33 @@ void control_dataset(char key, int number) {
     datasetkey = key;
     datasetnumber = number;
     nonfinitetext.clear();
+    datasetvalues = 0;
+}
+
+void expect_values(int total) {
+    if (datasetvalues >= total) {
+        return;
+    }
+    const std::string name = datasetnumber >= 0
+                                 ? std::string(1, datasetkey) + " " + std::to_string(datasetnumber)
+                                 : std::string(1, datasetkey);
+    control_error_at(dataset_line(), 1,
+                     dataset_message_with("  values missing: " + name + " reads " +
+                                          std::to_string(total) + " values here, " +
+                                          std::to_string(datasetvalues) + " stand before its end"));
 }
 
 bool read_int(int& target) {
-    return read_number_value(scan_int, target, "out of range");
+    return read_whole_value(scan_int, target);
 }
 
 bool read_long(long& target) {
-    return read_number_value(scan_long, target, "out of range");
+    return read_whole_value(scan_long, target);
 }
 
 bool read_real(double& target) {
     std::string text;
-    switch (scan_real(controlfile, target, &text)) {
+    switch (read_item(scan_real, false, target, text)) {
     case NumberRead::value:
         return true;
     case NumberRead::refused:
@@ -228,6 +365,14 @@ template <class Reader> void read_dataset(char key, int number, long start, Read
     datasetstart = start;
     const bool known = read();
     control_dataset_done();
+    // A number that the key does not know is, as a rule, a typing error in a real data set:
+    // its values, read as free text, set nothing, and the user is told so. W 5 is known: the
+    // second pass reads it.
+    if (!known && !(key == 'W' && number == 5)) {
+        notice("Warning: %c %d in control (line %d) is no data set: ignored, and what follows it "
+               "is read as free text",
+               key, number, dataset_line());
+    }
     datasetstart = -1;
     if (known && !writecontrol_writes(key, number)) {
         keptspans.push_back({start, std::ftell(controlfile)});
@@ -516,7 +661,7 @@ void kread() {
     // Grid sizes keep the start-up scan's values (only sizes that G 1 accepts): data sets before
     // G 1 are tested with them.
     control_defaults();
-    abortflag = 0;
+    clear_calculation_failure();
 
     first_pass();
     close_control();

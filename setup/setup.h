@@ -7,6 +7,8 @@
 
 #include "setup/gridservices.h"
 
+#include <string>
+
 // ---- Start-up and batch driver ----
 void startproject();
 void batch_run();
@@ -41,14 +43,16 @@ enum class BatchEnd {
     timeifailed,     // a transient run without a valid time series: no step ran
     noconcentration, // step S found no concentration array
     aborted,         // step S after a failed calculation
-    nodiameter       // step I found a sediment size without a grain diameter
+    nodiameter,      // step I found a sediment size without a grain diameter
+    noflow           // step S with F 68 = 2 found no computed or read flow
 };
 BatchEnd batch_end();
 
 // Exit status of the headless program after the batch driver ended: 0 the sequence ran to its
 // end and no calculation failed; 2 it ended early; 3 it ran to its end but a calculation failed.
-// cause names the reason of a non-zero status.
-int batch_exit_status(const char*& cause);
+// cause names the reason of a non-zero status: a failed calculation as the log has it, and the
+// status line where it tells of the step that ended the sequence; empty for status 0.
+int batch_exit_status(std::string& cause);
 
 // The driver's routine table: the routines that only the batch driver, the thread bodies and
 // the window's commands call. The flow computations and the sediment processes that the
@@ -121,7 +125,10 @@ void transfinite_i();
 
 // ---- Terrain points, bed interpolation and the porosity file ----
 void readgeodata();
-void bedinterpol();
+// Bed levels of the plan grid from the terrain points by the method of F 129 (bedinterp). The
+// number of grid points that no terrain point gave a level (outside the terrain points: bed
+// level 0, or kept by the Minimum method), which the status line and boogie.bed also name.
+int bedinterpol();
 // 0 when the file porosity was written, -1 on any failure.
 int makeporosity();
 

@@ -167,6 +167,17 @@ void write_default_koordina(bool controlexisted) {
     startupnotices.push_back(line);
 }
 
+// A step sequence that ends before any computation could say so: the ending line of the run
+// state gives the cause, as noruk-batch gives it on standard error.
+void end_sequence_early(BatchEnd end) {
+    batchend = end;
+    std::string cause;
+    batch_exit_status(cause);
+    if (!cause.empty()) {
+        set_endingtext("%s", cause.c_str());
+    }
+}
+
 // The computing steps share the coefficient set with the computations that the window starts:
 // a step waits until none runs and raises its busy flag in the same step.
 void claim_for_step(std::atomic<int>& busyflag) {
@@ -238,7 +249,7 @@ bool run_sediment_setup() {
     calcroutines.suspinit();
     SedimentBusy = 0;
     if (size_without_diameter() != 0) {
-        batchend = BatchEnd::nodiameter;
+        end_sequence_early(BatchEnd::nodiameter);
         return false;
     }
     return true;
@@ -254,6 +265,10 @@ bool run_sediment_step() {
     SedimentBusy = 0;
     if (conc == nullptr) {
         batchend = BatchEnd::noconcentration;
+        return false;
+    }
+    if (frozen_flow_missing()) {
+        batchend = BatchEnd::noflow;
         return false;
     }
     if (abortflag == 1) {
@@ -353,33 +368,50 @@ void writeflatkoordina(double xmin, double xmax, double ymin, double ymax, const
 
 BatchEnd batch_end() { return batchend.load(); }
 
-int batch_exit_status(const char*& cause) {
-    cause = nullptr;
+int batch_exit_status(std::string& cause) {
+    cause.clear();
+    // The failure as the log names it; a failure that named none is still a failure.
+    std::string failure = calculation_failure();
+    if (failure.empty()) {
+        failure = "divergence, continuity error or bad coefficient";
+    }
+    const char* reason = nullptr;
+    int status = 2;
     switch (batch_end()) {
     case BatchEnd::completed:
-        if (abortflag != 0) {
-            cause = "a calculation failed (divergence, continuity error or bad coefficient)";
-            return 3;
+        if (abortflag == 0) {
+            return 0;
         }
-        return 0;
+        // Later steps have run since: no status line tells of the failure any more.
+        cause = "a calculation failed: " + failure;
+        return 3;
     case BatchEnd::timeifailed:
-        cause = "transient run without a valid time series file 'timei': no step was run";
-        return 2;
+        reason = "transient run without a valid time series file 'timei': no step was run";
+        break;
     case BatchEnd::noconcentration:
-        cause = "step S found no sediment concentrations: the step sequence ended";
-        return 2;
+        reason = "step S found no sediment concentrations: the step sequence ended";
+        break;
     case BatchEnd::aborted:
-        cause = "a calculation in step S failed: the step sequence ended";
-        return 2;
+        cause = "a calculation in step S failed: the step sequence ended: " + failure;
+        return status;
     case BatchEnd::nodiameter:
-        cause = "step I found a sediment size without a grain diameter (data set S): the step "
-                "sequence ended";
-        return 2;
+        reason = "step I found a sediment size without a grain diameter (data set S): the step "
+                 "sequence ended";
+        break;
+    case BatchEnd::noflow:
+        reason = "step S with F 68 = 2 found no computed or read flow to carry the sediment: the "
+                 "step sequence ended";
+        break;
     case BatchEnd::running:
+        reason = "the batch driver ended without finishing its step sequence";
         break;
     }
-    cause = "the batch driver ended without finishing its step sequence";
-    return 2;
+    cause = reason;
+    const std::string steptext = status_of_step();
+    if (!steptext.empty()) {
+        cause += " (status: " + steptext + ")";
+    }
+    return status;
 }
 
 void startproject() {
@@ -423,10 +455,11 @@ void batch_run() {
     flowroutines.multiblock_setup();
     flowroutines.sinit();
     report_surfaces_on_walls();
+    report_surface_discharges();
     gridready = 1;
 
     if (run_is_transient() && calcroutines.readtimei() != 0) {
-        batchend = BatchEnd::timeifailed;
+        end_sequence_early(BatchEnd::timeifailed);
         return;
     }
 
@@ -435,6 +468,9 @@ void batch_run() {
     for (int round = 1; round <= runrounds; round++) {
         for (int n = 0; n < 10; n++) {
             char letter = runletters[n];
+            if (letter != '\0' && std::strchr("ABDIMQRSVWX", letter) != nullptr) {
+                statustext_stale();
+            }
             if (letter == 'S') {
                 if (!run_sediment_step()) {
                     return;

@@ -6,10 +6,14 @@
 // this computation failed, not that an earlier one did.
 #include "setup/setup.h"
 
+#include "common/arrays.h"
 #include "common/control.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "common/worker.h"
 #include "sediment/sediment.h"
+
+#include <string>
 
 void startwaterflow() { begin_thread(waterflowthread); }
 void startsediment() { begin_thread(sedimentthread); }
@@ -53,6 +57,11 @@ void run_bedchange_method() {
         long limit = MaxIter;
         ~KeepIterationLimit() { MaxIter = limit; }
     } keep;
+    // A method that will compute nothing says why before it runs (after a failed calculation
+    // the failure is the news).
+    if (SedMethod >= 0 && SedMethod <= 2 && abortflag == 0) {
+        report_nothing_to_move();
+    }
     switch (SedMethod) {
     case 0:
         calcroutines.morphology();
@@ -64,7 +73,24 @@ void run_bedchange_method() {
         calcroutines.morphology2_tsc();
         break;
     default:
-        break;
+        set_endingtext("Sediment calculation: F 37 %d selects no bed-change method; nothing was "
+                       "computed",
+                       SedMethod);
+        return;
+    }
+    // The flows inside the loop record only their failures; the loop is the calculation.
+    if (abortflag == 1) {
+        std::string cause = get_endingtext();
+        if (cause.empty()) {
+            cause = get_statustext();
+        }
+        set_endingtext("Sediment calculation stopped: %s", cause.c_str());
+    } else if (conc == nullptr) {
+        set_endingtext("Sediment calculation stopped: no sediment concentrations");
+    } else {
+        set_endingtext("Sediment calculation finished: bed-change method F 37 %d, %g s "
+                       "simulated",
+                       SedMethod, simtime);
     }
 }
 
@@ -80,7 +106,8 @@ void startflow(int dimensions) {
     if (!claim_calculation(WaterBusy)) {
         return;
     }
-    abortflag = 0;
+    clear_calculation_failure();
+    statustext_stale();
     IterCount = 1;
     twodim = dimensions;
     startwaterflow();
@@ -101,7 +128,8 @@ void calcsediments() {
     if (!claim_calculation(SedimentBusy)) {
         return;
     }
-    abortflag = 0;
+    clear_calculation_failure();
+    statustext_stale();
     startsediment();
 }
 
@@ -110,6 +138,7 @@ void calcwaterquality() {
     if (!claim_calculation(WqBusy)) {
         return;
     }
-    abortflag = 0;
+    clear_calculation_failure();
+    statustext_stale();
     startwq();
 }

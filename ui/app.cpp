@@ -72,13 +72,33 @@ bool CFlowappApp::OnIdle(long count) {
     return wqitemspending;
 }
 
+// A calculation can start and end between two calls (a short run, a fast machine), so the
+// running state seen at the calls misses it: the counts of the calculations claimed and of the
+// endings written, and the state of the batch driver, tell that one ran in between.
+//
+// A refused command does nothing, not even a repaint, and a command that acts on the project
+// need not repaint either (the file writers): the refusal and the ending line that they set or
+// take away are shown here.
 void CFlowappApp::reportprogress() {
     const bool running = calculation_running() || batch_end() == BatchEnd::running;
-    if ((running || reportedrunning) && plotmode == PLOT_TEXT && m_pMainWnd != nullptr &&
-        m_pMainWnd->activeview != nullptr) {
+    const long claims = claimed_calculations();
+    const long endings = calculation_endings();
+    const int batchend = static_cast<int>(batch_end());
+    const bool ended = (reportedrunning && !running) || claims != reportedclaims ||
+                       endings != reportedendings || batchend != reportedbatchend;
+    std::string lines = commandrefusal + '\n' + endingline();
+    const bool newlines = lines != reportedlines;
+    reportedrunning = running;
+    reportedclaims = claims;
+    reportedendings = endings;
+    reportedbatchend = batchend;
+    reportedlines = std::move(lines);
+    if (m_pMainWnd == nullptr || m_pMainWnd->activeview == nullptr) {
+        return;
+    }
+    if (ended || newlines || (running && plotmode == PLOT_TEXT)) {
         m_pMainWnd->activeview->Invalidate(true);
     }
-    reportedrunning = running;
 }
 
 void CFlowappApp::namewqitems() {
@@ -109,8 +129,8 @@ void CFlowappApp::OnCalcWater2D() {
     }
 }
 
-// A refusal for a size without a grain diameter also stays on the red line of the text view
-// until the next command.
+// A refusal for a size without a grain diameter also stays on the refusal line until the user
+// acts again on the project.
 void CFlowappApp::OnCalcSediments() {
     if (gridready == 0) {
         return;

@@ -27,15 +27,49 @@
 std::string commandrefusal;
 
 namespace {
-void refuse(const char* command, const char* reason) {
+// The ending line that the user has seen and acted after, by the count of endings.
+long dismissedending = 0;
+} // namespace
+
+void refusecommand(const char* command, const char* reason) {
     set_statustext("%s not done: %s", command, reason);
     commandrefusal = get_statustext();
 }
-} // namespace
+
+bool actsonproject(UINT id) {
+    if (id == ID_QUICKEXIT) {
+        return true;
+    }
+    static const CMenu bar = loadmenu(IDR_MAINFRAME);
+    for (const char* menu : {"File", "Input Edit", "Calculations", "Generate", "Define"}) {
+        const int position = bar.findpopup(menu);
+        const CMenu* dropdown = position >= 0 ? bar.GetSubMenu(position) : nullptr;
+        if (dropdown != nullptr && dropdown->find(id, MF_BYCOMMAND) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void useracted() {
+    commandrefusal.clear();
+    // Only an ending that stands is dismissed: one that comes later, of a calculation that
+    // runs now, is news.
+    if (!get_endingtext().empty()) {
+        dismissedending = calculation_endings();
+    }
+}
+
+std::string endingline() {
+    if (calculation_endings() == dismissedending) {
+        return "";
+    }
+    return get_endingtext();
+}
 
 bool projectcommandmayrun(const char* command) {
     if (gridready == 0) {
-        refuse(command, "the project is still being read");
+        refusecommand(command, "the project is still being read");
         return false;
     }
     return true;
@@ -46,7 +80,7 @@ bool fieldcommandmayrun(const char* command) {
         return false;
     }
     if (calculation_running()) {
-        refuse(command, "a calculation is running");
+        refusecommand(command, "a calculation is running");
         return false;
     }
     return true;

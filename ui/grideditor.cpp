@@ -305,6 +305,8 @@ void CFlowappView::OnLButtonDown(UINT flags, CPoint point) {
     if (plotmode != PLOT_GRIDEDITOR || xc == nullptr || yc == nullptr) {
         return;
     }
+    // A press edits the grid (it picks the point to move, or adds a NoMove point).
+    useracted();
     downx = point.x;
     downy = point.y;
     hitflag = 0;
@@ -334,6 +336,7 @@ void CFlowappView::OnLButtonUp(UINT flags, CPoint point) {
     const double s = pixelspermetre();
     if (calculation_running()) {
         set_statustext("Grid point not moved: a calculation is running");
+        commandrefusal = get_statustext();
     } else if (s > 0.0 && std::isfinite(s)) {
         xc[hiti][hitj] += (point.x - downx) / s;
         yc[hiti][hitj] -= (point.y - downy) / s;

@@ -1,9 +1,10 @@
 // The text view: the window's report on a running calculation. It shows the project title, the
 // normalised residuals of the last iteration of each flow equation, the step and status texts
 // of the calculation threads, the range of the chosen plot variable (the span of the contour
-// values that the plan view last used), a colour legend of the seven contour classes and a
-// scale legend for the velocity arrows and the profile curves. It reads the shared state as it
-// stands at the repaint; nothing in a calculation asks for one.
+// values that the plan view last used), the refusal of the last command and how the last
+// calculation ended, a colour legend of the seven contour classes and a scale legend for the
+// velocity arrows and the profile curves. It reads the shared state as it stands at the
+// repaint; nothing in a calculation asks for one (the window looks now and then).
 #include "ui/ui.h"
 
 #include "common/constants.h"
@@ -20,8 +21,10 @@ constexpr int LEGEND_LENGTH = 60;
 // Below these a scale has not been set by a painter yet.
 constexpr double VELOCITYSCALE_UNSET = 1e-10;
 constexpr double PROFILESCALE_UNSET = 1e-15;
-// The refused command's line, between the variable line and the legends.
+// The refused command's line and the line of the last calculation's ending, between the
+// variable line and the legends.
 constexpr int REFUSAL_LINE_Y = 255;
+constexpr int ENDING_LINE_Y = 272;
 
 enum class Extra { none, level, levelsize, percent, name };
 struct VariableLine {
@@ -220,6 +223,12 @@ void CFlowappView::plottext(CDC* pDC) {
     if (!commandrefusal.empty()) {
         pDC->SetTextColor(RED);
         pDC->TextOut(10, REFUSAL_LINE_Y, commandrefusal);
+    }
+    // The status line of a finished run shows its last word only ("Solution converged"), and
+    // what a run said on standard error nobody sees who started the window from a desktop.
+    if (const std::string ending = endingline(); !ending.empty()) {
+        pDC->SetTextColor(BLACK);
+        pDC->TextOut(10, ENDING_LINE_Y, ending);
     }
 
     colourlegend(pDC);

@@ -49,11 +49,16 @@ class CFlowappApp : public CWinApp {
     void namewqitems();
     bool wqitemspending = false;
 
-    // Called about once a second: while the batch driver or a calculation runs, and once more
-    // when it has ended, the text view is repainted, so that its residuals and status lines
-    // follow the run.
+    // Called about once a second: while the batch driver or a calculation runs the text view
+    // is repainted, so that its residuals and status lines follow the run; when a calculation
+    // or the batch driver has ended since the last call, however short its run, or the refusal
+    // or the ending line has changed, the view is repainted in every mode.
     void reportprogress();
     bool reportedrunning = false;
+    long reportedclaims = 0;
+    long reportedendings = 0;
+    int reportedbatchend = -1;
+    std::string reportedlines;
 
   protected:
     const MessageMap& messagemap() const override;
@@ -71,8 +76,22 @@ extern CFlowappApp theApp;
 bool fieldcommandmayrun(const char* command);
 bool projectcommandmayrun(const char* command);
 // The last refusal, as written into statustext. A running calculation rewrites the status line
-// at once, so the text view shows the refusal on a line of its own until the next command.
+// at once, so the view shows the refusal on a line of its own (the text view among its lines,
+// every other view over the top of its picture) until the user acts again on the project.
 extern std::string commandrefusal;
+// A refusal of the commands above: the status line "<command> not done: <reason>", kept as the
+// refusal.
+void refusecommand(const char* command, const char* reason);
+// Whether a command acts on the project: the commands of the File, Input Edit, Calculations,
+// Generate and Define menus and the quick exit. The others (views, variables, levels, scales,
+// pans, printing, About) only look at it.
+bool actsonproject(UINT id);
+// The user acts on the project (such a command, a press in the grid editor): the refusal and
+// the line of the last calculation's ending have been read and go.
+void useracted();
+// How the last calculation ended (the run state's ending line), until the user acts on the
+// project after it; empty while a calculation runs and once the user has acted.
+std::string endingline();
 
 // Generate > Implementation: the plan grid in memory becomes the project's grid: koordina is
 // written from it, the vertical grid lines and the initial flow are laid anew and the
@@ -162,6 +181,8 @@ class CFlowappView : public CView {
     CFlowappView();
     bool PreCreateWindow(CREATESTRUCT& cs) override;
     void OnDraw(CDC* pDC) override;
+    // The refusal of the last command, over the top of every picture but the text view's.
+    void refusaloverpicture(CDC* pDC);
     // The painter of the current view mode; the screen, the printer and the clipboard.
     void paintmode(CDC* pDC);
 
@@ -399,6 +420,7 @@ inline constexpr COLORREF BLUE = RGB(0, 0, 255);
 inline constexpr COLORREF NAVY = RGB(0, 0, 128);
 inline constexpr COLORREF MAGENTA = RGB(255, 0, 255);
 inline constexpr COLORREF PURPLE = RGB(128, 0, 128);
+inline constexpr COLORREF WHITE = RGB(255, 255, 255);
 
 // ---- Contour lines of a plane of nodes ----
 

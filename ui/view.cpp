@@ -17,6 +17,10 @@ constexpr UINT BAR_GENERATE = 9;
 constexpr UINT BAR_DEFINE = 10;
 constexpr UINT BAR_HELP = 11;
 
+// The band at the top of a picture that holds a refusal, and the top of its text, pixels.
+constexpr int REFUSAL_BAND = 24;
+constexpr int REFUSAL_TOP = 4;
+
 constexpr UINT stressitems[] = {ID_VAR_T11, ID_VAR_T12,     ID_VAR_T13,     ID_VAR_T21,
                                 ID_VAR_T22, ID_VAR_T23,     ID_VAR_T31,     ID_VAR_T32,
                                 ID_VAR_T33, ID_VAR_SOURCEX, ID_VAR_SOURCEY, ID_VAR_SOURCEZ};
@@ -38,6 +42,30 @@ void CFlowappView::OnDraw(CDC* pDC) {
     printscale = 0.0;
     rebuildmenubar();
     paintmode(pDC);
+    refusaloverpicture(pDC);
+}
+
+// The pictures fill the window and keep no line free: a refusal is written over the top of the
+// picture, on a white band so that lines beneath do not cross it. Only on the screen: a
+// printed or copied picture is the picture alone. The text view has a line of its own for it.
+void CFlowappView::refusaloverpicture(CDC* pDC) {
+    if (plotmode == PLOT_TEXT || commandrefusal.empty()) {
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    const CPoint origin = pDC->SetWindowOrg(0, 0);
+    const CPen pen = pDC->SelectPen(CPen{WHITE, 1});
+    const CBrush brush = pDC->SelectBrush(CBrush{WHITE});
+    const CPoint band[] = {
+        {0, 0}, {client.Width(), 0}, {client.Width(), REFUSAL_BAND}, {0, REFUSAL_BAND}};
+    pDC->Polygon(band, 4);
+    const COLORREF text = pDC->SetTextColor(RED);
+    pDC->TextOut(10, REFUSAL_TOP, commandrefusal);
+    pDC->SetTextColor(text);
+    pDC->SelectBrush(brush);
+    pDC->SelectPen(pen);
+    pDC->SetWindowOrg(origin.x, origin.y);
 }
 
 void CFlowappView::rebuildmenubar() {
@@ -113,9 +141,12 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return true;
 }
 
+// A command that acts on the project takes away the refusal and the ending line, which the
+// user has read; one that only looks at the project (a view, a variable, a pan) keeps them, so
+// that they can be read in any view.
 bool CMainFrame::OnCmdMsg(UINT id, bool execute) {
-    if (execute) {
-        commandrefusal.clear();
+    if (execute && actsonproject(id)) {
+        useracted();
     }
     return CFrameWnd::OnCmdMsg(id, execute);
 }

@@ -83,6 +83,50 @@ TEST(ProcessEnd, StandardErrorNamesTheStatusLine) {
         "^noruk: exit 1 \\(status:  Reading data file    \\): Error for F 20 in control\n$");
 }
 
+// The status line of a step that has ended is not the cause of a later ending: a step that
+// begins marks it stale, and the end of the process then names only the log message.
+TEST(ProcessEnd, StatusOfAnEarlierStepIsNotShown) {
+    ProjectDir project;
+    EXPECT_EXIT(
+        {
+            set_statustext("Initiation terminated ok");
+            statustext_stale();
+            boogie_printf("Error, negative active layer thickness\n");
+            noruk_exit(-44);
+        },
+        ::testing::ExitedWithCode(212),
+        "^noruk: exit -44: Error, negative active layer thickness\n$");
+    EXPECT_EXIT(
+        {
+            set_statustext("Initiation terminated ok");
+            statustext_stale();
+            set_statustext("Time, 20.000000 sec.");
+            boogie_printf("Error, negative active layer thickness\n");
+            noruk_exit(-44);
+        },
+        ::testing::ExitedWithCode(212),
+        "^noruk: exit -44 \\(status: Time, 20.000000 sec.\\): Error, negative active layer "
+        "thickness\n$");
+}
+
+// A failed calculation is kept as the log names it, the first one until the flag is cleared.
+TEST(CalculationFailure, KeepsTheFirstFailureAsTheLogHasIt) {
+    ProjectDir project;
+    boogie_truncate();
+    clear_calculation_failure();
+    EXPECT_EQ(calculation_failure(), "");
+    EXPECT_TRUE(calculation_failed("Error in continuity-ssimple\nFluxes: %.1f %.1f %.1f\n", 1500.0,
+                                   -1500.0, 0.0));
+    EXPECT_EQ(abortflag, 1);
+    EXPECT_TRUE(calculation_failed("Solution diverged\n"));
+    EXPECT_EQ(calculation_failure(), "Error in continuity-ssimple; Fluxes: 1500.0 -1500.0 0.0");
+    EXPECT_EQ(read_file("boogie"),
+              "Error in continuity-ssimple\nFluxes: 1500.0 -1500.0 0.0\nSolution diverged\n");
+    clear_calculation_failure();
+    EXPECT_EQ(abortflag, 0);
+    EXPECT_EQ(calculation_failure(), "");
+}
+
 TEST(StatusText, IsCutToItsSize) {
     std::string longtext(300, 'a');
     set_statustext("%s", longtext.c_str());

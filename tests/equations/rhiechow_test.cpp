@@ -7,6 +7,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/runstate.h"
 #include "coupling_state.h"
 #include "equations/equations.h"
 #include "setup/setup.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace coupling;
 
@@ -199,6 +201,23 @@ double checkerboard_flux(const RhieChowDampingCase& damping, double area, double
     return -WATER_DENSITY * std::fabs(damping.relaxation) * area * area * dface * jump;
 }
 
+// A straight channel with room for faces whose two cells both have central gradients.
+Channel checkerboard_channel() {
+    Channel channel = straight_channel();
+    channel.xnumber = 8;
+    channel.ynumber = 7;
+    channel.znumber = 7;
+    return channel;
+}
+
+// Water at rest under a checkerboard pressure of the given amplitude (N/m2).
+void set_checkerboard_at_rest(double amplitude) {
+    set_uniform_velocity({0.0, 0.0, 0.0});
+    set_pressure([amplitude](int i, int j, int k) {
+        return ((i + j + k) % 2 == 0 ? 1.0 : -1.0) * amplitude;
+    });
+}
+
 } // namespace
 
 class RhieChowCheckerboard : public ::testing::TestWithParam<RhieChowDampingCase> {};
@@ -206,16 +225,8 @@ class RhieChowCheckerboard : public ::testing::TestWithParam<RhieChowDampingCase
 TEST_P(RhieChowCheckerboard, IsDampedDownTheJump) {
     ProjectDir project;
     const RhieChowDampingCase damping = GetParam();
-    Channel channel = straight_channel();
-    channel.xnumber = 8;
-    channel.ynumber = 7;
-    channel.znumber = 7;
-    build_damped(channel, damping);
-    set_uniform_velocity({0.0, 0.0, 0.0});
-    const double amplitude = 10.0; // N/m2
-    set_pressure([amplitude](int i, int j, int k) {
-        return ((i + j + k) % 2 == 0 ? 1.0 : -1.0) * amplitude;
-    });
+    build_damped(checkerboard_channel(), damping);
+    set_checkerboard_at_rest(10.0);
     rhiechow();
     const double r = std::fabs(damping.relaxation);
     auto expected = [&](double area, double halfP, double halfN, double dP, double dN,
@@ -683,3 +694,104 @@ TEST_P(RhieChow2dCheckerboard, IsDampedDownTheJump) {
 INSTANTIATE_TEST_SUITE_P(Relaxation, RhieChow2dCheckerboard,
                          ::testing::Values(RhieChowDampingCase{1.0, 1.0},
                                            RhieChowDampingCase{-1.0, 2.0}));
+
+// ---- Earlier time levels of the face fluxes (transient runs) ----
+
+namespace {
+
+// A transient run with the time scheme of F 208 and both earlier levels stored.
+struct TimeLevelCase {
+    const char* name;
+    int scheme;    // F 208
+    double newest; // weight of the new level in the backward difference
+};
+
+// Steady centre coefficient a_P of the u equation (kg/s), the same in every cell so that the
+// distance weights of a face cannot mix two different cells.
+constexpr double STEADY_CENTRE = 400.0;
+constexpr double STEP = 0.05; // s, a step whose storage dominates the centre coefficient
+
+} // namespace
+
+class RhieChowTimeLevels : public ::testing::TestWithParam<TimeLevelCase> {};
+
+// A flow that does not change keeps the damping of the steady fluxes whatever the time step:
+// with the earlier face levels holding the steady damping velocities, the transient centre
+// coefficient a_P + b0 rho V / dt gives back the steady fluxes of a checkerboard pressure
+// exactly (on a grid of equal cells). Without the earlier levels the damping falls with the
+// step, by the factor a_P / (a_P + b0 rho V / dt).
+TEST_P(RhieChowTimeLevels, UnchangingFlowKeepsTheSteadyDamping) {
+    ProjectDir project;
+    const TimeLevelCase c = GetParam();
+    Channel channel = checkerboard_channel();
+    channel.parameters = [c] {
+        timestep = STEP;
+        timescheme = c.scheme;
+        relax[1] = 0.5;
+    };
+    ASSERT_TRUE(build_channel(channel));
+    multiblock_setup();
+    set_open_state();
+    storedsteps = 2;
+    ASSERT_NE(facedamp1old, nullptr);
+    set_checkerboard_at_rest(10.0);
+
+    // Steady fluxes: d = alpha / a_P.
+    const double saved = timestep;
+    timestep = 1e-20;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                dcoef[i][j][k] = momrelax / STEADY_CENTRE;
+            }
+        }
+    }
+    rhiechow();
+    const int X = xnumber, Y = ynumber, Z = znumber;
+    std::vector<double> steady;
+    for (double*** flow : {flow1, flow2, flow3}) {
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                for (int k = 2; k <= Z; k++) {
+                    steady.push_back(flow[i][j][k]);
+                }
+            }
+        }
+    }
+
+    // The same pressure in a transient step: the earlier levels hold the steady damping.
+    timestep = saved;
+    face_damping_level(2, X, facedamp1old, facedamp2old, facedamp3old);
+    if (facedamp1old2 != nullptr) {
+        face_damping_level(2, X, facedamp1old2, facedamp2old2, facedamp3old2);
+    }
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                dcoef[i][j][k] = momrelax / (STEADY_CENTRE + c.newest * storage_rate(i, j, k));
+            }
+        }
+    }
+    rhiechow();
+    std::size_t n = 0;
+    double largest = 0.0;
+    for (double*** flow : {flow1, flow2, flow3}) {
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                for (int k = 2; k <= Z; k++) {
+                    // Relative round-off of a few products of order one.
+                    EXPECT_NEAR(flow[i][j][k], steady[n], 1e-12 * (1.0 + std::fabs(steady[n])))
+                        << i << " " << j << " " << k;
+                    largest = std::max(largest, std::fabs(steady[n]));
+                    n++;
+                }
+            }
+        }
+    }
+    ASSERT_GT(largest, 1.0) << "the checkerboard drives no flux to compare";
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, RhieChowTimeLevels,
+                         ::testing::Values(TimeLevelCase{"FirstOrder", 0, 1.0},
+                                           TimeLevelCase{"SecondOrder", 2, 1.5}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "flow2d/flow2d.h"
@@ -62,6 +63,11 @@ TEST(WaterSolve2DFrame, IterationLimitWritesResultsAndLogsEveryEarlyIteration) {
         EXPECT_TRUE(std::regex_search(log, lines)) << it << "\n" << log;
     }
     EXPECT_EQ(log.find("Solution"), std::string::npos);
+    EXPECT_EQ(get_endingtext().rfind("Not converged: the iteration limit of K 1 ended the run "
+                                     "after 3 iterations, largest residual ",
+                                     0),
+              0u)
+        << get_endingtext();
     EXPECT_EQ(get_steptext(), " MB-Flow             ");
     EXPECT_EQ(get_valuetext().rfind("zvel[2][2][0]: ", 0), 0u);
 }
@@ -73,7 +79,9 @@ TEST(WaterSolve2DFrame, BedChangeLoopRunsOneOuterIterationWithoutResults) {
     MaxIter = 7;
     const long before = itertotal2d;
     WaterBusy = 1;
+    set_endingtext("%s", "");
     WaterSolve2D();
+    EXPECT_EQ(get_endingtext(), "") << "inside a bed-change loop the loop is the calculation";
     EXPECT_EQ(IterCount, 8);
     EXPECT_EQ(itertotal2d, before + 1);
     EXPECT_EQ(WaterBusy, 0);
@@ -105,6 +113,8 @@ TEST(SteadyStepConvergence2D, StepOfExactly1e8Converges) {
     EXPECT_LT(IterCount, MaxIter);
     EXPECT_EQ(abortflag, 0);
     EXPECT_EQ(xvelold, nullptr);
+    EXPECT_EQ(get_endingtext(),
+              "Solution converged after " + std::to_string(IterCount.load()) + " iterations");
 }
 
 struct FaultCase {
@@ -131,7 +141,14 @@ TEST_P(WaterSolve2DDivergence, EndsWithoutResults) {
     WaterBusy = 1;
     WaterSolve2D();
     EXPECT_TRUE(log_holds("Solution diverged\n"));
+    // The failure is kept as the log has it, with the equation that showed it by name.
+    const std::string failure = calculation_failure();
+    EXPECT_EQ(failure.rfind("Solution diverged; ", 0), 0u) << failure;
+    EXPECT_TRUE(log_holds("Solution diverged\n" + failure.substr(19) + "\n")) << failure;
+    EXPECT_NE(failure.find("eq: "), std::string::npos) << failure;
     EXPECT_EQ(get_statustext(), "Solution diverged  ");
+    EXPECT_EQ(get_endingtext().rfind("Solution diverged at iteration 1: ", 0), 0u)
+        << get_endingtext();
     EXPECT_EQ(abortflag, 1);
     EXPECT_EQ(WaterBusy, 0);
     EXPECT_FALSE(file_exists("result"));
@@ -159,6 +176,8 @@ TEST(WaterSolve2DFrame, CentreCoefficientWithoutFrictionOrDiffusionStopsTheRun) 
     EXPECT_TRUE(log_holds("Error, wap(2,2) = 0.000000e+00\n"
                           "This error may be avoided by the use of F 7 E in the control file\n"));
     EXPECT_EQ(get_statustext(), "Error, wap(2,2) = 0.000000e+00\n");
+    EXPECT_EQ(get_endingtext(), "Error at iteration 1: centre coefficient wap(2,2) = "
+                                "0.000000e+00 of the velocity equations; F 7 E may avoid it");
     EXPECT_EQ(abortflag, 1);
     // The run is over, so another may start.
     EXPECT_EQ(WaterBusy, 0);
@@ -179,7 +198,10 @@ TEST(WaterSolve2DFrame, UncorrectedMassDefectIsAContinuityError) {
     const std::regex line("Error in continuity: Fluxes: -?[0-9]+\\.[0-9]{6} -?[0-9]+\\.[0-9]{6} "
                           "-?[0-9]+\\.[0-9]{6} -?[0-9]+\\.[0-9]{6}\n");
     EXPECT_TRUE(std::regex_search(read_file("boogie"), line)) << read_file("boogie");
+    EXPECT_EQ(calculation_failure().rfind("Error in continuity: Fluxes: ", 0), 0u);
     EXPECT_EQ(get_statustext(), "Error in continuity  ");
+    EXPECT_EQ(get_endingtext().rfind("Error in continuity at iteration 1: fluxes in ", 0), 0u)
+        << get_endingtext();
     EXPECT_EQ(abortflag, 1);
     EXPECT_EQ(WaterBusy, 0);
     EXPECT_FALSE(file_exists("result"));

@@ -26,9 +26,12 @@ namespace {
 
 // ---- timeo ----
 
-// A field value that tells field, outer iteration and cell apart.
+// A field value that tells field, outer iteration and cell apart. The velocity along the
+// channel (field 0) is the largest, so that the fields are those of a shallow flow, which a
+// transient surface run accepts after every time step.
 double monitored(int field, long iteration, int i, int j, int k) {
-    return 1.5 * field + 0.25 * iteration + 0.01 * i + 0.001 * j + 0.0001 * k;
+    const double base = field == 0 ? 20.0 : 1.5 * field;
+    return base + 0.25 * iteration + 0.01 * i + 0.001 * j + 0.0001 * k;
 }
 
 // The flowing fields as outer iteration `iteration` leaves them.

@@ -120,14 +120,15 @@ TEST(SurfaceRuns, ContinuityLevelWithTimeStepRuns) {
 // ---- Order of the time derivative (F 208) ----
 
 // The bundled channel develops from its start field over 3.2 s, run with three time steps
-// (0.8, 0.4 and 0.2 s), each step iterated to convergence. With errors C dt^p the differences
-// of successive halvings fall by 2^p: near 2 for the first order of F 208 = 0, near 4 for the
-// second order of F 208 = 2 (velocities, k and epsilon), in the three-dimensional flow and in
-// the depth-averaged one, serial and in chunks. The equations of a time step are solved one
-// after the other, each with the others' latest values, which leaves a small share of error of
-// the first order in the velocities: their ratio stays below 4, but far above the 2 of the first
-// order. (The depth-averaged channel starts at its uniform flow, so only its turbulence
-// develops.)
+// (each half the one before), each step iterated to convergence. With errors C dt^p the
+// differences of successive halvings fall by 2^p: near 2 for the first order of F 208 = 0,
+// near 4 for the second order of F 208 = 2 (velocities, k and epsilon), in the
+// three-dimensional flow and in the depth-averaged one, serial and in chunks, with steps of
+// 0.8, 0.4 and 0.2 s and, where the storage term outweighs everything else in the centre
+// coefficients, with 0.2, 0.1 and 0.05 s: the face fluxes carry their own earlier levels, so
+// their damping does not fade with the step (which made the differences of the small steps
+// fall like those of a first-order scheme, or slower). (The depth-averaged channel starts at
+// its uniform flow, so only its turbulence develops.)
 struct OrderCase {
     const char* name;
     const char* directory;
@@ -136,14 +137,17 @@ struct OrderCase {
     bool velocity;       // u develops enough to measure
     double lowest_ratio; // of the successive differences
     double highest_ratio;
+    double coarsest; // s, the longest of the three steps
 };
 
 const OrderCase ORDER_CASES[] = {
-    {"FirstOrder", "channel", 0, 0, true, 1.6, 2.5},
-    {"SecondOrder", "channel", 2, 0, true, 2.8, 5.0},
-    {"SecondOrderInChunks", "channel", 2, 2, true, 2.8, 5.0},
-    {"DepthAveragedFirstOrder", "channel2d", 0, 0, false, 1.6, 2.5},
-    {"DepthAveragedSecondOrder", "channel2d", 2, 0, false, 2.8, 5.0},
+    {"FirstOrder", "channel", 0, 0, true, 1.6, 2.5, 0.8},
+    {"SecondOrder", "channel", 2, 0, true, 3.3, 5.0, 0.8},
+    {"SecondOrderInChunks", "channel", 2, 2, true, 3.3, 5.0, 0.8},
+    {"FirstOrderSmallSteps", "channel", 0, 0, true, 1.6, 2.5, 0.2},
+    {"SecondOrderSmallSteps", "channel", 2, 0, true, 3.3, 5.0, 0.2},
+    {"DepthAveragedFirstOrder", "channel2d", 0, 0, false, 1.6, 2.5, 0.8},
+    {"DepthAveragedSecondOrder", "channel2d", 2, 0, false, 2.8, 5.0, 0.8},
 };
 
 class TimeSchemeConvergence : public ::testing::TestWithParam<OrderCase> {};
@@ -159,9 +163,9 @@ std::vector<Cell> run_developing(const OrderCase& c, double dt) {
 
 TEST_P(TimeSchemeConvergence, DifferencesFallAtTheOrderOfTheScheme) {
     const OrderCase& c = GetParam();
-    const std::vector<Cell> coarse = run_developing(c, 0.8);
-    const std::vector<Cell> middle = run_developing(c, 0.4);
-    const std::vector<Cell> fine = run_developing(c, 0.2);
+    const std::vector<Cell> coarse = run_developing(c, c.coarsest);
+    const std::vector<Cell> middle = run_developing(c, 0.5 * c.coarsest);
+    const std::vector<Cell> fine = run_developing(c, 0.25 * c.coarsest);
     ASSERT_FALSE(fine.empty());
     for (const int column : {U, KINEN, EPSILON}) {
         if (column == U && !c.velocity) {
@@ -180,20 +184,15 @@ INSTANTIATE_TEST_SUITE_P(Schemes, TimeSchemeConvergence, ::testing::ValuesIn(ORD
 
 // ---- The surface moved from the pressure after every time step (F 36 = 2) ----
 
-// The bundled channel (1.5 m3/s) run transient for 40 s with the surface moved from the
-// pressure after every time step of 1 s settles: the flow stays nearly horizontal (|w| below a
-// tenth of |u| in every cell), every cross-section carries the inflow, and the surface is that
-// of the steady run with the periodic surface update (every 50 iterations), within a tenth of
-// the 4.7 mm the surface falls along the channel.
-TEST(SurfaceFromPressureConvergence, TransientRunSettlesToTheSteadySurface) {
-    std::map<std::pair<int, int>, double> steady;
-    run_example("channel", {"K 1 2000 50"}, &steady);
-    std::map<std::pair<int, int>, double> transient;
-    const std::vector<Cell> cells =
-        run_example("channel", {"F 36 2", "F 33 1.0 5", "K 1 40 10000"}, &transient);
+// Cells of a results file checked as a hydraulic engineer would: the flow stays nearly
+// horizontal (|w| below a tenth of |u| in every interior cell: a few thousandths in this
+// channel, so a tenth leaves room for the outlet) and every cross-section carries the given
+// discharge (kg/s) within 0.5 % (each time step solves continuity, and the block correction
+// makes every cross-section carry the inflow after every iteration).
+void expect_sound_channel_flow(const std::vector<Cell>& cells, double discharge) {
     ASSERT_FALSE(cells.empty());
     const Cell& corner = cells.back(); // the last ghost cell: i = X+1, j = Y+1, k = Z+1
-    std::map<int, double> discharge;   // kg/s through the i-face of each cross-section
+    std::map<int, double> sections;    // kg/s through the i-face of each cross-section
     for (const Cell& cell : cells) {
         const bool interior = cell.i >= 2 && cell.i < corner.i && cell.j >= 2 &&
                               cell.j < corner.j && cell.k >= 2 && cell.k < corner.k;
@@ -203,27 +202,135 @@ TEST(SurfaceFromPressureConvergence, TransientRunSettlesToTheSteadySurface) {
         }
         if (cell.i < corner.i && cell.j >= 2 && cell.j < corner.j && cell.k >= 2 &&
             cell.k < corner.k) {
-            discharge[cell.i] += cell.value[FLUX1];
+            sections[cell.i] += cell.value[FLUX1];
         }
     }
-    ASSERT_EQ(discharge.size(), static_cast<std::size_t>(corner.i - 1));
-    for (const auto& [section, flux] : discharge) {
-        EXPECT_NEAR(flux, 1500.0, 0.005 * 1500.0) << "cross-section " << section;
+    ASSERT_EQ(sections.size(), static_cast<std::size_t>(corner.i - 1));
+    for (const auto& [section, flux] : sections) {
+        EXPECT_NEAR(flux, discharge, 0.005 * discharge) << "cross-section " << section;
     }
+}
+
+// The bundled channel (1.5 m3/s) run transient for 40 s with the surface moved from the
+// pressure after every time step settles: the flow stays nearly horizontal, every
+// cross-section carries the inflow, and the surface is that of the steady run with the periodic
+// surface update (every 50 iterations), within a tenth of the 4.7 mm the surface falls along the
+// channel. So with steps of 1 s, and with steps of 0.2 s, whose surface overshoots for a few
+// steps at the start (the residuals grow for six steps) and then settles. With steps of 0.1 s
+// the update overshoots further at every step (README) unless its relaxation (G 6) is lowered:
+// with 0.5 it settles as well.
+struct SettlingCase {
+    const char* name;
+    double step;            // s
+    const char* relaxation; // G 6, or nothing
+};
+
+const SettlingCase SETTLING_CASES[] = {
+    {"OneSecond", 1.0, ""},
+    {"FifthOfASecond", 0.2, ""},
+    {"TenthOfASecondRelaxed", 0.1, "G 6 21 4 1 0.5 0.01"},
+};
+
+class SurfaceFromPressureConvergence : public ::testing::TestWithParam<SettlingCase> {};
+
+TEST_P(SurfaceFromPressureConvergence, TransientRunSettlesToTheSteadySurface) {
+    const SettlingCase& c = GetParam();
+    std::map<std::pair<int, int>, double> steady;
+    run_example("channel", {"K 1 2000 50"}, &steady);
+    std::map<std::pair<int, int>, double> transient;
+    char step[64];
+    std::snprintf(step, sizeof step, "F 33 %g 5", c.step);
+    std::vector<std::string> datasets = {
+        "F 36 2", step, "K 1 " + std::to_string(std::lround(40.0 / c.step)) + " 10000"};
+    if (*c.relaxation != '\0') {
+        datasets.emplace_back(c.relaxation);
+    }
+    const std::vector<Cell> cells = run_example("channel", datasets, &transient);
+    expect_sound_channel_flow(cells, 1500.0);
     ASSERT_EQ(transient.size(), steady.size());
     for (const auto& [point, level] : steady) {
         EXPECT_NEAR(transient[point], level, 0.47e-3) << point.first << " " << point.second;
     }
 }
 
-// With F 36 = 3 the same run does not settle: the surface keeps rising upstream and the
-// residuals grow from time step to time step. Such a run ends as diverged (exit status 3),
-// never as a run that reached its iteration limit.
-TEST(SurfaceRuns, GrowingResidualsOfTheFullPressureSurfaceEndAsDiverged) {
+INSTANTIATE_TEST_SUITE_P(Steps, SurfaceFromPressureConvergence, ::testing::ValuesIn(SETTLING_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A flood wave through the bundled channels ----
+
+// A channel without its G 7 surfaces (the whole upstream end takes the discharge, the whole
+// downstream end lets it out), run transient for 40 s with a hydrograph in timei that doubles
+// the discharge from 1.5 to 3.0 m3/s over the first 20 s at a downstream level of 1.0 m.
+// Whether the surface follows the pressure after every step (F 36 = 2) or stays (F 36 = 0, in
+// the three-dimensional and the depth-averaged flow), the run ends at 3.0 m3/s (3000 kg/s)
+// through every cross-section with a nearly horizontal flow, and ends normally: the residuals
+// of the time steps grow while the discharge grows (they are scaled by the inflow of the
+// start), which is no divergence; and the discharge of the rows reaches the inflow in every
+// time step also where no surface update lays it there.
+struct FloodCase {
+    const char* name;
+    const char* directory;
+    const char* surface; // F 36
+};
+
+const FloodCase FLOOD_CASES[] = {
+    {"SurfaceFromPressure", "channel", "F 36 2"},
+    {"SurfaceHeld", "channel", "F 36 0"},
+    {"DepthAveragedSurfaceHeld", "channel2d", "F 36 0"},
+};
+
+class FloodWave : public ::testing::TestWithParam<FloodCase> {};
+
+TEST_P(FloodWave, EndsAtTheDischargeOfTheHydrograph) {
+    const FloodCase& c = GetParam();
     ProjectDir project;
-    write_example("channel", {"F 36 3", "F 33 1.0 5", "K 1 8 10000"});
+    write_example(c.directory, {"K 1 40 10000", "F 33 1.0 5", c.surface});
+    std::string control;
+    for (const std::string& line : lines_of(read_file("control"))) {
+        if (line.rfind("G 7", 0) != 0) {
+            control += line + "\n";
+        }
+    }
+    write_file("control", control);
+    write_file("timei", "I 0 1.5 1.5 -1 1.0\n"
+                        "I 20 3.0 3.0 -1 1.0\n"
+                        "I 1000 3.0 3.0 -1 1.0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    expect_sound_channel_flow(result_cells(), 3000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SurfaceModes, FloodWave, ::testing::ValuesIn(FLOOD_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Runs that blow up ----
+
+// With F 36 = 3 the bundled channel does not settle: the surface keeps falling at the upstream
+// end until the flow under it turns vertical (|w| above half the largest horizontal speed),
+// after about 25 steps of 1 s. With F 36 = 2 and steps of 0.1 s the update overshoots further at
+// every step. Such runs end as diverged (exit status 3) with the cause named on standard error,
+// never as runs that reached their iteration limit.
+struct BlowUpCase {
+    const char* name;
+    std::vector<std::string> datasets;
+    const char* cause; // what standard error names after "Solution diverged; "
+};
+
+class SurfaceBlowUp : public ::testing::TestWithParam<BlowUpCase> {};
+
+TEST_P(SurfaceBlowUp, EndsAsDivergedWithItsCause) {
+    const BlowUpCase& c = GetParam();
+    ProjectDir project;
+    write_example("channel", c.datasets);
     EXPECT_EQ(run_noruk_batch(), 3) << read_file("stderr.txt");
     const std::string log = read_file("boogie");
     EXPECT_NE(log.find("Solution diverged\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("grew in each of the last"), std::string::npos) << log;
+    const std::string errors = read_file("stderr.txt");
+    EXPECT_NE(errors.find(std::string("Solution diverged; ") + c.cause), std::string::npos)
+        << errors;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Surfaces, SurfaceBlowUp,
+    ::testing::Values(BlowUpCase{"FullPressure", {"F 36 3", "F 33 1.0 5", "K 1 40 10000"}, "w is"},
+                      BlowUpCase{"ShortSteps", {"F 36 2", "F 33 0.1 5", "K 1 100 10000"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });

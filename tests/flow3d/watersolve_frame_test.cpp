@@ -42,37 +42,42 @@ struct Ending {
     int results;                                    // writeres calls
     int abort;                                      // abortflag afterwards
     long lastiteration;                             // IterCount afterwards
+    const char* ending = nullptr; // held by the ending line of the run state ("": it is empty)
 };
 
 double converged(int, long, int) { return 1e-5; }
 
 const Ending ENDINGS[] = {
     {"K 1 = 0: no iteration, results written", [] { MaxIter = 0; }, nullptr, nullptr, nullptr,
-     nullptr, 1, 0, 1},
+     nullptr, 1, 0, 1, "No iteration made: the iteration limit of K 1 is 0"},
     {"converged", [] { MaxIter = 50; }, converged, nullptr, "Solution converged\n",
-     "Solution converged  ", 1, 0, 1},
-    {"iteration limit", [] { MaxIter = 3; }, nullptr, nullptr, nullptr, nullptr, 1, 0, 4},
+     "Solution converged  ", 1, 0, 1, "Solution converged after 1 iteration"},
+    {"iteration limit", [] { MaxIter = 3; }, nullptr, nullptr, nullptr, nullptr, 1, 0, 4,
+     "Not converged: the iteration limit of K 1 ended the run after 3 iterations, largest "
+     "residual 1.00e-02 for eq: u"},
     {"iteration limit of a bed-change time step: no results",
      [] {
          SedMethod = 1;
          IterCount = 7;
          MaxIter = 7;
      },
-     nullptr, nullptr, nullptr, nullptr, 0, 0, 8},
+     nullptr, nullptr, nullptr, nullptr, 0, 0, 8, ""},
     {"diverged", [] { MaxIter = 50; }, [](int eq, long, int) { return eq == 2 ? 2e10 : 1e-2; },
-     nullptr, "Solution diverged\n", "Solution diverged  ", 0, 1, 1},
+     nullptr, "Solution diverged\n", "Solution diverged  ", 0, 1, 1,
+     "Solution diverged at iteration 1: Largest residual 2.00e+10 for eq: v"},
     {"a residual of exactly 1e10 does not diverge", [] { MaxIter = 2; },
      [](int eq, long, int) { return eq == 2 ? 1e10 : 1e-2; }, nullptr, nullptr, nullptr, 1, 0, 3},
     {"a residual of exactly F 211 does not converge", [] { MaxIter = 2; },
      [](int, long, int) { return convcriterion; }, nullptr, nullptr, nullptr, 1, 0, 3},
     {"a residual that is not a number diverges", [] { MaxIter = 50; },
      [](int eq, long, int) { return eq == 3 ? NaN : 1e-6; }, nullptr, "Solution diverged\n",
-     "Solution diverged  ", 0, 1, 1},
+     "Solution diverged  ", 0, 1, 1, "Residual of eq: w is not a number"},
     {"an infinite residual diverges", [] { MaxIter = 50; },
      [](int eq, long, int) { return eq == 4 ? INF : 1e-6; }, nullptr, "Solution diverged\n",
-     "Solution diverged  ", 0, 1, 1},
+     "Solution diverged  ", 0, 1, 1, "Residual of eq: p' is not a number"},
     {"continuity error", [] { MaxIter = 50; }, nullptr, [](long) { return 1.0; },
-     "Error in continuity-ssimple\nFluxes: ", "Error in continuity  ", 0, 1, 1},
+     "Error in continuity-ssimple\nFluxes: ", "Error in continuity  ", 0, 1, 1,
+     "Error in continuity at iteration 1: fluxes in "},
     {"continuity error in the first of three inner iterations",
      [] {
          MaxIter = 50;
@@ -97,25 +102,27 @@ const Ending ENDINGS[] = {
          MaxIter = 50;
          surfacemode = 1;
      },
-     converged, [](long) { return NaN; }, "Solution diverged\n", "Solution diverged  ", 0, 1, 1},
+     converged, [](long) { return NaN; }, "Solution diverged\n", "Solution diverged  ", 0, 1, 1,
+     "Continuity defect is not a number"},
     {"a diverged iteration that meets the results interval writes no results",
      [] {
          MaxIter = 50;
          resultinterval = 1;
      },
      [](int eq, long, int) { return eq == 5 ? 2e10 : 1e-2; }, nullptr, "Solution diverged\n",
-     "Solution diverged  ", 0, 1, 1},
+     "Solution diverged  ", 0, 1, 1, "Largest residual 2.00e+10 for eq: k"},
     {"a transient run never converges", [] {
          MaxIter = 3;
          timestep = 1.0;
      },
-     converged, nullptr, nullptr, nullptr, 1, 0, 4},
+     converged, nullptr, nullptr, nullptr, 1, 0, 4, "Transient run done: 3 time steps"},
     {"a time step of exactly 1e-8 is steady: it converges",
      [] {
          MaxIter = 50;
          timestep = 1.0e-8;
      },
-     converged, nullptr, "Solution converged\n", "Solution converged  ", 1, 0, 1},
+     converged, nullptr, "Solution converged\n", "Solution converged  ", 1, 0, 1,
+     "Solution converged after 1 iteration"},
 };
 
 class WaterSolveEnding : public ::testing::TestWithParam<Ending> {};
@@ -127,9 +134,15 @@ TEST_P(WaterSolveEnding, EndsAsTheTableSays) {
     c.settings();
     WaterBusy = 1;
     abortflag = 0;
+    set_endingtext("%s", "");
     WaterSolve();
     EXPECT_EQ(WaterBusy, 0);
     EXPECT_EQ(abortflag, c.abort);
+    if (c.ending != nullptr && c.ending[0] == '\0') {
+        EXPECT_EQ(get_endingtext(), "");
+    } else if (c.ending != nullptr) {
+        EXPECT_NE(get_endingtext().find(c.ending), std::string::npos) << get_endingtext();
+    }
     EXPECT_EQ(count_calls("writeres"), c.results);
     EXPECT_EQ(IterCount, c.lastiteration);
     if (c.logline != nullptr) {
@@ -188,6 +201,8 @@ TEST(WaterSolveFrame, BadCentreCoefficientEndsTheRun) {
     EXPECT_TRUE(logged("Error, wap(2,2,2) = 0.000000e+00\nThis error may be avoided by the use of "
                        "F 7 E in the control file\n"));
     EXPECT_EQ(count_calls("pcorr_coeffe"), 0);
+    EXPECT_EQ(get_endingtext(), "Error at iteration 1: centre coefficient wap(2,2,2) = "
+                                "0.000000e+00 of the velocity equations; F 7 E may avoid it");
 }
 
 TEST(WaterSolveFrame, CentreCoefficientNotANumberIsDivergence) {
@@ -195,6 +210,10 @@ TEST(WaterSolveFrame, CentreCoefficientNotANumberIsDivergence) {
     run_with_bad_centre(NaN);
     EXPECT_EQ(get_statustext(), "Solution diverged  ");
     EXPECT_FALSE(logged("Solution converged"));
+    EXPECT_EQ(get_endingtext(), "Solution diverged at iteration 1: Centre coefficient of eq: u is "
+                                "not a number in cell (2, 2, 2)");
+    EXPECT_TRUE(logged("Solution diverged\nCentre coefficient of eq: u is not a number in cell "
+                       "(2, 2, 2)\n"));
 }
 
 TEST(WaterSolveFrame, RunLetterQEndsTheProcess) {
@@ -379,18 +398,19 @@ INSTANTIATE_TEST_SUITE_P(Models, WaterSolveBedShear,
 
 namespace {
 
-// After every inner iteration the status texts name the largest residual and its equation
-// (the earliest of equal ones) and a monitored velocity.
+// After every inner iteration the status texts name the largest residual and its equation by
+// name (the earliest of equal ones), as the end line does, and a monitored velocity.
 TEST(WaterSolveFrame, StatusTextsOfAnInnerIteration) {
     struct Case {
         std::function<double(int, long, int)> residual;
         const char* status; // after an iteration limit of 2, which leaves it as it was
     };
     const Case cases[] = {
-        {nullptr, "2 ResMax: 1.00e-02 for eq: 1"},
+        {nullptr, "2 ResMax: 1.00e-02 for eq: u"},
         {[](int eq, long, int) { return eq == 3 || eq == 6 ? 5e-2 : 1e-2; },
-         "2 ResMax: 5.00e-02 for eq: 3"},
-        {[](int eq, long, int) { return eq == 6 ? 2.5e3 : 1e-2; }, "2 ResMax: 2.50e+03 for eq: 6"},
+         "2 ResMax: 5.00e-02 for eq: w"},
+        {[](int eq, long, int) { return eq == 6 ? 2.5e3 : 1e-2; },
+         "2 ResMax: 2.50e+03 for eq: epsilon"},
     };
     for (const Case& c : cases) {
         ProjectDir project;

@@ -111,13 +111,15 @@ TEST(NonFiniteOutputVariables, AreReportedWithTheirComponent) {
         item.write();
         EXPECT_EQ(abortflag, 0) << read_file("boogie");
 
-        wqconc[1][3][2][4] = std::numeric_limits<double>::infinity();
+        // A cell away from the banks: the nodes on a bank show the cell next to them, and
+        // would be met first.
+        wqconc[1][3][3][4] = std::numeric_limits<double>::infinity();
         item.write();
         EXPECT_TRUE(file_exists(item.file));
         EXPECT_EQ(abortflag, 1);
         EXPECT_EQ(get_statustext(), std::string("Non-finite ") + item.name + " in " + item.file);
         EXPECT_TRUE(log_holds(std::string("Error: non-finite value inf of ") + item.name +
-                              " at node (3, 2, 4) written to '" + item.file + "'\n"))
+                              " at node (3, 3, 4) written to '" + item.file + "'\n"))
             << read_file("boogie");
     }
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -72,7 +73,11 @@ TEST(OutputLetters, ValuesOfTheLetters) {
         {'d', 0, [](int i, int j, int k) { return turbvisc[i][j][k]; }},
         {'c', 2, [](int i, int j, int k) { return conc[2][i][j][k]; }},
         {'c', 0, [](int i, int j, int k) { return conc[0][i][j][k]; }},
-        {'q', 1, [](int i, int j, int k) { return wqconc[1][i][j][k]; }},
+        // The ghost nodes but the inflow section's show the cell next to them.
+        {'q', 1,
+         [](int i, int j, int k) {
+             return wqconc[1][std::min(i, xnumber)][std::clamp(j, 2, ynumber)][std::max(k, 2)];
+         }},
         {'q', 2, [](int, int, int) { return 0.0; }}, // components 0 and 1 only
         {'I', 0, [](int i, int j, int k) { return 0.001 * vertvisc[i][j][k]; }},
         {'P', 0, [](int, int, int) { return 0.0; }}, // no porous layers in this run

@@ -106,7 +106,11 @@ TEST(TecplotFiles, PointZoneOfAllCells) {
                 EXPECT_NEAR(numbers[4], yvel[i][j][k], PRINTED_FIXED) << where(i, j, k);
                 EXPECT_NEAR(numbers[5], zvel[i][j][k], PRINTED_FIXED) << where(i, j, k);
                 const int level = std::min(k, znumber);
-                expect_general(numbers[6], wqconc[1][i][j][level], "quality " + where(i, j, k));
+                // A water-quality node on a ghost cell but the inflow section's shows the cell
+                // next to it.
+                const double quality = wqconc[1][std::min(i, xnumber)][std::clamp(j, 2, ynumber)]
+                                             [std::max(level, 2)];
+                expect_general(numbers[6], quality, "quality " + where(i, j, k));
                 expect_general(numbers[7], 0.001 * vertvisc[i][j][level],
                                "viscosity " + where(i, j, k));
                 EXPECT_EQ(line.substr(line.size() - 4), " 0.0") << where(i, j, k);

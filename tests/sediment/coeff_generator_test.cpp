@@ -220,7 +220,7 @@ TEST(CoeffGenerator, WaterSchemeReplacesTheCoefficients) {
 }
 
 // With bed-change method 1 and F 151 = 4 or 5, a column shallower than the F 151 depth
-// exchanges nothing sideways; other methods keep it.
+// exchanges nothing sideways, neither way through any of its faces; other methods keep it.
 TEST(CoeffGenerator, DryColumnsOfMethodOneAreCutOff) {
     struct Case {
         int method;
@@ -248,6 +248,11 @@ TEST(CoeffGenerator, DryColumnsOfMethodOneAreCutOff) {
             for (double*** field : {ae, aw, an, as}) {
                 EXPECT_EQ(field[3][3][k] == 0.0, c.cut) << k;
             }
+            // The neighbours' coefficients towards the column.
+            EXPECT_EQ(aw[2][3][k] == 0.0, c.cut) << k;
+            EXPECT_EQ(ae[4][3][k] == 0.0, c.cut) << k;
+            EXPECT_EQ(an[3][2][k] == 0.0, c.cut) << k;
+            EXPECT_EQ(as[3][4][k] == 0.0, c.cut) << k;
         }
         // Column (4, 4) has one shallow corner: 0.85 m of water on average.
         EXPECT_GT(aw[4][4][3], 0.0);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,12 @@ bool start_still_channel(int layers, bool secondorder = false) {
     diffusionfactorA = 1.0;
     set_horizontal(0.0);
     return true;
+}
+
+// Horizontal neighbours of column (i, j) inside the grid: the ghost cells beyond the ends and
+// sides hold boundary values and, where no water leaves through them, draw nothing.
+int inner_neighbours(int i, int j) {
+    return (i > 2) + (i < xnumber) + (j > 2) + (j < ynumber);
 }
 
 // Conductance of the level face above cell k of column (i, j), m3/s.
@@ -104,7 +111,8 @@ std::vector<double> equilibrium_column(int i, int j) {
 } // namespace
 
 // Without vertical water flux every level face carries settling (upwind, from the cell above)
-// and the power-law share of the mixing; the surface face settling only.
+// and the power-law share of the mixing; the surface face settling only. The centre is what
+// the neighbours draw on the cell: in still water the sum of its own coefficients.
 TEST(CoeffeSetup2, SettlingAndMixingOfTheLevelFaces) {
     ProjectDir project;
     ASSERT_TRUE(start_still_channel(4));
@@ -123,11 +131,86 @@ TEST(CoeffeSetup2, SettlingAndMixingOfTheLevelFaces) {
             EXPECT_NEAR(atsed[1][i][j][znumber], settling, ROUNDOFF);
             EXPECT_EQ(absed[1][i][j][2], 0.0);
             EXPECT_EQ(absed[1][i][j][znumber + 1], 0.0);
+            const double horizontal = 0.002 * inner_neighbours(i, j);
             for (int k = 2; k <= znumber; k++) {
-                EXPECT_NEAR(apsed[1][i][j][k], 4 * 0.002 + atsed[1][i][j][k] + absed[1][i][j][k],
+                EXPECT_NEAR(apsed[1][i][j][k], horizontal + atsed[1][i][j][k] + absed[1][i][j][k],
                             ROUNDOFF);
             }
         }
+    }
+}
+
+// The equations conserve sediment whatever the face fluxes. Here the water fluxes of every face
+// are scattered at random, so that no cell meets continuity, as after a single outer iteration
+// of a flow: for any concentration field (none in the ghost cells), what every cell loses,
+// apsed c minus what its neighbours bring, summed over the grid, is exactly what the water
+// carries out through the ends and sides of the grid plus what settles onto the bed. Each
+// coefficient is the inflow of one cell and the outflow of another, with the power law and
+// with second-order upwind.
+TEST(CoeffeSetup2, CellsLoseWhatTheirNeighboursGainWhateverTheFlow) {
+    for (bool secondorder : {false, true}) {
+        SCOPED_TRACE(secondorder);
+        ProjectDir project;
+        ASSERT_TRUE(start_still_channel(5, secondorder));
+        unsigned seed = 12345u;
+        auto draw = [&seed](double low, double high) {
+            seed = seed * 1103515245u + 12345u;
+            return low + (high - low) * ((seed >> 8) & 0xffff) / 65535.0;
+        };
+        sedtest::each_cell([&](int i, int j, int k) {
+            flow1[i][j][k] = draw(-5.0, 20.0); // kg/s
+            flow2[i][j][k] = draw(-5.0, 5.0);
+            flow3[i][j][k] = draw(-5.0, 5.0);
+            turbvisc[i][j][k] = draw(0.0, 0.01);
+            conc[1][i][j][k] = 0.0;
+        });
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    conc[1][i][j][k] = draw(0.0, 0.01);
+                }
+            }
+        }
+        coeff_generator();
+        coeffe_setup2();
+        ASSERT_EQ(abortflag, 0);
+        double lost = 0.0;
+        double*** c = conc[1];
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    double brought = ae[i][j][k] * c[i - 1][j][k] + aw[i][j][k] * c[i + 1][j][k] +
+                                     as[i][j][k] * c[i][j - 1][k] + an[i][j][k] * c[i][j + 1][k] +
+                                     absed[1][i][j][k] * c[i][j][k - 1] +
+                                     atsed[1][i][j][k] * c[i][j][k + 1];
+                    if (secondorder) {
+                        brought += aee[i][j][k] * c[i - 2][j][k] + aww[i][j][k] * c[i + 2][j][k] +
+                                   ass[i][j][k] * c[i][j - 2][k] + ann[i][j][k] * c[i][j + 2][k] +
+                                   abbsed[1][i][j][k] * c[i][j][k - 2] +
+                                   attsed[1][i][j][k] * c[i][j][k + 2];
+                    }
+                    lost += apsed[1][i][j][k] * c[i][j][k] - brought;
+                }
+            }
+        }
+        double carried = 0.0; // m3/s out through the ends and sides, and onto the bed
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                carried += std::max(0.001 * flow1[xnumber][j][k], 0.0) * c[xnumber][j][k] +
+                           std::max(-0.001 * flow1[1][j][k], 0.0) * c[2][j][k];
+            }
+        }
+        for (int i = 2; i <= xnumber; i++) {
+            for (int k = 2; k <= znumber; k++) {
+                carried += std::max(0.001 * flow2[i][ynumber][k], 0.0) * c[i][ynumber][k] +
+                           std::max(-0.001 * flow2[i][1][k], 0.0) * c[i][2][k];
+            }
+            for (int j = 2; j <= ynumber; j++) {
+                carried += FALL * planarea[i][j] * c[i][j][2];
+            }
+        }
+        EXPECT_GT(carried, 0.0);
+        EXPECT_NEAR(lost, carried, 1e-12 * carried);
     }
 }
 
@@ -152,20 +235,45 @@ TEST(CoeffeSetup2, RisingWaterTurnsTheUpwindSide) {
     EXPECT_NEAR(atsed[1][3][3][znumber], FALL * planarea[3][3], ROUNDOFF);
 }
 
-// A depth-averaged run has no vertical water flux: it is cleared before the coefficients.
-TEST(CoeffeSetup2, DepthAveragedRunClearsTheVerticalFlux) {
+// A depth-averaged run leaves horizontal fluxes on its levels but no vertical ones: those
+// follow from the continuity of every cell, from the bed up, whatever flow3 held. Here the top
+// level carries more water out of column (3, 3) than into it, the bed level less: the water
+// crosses the level faces upwards, and the settling coefficient of each face with it.
+TEST(CoeffeSetup2, DepthAveragedRunBalancesEveryCell) {
     ProjectDir project;
     ASSERT_TRUE(start_still_channel(4));
-    sedtest::each_cell([](int i, int j, int k) { flow3[i][j][k] = 5.0; });
+    sedtest::each_cell([](int i, int j, int k) {
+        flow3[i][j][k] = 5.0;
+        turbvisc[i][j][k] = 0.001;
+    });
+    // 10 kg/s a level along the grid line j = 3, which the face between cross-sections 3 and 4
+    // shares out differently over the levels: every column conserves its water.
+    const double shift = 2.0; // kg/s
+    for (int i = 1; i <= xnumber; i++) {
+        for (int k = 2; k <= znumber; k++) {
+            flow1[i][3][k] = 10.0;
+        }
+    }
+    flow1[3][3][2] -= shift;
+    flow1[3][3][znumber] += shift;
     twodim = 1;
     coeffe_setup2();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            for (int k = 1; k <= znumber; k++) {
-                EXPECT_EQ(flow3[i][j][k], 0.0);
+            EXPECT_EQ(flow3[i][j][1], 0.0);
+            EXPECT_EQ(flow3[i][j][znumber], 0.0);
+            for (int k = 2; k <= znumber; k++) {
+                const double net = flow1[i - 1][j][k] - flow1[i][j][k] + flow2[i][j - 1][k] -
+                                   flow2[i][j][k] + flow3[i][j][k - 1] - flow3[i][j][k];
+                EXPECT_NEAR(net, 0.0, ROUNDOFF) << i << " " << j << " " << k;
             }
-            EXPECT_NEAR(atsed[1][i][j][znumber], FALL * planarea[i][j], ROUNDOFF);
         }
+    }
+    for (int k = 2; k <= znumber - 1; k++) {
+        EXPECT_NEAR(flow3[3][3][k], shift, ROUNDOFF) << k;
+        // Rising water against the settling: the upwind side of the face is below.
+        const double rise = 0.001 * shift - FALL * planarea[3][3];
+        EXPECT_NEAR(absed[1][3][3][k + 1] - atsed[1][3][3][k], rise, ROUNDOFF) << k;
     }
 }
 
@@ -256,8 +364,8 @@ TEST(CoeffeSetup2, EquilibriumProfileOfSettlingAndMixing) {
     }
 }
 
-// A wall across a level face stops the settling through it; above the bed the centre then
-// leaves out the settling that the sum of the neighbours counts.
+// A wall across a level face stops the settling through it: nothing draws on the cell through
+// that face, and the centre holds what the other neighbours draw.
 TEST(CoeffeSetup2, WallsCutTheirFaces) {
     ProjectDir project;
     ASSERT_TRUE(start_still_channel(4));
@@ -277,12 +385,13 @@ TEST(CoeffeSetup2, WallsCutTheirFaces) {
     EXPECT_EQ(absed[1][4][4][znumber + 1], 0.0);
     EXPECT_NEAR(apsed[1][4][4][znumber], settling + 4 * 0.003 + absed[1][4][4][znumber], ROUNDOFF);
     // The bed keeps its centre: the bed face never carried settling.
-    EXPECT_NEAR(apsed[1][5][5][2], 4 * 0.003 + atsed[1][5][5][2], ROUNDOFF);
+    EXPECT_NEAR(apsed[1][5][5][2], inner_neighbours(5, 5) * 0.003 + atsed[1][5][5][2], ROUNDOFF);
     EXPECT_EQ(ae[3][2][2], 0.0);
     EXPECT_EQ(aw[2][2][2], 0.0);
     EXPECT_EQ(an[4][3][2], 0.0);
     EXPECT_EQ(as[4][4][2], 0.0);
-    EXPECT_NEAR(apsed[1][3][2][2], 3 * 0.003 + atsed[1][3][2][2], ROUNDOFF);
+    EXPECT_NEAR(apsed[1][3][2][2], (inner_neighbours(3, 2) - 1) * 0.003 + atsed[1][3][2][2],
+                ROUNDOFF);
 }
 
 // Blocked cells, G 13 boxes and (with method 0) dry columns are held at practically nothing.
@@ -356,9 +465,11 @@ TEST(CoeffeSetup2, SingularCentreIsReported) {
         fallvelocity[1] = 0.0;
         sedtest::each_cell([](int i, int j, int k) { turbvisc[i][j][k] = 0.0; });
         set_horizontal(1.0);
+        // Nothing draws on cell (3, 3, 3), and it draws on nothing.
         ae[3][3][3] = aw[3][3][3] = an[3][3][3] = as[3][3][3] = 0.0;
+        aw[2][3][3] = ae[4][3][3] = an[3][2][3] = as[3][4][3] = 0.0;
         if (c.notanumber) {
-            ae[3][3][3] = std::nan("");
+            aw[2][3][3] = std::nan("");
         }
         SedMethod = c.method;
         Pi1MB[3][3][0] = c.linked ? 1 : 0;
@@ -373,7 +484,7 @@ TEST(CoeffeSetup2, SingularCentreIsReported) {
         }
         EXPECT_EQ(get_statustext(), "Error in coeff. gen.");
         const std::string value = c.notanumber ? "nan" : "0";
-        const std::string coeffs = c.notanumber ? "nan 0 0 0 0 0" : "0 0 0 0 0 0";
+        const std::string coeffs = "0 0 0 0 0 0";
         if (c.secondorder) {
             EXPECT_EQ(log, "In cofe2: Error, ap(1,3,3,3) = 0\nCoeffs: 0 0 0 0 0 0\n");
         } else {
@@ -399,17 +510,36 @@ TEST(CoeffeSetup2, StatusTextOnlyWithLetterE) {
     EXPECT_EQ(get_statustext(), "In coeffe_setup2");
 }
 
-// Without its log the routine builds nothing.
-TEST(CoeffeSetup2, LogThatCannotBeOpenedBuildsNothing) {
+// Without its log the routine builds the same coefficients (a step must not run on those of
+// the step before) and only the status line tells that the log is missing.
+TEST(CoeffeSetup2, LogThatCannotBeOpenedStillBuildsTheCoefficients) {
     ProjectDir project;
     ASSERT_TRUE(start_still_channel(4));
+    const auto interior = [](auto body) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    body(i, j, k);
+                }
+            }
+        }
+    };
+    coeffe_setup2();
+    std::vector<double> centre;
+    std::vector<double> top;
+    interior([&](int i, int j, int k) {
+        centre.push_back(apsed[1][i][j][k]);
+        top.push_back(atsed[1][i][j][k]);
+    });
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    sedtest::each_cell([](int i, int j, int k) { apsed[1][i][j][k] = atsed[1][i][j][k] = 7.0; });
+    interior([](int i, int j, int k) { apsed[1][i][j][k] = atsed[1][i][j][k] = 7.0; });
     coeffe_setup2();
     EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-    sedtest::each_cell([](int i, int j, int k) {
-        EXPECT_EQ(apsed[1][i][j][k], 7.0);
-        EXPECT_EQ(atsed[1][i][j][k], 7.0);
+    std::size_t cell = 0;
+    interior([&](int i, int j, int k) {
+        EXPECT_EQ(apsed[1][i][j][k], centre[cell]) << i << " " << j << " " << k;
+        EXPECT_EQ(atsed[1][i][j][k], top[cell]) << i << " " << j << " " << k;
+        cell++;
     });
 }

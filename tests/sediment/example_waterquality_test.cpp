@@ -1,6 +1,7 @@
 // The example project examples/waterquality run headless: a transient channel flow, then the
-// water-quality loop of two components (a decaying tracer fed at the inflow and by a spill, and
-// the oxygen it consumes, reaerated at the surface), with its timeo lines and results.
+// water-quality loop of two components (a decaying tracer fed at the inflow through the whole
+// run and by a spill, and the oxygen it consumes, reaerated at the surface), with its timeo
+// lines and results.
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,16 @@ TEST(ExampleWaterQualityConvergence, RunsTheComponentsAndMonitorsThem) {
         spillmax = std::max(spillmax, tracer);
     }
     EXPECT_GT(spillmax, 1.0); // the spill was laid
+
+    // The tracer is fed at 1.0 through the whole run and decays at 0.01 1/s: once its front has
+    // passed, the mean of the last cross-section is exp(-0.01 t) with t the travel time to its
+    // centre, 18.5 m at the mean velocity 1.5 m3/s / (3 m x 1 m) = 0.5 m/s (the oxygen it takes
+    // does not slow its decay). A feed of the first steps only would have left the outlet empty.
+    double time = 0.0, tracer = 0.0, outflow = 0.0, oxygen = 0.0;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "%lf %lf %lf %lf", &time, &tracer, &outflow,
+                          &oxygen),
+              4);
+    EXPECT_NEAR(outflow, std::exp(-0.01 * 18.5 / 0.5), 0.02) << lines.back();
 
     // The last results file of the run holds both components, finite and bounded.
     std::string last;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -386,8 +387,7 @@ TEST(TimeLoopStep, CapsUnstableBedConcentrations) {
 }
 
 // The bed-composition stand-in gives each size its change of the step (m); the bed-level
-// update sees F 39 times their sum, the suspension total is the sum over the sizes, and a
-// column steeper than F 56 allows gets its layers laid again.
+// update sees F 39 times their sum, and the suspension total is the sum over the sizes.
 void change_sizes() {
     calllog_record("bedfractions_m2tsc");
     sedtest::each_column([](int i, int j) {
@@ -406,26 +406,129 @@ void note_totals() {
     seenatbedchange = {BedMoveSize[0][3][3], conc[0][3][3][3]};
 }
 
-TEST(TimeLoopStep, SumsTheSizesAndRelaysSteepColumns) {
+TEST(TimeLoopStep, SumsTheSizes) {
     ProjectDir project;
     ASSERT_TRUE(build(2, [] {
         morphiter = 1;
         F39factor = 2.0;
-        slideoption = 1;
-        slidefactor = 0.5; // a slope of 1 in 2: the normal's vertical part cos(atan 0.5)
     }));
     sedimentlooproutines.bedfractions_m2tsc = change_sizes;
     sedimentlooproutines.bedchange = note_totals;
-    normk[4][3][2][2] = 0.89; // steeper than 1 in 2
-    normk[5][3][2][2] = 0.90;
     MaxIter = 1;
     morphology2_tsc();
     ASSERT_EQ(seenatbedchange.size(), 2u);
     EXPECT_NEAR(seenatbedchange[0], 2.0 * 3e-3, 1e-18);
     EXPECT_NEAR(seenatbedchange[1], 5e-3, 1e-18);
-    EXPECT_EQ(BSedDistrib[0][4][3], 0.001); // laid again: the active thickness
-    EXPECT_NEAR(InactiveDistrib[0][4][3], 0.499, 1e-12);
-    EXPECT_EQ(BSedDistrib[0][5][3], 0.3);
+}
+
+// ---- Bank sliding and the bed layers ----
+
+// A bank slide as the slope step of the bed-level update makes one: the grid point (4, 4) goes
+// down by 4 cm and the point (4, 2) up by as much; every column around either point (1 m2 each,
+// none shared) moves by a quarter of that, and the bed volume stays.
+constexpr double SLIDE = 0.04; // m
+void slide_a_bank() {
+    calllog_record("bedchange");
+    zc[4][4][0] -= SLIDE;
+    zc[4][2][0] += SLIDE;
+}
+
+struct ColumnSet {
+    int i[4];
+    int j[4];
+};
+const ColumnSet LOWERED = {{4, 5, 4, 5}, {4, 4, 5, 5}};
+const ColumnSet RAISED = {{4, 5, 4, 5}, {2, 2, 3, 3}};
+
+// Sediment of size n (m of bed per unit area) held in the layers of column (i, j).
+double held(int n, int i, int j) {
+    return BSedDistrib[0][i][j] * BSedDistrib[n][i][j] +
+           InactiveDistrib[0][i][j] * InactiveDistrib[n][i][j];
+}
+
+// Sediment of each size (m3 of bed) held in the layers of the interior columns.
+std::vector<double> layer_totals() {
+    std::vector<double> total(nsizes + 1, 0.0);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int n = 1; n <= nsizes; n++) {
+                total[n] += held(n, i, j) * planarea[i][j];
+            }
+        }
+    }
+    return total;
+}
+
+// The layers follow what the slide moved, size by size: a lowered column gives up the top of
+// its layers (the active layer, then the inactive one below it), a raised one receives what was
+// given up, mixed. A bank that holds less than the slide moves runs out: it gives what it holds,
+// and the raised columns receive no more than that.
+TEST(TimeLoopStep, LayersFollowTheBankSlide) {
+    struct Case {
+        const char* name;
+        double erodible; // m of sediment above the fixed bed
+        double moved;    // m that each lowered column gives up
+    };
+    const Case cases[] = {{"BankWithSediment", 0.5, 0.25 * SLIDE}, {"BankRunsOut", 0.004, 0.004}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        timeloop::LoopChannel setup;
+        setup.sizes = 2;
+        setup.erodible = c.erodible;
+        setup.parameters = [] {
+            morphiter = 1;
+            slideoption = 1;
+            F106set = 1;
+            slideangle = 0.001; // an active layer of 1 mm
+        };
+        ASSERT_TRUE(timeloop::build_loop_channel(setup));
+        timeloop::install_loop_recorders();
+        sedimentlooproutines.bedchange = slide_a_bank;
+        // The bank holds a coarse active layer over a finer one below.
+        for (int m = 0; m < 4; m++) {
+            const int i = LOWERED.i[m];
+            const int j = LOWERED.j[m];
+            BSedDistrib[1][i][j] = 0.8;
+            BSedDistrib[2][i][j] = 0.2;
+            InactiveDistrib[1][i][j] = 0.3;
+            InactiveDistrib[2][i][j] = 0.7;
+        }
+        MaxIter = 0; // lays the layers
+        morphology2_tsc();
+        // What the layers of all columns hold of each size before, and what one lowered column
+        // gives up: its active layer first, then the inactive layer.
+        const std::vector<double> before = layer_totals();
+        const double active = 0.001;
+        const double fromactive = std::min(c.moved, active);
+        const double frominactive = c.moved - fromactive;
+        const double given[3] = {0.0, fromactive * 0.8 + frominactive * 0.3,
+                                 fromactive * 0.2 + frominactive * 0.7};
+        MaxIter = 1;
+        morphology2_tsc();
+        const std::vector<double> after = layer_totals();
+        for (int n = 1; n <= 2; n++) {
+            EXPECT_NEAR(after[n], before[n], 1e-12 * before[n]) << n;
+        }
+        for (int m = 0; m < 4; m++) {
+            SCOPED_TRACE(m);
+            const int il = LOWERED.i[m];
+            const int jl = LOWERED.j[m];
+            EXPECT_NEAR(BSedDistrib[0][il][jl] + InactiveDistrib[0][il][jl], c.erodible - c.moved,
+                        1e-12);
+            // The active layer keeps its thickness while there is sediment to refill it.
+            EXPECT_NEAR(BSedDistrib[0][il][jl], std::min(active, c.erodible - c.moved), 1e-12);
+            const int ir = RAISED.i[m];
+            const int jr = RAISED.j[m];
+            EXPECT_NEAR(BSedDistrib[0][ir][jr] + InactiveDistrib[0][ir][jr], c.erodible + c.moved,
+                        1e-12);
+            for (int n = 1; n <= 2; n++) {
+                EXPECT_NEAR(held(n, ir, jr), 0.5 * c.erodible + given[n], 1e-12) << n;
+            }
+        }
+        // A column the slide did not touch keeps its layers.
+        EXPECT_NEAR(BSedDistrib[0][2][2] + InactiveDistrib[0][2][2], c.erodible, 1e-12);
+    }
 }
 
 // The log block of every step up to 10, every tenth up to 100, and the last.

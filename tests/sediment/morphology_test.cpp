@@ -352,6 +352,8 @@ TEST(Morphology, RiverWithoutSedimentChangesNothing) {
     }
 }
 
+// Without an active column no column changes: there is no step (no time passes), and the log
+// says so rather than giving the 1e20 s the search for the shortest step starts from.
 TEST(Morphology, WithoutActiveColumnsWarns) {
     ProjectDir project;
     short_basin();
@@ -361,9 +363,9 @@ TEST(Morphology, WithoutActiveColumnsWarns) {
         }
     }
     morphology();
-    EXPECT_EQ(simtime, 1e20);
+    EXPECT_EQ(simtime, 0.0);
     EXPECT_TRUE(log_holds("Warning: Maximum bedlevel change not reached\n"
-                          "Time step: 100000000000000000000.000000 seconds\n"));
+                          "Time step: none, no column of the bed changes\n"));
     EXPECT_EQ(interior_volume(), 0.0);
 }
 

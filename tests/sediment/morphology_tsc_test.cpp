@@ -546,9 +546,11 @@ TEST(MorphologyTsc, LimitsTheTurbulenceOfTheOuterBedCells) {
     EXPECT_EQ(kinen[2][3][2], 0.004);
 }
 
-// F 56 without the slope routine of F 240: a column whose bed has become steeper than the
-// slide angle gets its layers laid again from the sediment above the fixed bed.
-TEST(MorphologyTsc, SteepColumnsGetTheirLayersAgain) {
+// F 56 without the slope routine of F 240: the layers follow what the bank slide of the
+// bed-level update moved (the grid point (2, 2) down by 4 cm, the point (4, 3) up by as much,
+// no column around both), a lowered column giving up the top of its layers and a raised one
+// receiving it. With F 240 the slope routine limits the slopes itself and the layers stay.
+TEST(MorphologyTsc, LayersFollowTheBankSlideUnlessTheSlopeRoutineDecides) {
     for (int slope = 0; slope <= 1; slope++) {
         SCOPED_TRACE(slope);
         ProjectDir project;
@@ -557,23 +559,30 @@ TEST(MorphologyTsc, SteepColumnsGetTheirLayersAgain) {
         slidefactor = 1.0; // 45 degrees
         slopeoption = slope;
         sedimentlooproutines.bedchange = [] {
-            BSedDistrib[0][3][3] = 0.9;
-            InactiveDistrib[0][3][3] = 0.0;
-            BSedDistrib[0][4][2] = 0.9;
-            normk[3][3][2][2] = std::cos(std::atan(1.2)); // steeper than the slide angle
-            normk[4][2][2][2] = std::cos(std::atan(0.8));
-            bedlevels[3][3][3] = zc[3][3][0] + 2.0; // a corner below the fixed bed counts 0
+            zc[2][2][0] -= 0.04;
+            zc[4][3][0] += 0.04;
         };
+        MaxIter = 0; // lays the layers
         morphology_tsc();
-        if (slope == 0) {
-            const double depth = 0.75; // three corners of 1 m and one of none
-            EXPECT_EQ(BSedDistrib[0][3][3], diameter[1]);
-            EXPECT_NEAR(InactiveDistrib[0][3][3], depth - diameter[1], 1e-12);
-        } else {
-            EXPECT_EQ(BSedDistrib[0][3][3], 0.9);
-            EXPECT_EQ(InactiveDistrib[0][3][3], 0.0);
+        const double before = layer_sediment(1);
+        MaxIter = 1;
+        morphology_tsc();
+        EXPECT_NEAR(layer_sediment(1), before, 1e-12 * before);
+        const double moved = slope == 0 ? 0.01 : 0.0;
+        const int lowered[][2] = {{2, 2}, {3, 3}};
+        for (const auto& column : lowered) {
+            const int i = column[0];
+            const int j = column[1];
+            EXPECT_NEAR(BSedDistrib[0][i][j] + InactiveDistrib[0][i][j], 1.0 - moved, 1e-12);
+            EXPECT_EQ(BSedDistrib[0][i][j], diameter[1]);
         }
-        EXPECT_EQ(BSedDistrib[0][4][2], 0.9);
+        const int raised[][2] = {{4, 3}, {5, 4}};
+        for (const auto& column : raised) {
+            const int i = column[0];
+            const int j = column[1];
+            EXPECT_NEAR(BSedDistrib[0][i][j] + InactiveDistrib[0][i][j], 1.0 + moved, 1e-12);
+        }
+        EXPECT_NEAR(BSedDistrib[0][2][4] + InactiveDistrib[0][2][4], 1.0, 1e-12);
     }
 }
 
@@ -792,9 +801,7 @@ void budget_then_bedchange() {
 // update and boundary refresh on a flow that keeps its discharge: what enters minus what leaves
 // equals the change in suspension plus the bed change times the plan area times the sediment
 // fraction of the bed (Exner), size by size and step by step, and the bed layers hold exactly
-// that change. The balance the loop reports agrees: its continuity defects are what the grid
-// move does to the suspended volume (the concentrations stay while the cells shrink), a share
-// of the order of the bed change over the depth.
+// that change. The balance the loop reports agrees and closes, the grid move included.
 TEST(MorphologyTsc, ConservesSedimentOverTheSteps) {
     ProjectDir project;
     TscReach reach;
@@ -861,23 +868,21 @@ TEST(MorphologyTsc, ConservesSedimentOverTheSteps) {
     EXPECT_GT(deposited, 0.0);
     EXPECT_LT(eroded, 0.0);
 
-    // The reported balance: the grid moved as the layers said (MoveDef 0). Its continuity
-    // defects are what the grid move did to the suspended volume, and what the face fluxes of
-    // the moved outflow end carry differently from the flow step's, a share of the bed change
-    // over the depth.
+    // The reported balance: the grid moved as the layers said (MoveDef 0), and it closes: the
+    // ends count what the passes carried, before the grid moved, and the concentrations follow
+    // the cells that the grid move squeezed or stretched (the suspension keeps its volume,
+    // where the concentrations kept as they were would have changed it by `moved`).
     const TscBalance& b = tsc_balance();
     EXPECT_NEAR(b.BedchSum, b.BedVol, 1e-12 * std::fabs(b.BedchSum));
     double defects = 0.0;
     for (int n = 1; n <= nsizes; n++) {
         SCOPED_TRACE(n);
         EXPECT_NEAR(b.In[n], total[n].in, 1e-12 * total[n].in);
-        EXPECT_NEAR(b.Out[n], total[n].out, 0.01 * total[n].out);
+        EXPECT_NEAR(b.Out[n], total[n].out, 1e-12 * total[n].in);
         const double defect =
             b.In[n] - b.Out[n] - b.SuspNow[n] + b.SuspInit[n] - b.ActiveNow[n] - b.InactiveNow[n];
-        const double expected =
-            (b.In[n] - total[n].in) - (b.Out[n] - total[n].out) - total[n].moved;
-        EXPECT_NEAR(defect, expected, 1e-12 * total[n].in);
-        EXPECT_LT(std::fabs(defect), 0.02 * total[n].in);
+        EXPECT_NEAR(defect, 0.0, 1e-12 * total[n].in);
+        EXPECT_GT(std::fabs(total[n].moved), 1e3 * 1e-12 * total[n].in);
         defects += defect;
     }
     // The totals are bed volumes, with the pores.

@@ -98,6 +98,7 @@ TEST(SedimentBalanceStep, ClosesForAStateThatConservesSediment) {
     timestep = DT;
     sedstep = 0;
     simtime = DT;
+    sedbalance_fluxes();
     sedbalance_step();
     const SedimentBalance& b = sediment_balance();
     for (int n = 1; n <= 2; n++) {
@@ -153,6 +154,7 @@ TEST(SedimentBalanceStep, ShowsSedimentFromNowhereAsTheDefect) {
     const double from_nowhere = 0.002;
     conc[1][3][3][3] = from_nowhere / (2.0 * planarea[3][3] * halfdz[3][3][3]);
     sedstep = 0;
+    sedbalance_fluxes();
     sedbalance_step();
     sedbalance_log();
     const SedimentBalance& b = sediment_balance();
@@ -182,6 +184,7 @@ TEST(SedimentBalanceLog, HasItsLinesAndTheFluxSurfaces) {
     sedbalance_layers();
     sedstep = 7;
     simtime = 80.0;
+    sedbalance_fluxes();
     sedbalance_step();
     sedbalance_log();
     const std::vector<std::string> lines = lines_of(read_file("boogie"));

@@ -95,8 +95,8 @@ double einstein_brown(const Column& c) {
 }
 
 // Ackers and White (1973): the flux concentration X (mass of grains per mass of water) from
-// the mobility number; as a volume fraction X / s.
-double ackers_white_fraction(const Column& c, double depth) {
+// the mobility number.
+double ackers_white_weight(const Column& c, double depth) {
     const double dgr = c.d * std::cbrt(G * (c.s - 1.0) / (NU * NU));
     double n = 0.0;
     double a = 0.17;
@@ -114,24 +114,35 @@ double ackers_white_fraction(const Column& c, double depth) {
         std::pow(ustar, n) / std::sqrt(G * c.d * (c.s - 1.0)) *
         std::pow(c.velocity / (std::sqrt(32.0) * std::log10(10.0 * depth / c.d)), 1.0 - n);
     const double transport = coef * std::pow(mobility / a - 1.0, m);
-    return transport * c.s * c.d / depth * std::pow(c.velocity / ustar, n) / c.s;
+    return transport * c.s * c.d / depth * std::pow(c.velocity / ustar, n);
 }
 
-// Shen and Hung (1972) with this system's rounded coefficients: log10 of the capacity.
-double shen_hung_log(const Column& c) {
+// Shen and Hung (1972): the concentration by weight, ppm, from U and w_s in feet per second.
+double shen_hung_ppm(const Column& c) {
     const double y = std::pow(
-        c.velocity * 3.28 * std::pow(slope_of(c), 0.57) / std::pow(3.28 * c.ws, 0.32), 0.0075);
-    return -107404.5 + 324214.7 * y - 326309.6 * y * y + 109503.9 * y * y * y;
+        c.velocity * 3.28 * std::pow(slope_of(c), 0.57) / std::pow(3.28 * c.ws, 0.32), 0.00750189);
+    return std::pow(10.0, -107404.45938164 + 324214.74734085 * y - 326309.58908739 * y * y +
+                              109503.87232539 * y * y * y);
 }
 
-// Yang (1973) as this system writes it, with the critical velocity of incipient motion.
-double yang_log(const Column& c) {
+// Yang (1973): the concentration by weight, ppm, with the critical velocity of incipient motion
+// (grain Reynolds numbers 1.2 to 70, and 2.05 w_s above).
+double yang_ppm(const Column& c) {
     const double ustar = ustar_of(c);
     const double reynolds = c.d * ustar / NU;
     const double critical =
-        reynolds < 70.0 ? c.ws * (2.5 / (std::log(reynolds) - 0.06) + 0.66) : 2.5 * c.ws;
-    return 7.234 - 0.694 * std::log10(c.ws * c.d / NU) - 0.771 * std::log10(ustar / c.ws) +
-           std::log10(slope_of(c) * (c.velocity - critical) / c.ws);
+        reynolds < 70.0 ? c.ws * (2.5 / (std::log10(reynolds) - 0.06) + 0.66) : 2.05 * c.ws;
+    const double grain = std::log10(c.ws * c.d / NU);
+    const double shear = std::log10(ustar / c.ws);
+    return std::pow(10.0, 5.435 - 0.286 * grain - 0.457 * shear +
+                              (1.799 - 0.409 * grain - 0.314 * shear) *
+                                  std::log10(slope_of(c) * (c.velocity - critical) / c.ws));
+}
+
+// The volume of grains (m2/s) that a concentration by weight carries in the water that flows
+// through a column of the given depth.
+double carried_by_weight(double byweight, const Column& c, double depth) {
+    return byweight * c.velocity * depth / c.s;
 }
 
 } // namespace
@@ -170,6 +181,7 @@ TEST(SedCapacity, FormulasAgainstTheirClosedForms) {
         for (int i : {1, 3, xnumber + 1}) {
             const int j = 3;
             const double flux = carrying_flux(c.column, i, j);
+            const double depth = sedtest::column_depth(i, j);
             double expected = 0.0;
             switch (c.letter) {
             case 'E':
@@ -182,13 +194,15 @@ TEST(SedCapacity, FormulasAgainstTheirClosedForms) {
                 expected = einstein_brown(c.column) / (c.column.velocity * 2.0 * halfdz[i][j][2]);
                 break;
             case 'A':
-                expected = ackers_white_fraction(c.column, sedtest::column_depth(i, j)) / flux;
+                expected =
+                    carried_by_weight(ackers_white_weight(c.column, depth), c.column, depth) / flux;
                 break;
             case 'S':
-                expected = std::pow(10.0, shen_hung_log(c.column)) / (RHO * c.column.s) / flux;
+                expected =
+                    carried_by_weight(1e-6 * shen_hung_ppm(c.column), c.column, depth) / flux;
                 break;
             case 'Y':
-                expected = std::pow(10.0, yang_log(c.column)) / (RHO * c.column.s) / flux;
+                expected = carried_by_weight(1e-6 * yang_ppm(c.column), c.column, depth) / flux;
                 break;
             default:
                 break;
@@ -196,6 +210,64 @@ TEST(SedCapacity, FormulasAgainstTheirClosedForms) {
             ASSERT_GT(expected, 0.0);
             EXPECT_NEAR(conc[1][i][j][0] / expected, 1.0, c.tolerance) << i;
         }
+    }
+}
+
+// The three formulas that give a concentration by weight, worked by hand at one flow: sand of
+// 0.5 mm falling at 5 cm/s (s = 2.65) under 1 m of water at 0.8 m/s, bed shear 2 N/m2, so
+// u* = 0.044721 m/s, Sf = 2 / 9810 = 2.03874e-4 and q = 0.8 m2/s.
+//   Shen and Hung: Y = (2.624 ft/s x Sf^0.57 / (0.164 ft/s)^0.32)^0.00750189 = 0.975543,
+//     log10 Ct = 1.664962, Ct = 46.234 ppm.
+//   Yang: u* d / nu = 22.361, Ucr = 0.05 (2.5 / (1.34949 - 0.06) + 0.66) = 0.129938 m/s;
+//     log10(w d / nu) = 1.397940, log10(u* / w) = -0.048455,
+//     log10(Sf (U - Ucr) / w) = -2.563494, log10 Ct = 1.872301, Ct = 74.525 ppm.
+//   Ackers and White: Dgr = 12.6480, n = 0.382868, A = 0.204672, m = 2.103759,
+//     C = 0.0255464, Fgr = 0.411170, Ggr = 0.0260282, X = 104.048 ppm.
+// The column must carry Ct q rho of grains per metre width, with the concentration the formula
+// gives to its bed cell spread in the Rouse profile.
+TEST(SedCapacity, ConcentrationsByWeightCarryTheirShareOfTheDischarge) {
+    struct Case {
+        char letter;
+        double ppm; // worked above
+    };
+    const Case cases[] = {{'S', 46.234}, {'Y', 74.525}, {'A', 104.048}};
+    Column c = sand();
+    c.velocity = 0.8;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.letter);
+        ProjectDir project;
+        lay_column(c);
+        ASSERT_NEAR(sedtest::column_depth(3, 3), 1.0, 1e-12);
+        sedformula = item.letter;
+        sedcapacity();
+        const double carried = conc[1][3][3][0] * carrying_flux(c, 3, 3); // m2/s of grains
+        const double discharge = c.velocity * 1.0;                        // m2/s of water
+        // 1e-4: the worked numbers' five digits.
+        EXPECT_NEAR(carried * c.s / discharge / 1e-6 / item.ppm, 1.0, 1e-4);
+    }
+}
+
+// No formula gives more than F 55: every column above it is held there, and the log names the
+// size, how many columns and the largest value.
+TEST(SedCapacity, BedConcentrationHeldAtTheLimit) {
+    for (char letter : {'A', 'E', 'I', 'M', 'S', 'Y'}) {
+        SCOPED_TRACE(letter);
+        ProjectDir project;
+        lay_column(sand());
+        sedformula = letter;
+        maxbedconc = 1e10;
+        sedcapacity();
+        const double unbounded = conc[1][3][3][0];
+        ASSERT_GT(unbounded, 0.0);
+        maxbedconc = 0.5 * unbounded;
+        sedcapacity();
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                EXPECT_LE(conc[1][i][j][0], maxbedconc) << i << " " << j;
+            }
+        }
+        EXPECT_EQ(conc[1][3][3][0], maxbedconc);
+        EXPECT_TRUE(log_holds("Bed concentration of size 1 above the limit of F 55 in "));
     }
 }
 
@@ -261,7 +333,7 @@ TEST(SedCapacity, NoCarryingFluxGivesNothing) {
 // the sand stays.
 TEST(SedCapacity, YangBelowTheCriticalVelocityGivesNothing) {
     Column c = sand();
-    c.ws = 0.8; // critical velocity 1.18 m/s, above the 1 m/s of the flow
+    c.ws = 0.8; // critical velocity 2.08 m/s, above the 1 m/s of the flow
     ProjectDir project;
     lay_column(c);
     sedformula = 'Y';
@@ -272,12 +344,12 @@ TEST(SedCapacity, YangBelowTheCriticalVelocityGivesNothing) {
 
 // Yang's critical velocity is a curve fitted for grain Reynolds numbers 1.2 to 70; below, the
 // grain lies deeper in the viscous sublayer and needs no less speed to move. A flow of 1 m/s
-// over grains falling at 0.05 m/s stays below the 1.06 m/s of the curve's lower end, so no
-// grain of a smaller Reynolds number moves either; grains falling at 0.02 m/s do, with a
-// finite capacity.
+// over grains falling at 0.05 m/s stays below the 6.5 m/s of the curve's lower end (130.9 w_s),
+// so no grain of a smaller Reynolds number moves either; grains falling at 5 mm/s (0.65 m/s)
+// do, with a finite capacity.
 TEST(SedCapacity, YangBelowTheFittedReynoldsRangeKeepsItsCriticalVelocity) {
-    for (double reynolds : {0.3, 0.5, 1.0, 1.06, 1.1}) {
-        for (double ws : {0.05, 0.02}) {
+    for (double reynolds : {0.3, 0.5, 1.0, 1.15, 1.19}) {
+        for (double ws : {0.05, 0.005}) {
             SCOPED_TRACE(std::to_string(reynolds) + " " + std::to_string(ws));
             Column c = sand();
             c.ws = ws;
@@ -298,8 +370,8 @@ TEST(SedCapacity, YangBelowTheFittedReynoldsRangeKeepsItsCriticalVelocity) {
     }
 }
 
-// A still bed cell under a moving column leaves Engelund's concentration huge: it is reported
-// and kept.
+// A still bed cell under a moving column leaves Engelund's concentration huge: it is reported,
+// and held at F 55.
 TEST(SedCapacity, EngelundAboveTheLimitIsReported) {
     ProjectDir project;
     Column c = sand();
@@ -308,11 +380,13 @@ TEST(SedCapacity, EngelundAboveTheLimitIsReported) {
     sedtest::each_column([](int i, int j) { xvel[i][j][2] = 1e-6; });
     sedformula = 'E';
     sedcapacity();
-    EXPECT_GT(conc[1][2][2][0], 2.65);
+    EXPECT_EQ(conc[1][2][2][0], maxbedconc);
     const std::string log = read_file("boogie");
     EXPECT_NE(log.find("Error Engelund conc(1,2,0,1) = "), std::string::npos) << log;
     EXPECT_NE(log.find("\n  engelund,konc,eqshear = "), std::string::npos);
     EXPECT_NE(log.find("\n  velocity,slope,partfroude = "), std::string::npos);
+    EXPECT_NE(log.find("Bed concentration of size 1 above the limit of F 55 in "),
+              std::string::npos);
 }
 
 TEST(SedCapacity, EinsteinWithoutBedFlowEndsTheRun) {
@@ -328,7 +402,8 @@ TEST(SedCapacity, EinsteinWithoutBedFlowEndsTheRun) {
         testing::ExitedWithCode(1), "Einsteins formula not valid for this situation");
 }
 
-// Grains finer than Dgr = 1 lie outside Ackers and White's data: said for every column.
+// Grains finer than Dgr = 1 lie outside Ackers and White's data: said for every column, which
+// then takes nothing (the coefficients extrapolated below Dgr = 1 gave millions).
 TEST(SedCapacity, AckersWhiteWarnsForVeryFineGrains) {
     ProjectDir project;
     Column c = sand();
@@ -346,6 +421,11 @@ TEST(SedCapacity, AckersWhiteWarnsForVeryFineGrains) {
         count++;
     }
     EXPECT_EQ(count, static_cast<std::size_t>((xnumber + 1) * (ynumber - 1)));
+    sedtest::each_column([](int i, int j) {
+        if (i >= 1 && i <= xnumber + 1 && j >= 2 && j <= ynumber) {
+            EXPECT_EQ(conc[1][i][j][0], 0.0) << i << " " << j;
+        }
+    });
 }
 
 TEST(SedCapacity, LogThatCannotBeOpenedLeavesTheBed) {

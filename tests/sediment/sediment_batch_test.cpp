@@ -14,14 +14,15 @@
 
 namespace {
 
-std::string example_file(const std::string& name) {
-    return read_file(std::string(NORUK_SOURCE_DIR) + "/examples/channel/" + name);
+std::string example_file(const std::string& example, const std::string& name) {
+    return read_file(std::string(NORUK_SOURCE_DIR) + "/examples/" + example + "/" + name);
 }
 
-// The example channel's control file with every line that starts with one of the keys left
-// out (the lines the case gives anew), and the case's lines added.
-void write_channel(const std::vector<std::string>& dropped, const std::string& lines) {
-    std::istringstream control(example_file("control"));
+// An example's control file with every line that starts with one of the keys left out (the
+// lines the case gives anew), and the case's lines added; its koordina as it stands.
+void write_example(const std::string& example, const std::vector<std::string>& dropped,
+                   const std::string& lines) {
+    std::istringstream control(example_file(example, "control"));
     std::string kept;
     for (std::string line; std::getline(control, line);) {
         bool drop = false;
@@ -33,7 +34,49 @@ void write_channel(const std::vector<std::string>& dropped, const std::string& l
         }
     }
     write_file("control", kept + lines);
-    write_file("koordina", example_file("koordina"));
+    write_file("koordina", example_file(example, "koordina"));
+}
+
+void write_channel(const std::vector<std::string>& dropped, const std::string& lines) {
+    write_example("channel", dropped, lines);
+}
+
+// The lines of a grid file in the five-number layout (i j x y bed ...).
+struct GridPoint {
+    int i = 0, j = 0;
+    double x = 0.0, y = 0.0, bed = 0.0;
+};
+
+std::vector<GridPoint> grid_points(const std::string& name) {
+    std::vector<GridPoint> points;
+    for (const std::string& line : lines_of(read_file(name))) {
+        GridPoint p;
+        EXPECT_EQ(std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &p.i, &p.j, &p.x, &p.y, &p.bed), 5)
+            << name << ": " << line;
+        points.push_back(p);
+    }
+    return points;
+}
+
+// Writes the points with the bed level that `bed` gives each, to 1e-12 m.
+void write_grid_points(const std::string& name, const std::vector<GridPoint>& points,
+                       double (*bed)(const GridPoint&)) {
+    std::string text;
+    for (const GridPoint& p : points) {
+        char point[128];
+        std::snprintf(point, sizeof point, "%d %d %f %f %.12f\n", p.i, p.j, p.x, p.y, bed(p));
+        text += point;
+    }
+    write_file(name, text);
+}
+
+// koordina with the bed of the grid points j = 6 and 7 (the right bank of the example
+// channel, whose water level is 1 m) at banklevel m.
+double banklevel = 0.0;
+void raise_bank(double bank) {
+    banklevel = bank;
+    write_grid_points("koordina", grid_points("koordina"),
+                      [](const GridPoint& p) { return p.j >= 6 ? banklevel : p.bed; });
 }
 
 // The sediment balance of size 1 at the end of the run, m3 without water: what came in and went
@@ -109,16 +152,8 @@ TEST(SedimentBatch, BedJustBelowTheFixedBedHoldsNoSediment) {
                   "W 1 40.0 4.5 1.0\nK 1 5 10000\n"
                   "S 1 0.0001 0.005\nB 0 0 0 0 0\nF 37 2\nF 33 1.0 5\nF 2  IS\n");
     write_file("timei", "I 0 4.5 4.5 1.0 1.0 0\nI 100 4.5 4.5 1.0 1.0 0\n");
-    std::string koomin;
-    for (const std::string& line : lines_of(read_file("koordina"))) {
-        int i = 0, j = 0;
-        double x = 0.0, y = 0.0, bed = 0.0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &x, &y, &bed), 5);
-        char point[128];
-        std::snprintf(point, sizeof point, "%d %d %f %f %.12f\n", i, j, x, y, bed + 1e-9);
-        koomin += point;
-    }
-    write_file("koomin", koomin);
+    write_grid_points("koomin", grid_points("koordina"),
+                      [](const GridPoint& p) { return p.bed + 1e-9; });
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
     EXPECT_TRUE(log_holds("Warning for specifying the limit of the movable bed/the active layer."));
     EXPECT_FALSE(log_holds("negative bed layer"));
@@ -138,18 +173,167 @@ TEST(SedimentBatch, QuasiSteadyBankSlidingKeepsGentleSlopes) {
     write_channel({"F 2 "}, "F 2  WSBM\nS 1 0.0005 0.05\nF 56 1 1.0\n");
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
     EXPECT_TRUE(log_holds("Total change in bed levels: 0.000000e+00 qubic meters\n"));
-    const std::vector<std::string> given = lines_of(read_file("koordina"));
-    const std::vector<std::string> left = lines_of(read_file("koosurf"));
+    const std::vector<GridPoint> given = grid_points("koordina");
+    const std::vector<GridPoint> left = grid_points("koosurf");
     ASSERT_EQ(given.size(), left.size());
     ASSERT_FALSE(given.empty());
     for (std::size_t n = 0; n < given.size(); n++) {
-        int i = 0, j = 0, p = 0, q = 0;
-        double x = 0.0, y = 0.0, bed = 0.0, xl = 0.0, yl = 0.0, bedleft = 0.0;
-        ASSERT_EQ(std::sscanf(given[n].c_str(), "%d %d %lf %lf %lf", &i, &j, &x, &y, &bed), 5);
-        ASSERT_EQ(std::sscanf(left[n].c_str(), "%d %d %lf %lf %lf", &p, &q, &xl, &yl, &bedleft),
-                  5);
-        ASSERT_EQ(i, p);
-        ASSERT_EQ(j, q);
-        EXPECT_NEAR(bedleft, bed, 1e-6) << i << " " << j;
+        ASSERT_EQ(given[n].i, left[n].i);
+        ASSERT_EQ(given[n].j, left[n].j);
+        EXPECT_NEAR(left[n].bed, given[n].bed, 1e-6) << given[n].i << " " << given[n].j;
     }
+}
+
+namespace {
+
+// A sediment run on an example: fine sand (0.1 mm, 5 mm/s) over a bed of it, time steps of
+// 1 s with five inner iterations, and the discharge of the example held by the rows of timei.
+struct SedimentRun {
+    const char* name;
+    const char* example; // "channel" (3D) or "channel2d" (depth-averaged)
+    double discharge;    // m3/s
+    double bank;         // m: the level of the bank points j = 6, 7; 0 leaves the bed alone
+    const char* lines;   // the case's control lines
+};
+
+void PrintTo(const SedimentRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+void write_run(const SedimentRun& run) {
+    char flow[256];
+    std::snprintf(flow, sizeof flow,
+                  "G 7 0 1 2 7 2 6 0 0 %.1f 0.0 0.0 0.0\nG 7 1 -1 2 7 2 6 0 0 %.1f 0.0 0.0 0.0\n"
+                  "W 1 40.0 %.1f 1.0\n",
+                  run.discharge, run.discharge, run.discharge);
+    write_example(run.example, {"G 7 ", "W 1 ", "K 1 ", "F 2 "},
+                  std::string(flow) + "S 1 0.0001 0.005\nB 0 0 0 0 0\nF 33 1.0 5\n" + run.lines);
+    char rows[128];
+    std::snprintf(rows, sizeof rows, "I 0 %.1f %.1f 1.0 1.0 0\nI 100 %.1f %.1f 1.0 1.0 0\n",
+                  run.discharge, run.discharge, run.discharge, run.discharge);
+    write_file("timei", rows);
+    if (run.bank > 0.0) {
+        raise_bank(run.bank);
+    }
+}
+
+// Writes the case and runs noruk-batch on it: true when the run ended with status 0.
+bool run_case(const SedimentRun& run) {
+    write_run(run);
+    const int status = run_noruk_batch();
+    EXPECT_EQ(status, 0) << read_file("stderr.txt");
+    return status == 0;
+}
+
+// The sediment budget of the quasi-steady method as its last trap-efficiency report gives it,
+// kg/s: trapped in the bed, in through the inflow end, out through the outflow end, and the
+// residual that the iteration tests.
+struct TrapBudget {
+    double trapped = NAN, in = NAN, out = NAN, residual = NAN;
+};
+
+TrapBudget last_trap_budget(const std::string& log) {
+    TrapBudget b;
+    for (const std::string& line : lines_of(log)) {
+        double j1 = 0.0, j2 = 0.0, k2 = 0.0;
+        TrapBudget read;
+        if (std::sscanf(line.c_str(),
+                        " l=1: Trapped: %lg, Fluxes (I1,I2,J1,J2,K2): %lg, %lg, %lg, %lg, %lg "
+                        "Resid: %lf",
+                        &read.trapped, &read.in, &read.out, &j1, &j2, &k2, &read.residual) == 7) {
+            b = read;
+        }
+    }
+    return b;
+}
+
+} // namespace
+
+// Transient bed-change loops next to banks, with bank sliding and on a depth-averaged flow: the
+// sediment that entered, left, settled, was picked up and slid is all accounted for, to 1e-3 of
+// what the water carried out or holds. A bank of 1.1 m over the 1 m water level keeps a
+// centimetre of water (the five-number koordina); its flow does not meet continuity within
+// one outer iteration a step, its level cells lie far above those of the channel beside it,
+// and the minimum depth of F 151 lays its column deeper, lifting its water surface. The bank of
+// 0.5 m is a slope of 1 to 1, which the slide of F 56 brings down to 0.3.
+class SedimentBalanceRuns : public ::testing::TestWithParam<SedimentRun> {};
+
+TEST_P(SedimentBalanceRuns, CloseTheBalance) {
+    const SedimentRun& run = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(run_case(run));
+    const SizeBalance b = last_balance(read_file("boogie"));
+    ASSERT_TRUE(std::isfinite(b.defect));
+    EXPECT_EQ(b.in, 0.0);
+    EXPECT_GT(b.out, 0.0);
+    EXPECT_GT(b.suspended, 0.0);
+    EXPECT_LT(std::fabs(b.defect), 1e-3 * (b.out + b.suspended)) << b.defect;
+    if (std::string(run.lines).find("F 56 ") != std::string::npos) {
+        // The slide did take the bank down: its foot (j = 5) rose where the bed was 2 cm.
+        for (const GridPoint& p : grid_points("koosurf")) {
+            if (p.i == 10 && p.j == 5) {
+                EXPECT_GT(p.bed, 0.1);
+            }
+        }
+    }
+}
+
+const SedimentRun balance_runs[] = {
+    {"ShallowBankFirstOrder", "channel", 1.5, 1.1, "F 37 2\nF 2  IS\nK 1 10 10000\n"},
+    {"ShallowBankSecondOrder", "channel", 1.5, 1.1, "F 37 2\nF 2  IS\nK 1 40 10000\nF 27 1\n"},
+    {"ShallowBankMinimumDepth", "channel", 1.5, 1.1,
+     "F 37 2\nF 2  IS\nK 1 5 10000\nF 151 4 0.05\n"},
+    {"ShallowBankCutColumns", "channel", 1.5, 1.1, "F 37 1\nF 2  IS\nK 1 5 10000\nF 151 4 0.05\n"},
+    {"BankSlideSecondLoop", "channel", 1.5, 0.5, "F 37 2\nF 2  IS\nK 1 10 10000\nF 56 1 0.3\n"},
+    {"BankSlideFirstLoop", "channel", 1.5, 0.5, "F 37 1\nF 2  IS\nK 1 10 10000\nF 56 1 0.3\n"},
+    {"DepthAveragedFirstLoop", "channel2d", 4.5, 0.0, "F 37 1\nF 2  IS\nK 1 10 10000\n"},
+    {"DepthAveragedSecondLoop", "channel2d", 4.5, 0.0, "F 37 2\nF 2  IS\nK 1 10 10000\n"},
+    {"DepthAveragedSecondOrder", "channel2d", 4.5, 0.0, "F 37 2\nF 2  IS\nK 1 10 10000\nF 27 1\n"},
+};
+INSTANTIATE_TEST_SUITE_P(SedimentBatch, SedimentBalanceRuns, ::testing::ValuesIn(balance_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The quasi-steady method next to a shallow bank with second-order upwind, and on a
+// depth-averaged flow: the suspended load converges, what the bed traps is what entered less
+// what left (to 1e-3 of it), and no pass-limit notice is written.
+class QuasiSteadyBudgetRuns : public ::testing::TestWithParam<SedimentRun> {};
+
+TEST_P(QuasiSteadyBudgetRuns, CloseTheBudget) {
+    ProjectDir project;
+    ASSERT_TRUE(run_case(GetParam()));
+    const TrapBudget b = last_trap_budget(read_file("boogie"));
+    ASSERT_TRUE(std::isfinite(b.residual));
+    EXPECT_GT(b.out, 0.0);
+    EXPECT_LT(std::fabs(b.in - b.out - b.trapped), 1e-3 * b.out)
+        << b.in << " " << b.out << " " << b.trapped;
+    EXPECT_LT(b.residual, 1e-5);
+    EXPECT_EQ(read_file("stderr.txt").find("suspended load"), std::string::npos);
+}
+
+const SedimentRun budget_runs[] = {
+    {"ShallowBankSecondOrder", "channel", 1.5, 1.1, "F 2  WISBM\nK 1 500 10000\nF 27 1\n"},
+    {"DepthAveraged", "channel2d", 4.5, 0.0, "F 2  WISBM\nK 1 10 10000\n"},
+};
+INSTANTIATE_TEST_SUITE_P(SedimentBatch, QuasiSteadyBudgetRuns, ::testing::ValuesIn(budget_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A suspended load that reaches the pass limit of F 4 before its criterion says so, on standard
+// error and in the log, with the residual of its last pass; the bed change goes on from it.
+TEST(SedimentBatch, SuspendedLoadAtThePassLimitSaysSo) {
+    ProjectDir project;
+    write_channel({"F 2 "}, "F 2  WISBM\nS 1 0.0001 0.005\nF 4 0.5 3 1e-5\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::string notice =
+        "Not converged: the suspended load stopped at the pass limit of F 4 after 3 passes, "
+        "mean residual of the sediment budget ";
+    const std::string error = read_file("stderr.txt");
+    const std::size_t at = error.find("noruk: " + notice);
+    ASSERT_NE(at, std::string::npos) << error;
+    EXPECT_TRUE(log_holds(notice));
+    // The residual of the notice is that of the last pass's report (one size: the mean).
+    const double residual = std::stod(error.substr(at + 7 + notice.size()));
+    const TrapBudget b = last_trap_budget(read_file("boogie"));
+    EXPECT_GT(b.residual, 1e-5);
+    EXPECT_NEAR(residual, b.residual, 0.01 * b.residual);
+    EXPECT_TRUE(file_exists("result"));
 }

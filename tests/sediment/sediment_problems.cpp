@@ -111,27 +111,57 @@ void fill_settling13(int n, double pecleti, double pecletj, double settling, dou
     }
 }
 
-double linked_conc(int n, int i, int j, int k, int di, int dj, int dk, bool links) {
+double linked_conc(int n, int i, int j, int k, int di, int dj, int dk, bool links,
+                   bool thirteen) {
     double*** c = conc[n];
-    if (links) {
-        const int* seam = Pi1MB[i][j];
-        if (di < 0 && seam[0] != 0) {
-            return di == -1 ? c[seam[0]][seam[1]][k] : c[seam[0]][seam[2]][k];
+    if (!links) {
+        return c[i + di][j + dj][k + dk];
+    }
+    const int* seam = Pi1MB[i][j];
+    const int* behind = Pi1MB[i - 1][j];
+    const int* right = Pj1MB[i];
+    const int* left = Pj2MB[i];
+    // The 13-point form: the cell after a seam cell takes i-2 from that seam's side cell, and a
+    // seam cell right after another takes its neighbours by index.
+    const bool afterseam = thirteen && behind[0] != 0;
+    if (di == -1 && seam[0] != 0 && !afterseam) {
+        return c[seam[0]][seam[1]][k];
+    }
+    if (di == -2 && afterseam) {
+        return c[behind[0]][behind[1]][k];
+    }
+    if (di == -2 && seam[0] != 0) {
+        return c[seam[0]][seam[2]][k];
+    }
+    if (right[0] != 0) {
+        if (j == 2 && dj == -1) {
+            return c[right[0]][right[1]][k];
         }
-        const int* right = Pj1MB[i];
-        if (dj < 0 && j == 2 && right[0] != 0) {
-            return dj == -1 ? c[right[0]][right[1]][k] : c[right[0] + 1][right[1]][k];
+        if (j == 2 && dj == -2) {
+            return c[right[0] + 1][right[1]][k];
         }
-        const int* left = Pj2MB[i];
-        if (dj > 0 && j == ynumber && left[0] != 0) {
-            return dj == 1 ? c[left[0]][left[1]][k] : c[left[0] + 1][left[1]][k];
+        if (thirteen && j == 3 && dj == -2) {
+            return c[right[0]][right[1]][k];
+        }
+    }
+    if (left[0] != 0) {
+        if (j == ynumber && dj == 1) {
+            return c[left[0]][left[1]][k];
+        }
+        if (j == ynumber && dj == 2) {
+            return c[left[0] + 1][left[1]][k];
+        }
+        if (thirteen && j == ynumber - 1 && dj == 2) {
+            return c[left[0]][left[1]][k];
         }
     }
     return c[i + di][j + dj][k + dk];
 }
 
 double sediment_residual(int n, int i, int j, int k, bool thirteen, bool links) {
-    auto nb = [&](int di, int dj, int dk) { return linked_conc(n, i, j, k, di, dj, dk, links); };
+    auto nb = [&](int di, int dj, int dk) {
+        return linked_conc(n, i, j, k, di, dj, dk, links, thirteen);
+    };
     double sum = ae[i][j][k] * nb(-1, 0, 0) + aw[i][j][k] * nb(1, 0, 0) +
                  as[i][j][k] * nb(0, -1, 0) + an[i][j][k] * nb(0, 1, 0) +
                  absed[n][i][j][k] * nb(0, 0, -1) + atsed[n][i][j][k] * nb(0, 0, 1);

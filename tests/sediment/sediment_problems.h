@@ -37,11 +37,16 @@ void fill_settling13(int n, double pecleti, double pecletj, double settling, dou
                      double far);
 
 // The neighbour value of (i, j, k) of conc[n] at the offset (di, dj, dk), exactly one offset
-// non-zero, as the sediment solvers take it with block links (links = true): a seam cell takes
-// i-1 (i-2) from the cells (e0, e1) ((e0, e2)) of Pi1MB; the cell at j = 2 (j = ynumber) of a
-// cross-section whose side is joined takes j-1 and j-2 (j+1 and j+2) from the seam cell (e0, e1)
-// of Pj1MB (Pj2MB) and the cell (e0+1, e1) behind it. Written cell by cell for the expectations.
-double linked_conc(int n, int i, int j, int k, int di, int dj, int dk, bool links);
+// non-zero, as the sediment solvers take it with block links (links = true), the partners for
+// which the water-flow schemes assemble the coefficients: a seam cell takes i-1 (i-2) from the
+// cells (e0, e1) ((e0, e2)) of Pi1MB; the cell at j = 2 (j = ynumber) of a cross-section whose
+// side is joined takes j-1 and j-2 (j+1 and j+2) from the seam cell (e0, e1) of Pj1MB (Pj2MB)
+// and the cell (e0+1, e1) behind it. In the 13-point form (thirteen) the cell after a seam cell
+// takes i-2 from the seam's side cell (and, being a seam cell itself, i-1 by index), and the cell
+// at j = 3 (j = ynumber - 1) takes j-2 (j+2) from the seam cell. Written cell by cell for the
+// expectations.
+double linked_conc(int n, int i, int j, int k, int di, int dj, int dk, bool links,
+                   bool thirteen = false);
 
 // source + sum a_nb c_nb - apsed c_P of size n at (i, j, k).
 double sediment_residual(int n, int i, int j, int k, bool thirteen, bool links);

@@ -45,8 +45,10 @@ struct Flow {
 };
 
 // Lays the flow: velocities, the water mass fluxes that carry them through the i faces
-// (kg/s), no flux through the j and k faces, active cells and wet columns.
+// (kg/s), no flux through the j and k faces, active cells and wet columns. The face fluxes are
+// then laid (fluxinit), as after a flow computation.
 inline void lay_flow(const Flow& flow) {
+    fluxinit = 1;
     each_cell([&](int i, int j, int k) {
         xvel[i][j][k] = flow.velocity;
         yvel[i][j][k] = zvel[i][j][k] = 0.0;

@@ -456,10 +456,12 @@ TEST(SuspendedLoad, FluxSurfacesCarryTheLoadAcrossThem) {
     EXPECT_EQ(count_lines("Flux 1 = "), 1);
 }
 
-// In the last allowed pass the sediment continuity of every cell is checked: a converged
-// solution on a flow that conserves water passes; where the flow brings in more water than
-// it takes out, the cells of that face are reported.
-TEST(SuspendedLoad, ContinuityCheckFindsWaterThatIsNotConserved) {
+// In the last allowed pass the sediment continuity of every cell is checked, and a converged
+// solution passes it, also where the flow brings more water into a cell than it takes out: the
+// centre coefficient of a cell is what its neighbours draw on it, so the sediment that comes
+// with the surplus water stays (the concentration there rises) instead of being made or lost,
+// and the trap-efficiency budget of the basin closes.
+TEST(SuspendedLoad, ContinuityHoldsWhereTheWaterIsNotConserved) {
     for (bool broken : {false, true}) {
         SCOPED_TRACE(broken);
         ProjectDir project;
@@ -479,16 +481,14 @@ TEST(SuspendedLoad, ContinuityCheckFindsWaterThatIsNotConserved) {
         morphiter = 200;
         morphcriterion = 0.0;
         suspload();
-        const int errors = count_lines(" Error in continuity, i,j,k,l,conc,defect = ");
-        if (!broken) {
-            EXPECT_EQ(errors, 0);
-            continue;
+        EXPECT_EQ(count_lines(" Error in continuity, i,j,k,l,conc,defect = "), 0);
+        EXPECT_EQ(count_lines("Warning, global continuity defect"), 0);
+        const std::vector<Reported> budget = last_report();
+        ASSERT_EQ(budget.size(), 2u);
+        for (const Reported& r : budget) {
+            EXPECT_GT(r.I1, 0.0);
+            EXPECT_LT(r.residual, 1e-6) << r.size;
         }
-        const std::string log = read_file("boogie");
-        EXPECT_NE(log.find(" Error in continuity, i,j,k,l,conc,defect = 4 3 4 1 "),
-                  std::string::npos);
-        EXPECT_NE(log.find(" Error in continuity, i,j,k,l,conc,defect = 3 3 4 1 "),
-                  std::string::npos);
     }
 }
 

@@ -2,9 +2,10 @@
 // steady state, then every time step makes one outer iteration of the real flow computation
 // (MaxIter = IterCount), and the suspended sediment carried through the channel is conserved:
 // what enters (discharge x the inflow concentration of timei x dt) minus what leaves equals the
-// gain of the suspension and of the bed layers, up to what the continuity defect of the water
-// fluxes of each step carries away (the upwind equations take a cell's concentration out with
-// the water that has no way out of it), which stays below 1e-4 of the inflow.
+// gain of the suspension and of the bed layers, to round-off, although a single outer
+// iteration per step leaves the water fluxes a continuity defect: the centre coefficient of a
+// cell is what its neighbours draw on it, so the sediment stays with the water that has no way
+// out of a cell instead of leaving with it.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -44,7 +45,8 @@ void count_then_update_bed() {
     outflow += DT * out;
     inflowseen.push_back(conc[1][1][3][3]);
     // Water that enters a cell and finds no way out (the continuity defect of the flow step,
-    // kg/s) leaves the upwind equations with the cell's concentration.
+    // kg/s), counted with the cell's concentration: what the equations would lose or make if
+    // they took the cell's concentration out with it.
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
@@ -134,10 +136,10 @@ TEST(TimeLoopConvergence, ConservesSedimentOnTheComputedFlow) {
     const double gain = sediment_volume() - before;
     EXPECT_GT(inflow, 0.0);
     EXPECT_GT(std::fabs(gain), 0.01 * inflow);
-    // Conserved to round-off against the water fluxes of each step; the flow's continuity
-    // defect, which a single outer iteration per step leaves, is the only difference.
-    EXPECT_NEAR(inflow - outflow - carried, gain, 1e-10 * inflow);
-    EXPECT_LT(std::fabs(carried), 1e-4 * inflow);
+    // Conserved to round-off against the water fluxes of each step, whose continuity defect
+    // would have made a difference a thousand times larger.
+    EXPECT_NEAR(inflow - outflow, gain, 1e-10 * inflow);
+    EXPECT_GT(std::fabs(carried), 1e3 * 1e-10 * inflow);
 }
 
 } // namespace

@@ -59,6 +59,7 @@ TEST(TscBalance, StillSedimentReportsZeros) {
     tscbalance_initial();
     sedstep = 4;
     simtime = 50.0;
+    tscbalance_fluxes();
     tscbalance_step(true);
     const std::string zeros = " 0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 "
                               "0.000000e+00 0.000000e+00 0.000000e+00\n";
@@ -108,6 +109,7 @@ TEST(TscBalance, CountsEveryVolumeOfTheSteps) {
     BedMoveSize[0][4][2] = 0.02;
     BedMoveSize[0][3][3] = 5.0; // blocked: not counted
     zc[3][3][0] += 0.1;
+    tscbalance_fluxes();
     tscbalance_step(false);
     const double in1 = DISCHARGE * dt * 0.002;
     const double out1 = DISCHARGE * dt * 0.0005;
@@ -134,6 +136,7 @@ TEST(TscBalance, CountsEveryVolumeOfTheSteps) {
     Fluxsurface[1] = FluxsurfaceRecord{-2, 3, 3, 3, 2, 2, 0.0};
     flow2[3][2][2] = -4.0;
     sedgravity = 2.65;
+    tscbalance_fluxes();
     tscbalance_step(true);
     EXPECT_NEAR(b.In[1], 2.0 * in1, 1e-15);
     EXPECT_NEAR(b.dIn, in1 / 0.5, 1e-14);

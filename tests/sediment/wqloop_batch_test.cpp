@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,5 +115,51 @@ TEST(WaterQualityBatch, DepthAveragedFlowCarriesTheComponents) {
                 }
             }
         }
+    }
+}
+
+// A conservative tracer fed at 1 through the upstream end of the three-dimensional example
+// channel fills it at 1, and the VTK file shows 1 at every point: the points on the bed, the
+// banks, the surface and the outlet plane stand on ghost cells that the loop never sets, and
+// take the cell next to them (no flux through a wall, the outlet carries its cell's value out).
+TEST(WaterQualityBatch, ConservativeTracerShowsItsValueAtEveryWall) {
+    ProjectDir project;
+    write_example("channel", "F 2  WQM\nF 50 1\nG 17 1 1 2 7 2 6 0 1.0\nF 33 1e-20 300\n"
+                             "F 48 10\nG 24 1 q 2 0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::vector<double> block =
+        vtk_block_values(read_file("ParaView3.vtk"), "Water_Quality_2");
+    ASSERT_EQ(block.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
+    for (int layer = 1; layer <= LAYERS; layer++) {
+        for (int j = 1; j <= POINTS_J; j++) {
+            for (int i = 1; i <= POINTS_I; i++) {
+                EXPECT_NEAR(point_value(block, i, j, layer), 1.0, 1e-6)
+                    << i << " " << j << " " << layer;
+            }
+        }
+    }
+}
+
+// A tracer at 1 everywhere at the start (a box over the whole channel open only then) that
+// decays at 0.5/s, time steps of 1 s, clear water flowing in. Far downstream, where the clear
+// water has not come (the implicit step passes an upstream difference on by about a quarter a
+// cell), the tracer is the decay of implicit Euler alone, c(n dt) = 1.5^-n. Each timeo row
+// holds the values at its own time, every second step (F 53 fourth value 2, counted by the
+// steps of the loop): 1.5^-2 at 2 s, 1.5^-4 at 4 s, 1.5^-6 at 6 s.
+TEST(WaterQualityBatch, TimeoRowsCarryTheTimeOfTheirValues) {
+    ProjectDir project;
+    write_example("channel", "F 2  WQM\nF 50 1\nQ 0 0 tracer\nQ 2 0 0 -0.5\n"
+                             "G 18 2 21 2 7 2 6 0 1.0 -1.0 0.5\nF 33 1.0 10\nK 1 6 10000\n"
+                             "F 53 100 100 1 2\n");
+    write_file("timei", "O 0 1\nq 20 4 3 0\nM 0 1.0 0.0\nM 1000 1.0 0.0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::vector<std::string> rows = lines_of(read_file("timeo"));
+    ASSERT_EQ(rows.size(), 3u) << read_file("timeo");
+    for (std::size_t r = 0; r < rows.size(); r++) {
+        double time = NAN;
+        double value = NAN;
+        ASSERT_EQ(std::sscanf(rows[r].c_str(), "%lf %lf", &time, &value), 2) << rows[r];
+        EXPECT_DOUBLE_EQ(time, 2.0 * (r + 1));
+        EXPECT_NEAR(value, std::pow(1.5, -time), 1e-3 * std::pow(1.5, -time)) << rows[r];
     }
 }

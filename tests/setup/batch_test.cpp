@@ -4,6 +4,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "common/worker.h"
 #include "sediment/sediment.h"
@@ -325,9 +326,40 @@ TEST(Batch, StepsOfTheControlFileRunThroughTheRecorders) {
     EXPECT_EQ(recorded_names(),
               (Calls{"initial_velocity", "multiblock_init", "multiblock_setup", "sinit", "WaterSolve",
                      "writeres", "writexcyc", "WaterSolve", "writeres", "writexcyc"}));
-    const char* cause = nullptr;
+    std::string cause;
     EXPECT_EQ(batch_exit_status(cause), 0);
-    EXPECT_EQ(cause, nullptr);
+    EXPECT_EQ(cause, "");
+}
+
+// A step that ends the process names its own cause, not the status line of the set-up before
+// it: the bed-change step B ending with -44 (a negative active layer) after the initial flow
+// said "Initiation terminated ok". A status the step writes itself is shown.
+TEST(Batch, ProcessEndInAStepShowsOnlyTheStatusOfThatStep) {
+    struct Case {
+        bool stepstatus;
+        const char* pattern;
+    };
+    const Case cases[] = {
+        {false, "^noruk: exit -44: Error, negative active layer\n$"},
+        {true, "^noruk: exit -44 \\(status: Bed change\\): Error, negative active layer\n$"},
+    };
+    for (const Case& c : cases) {
+        ProjectDir project;
+        stepletters = " B";
+        install_recorders();
+        calcroutines.kread = fake_kread;
+        calcroutines.initial_velocity = [] { set_statustext("Initiation terminated ok"); };
+        static bool withstatus = false;
+        withstatus = c.stepstatus;
+        sedimentlooproutines.bedchange = [] {
+            if (withstatus) {
+                set_statustext("Bed change");
+            }
+            boogie_printf("Error, negative active layer\n");
+            noruk_exit(-44);
+        };
+        EXPECT_EXIT(batch_run(), ::testing::ExitedWithCode(212), c.pattern);
+    }
 }
 
 // The headless program's exit status for every way the sequence can end.
@@ -363,8 +395,8 @@ TEST(Batch, ExitStatusOfEveryEnding) {
         }
         calcroutines.readtimei = [] { return 1; };
         batch_run();
-        const char* cause = nullptr;
+        std::string cause;
         EXPECT_EQ(batch_exit_status(cause), c.status);
-        EXPECT_EQ(cause == nullptr, c.status == 0);
+        EXPECT_EQ(cause.empty(), c.status == 0);
     }
 }

@@ -479,6 +479,9 @@ TEST(DatasetsF, LimitsOfF50ToF99) {
         {"F 50 11", "Error for F 50 in control", 1},
         {"F 50 -1", "Error for F 50 in control", 1},
         {"F 51 2.01", "Error for F 51 in control", 1},
+        // A data set without its value is refused: nothing derives from a value not given.
+        {"F 51\n", "Error for F 51 in control\n  values missing: F 51 reads 1", 1},
+        {"F 42 -5\nF 41\n", "Error for F 41 in control\n  values missing: F 41 reads 1", 1},
         {"F 51 -2.01", "Error for F 51 in control", 1},
         {"F 52 9e-8 0 0", "Error for F 52 in control", 1},
         {"F 52 1000.1 0 0", "Error for F 52 in control", 1},
@@ -576,9 +579,6 @@ TEST(DatasetsF, OrderAndDerivedValues) {
              EXPECT_EQ(fixedbedlevel, -5.0);
          }},
         {"F 42 -5\nF 41 2\n", [] { EXPECT_EQ(fixedbedsource, 41); }},
-        // A data set without its value changes nothing that derives from it.
-        {"F 42 -5\nF 41\n", [] { EXPECT_EQ(fixedbedsource, 42); }},
-        {"F 51\n", [] { EXPECT_EQ(F51set, 0); }},
         // A missing letter: the next visible character is taken, here the key of F 16, which
         // is then lost.
         {"F 1\nF 16 0.5\n",

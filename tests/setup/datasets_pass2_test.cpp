@@ -82,10 +82,11 @@ TEST(BedComposition, LaterDataSetOverwritesEarlierColumns) {
     EXPECT_EQ(bedtype[2][2], 1);
 }
 
-// With fewer than five numbers the letter starts nothing.
-TEST(BedComposition, IncompleteDataSetIsSkipped) {
+// A capital B without a number (the capital of a word) starts nothing; one that begins a data
+// set must give its five numbers (refused below).
+TEST(BedComposition, CapitalWithoutNumberIsSkipped) {
     ProjectDir project;
-    read_control("B 1 2 3\nG 9 2\n");
+    read_control("Bank of the river\nG 9 2\n");
     expect_layer(active(2, 2), 0.0, 0.0, "untouched");
     EXPECT_EQ(energysection, 2);
 }
@@ -101,6 +102,9 @@ const char* const W5_INDEX = "Input error for W 5 in control, wrong integer inde
 
 const RefusedCase refused[] = {
     {"BSetTwenty", "B 20 1 2 2 3\n", 1, B_ERROR},
+    {"BWithThreeNumbers", "B 1 2 3\nG 9 2\n", 1,
+     "Input error for B in control\n  values missing: B reads 5 values here, 3 stand before its "
+     "end\n"},
     {"BSetMinusTwenty", "B -20 1 2 2 3\n", 1, B_ERROR},
     {"BFirstBeyondGhost", "B 1 7 7 2 3\n", 1, B_ERROR},
     {"BLastBelowOne", "B 1 0 0 2 3\n", 1, B_ERROR},

@@ -282,3 +282,118 @@ TEST(ControlFile, DepthAveragedRunShowsLevelZero) {
     EXPECT_EQ(plotlevel, 0);
     EXPECT_EQ(plotsection, 2);
 }
+
+// One reading rule for the values of every data set. A value ends at white space: a number that
+// runs into a character that no number of its kind has is refused with the data set's message,
+// the text and its line, since reading the number in front of it would give another value than
+// the one written (the decimal comma of "1,5" read 1 m3/s as the discharge). A data set that
+// ends before all the values it reads is refused too, unless its own rule gives the missing
+// ones (the optional values of F 174, F 199, F 207 and G 18).
+TEST(ControlValues, ValueThatCannotBeTakenWholeIsRefused) {
+    const RefusedText cases[] = {
+        // A decimal comma, in each position and in data sets of every kind of reader.
+        {"W 1 40.0 1,5 1.0", "Input error for W 1 in control\n  number runs into ',', which no "
+                             "number has"},
+        {"W 1 40,5 1.5 1.0", "Input error for W 1 in control\n  number runs into ','"},
+        {"K 3 0,9 0.9 0.9 0.2 0.9 0.7", "Input error for K 3 in control\n  number runs into ','"},
+        {"F 33 2,0 10", "Error for F 33 in control\n  number runs into ','"},
+        {"F 211 0,001", "Error for F 211 in control\n  number runs into ','"},
+        {"G 3 0 25 50 75 100,0", "Input error for G 3 in control\n  number runs into ','"},
+        {"S 1 0.001 0,01", "Input error for S in control\n  number runs into ','"},
+        {"F 50 1\nQ 2 0 0 -0,01", "Input error for Q in control\n  number runs into ','"},
+        {"F 199 1,5", "Error for F 199 in control\n  number runs into ','"},
+        {"F 174 1,0", "Error for F 174 in control\n  number runs into ','"},
+        // A second point, a letter, a unit glued to the number.
+        {"F 33 2.0.5 10", "Error for F 33 in control\n  number runs into '.'"},
+        {"F 20 2x", "Error for F 20 in control\n  number runs into 'x'"},
+        {"W 1 40.0 1.5m 1.0", "Input error for W 1 in control\n  number runs into 'm'"},
+        {"N 0 1 1e", "Input error for N in control\n  number runs into 'e'"},
+        // A real where a whole number stands.
+        {"G 9 2.5", "Error for G 9 in control\n  number runs into '.', which this value cannot "
+                    "hold"},
+        {"K 1 4e4 5e4", "Input error for K 1 in control\n  number runs into 'e', which this value"},
+        {"F 20 .5", "Error for F 20 in control\n  number runs into '.'"},
+        // The second pass.
+        {"B 0 1 2,5 1 2", "Input error for B in control\n  number runs into ','"},
+        {"W 5 1 2 40,0", "Input error for W 5 in control\n  number runs into ','"},
+        // Fewer values than the data set reads, at the end of the file or before the next key.
+        {"W 1 40.0 2.5", "Input error for W 1 in control\n  values missing: W 1 reads 3 values "
+                         "here, 2 stand before its end"},
+        {"W 1 40.0 2.5\nF 20 2", "Input error for W 1 in control\n  values missing: W 1 reads 3"},
+        {"F 33 2.0", "Error for F 33 in control\n  values missing: F 33 reads 2 values here, 1"},
+        {"F 4 0.5 500\nF 20 2", "Error for F 4 in control\n  values missing: F 4 reads 3"},
+        {"K 4 1 1 1 2 1", "Input error for K 4 in control\n  values missing: K 4 reads 6"},
+        {"P 3 2 2 2", "Input error for P 3 in control\n  values missing: P 3 reads 4"},
+        {"G 3 0 20 50 100", "Input error for G 3 in control\n  values missing: G 3 reads 5"},
+        {"G 7 0 1 2 5 2 5 0 0 1.5", "Input error for G 7 in control\n  values missing: G 7 "
+                                    "reads 12 values here, 9"},
+        {"G 13 0 2 3 2 3 2", "Input error for G 13 in control\n  values missing: G 13 reads 7"},
+        {"I 1", "Input error for I in control\n  values missing: I reads 2"},
+        {"N 1 1", "Input error for N in control\n  values missing: N reads 3"},
+        {"L 2 0.1", "Input error for L in control\n  values missing: L reads 3"},
+        {"H 1 1 0.5 1", "Input error for H in control\n  values missing: H reads 5"},
+        {"W 2 3 1 3", "Input error for W 2 in control\n  values missing: W 2 reads 4"},
+        {"B 0 1 2", "Input error for B in control\n  values missing: B reads 5 values here, 3"},
+        {"W 5 2 1 40 2", "Input error for W 5 in control\n  values missing: W 5 reads 5"},
+    };
+    expect_refused(cases, std::size(cases));
+}
+
+// The line named is the data set's own: for a value that cannot be taken whole the line where
+// it stands, for missing values the line of the key, not that of the next data set.
+TEST(ControlValues, RefusalNamesTheLineOfTheDataSet) {
+    ProjectDir project;
+    write_file("control", sizes + "F 20 2\nW 1 40.0 2.5\n\nF 24 0\n");
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1),
+                "Input error for W 1 in control\n  values missing.*\n  \\(control, line 3\\)");
+    write_file("control", sizes + "F 20 2\nG 3 0 10 20\n  30 40 50,5 100\n");
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1),
+                "Input error for G 3 in control\n  number runs into.*: 50,5\n  \\(control, "
+                "line 4\\)");
+}
+
+// Comments behind the values, separated by a blank, stay comments, whatever they begin with;
+// a data set whose own rule makes its last values optional ends at a word, and "inflow" or
+// "nano" are words, not the reals "inf" and "nan" with letters behind them.
+TEST(ControlValues, CommentsBehindTheValuesStayComments) {
+    const StoredText cases[] = {
+        {"W 1 40.0 1.5 1.0    manning-strickler, discharge m3/s, level m\n",
+         [] {
+             EXPECT_EQ(manningall, 40.0);
+             EXPECT_EQ(discharge, 1.5);
+             EXPECT_EQ(waterlevel, 1.0);
+         }},
+        {"F 20 3 2nd try, 1,5 times (not a value)\n", [] { EXPECT_EQ(runrounds, 3); }},
+        {"K 1 500 10000 (iterations), 1.5e4 would do\n",
+         [] {
+             EXPECT_EQ(MaxIter, 500);
+             EXPECT_EQ(surfaceinterval, 10000);
+         }},
+        {"F 174 1 inflow repeated\n",
+         [] {
+             EXPECT_EQ(F174a, 1);
+             EXPECT_EQ(F174b, 0);
+         }},
+        {"F 174 2 3 nano\n",
+         [] {
+             EXPECT_EQ(F174a, 2);
+             EXPECT_EQ(F174b, 3);
+             EXPECT_EQ(F174c, 0);
+         }},
+        {"F 199 2.0 coarse sizes only\n", [] { EXPECT_DOUBLE_EQ(invschmidt[1], 0.5); }},
+        {"G 18 2 3 2 3 2 3 0 1.0 20.0 a spill from 20 s on\nF 50 1\n",
+         [] {
+             EXPECT_EQ(Wqsource[0].starttime, 20.0);
+             EXPECT_EQ(Wqsource[0].endtime, 1e20);
+         }},
+        // Values in every form a formatted read takes, ending at a line end or a blank.
+        {"W 1 +4e1 .5 -1.\nF 20 +2\n",
+         [] {
+             EXPECT_EQ(manningall, 40.0);
+             EXPECT_EQ(discharge, 0.5);
+             EXPECT_EQ(waterlevel, -1.0);
+             EXPECT_EQ(runrounds, 2);
+         }},
+    };
+    expect_stored(cases, std::size(cases), 2);
+}

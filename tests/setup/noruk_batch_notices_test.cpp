@@ -30,6 +30,12 @@ std::string channel_control(const std::string& lines) {
            lines;
 }
 
+// The line said on standard error and, the same, in the log.
+void expect_said(const std::string& said) {
+    EXPECT_TRUE(holds(read_file("stderr.txt"), said)) << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds(said)) << said;
+}
+
 const std::string CHANNEL_G1 = "G 1 21 7 6 1\n"
                                "W 2 3 1 11 21\n"
                                "G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
@@ -256,4 +262,115 @@ TEST(NorukBatchNotices, TimeiRecordStartedByACommentWordGetsTheHint) {
         EXPECT_EQ(holds(read_file("stderr.txt"), hint), c.hint) << read_file("stderr.txt");
         EXPECT_EQ(log_holds(hint), c.hint);
     }
+}
+
+// A data-set number that its letter does not know (as a rule a typing error in a real data set)
+// starts nothing: its values are free text. The run goes on as it would without the line and
+// says that the line was ignored.
+TEST(NorukBatchNotices, UnknownDataSetIsSaidToBeIgnored) {
+    for (const char* line : {"F 999 3", "F 29 3", "G 22 1 2 3", "K 13 1 2", "P 9 1", "W 8 2"}) {
+        SCOPED_TRACE(line);
+        ProjectDir project;
+        copy_example("channel", std::string("K 1 2 10000\n") + line);
+        // The example has 16 lines; K 1 is replaced where it stands, the data set is added.
+        ASSERT_EQ(lines_of(read_file("control")).size(), 17u);
+        EXPECT_EQ(run_noruk_batch(), 0);
+        const std::string said = std::string("Warning: ") +
+                                 std::string(line).substr(0, std::string(line).find(' ', 2)) +
+                                 " in control (line 17) is no data set: ignored, and what follows "
+                                 "it is read as free text";
+        expect_said(said);
+        EXPECT_TRUE(file_exists("result"));
+    }
+}
+
+// F 2 in lower case (or with its letters beyond the ten characters carried out) runs no step
+// and writes no result: the run says so.
+TEST(NorukBatchNotices, StepLettersThatRunNothingAreSaid) {
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"F 2  wm", "  wm"},
+        {"F 2           WM", "          "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ProjectDir project;
+        copy_example("channel", std::string("K 1 2 10000\n") + c.line);
+        EXPECT_EQ(run_noruk_batch(), 0);
+        const std::string said = std::string("Warning: F 2 in control (line 13): no step letter "
+                                             "among the ten characters \"") +
+                                 c.shown + "\" behind the number, so no step is run";
+        expect_said(said);
+        EXPECT_FALSE(file_exists("result"));
+    }
+}
+
+// The type of a G 7 record gives the direction of the flow and its discharge the size: a
+// negative inflow discharge is taken as its size into the grid, and the run says so at set-up.
+// At the downstream end the sign reverses the flow: an outflow given as negative lets water in
+// there, which the run says too (with both negative the first iteration fails, see
+// NorukBatch.ContinuityFailureIsNamedWithItsFluxes).
+TEST(NorukBatchNotices, NegativeDischargeIsSaidAtSetUp) {
+    const std::string inflow = "G 7 0 1 2 7 2 6 0 0 ";
+    const std::string outflow = "G 7 1 -1 2 7 2 6 0 0 ";
+    struct Case {
+        bool inflownegative;
+        bool outflownegative;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.inflownegative ? "inflow" : "outflow");
+        ProjectDir project;
+        std::string control = read_file(EXAMPLE + "control");
+        for (const std::string& surface : {inflow, outflow}) {
+            const bool negative = surface == inflow ? c.inflownegative : c.outflownegative;
+            if (negative) {
+                control.replace(control.find(surface + "1.5"), surface.size() + 3,
+                                surface + "-1.5");
+            }
+        }
+        write_file("control", control + "K 1 2 10000\n");
+        write_file("koordina", read_file(EXAMPLE + "koordina"));
+        run_noruk_batch();
+        const std::string said =
+            c.inflownegative
+                ? "Warning: G 7 (control, line 4): the inflow surface on side 1 has the discharge "
+                  "-1.5 m3/s; it is taken as 1.5 m3/s into the grid: the type (0 inflow, 1 "
+                  "outflow) gives the direction, the discharge only its size"
+                : "Warning: G 7 (control, line 5): the outflow surface on side -1 (the downstream "
+                  "end) has the discharge -1.5 m3/s; a negative discharge there reverses the "
+                  "flow, so 1.5 m3/s enters the grid there";
+        expect_said(said);
+        if (c.inflownegative) {
+            // The inflow carries 1.5 m3/s (1500 kg/s) into the grid through the upstream end.
+            const ResultFile result = read_result_file();
+            double inflowflux = 0.0;
+            for (int j = 2; j <= 7; j++) {
+                for (int k = 2; k <= 6; k++) {
+                    inflowflux += result.at(1, j, k, RES_F1);
+                }
+            }
+            EXPECT_NEAR(inflowflux, 1500.0, 1e-6 * 1500.0);
+        }
+    }
+}
+
+// A surface on the bank at j = ynumber is named with the number of that bank.
+TEST(NorukBatchNotices, SurfaceOnTheFarBankNamesItsIndex) {
+    ProjectDir project;
+    write_file("control", channel_control("G 1 21 7 6 1\n"
+                                          "W 2 3 1 11 21\n"
+                                          "G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
+                                          "G 7 0 -2 5 7 2 6 0 0 0.3 0.0 0.0 0.0\n"
+                                          "G 7 1 -1 2 7 2 6 0 0 1.8 0.0 0.0 0.0\n"
+                                          "K 1 2 10000\n"));
+    write_file("koordina", read_file(EXAMPLE + "koordina"));
+    run_noruk_batch();
+    const std::string said =
+        "Error in G 7 (control, line 11): the inflow surface on side -2 lies on the bank at "
+        "j = 7, a wall by K 2 at 15 of its 15 faces, where no water passes; open the wall with "
+        "\"W 4 2 0 7 5 7 2 6\"";
+    expect_said(said);
 }

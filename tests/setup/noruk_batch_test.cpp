@@ -40,12 +40,15 @@ TEST(NorukBatch, StepSequenceRunsToItsEnd) {
 // The allocation gives every run its concentrations, so a sediment step goes on: it is not
 // ended for want of concentrations. This river carries no sediment (no grain size, and no step
 // I before S sets up the sediment coefficients): no cell exchanges any, so the step moves
-// nothing, writes zero concentrations and the run ends well.
+// nothing, writes zero concentrations, says why, and the run ends well.
 TEST(NorukBatch, SedimentStepRunsOnTheAllocatedConcentrations) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 SW\n" + RIVER);
     EXPECT_EQ(run_noruk_batch(), 0);
-    EXPECT_EQ(read_file("stderr.txt"), FLAT_GRID_LINE);
+    EXPECT_EQ(read_file("stderr.txt"),
+              FLAT_GRID_LINE + "noruk: Sediment size 1 has no grain diameter (data set S): no "
+                               "transport formula has a value, and the bed-change method "
+                               "computes nothing\n");
     EXPECT_TRUE(log_holds("Total change in bed levels: 0.000000e+00 qubic meters\n"));
 }
 
@@ -66,8 +69,25 @@ TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
     EXPECT_NE(read_file("stderr.txt").find("Error for F 20 in control"), std::string::npos);
 }
 
+// A value written with a decimal comma was read as the number in front of it: the channel
+// computed 1 m3/s instead of 1.5, with status 0 and no word. It is an input error now, named
+// with the data set, its line and the text, before anything is computed or written.
+TEST(NorukBatch, DecimalCommaIsAnInputError) {
+    ProjectDir project;
+    copy_example("channel", "W 1 40.0 1,5 1.0");
+    EXPECT_EQ(run_noruk_batch(), 1);
+    const std::string error = read_file("stderr.txt");
+    EXPECT_NE(error.find("Input error for W 1 in control\n  number runs into ','"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(": 1,5\n  (control, line 6)"), std::string::npos) << error;
+    EXPECT_FALSE(file_exists("result"));
+}
+
 // A flow that fails: the example channel with its momentum equations over-relaxed fivefold
-// diverges within a few iterations.
+// diverges within a few iterations. Standard error names the cause as the log has it, with
+// the equation by name, and no status line of a later step (the results step M ran after the
+// failure).
 TEST(NorukBatch, FailedCalculationEndsWithThreeOrTwo) {
     struct Case {
         const char* letters;
@@ -75,8 +95,10 @@ TEST(NorukBatch, FailedCalculationEndsWithThreeOrTwo) {
         const char* cause;
     };
     const Case cases[] = {
-        {"F 2 WM\n", 3, "a calculation failed"},            // ran to its end
-        {"F 2 WSW\n", 2, "a calculation in step S failed"}, // S ends the sequence
+        {"F 2 WM\n", 3, "noruk-batch: a calculation failed: Solution diverged; "}, // ran to its end
+        {"F 2 WSW\n", 2,
+         "noruk-batch: a calculation in step S failed: the step sequence ended: "
+         "Solution diverged; "}, // S ends the sequence
     };
     const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
     for (const Case& c : cases) {
@@ -89,9 +111,42 @@ TEST(NorukBatch, FailedCalculationEndsWithThreeOrTwo) {
         EXPECT_NE(read_file("boogie").find("Solution diverged\n"), std::string::npos);
         const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
         ASSERT_EQ(error.size(), 1u);
-        EXPECT_NE(error[0].find(c.cause), std::string::npos) << error[0];
-        EXPECT_NE(error[0].find("(status: "), std::string::npos) << error[0];
+        EXPECT_EQ(error[0].rfind(c.cause, 0), 0u) << error[0];
+        // The line below "Solution diverged" in the log, as standard error repeats it.
+        const std::string shownby = error[0].substr(error[0].find("; ") + 2);
+        EXPECT_TRUE(log_holds("Solution diverged\n" + shownby + "\n")) << shownby;
+        bool named = false;
+        for (const char* name : {"u", "v", "w", "p'", "k", "epsilon"}) {
+            named = named || shownby.find(std::string("eq: ") + name + " ") != std::string::npos;
+        }
+        EXPECT_TRUE(named) << shownby;
+        EXPECT_EQ(error[0].find("(status: "), std::string::npos) << error[0];
     }
+}
+
+// A continuity failure is named with its fluxes as the log has them: the channel with both G 7
+// discharges negative (the downstream end then lets water in as well, see
+// NorukBatchNotices.NegativeDischargeIsSaidAtSetUp) fails in its first iteration.
+TEST(NorukBatch, ContinuityFailureIsNamedWithItsFluxes) {
+    ProjectDir project;
+    std::string control = read_file(std::string(NORUK_SOURCE_DIR) + "/examples/channel/control");
+    for (const char* surface : {"G 7 0 1 2 7 2 6 0 0 ", "G 7 1 -1 2 7 2 6 0 0 "}) {
+        const std::string given = std::string(surface) + "1.5";
+        control.replace(control.find(given), given.size(), std::string(surface) + "-1.5");
+    }
+    write_file("control", control + "K 1 5 10000\n");
+    write_file("koordina", read_file(std::string(NORUK_SOURCE_DIR) + "/examples/channel/koordina"));
+    EXPECT_EQ(run_noruk_batch(), 3);
+    const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
+    ASSERT_FALSE(error.empty());
+    EXPECT_EQ(error.back().rfind("noruk-batch: a calculation failed: Error in continuity-ssimple; "
+                                 "Fluxes: ",
+                                 0),
+              0u)
+        << error.back();
+    const std::string fluxes = error.back().substr(error.back().find("Fluxes: "));
+    EXPECT_TRUE(log_holds("Error in continuity-ssimple\n" + fluxes + "\n")) << fluxes;
+    EXPECT_EQ(error.back().find("(status: "), std::string::npos) << error.back();
 }
 
 // The example channel with sediment steps but no data set S: its size has no grain diameter.

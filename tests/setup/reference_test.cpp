@@ -2,8 +2,12 @@
 // behind them: every data set that a bundled example uses, every data set that control.new
 // writes from the parameters, and every G 24 letter that the results writer names has its
 // entry.
+#include "common/control.h"
+#include "common/grid.h"
 #include "results/results.h"
 #include "setup/controlfile.h"
+#include "setup/setup.h"
+#include "support/controlproject.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +66,19 @@ std::set<std::string> datasets_of(const std::string& text) {
     return found;
 }
 
+// The text of the reference with every line end and run of blanks made one blank, so that a
+// quotation broken over two lines is found whole.
+std::string flowing(const std::string& text) {
+    std::string flat;
+    for (char c : text) {
+        const char blank = c == '\n' ? ' ' : c;
+        if (!(blank == ' ' && !flat.empty() && flat.back() == ' ')) {
+            flat += blank;
+        }
+    }
+    return flat;
+}
+
 // An entry of the reference: the data set in bold, as its paragraph starts.
 bool has_entry(const std::string& text, const std::string& dataset) {
     return text.find("**" + dataset + "**") != std::string::npos;
@@ -101,8 +118,8 @@ TEST(InputReference, CoversEveryDataSetThatControlNewWrites) {
         }
     }
     // The data sets a river project uses beyond those.
-    for (const char* dataset :
-         {"G 17", "G 18", "G 24", "F 24", "F 59", "F 206", "F 211", "P 10", "Q", "N", "B"}) {
+    for (const char* dataset : {"G 17", "G 18", "G 24", "F 24", "F 52", "F 59", "F 206", "F 211",
+                                "P 10", "Q", "N", "B", "I", "K 1"}) {
         EXPECT_TRUE(has_entry(text, dataset)) << dataset;
     }
 }
@@ -128,4 +145,53 @@ TEST(InputReference, CoversEveryOutputLetter) {
 // The README links the reference.
 TEST(InputReference, IsLinkedFromTheReadme) {
     EXPECT_NE(read_file(SOURCE + "/README.md").find("docs/input.md"), std::string::npos);
+}
+
+// The messages of the control-file reader that the reference quotes are the reader's own: the
+// refusal of a value that cannot be read whole (the whole block, as the log has it) and the
+// notice of a data-set number that no data set has.
+TEST(InputReference, QuotesTheMessagesOfTheReader) {
+    const std::string text = reference();
+    const std::size_t block = text.find("```\nInput error for W 1 in control\n");
+    ASSERT_NE(block, std::string::npos);
+    const std::size_t end = text.find("```", block + 3);
+    const std::string quoted = text.substr(block + 4, end - block - 4);
+    {
+        ProjectDir project;
+        // W 1 with its decimal comma on line 6, as the quotation has it.
+        write_control_project("G 1 5 5 5 1\n\n\n\n\nW 1 40.0 1,5 1.0\n");
+        EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1), "");
+        EXPECT_NE(read_file("boogie").find(quoted), std::string::npos) << quoted;
+    }
+    const std::string flat = flowing(text);
+    const std::string warning = "Warning: F 29 in control (line 12) is no data set: ignored, and "
+                                "what follows it is read as free text";
+    EXPECT_NE(flat.find("(\"" + warning + "\")"), std::string::npos);
+    ProjectDir project;
+    read_control_project("G 1 5 5 5 1\n" + repeat("\n", 10) + "F 29 3\n");
+    EXPECT_TRUE(log_holds(warning + "\n"));
+}
+
+// The defaults of K 1 that the reference gives are those of the reader, and the K 1 line of the
+// first control file is the one the program writes.
+TEST(InputReference, GivesTheDefaultsOfK1) {
+    const std::string flat = flowing(reference());
+    control_defaults();
+    EXPECT_NE(flat.find("Default (no K 1) " + std::to_string(MaxIter) + " " +
+                        std::to_string(surfaceinterval) + ";"),
+              std::string::npos);
+    ProjectDir project;
+    xnumber = ynumber = znumber = 4;
+    nsizes = 1;
+    makecontrol();
+    std::string line;
+    for (const std::string& written : lines_of(read_file("control"))) {
+        if (written.rfind("K 1 ", 0) == 0) {
+            line = written;
+        }
+    }
+    ASSERT_FALSE(line.empty());
+    EXPECT_NE(flat.find("the first control file that the program writes holds `" + line + "`"),
+              std::string::npos)
+        << line;
 }

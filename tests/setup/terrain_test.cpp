@@ -298,5 +298,40 @@ TEST(BedInterpolation, MissingTerrainFile) {
         }
         EXPECT_EQ(bedlog().rfind("Could not open file geodata\n", 0), 0u);
         EXPECT_TRUE(bedlog_holds(c.line));
+        // Every grid point lies outside the (absent) terrain points, and the status says so.
+        const std::string what = c.method == 1 ? "kept their bed level" : "got the bed level 0";
+        EXPECT_EQ(get_statustext(),
+                  "Finished bed interpolation: 35 grid points outside the terrain points " + what);
+        EXPECT_TRUE(bedlog_holds("35 grid points outside the terrain points " + what + "\n"));
+    }
+}
+
+// A bank point dragged beyond the terrain points (y = 20 m over points that end at 7.5 m) has
+// no terrain point on its far side: the default method gives it the bed level 0 among
+// neighbours on the plane, the minimum method keeps its level. Either way the status line
+// (which the text view shows) and boogie.bed name the number of such points, and the routine
+// returns it; the other points are interpolated as before.
+TEST(BedInterpolation, PointOutsideTheTerrainPointsIsCounted) {
+    struct Case {
+        int method;
+        double level;
+        const char* what;
+    };
+    for (const Case c :
+         {Case{0, 0.0, "got the bed level 0"}, Case{1, START_BED, "kept their bed level"}}) {
+        SCOPED_TRACE("method " + std::to_string(c.method));
+        ProjectDir project;
+        build_survey_grid();
+        yc[4][5] = 20.0;
+        write_file("geodata", records(staggered_plane()));
+        bedinterp = c.method;
+        EXPECT_EQ(bedinterpol(), 1);
+        EXPECT_EQ(zc[4][5][1], c.level);
+        const std::string said = std::string("1 grid points outside the terrain points ") + c.what;
+        EXPECT_EQ(get_statustext(), "Finished bed interpolation: " + said);
+        EXPECT_TRUE(bedlog_holds(said + "\n"));
+        if (c.method == 0) {
+            EXPECT_NEAR(zc[4][4][1], plane(xc[4][4], yc[4][4]), 1e-12);
+        }
     }
 }

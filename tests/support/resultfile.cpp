@@ -75,3 +75,19 @@ void copy_example(const std::string& name, const std::string& changes) {
     write_file("control", text);
     write_file("koordina", read_file(example + "koordina"));
 }
+
+std::map<std::pair<int, int>, double> surface_levels() {
+    std::map<std::pair<int, int>, double> levels;
+    for (const std::string& line : lines_of(read_file("koosurf"))) {
+        int i = 0;
+        int j = 0;
+        double x = 0.0;
+        double y = 0.0;
+        double bed = 0.0;
+        double level = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &level) == 6) {
+            levels[{i, j}] = level;
+        }
+    }
+    return levels;
+}

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 
 // Columns of a node's line in `result`.
 enum ResultColumn { RES_U, RES_V, RES_W, RES_K, RES_EPS, RES_VISC, RES_F1, RES_F2, RES_F3, RES_P };
@@ -21,6 +22,10 @@ struct ResultFile {
 
 // Reads `result` of the working directory; an empty table when it is missing.
 ResultFile read_result_file(const std::string& name = "result");
+
+// Water level (m) of every grid point (i, j) of the surface grid file koosurf of the working
+// directory; empty when it is missing.
+std::map<std::pair<int, int>, double> surface_levels();
 
 // Runs noruk-batch (with the given arguments) in the working directory, its standard output in
 // stdout.txt and its standard error in stderr.txt; the exit status the shell reports.

@@ -90,7 +90,8 @@ TEST(GridGenerators, RestoreADisplacedPoint) {
     }
 }
 
-// The bed interpolation without a menu item takes the default method.
+// The bed interpolation without a menu item takes the default method. Two terrain points leave
+// most grid points without a pair of them around: the status line counts those.
 TEST(GridGenerators, BedInterpolationWithoutMenuItem) {
     GridWindow w;
     write_file("geodata", "E 4.0 1.0 0.7\nE 100 100 3\n");
@@ -98,9 +99,43 @@ TEST(GridGenerators, BedInterpolationWithoutMenuItem) {
     const int requests = w.window.view.invalidations;
     w.window.command(ID_GENERATE_BEDINTERPOLATION);
     EXPECT_EQ(bedinterp, 0);
-    EXPECT_EQ(get_statustext(), "Finished bed interpolation");
+    EXPECT_EQ(get_statustext().rfind("Finished bed interpolation: ", 0), 0u) << get_statustext();
     EXPECT_NEAR(zc[3][3][1], 0.7, 1e-9);
     EXPECT_EQ(w.window.view.invalidations, requests + 1);
+}
+
+// Grid points beyond the terrain points get the bed level 0 from the default interpolation: the
+// status line names how many, and the text view shows it after Ctrl+T, where the user looks
+// once he leaves the grid editor. Terrain points cover the channel up to 1.2 m across; the
+// grid lines across lie every 0.5 m, so the points at 1.5 m and beyond lie outside.
+TEST(GridGenerators, BedInterpolationNamesThePointsOutsideTheTerrain) {
+    GridWindow w;
+    std::string geodata;
+    char record[64];
+    int outside = 0;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            outside += yc[i][j] > 1.2 ? 1 : 0;
+        }
+    }
+    ASSERT_GT(outside, 0);
+    for (double x = -1.0; x <= xc[xnumber][1] + 1.0; x += 0.5) {
+        for (double y = -1.0; y <= 1.2 + 1e-9; y += 0.55) {
+            std::snprintf(record, sizeof record, "E %.3f %.3f -0.025\n", x, y);
+            geodata += record;
+        }
+    }
+    write_file("geodata", geodata);
+    w.window.command(ID_GENERATE_BEDINTERPOLATION);
+    const std::string said = "Finished bed interpolation: " + std::to_string(outside) +
+                             " grid points outside the terrain points got the bed level 0";
+    EXPECT_EQ(get_statustext(), said);
+    w.window.command(ID_VIEW_TEXT);
+    RecordingDC dc;
+    w.window.view.plottext(&dc);
+    const DrawElement* drawn = dc.textat(10, 200);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->text, said);
 }
 
 // View > Geodata points reads geodata when no points are loaded and switches the display on

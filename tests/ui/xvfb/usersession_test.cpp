@@ -19,10 +19,8 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
-#include <chrono>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,47 +32,6 @@ const CRect STATUS_ROWS{0, 178, 600, 222};
 // The row band of the refused command's line.
 const CRect REFUSAL_ROWS{0, 250, 900, 275};
 
-double seconds() {
-    using clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
-}
-
-// Waits the time without any input, as a user who watches.
-void watch(WindowTest& test, const std::string& name, double duration) {
-    auto start = std::make_shared<double>(-1.0);
-    test.waitfor(
-        name,
-        [start, duration] {
-            if (*start < 0.0) {
-                *start = seconds();
-            }
-            return seconds() - *start >= duration;
-        },
-        duration + 10.0);
-}
-
-// Pixels that differ between two pictures inside the rectangle.
-int differences(const Canvas& a, const Canvas& b, CRect within) {
-    int found = 0;
-    for (int y = within.top; y < within.bottom; y++) {
-        for (int x = within.left; x < within.right; x++) {
-            found += a.at(x, y) != b.at(x, y) ? 1 : 0;
-        }
-    }
-    return found;
-}
-
-// Text of a colour drawn inside the rectangle: its pixels (within the blending of text).
-int pixelsof(const Canvas& canvas, COLORREF colour, CRect within) {
-    int found = 0;
-    for (int y = within.top; y < within.bottom; y++) {
-        for (int x = within.left; x < within.right; x++) {
-            found += canvas.matches(x, y, colour, 40) ? 1 : 0;
-        }
-    }
-    return found;
-}
-
 wxPreviewFrame* previewframe() {
     for (wxWindow* window : wxTopLevelWindows) {
         if (auto* frame = dynamic_cast<wxPreviewFrame*>(window)) {
@@ -84,21 +41,6 @@ wxPreviewFrame* previewframe() {
     return nullptr;
 }
 
-// The texts that the text view draws, as the painter hands them to the device context.
-std::vector<std::string> textviewtexts(CFlowappView& view) {
-    RecordingDC dc;
-    view.plottext(&dc);
-    return dc.texts();
-}
-
-bool contains(const std::vector<std::string>& texts, const std::string& part) {
-    for (const std::string& text : texts) {
-        if (text.find(part) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
 } // namespace
 
 // The batch driver's water flow runs for long; nobody presses a key. The residual lines and
@@ -107,10 +49,10 @@ TEST(RealWindowSession, TextViewFollowsARunningCalculation) {
     WindowTest test("channel", {"K 1 1000000 10000", "F 211 1e-30"});
     test.waitfor(
         "the flow is being computed", [] { return gridready != 0 && WaterBusy.load() != 0; }, 60.0);
-    watch(test, "a few iterations", 2.0);
+    test.watch("a few iterations", 2.0);
     Canvas first, second;
     test.capture(first, "running-first");
-    watch(test, "the run goes on", 2.5);
+    test.watch("the run goes on", 2.5);
     test.capture(second, "running-second");
     bool running = false;
     test.action("still running", [&] { running = WaterBusy.load() != 0; });
@@ -128,9 +70,9 @@ TEST(RealWindowSession, TextViewShowsTheEndOfTheRun) {
     test.waitfor(
         "the window shows the run", [&] { return test.view().paints > 0 && WaterBusy.load() != 0; },
         60.0);
-    watch(test, "the run is watched", 1.0);
+    test.watch("the run is watched", 1.0);
     test.waitforbatch(150.0);
-    watch(test, "the end of the run is shown", 2.5);
+    test.watch("the end of the run is shown", 2.5);
     Canvas shown, repainted;
     test.capture(shown, "run-end-shown");
     test.action("repaint", [&] { test.document().UpdateAllViews(nullptr); });
@@ -147,7 +89,7 @@ TEST(RealWindowSession, TextViewShowsTheEndOfTheRun) {
 TEST(RealWindowSession, ResidualLinesKeepNoStaleDigits) {
     WindowTest test("channel");
     test.waitforbatch();
-    watch(test, "the end of the run has been shown", 1.5);
+    test.watch("the end of the run has been shown", 1.5);
     auto setresiduals = [](double value) {
         for (int e = EQ_U; e <= EQ_EPSILON; e++) {
             residual[e] = value;
@@ -163,7 +105,7 @@ TEST(RealWindowSession, ResidualLinesKeepNoStaleDigits) {
         setresiduals(8.888888e-8);
         test.canvas()->RefreshRect(wxRect(0, 40, 120, 140), false);
     });
-    watch(test, "the uncovered part repaints", 0.5);
+    test.watch("the uncovered part repaints", 0.5);
     test.settle();
     test.capture(uncovered, "stale-uncovered");
     test.action("full repaint", [&] { test.document().UpdateAllViews(nullptr); });
@@ -186,25 +128,34 @@ TEST(RealWindowSession, ResidualLinesKeepNoStaleDigits) {
 }
 
 // A command refused while a calculation runs says why on a line of its own, which the running
-// calculation does not overwrite; the next command takes it away.
+// calculation does not overwrite and a repaint (F10) keeps; the next command that acts on the
+// project takes it away.
 TEST(RealWindowSession, RefusalStaysReadableWhileARunGoesOn) {
     WindowTest test("channel", {"K 1 1000000 10000", "F 211 1e-30"});
     test.waitfor(
         "the flow is being computed", [] { return gridready != 0 && WaterBusy.load() != 0; }, 60.0);
     test.menu(ID_FILE_WRITERESULT);
-    watch(test, "the run goes on", 2.5);
-    Canvas refused, later;
-    std::vector<std::string> texts, textslater;
+    test.watch("the run goes on", 2.5);
+    Canvas refused, updated, later;
+    std::vector<std::string> texts, textsupdated, textslater;
     test.capture(refused, "refusal");
     test.action("the texts", [&] { texts = textviewtexts(test.view()); });
     test.key(WXK_F10);
     test.settle();
+    test.capture(updated, "refusal-updated");
+    test.action("the texts after F10", [&] { textsupdated = textviewtexts(test.view()); });
+    test.menu(ID_FILE_WRITECONTROL);
+    test.watch("the window looks again", 1.5);
+    test.settle();
     test.capture(later, "refusal-gone");
-    test.action("the texts after F10", [&] { textslater = textviewtexts(test.view()); });
+    test.action("the texts after Write CONTROL.NEW",
+                [&] { textslater = textviewtexts(test.view()); });
     test.run();
 
     EXPECT_TRUE(contains(texts, "Write RESULT not done: a calculation is running"));
     EXPECT_GT(pixelsof(refused, RED, REFUSAL_ROWS), 30) << "the refusal is not on the screen";
+    EXPECT_TRUE(contains(textsupdated, "Write RESULT not done: a calculation is running"));
+    EXPECT_GT(pixelsof(updated, RED, REFUSAL_ROWS), 30) << "F10 took the refusal away";
     EXPECT_FALSE(contains(textslater, "not done"));
     EXPECT_EQ(pixelsof(later, RED, REFUSAL_ROWS), 0);
 }
@@ -219,7 +170,7 @@ TEST(RealWindowSession, KeysActAfterThePreviewAndADialog) {
     test.menu(ID_FILE_PRINT_PREVIEW);
     test.waitfor(
         "the preview frame shows", [] { return previewframe() != nullptr; }, 20.0);
-    watch(test, "the preview is looked at", 0.5);
+    test.watch("the preview is looked at", 0.5);
     test.action("close the preview", [] { previewframe()->Close(); });
     test.waitfor(
         "the preview frame is gone", [] { return previewframe() == nullptr; }, 20.0);
@@ -235,7 +186,7 @@ TEST(RealWindowSession, KeysActAfterThePreviewAndADialog) {
     test.action("scale after the preview", [&] { scaleafterpreview = mapscalex; });
     test.menu(ID_VIEW_VERIFYPROFILE);
     test.waitfor("the warning shows", [&] { return test.opendialog != nullptr; });
-    watch(test, "the warning is read", 0.3);
+    test.watch("the warning is read", 0.3);
     test.action("OK", [&] { test.pressbutton(IDOK); });
     test.waitfor("the warning is gone", [&] { return test.opendialog == nullptr; });
     test.settle();

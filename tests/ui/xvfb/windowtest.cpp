@@ -5,6 +5,7 @@
 
 #include "common/log.h"
 #include "setup/setup.h"
+#include "ui/recordingdc.h"
 #include "ui/wx/wxhost.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -137,7 +139,7 @@ std::string datasetof(const std::string& line) {
     return letter + " " + number;
 }
 
-void changecontrol(const std::vector<std::string>& changes) {
+void rewritecontrol(const std::vector<std::string>& changes) {
     std::vector<std::string> lines;
     {
         std::ifstream in("control");
@@ -264,6 +266,47 @@ std::string colourname(COLORREF colour) {
     return name;
 }
 
+int differences(const Canvas& a, const Canvas& b, CRect within) {
+    int found = 0;
+    for (int y = within.top; y < within.bottom; y++) {
+        for (int x = within.left; x < within.right; x++) {
+            found += a.at(x, y) != b.at(x, y) ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+int pixelsof(const Canvas& canvas, COLORREF colour, CRect within) {
+    int found = 0;
+    for (int y = within.top; y < within.bottom; y++) {
+        for (int x = within.left; x < within.right; x++) {
+            found += canvas.matches(x, y, colour, 40) ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> textviewtexts(CFlowappView& view) {
+    RecordingDC dc;
+    view.plottext(&dc);
+    return dc.texts();
+}
+
+std::vector<std::string> paintedtexts(CFlowappView& view) {
+    RecordingDC dc;
+    view.OnDraw(&dc);
+    return dc.texts();
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& part) {
+    for (const std::string& text : texts) {
+        if (text.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- The test ----
 
 WindowTest::WindowTest(const std::string& example, const std::vector<std::string>& changes) {
@@ -284,7 +327,11 @@ WindowTest::WindowTest(const std::string& example, const std::vector<std::string
         }
     }
     fs::current_path(dir);
-    changecontrol(changes);
+    rewritecontrol(changes);
+}
+
+void WindowTest::changecontrol(const std::vector<std::string>& changes) {
+    rewritecontrol(changes);
 }
 
 WindowTest::~WindowTest() {
@@ -314,6 +361,19 @@ void WindowTest::waitforbatch(double seconds) {
         "the batch driver finishes", [] { return batch_end() != BatchEnd::running; }, seconds);
     action("the batch driver has completed its steps",
            [] { EXPECT_EQ(batch_end(), BatchEnd::completed) << "see the log boogie"; });
+}
+
+void WindowTest::watch(const std::string& name, double seconds) {
+    auto start = std::make_shared<double>(-1.0);
+    waitfor(
+        name,
+        [start, seconds] {
+            if (*start < 0.0) {
+                *start = now();
+            }
+            return now() - *start >= seconds;
+        },
+        seconds + 10.0);
 }
 
 void WindowTest::key(int keycode, int modifiers) {

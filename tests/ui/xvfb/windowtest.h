@@ -68,6 +68,8 @@ class WindowTest {
 
     // The batch driver has finished its step sequence (the grid and the first results exist).
     void waitforbatch(double seconds = 60.0);
+    // Waits the time without any input, as a user who watches.
+    void watch(const std::string& name, double seconds);
     // A key pressed and released over the canvas (a wxWidgets key code and wxMOD_ flags), as
     // the keyboard sends it; the next step comes once the window has handled it.
     void key(int keycode, int modifiers = 0);
@@ -84,6 +86,10 @@ class WindowTest {
     void settle();
     // The canvas as the X server shows it, after settle().
     void capture(Canvas& into, const std::string& name = "");
+
+    // Replaces or adds control-file lines as the constructor does (for a project that a step
+    // before the window has changed, such as a run of noruk-batch).
+    void changecontrol(const std::vector<std::string>& changes);
 
     // Opens the program and walks the steps; returns when they are done, one has failed or
     // the time limit is reached (then the watchdog ends the process).
@@ -135,3 +141,14 @@ void capturewindow(wxWindow* window, Canvas& into);
 
 // A colour, for messages.
 std::string colourname(COLORREF colour);
+
+// Pixels that differ between two pictures inside the rectangle.
+int differences(const Canvas& a, const Canvas& b, CRect within);
+// Text of a colour drawn inside the rectangle: its pixels (within the blending of text).
+int pixelsof(const Canvas& canvas, COLORREF colour, CRect within);
+
+// The texts that the text view draws, as the painter hands them to the device context.
+std::vector<std::string> textviewtexts(CFlowappView& view);
+// The texts of the view's screen paint in its current mode.
+std::vector<std::string> paintedtexts(CFlowappView& view);
+bool contains(const std::vector<std::string>& texts, const std::string& part);

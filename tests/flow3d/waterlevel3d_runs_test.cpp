@@ -1,0 +1,149 @@
+// The three-dimensional example channel (20 m long, 3 m wide, 1 m deep, 1.5 m3/s, 0.5 m/s,
+// Manning-Strickler number 40, both banks walls) run through noruk-batch with the water level
+// moved by continuity (F 36 1), and with the periodic surface update of a steady run.
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr double DISCHARGE = 1500.0; // kg/s
+constexpr double WIDTH = 3.0;        // m
+constexpr double DEPTH = 1.0;        // m
+constexpr double MANNING = 40.0;     // m^(1/3)/s
+constexpr double SPACING = 1.0;      // m between the cross-sections
+
+// Friction slope of Manning-Strickler, S = U^2 / (M^2 R^(4/3)), with the hydraulic radius
+// R = A / P of the rectangular channel whose banks are walls.
+double manning_slope() {
+    const double speed = DISCHARGE / 1000.0 / (WIDTH * DEPTH);
+    const double radius = WIDTH * DEPTH / (WIDTH + 2.0 * DEPTH);
+    return speed * speed / (MANNING * MANNING * std::pow(radius, 4.0 / 3.0));
+}
+
+// A transient run with the level moved by continuity, 150 s in steps of 0.1 s, settles to the
+// steady flow: every cross-section carries the inflow, the surface stays level across the
+// channel and falls along it with the friction slope, and the water moves along the channel,
+// not up and down. (The surface used to start rocking across the channel after a minute and
+// reach levels of 0.92 to 1.10 m and vertical velocities of 0.3 m/s.)
+TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
+    ProjectDir project;
+    copy_example("channel", "F 36 1\nF 33 0.1 5\nK 1 1500 100000\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const ResultFile result = read_result_file();
+    ASSERT_GT(result.xnumber, 0);
+    const int X = result.xnumber;
+    const int Y = result.ynumber;
+    const int Z = result.znumber;
+    double fastest = 0.0;  // m/s
+    double vertical = 0.0; // m/s, inside the cross-sections next to the ends
+    for (int i = 1; i < X; i++) {
+        double flux = 0.0;
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                flux += result.at(i, j, k, RES_F1);
+                if (i >= 2) {
+                    fastest = std::max(
+                        fastest, std::hypot(result.at(i, j, k, RES_U), result.at(i, j, k, RES_V)));
+                }
+                if (i >= 3 && i <= X - 2) {
+                    vertical = std::max(vertical, std::fabs(result.at(i, j, k, RES_W)));
+                }
+            }
+        }
+        // Settled: the storage left is far below the discharge (0.2 %).
+        EXPECT_NEAR(flux, DISCHARGE, 3.0) << "cross-section " << i;
+    }
+    // Straight uniform flow has no vertical velocity; the secondary currents of a rectangular
+    // channel are a few percent of the mean velocity (0.5 m/s).
+    EXPECT_LT(vertical, 0.025);
+    EXPECT_GT(fastest, 0.5);
+
+    const auto levels = surface_levels();
+    ASSERT_EQ(levels.size(), static_cast<std::size_t>(X * Y));
+    for (const auto& point : levels) {
+        // A plausible band: the 1 m deep channel neither drains nor floods.
+        EXPECT_NEAR(point.second, DEPTH, 0.02) << point.first.first << " " << point.first.second;
+    }
+    // Level across the channel: a transverse slope would need a force that straight flow lacks
+    // (the outflow grid line, whose level follows the uniform outflow profile, aside).
+    for (int i = 1; i < X; i++) {
+        double lowest = levels.at({i, 1});
+        double highest = lowest;
+        for (int j = 2; j <= Y; j++) {
+            lowest = std::min(lowest, levels.at({i, j}));
+            highest = std::max(highest, levels.at({i, j}));
+        }
+        EXPECT_LT(highest - lowest, 0.002) << "grid line " << i;
+    }
+    // Along the channel the surface falls with the friction slope: a least-squares line through
+    // the centre line, without the outflow grid line, whose level the outflow profile sets. The
+    // bed friction of the k-epsilon model (wall laws with Strickler's roughness (26 / M)^6) and
+    // Manning's formula differ by some tens of percent; a level surface, or one that rocks or
+    // fills, is far outside.
+    const int centre = Y / 2 + 1;
+    double sx = 0.0;
+    double sz = 0.0;
+    double sxx = 0.0;
+    double sxz = 0.0;
+    const int n = X - 1;
+    for (int i = 1; i <= n; i++) {
+        const double x = SPACING * (i - 1);
+        const double z = levels.at({i, centre});
+        sx += x;
+        sz += z;
+        sxx += x * x;
+        sxz += x * z;
+    }
+    const double slope = -(n * sxz - sx * sz) / (n * sxx - sx * sx);
+    EXPECT_GT(slope, 0.7 * manning_slope());
+    EXPECT_LT(slope, 1.3 * manning_slope());
+}
+
+// The level moved by continuity is explicit in time. A time step too long for the inner
+// iterations to settle the flow under each new level sets the surface rocking (three-dimensional
+// channel) or pumps it up to several metres within seconds (depth-averaged channel); either run
+// ends as diverged (exit 3) and says why on standard error, where it used to end with exit 0.
+TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
+    struct Case {
+        const char* example;
+        const char* changes;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"channel", "F 36 1\nF 33 0.25 5\nK 1 600 100000\n", "rocks with a growing amplitude"},
+        {"channel2d", "F 36 1\nF 33 0.5 10\nK 1 300 100000\n", "water depth"},
+    };
+    for (const Case& c : cases) {
+        ProjectDir project;
+        copy_example(c.example, c.changes);
+        EXPECT_EQ(run_noruk_batch(), 3) << c.example;
+        const std::string errors = read_file("stderr.txt");
+        EXPECT_NE(errors.find("Water surface run away at "), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.cause), std::string::npos) << errors;
+        EXPECT_TRUE(log_holds("Solution diverged")) << c.example;
+    }
+}
+
+// A steady run that asks for the periodic surface update (every 200 iterations, after the flow
+// under the start surface has converged) converges only once the update has set the surface from
+// the pressure.
+TEST(WaterLevel3DRuns, SteadyRunWaitsForThePeriodicSurfaceUpdate) {
+    ProjectDir project;
+    copy_example("channel", "K 1 1000 200\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::string log = read_file("boogie");
+    const std::size_t update = log.find("Convergence = ");
+    const std::size_t converged = log.find("Solution converged");
+    ASSERT_NE(converged, std::string::npos) << log;
+    EXPECT_LT(update, converged) << log;
+}
+
+} // namespace
