@@ -55,21 +55,10 @@ constexpr double SMALLEST_CENTRE = 1.0e-30;
 // Floors of k (with K 6 of k positive) and epsilon after their sweeps.
 constexpr double KINEN_FLOOR = 1.0e-12;
 constexpr double EPSILON_FLOOR = 1.0e-14;
-// Relative continuity defect (sum of the mass defects over the inflow scale) that stops the run.
-constexpr double CONTINUITY_LIMIT = 1.0e-6;
 // Largest residual under which the water level and the free surface are updated.
 constexpr double SURFACE_RESIDUAL = 10000.0;
 // Interval (outer iterations since the start of the process) of the intermediate results.
 constexpr long RESULT_INTERVAL = 100;
-
-// Continuity defect of the last pressure correction: signed sum of the mass defects (kg/s),
-// the largest absolute defect and the first column that holds it.
-struct Defect {
-    double sum = 0.0;
-    double largest = 0.0;
-    int i = 1;
-    int j = 1;
-};
 
 struct Largest {
     double value = 0.0;
@@ -91,7 +80,7 @@ double*** old_field(int eq) {
     }
 }
 
-void clear_equation() {
+void clear_equation2d() {
     for (int i = 0; i <= xnumber + 1; i++) {
         for (int j = 0; j <= ynumber + 1; j++) {
             wap[i][j][0] = 0.0;
@@ -118,7 +107,7 @@ double*** older_field(int eq) {
 // Transient storage of a column, d = rho V / dt: implicit Euler, d into wap and d old into the
 // source; the second-order backward difference (F 208), 1.5 d into wap and d (2 old - 0.5
 // older) into the source, as in the three-dimensional flow.
-void storage_term(int eq) {
+void storage_term2d(int eq) {
     if (!run_is_transient()) {
         return;
     }
@@ -179,7 +168,7 @@ void surface_slope(int eq) {
 }
 
 // Every column of the G 13 boxes is held: a centre coefficient of 1e30 keeps its value.
-void hold_blocked_boxes() {
+void hold_blocked_boxes2d() {
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
         for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
@@ -191,7 +180,7 @@ void hold_blocked_boxes() {
 }
 
 // The velocity in the blocked boxes is zero; every box is cleared.
-void clear_blocked_boxes(double*** phi) {
+void clear_blocked_boxes2d(double*** phi) {
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
         for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
@@ -248,12 +237,12 @@ CentreCheck velocity_dfactors() {
 
 // Momentum equation eq (1 u, 2 v) on the coefficients assembled for both. False when the
 // computation must end (a centre coefficient too small or not a number).
-bool momentum_equation(int eq) {
+bool momentum_equation2d(int eq) {
     equation = eq;
-    clear_equation();
+    clear_equation2d();
     wall2d();
     gradterms2d();
-    storage_term(eq);
+    storage_term2d(eq);
     blocked_columns(eq);
     surface_slope(eq);
     double*** phi = eq == EQ_U ? xvel : yvel;
@@ -270,7 +259,7 @@ bool momentum_equation(int eq) {
         }
     }
     f = phi;
-    hold_blocked_boxes();
+    hold_blocked_boxes2d();
     // The point solver is the only solver of the depth-averaged model, so its 1 / a_P is
     // formed whatever K 10 says (an older equation's values would solve another equation).
     inverse_centre2d();
@@ -281,12 +270,12 @@ bool momentum_equation(int eq) {
     for (int sweep = 0; sweep < nsweeps[eq]; sweep++) {
         gaussseidel2d();
     }
-    clear_blocked_boxes(phi);
+    clear_blocked_boxes2d(phi);
     debug_dump2d(eq);
     return true;
 }
 
-void pressure_correction(double*** pfield, Defect& defect) {
+void pressure_correction2d(double*** pfield) {
     equation = EQ_PCORR;
     f = pfield;
     flowroutines.rhiechow2d();
@@ -318,22 +307,22 @@ void pressure_correction(double*** pfield, Defect& defect) {
         gaussseidel2d();
     }
     fluxcorrect2d();
-    defect = Defect{};
+    continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const double s = source[i][j][0];
-            defect.sum += s;
-            if (std::fabs(s) > defect.largest) {
-                defect.largest = std::fabs(s);
-                defect.i = i;
-                defect.j = j;
+            continuity.sum += s;
+            if (std::fabs(s) > continuity.largest) {
+                continuity.largest = std::fabs(s);
+                continuity.i = i;
+                continuity.j = j;
             }
         }
     }
 }
 
 // k (eq 5) or epsilon (eq 6).
-void turbulence_equation(int eq) {
+void turbulence_equation2d(int eq) {
     equation = eq;
     double*** phi = eq == EQ_KINEN ? kinen : epsilon;
     const double factor = eq == EQ_KINEN ? relaxk : relaxe;
@@ -341,10 +330,10 @@ void turbulence_equation(int eq) {
     coeff2d_powerlaw();
     turb2d();
     wall2d();
-    storage_term(eq);
+    storage_term2d(eq);
     underrelax2d(phi, factor);
     f = phi;
-    hold_blocked_boxes();
+    hold_blocked_boxes2d();
     inverse_centre2d();
     residual2d();
     for (int sweep = 0; sweep < nsweeps[eq]; sweep++) {
@@ -412,7 +401,7 @@ void keep_second_levels() {
 
 // Every outer iteration is one time step: old2 <- old, old <- the fields. The first iteration
 // of a computation has no earlier step and stores its start in both levels.
-void keep_time_level(long it) {
+void timelevel_shift2d(long it) {
     const bool firststep = it <= 1 || storedsteps == 0;
     if (!firststep) {
         keep_second_levels();
@@ -552,16 +541,16 @@ SurfaceWatch surfacewatch2d;
 
 // End of the outer iteration it: log lines, intermediate results, the convergence and
 // continuity tests, the surface updates and the rebuilt levels.
-OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& defect) {
+OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     if (!boogie_available()) {
         boogie_open_failure(-3);
     }
     if (printflag == 0) {
         boogie_printf("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", it, residual[1],
                       residual[2], residual[3], residual[4], residual[5], residual[6]);
-        boogie_printf("Cont: %8.2e, DefMax: %8.2e, U,V(%d,%d,): %8.2e %8.2e\n", defect.sum,
-                      defect.largest, defect.i, defect.j, xvel[defect.i][defect.j][0],
-                      yvel[defect.i][defect.j][0]);
+        boogie_printf("Cont: %8.2e, DefMax: %8.2e, U,V(%d,%d,): %8.2e %8.2e\n", continuity.sum,
+                      continuity.largest, continuity.i, continuity.j,
+                      xvel[continuity.i][continuity.j][0], yvel[continuity.i][continuity.j][0]);
     }
     set_valuetext("zvel[2][2][0]: %8.2e", zvel[2][2][0]);
     set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
@@ -579,7 +568,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest, const Defect& d
         WaterBusy = 0;
         return OuterEnd::stop;
     }
-    if (surfacemode != 1 && std::fabs(defect.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT) {
+    if (surfacemode != 1 && std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT) {
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
@@ -648,7 +637,9 @@ void WaterSolve2D() {
     for (int eq = EQ_U; eq <= EQ_EPSILON; eq++) {
         residual[eq] = 0.0;
     }
-    Defect defect;
+    // A run whose water level is moved by continuity (F 36 = 1) solves no pressure correction
+    // and keeps this defect.
+    continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
     surfacemoved2d = false;
     if (SedMethod <= 0 || it <= 1) {
         surfacewatch2d = SurfaceWatch{};
@@ -670,7 +661,7 @@ void WaterSolve2D() {
             set_printflag2d(it);
         }
         if (run_is_transient()) {
-            keep_time_level(it);
+            timelevel_shift2d(it);
         }
         timeo_line2d();
         // Without a surface update after the step (F 36 other than 1 and 2) the discharges of
@@ -695,23 +686,23 @@ void WaterSolve2D() {
             equation = EQ_U;
             visc2d();
             coeff2d_powerlaw();
-            if (!momentum_equation(EQ_U) || !momentum_equation(EQ_V)) {
+            if (!momentum_equation2d(EQ_U) || !momentum_equation2d(EQ_V)) {
                 return;
             }
-            pressure_correction(pfield, defect);
+            pressure_correction2d(pfield);
             specific_energy2d();
             debug_dump2d(EQ_PCORR);
             if (kepsilon) {
-                turbulence_equation(EQ_KINEN);
-                turbulence_equation(EQ_EPSILON);
+                turbulence_equation2d(EQ_KINEN);
+                turbulence_equation2d(EQ_EPSILON);
             }
             f = pfield;
 
             largest = largest_residual();
             if (largest.nonfinite || largest.value > DIVERGENCE_RESIDUAL ||
-                !std::isfinite(defect.sum)) {
-                flow_diverged(
-                    divergence_line(largest.value, largest.equation, std::isfinite(defect.sum)));
+                !std::isfinite(continuity.sum)) {
+                flow_diverged(divergence_line(largest.value, largest.equation,
+                                              std::isfinite(continuity.sum)));
                 return;
             }
             set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
@@ -720,7 +711,7 @@ void WaterSolve2D() {
                 break;
             }
         }
-        if (end_of_outer_iteration(it, largest, defect) == OuterEnd::stop) {
+        if (end_of_outer_iteration(it, largest) == OuterEnd::stop) {
             return;
         }
     }

@@ -45,8 +45,6 @@ int inneriteration = 1;
 
 namespace {
 
-// Relative continuity defect (p' source sum over the inflow) that stops the computation.
-constexpr double CONTINUITY_LIMIT = 1.0e-6;
 // Number of timing slots of the report; slot 0 is the start of the run.
 constexpr int WALLTIME_SLOTS = 34;
 // Poll interval of the pause.
