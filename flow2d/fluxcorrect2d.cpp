@@ -82,20 +82,7 @@ void correct_faces(double*** d) {
             }
         }
     }
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            if (wallflagi[i][j][2] == 1) {
-                flow1[i - 1][j][0] = 0.0;
-            } else if (wallflagi[i][j][2] == -1) {
-                flow1[i][j][0] = 0.0;
-            }
-            if (wallflagj[i][j][2] == 1) {
-                flow2[i][j - 1][0] = 0.0;
-            } else if (wallflagj[i][j][2] == -1) {
-                flow2[i][j][0] = 0.0;
-            }
-        }
-    }
+    close_wall_faces2d();
 }
 
 // F 7 E on a single block: a column whose four faces all carry water out of it cannot be
@@ -198,13 +185,6 @@ void correct_velocities_blocks(double*** d) {
     }
 }
 
-void close_column(int i, int j) {
-    flow1[i - 1][j][0] = 0.0;
-    flow1[i][j][0] = 0.0;
-    flow2[i][j - 1][0] = 0.0;
-    flow2[i][j][0] = 0.0;
-}
-
 } // namespace
 
 void fluxcorrect2d() {
@@ -227,7 +207,7 @@ void fluxcorrect2d() {
         const OutblockRecord& box = Outblock[n];
         for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
             for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
-                close_column(i, j);
+                close_column_faces2d(i, j);
                 xvel[i][j][0] = 0.0;
                 yvel[i][j][0] = 0.0;
             }
@@ -237,7 +217,7 @@ void fluxcorrect2d() {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 if (columnflag[i][j] == 0) {
-                    close_column(i, j);
+                    close_column_faces2d(i, j);
                 }
             }
         }
