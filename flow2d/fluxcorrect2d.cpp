@@ -165,21 +165,7 @@ void correct_velocities_blocks(double*** d) {
             } else if (link[0] != 0 && link[1] == 2) {
                 areamean_i = 0.5 * (areaj[link[0]][link[1] - 1][0] + areai[i][j][0]);
             }
-            int s = 0;
-            int q = 0;
-            double dpj = 0.0;
-            if (wallflagj[i][j][2] == 1) {
-                dpj = pc(i, j + 1) - pc(i, j);
-            } else if (wallflagj[i][j][2] == -1) {
-                dpj = pc(i, j) - pc(i, j - 1);
-            } else if (j == 2) {
-                dpj = link_cell(Pj1MB[i], s, q) ? 0.5 * (pc(i, 3) - pc(s, q)) : pc(i, 3) - pc(i, 2);
-            } else if (j == Y) {
-                dpj = link_cell(Pj2MB[i], s, q) ? 0.5 * (pc(s, q) - pc(i, Y - 1))
-                                                : pc(i, Y) - pc(i, Y - 1);
-            } else {
-                dpj = 0.5 * (pc(i, j + 1) - pc(i, j - 1));
-            }
+            const double dpj = jdifference_blocks2d(pc, i, j);
             correct_velocity(d, i, j, dpi, dpj, areamean_i);
         }
     }
