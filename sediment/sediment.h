@@ -128,10 +128,9 @@ bool log_conres_outcome(int written);
 
 // ---- Bed-level update and grid move ----
 // Lays the grid levels 1..t-1 of grid point (i, j) again between its bed level and its top
-// level t: adjustcolumn finds t (the first fluid-to-blocked change of the four cells around
-// the point when G 13 blocks exist, else znumber); relaycolumn takes the given top level.
+// level t (relaycolumn of setup/gridservices.h): t is the first fluid-to-blocked change of the
+// four cells around the point when G 13 blocks exist, else znumber.
 void adjustcolumn(int i, int j);
-void relaycolumn(int i, int j, int top);
 // Plan area (m2) of the fluid columns among the four that share grid point (p, q), counting
 // only columns with the first index in ilow..ihigh and the second in jlow..jhigh.
 double fluidarea(int p, int q, int ilow, int ihigh, int jlow, int jhigh);
