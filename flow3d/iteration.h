@@ -1,8 +1,9 @@
 // Steps of the flow iteration (WaterSolve) shared between its frame and its equation blocks:
 // the momentum equations, the pressure correction, the turbulence and temperature equations,
 // the optional source terms, the monitoring files, and the frame's services to the blocks
-// (timing stamps, pause, debug dump of single cells). Only flow3d/ includes this header; the
-// services that the other computations reuse are declared in flow3d/flow3d.h.
+// (timing stamps, pause, debug dump of single cells). Only flow3d/ includes this header (and
+// the tests and the benchmark of these steps); the services that the other computations reuse
+// are declared in flow3d/flow3d.h.
 #pragma once
 
 #include "common/control.h"
