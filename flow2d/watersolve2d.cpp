@@ -155,14 +155,7 @@ void rebuild_after_grid_change() {
     flowroutines.multiblock_setup();
     flowroutines.sbound2d();
     flowroutines.rhiechow2d();
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            for (int k = 1; k <= znumber; k++) {
-                xc3d[i][j][k] = xc[i][j];
-                yc3d[i][j][k] = yc[i][j];
-            }
-        }
-    }
+    vertical_grid_lines();
 }
 
 void log_continuity_error() {

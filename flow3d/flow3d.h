@@ -189,6 +189,10 @@ bool monitored_value(char letter, int i, int j, int k, int size, double& value);
 struct OutblockRecord;
 void block_force(const OutblockRecord& box, double& fx, double& fy);
 
+// After a surface update moved the grid: the levels 1..znumber of every grid point take its
+// plan position (xc, yc) again, so that the grid lines stand vertical.
+void vertical_grid_lines();
+
 // Sets the start of the timing report (slot 0) to the wall clock now: a stand-alone run at its
 // start, the time-dependent bed-change loops at theirs.
 void start_walltime();

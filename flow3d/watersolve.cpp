@@ -92,14 +92,7 @@ void rebuild_after_grid_change() {
     flowroutines.sinit();
     flowroutines.sbound();
     flowroutines.rhiechow();
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            for (int k = 1; k <= znumber; k++) {
-                xc3d[i][j][k] = xc[i][j];
-                yc3d[i][j][k] = yc[i][j];
-            }
-        }
-    }
+    vertical_grid_lines();
 }
 
 // Discharge through the inflow face (the face on grid line 1), m3/s.
@@ -353,6 +346,17 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
 }
 
 } // namespace
+
+void vertical_grid_lines() {
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                xc3d[i][j][k] = xc[i][j];
+                yc3d[i][j][k] = yc[i][j];
+            }
+        }
+    }
+}
 
 void flow_diverged(const std::string& shownby) {
     if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
