@@ -3,6 +3,7 @@
 #include "support/project.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -57,6 +58,18 @@ void copy_example(const std::string& name, const std::string& changes) {
     const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/" + name + "/";
     std::vector<std::string> control = lines_of(read_file(example + "control"));
     for (const std::string& change : lines_of(changes)) {
+        if (change.empty()) {
+            continue;
+        }
+        if (change[0] == '-') {
+            const std::string key = change.substr(1);
+            std::erase_if(control, [&](const std::string& line) { return key_of(line) == key; });
+            continue;
+        }
+        if (change[0] == '+') {
+            control.push_back(change.substr(1));
+            continue;
+        }
         bool replaced = false;
         for (std::string& line : control) {
             if (!key_of(line).empty() && key_of(line) == key_of(change)) {
@@ -73,7 +86,13 @@ void copy_example(const std::string& name, const std::string& changes) {
         text += line + "\n";
     }
     write_file("control", text);
-    write_file("koordina", read_file(example + "koordina"));
+    // The other files of the project (the grid, a time series) as they are.
+    for (const auto& entry : std::filesystem::directory_iterator(example)) {
+        const std::string file = entry.path().filename().string();
+        if (entry.is_regular_file() && file != "control") {
+            write_file(file, read_file(entry.path().string()));
+        }
+    }
 }
 
 std::map<std::pair<int, int>, double> surface_levels() {
