@@ -33,42 +33,10 @@ using B = Base;
 using S = SweepCase;
 
 // ---- Faults known and being mended ----
-const char* const EXIT3_UNNAMED =
-    "exit 3 names no cause on standard error: only that a calculation failed, not the "
-    "equation that diverged";
 const char* const CONTINUITY_LEVEL = "the water-level update by continuity (F 36 1) of a "
                                      "transient run loses the surface and the discharge";
-const char* const FLOOD_WAVE = "the divergence stop of F 36 2 (a residual that grew in four "
-                               "time steps) ends a sound flood wave";
-const char* const KOMEGA_BED = "k-omega model 15 holds omega of the bed cell at the wall's "
-                               "value: the shear velocity is half the log law's";
-const char* const TIMEI_DISCHARGE =
-    "a transient run with F 36 0 leaves the discharges of the timei rows unapplied";
-const char* const SECOND_ORDER = "F 208 is not second order in time as the step shrinks";
-const char* const PERIODIC_UPDATE = "a steady run asking for the periodic surface update of "
-                                    "K 1 converges before making one";
-const char* const QUICK = "QUICK ends as diverged on the plain channel";
-const char* const SOU_TURBULENCE =
-    "second-order upwind for k and epsilon ends as diverged on the plain channel";
-const char* const ONE_EQUATION =
-    "the one-equation model (F 24 14) diverges with an eddy viscosity in the thousands";
-const char* const SMALL_STEPS =
-    "F 36 2 diverges with time steps of 0.2 s and less, where 0.5 to 1 s run";
-const char* const FORMULA_UNITS = "the transport formulas S, Y and A take a concentration by "
-                                  "weight for a transport rate: loads water cannot carry";
 const char* const BANK_COLUMNS = "the sediment balance does not close beside shallow bank "
                                  "columns (second neighbours of their lateral faces)";
-const char* const BANK_SLIDING = "bank sliding (F 56) in the transient loops lays the layers "
-                                 "of steep columns anew in every step";
-const char* const DEPTH_AVERAGED_LOOPS =
-    "a depth-averaged flow in the bed-change loops loses 2 % of the sediment";
-const char* const NO_FLOW = "F 68 2 runs the bed-change loop without a computed flow";
-const char* const VTK_GHOSTS = "the VTK files write the water-quality components as 0 on the "
-                               "banks, the bed and the outflow";
-const char* const METHOD1_BALANCE =
-    "the balance of bed-change method 1 (F 37 1) leaks 0.2 to 0.4 % of a step's outflow in its "
-    "first steps on the flat sand bed while its inactive layer gains and the bed falls; "
-    "method 2 closes to 1e-4 (cause not found yet)";
 const char* const KIND4 =
     "Q kinds 4, 1004 and 2004 add M max(q1 c_a c_b, c_b): a source of c_b at 1 /s whenever "
     "q1 c_a c_b is smaller, which grows c_b by e^120 over the loop (q2 is read and unused)";
@@ -76,8 +44,6 @@ const char* const LEVEL_FLUXES_2D =
     "the level fluxes of a depth-averaged flow come from the Rhie-Chow interpolation of the "
     "reconstructed velocities, not from the depth-averaged face fluxes: around a block or a "
     "groyne a cross-section carries up to 17 % more or less than the inflow";
-const char* const WHOLE_VALUES = "a value the reader cannot take whole (a decimal comma, too "
-                                 "few values) is read in part instead of refused";
 
 // ---- Reasons of method ----
 const char* const NO_TURBULENCE_MODEL =
@@ -92,8 +58,14 @@ const char* const FULL_PRESSURE_SURFACE =
     "the surface moved from the full pressure after every iteration (F 36 3) does not settle "
     "on the bundled channel: the surface keeps rising upstream";
 const char* const CONTINUITY_STEP =
-    "the level update by continuity moves the surface by the time step: 1 s lets the surface "
-    "wave travel 3 grid spacings per step on the bundled channel and diverges";
+    "the level update by continuity is explicit in time: 1 s lets the surface wave travel 3 "
+    "grid spacings per step on the bundled channels, the depth-averaged surface is pumped up "
+    "and the run-away test ends the run with its cause";
+const char* const SHORT_STEPS =
+    "the surface from the pressure (F 36 2) takes the pressure of the top cells for a water "
+    "level; within a step of 0.1 s that pressure still holds the force that accelerates the "
+    "flow under the moved surface, and the surface tilts with a sign that flips from step to "
+    "step (a lower relaxation of G 6 settles it)";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
@@ -124,7 +96,7 @@ const SweepCase CASES[] = {
     S{"Channel2D", B::Channel2D, ""},
     S{"WaterQuality", B::WaterQuality, ""},
     S{"Sediment", B::Sediment, ""},
-    S{"Sediment2D", B::Sediment2D, ""}.known(DEPTH_AVERAGED_LOOPS),
+    S{"Sediment2D", B::Sediment2D, ""},
 
     // ---- F 24: every turbulence model, 3D and depth-averaged ----
     S{"F24Model0", B::Channel, "F 24 0"},
@@ -141,8 +113,8 @@ const SweepCase CASES[] = {
     S{"F24Model11", B::Channel, "F 24 11"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
     S{"F24Model12", B::Channel, "F 24 12"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
     S{"F24Model13", B::Channel, "F 24 13"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model14", B::Channel, "F 24 14"}.known(ONE_EQUATION),
-    S{"F24Model15", B::Channel, "F 24 15"}.known(KOMEGA_BED),
+    S{"F24Model14", B::Channel, "F 24 14"},
+    S{"F24Model15", B::Channel, "F 24 15"},
     S{"F24Model16", B::Channel, "F 24 16"},
     S{"F24Model17", B::Channel, "F 24 17"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
     S{"F24Model18", B::Channel, "F 24 18"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
@@ -173,23 +145,17 @@ const SweepCase CASES[] = {
 
     // ---- K 6: the schemes per equation group (velocities; pressure entry; k and epsilon) ----
     S{"K6SecondOrderUpwindVelocities", B::Channel, "K 6 1 1 1 0 0 0"},
-    S{"K6CentralVelocities", B::Channel, "K 6 2 2 2 0 0 0"}
-        .diverges(CENTRAL_COEFFICIENTS)
-        .known(EXIT3_UNNAMED),
-    S{"K6QuickVelocities", B::Channel, "K 6 3 3 3 0 0 0"}.known(QUICK),
-    S{"K6QuickVelocitiesBlock", B::Channel, "K 6 3 3 3 0 0 0\n+G 13 1 10 11 4 5 2 7"}.known(QUICK),
+    S{"K6CentralVelocities", B::Channel, "K 6 2 2 2 0 0 0"}.diverges(CENTRAL_COEFFICIENTS),
+    S{"K6QuickVelocities", B::Channel, "K 6 3 3 3 0 0 0"},
+    S{"K6QuickVelocitiesBlock", B::Channel, "K 6 3 3 3 0 0 0\n+G 13 1 10 11 4 5 2 7"},
     S{"K6PressureEntry1", B::Channel, "K 6 0 0 0 1 0 0"},
     S{"K6PressureEntry3", B::Channel, "K 6 0 0 0 3 0 0"},
-    S{"K6SecondOrderUpwindTurbulence", B::Channel, "K 6 0 0 0 0 1 1"}.known(SOU_TURBULENCE),
-    S{"K6CentralTurbulence", B::Channel, "K 6 0 0 0 0 2 2"}
-        .diverges(CENTRAL_COEFFICIENTS)
-        .known(EXIT3_UNNAMED),
-    S{"K6QuickTurbulence", B::Channel, "K 6 0 0 0 0 3 3"}.known(QUICK),
-    S{"K6SecondOrderUpwindAll", B::Channel, "K 6 1 1 1 0 1 1"}.known(SOU_TURBULENCE),
-    S{"K6CentralAll", B::Channel, "K 6 2 2 2 0 2 2"}
-        .diverges(CENTRAL_COEFFICIENTS)
-        .known(EXIT3_UNNAMED),
-    S{"K6QuickAll", B::Channel, "K 6 3 3 3 0 3 3"}.known(QUICK),
+    S{"K6SecondOrderUpwindTurbulence", B::Channel, "K 6 0 0 0 0 1 1"},
+    S{"K6CentralTurbulence", B::Channel, "K 6 0 0 0 0 2 2"}.diverges(CENTRAL_COEFFICIENTS),
+    S{"K6QuickTurbulence", B::Channel, "K 6 0 0 0 0 3 3"},
+    S{"K6SecondOrderUpwindAll", B::Channel, "K 6 1 1 1 0 1 1"},
+    S{"K6CentralAll", B::Channel, "K 6 2 2 2 0 2 2"}.diverges(CENTRAL_COEFFICIENTS),
+    S{"K6QuickAll", B::Channel, "K 6 3 3 3 0 3 3"},
     S{"K6AbovePowerLaw", B::Channel, "K 6 7 7 7 7 7 7"},
     S{"K6Refused", B::Channel, "K 6 21 0 0 0 0 0"}.refused("K 6"),
     S{"K6SecondOrderUpwindDepthAveraged", B::Channel2D, "K 6 1 1 1 0 1 1"},
@@ -204,64 +170,54 @@ const SweepCase CASES[] = {
     S{"F36Fixed", B::Channel, "F 36 0"},
     S{"F36ContinuitySteadyRefused", B::Channel, "F 36 1"}.refused("F 36"),
     S{"F36PressureSteady", B::Channel, "F 36 2"},
-    S{"F36FullPressureSteady", B::Channel, "F 36 3"}
-        .diverges(FULL_PRESSURE_SURFACE)
-        .known(EXIT3_UNNAMED),
+    S{"F36FullPressureSteady", B::Channel, "F 36 3"}.diverges(FULL_PRESSURE_SURFACE),
     S{"F36Mode4", B::Channel, "F 36 4"},
     S{"F36Mode5", B::Channel, "F 36 5"},
     S{"F36Mode6", B::Channel, "F 36 6"},
     S{"F36Mode7Refused", B::Channel, "F 36 7"}.refused("F 36"),
     S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
-    S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"}.known(
-        CONTINUITY_LEVEL),
-    S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 1.0 5\nK 1 40 100000"}
-        .diverges(CONTINUITY_STEP)
-        .known(EXIT3_UNNAMED),
+    S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
+    S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 1.0 5\nK 1 40 100000"}.diverges(
+        CONTINUITY_STEP),
     S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
-    S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"}.known(SMALL_STEPS),
-    S{"F36PressureStep01", B::Channel, "F 36 2\nF 33 0.1 5\nK 1 200 10000"}.known(SMALL_STEPS),
-    S{"F36FullPressureTransient", B::Channel, "F 36 3\nF 33 1.0 5\nK 1 8 10000"}
-        .diverges(FULL_PRESSURE_SURFACE)
-        .known(EXIT3_UNNAMED),
+    S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
+    S{"F36PressureStep01", B::Channel, "F 36 2\nF 33 0.1 5\nK 1 200 10000"}.diverges(SHORT_STEPS),
+    S{"F36FullPressureTransient", B::Channel, "F 36 3\nF 33 1.0 5\nK 1 40 10000"}.diverges(
+        FULL_PRESSURE_SURFACE),
     S{"F36Mode4Transient", B::Channel, "F 36 4\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36FixedDepthAveraged", B::Channel2D, "F 36 0"},
     S{"F36ContinuitySteadyRefusedDepthAveraged", B::Channel2D, "F 36 1"}.refused("F 36"),
     S{"F36PressureSteadyDepthAveraged", B::Channel2D, "F 36 2"},
     S{"F36FullPressureSteadyDepthAveraged", B::Channel2D, "F 36 3"},
     S{"F36FixedTransientDepthAveraged", B::Channel2D, "F 36 0\nF 33 0.1 5\nK 1 30 100000"},
-    S{"F36ContinuityTransientDepthAveraged", B::Channel2D, "F 36 1\nF 33 0.1 10\nK 1 300 100000"}
-        .known(CONTINUITY_LEVEL),
-    S{"F36ContinuityStep1DepthAveraged", B::Channel2D, "F 36 1\nF 33 1.0 5\nK 1 200 100000"}.known(
-        CONTINUITY_LEVEL),
+    S{"F36ContinuityTransientDepthAveraged", B::Channel2D, "F 36 1\nF 33 0.1 10\nK 1 300 100000"},
+    S{"F36ContinuityStep1DepthAveraged", B::Channel2D, "F 36 1\nF 33 1.0 5\nK 1 200 100000"}
+        .diverges(CONTINUITY_STEP),
     S{"F36PressureTransientDepthAveraged", B::Channel2D, "F 36 2\nF 33 1.0 5\nK 1 40 100000"},
-    S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"}.known(
-        SMALL_STEPS),
+    S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"}
+        .diverges(SHORT_STEPS),
     S{"F36FullPressureTransientDepthAveraged", B::Channel2D, "F 36 3\nF 33 0.1 5\nK 1 30 100000"},
 
     // ---- K 1: the periodic surface update of a steady run ----
     S{"K1PeriodicUpdate", B::Channel, "K 1 4000 50"},
-    S{"K1PeriodicUpdateDepthAveraged", B::Channel2D, "K 1 4000 50"}.known(PERIODIC_UPDATE),
+    S{"K1PeriodicUpdateDepthAveraged", B::Channel2D, "K 1 4000 50"},
     S{"K1PeriodicUpdateEarlyDepthAveraged", B::Channel2D, "K 1 4000 20"},
 
     // ---- A timei hydrograph: 1.5 rising to 3.0 m3/s over 20 s, 40 steps of 1 s ----
-    S{"HydrographFixedSurface", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 0"}
-        .known(TIMEI_DISCHARGE)
-        .series(HYDROGRAPH),
-    S{"HydrographPressureSurface", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 2"}
-        .known(FLOOD_WAVE)
-        .series(HYDROGRAPH),
+    S{"HydrographFixedSurface", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 0"}.series(
+        HYDROGRAPH),
+    S{"HydrographPressureSurface", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 2"}.series(
+        HYDROGRAPH),
     S{"HydrographPressureSurfaceInflowRecords", B::Channel, "K 1 40 10000\nF 33 1.0 5\nF 36 2"}
-        .known(FLOOD_WAVE)
         .series(HYDROGRAPH),
     S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}
         .known(CONTINUITY_LEVEL)
         .series(HYDROGRAPH),
     S{"HydrographFixedSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
-        .known(TIMEI_DISCHARGE)
         .series(HYDROGRAPH),
     S{"HydrographContinuityDepthAveraged", B::Channel2D, "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 1"}
-        .known(CONTINUITY_LEVEL)
+        .diverges(CONTINUITY_STEP)
         .series(HYDROGRAPH),
     S{"HydrographPressureSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 2"}
@@ -271,14 +227,11 @@ const SweepCase CASES[] = {
     S{"F208FirstOrder", B::Channel, "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 0"}.against(
         Compare::TimeOrder),
     S{"F208SecondOrderVelocities", B::Channel, "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 1"}
-        .known(SECOND_ORDER)
         .against(Compare::TimeOrder),
-    S{"F208SecondOrderAll", B::Channel, "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 2"}
-        .known(SECOND_ORDER)
-        .against(Compare::TimeOrder),
+    S{"F208SecondOrderAll", B::Channel, "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 2"}.against(
+        Compare::TimeOrder),
     S{"F208SecondOrderAllInChunks", B::Channel,
       "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 2\nF 206 2"}
-        .known(SECOND_ORDER)
         .against(Compare::TimeOrder),
     S{"F208SecondOrderDepthAveraged", B::Channel2D,
       "F 33 0.2 40\nK 1 16 100000\nF 54 1e-12\nF 208 2"}
@@ -299,39 +252,35 @@ const SweepCase CASES[] = {
 
     // ---- F 10: every transport formula, time-dependent (F 37 2) and quasi-steady (F 37 0) ----
     S{"F10AckersWhite", B::Sediment, "F 10 A"},
-    S{"F10AckersWhiteSilt", B::Sediment, "F 10 A\nS 1 0.00002 0.0003"}.known(FORMULA_UNITS),
+    S{"F10AckersWhiteSilt", B::Sediment, "F 10 A\nS 1 0.00002 0.0003"},
     S{"F10Engelund", B::Sediment, "F 10 E"},
     S{"F10FormulaI", B::Sediment, "F 10 I"},
     S{"F10Meyer", B::Sediment, "F 10 M"},
     S{"F10VanRijn", B::Sediment, "F 10 R"},
-    S{"F10ShenHung", B::Sediment, "F 10 S"}.known(FORMULA_UNITS),
-    S{"F10Yang", B::Sediment, "F 10 Y"}.known(FORMULA_UNITS),
+    S{"F10ShenHung", B::Sediment, "F 10 S"},
+    S{"F10Yang", B::Sediment, "F 10 Y"},
     S{"F10AckersWhiteQuasiSteady", B::Sediment, "F 10 A\nF 37 0\nF 2  WISBM"},
     S{"F10EngelundQuasiSteady", B::Sediment, "F 10 E\nF 37 0\nF 2  WISBM"},
     S{"F10FormulaIQuasiSteady", B::Sediment, "F 10 I\nF 37 0\nF 2  WISBM"},
     S{"F10MeyerQuasiSteady", B::Sediment, "F 10 M\nF 37 0\nF 2  WISBM"},
     S{"F10VanRijnQuasiSteady", B::Sediment, "F 10 R\nF 37 0\nF 2  WISBM"},
-    S{"F10ShenHungQuasiSteady", B::Sediment, "F 10 S\nF 37 0\nF 2  WISBM"}.known(FORMULA_UNITS),
-    S{"F10YangQuasiSteady", B::Sediment, "F 10 Y\nF 37 0\nF 2  WISBM"}.known(FORMULA_UNITS),
+    S{"F10ShenHungQuasiSteady", B::Sediment, "F 10 S\nF 37 0\nF 2  WISBM"},
+    S{"F10YangQuasiSteady", B::Sediment, "F 10 Y\nF 37 0\nF 2  WISBM"},
     S{"F10Refused", B::Sediment, "F 10 X"}.refused("F 10"),
 
     // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
     S{"F37QuasiSteady", B::Sediment, "F 37 0\nF 2  WISBM"},
     S{"F37QuasiSteadySecondOrder", B::Sediment, "F 37 0\nF 2  WISBM\nF 27 1"},
     S{"F37Method1", B::Sediment, "F 37 1"},
-    S{"F37Method1SecondOrder", B::Sediment, "F 37 1\nF 27 1"}.known(METHOD1_BALANCE),
+    S{"F37Method1SecondOrder", B::Sediment, "F 37 1\nF 27 1"},
     S{"F37Method2", B::Sediment, "F 37 2"},
     S{"F37Method2SecondOrder", B::Sediment, "F 37 2\nF 27 1"},
-    S{"F37QuasiSteadyDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM"}.known(
-        DEPTH_AVERAGED_LOOPS),
-    S{"F37QuasiSteadySecondOrderDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM\nF 27 1"}.known(
-        DEPTH_AVERAGED_LOOPS),
-    S{"F37Method1DepthAveraged", B::Sediment2D, "F 37 1"}.known(DEPTH_AVERAGED_LOOPS),
-    S{"F37Method1SecondOrderDepthAveraged", B::Sediment2D, "F 37 1\nF 27 1"}.known(
-        DEPTH_AVERAGED_LOOPS),
-    S{"F37Method2DepthAveraged", B::Sediment2D, "F 37 2"}.known(DEPTH_AVERAGED_LOOPS),
-    S{"F37Method2SecondOrderDepthAveraged", B::Sediment2D, "F 37 2\nF 27 1"}.known(
-        DEPTH_AVERAGED_LOOPS),
+    S{"F37QuasiSteadyDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM"},
+    S{"F37QuasiSteadySecondOrderDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM\nF 27 1"},
+    S{"F37Method1DepthAveraged", B::Sediment2D, "F 37 1"},
+    S{"F37Method1SecondOrderDepthAveraged", B::Sediment2D, "F 37 1\nF 27 1"},
+    S{"F37Method2DepthAveraged", B::Sediment2D, "F 37 2"},
+    S{"F37Method2SecondOrderDepthAveraged", B::Sediment2D, "F 37 2\nF 27 1"},
     S{"F37Refused", B::Sediment, "F 37 3"}.refused("F 37"),
 
     // ---- Shallow bank columns (1 cm of water over the last two points) ----
@@ -346,11 +295,11 @@ const SweepCase CASES[] = {
     S{"F56FlatBedQuasiSteady", B::Sediment, "F 56 1 0.3\nF 37 0\nF 2  WISBM"},
     S{"F56FlatBedMethod1", B::Sediment, "F 56 1 0.3\nF 37 1"},
     S{"F56FlatBedMethod2", B::Sediment, "F 56 1 0.3"},
-    S{"F56SteepBanksMethod2", B::SteepBanks, "F 56 1 0.3"}.known(BANK_SLIDING),
-    S{"F56SteepBanksMethod1", B::SteepBanks, "F 56 1 0.3\nF 37 1"}.known(BANK_SLIDING),
+    S{"F56SteepBanksMethod2", B::SteepBanks, "F 56 1 0.3"},
+    S{"F56SteepBanksMethod1", B::SteepBanks, "F 56 1 0.3\nF 37 1"},
     S{"F56SteepBanksQuasiSteady", B::SteepBanks, "F 56 1 0.3\nF 37 0\nF 2  WISBM\nK 1 500 10000"},
     S{"SteepBanksWithoutSliding", B::SteepBanks, ""},
-    S{"F56AboveSlidingRange", B::SteepBanks, "F 56 200 0.3"}.known(BANK_SLIDING),
+    S{"F56AboveSlidingRange", B::SteepBanks, "F 56 200 0.3"},
 
     // ---- F 151: grid and bed movement ----
     S{"F151Mode1", B::Sediment, "F 151 1 -1.0"},
@@ -365,8 +314,8 @@ const SweepCase CASES[] = {
         BANK_COLUMNS),
 
     // ---- F 68: variants of the bed-change loops ----
-    S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.known(NO_FLOW),
-    S{"F68NoFlowMethod1", B::Sediment, "F 68 2\nF 37 1"}.known(NO_FLOW),
+    S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),
+    S{"F68NoFlowMethod1", B::Sediment, "F 68 2\nF 37 1"}.refused("F 68 = 2"),
     S{"F68NoBedChangeMethod2", B::Sediment, "F 68 5"},
     S{"F68NoBedChangeMethod1", B::Sediment, "F 68 5\nF 37 1"},
     S{"F68Value1", B::Sediment, "F 68 1"},
@@ -422,10 +371,8 @@ const SweepCase CASES[] = {
     S{"F48ParaView3DepthAveraged", B::Channel2D, "F 48 10\n+G 24 2 v 0 0 k 3 0"}.kept(OUTPUT_ONLY,
                                                                                       0),
     S{"F48Tecplot2DepthAveraged", B::Channel2D, "F 48 9"}.kept(OUTPUT_ONLY, 0),
-    S{"F48ParaView3WaterQuality", B::WaterQuality, "F 48 10\n+G 24 2 q 5 0 q 5 1"}.known(
-        VTK_GHOSTS),
+    S{"F48ParaView3WaterQuality", B::WaterQuality, "F 48 10\n+G 24 2 q 5 0 q 5 1"},
     S{"F48ParaView3SteadyTracer", B::WaterQuality, "F 48 10\n+G 24 2 q 5 0 q 5 1\n-Q 2\n-G 18"}
-        .known(VTK_GHOSTS)
         .series(STEADY_TRACER)
         .ranges("0:0:1 1:0:9"),
     S{"F48Tecplot3WaterQuality", B::WaterQuality, "F 48 8\n+G 24 2 q 5 0 q 5 1"},
@@ -470,9 +417,7 @@ const SweepCase CASES[] = {
     S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"}.known(LEVEL_FLUXES_2D),
     S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"}.known(LEVEL_FLUXES_2D),
     S{"G13Type3PierDepthAveraged", B::Channel2D, "+G 13 3 10 11 4 5 2 7"}.known(LEVEL_FLUXES_2D),
-    S{"G13SillDepthAveraged", B::Channel2D, "+G 13 1 10 10 2 7 2 2"}
-        .diverges(CLOSED_SECTION_2D)
-        .known(EXIT3_UNNAMED),
+    S{"G13SillDepthAveraged", B::Channel2D, "+G 13 1 10 10 2 7 2 2"}.diverges(CLOSED_SECTION_2D),
     S{"G13PierWaterQuality", B::WaterQuality, "+G 13 1 10 11 4 5 2 7"},
     S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"},
     S{"G13Refused", B::Channel, "+G 13 4 10 11 4 5 2 7"}.refused("G 13"),
@@ -495,11 +440,9 @@ const SweepCase CASES[] = {
     S{"W4Refused", B::Channel, "+W 4 4 1 10 2 4 2 6"}.refused("W 4"),
 
     // ---- Values the reader cannot take whole ----
-    S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1").known(
-        WHOLE_VALUES),
-    S{"W1DecimalCommaManning", B::Channel, "-G 7\nW 1 40,5 1.5 1.0"}.refused("W 1").known(
-        WHOLE_VALUES),
-    S{"W1TooFewValues", B::Channel, "-G 7\nW 1 40.0 2.5"}.refused("W 1").known(WHOLE_VALUES),
+    S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),
+    S{"W1DecimalCommaManning", B::Channel, "-G 7\nW 1 40,5 1.5 1.0"}.refused("W 1"),
+    S{"W1TooFewValues", B::Channel, "-G 7\nW 1 40.0 2.5"}.refused("W 1"),
     S{"K3DecimalComma", B::Channel, "K 3 0,9 0.9 0.9 0.2 0.9 0.7"}.refused("K 3"),
 };
 

@@ -1003,7 +1003,9 @@ void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
         } else {
             continue;
         }
-        if (!(std::fabs(defect) <= 1e-3 * carried)) {
+        // A defect below 1e-12 (m3 in the transient loops, kg/s in the quasi-steady budget) is
+        // round-off of a balance that carries next to nothing: one grain of fine sand is 1e-10 m3.
+        if (!(std::fabs(defect) <= 1e-3 * carried + 1e-12)) {
             findings.push_back(fmt("sediment balance of size %.0f: defect %.4g against a "
                                    "carried load of %.4g",
                                    size, defect, carried));
@@ -1049,8 +1051,11 @@ void check_outcome(const SweepCase& c, const RunOutcome& r, Findings& findings) 
         }
         // Standard error names the cause (the data set, the equation, the balance), not only
         // that something failed.
-        const std::string cause = c.cause[0] != '\0' ? c.cause : "diverged";
-        if (r.stderr_text.find(cause) == std::string::npos) {
+        // A divergence names what showed it after "Solution diverged; " (the equation and its
+        // residual, the field that blew up), not the bare word.
+        const std::string cause = c.cause[0] != '\0' ? c.cause : "Solution diverged; ";
+        const std::size_t at = r.stderr_text.find(cause);
+        if (at == std::string::npos || r.stderr_text.size() <= at + cause.size() + 1) {
             findings.push_back("standard error does not name the cause (\"" + cause +
                                "\"): " + first_line(r.stderr_text));
         }
@@ -1148,7 +1153,10 @@ void compare_time_order(const SweepCase& c, const Setting& s, Findings& findings
                                     std::to_string(interval);
         runs.push_back(run_variant(c, "dt" + std::to_string(m), changes, findings));
     }
-    const bool second = s.control.value("F 208", 0, 0.0) >= 1.0;
+    // F 208 1 takes the velocities to second order and leaves k and epsilon at first: their
+    // time error reaches the velocities through the eddy viscosity, so the velocities too
+    // converge at first order, only with a smaller constant. Second order for both needs 2.
+    const bool second = s.control.value("F 208", 0, 0.0) >= 2.0;
     const double lowest = second ? 2.8 : 1.6;
     const double highest = second ? 5.0 : 2.5;
     for (ResultColumn column : {RES_U, RES_K}) {
