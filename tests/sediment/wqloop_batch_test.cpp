@@ -1,8 +1,9 @@
 // The water-quality loop as a user runs it: noruk-batch on the example channels with a
 // component added to their control files. A decay of a component on itself whose rate outruns
-// the throughflow of a cell stays bounded; a reaction that does run away ends the run as a
-// diverged flow does; a depth-averaged flow carries the components as the three-dimensional
-// one does.
+// the throughflow of a cell stays bounded, whichever kind of reaction gives it; a consumption
+// of two components keeps their stoichiometry and its largest rate; a reaction that does run away
+// ends the run as a diverged flow does; a depth-averaged flow carries the components as the
+// three-dimensional one does.
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -37,34 +38,96 @@ double point_value(const std::vector<double>& block, int i, int j, int layer) {
 
 } // namespace
 
-// The decay of the example channel: 0.5 m/s over 1 m cells, 1/s, steady, fed at 1 by
-// the inflow ghost cells (k dx / U = 2). Every concentration stays between 0 and the inflow and
-// falls along the channel, by about the discrete factor 1 / (1 + k dx / U) = 1/3 a cell, and
-// the run ends as a success.
+// A decay of component 0 at 1/s on the example channel: 0.5 m/s over 1 m cells, steady, fed
+// at 1 by the inflow ghost cells (k dx / U = 2). The rate comes from each kind of reaction that
+// can give it: first order in itself, second order with a component held at 1 everywhere
+// (whichever of a and b the decaying component is), limited second order below and at its
+// largest rate. Every concentration stays between 0 and the inflow and falls along the
+// channel, by about the discrete factor 1 / (1 + k dx / U) = 1/3 a cell, and the run ends as a
+// success.
 TEST(WaterQualityBatch, DecayFasterThanTheThroughflowStaysBounded) {
+    struct Case {
+        const char* name;
+        const char* reaction;
+    };
+    const Case cases[] = {
+        {"first order", "Q 2 0 0 -1.0\n"},
+        {"second order", "Q 3 0 1 0 -1.0\n"},
+        {"second order, as a", "Q 3 0 0 1 -1.0\n"},
+        {"limited, below its largest rate", "Q 4 0 1 0 -1.0 5.0\n"},
+        {"limited, at its largest rate", "Q 4 0 1 0 -10.0 1.0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        write_example("channel", std::string("F 2  WQM\nF 50 2\n") + c.reaction +
+                                     "G 17 1 1 2 7 2 6 0 1.0\nG 17 1 21 2 7 2 6 1 1.0\n"
+                                     "F 33 1e-20 200\nF 48 10\nG 24 2 q 3 0 q 5 0\n");
+        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+        for (const char* name : {"Water_Quality_3_component_0", "Water_Quality_5_component_0"}) {
+            SCOPED_TRACE(name);
+            const std::vector<double> block = vtk_block_values(read_file("ParaView3.vtk"), name);
+            ASSERT_EQ(block.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
+            for (double value : block) {
+                ASSERT_TRUE(std::isfinite(value) && value >= 0.0 && value <= 1.0) << value;
+            }
+            for (int layer = 2; layer <= LAYERS - 1; layer++) {
+                for (int j = 2; j <= POINTS_J - 1; j++) {
+                    // The first cell: (F + k M) c = F c0 with the local velocity near the mean.
+                    EXPECT_NEAR(point_value(block, 2, j, layer), 1.0 / 3.0, 0.02);
+                    // Then the discrete factor a cell, as long as the concentration carried is
+                    // more than the diffusion of the flow brings back from the cells behind it
+                    // (far down the channel, at 1e-10 of the inflow, the fall is slower).
+                    for (int i = 3; i <= POINTS_I - 1; i++) {
+                        const double ratio =
+                            point_value(block, i, j, layer) / point_value(block, i - 1, j, layer);
+                        EXPECT_LT(ratio, i <= 8 ? 0.4 : 1.0) << i << " " << j << " " << layer;
+                        EXPECT_GT(ratio, i <= 8 ? 0.2 : 0.0) << i << " " << j << " " << layer;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Organic matter (component 0, fed at 1) consumes oxygen (component 1, fed at 2) in the
+// example channel, one unit of each per unit of reaction: both at the rate c_o max(-c_m,
+// -0.05 /s), fast (1 per unit of matter and second) until the consumption reaches its largest
+// rate of 0.05 /s. Steady. The difference oxygen - matter is carried without a source: it is
+// 1 everywhere. Neither leaves the range of its inflow. At the inflow, where matter is
+// plentiful, the oxygen falls at the largest rate, 1 / (1 + 0.05 dx / U) of the inflow in the
+// first cell (0.5 m/s over 1 m cells; 1.28 without the limit); at the outlet the matter is
+// used up and the oxygen holds what the difference leaves, 1.
+TEST(WaterQualityBatch, LimitedConsumptionKeepsTheStoichiometry) {
     ProjectDir project;
-    write_example("channel", "F 2  WQM\nF 50 1\nQ 2 0 0 -1.0\nG 17 1 1 2 7 2 6 0 1.0\n"
-                             "F 33 1e-20 200\nF 48 10\nG 24 2 q 3 0 q 5 0\n");
+    write_example("channel", "F 2  WQM\nF 50 2\nQ 0 0 matter\nQ 0 1 oxygen\n"
+                             "Q 4 0 0 1 -1.0 0.05\nQ 4 1 0 1 -1.0 0.05\n"
+                             "G 17 1 1 2 7 2 6 0 1.0\nG 17 1 1 2 7 2 6 1 2.0\n"
+                             "F 33 1e-20 300\nF 48 10\nG 24 4 q 2 0 q 2 1 q 5 0 q 5 1\n");
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
-    for (const char* name : {"Water_Quality_3", "Water_Quality_5"}) {
-        SCOPED_TRACE(name);
-        const std::vector<double> block = vtk_block_values(read_file("ParaView3.vtk"), name);
-        ASSERT_EQ(block.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
-        for (double value : block) {
-            ASSERT_TRUE(std::isfinite(value) && value >= 0.0 && value <= 1.0) << value;
+    const std::string vtk = read_file("ParaView3.vtk");
+    for (int level : {2, 5}) {
+        SCOPED_TRACE(level);
+        const std::string at = "Water_Quality_" + std::to_string(level) + "_";
+        const std::vector<double> matter = vtk_block_values(vtk, at + "matter");
+        const std::vector<double> oxygen = vtk_block_values(vtk, at + "oxygen");
+        ASSERT_EQ(matter.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
+        ASSERT_EQ(oxygen.size(), matter.size());
+        for (std::size_t n = 0; n < matter.size(); n++) {
+            ASSERT_TRUE(matter[n] >= -1e-6 && matter[n] <= 1.0 + 1e-6) << matter[n];
+            ASSERT_TRUE(oxygen[n] >= 1.0 - 1e-6 && oxygen[n] <= 2.0 + 1e-6) << oxygen[n];
+            EXPECT_NEAR(oxygen[n] - matter[n], 1.0, 1e-5) << n;
         }
         for (int layer = 2; layer <= LAYERS - 1; layer++) {
             for (int j = 2; j <= POINTS_J - 1; j++) {
-                // The first cell: (F + k M) c = F c0 with the local velocity near the mean.
-                EXPECT_NEAR(point_value(block, 2, j, layer), 1.0 / 3.0, 0.02);
-                // Then the discrete factor a cell, as long as the concentration carried is
-                // more than the diffusion of the flow brings back from the cells behind it
-                // (far down the channel, at 1e-10 of the inflow, the fall is slower).
+                // The local velocity lies within 0.3 and 0.7 m/s: 2 / (1 + 0.05 dx / U).
+                EXPECT_NEAR(point_value(oxygen, 2, j, layer), 1.82, 0.08) << j << " " << layer;
+                EXPECT_NEAR(point_value(oxygen, POINTS_I - 1, j, layer), 1.0, 1e-3)
+                    << j << " " << layer;
                 for (int i = 3; i <= POINTS_I - 1; i++) {
-                    const double ratio =
-                        point_value(block, i, j, layer) / point_value(block, i - 1, j, layer);
-                    EXPECT_LT(ratio, i <= 8 ? 0.4 : 1.0) << i << " " << j << " " << layer;
-                    EXPECT_GT(ratio, i <= 8 ? 0.2 : 0.0) << i << " " << j << " " << layer;
+                    EXPECT_LE(point_value(oxygen, i, j, layer),
+                              point_value(oxygen, i - 1, j, layer) + 1e-9)
+                        << i << " " << j << " " << layer;
                 }
             }
         }
