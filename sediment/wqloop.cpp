@@ -19,8 +19,10 @@
 //                                 4: M c_b max(q1 c_a, -q2) (second order whose rate in b
 //                                    goes no lower than -q2: a consumption of b by a that
 //                                    saturates at q2, 1/s)
-//                                 5: rho A q1 (c_a,above - c_a) (a vertical flux, q1 in m/s;
-//                                    nothing comes through the water surface)
+//                                 5: rho A q1 (c_a,above - c_a) (a settling flux, q1 > 0 in
+//                                    m/s; nothing comes through the water surface; a rising
+//                                    one, q1 < 0, is taken from the cell below and does not
+//                                    leave through the surface)
 //   in the top cell of a column   1001: q1 M    1002: q1 M (q2 - c)  (exchange towards q2)
 //                                 1003: q1 M c_a c_b    1004: M c_b max(q1 c_a, -q2)
 //                                 1012: q1 M c_a
@@ -36,9 +38,8 @@
 // A term that is linear in the solved component itself with a negative slope, -s c_P (s > 0,
 // kg/s: a decay of c on itself, q1 < 0 in kinds 2, 1012 and 2002 with a = c; a second-order
 // loss of c, kinds 3, 4 and their surface and bed forms with a or b = c, at the rate of the
-// other concentration; the exchange part -q1 M c of kind 1002 with q1 > 0; the loss through
-// the bottom face of kind 5 on its own component with q1 > 0), goes into the centre
-// coefficient:
+// other concentration; the exchange part -q1 M c of kind 1002 with q1 > 0; what kind 5 on its
+// own component takes out through a face), goes into the centre coefficient:
 //     (sum a_nb + M/dt + s) c_P = sum a_nb c_nb + (M/dt) c_P,old + rest
 // (Patankar 1980, sect. 7.2). Left explicit, the iteration amplifies an error by
 // s / (sum a_nb + M/dt) per sweep, which exceeds 1 as soon as the decay over a cell outruns its
@@ -372,6 +373,31 @@ Reaction boundary_term(const WqdataRecord& r, int i, int j, int k) {
     }
 }
 
+// The vertical flux q1 c_a (q1 in m/s, positive downward) through the bottom and top faces of
+// cell (i, j, k), each face taking the concentration of the cell the flux comes from (upwind):
+// a settling flux brings c_a down from the cell above and takes the cell's own through its
+// bottom face, through the bed too, where the matter leaves the water; a rising one (q1 < 0)
+// brings it up from the cell below and takes the cell's own through its top face, but not
+// through the water surface: floating matter gathers in the top cell. Nothing comes in through
+// the surface or the bed. The faces inside the column pass on what they take, so a column
+// gains or loses only through the bed. What a component moving by itself takes out of the
+// cell is a sink.
+Reaction vertical_flux(const WqdataRecord& r, int i, int j, int k) {
+    const double conductance = WATER_DENSITY * planarea[i][j] * std::fabs(r.q1); // kg/s
+    const bool settling = r.q1 > 0.0;
+    const int from = settling ? k + 1 : k - 1;
+    const bool comes = settling ? k < znumber : k > 2;
+    const bool leaves = settling || k < znumber;
+    const double inflow = comes ? conductance * concentration(r.a, i, j, from) : 0.0;
+    if (!leaves) {
+        return {inflow, 0.0};
+    }
+    if (r.a == r.component) {
+        return {inflow, conductance};
+    }
+    return {inflow - conductance * concentration(r.a, i, j, k), 0.0};
+}
+
 // Reaction of a record of every cell.
 Reaction volume_term(const WqdataRecord& r, int i, int j, int k) {
     const double mass = cellmass(i, j, k);
@@ -384,18 +410,8 @@ Reaction volume_term(const WqdataRecord& r, int i, int j, int k) {
         return second_order(r, mass, i, j, k);
     case 4:
         return limited_second_order(r, mass, i, j, k);
-    case 5: {
-        // The flux q1 c_a (m/s times concentration) through the top and bottom faces of the
-        // cell: what comes down from the cell above minus what leaves through the bottom.
-        // Nothing comes through the water surface, whatever the ghost cell above holds. What
-        // a component settling by itself (q1 > 0) loses through the bottom face is a sink.
-        const double above = k < znumber ? concentration(r.a, i, j, k + 1) : 0.0;
-        const double conductance = WATER_DENSITY * planarea[i][j] * r.q1; // kg/s
-        if (r.a == r.component && r.q1 > 0.0) {
-            return {conductance * above, conductance};
-        }
-        return {conductance * (above - concentration(r.a, i, j, k)), 0.0};
-    }
+    case 5:
+        return vertical_flux(r, i, j, k);
     default:
         return {0.0, 0.0};
     }

@@ -1,9 +1,9 @@
 // The water-quality loop as a user runs it: noruk-batch on the example channels with a
 // component added to their control files. A decay of a component on itself whose rate outruns
 // the throughflow of a cell stays bounded, whichever kind of reaction gives it; a consumption
-// of two components keeps their stoichiometry and its largest rate; a reaction that does run away
-// ends the run as a diverged flow does; a depth-averaged flow carries the components as the
-// three-dimensional one does.
+// of two components keeps their stoichiometry and its largest rate; a rising component keeps
+// the mass of its column; a reaction that does run away ends the run as a diverged flow does; a
+// depth-averaged flow carries the components as the three-dimensional one does.
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -224,5 +224,28 @@ TEST(WaterQualityBatch, TimeoRowsCarryTheTimeOfTheirValues) {
         ASSERT_EQ(std::sscanf(rows[r].c_str(), "%lf %lf", &time, &value), 2) << rows[r];
         EXPECT_DOUBLE_EQ(time, 2.0 * (r + 1));
         EXPECT_NEAR(value, std::pow(1.5, -time), 1e-3 * std::pow(1.5, -time)) << rows[r];
+    }
+}
+
+// A tracer at 1 everywhere at the start (a box over the whole channel open only then) and fed
+// at 1 through the inflow rises at 1 cm/s (Q kind 5 with q1 < 0), time steps of 1 s. Half-way
+// down the channel the tracer stays uniform along the flow, so only the rising moves it: it
+// leaves the bed cell, gathers in the top cell, and the column keeps its mass: its mean over
+// the depth stays 1.
+TEST(WaterQualityBatch, RisingComponentKeepsTheMassOfItsColumn) {
+    ProjectDir project;
+    write_example("channel", "F 2  WQM\nF 50 1\nQ 0 0 tracer\nQ 5 0 0 -0.01\n"
+                             "G 18 2 21 2 7 2 6 0 1.0 -1.0 0.5\nF 33 1.0 10\nK 1 5 10000\n");
+    // The mean over the depth, the bed cell and the top cell of column (12, 4).
+    write_file("timei", "O 0 3\nL 12 4 0 0\nq 12 4 2 0\nq 12 4 6 0\nM 0 1.0 1.0\nM 1000 1.0 1.0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::vector<std::string> rows = lines_of(read_file("timeo"));
+    ASSERT_EQ(rows.size(), 5u) << read_file("timeo");
+    for (const std::string& row : rows) {
+        double time = NAN, mean = NAN, bed = NAN, top = NAN;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%lf %lf %lf %lf", &time, &mean, &bed, &top), 4) << row;
+        EXPECT_NEAR(mean, 1.0, 1e-3) << row;
+        EXPECT_LT(bed, 1.0) << row;
+        EXPECT_GT(top, 1.0) << row;
     }
 }

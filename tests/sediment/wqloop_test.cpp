@@ -175,7 +175,8 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
         WqdataRecord record;
         double top, middle, bed; // rate of the cells, concentration per second
         double selfloss = 0.0;   // s of the cells the loss acts in, 1/s
-        char lossat = ' ';       // t the top cell, b the bed cell, a every cell
+        char lossat = ' ';       // t the top cell, b the bed cell, a every cell, u every
+                                 // cell under the top one
     };
     const double dz = 0.25; // even layers, 1 m deep
     const Case cases[] = {
@@ -285,6 +286,16 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
         // A vertical flux q1 c_a (m/s): a uniform a loses only through the surface cell, which
         // nothing enters from above; the bed cell gets from above what it gives to the bed.
         {"vertical flux", {0, 5, 1, 0, 0.01, 0.0}, -0.01 * A / dz, 0.0, 0.0},
+        // Rising (q1 < 0): nothing comes from the bed into the bed cell, nothing leaves the top
+        // cell through the surface; the cells between pass on what they get.
+        {"rising flux", {0, 5, 1, 0, -0.01, 0.0}, 0.01 * A / dz, 0.0, -0.01 * A / dz},
+        {"rising flux of itself",
+         {0, 5, 0, 0, -0.01, 0.0},
+         0.01 * C0 / dz,
+         0.01 * C0 / dz,
+         0.0,
+         0.01 / dz,
+         'u'},
         {"a kind without a term", {0, 1005, 1, 0, 0.3, 0.0}, 0.0, 0.0, 0.0},
         {"a record of another component", {1, 1, 0, 0, 0.3, 0.0}, 0.0, 0.0, 0.0},
     };
@@ -304,7 +315,8 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
                 for (int k = 2; k <= znumber; k++) {
                     const double rate = k == znumber ? c.top : (k == 2 ? c.bed : c.middle);
                     const bool loses = c.lossat == 'a' || (c.lossat == 't' && k == znumber) ||
-                                       (c.lossat == 'b' && k == 2);
+                                       (c.lossat == 'b' && k == 2) ||
+                                       (c.lossat == 'u' && k < znumber);
                     const double loss = loses ? c.selfloss : 0.0;
                     EXPECT_NEAR(wqconc[0][i][j][k], (C0 + DT * rate) / (1.0 + DT * loss), 1e-12)
                         << i << j << k;

@@ -390,6 +390,8 @@ const SweepCase CASES[] = {
     S{"QKind4BothConsumed", B::WaterQuality, "+Q 4 0 0 1 -0.1 0.02\n+Q 4 1 0 1 -0.1 0.02"},
     S{"QKind4NegativeRate", B::WaterQuality, "+Q 4 1 0 1 -0.001 -0.5"}.refused("Q 4 1"),
     S{"QVerticalFlux", B::WaterQuality, "+Q 5 0 0 -0.001"},
+    S{"QVerticalFluxSettling", B::WaterQuality, "+Q 5 0 0 0.01"},
+    S{"QVerticalFluxRising", B::WaterQuality, "+Q 5 0 0 -0.01"},
     S{"QSurfaceZeroOrder", B::WaterQuality, "+Q 1001 0 0.001"}.ranges("0:0:2.12 1:0:9"),
     S{"QSurfaceExchange", B::WaterQuality, "+Q 1002 0 0.01 2.0"},
     S{"QSurfaceSecondOrder", B::WaterQuality, "+Q 1003 1 0 1 -0.001"},
