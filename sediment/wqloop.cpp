@@ -180,6 +180,19 @@ void report_foreign_boxes() {
     }
 }
 
+// A reaction names the component whose equation it enters; one beyond the components of the
+// run enters none, and the user is told so once per run.
+void report_foreign_reactions() {
+    for (int r = 0; r < std::min(WqdataNo, WQDATA_RECORDS); r++) {
+        const WqdataRecord& record = Wqdata[r];
+        if (record.component >= nwq) {
+            notice("Water-quality reaction Q %d %d names component %d, but F 50 gives %d "
+                   "components: the reaction is not applied",
+                   record.type, record.component, record.component, nwq);
+        }
+    }
+}
+
 void lay_box(const WqsourceRecord& box) {
     double*** c = wqconc[box.component];
     for (int i = box.i1; i <= box.i2; i++) {
@@ -531,6 +544,7 @@ void wqloop() {
     }
     shared_coefficients();
     report_foreign_boxes();
+    report_foreign_reactions();
     if (!transient) {
         lay_boxes(true);
     }

@@ -249,3 +249,20 @@ TEST(WaterQualityBatch, RisingComponentKeepsTheMassOfItsColumn) {
         EXPECT_GT(top, 1.0) << row;
     }
 }
+
+// A reaction on a component beyond those of F 50 enters no equation: the run says so, on
+// standard error and in the log, and the components it has are computed as without it.
+TEST(WaterQualityBatch, ReactionOfAComponentNotInTheRunIsReported) {
+    ProjectDir project;
+    write_example("channel", "F 2  WQM\nF 50 1\nQ 2 3 0 -0.5\nG 17 1 1 2 7 2 6 0 1.0\n"
+                             "F 33 1e-20 300\nF 48 10\nG 24 1 q 5 0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::string notice = "Water-quality reaction Q 2 3 names component 3, but F 50 gives 1 "
+                               "components: the reaction is not applied";
+    EXPECT_NE(read_file("stderr.txt").find(notice), std::string::npos) << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds(notice));
+    for (double value :
+         vtk_block_values(read_file("ParaView3.vtk"), "Water_Quality_5_component_0")) {
+        EXPECT_NEAR(value, 1.0, 1e-6);
+    }
+}
