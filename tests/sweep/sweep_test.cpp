@@ -37,9 +37,6 @@ const char* const CONTINUITY_LEVEL = "the water-level update by continuity (F 36
                                      "transient run loses the surface and the discharge";
 const char* const BANK_COLUMNS = "the sediment balance does not close beside shallow bank "
                                  "columns (second neighbours of their lateral faces)";
-const char* const KIND4 =
-    "Q kinds 4, 1004 and 2004 add M max(q1 c_a c_b, c_b): a source of c_b at 1 /s whenever "
-    "q1 c_a c_b is smaller, which grows c_b by e^120 over the loop (q2 is read and unused)";
 const char* const LEVEL_FLUXES_2D =
     "the level fluxes of a depth-averaged flow come from the Rhie-Chow interpolation of the "
     "reconstructed velocities, not from the depth-averaged face fluxes: around a block or a "
@@ -384,17 +381,28 @@ const SweepCase CASES[] = {
         .ranges("0:-0.12:2 1:0:9"),
     S{"QFirstOrder", B::WaterQuality, "+Q 2 0 0 -0.05"},
     S{"QSecondOrder", B::WaterQuality, "+Q 3 1 0 1 -0.001"},
-    S{"QKind4", B::WaterQuality, "+Q 4 1 0 1 -0.001 0.5"}.known(KIND4),
+    // The tracer consumed by the oxygen (about 8) at 8 /s, far faster than it crosses a cell.
+    S{"QSecondOrderFast", B::WaterQuality, "+Q 3 0 1 0 -1.0"},
+    S{"QKind4", B::WaterQuality, "+Q 4 1 0 1 -0.001 0.5"},
+    // The oxygen consumed by the tracer at its largest rate, 0.01 /s, wherever there is tracer.
+    S{"QKind4Saturated", B::WaterQuality, "+Q 4 1 0 1 -1.0 0.01"},
+    // Tracer and oxygen consumed together, unit for unit, the tracer used up in places.
+    S{"QKind4BothConsumed", B::WaterQuality, "+Q 4 0 0 1 -0.1 0.02\n+Q 4 1 0 1 -0.1 0.02"},
+    S{"QKind4NegativeRate", B::WaterQuality, "+Q 4 1 0 1 -0.001 -0.5"}.refused("Q 4 1"),
     S{"QVerticalFlux", B::WaterQuality, "+Q 5 0 0 -0.001"},
+    S{"QVerticalFluxSettling", B::WaterQuality, "+Q 5 0 0 0.01"},
+    S{"QVerticalFluxRising", B::WaterQuality, "+Q 5 0 0 -0.01"},
     S{"QSurfaceZeroOrder", B::WaterQuality, "+Q 1001 0 0.001"}.ranges("0:0:2.12 1:0:9"),
     S{"QSurfaceExchange", B::WaterQuality, "+Q 1002 0 0.01 2.0"},
     S{"QSurfaceSecondOrder", B::WaterQuality, "+Q 1003 1 0 1 -0.001"},
-    S{"QSurfaceKind4", B::WaterQuality, "+Q 1004 1 0 1 -0.001 0.5"}.known(KIND4),
+    S{"QSurfaceKind4", B::WaterQuality, "+Q 1004 1 0 1 -0.001 0.5"},
+    S{"QSurfaceKind4Saturated", B::WaterQuality, "+Q 1004 1 0 1 -1.0 0.01"},
     S{"QSurfaceFirstOrder", B::WaterQuality, "+Q 1012 0 0 -0.001"},
     S{"QBedZeroOrder", B::WaterQuality, "+Q 2001 0 0.001"}.ranges("0:0:2.12 1:0:9"),
     S{"QBedFirstOrder", B::WaterQuality, "+Q 2002 0 0 -0.001"},
     S{"QBedSecondOrder", B::WaterQuality, "+Q 2003 1 0 1 -0.001"},
-    S{"QBedKind4", B::WaterQuality, "+Q 2004 1 0 1 -0.001 0.5"}.known(KIND4),
+    S{"QBedKind4", B::WaterQuality, "+Q 2004 1 0 1 -0.001 0.5"},
+    S{"QBedKind4Saturated", B::WaterQuality, "+Q 2004 1 0 1 -1.0 0.01"},
     S{"QOtherKind", B::WaterQuality, "+Q 7 0"},
     S{"QRefused", B::WaterQuality, "+Q 10001 0 1.0"}.refused("Q"),
     S{"WaterQualityConservativeTracer", B::WaterQuality, "-Q 2\n-G 18"}
