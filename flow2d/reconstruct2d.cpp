@@ -10,7 +10,8 @@
 // level then flows the way of the depth-averaged velocity, and the scaling keeps the depth mean. k
 // falls linearly from its bed value tau_b / (rho sqrt(c_mu)) to half of it at the surface; the eddy
 // viscosity is the depth-averaged one, reduced linearly towards the bed below 0.3 of the depth, and
-// epsilon = c_mu k^2 / nu_t. Columns at rest keep their levels. The face fluxes of the levels,
+// epsilon = c_mu k^2 / nu_t. A column at rest (a blocked box, a dry column) has no profile: its
+// levels take its depth-averaged velocity and keep their turbulence. The face fluxes of the levels,
 // which every transport equation on them reads, follow from the depth-averaged face fluxes
 // (lay_levels2d), not from the rebuilt velocities.
 #include "flow2d/steps2d.h"
@@ -122,6 +123,13 @@ void reconstruct_levels2d() {
             const double v0 = yvel[i][j][0];
             if (u0 * u0 + v0 * v0 > REST_SPEED2) {
                 reconstruct_column(i, j);
+                continue;
+            }
+            // The velocities an earlier state left on the levels would show water moving
+            // through a pier in the results and the exchange files.
+            for (int k = 2; k <= znumber; k++) {
+                xvel[i][j][k] = u0;
+                yvel[i][j][k] = v0;
             }
         }
     }
@@ -178,7 +186,7 @@ namespace {
 
 // Share of the depth-averaged velocity that level k of column (i, j) carries, u_k . U / |U|^2:
 // the profile factor of the reconstruction (about 0.6 in the bed cell, 1.2 in the top cell).
-// A column at rest, a ghost column and a column that the reconstruction left uniform carry the
+// A column at rest, a ghost column and a column that the reconstruction left uniform carry their
 // depth-averaged velocity on every level (1).
 double profile_factor(int i, int j, int k) {
     const double u0 = xvel[i][j][0];

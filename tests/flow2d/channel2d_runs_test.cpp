@@ -72,9 +72,11 @@ TEST(Channel2DRuns, RebuiltLevelsFlowWithTheDepthAverage) {
 // mass defects lie near the criterion F 211 (1e-4 of the inflow scale): 1e-3 of the inflow
 // holds them ten times over. A level face that took the velocities of the rebuilt profile in
 // place of its share of the depth-averaged flux carried a sixth more or less beside the pier.
+// The columns of a blocked box (G 13) hold no moving water on any level either.
 struct ObstacleCase {
     const char* name;
     const char* control;
+    int box[4]; // i1, i2, j1, j2 of the blocked columns; i1 = 0: none
 };
 
 class Channel2DObstacles : public ::testing::TestWithParam<ObstacleCase> {};
@@ -113,13 +115,23 @@ TEST_P(Channel2DObstacles, LevelsCarryTheInflowAndBalanceEveryCell) {
         }
     }
     EXPECT_TRUE(turned);
+    const int* box = GetParam().box;
+    for (int i = box[0]; box[0] > 0 && i <= box[1]; i++) {
+        for (int j = box[2]; j <= box[3]; j++) {
+            for (int k = 0; k <= Z; k++) {
+                EXPECT_EQ(result.at(i, j, k, RES_U), 0.0)
+                    << "blocked " << i << " " << j << " " << k;
+                EXPECT_EQ(result.at(i, j, k, RES_V), 0.0)
+                    << "blocked " << i << " " << j << " " << k;
+            }
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Obstacles, Channel2DObstacles,
-                         ::testing::Values(ObstacleCase{"Pier", "+G 13 1 10 11 4 5 2 7"},
-                                           ObstacleCase{"Groyne", "+W 4 1 -1 10 2 4 2 6"}),
-                         [](const ::testing::TestParamInfo<ObstacleCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, Channel2DObstacles,
+    ::testing::Values(ObstacleCase{"Pier", "+G 13 1 10 11 4 5 2 7", {10, 11, 4, 5}},
+                      ObstacleCase{"Groyne", "+W 4 1 -1 10 2 4 2 6", {0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<ObstacleCase>& info) { return info.param.name; });
 
 } // namespace
