@@ -37,10 +37,6 @@ const char* const CONTINUITY_LEVEL = "the water-level update by continuity (F 36
                                      "transient run loses the surface and the discharge";
 const char* const BANK_COLUMNS = "the sediment balance does not close beside shallow bank "
                                  "columns (second neighbours of their lateral faces)";
-const char* const LEVEL_FLUXES_2D =
-    "the level fluxes of a depth-averaged flow come from the Rhie-Chow interpolation of the "
-    "reconstructed velocities, not from the depth-averaged face fluxes: around a block or a "
-    "groyne a cross-section carries up to 17 % more or less than the inflow";
 
 // ---- Reasons of method ----
 const char* const NO_TURBULENCE_MODEL =
@@ -421,10 +417,10 @@ const SweepCase CASES[] = {
     S{"G13Type1Sill", B::Channel, "+G 13 1 10 10 2 7 2 2"},
     S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"},
     S{"G13Type3Sill", B::Channel, "+G 13 3 10 10 2 7 2 2"},
-    S{"G13Type0PierDepthAveraged", B::Channel2D, "+G 13 0 10 11 4 5 2 7"}.known(LEVEL_FLUXES_2D),
-    S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"}.known(LEVEL_FLUXES_2D),
-    S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"}.known(LEVEL_FLUXES_2D),
-    S{"G13Type3PierDepthAveraged", B::Channel2D, "+G 13 3 10 11 4 5 2 7"}.known(LEVEL_FLUXES_2D),
+    S{"G13Type0PierDepthAveraged", B::Channel2D, "+G 13 0 10 11 4 5 2 7"},
+    S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"},
+    S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"},
+    S{"G13Type3PierDepthAveraged", B::Channel2D, "+G 13 3 10 11 4 5 2 7"},
     S{"G13SillDepthAveraged", B::Channel2D, "+G 13 1 10 10 2 7 2 2"}.diverges(CLOSED_SECTION_2D),
     S{"G13PierWaterQuality", B::WaterQuality, "+G 13 1 10 11 4 5 2 7"},
     S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"},
@@ -440,7 +436,7 @@ const SweepCase CASES[] = {
     S{"W4DividerHighSide", B::Channel, "+W 4 2 -1 5 8 14 2 6"},
     S{"W4Lid", B::Channel, "+W 4 3 -1 6 8 10 2 7"},
     S{"W4BedFace", B::Channel, "+W 4 3 1 2 8 10 2 7"},
-    S{"W4GroyneDepthAveraged", B::Channel2D, "+W 4 1 -1 10 2 4 2 6"}.known(LEVEL_FLUXES_2D),
+    S{"W4GroyneDepthAveraged", B::Channel2D, "+W 4 1 -1 10 2 4 2 6"},
     S{"W4DividerDepthAveraged", B::Channel2D, "+W 4 2 1 5 8 14 2 6"},
     S{"W4GroyneWaterQuality", B::WaterQuality, "+W 4 1 -1 10 2 4 2 6"},
     // Around a groyne a step of 1 s needs 20 inner iterations to balance its cells.

@@ -672,19 +672,20 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
     // Each cell balances its face fluxes: what the pressure correction leaves unbalanced in one
     // cell stays below 0.2 % of the inflow (as the sections). Blocked cells (G 13) carry no
     // water and are not cells of the flow. A moving surface stores water in the cells, so the
-    // check belongs to runs on a fixed grid; a depth-averaged run balances its columns.
+    // check belongs to runs on a fixed grid. A depth-averaged run balances its columns (k = 0)
+    // and the cells of the levels rebuilt from them, which the transport equations read.
     if (!(skip & CELLS) && !moving) {
         const double tolerance = 0.002 * inflow;
         int reported = 0;
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
-                for (int k = s.twodim ? 0 : 2; k <= (s.twodim ? 0 : Z); k++) {
-                    if (s.blocked(i, j, k)) {
+                for (int k = s.twodim ? 0 : 2; k <= Z; k++) {
+                    if (k == 1 || s.blocked(i, j, k)) {
                         continue;
                     }
                     double defect = result.at(i - 1, j, k, RES_F1) - result.at(i, j, k, RES_F1) +
                                     result.at(i, j - 1, k, RES_F2) - result.at(i, j, k, RES_F2);
-                    if (!s.twodim) {
+                    if (k >= 2) {
                         defect += result.at(i, j, k - 1, RES_F3) - result.at(i, j, k, RES_F3);
                     }
                     if (!(std::fabs(defect) <= tolerance) && reported++ < 3) {
