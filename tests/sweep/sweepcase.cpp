@@ -406,27 +406,6 @@ Setting read_setting() {
 
 // ---- Laying out the project ----
 
-void raise_banks(double level) {
-    int ynumber = 0;
-    std::vector<std::tuple<int, int, double, double, double>> points;
-    for (const std::string& line : lines_of(read_file("koordina"))) {
-        int i = 0, j = 0;
-        double x = 0.0, y = 0.0, z = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &x, &y, &z) == 5) {
-            points.emplace_back(i, j, x, y, z);
-            ynumber = std::max(ynumber, j);
-        }
-    }
-    std::string text;
-    for (auto [i, j, x, y, z] : points) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%d %d %f %f %f\n", i, j, x, y,
-                      j >= ynumber - 1 ? level : z);
-        text += line;
-    }
-    write_file("koordina", text);
-}
-
 // The surface levels of every grid point from the start of the run: a transient run that moves
 // its surface stores water, and the storage of each reach is taken from these levels.
 void add_surface_monitors(Setting& s) {
@@ -465,7 +444,7 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
         write_file("interpol", c.interpol);
     }
     if (!std::isnan(base.banklevel)) {
-        raise_banks(base.banklevel);
+        raise_bank_points(base.banklevel);
     }
     Setting s = read_setting();
     add_surface_monitors(s);
