@@ -33,8 +33,6 @@ using B = Base;
 using S = SweepCase;
 
 // ---- Faults known and being mended ----
-const char* const CONTINUITY_LEVEL = "the water-level update by continuity (F 36 1) of a "
-                                     "transient run loses the surface and the discharge";
 const char* const KIND4 =
     "Q kinds 4, 1004 and 2004 add M max(q1 c_a c_b, c_b): a source of c_b at 1 /s whenever "
     "q1 c_a c_b is smaller, which grows c_b by e^120 over the loop (q2 is read and unused)";
@@ -208,9 +206,8 @@ const SweepCase CASES[] = {
         HYDROGRAPH),
     S{"HydrographPressureSurfaceInflowRecords", B::Channel, "K 1 40 10000\nF 33 1.0 5\nF 36 2"}
         .series(HYDROGRAPH),
-    S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}
-        .known(CONTINUITY_LEVEL)
-        .series(HYDROGRAPH),
+    S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}.series(
+        HYDROGRAPH),
     S{"HydrographFixedSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
         .series(HYDROGRAPH),
