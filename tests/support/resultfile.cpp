@@ -2,6 +2,7 @@
 
 #include "support/project.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -109,4 +110,28 @@ std::map<std::pair<int, int>, double> surface_levels() {
         }
     }
     return levels;
+}
+
+void raise_bank_points(double level) {
+    struct Point {
+        int i, j;
+        double x, y, bed;
+    };
+    std::vector<Point> points;
+    int ynumber = 0;
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        Point p{};
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &p.i, &p.j, &p.x, &p.y, &p.bed) == 5) {
+            points.push_back(p);
+            ynumber = std::max(ynumber, p.j);
+        }
+    }
+    std::string text;
+    for (const Point& p : points) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%d %d %f %f %f\n", p.i, p.j, p.x, p.y,
+                      p.j >= ynumber - 1 ? level : p.bed);
+        text += line;
+    }
+    write_file("koordina", text);
 }

@@ -37,3 +37,8 @@ int run_noruk_batch(const std::string& arguments = "");
 // the line whatever the file holds (a further record: G 7, G 13, Q, W 4); "-KEY" ("-G 7")
 // removes every line of that key.
 void copy_example(const std::string& name, const std::string& changes);
+
+// koordina of the working directory (the five-number layout) with the bed of the last two grid
+// points of every cross-section (j = y-1 and y, the bank at j = y) at level m; the other points
+// as they are.
+void raise_bank_points(double level);

@@ -33,10 +33,8 @@ using B = Base;
 using S = SweepCase;
 
 // ---- Faults known and being mended ----
-const char* const CONTINUITY_LEVEL = "the water-level update by continuity (F 36 1) of a "
-                                     "transient run loses the surface and the discharge";
-const char* const BANK_COLUMNS = "the sediment balance does not close beside shallow bank "
-                                 "columns (second neighbours of their lateral faces)";
+// None at present. A row that meets a fault still being mended carries its description with
+// .known(...) until the mend lands.
 
 // ---- Reasons of method ----
 const char* const NO_TURBULENCE_MODEL =
@@ -203,9 +201,8 @@ const SweepCase CASES[] = {
         HYDROGRAPH),
     S{"HydrographPressureSurfaceInflowRecords", B::Channel, "K 1 40 10000\nF 33 1.0 5\nF 36 2"}
         .series(HYDROGRAPH),
-    S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}
-        .known(CONTINUITY_LEVEL)
-        .series(HYDROGRAPH),
+    S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}.series(
+        HYDROGRAPH),
     S{"HydrographFixedSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
         .series(HYDROGRAPH),
@@ -277,12 +274,11 @@ const SweepCase CASES[] = {
     S{"F37Refused", B::Sediment, "F 37 3"}.refused("F 37"),
 
     // ---- Shallow bank columns (1 cm of water over the last two points) ----
-    S{"ShallowBanksMethod2", B::ShallowBanks, ""}.known(BANK_COLUMNS),
-    S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"}.known(BANK_COLUMNS),
-    S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"}.known(BANK_COLUMNS),
+    S{"ShallowBanksMethod2", B::ShallowBanks, ""},
+    S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"},
+    S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"},
     S{"ShallowBanksQuasiSteadySecondOrder", B::ShallowBanks,
-      "F 37 0\nF 2  WISBM\nK 1 500 10000\nF 27 1"}
-        .known(BANK_COLUMNS),
+      "F 37 0\nF 2  WISBM\nK 1 500 10000\nF 27 1"},
 
     // ---- F 56: bank sliding ----
     S{"F56FlatBedQuasiSteady", B::Sediment, "F 56 1 0.3\nF 37 0\nF 2  WISBM"},
@@ -301,10 +297,8 @@ const SweepCase CASES[] = {
     S{"F151Mode4Method1", B::Sediment, "F 151 4 0.05\nF 37 1"},
     S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"},
     S{"F151Mode2QuasiSteady", B::Sediment, "F 151 2 -1.0\nF 37 0\nF 2  WISBM"},
-    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}.known(
-        BANK_COLUMNS),
-    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}.known(
-        BANK_COLUMNS),
+    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"},
+    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"},
 
     // ---- F 68: variants of the bed-change loops ----
     S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),

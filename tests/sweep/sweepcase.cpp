@@ -406,27 +406,6 @@ Setting read_setting() {
 
 // ---- Laying out the project ----
 
-void raise_banks(double level) {
-    int ynumber = 0;
-    std::vector<std::tuple<int, int, double, double, double>> points;
-    for (const std::string& line : lines_of(read_file("koordina"))) {
-        int i = 0, j = 0;
-        double x = 0.0, y = 0.0, z = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &x, &y, &z) == 5) {
-            points.emplace_back(i, j, x, y, z);
-            ynumber = std::max(ynumber, j);
-        }
-    }
-    std::string text;
-    for (auto [i, j, x, y, z] : points) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%d %d %f %f %f\n", i, j, x, y,
-                      j >= ynumber - 1 ? level : z);
-        text += line;
-    }
-    write_file("koordina", text);
-}
-
 // The surface levels of every grid point from the start of the run: a transient run that moves
 // its surface stores water, and the storage of each reach is taken from these levels.
 void add_surface_monitors(Setting& s) {
@@ -465,7 +444,7 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
         write_file("interpol", c.interpol);
     }
     if (!std::isnan(base.banklevel)) {
-        raise_banks(base.banklevel);
+        raise_bank_points(base.banklevel);
     }
     Setting s = read_setting();
     add_surface_monitors(s);
@@ -540,6 +519,29 @@ std::vector<double> storage_rates(const Setting& s, const Grid& grid, int xnumbe
         upstream[i] = stored;
     }
     return upstream;
+}
+
+// The discharges (kg/s) through the two ends during the last time step of a run whose surface
+// moves: the update that closes a step logs them ("Flux1o = %e, Flux1 = %e, Flux2 = %e": the
+// inflow of the step, then the inflow and the outflow through the moved grid) before it lays
+// the discharges of the next step on the ends. The last such line of boogie is that of the
+// last step (its outer iteration is always logged).
+struct StepEnds {
+    bool found = false;
+    double inflow = 0.0;
+    double outflow = 0.0;
+};
+
+StepEnds last_step_ends() {
+    StepEnds ends;
+    for (const std::string& line : lines_of(read_file("boogie"))) {
+        double before = 0.0, after = 0.0, out = 0.0;
+        if (std::sscanf(line.c_str(), "Flux1o = %le, Flux1 = %le, Flux2 = %le", &before, &after,
+                        &out) == 3) {
+            ends = {true, before, out};
+        }
+    }
+    return ends;
 }
 
 struct Geometry {
@@ -626,13 +628,23 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
     // upstream of it stores in a transient run. The tolerance is 0.2 % of the inflow, a tenth
     // of the accuracy of a good gauging: a larger defect is water that the computation creates
     // or destroys. With a moving surface the storage comes from the levels of the grid points
-    // at the two ends of the last step, while the level update works on the cells: 0.5 %.
+    // at the two ends of the last step, while the level update works on the cells and a level
+    // that the time series holds at an end takes or gives what the cells beside it bring to its
+    // grid line: 0.5 %. That storage belongs to the flow of the last step, but `result` holds
+    // the fields after the update that closed it, which has already laid the discharges of the
+    // time series on the ends for the next step (the ghosts beyond them and, with F 36 1, the
+    // last cross-section): the outflow face of a filling or emptying channel then shows the
+    // discharge of the series, not what left during the step. The two ends therefore enter the
+    // balance with the discharges the update logs before it lays the new ones (the outflow
+    // taken through the moved grid, which differs from that of the step by the level change of
+    // one step over the depth). The faces inside keep their own fluxes.
     // The inflow face must carry the discharge the run was given (G 7, W 1, or the timei row of
     // the end time) within the same 0.2 %.
     const bool moving = s.transient && s.surfacemode >= 1 && s.surfacemode <= 3;
     if (!(skip & DISCHARGE)) {
         const double tolerance = (moving ? 0.005 : 0.002) * inflow;
         const std::vector<double> stored = storage_rates(s, grid, X, Y);
+        const StepEnds ends = moving && s.monitors ? last_step_ends() : StepEnds{};
         for (int level = s.twodim ? 0 : 1; level <= 1; level++) {
             // In depth-averaged runs the discharge is that of level 0; the levels k = 2..Z
             // carry it spread over the depth for the sediment and water-quality transport, and
@@ -655,15 +667,21 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
                                        "given %.1f kg/s",
                                        section[1], inflow));
             }
+            // What passed each face during the last step.
+            std::vector<double> passed = section;
+            if (ends.found) {
+                passed[1] = ends.inflow;
+                passed[X] = ends.outflow;
+            }
             int reported = 0;
             for (int i = 2; i <= X; i++) {
                 const double gained = RHO * (s.discharge(i) - s.discharge(1));
-                const double defect = section[1] + gained - section[i] - stored[i];
+                const double defect = passed[1] + gained - passed[i] - stored[i];
                 if (!(std::fabs(defect) <= tolerance) && reported++ < 3) {
                     findings.push_back(
-                        what + fmt(" %.1f kg/s at the face i = %.0f|%.0f, ", section[i], i, i + 1) +
+                        what + fmt(" %.1f kg/s at the face i = %.0f|%.0f, ", passed[i], i, i + 1) +
                         fmt("%.1f kg/s from the inflow %.1f less the storage", defect,
-                            section[1] + gained));
+                            passed[1] + gained));
                 }
             }
         }
