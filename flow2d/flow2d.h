@@ -32,15 +32,16 @@ void blockcorrection2d();
 void waterlevel2d();
 
 // ---- The three-dimensional levels of a depth-averaged flow ----
-// The levels k = 2..znumber as the driver rebuilds them after an outer iteration (velocities,
+// The levels k = 2..znumber as the driver rebuilds them after every outer iteration (velocities,
 // turbulence, bed shear), and their face fluxes from the depth-averaged ones (level 0 of flow1,
-// flow2), kg/s: each face's flux shared among its levels by their face areas, the level fluxes
+// flow2), kg/s: each face's flux shared among its levels by their face areas times the
+// reconstructed velocity profile (uniform at the ends and sides of the grid), the level fluxes
 // flow3 closing the mass balance of every cell from the bed up. A transport equation on the
-// levels (water quality) then carries exactly what the depth-averaged flow carries.
+// levels (sediment, water quality) then carries exactly what the depth-averaged flow carries.
 void lay_levels2d();
 // The level fluxes flow3 (kg/s) that balance every cell of the levels from the bed upwards with
-// the horizontal face fluxes of the levels as they stand; the top cell keeps the continuity
-// defect of its depth-averaged column.
+// the horizontal face fluxes of the levels as they stand (block joints as the depth-averaged
+// continuity counts them); the top cell keeps the continuity defect of its depth-averaged column.
 void level_vertical_fluxes2d();
 
 // Outer iterations done by WaterSolve2D since the process started (never reset).

@@ -7,19 +7,23 @@
 // its depth mean is the depth-averaged velocity. The law holds above the roughness height
 // z0 = ks / 30 only; a cell centre at or below it (a thin bed layer over a rough bed) would take
 // a velocity against the flow, so the logarithm is held at a small positive floor there: every
-// level then flows the way of the depth-averaged velocity, and the scaling keeps the depth mean. k falls linearly from its bed value
-// tau_b / (rho sqrt(c_mu)) to half of it at the surface; the eddy viscosity is the
-// depth-averaged one, reduced linearly towards the bed below 0.3 of the depth, and
-// epsilon = c_mu k^2 / nu_t. Columns at rest keep their levels. For a transport equation on the
-// levels, the face fluxes of the levels follow from the depth-averaged ones (lay_levels2d).
+// level then flows the way of the depth-averaged velocity, and the scaling keeps the depth mean. k
+// falls linearly from its bed value tau_b / (rho sqrt(c_mu)) to half of it at the surface; the eddy
+// viscosity is the depth-averaged one, reduced linearly towards the bed below 0.3 of the depth, and
+// epsilon = c_mu k^2 / nu_t. A column at rest (a blocked box, a dry column) has no profile: its
+// levels take its depth-averaged velocity and keep their turbulence. The face fluxes of the levels,
+// which every transport equation on them reads, follow from the depth-averaged face fluxes
+// (lay_levels2d), not from the rebuilt velocities.
 #include "flow2d/steps2d.h"
 
+#include "flow2d/columns.h"
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "equations/equations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +123,13 @@ void reconstruct_levels2d() {
             const double v0 = yvel[i][j][0];
             if (u0 * u0 + v0 * v0 > REST_SPEED2) {
                 reconstruct_column(i, j);
+                continue;
+            }
+            // The velocities an earlier state left on the levels would show water moving
+            // through a pier in the results and the exchange files.
+            for (int k = 2; k <= znumber; k++) {
+                xvel[i][j][k] = u0;
+                yvel[i][j][k] = v0;
             }
         }
     }
@@ -134,45 +145,113 @@ void reconstruct_levels2d() {
 
 // The level faces carry what the horizontal faces of the levels leave over, cell by cell from
 // the bed (no flux) upwards:
-//     F3_k = F3_(k-1) + F1_(i-1),k - F1_i,k + F2_(j-1),k - F2_j,k,
-// which balances every cell but the top one; the top cell closes with the water surface
-// (no flux), so it keeps the continuity defect of the depth-averaged column, which a converged
-// steady flow has not.
+//     F3_k = F3_(k-1) + W_k - F1_i,k + F2_(j-1),k - F2_j,k,
+// with W_k the inflow through the column's upstream face: F1_(i-1),k, or on a multi-block grid
+// the joint's flux for a column that meets a block side through that face (as the depth-averaged
+// continuity of that column counts it). This balances every cell but the top one; the top cell
+// closes with the water surface (no flux), so it keeps the continuity defect of the
+// depth-averaged column, which a converged steady flow has not.
 void level_vertical_fluxes2d() {
+    auto column = [](int i, int j, auto&& upstream) {
+        flow3[i][j][1] = 0.0;
+        for (int k = 2; k < znumber; k++) {
+            flow3[i][j][k] = flow3[i][j][k - 1] + upstream(k) - flow1[i][j][k] +
+                             flow2[i][j - 1][k] - flow2[i][j][k];
+        }
+        flow3[i][j][znumber] = 0.0;
+    };
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            flow3[i][j][1] = 0.0;
-            for (int k = 2; k < znumber; k++) {
-                flow3[i][j][k] = flow3[i][j][k - 1] + flow1[i - 1][j][k] - flow1[i][j][k] +
-                                 flow2[i][j - 1][k] - flow2[i][j][k];
-            }
-            flow3[i][j][znumber] = 0.0;
+            column(i, j, [&](int k) { return flow1[i - 1][j][k]; });
+        }
+    }
+    if (MBNo < 1) {
+        return;
+    }
+    // A joint at side j = 2 of cross-section i: flow2[i][1] runs from the joined column into
+    // the cross-section; at side j = ynumber flow2[i][ynumber] runs from the cross-section into it.
+    for (int i = 2; i <= xnumber; i++) {
+        int s = 0;
+        int q = 0;
+        if (link_cell(Pj1MB[i], s, q)) {
+            column(s, q, [&](int k) { return -flow2[i][1][k]; });
+        }
+        if (link_cell(Pj2MB[i], s, q)) {
+            column(s, q, [&](int k) { return flow2[i][ynumber][k]; });
         }
     }
 }
 
-// Face fluxes of the levels from the depth-averaged face fluxes F0 (kg/s, level 0). A face's
-// flux is shared among its levels by their areas, F_k = F0 A_k / A0 with A0 the sum of the
-// A_k: the velocity normal to the face is taken uniform over the depth, the depth-averaged
-// velocity itself, whatever profile the levels show, so the sum over the levels is F0 exactly.
-// The level faces then carry what the horizontal faces leave over (level_vertical_fluxes2d).
+namespace {
+
+// Share of the depth-averaged velocity that level k of column (i, j) carries, u_k . U / |U|^2:
+// the profile factor of the reconstruction (about 0.6 in the bed cell, 1.2 in the top cell).
+// A column at rest, a ghost column and a column that the reconstruction left uniform carry their
+// depth-averaged velocity on every level (1).
+double profile_factor(int i, int j, int k) {
+    const double u0 = xvel[i][j][0];
+    const double v0 = yvel[i][j][0];
+    const double speed2 = u0 * u0 + v0 * v0;
+    const bool interior = i >= 2 && i <= xnumber && j >= 2 && j <= ynumber;
+    if (!interior || !(speed2 > REST_SPEED2)) {
+        return 1.0;
+    }
+    return (xvel[i][j][k] * u0 + yvel[i][j][k] * v0) / speed2;
+}
+
+// Shares the depth-averaged flux F0 (kg/s) of one face among its levels in proportion to
+// A_k phi_k, the level's face area times its profile factor at the face: every level carries
+// the velocity of the reconstructed profile, scaled so that the levels together carry F0
+// exactly. Without a positive weight (no face area) the face carries nothing on its levels.
+void share_face(double*** flux, double*** area, int i, int j, auto&& factor) {
+    double total = 0.0; // m2
+    for (int k = 2; k <= znumber; k++) {
+        total += area[i][j][k] * factor(k);
+    }
+    for (int k = 2; k <= znumber; k++) {
+        flux[i][j][k] = total > 0.0 ? flux[i][j][0] * area[i][j][k] * factor(k) / total : 0.0;
+    }
+}
+
+} // namespace
+
+// Face fluxes of the levels from the depth-averaged face fluxes F0 (kg/s, level 0), after the
+// levels are rebuilt. Interpolating the rebuilt velocities to the faces would not do: the
+// profile of every column is scaled to its own depth-averaged velocity, not to the corrected
+// face fluxes that satisfy continuity, and beside a blocked box, a wall or a bend the
+// interpolated levels carry up to a sixth more or less than the face does. Each face therefore
+// shares its own F0 among its levels by the reconstructed profile: the factor of a level at an
+// interior face is the distance-weighted mean of the factors of the two columns; the faces at the
+// ends and sides of the grid take the ghost's uniform velocity, as the boundary set-up gives it.
+// Every face's levels carry F0 in total, every cross-section the depth-averaged discharge, and
+// the level faces carry what the horizontal faces leave over (level_vertical_fluxes2d).
 void lay_levels2d() {
     reconstruct_levels2d();
-    auto share = [](double flux, double area, double total) {
-        return total > 0.0 ? flux * area / total : 0.0;
-    };
+    auto uniform = [](int) { return 1.0; };
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                flow1[i][j][k] = share(flow1[i][j][0], areai[i][j][k], areai[i][j][0]);
+            if (i == 1 || i == xnumber) {
+                share_face(flow1, areai, i, j, uniform);
+                continue;
             }
+            const double hP = halfdx[i][j][0];
+            const double hN = halfdx[i + 1][j][0];
+            share_face(flow1, areai, i, j, [&](int k) {
+                return face_mean2d(profile_factor(i, j, k), profile_factor(i + 1, j, k), hP, hN);
+            });
         }
     }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            for (int k = 2; k <= znumber; k++) {
-                flow2[i][j][k] = share(flow2[i][j][0], areaj[i][j][k], areaj[i][j][0]);
+            if (j == 1 || j == ynumber) {
+                share_face(flow2, areaj, i, j, uniform);
+                continue;
             }
+            const double hP = halfdy[i][j][0];
+            const double hN = halfdy[i][j + 1][0];
+            share_face(flow2, areaj, i, j, [&](int k) {
+                return face_mean2d(profile_factor(i, j, k), profile_factor(i, j + 1, k), hP, hN);
+            });
         }
     }
     level_vertical_fluxes2d();

@@ -34,7 +34,8 @@ void timelevel_shift2d(long it);
 // (rho sqrt(c_mu) k for F 24 = 0, 1, 7; the rough log law for F 24 = 3).
 void bedshear_from_levels2d();
 // Levels 2..znumber of u, v, k, epsilon and the viscosities from the depth-averaged field
-// (logarithmic velocity profile), the bed shear, and the ghost cross-sections.
+// (logarithmic velocity profile), the bed shear, and the ghost cross-sections; a column at rest
+// gets its depth-averaged velocity on every level and keeps the rest.
 void reconstruct_levels2d();
 
 // ---- Monitoring ----

@@ -245,8 +245,11 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     if (!surfacetime && SedMethod == 0 && run_is_transient()) {
         simtime += timestep;
     }
-    reconstruct_levels2d();
-    flowroutines.rhiechow();
+    // The levels and their face fluxes from the depth-averaged field: every face of the levels
+    // carries its share of the corrected depth-averaged flux, so that the results, the
+    // exchange files and the sediment passes see the discharge of the computation in every
+    // cross-section and a balanced flow in every cell.
+    lay_levels2d();
     return OuterEnd::next;
 }
 

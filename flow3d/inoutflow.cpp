@@ -3,7 +3,9 @@
 // Without G 7 the whole upstream end is the inflow: the ghost cross-section i = 1 holds the
 // inflow velocities, which a first call scales to the discharge Q of W 1, and the whole
 // downstream end is the outflow (renewed by the outflow correction). With G 7 each record lays
-// a uniform velocity V = Q / A on its faces, with the inflow turbulence
+// its discharge on its faces as Manning's law shares it, the velocity of a face on an end or a
+// bank in proportion to h^(2/3) of its water depth h (surfaces.h), with the inflow turbulence
+// of the mean velocity V = Q / A
 //   k_in = 0.0025 V^2 (m2/s2, 5 % turbulence intensity),  eps_in = 0.8 k_in^1.5 / sqrt(A),
 // A being the surface area (m2), a length scale of the surface's size.
 //
@@ -149,23 +151,22 @@ void check_surface_directions() {
 double lay_surface(const InOutSurface& surface) {
     const bool projected = surface.paralell == 2;
     const double area = surface_area(surface, projected, false);
-    const double speed = surface.side == -1 ? surface.Q / std::fabs(area)
-                                            : std::fabs(surface.Q) / area;
     const double kin = 0.0025 * (std::fabs(surface.Q) / area) * (std::fabs(surface.Q) / area);
     const double epsin = 0.8 * std::pow(kin, 1.5) / std::sqrt(std::fabs(area));
 
     if (surface_on_joint(surface)) {
         // Side storage of the joint: the mass flux of each face and what it carries.
         const int joint = surface.side - 10;
+        const SurfaceSpeed speed = surface_speed(surface, surface.Q, false);
         if (mbsidevalues != nullptr) {
             for_each_face(surface, false, [&](const SurfaceFace& face, int j, int k) {
                 double direction[3];
                 surface_direction(surface, face, direction);
                 double slot[7];
-                slot[0] = WATER_DENSITY * surface.Q * face.area / std::fabs(area);
-                slot[1] = speed * direction[0];
-                slot[2] = speed * direction[1];
-                slot[3] = speed * direction[2];
+                slot[0] = WATER_DENSITY * surface.Q * speed.fraction(face);
+                slot[1] = speed.on(face) * direction[0];
+                slot[2] = speed.on(face) * direction[1];
+                slot[3] = speed.on(face) * direction[2];
                 slot[4] = 0.0;
                 slot[5] = kin;
                 slot[6] = epsin;

@@ -148,6 +148,50 @@ void log_energy_head(int section) {
     }
 }
 
+// The cells of a blocked box (G 13) take no part in the continuity of the flow: the faces of
+// the box carry no flux, as the flux correction closes them afterwards. A correction that
+// coupled a cell of the flow to a blocked neighbour would balance that cell with a flux through
+// the box's face, which the closing then takes away: the water of that correction is lost,
+// around a box of type 0 on every side, around the other types on the sides too close to the
+// grid's edge for a wall. So no coefficient couples across the faces of a box, and its cells,
+// left without coefficients, are held at p' = 0 when the centre coefficients are formed.
+void uncouple_blocked_boxes() {
+    auto inside = [](int i, int j, int k) {
+        return i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
+    };
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
+            for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
+                for (int k = std::max(box.k1, 2); k <= std::min(box.k2, znumber); k++) {
+                    // The neighbour's coefficient towards the blocked cell, then the cell's own.
+                    if (inside(i - 1, j, k)) {
+                        aw[i - 1][j][k] = 0.0;
+                    }
+                    if (inside(i + 1, j, k)) {
+                        ae[i + 1][j][k] = 0.0;
+                    }
+                    if (inside(i, j - 1, k)) {
+                        an[i][j - 1][k] = 0.0;
+                    }
+                    if (inside(i, j + 1, k)) {
+                        as[i][j + 1][k] = 0.0;
+                    }
+                    if (inside(i, j, k - 1)) {
+                        at[i][j][k - 1] = 0.0;
+                    }
+                    if (inside(i, j, k + 1)) {
+                        ab[i][j][k + 1] = 0.0;
+                    }
+                    ae[i][j][k] = aw[i][j][k] = an[i][j][k] = 0.0;
+                    as[i][j][k] = at[i][j][k] = ab[i][j][k] = 0.0;
+                    source[i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 void pressure_correction() {
@@ -163,6 +207,7 @@ void pressure_correction() {
                     flowroutines.pcorr_coeffe);
     stamp_walltime(12);
 
+    uncouple_blocked_boxes();
     run_chunks(PcorrApOpenMP);
     if (surfacemode == 1) {
         // The water surface closes the top cells and sets their pressure, so p' is 0 there:

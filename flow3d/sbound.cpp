@@ -285,7 +285,7 @@ void g7_surface(int n) {
         }
     });
     // No face flows the surface's way: the scale of the profile is lost, so the surface starts
-    // again from its uniform velocity.
+    // again from the velocities it was laid with (the shares of Manning's law).
     if (counted == 0 || !(total > 1e-20)) {
         lay_surface_velocity(surface, target, false);
         return;

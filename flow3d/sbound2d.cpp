@@ -77,8 +77,8 @@ void g7_outflow2d(const InOutSurface& surface) {
             yvel[face.gi][face.gj][0] = 0.0;
         }
     });
-    // Water enters through every face: nothing to scale, so the outflow starts again from its
-    // uniform velocity.
+    // Water enters through every face: nothing to scale, so the outflow starts again from the
+    // velocities it was laid with (the shares of Manning's law).
     if (counted == 0 || !(total > 1e-20)) {
         lay_surface_velocity(surface, surface.Q, true);
         return;

@@ -359,7 +359,13 @@ void grid_walls() {
         }
     }
     // W 4 walls, each on the faces (node, a, b) of its direction; indices beyond the arrays
-    // (which the reader refuses) are passed over.
+    // (which the reader refuses) are passed over. A wall inside the grid separates two cells:
+    // the cell across the face takes the wall on its own face too (-1 on its high side for a
+    // wall on the low side of the node, +1 for one on the high side), so that neither cell's
+    // coefficients, wall law or pressure correction pass the face. A flag held only by one cell
+    // lets the other exchange momentum with it and correct the flux of a face that is then
+    // closed, which loses water and ends the run as diverged. A neighbour that already has a
+    // wall in that direction keeps it.
     for (int n = 1; n <= std::min(MWallNo, MWALL_RECORDS); n++) {
         const MWallRecord& wall = MWall[n];
         if (wall.posneg < -1 || wall.posneg > 1 || wall.dir < 1 || wall.dir > 3) {
@@ -379,6 +385,13 @@ void grid_walls() {
                     continue;
                 }
                 flags[index[0]][index[1]][index[2]] = wall.posneg;
+                int across[3] = {index[0], index[1], index[2]};
+                across[wall.dir - 1] -= wall.posneg;
+                const int last = size[wall.dir - 1] - 1; // the last interior cell
+                if (wall.posneg != 0 && across[wall.dir - 1] >= 2 &&
+                    across[wall.dir - 1] <= last && flags[across[0]][across[1]][across[2]] == 0) {
+                    flags[across[0]][across[1]][across[2]] = -wall.posneg;
+                }
             }
         }
     }

@@ -29,6 +29,22 @@ double given_component(double component) { return component > 1.0 ? 0.0 : compon
 
 double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// Water depth of the grid column at grid point (i, j), m: surface level less the lowest grid
+// level (a point whose bed lies above the water keeps its thin column below the surface).
+double point_depth(int i, int j) { return zc[i][j][znumber] - zc[i][j][1]; }
+
+// Projected share of a face in the area of its surface: the cosine between its normal and the
+// given direction with paralell 2 (the i- and j-face normals are horizontal, so only ex and ey
+// count there), else 1.
+double face_cosine(const InOutSurface& surface, const SurfaceFace& face, bool projected) {
+    if (!projected) {
+        return 1.0;
+    }
+    double direction[3];
+    surface_direction(surface, face, direction);
+    return dot3(face.normal, direction);
+}
+
 } // namespace
 
 SurfaceFace surface_face(const InOutSurface& surface, int a, int b) {
@@ -49,6 +65,7 @@ SurfaceFace surface_face(const InOutSurface& surface, int a, int b) {
         set3(face.normal, normi[i][a][0], normi[i][a][1], 0.0);
         const int cell = surface.side == 1 ? 2 : X;
         set3(face.along, normj[cell][a][1], -normj[cell][a][0], 0.0);
+        face.depth = std::max(0.0, 0.5 * (point_depth(i, a - 1) + point_depth(i, a)));
         break;
     }
     case 2:
@@ -63,6 +80,7 @@ SurfaceFace surface_face(const InOutSurface& surface, int a, int b) {
         set3(face.normal, normj[a][j][0], normj[a][j][1], 0.0);
         const int cell = surface.side == 2 ? 2 : Y;
         set3(face.along, -normi[a][cell][1], normi[a][cell][0], 0.0);
+        face.depth = std::max(0.0, 0.5 * (point_depth(a - 1, j) + point_depth(a, j)));
         break;
     }
     case 3:
@@ -76,6 +94,7 @@ SurfaceFace surface_face(const InOutSurface& surface, int a, int b) {
         face.area = areak[a][b][k];
         set3(face.normal, normk[a][b][k][0], normk[a][b][k][1], normk[a][b][k][2]);
         set3(face.along, 0.0, 0.0, 1.0);
+        face.depth = -1.0;
         break;
     }
     default: {
@@ -87,6 +106,7 @@ SurfaceFace surface_face(const InOutSurface& surface, int a, int b) {
         face.area = areai[i][a][b];
         set3(face.normal, normi[i][a][0], normi[i][a][1], 0.0);
         set3(face.along, normj[i][a][1], -normj[i][a][0], 0.0);
+        face.depth = std::max(0.0, 0.5 * (point_depth(i, a - 1) + point_depth(i, a)));
         break;
     }
     }
@@ -118,31 +138,46 @@ bool surface_reversed(const InOutSurface& surface) {
 double surface_area(const InOutSurface& surface, bool projected, bool depthaveraged) {
     double total = 0.0;
     for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
-        double cosine = 1.0;
-        if (projected) {
-            double direction[3];
-            surface_direction(surface, face, direction);
-            // The i- and j-face normals are horizontal, so only ex and ey count there.
-            cosine = dot3(face.normal, direction);
-        }
-        total += face.area * cosine;
+        total += face.area * face_cosine(surface, face, projected);
     });
     return total;
 }
 
+double face_conveyance(const SurfaceFace& face) {
+    if (face.depth < 0.0) {
+        return 1.0;
+    }
+    return std::pow(face.depth, 2.0 / 3.0);
+}
+
+SurfaceSpeed surface_speed(const InOutSurface& surface, double Q, bool depthaveraged) {
+    const bool projected = surface.paralell == 2;
+    SurfaceSpeed result{0.0, 0.0, false};
+    for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
+        result.conveyed +=
+            face.area * face_cosine(surface, face, projected) * face_conveyance(face);
+    });
+    const double area = surface_area(surface, projected, depthaveraged);
+    if (!(std::fabs(result.conveyed) > 0.0)) {
+        result.conveyed = area;
+        result.even = true;
+    }
+    result.speed =
+        surface.side == -1 ? Q / std::fabs(result.conveyed) : std::fabs(Q) / result.conveyed;
+    return result;
+}
+
 void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthaveraged) {
-    const double area = surface_area(surface, surface.paralell == 2, depthaveraged);
-    // The downstream end keeps the sign of its discharge; elsewhere the direction of the
-    // surface alone decides where the water goes.
-    const double speed = surface.side == -1 ? Q / std::fabs(area) : std::fabs(Q) / area;
+    const SurfaceSpeed speed = surface_speed(surface, Q, depthaveraged);
     const double sign = surface_reversed(surface) ? -1.0 : 1.0;
     for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
         double direction[3];
         surface_direction(surface, face, direction);
-        xvel[face.gi][face.gj][face.gk] = sign * speed * direction[0];
-        yvel[face.gi][face.gj][face.gk] = sign * speed * direction[1];
+        const double velocity = sign * speed.on(face);
+        xvel[face.gi][face.gj][face.gk] = velocity * direction[0];
+        yvel[face.gi][face.gj][face.gk] = velocity * direction[1];
         if (!depthaveraged) {
-            zvel[face.gi][face.gj][face.gk] = sign * speed * direction[2];
+            zvel[face.gi][face.gj][face.gk] = velocity * direction[2];
         }
     });
 }

@@ -5,6 +5,8 @@
 
 #include "common/control.h"
 
+#include <cmath>
+
 // One face of a surface.
 struct SurfaceFace {
     int gi, gj, gk;   // ghost cell that holds the boundary values (at a block joint: the last
@@ -13,10 +15,15 @@ struct SurfaceFace {
     double area;      // face area, m2
     double normal[3]; // unit normal of the face, towards the higher index
     double along[3];  // unit direction of the grid line that crosses the face
+    double depth;     // water depth of the face (m): the mean of its two grid columns on the
+                      // i- and j-faces; -1 on the level faces of the bed and the surface,
+                      // which have no depth of their own
 };
 
 // A surface on the joint of a multi-block grid (side 10 + joint number).
-inline bool surface_on_joint(const InOutSurface& surface) { return surface.side > 10; }
+inline bool surface_on_joint(const InOutSurface& surface) {
+    return surface.side > 10;
+}
 
 // Face (a, b) of the surface (a over a1..a2, b over b1..b2). For the depth-averaged model b is 0:
 // the face is the whole column face (area summed over the column), on sides +-1 and +-2.
@@ -47,8 +54,37 @@ bool surface_reversed(const InOutSurface& surface);
 // direction, the area seen across that direction.
 double surface_area(const InOutSurface& surface, bool projected, bool depthaveraged);
 
-// Lays the uniform boundary velocity of discharge Q (m3/s) over the ghost cells of the surface:
-// speed Q over the projected area, along the direction of the surface, reversed where the
+// Share of the discharge that a face carries per square metre, relative to the other faces of
+// its surface. Across a river section the water runs down one energy slope S over one bed, and
+// Manning-Strickler's law gives each vertical of depth h the depth-averaged velocity
+// M h^(2/3) S^(1/2): a face on an end or a bank carries in proportion to h^(2/3) (m^(2/3)), so
+// that a column a centimetre deep over a bank passes the trickle its depth can carry instead of
+// the mean velocity of the section. The level faces of the bed and the surface share evenly (1).
+double face_conveyance(const SurfaceFace& face);
+
+// The boundary velocity with which a surface carries its discharge Q (m3/s): Q over the sum of
+// the face areas weighted by their shares (each area also times the cosine between its normal
+// and the given direction with paralell 2). The downstream end keeps the sign of its discharge;
+// elsewhere the direction of the surface alone decides where the water goes. A surface none of
+// whose faces holds water shares evenly, V = Q / A.
+struct SurfaceSpeed {
+    double speed;    // m/s per unit of share
+    double conveyed; // the weighted area, m2 m^(2/3) (m2 when even)
+    bool even;
+    // Velocity of the face along the direction of the surface (m/s), before any reversal.
+    double on(const SurfaceFace& face) const {
+        return speed * (even ? 1.0 : face_conveyance(face));
+    }
+    // Face area times its share over the weighted area: the fraction of Q that passes the face
+    // (with paralell 2, as its plain area counts).
+    double fraction(const SurfaceFace& face) const {
+        return face.area * (even ? 1.0 : face_conveyance(face)) / std::fabs(conveyed);
+    }
+};
+SurfaceSpeed surface_speed(const InOutSurface& surface, double Q, bool depthaveraged);
+
+// Lays the boundary velocity of discharge Q (m3/s) over the ghost cells of the surface: on each
+// face surface_speed times its share, along the direction of the surface, reversed where the
 // surface asks. Not for surfaces on block joints.
 void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthaveraged);
 

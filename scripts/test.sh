@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: the Release build, and a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (there the convergence runs use coarse fixtures). The benchmarks
-# are built with the Release build but not run.
+# UndefinedBehaviorSanitizer (there the convergence runs use coarse fixtures and the option
+# sweep, label "sweep", runs one case of each family). The benchmarks are built with the
+# Release build but not run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"

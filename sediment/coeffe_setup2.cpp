@@ -458,10 +458,11 @@ void coeffe_setup2() {
             }
         }
     }
-    // A depth-averaged flow leaves the horizontal fluxes of its rebuilt levels (their profile
-    // over the depth) but no vertical ones: those follow from the continuity of every cell, so
-    // that water entering a level through one face and leaving it through another crosses the
-    // level faces, and the sediment with it.
+    // The vertical fluxes of the levels of a depth-averaged flow follow from the continuity of
+    // every cell with the horizontal fluxes of the levels as they stand (whatever laid those
+    // last: the flow's iteration, a results file read back), so that water entering a level
+    // through one face and leaving it through another crosses the level faces, and the
+    // sediment with it.
     if (twodim == 1) {
         level_vertical_fluxes2d();
     }

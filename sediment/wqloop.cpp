@@ -16,26 +16,37 @@
 //   in every cell                 1: q1 M                  (zero order)
 //                                 2: q1 M c_a              (first order; q1 < 0 a decay, 1/s)
 //                                 3: q1 M c_a c_b          (second order)
-//                                 4: M max(q1 c_a c_b, c_b)
-//                                 5: rho A q1 (c_a,above - c_a) (a vertical flux, q1 in m/s;
-//                                    nothing comes through the water surface)
+//                                 4: M c_b max(q1 c_a, -q2) (second order whose rate in b
+//                                    goes no lower than -q2: a consumption of b by a that
+//                                    saturates at q2, 1/s)
+//                                 5: rho A q1 (c_a,above - c_a) (a settling flux, q1 > 0 in
+//                                    m/s; nothing comes through the water surface; a rising
+//                                    one, q1 < 0, is taken from the cell below and does not
+//                                    leave through the surface)
 //   in the top cell of a column   1001: q1 M    1002: q1 M (q2 - c)  (exchange towards q2)
-//                                 1003: q1 M c_a c_b    1004: M max(q1 c_a c_b, c_b)
+//                                 1003: q1 M c_a c_b    1004: M c_b max(q1 c_a, -q2)
 //                                 1012: q1 M c_a
 //   in the bed cell of a column   2001: q1 M    2002: q1 M c_a    2003: q1 M c_a c_b
-//                                 2004: M max(q1 c_a c_b, c_b)
+//                                 2004: M c_b max(q1 c_a, -q2)
 // with M the mass of that cell and A the plan area of the column.
 //
+// The limited kinds keep the second-order term while the consumption it describes is slower
+// than q2 c_b; where a is plentiful b is taken at the first-order rate q2 and no faster. Both
+// sides of the max are rates in b (1/s) and the limit is a loss, so the limit only slows a
+// consumption of b: it never turns it into a gain, and a production (q1 > 0) stays as it is.
+//
 // A term that is linear in the solved component itself with a negative slope, -s c_P (s > 0,
-// kg/s: a decay of c on itself, q1 < 0 in kinds 2, 1012 and 2002 with a = c; the exchange part
-// -q1 M c of kind 1002 with q1 > 0; the loss through the bottom face of kind 5 on its own
-// component with q1 > 0), goes into the centre coefficient: (sum a_nb + M/dt + s) c_P =
-// sum a_nb c_nb + (M/dt) c_P,old + rest (Patankar 1980, sect. 7.2). Left explicit, the iteration
-// amplifies an error by s / (sum a_nb + M/dt) per sweep, which exceeds 1 as soon as the decay
-// over a cell outruns its throughflow (steady: k dx / U > 1) and the concentrations run away;
-// implicit, the centre coefficient only grows, the converged answer is the same, and a
-// concentration stays between the bounds of its neighbours and sources. The centre
-// coefficients thus differ by component and are rebuilt with each component's source.
+// kg/s: a decay of c on itself, q1 < 0 in kinds 2, 1012 and 2002 with a = c; a second-order
+// loss of c, kinds 3, 4 and their surface and bed forms with a or b = c, at the rate of the
+// other concentration; the exchange part -q1 M c of kind 1002 with q1 > 0; what kind 5 on its
+// own component takes out through a face), goes into the centre coefficient:
+//     (sum a_nb + M/dt + s) c_P = sum a_nb c_nb + (M/dt) c_P,old + rest
+// (Patankar 1980, sect. 7.2). Left explicit, the iteration amplifies an error by
+// s / (sum a_nb + M/dt) per sweep, which exceeds 1 as soon as the decay over a cell outruns its
+// throughflow (steady: k dx / U > 1) and the concentrations run away; implicit, the centre
+// coefficient only grows, the converged answer is the same, and a concentration stays between
+// the bounds of its neighbours and sources. The centre coefficients thus differ by component
+// and are rebuilt with each component's source.
 //
 // A concentration that is not finite after a time step ends the loop as a diverged flow does:
 // the status line, a log line with the component and the cell, and abortflag.
@@ -164,6 +175,19 @@ void report_foreign_boxes() {
             boogie_printf("Water-quality box %d (G 17/G 18) names component %d, but F 50 gives "
                           "%d components: the box is not laid\n",
                           n + 1, box.component, nwq);
+        }
+    }
+}
+
+// A reaction names the component whose equation it enters; one beyond the components of the
+// run enters none, and the user is told so once per run.
+void report_foreign_reactions() {
+    for (int r = 0; r < std::min(WqdataNo, WQDATA_RECORDS); r++) {
+        const WqdataRecord& record = Wqdata[r];
+        if (record.component >= nwq) {
+            notice("Water-quality reaction Q %d %d names component %d, but F 50 gives %d "
+                   "components: the reaction is not applied",
+                   record.type, record.component, record.component, nwq);
         }
     }
 }
@@ -300,12 +324,37 @@ struct Reaction {
     double sink;
 };
 
-// First-order term q1 M c_a: a decay of the solved component on itself is a sink.
-Reaction first_order(const WqdataRecord& r, double mass, int i, int j, int k) {
-    if (r.a == r.component && r.q1 < 0.0) {
-        return {0.0, -r.q1 * mass};
+// A term of first order in component x at the rate `rate` (1/s), rate M c_x: a loss of the
+// solved component on itself is a sink.
+Reaction first_order_in(const WqdataRecord& r, int x, double rate, double mass, int i, int j,
+                        int k) {
+    if (x == r.component && rate < 0.0) {
+        return {0.0, -rate * mass};
     }
-    return {r.q1 * mass * concentration(r.a, i, j, k), 0.0};
+    return {rate * mass * concentration(x, i, j, k), 0.0};
+}
+
+// First-order term q1 M c_a.
+Reaction first_order(const WqdataRecord& r, double mass, int i, int j, int k) {
+    return first_order_in(r, r.a, r.q1, mass, i, j, k);
+}
+
+// Second-order term q1 M c_a c_b, first order in b at the rate q1 c_a (or in a at the rate
+// q1 c_b when a is the solved component): its loss of the solved component is a sink.
+Reaction second_order(const WqdataRecord& r, double mass, int i, int j, int k) {
+    if (r.b == r.component) {
+        return first_order_in(r, r.b, r.q1 * concentration(r.a, i, j, k), mass, i, j, k);
+    }
+    return first_order_in(r, r.a, r.q1 * concentration(r.b, i, j, k), mass, i, j, k);
+}
+
+// Limited second-order term M c_b max(q1 c_a, -q2): the second-order term while its rate in b
+// is above -q2, else the loss of b at the largest rate q2 (the reader refuses a negative q2).
+Reaction limited_second_order(const WqdataRecord& r, double mass, int i, int j, int k) {
+    if (r.q1 * concentration(r.a, i, j, k) > -r.q2) {
+        return second_order(r, mass, i, j, k);
+    }
+    return first_order_in(r, r.b, -r.q2, mass, i, j, k);
 }
 
 // Reaction of a record of the top cell (i, j, znumber) or of the bed cell (i, j, 2).
@@ -327,15 +376,38 @@ Reaction boundary_term(const WqdataRecord& r, int i, int j, int k) {
         return first_order(r, mass, i, j, k);
     case 1003:
     case 2003:
-        return {r.q1 * mass * concentration(r.a, i, j, k) * concentration(r.b, i, j, k), 0.0};
+        return second_order(r, mass, i, j, k);
     case 1004:
-    case 2004: {
-        const double b = concentration(r.b, i, j, k);
-        return {mass * std::max(r.q1 * concentration(r.a, i, j, k) * b, b), 0.0};
-    }
+    case 2004:
+        return limited_second_order(r, mass, i, j, k);
     default:
         return {0.0, 0.0};
     }
+}
+
+// The vertical flux q1 c_a (q1 in m/s, positive downward) through the bottom and top faces of
+// cell (i, j, k), each face taking the concentration of the cell the flux comes from (upwind):
+// a settling flux brings c_a down from the cell above and takes the cell's own through its
+// bottom face, through the bed too, where the matter leaves the water; a rising one (q1 < 0)
+// brings it up from the cell below and takes the cell's own through its top face, but not
+// through the water surface: floating matter gathers in the top cell. Nothing comes in through
+// the surface or the bed. The faces inside the column pass on what they take, so a column
+// gains or loses only through the bed. What a component moving by itself takes out of the
+// cell is a sink.
+Reaction vertical_flux(const WqdataRecord& r, int i, int j, int k) {
+    const double conductance = WATER_DENSITY * planarea[i][j] * std::fabs(r.q1); // kg/s
+    const bool settling = r.q1 > 0.0;
+    const int from = settling ? k + 1 : k - 1;
+    const bool comes = settling ? k < znumber : k > 2;
+    const bool leaves = settling || k < znumber;
+    const double inflow = comes ? conductance * concentration(r.a, i, j, from) : 0.0;
+    if (!leaves) {
+        return {inflow, 0.0};
+    }
+    if (r.a == r.component) {
+        return {inflow, conductance};
+    }
+    return {inflow - conductance * concentration(r.a, i, j, k), 0.0};
 }
 
 // Reaction of a record of every cell.
@@ -347,23 +419,11 @@ Reaction volume_term(const WqdataRecord& r, int i, int j, int k) {
     case 2:
         return first_order(r, mass, i, j, k);
     case 3:
-        return {r.q1 * mass * concentration(r.a, i, j, k) * concentration(r.b, i, j, k), 0.0};
-    case 4: {
-        const double b = concentration(r.b, i, j, k);
-        return {mass * std::max(r.q1 * concentration(r.a, i, j, k) * b, b), 0.0};
-    }
-    case 5: {
-        // The flux q1 c_a (m/s times concentration) through the top and bottom faces of the
-        // cell: what comes down from the cell above minus what leaves through the bottom.
-        // Nothing comes through the water surface, whatever the ghost cell above holds. What
-        // a component settling by itself (q1 > 0) loses through the bottom face is a sink.
-        const double above = k < znumber ? concentration(r.a, i, j, k + 1) : 0.0;
-        const double conductance = WATER_DENSITY * planarea[i][j] * r.q1; // kg/s
-        if (r.a == r.component && r.q1 > 0.0) {
-            return {conductance * above, conductance};
-        }
-        return {conductance * (above - concentration(r.a, i, j, k)), 0.0};
-    }
+        return second_order(r, mass, i, j, k);
+    case 4:
+        return limited_second_order(r, mass, i, j, k);
+    case 5:
+        return vertical_flux(r, i, j, k);
     default:
         return {0.0, 0.0};
     }
@@ -483,6 +543,7 @@ void wqloop() {
     }
     shared_coefficients();
     report_foreign_boxes();
+    report_foreign_reactions();
     if (!transient) {
         lay_boxes(true);
     }

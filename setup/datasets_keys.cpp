@@ -262,6 +262,11 @@ bool q_layout(int type, QLayout& layout) {
     }
 }
 
+// The kinds whose second value limits a second-order consumption.
+bool limited_kind(int type) {
+    return type == 4 || type == 1004 || type == 2004;
+}
+
 } // namespace
 
 bool read_K(int number) {
@@ -468,6 +473,15 @@ void read_Q() {
     }
     if (!complete || !named) {
         control_error(1, "Input error for Q %d %d in control\n", type, component);
+    }
+    // The second value of the limited second-order kinds is the largest rate (1/s) at which
+    // they consume component b: a negative one would make the limit a growth of b, and one that is
+    // not a number no limit at all.
+    if (limited_kind(type) && !(record.q2 >= 0.0)) {
+        control_error(1,
+                      "Input error for Q %d %d in control\n  the largest rate of the "
+                      "consumption, q2 = %g (1/s), must be 0 or more\n",
+                      type, component, record.q2);
     }
     Wqdata[WqdataNo++] = record;
 }

@@ -64,4 +64,74 @@ TEST(Channel2DRuns, RebuiltLevelsFlowWithTheDepthAverage) {
     }
 }
 
+// An obstacle in the depth-averaged channel: the flow turns around it, and the levels rebuilt
+// from the depth-averaged flow carry its water to the results file, the exchange files and the
+// sediment passes. Water is neither made nor lost on the levels: every cross-section carries
+// the inflow of 1.5 m3/s summed over its levels, and every cell of the levels balances its six
+// faces. The levels are laid from the flow of the iteration before the converged one, whose
+// mass defects lie near the criterion F 211 (1e-4 of the inflow scale): 1e-3 of the inflow
+// holds them ten times over. A level face that took the velocities of the rebuilt profile in
+// place of its share of the depth-averaged flux carried a sixth more or less beside the pier.
+// The columns of a blocked box (G 13) hold no moving water on any level either.
+struct ObstacleCase {
+    const char* name;
+    const char* control;
+    int box[4]; // i1, i2, j1, j2 of the blocked columns; i1 = 0: none
+};
+
+class Channel2DObstacles : public ::testing::TestWithParam<ObstacleCase> {};
+
+TEST_P(Channel2DObstacles, LevelsCarryTheInflowAndBalanceEveryCell) {
+    ProjectDir project;
+    copy_example("channel2d", GetParam().control);
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    ASSERT_TRUE(log_holds("Solution converged"));
+    const ResultFile result = read_result_file();
+    ASSERT_GT(result.xnumber, 0);
+    const int X = result.xnumber;
+    const int Y = result.ynumber;
+    const int Z = result.znumber;
+    const double inflow = 1500.0; // kg/s
+    const double tolerance = 1e-3 * inflow;
+    for (int i = 1; i <= X; i++) {
+        double section = 0.0;
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                section += result.at(i, j, k, RES_F1);
+            }
+        }
+        EXPECT_NEAR(section, inflow, tolerance) << "face " << i << "|" << i + 1;
+    }
+    bool turned = false; // water crosses the levels somewhere: the obstacle shapes the flow
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                const double gained = result.at(i - 1, j, k, RES_F1) - result.at(i, j, k, RES_F1) +
+                                      result.at(i, j - 1, k, RES_F2) - result.at(i, j, k, RES_F2) +
+                                      result.at(i, j, k - 1, RES_F3) - result.at(i, j, k, RES_F3);
+                EXPECT_NEAR(gained, 0.0, tolerance) << "cell " << i << " " << j << " " << k;
+                turned = turned || std::fabs(result.at(i, j, k, RES_F2)) > 1.0;
+            }
+        }
+    }
+    EXPECT_TRUE(turned);
+    const int* box = GetParam().box;
+    for (int i = box[0]; box[0] > 0 && i <= box[1]; i++) {
+        for (int j = box[2]; j <= box[3]; j++) {
+            for (int k = 0; k <= Z; k++) {
+                EXPECT_EQ(result.at(i, j, k, RES_U), 0.0)
+                    << "blocked " << i << " " << j << " " << k;
+                EXPECT_EQ(result.at(i, j, k, RES_V), 0.0)
+                    << "blocked " << i << " " << j << " " << k;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, Channel2DObstacles,
+    ::testing::Values(ObstacleCase{"Pier", "+G 13 1 10 11 4 5 2 7", {10, 11, 4, 5}},
+                      ObstacleCase{"Groyne", "+W 4 1 -1 10 2 4 2 6", {0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<ObstacleCase>& info) { return info.param.name; });
+
 } // namespace

@@ -308,6 +308,54 @@ TEST(InflowOutflow, GivenDirectionSeesTheProjectedArea) {
     }
 }
 
+// Across a section with a shallow bank every column runs down the same energy slope over the
+// same bed, so Manning-Strickler's law gives each the depth-averaged velocity M h^(2/3) S^(1/2):
+// a surface lays its discharge on its faces in proportion to h^(2/3) of their depth, and the
+// column a few centimetres deep over the bank gets the trickle its depth carries, not the mean
+// velocity of the section. The surface still carries its discharge, inflow and outflow alike.
+TEST(InflowOutflow, ShallowBankTakesItsManningShare) {
+    const double bankdepth = 0.05; // m, over the bank grid line j = ynumber; 1 m elsewhere
+    // Water depth of the face of column j on grid line i (the mean of its two grid columns).
+    auto face_depth = [](int i, int j) {
+        return 0.5 * (zc[i][j - 1][znumber] - zc[i][j - 1][1] + zc[i][j][znumber] - zc[i][j][1]);
+    };
+    auto raise_bank = [&]() {
+        for (int i = 0; i <= xnumber + 1; i++) {
+            double* z = zc[i][ynumber];
+            const double surface = z[znumber];
+            for (int k = 0; k < znumber; k++) {
+                z[k] = surface - bankdepth * (znumber - std::max(k, 1)) / (znumber - 1.0);
+            }
+        }
+        metric();
+    };
+    for (const int side : {1, -1}) {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        raise_bank();
+        const double Q = 1.5;
+        set_surfaces({whole_side(0, 1, Q), whole_side(1, -1, Q)});
+        first_calls();
+        const InOutSurface& surface = IO[side == 1 ? 1 : 2];
+        const int line = side == 1 ? 1 : xnumber;
+        const int ghost = side == 1 ? 1 : xnumber + 1;
+        EXPECT_NEAR(ghost_flow(surface).flux, Q, 1e-12) << side;
+        const double deep = face_depth(line, 2);
+        ASSERT_NEAR(deep, 1.0, 1e-12);
+        ASSERT_LT(face_depth(line, ynumber), 0.6);
+        for (int j = 2; j <= ynumber; j++) {
+            const double share = std::pow(face_depth(line, j) / deep, 2.0 / 3.0);
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_NEAR(xvel[ghost][j][k], share * xvel[ghost][2][2], 1e-12)
+                    << "side " << side << " j " << j << " k " << k;
+            }
+        }
+        // The bank column's face averages 0.05 and 1 m: (0.525)^(2/3) = 0.65 of the deep
+        // columns' velocity, where an even share would have given it as much.
+        EXPECT_LT(xvel[ghost][ynumber][3], 0.7 * xvel[ghost][2][3]) << side;
+    }
+}
+
 // A given direction along the face (no component across it) passes no water: the set-up ends
 // as the test of the G 7 records would.
 TEST(InflowOutflowDeathTest, DirectionWithoutNormalComponent) {

@@ -176,6 +176,38 @@ TEST(EquationBlocks, BlockedBoxes) {
     }
 }
 
+// The cells of a G 13 box take no part in the pressure correction: no coefficient couples a
+// cell of the flow to a blocked neighbour (the box's faces are closed after the correction, so
+// a correction through them would lose its water), and the blocked cells, left without
+// coefficients, hold p' = 0. A box of type 0 has no walls to cut these couplings.
+TEST(EquationBlocks, BlockedBoxesTakeNoPartInTheCorrection) {
+    ProjectDir project;
+    FakeFlow fake{converged, nullptr};
+    fake.sweep = [] {
+        if (equation != EQ_PCORR) {
+            return;
+        }
+        EXPECT_GE(wap[4][3][3], FIXED_WAP);
+        EXPECT_EQ(source[4][3][3], 0.0);
+        // The six neighbours of the blocked cell (4, 3, 3) lost their coupling to it.
+        EXPECT_EQ(aw[3][3][3], 0.0);
+        EXPECT_EQ(ae[5][3][3], 0.0);
+        EXPECT_EQ(an[4][2][3], 0.0);
+        EXPECT_EQ(as[4][4][3], 0.0);
+        EXPECT_EQ(at[4][3][2], 0.0);
+        EXPECT_EQ(ab[4][3][4], 0.0);
+        EXPECT_EQ(wap[3][3][3], 5.0);
+        EXPECT_EQ(wap[4][4][3], 5.0);
+        // Cells away from the box keep their six unit couplings.
+        EXPECT_EQ(wap[2][2][2], 6.0);
+        EXPECT_EQ(aw[2][3][3], 1.0);
+    };
+    install_fake_flow(fake);
+    OutblockNo = 1;
+    Outblock[1] = {0, 4, 4, 3, 3, 3, 3};
+    run_once();
+}
+
 // With the water-level update (F 36 = 1) the top cells hold p' = 0 and the cells below them
 // keep their upward coupling to that boundary value; with the second F 58 value 1 the
 // correction leaves no negative pressure (p + alpha_p p' >= 0).

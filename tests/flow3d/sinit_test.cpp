@@ -260,6 +260,33 @@ TEST(BoundarySetup, WallRecordsSetAndRemoveWalls) {
     EXPECT_EQ(wallcell[4][3][5], 0);
 }
 
+// A W 4 wall inside the grid separates two cells: the cell across the face takes the wall on
+// its own face, so that neither passes momentum or a pressure correction through it. A
+// neighbour that has a wall in that direction already keeps it; a wall on the grid's edge has
+// no cell across.
+TEST(BoundarySetup, InnerWallsCloseBothCellsOfTheFace) {
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    MWallNo = 4;
+    MWall[1] = MWallRecord{1, 1, 4, 3, 3, 3, 4};  // low-i face of (4, 3, 3..4)
+    MWall[2] = MWallRecord{1, -1, 5, 3, 3, 3, 3}; // high-i face of (5, 3, 3)
+    MWall[3] = MWallRecord{2, -1, 3, 5, 5, 3, 3}; // high-j face of (5, 3, 3)
+    MWall[4] = MWallRecord{1, -1, 6, 4, 4, 3, 3}; // the outflow face of (6, 4, 3)
+    first_calls();
+    for (int k = 3; k <= 4; k++) {
+        EXPECT_EQ(wallflagi[4][3][k], 1);
+        EXPECT_EQ(wallflagi[3][3][k], -1);
+        EXPECT_EQ(wallcell[3][3][k], 1);
+    }
+    EXPECT_EQ(wallflagi[5][3][3], -1);
+    EXPECT_EQ(wallflagi[6][3][3], 1);
+    EXPECT_EQ(wallflagj[5][3][3], -1);
+    EXPECT_EQ(wallflagj[5][4][3], 1);
+    EXPECT_EQ(wallflagi[3][3][5], 0);
+    EXPECT_EQ(wallflagi[6][4][3], -1);
+    EXPECT_EQ(wallflagi[7][4][3], 0);
+}
+
 // Bed roughness: Strickler's ks = (26 / M)^6 per cross-section unless F 16 gives one; the side
 // walls take the bed value unless F 195 gives their own. The per-cross-section values of W 5
 // survive the second first call of a run.

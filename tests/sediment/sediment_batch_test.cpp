@@ -70,15 +70,6 @@ void write_grid_points(const std::string& name, const std::vector<GridPoint>& po
     write_file(name, text);
 }
 
-// koordina with the bed of the grid points j = 6 and 7 (the right bank of the example
-// channel, whose water level is 1 m) at banklevel m.
-double banklevel = 0.0;
-void raise_bank(double bank) {
-    banklevel = bank;
-    write_grid_points("koordina", grid_points("koordina"),
-                      [](const GridPoint& p) { return p.j >= 6 ? banklevel : p.bed; });
-}
-
 // The sediment balance of size 1 at the end of the run, m3 without water: what came in and went
 // out through the ends, the changes of the two bed layers, the suspended volume and the defect
 // In - dActive - dInactive - Out - Suspended + Suspended at the start.
@@ -213,7 +204,7 @@ void write_run(const SedimentRun& run) {
                   run.discharge, run.discharge, run.discharge, run.discharge);
     write_file("timei", rows);
     if (run.bank > 0.0) {
-        raise_bank(run.bank);
+        raise_bank_points(run.bank);
     }
 }
 
@@ -252,9 +243,9 @@ TrapBudget last_trap_budget(const std::string& log) {
 // Transient bed-change loops next to banks, with bank sliding and on a depth-averaged flow: the
 // sediment that entered, left, settled, was picked up and slid is all accounted for, to 1e-3 of
 // what the water carried out or holds. A bank of 1.1 m over the 1 m water level keeps a
-// centimetre of water (the five-number koordina); its flow does not meet continuity within
-// one outer iteration a step, its level cells lie far above those of the channel beside it,
-// and the minimum depth of F 151 lays its column deeper, lifting its water surface. The bank of
+// centimetre of water (the five-number koordina); its level cells lie far above those of the
+// channel beside it, and the minimum depth of F 151 lays its column deeper, lifting its water
+// surface. The bank of
 // 0.5 m is a slope of 1 to 1, which the slide of F 56 brings down to 0.3.
 class SedimentBalanceRuns : public ::testing::TestWithParam<SedimentRun> {};
 

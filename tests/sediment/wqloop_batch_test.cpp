@@ -1,8 +1,9 @@
 // The water-quality loop as a user runs it: noruk-batch on the example channels with a
 // component added to their control files. A decay of a component on itself whose rate outruns
-// the throughflow of a cell stays bounded; a reaction that does run away ends the run as a
-// diverged flow does; a depth-averaged flow carries the components as the three-dimensional
-// one does.
+// the throughflow of a cell stays bounded, whichever kind of reaction gives it; a consumption
+// of two components keeps their stoichiometry and its largest rate; a rising component keeps
+// the mass of its column; a reaction that does run away ends the run as a diverged flow does; a
+// depth-averaged flow carries the components as the three-dimensional one does.
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -37,34 +38,96 @@ double point_value(const std::vector<double>& block, int i, int j, int layer) {
 
 } // namespace
 
-// The decay of the example channel: 0.5 m/s over 1 m cells, 1/s, steady, fed at 1 by
-// the inflow ghost cells (k dx / U = 2). Every concentration stays between 0 and the inflow and
-// falls along the channel, by about the discrete factor 1 / (1 + k dx / U) = 1/3 a cell, and
-// the run ends as a success.
+// A decay of component 0 at 1/s on the example channel: 0.5 m/s over 1 m cells, steady, fed
+// at 1 by the inflow ghost cells (k dx / U = 2). The rate comes from each kind of reaction that
+// can give it: first order in itself, second order with a component held at 1 everywhere
+// (whichever of a and b the decaying component is), limited second order below and at its
+// largest rate. Every concentration stays between 0 and the inflow and falls along the
+// channel, by about the discrete factor 1 / (1 + k dx / U) = 1/3 a cell, and the run ends as a
+// success.
 TEST(WaterQualityBatch, DecayFasterThanTheThroughflowStaysBounded) {
+    struct Case {
+        const char* name;
+        const char* reaction;
+    };
+    const Case cases[] = {
+        {"first order", "Q 2 0 0 -1.0\n"},
+        {"second order", "Q 3 0 1 0 -1.0\n"},
+        {"second order, as a", "Q 3 0 0 1 -1.0\n"},
+        {"limited, below its largest rate", "Q 4 0 1 0 -1.0 5.0\n"},
+        {"limited, at its largest rate", "Q 4 0 1 0 -10.0 1.0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        write_example("channel", std::string("F 2  WQM\nF 50 2\n") + c.reaction +
+                                     "G 17 1 1 2 7 2 6 0 1.0\nG 17 1 21 2 7 2 6 1 1.0\n"
+                                     "F 33 1e-20 200\nF 48 10\nG 24 2 q 3 0 q 5 0\n");
+        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+        for (const char* name : {"Water_Quality_3_component_0", "Water_Quality_5_component_0"}) {
+            SCOPED_TRACE(name);
+            const std::vector<double> block = vtk_block_values(read_file("ParaView3.vtk"), name);
+            ASSERT_EQ(block.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
+            for (double value : block) {
+                ASSERT_TRUE(std::isfinite(value) && value >= 0.0 && value <= 1.0) << value;
+            }
+            for (int layer = 2; layer <= LAYERS - 1; layer++) {
+                for (int j = 2; j <= POINTS_J - 1; j++) {
+                    // The first cell: (F + k M) c = F c0 with the local velocity near the mean.
+                    EXPECT_NEAR(point_value(block, 2, j, layer), 1.0 / 3.0, 0.02);
+                    // Then the discrete factor a cell, as long as the concentration carried is
+                    // more than the diffusion of the flow brings back from the cells behind it
+                    // (far down the channel, at 1e-10 of the inflow, the fall is slower).
+                    for (int i = 3; i <= POINTS_I - 1; i++) {
+                        const double ratio =
+                            point_value(block, i, j, layer) / point_value(block, i - 1, j, layer);
+                        EXPECT_LT(ratio, i <= 8 ? 0.4 : 1.0) << i << " " << j << " " << layer;
+                        EXPECT_GT(ratio, i <= 8 ? 0.2 : 0.0) << i << " " << j << " " << layer;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Organic matter (component 0, fed at 1) consumes oxygen (component 1, fed at 2) in the
+// example channel, one unit of each per unit of reaction: both at the rate c_o max(-c_m,
+// -0.05 /s), fast (1 per unit of matter and second) until the consumption reaches its largest
+// rate of 0.05 /s. Steady. The difference oxygen - matter is carried without a source: it is
+// 1 everywhere. Neither leaves the range of its inflow. At the inflow, where matter is
+// plentiful, the oxygen falls at the largest rate, 1 / (1 + 0.05 dx / U) of the inflow in the
+// first cell (0.5 m/s over 1 m cells; 1.28 without the limit); at the outlet the matter is
+// used up and the oxygen holds what the difference leaves, 1.
+TEST(WaterQualityBatch, LimitedConsumptionKeepsTheStoichiometry) {
     ProjectDir project;
-    write_example("channel", "F 2  WQM\nF 50 1\nQ 2 0 0 -1.0\nG 17 1 1 2 7 2 6 0 1.0\n"
-                             "F 33 1e-20 200\nF 48 10\nG 24 2 q 3 0 q 5 0\n");
+    write_example("channel", "F 2  WQM\nF 50 2\nQ 0 0 matter\nQ 0 1 oxygen\n"
+                             "Q 4 0 0 1 -1.0 0.05\nQ 4 1 0 1 -1.0 0.05\n"
+                             "G 17 1 1 2 7 2 6 0 1.0\nG 17 1 1 2 7 2 6 1 2.0\n"
+                             "F 33 1e-20 300\nF 48 10\nG 24 4 q 2 0 q 2 1 q 5 0 q 5 1\n");
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
-    for (const char* name : {"Water_Quality_3", "Water_Quality_5"}) {
-        SCOPED_TRACE(name);
-        const std::vector<double> block = vtk_block_values(read_file("ParaView3.vtk"), name);
-        ASSERT_EQ(block.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
-        for (double value : block) {
-            ASSERT_TRUE(std::isfinite(value) && value >= 0.0 && value <= 1.0) << value;
+    const std::string vtk = read_file("ParaView3.vtk");
+    for (int level : {2, 5}) {
+        SCOPED_TRACE(level);
+        const std::string at = "Water_Quality_" + std::to_string(level) + "_";
+        const std::vector<double> matter = vtk_block_values(vtk, at + "matter");
+        const std::vector<double> oxygen = vtk_block_values(vtk, at + "oxygen");
+        ASSERT_EQ(matter.size(), static_cast<std::size_t>(POINTS_I * POINTS_J * LAYERS));
+        ASSERT_EQ(oxygen.size(), matter.size());
+        for (std::size_t n = 0; n < matter.size(); n++) {
+            ASSERT_TRUE(matter[n] >= -1e-6 && matter[n] <= 1.0 + 1e-6) << matter[n];
+            ASSERT_TRUE(oxygen[n] >= 1.0 - 1e-6 && oxygen[n] <= 2.0 + 1e-6) << oxygen[n];
+            EXPECT_NEAR(oxygen[n] - matter[n], 1.0, 1e-5) << n;
         }
         for (int layer = 2; layer <= LAYERS - 1; layer++) {
             for (int j = 2; j <= POINTS_J - 1; j++) {
-                // The first cell: (F + k M) c = F c0 with the local velocity near the mean.
-                EXPECT_NEAR(point_value(block, 2, j, layer), 1.0 / 3.0, 0.02);
-                // Then the discrete factor a cell, as long as the concentration carried is
-                // more than the diffusion of the flow brings back from the cells behind it
-                // (far down the channel, at 1e-10 of the inflow, the fall is slower).
+                // The local velocity lies within 0.3 and 0.7 m/s: 2 / (1 + 0.05 dx / U).
+                EXPECT_NEAR(point_value(oxygen, 2, j, layer), 1.82, 0.08) << j << " " << layer;
+                EXPECT_NEAR(point_value(oxygen, POINTS_I - 1, j, layer), 1.0, 1e-3)
+                    << j << " " << layer;
                 for (int i = 3; i <= POINTS_I - 1; i++) {
-                    const double ratio =
-                        point_value(block, i, j, layer) / point_value(block, i - 1, j, layer);
-                    EXPECT_LT(ratio, i <= 8 ? 0.4 : 1.0) << i << " " << j << " " << layer;
-                    EXPECT_GT(ratio, i <= 8 ? 0.2 : 0.0) << i << " " << j << " " << layer;
+                    EXPECT_LE(point_value(oxygen, i, j, layer),
+                              point_value(oxygen, i - 1, j, layer) + 1e-9)
+                        << i << " " << j << " " << layer;
                 }
             }
         }
@@ -161,5 +224,45 @@ TEST(WaterQualityBatch, TimeoRowsCarryTheTimeOfTheirValues) {
         ASSERT_EQ(std::sscanf(rows[r].c_str(), "%lf %lf", &time, &value), 2) << rows[r];
         EXPECT_DOUBLE_EQ(time, 2.0 * (r + 1));
         EXPECT_NEAR(value, std::pow(1.5, -time), 1e-3 * std::pow(1.5, -time)) << rows[r];
+    }
+}
+
+// A tracer at 1 everywhere at the start (a box over the whole channel open only then) and fed
+// at 1 through the inflow rises at 1 cm/s (Q kind 5 with q1 < 0), time steps of 1 s. Half-way
+// down the channel the tracer stays uniform along the flow, so only the rising moves it: it
+// leaves the bed cell, gathers in the top cell, and the column keeps its mass: its mean over
+// the depth stays 1.
+TEST(WaterQualityBatch, RisingComponentKeepsTheMassOfItsColumn) {
+    ProjectDir project;
+    write_example("channel", "F 2  WQM\nF 50 1\nQ 0 0 tracer\nQ 5 0 0 -0.01\n"
+                             "G 18 2 21 2 7 2 6 0 1.0 -1.0 0.5\nF 33 1.0 10\nK 1 5 10000\n");
+    // The mean over the depth, the bed cell and the top cell of column (12, 4).
+    write_file("timei", "O 0 3\nL 12 4 0 0\nq 12 4 2 0\nq 12 4 6 0\nM 0 1.0 1.0\nM 1000 1.0 1.0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::vector<std::string> rows = lines_of(read_file("timeo"));
+    ASSERT_EQ(rows.size(), 5u) << read_file("timeo");
+    for (const std::string& row : rows) {
+        double time = NAN, mean = NAN, bed = NAN, top = NAN;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%lf %lf %lf %lf", &time, &mean, &bed, &top), 4) << row;
+        EXPECT_NEAR(mean, 1.0, 1e-3) << row;
+        EXPECT_LT(bed, 1.0) << row;
+        EXPECT_GT(top, 1.0) << row;
+    }
+}
+
+// A reaction on a component beyond those of F 50 enters no equation: the run says so, on
+// standard error and in the log, and the components it has are computed as without it.
+TEST(WaterQualityBatch, ReactionOfAComponentNotInTheRunIsReported) {
+    ProjectDir project;
+    write_example("channel", "F 2  WQM\nF 50 1\nQ 2 3 0 -0.5\nG 17 1 1 2 7 2 6 0 1.0\n"
+                             "F 33 1e-20 300\nF 48 10\nG 24 1 q 5 0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::string notice = "Water-quality reaction Q 2 3 names component 3, but F 50 gives 1 "
+                               "components: the reaction is not applied";
+    EXPECT_NE(read_file("stderr.txt").find(notice), std::string::npos) << read_file("stderr.txt");
+    EXPECT_TRUE(log_holds(notice));
+    for (double value :
+         vtk_block_values(read_file("ParaView3.vtk"), "Water_Quality_5_component_0")) {
+        EXPECT_NEAR(value, 1.0, 1e-6);
     }
 }

@@ -175,7 +175,8 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
         WqdataRecord record;
         double top, middle, bed; // rate of the cells, concentration per second
         double selfloss = 0.0;   // s of the cells the loss acts in, 1/s
-        char lossat = ' ';       // t the top cell, b the bed cell, a every cell
+        char lossat = ' ';       // t the top cell, b the bed cell, a every cell, u every
+                                 // cell under the top one
     };
     const double dz = 0.25; // even layers, 1 m deep
     const Case cases[] = {
@@ -208,12 +209,18 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
          'a'},
         {"surface first order", {0, 1012, 1, 0, 0.1, 0.0}, 0.1 * A, 0.0, 0.0},
         {"surface second order", {0, 1003, 1, 2, 0.4, 0.0}, 0.4 * A * B, 0.0, 0.0},
-        {"surface limited", {0, 1004, 1, 2, 2.0, 0.0}, 2.0 * A * B, 0.0, 0.0},
-        {"surface limited below b", {0, 1004, 1, 2, 0.1, 0.0}, B, 0.0, 0.0},
+        // The limited kinds: b at the rate max(q1 c_a, -q2). A production is not limited.
+        {"surface limited production", {0, 1004, 1, 2, 2.0, 0.0}, 2.0 * A * B, 0.0, 0.0},
+        {"surface consumption at its largest rate", {0, 1004, 1, 2, -2.0, 0.5}, -0.5 * B, 0.0, 0.0},
         {"bed zero order", {0, 2001, 0, 0, -0.3, 0.0}, 0.0, 0.0, -0.3},
         {"bed first order", {0, 2002, 1, 0, 0.1, 0.0}, 0.0, 0.0, 0.1 * A},
         {"bed second order", {0, 2003, 1, 2, 0.2, 0.0}, 0.0, 0.0, 0.2 * A * B},
-        {"bed limited", {0, 2004, 1, 2, 2.0, 0.0}, 0.0, 0.0, 2.0 * A * B},
+        {"bed limited production", {0, 2004, 1, 2, 2.0, 0.0}, 0.0, 0.0, 2.0 * A * B},
+        {"bed consumption below its largest rate",
+         {0, 2004, 1, 2, -0.1, 0.5},
+         0.0,
+         0.0,
+         -0.1 * A * B},
         {"zero order", {0, 1, 0, 0, 0.05, 0.0}, 0.05, 0.05, 0.05},
         {"first-order decay of another component",
          {0, 2, 1, 0, -0.2, 0.0},
@@ -221,10 +228,74 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
          -0.2 * A,
          -0.2 * A},
         {"second order", {0, 3, 1, 2, 0.1, 0.0}, 0.1 * A * B, 0.1 * A * B, 0.1 * A * B},
-        {"limited", {0, 4, 1, 2, 0.1, 0.0}, B, B, B},
+        {"consumption below its largest rate",
+         {0, 4, 1, 2, -0.1, 0.5},
+         -0.1 * A * B,
+         -0.1 * A * B,
+         -0.1 * A * B},
+        {"consumption at its largest rate", {0, 4, 1, 2, -0.5, 0.5}, -0.5 * B, -0.5 * B, -0.5 * B},
+        {"consumption with no room", {0, 4, 1, 2, -0.5, 0.0}, 0.0, 0.0, 0.0},
+        // A second-order loss of component 0 itself is first order in it at the rate of the
+        // other concentration, whichever of a and b it is: implicit.
+        {"second-order loss of itself", {0, 3, 1, 0, -0.1, 0.0}, 0.0, 0.0, 0.0, 0.1 * A, 'a'},
+        {"second-order loss of itself as a", {0, 3, 0, 2, -0.4, 0.0}, 0.0, 0.0, 0.0, 0.4 * B, 'a'},
+        {"surface second-order loss of itself",
+         {0, 1003, 1, 0, -0.1, 0.0},
+         0.0,
+         0.0,
+         0.0,
+         0.1 * A,
+         't'},
+        {"bed second-order loss of itself",
+         {0, 2003, 2, 0, -0.2, 0.0},
+         0.0,
+         0.0,
+         0.0,
+         0.2 * B,
+         'b'},
+        {"consumption of itself below its largest rate",
+         {0, 4, 1, 0, -0.05, 0.2},
+         0.0,
+         0.0,
+         0.0,
+         0.05 * A,
+         'a'},
+        {"consumption of itself at its largest rate",
+         {0, 4, 1, 0, -1.0, 0.2},
+         0.0,
+         0.0,
+         0.0,
+         0.2,
+         'a'},
+        {"surface consumption of itself at its largest rate",
+         {0, 1004, 1, 0, -1.0, 0.2},
+         0.0,
+         0.0,
+         0.0,
+         0.2,
+         't'},
+        {"bed consumption of itself at its largest rate",
+         {0, 2004, 1, 0, -1.0, 0.2},
+         0.0,
+         0.0,
+         0.0,
+         0.2,
+         'b'},
+        // Growth of itself through another component is no loss: explicit.
+        {"second-order growth of itself", {0, 3, 1, 0, 0.1, 0.0}, 0.1 * A, 0.1 * A, 0.1 * A},
         // A vertical flux q1 c_a (m/s): a uniform a loses only through the surface cell, which
         // nothing enters from above; the bed cell gets from above what it gives to the bed.
         {"vertical flux", {0, 5, 1, 0, 0.01, 0.0}, -0.01 * A / dz, 0.0, 0.0},
+        // Rising (q1 < 0): nothing comes from the bed into the bed cell, nothing leaves the top
+        // cell through the surface; the cells between pass on what they get.
+        {"rising flux", {0, 5, 1, 0, -0.01, 0.0}, 0.01 * A / dz, 0.0, -0.01 * A / dz},
+        {"rising flux of itself",
+         {0, 5, 0, 0, -0.01, 0.0},
+         0.01 * C0 / dz,
+         0.01 * C0 / dz,
+         0.0,
+         0.01 / dz,
+         'u'},
         {"a kind without a term", {0, 1005, 1, 0, 0.3, 0.0}, 0.0, 0.0, 0.0},
         {"a record of another component", {1, 1, 0, 0, 0.3, 0.0}, 0.0, 0.0, 0.0},
     };
@@ -244,7 +315,8 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
                 for (int k = 2; k <= znumber; k++) {
                     const double rate = k == znumber ? c.top : (k == 2 ? c.bed : c.middle);
                     const bool loses = c.lossat == 'a' || (c.lossat == 't' && k == znumber) ||
-                                       (c.lossat == 'b' && k == 2);
+                                       (c.lossat == 'b' && k == 2) ||
+                                       (c.lossat == 'u' && k < znumber);
                     const double loss = loses ? c.selfloss : 0.0;
                     EXPECT_NEAR(wqconc[0][i][j][k], (C0 + DT * rate) / (1.0 + DT * loss), 1e-12)
                         << i << j << k;

@@ -347,6 +347,14 @@ const RefusedCase refused[] = {
     {"QRecordBeforeTheComponentCount", "Q 2 0 0 1.5\nF 50 1\n", 1,
      "Input error for Q 2 0 in control\n"},
     {"QValueNotRead", "Q 3 1 0\nG 9 2\n", 1, "Input error for Q 3 1 in control\n"},
+    // The second value of the limited kinds is the largest rate of a consumption.
+    {"QLimitedNegativeRate", "F 50 2\nQ 4 1 0 1 -0.001 -0.5\n", 1,
+     "Input error for Q 4 1 in control\n  the largest rate of the consumption, q2 = -0.5 (1/s), "
+     "must be 0 or more\n"},
+    {"QSurfaceLimitedNotANumber", "F 50 2\nQ 1004 1 0 1 -0.001 nan\n", 1,
+     "Input error for Q 1004 1 in control\n"},
+    {"QBedLimitedNegativeRate", "F 50 2\nQ 2004 0 1 0 -0.001 -1e-9\n", 1,
+     "Input error for Q 2004 0 in control\n"},
     {"QNameOfComponentForty", "Q 0 40 salt\n", 1, "Input error for Q 0 40 in control\n"},
     {"QNameOfForty", "Q 0 1 " + std::string(40, 'n') + "\n", 1,
      "Input error for Q 0 1 in control\n"},

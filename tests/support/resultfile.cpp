@@ -2,7 +2,9 @@
 
 #include "support/project.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -57,6 +59,18 @@ void copy_example(const std::string& name, const std::string& changes) {
     const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/" + name + "/";
     std::vector<std::string> control = lines_of(read_file(example + "control"));
     for (const std::string& change : lines_of(changes)) {
+        if (change.empty()) {
+            continue;
+        }
+        if (change[0] == '-') {
+            const std::string key = change.substr(1);
+            std::erase_if(control, [&](const std::string& line) { return key_of(line) == key; });
+            continue;
+        }
+        if (change[0] == '+') {
+            control.push_back(change.substr(1));
+            continue;
+        }
         bool replaced = false;
         for (std::string& line : control) {
             if (!key_of(line).empty() && key_of(line) == key_of(change)) {
@@ -73,7 +87,13 @@ void copy_example(const std::string& name, const std::string& changes) {
         text += line + "\n";
     }
     write_file("control", text);
-    write_file("koordina", read_file(example + "koordina"));
+    // The other files of the project (the grid, a time series) as they are.
+    for (const auto& entry : std::filesystem::directory_iterator(example)) {
+        const std::string file = entry.path().filename().string();
+        if (entry.is_regular_file() && file != "control") {
+            write_file(file, read_file(entry.path().string()));
+        }
+    }
 }
 
 std::map<std::pair<int, int>, double> surface_levels() {
@@ -90,4 +110,28 @@ std::map<std::pair<int, int>, double> surface_levels() {
         }
     }
     return levels;
+}
+
+void raise_bank_points(double level) {
+    struct Point {
+        int i, j;
+        double x, y, bed;
+    };
+    std::vector<Point> points;
+    int ynumber = 0;
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        Point p{};
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &p.i, &p.j, &p.x, &p.y, &p.bed) == 5) {
+            points.push_back(p);
+            ynumber = std::max(ynumber, p.j);
+        }
+    }
+    std::string text;
+    for (const Point& p : points) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%d %d %f %f %f\n", p.i, p.j, p.x, p.y,
+                      p.j >= ynumber - 1 ? level : p.bed);
+        text += line;
+    }
+    write_file("koordina", text);
 }

@@ -31,6 +31,14 @@ std::map<std::pair<int, int>, double> surface_levels();
 // stdout.txt and its standard error in stderr.txt; the exit status the shell reports.
 int run_noruk_batch(const std::string& arguments = "");
 
-// A copy of an example project (examples/NAME) in the working directory, with each of the
-// given control lines replaced (the line starting with the same key letter and number) or added.
+// A copy of an example project (examples/NAME) in the working directory: its other files as
+// they are, and its control file with each given line applied in turn. A line replaces every
+// line of the same key letter and number ("F 36 1") or is added when there is none; "+LINE" adds
+// the line whatever the file holds (a further record: G 7, G 13, Q, W 4); "-KEY" ("-G 7")
+// removes every line of that key.
 void copy_example(const std::string& name, const std::string& changes);
+
+// koordina of the working directory (the five-number layout) with the bed of the last two grid
+// points of every cross-section (j = y-1 and y, the bank at j = y) at level m; the other points
+// as they are.
+void raise_bank_points(double level);

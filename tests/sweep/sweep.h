@@ -1,0 +1,113 @@
+// The option sweep: noruk-batch on small copies of the bundled projects, one data set changed per
+// case, judged as a hydraulic engineer judges a run. A case is one row of the table in
+// sweep_test.cpp; the project it runs on, the run and every check live here once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The projects a case starts from: the bundled examples, and the example channel carrying sand.
+enum class Base {
+    Channel,      // examples/channel: 3D, 1.5 m3/s, 1 m deep, steady
+    Channel2D,    // examples/channel2d: the same channel depth-averaged
+    WaterQuality, // examples/waterquality: transient flow, then two components
+    Sediment,     // the channel at 4.5 m3/s over fine sand (0.1 mm), ten steps of bed change
+    Sediment2D,   // the same, depth-averaged
+    ShallowBanks, // the channel at 1.5 m3/s over fine sand, its two last bank points at 1.1 m
+    SteepBanks,   // the same with the bank points at 0.5 m (a 1:1 bank)
+};
+
+// What the run must do.
+enum class Outcome {
+    Runs,     // exit 0 and every check of the computed fields holds
+    Refused,  // the input is refused before any computation: exit not 0, the cause named
+    Diverges, // the computation fails (exit 3) and standard error names the cause
+};
+
+// A second computation the case is compared with.
+enum class Compare {
+    None,
+    Serial,    // the same case with F 206 0: chunked and serial answers agree
+    TimeOrder, // the time step halved twice: the differences fall at the order of F 208
+};
+
+// The checks of a run that ended with exit 0; a case may leave some out, with its reason.
+enum Check : unsigned {
+    FINITE = 1u << 0,         // every number of every file written is a number
+    DISCHARGE = 1u << 1,      // every cross-section carries the inflow (less the storage)
+    CELLS = 1u << 2,          // every cell (every column in 2D) balances its face fluxes
+    LEVELS = 1u << 3,         // the water level stays in a plausible band of the depth
+    VERTICAL = 1u << 4,       // |w| well below the horizontal velocity
+    TURBULENCE = 1u << 5,     // k and epsilon (omega) positive
+    COMPONENTS = 1u << 6,     // water-quality components within the range of their sources
+    BEDCONC = 1u << 7,        // sediment concentrations within 0 and F 55
+    SEDBALANCE = 1u << 8,     // the sediment balance closes
+    CONVERGENCE = 1u << 9,    // a converged steady run has its residuals below F 211
+    SURFACEUPDATE = 1u << 10, // a periodic surface update asked for was made
+    LOGLAW = 1u << 11         // the velocity profile's shear velocity is Manning's
+};
+
+struct SweepCase {
+    const char* name; // test name: letters and digits
+    Base base;
+    // Changes of the control file, one a line: "F 36 1" replaces the data set, "+G 13 ..."
+    // adds a record, "-G 7" removes every G 7.
+    const char* changes;
+    Outcome outcome = Outcome::Runs;
+    const char* cause = "";   // Refused, Diverges: a text standard error must hold
+    const char* pending = ""; // a known fault the case meets today (mended elsewhere)
+    const char* reason = "";  // why a case is kept as it is (a limit of the method)
+    unsigned unchecked = 0;   // checks left out, with their reason in `reason`
+    Compare compare = Compare::None;
+    const char* timei = nullptr;    // the time series file, when the case gives its own
+    const char* interpol = nullptr; // positions of the interpolated results (F 48 1..4, 19)
+    // The range each water-quality component must stay in, "c:lo:hi" separated by blanks;
+    // empty: that of the base.
+    const char* bounds = "";
+
+    // The parts of a row beyond its name, base and changes.
+    SweepCase refused(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.outcome = Outcome::Refused;
+            c.cause = text;
+        });
+    }
+    SweepCase diverges(const char* why) const {
+        return with([&](SweepCase& c) {
+            c.outcome = Outcome::Diverges;
+            c.reason = why;
+        });
+    }
+    SweepCase known(const char* fault) const {
+        return with([&](SweepCase& c) { c.pending = fault; });
+    }
+    SweepCase kept(const char* why, unsigned checks) const {
+        return with([&](SweepCase& c) {
+            c.reason = why;
+            c.unchecked = checks;
+        });
+    }
+    SweepCase against(Compare how) const {
+        return with([&](SweepCase& c) { c.compare = how; });
+    }
+    SweepCase series(const char* text) const {
+        return with([&](SweepCase& c) { c.timei = text; });
+    }
+    SweepCase positions(const char* text) const {
+        return with([&](SweepCase& c) { c.interpol = text; });
+    }
+    SweepCase ranges(const char* text) const {
+        return with([&](SweepCase& c) { c.bounds = text; });
+    }
+
+  private:
+    template <class Change> SweepCase with(Change change) const {
+        SweepCase c = *this;
+        change(c);
+        return c;
+    }
+};
+
+// Runs one case in the working directory (a fresh project directory) and returns what it
+// found wrong: an empty list when the case meets its outcome and every check holds.
+std::vector<std::string> run_sweep_case(const SweepCase& c);

@@ -1,0 +1,476 @@
+// The option sweep: every value a user can pick of the options below, one data set changed per
+// case on a small copy of a bundled project, run through noruk-batch and judged by the checks
+// of sweepcase.cpp (finite numbers, discharge and cell balances, water level, vertical velocity,
+// turbulence, the log law, water-quality ranges, sediment concentrations and balance,
+// convergence). A case is one line of the table:
+//
+//   name, base project, control changes, and where it differs from a plain run: the outcome
+//   (Refused, Diverges) with the text standard error must hold, checks left out with the
+//   reason of method, a comparison with a second run (chunked against serial, the order in
+//   time), its own timei or interpol file, the range of its water-quality components.
+//
+// A case that meets a fault known and being mended carries that fault as `pending`: it passes
+// while it still fails its checks (the findings are printed), and fails once it meets them, so
+// that the note is removed when the mend is in. A case kept for a reason of method says why in
+// `reason`; README.md ("What it does not do") lists those cases.
+#include "sweep.h"
+
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+// Cases are named by their row in test output.
+void PrintTo(const SweepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+namespace {
+
+using B = Base;
+using S = SweepCase;
+
+// ---- Faults known and being mended ----
+// None at present. A row that meets a fault still being mended carries its description with
+// .known(...) until the mend lands.
+
+// ---- Reasons of method ----
+const char* const NO_TURBULENCE_MODEL =
+    "F 24 values that name no turbulence model (2 to 7, 10 to 13, 17 to 20) give the 3D flow "
+    "no eddy viscosity of k and epsilon: it stays that of the start or the molecular one, and "
+    "the velocity profile follows no log law";
+const char* const CENTRAL_COEFFICIENTS =
+    "scheme 2 (central coefficients, K 6 2) has negative neighbour coefficients at cell Peclet "
+    "numbers above 2; the channel's are near 100 (0.5 m/s, 1 m cells, eddy viscosity "
+    "0.005 m2/s): the iteration diverges";
+const char* const FULL_PRESSURE_SURFACE =
+    "the surface moved from the full pressure after every iteration (F 36 3) does not settle "
+    "on the bundled channel: the surface keeps rising upstream";
+const char* const CONTINUITY_STEP =
+    "the level update by continuity is explicit in time: 1 s lets the surface wave travel 3 "
+    "grid spacings per step on the bundled channels, the depth-averaged surface is pumped up "
+    "and the run-away test ends the run with its cause";
+const char* const SHORT_STEPS =
+    "the surface from the pressure (F 36 2) takes the pressure of the top cells for a water "
+    "level; within a step of 0.1 s that pressure still holds the force that accelerates the "
+    "flow under the moved surface, and the surface tilts with a sign that flips from step to "
+    "step (a lower relaxation of G 6 settles it)";
+const char* const CLOSED_SECTION_2D =
+    "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
+    "closes the channel";
+const char* const ZERO_ORDER_LOSS =
+    "a zero-order loss (Q kind 1 with q1 < 0) acts at its full rate also where the component "
+    "is used up: 0.001 /s over the 120 s of the loop takes at most 0.12 below 0";
+const char* const SOU_UNBOUNDED =
+    "second-order upwind without a limiter is not bounded (no linear scheme above the first "
+    "order is, Godunov 1959): at the front of the spill (2.0 over one cell) the components "
+    "undershoot by up to half a per cent of the jump";
+const char* const OUTPUT_ONLY =
+    "an output mode that writes no `result`: its own files are checked for finite numbers, "
+    "the flow is that of the plain channel";
+
+// ---- Files the cases give ----
+// The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
+const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 3.0 3.0 -1 1.0\n";
+// A conservative tracer fed at 1.0 for the whole run, oxygen at 8.0; the example's monitors.
+const char* const STEADY_TRACER = "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
+                                  "Q 20 0 0 0\nL 11 4 0 1\n";
+const char* const POSITIONS = "M 5.0 1.5\nM 10.2 0.7\nT 0 12.0 2.0\n";
+// A silt finer than Ackers-White's range (Dgr below 1).
+const char* const SILT = "S 1 0.00002 0.0003";
+
+const SweepCase CASES[] = {
+    // ---- The bundled projects as they are ----
+    S{"Channel", B::Channel, ""},
+    S{"Channel2D", B::Channel2D, ""},
+    S{"WaterQuality", B::WaterQuality, ""},
+    S{"Sediment", B::Sediment, ""},
+    S{"Sediment2D", B::Sediment2D, ""},
+
+    // ---- F 24: every turbulence model, 3D and depth-averaged ----
+    S{"F24Model0", B::Channel, "F 24 0"},
+    S{"F24Model1", B::Channel, "F 24 1"},
+    S{"F24Model2", B::Channel, "F 24 2"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model3", B::Channel, "F 24 3"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model4", B::Channel, "F 24 4"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model5", B::Channel, "F 24 5"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model6", B::Channel, "F 24 6"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model7", B::Channel, "F 24 7"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model8", B::Channel, "F 24 8"},
+    S{"F24Model9", B::Channel, "F 24 9"},
+    S{"F24Model10", B::Channel, "F 24 10"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model11", B::Channel, "F 24 11"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model12", B::Channel, "F 24 12"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model13", B::Channel, "F 24 13"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model14", B::Channel, "F 24 14"},
+    S{"F24Model15", B::Channel, "F 24 15"},
+    S{"F24Model16", B::Channel, "F 24 16"},
+    S{"F24Model17", B::Channel, "F 24 17"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model18", B::Channel, "F 24 18"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model19", B::Channel, "F 24 19"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model20", B::Channel, "F 24 20"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model0DepthAveraged", B::Channel2D, "F 24 0"},
+    S{"F24Model1DepthAveraged", B::Channel2D, "F 24 1"},
+    S{"F24Model2DepthAveraged", B::Channel2D, "F 24 2"},
+    S{"F24Model3DepthAveraged", B::Channel2D, "F 24 3"},
+    S{"F24Model4DepthAveraged", B::Channel2D, "F 24 4"},
+    S{"F24Model5DepthAveraged", B::Channel2D, "F 24 5"},
+    S{"F24Model6DepthAveraged", B::Channel2D, "F 24 6"},
+    S{"F24Model7DepthAveraged", B::Channel2D, "F 24 7"},
+    S{"F24Model8DepthAveraged", B::Channel2D, "F 24 8"},
+    S{"F24Model9DepthAveraged", B::Channel2D, "F 24 9"},
+    S{"F24Model10DepthAveraged", B::Channel2D, "F 24 10"},
+    S{"F24Model11DepthAveraged", B::Channel2D, "F 24 11"},
+    S{"F24Model12DepthAveraged", B::Channel2D, "F 24 12"},
+    S{"F24Model13DepthAveraged", B::Channel2D, "F 24 13"},
+    S{"F24Model14DepthAveraged", B::Channel2D, "F 24 14"},
+    S{"F24Model15DepthAveraged", B::Channel2D, "F 24 15"},
+    S{"F24Model16DepthAveraged", B::Channel2D, "F 24 16"},
+    S{"F24Model17DepthAveraged", B::Channel2D, "F 24 17"},
+    S{"F24Model18DepthAveraged", B::Channel2D, "F 24 18"},
+    S{"F24Model19DepthAveraged", B::Channel2D, "F 24 19"},
+    S{"F24Model20DepthAveraged", B::Channel2D, "F 24 20"},
+    S{"F24Model21Refused", B::Channel, "F 24 21"}.refused("F 24"),
+
+    // ---- K 6: the schemes per equation group (velocities; pressure entry; k and epsilon) ----
+    S{"K6SecondOrderUpwindVelocities", B::Channel, "K 6 1 1 1 0 0 0"},
+    S{"K6CentralVelocities", B::Channel, "K 6 2 2 2 0 0 0"}.diverges(CENTRAL_COEFFICIENTS),
+    S{"K6QuickVelocities", B::Channel, "K 6 3 3 3 0 0 0"},
+    S{"K6QuickVelocitiesBlock", B::Channel, "K 6 3 3 3 0 0 0\n+G 13 1 10 11 4 5 2 7"},
+    S{"K6PressureEntry1", B::Channel, "K 6 0 0 0 1 0 0"},
+    S{"K6PressureEntry3", B::Channel, "K 6 0 0 0 3 0 0"},
+    S{"K6SecondOrderUpwindTurbulence", B::Channel, "K 6 0 0 0 0 1 1"},
+    S{"K6CentralTurbulence", B::Channel, "K 6 0 0 0 0 2 2"}.diverges(CENTRAL_COEFFICIENTS),
+    S{"K6QuickTurbulence", B::Channel, "K 6 0 0 0 0 3 3"},
+    S{"K6SecondOrderUpwindAll", B::Channel, "K 6 1 1 1 0 1 1"},
+    S{"K6CentralAll", B::Channel, "K 6 2 2 2 0 2 2"}.diverges(CENTRAL_COEFFICIENTS),
+    S{"K6QuickAll", B::Channel, "K 6 3 3 3 0 3 3"},
+    S{"K6AbovePowerLaw", B::Channel, "K 6 7 7 7 7 7 7"},
+    S{"K6Refused", B::Channel, "K 6 21 0 0 0 0 0"}.refused("K 6"),
+    S{"K6SecondOrderUpwindDepthAveraged", B::Channel2D, "K 6 1 1 1 0 1 1"},
+    S{"K6CentralDepthAveraged", B::Channel2D, "K 6 2 2 2 0 2 2"},
+    S{"K6QuickDepthAveraged", B::Channel2D, "K 6 3 3 3 0 3 3"},
+    S{"K6SecondOrderUpwindWaterQuality", B::WaterQuality, "K 6 1 1 1 0 0 0"},
+    S{"F63SecondOrderUpwindComponents", B::WaterQuality, "F 63 1"}
+        .kept(SOU_UNBOUNDED, 0)
+        .ranges("0:-0.01:2.01 1:-0.045:9.045"),
+
+    // ---- F 36 with and without a time step (F 33) ----
+    S{"F36Fixed", B::Channel, "F 36 0"},
+    S{"F36ContinuitySteadyRefused", B::Channel, "F 36 1"}.refused("F 36"),
+    S{"F36PressureSteady", B::Channel, "F 36 2"},
+    S{"F36FullPressureSteady", B::Channel, "F 36 3"}.diverges(FULL_PRESSURE_SURFACE),
+    S{"F36Mode4", B::Channel, "F 36 4"},
+    S{"F36Mode5", B::Channel, "F 36 5"},
+    S{"F36Mode6", B::Channel, "F 36 6"},
+    S{"F36Mode7Refused", B::Channel, "F 36 7"}.refused("F 36"),
+    S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
+    S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
+    S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 1.0 5\nK 1 40 100000"}.diverges(
+        CONTINUITY_STEP),
+    S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
+    S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
+    S{"F36PressureStep01", B::Channel, "F 36 2\nF 33 0.1 5\nK 1 200 10000"}.diverges(SHORT_STEPS),
+    S{"F36FullPressureTransient", B::Channel, "F 36 3\nF 33 1.0 5\nK 1 40 10000"}.diverges(
+        FULL_PRESSURE_SURFACE),
+    S{"F36Mode4Transient", B::Channel, "F 36 4\nF 33 0.1 5\nK 1 30 10000"},
+    S{"F36FixedDepthAveraged", B::Channel2D, "F 36 0"},
+    S{"F36ContinuitySteadyRefusedDepthAveraged", B::Channel2D, "F 36 1"}.refused("F 36"),
+    S{"F36PressureSteadyDepthAveraged", B::Channel2D, "F 36 2"},
+    S{"F36FullPressureSteadyDepthAveraged", B::Channel2D, "F 36 3"},
+    S{"F36FixedTransientDepthAveraged", B::Channel2D, "F 36 0\nF 33 0.1 5\nK 1 30 100000"},
+    S{"F36ContinuityTransientDepthAveraged", B::Channel2D, "F 36 1\nF 33 0.1 10\nK 1 300 100000"},
+    S{"F36ContinuityStep1DepthAveraged", B::Channel2D, "F 36 1\nF 33 1.0 5\nK 1 200 100000"}
+        .diverges(CONTINUITY_STEP),
+    S{"F36PressureTransientDepthAveraged", B::Channel2D, "F 36 2\nF 33 1.0 5\nK 1 40 100000"},
+    S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"}
+        .diverges(SHORT_STEPS),
+    S{"F36FullPressureTransientDepthAveraged", B::Channel2D, "F 36 3\nF 33 0.1 5\nK 1 30 100000"},
+
+    // ---- K 1: the periodic surface update of a steady run ----
+    S{"K1PeriodicUpdate", B::Channel, "K 1 4000 50"},
+    S{"K1PeriodicUpdateDepthAveraged", B::Channel2D, "K 1 4000 50"},
+    S{"K1PeriodicUpdateEarlyDepthAveraged", B::Channel2D, "K 1 4000 20"},
+
+    // ---- A timei hydrograph: 1.5 rising to 3.0 m3/s over 20 s, 40 steps of 1 s ----
+    S{"HydrographFixedSurface", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 0"}.series(
+        HYDROGRAPH),
+    S{"HydrographPressureSurface", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 2"}.series(
+        HYDROGRAPH),
+    S{"HydrographPressureSurfaceInflowRecords", B::Channel, "K 1 40 10000\nF 33 1.0 5\nF 36 2"}
+        .series(HYDROGRAPH),
+    S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}.series(
+        HYDROGRAPH),
+    S{"HydrographFixedSurfaceDepthAveraged", B::Channel2D,
+      "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
+        .series(HYDROGRAPH),
+    S{"HydrographContinuityDepthAveraged", B::Channel2D, "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 1"}
+        .diverges(CONTINUITY_STEP)
+        .series(HYDROGRAPH),
+    S{"HydrographPressureSurfaceDepthAveraged", B::Channel2D,
+      "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 2"}
+        .series(HYDROGRAPH),
+
+    // ---- F 208: the time scheme, and its order as the step shrinks ----
+    S{"F208FirstOrder", B::Channel, "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 0"}.against(
+        Compare::TimeOrder),
+    S{"F208SecondOrderVelocities", B::Channel, "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 1"}
+        .against(Compare::TimeOrder),
+    S{"F208SecondOrderAll", B::Channel, "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 2"}.against(
+        Compare::TimeOrder),
+    S{"F208SecondOrderAllInChunks", B::Channel,
+      "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 2\nF 206 2"}
+        .against(Compare::TimeOrder),
+    S{"F208SecondOrderDepthAveraged", B::Channel2D,
+      "F 33 0.2 40\nK 1 16 100000\nF 54 1e-12\nF 208 2"}
+        .against(Compare::TimeOrder),
+    S{"F208Value3", B::Channel, "F 33 0.2 10\nK 1 16 10000\nF 208 3"},
+
+    // ---- F 206: chunked against serial ----
+    S{"F206Chunks1", B::Channel, "F 206 1"}.against(Compare::Serial),
+    S{"F206Chunks2", B::Channel, "F 206 2"}.against(Compare::Serial),
+    S{"F206Chunks3", B::Channel, "F 206 3"}.against(Compare::Serial),
+    S{"F206Chunks8", B::Channel, "F 206 8"}.against(Compare::Serial),
+    S{"F206Chunks3Transient", B::Channel, "F 206 3\nF 33 0.1 5\nK 1 30 10000"}.against(
+        Compare::Serial),
+    S{"F206Chunks3DepthAveraged", B::Channel2D, "F 206 3"}.against(Compare::Serial),
+    S{"F206Chunks3Sediment", B::Sediment, "F 206 3"}.against(Compare::Serial),
+    S{"F206Chunks3SedimentMethod1", B::Sediment, "F 206 3\nF 37 1"}.against(Compare::Serial),
+    S{"F206Chunks3WaterQuality", B::WaterQuality, "F 206 3"}.against(Compare::Serial),
+
+    // ---- F 10: every transport formula, time-dependent (F 37 2) and quasi-steady (F 37 0) ----
+    S{"F10AckersWhite", B::Sediment, "F 10 A"},
+    S{"F10AckersWhiteSilt", B::Sediment, "F 10 A\nS 1 0.00002 0.0003"},
+    S{"F10Engelund", B::Sediment, "F 10 E"},
+    S{"F10FormulaI", B::Sediment, "F 10 I"},
+    S{"F10Meyer", B::Sediment, "F 10 M"},
+    S{"F10VanRijn", B::Sediment, "F 10 R"},
+    S{"F10ShenHung", B::Sediment, "F 10 S"},
+    S{"F10Yang", B::Sediment, "F 10 Y"},
+    S{"F10AckersWhiteQuasiSteady", B::Sediment, "F 10 A\nF 37 0\nF 2  WISBM"},
+    S{"F10EngelundQuasiSteady", B::Sediment, "F 10 E\nF 37 0\nF 2  WISBM"},
+    S{"F10FormulaIQuasiSteady", B::Sediment, "F 10 I\nF 37 0\nF 2  WISBM"},
+    S{"F10MeyerQuasiSteady", B::Sediment, "F 10 M\nF 37 0\nF 2  WISBM"},
+    S{"F10VanRijnQuasiSteady", B::Sediment, "F 10 R\nF 37 0\nF 2  WISBM"},
+    S{"F10ShenHungQuasiSteady", B::Sediment, "F 10 S\nF 37 0\nF 2  WISBM"},
+    S{"F10YangQuasiSteady", B::Sediment, "F 10 Y\nF 37 0\nF 2  WISBM"},
+    S{"F10Refused", B::Sediment, "F 10 X"}.refused("F 10"),
+
+    // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
+    S{"F37QuasiSteady", B::Sediment, "F 37 0\nF 2  WISBM"},
+    S{"F37QuasiSteadySecondOrder", B::Sediment, "F 37 0\nF 2  WISBM\nF 27 1"},
+    S{"F37Method1", B::Sediment, "F 37 1"},
+    S{"F37Method1SecondOrder", B::Sediment, "F 37 1\nF 27 1"},
+    S{"F37Method2", B::Sediment, "F 37 2"},
+    S{"F37Method2SecondOrder", B::Sediment, "F 37 2\nF 27 1"},
+    S{"F37QuasiSteadyDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM"},
+    S{"F37QuasiSteadySecondOrderDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM\nF 27 1"},
+    S{"F37Method1DepthAveraged", B::Sediment2D, "F 37 1"},
+    S{"F37Method1SecondOrderDepthAveraged", B::Sediment2D, "F 37 1\nF 27 1"},
+    S{"F37Method2DepthAveraged", B::Sediment2D, "F 37 2"},
+    S{"F37Method2SecondOrderDepthAveraged", B::Sediment2D, "F 37 2\nF 27 1"},
+    S{"F37Refused", B::Sediment, "F 37 3"}.refused("F 37"),
+
+    // ---- Shallow bank columns (1 cm of water over the last two points) ----
+    S{"ShallowBanksMethod2", B::ShallowBanks, ""},
+    S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"},
+    S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"},
+    S{"ShallowBanksQuasiSteadySecondOrder", B::ShallowBanks,
+      "F 37 0\nF 2  WISBM\nK 1 500 10000\nF 27 1"},
+
+    // ---- F 56: bank sliding ----
+    S{"F56FlatBedQuasiSteady", B::Sediment, "F 56 1 0.3\nF 37 0\nF 2  WISBM"},
+    S{"F56FlatBedMethod1", B::Sediment, "F 56 1 0.3\nF 37 1"},
+    S{"F56FlatBedMethod2", B::Sediment, "F 56 1 0.3"},
+    S{"F56SteepBanksMethod2", B::SteepBanks, "F 56 1 0.3"},
+    S{"F56SteepBanksMethod1", B::SteepBanks, "F 56 1 0.3\nF 37 1"},
+    S{"F56SteepBanksQuasiSteady", B::SteepBanks, "F 56 1 0.3\nF 37 0\nF 2  WISBM\nK 1 500 10000"},
+    S{"SteepBanksWithoutSliding", B::SteepBanks, ""},
+    S{"F56AboveSlidingRange", B::SteepBanks, "F 56 200 0.3"},
+
+    // ---- F 151: grid and bed movement ----
+    S{"F151Mode1", B::Sediment, "F 151 1 -1.0"},
+    S{"F151Mode2", B::Sediment, "F 151 2 -1.0"},
+    S{"F151Mode3", B::Sediment, "F 151 3 -1.0"},
+    S{"F151Mode4Method1", B::Sediment, "F 151 4 0.05\nF 37 1"},
+    S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"},
+    S{"F151Mode2QuasiSteady", B::Sediment, "F 151 2 -1.0\nF 37 0\nF 2  WISBM"},
+    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"},
+    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"},
+
+    // ---- F 68: variants of the bed-change loops ----
+    S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),
+    S{"F68NoFlowMethod1", B::Sediment, "F 68 2\nF 37 1"}.refused("F 68 = 2"),
+    S{"F68NoBedChangeMethod2", B::Sediment, "F 68 5"},
+    S{"F68NoBedChangeMethod1", B::Sediment, "F 68 5\nF 37 1"},
+    S{"F68Value1", B::Sediment, "F 68 1"},
+    S{"F68Value3", B::Sediment, "F 68 3"},
+    S{"F68Value4", B::Sediment, "F 68 4"},
+    S{"F68Value10", B::Sediment, "F 68 10"},
+    S{"F68Refused", B::Sediment, "F 68 11"}.refused("F 68"),
+    S{"F68NoFlowQuasiSteady", B::Sediment, "F 68 2\nF 37 0\nF 2  WISBM"},
+
+    // ---- F 48: every output mode ----
+    S{"F48Result", B::Channel, "F 48 0"},
+    S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
+    S{"F48Profiles", B::Channel, "F 48 2"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
+    S{"F48ConcentrationProfiles", B::Sediment, "F 48 3"}.positions(POSITIONS),
+    S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
+    S{"F48Habitat", B::Channel, "F 48 5"},
+    S{"F48Mode6", B::Channel, "F 48 6"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Tecplot", B::Channel, "F 48 7"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Tecplot3", B::Channel, "F 48 8\n+G 24 3 m 0 0 v 0 0 k 3 0"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Tecplot2", B::Channel, "F 48 9\n+G 24 3 m 0 0 v 0 0 k 3 0"}.kept(OUTPUT_ONLY, 0),
+    S{"F48ParaView3", B::Channel, "F 48 10\n+G 24 3 m 0 0 v 0 0 k 3 0"}.kept(OUTPUT_ONLY, 0),
+    S{"F48ParaView2", B::Channel, "F 48 11\n+G 24 3 m 0 0 v 0 0 k 3 0"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Tecplot3Stresses", B::Channel, "F 48 12"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode13", B::Channel, "F 48 13"}.kept(OUTPUT_ONLY, 0),
+    S{"F48TimeSeriesSediment", B::Sediment, "F 48 19"}.positions("T 5 10.2 1.7\nT 10 10.2 1.7\n"),
+    S{"F48Forces", B::Channel, "F 48 20"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode14", B::Channel, "F 48 14"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode15", B::Channel, "F 48 15"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode16", B::Channel, "F 48 16"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode17", B::Channel, "F 48 17"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode18", B::Channel, "F 48 18"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode21", B::Channel, "F 48 21"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode22", B::Channel, "F 48 22"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode23", B::Channel, "F 48 23"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode24", B::Channel, "F 48 24"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode25", B::Channel, "F 48 25"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode26", B::Channel, "F 48 26"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode27", B::Channel, "F 48 27"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode28", B::Channel, "F 48 28"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode29", B::Channel, "F 48 29"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode30", B::Channel, "F 48 30"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode31", B::Channel, "F 48 31"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode32", B::Channel, "F 48 32"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode33", B::Channel, "F 48 33"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode34", B::Channel, "F 48 34"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode35", B::Channel, "F 48 35"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode36", B::Channel, "F 48 36"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode37", B::Channel, "F 48 37"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode38", B::Channel, "F 48 38"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode39", B::Channel, "F 48 39"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode40", B::Channel, "F 48 40"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Refused", B::Channel, "F 48 41"}.refused("F 48"),
+    S{"F48ParaView3DepthAveraged", B::Channel2D, "F 48 10\n+G 24 2 v 0 0 k 3 0"}.kept(OUTPUT_ONLY,
+                                                                                      0),
+    S{"F48Tecplot2DepthAveraged", B::Channel2D, "F 48 9"}.kept(OUTPUT_ONLY, 0),
+    S{"F48ParaView3WaterQuality", B::WaterQuality, "F 48 10\n+G 24 2 q 5 0 q 5 1"},
+    S{"F48ParaView3SteadyTracer", B::WaterQuality, "F 48 10\n+G 24 2 q 5 0 q 5 1\n-Q 2\n-G 18"}
+        .series(STEADY_TRACER)
+        .ranges("0:0:1 1:0:9"),
+    S{"F48Tecplot3WaterQuality", B::WaterQuality, "F 48 8\n+G 24 2 q 5 0 q 5 1"},
+
+    // ---- The water-quality kinds of Q ----
+    S{"QZeroOrderGain", B::WaterQuality, "+Q 1 0 0.001"}.ranges("0:0:2.12 1:0:9"),
+    S{"QZeroOrderLoss", B::WaterQuality, "+Q 1 0 -0.001"}
+        .kept(ZERO_ORDER_LOSS, 0)
+        .ranges("0:-0.12:2 1:0:9"),
+    S{"QFirstOrder", B::WaterQuality, "+Q 2 0 0 -0.05"},
+    S{"QSecondOrder", B::WaterQuality, "+Q 3 1 0 1 -0.001"},
+    // The tracer consumed by the oxygen (about 8) at 8 /s, far faster than it crosses a cell.
+    S{"QSecondOrderFast", B::WaterQuality, "+Q 3 0 1 0 -1.0"},
+    S{"QKind4", B::WaterQuality, "+Q 4 1 0 1 -0.001 0.5"},
+    // The oxygen consumed by the tracer at its largest rate, 0.01 /s, wherever there is tracer.
+    S{"QKind4Saturated", B::WaterQuality, "+Q 4 1 0 1 -1.0 0.01"},
+    // Tracer and oxygen consumed together, unit for unit, the tracer used up in places.
+    S{"QKind4BothConsumed", B::WaterQuality, "+Q 4 0 0 1 -0.1 0.02\n+Q 4 1 0 1 -0.1 0.02"},
+    S{"QKind4NegativeRate", B::WaterQuality, "+Q 4 1 0 1 -0.001 -0.5"}.refused("Q 4 1"),
+    S{"QVerticalFlux", B::WaterQuality, "+Q 5 0 0 -0.001"},
+    S{"QVerticalFluxSettling", B::WaterQuality, "+Q 5 0 0 0.01"},
+    S{"QVerticalFluxRising", B::WaterQuality, "+Q 5 0 0 -0.01"},
+    S{"QSurfaceZeroOrder", B::WaterQuality, "+Q 1001 0 0.001"}.ranges("0:0:2.12 1:0:9"),
+    S{"QSurfaceExchange", B::WaterQuality, "+Q 1002 0 0.01 2.0"},
+    S{"QSurfaceSecondOrder", B::WaterQuality, "+Q 1003 1 0 1 -0.001"},
+    S{"QSurfaceKind4", B::WaterQuality, "+Q 1004 1 0 1 -0.001 0.5"},
+    S{"QSurfaceKind4Saturated", B::WaterQuality, "+Q 1004 1 0 1 -1.0 0.01"},
+    S{"QSurfaceFirstOrder", B::WaterQuality, "+Q 1012 0 0 -0.001"},
+    S{"QBedZeroOrder", B::WaterQuality, "+Q 2001 0 0.001"}.ranges("0:0:2.12 1:0:9"),
+    S{"QBedFirstOrder", B::WaterQuality, "+Q 2002 0 0 -0.001"},
+    S{"QBedSecondOrder", B::WaterQuality, "+Q 2003 1 0 1 -0.001"},
+    S{"QBedKind4", B::WaterQuality, "+Q 2004 1 0 1 -0.001 0.5"},
+    S{"QBedKind4Saturated", B::WaterQuality, "+Q 2004 1 0 1 -1.0 0.01"},
+    S{"QOtherKind", B::WaterQuality, "+Q 7 0"},
+    S{"QRefused", B::WaterQuality, "+Q 10001 0 1.0"}.refused("Q"),
+    S{"WaterQualityConservativeTracer", B::WaterQuality, "-Q 2\n-G 18"}
+        .series(STEADY_TRACER)
+        .ranges("0:0:1 1:0:9"),
+    S{"WaterQualitySteady", B::WaterQuality,
+      "F 33 1e-20 50\nK 1 500 10000\n+G 17 1 1 2 7 2 6 0 1.0"},
+    S{"WaterQualityAfterDepthAveragedFlow", B::WaterQuality, "F 44 1\nK 5 0 0 0 1 0 0"},
+
+    // ---- G 13: blocked boxes of every type (a pier, a sill) ----
+    S{"G13Type0Pier", B::Channel, "+G 13 0 10 11 4 5 2 7"},
+    S{"G13Type1Pier", B::Channel, "+G 13 1 10 11 4 5 2 7"},
+    S{"G13Type2Pier", B::Channel, "+G 13 2 10 11 4 5 2 7"},
+    S{"G13Type3Pier", B::Channel, "+G 13 3 10 11 4 5 2 7"},
+    S{"G13Type0Sill", B::Channel, "+G 13 0 10 10 2 7 2 2"},
+    S{"G13Type1Sill", B::Channel, "+G 13 1 10 10 2 7 2 2"},
+    S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"},
+    S{"G13Type3Sill", B::Channel, "+G 13 3 10 10 2 7 2 2"},
+    S{"G13Type0PierDepthAveraged", B::Channel2D, "+G 13 0 10 11 4 5 2 7"},
+    S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"},
+    S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"},
+    S{"G13Type3PierDepthAveraged", B::Channel2D, "+G 13 3 10 11 4 5 2 7"},
+    S{"G13SillDepthAveraged", B::Channel2D, "+G 13 1 10 10 2 7 2 2"}.diverges(CLOSED_SECTION_2D),
+    S{"G13PierWaterQuality", B::WaterQuality, "+G 13 1 10 11 4 5 2 7"},
+    S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"},
+    S{"G13Refused", B::Channel, "+G 13 4 10 11 4 5 2 7"}.refused("G 13"),
+
+    // ---- W 4: walls set and removed on single faces ----
+    S{"W4SideInflow", B::Channel,
+      "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 0 2 5 7 2 6 0 0 0.3 0.0 0.0 0.0\n"
+      "+G 7 1 -1 2 7 2 6 0 0 1.8 0.0 0.0 0.0\n+W 4 2 0 2 5 7 2 6\nW 1 40.0 1.8 1.0"},
+    S{"W4GroyneLowSide", B::Channel, "+W 4 1 1 10 2 4 2 6"},
+    S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"},
+    S{"W4Divider", B::Channel, "+W 4 2 1 5 8 14 2 6"},
+    S{"W4DividerHighSide", B::Channel, "+W 4 2 -1 5 8 14 2 6"},
+    S{"W4Lid", B::Channel, "+W 4 3 -1 6 8 10 2 7"},
+    S{"W4BedFace", B::Channel, "+W 4 3 1 2 8 10 2 7"},
+    S{"W4GroyneDepthAveraged", B::Channel2D, "+W 4 1 -1 10 2 4 2 6"},
+    S{"W4DividerDepthAveraged", B::Channel2D, "+W 4 2 1 5 8 14 2 6"},
+    S{"W4GroyneWaterQuality", B::WaterQuality, "+W 4 1 -1 10 2 4 2 6"},
+    // Around a groyne a step of 1 s needs 20 inner iterations to balance its cells.
+    S{"W4GroyneSediment", B::Sediment, "+W 4 1 -1 10 2 4 2 6\nF 33 1.0 20"},
+    S{"W4Refused", B::Channel, "+W 4 4 1 10 2 4 2 6"}.refused("W 4"),
+
+    // ---- Values the reader cannot take whole ----
+    S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),
+    S{"W1DecimalCommaManning", B::Channel, "-G 7\nW 1 40,5 1.5 1.0"}.refused("W 1"),
+    S{"W1TooFewValues", B::Channel, "-G 7\nW 1 40.0 2.5"}.refused("W 1"),
+    S{"K3DecimalComma", B::Channel, "K 3 0,9 0.9 0.9 0.2 0.9 0.7"}.refused("K 3"),
+};
+
+class OptionSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(OptionSweep, MeetsItsChecks) {
+    const SweepCase& c = GetParam();
+    ProjectDir project;
+    if (c.reason[0] != '\0') {
+        RecordProperty("reason", c.reason);
+    }
+    const std::vector<std::string> findings = run_sweep_case(c);
+    if (c.pending[0] == '\0') {
+        for (const std::string& finding : findings) {
+            ADD_FAILURE() << finding;
+        }
+        return;
+    }
+    // A known fault: the case stays in the table and shows what it finds until the mend.
+    if (findings.empty()) {
+        ADD_FAILURE() << "meets every check now: the fault \"" << c.pending
+                      << "\" is mended; remove the pending note of this case";
+    }
+    std::cout << "[ pending  ] " << c.pending << "\n";
+    for (const std::string& finding : findings) {
+        std::cout << "             " << finding << "\n";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionSweep, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
