@@ -305,14 +305,17 @@ INSTANTIATE_TEST_SUITE_P(SurfaceModes, FloodWave, ::testing::ValuesIn(FLOOD_CASE
 // ---- Runs that blow up ----
 
 // With F 36 = 3 the bundled channel does not settle: the surface keeps falling at the upstream
-// end until the flow under it turns vertical (|w| above half the largest horizontal speed),
-// after about 25 steps of 1 s. With F 36 = 2 and steps of 0.1 s the update overshoots further at
-// every step. Such runs end as diverged (exit status 3) with the cause named on standard error,
-// never as runs that reached their iteration limit.
+// end until the first cross-section carries half as much again as enters, after 27 steps of 1 s.
+// With F 36 = 2 and steps of 0.1 s the update overshoots further at every step, in the
+// three-dimensional flow (the first cross-section carries twice the inflow after four steps) as
+// in the depth-averaged one. Such runs end as diverged (exit status 3), the run-away of the
+// surface and its cause named on standard error, never as runs that reached their iteration
+// limit or as a residual that grew past its bound.
 struct BlowUpCase {
     const char* name;
+    const char* directory;
     std::vector<std::string> datasets;
-    const char* cause; // what standard error names after "Solution diverged; "
+    const char* cause; // what standard error names after "Water surface run away at T s ...: "
 };
 
 class SurfaceBlowUp : public ::testing::TestWithParam<BlowUpCase> {};
@@ -320,17 +323,28 @@ class SurfaceBlowUp : public ::testing::TestWithParam<BlowUpCase> {};
 TEST_P(SurfaceBlowUp, EndsAsDivergedWithItsCause) {
     const BlowUpCase& c = GetParam();
     ProjectDir project;
-    write_example("channel", c.datasets);
+    write_example(c.directory, c.datasets);
     EXPECT_EQ(run_noruk_batch(), 3) << read_file("stderr.txt");
     const std::string log = read_file("boogie");
     EXPECT_NE(log.find("Solution diverged\n"), std::string::npos) << log;
     const std::string errors = read_file("stderr.txt");
-    EXPECT_NE(errors.find(std::string("Solution diverged; ") + c.cause), std::string::npos)
+    EXPECT_NE(errors.find("Solution diverged; Water surface run away at "), std::string::npos)
         << errors;
+    EXPECT_NE(errors.find(c.cause), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, SurfaceBlowUp,
-    ::testing::Values(BlowUpCase{"FullPressure", {"F 36 3", "F 33 1.0 5", "K 1 40 10000"}, "w is"},
-                      BlowUpCase{"ShortSteps", {"F 36 2", "F 33 0.1 5", "K 1 100 10000"}, ""}),
+    ::testing::Values(BlowUpCase{"FullPressure",
+                                 "channel",
+                                 {"F 36 3", "F 33 1.0 5", "K 1 40 10000"},
+                                 "the discharge through the faces of grid line"},
+                      BlowUpCase{"ShortSteps",
+                                 "channel",
+                                 {"F 36 2", "F 33 0.1 5", "K 1 100 10000"},
+                                 "the discharge through the faces of grid line"},
+                      BlowUpCase{"ShortStepsDepthAveraged",
+                                 "channel2d",
+                                 {"F 36 2", "F 33 0.1 5", "K 1 100 100000"},
+                                 "the discharge through the faces of grid line"}),
     [](const auto& info) { return std::string(info.param.name); });
