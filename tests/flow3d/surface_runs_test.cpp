@@ -261,12 +261,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, SurfaceFromPressureConvergence, ::testing::Value
 // A channel without its G 7 surfaces (the whole upstream end takes the discharge, the whole
 // downstream end lets it out), run transient for 40 s with a hydrograph in timei that doubles
 // the discharge from 1.5 to 3.0 m3/s over the first 20 s at a downstream level of 1.0 m.
-// Whether the surface follows the pressure after every step (F 36 = 2) or stays (F 36 = 0, in
-// the three-dimensional and the depth-averaged flow), the run ends at 3.0 m3/s (3000 kg/s)
+// Whether the surface follows the pressure after every step (F 36 = 2) or stays (F 36 = 0), in
+// the three-dimensional and the depth-averaged flow, the run ends at 3.0 m3/s (3000 kg/s)
 // through every cross-section with a nearly horizontal flow, and ends normally: the residuals
 // of the time steps grow while the discharge grows (they are scaled by the inflow of the
-// start), which is no divergence; and the discharge of the rows reaches the inflow in every
-// time step also where no surface update lays it there.
+// start), and the surface rises with the wave, neither of which is a run-away of the surface;
+// and the discharge of the rows reaches the inflow in every time step also where no surface
+// update lays it there.
 struct FloodCase {
     const char* name;
     const char* directory;
@@ -277,6 +278,7 @@ const FloodCase FLOOD_CASES[] = {
     {"SurfaceFromPressure", "channel", "F 36 2"},
     {"SurfaceHeld", "channel", "F 36 0"},
     {"DepthAveragedSurfaceHeld", "channel2d", "F 36 0"},
+    {"DepthAveragedSurfaceFromPressure", "channel2d", "F 36 2"},
 };
 
 class FloodWave : public ::testing::TestWithParam<FloodCase> {};
