@@ -47,16 +47,19 @@ const char* const CENTRAL_COEFFICIENTS =
     "0.005 m2/s): the iteration diverges";
 const char* const FULL_PRESSURE_SURFACE =
     "the surface moved from the full pressure after every iteration (F 36 3) does not settle "
-    "on the bundled channel: the surface keeps rising upstream";
+    "on the bundled channel: the surface keeps falling upstream, until the residual of epsilon "
+    "passes 1e10 (steady) or the first cross-section carries half as much again as enters and "
+    "the run-away test of the surface ends the run (transient)";
 const char* const CONTINUITY_STEP =
     "the level update by continuity is explicit in time: 1 s lets the surface wave travel 3 "
-    "grid spacings per step on the bundled channels, the depth-averaged surface is pumped up "
-    "and the run-away test ends the run with its cause";
+    "grid spacings per step on the bundled channels, the surface is pumped up beyond four "
+    "times the start depth and the run-away test ends the run with its cause";
 const char* const SHORT_STEPS =
     "the surface from the pressure (F 36 2) takes the pressure of the top cells for a water "
     "level; within a step of 0.1 s that pressure still holds the force that accelerates the "
     "flow under the moved surface, and the surface tilts with a sign that flips from step to "
-    "step (a lower relaxation of G 6 settles it)";
+    "step until the first cross-section no longer carries the inflow and the run-away test of "
+    "the surface ends the run (a lower relaxation of G 6 settles it)";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
