@@ -183,7 +183,7 @@ enum class OuterEnd { next, stop };
 // The periodic surface update has moved the surface in this run (periodic_surface_asked).
 bool surfacemoved2d = false;
 
-// The field test of the water level moved by continuity, kept from one time step to the next
+// The field test of the moving surface, kept from one time step to the next
 // (a bed-change loop calls WaterSolve2D once per time step, and its run starts at iteration 1).
 SurfaceWatch surfacewatch2d;
 
@@ -235,15 +235,15 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         force_log2d();
         waterlevel2d();
         surfacetime = true;
-        if (run_is_transient() && surface_ran_away(surfacewatch2d)) {
-            return OuterEnd::stop;
-        }
     } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
         flowroutines.freesurface();
         surfacetime = true;
     }
     if (!surfacetime && SedMethod == 0 && run_is_transient()) {
         simtime += timestep;
+    }
+    if (surface_ran_away(surfacewatch2d)) {
+        return OuterEnd::stop;
     }
     // The levels and their face fluxes from the depth-averaged field: every face of the levels
     // carries its share of the corrected depth-averaged flux, so that the results, the

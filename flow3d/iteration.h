@@ -82,12 +82,6 @@ void bedzone_velocity();      // F 189 = 1, 2, 3: solved velocity near the bed
 // Nothing without the previous level.
 void storage_term(int istart, int iend, double*** old, double*** older);
 
-// ---- Blow-up of a transient surface run ----
-// The first sign of a blow-up in the fields after a time step, with its cause in words: a
-// value that is not a finite number, a vertical velocity above half the largest horizontal
-// speed, or a cross-section whose discharge departs from the inflow by more than half of it.
-bool unsound_field(std::string& cause);
-
 // ---- Time levels and monitoring files ----
 // Transient runs: previous time levels of the fields at the head of outer iteration `iteration`
 // (each one time step); the first iteration of a computation stores its start in both levels.

@@ -1,26 +1,26 @@
 // Field test of a transient run whose water surface moves.
 //
-// The level update by continuity (F 36 = 1) is explicit in time: the level of a time step
-// follows from the fluxes of that step, and the flow of the next step from the level. With a time
-// step too long for the inner iterations to settle the flow under each new level, the surface
-// starts to rock: a standing oscillation across the channel grows by some tens of percent per
-// period, while every equation is solved afresh in every time step and its residuals stay small.
-// Such a run must end as diverged, not with the look of a result. The tests below judge the
-// fields themselves, with limits that a flood wave, a surge against an obstacle or the settling
-// of the start state stay far from:
-// - a number that is not finite has no meaning at all;
-// - the level band: a flood four times as deep as the deepest start water is not what a channel
-//   run computes (Manning: four times the depth carries ten times the discharge of a wide
-//   channel), a surface pumped up by the numerics is;
-// - the vertical velocity: continuity ties w to the horizontal flow over the cell sizes, and even
-//   the water of a standing wave or of a jet against a wall moves up no faster than the fastest
-//   horizontal flow, so twice that is a field gone wrong;
-// - a growing oscillation: the rms speed of the surface (the level change per second over all grid
-//   points) settles after the start, rises once with a flood wave and falls when it has passed; a
-//   numerical oscillation makes it grow by a constant factor per period. Its largest value in each
-//   window of 10 s (longer than the periods of the waves across or along a channel cell) must not
-//   double three windows running, once it is above a speed small against that of the waves,
-//   1e-4 sqrt(g h).
+// The surface of a transient run moves after every time step: by continuity (F 36 = 1), or from
+// the pressure of the top cells taken as hydrostatic (F 36 = 2 against a reference point, 3 the
+// full pressure). Each way can run away while every equation of the step is solved afresh:
+// - the level update by continuity is explicit in time: the level of a time step follows from
+//   the fluxes of that step, and the flow of the next step from the level. With a time step too
+//   long for the inner iterations to settle the flow under each new level, the surface starts
+//   to rock (a standing oscillation across the channel grows by some tens of percent per
+//   period), or, in the depth-averaged flow, is pumped up to metres within seconds;
+// - the surface from the pressure takes a pressure that, within a time step short against the
+//   time the flow needs to follow a moved surface, still holds the force that accelerates the
+//   flow under it: the surface tilts with a sign that flips from step to step and grows; from
+//   the full pressure it may drift until the cross-sections no longer carry the inflow.
+// The residuals do not tell: they stay small under a rocking surface, and a flood wave that
+// doubles the discharge raises them from step to step (they are scaled by the inflow of the
+// start) while its fields stay sound. Such a run must end as diverged, not with the look of a
+// result. The tests below judge the fields themselves, each with a limit that a flood wave, a
+// surge against an obstacle, the flow over a weir or the settling of the start state stays far
+// from; the reason of each limit stands beside it. One test serves the three-dimensional and the
+// depth-averaged flow and every surface mode; where they differ in what holds (the depth-averaged
+// flow has no vertical velocity; continuity ties the cross-sections to the inflow only while the
+// surface is held), the test asks the run, it has no second copy.
 #include "flow3d/surfacewatch.h"
 
 #include "flow3d/flow3d.h"
@@ -29,7 +29,6 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
-#include "common/log.h"
 #include "common/runstate.h"
 
 #include <algorithm>
@@ -39,14 +38,49 @@
 
 namespace {
 
-constexpr double DEPTH_BAND = 4.0;      // largest depth over the deepest start water
-constexpr double VERTICAL_BAND = 2.0;   // largest vertical velocity over the fastest horizontal
-constexpr double VERTICAL_FLOOR = 1e-3; // m/s: a vertical velocity below it never counts
-constexpr double WINDOW_TIME = 10.0;    // s of simulated time per window
-constexpr long WINDOW_STEPS = 10;       // and at least so many time steps
-constexpr double GROWTH = 2.0;          // growth of the surface speed from window to window
-constexpr int GROWING_WINDOWS = 3;      // windows in a row that grew so
-constexpr double SPEED_FLOOR = 1e-4;    // of sqrt(g h): a surface speed below it never counts
+// Largest water depth over the deepest start water. A flood four times as deep as the deepest
+// water of the start is not what a channel run computes (Manning: the discharge of a wide
+// channel grows with h^(5/3), so four times the depth carries ten times the discharge); a surface
+// pumped up by the numerics is. A falling surface has no such band: the flow under a surface that
+// falls away shows in its vertical velocity or its discharge below.
+constexpr double DEPTH_BAND = 4.0;
+
+// Largest vertical velocity over the fastest horizontal flow of the grid. Water in a channel
+// moves up or down because the horizontal flow turns (continuity ties w to it) or because a wave
+// passes. Turning at a wall, a pier or a weir, it moves with at most the speed it brings
+// (Bernoulli along the streamline); in a standing or travelling wave the vertical velocity is
+// tanh(kh) <= 1 times the horizontal one. So no flow the model computes moves up faster than
+// its fastest horizontal flow, and twice that, a margin for what a grid makes of a sharp corner,
+// is a field gone wrong. The bound of a shallow flow (a vertical velocity some per cent of the
+// horizontal one, which the surface from the pressure takes for granted) is no test of a
+// run-away: where the flow turns at a structure it fails while the run is sound (a weir over the
+// lower four fifths of the bundled channel sends w to half the fastest flow as its start state
+// settles), and the surface that drifts from the full pressure on that channel is caught by its
+// discharge after 27 steps of 1 s, two steps after its w passed half the fastest flow.
+constexpr double VERTICAL_BAND = 2.0;
+// m/s: a vertical velocity below it is noise of a field near rest, whatever its horizontal speed.
+constexpr double VERTICAL_FLOOR = 1e-3;
+
+// Largest departure of a cross-section's discharge from the inflow, as a share of the inflow.
+// Each time step solves continuity with the surface held, so every cross-section carries the
+// inflow up to the accuracy of the step's iterations (a few per mille with the block correction
+// of K 5, 10 to 20 % with the point solver alone or in the first steps after a start); a
+// cross-section that misses half of it belongs to no solution.
+constexpr double DISCHARGE_SHARE = 0.5;
+// kg/s: an inflow below it gives no scale to compare the cross-sections with.
+constexpr double NO_INFLOW = 1e-6;
+
+// The growing oscillation. The rms speed of the surface (the level change per second over all
+// grid points) settles after the start, rises once with a flood wave and falls when it has
+// passed; a numerical oscillation makes it grow by a constant factor per period. Its largest
+// value in each window (longer than the periods of the waves across or along a channel cell)
+// must not double three windows running, once it is above a speed small against that of the
+// waves, SPEED_FLOOR sqrt(g h).
+constexpr double WINDOW_TIME = 10.0; // s of simulated time per window
+constexpr long WINDOW_STEPS = 10;    // and at least so many time steps
+constexpr double GROWTH = 2.0;       // growth of the surface speed from window to window
+constexpr int GROWING_WINDOWS = 3;   // windows in a row that grew so
+constexpr double SPEED_FLOOR = 1e-4; // of sqrt(g h): a surface speed below it never counts
 
 std::string line_of(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -91,7 +125,9 @@ std::string nonfinite_value() {
         double*** values;
         const char* name;
     };
-    const Field fields[] = {{xvel, "u"}, {yvel, "v"}, {zvel, "w"}, {pressure, "pressure"}};
+    const Field fields[] = {{xvel, "u"},  {yvel, "v"},
+                            {zvel, "w"},  {pressure, "pressure"},
+                            {kinen, "k"}, {epsilon, komega_model() ? "omega" : "epsilon"}};
     for (const Field& field : fields) {
         if (field.values == zvel && !slots.vertical) {
             continue;
@@ -124,8 +160,9 @@ std::string depth_out_of_band(const SurfaceWatch& watch) {
     return "";
 }
 
-// The cross-sections next to the ends carry the turn of the inflow and outflow profiles, which
-// may be steep; the test looks inside them when the grid has any.
+// The cross-sections next to the ends carry the turn of the inflow and outflow profiles (an
+// inflow through part of the end turns at once), which may be steep; the test looks inside them
+// when the grid has any.
 std::string vertical_flow() {
     const Slots slots = cell_slots();
     if (!slots.vertical) {
@@ -151,6 +188,55 @@ std::string vertical_flow() {
                                    zvel[i][j][k], i, j, k, VERTICAL_BAND, fastest);
                 }
             }
+        }
+    }
+    return "";
+}
+
+// Continuity ties every cross-section to the inflow only where the surface is held while a time
+// step solves it (F 36 = 2, 3): a level moved by continuity stores water in the reach as it
+// rises, so that a cross-section carries the inflow less what the reach upstream of it stores
+// (the front of a flood that has not reached the outflow). And only where the water enters and
+// leaves through the two ends of one grid: side and bed surfaces (G 7) and block joints add
+// their own water between the ends.
+bool sections_carry_the_inflow() {
+    if (surfacemode == 1 || MBNo > 0) {
+        return false;
+    }
+    for (int n = 1; n <= IONo; n++) {
+        if (std::abs(IO[n].side) != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Discharge through the i-faces of grid line i (kg/s), downstream positive.
+double section_discharge(int i, const Slots& slots) {
+    double discharge = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = slots.first; k <= slots.last; k++) {
+            discharge += flow1[i][j][k];
+        }
+    }
+    return discharge;
+}
+
+std::string lost_discharge() {
+    if (!sections_carry_the_inflow()) {
+        return "";
+    }
+    const Slots slots = cell_slots();
+    const double inflow = section_discharge(1, slots);
+    if (std::fabs(inflow) < NO_INFLOW) {
+        return "";
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        const double discharge = section_discharge(i, slots);
+        if (std::fabs(discharge - inflow) > DISCHARGE_SHARE * std::fabs(inflow)) {
+            return line_of("the discharge through the faces of grid line %d is %.6g kg/s where "
+                           "%.6g kg/s enter",
+                           i, discharge, inflow);
         }
     }
     return "";
@@ -186,12 +272,33 @@ std::string growing_oscillation(SurfaceWatch& watch) {
     if (watch.doublings < GROWING_WINDOWS || watch.lastspeed <= floor) {
         return "";
     }
+    // The remedy differs with what moves the surface: a level moved explicitly by continuity
+    // needs a flow settled under each new level; a surface from the pressure overshoots by the
+    // force that accelerates the flow within a step, which grows as the step shrinks.
+    const char* remedy =
+        surfacemode == 1
+            ? "the water level moves explicitly in time, so shorten the time step (F 33 first "
+              "value) or give each step more inner iterations (F 33 second value)"
+            : "the surface follows the pressure of the top cells, which within a short step "
+              "still accelerates the flow under it, so lower the relaxation of G 6 (fourth "
+              "value) or lengthen the time step (F 33 first value)";
     return line_of("the surface rocks with a growing amplitude: its rms speed at least doubled "
-                   "in each of the last %d windows of %.0f s, to %.2e m/s (from %.2e); the "
-                   "water level moves explicitly in time, so shorten the time step (F 33 first "
-                   "value) or give each step more inner iterations (F 33 second value)",
+                   "in each of the last %d windows of %.0f s, to %.2e m/s (from %.2e); %s",
                    GROWING_WINDOWS, std::max(WINDOW_TIME, WINDOW_STEPS * timestep), watch.lastspeed,
-                   earlier);
+                   earlier, remedy);
+}
+
+// The first test keeps the start: the deepest water and the levels the surface speed is
+// measured from.
+void keep_start(SurfaceWatch& watch) {
+    watch.startdepth = 0.0;
+    watch.levels.clear();
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            watch.startdepth = std::max(watch.startdepth, depth_of(i, j));
+            watch.levels.push_back(zc[i][j][znumber]);
+        }
+    }
 }
 
 } // namespace
@@ -201,28 +308,27 @@ std::string surface_runaway(SurfaceWatch& watch) {
     if (!cause.empty()) {
         return cause;
     }
-    if (watch.steps++ == 0) {
-        watch.startdepth = 0.0;
-        watch.levels.clear();
-        for (int i = 1; i <= xnumber; i++) {
-            for (int j = 1; j <= ynumber; j++) {
-                watch.startdepth = std::max(watch.startdepth, depth_of(i, j));
-                watch.levels.push_back(zc[i][j][znumber]);
-            }
-        }
-        return "";
+    const bool first = watch.steps++ == 0;
+    if (first) {
+        keep_start(watch);
     }
     cause = depth_out_of_band(watch);
     if (cause.empty()) {
         cause = vertical_flow();
     }
     if (cause.empty()) {
+        cause = lost_discharge();
+    }
+    if (cause.empty() && !first) {
         cause = growing_oscillation(watch);
     }
     return cause;
 }
 
 bool surface_ran_away(SurfaceWatch& watch) {
+    if (!run_is_transient() || surfacemode < 1 || surfacemode > 3) {
+        return false;
+    }
     const std::string cause = surface_runaway(watch);
     if (cause.empty()) {
         return false;

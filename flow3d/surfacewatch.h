@@ -1,19 +1,20 @@
-// Field test of a transient run whose water surface moves: tells a surface that the numerics
-// have set rocking, or a field gone to nothing, from a flood wave, a surge or the settling of the
-// start state. The residuals cannot tell it: a rocking surface is recomputed afresh in every time
-// step and its residuals stay small.
+// Field test of a transient run whose water surface moves (F 36 = 1, 2 or 3; three-dimensional or
+// depth-averaged): tells a surface that the numerics have set running away, or a field gone to
+// nothing, from a flood wave, a surge or the settling of the start state. The residuals cannot
+// tell it: a rocking surface is recomputed afresh in every time step and its residuals stay
+// small, while a flood wave that doubles the discharge raises them (they are scaled by the inflow
+// of the start) with fields that stay sound.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// What the tests have seen of the run so far; the flow iteration keeps it from one time step to
+// What the test has seen of the run so far; the flow iteration keeps it from one time step to
 // the next and starts it afresh with the run.
 struct SurfaceWatch {
     long steps = 0;             // time steps tested
     double startdepth = 0.0;    // greatest water depth of the grid at the first test, m
     std::vector<double> levels; // level of every grid point at the last test, m
-    double windowend = 0.0;     // simulated time at which the window under way ends, s
     long windowsteps = 0;       // time steps tested in the window under way
     double windowspeed = 0.0;   // largest rms speed of the surface in the window under way, m/s
     double lastspeed = 0.0;     // the same in the last complete window (0: none yet), m/s
@@ -23,17 +24,20 @@ struct SurfaceWatch {
 // Tests the fields after the surface update of a time step (three-dimensional fields, or those
 // of the depth-averaged model in slot k = 0 when it runs) and returns the cause of a run-away, one
 // line that names it, or an empty string while the fields are sound:
-// - a velocity, pressure or level that is not a finite number;
+// - a velocity, pressure, k, epsilon (omega) or level that is not a finite number;
 // - a water depth more than four times the deepest water of the grid at the first test;
 // - a vertical velocity inside (away from the inflow and outflow cross-sections) more than
 //   twice the largest horizontal speed of the grid (three-dimensional fields);
+// - a cross-section whose discharge departs from the inflow by more than half of it, where the
+//   surface is held while a time step solves continuity (F 36 = 2, 3) and the water enters and
+//   leaves only through the two ends of one grid;
 // - a growing oscillation of the surface: the largest rms speed of the surface in windows of
 //   10 s of simulated time (at least 10 time steps) at least doubled from window to window three
 //   times in a row and has passed 1e-4 sqrt(g h) (h the deepest start water).
 std::string surface_runaway(SurfaceWatch& watch);
 
-// The run-away test of the flow iterations after the surface update of a time step: when
-// surface_runaway finds a cause, it is written to standard error and the log, followed by
-// "Solution diverged", and the computation ends as diverged (abortflag set, WaterBusy cleared,
-// no results). True when the caller must return.
+// The test as the flow iterations call it after every time step: in a transient run with
+// F 36 = 1, 2 or 3, when surface_runaway finds a cause, it is written to standard error and the
+// log, after "Solution diverged", and the computation ends as diverged (abortflag set, WaterBusy
+// cleared, no results). True when the caller must return; other runs are not tested.
 bool surface_ran_away(SurfaceWatch& watch);

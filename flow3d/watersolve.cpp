@@ -13,8 +13,8 @@
 // A steady run ends when the largest normalised residual falls below F 211 ("Solution
 // converged", results written). Any residual or continuity defect that is not a finite number,
 // or a residual above 1e10, is divergence: the run ends with abortflag set and no results, and
-// standard error names the equation. A transient run whose surface follows the pressure
-// (F 36 = 2, 3) also ends so when its fields show a blow-up after a time step (fieldcheck.cpp).
+// standard error names the equation. A transient run whose surface moves (F 36 = 1, 2, 3) also
+// ends so when its fields show a run-away after a time step (surfacewatch.cpp).
 // A continuity defect above 1e-6 of the inflow ends it the same way. Otherwise the run ends
 // after the outer iteration K 1 (results written in a stand-alone run). Every return clears
 // WaterBusy, and only after the results are on disk, so that no second flow computation can
@@ -258,7 +258,7 @@ Largest largest_residual(int lastequation) {
 // The periodic surface update has moved the surface in this run (periodic_surface_asked).
 bool surfacemoved = false;
 
-// The field test of the water level moved by continuity, kept from one time step to the next:
+// The field test of the moving surface, kept from one time step to the next:
 // a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
 SurfaceWatch surfacewatch;
 
@@ -602,9 +602,6 @@ void WaterSolve() {
             force_report();
             flowroutines.waterlevel3d();
             surfacetime = true;
-            if (run_is_transient() && surface_ran_away(surfacewatch)) {
-                return;
-            }
         } else if ((surfacemode == 2 || surfacemode == 3) && largest.value < 10000.0 &&
                    koordinaformat == 1) {
             flowroutines.freesurface();
@@ -613,12 +610,9 @@ void WaterSolve() {
         if (!surfacetime && SedMethod == 0 && run_is_transient()) {
             simtime += timestep;
         }
-        // A transient run whose surface follows the pressure ends as diverged when its fields
-        // show a blow-up, whatever its residuals do (fieldcheck.cpp).
-        std::string cause;
-        if (run_is_transient() && (surfacemode == 2 || surfacemode == 3) &&
-            unsound_field(cause)) {
-            flow_diverged(cause);
+        // A transient run whose surface moves ends as diverged when its fields show that the
+        // surface has run away, whatever its residuals do (surfacewatch.cpp).
+        if (surface_ran_away(surfacewatch)) {
             return;
         }
         IterCount++;

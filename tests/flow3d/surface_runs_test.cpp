@@ -261,12 +261,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, SurfaceFromPressureConvergence, ::testing::Value
 // A channel without its G 7 surfaces (the whole upstream end takes the discharge, the whole
 // downstream end lets it out), run transient for 40 s with a hydrograph in timei that doubles
 // the discharge from 1.5 to 3.0 m3/s over the first 20 s at a downstream level of 1.0 m.
-// Whether the surface follows the pressure after every step (F 36 = 2) or stays (F 36 = 0, in
-// the three-dimensional and the depth-averaged flow), the run ends at 3.0 m3/s (3000 kg/s)
+// Whether the surface follows the pressure after every step (F 36 = 2) or stays (F 36 = 0), in
+// the three-dimensional and the depth-averaged flow, the run ends at 3.0 m3/s (3000 kg/s)
 // through every cross-section with a nearly horizontal flow, and ends normally: the residuals
 // of the time steps grow while the discharge grows (they are scaled by the inflow of the
-// start), which is no divergence; and the discharge of the rows reaches the inflow in every
-// time step also where no surface update lays it there.
+// start), and the surface rises with the wave, neither of which is a run-away of the surface;
+// and the discharge of the rows reaches the inflow in every time step also where no surface
+// update lays it there.
 struct FloodCase {
     const char* name;
     const char* directory;
@@ -277,6 +278,7 @@ const FloodCase FLOOD_CASES[] = {
     {"SurfaceFromPressure", "channel", "F 36 2"},
     {"SurfaceHeld", "channel", "F 36 0"},
     {"DepthAveragedSurfaceHeld", "channel2d", "F 36 0"},
+    {"DepthAveragedSurfaceFromPressure", "channel2d", "F 36 2"},
 };
 
 class FloodWave : public ::testing::TestWithParam<FloodCase> {};
@@ -305,14 +307,17 @@ INSTANTIATE_TEST_SUITE_P(SurfaceModes, FloodWave, ::testing::ValuesIn(FLOOD_CASE
 // ---- Runs that blow up ----
 
 // With F 36 = 3 the bundled channel does not settle: the surface keeps falling at the upstream
-// end until the flow under it turns vertical (|w| above half the largest horizontal speed),
-// after about 25 steps of 1 s. With F 36 = 2 and steps of 0.1 s the update overshoots further at
-// every step. Such runs end as diverged (exit status 3) with the cause named on standard error,
-// never as runs that reached their iteration limit.
+// end until the first cross-section carries half as much again as enters, after 27 steps of 1 s.
+// With F 36 = 2 and steps of 0.1 s the update overshoots further at every step, in the
+// three-dimensional flow (the first cross-section carries twice the inflow after four steps) as
+// in the depth-averaged one. Such runs end as diverged (exit status 3), the run-away of the
+// surface and its cause named on standard error, never as runs that reached their iteration
+// limit or as a residual that grew past its bound.
 struct BlowUpCase {
     const char* name;
+    const char* directory;
     std::vector<std::string> datasets;
-    const char* cause; // what standard error names after "Solution diverged; "
+    const char* cause; // what standard error names after "Water surface run away at T s ...: "
 };
 
 class SurfaceBlowUp : public ::testing::TestWithParam<BlowUpCase> {};
@@ -320,17 +325,28 @@ class SurfaceBlowUp : public ::testing::TestWithParam<BlowUpCase> {};
 TEST_P(SurfaceBlowUp, EndsAsDivergedWithItsCause) {
     const BlowUpCase& c = GetParam();
     ProjectDir project;
-    write_example("channel", c.datasets);
+    write_example(c.directory, c.datasets);
     EXPECT_EQ(run_noruk_batch(), 3) << read_file("stderr.txt");
     const std::string log = read_file("boogie");
     EXPECT_NE(log.find("Solution diverged\n"), std::string::npos) << log;
     const std::string errors = read_file("stderr.txt");
-    EXPECT_NE(errors.find(std::string("Solution diverged; ") + c.cause), std::string::npos)
+    EXPECT_NE(errors.find("Solution diverged; Water surface run away at "), std::string::npos)
         << errors;
+    EXPECT_NE(errors.find(c.cause), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, SurfaceBlowUp,
-    ::testing::Values(BlowUpCase{"FullPressure", {"F 36 3", "F 33 1.0 5", "K 1 40 10000"}, "w is"},
-                      BlowUpCase{"ShortSteps", {"F 36 2", "F 33 0.1 5", "K 1 100 10000"}, ""}),
+    ::testing::Values(BlowUpCase{"FullPressure",
+                                 "channel",
+                                 {"F 36 3", "F 33 1.0 5", "K 1 40 10000"},
+                                 "the discharge through the faces of grid line"},
+                      BlowUpCase{"ShortSteps",
+                                 "channel",
+                                 {"F 36 2", "F 33 0.1 5", "K 1 100 10000"},
+                                 "the discharge through the faces of grid line"},
+                      BlowUpCase{"ShortStepsDepthAveraged",
+                                 "channel2d",
+                                 {"F 36 2", "F 33 0.1 5", "K 1 100 100000"},
+                                 "the discharge through the faces of grid line"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -36,6 +36,32 @@ constexpr double WAVE = 3.13;   // m/s, sqrt(g h)
     return flowing_channel(channel, 1.0);
 }
 
+// The depth-averaged fields in slot k = 0 of the fixture's flow: the column means of the
+// velocities, k, epsilon and pressure, and the column sums of the face fluxes, so that every
+// cross-section carries the inflow there as in the three-dimensional cells.
+void lay_depth_averaged() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            double*** means[] = {xvel, yvel, kinen, epsilon, pressure};
+            for (double*** field : means) {
+                double sum = 0.0;
+                for (int k = 2; k <= znumber; k++) {
+                    sum += field[i][j][k];
+                }
+                field[i][j][0] = sum / (znumber - 1);
+            }
+            for (double*** flux : {flow1, flow2}) {
+                double sum = 0.0;
+                for (int k = 2; k <= znumber; k++) {
+                    sum += flux[i][j][k];
+                }
+                flux[i][j][0] = sum;
+            }
+        }
+    }
+    depthaveragedflow = 1;
+}
+
 // Position of grid point (i, j) along and across the fixture channel, m.
 double along(int i) {
     return LENGTH * (i - 1) / (xnumber - 1);
@@ -65,12 +91,16 @@ std::string watch_levels(double seconds, const std::function<double(double, int,
 
 // A flood wave, a surge and seiches are sound; a seiche whose amplitude grows by some tens of
 // percent per period (as that of a level update beyond its time step did, 0.1 to 0.2 1/s) is
-// not, across the channel from grid point to grid point or along it as its first mode.
+// not, across the channel from grid point to grid point or along it as its first mode, over
+// three-dimensional and depth-averaged flow alike. The cause names the remedy of what moves the
+// surface: for the level moved by continuity a shorter step or more inner iterations, for the
+// surface from the pressure a lower relaxation of G 6.
 TEST(SurfaceWatch, GrowingOscillationIsARunAway) {
     struct Case {
         const char* name;
         std::function<double(double, int, int)> level;
         bool runaway;
+        int mode = 1; // F 36
     };
     const double pi = std::acos(-1.0);
     const Case cases[] = {
@@ -105,26 +135,57 @@ TEST(SurfaceWatch, GrowingOscillationIsARunAway) {
                                 std::sin(2.0 * pi * t / 6.4);
          },
          true},
+        {"saw-tooth across under a surface from the pressure, growing at 0.15 1/s",
+         [pi](double t, int, int j) {
+             return DEPTH + 1e-5 * std::exp(0.15 * t) * (j % 2 == 0 ? 1.0 : -1.0) *
+                                std::sin(2.0 * pi * t / 3.8);
+         },
+         true, 2},
     };
     for (const Case& c : cases) {
-        ProjectDir project;
-        ASSERT_TRUE(channel_with_flow());
-        const std::string cause = watch_levels(150.0, c.level);
-        if (c.runaway) {
-            EXPECT_NE(cause.find("rocks with a growing amplitude"), std::string::npos)
-                << c.name << ": " << cause;
-        } else {
-            EXPECT_EQ(cause, "") << c.name;
+        for (const bool depthaveraged : {false, true}) {
+            ProjectDir project;
+            ASSERT_TRUE(channel_with_flow());
+            if (depthaveraged) {
+                lay_depth_averaged();
+            }
+            surfacemode = c.mode;
+            const std::string name =
+                std::string(c.name) + (depthaveraged ? ", depth-averaged" : ", 3D");
+            const std::string cause = watch_levels(150.0, c.level);
+            if (c.runaway) {
+                EXPECT_NE(cause.find("rocks with a growing amplitude"), std::string::npos)
+                    << name << ": " << cause;
+                const char* remedy = c.mode == 1 ? "F 33 second value" : "relaxation of G 6";
+                EXPECT_NE(cause.find(remedy), std::string::npos) << name << ": " << cause;
+            } else {
+                EXPECT_EQ(cause, "") << name;
+            }
+            depthaveragedflow = 0;
         }
     }
 }
 
-// A number that is not finite, a depth beyond four times the start, or water moving up more
-// than twice as fast as the fastest horizontal flow (inside; the cross-sections next to the ends
-// turn the inflow and outflow profiles) ends the run at once; the depth-averaged model has no
-// vertical velocity and keeps its fields in slot 0.
+// A number that is not finite, a depth beyond four times the start, water moving up more than
+// twice as fast as the fastest horizontal flow (inside; the cross-sections next to the ends turn
+// the inflow and outflow profiles), or a cross-section that misses half of the inflow while the
+// surface is held in the step (F 36 = 2, 3; water in and out only at the ends) ends the run at
+// once, in the three-dimensional flow as in the depth-averaged one, which has no vertical
+// velocity and keeps its fields in slot 0. A level moved by continuity (F 36 = 1) stores water,
+// and a bank inflow adds its own, so their cross-sections may carry more or less than the inflow.
 TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The discharge through the faces of grid line 4 scaled by `share`, in the cells of the flow
+    // under test only (slot 0 of the depth-averaged flow, levels 2..znumber of the other).
+    const auto section_times = [](double share) {
+        const int first = depthaveragedflow == 1 ? 0 : 2;
+        const int last = depthaveragedflow == 1 ? 0 : znumber;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = first; k <= last; k++) {
+                flow1[4][j][k] *= share;
+            }
+        }
+    };
     struct Case {
         const char* name;
         bool depthaveraged;
@@ -134,6 +195,8 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
     const Case cases[] = {
         {"w not a number", false, [nan] { zvel[3][3][3] = nan; },
          "w of cell (3, 3, 3) is not a finite number"},
+        {"k not a number", false, [nan] { kinen[4][2][5] = nan; },
+         "k of cell (4, 2, 5) is not a finite number"},
         {"level not a number", false, [nan] { zc[2][4][znumber] = nan; },
          "the level of grid point (2, 4) is not a finite number"},
         {"depth of 4.5 m", false, [] { set_column_top(3, 3, 4.5); }, "water depth 4.500 m"},
@@ -142,14 +205,65 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
          "vertical velocity 2.500 m/s in cell (3, 3, 3)"},
         {"w 1.5 times the flow inside", false, [] { zvel[3][3][3] = -1.5; }, ""},
         {"w 2.5 times the flow next to the inflow", false, [] { zvel[2][3][3] = 2.5; }, ""},
+        {"surface from the pressure, a cross-section with 40 % of the inflow", false,
+         [&] {
+             surfacemode = 2;
+             section_times(0.4);
+         },
+         "the discharge through the faces of grid line 4 is"},
+        {"full pressure, a cross-section with 160 % of the inflow", false,
+         [&] {
+             surfacemode = 3;
+             section_times(1.6);
+         },
+         "the discharge through the faces of grid line 4 is"},
+        {"surface from the pressure, a cross-section with 60 % of the inflow", false,
+         [&] {
+             surfacemode = 2;
+             section_times(0.6);
+         },
+         ""},
+        {"level by continuity, a cross-section with 40 % of the inflow", false,
+         [&] { section_times(0.4); }, ""},
+        {"surface from the pressure with a bank inflow, 40 % of the inflow", false,
+         [&] {
+             surfacemode = 2;
+             IONo = 1;
+             IO[1] = {0, 2, 3, 4, 2, znumber, 0, 0, 0.5, 0.0, 0.0, 0.0, 0};
+             section_times(0.4);
+         },
+         ""},
         {"depth-averaged u not a number", true, [nan] { xvel[3][3][0] = nan; },
          "u of cell (3, 3, 0) is not a finite number"},
+        {"depth-averaged epsilon not a number", true, [nan] { epsilon[5][2][0] = nan; },
+         "epsilon of cell (5, 2, 0) is not a finite number"},
+        {"depth-averaged level not a number", true, [nan] { zc[6][3][znumber] = nan; },
+         "the level of grid point (6, 3) is not a finite number"},
+        {"depth-averaged depth of 4.5 m", true, [] { set_column_top(3, 3, 4.5); },
+         "water depth 4.500 m"},
+        {"depth-averaged depth of 3.5 m", true, [] { set_column_top(3, 3, 3.5); }, ""},
+        {"depth-averaged surface from the pressure, a cross-section with 40 % of the inflow", true,
+         [&] {
+             surfacemode = 2;
+             section_times(0.4);
+         },
+         "the discharge through the faces of grid line 4 is"},
+        {"depth-averaged surface from the pressure, a cross-section with 60 % of the inflow", true,
+         [&] {
+             surfacemode = 2;
+             section_times(0.6);
+         },
+         ""},
+        {"depth-averaged level by continuity, a cross-section with 40 % of the inflow", true,
+         [&] { section_times(0.4); }, ""},
         {"depth-averaged: no vertical velocity", true, [] { zvel[3][3][3] = 2.5; }, ""},
     };
     for (const Case& c : cases) {
         ProjectDir project;
         ASSERT_TRUE(channel_with_flow());
-        depthaveragedflow = c.depthaveraged ? 1 : 0;
+        if (c.depthaveraged) {
+            lay_depth_averaged();
+        }
         SurfaceWatch watch;
         ASSERT_EQ(surface_runaway(watch), "") << c.name;
         c.change();
@@ -160,6 +274,31 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
             EXPECT_NE(cause.find(c.cause), std::string::npos) << c.name << ": " << cause;
         }
         depthaveragedflow = 0;
+    }
+}
+
+// The test ends a run only where its surface moves after every time step: a transient run with
+// F 36 = 1, 2 or 3. A steady run and a surface that stays (F 36 = 0) or moves otherwise (4 to 6)
+// are left to their residuals, whatever their fields hold.
+TEST(SurfaceWatch, OnlyATransientRunWithAMovingSurfaceIsTested) {
+    struct Case {
+        int mode;        // F 36
+        double timestep; // s
+        bool tested;
+    };
+    const Case cases[] = {{1, STEP, true},  {2, STEP, true},  {3, STEP, true},
+                          {0, STEP, false}, {4, STEP, false}, {2, 1e-20, false}};
+    for (const Case& c : cases) {
+        ProjectDir project;
+        ASSERT_TRUE(channel_with_flow());
+        surfacemode = c.mode;
+        timestep = c.timestep;
+        WaterBusy = 1;
+        abortflag = 0;
+        zvel[3][3][3] = std::numeric_limits<double>::infinity();
+        SurfaceWatch watch;
+        EXPECT_EQ(surface_ran_away(watch), c.tested) << "F 36 " << c.mode << ", " << c.timestep;
+        EXPECT_EQ(abortflag, c.tested ? 1 : 0) << "F 36 " << c.mode << ", " << c.timestep;
     }
 }
 

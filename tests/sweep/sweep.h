@@ -72,10 +72,14 @@ struct SweepCase {
             c.cause = text;
         });
     }
-    SweepCase diverges(const char* why) const {
+    // `shows`: what standard error must name after "Solution diverged; " (the equation, the
+    // field test that ended the run), so that a row diverging for another cause than its
+    // reason fails.
+    SweepCase diverges(const char* why, const char* shows) const {
         return with([&](SweepCase& c) {
             c.outcome = Outcome::Diverges;
             c.reason = why;
+            c.cause = shows;
         });
     }
     SweepCase known(const char* fault) const {

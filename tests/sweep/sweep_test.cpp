@@ -47,16 +47,19 @@ const char* const CENTRAL_COEFFICIENTS =
     "0.005 m2/s): the iteration diverges";
 const char* const FULL_PRESSURE_SURFACE =
     "the surface moved from the full pressure after every iteration (F 36 3) does not settle "
-    "on the bundled channel: the surface keeps rising upstream";
+    "on the bundled channel: the surface keeps falling upstream, until the residual of epsilon "
+    "passes 1e10 (steady) or the first cross-section carries half as much again as enters and "
+    "the run-away test of the surface ends the run (transient)";
 const char* const CONTINUITY_STEP =
     "the level update by continuity is explicit in time: 1 s lets the surface wave travel 3 "
-    "grid spacings per step on the bundled channels, the depth-averaged surface is pumped up "
-    "and the run-away test ends the run with its cause";
+    "grid spacings per step on the bundled channels, the surface is pumped up beyond four "
+    "times the start depth and the run-away test ends the run with its cause";
 const char* const SHORT_STEPS =
     "the surface from the pressure (F 36 2) takes the pressure of the top cells for a water "
     "level; within a step of 0.1 s that pressure still holds the force that accelerates the "
     "flow under the moved surface, and the surface tilts with a sign that flips from step to "
-    "step (a lower relaxation of G 6 settles it)";
+    "step until the first cross-section no longer carries the inflow and the run-away test of "
+    "the surface ends the run (a lower relaxation of G 6 settles it)";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
@@ -136,16 +139,16 @@ const SweepCase CASES[] = {
 
     // ---- K 6: the schemes per equation group (velocities; pressure entry; k and epsilon) ----
     S{"K6SecondOrderUpwindVelocities", B::Channel, "K 6 1 1 1 0 0 0"},
-    S{"K6CentralVelocities", B::Channel, "K 6 2 2 2 0 0 0"}.diverges(CENTRAL_COEFFICIENTS),
+    S{"K6CentralVelocities", B::Channel, "K 6 2 2 2 0 0 0"}.diverges(CENTRAL_COEFFICIENTS, "eq: "),
     S{"K6QuickVelocities", B::Channel, "K 6 3 3 3 0 0 0"},
     S{"K6QuickVelocitiesBlock", B::Channel, "K 6 3 3 3 0 0 0\n+G 13 1 10 11 4 5 2 7"},
     S{"K6PressureEntry1", B::Channel, "K 6 0 0 0 1 0 0"},
     S{"K6PressureEntry3", B::Channel, "K 6 0 0 0 3 0 0"},
     S{"K6SecondOrderUpwindTurbulence", B::Channel, "K 6 0 0 0 0 1 1"},
-    S{"K6CentralTurbulence", B::Channel, "K 6 0 0 0 0 2 2"}.diverges(CENTRAL_COEFFICIENTS),
+    S{"K6CentralTurbulence", B::Channel, "K 6 0 0 0 0 2 2"}.diverges(CENTRAL_COEFFICIENTS, "eq: "),
     S{"K6QuickTurbulence", B::Channel, "K 6 0 0 0 0 3 3"},
     S{"K6SecondOrderUpwindAll", B::Channel, "K 6 1 1 1 0 1 1"},
-    S{"K6CentralAll", B::Channel, "K 6 2 2 2 0 2 2"}.diverges(CENTRAL_COEFFICIENTS),
+    S{"K6CentralAll", B::Channel, "K 6 2 2 2 0 2 2"}.diverges(CENTRAL_COEFFICIENTS, "eq: "),
     S{"K6QuickAll", B::Channel, "K 6 3 3 3 0 3 3"},
     S{"K6AbovePowerLaw", B::Channel, "K 6 7 7 7 7 7 7"},
     S{"K6Refused", B::Channel, "K 6 21 0 0 0 0 0"}.refused("K 6"),
@@ -161,7 +164,8 @@ const SweepCase CASES[] = {
     S{"F36Fixed", B::Channel, "F 36 0"},
     S{"F36ContinuitySteadyRefused", B::Channel, "F 36 1"}.refused("F 36"),
     S{"F36PressureSteady", B::Channel, "F 36 2"},
-    S{"F36FullPressureSteady", B::Channel, "F 36 3"}.diverges(FULL_PRESSURE_SURFACE),
+    S{"F36FullPressureSteady", B::Channel, "F 36 3"}.diverges(FULL_PRESSURE_SURFACE,
+                                                              "for eq: epsilon"),
     S{"F36Mode4", B::Channel, "F 36 4"},
     S{"F36Mode5", B::Channel, "F 36 5"},
     S{"F36Mode6", B::Channel, "F 36 6"},
@@ -169,12 +173,13 @@ const SweepCase CASES[] = {
     S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
     S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 1.0 5\nK 1 40 100000"}.diverges(
-        CONTINUITY_STEP),
+        CONTINUITY_STEP, "more than 4 times the deepest water"),
     S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
     S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
-    S{"F36PressureStep01", B::Channel, "F 36 2\nF 33 0.1 5\nK 1 200 10000"}.diverges(SHORT_STEPS),
+    S{"F36PressureStep01", B::Channel, "F 36 2\nF 33 0.1 5\nK 1 200 10000"}.diverges(
+        SHORT_STEPS, "the discharge through the faces"),
     S{"F36FullPressureTransient", B::Channel, "F 36 3\nF 33 1.0 5\nK 1 40 10000"}.diverges(
-        FULL_PRESSURE_SURFACE),
+        FULL_PRESSURE_SURFACE, "Water surface run away"),
     S{"F36Mode4Transient", B::Channel, "F 36 4\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36FixedDepthAveraged", B::Channel2D, "F 36 0"},
     S{"F36ContinuitySteadyRefusedDepthAveraged", B::Channel2D, "F 36 1"}.refused("F 36"),
@@ -183,10 +188,10 @@ const SweepCase CASES[] = {
     S{"F36FixedTransientDepthAveraged", B::Channel2D, "F 36 0\nF 33 0.1 5\nK 1 30 100000"},
     S{"F36ContinuityTransientDepthAveraged", B::Channel2D, "F 36 1\nF 33 0.1 10\nK 1 300 100000"},
     S{"F36ContinuityStep1DepthAveraged", B::Channel2D, "F 36 1\nF 33 1.0 5\nK 1 200 100000"}
-        .diverges(CONTINUITY_STEP),
+        .diverges(CONTINUITY_STEP, "more than 4 times the deepest water"),
     S{"F36PressureTransientDepthAveraged", B::Channel2D, "F 36 2\nF 33 1.0 5\nK 1 40 100000"},
     S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"}
-        .diverges(SHORT_STEPS),
+        .diverges(SHORT_STEPS, "the discharge through the faces"),
     S{"F36FullPressureTransientDepthAveraged", B::Channel2D, "F 36 3\nF 33 0.1 5\nK 1 30 100000"},
 
     // ---- K 1: the periodic surface update of a steady run ----
@@ -207,7 +212,7 @@ const SweepCase CASES[] = {
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
         .series(HYDROGRAPH),
     S{"HydrographContinuityDepthAveraged", B::Channel2D, "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 1"}
-        .diverges(CONTINUITY_STEP)
+        .diverges(CONTINUITY_STEP, "more than 4 times the deepest water")
         .series(HYDROGRAPH),
     S{"HydrographPressureSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 2"}
@@ -415,7 +420,8 @@ const SweepCase CASES[] = {
     S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"},
     S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"},
     S{"G13Type3PierDepthAveraged", B::Channel2D, "+G 13 3 10 11 4 5 2 7"},
-    S{"G13SillDepthAveraged", B::Channel2D, "+G 13 1 10 10 2 7 2 2"}.diverges(CLOSED_SECTION_2D),
+    S{"G13SillDepthAveraged", B::Channel2D, "+G 13 1 10 10 2 7 2 2"}.diverges(CLOSED_SECTION_2D,
+                                                                              "eq: "),
     S{"G13PierWaterQuality", B::WaterQuality, "+G 13 1 10 11 4 5 2 7"},
     S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"},
     S{"G13Refused", B::Channel, "+G 13 4 10 11 4 5 2 7"}.refused("G 13"),

@@ -1071,12 +1071,15 @@ void check_outcome(const SweepCase& c, const RunOutcome& r, Findings& findings) 
         // Standard error names the cause (the data set, the equation, the balance), not only
         // that something failed.
         // A divergence names what showed it after "Solution diverged; " (the equation and its
-        // residual, the field that blew up), not the bare word.
-        const std::string cause = c.cause[0] != '\0' ? c.cause : "Solution diverged; ";
+        // residual, the field that blew up), and that must be what the row's reason expects.
+        const std::string cause = refused ? c.cause : "Solution diverged; ";
         const std::size_t at = r.stderr_text.find(cause);
         if (at == std::string::npos || r.stderr_text.size() <= at + cause.size() + 1) {
             findings.push_back("standard error does not name the cause (\"" + cause +
                                "\"): " + first_line(r.stderr_text));
+        } else if (!refused && r.stderr_text.find(c.cause, at) == std::string::npos) {
+            findings.push_back("the run diverged, but standard error does not show \"" +
+                               std::string(c.cause) + "\": " + first_line(r.stderr_text));
         }
         return;
     }
