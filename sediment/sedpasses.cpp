@@ -24,7 +24,9 @@
 // depends on the bed-cell concentration, into line with it. Values below 1e-30 are cleared and,
 // with second-order upwind (F 27 = 1), every concentration is capped by the largest value it
 // can have come from (secondorder_cap: the largest inflow concentration seen in the run, the
-// previous time level, the bed), which holds the overshoots of that scheme.
+// previous time level, the bed), which holds the overshoots of that scheme. What the cap takes
+// out of the water settles on the bed of its column in the same step, so that the sediment
+// balance keeps it.
 //
 // The storage and flocculation loop is the only parallel region of the loop: each cell's source
 // is its own, so chunked and serial runs give the same numbers bit for bit.
@@ -52,6 +54,7 @@ constexpr double SUBMERGED_GUARD = 1.0e-30;    // N/m2, keeps the Shields parame
 constexpr double DEFLECTION = 0.6;             // factor of the down-slope deflection
 constexpr double SHIELDS_FLOOR = 0.03;         // theta below which F 78 = 1 stops weakening
 constexpr double HALF_PI = 1.57079632679489662;
+constexpr double MASS_TO_VOLUME = 0.001; // m3/s per kg/s of water flux
 
 // Largest inflow concentration (any size) seen since the loop started, for F 27 = 1.
 double inflowmax = 0.0;
@@ -297,7 +300,31 @@ void use_bedload_coefficients(int n) {
     }
 }
 
+// Rate (m3/s per unit concentration) at which the balance of the step meets the concentration
+// of cell (i, j, k) of an active column: its storage V / dt, the settling through the bed face
+// of the bed cell (the bed exchange books deposition as w_s planarea c) and the outflow through
+// the cross-section whose outflow the balance counts.
+double booked_rate(int n, int i, int j, int k) {
+    double rate = storage(i, j, k);
+    if (k == BED_CELL) {
+        rate += fallvelocity[n] * planarea[i][j];
+    }
+    if (i == sediment_balance().outflowsection) {
+        rate += MASS_TO_VOLUME * std::max(flow1[i][j][k], 0.0);
+    }
+    return rate;
+}
+
 // Traces cleared; with second-order upwind the cap of the overshoots.
+//
+// The cap takes out of a cell what the solved step put there: c - cap of its stored load, and
+// as much of the settling into the bed and of the outflow as the balance evaluates with the
+// capped value instead of the solved one. A bed cell can lie above the cap without any
+// overshoot (it holds the settling from above plus the pickup), so the cap meets bed cells
+// most. Sediment above what the water can carry settles: what the cap takes is laid on the bed
+// of the column in the same step, booked as pickup taken back (entrainment, set anew by
+// bed_exchange in every pass, so that only the cap of the last pass counts, the one whose
+// concentrations the step keeps).
 void clean_concentration(int n) {
     double*** c = conc[n];
     for (int i = 2; i <= xnumber; i++) {
@@ -320,8 +347,17 @@ void clean_concentration(int n) {
     const double cap = secondorder_cap(n, inflowmax);
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
+            // Columns without water exchange nothing with the bed and are outside the balance.
+            const bool active = celltype[i][j][BED_CELL] != 0;
             for (int k = 2; k <= znumber; k++) {
-                c[i][j][k] = std::min(c[i][j][k], cap);
+                const double excess = c[i][j][k] - cap;
+                if (excess <= 0.0) {
+                    continue;
+                }
+                if (active && celltype[i][j][k] == 1) {
+                    entrainment[n][i][j] -= excess * booked_rate(n, i, j, k);
+                }
+                c[i][j][k] = cap;
             }
         }
     }

@@ -284,6 +284,22 @@ const SedimentRun balance_runs[] = {
 INSTANTIATE_TEST_SUITE_P(SedimentBatch, SedimentBalanceRuns, ::testing::ValuesIn(balance_runs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The second-order cap on a depth-averaged flow (4.5 m3/s over fine sand, ten steps): in the
+// first steps the bed cells, which hold the settling from above plus the pickup, lie a little
+// above the largest value the cap admits, and the cap takes the excess in every pass. That
+// sediment settles on the bed within the step: the balance closes to 1e-4 of the load the
+// water carried out or holds, as it does with first-order upwind, where no cap acts.
+TEST(SedimentBatch, SecondOrderCapLaysWhatItTakesOnTheBed) {
+    ProjectDir project;
+    ASSERT_TRUE(run_case(
+        {"DepthAveragedCap", "channel2d", 4.5, 0.0, "F 37 2\nF 2  IS\nK 1 10 10000\nF 27 1\n"}));
+    const SizeBalance b = last_balance(read_file("boogie"));
+    ASSERT_TRUE(std::isfinite(b.defect));
+    EXPECT_GT(b.out, 0.0);
+    EXPECT_GT(b.suspended, 0.0);
+    EXPECT_LT(std::fabs(b.defect), 1e-4 * (b.out + b.suspended)) << b.defect;
+}
+
 // The quasi-steady method next to a shallow bank with second-order upwind, and on a
 // depth-averaged flow: the suspended load converges, what the bed traps is what entered less
 // what left (to 1e-3 of it), and no pass-limit notice is written.

@@ -305,6 +305,69 @@ TEST(SedimentPasses, ClearTracesAndCapSecondOrderResultsByTheInflowMaximum) {
     EXPECT_EQ(conc[2][4][3][3], 0.003);
 }
 
+// Entrainment of size 1 in every column when the solver ran: the pickup of the pass.
+std::vector<double> pickups;
+void fill_solved_noting_pickup() {
+    pickups.clear();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            pickups.push_back(entrainment[1][i][j]);
+        }
+    }
+    fill_solved();
+}
+
+// Rate (m3/s) at which the balance of the step sees size 1 leave the water: held in the cells
+// (V c / dt), out through the last cross-section, settled on the bed (w_s A c) less the pickup.
+template <class Pickup> double leaving_water(Pickup pickup) {
+    double total = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            total += fallvelocity[1] * planarea[i][j] * conc[1][i][j][BED] - pickup(i, j);
+            for (int k = 2; k <= znumber; k++) {
+                total += storage(i, j, k) * conc[1][i][j][k];
+                if (i == xnumber) {
+                    total += flow1[xnumber][j][k] / WATER_DENSITY * conc[1][i][j][k];
+                }
+            }
+        }
+    }
+    return total;
+}
+
+// What the cap takes out of the water settles on the bed of its column in the step: after the
+// cap the step's balance meets the same sediment as the solved concentrations gave it, the
+// cells at the outlet and the bed cells included.
+TEST(SedimentPasses, SecondOrderCapLaysWhatItTakesOnTheBed) {
+    ASSERT_TRUE(build(1, [] {
+        morphiter = 2;
+        sedSOU = 1;
+    }));
+    sedimentlooproutines.SedimentGaussSeidel_m2tsc = fill_solved_noting_pickup;
+    sedbalance_start();
+    sedtest::each_column([](int i, int j) { conc[1][i][j][0] = 0.002; });
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            conc[1][1][j][k] = 0.003;
+        }
+    }
+    solved = 0.005;
+    sedpasses_prepare();
+    ASSERT_TRUE(sedpasses());
+    EXPECT_EQ(conc[1][xnumber][3][BED], 0.003);
+    EXPECT_EQ(conc[1][3][3][znumber], 0.003);
+    const int columns = ynumber - 1;
+    const auto pickup = [columns](int i, int j) { return pickups[(i - 2) * columns + (j - 2)]; };
+    const auto booked = [](int i, int j) { return entrainment[1][i][j]; };
+    const double capped = leaving_water(booked);
+    const double lost = leaving_water(pickup); // the capped water without the deposit
+    sedsize = 1;
+    fill_solved();
+    const double unbounded = leaving_water(pickup);
+    EXPECT_LT(lost, 0.9 * unbounded); // the cap took a good part of the load
+    EXPECT_NEAR(capped, unbounded, 1e-12 * unbounded);
+}
+
 double**** keptconc = nullptr;
 void release_conc() {
     keptconc = conc;
