@@ -124,7 +124,8 @@ extern double**** abbsed;          // [N+1][X+2][Y+2][Z+2]
 extern double*** BSedDistrib;      // [N+1][X+2][Y+2] active layer: [0] thickness (m), [n] fraction
 extern double*** BedMoveSize;      // [N+1][X+2][Y+2] bed-level change per size in the time step, m
 extern double*** InactiveDistrib;  // [N+1][X+2][Y+2] inactive layer, as BSedDistrib
-extern double*** entrainment;      // [N+1][X+2][Y+2] entrainment flux per size of each bed cell
+extern double*** entrainment;      // [N+1][X+2][Y+2] entrainment flux per size of each bed cell,
+                                   // less what the second-order cap lays back on the bed
 extern double** bedshear;          // [X+2][Y+2] bed shear stress, N/m2
 extern double** BedMove;           // [X+2][Y+2] bed-level change, m
 extern double** bedhalfdz;         // [X+2][Y+2] half height of the bed cell, m
