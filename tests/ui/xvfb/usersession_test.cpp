@@ -19,6 +19,7 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -171,6 +172,28 @@ TEST(RealWindowSession, RefusalStaysReadableWhileARunGoesOn) {
     EXPECT_EQ(dropdownsafterF10, 0) << "F10 opened the menu bar";
     EXPECT_FALSE(contains(textslater, "not done"));
     EXPECT_EQ(pixelsof(later, RED, REFUSAL_ROWS), 0);
+}
+
+// File > Read RESULT after the results file has gone: the window stays open and its refusal
+// line says why nothing was read.
+TEST(RealWindowSession, ReadResultWithoutTheFileSaysSo) {
+    WindowTest test("channel");
+    test.waitforbatch();
+    test.action("the results file goes", [] { std::remove("result"); });
+    test.menu(ID_FILE_READRESULT);
+    Canvas refused;
+    test.waitfor(
+        "the refusal shows",
+        [&] {
+            capturewindow(test.canvas(), refused);
+            return pixelsof(refused, RED, REFUSAL_ROWS) > 30;
+        },
+        20.0);
+    std::vector<std::string> texts;
+    test.action("the texts", [&] { texts = textviewtexts(test.view()); });
+    test.run();
+
+    EXPECT_TRUE(contains(texts, "Read RESULT not done: cannot open file 'result'"));
 }
 
 // The user leaves while the run writes its results file at every iteration (F 53). Whatever
