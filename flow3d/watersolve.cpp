@@ -134,15 +134,21 @@ void periodic_inflow() {
     }
 }
 
-// Bed shear stress (N/m2) from k of the bed cell, rho sqrt(c_mu) k in local equilibrium, or
-// from the bed velocity by the rough log law for the models without k.
+// Bed shear stress (N/m2) that the sediment formulas read. The models that carry k with the wall
+// law of F 15 at the bed (k-epsilon 0, 1, 8, 9 and the omega-wall family from 15 on) give it from
+// k of the bed cell, rho sqrt(c_mu) k in local equilibrium; 8 and 9 only damp the eddy viscosity
+// above the bed, their bed k is that law's as with 0. The one-equation model 14 keeps an eddy
+// viscosity (m2/s) in the k column, which holds no shear, and its wall law takes the friction
+// velocity from the bed velocity by the rough log law: its bed shear comes from that law, as for
+// the models without k (3, 7). Any other model leaves the value of the start.
 void update_bedshear() {
     const int model = TurbulenceModel;
-    const bool fromkinen = (model < 2 || omega_wall_model()) && sedroutine == 0;
+    const bool kepsilon = model < 2 || model == 8 || model == 9 || omega_wall_model();
+    const bool fromkinen = kepsilon && sedroutine == 0;
     if (fromkinen && F196switch < 0) {
         return;
     }
-    if (!fromkinen && model != 3 && model != 7) {
+    if (!fromkinen && model != 3 && model != 7 && !oneequation_model()) {
         return;
     }
     for (int i = 1; i <= xnumber + 1; i++) {

@@ -17,6 +17,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/textfile.h"
 #include "flow3d/flow3d.h"
 #include "results/results.h"
 #include "setup/setup.h"
@@ -148,10 +149,20 @@ bool implementgrid() {
 
 // ---- File ----
 
+// A run that continues from result (batch step R) cannot go on without it, and the reader ends
+// the process then. In the window the user has only asked for a file that is not there: the
+// command is refused on the refusal line, and the window, the fields and a calculation the
+// user may start next stay as they are.
 void CFlowappDoc::OnReadResult() {
     if (!fieldcommandmayrun("Read RESULT")) {
         return;
     }
+    FILE* result = open_text("result");
+    if (result == nullptr) {
+        refusecommand("Read RESULT", "cannot open file 'result'");
+        return;
+    }
+    std::fclose(result);
     calcroutines.readres();
     UpdateAllViews(nullptr);
 }

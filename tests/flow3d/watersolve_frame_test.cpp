@@ -364,8 +364,8 @@ TEST(WaterSolveFrame, PauseHoldsUntilTheFlagIsReleased) {
     EXPECT_EQ(get_statustext(), "Solution converged  ");
 }
 
-// The bed shear stress follows k of the bed cell in the k-epsilon models, rho sqrt(c_mu) k, and
-// is left alone by models without k (F 24 = 5).
+// The bed shear stress follows k of the bed cell in the k-epsilon models (8 and 9 as well),
+// rho sqrt(c_mu) k, and is left alone by models without k (F 24 = 5).
 struct BedShearCase {
     int model;
     double expected; // N/m2 at a bed cell with k = 0.004 m2/s2; -1: not written
@@ -392,7 +392,9 @@ TEST_P(WaterSolveBedShear, FromTheBedCellK) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, WaterSolveBedShear,
-                         ::testing::Values(BedShearCase{0, 300.0 * 0.004}, BedShearCase{5, -1.0}));
+                         ::testing::Values(BedShearCase{0, 300.0 * 0.004},
+                                           BedShearCase{8, 300.0 * 0.004},
+                                           BedShearCase{9, 300.0 * 0.004}, BedShearCase{5, -1.0}));
 
 } // namespace
 
@@ -594,7 +596,8 @@ TEST(WaterSolveFrame, GridLineLengthsForTheSlopeLimit) {
     }
 }
 
-// The bed shear stress of the models without k: the rough-wall log law of the bed-cell
+// The bed shear stress of the models without k and of the one-equation model, whose wall law
+// takes its friction velocity from the same law: the rough-wall log law of the bed-cell
 // velocity, tau = rho (kappa U / ln(30 y / ks))^2; and the k options: the largest k of the
 // lowest levels (F 196), none with F 196 negative or with the sediment plug-in (F 111).
 struct BedShearLaw {
@@ -649,6 +652,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WaterSolveBedShearLaw,
     ::testing::Values(BedShearLaw{"log law, model 3", 3, 0, 0, true},
                       BedShearLaw{"log law, model 7, also with the plug-in", 7, 0, 1, true},
+                      BedShearLaw{"log law, one-equation model 14: its k column is an eddy "
+                                  "viscosity",
+                                  14, 0, 0, true},
                       BedShearLaw{"largest k of the two lowest levels above the bed", 0, 2, 0,
                                   false},
                       BedShearLaw{"F 196 negative: not written", 0, -1, 0, false},

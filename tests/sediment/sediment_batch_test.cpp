@@ -4,6 +4,8 @@
 #include "support/project.h"
 #include "support/resultfile.h"
 
+#include "common/constants.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -344,3 +346,83 @@ TEST(SedimentBatch, SuspendedLoadAtThePassLimitSaysSo) {
     EXPECT_NEAR(residual, b.residual, 0.01 * b.residual);
     EXPECT_TRUE(file_exists("result"));
 }
+
+// A flood over gravel (5 mm, settling at 0.3 m/s), with each turbulence model that names one:
+// the example channel (3 m wide, 1 m deep, Strickler 40) carries 1.5 m3/s for the first 3 s,
+// then rises to 4.5 m3/s by 5 s. Manning's bed shear rho g U^2 / (M^2 h^(1/3)) gives a Shields
+// number of 0.02 at 1.5 m3/s, below the 0.047 at which gravel starts to move, and of 0.17 at
+// 4.5 m3/s: nothing may leave the reach before the rise, and the flood must carry gravel out.
+// The sediment formulas read the bed shear that the flow computation leaves; a model for which
+// it is not refreshed keeps the shear of the start flow and never moves a grain.
+namespace {
+struct FloodModel {
+    const char* name;
+    int model; // F 24
+};
+
+void PrintTo(const FloodModel& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The volumes that left through the outflow end in each time step (m3 of bed, pores included:
+// the "Dt:" lines of the sediment continuity of the transient loop, In, Out, ...).
+std::vector<double> step_outflows(const std::string& log) {
+    std::vector<double> out;
+    for (const std::string& line : lines_of(log)) {
+        double in = 0.0, leaving = 0.0;
+        if (std::sscanf(line.c_str(), "Dt: %le %le", &in, &leaving) == 2) {
+            out.push_back(leaving);
+        }
+    }
+    return out;
+}
+} // namespace
+
+class FloodOverGravel : public ::testing::TestWithParam<FloodModel> {};
+
+TEST_P(FloodOverGravel, MovesGravelOnlyAboveTheCriticalShear) {
+    constexpr double WIDTH = 3.0, DEPTH = 1.0, STRICKLER = 40.0; // the example channel
+    constexpr double DIAMETER = 0.005, SUBMERGED = 1.65, CRITICAL_SHIELDS = 0.047;
+    constexpr double STEP = 1.0; // s, F 33
+    auto shields = [&](double discharge) {
+        const double u = discharge / (WIDTH * DEPTH);
+        const double tau =
+            WATER_DENSITY * GRAVITY * u * u / (STRICKLER * STRICKLER * std::cbrt(DEPTH)); // N/m2
+        return tau / (SUBMERGED * WATER_DENSITY * GRAVITY * DIAMETER);
+    };
+    ASSERT_LT(shields(1.5), 0.5 * CRITICAL_SHIELDS);
+    ASSERT_GT(shields(4.5), 3.0 * CRITICAL_SHIELDS);
+
+    ProjectDir project;
+    copy_example("channel", "S 1 0.005 0.3\nB 0 0 0 0 0\nF 37 2\nF 33 1.0 5\nK 1 10 10000\n"
+                            "F 2  IS\nF 24 " +
+                                std::to_string(GetParam().model));
+    write_file("timei", "I 0 1.5 1.5 1.0 1.0 0\nI 3 1.5 1.5 1.0 1.0 0\n"
+                        "I 5 4.5 4.5 1.0 1.0 0\nI 100 4.5 4.5 1.0 1.0 0\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::vector<double> out = step_outflows(read_file("boogie"));
+    ASSERT_EQ(out.size(), 10u);
+    // Below the critical shear the bed holds every grain: no more than round-off leaves.
+    for (int step = 0; step < 3; step++) {
+        EXPECT_LT(std::fabs(out[step]), 1e-9) << "step " << step + 1;
+    }
+    // At 4.5 m3/s Meyer-Peter and Mueller carry 8 (theta - 0.047)^1.5 sqrt((s-1) g d^3) per metre
+    // of width, 1.5e-3 m3/s over the channel. Gravel settling at 0.3 m/s from 1 m reaches the
+    // bed again within 5 m of travel, so 5 s into the flood the load leaving the 20 m reach is
+    // in balance with the bed. The transport formulas of the sediment steps differ from this
+    // one by a factor of two or three, and the models' bed shear by 10 to 20 %: the outflow of
+    // the last step lies within a tenth and ten times the capacity. A bed shear left at that of
+    // the start flow moves nothing.
+    const double capacity = 8.0 * std::pow(shields(4.5) - CRITICAL_SHIELDS, 1.5) *
+                            std::sqrt(SUBMERGED * GRAVITY * std::pow(DIAMETER, 3)) * WIDTH;
+    EXPECT_GT(out.back(), 0.1 * capacity * STEP);
+    EXPECT_LT(out.back(), 10.0 * capacity * STEP);
+}
+
+const FloodModel flood_models[] = {
+    {"StandardKEpsilon", 0}, {"RNG", 1},          {"DampedNearBed", 8},
+    {"DampedNearBed9", 9},   {"OneEquation", 14}, {"KOmegaBedRoof", 15},
+    {"KOmegaAllWalls", 16},
+};
+INSTANTIATE_TEST_SUITE_P(SedimentBatch, FloodOverGravel, ::testing::ValuesIn(flood_models),
+                         [](const auto& info) { return std::string(info.param.name); });

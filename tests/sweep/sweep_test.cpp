@@ -136,6 +136,22 @@ const SweepCase CASES[] = {
     S{"F24Model19DepthAveraged", B::Channel2D, "F 24 19"},
     S{"F24Model20DepthAveraged", B::Channel2D, "F 24 20"},
     S{"F24Model21Refused", B::Channel, "F 24 21"}.refused("F 24"),
+    // The sediment channel with every turbulence model: the bed shear that the transport
+    // formulas read follows the flow of each.
+    S{"F24Model0Sediment", B::Sediment, "F 24 0"},
+    S{"F24Model1Sediment", B::Sediment, "F 24 1"},
+    S{"F24Model8Sediment", B::Sediment, "F 24 8"},
+    S{"F24Model9Sediment", B::Sediment, "F 24 9"},
+    S{"F24Model14Sediment", B::Sediment, "F 24 14"},
+    S{"F24Model15Sediment", B::Sediment, "F 24 15"},
+    S{"F24Model16Sediment", B::Sediment, "F 24 16"},
+    S{"F24Model0SedimentQuasiSteady", B::Sediment, "F 24 0\nF 37 0\nF 2  WISBM"},
+    S{"F24Model1SedimentQuasiSteady", B::Sediment, "F 24 1\nF 37 0\nF 2  WISBM"},
+    S{"F24Model8SedimentQuasiSteady", B::Sediment, "F 24 8\nF 37 0\nF 2  WISBM"},
+    S{"F24Model9SedimentQuasiSteady", B::Sediment, "F 24 9\nF 37 0\nF 2  WISBM"},
+    S{"F24Model14SedimentQuasiSteady", B::Sediment, "F 24 14\nF 37 0\nF 2  WISBM"},
+    S{"F24Model15SedimentQuasiSteady", B::Sediment, "F 24 15\nF 37 0\nF 2  WISBM"},
+    S{"F24Model16SedimentQuasiSteady", B::Sediment, "F 24 16\nF 37 0\nF 2  WISBM"},
 
     // ---- K 6: the schemes per equation group (velocities; pressure entry; k and epsilon) ----
     S{"K6SecondOrderUpwindVelocities", B::Channel, "K 6 1 1 1 0 0 0"},

@@ -295,6 +295,19 @@ TEST(DefineCommands, DeleteTheLastEntry) {
     }
 }
 
+// Read RESULT in a project without the file result: the window goes on, the fields stay as
+// they are, and the refusal line says why (only batch step R ends the process then).
+TEST(FileCommands, ReadResultWithoutTheFileIsRefused) {
+    ProjectWindow w;
+    std::remove("result");
+    xvel[7][4][3] = 0.25;
+    const int requests = w.window.view.invalidations;
+    w.window.command(ID_FILE_READRESULT);
+    EXPECT_EQ(xvel[7][4][3], 0.25);
+    EXPECT_EQ(commandrefusal, "Read RESULT not done: cannot open file 'result'");
+    EXPECT_EQ(w.window.view.invalidations, requests);
+}
+
 // A command that reads or changes the fields or the grid is refused before the grid exists
 // and while any calculation runs; one that touches only the parameters and the lists is
 // refused before the project has been read. Each refusal says why in the status line and does

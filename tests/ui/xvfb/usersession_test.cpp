@@ -19,6 +19,8 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -140,8 +142,19 @@ TEST(RealWindowSession, RefusalStaysReadableWhileARunGoesOn) {
     std::vector<std::string> texts, textsupdated, textslater;
     test.capture(refused, "refusal");
     test.action("the texts", [&] { texts = textviewtexts(test.view()); });
+    // F10 is the window's Update key: the toolkit must not open the menu bar with it, where
+    // the first item of File reads the results file.
+    int dropdowns = 0;
+    test.action("count the drop-downs that open", [&] {
+        dynamic_cast<wxWindow*>(test.frame().peer)->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+            dropdowns++;
+            event.Skip();
+        });
+    });
     test.key(WXK_F10);
     test.settle();
+    int dropdownsafterF10 = -1;
+    test.action("drop-downs after F10", [&] { dropdownsafterF10 = dropdowns; });
     test.capture(updated, "refusal-updated");
     test.action("the texts after F10", [&] { textsupdated = textviewtexts(test.view()); });
     test.menu(ID_FILE_WRITECONTROL);
@@ -156,8 +169,51 @@ TEST(RealWindowSession, RefusalStaysReadableWhileARunGoesOn) {
     EXPECT_GT(pixelsof(refused, RED, REFUSAL_ROWS), 30) << "the refusal is not on the screen";
     EXPECT_TRUE(contains(textsupdated, "Write RESULT not done: a calculation is running"));
     EXPECT_GT(pixelsof(updated, RED, REFUSAL_ROWS), 30) << "F10 took the refusal away";
+    EXPECT_EQ(dropdownsafterF10, 0) << "F10 opened the menu bar";
     EXPECT_FALSE(contains(textslater, "not done"));
     EXPECT_EQ(pixelsof(later, RED, REFUSAL_ROWS), 0);
+}
+
+// File > Read RESULT after the results file has gone: the window stays open and its refusal
+// line says why nothing was read.
+TEST(RealWindowSession, ReadResultWithoutTheFileSaysSo) {
+    WindowTest test("channel");
+    test.waitforbatch();
+    test.action("the results file goes", [] { std::remove("result"); });
+    test.menu(ID_FILE_READRESULT);
+    Canvas refused;
+    test.waitfor(
+        "the refusal shows",
+        [&] {
+            capturewindow(test.canvas(), refused);
+            return pixelsof(refused, RED, REFUSAL_ROWS) > 30;
+        },
+        20.0);
+    std::vector<std::string> texts;
+    test.action("the texts", [&] { texts = textviewtexts(test.view()); });
+    test.run();
+
+    EXPECT_TRUE(contains(texts, "Read RESULT not done: cannot open file 'result'"));
+}
+
+// The user leaves while the run writes its results file at every iteration (F 53). Whatever
+// the moment, no write of the run fails and ends the program with exit code -3, and none lands
+// in the directory that the test was started from.
+TEST(RealWindowSession, EndsWhileTheRunWritesItsResults) {
+    namespace fs = std::filesystem;
+    const fs::path started = fs::current_path();
+    const fs::path stray = started / "result";
+    const auto before = fs::exists(stray) ? fs::last_write_time(stray) : fs::file_time_type::min();
+    {
+        WindowTest test("channel", {"K 1 1000000 10000", "F 211 1e-30", "F 53 100 1 1 1"});
+        test.waitfor(
+            "the run writes its results",
+            [] { return WaterBusy.load() != 0 && IterCount.load() > 3; }, 60.0);
+        test.run();
+    }
+    EXPECT_EQ(fs::current_path(), started);
+    const auto after = fs::exists(stray) ? fs::last_write_time(stray) : fs::file_time_type::min();
+    EXPECT_EQ(after, before) << "the run wrote its results beside the tests";
 }
 
 // The keys act after the print preview has closed and after a dialog has been answered: the

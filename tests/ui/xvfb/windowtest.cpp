@@ -4,6 +4,7 @@
 #include "windowtest.h"
 
 #include "common/log.h"
+#include "common/runstate.h"
 #include "setup/setup.h"
 #include "ui/recordingdc.h"
 #include "ui/wx/wxhost.h"
@@ -179,6 +180,30 @@ bool inputhandled() {
     return quiet;
 }
 
+// The batch driver and the calculations write into the project directory by relative names
+// (the log boogie, the results file every few iterations). A test may end while a run goes on;
+// if the directory were left or removed under such a write, the writer could not create or
+// rename its file and would end the process with exit code -3. Nothing writes any more once
+// the batch driver has finished and no calculation runs, or once the three-dimensional flow
+// computation (also the one inside a bed-change loop) holds in its pause (F 156 = 3; only the
+// pause writes that status line). A run of another kind that does not end within the time
+// keeps its directory: false.
+bool projectquiet(double seconds) {
+    constexpr auto POLL = std::chrono::milliseconds(20);
+    PauseFlag = 3;
+    const double deadline = now() + seconds;
+    while (now() < deadline) {
+        if (batch_end() != BatchEnd::running && !calculation_running() && writebusy == 0) {
+            return true;
+        }
+        if (get_statustext() == "PauseFlag = 3") {
+            return true;
+        }
+        std::this_thread::sleep_for(POLL);
+    }
+    return false;
+}
+
 wxFrame* framewindow(CFrameWnd& frame) {
     return dynamic_cast<wxFrame*>(frame.peer);
 }
@@ -336,6 +361,10 @@ void WindowTest::changecontrol(const std::vector<std::string>& changes) {
 
 WindowTest::~WindowTest() {
     namespace fs = std::filesystem;
+    if (programstarted && !projectquiet(60.0)) {
+        std::fprintf(stderr, "window test: a run still writes into %s; it stays\n", dir.c_str());
+        return;
+    }
     std::error_code ignored;
     fs::current_path(previousdir, ignored);
     if (!dir.empty() && !::testing::Test::HasFailure()) {
@@ -583,6 +612,7 @@ void WindowTest::run(double limitseconds) {
     ASSERT_TRUE(wxEntryStart(argumentcount, arguments)) << "no X display (run under xvfb-run)";
     DialogHook hook(*this);
     hook.Register();
+    programstarted = true;
     ASSERT_TRUE(wxTheApp->CallOnInit()) << "the program did not start";
 
     wxTimer timer;

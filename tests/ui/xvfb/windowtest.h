@@ -53,6 +53,8 @@ class WindowTest {
     // first two words, such as "K 1", match a line of the file replaces it; any other line is
     // added at the end).
     explicit WindowTest(const std::string& example, const std::vector<std::string>& changes = {});
+    // Goes back to the directory of the start and removes the project (kept when the test has
+    // failed), once nothing writes into it: a flow computation still running is held first.
     ~WindowTest();
     WindowTest(const WindowTest&) = delete;
     WindowTest& operator=(const WindowTest&) = delete;
@@ -133,6 +135,7 @@ class WindowTest {
     double stepstart = -1.0;
     bool ticking = false;
     bool finished = false;
+    bool programstarted = false; // the batch driver may write into the project directory
 };
 
 // The pixels of a window (its client area) as the X server shows it; a test failure when they
