@@ -34,6 +34,9 @@ inline constexpr int NEQUATIONS = 18;
 
 // A residual above this is divergence.
 inline constexpr double DIVERGENCE_RESIDUAL = 1.0e10;
+// A continuity defect (the sum of the mass defects of the pressure correction) above this share
+// of the inflow scale NormResidual of the p' equation ends a steady flow computation.
+inline constexpr double CONTINUITY_LIMIT = 1.0e-6;
 
 // Stress components of the three-dimensional algebraic Reynolds-stress model (F 220 >= 10):
 // total stresses 0..8, eddy viscosity 9, momentum sources 10..12, extra stresses 13..21.

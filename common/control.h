@@ -55,6 +55,11 @@ extern int TurbulenceModel; // 0, 8 k-epsilon; 1 RNG; 14 one-equation; 15, 16 k-
 // the production alone; with 15 and 16 they form the omega-wall family: in the smooth and
 // transitional wall modes their wall cells take omega from sqrt(k), and the bed shear stress
 // comes from k as with the k-epsilon models 0 and 1.
+// 14 is the one-equation model: equation 5 carries the eddy viscosity itself in kinen, with its
+// own sources and wall terms and 1.5 times the diffusion; equation 6 is not solved.
+inline bool oneequation_model() {
+    return TurbulenceModel == 14;
+}
 inline bool komega_model() {
     return TurbulenceModel == 15 || TurbulenceModel == 16;
 }

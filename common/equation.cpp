@@ -13,6 +13,7 @@ double relaxk = 1.0;
 double relaxe = 1.0;
 double residual[NEQUATIONS];
 double NormResidual[NEQUATIONS];
+ContinuityDefect continuity{0.0, 0.0, 1, 1, 1};
 double momrelax = 1.0;
 double prelax = 1.0;
 

@@ -16,6 +16,15 @@ extern double*** f;                       // the field of the current equation
 extern double residual[NEQUATIONS];       // normalised residual of the last solve, per equation
 extern double NormResidual[NEQUATIONS];   // scale of each residual (set by the boundary set-up)
 
+// Continuity defect of the last pressure correction: the signed sum of the p' sources (kg/s),
+// the largest of their absolute values and the first cell that holds it.
+struct ContinuityDefect {
+    double sum;
+    double largest;
+    int i, j, k;
+};
+extern ContinuityDefect continuity;
+
 // Under-relaxation of the pressure coupling, set by the boundary set-up from K 3 and bounded to
 // 0.001 .. 2: momrelax that of the momentum equations (equation 1), which the face fluxes undo
 // on the velocity-correction coefficient; prelax that of the pressure update (equation 4).

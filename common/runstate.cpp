@@ -1,5 +1,6 @@
 #include "common/runstate.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +31,6 @@ std::mutex statuslock;
 char statustext[STATUSTEXT_SIZE] = "";
 char steptext[STEPTEXT_SIZE] = "";
 char valuetext[VALUETEXT_SIZE] = "";
-char errortext[ERRORTEXT_SIZE] = "";
 char endingtext[ENDINGTEXT_SIZE] = "";
 std::atomic<long> claims{0};
 std::atomic<long> endings{0};
@@ -49,6 +49,13 @@ void write_bounded(char* text, std::size_t size, const char* format, va_list arg
     text[length] = '\0';
 }
 } // namespace
+
+bool is_multiple(long count, long interval) {
+    if (interval == 0) {
+        return false;
+    }
+    return std::fabs(std::fmod(static_cast<double>(count), static_cast<double>(interval))) < 0.001;
+}
 
 bool calculation_running() {
     return WaterBusy != 0 || SedimentBusy != 0 || WqBusy != 0;
@@ -100,13 +107,6 @@ void set_valuetext(const char* format, ...) {
     va_list args;
     va_start(args, format);
     write_bounded(valuetext, sizeof valuetext, format, args);
-    va_end(args);
-}
-
-void set_errortext(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    write_bounded(errortext, sizeof errortext, format, args);
     va_end(args);
 }
 

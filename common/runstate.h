@@ -58,15 +58,12 @@ extern double limitermax;
 inline constexpr std::size_t STATUSTEXT_SIZE = 100;
 inline constexpr std::size_t STEPTEXT_SIZE = 128;
 inline constexpr std::size_t VALUETEXT_SIZE = 100;
-inline constexpr std::size_t ERRORTEXT_SIZE = 100;
 
 // Formatted writes of the status lines, cut to their sizes: the state of the run (statustext),
-// the step under way (steptext), a monitored value (valuetext) and the detail of the last
-// error or check (errortext).
+// the step under way (steptext) and a monitored value (valuetext).
 void set_statustext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void set_steptext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void set_valuetext(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void set_errortext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string get_statustext();
 // A step of the batch driver or a calculation begins: the status line, until it is written
 // again, tells of an earlier step.
@@ -76,6 +73,11 @@ void statustext_stale();
 std::string status_of_step();
 std::string get_steptext();
 std::string get_valuetext();
+
+// Periodic actions of the computations (results, log lines, surface updates every n iterations
+// or steps): an integer counter meets an interval when the remainder of the division is below
+// 0.001 (the test is made in floating point); an interval of 0 never triggers.
+bool is_multiple(long count, long interval);
 
 // How the last calculation ended, in one line for the user: converged, stopped at its
 // iteration limit, done, diverged or failed, with the numbers that say why. A window started

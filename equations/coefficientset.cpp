@@ -26,7 +26,7 @@ double diffusion_model_factor() {
         return 0.5;
     }
     // One-equation model: the k equation diffuses with 1.5 times the eddy viscosity.
-    if (TurbulenceModel == 14 && equation == EQ_KINEN) {
+    if (oneequation_model() && equation == EQ_KINEN) {
         return 1.5;
     }
     // An extra stress model carries the whole turbulent stress of the momentum equations.

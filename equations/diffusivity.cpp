@@ -272,7 +272,7 @@ void diffusivity() {
         depth_model();
     } else if (model == 8 || model == 9) {
         near_bed_damping();
-    } else if (model == 14) {
+    } else if (oneequation_model()) {
         // One-equation model: its variable is the eddy viscosity itself (f_v1 = 1 at the
         // Reynolds numbers of rivers).
         interior_and_top([](int i, int j, int k) { eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k]; });

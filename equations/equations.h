@@ -123,6 +123,12 @@ void rhiechow_closure();
 // time step carry on.
 void face_damping_level(int istart, int iend, double*** iface, double*** jface, double*** kface);
 void rhiechow2d();
+// Zero flux through the wall faces of the columns of the depth-averaged model (level 0), by the
+// wall flags of the bed cell: a flag of 1 closes a column's lower face, -1 its upper face, along
+// i and along j. The face fluxes and their correction both end on it.
+void close_wall_faces2d();
+// Zero flux through the four faces of column (i, j) at level 0.
+void close_column_faces2d(int i, int j);
 void pcorr_coeffe();
 void pcorr_coeffeOpenMP(int istart, int iend);
 void fluxcorrect();

@@ -59,15 +59,31 @@ double column_boundary(double area, const double* normal, int i, int j) {
     return WATER_DENSITY * area * (xvel[i][j][0] * normal[0] + yvel[i][j][0] * normal[1]);
 }
 
-// No flux through the four faces of column (i, j).
-void close_column(int i, int j) {
+} // namespace
+
+void close_column_faces2d(int i, int j) {
     flow1[i - 1][j][0] = 0.0;
     flow1[i][j][0] = 0.0;
     flow2[i][j - 1][0] = 0.0;
     flow2[i][j][0] = 0.0;
 }
 
-} // namespace
+void close_wall_faces2d() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (wallflagi[i][j][2] == 1) {
+                flow1[i - 1][j][0] = 0.0;
+            } else if (wallflagi[i][j][2] == -1) {
+                flow1[i][j][0] = 0.0;
+            }
+            if (wallflagj[i][j][2] == 1) {
+                flow2[i][j - 1][0] = 0.0;
+            } else if (wallflagj[i][j][2] == -1) {
+                flow2[i][j][0] = 0.0;
+            }
+        }
+    }
+}
 
 void rhiechow2d() {
     const int X = xnumber;
@@ -97,27 +113,14 @@ void rhiechow2d() {
         seam_fluxes(settings, 2, X, 0, 0);
     }
 
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            if (wallflagi[i][j][2] == 1) {
-                flow1[i - 1][j][0] = 0.0;
-            } else if (wallflagi[i][j][2] == -1) {
-                flow1[i][j][0] = 0.0;
-            }
-            if (wallflagj[i][j][2] == 1) {
-                flow2[i][j - 1][0] = 0.0;
-            } else if (wallflagj[i][j][2] == -1) {
-                flow2[i][j][0] = 0.0;
-            }
-        }
-    }
+    close_wall_faces2d();
 
     // Dry or inactive columns take no part in the flow.
     if (surfacemode != 0) {
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
                 if (columnflag[i][j] == 0) {
-                    close_column(i, j);
+                    close_column_faces2d(i, j);
                 }
             }
         }
@@ -130,7 +133,7 @@ void rhiechow2d() {
         const int j2 = std::min(box.j2, Y + 1);
         for (int i = std::max(box.i1, 2); i <= i2; i++) {
             for (int j = std::max(box.j1, 2); j <= j2; j++) {
-                close_column(i, j);
+                close_column_faces2d(i, j);
             }
         }
     }

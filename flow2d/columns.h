@@ -1,10 +1,12 @@
 // Shared pieces of the depth-averaged routines: the neighbours of a column through the block
-// links, and the distance weight of a face value.
+// links, the difference of a column value along j on a multi-block grid, and the distance
+// weight of a face value.
 #pragma once
 
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "equations/equations.h"
 
 // Neighbours of column (i, j) in the field phi at level 0. On a multi-block grid a block side
 // takes its neighbour through the links: Pi1MB replaces the i-1 neighbour, Pj1MB the j-1
@@ -32,6 +34,34 @@ inline double north2d(double*** phi, int i, int j) {
         return phi[Pj2MB[i][0]][Pj2MB[i][1]][0];
     }
     return phi[i][j + 1][0];
+}
+
+// Difference of a column value across column (i, j) along j on a multi-block grid, over one
+// spacing; value(i, j) gives the value of a column. Beside a wall (flags of the bed cell) it is
+// one-sided into the water; at a block side (j = 2, j = ynumber) the seam cell across the link
+// stands in for the missing neighbour in half the central difference, and a side without a
+// link takes the one-sided difference; elsewhere half the central difference. The
+// pressure-gradient force and the velocity correction both take it, so that the force and the
+// correction of a column see its neighbours alike.
+template <class Value> double jdifference_blocks2d(const Value& value, int i, int j) {
+    const int Y = ynumber;
+    int s = 0;
+    int q = 0;
+    if (wallflagj[i][j][2] == 1) {
+        return value(i, j + 1) - value(i, j);
+    }
+    if (wallflagj[i][j][2] == -1) {
+        return value(i, j) - value(i, j - 1);
+    }
+    if (j == 2) {
+        return link_cell(Pj1MB[i], s, q) ? 0.5 * (value(i, 3) - value(s, q))
+                                         : value(i, 3) - value(i, 2);
+    }
+    if (j == Y) {
+        return link_cell(Pj2MB[i], s, q) ? 0.5 * (value(s, q) - value(i, Y - 1))
+                                         : value(i, Y) - value(i, Y - 1);
+    }
+    return 0.5 * (value(i, j + 1) - value(i, j - 1));
 }
 
 // Mean level of the four corner points of column (i, j) at grid level k, m.

@@ -82,20 +82,7 @@ void correct_faces(double*** d) {
             }
         }
     }
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            if (wallflagi[i][j][2] == 1) {
-                flow1[i - 1][j][0] = 0.0;
-            } else if (wallflagi[i][j][2] == -1) {
-                flow1[i][j][0] = 0.0;
-            }
-            if (wallflagj[i][j][2] == 1) {
-                flow2[i][j - 1][0] = 0.0;
-            } else if (wallflagj[i][j][2] == -1) {
-                flow2[i][j][0] = 0.0;
-            }
-        }
-    }
+    close_wall_faces2d();
 }
 
 // F 7 E on a single block: a column whose four faces all carry water out of it cannot be
@@ -178,31 +165,10 @@ void correct_velocities_blocks(double*** d) {
             } else if (link[0] != 0 && link[1] == 2) {
                 areamean_i = 0.5 * (areaj[link[0]][link[1] - 1][0] + areai[i][j][0]);
             }
-            int s = 0;
-            int q = 0;
-            double dpj = 0.0;
-            if (wallflagj[i][j][2] == 1) {
-                dpj = pc(i, j + 1) - pc(i, j);
-            } else if (wallflagj[i][j][2] == -1) {
-                dpj = pc(i, j) - pc(i, j - 1);
-            } else if (j == 2) {
-                dpj = link_cell(Pj1MB[i], s, q) ? 0.5 * (pc(i, 3) - pc(s, q)) : pc(i, 3) - pc(i, 2);
-            } else if (j == Y) {
-                dpj = link_cell(Pj2MB[i], s, q) ? 0.5 * (pc(s, q) - pc(i, Y - 1))
-                                                : pc(i, Y) - pc(i, Y - 1);
-            } else {
-                dpj = 0.5 * (pc(i, j + 1) - pc(i, j - 1));
-            }
+            const double dpj = jdifference_blocks2d(pc, i, j);
             correct_velocity(d, i, j, dpi, dpj, areamean_i);
         }
     }
-}
-
-void close_column(int i, int j) {
-    flow1[i - 1][j][0] = 0.0;
-    flow1[i][j][0] = 0.0;
-    flow2[i][j - 1][0] = 0.0;
-    flow2[i][j][0] = 0.0;
 }
 
 } // namespace
@@ -227,7 +193,7 @@ void fluxcorrect2d() {
         const OutblockRecord& box = Outblock[n];
         for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
             for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
-                close_column(i, j);
+                close_column_faces2d(i, j);
                 xvel[i][j][0] = 0.0;
                 yvel[i][j][0] = 0.0;
             }
@@ -237,7 +203,7 @@ void fluxcorrect2d() {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 if (columnflag[i][j] == 0) {
-                    close_column(i, j);
+                    close_column_faces2d(i, j);
                 }
             }
         }

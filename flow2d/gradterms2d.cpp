@@ -83,21 +83,7 @@ void several_blocks(int c) {
             } else {
                 dpi = 0.5 * (p(i + 1, j) - p(i - 1, j));
             }
-            double dpj = 0.0;
-            int s = 0;
-            int q = 0;
-            if (wallflagj[i][j][2] == 1) {
-                dpj = p(i, j + 1) - p(i, j);
-            } else if (wallflagj[i][j][2] == -1) {
-                dpj = p(i, j) - p(i, j - 1);
-            } else if (j == 2) {
-                dpj = link_cell(Pj1MB[i], s, q) ? 0.5 * (p(i, 3) - p(s, q)) : p(i, 3) - p(i, 2);
-            } else if (j == Y) {
-                dpj = link_cell(Pj2MB[i], s, q) ? 0.5 * (p(s, q) - p(i, Y - 1))
-                                                : p(i, Y) - p(i, Y - 1);
-            } else {
-                dpj = 0.5 * (p(i, j + 1) - p(i, j - 1));
-            }
+            const double dpj = jdifference_blocks2d(p, i, j);
             source[i][j][0] -=
                 areai[i][j][0] * normi[i][j][c] * dpi + areaj[i][j][0] * normj[i][j][c] * dpj;
         }

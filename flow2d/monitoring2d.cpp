@@ -9,7 +9,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "flow3d/iteration.h"
+#include "flow3d/flow3d.h"
 
 #include <cstdio>
 #include <string>

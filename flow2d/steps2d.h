@@ -1,6 +1,33 @@
-// Steps of the depth-averaged flow driver kept in their own files: the three-dimensional
-// field rebuilt from the depth-averaged one, and the monitoring output.
+// Steps of the depth-averaged flow driver kept in their own files: the equation blocks of an
+// inner iteration, the steps they share, the time levels, the three-dimensional field rebuilt
+// from the depth-averaged one, and the monitoring output.
 #pragma once
+
+// ---- Equation blocks, in the order of an inner iteration ----
+// Momentum equation eq (EQ_U or EQ_V) on the power-law coefficients assembled for both. False
+// when the computation must end: a centre coefficient of the u equation below 1e-30 (reported)
+// or one that is not a number (divergence); WaterBusy is then cleared.
+bool momentum_equation2d(int eq);
+// Face fluxes, p' equation from p' = 0 in the field pfield, flux, velocity and pressure
+// correction, and the continuity defect (common/equation.h, level 0). With F 36 = 1 only the
+// face fluxes.
+void pressure_correction2d(double*** pfield);
+// k (EQ_KINEN) or epsilon (EQ_EPSILON).
+void turbulence_equation2d(int eq);
+
+// ---- Steps that every equation runs alike, at level 0 of the coefficient set ----
+void clear_equation2d();     // wap and source cleared, ghost columns included
+void hold_blocked_boxes2d(); // the columns of the G 13 boxes keep their value
+void inverse_centre2d();     // apinv = 1 / wap of the interior columns
+
+// ---- Time levels of a transient run ----
+// Storage term of equation eq (EQ_U, EQ_V, EQ_KINEN, EQ_EPSILON) of a transient run, d = rho V /
+// dt: implicit Euler, d into wap and d old into source; the second-order backward difference
+// when F 208 asks for it and the second-previous level holds a step.
+void storage_term2d(int eq);
+// Outer iteration it is one time step: phi_old2 <- phi_old (as F 208 keeps them), phi_old <- phi;
+// the first iteration of a computation stores its start in both levels.
+void timelevel_shift2d(long it);
 
 // ---- Levels rebuilt after every outer iteration ----
 // Bed shear stress (N/m2) of every column from the bed cell of the levels as they stand

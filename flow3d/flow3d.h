@@ -97,17 +97,27 @@ void MomentumTransientOpenMP(int istart, int iend);
 void TimelevelShiftOpenMP(int istart, int iend);
 void TimelevelStartOpenMP(int istart, int iend);
 
-// ---- Routines of other subsystems that the flow iteration calls ----
-// The routines of other subsystems that the flow iterations (3D and depth-averaged) and the
-// time loops of sediment and water quality call, in one table: the one list of what the
-// iterations reach outside their own folders, and the one place where such a routine is
-// exchanged for the whole run (a benchmark puts an observer in the place of the results
-// writer). Every default entry is the routine of its name. flow3d/, flow2d/ and sediment/ call
-// a listed routine only through the table; the routine's own folder, and the layers beneath
-// the iterations (equations/, results/), call it directly.
+// ---- The flow iterations' routine table ----
+// What the flow iterations (3D and depth-averaged) call outside their own folders, and the
+// routines of flow3d/ that they call (boundary set-up, outflow correction, free surface); the
+// loops above them and the driver call these through the same table.
+//
+// Routine tables. Three tables list the routines that callers in other folders reach:
+// calcroutines (setup/setup.h), sedimentlooproutines (sediment/sediment.h) and flowroutines
+// (flow3d/flow3d.h). Each routine is listed in exactly one of them, so that one assignment
+// exchanges it for the whole program (a test's recorder, a benchmark's observer). A table lives
+// beside the callers it serves, and a routine sits in the table of its lowest caller:
+// flowroutines holds what the flow iterations call, sedimentlooproutines what the sediment and
+// water-quality loops call besides, calcroutines what only the driver, its threads and the
+// window call; a caller higher up reaches the same table, since the headers point down. Outside
+// the routine's own folder, the driver, the iterations and the loops call a listed routine only
+// through its table; the layers beneath the iterations (equations/, turbulence/, results/, the
+// grid services) call it directly. Every default entry is the routine of its name
+// (tests/common/routinetables_test.cpp, which also checks that no routine is in two tables).
 struct FlowRoutines {
     void (*sinit)();
     void (*sbound)();
+    void (*sbound2d)();
     void (*metric)();
     void (*multiblock_setup)();
     int (*initial_arrays)();
@@ -131,6 +141,7 @@ struct FlowRoutines {
     void (*WaterGaussSOU)();
     void (*WaterTDMA)();
     void (*rhiechow)();
+    void (*rhiechow2d)();
     void (*pcorr_coeffe)();
     void (*fluxcorrect)();
     void (*writeres)();
@@ -153,3 +164,57 @@ struct FlowRoutines {
     void (*fluxcorrect_closure)();
 };
 extern FlowRoutines flowroutines;
+
+// ---- Services of the 3D flow that the other computations reuse ----
+// The depth-averaged flow and the sediment and water-quality loops share these with the 3D
+// iteration; the iteration's own steps and state are in flow3d/iteration.h, which only flow3d/
+// includes.
+
+// Monitoring files. timeo_create empties timeo at the start of a stand-alone run.
+void timeo_create();
+// The monitoring set of the simulated time: the first whose open interval holds it, else the
+// last set (ntimeo > 0).
+struct MonitorSet;
+const MonitorSet& current_monitor_set();
+// Row n (from 0) of the time series that holds the simulated time: the first whose time is at
+// least simtime, the last row past the end of the series (ntimei > 0).
+int timei_row();
+// The value that a point letter monitors in cell (i, j, k); false for a letter of another
+// computation (sediment or water quality) or a field this run does not hold.
+bool monitored_value(char letter, int i, int j, int k, int size, double& value);
+// Horizontal pressure force on one blocked box (N), x and y components, over its levels
+// k1..k2 (the depth-averaged model passes level 0). A side whose outside cell would lie beyond
+// the ghost layer (a box reaching into the ghost cells) has no water outside it and carries
+// no force.
+struct OutblockRecord;
+void block_force(const OutblockRecord& box, double& fx, double& fy);
+
+// After a surface update moved the grid: the levels 1..znumber of every grid point take its
+// plan position (xc, yc) again, so that the grid lines stand vertical.
+void vertical_grid_lines();
+
+// Sets the start of the timing report (slot 0) to the wall clock now: a stand-alone run at its
+// start, the time-dependent bed-change loops at theirs.
+void start_walltime();
+
+// A steady run with F 36 0 whose periodic surface update (K 1 second value) falls within its
+// iterations has asked for a surface that follows the pressure: the flow under the start
+// surface may converge before the first update, and ending there would hand back the start
+// surface as if it were the computed one. Such a run accepts convergence only after the
+// periodic update has moved the surface at least once; then the flow converges again under
+// the new surface. True when the run has asked for the update (3D and depth-averaged alike).
+bool periodic_surface_asked();
+
+// The second-previous level for the storage term: `older` when the time scheme asks for the
+// second order (`asked`) and the level holds a step of its own, else none (first order).
+double*** second_time_level(double*** older, bool asked);
+
+// Assembly steps of a transported quantity on the shared coefficient set. scheme_coefficients:
+// the neighbour coefficients of equation eq by its scheme (K 6), serially; second-order upwind
+// and QUICK fall back on the power law when the second-neighbour arrays do not exist.
+// inverse_centre: apinv = 1 / wap in every interior cell, for the point solver. solver_call:
+// one call of the solver that fits the assembled equation, the 13-point point solver for the
+// 13-point form (thirteen), else the point solver (K 10 = Y) or the line solver.
+void scheme_coefficients(int eq);
+void inverse_centre();
+void solver_call(bool thirteen);

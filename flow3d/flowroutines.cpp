@@ -8,6 +8,7 @@
 FlowRoutines flowroutines = {
     .sinit = sinit,
     .sbound = sbound,
+    .sbound2d = sbound2d,
     .metric = metric,
     .multiblock_setup = multiblock_setup,
     .initial_arrays = initial_arrays,
@@ -31,6 +32,7 @@ FlowRoutines flowroutines = {
     .WaterGaussSOU = WaterGaussSOU,
     .WaterTDMA = WaterTDMA,
     .rhiechow = rhiechow,
+    .rhiechow2d = rhiechow2d,
     .pcorr_coeffe = pcorr_coeffe,
     .fluxcorrect = fluxcorrect,
     .writeres = writeres,

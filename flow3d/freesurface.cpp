@@ -592,8 +592,8 @@ void freesurface() {
     }
     if (twod) {
         rescale_ends2d(flows);
-        sbound2d();
-        rhiechow2d();
+        flowroutines.sbound2d();
+        flowroutines.rhiechow2d();
     } else {
         rescale_ends(flows);
         flowroutines.sbound();

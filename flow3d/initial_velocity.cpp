@@ -419,7 +419,6 @@ void loglaw_row(int i) {
                           "control file\n");
             boogie_printf(" It may also occur if the water level is below or at the bed\n");
             set_statustext(" Error in geometry, island");
-            set_errortext(" i=%d, j=%d, depth=%-4.2f", i, j, depth);
             noruk_exit(-3);
         }
         for (int k = 2; k <= znumber; k++) {
@@ -452,7 +451,6 @@ void loglaw_row(int i) {
     boogie_printf(" i=%d, v=%e, rad=%e, korr=%e, wl. = %lf\n", i, sectionvelocity[i],
                   hydraulicradius[i], correction, zc[i][ynumber / 2][znumber]);
     set_valuetext("i=%d,rad=%6.3f,v=%6.3f", i, hydraulicradius[i], sectionvelocity[i]);
-    set_errortext("Korr : %e n : %d ", correction, std::fabs(correction - 1.0) > 0.001 ? 1 : 0);
 }
 
 // Eddy viscosity and bed shear of cell row i from its shear velocity sqrt(g R S).

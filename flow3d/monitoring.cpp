@@ -108,13 +108,6 @@ bool periodic_surface_asked() {
            surfaceinterval <= MaxIter && !run_is_transient();
 }
 
-bool is_multiple(long count, long interval) {
-    if (interval == 0) {
-        return false;
-    }
-    return std::fabs(std::fmod(static_cast<double>(count), static_cast<double>(interval))) < 0.001;
-}
-
 // A stand-alone run starts its time series afresh.
 void timeo_create() {
     if (ntimeo <= 0 || SedMethod != 0) {

@@ -21,6 +21,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
+#include "setup/gridservices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,8 +39,6 @@ constexpr int READ_LIMIT = 500;
 // "seconds" and the empty lines after the time) and of its end. Without it a grid of one or two
 // columns would spend the count on the header and lose its records.
 constexpr long BLOCK_TEXT_ITEMS = 64;
-// A grid column lower than this (m) has no level distribution to stretch.
-constexpr double FLAT_COLUMN = 1e-10;
 
 // Reads characters up to the next T. False at the end of the file or when the count of
 // characters and blocks reaches its limit.
@@ -225,23 +224,9 @@ void joint_corrections() {
 
 // Stretches every column between its new bed and its top, no lower than the minimum depth.
 void stretch_columns() {
-    const int Z = znumber;
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            double* z = zc[i][j];
-            const double top = z[Z];
-            const double newheight = std::max(top - z[0], mindepth);
-            const double oldheight = top - z[1];
-            if (std::fabs(oldheight) < FLAT_COLUMN) {
-                for (int k = 1; k <= Z - 1; k++) {
-                    z[k] = top - newheight * static_cast<double>(Z - k) / (Z - 1);
-                }
-                continue;
-            }
-            const double factor = newheight / oldheight;
-            for (int k = 1; k <= Z - 1; k++) {
-                z[k] = top - (top - z[k]) * factor;
-            }
+            relaycolumn(i, j, znumber);
         }
     }
 }

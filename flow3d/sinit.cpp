@@ -105,7 +105,7 @@ void inflow_turbulence() {
         for (int k = 2; k <= znumber; k++) {
             const double kin = kinen[1][j][k];
             const double eps = epsilon[1][j][k];
-            if (TurbulenceModel == 14) {
+            if (oneequation_model()) {
                 kinen[1][j][k] = cmu * kin * kin / (eps + 1e-20);
             } else if (komega_model()) {
                 epsilon[1][j][k] = eps / (cmu * kin + 1e-20);

@@ -254,8 +254,8 @@ void kepsilon_first() {
 
 void kepsilon_equations() {
     const int model = TurbulenceModel;
-    const bool transported =
-        model == 0 || model == 1 || model == 8 || model == 9 || model == 14 || omega_wall_model();
+    const bool transported = model == 0 || model == 1 || model == 8 || model == 9 ||
+                             oneequation_model() || omega_wall_model();
     if (!transported || F161switch >= 2) {
         return;
     }
@@ -264,7 +264,7 @@ void kepsilon_equations() {
         flowroutines.rhiechow();
     }
     solve_turbulence_equation(EQ_KINEN, Order::usual);
-    if (model != 14) {
+    if (!oneequation_model()) {
         solve_turbulence_equation(EQ_EPSILON, Order::usual);
     }
     f = pcorrection;

@@ -41,13 +41,10 @@
 #include <thread>
 
 double*** pcorrection = nullptr;
-ContinuityDefect continuity{0.0, 0.0, 1, 1, 1};
 int inneriteration = 1;
 
 namespace {
 
-// Relative continuity defect (p' source sum over the inflow) that stops the computation.
-constexpr double CONTINUITY_LIMIT = 1.0e-6;
 // Number of timing slots of the report; slot 0 is the start of the run.
 constexpr int WALLTIME_SLOTS = 34;
 // Poll interval of the pause.
@@ -95,14 +92,7 @@ void rebuild_after_grid_change() {
     flowroutines.sinit();
     flowroutines.sbound();
     flowroutines.rhiechow();
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            for (int k = 1; k <= znumber; k++) {
-                xc3d[i][j][k] = xc[i][j];
-                yc3d[i][j][k] = yc[i][j];
-            }
-        }
-    }
+    vertical_grid_lines();
 }
 
 // Discharge through the inflow face (the face on grid line 1), m3/s.
@@ -158,7 +148,7 @@ void update_bedshear() {
     if (fromkinen && F196switch < 0) {
         return;
     }
-    if (!fromkinen && model != 3 && model != 7 && model != 14) {
+    if (!fromkinen && model != 3 && model != 7 && !oneequation_model()) {
         return;
     }
     for (int i = 1; i <= xnumber + 1; i++) {
@@ -362,6 +352,17 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
 }
 
 } // namespace
+
+void vertical_grid_lines() {
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k <= znumber; k++) {
+                xc3d[i][j][k] = xc[i][j];
+                yc3d[i][j][k] = yc[i][j];
+            }
+        }
+    }
+}
 
 void flow_diverged(const std::string& shownby) {
     if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {

@@ -22,6 +22,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "setup/gridservices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,6 +17,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "setup/gridservices.h"
 
 #include <algorithm>
 #include <cmath>

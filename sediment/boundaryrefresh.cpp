@@ -24,6 +24,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "flow3d/flow3d.h"
 
 #include <cmath>
 
@@ -113,11 +114,11 @@ void scale_boundaries(int kfirst, int klast) {
 void boundaryfluxrefresh() {
     if (twodim == 1) {
         scale_boundaries(0, 0);
-        sedimentlooproutines.sbound2d();
-        sedimentlooproutines.rhiechow2d();
+        flowroutines.sbound2d();
+        flowroutines.rhiechow2d();
     } else {
         scale_boundaries(2, znumber);
-        sedimentlooproutines.sbound();
-        sedimentlooproutines.rhiechow();
+        flowroutines.sbound();
+        flowroutines.rhiechow();
     }
 }

@@ -25,7 +25,6 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
-#include "flow3d/iteration.h"
 
 #include <algorithm>
 #include <vector>

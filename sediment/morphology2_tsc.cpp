@@ -33,7 +33,6 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
-#include "flow3d/iteration.h"
 #include "results/results.h"
 
 #include <algorithm>
@@ -55,7 +54,7 @@ template <class... Values> void report(const char* format, Values... values) {
     }
 }
 
-// Start-up steps 5 to 10: log, timeo, the limits of the loop and the bed layers of every column.
+// Start of the loop: log, timeo, the limits of the loop and the bed layers of every column.
 void start_layers() {
     start_checks(LOOP_SIZES);
     bool reported = false;

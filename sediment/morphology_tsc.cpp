@@ -35,7 +35,6 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
-#include "flow3d/iteration.h"
 #include "results/results.h"
 
 #include <algorithm>

@@ -25,7 +25,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "flow3d/iteration.h"
+#include "flow3d/flow3d.h"
 #include "results/results.h"
 
 #include <algorithm>

@@ -128,10 +128,9 @@ bool log_conres_outcome(int written);
 
 // ---- Bed-level update and grid move ----
 // Lays the grid levels 1..t-1 of grid point (i, j) again between its bed level and its top
-// level t: adjustcolumn finds t (the first fluid-to-blocked change of the four cells around
-// the point when G 13 blocks exist, else znumber); relaycolumn takes the given top level.
+// level t (relaycolumn of setup/gridservices.h): t is the first fluid-to-blocked change of the
+// four cells around the point when G 13 blocks exist, else znumber.
 void adjustcolumn(int i, int j);
-void relaycolumn(int i, int j, int top);
 // Plan area (m2) of the fluid columns among the four that share grid point (p, q), counting
 // only columns with the first index in ilow..ihigh and the second in jlow..jhigh.
 double fluidarea(int p, int q, int ilow, int ihigh, int jlow, int jhigh);
@@ -162,9 +161,22 @@ void computeslide(decltype(computeSlide1)* slide);
 
 // ---- The two transient bed-change loops: morphology_tsc (F 37 = 1), morphology2_tsc (F 37 = 2) ----
 
-// The routines of other families that the two loops and their passes call, in one table so
-// that a test can put a recorder in the place of any of them; every entry points at the routine
-// of the same name (timeloop.cpp).
+// The sediment loops' routine table: what the two loops and their passes call besides the
+// routines of flowroutines, namely the flow computations and the sediment processes; the driver
+// calls these through the same table. The defaults are filled in timeloop.cpp.
+//
+// Routine tables. Three tables list the routines that callers in other folders reach:
+// calcroutines (setup/setup.h), sedimentlooproutines (sediment/sediment.h) and flowroutines
+// (flow3d/flow3d.h). Each routine is listed in exactly one of them, so that one assignment
+// exchanges it for the whole program (a test's recorder, a benchmark's observer). A table lives
+// beside the callers it serves, and a routine sits in the table of its lowest caller:
+// flowroutines holds what the flow iterations call, sedimentlooproutines what the sediment and
+// water-quality loops call besides, calcroutines what only the driver, its threads and the
+// window call; a caller higher up reaches the same table, since the headers point down. Outside
+// the routine's own folder, the driver, the iterations and the loops call a listed routine only
+// through its table; the layers beneath the iterations (equations/, turbulence/, results/, the
+// grid services) call it directly. Every default entry is the routine of its name
+// (tests/common/routinetables_test.cpp, which also checks that no routine is in two tables).
 struct SedimentLoopRoutines {
     void (*WaterSolve)();
     void (*WaterSolve2D)();
@@ -182,12 +194,6 @@ struct SedimentLoopRoutines {
     void (*bedfractions_m2tsc)();
     void (*bedfractions_tsc)();
     void (*bedchange)();
-    void (*sbound)();
-    void (*rhiechow)();
-    void (*sbound2d)();
-    void (*rhiechow2d)();
-    void (*writeres)();
-    void (*writexcyc)();
     int (*writeconres)();
 };
 extern SedimentLoopRoutines sedimentlooproutines;

@@ -71,8 +71,8 @@ bool per_size_bed_coefficients() {
            bedcoef3 != nullptr && bedcoef4 != nullptr;
 }
 
-// P1: a bed layer of its own (F 303 = 1, 2) has its horizontal neighbours and, with F 303 = 1,
-// the settling into the bed in its centre coefficient; it does not see the cell above.
+// Centre coefficient of a bed layer of its own (F 303 = 1, 2): its horizontal neighbours and,
+// with F 303 = 1, the settling into the bed; it does not see the cell above.
 void bedlayer_centre() {
     if (F303option != 1 && F303option != 2) {
         return;
@@ -103,7 +103,7 @@ double shear_weight(double theta) {
     return std::sqrt(std::max(theta, 0.0));
 }
 
-// P2.1: bed-load direction of size n in the bed ghost level k = 1 of xvel and yvel: the bed-cell
+// Bed-load direction of size n in the bed ghost level k = 1 of xvel and yvel: the bed-cell
 // velocity turned by atan(f) towards the side the bed falls to, its speed kept. Without shear
 // (g = 0 with F 78 >= 3) the deflection is the limit of a vanishing shear, a quarter turn; on a
 // level bed there is none.
@@ -142,8 +142,9 @@ void face_pair(double flux, double conductance, double& ofupper, double& oflower
     }
 }
 
-// P2.2 to P2.5: the horizontal coefficients of the bed cells of size n (bedcoef1..4 stand for
-// the neighbours i-1, i+1, j-1, j+1) from the bed-load directions, and the centre coefficient.
+// Bed-load coefficients: the horizontal coefficients of the bed cells of size n (bedcoef1..4
+// stand for the neighbours i-1, i+1, j-1, j+1) from the bed-load directions, and the centre
+// coefficient.
 void bedload_coefficients(int n) {
     double** east = bedcoef1[n];
     double** west = bedcoef2[n];
@@ -194,10 +195,10 @@ void bedload_coefficients(int n) {
     }
 }
 
-// Step 3 of a pass: inflow of size n through the sides of block joints (G 7 sides 11..19)
-// with the size fractions of the G 12 record of the joint. A side without such a record ends
-// the scan. The value of the joint's side that belongs to the current equation number carries
-// the inflow; a number beyond the stored ones brings none.
+// Inflow of size n through the sides of block joints (G 7 sides 11..19) with the size fractions
+// of the G 12 record of the joint. A side without such a record ends the scan. The value of the
+// joint's side that belongs to the current equation number carries the inflow; a number beyond
+// the stored ones brings none.
 void blockside_inflow(int n) {
     if (inflowfracNo <= 0 || IONo < 0 || mbsidevalues == nullptr) {
         return;
@@ -234,8 +235,8 @@ void blockside_inflow(int n) {
     }
 }
 
-// Step 5 of a pass: pickup E (m3/s) of size n from the active layer (fraction f of the size,
-// thickness h, solid fraction phi) into the bed cell, by the bed treatment of F 303.
+// Pickup E (m3/s) of size n from the active layer (fraction f of the size, thickness h, solid
+// fraction phi) into the bed cell, by the bed treatment of F 303.
 void bed_exchange(int n) {
     const double phi = activelayer;
     const double dt = timestep;
@@ -287,7 +288,7 @@ void clear_source() {
     }
 }
 
-// Step 6: the bed cells of size n take their bed-load coefficients.
+// The bed cells of size n take their bed-load coefficients.
 void use_bedload_coefficients(int n) {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -314,7 +315,7 @@ double booked_rate(int n, int i, int j, int k) {
     return rate;
 }
 
-// Steps 9 and 10: traces cleared; with second-order upwind the cap of the overshoots.
+// Traces cleared; with second-order upwind the cap of the overshoots.
 //
 // The cap takes out of a cell what the solved step put there: c - cap of its stored load, and
 // as much of the settling into the bed and of the outflow as the balance evaluates with the

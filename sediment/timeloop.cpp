@@ -16,7 +16,6 @@
 #include "equations/equations.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
-#include "flow3d/iteration.h"
 #include "results/results.h"
 
 #include <algorithm>
@@ -42,12 +41,6 @@ SedimentLoopRoutines default_sedimentlooproutines() {
         .bedfractions_m2tsc = bedfractions_m2tsc,
         .bedfractions_tsc = bedfractions_tsc,
         .bedchange = bedchange,
-        .sbound = sbound,
-        .rhiechow = rhiechow,
-        .sbound2d = sbound2d,
-        .rhiechow2d = rhiechow2d,
-        .writeres = writeres,
-        .writexcyc = writexcyc,
         .writeconres = writeconres,
     };
 }
@@ -458,9 +451,9 @@ void change_bed(void (*own_layers)(), bool slope_routine_decides) {
 
 void step_results(int step) {
     if (resultformat == RESULTS_EVERY_STEP) {
-        sedimentlooproutines.writeres();
+        flowroutines.writeres();
     } else if (F68mode == 2 && is_multiple(step, resultnumbering)) {
-        sedimentlooproutines.writeres();
+        flowroutines.writeres();
     }
 }
 
@@ -471,13 +464,13 @@ int step_printflag(int step) {
 }
 
 void end_results() {
-    sedimentlooproutines.writeres();
-    sedimentlooproutines.writexcyc();
+    flowroutines.writeres();
+    flowroutines.writexcyc();
     if (resultformat > 0) {
         // The plain results file is written whatever F 48 asks for.
         const int format = resultformat;
         resultformat = 0;
-        sedimentlooproutines.writeres();
+        flowroutines.writeres();
         resultformat = format;
     }
 }

@@ -68,7 +68,6 @@
 #include "common/runstate.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
-#include "flow3d/iteration.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,9 @@
 // The grid services of the set-up: the routines of setup/ that the computations call as well
-// as the driver. The field arrays, the grid files, the metric and the multi-block links, and
-// the start values of conres, fracres and compres.pre. A flow or sediment routine that changes
-// the grid (the free surface, the bed) rebuilds the metric and the links through these; none
-// of them starts or steers a run (the driver's routines are in setup/setup.h).
+// as the driver. The field arrays, the grid files, the metric and the multi-block links, the
+// grid columns after a bed change, and the start values of conres, fracres and compres.pre. A
+// flow or sediment routine that changes the grid (the free surface, the bed) rebuilds the
+// metric and the links through these; none of them starts or steers a run (the driver's
+// routines are in setup/setup.h).
 #pragma once
 
 #include <cstdio>
@@ -24,6 +25,12 @@ void write_koordina_points(FILE* out);
 void metric();
 void multiblock_init();
 void multiblock_setup();
+
+// ---- Grid columns after a bed change ----
+// Lays the grid levels 1..top-1 of grid point (i, j) again between its bed level (zc level 0)
+// and level top: level 1 onto the bed, the levels between keeping their relative position,
+// the column no lower than the minimum depth of F 151. A top below 2 leaves the column.
+void relaycolumn(int i, int j, int top);
 
 // ---- Start values ----
 // Start values of an earlier run: concentrations (conres), bed layers (fracres) and

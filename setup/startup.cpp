@@ -43,25 +43,12 @@ CalcRoutines calcroutines = {
     .initial_velocity = initial_velocity,
     .initial_tunnel = initial_tunnel,
     .multiblock_init = multiblock_init,
-    .multiblock_setup = multiblock_setup,
-    .sinit = sinit,
     .readtimei = readtimei,
-    .bedchange = bedchange,
-    .WaterSolve = WaterSolve,
-    .WaterSolve2D = WaterSolve2D,
-    .slopefactor = slopefactor,
-    .coeff_generator = coeff_generator,
-    .coeffe_setup2 = coeffe_setup2,
     .suspinit = suspinit,
-    .bedconc_dll = bedconc_dll,
-    .sedcapacity = sedcapacity,
-    .bedconc = bedconc,
     .morphology = morphology,
     .morphology_tsc = morphology_tsc,
     .morphology2_tsc = morphology2_tsc,
     .wqloop = wqloop,
-    .writeres = writeres,
-    .writexcyc = writexcyc,
     .readres = readres,
     .readxcyc = readxcyc,
 };
@@ -204,17 +191,17 @@ void run_step(char letter, int round) {
     case 'A':
         noruk_exit(0);
     case 'B':
-        calcroutines.bedchange();
+        sedimentlooproutines.bedchange();
         break;
     case 'D':
         claim_for_step(WaterBusy);
-        calcroutines.WaterSolve2D();
+        sedimentlooproutines.WaterSolve2D();
         WaterBusy = 0;
         break;
     case 'M':
         writebusy = 1;
-        calcroutines.writeres();
-        calcroutines.writexcyc();
+        flowroutines.writeres();
+        flowroutines.writexcyc();
         writebusy = 0;
         break;
     case 'Q':
@@ -237,9 +224,9 @@ void run_step(char letter, int round) {
     case 'W':
         claim_for_step(WaterBusy);
         if (twodim != 0) {
-            calcroutines.WaterSolve2D();
+            sedimentlooproutines.WaterSolve2D();
         } else {
-            calcroutines.WaterSolve();
+            sedimentlooproutines.WaterSolve();
         }
         WaterBusy = 0;
         break;
@@ -256,9 +243,9 @@ void run_step(char letter, int round) {
 bool run_sediment_setup() {
     claim_for_step(SedimentBusy);
     suspinitdone = 1;
-    calcroutines.slopefactor();
-    calcroutines.coeff_generator();
-    calcroutines.coeffe_setup2();
+    sedimentlooproutines.slopefactor();
+    sedimentlooproutines.coeff_generator();
+    sedimentlooproutines.coeffe_setup2();
     calcroutines.suspinit();
     SedimentBusy = 0;
     if (size_without_diameter() != 0) {
@@ -465,8 +452,8 @@ void batch_run() {
         calcroutines.initial_tunnel();
     }
     calcroutines.multiblock_init();
-    calcroutines.multiblock_setup();
-    calcroutines.sinit();
+    flowroutines.multiblock_setup();
+    flowroutines.sinit();
     report_surfaces_on_walls();
     report_surface_discharges();
     gridready = 1;

@@ -22,9 +22,9 @@ void startwq() { begin_thread(wqthread); }
 // The caller set WaterBusy; the flow computation clears it when it returns.
 void waterflowthread() {
     if (twodim != 0) {
-        calcroutines.WaterSolve2D();
+        sedimentlooproutines.WaterSolve2D();
     } else {
-        calcroutines.WaterSolve();
+        sedimentlooproutines.WaterSolve();
     }
 }
 
@@ -32,18 +32,18 @@ void waterflowthread() {
 // concentrations unless batch step I has set them up already), then the bed-change method.
 void sedimentthread() {
     SedimentBusy = 1;
-    calcroutines.slopefactor();
-    calcroutines.coeff_generator();
-    calcroutines.coeffe_setup2();
+    sedimentlooproutines.slopefactor();
+    sedimentlooproutines.coeff_generator();
+    sedimentlooproutines.coeffe_setup2();
     if (suspinitdone == 0) {
         calcroutines.suspinit();
     } else if (sedroutine > 0) {
-        calcroutines.bedconc_dll();
+        sedimentlooproutines.bedconc_dll();
     } else if (sedformula == 'R') {
-        calcroutines.bedconc();
+        sedimentlooproutines.bedconc();
     } else if (sedformula == 'A' || sedformula == 'E' || sedformula == 'I' || sedformula == 'M' ||
                sedformula == 'S' || sedformula == 'Y') {
-        calcroutines.sedcapacity();
+        sedimentlooproutines.sedcapacity();
     }
     run_bedchange_method();
     SedimentBusy = 0;

@@ -167,8 +167,8 @@ double strain_bracket(int i, int j, int k, const FaceStencil& s) {
            shearyz * shearyz;
 }
 
-// Step 1: production of k (or of the dissipation variable before its model factors) by the
-// mean strain, or as the stress plug-in supplies it.
+// Production of k (or of the dissipation variable before its model factors) by the mean
+// strain, or as the stress plug-in supplies it.
 void strain_production(int istart, int iend) {
     if (production_from_stresses()) {
         double*** supplied = stresscomp[STRESS_PRODUCTION];
@@ -589,7 +589,7 @@ void model_terms(int istart, int iend) {
     if (equation == EQ_KINEN) {
         if (model == 1) {
             kepsilon_sink(istart, iend, 0.719);
-        } else if (model == 14) {
+        } else if (oneequation_model()) {
             oneequation_terms(istart, iend);
         } else if (komega_model()) {
             komega_kinen(istart, iend);
@@ -598,7 +598,7 @@ void model_terms(int istart, int iend) {
         }
         return;
     }
-    if (equation != EQ_EPSILON || model == 14) {
+    if (equation != EQ_EPSILON || oneequation_model()) {
         unknown_equation();
     }
     if (komega_model()) {

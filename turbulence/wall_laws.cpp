@@ -30,7 +30,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
-#include "turbulence/walllaw.h"
+#include "turbulence/wall_laws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +146,7 @@ void clear_wall_cells(int istart, int iend) {
         return;
     }
     const bool onlykwalls = walltype == 3 && equation >= EQ_KINEN;
-    if (!onlykwalls && TurbulenceModel == 14 && equation == EQ_KINEN) {
+    if (!onlykwalls && oneequation_model() && equation == EQ_KINEN) {
         return; // the one-equation model keeps its own sources in the wall cells
     }
     for (int i = istart; i <= iend; i++) {
@@ -181,7 +181,6 @@ enum class Law {
 // switched off (F 189 = 13) or the k-omega model 15 is on, where the call returns.
 Law select_law() {
     const int mode = walltype;
-    const int model = TurbulenceModel;
     const int eq = equation;
     const bool velocity = eq >= EQ_U && eq <= EQ_W;
     if (mode == 2) {
@@ -190,7 +189,7 @@ Law select_law() {
         }
         noruk_exit(0);
     }
-    if (model == 14) {
+    if (oneequation_model()) {
         if (velocity || eq == EQ_KINEN) {
             return Law::oneequation;
         }

@@ -28,7 +28,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
-#include "turbulence/walllaw.h"
+#include "turbulence/wall_laws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,12 +43,12 @@ Law law_of_equation() {
     const int eq = equation;
     const bool velocity = eq >= EQ_U && eq <= EQ_W;
     if (eq == EQ_EPSILON) {
-        return TurbulenceModel == 14 ? Law::none : Law::dissipation;
+        return oneequation_model() ? Law::none : Law::dissipation;
     }
     if (!velocity && eq != EQ_KINEN) {
         return Law::none;
     }
-    if (eq == EQ_KINEN && TurbulenceModel == 14) {
+    if (eq == EQ_KINEN && oneequation_model()) {
         return Law::none; // the one-equation model keeps its own sources
     }
     if (walltype == 0) {

@@ -30,7 +30,7 @@
 #include "common/log.h"
 #include "common/plugin.h"
 #include "common/pluginapi.h"
-#include "turbulence/walllaw.h"
+#include "turbulence/wall_laws.h"
 
 #include <algorithm>
 #include <cmath>

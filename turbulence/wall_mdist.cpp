@@ -26,7 +26,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
-#include "turbulence/walllaw.h"
+#include "turbulence/wall_laws.h"
 
 #include <algorithm>
 #include <cmath>

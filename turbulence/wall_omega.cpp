@@ -33,7 +33,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
-#include "turbulence/walllaw.h"
+#include "turbulence/wall_laws.h"
 
 #include <algorithm>
 #include <cmath>

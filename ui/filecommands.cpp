@@ -18,6 +18,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
+#include "flow3d/flow3d.h"
 #include "results/results.h"
 #include "setup/setup.h"
 
@@ -140,8 +141,8 @@ bool implementgrid() {
     } else {
         calcroutines.initial_tunnel();
     }
-    calcroutines.multiblock_setup();
-    calcroutines.sinit();
+    flowroutines.multiblock_setup();
+    flowroutines.sinit();
     gridready = 1;
     return true;
 }

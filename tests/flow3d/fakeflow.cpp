@@ -36,6 +36,7 @@ void unit_coefficients(int istart, int iend) {
     void record_##name() { calllog_record(#name); }
 RECORDER(sinit)
 RECORDER(sbound)
+RECORDER(sbound2d)
 RECORDER(metric)
 RECORDER(multiblock_setup)
 RECORDER(diffusivity)
@@ -48,6 +49,7 @@ RECORDER(vegetation)
 RECORDER(BlockCorrection)
 RECORDER(BlockCorrectionOpenMP)
 RECORDER(rhiechow)
+RECORDER(rhiechow2d)
 RECORDER(fluxcorrect)
 RECORDER(writeres)
 RECORDER(writexcyc)
@@ -177,6 +179,7 @@ void install_fake_flow(const FakeFlow& fake, const std::function<void()>& parame
     flowroutines = FlowRoutines{
         .sinit = record_sinit,
         .sbound = record_sbound,
+        .sbound2d = record_sbound2d,
         .metric = record_metric,
         .multiblock_setup = record_multiblock_setup,
         .initial_arrays = record_initial_arrays,
@@ -200,6 +203,7 @@ void install_fake_flow(const FakeFlow& fake, const std::function<void()>& parame
         .WaterGaussSOU = record_WaterGaussSOU,
         .WaterTDMA = record_WaterTDMA,
         .rhiechow = record_rhiechow,
+        .rhiechow2d = record_rhiechow2d,
         .pcorr_coeffe = record_pcorr_coeffe,
         .fluxcorrect = record_fluxcorrect,
         .writeres = record_writeres,

@@ -8,6 +8,7 @@
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
 #include "sediment/sediment.h"
+#include "setup/gridservices.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"

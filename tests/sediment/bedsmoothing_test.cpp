@@ -4,6 +4,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "sediment/sediment.h"
+#include "setup/gridservices.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 

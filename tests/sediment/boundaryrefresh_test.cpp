@@ -6,6 +6,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "sediment/sediment.h"
+#include "setup/gridservices.h"
 #include "setup/setup.h"
 #include "support/project.h"
 #include "tscloop.h"

@@ -493,7 +493,7 @@ TEST(Morphology, BatchStepsSThenBMoveTheBedByTheComputedChange) {
     install_recorders();
     calcroutines.kread = basin_reader;
     calcroutines.morphology = morphology;
-    calcroutines.bedchange = bedchange;
+    sedimentlooproutines.bedchange = bedchange;
     std::vector<std::vector<double>> bed(xnumber + 1, std::vector<double>(ynumber + 1));
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {

@@ -834,8 +834,8 @@ TEST(MorphologyTsc, ConservesSedimentOverTheSteps) {
     sedimentlooproutines.suspendedpasses = balanced_passes;
     sedimentlooproutines.bedfractions_mtsc = layers_around_update;
     sedimentlooproutines.bedchange = budget_then_bedchange;
-    sedimentlooproutines.sbound = sbound;
-    sedimentlooproutines.rhiechow = rhiechow;
+    flowroutines.sbound = sbound;
+    flowroutines.rhiechow = rhiechow;
     budgets.clear();
     const int steps = 6;
     MaxIter = steps;

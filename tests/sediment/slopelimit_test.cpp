@@ -7,6 +7,7 @@
 #include "common/plugin.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
+#include "setup/gridservices.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 

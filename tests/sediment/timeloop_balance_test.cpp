@@ -8,6 +8,7 @@
 // sizes exchange sediment by flocculation. The inflow follows the time series of timei, and the
 // parallel storage loop gives the serial concentrations.
 #include "common/runstate.h"
+#include "flow3d/flow3d.h"
 #include "sediment/sediment.h"
 #include "support/project.h"
 #include "timeloop_support.h"
@@ -115,10 +116,10 @@ Reach run_reach(int chunks, int floc) {
         return reach;
     }
     activelayer = PHI;
-    sedimentlooproutines.writeres = frozen;
-    sedimentlooproutines.writexcyc = frozen;
-    sedimentlooproutines.sbound = count_outflow;
-    sedimentlooproutines.rhiechow = frozen;
+    flowroutines.writeres = frozen;
+    flowroutines.writexcyc = frozen;
+    flowroutines.sbound = count_outflow;
+    flowroutines.rhiechow = frozen;
     sedimentlooproutines.coeff_generator = note_inflow;
     // A suspension in the water, none in the ghosts (the one above the surface holds none).
     sedtest::each_cell([](int i, int j, int k) {

@@ -1,6 +1,7 @@
 #include "timeloop_support.h"
 
 #include "common/runstate.h"
+#include "flow3d/flow3d.h"
 #include "sediment/sediment.h"
 #include "support/calllog.h"
 #include "support/project.h"
@@ -112,14 +113,15 @@ void install_loop_recorders() {
         .bedfractions_m2tsc = record_bedfractions_m2tsc,
         .bedfractions_tsc = record_bedfractions_tsc,
         .bedchange = record_bedchange,
-        .sbound = record_sbound,
-        .rhiechow = record_rhiechow,
-        .sbound2d = record_sbound2d,
-        .rhiechow2d = record_rhiechow2d,
-        .writeres = record_writeres,
-        .writexcyc = record_writexcyc,
         .writeconres = record_writeconres,
     };
+    // The flow's routines that the loops call are listed in the flow iterations' table.
+    flowroutines.sbound = record_sbound;
+    flowroutines.rhiechow = record_rhiechow;
+    flowroutines.sbound2d = record_sbound2d;
+    flowroutines.rhiechow2d = record_rhiechow2d;
+    flowroutines.writeres = record_writeres;
+    flowroutines.writexcyc = record_writexcyc;
 }
 
 std::vector<std::string> loop_calls() {

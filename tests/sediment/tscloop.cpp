@@ -5,6 +5,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "flow3d/flow3d.h"
 #include "sediment/sediment.h"
 #include "sediment_state.h"
 #include "support/calllog.h"
@@ -139,14 +140,15 @@ void record_tsc_routines() {
         .bedfractions_m2tsc = recorder<BEDFRACTIONS_M2TSC>,
         .bedfractions_tsc = recorder<BEDFRACTIONS_TSC>,
         .bedchange = recorder<BEDCHANGE>,
-        .sbound = recorder<SBOUND>,
-        .rhiechow = recorder<RHIECHOW>,
-        .sbound2d = recorder<SBOUND2D>,
-        .rhiechow2d = recorder<RHIECHOW2D>,
-        .writeres = recorder<WRITERES>,
-        .writexcyc = recorder<WRITEXCYC>,
         .writeconres = record_writeconres,
     };
+    // The flow's routines that the loops call are listed in the flow iterations' table.
+    flowroutines.sbound = recorder<SBOUND>;
+    flowroutines.rhiechow = recorder<RHIECHOW>;
+    flowroutines.sbound2d = recorder<SBOUND2D>;
+    flowroutines.rhiechow2d = recorder<RHIECHOW2D>;
+    flowroutines.writeres = recorder<WRITERES>;
+    flowroutines.writexcyc = recorder<WRITEXCYC>;
 }
 
 std::vector<std::string> tsc_calls() {

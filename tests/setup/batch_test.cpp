@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/worker.h"
+#include "sediment/sediment.h"
 #include "setup/setup.h"
 #include "support/calllog.h"
 #include "support/controlproject.h"
@@ -350,7 +351,7 @@ TEST(Batch, ProcessEndInAStepShowsOnlyTheStatusOfThatStep) {
         calcroutines.initial_velocity = [] { set_statustext("Initiation terminated ok"); };
         static bool withstatus = false;
         withstatus = c.stepstatus;
-        calcroutines.bedchange = [] {
+        sedimentlooproutines.bedchange = [] {
             if (withstatus) {
                 set_statustext("Bed change");
             }
@@ -387,7 +388,7 @@ TEST(Batch, ExitStatusOfEveryEnding) {
         install_recorders();
         calcroutines.kread = fake_kread;
         if (c.flowfails) {
-            calcroutines.WaterSolve = [] {
+            sedimentlooproutines.WaterSolve = [] {
                 abortflag = 1;
                 WaterBusy = 0;
             };

@@ -3,6 +3,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/worker.h"
+#include "sediment/sediment.h"
 #include "setup/setup.h"
 #include "support/calllog.h"
 #include "support/project.h"
@@ -160,7 +161,7 @@ TEST(CalculationCommands, IterationLimitSurvivesTheBedChangeLoop) {
         calcsediments();
         wait_workers();
         EXPECT_EQ(MaxIter, 40);
-        calcroutines.WaterSolve = [] {
+        sedimentlooproutines.WaterSolve = [] {
             flowstart = IterCount.load();
             WaterBusy = 0;
         };

@@ -1,6 +1,8 @@
 #include "support/recorders.h"
 
 #include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "sediment/sediment.h"
 #include "setup/setup.h"
 #include "support/calllog.h"
 
@@ -67,27 +69,27 @@ void install_recorders() {
     calcroutines.initial_velocity = record_initial_velocity;
     calcroutines.initial_tunnel = record_initial_tunnel;
     calcroutines.multiblock_init = record_multiblock_init;
-    calcroutines.multiblock_setup = record_multiblock_setup;
-    calcroutines.sinit = record_sinit;
     calcroutines.readtimei = record_readtimei;
-    calcroutines.bedchange = record_bedchange;
-    calcroutines.WaterSolve = record_WaterSolve;
-    calcroutines.WaterSolve2D = record_WaterSolve2D;
-    calcroutines.slopefactor = record_slopefactor;
-    calcroutines.coeff_generator = record_coeff_generator;
-    calcroutines.coeffe_setup2 = record_coeffe_setup2;
     calcroutines.suspinit = record_suspinit;
-    calcroutines.bedconc_dll = record_bedconc_dll;
-    calcroutines.sedcapacity = record_sedcapacity;
-    calcroutines.bedconc = record_bedconc;
     calcroutines.morphology = record_morphology;
     calcroutines.morphology_tsc = record_morphology_tsc;
     calcroutines.morphology2_tsc = record_morphology2_tsc;
     calcroutines.wqloop = record_wqloop;
-    calcroutines.writeres = record_writeres;
-    calcroutines.writexcyc = record_writexcyc;
     calcroutines.readres = record_readres;
     calcroutines.readxcyc = record_readxcyc;
+    sedimentlooproutines.bedchange = record_bedchange;
+    sedimentlooproutines.WaterSolve = record_WaterSolve;
+    sedimentlooproutines.WaterSolve2D = record_WaterSolve2D;
+    sedimentlooproutines.slopefactor = record_slopefactor;
+    sedimentlooproutines.coeff_generator = record_coeff_generator;
+    sedimentlooproutines.coeffe_setup2 = record_coeffe_setup2;
+    sedimentlooproutines.bedconc_dll = record_bedconc_dll;
+    sedimentlooproutines.sedcapacity = record_sedcapacity;
+    sedimentlooproutines.bedconc = record_bedconc;
+    flowroutines.multiblock_setup = record_multiblock_setup;
+    flowroutines.sinit = record_sinit;
+    flowroutines.writeres = record_writeres;
+    flowroutines.writexcyc = record_writexcyc;
 }
 
 std::vector<std::string> recorded_names() {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// Replaces every entry of calcroutines but kread with a recorder.
+// Replaces with a recorder every routine that the batch driver, the thread bodies and the
+// window's commands call through the routine tables, but kread.
 void install_recorders();
 
 // Names of the recorded calls, in order.

@@ -1,0 +1,41 @@
+// Steps that every equation of the depth-averaged flow (u, v, k, epsilon) runs in the same way
+// on the shared coefficient set at level k = 0: the centre coefficient and the source cleared
+// before the assembly, the columns of the blocked boxes (G 13) held at their value, and 1 / a_P
+// for the point solver. Serial, over the interior columns.
+#include "flow2d/steps2d.h"
+
+#include "common/arrays.h"
+#include "common/constants.h"
+#include "common/control.h"
+#include "common/grid.h"
+
+#include <algorithm>
+
+void clear_equation2d() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            wap[i][j][0] = 0.0;
+            source[i][j][0] = 0.0;
+        }
+    }
+}
+
+// Every column of the G 13 boxes is held: a centre coefficient of 1e30 keeps its value.
+void hold_blocked_boxes2d() {
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
+            for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
+                wap[i][j][0] += FIX_COEFF;
+            }
+        }
+    }
+}
+
+void inverse_centre2d() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            apinv[i][j][0] = 1.0 / wap[i][j][0];
+        }
+    }
+}

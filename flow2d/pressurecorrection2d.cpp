@@ -1,0 +1,67 @@
+// Pressure correction of the depth-averaged flow (SIMPLE; Patankar and Spalding 1972).
+//
+// After the momentum equations the face fluxes (kg/s) are interpolated from the new velocities
+// and the water-level pressure by Rhie and Chow (1983) (rhiechow2d). Their imbalance in a column
+// is the source of the pressure-correction equation
+//     a_P p'_P = sum of a_nb p'_nb + (mass inflow - mass outflow),
+// whose coefficients come from the velocity-correction coefficient d of the u equation
+// (pcorr_coeff2d). Solved from p' = 0, it corrects the face fluxes, the velocities and the
+// pressure (fluxcorrect2d); the sum of the sources is the continuity defect that the frame tests.
+// With the water level moved by continuity (F 36 = 1) the face fluxes are laid and the water-level
+// update after the outer iteration takes the place of the correction.
+#include "flow2d/steps2d.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/equation.h"
+#include "common/grid.h"
+#include "flow2d/flow2d.h"
+#include "flow3d/flow3d.h"
+
+#include <cmath>
+
+void pressure_correction2d(double*** pfield) {
+    equation = EQ_PCORR;
+    f = pfield;
+    flowroutines.rhiechow2d();
+    if (surfacemode == 1) {
+        return; // continuity by the water-level update after the outer iteration
+    }
+    pcorr_coeff2d();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            wap[i][j][0] = an[i][j][0] + as[i][j][0] + ae[i][j][0] + aw[i][j][0];
+        }
+    }
+    residual2d();
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            f[i][j][0] = 0.0;
+        }
+    }
+    // A column with no coupling (closed on every side) gets no correction.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            apinv[i][j][0] = wap[i][j][0] > 0.0 ? 1.0 / wap[i][j][0] : 0.0;
+        }
+    }
+    for (int sweep = 0; sweep < nsweeps[EQ_PCORR]; sweep++) {
+        if (blockcorr[EQ_PCORR] == 1) {
+            blockcorrection2d();
+        }
+        gaussseidel2d();
+    }
+    fluxcorrect2d();
+    continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double s = source[i][j][0];
+            continuity.sum += s;
+            if (std::fabs(s) > continuity.largest) {
+                continuity.largest = std::fabs(s);
+                continuity.i = i;
+                continuity.j = j;
+            }
+        }
+    }
+}
