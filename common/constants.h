@@ -6,6 +6,9 @@ inline constexpr double GRAVITY = 9.81;             // m/s2
 inline constexpr double WATER_DENSITY = 1000.0;     // kg/m3
 inline constexpr double LAMINAR_VISCOSITY = 1.0e-6; // m2/s, kinematic
 
+// The face fluxes are mass fluxes (kg/s); the transport of sediment carries volumes of water.
+inline constexpr double MASS_TO_VOLUME = 1.0 / WATER_DENSITY; // m3 of water per kg
+
 // A time step above this makes a run transient (time levels stored, inner iterations per time
 // step, never ended as converged); at or below it (the default 1e-20 included) the run is
 // steady and iterates to convergence, s.

@@ -29,6 +29,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr double MASS_TO_VOLUME = 0.001; // m3/s of water per kg/s of face flux
 // Fractions below this are treated as absent sizes.
 constexpr double NO_FRACTION = 1.0e-50;
 // Keeps the quotients of the rules finite where a coefficient or concentration vanishes.

@@ -18,6 +18,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr double MASS_TO_VOLUME = 0.001; // m3/s per kg/s of water flux
 constexpr double PECLET_CAP = 20.0;
 constexpr double CONDUCTANCE_FLOOR = 1.0e-20; // m3/s, keeps the Peclet number finite
 

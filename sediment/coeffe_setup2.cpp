@@ -28,6 +28,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-constexpr double MASS_TO_VOLUME = 0.001; // m3/s per kg/s of water flux
 constexpr double PECLET_CAP = 20.0;
 constexpr double CONDUCTANCE_FLOOR = 1.0e-30; // m3/s
 constexpr double BLOCKED_CELL = 1.0e25;       // centre coefficient of a blocked cell, m3/s

@@ -21,6 +21,7 @@
 
 #include "common/arrays.h"
 #include "common/atomicfile.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr double MASS_TO_VOLUME = 0.001;  // m3/s per kg/s of water flux
 constexpr double REPORTED_BEDMOVE = 1e-5; // m: smaller column changes are not listed at the end
 constexpr const char* TIMEO = "timeo";
 constexpr const char* TIMEO_OPEN_ERROR = "cannot open file 'timeo' \n";

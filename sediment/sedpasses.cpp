@@ -54,7 +54,6 @@ constexpr double SUBMERGED_GUARD = 1.0e-30;    // N/m2, keeps the Shields parame
 constexpr double DEFLECTION = 0.6;             // factor of the down-slope deflection
 constexpr double SHIELDS_FLOOR = 0.03;         // theta below which F 78 = 1 stops weakening
 constexpr double HALF_PI = 1.57079632679489662;
-constexpr double MASS_TO_VOLUME = 0.001; // m3/s per kg/s of water flux
 
 // Largest inflow concentration (any size) seen since the loop started, for F 27 = 1.
 double inflowmax = 0.0;

@@ -24,6 +24,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr double MASS_TO_VOLUME = 0.001; // m3/s of water per kg/s of face flux
 // Concentrations below this (volume fraction) are stored as zero.
 constexpr double CONC_FLOOR = 1.0e-30;
 // Keeps the quotients finite where a coefficient or concentration vanishes.

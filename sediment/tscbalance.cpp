@@ -23,6 +23,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr double MASS_TO_VOLUME = 0.001; // m3/s of water per kg/s of face flux
 constexpr int FILE_EXIT = -3;
 
 TscBalance balance;
