@@ -129,6 +129,19 @@ void rhiechow2d();
 void close_wall_faces2d();
 // Zero flux through the four faces of column (i, j) at level 0.
 void close_column_faces2d(int i, int j);
+// The velocity-correction coefficient d (s/kg) of the pressure coupling, one array for the
+// p' coefficients and the flux correction alike: 1 / a_P (SIMPLE) by default, 1 / (a_P - sum
+// a_nb) of the relaxed momentum equation (SIMPLEC, Van Doormaal and Raithby 1984) under K 9
+// not Y. The p' equation must be built on the d that then corrects the fluxes: solved with
+// 1 / a_P and applied with the SIMPLEC d, ten times larger at a relaxation of 0.9, the
+// correction overshoots every mass defect tenfold and the iteration diverges. 3D and
+// depth-averaged (level 0) alike.
+double*** correction_dfactor();
+// A dry column of G 2 (columnflag 0) takes no part in the flow while the surface moves
+// (F 36 not 0): its faces are closed before the pressure correction, no p' coefficient couples
+// across them, and its cells are held at rest, as a blocked box. With F 36 0 the columns
+// stay open and G 2 only lays the start velocities of the rectangle at rest.
+bool dry_column(int i, int j);
 void pcorr_coeffe();
 void pcorr_coeffeOpenMP(int istart, int iend);
 void fluxcorrect();

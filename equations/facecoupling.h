@@ -159,3 +159,5 @@ template <class Cell> void for_each_outblock_cell(Cell&& cell) {
 
 // Zero flux on the six faces of every cell of the blocked boxes (G 13), over the whole grid.
 void close_outblock_faces();
+// Zero flux on the faces of every cell of the dry columns (G 2, under a moving surface).
+void close_dry_columns();

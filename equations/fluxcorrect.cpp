@@ -41,7 +41,7 @@ struct CorrectionSettings {
 
 CorrectionSettings correction_settings() {
     CorrectionSettings settings;
-    settings.d = (K9letter != 'Y' && dcoefn != nullptr) ? dcoefn : dcoef;
+    settings.d = correction_dfactor();
     settings.K = surfacemode == 1 ? znumber - 1 : znumber;
     settings.movebed = movebedmode >= 2 && movebedmode <= 4;
     if (MBNo > 0) {
@@ -363,16 +363,17 @@ void fluxcorrect_closure() {
         yvel[i][j][k] = 0.0;
         zvel[i][j][k] = 0.0;
     });
-    // Dry or inactive columns take no part in the flow.
-    if (surfacemode != 0) {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                if (columnflag[i][j] != 0) {
-                    continue;
-                }
-                for (int k = 2; k <= znumber; k++) {
-                    close_cell_faces(i, j, k);
-                }
+    // Dry or inactive columns take no part in the flow: no flux and no velocity.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!dry_column(i, j)) {
+                continue;
+            }
+            for (int k = 2; k <= znumber; k++) {
+                close_cell_faces(i, j, k);
+                xvel[i][j][k] = 0.0;
+                yvel[i][j][k] = 0.0;
+                zvel[i][j][k] = 0.0;
             }
         }
     }

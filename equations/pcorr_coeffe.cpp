@@ -20,6 +20,14 @@
 
 #include <algorithm>
 
+double*** correction_dfactor() {
+    return (K9letter != 'Y' && dcoefn != nullptr) ? dcoefn : dcoef;
+}
+
+bool dry_column(int i, int j) {
+    return surfacemode != 0 && columnflag[i][j] == 0;
+}
+
 // Chunk kernel. Each coefficient is written by one chunk only, the one whose face or cell it
 // belongs to: a chunk writes the i-face coefficients of its faces, including ae of the first
 // cell of the next chunk, and also makes the wall and seam changes of exactly those entries.
@@ -28,7 +36,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
     const int X = xnumber;
     const int Y = ynumber;
     const int Z = znumber;
-    double*** d = dcoef;
+    double*** d = correction_dfactor();
     const bool holdsfirst = istart <= 2 && 2 <= iend;
     const bool holdslast = istart <= X && X <= iend;
 

@@ -465,6 +465,7 @@ void rhiechow_faces(int istart, int iend, bool wholegrid) {
     if (wholegrid) {
         close_wall_faces(istart, iend);
         close_outblock_faces();
+        close_dry_columns();
     }
 
     if (rhiechowvariant == 3) {
@@ -615,6 +616,23 @@ void close_outblock_faces() {
     for_each_outblock_cell(close_cell_faces);
 }
 
+// The faces of a dry column are closed here, before the p' coefficients, and not only after
+// the correction: a correction that still saw them open would balance its neighbours with
+// water through them, which the closure after the correction then takes away again (a third
+// of the discharge lost beside a rectangle over a third of the width).
+void close_dry_columns() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!dry_column(i, j)) {
+                continue;
+            }
+            for (int k = 2; k <= znumber; k++) {
+                close_cell_faces(i, j, k);
+            }
+        }
+    }
+}
+
 // Serial twin over the whole grid, with the end-face copy and the closures in their place.
 void rhiechow() {
     rhiechow_faces(2, xnumber, true);
@@ -631,6 +649,7 @@ void rhiechowOpenMP(int istart, int iend) {
 void rhiechow_closure() {
     run_chunks(close_wall_faces);
     close_outblock_faces();
+    close_dry_columns();
 }
 
 // The velocity of a face of area A from its mass flux, minus the mean of its two cells: the

@@ -116,12 +116,10 @@ void rhiechow2d() {
     close_wall_faces2d();
 
     // Dry or inactive columns take no part in the flow.
-    if (surfacemode != 0) {
-        for (int i = 2; i <= X; i++) {
-            for (int j = 2; j <= Y; j++) {
-                if (columnflag[i][j] == 0) {
-                    close_column_faces2d(i, j);
-                }
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            if (dry_column(i, j)) {
+                close_column_faces2d(i, j);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "equations/equations.h"
 
 #include <algorithm>
 
@@ -20,12 +21,20 @@ void clear_equation2d() {
     }
 }
 
-// Every column of the G 13 boxes is held: a centre coefficient of 1e30 keeps its value.
+// Every column of the G 13 boxes is held: a centre coefficient of 1e30 keeps its value. So is
+// every dry column of G 2 under a moving surface.
 void hold_blocked_boxes2d() {
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
         for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
             for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
+                wap[i][j][0] += FIX_COEFF;
+            }
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (dry_column(i, j)) {
                 wap[i][j][0] += FIX_COEFF;
             }
         }

@@ -32,15 +32,6 @@
 
 namespace {
 
-// The d-factor of the flux correction: that of the pressure coupling (K 9 = Y) or its
-// alternative when it exists.
-double*** correction_dfactor() {
-    if (K9letter != 'Y' && dcoefn != nullptr) {
-        return dcoefn;
-    }
-    return dcoef;
-}
-
 double pc(int i, int j) {
     return f[i][j][0];
 }
@@ -199,12 +190,13 @@ void fluxcorrect2d() {
             }
         }
     }
-    if (surfacemode != 0) {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                if (columnflag[i][j] == 0) {
-                    close_column_faces2d(i, j);
-                }
+    // Dry columns: no flow into, out of or inside them either.
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (dry_column(i, j)) {
+                close_column_faces2d(i, j);
+                xvel[i][j][0] = 0.0;
+                yvel[i][j][0] = 0.0;
             }
         }
     }

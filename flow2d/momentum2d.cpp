@@ -77,12 +77,20 @@ void surface_slope(int eq) {
     }
 }
 
-// The velocity in the blocked boxes is zero; every box is cleared.
+// The velocity in the blocked boxes is zero; every box is cleared, and every dry column of
+// G 2 under a moving surface.
 void clear_blocked_boxes2d(double*** phi) {
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
         for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
             for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
+                phi[i][j][0] = 0.0;
+            }
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (dry_column(i, j)) {
                 phi[i][j][0] = 0.0;
             }
         }

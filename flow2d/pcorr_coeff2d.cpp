@@ -25,7 +25,7 @@ namespace {
 // Coupling of column (i, jside) through the side face on grid line `face` with the linked
 // column (s, q) of another block, which meets it through its own i-1 face.
 double link_coupling(int i, int jside, int face, int s, int q) {
-    double*** d = dcoef;
+    double*** d = correction_dfactor();
     const double dface =
         face_mean2d(d[i][jside][0], d[s][q][0], halfdy[i][jside][0], halfdx[s][q][0]);
     return WATER_DENSITY * areaj[i][face][0] * areaj[i][face][0] * dface;
@@ -40,7 +40,7 @@ void pcorr_coeff2d() {
     }
     const int X = xnumber;
     const int Y = ynumber;
-    double*** d = dcoef;
+    double*** d = correction_dfactor();
 
     for (int i = 2; i <= X - 1; i++) {
         for (int j = 2; j <= Y; j++) {
@@ -115,6 +115,31 @@ void pcorr_coeff2d() {
             if (link_cell(Pj2MB[i], s, q)) {
                 source[s][q][0] =
                     -(flow1[s][q][0] - flow2[i][Y][0] + flow2[s][q][0] - flow2[s][q - 1][0]);
+            }
+        }
+    }
+
+    // A dry column (G 2 under a moving surface) has its faces closed: no correction may pass
+    // them, or the closure after the correction would take its water away again. Left without
+    // coefficients, it gets no correction.
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            if (!dry_column(i, j)) {
+                continue;
+            }
+            ae[i][j][0] = aw[i][j][0] = an[i][j][0] = as[i][j][0] = 0.0;
+            source[i][j][0] = 0.0;
+            if (i > 2) {
+                aw[i - 1][j][0] = 0.0;
+            }
+            if (i < X) {
+                ae[i + 1][j][0] = 0.0;
+            }
+            if (j > 2) {
+                an[i][j - 1][0] = 0.0;
+            }
+            if (j < Y) {
+                as[i][j + 1][0] = 0.0;
             }
         }
     }

@@ -34,6 +34,7 @@
 #include "flow3d/surfacewatch.h"
 #include "setup/gridservices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -99,19 +100,41 @@ void align_start_velocity() {
 // where the logarithmic profile is slow) carries less than that discharge; the ghost is scaled
 // once more on the whole-column faces, so that the depth-averaged run carries the discharge of
 // the control file.
-void scale_default_inflow2d() {
+// The same holds for a G 7 inflow record of the upstream end whose faces hold the profile of
+// innflow (its values vary over the depth): each such record is scaled to its own discharge on
+// the whole-column faces. A record laid evenly over the depth already carries it (factor 1).
+double column_inflow(int j) {
+    return std::fabs(areai[1][j][0] *
+                     (normi[1][j][0] * xvel[1][j][0] + normi[1][j][1] * yvel[1][j][0]));
+}
+
+void scale_columns(int jfirst, int jlast, double target) {
     double inflow = 0.0; // m3/s
-    for (int j = 2; j <= ynumber; j++) {
-        inflow += std::fabs(areai[1][j][0] *
-                            (normi[1][j][0] * xvel[1][j][0] + normi[1][j][1] * yvel[1][j][0]));
+    for (int j = jfirst; j <= jlast; j++) {
+        inflow += column_inflow(j);
     }
     if (!(inflow > 0.0)) {
         return;
     }
-    const double factor = std::fabs(discharge) / inflow;
-    for (int j = 2; j <= ynumber; j++) {
+    const double factor = std::fabs(target) / inflow;
+    for (int j = jfirst; j <= jlast; j++) {
         xvel[1][j][0] *= factor;
         yvel[1][j][0] *= factor;
+    }
+}
+
+void scale_default_inflow2d() {
+    if (IONo <= 0) {
+        scale_columns(2, ynumber, discharge);
+        return;
+    }
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        // A record over part of the depth shares its columns with the default inflow.
+        if (surface.type == 1 || surface.side != 1 || surface.b1 > 2 || surface.b2 < znumber) {
+            continue;
+        }
+        scale_columns(std::max(surface.a1, 2), std::min(surface.a2, ynumber), surface.Q);
     }
 }
 
@@ -209,6 +232,10 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     }
     if (largest.value < convcriterion && !run_is_transient() &&
         !(periodic_surface_asked() && !surfacemoved2d)) {
+        if (!field_carries_water(0, 0)) {
+            WaterBusy = 0;
+            return OuterEnd::stop;
+        }
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
         record_convergence(it);
@@ -264,9 +291,7 @@ void WaterSolve2D() {
             depth_averaged_start();
         }
         align_start_velocity();
-        if (IONo == 0) {
-            scale_default_inflow2d();
-        }
+        scale_default_inflow2d();
         flowroutines.sbound2d();
         flowroutines.rhiechow2d();
     } else if (levelflowdone == 1) {

@@ -72,6 +72,11 @@ void readinnflow() {
                       "cross-section\n");
     }
     std::fclose(file);
+    // A measured profile gives the shape of the inflow; the discharge comes from the control
+    // file, as for the default inflow it replaces.
+    if (upstream >= 1) {
+        scale_innflow_profile();
+    }
 }
 
 void readbedrough() {

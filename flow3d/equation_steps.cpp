@@ -14,12 +14,14 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "equations/equations.h"
 #include "flow3d/iteration.h"
 
 namespace {
 
-// Blocked boxes of G 13: their cells keep their value. The huge centre coefficient makes the
-// solvers leave them as they are (and the residual skip them).
+// Blocked boxes of G 13, and the dry columns of G 2 under a moving surface: their cells keep
+// their value. The huge centre coefficient makes the solvers leave them as they are (and the
+// residual skip them); the velocities of both are held at 0 by the flux correction.
 void fix_blocked_boxes() {
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
@@ -28,6 +30,16 @@ void fix_blocked_boxes() {
                 for (int k = box.k1; k <= box.k2; k++) {
                     wap[i][j][k] += FIX_COEFF;
                 }
+            }
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!dry_column(i, j)) {
+                continue;
+            }
+            for (int k = 2; k <= znumber; k++) {
+                wap[i][j][k] += FIX_COEFF;
             }
         }
     }

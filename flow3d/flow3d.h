@@ -16,6 +16,12 @@ void report_iteration_limit(long iterations);
 // after the iterations: a stand-alone run only, inside a bed-change loop the loop is the
 // calculation.
 void record_convergence(long iterations);
+// Before a steady run (3D: levels 2..znumber; depth-averaged: level 0) may say it converged:
+// a field whose faces carry no water while the inflow of the boundaries (NormResidual of the
+// pressure correction, kg/s) is not zero satisfies no balance, its residuals are zero only
+// because nothing moves (a start from a field at rest, ghosts included). False in that case,
+// the run then ending as a failed calculation that says why; true otherwise.
+bool field_carries_water(int kfirst, int klast);
 // The end of a diverged flow computation (3D or depth-averaged), whatever showed it: the
 // residual table (common/equation.h, divergence_line), a centre coefficient that is not a
 // number, or a field test of a transient surface. "Solution diverged" and what showed it go to
@@ -33,6 +39,16 @@ void flow_diverged(const std::string& shownby);
 // (three-dimensional, and the depth-averaged twin on slot k = 0).
 void inoutflow();
 void readinnflow();
+// The upstream profile that innflow has laid, scaled to the discharge it must carry: the whole
+// end to W 1 without G 7, else the faces of each G 7 inflow record of the upstream end to that
+// record's discharge (first call, after innflow is read).
+void scale_innflow_profile();
+// With G 7 records on an end: the end faces that no record covers keep the ghost velocities of
+// the initial flow (the default inflow and outflow, unless F 7 C closes them). Each end with
+// such faces is named in the log and on standard error with the remedy; when their water does
+// not balance and the G 7 balance test applies, the run is refused (exit 1): no iteration can
+// remove that defect.
+void report_default_ends();
 void readbedrough();
 void sbound2d();
 void sinit();
@@ -43,6 +59,10 @@ void sbound();
 void depth_averaged_start();
 
 // ---- Initial flow field ----
+// After the set-up: a G 2 rectangle under a surface that does not move (F 36 0) is named in
+// the log and on standard error: its columns close only when the surface moves, so with F 36 0
+// it only starts them at rest.
+void report_dry_rectangle();
 // River (grid file with bed levels only): water surface by a backwater computation through
 // the W 2 cross-sections, grid columns stretched to it, then initial_flowfield.
 void initial_velocity();

@@ -51,6 +51,16 @@ void mark_dry_columns() {
     }
 }
 
+void report_dry_rectangle() {
+    if (dryi1 <= 0 || dryj1 <= 0 || surfacemode != 0) {
+        return;
+    }
+    notice("G 2: the dry rectangle i %d..%d, j %d..%d closes its columns only when the surface "
+           "moves (F 36 1, 2 or 3); with F 36 0 water flows through it, and G 2 only starts it "
+           "at rest",
+           dryi1, dryi2, dryj1, dryj2);
+}
+
 void copy_end_columns() {
     for (int j = 1; j <= ynumber; j++) {
         for (int k = 1; k <= znumber; k++) {

@@ -21,6 +21,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/runstate.h"
 #include "flow3d/surfaces.h"
 
 #include <algorithm>
@@ -272,5 +273,138 @@ void inoutflow() {
         g7_surfaces(firstcall);
     } else {
         default_inflow(firstcall);
+    }
+}
+
+namespace {
+
+// Volume flux (m3/s) of the ghost velocities through an end face: cross-section 1 for the
+// upstream end, xnumber for the downstream end, positive towards the higher index.
+double end_face_flux(int face, int ghost, int j, int k) {
+    return areai[face][j][k] *
+           (normi[face][j][0] * xvel[ghost][j][k] + normi[face][j][1] * yvel[ghost][j][k]);
+}
+
+void scale_ghost(int j, int k, double factor) {
+    xvel[1][j][k] *= factor;
+    yvel[1][j][k] *= factor;
+    zvel[1][j][k] *= factor;
+}
+
+// True when a G 7 record on the given end (side 1 or -1) holds the face (j, k).
+bool end_face_covered(int side, int j, int k) {
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        if (surface.side == side && j >= surface.a1 && j <= surface.a2 && k >= surface.b1 &&
+            k <= surface.b2) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void scale_innflow_profile() {
+    if (IONo <= 0) {
+        double flux = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                flux += end_face_flux(1, 1, j, k);
+            }
+        }
+        if (!(std::fabs(flux) > 1e-20)) {
+            return; // a profile at rest has no shape to scale; the set-up refuses no inflow
+        }
+        const double factor = std::fabs(discharge) / std::fabs(flux);
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                scale_ghost(j, k, factor);
+            }
+        }
+        boogie_printf("The profile of 'innflow' carries %g m3/s; scaled by %g to the discharge "
+                      "%g m3/s of W 1\n",
+                      std::fabs(flux), factor, std::fabs(discharge));
+        return;
+    }
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        if (surface.type == 1 || surface.side != 1) {
+            continue;
+        }
+        double flux = 0.0;
+        for_each_face(surface, false, [&](const SurfaceFace& face, int j, int k) {
+            flux += end_face_flux(1, face.gi, j, k);
+        });
+        if (!(std::fabs(flux) > 1e-20)) {
+            continue;
+        }
+        const double factor = std::fabs(surface.Q) / std::fabs(flux);
+        for_each_face(surface, false,
+                      [&](const SurfaceFace&, int j, int k) { scale_ghost(j, k, factor); });
+        boogie_printf("The profile of 'innflow' carries %g m3/s through the faces of G 7 "
+                      "(control, line %d); scaled by %g to its discharge %g m3/s\n",
+                      std::fabs(flux), surface.line, factor, std::fabs(surface.Q));
+    }
+}
+
+void report_default_ends() {
+    if (IONo <= 0) {
+        return;
+    }
+    bool endrecord = false;
+    for (int n = 1; n <= IONo; n++) {
+        endrecord = endrecord || IO[n].side == 1 || IO[n].side == -1;
+    }
+    if (!endrecord) {
+        return;
+    }
+    double given = 0.0; // kg/s, in and out of the records
+    for (int n = 1; n <= IONo; n++) {
+        given += WATER_DENSITY * std::fabs(IO[n].Q);
+    }
+    double net = 0.0; // kg/s entering through the uncovered end faces
+    for (int side : {1, -1}) {
+        const int face = side == 1 ? 1 : xnumber;
+        const int ghost = side == 1 ? 1 : xnumber + 1;
+        int faces = 0;
+        int jlow = ynumber, jhigh = 2, klow = znumber, khigh = 2;
+        double flux = 0.0; // kg/s into the grid
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (end_face_covered(side, j, k)) {
+                    continue;
+                }
+                const double into = side * WATER_DENSITY * end_face_flux(face, ghost, j, k);
+                if (!(std::fabs(into) > 1e-9 * given)) {
+                    continue;
+                }
+                flux += into;
+                faces++;
+                jlow = std::min(jlow, j);
+                jhigh = std::max(jhigh, j);
+                klow = std::min(klow, k);
+                khigh = std::max(khigh, k);
+            }
+        }
+        if (faces == 0) {
+            continue;
+        }
+        net += flux;
+        notice("G 7: %d faces of the %s end that no G 7 record covers (j %d..%d, k %d..%d) "
+               "keep the default %s of the initial flow, %.1f kg/s beside the records; F 7 C "
+               "closes them, or G 7 records over the whole end take them in",
+               faces, side == 1 ? "upstream" : "downstream", jlow, jhigh, klow, khigh,
+               side == 1 ? "inflow" : "outflow", std::fabs(flux));
+    }
+    // The records balance (their test passed); water through the uncovered faces that does not
+    // balance itself leaves a defect no iteration can remove.
+    if (surfacemode != 1 && F174a == 0 && std::fabs(net) > 1e-6 * given) {
+        set_statustext("Input error for G 7 in control");
+        boogie_printf("Input error for G 7 in control\n");
+        boogie_printf("G 7: the end faces that no record covers carry %.1f kg/s more in than "
+                      "out beside the balanced records; give F 7 C, or cover the ends\n",
+                      net);
+        noruk_exit(1);
     }
 }

@@ -26,6 +26,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "equations/equations.h"
 #include "flow3d/iteration.h"
 
 #include <omp.h>
@@ -155,38 +156,53 @@ void log_energy_head(int section) {
 // around a box of type 0 on every side, around the other types on the sides too close to the
 // grid's edge for a wall. So no coefficient couples across the faces of a box, and its cells,
 // left without coefficients, are held at p' = 0 when the centre coefficients are formed.
-void uncouple_blocked_boxes() {
+void uncouple_cell(int i, int j, int k) {
     auto inside = [](int i, int j, int k) {
         return i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && k >= 2 && k <= znumber;
     };
+    // The neighbour's coefficient towards the blocked cell, then the cell's own.
+    if (inside(i - 1, j, k)) {
+        aw[i - 1][j][k] = 0.0;
+    }
+    if (inside(i + 1, j, k)) {
+        ae[i + 1][j][k] = 0.0;
+    }
+    if (inside(i, j - 1, k)) {
+        an[i][j - 1][k] = 0.0;
+    }
+    if (inside(i, j + 1, k)) {
+        as[i][j + 1][k] = 0.0;
+    }
+    if (inside(i, j, k - 1)) {
+        at[i][j][k - 1] = 0.0;
+    }
+    if (inside(i, j, k + 1)) {
+        ab[i][j][k + 1] = 0.0;
+    }
+    ae[i][j][k] = aw[i][j][k] = an[i][j][k] = 0.0;
+    as[i][j][k] = at[i][j][k] = ab[i][j][k] = 0.0;
+    source[i][j][k] = 0.0;
+}
+
+// The dry columns of G 2 under a moving surface are closed the same way.
+void uncouple_blocked_boxes() {
     for (int n = 1; n <= OutblockNo; n++) {
         const OutblockRecord& box = Outblock[n];
         for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
             for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
                 for (int k = std::max(box.k1, 2); k <= std::min(box.k2, znumber); k++) {
-                    // The neighbour's coefficient towards the blocked cell, then the cell's own.
-                    if (inside(i - 1, j, k)) {
-                        aw[i - 1][j][k] = 0.0;
-                    }
-                    if (inside(i + 1, j, k)) {
-                        ae[i + 1][j][k] = 0.0;
-                    }
-                    if (inside(i, j - 1, k)) {
-                        an[i][j - 1][k] = 0.0;
-                    }
-                    if (inside(i, j + 1, k)) {
-                        as[i][j + 1][k] = 0.0;
-                    }
-                    if (inside(i, j, k - 1)) {
-                        at[i][j][k - 1] = 0.0;
-                    }
-                    if (inside(i, j, k + 1)) {
-                        ab[i][j][k + 1] = 0.0;
-                    }
-                    ae[i][j][k] = aw[i][j][k] = an[i][j][k] = 0.0;
-                    as[i][j][k] = at[i][j][k] = ab[i][j][k] = 0.0;
-                    source[i][j][k] = 0.0;
+                    uncouple_cell(i, j, k);
                 }
+            }
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!dry_column(i, j)) {
+                continue;
+            }
+            for (int k = 2; k <= znumber; k++) {
+                uncouple_cell(i, j, k);
             }
         }
     }

@@ -25,6 +25,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,6 +243,35 @@ void box_walls() {
                     if (box.type == 3 && k1 > 3) {
                         wallflagk[i][j][k1 - 1] = -1; // over the cell below the box
                     }
+                }
+            }
+        }
+    }
+}
+
+// The cells beside a dry column of G 2 under a moving surface (F 36 not 0) stand at the
+// water's edge: a wall on their face towards it, as beside a blocked box of type 1, so that
+// their friction, their pressure gradient and their p' coupling end at the edge instead of
+// reading the resting cells of the land. The same sides get none as beside a box: a cell next
+// to the grid's edge keeps the flag of its end or bank.
+void dry_column_walls() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!dry_column(i, j)) {
+                continue;
+            }
+            for (int k = 2; k <= znumber; k++) {
+                if (i > 3 && !dry_column(i - 1, j)) {
+                    wallflagi[i - 1][j][k] = -1;
+                }
+                if (i < xnumber - 1 && !dry_column(i + 1, j)) {
+                    wallflagi[i + 1][j][k] = 1;
+                }
+                if (j > 3 && !dry_column(i, j - 1)) {
+                    wallflagj[i][j - 1][k] = -1;
+                }
+                if (j < ynumber - 1 && !dry_column(i, j + 1)) {
+                    wallflagj[i][j + 1][k] = 1;
                 }
             }
         }
@@ -560,6 +590,7 @@ void sinit() {
     depth_flags();
     cell_types();
     box_walls();
+    dry_column_walls();
     if (firstcall) {
         initial_turbulence();
     }

@@ -310,6 +310,9 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         if (F174a < 0 && extraiter < -F174a) {
             extraiter++;
             periodic_inflow();
+        } else if (!field_carries_water(2, znumber)) {
+            WaterBusy = 0;
+            return InnerEnd::stop;
         } else {
             boogie_printf("Solution converged\n");
             set_statustext("Solution converged  ");
@@ -492,6 +495,35 @@ void record_convergence(long iterations) {
         set_endingtext("Solution converged after %ld iteration%s", iterations,
                        iterations == 1 ? "" : "s");
     }
+}
+
+bool field_carries_water(int kfirst, int klast) {
+    const double inflow = NormResidual[EQ_PCORR]; // kg/s
+    if (!(inflow > 0.0)) {
+        return true;
+    }
+    double largest = 0.0; // kg/s through one face
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = kfirst; k <= klast; k++) {
+                largest = std::max(largest, std::fabs(flow1[i][j][k]));
+            }
+        }
+    }
+    // A face of a flowing channel carries about the inflow over the faces of a section; a
+    // millionth of the inflow is nothing at any grid size the program takes.
+    if (largest > 1e-6 * inflow) {
+        return true;
+    }
+    calculation_failed("No convergence: the flow field carries no water (largest face flux "
+                       "%g kg/s) while %g kg/s enter; its residuals are 0 only because "
+                       "nothing moves\n",
+                       largest, inflow);
+    set_statustext("Flow field at rest");
+    set_endingtext("Not converged at iteration %ld: the flow field carries no water while "
+                   "%g kg/s enter",
+                   IterCount.load(), inflow);
+    return false;
 }
 
 

@@ -149,10 +149,24 @@ double turbvisc_from(double kin, double eps) {
     return cmu * kin * kin / (schmidt * eps + TINY_DISSIPATION);
 }
 
-// Values of one record after its letter. Count of the value records stored.
+// Values of one record after its letter. Count of the value records stored, and whether the
+// depth-averaged level (k = 0) and the levels of the three-dimensional grid carry flow.
 struct Reading {
     long valuerecords = 0;
+    bool depthaveraged = false;
+    bool levels = false;
 };
+
+// A record carries flow when a velocity or a face flux is not zero.
+void note_flow(Reading& reading, long k, const double* velocity, const double* flux) {
+    const bool flowing = velocity[0] != 0.0 || velocity[1] != 0.0 || flux[0] != 0.0 ||
+                         flux[1] != 0.0;
+    if (k == 0) {
+        reading.depthaveraged = reading.depthaveraged || flowing;
+    } else if (k >= 2 && k <= znumber) {
+        reading.levels = reading.levels || flowing;
+    }
+}
 
 // Reads the record that starts after `letter`; false when its numbers do not convert.
 bool read_record(ResultText& text, char letter, Reading& reading) {
@@ -164,12 +178,15 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
             return false;
         }
         if (index[0] != xnumber || index[1] != ynumber || index[2] != znumber) {
+            // The cause is the last line of the log, which the end of the process repeats on
+            // standard error.
+            set_statustext(" Error in reading result file");
+            boogie_printf(" Error in reading result file\n");
             boogie_printf("result holds a grid of %ld x %ld x %ld lines (line %d), the control "
-                          "file %d x %d x %d\n",
+                          "file %d x %d x %d (G 1): a results file restarts only a run on its "
+                          "own grid\n",
                           index[0], index[1], index[2], text.line_of(text.where()), xnumber,
                           ynumber, znumber);
-            set_statustext(" Error in reading result file");
-            boogie_printf(" Error in reading result file");
             noruk_exit(BAD_VALUE_EXIT);
         }
         return true;
@@ -203,6 +220,7 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
         flow2[i][j][k] = value[7];
         flow3[i][j][k] = value[8];
         pressure[i][j][k] = value[9];
+        note_flow(reading, k, value, value + 6);
         reading.valuerecords++;
         return true;
     }
@@ -236,6 +254,7 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
         if (withpressure) {
             pressure[i][j][k] = value[8];
         }
+        note_flow(reading, k, value, value + 5);
         reading.valuerecords++;
         return true;
     }
@@ -321,6 +340,16 @@ void readres() {
         }
     }
 
+    // A file of a three-dimensional run holds no depth-averaged flow at k = 0: a depth-averaged
+    // run that follows starts from the depth means of its levels, as after a three-dimensional
+    // run in the same process. A file whose level 0 carries flow starts it from that.
+    if (reading.levels && !reading.depthaveraged) {
+        levelflowdone = 1;
+        boogie_printf("result holds no depth-averaged flow: a depth-averaged run starts from "
+                      "the depth means of its levels\n");
+    } else if (reading.depthaveraged) {
+        levelflowdone = 0;
+    }
     set_statustext(" Have finished reading 'result'");
     fluxinit = 1;
     readbusy = 0;

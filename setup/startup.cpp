@@ -456,6 +456,8 @@ void batch_run() {
     flowroutines.sinit();
     report_surfaces_on_walls();
     report_surface_discharges();
+    report_default_ends();
+    report_dry_rectangle();
     gridready = 1;
 
     if (run_is_transient() && calcroutines.readtimei() != 0) {
