@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -268,11 +269,78 @@ double update_mindepth() {
     return DEPTH_SHARE * length / xnumber;
 }
 
+// The relaxation of a surface that moves after every outer iteration (F 36 2 and 3). The
+// level taken from the pressure of an unfinished iteration is off by the pressure errors of
+// the cross-sections between the grid point and the reference point, summed: the correction
+// they make grows with that count, and above SETTLING_SECTIONS cross-sections a relaxation of 1
+// overshoots more than it corrects (flat channels of 20 to 100 cross-sections, 0.5 to 2 m
+// apart, 3D and depth-averaged: they settle while relaxation times cross-sections stays below
+// about 25, whatever the spacing). In a transient run the pressure under the surface also holds
+// the force that accelerates the flow within the step, which grows as the step shrinks: the
+// level may move by no more than a surface wave of speed sqrt(g h) crosses in the step, a
+// share c dt / dx of the way to the pressure level (dx the mean cell length, h the mean depth).
+// Channels of 1 and 2 m cells settle up to about twice that and tilt back and forth beyond.
+// Both keep the update consistent: a steady surface is the same, only reached in more
+// iterations, and in time the surface approaches its pressure level over one wave passage of a
+// cell instead of jumping to a level that holds the acceleration of one step.
+constexpr double SETTLING_SECTIONS = 20.0;
+
+bool relaxationsaid = false;
+
+double surface_relaxation(const Reference& ref) {
+    double relaxation = surfacerelax;
+    if (surfacemode != 2 && surfacemode != 3) {
+        return relaxation; // the periodic update moves a settled surface
+    }
+    const int sections = std::max(ref.i - 1, xnumber - ref.i);
+    const double bysections = SETTLING_SECTIONS / std::max(sections, 1);
+    double bywave = INFINITY;
+    if (run_is_transient()) {
+        const int middle = ynumber / 2 + 1;
+        double length = 0.0; // m
+        for (int i = 2; i <= xnumber; i++) {
+            length += 2.0 * halfdx[i][middle][znumber];
+        }
+        double depth = 0.0; // m
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                depth += std::max(zc[i][j][znumber] - zc[i][j][1], 0.0);
+            }
+        }
+        depth /= static_cast<double>(xnumber) * ynumber;
+        const double spacing = length / std::max(xnumber - 1, 1);
+        if (spacing > 0.0) {
+            bywave = std::sqrt(GRAVITY * depth) * timestep / spacing;
+        }
+    }
+    const double stable = std::min(bysections, bywave);
+    if (stable < relaxation) {
+        if (!relaxationsaid) {
+            relaxationsaid = true;
+            char wave[128] = "";
+            if (std::isfinite(bywave)) {
+                std::snprintf(wave, sizeof wave,
+                              "; the share of a cell a surface wave crosses in a step, "
+                              "sqrt(g h) dt / dx: %g",
+                              bywave);
+            }
+            notice("F 36 %d: the surface relaxation %g (G 6) is taken as %g, the most under "
+                   "which the level from the pressure settles (%g over the %d cross-sections "
+                   "from the reference point: %g%s)",
+                   surfacemode, relaxation, stable, SETTLING_SECTIONS, sections, bysections,
+                   wave);
+        }
+        relaxation = stable;
+    }
+    return relaxation;
+}
+
 void move_to_pressure_levels(const Reference& ref, double mindepth) {
+    const double relaxation = surface_relaxation(ref);
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             const double* z = zc[i][j];
-            double rise = (pressure_level(i, j, ref) - z[znumber]) * surfacerelax;
+            double rise = (pressure_level(i, j, ref) - z[znumber]) * relaxation;
             const double speed2 = bedlevels[4][i][j];
             const double depth = z[znumber] - z[column_base(i, j)];
             if (speed2 > FAST_SPEED2 && depth + rise < FAST_DEPTH * speed2) {
