@@ -17,6 +17,7 @@ std::atomic<int> PauseFlag{0};
 std::atomic<int> abortflag{0};
 std::atomic<int> depthaveragedflow{0};
 std::atomic<int> levelflowdone{0};
+std::atomic<int> resultread{0};
 std::atomic<int> suspinitdone{0};
 std::atomic<long> IterCount{0};
 double simtime = 0.0;

@@ -26,6 +26,10 @@ extern std::atomic<int> depthaveragedflow;
 // started from yet: set by the three-dimensional computation, cleared by the depth-averaged one
 // when it takes the depth average of that flow as its start.
 extern std::atomic<int> levelflowdone;
+// A results file has replaced the fields, ghosts included, since the boundary set-up last laid
+// the inflow and outflow surfaces: set by the reader of results files, cleared by the boundary
+// set-up when it lays them again on the grid and the records of this run.
+extern std::atomic<int> resultread;
 
 // The water-flow, sediment and water-quality computations share the coefficient set, the field
 // pointer f and the equation number, so no two of them may run at once. True, with busyflag

@@ -296,6 +296,7 @@ void WaterSolve2D() {
         flowroutines.rhiechow2d();
     } else if (levelflowdone == 1) {
         start_from_levels();
+        scale_default_inflow2d();
         flowroutines.sbound2d();
         flowroutines.rhiechow2d();
     }

@@ -267,12 +267,41 @@ void g7_surfaces(bool firstcall) {
 
 } // namespace
 
+namespace {
+
+// After a results file has replaced the fields: its ghosts carry the discharges of the run
+// that wrote it, on that run's grid (a surface that moved, the levels of another kind of run).
+// The surfaces of G 7 are laid again on the grid of this run, on the levels and on the
+// depth-averaged level, and the default inflow is scaled to W 1 again, so that what enters and
+// what leaves balance as the control file says.
+void relay_after_restart() {
+    resultread = 0;
+    if (IONo <= 0) {
+        scale_default_inflow(upstream_sums().flux);
+        return;
+    }
+    for (int n = 1; n <= IONo; n++) {
+        if (surface_on_joint(IO[n])) {
+            continue;
+        }
+        lay_surface_velocity(IO[n], IO[n].Q, false);
+        if (twodim == 1 && IO[n].side != 3 && IO[n].side != -3) {
+            lay_surface_velocity(IO[n], IO[n].Q, true);
+        }
+    }
+}
+
+} // namespace
+
 void inoutflow() {
     const bool firstcall = fluxinit == 0;
     if (IONo > 0) {
         g7_surfaces(firstcall);
     } else {
         default_inflow(firstcall);
+    }
+    if (!firstcall && resultread == 1) {
+        relay_after_restart();
     }
 }
 

@@ -350,6 +350,7 @@ void readres() {
     } else if (reading.depthaveraged) {
         levelflowdone = 0;
     }
+    resultread = 1;
     set_statustext(" Have finished reading 'result'");
     fluxinit = 1;
     readbusy = 0;
