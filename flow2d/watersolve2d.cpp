@@ -280,10 +280,24 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     return OuterEnd::next;
 }
 
+// The depth-averaged flow moves its surface with F 36 1 and 2 only: with 3 it stays where it
+// was laid, as with 0. Said once on standard error, since the control file asks for more.
+bool fullpressuresaid = false;
+
+void report_full_pressure_surface() {
+    if (surfacemode != 3 || fullpressuresaid) {
+        return;
+    }
+    fullpressuresaid = true;
+    notice("F 36 3: the depth-averaged flow does not move its surface from the full pressure; "
+           "it stays where it was laid, as with F 36 0 (F 36 1 or 2 move it)");
+}
+
 } // namespace
 
 void WaterSolve2D() {
     double*** pfield = f;
+    report_full_pressure_surface();
     flowroutines.sinit();
     if (fluxinit == 0) {
         // The boundary set-up lays the depth-averaged start only for F 44; step D needs it too.

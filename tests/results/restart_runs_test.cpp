@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -65,6 +66,24 @@ double section_flux(const ResultFile& result, int i, bool twodim) {
     return flux;
 }
 
+// A steady run that converged wrote residuals below F 211 (1e-4 in the examples); the file
+// writes six decimals, so half a unit of the last is allowed.
+void expect_converged(const std::string& directory) {
+    bool found = false;
+    for (const std::string& line : lines_of(read_file(directory + "/result"))) {
+        if (line.rfind("Residuals:", 0) != 0) {
+            continue;
+        }
+        found = true;
+        std::istringstream in(line.substr(10));
+        double value = 0.0;
+        while (in >> value) {
+            EXPECT_LT(value, 1e-4 + 5e-7) << directory << ": " << line;
+        }
+    }
+    EXPECT_TRUE(found) << directory;
+}
+
 class ResultRestart : public testing::TestWithParam<Restart> {};
 
 TEST_P(ResultRestart, ConvergesToTheFlowOfAFreshRun) {
@@ -76,6 +95,7 @@ TEST_P(ResultRestart, ConvergesToTheFlowOfAFreshRun) {
     ASSERT_EQ(run_in("restart", r.second, changes, "first"), 0)
         << read_file("restart/stderr.txt");
 
+    expect_converged("restart");
     const bool twodim = depth_averaged(r.second);
     const ResultFile fresh = read_result_file("fresh/result");
     const ResultFile restarted = read_result_file("restart/result");

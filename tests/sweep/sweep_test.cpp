@@ -54,12 +54,6 @@ const char* const CONTINUITY_STEP =
     "the level update by continuity is explicit in time: 1 s lets the surface wave travel 3 "
     "grid spacings per step on the bundled channels, the surface is pumped up beyond four "
     "times the start depth and the run-away test ends the run with its cause";
-const char* const SHORT_STEPS =
-    "the surface from the pressure (F 36 2) takes the pressure of the top cells for a water "
-    "level; within a step of 0.1 s that pressure still holds the force that accelerates the "
-    "flow under the moved surface, and the surface tilts with a sign that flips from step to "
-    "step until the first cross-section no longer carries the inflow and the run-away test of "
-    "the surface ends the run (a lower relaxation of G 6 settles it)";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
@@ -192,8 +186,10 @@ const SweepCase CASES[] = {
         CONTINUITY_STEP, "more than 4 times the deepest water"),
     S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
     S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
-    S{"F36PressureStep01", B::Channel, "F 36 2\nF 33 0.1 5\nK 1 200 10000"}.diverges(
-        SHORT_STEPS, "the discharge through the faces"),
+    // Steps shorter than a surface wave's passage of a cell (about 0.3 s here): the relaxation
+    // of the surface is scaled with the step.
+    S{"F36PressureStep01", B::Channel, "F 36 2\nF 33 0.1 5\nK 1 200 10000"},
+    S{"F36PressureStep005", B::Channel, "F 36 2\nF 33 0.05 5\nK 1 400 10000"},
     S{"F36FullPressureTransient", B::Channel, "F 36 3\nF 33 1.0 5\nK 1 40 10000"}.diverges(
         FULL_PRESSURE_SURFACE, "Water surface run away"),
     S{"F36Mode4Transient", B::Channel, "F 36 4\nF 33 0.1 5\nK 1 30 10000"},
@@ -206,8 +202,7 @@ const SweepCase CASES[] = {
     S{"F36ContinuityStep1DepthAveraged", B::Channel2D, "F 36 1\nF 33 1.0 5\nK 1 200 100000"}
         .diverges(CONTINUITY_STEP, "more than 4 times the deepest water"),
     S{"F36PressureTransientDepthAveraged", B::Channel2D, "F 36 2\nF 33 1.0 5\nK 1 40 100000"},
-    S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"}
-        .diverges(SHORT_STEPS, "the discharge through the faces"),
+    S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"},
     S{"F36FullPressureTransientDepthAveraged", B::Channel2D, "F 36 3\nF 33 0.1 5\nK 1 30 100000"},
 
     // ---- K 1: the periodic surface update of a steady run ----
@@ -442,6 +437,18 @@ const SweepCase CASES[] = {
     S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"},
     S{"G13Refused", B::Channel, "+G 13 4 10 11 4 5 2 7"}.refused("G 13"),
 
+    // ---- G 2: a dry rectangle of columns; it closes them only under a moving surface ----
+    // A third of the width over four cross-sections beside the bank at j = 2, and a variant
+    // at the far bank further up.
+    S{"G2FixedSurface", B::Channel, "+G 2 9 12 2 3"},
+    S{"G2PressureSurface", B::Channel, "+G 2 9 12 2 3\nF 36 2"},
+    S{"G2PressureSurfaceFarBank", B::Channel, "+G 2 5 7 5 7\nF 36 2"},
+    S{"G2ContinuityTransient", B::Channel, "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"},
+    S{"G2PressureSurfaceDepthAveraged", B::Channel2D, "+G 2 9 12 2 3\nF 36 2"},
+    S{"G2PressureSurfaceFarBankDepthAveraged", B::Channel2D, "+G 2 5 7 5 7\nF 36 2"},
+    S{"G2ContinuityDepthAveraged", B::Channel2D,
+      "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"},
+
     // ---- W 4: walls set and removed on single faces ----
     S{"W4SideInflow", B::Channel,
       "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 0 2 5 7 2 6 0 0 0.3 0.0 0.0 0.0\n"
@@ -458,6 +465,43 @@ const SweepCase CASES[] = {
     // Around a groyne a step of 1 s needs 20 inner iterations to balance its cells.
     S{"W4GroyneSediment", B::Sediment, "+W 4 1 -1 10 2 4 2 6\nF 33 1.0 20"},
     S{"W4Refused", B::Channel, "+W 4 4 1 10 2 4 2 6"}.refused("W 4"),
+
+    // ---- G 7 over part of an end: the faces no record covers keep the default inflow ----
+    // Refused at set-up with the remedy when their water cannot balance; F 7 C closes them.
+    S{"G7HalfWidthInflowRefused", B::Channel,
+      "-G 7\n+G 7 0 1 2 4 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0"}
+        .refused("F 7 C"),
+    S{"G7LowerLevelsInflowRefused", B::Channel,
+      "-G 7\n+G 7 0 1 2 7 2 4 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0"}
+        .refused("F 7 C"),
+    S{"G7FinerVerticalGridRefused", B::Channel,
+      "G 1 21 7 11 1\nG 3 0.0 5.0 10.0 20.0 30.0 40.0 50.0 60.0 70.0 85.0 100.0"}
+        .refused("F 7 C"),
+    S{"G7HalfWidthInflowClosedEnds", B::Channel,
+      "-G 7\n+G 7 0 1 2 4 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
+      "F 7 C"},
+    S{"G7LowerLevelsInflowClosedEnds", B::Channel,
+      "-G 7\n+G 7 0 1 2 7 2 4 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
+      "F 7 C"},
+    S{"G7HalfWidthOutflowClosedEnds", B::Channel,
+      "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 5 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
+      "F 7 C"},
+    S{"G7HalfWidthInflowClosedEndsDepthAveraged", B::Channel2D,
+      "-G 7\n+G 7 0 1 2 4 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
+      "F 7 C"},
+
+    // ---- K 9: the SIMPLEC coefficient 1 / (a_P - sum a_nb) of the relaxed momentum equation ----
+    // SIMPLEC needs no under-relaxation of the pressure (K 3 fourth value 1.0); with the 0.2 of
+    // SIMPLE it converges too, more slowly.
+    S{"K9Simplec", B::Channel, "K 9 N\nK 3 0.9 0.9 0.9 1.0 0.9 0.7"},
+    S{"K9SimplecPressureRelaxed", B::Channel, "K 9 N\nK 1 2000 10000"},
+    S{"K9SimplecPier", B::Channel, "K 9 N\nK 3 0.9 0.9 0.9 1.0 0.9 0.7\n+G 13 1 10 11 4 5 2 7"},
+    S{"K9SimplecSurface", B::Channel, "K 9 N\nK 3 0.9 0.9 0.9 1.0 0.9 0.7\nF 36 2"},
+    S{"K9SimplecTransient", B::Channel, "K 9 N\nF 33 0.1 5\nK 1 30 10000"},
+    S{"K9SimplecDepthAveraged", B::Channel2D, "K 9 N\nK 3 0.9 0.9 0.9 1.0 0.9 0.7"},
+    S{"K9SimplecPressureRelaxedDepthAveraged", B::Channel2D, "K 9 N"},
+    S{"K9SimplecPierDepthAveraged", B::Channel2D,
+      "K 9 N\nK 3 0.9 0.9 0.9 1.0 0.9 0.7\n+G 13 1 10 11 4 5 2 7"},
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),
