@@ -44,7 +44,8 @@ enum Check : unsigned {
     SEDBALANCE = 1u << 8,     // the sediment balance closes
     CONVERGENCE = 1u << 9,    // a converged steady run has its residuals below F 211
     SURFACEUPDATE = 1u << 10, // a periodic surface update asked for was made
-    LOGLAW = 1u << 11         // the velocity profile's shear velocity is Manning's
+    LOGLAW = 1u << 11,        // the velocity profile's shear velocity is Manning's
+    DRY = 1u << 12            // the dry columns of G 2 under a moving surface are at rest
 };
 
 struct SweepCase {

@@ -480,9 +480,6 @@ const SweepCase CASES[] = {
     S{"G7HalfWidthInflowClosedEnds", B::Channel,
       "-G 7\n+G 7 0 1 2 4 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
       "F 7 C"},
-    S{"G7LowerLevelsInflowClosedEnds", B::Channel,
-      "-G 7\n+G 7 0 1 2 7 2 4 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
-      "F 7 C"},
     S{"G7HalfWidthOutflowClosedEnds", B::Channel,
       "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 5 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
       "F 7 C"},

@@ -290,6 +290,7 @@ struct Setting {
     double outletlevel = 0.0;               // m
     bool monitors = false;                  // the sweep added the surface levels to timei
     std::vector<std::array<int, 6>> blocks; // G 13 boxes: i1 i2 j1 j2 k1 k2
+    std::vector<std::array<int, 4>> dry;    // G 2 rectangles closed by a moving surface
 
     // Discharge (m3/s) that the face between the cells i and i+1 carries in steady flow.
     double discharge(int i) const {
@@ -385,6 +386,17 @@ Setting read_setting() {
                                 static_cast<int>(b[5]), static_cast<int>(b[6])});
             s.obstacles.push_back(
                 {s.blocks.back()[0], s.blocks.back()[1], s.blocks.back()[2], s.blocks.back()[3]});
+        }
+    }
+    // G 2: a dry rectangle closes its columns while the surface moves (F 36 1, 2, 3): its
+    // cells take no part in the flow, and the flow turns around it as around a pier.
+    for (const auto& d : c.all("G 2")) {
+        if (d.size() >= 4 && s.surfacemode >= 1 && s.surfacemode <= 3) {
+            s.dry.push_back({static_cast<int>(d[0]), static_cast<int>(d[1]),
+                             static_cast<int>(d[2]), static_cast<int>(d[3])});
+            s.blocks.push_back({s.dry.back()[0], s.dry.back()[1], s.dry.back()[2],
+                                s.dry.back()[3], 2, 1000});
+            s.obstacles.push_back(s.dry.back());
         }
     }
     for (const auto& w : c.all("W 4")) {
@@ -827,11 +839,44 @@ void check_log_law(const Setting& s, const FlowRun& f, Findings& findings) {
     }
 }
 
+// DRY. A dry column (G 2 under a moving surface) carries no water: every cell of it, at every
+// level (and level 0 of a depth-averaged run), is at rest, and no face of it passes water.
+// Tolerance: the six digits `result` is written with, 1e-6 m/s for the velocity and 1e-6 of
+// the inflow for the face fluxes; a column that moves at all is one the computation left open.
+void check_dry_columns(const Setting& s, const FlowRun& f, Findings& findings) {
+    int reported = 0;
+    for (const auto& d : s.dry) {
+        for (int i = std::max(d[0], 2); i <= std::min(d[1], f.X); i++) {
+            for (int j = std::max(d[2], 2); j <= std::min(d[3], f.Y); j++) {
+                for (int k = s.twodim ? 0 : 2; k <= f.Z; k++) {
+                    if (k == 1) {
+                        continue;
+                    }
+                    const double speed = std::fabs(f.result.at(i, j, k, RES_U)) +
+                                         std::fabs(f.result.at(i, j, k, RES_V)) +
+                                         std::fabs(f.result.at(i, j, k, RES_W));
+                    const double flux = std::fabs(f.result.at(i - 1, j, k, RES_F1)) +
+                                        std::fabs(f.result.at(i, j, k, RES_F1)) +
+                                        std::fabs(f.result.at(i, j - 1, k, RES_F2)) +
+                                        std::fabs(f.result.at(i, j, k, RES_F2));
+                    if (!(speed <= 1e-6 && flux <= 1e-6 * f.inflow) && reported++ < 3) {
+                        findings.push_back(fmt("dry cell (%.0f, %.0f, ", i, j) +
+                                           fmt("%.0f) of G 2 moves: |u|+|v|+|w| = %.3g m/s", k,
+                                               speed) +
+                                           fmt(", its faces pass %.3g kg/s", flux));
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---- The iteration ----
 
 // CONVERGENCE. A steady run that says it converged has every residual below the criterion
 // F 211 (default 0.001); a residual that is not a number is no convergence. The tolerance is
-// the run's own criterion: the program stops on it.
+// the run's own criterion: the program stops on it; `result` writes the residuals with six
+// decimals, so half a unit of the last (5e-7) is rounding of a residual just below it.
 void check_convergence(const Setting& s, Findings& findings) {
     if (s.transient || read_file("boogie").find("Solution converged") == std::string::npos) {
         return;
@@ -842,7 +887,7 @@ void check_convergence(const Setting& s, Findings& findings) {
             continue;
         }
         for (double r : numbers_after(line, "Residuals:")) {
-            if (!(r < criterion)) {
+            if (!(r < criterion + 5e-7)) {
                 findings.push_back(
                     fmt("converged with a residual %.3g above F 211 %.3g", r, criterion));
             }
@@ -921,6 +966,9 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
     }
     if (!(skip & LOGLAW)) {
         check_log_law(s, f, findings);
+    }
+    if (!(skip & DRY)) {
+        check_dry_columns(s, f, findings);
     }
     if (!(skip & CONVERGENCE)) {
         check_convergence(s, findings);
