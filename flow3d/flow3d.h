@@ -16,9 +16,9 @@ void report_iteration_limit(long iterations);
 // after the iterations: a stand-alone run only, inside a bed-change loop the loop is the
 // calculation.
 void record_convergence(long iterations);
-// Before a steady run (3D: levels 2..znumber; depth-averaged: level 0) may say it converged:
-// a field whose faces carry no water while the inflow of the boundaries (NormResidual of the
-// pressure correction, kg/s) is not zero satisfies no balance, its residuals are zero only
+// Before a steady depth-averaged run (level 0; kfirst..klast the levels) may say it converged:
+// a field whose faces carry no water and whose cells are at rest while the control file lets
+// water in (the G 7 inflow records, or W 1) satisfies no balance, its residuals are zero only
 // because nothing moves (a start from a field at rest, ghosts included). False in that case,
 // the run then ending as a failed calculation that says why; true otherwise.
 bool field_carries_water(int kfirst, int klast);

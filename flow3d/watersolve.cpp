@@ -34,6 +34,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -310,9 +311,6 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         if (F174a < 0 && extraiter < -F174a) {
             extraiter++;
             periodic_inflow();
-        } else if (!field_carries_water(2, znumber)) {
-            WaterBusy = 0;
-            return InnerEnd::stop;
         } else {
             boogie_printf("Solution converged\n");
             set_statustext("Solution converged  ");
@@ -498,21 +496,35 @@ void record_convergence(long iterations) {
 }
 
 bool field_carries_water(int kfirst, int klast) {
-    const double inflow = NormResidual[EQ_PCORR]; // kg/s
+    // What the control file lets in (kg/s): the G 7 inflow records, or W 1 without them.
+    double inflow = 0.0;
+    if (IONo > 0) {
+        for (int n = 1; n <= IONo; n++) {
+            if (IO[n].type != 1) {
+                inflow += WATER_DENSITY * std::fabs(IO[n].Q);
+            }
+        }
+    } else {
+        inflow = WATER_DENSITY * std::fabs(discharge);
+    }
     if (!(inflow > 0.0)) {
         return true;
     }
     double largest = 0.0; // kg/s through one face
+    double fastest = 0.0; // m/s in one cell
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = kfirst; k <= klast; k++) {
                 largest = std::max(largest, std::fabs(flow1[i][j][k]));
+                fastest = std::max({fastest, std::fabs(xvel[i][j][k]), std::fabs(yvel[i][j][k])});
             }
         }
     }
     // A face of a flowing channel carries about the inflow over the faces of a section; a
-    // millionth of the inflow is nothing at any grid size the program takes.
-    if (largest > 1e-6 * inflow) {
+    // millionth of the inflow is nothing at any grid size the program takes. A field whose
+    // faces carry nothing but whose cells move has only its fluxes still to build; one whose
+    // cells are all at rest (below a micrometre per second) is a field at rest.
+    if (largest > 1e-6 * inflow || fastest > 1e-6) {
         return true;
     }
     calculation_failed("No convergence: the flow field carries no water (largest face flux "

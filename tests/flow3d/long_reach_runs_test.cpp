@@ -39,6 +39,8 @@ std::string flat_koordina(double spacing) {
     return text;
 }
 
+// The outflow follows the profile of the flow beside it (update 1): the uniform profile of
+// update 0 would dip the surface by 4 mm before the outlet.
 const char* const REACH = "G 1 101 7 6 1\nW 1 40.0 3.0 1.0\nW 2 3 1 51 101\nK 1 4000 100000\n"
                           "-G 7\n+G 7 0 1 2 7 2 6 0 0 3.0 0.0 0.0 0.0\n"
                           "+G 7 1 -1 2 7 2 6 0 1 3.0 0.0 0.0 0.0\n";

@@ -533,13 +533,17 @@ TEST(BoundarySetup, InnflowRecords) {
                           "E 6 3 9.0 9.0 9.0\r\n"          // beyond the bank: skipped
                           "F 4 5 1.2 0.0 0.0\r\n");
     first_calls();
-    EXPECT_EQ(xvel[1][2][2], 0.5);
-    EXPECT_EQ(yvel[1][2][2], 0.1);
+    // The upstream records give the shape of the inflow, which is scaled as a whole to the
+    // discharge of W 1: velocities keep their ratios, k and epsilon their values.
+    const double factor = xvel[1][2][2] / 0.5;
+    EXPECT_GT(factor, 0.0);
+    EXPECT_DOUBLE_EQ(yvel[1][2][2], 0.1 * factor);
     EXPECT_EQ(kinen[1][2][2], 0.02);
     EXPECT_EQ(epsilon[1][2][2], 0.003);
-    EXPECT_EQ(xvel[1][3][4], 0.7);
-    EXPECT_EQ(zvel[1][3][4], 0.01);
+    EXPECT_DOUBLE_EQ(xvel[1][3][4], 0.7 * factor);
+    EXPECT_DOUBLE_EQ(zvel[1][3][4], 0.01 * factor);
     EXPECT_EQ(xvel[xnumber][4][5], 1.2);
+    EXPECT_TRUE(log_holds("The profile of 'innflow' carries "));
     EXPECT_NE(xvel[1][6][3], 9.0);
     const std::string log = read_file("boogie");
     EXPECT_EQ(count_of(log, "Have read 2 velocity data sets from file 'innflow', upstream "

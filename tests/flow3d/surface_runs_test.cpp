@@ -308,11 +308,11 @@ INSTANTIATE_TEST_SUITE_P(SurfaceModes, FloodWave, ::testing::ValuesIn(FLOOD_CASE
 
 // With F 36 = 3 the bundled channel does not settle: the surface keeps falling at the upstream
 // end until the first cross-section carries half as much again as enters, after 27 steps of 1 s.
-// With F 36 = 2 and steps of 0.1 s the update overshoots further at every step, in the
-// three-dimensional flow (the first cross-section carries twice the inflow after four steps) as
-// in the depth-averaged one. Such runs end as diverged (exit status 3), the run-away of the
-// surface and its cause named on standard error, never as runs that reached their iteration
-// limit or as a residual that grew past its bound.
+// (F 36 = 2 with steps of 0.1 s overshot the same way until its relaxation was scaled with the
+// step; the option sweep's rows F36PressureStep01 now hold it to a settled flow.) Such runs end
+// as diverged (exit status 3), the run-away of the surface and its cause named on standard
+// error, never as runs that reached their iteration limit or as a residual that grew past its
+// bound.
 struct BlowUpCase {
     const char* name;
     const char* directory;
@@ -340,13 +340,5 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BlowUpCase{"FullPressure",
                                  "channel",
                                  {"F 36 3", "F 33 1.0 5", "K 1 40 10000"},
-                                 "the discharge through the faces of grid line"},
-                      BlowUpCase{"ShortSteps",
-                                 "channel",
-                                 {"F 36 2", "F 33 0.1 5", "K 1 100 10000"},
-                                 "the discharge through the faces of grid line"},
-                      BlowUpCase{"ShortStepsDepthAveraged",
-                                 "channel2d",
-                                 {"F 36 2", "F 33 0.1 5", "K 1 100 100000"},
                                  "the discharge through the faces of grid line"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -413,8 +413,8 @@ TEST(ResultFile, FileOfAnotherGridEndsAtItsSizeRecord) {
     ASSERT_TRUE(build_small_channel());
     write_file("result", "G 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40\nC 6 5 6\n");
     EXPECT_EXIT(readres(), ::testing::ExitedWithCode(256 - 7), " Error in reading result file");
-    EXPECT_TRUE(log_holds("result holds a grid of 6 x 5 x 6 lines (line 2), the control file "
-                          "6 x 5 x 5\n Error in reading result file"));
+    EXPECT_TRUE(log_holds(" Error in reading result file\nresult holds a grid of 6 x 5 x 6 "
+                          "lines (line 2), the control file 6 x 5 x 5 (G 1)"));
 }
 
 TEST(ResultFile, MissingFileEndsTheProcess) {

@@ -122,6 +122,12 @@ bool build_channel(const Channel& channel) {
         ADD_FAILURE() << "the field arrays of the channel could not be allocated";
         return false;
     }
+    // Every column wet, as the initial-flow routines leave a grid without a G 2 rectangle.
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            columnflag[i][j] = 1;
+        }
+    }
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             xc[i][j] = channel_x(channel, i, j);

@@ -137,7 +137,7 @@ const RunEnd RUNENDS[] = {
      {},
      "Error in continuity at iteration 1: fluxes in 1500.000000, out -1500.000000, through the "
      "surface 0.000000 kg/s",
-     "G 7 1 -1 2 7 2 6 0 1 1.5 ",
+     "G 7 1 -1 2 7 2 6 0 0 1.5 ",
      "G 7 1 -1 2 7 2 6 0 0 -1.5 "},
     // Relaxation far above 1 amplifies every correction.
     {"Diverged", "channel", {"K 3 1.9 1.9 1.9 1.9 1.9 1.9"}, "Solution diverged at iteration "},
