@@ -138,6 +138,7 @@ struct FlowRoutines {
     void (*BlockCorrection)();
     void (*BlockCorrectionOpenMP)();
     void (*WaterGaussSeidel)();
+    void (*WaterColumnGaussSeidel)();
     void (*WaterGaussSOU)();
     void (*WaterTDMA)();
     void (*rhiechow)();
