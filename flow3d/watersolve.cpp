@@ -456,6 +456,19 @@ void debug_dump(int eq) {
     }
 }
 
+// A steady run that asked for the periodic surface update (K 1) and reached its iteration limit
+// before the first update keeps the start surface of the backwater computation: its levels are
+// no answer of the three-dimensional flow, and the run says so.
+void report_surface_unmoved() {
+    if (!periodic_surface_asked() || surfacemoved) {
+        return;
+    }
+    notice("No surface update was made: the periodic update of K 1 (every %ld iterations) waits "
+           "for the largest residual to fall below %g (G 6, fifth value), and it stayed above; "
+           "the water surface is the start surface laid from W 1 and W 2",
+           surfaceinterval, surfaceres);
+}
+
 void report_iteration_limit(long iterations) {
     // A transient run ends at its last time step by design, and a run that made no iteration
     // has no residual to judge.
@@ -469,6 +482,7 @@ void report_iteration_limit(long iterations) {
                        MaxIter);
         return;
     }
+    report_surface_unmoved();
     const Largest largest = largest_residual(0);
     if (largest.equation == 0) {
         set_endingtext("Iteration limit of K 1 reached after %ld iterations with every residual "
