@@ -611,6 +611,10 @@ extern double rhosqrtcmu;  // rho * sqrt(c_mu)
 extern double bedconcpar1; // constant arguments of the bed-concentration plug-in
 extern double bedconcpar2;
 extern int fluxinit; // 1 once the face fluxes have been initialised
+// 1 when the face fluxes and boundary ghosts in memory were read from a results file written on
+// another grid (its surface had moved): the next flow computation keeps the velocities, k and
+// epsilon, lays the inflow and outflow anew and rebuilds the face fluxes on this grid.
+extern int fluxrelay;
 extern double slideangleset;
 extern int printflag;
 extern int initarraysflag; // 1 asks the flow computation to allocate arrays that new settings need

@@ -258,6 +258,9 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
 void WaterSolve2D() {
     double*** pfield = f;
     flowroutines.sinit();
+    // The depth-averaged computation lays its own ends and fluxes on level 0; a results file
+    // written on another grid has been laid anew by the boundary set-up just called.
+    fluxrelay = 0;
     if (fluxinit == 0) {
         // The boundary set-up lays the depth-averaged start only for F 44; step D needs it too.
         if (twodim != 1) {

@@ -521,11 +521,17 @@ void WaterSolve() {
     pcorrection = f;
 
     flowroutines.sinit();
-    if (fluxinit == 0) {
+    // The boundaries are laid here with the first face fluxes, and again on the fluxes of a results
+    // file written on another grid (fluxrelay). A run that continues from the face fluxes of a
+    // file that fits its grid lays them at the head of its first iteration instead: the ghosts
+    // read with the file are those of the grid of the run that wrote it.
+    const bool boundarieslaid = fluxinit == 0 || fluxrelay == 1;
+    if (boundarieslaid) {
         flowroutines.sbound();
         flowroutines.rhiechow();
     }
     fluxinit = 1;
+    fluxrelay = 0;
     depthaveragedflow = 0;
     levelflowdone = 1;
 
@@ -578,8 +584,13 @@ void WaterSolve() {
         for (int n = 1; n <= InnerIter; n++) {
             inneriteration = n;
             set_steptext(" MB-Flow             ");
+            // The first inner iteration of a run starts on the boundaries that the entry or the
+            // rebuild of a moved grid has just laid; otherwise the outflow correction comes first.
+            const bool first = IterCount == 1 && n == 1;
+            bool laid = first && boundarieslaid;
             if (GridChanged == 1) {
                 rebuild_after_grid_change();
+                laid = laid || first;
             }
             if (initarraysflag == 1) {
                 initarraysflag = 0;
@@ -591,7 +602,7 @@ void WaterSolve() {
                     flowroutines.initial_arrays();
                 }
             }
-            if (!(IterCount == 1 && n == 1)) {
+            if (!laid) {
                 flowroutines.sbound();
             }
 
