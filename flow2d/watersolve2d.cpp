@@ -208,7 +208,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         writekoordina();
     }
     if (largest.value < convcriterion && !run_is_transient() &&
-        !(periodic_surface_asked() && !surfacemoved2d)) {
+        !(periodic_surface_asked() && !(surfacemoved2d && surfacesettled))) {
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
         record_convergence(it);
@@ -295,6 +295,7 @@ void WaterSolve2D() {
     // and keeps this defect.
     continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
     surfacemoved2d = false;
+    surfacesettled = false;
     if (SedMethod <= 0 || it <= 1) {
         surfacewatch2d = SurfaceWatch{};
     }

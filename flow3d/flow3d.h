@@ -60,6 +60,10 @@ void fill_gridlengths();
 
 // ---- Free-surface updates (they move grid levels and rebuild what depends on them) ----
 void freesurface();  // from the pressure field; sets GridChanged
+// Set by freesurface: true when the update found the surface where the pressure puts it (its
+// convergence measure below F 142) and moved no level, false when it moved the surface. A steady
+// run with the periodic update converges only on a settled surface.
+extern bool surfacesettled;
 void waterlevel3d(); // by cell continuity (F 36 = 1)
 // A transient run whose surface stays (F 36 = 0, and the values 4 to 6, which move nothing):
 // the inflow discharge of the I and J rows of timei at the simulated time (when positive) on

@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 
+bool surfacesettled = false;
+
 namespace {
 
 // Rise of the surface per pascal of pressure excess, m/(N/m2).
@@ -569,7 +571,8 @@ void freesurface() {
     const Reference ref = reference_point();
     const double convergence = surface_convergence(ref);
     double mindepth = 0.0;
-    if (surfacecriterion > convergence) {
+    surfacesettled = surfacecriterion > convergence;
+    if (surfacesettled) {
         boogie_printf("Surface not updated, Convergence = %lf\n", convergence);
     } else {
         mindepth = update_mindepth();

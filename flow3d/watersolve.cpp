@@ -305,7 +305,11 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     set_statustext("%ld ResMax: %8.2e for eq: %s", IterCount.load(), resmax,
                    equation_name(largest.equation));
 
-    const bool surfacepending = periodic_surface_asked() && !surfacemoved;
+    // A run that asked for the periodic update converges under a surface that has settled: the
+    // last update found the levels where the pressure puts them (F 142) and moved nothing.
+    // The first updates of a river move its surface by decimetres; a run that stopped after
+    // one of them kept levels and a superelevation that its own pressure did not support.
+    const bool surfacepending = periodic_surface_asked() && !(surfacemoved && surfacesettled);
     if (!diverged && !run_is_transient() && resmax < convcriterion && !surfacepending) {
         if (F174a < 0 && extraiter < -F174a) {
             extraiter++;
@@ -460,7 +464,14 @@ void debug_dump(int eq) {
 // before the first update keeps the start surface of the backwater computation: its levels are
 // no answer of the three-dimensional flow, and the run says so.
 void report_surface_unmoved() {
-    if (!periodic_surface_asked() || surfacemoved) {
+    if (!periodic_surface_asked() || (surfacemoved && surfacesettled)) {
+        return;
+    }
+    if (surfacemoved) {
+        notice("The water surface had not settled: the last periodic update of K 1 still moved "
+               "it (its convergence measure above %g, F 142); more iterations let the updates "
+               "settle it",
+               surfacecriterion);
         return;
     }
     notice("No surface update was made: the periodic update of K 1 (every %ld iterations) waits "
@@ -551,6 +562,7 @@ void WaterSolve() {
     }
     Largest largest{0.0, EQ_U, false};
     surfacemoved = false;
+    surfacesettled = false;
     if (SedMethod <= 0 || iterstart <= 1) {
         surfacewatch = SurfaceWatch{};
     }

@@ -171,6 +171,39 @@ Superelevation bend_superelevation(const ResultFile& result, const Surface& surf
     return s;
 }
 
+// Largest departure (m) of the water surface from where the pressure puts it: for every cell
+// column the level (the mean of its four corners in koosurf) above that of the column at the
+// middle of the outlet, against the rise that the pressure of its top cell gives over that
+// column's, (p - p_ref) / (rho g); the mean departure (a shift of the whole surface, which the
+// reference point of the update fixes) left out.
+double surface_off_pressure(const ResultFile& result, const Surface& surface) {
+    const int X = result.xnumber;
+    const int Y = result.ynumber;
+    const int Z = result.znumber;
+    auto level = [&surface](int i, int j) {
+        return 0.25 * (surface.at({i - 1, j - 1}).level + surface.at({i, j - 1}).level +
+                       surface.at({i - 1, j}).level + surface.at({i, j}).level);
+    };
+    const int jm = (Y + 1) / 2;
+    const double reflevel = level(X, jm);
+    const double refpressure = result.at(X, jm, Z, RES_P);
+    std::vector<double> departures;
+    double mean = 0.0;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            const double rise = (result.at(i, j, Z, RES_P) - refpressure) / (DENSITY * GRAVITY);
+            departures.push_back(level(i, j) - reflevel - rise);
+            mean += departures.back();
+        }
+    }
+    mean /= departures.size();
+    double worst = 0.0;
+    for (double d : departures) {
+        worst = std::max(worst, std::fabs(d - mean));
+    }
+    return worst;
+}
+
 // The iteration count and the six residuals that the run wrote at the head of result.
 struct ResultHead {
     long iteration = 0;
@@ -230,6 +263,11 @@ TEST(MeanderConvergence, ThreeDimensionalRunConvergesUnderItsMovedSurface) {
     // Steady and converged, each cross-section carries the inflow (the reach stores nothing):
     // 0.2 % is what the residual criterion leaves of a continuity defect, with a margin.
     EXPECT_LT(worst_discharge_error(result), 2e-3);
+
+    // The surface has settled where its pressure puts it: within 4 cm, about one per cent of the
+    // channel's depth (the top cells' pressure in a bend holds a small non-hydrostatic part). A
+    // run that stopped after the first updates, still a decimetre off, would not pass.
+    EXPECT_LT(surface_off_pressure(result, surface), 0.04);
 
     // The surface moved: in the sharpest bend the outer bank stands higher than the inner one,
     // by U^2 B / (g R) within 30 % (the secondary flow and the floodplain flow across the bend
