@@ -110,6 +110,11 @@ BackwardDifference backward_difference(bool secondorder);
 // The second-previous level for the storage term: `older` when the time scheme asks for the
 // second order (`asked`) and the level holds a step of its own, else none (first order).
 double*** second_time_level(double*** older, bool asked);
+// The velocity-correction coefficient of F 21 < 0 of cell (i, j, k), s/kg: the inverse of half
+// the sum fluxsum of its face fluxes |F| (kg/s) and, with `storage` (the velocities carry their
+// storage term), of the share of that term in their centre coefficient over the relaxation of
+// the velocities, as dcoef = alpha / a_P holds it.
+double inverse_flux_coefficient(double fluxsum, int i, int j, int k, bool storage);
 
 // ---- Pressure-velocity coupling ----
 void rhiechow();

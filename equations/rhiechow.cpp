@@ -83,22 +83,26 @@ FluxSettings flux_settings() {
 
 namespace {
 
-// The storage rate rho V / dt of cell (i, j, k) over the centre coefficient a_P of its u
-// equation (d = dcoef is alpha / a_P under the relaxation alpha of the velocities): the weight
-// with which the earlier levels of the cell enter its velocity.
-double storage_share(int i, int j, int k) {
-    return storage_rate(i, j, k) * dcoef[i][j][k] / momrelax;
+// The storage rate rho V / dt of cell (i, j, k) over the centre coefficient of its u equation,
+// 1 / (d / alpha) with the coefficient d of the face fluxes and the relaxation alpha of the
+// velocities: the weight with which the earlier levels of the cell enter its velocity. d is
+// dcoef = alpha / a_P, or with F 21 < 0 dcoefr, whose centre coefficient holds the storage rate
+// as a_P does (velocity_correction_centre), so that the damping of a flow that does not change
+// is the same whatever the step.
+double storage_share(const FluxSettings& settings, int i, int j, int k) {
+    return storage_rate(i, j, k) * settings.d[i][j][k] / momrelax;
 }
 
 // The face velocity that face dir (0 i, 1 j, 2 k) at (i, j, k) carries on from its earlier
 // levels, between cells P = (i, j, k) and N (m/s); 0 in a steady run.
-double carried_damping(const FaceTimeLevels& time, int dir, int i, int j, int k, int iN, int jN,
+double carried_damping(const FluxSettings& settings, int dir, int i, int j, int k, int iN, int jN,
                        int kN, double weightP) {
+    const FaceTimeLevels& time = settings.time;
     if (time.old[dir] == nullptr) {
         return 0.0;
     }
-    const double share =
-        weightP * storage_share(i, j, k) + (1.0 - weightP) * storage_share(iN, jN, kN);
+    const double share = weightP * storage_share(settings, i, j, k) +
+                         (1.0 - weightP) * storage_share(settings, iN, jN, kN);
     double earlier = time.oldweight * time.old[dir][i][j][k];
     if (time.older[dir] != nullptr) {
         earlier -= time.olderweight * time.older[dir][i][j][k];
@@ -173,7 +177,7 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     const double weightP = iface_weight(i, j, k);
     const double weightN = 1.0 - weightP;
     const double unormal = iface_velocity(i, j, k, weightP) +
-                           carried_damping(settings.time, 0, i, j, k, i + 1, j, k, weightP);
+                           carried_damping(settings, 0, i, j, k, i + 1, j, k, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i + 1][j][k]) / momrelax;
     // The last cross-section of a block (its side is imposed) has no continuation along i: its
@@ -199,7 +203,7 @@ double interior_jface(const FluxSettings& settings, int i, int j, int k) {
     const double weightP = jface_weight(i, j, k);
     const double weightN = 1.0 - weightP;
     const double unormal = jface_velocity(i, j, k, weightP) +
-                           carried_damping(settings.time, 1, i, j, k, i, j + 1, k, weightP);
+                           carried_damping(settings, 1, i, j, k, i, j + 1, k, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j + 1][k]) / momrelax;
     const bool forwardP = j == 2 || wallflagj[i][j][k] == 1;
@@ -246,7 +250,7 @@ double interior_kface(const FluxSettings& settings, int i, int j, int k) {
     const double weightP = kface_weight(i, j, k);
     const double weightN = 1.0 - weightP;
     const double unormal = kface_velocity(i, j, k, weightP) +
-                           carried_damping(settings.time, 2, i, j, k, i, j, k + 1, weightP);
+                           carried_damping(settings, 2, i, j, k, i, j, k + 1, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j][k + 1]) / momrelax;
     const bool forwardP = k == 2 || wallflagk[i][j][k] == 1;
