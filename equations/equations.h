@@ -128,6 +128,8 @@ void rhiechow_closure();
 // time step carry on.
 void face_damping_level(int istart, int iend, double*** iface, double*** jface, double*** kface);
 void rhiechow2d();
+// The same for the i- and j-faces of the columns of the depth-averaged model, at level 0.
+void face_damping_level2d(double*** iface, double*** jface);
 // Zero flux through the wall faces of the columns of the depth-averaged model (level 0), by the
 // wall flags of the bed cell: a flag of 1 closes a column's lower face, -1 its upper face, along
 // i and along j. The face fluxes and their correction both end on it.

@@ -51,6 +51,28 @@
 #include <algorithm>
 #include <cmath>
 
+FaceTimeLevels face_time_levels() {
+    FaceTimeLevels time;
+    if (facedamp1old == nullptr) {
+        return time; // the arrays of a transient run were not made
+    }
+    time.old[0] = facedamp1old;
+    time.old[1] = facedamp2old;
+    time.old[2] = facedamp3old;
+    // The levels of the velocities decide the order, as in the momentum equations.
+    const bool secondorder =
+        second_time_level(xvelold2, timescheme != 0) != nullptr && facedamp1old2 != nullptr;
+    if (secondorder) {
+        time.older[0] = facedamp1old2;
+        time.older[1] = facedamp2old2;
+        time.older[2] = facedamp3old2;
+    }
+    const BackwardDifference weights = backward_difference(secondorder);
+    time.oldweight = weights.old;
+    time.olderweight = weights.older;
+    return time;
+}
+
 FluxSettings flux_settings() {
     FluxSettings settings;
     settings.d = (rhiechowrelax < 0.0 && dcoefr != nullptr) ? dcoefr : dcoef;
@@ -61,22 +83,8 @@ FluxSettings flux_settings() {
     // pressure with a reference pressure of 0.
     settings.weight = surfacemode == 1 || surfacemode == 3;
     settings.levelhead = surfacemode == 1;
-    if (storage_terms_on() && facedamp1old != nullptr) {
-        FaceTimeLevels& time = settings.time;
-        time.old[0] = facedamp1old;
-        time.old[1] = facedamp2old;
-        time.old[2] = facedamp3old;
-        // The levels of the velocities decide the order, as in the momentum equations.
-        const bool secondorder = second_time_level(xvelold2, timescheme != 0) != nullptr &&
-                                 facedamp1old2 != nullptr;
-        if (secondorder) {
-            time.older[0] = facedamp1old2;
-            time.older[1] = facedamp2old2;
-            time.older[2] = facedamp3old2;
-        }
-        const BackwardDifference weights = backward_difference(secondorder);
-        time.oldweight = weights.old;
-        time.olderweight = weights.older;
+    if (storage_terms_on()) {
+        settings.time = face_time_levels();
     }
     return settings;
 }
@@ -87,14 +95,14 @@ namespace {
 // 1 / (d / alpha) with the coefficient d of the face fluxes and the relaxation alpha of the
 // velocities: the weight with which the earlier levels of the cell enter its velocity. d is
 // dcoef = alpha / a_P, or with F 21 < 0 dcoefr, whose centre coefficient holds the storage rate
-// as a_P does (velocity_correction_centre), so that the damping of a flow that does not change
-// is the same whatever the step.
+// as a_P does (inverse_flux_coefficient), so that the damping of a flow that does not change is
+// the same whatever the step.
 double storage_share(const FluxSettings& settings, int i, int j, int k) {
     return storage_rate(i, j, k) * settings.d[i][j][k] / momrelax;
 }
 
-// The face velocity that face dir (0 i, 1 j, 2 k) at (i, j, k) carries on from its earlier
-// levels, between cells P = (i, j, k) and N (m/s); 0 in a steady run.
+} // namespace
+
 double carried_damping(const FluxSettings& settings, int dir, int i, int j, int k, int iN, int jN,
                        int kN, double weightP) {
     const FaceTimeLevels& time = settings.time;
@@ -109,6 +117,8 @@ double carried_damping(const FluxSettings& settings, int dir, int i, int j, int 
     }
     return share * earlier;
 }
+
+namespace {
 
 // Distance-weighted mean of the two cell velocities normal to the interior i-face between
 // (i,j,k) and (i+1,j,k), m/s.
