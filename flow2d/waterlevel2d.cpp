@@ -110,10 +110,10 @@ bool timei_rows() {
     return ntimei > 0 && timeitime != nullptr;
 }
 
-// The first row whose time reaches simtime (strictly: passes it), at most the last row.
-int timei_row(bool strict) {
+// The first row whose time reaches t (strictly: passes it), at most the last row.
+int timei_row(double t, bool strict) {
     for (int r = 0; r < ntimei; r++) {
-        if (strict ? timeitime[r] > simtime : timeitime[r] >= simtime) {
+        if (strict ? timeitime[r] > t : timeitime[r] >= t) {
             return r;
         }
     }
@@ -158,7 +158,7 @@ void waterlevel2d() {
         }
     }
     if (timei_rows()) {
-        const int r = timei_row(false);
+        const int r = timei_row(simtime, false);
         if (timeilevel1[r] >= 0.0) {
             impose_level(1, timeilevel1[r]);
         }
@@ -181,9 +181,13 @@ void waterlevel2d() {
     double ratio = safe_ratio(fluxbefore, fluxin);
     int s = -1;
     if (timei_rows()) {
-        s = timei_row(true);
-        if (timeiflow[s][0] > 0.0) {
-            ratio = safe_ratio(WATER_DENSITY * timeiflow[s][0], fluxin);
+        // The inflow of the series at the end of the step, interpolated between its rows as at
+        // the start of every step (series_end_discharges): the next row's discharge would run
+        // the hydrograph ahead by up to a row's interval.
+        s = timei_row(simtime, true);
+        const double qin = series_discharge(series_row(simtime), 0);
+        if (qin > 0.0) {
+            ratio = safe_ratio(WATER_DENSITY * qin, fluxin);
         }
     }
     scale_section(1, ratio);

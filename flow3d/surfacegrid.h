@@ -65,6 +65,9 @@ struct SeriesRow {
 };
 SeriesRow series_row(double t);
 
+// Discharge (m3/s) of column 0 (inflow) or 1 (outflow) of the time series at the row.
+double series_discharge(const SeriesRow& row, int column);
+
 // Level of column `levels` (timeilevel1 or timeilevel2) at the row; false when the level is
 // not given (negative) in a row that carries weight.
 bool series_level(const double* levels, const SeriesRow& row, double& level);
