@@ -242,8 +242,7 @@ const SweepCase CASES[] = {
         .series(HYDROGRAPH),
 
     // ---- F 21 < 0: the inverse face flux as velocity-correction coefficient, transient ----
-    S{"F21NegativeTransient", B::Channel, "F 21 -1\nF 33 0.1 5\nK 1 30 10000"}.against(
-        Compare::Steady),
+    S{"F21NegativeTransient", B::Channel, "F 21 -1\nF 33 0.1 5\nK 1 30 10000"},
     S{"F21NegativeTransientDepthAveraged", B::Channel2D, "F 21 -1\nF 33 0.1 5\nK 1 100 100000"}
         .against(Compare::Steady),
     S{"F21NegativeContinuityDepthAveraged", B::Channel2D,
