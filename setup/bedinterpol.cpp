@@ -363,11 +363,16 @@ bool interpolate_along_line(FILE* log, int i, int j, bool weighted) {
 
 // Whether some quadrant around the grid point (closed as in method 0) holds no terrain point: a
 // point outside the cloud of terrain points always has one (a line through it leaves the whole
-// cloud on one side, and that side's half-plane holds a whole quadrant).
+// cloud on one side, and that side's half-plane holds a whole quadrant). A grid point on a
+// terrain point (within interpolfactor, F 47) is on the survey, also at its edge.
 bool outside_terrain(int i, int j) {
     bool occupied[4] = {false, false, false, false};
     for (int n = 1; n <= ngeodata; n++) {
-        occupied[closed_quadrant(offset_from(n, xc[i][j], yc[i][j]))] = true;
+        const Offset d = offset_from(n, xc[i][j], yc[i][j]);
+        if (d.r < interpolfactor) {
+            return false;
+        }
+        occupied[closed_quadrant(d)] = true;
     }
     return !(occupied[0] && occupied[1] && occupied[2] && occupied[3]);
 }
@@ -410,19 +415,18 @@ BedInterpolation bedinterpol() {
             done.outside += outside_terrain(i, j) ? 1 : 0;
         }
     }
-    // A grid point beyond the terrain points gets no level from them: a bed of 0 m (or its old
-    // level) among interpolated neighbours, which the user must hear of where he looks.
-    if (done.withoutlevel > 0) {
+    // A grid point beyond the terrain points gets an extrapolated level, or none: a bed of 0 m
+    // (or its old level) among interpolated neighbours, which the user must hear of where he
+    // looks.
+    if (done.outside > 0 || done.withoutlevel > 0) {
         const char* kept = bedinterp == 1 ? "kept their bed level" : "got the bed level 0";
-        std::fprintf(log, "%ld grid points outside the terrain points %s\n", done.withoutlevel,
-                     kept);
-        set_statustext("Finished bed interpolation: %ld grid points outside the terrain points %s",
-                       done.withoutlevel, kept);
+        std::fprintf(log, "%ld grid points outside the terrain points, %ld %s\n", done.outside,
+                     done.withoutlevel, kept);
+        set_statustext("Finished bed interpolation: %ld grid points outside the terrain points, "
+                       "%ld %s",
+                       done.outside, done.withoutlevel, kept);
     } else {
         set_statustext("Finished bed interpolation");
-    }
-    if (done.outside > 0) {
-        std::fprintf(log, "%ld grid points with no terrain point on one side\n", done.outside);
     }
     std::fclose(log);
     return done;

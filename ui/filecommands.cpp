@@ -255,19 +255,19 @@ bool interpolatebedlevels(int method, const char* command) {
     }
     bedinterp = method;
     const BedInterpolation done = bedinterpol();
-    // "Bed interpolations > Default: 85 of 91 grid points levelled from 792 terrain points; 8
-    // outside the terrain points; 6 got the bed level 0"
+    // "Bed interpolations > Default: 85 of 91 grid points levelled from 792 terrain points, 8
+    // outside them, 6 set to 0" (a line that fits the window's width)
     char report[300];
     int length = std::snprintf(report, sizeof report,
                                "%s: %ld of %ld grid points levelled from %d terrain points",
                                command, done.points - done.withoutlevel, done.points, ngeodata);
     if (done.outside > 0) {
-        length += std::snprintf(report + length, sizeof report - length,
-                                "; %ld outside the terrain points", done.outside);
+        length += std::snprintf(report + length, sizeof report - length, ", %ld outside them",
+                                done.outside);
     }
     if (done.withoutlevel > 0) {
-        std::snprintf(report + length, sizeof report - length, "; %ld %s", done.withoutlevel,
-                      method == 1 ? "kept their bed level" : "got the bed level 0");
+        std::snprintf(report + length, sizeof report - length, ", %ld %s", done.withoutlevel,
+                      method == 1 ? "kept their level" : "set to 0");
     }
     commandreport = report;
     return true;

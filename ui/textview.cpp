@@ -208,11 +208,11 @@ void CFlowappView::plottext(CDC* pDC) {
     COLORREF previoustext = pDC->SetTextColor(BLACK);
 
     pDC->TextOut(10, 15, title + 1);
-    pDC->SetTextColor(BLUE);
     // How far the calculation is against its end, and the time it took and still needs.
     if (const std::string progress = progress_line(); !progress.empty()) {
         pDC->TextOut(10, PROGRESS_LINE_Y, progress);
     }
+    pDC->SetTextColor(BLUE);
     pDC->TextOut(10, 50, format("Residual x-velocity: %le", residual[EQ_U]));
     pDC->TextOut(10, 70, format("Residual y-velocity: %le", residual[EQ_V]));
     pDC->TextOut(10, 90, format("Residual z-velocity: %le", residual[EQ_W]));

@@ -301,8 +301,9 @@ TEST(BedInterpolation, MissingTerrainFile) {
         // Every grid point lies outside the (absent) terrain points, and the status says so.
         const std::string what = c.method == 1 ? "kept their bed level" : "got the bed level 0";
         EXPECT_EQ(get_statustext(),
-                  "Finished bed interpolation: 35 grid points outside the terrain points " + what);
-        EXPECT_TRUE(bedlog_holds("35 grid points outside the terrain points " + what + "\n"));
+                  "Finished bed interpolation: 35 grid points outside the terrain points, 35 " +
+                      what);
+        EXPECT_TRUE(bedlog_holds("35 grid points outside the terrain points, 35 " + what + "\n"));
     }
 }
 
@@ -338,7 +339,7 @@ TEST(BedInterpolation, PointOutsideTheTerrainPointsIsCounted) {
         EXPECT_EQ(done.withoutlevel, 1);
         EXPECT_NE(level, START_BED);
         EXPECT_EQ(zc[4][5][1], c.level);
-        const std::string said = std::string("1 grid points outside the terrain points ") + c.what;
+        const std::string said = std::string("1 grid points outside the terrain points, 1 ") + c.what;
         EXPECT_EQ(get_statustext(), "Finished bed interpolation: " + said);
         EXPECT_TRUE(bedlog_holds(said + "\n"));
         if (c.method == 0) {

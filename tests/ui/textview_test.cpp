@@ -109,7 +109,7 @@ TEST(TextView, ProgressLine) {
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->text.rfind("Iteration 3 of 50 (K 1), ", 0), 0u) << drawn->text;
     EXPECT_NE(drawn->text.find(" elapsed, at most "), std::string::npos) << drawn->text;
-    EXPECT_EQ(drawn->textcolour, BLUE);
+    EXPECT_EQ(drawn->textcolour, BLACK);
 }
 
 TEST(TextView, OmegaForTheKOmegaModels) {

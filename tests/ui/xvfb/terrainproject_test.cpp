@@ -259,18 +259,23 @@ TEST(RealWindow, BedInterpolationSaysWhatItDid) {
     test.run(150.0);
 
     // 279 grid points: the 7 inner ones of each cross-section lie among the terrain points, the
-    // 2 outer ones (62) beyond them; every one took a level (the nearest pair of opposite
-    // quadrants always has a point).
+    // 2 outer ones (62) beyond them, with no terrain point in the quadrant that faces away from
+    // the bend. Near the two ends (24 of them) the survey, which ends at x = 66 m and y = 66 m,
+    // also leaves the quadrant beside it empty: no pair of opposite quadrants, no level.
     char report[200];
     std::snprintf(report, sizeof report,
-                  "Bed interpolations > Default: 279 of 279 grid points levelled from %d terrain "
-                  "points; 62 outside the terrain points",
+                  "Bed interpolations > Default: 255 of 279 grid points levelled from %d terrain "
+                  "points, 62 outside them, 24 set to 0",
                   surveypoints);
-    EXPECT_TRUE(contains(painted, report)) << "not said over the grid editor's picture";
-    EXPECT_TRUE(contains(textview, report)) << "not said in the text view";
+    EXPECT_TRUE(contains(painted, report))
+        << "not said over the grid editor's picture: " << ::testing::PrintToString(painted);
+    EXPECT_TRUE(contains(textview, report))
+        << "not said in the text view: " << ::testing::PrintToString(textview);
     // Over the picture: a white band across the top with black text in it.
     const CRect band{0, 0, interpolated.width, 24};
     EXPECT_GT(pixelsof(interpolated, BLACK, band), 30);
+    // The line ends inside the window.
+    EXPECT_LT(interpolated.extent(BLACK, 60, band).right, interpolated.width - 20);
     for (int x = 0; x < interpolated.width; x += 7) {
         EXPECT_TRUE(interpolated.matches(x, 1, WHITE, 8)) << "no band at x = " << x;
     }
