@@ -336,7 +336,7 @@ void sedcapacity() {
         }
         engelundreport.write(n);
         if (ackersoutside > 0) {
-            boogie_printf("Ackers/White formula not valid for this situation: size %d, Dgr = %g "
+            boogie_printf("Ackers/White formula not valid for this situation: size %d, Dgr = %.3g "
                           "below 1, in %ld %s, which take nothing\n",
                           n, ackersdgr, ackersoutside, ackersoutside == 1 ? "column" : "columns");
         }
