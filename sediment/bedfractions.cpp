@@ -135,7 +135,7 @@ struct ColumnReports {
         }
         report("%s", worst.c_str());
         if (tally.count > 1) {
-            report("(%s in %ld columns of this update; the worst shown)\n", what, tally.count);
+            report("(%s: %ld in this update; the worst shown)\n", what, tally.count);
         }
     }
 };
@@ -344,7 +344,7 @@ void check_column(const Routine& r, const Layers& L, double moved, int i, int j,
         }
     }
     if (B0 < 0.0) {
-        reports.erosion.write("Erosion below the fixed bed");
+        reports.erosion.write("Columns eroded below the fixed bed");
         report(r.negative, B0, i, j);
         noruk_exit(NEGATIVE_LAYER_EXIT);
     }
@@ -420,8 +420,8 @@ void update_bed_layers(const Routine& r) {
             }
         }
     }
-    reports.erosion.write("Erosion below the fixed bed");
-    reports.sumg.write("SumG outside 0.99..1.01");
+    reports.erosion.write("Columns eroded below the fixed bed");
+    reports.sumg.write("Columns with SumG outside 0.99..1.01");
     reports.fractions.write("Fractions outside 0..1");
 }
 
