@@ -320,9 +320,8 @@ void WaterSolve2D() {
             timelevel_shift2d(it);
         }
         timeo_line2d();
-        // Without a surface update after the step (F 36 other than 1 and 2) the discharges of
-        // the time series reach the ends here.
-        if (run_is_transient() && surfacemode != 1 && surfacemode != 2) {
+        // The discharges of the time series at the end of the step reach the ends here.
+        if (run_is_transient()) {
             series_end_discharges();
         }
 

@@ -559,9 +559,8 @@ void WaterSolve() {
         }
         timelevel_shift(IterCount);
         timeo_line();
-        // Without a surface update after the step (F 36 other than 1, 2 and 3) the discharges
-        // of the time series reach the ends here.
-        if (run_is_transient() && (surfacemode < 1 || surfacemode > 3)) {
+        // The discharges of the time series at the end of the step reach the ends here.
+        if (run_is_transient()) {
             series_end_discharges();
         }
 
