@@ -291,7 +291,8 @@ void report_changes(const Step& step) {
 bool log_conres_outcome(int written) {
     if (written == 0) {
         return boogie_printf(nwq == 0 ? "Concentrations written to conres.new and fracres.new\n"
-                                      : "Concentrations written to compres.new\n");
+                                      : "Concentrations written to conres.new, fracres.new and "
+                                        "compres.new\n");
     }
     return boogie_printf("Concentration files not written: %s\n", get_statustext().c_str());
 }
