@@ -88,7 +88,8 @@ void start_columns() {
     }
 }
 
-// Rate of bed-level change of every active column from the net deposition of its bed cell.
+// Rate of bed-level change of every active column from the net deposition of its bed cell,
+// less what the floor of the second-order form took from its bed (entrainment, suspload).
 void deposition_rates() {
     const bool links = MBNo > 0;
     for (int i = 2; i <= xnumber; i++) {
@@ -98,8 +99,8 @@ void deposition_rates() {
                 continue;
             }
             for (int n = 1; n <= nsizes; n++) {
-                const double rate =
-                    bedcell_balance(n, i, j, links).net / (activelayer * planarea[i][j]);
+                const double rate = (bedcell_balance(n, i, j, links).net - entrainment[n][i][j]) /
+                                    (activelayer * planarea[i][j]);
                 BedMove[i][j] += rate;
                 BedMoveSize[n][i][j] += rate;
             }
