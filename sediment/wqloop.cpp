@@ -61,11 +61,13 @@
 // acts on the time levels it covers, so that its load converges as the step shrinks. A box
 // whose window holds the start time 0 also lays the start values of the first step.
 //
-// A zero-order loss (q1 < 0 in kinds 1, 1001, 2001) takes matter at a fixed rate while there
-// is some: where it would take more than the cell holds and receives, the concentration stops
-// at 0 and so does the loss. Each solver pass is followed by that projection onto c >= 0 in the
-// cells such a loss acts on; converged, every cell either keeps a positive concentration with
-// the full loss or holds 0 and loses what comes in.
+// A loss that does not scale with the component itself (zero order, q1 < 0 in kinds 1, 1001,
+// 2001; or in proportion to other components only: a negative rate in kinds 2, 1012, 2002 with
+// a != c, in kinds 3, 1003, 2003 with a, b != c, and kinds 4, 1004, 2004 with a, b != c) takes
+// matter while there is some: where it would take more than the cell holds and receives, the
+// concentration stops at 0 and so does the loss. Each solver pass is followed by that
+// projection onto c >= 0 in the cells such a loss acts on; converged, every cell either keeps a
+// positive concentration with the full loss or holds 0 and loses what comes in.
 //
 // A steady run (time step at most 1e-8 s) has no storage term: it makes InnerIter iterations of
 // two solver passes per component. A transient run makes K 1 time steps of InnerIter
@@ -544,8 +546,8 @@ bool diverged_component() {
     return false;
 }
 
-// The levels of the cells of a column on which a zero-order loss of component c acts: none
-// (first > last), the top cell, the bed cell or every cell.
+// The levels of the cells of a column on which a loss of component c acts that does not scale
+// with c: none (first > last), the top cell, the bed cell or every cell.
 struct LossLevels {
     int first;
     int last;
@@ -562,19 +564,31 @@ LossLevels zero_order_loss_levels(int c) {
         if (record.component != c || !(record.q1 < 0.0)) {
             continue;
         }
-        if (record.type == 1) {
+        // Kinds of every cell, of the top cell and of the bed cell.
+        const int family = record.type % 1000;
+        const int where = record.type / 1000;
+        const bool fixed = family == 1;
+        const bool others = (family == 2 || family == 12) && record.a != c;
+        const bool othertwo = (family == 3 || family == 4) && record.a != c && record.b != c;
+        // 1002 is the exchange through the surface, 12 the first order of the top cell only.
+        const bool kind = (where == 0 && family <= 4) || (where == 1 && family != 2) ||
+                          (where == 2 && family <= 4);
+        if (!(fixed || others || othertwo) || !kind) {
+            continue;
+        }
+        if (where == 0) {
             cover(2, znumber);
-        } else if (record.type == 1001) {
+        } else if (where == 1) {
             cover(znumber, znumber);
-        } else if (record.type == 2001) {
+        } else {
             cover(2, 2);
         }
     }
     return levels;
 }
 
-// Where a zero-order loss has taken more than there was, the loss stops: the concentration is
-// 0, what comes into the cell is what the loss takes. A cell held by a box keeps its value.
+// Where such a loss has taken more than there was, the loss stops: the concentration is 0,
+// what comes into the cell is what the loss takes. A cell held by a box keeps its value.
 // Returns the number of cells held at 0.
 long stop_exhausted_loss(int c, LossLevels levels) {
     long exhausted = 0;
@@ -592,8 +606,8 @@ long stop_exhausted_loss(int c, LossLevels levels) {
 }
 
 // Two passes of block correction (K 5 = 1) and one solver call on the field of component c,
-// each pass ending where a zero-order loss has used the component up. Returns the number of
-// such cells after the last pass.
+// each pass ending where a loss has used the component up. Returns the number of such cells
+// after the last pass.
 long solve_component(int c) {
     double*** const before = f;
     f = wqconc[c];
@@ -611,13 +625,14 @@ long solve_component(int c) {
     return exhausted;
 }
 
-// Names, once per run, each component that a zero-order loss has used up somewhere at the end
-// of the loop, with the number of cells.
+// Names, once per run, each component that a loss has used up somewhere at the end of the
+// loop, with the number of cells.
 void report_exhausted_losses(const long* exhausted) {
     for (int c = 0; c < nwq; c++) {
         if (exhausted[c] > 0) {
-            boogie_printf("Water-quality component %d%s%s: its zero-order loss has used it up in "
-                          "%ld cells: there the loss stops and the concentration stays 0\n",
+            boogie_printf("Water-quality component %d%s%s: a loss that does not scale with it has "
+                          "used it up in %ld cells: there the loss stops and the concentration "
+                          "stays 0\n",
                           c, wqname[c][0] != '\0' ? " " : "", wqname[c], exhausted[c]);
         }
     }
@@ -658,7 +673,7 @@ void wqloop() {
     }
 
     const long steps = transient ? MaxIter : 1;
-    long exhausted[WQ_NAMES] = {}; // cells held at 0 by a zero-order loss, per component
+    long exhausted[WQ_NAMES] = {}; // cells where a loss used the component up, per component
     for (long s = 0; s < steps; s++) {
         if (transient) {
             open_transient_step(s);

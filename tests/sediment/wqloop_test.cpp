@@ -318,7 +318,9 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
                                        (c.lossat == 'b' && k == 2) ||
                                        (c.lossat == 'u' && k < znumber);
                     const double loss = loses ? c.selfloss : 0.0;
-                    EXPECT_NEAR(wqconc[0][i][j][k], (C0 + DT * rate) / (1.0 + DT * loss), 1e-12)
+                    // A loss that does not scale with component 0 stops where it is used up.
+                    EXPECT_NEAR(wqconc[0][i][j][k],
+                                std::max(0.0, (C0 + DT * rate) / (1.0 + DT * loss)), 1e-12)
                         << i << j << k;
                     const double other = c.record.component == 1 ? DT * c.record.q1 : 0.0;
                     EXPECT_NEAR(wqconc[1][i][j][k], A + other, 1e-12);
@@ -494,9 +496,10 @@ TEST(WaterQualityLoop, ZeroOrderLossStopsWhereNothingIsLeft) {
                               (c.at == 'b' && k == 2);
             EXPECT_EQ(wqconc[0][i][j][k], acts ? 0.0 : 1.0) << i << j << k;
         });
-        EXPECT_TRUE(log_holds("Water-quality component 0: its zero-order loss has used it up in " +
-                              std::to_string(c.cells) + " cells: there the loss stops and the "
-                                                        "concentration stays 0\n"));
+        EXPECT_TRUE(log_holds("Water-quality component 0: a loss that does not scale with it "
+                              "has used it up in " +
+                              std::to_string(c.cells) +
+                              " cells: there the loss stops and the concentration stays 0\n"));
     }
 
     ProjectDir project;

@@ -29,6 +29,7 @@ enum class Compare {
     None,
     Serial,    // the same case with F 206 0: chunked and serial answers agree
     TimeOrder, // the time step halved twice: the differences fall at the order of F 208
+    Restart,   // again from the conres.new, fracres.new (compres.new) it wrote, no time step
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
