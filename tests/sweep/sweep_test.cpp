@@ -467,7 +467,7 @@ const SweepCase CASES[] = {
     S{"F50SedimentWithComponentsDepthAveraged", B::Sediment2D, "F 50 2"},
     S{"F50SedimentQuasiSteadyWithComponent", B::Sediment, "F 50 1\nF 37 0\nF 2  WISBM"},
     S{"SedimentRestart", B::Sediment, "F 50 1\n+Q 0 0 tracer"}.against(Compare::Restart),
-    S{"SedimentRestartDepthAveraged", B::Sediment2D, ""}.against(Compare::Restart),
+    S{"SedimentRestartDepthAveraged", B::Sediment2D, "F 50 1"}.against(Compare::Restart),
     S{"G13Refused", B::Channel, "+G 13 4 10 11 4 5 2 7"}.refused("G 13"),
 
     // ---- W 4: walls set and removed on single faces ----
