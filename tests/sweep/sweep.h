@@ -45,7 +45,11 @@ enum Check : unsigned {
     SEDBALANCE = 1u << 8,     // the sediment balance closes
     CONVERGENCE = 1u << 9,    // a converged steady run has its residuals below F 211
     SURFACEUPDATE = 1u << 10, // a periodic surface update asked for was made
-    LOGLAW = 1u << 11         // the velocity profile's shear velocity is Manning's
+    LOGLAW = 1u << 11,        // the velocity profile's shear velocity is Manning's
+    DECAY = 1u << 12,         // a decaying component against its decay over the travel time
+    CHAINS = 1u << 13,        // components that pass matter on keep the sum of their inflows
+    BOXES = 1u << 14,         // G 17 and G 18 boxes hold their cells; transient: a halved step
+    SEDFILES = 1u << 15       // a sediment run writes every concentration file it owns
 };
 
 struct SweepCase {
