@@ -275,6 +275,15 @@ double outputvalue(char letter, int size, int i, int j, int k) {
         return rhosqrtcmu * kinen[i][j][2];
     case 'h':
         return BedMove[i][j];
+    case 'l':
+        // Sediment of the two bed layers, active and inactive (entry 0 of each holds its
+        // thickness, m): what the bed can still give up.
+        return BSedDistrib != nullptr && InactiveDistrib != nullptr
+                   ? BSedDistrib[0][i][j] + InactiveDistrib[0][i][j]
+                   : 0.0;
+    case 'L':
+        // The active layer, which exchanges with the flow, m.
+        return BSedDistrib != nullptr ? BSedDistrib[0][i][j] : 0.0;
     case 'b':
         return bedformheight[i][j];
     case 'f':

@@ -1,7 +1,8 @@
 // Concentration and bed-composition files: the state from which a later run continues a
-// sediment or water-quality computation. With no water-quality components (F 50 = 0)
-// conres.new holds the concentration of every size in every cell and fracres.new the two bed
-// layers of every column; with components, compres.new holds their concentrations instead.
+// sediment or water-quality computation. conres.new holds the concentration of every size in
+// every cell and fracres.new the two bed layers of every column; with water-quality components
+// (F 50 >= 1) compres.new holds their concentrations besides: a sediment run that carries
+// components owns all three, and a restart needs all three.
 // The start-value reader (readconres) reads them back under the names conres, fracres and
 // compres.pre; the layouts are shared with it:
 //
@@ -99,18 +100,11 @@ template <class Writer> bool write_file(const char* name, const char* failure, W
 int writeconres() {
     const bool components = nwq >= 1;
     // File > Write CONRES/COMPRES before the batch driver has built the arrays: nothing to save.
-    if (components ? wqconc == nullptr
-                   : (conc == nullptr || BSedDistrib == nullptr || InactiveDistrib == nullptr)) {
+    if ((components && wqconc == nullptr) || conc == nullptr || BSedDistrib == nullptr ||
+        InactiveDistrib == nullptr) {
         boogie_printf("writeconres: the fields are not allocated yet, nothing written\n");
         set_statustext("nothing to write yet ");
         return NOT_WRITTEN;
-    }
-    if (components) {
-        const bool written = write_file(
-            "compres.new", "cannot open file 'compres.t' ", [](FILE* file, WrittenValues& written) {
-                write_cell_records(file, written, "wqconc", wqconc, nwq);
-            });
-        return written ? WRITTEN : NOT_WRITTEN;
     }
     if (!write_file("conres.new", "cannot open file 'conres.t' ",
                     [](FILE* file, WrittenValues& written) {
@@ -119,6 +113,12 @@ int writeconres() {
         return NOT_WRITTEN;
     }
     if (!write_file("fracres.new", "cannot open file 'fracres.new' ", write_bed_records)) {
+        return NOT_WRITTEN;
+    }
+    if (components && !write_file("compres.new", "cannot open file 'compres.t' ",
+                                  [](FILE* file, WrittenValues& written) {
+                                      write_cell_records(file, written, "wqconc", wqconc, nwq);
+                                  })) {
         return NOT_WRITTEN;
     }
     return WRITTEN;

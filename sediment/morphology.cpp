@@ -88,7 +88,8 @@ void start_columns() {
     }
 }
 
-// Rate of bed-level change of every active column from the net deposition of its bed cell.
+// Rate of bed-level change of every active column from the net deposition of its bed cell,
+// less what the floor of the second-order form took from its bed (entrainment, suspload).
 void deposition_rates() {
     const bool links = MBNo > 0;
     for (int i = 2; i <= xnumber; i++) {
@@ -98,8 +99,8 @@ void deposition_rates() {
                 continue;
             }
             for (int n = 1; n <= nsizes; n++) {
-                const double rate =
-                    bedcell_balance(n, i, j, links).net / (activelayer * planarea[i][j]);
+                const double rate = (bedcell_balance(n, i, j, links).net - entrainment[n][i][j]) /
+                                    (activelayer * planarea[i][j]);
                 BedMove[i][j] += rate;
                 BedMoveSize[n][i][j] += rate;
             }
@@ -291,7 +292,8 @@ void report_changes(const Step& step) {
 bool log_conres_outcome(int written) {
     if (written == 0) {
         return boogie_printf(nwq == 0 ? "Concentrations written to conres.new and fracres.new\n"
-                                      : "Concentrations written to compres.new\n");
+                                      : "Concentrations written to conres.new, fracres.new and "
+                                        "compres.new\n");
     }
     return boogie_printf("Concentration files not written: %s\n", get_statustext().c_str());
 }

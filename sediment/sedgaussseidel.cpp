@@ -37,12 +37,22 @@ namespace {
 // neighbours: no water flux, settling or mixing reaches it (so in every cell before the
 // sediment coefficients have been set up). It has no equation and keeps its concentration;
 // the quotient 0 / 0 would make it not a number. Every cell with an equation has apsed > 0.
+//
+// The 13-point form (second-order upwind) is not bounded: its negative far-neighbour terms
+// can draw a cell below 0, which no sediment can be. Its update is projected onto c >= 0 in
+// the sweep itself (projected Gauss-Seidel), so that the iteration converges to the field in
+// which every cell either satisfies its equation or is held at 0, the floor then supplying
+// exactly what the neighbours' terms take beyond nothing; a floor applied after the sweeps
+// instead leaves residuals in the cells around it that no number of passes removes.
 template <bool thirteen, bool floored>
 double point_update(const CoefficientRows& a, const NeighbourRows& cols, int k) {
     if (a.wap[k] == 0.0) {
         return cols.centre[k];
     }
     const double value = sediment_inflow<thirteen>(a, cols, k) / a.wap[k];
+    if constexpr (thirteen) {
+        return value > 0.0 ? (floored ? sediment_floor(value) : value) : 0.0;
+    }
     return floored ? sediment_floor(value) : value;
 }
 

@@ -119,8 +119,9 @@ BedBalance bedcell_balance(int n, int i, int j, bool links, bool persize = false
 void bedcomposition(int rule, double weight, double residualsum);
 
 // ---- Concentration and bed-composition files ----
-// conres.new and fracres.new (F 50 = 0) or compres.new (F 50 > 0). 0 when every file was
-// written, 1 when one could not be (statustext names it; the files written before it stay).
+// conres.new and fracres.new, and compres.new with water-quality components (F 50 > 0). 0 when
+// every file was written, 1 when one could not be (statustext names it; the files written
+// before it stay).
 int writeconres();
 // The log line on the outcome of writeconres (its result): false when the log cannot be
 // opened.

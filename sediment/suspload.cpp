@@ -12,11 +12,20 @@
 // balance concentration I / A at which the cell neither gains nor loses, or by the largest
 // bed-cell concentration on the boundary.
 //
+// Second-order upwind (F 27 = 1) is not bounded: where the profile bends sharply (clear water
+// entering over a bed that picks up) its extrapolated face values draw a cell below 0, and the
+// solver holds such a cell at 0 (projected sweeps). What the floor adds to the water comes
+// from the bed of its column: at a cell held at 0 the floor supplies what its neighbours'
+// terms take beyond nothing, -(sum a_nb c_nb) > 0 (m3/s), and that is booked as pickup from
+// the bed of the column (entrainment), in the budget and in the bed change alike, so that the
+// budget closes as it does with first-order upwind. The log gives its size.
+//
 // After every pass the sediment budget of each size over the domain (kg/s),
 //   I1 + J1 - I2 - J2 - K2 = T,
 // inflow I1 and outflow I2 through the first and last cross-sections, J1 and J2 through the
 // sides, K2 out through the surface and T trapped in the bed (the net inflow of all bed
-// cells), measures the convergence: r = |I1 + J1 - I2 - J2 - K2 - T| / (sum of the inflows).
+// cells, less what the floor of the second-order form took from the bed), measures the
+// convergence: r = |I1 + J1 - I2 - J2 - K2 - T| / (sum of the inflows).
 // The iteration ends when the mean r of the sizes falls below F 4 (third value) in a report
 // pass, or after F 4 (second value) passes; a run that ends so says it on standard error and in
 // the log, with its residual. Report passes write this trap-efficiency budget to the log, and
@@ -30,6 +39,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "sediment/sedstencil.h"
 
 #include <algorithm>
 #include <array>
@@ -122,6 +132,59 @@ void floor_concentrations(int n) {
                 }
             }
         }
+    }
+}
+
+// What the floor of the second-order form supplies to the water of column (i, j), size n
+// (m3/s): at each cell above the bed held at 0, what its neighbours' terms take beyond nothing.
+template <bool links> double floor_supply(int n, int i, int j) {
+    const CoefficientRows rows = sediment_rows<true>(n, i, j);
+    const NeighbourRows cols = sediment_columns<true, links>(conc[n], i, j);
+    double supply = 0.0;
+    for (int k = BED_CELL + 1; k <= znumber; k++) {
+        if (cols.centre[k] == 0.0 && celltype[i][j][k] != 0) {
+            supply += std::max(0.0, -sediment_inflow<true>(rows, cols, k));
+        }
+    }
+    return supply;
+}
+
+// The pickup from the bed that the floor of the second-order form needs (entrainment of size
+// n, m3/s per column); none with the first-order form, whose concentrations stay positive.
+void floor_pickup(int n) {
+    const bool thirteen = sedSOU == 1 && aee != nullptr && aww != nullptr && ass != nullptr &&
+                          ann != nullptr && attsed != nullptr && abbsed != nullptr;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double pickup = 0.0;
+            if (thirteen && celltype[i][j][BED_CELL] != 0) {
+                pickup = MBNo > 0 ? floor_supply<true>(n, i, j) : floor_supply<false>(n, i, j);
+            }
+            entrainment[n][i][j] = pickup;
+        }
+    }
+}
+
+// Says how much the floor of the second-order form took from the bed, per size: kg/s, its
+// share of the load and the number of columns.
+void report_floor_pickup(const SizeValues& loads) {
+    for (int n = 1; n <= nsizes; n++) {
+        double pickup = 0.0;
+        long columns = 0;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                pickup += entrainment[n][i][j];
+                columns += entrainment[n][i][j] > 0.0 ? 1 : 0;
+            }
+        }
+        if (columns == 0) {
+            continue;
+        }
+        const double mass = pickup * WATER_DENSITY * sedgravity;
+        boogie_printf("Second-order upwind (F 27 1) held undershoots of size %d at 0 in %ld "
+                      "columns: the bed gave %g kg/s for them (%.2e of the load), booked in the "
+                      "budget and the bed change\n",
+                      n, columns, mass, mass / (loads[n] + RESIDUAL_TINY));
     }
 }
 
@@ -275,7 +338,8 @@ Budget size_budget(int n) {
     const bool links = MBNo > 0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            budget.T += celltype[i][j][BED_CELL] * bedcell_balance(n, i, j, links).net;
+            budget.T += celltype[i][j][BED_CELL] *
+                        (bedcell_balance(n, i, j, links).net - entrainment[n][i][j]);
         }
     }
     // What leaves a block through its joint section flows out of that block's budget.
@@ -437,6 +501,7 @@ void suspload() {
     const int lastpass = morphiter - 1;
     double residualsum = NO_RESIDUAL;
     int recirculated = 0;
+    SizeValues loads{}; // what leaves the domain per size, kg/s
     for (int pass = 0; pass <= lastpass; pass++) {
         // The concentrations of a restart are kept whole in the first pass.
         const bool keepbedcells = pass == 0 && restarted;
@@ -473,6 +538,7 @@ void suspload() {
                 set_bed_cells(n, line, maxima);
             }
             floor_concentrations(n);
+            floor_pickup(n);
         }
         if (!boogie_available()) {
             set_statustext("%s", LOG_OPEN_ERROR);
@@ -485,6 +551,7 @@ void suspload() {
         for (int n = 1; n <= N; n++) {
             const Budget budget = size_budget(n);
             const double residual = budget_residual(budget);
+            loads[n] = std::fabs(budget.I2) + std::fabs(budget.J2) + std::fabs(budget.K2);
             if (report) {
                 boogie_printf(" l=%d: Trapped: %g, Fluxes (I1,I2,J1,J2,K2): %g, %g, %g, %g, %g"
                               " Resid: %lf\n",
@@ -502,10 +569,12 @@ void suspload() {
             flux_surfaces();
         }
         if (residualsum / N < morphcriterion && report) {
+            report_floor_pickup(loads);
             return;
         }
         set_statustext("Iter: %d, resid.: %lf", pass, residualsum / N);
     }
+    report_floor_pickup(loads);
     // The bed change that follows takes these concentrations all the same: the user learns
     // how far from a sediment budget that closes they are.
     if (N > 0) {

@@ -51,12 +51,29 @@
 // A concentration that is not finite after a time step ends the loop as a diverged flow does:
 // the status line, a log line with the component and the cell, and abortflag.
 //
+// A box of G 17 or G 18 holds its cells at its value: those cells are fixed cells of the
+// equation (centre coefficient and source scaled by FIX_COEFF), so that the solution around
+// them sees the value in every pass, as a source of the component (or a sink, below the
+// concentration that would come). A box on ghost cells (the inflow cross-section) is a boundary
+// value and is laid into them. A steady run holds every box, whatever its times; a transient
+// run holds a box through the solution of each step whose new time level lies in its window,
+// start + 1e-7 <= t <= end: implicit Euler gives the field at the end of the step, and the box
+// acts on the time levels it covers, so that its load converges as the step shrinks. A box
+// whose window holds the start time 0 also lays the start values of the first step.
+//
+// A loss that does not scale with the component itself (zero order, q1 < 0 in kinds 1, 1001,
+// 2001; or in proportion to other components only: a negative rate in kinds 2, 1012, 2002 with
+// a != c, in kinds 3, 1003, 2003 with a, b != c, and kinds 4, 1004, 2004 with a, b != c) takes
+// matter while there is some: where it would take more than the cell holds and receives, the
+// concentration stops at 0 and so does the loss. Each solver pass is followed by that
+// projection onto c >= 0 in the cells such a loss acts on; converged, every cell either keeps a
+// positive concentration with the full loss or holds 0 and loses what comes in.
+//
 // A steady run (time step at most 1e-8 s) has no storage term: it makes InnerIter iterations of
-// two solver passes per component, with the boxes of G 17 and G 18 laid once at the start. A
-// transient run makes K 1 time steps of InnerIter iterations each; a box acts on the steps that
-// open inside its time window, the inflow concentrations and the time step follow the time
-// series of timei, the monitored values go to timeo and the results are written every P 10
-// steps. There is no residual and no convergence test.
+// two solver passes per component. A transient run makes K 1 time steps of InnerIter
+// iterations each; the inflow concentrations and the time step follow the time series of
+// timei, the monitored values go to timeo and the results are written every P 10 steps. There
+// is no residual and no convergence test.
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
@@ -204,14 +221,37 @@ void lay_box(const WqsourceRecord& box) {
     }
 }
 
-// Every box whose window holds the simulated time (all of them, whatever their times, when
-// every is set).
-void lay_boxes(bool every) {
+// A box acts at time level t (s) when its window holds t; every box acts in a steady run.
+bool box_acts(const WqsourceRecord& box, bool transient, double t) {
+    return box_component(box) &&
+           (!transient || (box.starttime + BOX_OPENING <= t && t <= box.endtime));
+}
+
+// Every box that acts at the simulated time.
+void lay_boxes(bool transient) {
+    for (int n = 0; n < std::min(WqsourceNo, WQSOURCE_RECORDS); n++) {
+        if (box_acts(Wqsource[n], transient, simtime)) {
+            lay_box(Wqsource[n]);
+        }
+    }
+}
+
+// The interior cells of the boxes of component c that act at the simulated time become fixed
+// cells at the box value: c_P = value whatever the neighbours. A later box overwrites an
+// earlier one where they overlap, as laying them does.
+void hold_boxes(int c, bool transient) {
     for (int n = 0; n < std::min(WqsourceNo, WQSOURCE_RECORDS); n++) {
         const WqsourceRecord& box = Wqsource[n];
-        const bool open = box.starttime + BOX_OPENING <= simtime && simtime <= box.endtime;
-        if (box_component(box) && (every || open)) {
-            lay_box(box);
+        if (box.component != c || !box_acts(box, transient, simtime)) {
+            continue;
+        }
+        for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
+            for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
+                for (int k = std::max(box.k1, 2); k <= std::min(box.k2, znumber); k++) {
+                    wap[i][j][k] = FIX_COEFF;
+                    source[i][j][k] = FIX_COEFF * box.value;
+                }
+            }
         }
     }
 }
@@ -473,6 +513,7 @@ void component_equation(int c, bool transient, double dt) {
         source[i][j][k] = cellsource;
         wap[i][j][k] = centre_coefficient(i, j, k, thirteen, dt) + sink;
     });
+    hold_boxes(c, transient);
     // The point solver divides by the centre coefficients.
     if (pointsolver == 'Y') {
         inverse_centre();
@@ -506,23 +547,103 @@ bool diverged_component() {
     return false;
 }
 
-// Two passes of block correction (K 5 = 1) and one solver call on the field of component c.
-void solve_component(int c) {
+// The levels of the cells of a column on which a loss of component c acts that does not scale
+// with c: none (first > last), the top cell, the bed cell or every cell.
+struct LossLevels {
+    int first;
+    int last;
+};
+
+LossLevels zero_order_loss_levels(int c) {
+    LossLevels levels{znumber + 1, 1};
+    auto cover = [&levels](int first, int last) {
+        levels.first = std::min(levels.first, first);
+        levels.last = std::max(levels.last, last);
+    };
+    for (int r = 0; r < std::min(WqdataNo, WQDATA_RECORDS); r++) {
+        const WqdataRecord& record = Wqdata[r];
+        if (record.component != c || !(record.q1 < 0.0)) {
+            continue;
+        }
+        // Kinds of every cell, of the top cell and of the bed cell.
+        const int family = record.type % 1000;
+        const int where = record.type / 1000;
+        const bool fixed = family == 1;
+        const bool others = (family == 2 || family == 12) && record.a != c;
+        const bool othertwo = (family == 3 || family == 4) && record.a != c && record.b != c;
+        // 1002 is the exchange through the surface, 12 the first order of the top cell only.
+        const bool kind = (where == 0 && family <= 4) || (where == 1 && family != 2) ||
+                          (where == 2 && family <= 4);
+        if (!(fixed || others || othertwo) || !kind) {
+            continue;
+        }
+        if (where == 0) {
+            cover(2, znumber);
+        } else if (where == 1) {
+            cover(znumber, znumber);
+        } else {
+            cover(2, 2);
+        }
+    }
+    return levels;
+}
+
+// Where such a loss has taken more than there was, the loss stops: the concentration is 0,
+// what comes into the cell is what the loss takes. A cell held by a box keeps its value.
+// Returns the number of cells held at 0.
+long stop_exhausted_loss(int c, LossLevels levels) {
+    long exhausted = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = std::max(levels.first, 2); k <= std::min(levels.last, znumber); k++) {
+                if (wqconc[c][i][j][k] < 0.0 && wap[i][j][k] < FIXED_WAP) {
+                    wqconc[c][i][j][k] = 0.0;
+                    exhausted++;
+                }
+            }
+        }
+    }
+    return exhausted;
+}
+
+// Two passes of block correction (K 5 = 1) and one solver call on the field of component c,
+// each pass ending where a loss has used the component up. Returns the number of such cells
+// after the last pass.
+long solve_component(int c) {
     double*** const before = f;
     f = wqconc[c];
     const bool thirteen = thirteenpoint(EQ_WQ);
+    const LossLevels levels = zero_order_loss_levels(c);
+    long exhausted = 0;
     for (int pass = 0; pass < PASSES; pass++) {
         if (blockcorr[EQ_WQ + c] == 1) {
             flowroutines.BlockCorrection();
         }
         solver_call(thirteen);
+        exhausted = stop_exhausted_loss(c, levels);
     }
     f = before;
+    return exhausted;
 }
 
-// The steps that open a transient time step s, before its solution.
+// Names, once per run, each component that a loss has used up somewhere at the end of the
+// loop, with the number of cells.
+void report_exhausted_losses(const long* exhausted) {
+    for (int c = 0; c < nwq; c++) {
+        if (exhausted[c] > 0) {
+            boogie_printf("Water-quality component %d%s%s: a loss that does not scale with it has "
+                          "used it up in %ld cells: there the loss stops and the concentration "
+                          "stays 0\n",
+                          c, wqname[c][0] != '\0' ? " " : "", wqname[c], exhausted[c]);
+        }
+    }
+}
+
+// The steps that open a transient time step s, before its solution. A box that acts at the
+// time of the opening lays the value the step starts from (at later steps it was held there
+// by the step before).
 void open_transient_step(long s) {
-    lay_boxes(false);
+    lay_boxes(true);
     store_old_level();
     time_series();
     simtime += timestep;
@@ -546,13 +667,14 @@ void wqloop() {
     report_foreign_boxes();
     report_foreign_reactions();
     if (!transient) {
-        lay_boxes(true);
+        lay_boxes(false);
     }
     if (transient && ntimeo > 0) {
         create_timeo();
     }
 
     const long steps = transient ? MaxIter : 1;
+    long exhausted[WQ_NAMES] = {}; // cells where a loss used the component up, per component
     // A transient run counts its time steps against K 1, a steady one its iterations against
     // the second value of F 33.
     ProgressScope progress(transient ? steps : InnerIter, transient, transient ? "K 1" : "F 33");
@@ -571,7 +693,7 @@ void wqloop() {
                 set_statustext("Loop0 %ld %d %d", s, n, c);
                 equation = EQ_WQ + c;
                 component_equation(c, transient, storagestep);
-                solve_component(c);
+                exhausted[c] = solve_component(c);
             }
         }
         if (diverged_component()) {
@@ -586,6 +708,7 @@ void wqloop() {
             component_timeo_line();
         }
     }
+    report_exhausted_losses(exhausted);
     if (transient) {
         set_endingtext("Water quality done: %ld time steps of %d iterations, %g s simulated", steps,
                        InnerIter, simtime);

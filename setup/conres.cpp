@@ -18,10 +18,6 @@
 
 namespace {
 
-// Result of readconres when a fracres record lies off the grid.
-constexpr int FRACRES_OFF_GRID = 88;
-// Result when compres.pre was read.
-constexpr int COMPRES_READ = 4;
 // A number that no concentration or bed layer can hold ends the process with this code, the
 // bad-data code of the files that a run reads back.
 constexpr int BAD_VALUE_EXIT = -7;
@@ -72,45 +68,56 @@ bool read_cell_values(FILE* file, const char* name, double**** field, int count,
     return true;
 }
 
-// Records "i j k" followed by count values, at most (X+1)(Y+1)(Z+1) of them.
-void read_cell_records(FILE* file, const char* name, double**** field, int count) {
+// Records "i j k" followed by count values, at most (X+1)(Y+1)(Z+1) of them. Returns the
+// number of records stored (those on the grid).
+long read_cell_records(FILE* file, const char* name, double**** field, int count) {
     const long maxrecords = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 1);
+    long stored = 0;
     for (long record = 0; record < maxrecords; record++) {
         int i = 0;
         int j = 0;
         int k = 0;
         if (!read_index(file, name, i) || !read_index(file, name, j) ||
             !read_index(file, name, k)) {
-            return;
+            break;
         }
-        if (!read_cell_values(file, name, field, count, i, j, k, cell_on_grid(i, j, k))) {
-            return;
+        const bool store = cell_on_grid(i, j, k);
+        if (!read_cell_values(file, name, field, count, i, j, k, store)) {
+            break;
         }
+        stored += store ? 1 : 0;
         std::fscanf(file, " ");
     }
+    return stored;
 }
 
-void read_concentrations() {
+// False when there is no conres.
+bool read_concentrations() {
     FILE* conres = open_text("conres");
     if (conres == nullptr) {
         set_statustext("have not used 'conres ' file ");
-        return;
+        return false;
     }
     std::fscanf(conres, "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n");
-    read_cell_records(conres, "conres", conc, nsizes + 1);
+    const long cells = read_cell_records(conres, "conres", conc, nsizes + 1);
     std::fclose(conres);
+    boogie_printf("Have read %ld cells from file 'conres'\n", cells);
+    return true;
 }
 
-// fracres: one record per column, (X+1)(Y+1) of them. False when a record lies off the grid.
-bool read_bed_layers() {
+enum class BedLayers { missing, read, off_grid };
+
+// fracres: one record per column, (X+1)(Y+1) of them; reading ends at a record off the grid.
+BedLayers read_bed_layers() {
     FILE* fracres = open_text("fracres");
     if (fracres == nullptr) {
         set_statustext("cannot open file 'fracres' ");
-        return true;
+        return BedLayers::missing;
     }
     std::fscanf(fracres, "Bed grain fractions(size) + i,j \n \n");
     const long records = static_cast<long>(xnumber + 1) * (ynumber + 1);
     bool complete = true;
+    long columns = 0;
     for (long record = 0; record < records && complete; record++) {
         int i = 0;
         int j = 0;
@@ -121,7 +128,10 @@ bool read_bed_layers() {
         std::fscanf(fracres, " ");
         if (i < 0 || i > xnumber + 1 || j < 0 || j > ynumber + 1) {
             std::fclose(fracres);
-            return false;
+            boogie_printf("Have read %ld columns from file 'fracres', then column (%d, %d) lies "
+                          "off the grid: reading stopped there\n",
+                          columns, i, j);
+            return BedLayers::off_grid;
         }
         for (double*** layer : {BSedDistrib, InactiveDistrib}) {
             for (int n = 0; n <= nsizes && complete; n++) {
@@ -133,6 +143,7 @@ bool read_bed_layers() {
                 }
             }
         }
+        columns += complete ? 1 : 0;
         std::fscanf(fracres, " ");
     }
     // The bed-change loops trust these layers only when every column was given.
@@ -140,24 +151,32 @@ bool read_bed_layers() {
         fracresread = 1;
     }
     std::fclose(fracres);
-    return true;
+    boogie_printf("Have read %ld of the %ld columns from file 'fracres'\n", columns, records);
+    return BedLayers::read;
 }
 
 } // namespace
 
 int readconres() {
-    read_concentrations();
-    if (!read_bed_layers()) {
+    int read = read_concentrations() ? CONRES_READ : 0;
+    switch (read_bed_layers()) {
+    case BedLayers::off_grid:
         return FRACRES_OFF_GRID;
+    case BedLayers::read:
+        read |= FRACRES_READ;
+        break;
+    case BedLayers::missing:
+        break;
     }
     FILE* compres = open_text("compres.pre");
     if (compres == nullptr) {
         set_statustext("have not used 'compres.pre ' file ");
-        return 0;
+        return read;
     }
     std::fscanf(compres, "Concentrations in volume fractions.\n");
     std::fscanf(compres, " i, j, k, concentration(size):\n\n");
-    read_cell_records(compres, "compres.pre", nwq > 0 ? wqconc : nullptr, nwq);
+    const long cells = read_cell_records(compres, "compres.pre", nwq > 0 ? wqconc : nullptr, nwq);
     std::fclose(compres);
-    return COMPRES_READ;
+    boogie_printf("Have read %ld cells from file 'compres.pre'\n", cells);
+    return read | COMPRES_READ;
 }

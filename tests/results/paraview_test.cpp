@@ -311,7 +311,7 @@ TEST(ParaviewFiles, ScalarNamesOfTheLetters) {
         {'q', 3, 1, "Water_Quality_3_component_1", false},
         {'p', 4, 0, "Pressure_4", false},
         {'m', 2, 0, "Bed_shear", false},
-        {'l', 2, 0, "Bed_sediment_thickness", true},
+        {'l', 2, 0, "Bed_sediment_thickness", false},
         {'k', 2, 0, "Turbulent_k_2", false},
         {'i', 2, 0, "No_cells_vertical_direction", true},
         {'h', 2, 0, "Roughness/Depth", false},
@@ -325,7 +325,7 @@ TEST(ParaviewFiles, ScalarNamesOfTheLetters) {
         {'H', 2, 0, "Residual_horizontal_velocity_2", true},
         {'R', 2, 0, "Residual_pressure_2", true},
         {'P', 2, 0, "Porosity_2", true}, // no porous layers in this run
-        {'L', 2, 0, "Top_sediment_layer_thickness", true},
+        {'L', 2, 0, "Top_sediment_layer_thickness", false},
         {'K', 4, 0, "Residual_k_4", true},
         {'F', 2, 0, "Froude_number", false},
         {'E', 4, 0, "Residual_epsilon_4", true},

@@ -184,9 +184,9 @@ class ConcentrationFileCases : public ::testing::Test {
 };
 } // namespace
 
-// With water-quality components (F 50 = 3) only compres.new is written, with the three
-// components per record, and it reads back as compres.pre.
-TEST_F(ConcentrationFileCases, WriteTheComponentsInsteadWithF50) {
+// With water-quality components (F 50 = 3) compres.new is written besides conres.new and
+// fracres.new, with the three components per record, and it reads back as compres.pre.
+TEST_F(ConcentrationFileCases, WriteTheComponentsBesidesWithF50) {
     ASSERT_TRUE(build_files_grid(1, 3));
     fill_state(1);
     for (int c = 0; c < 3; c++) {
@@ -199,8 +199,8 @@ TEST_F(ConcentrationFileCases, WriteTheComponentsInsteadWithF50) {
         }
     }
     EXPECT_EQ(writeconres(), 0);
-    EXPECT_FALSE(file_exists("conres.new"));
-    EXPECT_FALSE(file_exists("fracres.new"));
+    EXPECT_EQ(lines_of(read_file("conres.new")).size(), 3u + 75u);
+    EXPECT_FALSE(lines_of(read_file("fracres.new")).empty());
     const std::vector<std::string> compres = lines_of(read_file("compres.new"));
     ASSERT_EQ(compres.size(), 3u + 75u);
     EXPECT_EQ(compres[0], "Concentrations in volume fractions.");
@@ -215,7 +215,7 @@ TEST_F(ConcentrationFileCases, WriteTheComponentsInsteadWithF50) {
             }
         }
     }
-    EXPECT_EQ(readconres(), 4);
+    EXPECT_EQ(readconres(), COMPRES_READ);
     for (int c = 0; c < 3; c++) {
         const double expected = cell_value(c + 5, 2, 3, 4);
         EXPECT_NEAR(wqconc[c][2][3][4], expected, PRINTED * expected);

@@ -304,7 +304,10 @@ TEST(SedimentBatch, SecondOrderCapLaysWhatItTakesOnTheBed) {
 
 // The quasi-steady method next to a shallow bank with second-order upwind, and on a
 // depth-averaged flow: the suspended load converges, what the bed traps is what entered less
-// what left (to 1e-3 of it), and no pass-limit notice is written.
+// what left (to 1e-3 of it), and no pass-limit notice is written. Second-order upwind at
+// 4.5 m3/s (3D and depth-averaged) undershoots below 0 where clear water enters over a bed
+// that picks up: the cells held at 0 take what they need from the bed, and the budget closes
+// all the same.
 class QuasiSteadyBudgetRuns : public ::testing::TestWithParam<SedimentRun> {};
 
 TEST_P(QuasiSteadyBudgetRuns, CloseTheBudget) {
@@ -322,6 +325,8 @@ TEST_P(QuasiSteadyBudgetRuns, CloseTheBudget) {
 const SedimentRun budget_runs[] = {
     {"ShallowBankSecondOrder", "channel", 1.5, 1.1, "F 2  WISBM\nK 1 500 10000\nF 27 1\n"},
     {"DepthAveraged", "channel2d", 4.5, 0.0, "F 2  WISBM\nK 1 10 10000\n"},
+    {"FastFlowSecondOrder", "channel", 4.5, 0.0, "F 2  WISBM\nK 1 500 10000\nF 27 1\n"},
+    {"DepthAveragedSecondOrder", "channel2d", 4.5, 0.0, "F 2  WISBM\nK 1 1000 10000\nF 27 1\n"},
 };
 INSTANTIATE_TEST_SUITE_P(SedimentBatch, QuasiSteadyBudgetRuns, ::testing::ValuesIn(budget_runs),
                          [](const auto& info) { return std::string(info.param.name); });

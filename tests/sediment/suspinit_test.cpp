@@ -227,31 +227,43 @@ TEST(Suspinit, InitialBoxesOverTheProfiles) {
     }
 }
 
-// The restart files lie over everything; the log says whether readconres counted them read.
+// The restart files lie over everything; the log says which of them were read, and that the
+// concentrations or the bed came from conres or fracres whenever one of them was there.
 TEST(Suspinit, RestartFilesComeLast) {
     struct Case {
         const char* name;
+        bool conres;
         bool compres;
         const char* line;
     };
     const Case cases[] = {
-        {"ConresOnly", false, "Have not read from conres/fracres files \n"},
-        {"WithCompres", true, "Have read from conres/fracres files \n"},
+        {"ConresOnly", true, false, "Have read from conres/fracres files \n"},
+        {"WithCompres", true, true, "Have read from conres/fracres files \n"},
+        {"CompresOnly", false, true, "Have not read from conres/fracres files \n"},
+        {"None", false, false, "Have not read from conres/fracres files \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProjectDir project;
         lay_sediment(1);
-        write_file("conres",
-                   "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n"
-                   "3 3 3 0.0625 0.0625\n");
+        if (c.conres) {
+            write_file("conres",
+                       "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n"
+                       "3 3 3 0.0625 0.0625\n");
+        }
         if (c.compres) {
             write_file("compres.pre", "Concentrations in volume fractions.\n");
         }
         suspinit();
-        EXPECT_EQ(conc[1][3][3][3], 0.0625);
-        EXPECT_EQ(conc[0][3][3][3], 0.0625);
-        EXPECT_NE(read_file("boogie").find(c.line), std::string::npos);
+        if (c.conres) {
+            EXPECT_EQ(conc[1][3][3][3], 0.0625);
+            EXPECT_EQ(conc[0][3][3][3], 0.0625);
+        }
+        const std::string log = read_file("boogie");
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("Have read 1 cells from file 'conres'\n") != std::string::npos,
+                  c.conres);
+        EXPECT_EQ(log.find("cells from file 'compres.pre'\n") != std::string::npos, c.compres);
     }
 }
 

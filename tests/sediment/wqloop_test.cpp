@@ -318,7 +318,9 @@ TEST(WaterQualityLoop, ReactionsActAtTheirRatesInTheirCells) {
                                        (c.lossat == 'b' && k == 2) ||
                                        (c.lossat == 'u' && k < znumber);
                     const double loss = loses ? c.selfloss : 0.0;
-                    EXPECT_NEAR(wqconc[0][i][j][k], (C0 + DT * rate) / (1.0 + DT * loss), 1e-12)
+                    // A loss that does not scale with component 0 stops where it is used up.
+                    EXPECT_NEAR(wqconc[0][i][j][k],
+                                std::max(0.0, (C0 + DT * rate) / (1.0 + DT * loss)), 1e-12)
                         << i << j << k;
                     const double other = c.record.component == 1 ? DT * c.record.q1 : 0.0;
                     EXPECT_NEAR(wqconc[1][i][j][k], A + other, 1e-12);
@@ -459,6 +461,65 @@ TEST(WaterQualityLoop, RunMadeTransientAfterTheAllocation) {
     EXPECT_NEAR(wqconc[0][3][3][3], 2.0 / (1.1 * 1.1), 1e-12);
 }
 
+// A zero-order loss takes matter at its fixed rate while there is some, and stops where the
+// component is used up. In a closed box at 1 (steps of 2 s) a loss of 1/s would leave -1: the
+// cells it acts on hold 0, the others keep 1. In a steady channel at 0.5 m/s fed at 1, without
+// diffusion, over 2 m cells, the loss of 0.1/s takes r dx / U = 0.4 a cell: 0.6, 0.2, then 0
+// down to the outlet (a loss that went on would give -0.2, -0.6, -1.0). The log names the
+// component used up and the number of its cells at 0.
+TEST(WaterQualityLoop, ZeroOrderLossStopsWhereNothingIsLeft) {
+    struct Case {
+        const char* name;
+        int type;
+        char at; // t the top cell, b the bed cell, a every cell
+        long cells;
+    };
+    const Case cases[] = {
+        {"every cell", 1, 'a', 5 * 4 * 4},
+        {"top cell", 1001, 't', 5 * 4},
+        {"bed cell", 2001, 'b', 5 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        ASSERT_TRUE(build({.timestep = 2.0}));
+        InnerIter = 3;
+        fill(0, 1.0);
+        WqdataNo = 0;
+        add_record(0, c.type, 0, 0, -1.0, 0.0);
+        wqloop();
+        sedtest::each_cell([&](int i, int j, int k) {
+            if (i < 2 || i > xnumber || j < 2 || j > ynumber || k < 2 || k > znumber) {
+                return;
+            }
+            const bool acts = c.at == 'a' || (c.at == 't' && k == znumber) ||
+                              (c.at == 'b' && k == 2);
+            EXPECT_EQ(wqconc[0][i][j][k], acts ? 0.0 : 1.0) << i << j << k;
+        });
+        EXPECT_TRUE(log_holds("Water-quality component 0: a loss that does not scale with it "
+                              "has used it up in " +
+                              std::to_string(c.cells) +
+                              " cells: there the loss stops and the concentration stays 0\n"));
+    }
+
+    ProjectDir project;
+    ASSERT_TRUE(build({.timestep = 1e-20, .velocity = 0.5}));
+    InnerIter = 20;
+    WqsourceNo = 0;
+    add_box(1, 1, 0, 1.0, 0.0, 1e20);
+    WqdataNo = 0;
+    add_record(0, 1, 0, 0, -0.1, 0.0);
+    wqloop();
+    const double expected[] = {0.6, 0.2, 0.0, 0.0, 0.0};
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_NEAR(wqconc[0][i][j][k], expected[i - 2], 1e-9) << i << j << k;
+            }
+        }
+    }
+}
+
 // ---- Steady runs ----
 
 // A steady run: exactly InnerIter iterations of two passes per component, no results, no
@@ -514,38 +575,80 @@ TEST(WaterQualityLoop, WithoutComponentsOnlyTheTimeStepsRun) {
 
 // ---- Boxes ----
 
-// A transient box acts on the steps that open inside its window, start + 1e-7 <= t <= end,
-// with t the time at the opening; its value is laid before the old time level is taken, so it
-// is the value the step starts from, and later steps carry it on. A box of another component
-// than the run has is reported and left out.
-TEST(WaterQualityLoop, BoxesActInsideTheirWindows) {
+// A transient box holds its cells at its value through the solution of every step whose new
+// time level lies in its window, start + 1e-7 <= t <= end (steps of 1 s): a G 17 box (0 s, no
+// end) from the first step on, a window that holds the start time 0 also as the start value.
+// In a closed box the value stays after the window; in a channel flowing at 0.5 m/s the box
+// cells hold exactly the value while the window is open, whatever clear water comes in, and
+// are washed out after it. A box of another component than the run has is reported and left
+// out.
+TEST(WaterQualityLoop, BoxesHoldTheirCellsInsideTheirWindows) {
     constexpr double V = 7.0;
     struct Case {
         double start, end;
         int steps;
-        double expected; // in the box after the steps
+        double velocity; // m/s
+        bool held;       // the box holds V after the steps; else less (or nothing, closed)
     };
     const Case cases[] = {
-        {0.0, 1e20, 1, 0.0}, // opens 1e-7 s after 0: not at the first step
-        {0.0, 1e20, 2, V},   {1.5, 2.5, 2, 0.0},
-        {1.5, 2.5, 3, V},    {1.5, 2.5, 5, V}, // carried on after the window closed
-        {3.0, 3.0, 5, 0.0},
+        {0.0, 1e20, 1, 0.0, true},   {0.0, 1e20, 1, 0.5, true},  {0.0, 1e20, 4, 0.5, true},
+        {1.5, 2.5, 1, 0.0, false},   {1.5, 2.5, 2, 0.0, true},   {1.5, 2.5, 5, 0.0, true},
+        {1.5, 2.5, 2, 0.5, true},    {1.5, 2.5, 4, 0.5, false}, // washed out after the window
+        {-1.0, 0.5, 1, 0.0, true},   {-1.0, 0.5, 1, 0.5, false}, // the start value only
+        {3.0, 3.0, 5, 0.0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.steps);
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.steps << " "
+                                        << c.velocity);
         ProjectDir project;
-        ASSERT_TRUE(build({}));
+        ASSERT_TRUE(build({.velocity = c.velocity}));
         MaxIter = c.steps;
+        InnerIter = 3;
         WqsourceNo = 0;
         add_box(3, 4, 0, V, c.start, c.end);
         add_box(2, 2, 5, V, 0.0, 1e20);
         wqloop();
-        EXPECT_DOUBLE_EQ(wqconc[0][3][3][3], c.expected);
-        EXPECT_DOUBLE_EQ(wqconc[0][4][ynumber][znumber], c.expected);
-        EXPECT_DOUBLE_EQ(wqconc[0][2][3][3], 0.0);
-        EXPECT_DOUBLE_EQ(wqconc[0][5][3][3], 0.0);
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                for (int i = 3; i <= 4; i++) {
+                    if (c.held) {
+                        EXPECT_DOUBLE_EQ(wqconc[0][i][j][k], V) << i << j << k;
+                    } else {
+                        EXPECT_LT(wqconc[0][i][j][k], V - 0.1) << i << j << k;
+                    }
+                }
+                // Upstream of the box nothing comes (no diffusion); downstream the flow
+                // carries what the box gives, and a closed box keeps it.
+                EXPECT_DOUBLE_EQ(wqconc[0][2][j][k], 0.0);
+                if (c.velocity == 0.0) {
+                    EXPECT_DOUBLE_EQ(wqconc[0][5][j][k], 0.0);
+                } else if (c.held && c.start < 0.5) {
+                    EXPECT_GT(wqconc[0][5][j][k], 0.0);
+                }
+            }
+        }
         EXPECT_TRUE(log_holds("Water-quality box 2 (G 17/G 18) names component 5, but F 50 "
                               "gives 1 components: the box is not laid\n"));
+    }
+}
+
+// A steady run holds every box through all its iterations, whatever its time window: a box in
+// the middle of the channel (0.5 m/s, no diffusion) keeps its value, the cells upstream of it
+// stay clear and the cells downstream carry the value, for a conservative component.
+TEST(WaterQualityLoop, SteadyRunHoldsAnInteriorBox) {
+    ProjectDir project;
+    ASSERT_TRUE(build({.timestep = 1e-20, .velocity = 0.5}));
+    InnerIter = 20;
+    WqsourceNo = 0;
+    add_box(3, 3, 0, 2.5, 100.0, 200.0);
+    wqloop();
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_DOUBLE_EQ(wqconc[0][2][j][k], 0.0);
+            for (int i = 3; i <= xnumber; i++) {
+                EXPECT_NEAR(wqconc[0][i][j][k], 2.5, 1e-9) << i << j << k;
+            }
+        }
     }
 }
 

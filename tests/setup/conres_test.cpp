@@ -98,7 +98,11 @@ TEST(StartValues, ConcentrationsOfEveryCellTheFileHolds) {
                                 record("%d %d %d 9 9 9\n", 2, -1, 2) +
                                 record("%d %d %d 9 9 9\n", 2, 2, znumber + 2);
     write_file("conres", cell_file(nsizes + 1, offgrid));
-    EXPECT_EQ(readconres(), 0);
+    EXPECT_EQ(readconres(), CONRES_READ);
+    // The cells on the grid: (X+1)(Y+1)(Z-1) records.
+    EXPECT_TRUE(log_holds("Have read " +
+                          std::to_string((xnumber + 1) * (ynumber + 1) * (znumber - 1)) +
+                          " cells from file 'conres'\n"));
     for (int n = 0; n <= nsizes; n++) {
         EXPECT_DOUBLE_EQ(conc[n][2][3][2], marker(n, 2, 3, 2));
         EXPECT_DOUBLE_EQ(conc[n][xnumber + 1][ynumber + 1][znumber],
@@ -115,19 +119,23 @@ TEST(StartValues, ResultCodesAndBedLayers) {
         bool compres;
         int result;
         int fracresread;
+        int columns; // read from fracres: -1 all of them
     };
     const Case cases[] = {
         {"complete fracres, compres.pre",
-         [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, true, 4, 1},
+         [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, true,
+         FRACRES_READ | COMPRES_READ, 1, -1},
         {"complete fracres, no compres.pre",
-         [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, false, 0, 1},
+         [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, false, FRACRES_READ, 1,
+         -1},
         // Reading is as far as the file goes; the bed-change loops are not told it is whole.
-        {"short fracres", [] { return fracres_file(5); }, true, 4, 0},
+        {"short fracres", [] { return fracres_file(5); }, true, FRACRES_READ | COMPRES_READ, 0,
+         5},
         {"record beyond the grid",
          [] { return fracres_file(3, record("%d %d 1 1 1 1 1 1\n", xnumber + 2, 1, 0)); }, true,
-         88, 0},
+         88, 0, 0},
         {"negative index", [] { return fracres_file(3, record("%d %d 1 1 1 1 1 1\n", 2, -1, 0)); },
-         true, 88, 0},
+         true, 88, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +149,17 @@ TEST(StartValues, ResultCodesAndBedLayers) {
         }
         EXPECT_EQ(readconres(), c.result);
         EXPECT_EQ(fracresread, c.fracresread);
+        // The log says how much fracres gave: every column, the first columns, or the columns
+        // before the record off the grid (none: it comes first).
+        const std::string columns = std::to_string((xnumber + 1) * (ynumber + 1));
+        const std::string line =
+            c.result == FRACRES_OFF_GRID
+                ? "Have read 0 columns from file 'fracres', then column ("
+                : "Have read " + (c.columns < 0 ? columns : std::to_string(c.columns)) +
+                      " of the " + columns + " columns from file 'fracres'\n";
+        EXPECT_TRUE(log_holds(line)) << read_file("boogie");
+        EXPECT_EQ(log_holds("cells from file 'compres.pre'"),
+                  c.compres && c.result != FRACRES_OFF_GRID);
         if (c.result != 88) {
             EXPECT_DOUBLE_EQ(BSedDistrib[2][1][3], marker(2, 1, 3, 0));
             EXPECT_DOUBLE_EQ(InactiveDistrib[0][1][2], marker(0, 1, 2, 1));
@@ -148,7 +167,7 @@ TEST(StartValues, ResultCodesAndBedLayers) {
             EXPECT_EQ(BSedDistrib[2][1][3], 0.0); // the bad record came first
             EXPECT_EQ(get_statustext(), "have not used 'conres ' file ");
         }
-        if (c.result == 4) {
+        if ((c.result & COMPRES_READ) != 0 && c.result != FRACRES_OFF_GRID) {
             EXPECT_DOUBLE_EQ(wqconc[1][2][2][3], marker(1, 2, 2, 3));
         }
     }
@@ -159,7 +178,7 @@ TEST(StartValues, BorderIndexZeroIsTaken) {
     ProjectDir project;
     ASSERT_TRUE(build());
     write_file("fracres", fracres_file(4, "0 2 0.5 0.25 0.25 0.1 0.45 0.45\n"));
-    EXPECT_EQ(readconres(), 0);
+    EXPECT_EQ(readconres(), FRACRES_READ);
     EXPECT_EQ(BSedDistrib[0][0][2], 0.5);
     EXPECT_EQ(InactiveDistrib[2][0][2], 0.45);
     EXPECT_EQ(fracresread, 0);

@@ -30,6 +30,7 @@ enum class Compare {
     Serial,    // the same case with F 206 0: chunked and serial answers agree
     TimeOrder, // the time step halved twice: the differences fall at the order of F 208
     Steady,    // the settled transient run against the steady run of the same project
+    Restart,   // again from the conres.new, fracres.new (compres.new) it wrote, no time step
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -47,7 +48,11 @@ enum Check : unsigned {
     SURFACEUPDATE = 1u << 10, // a periodic surface update asked for was made
     LOGLAW = 1u << 11,        // the velocity profile's shear velocity is Manning's
     PROFILE = 1u << 12,       // the surface falls smoothly along the centre line, level across
-    DRY = 1u << 13            // the dry columns of G 2 under a moving surface are at rest
+    DRY = 1u << 13,           // the dry columns of G 2 under a moving surface are at rest
+    DECAY = 1u << 14,         // a decaying component against its decay over the travel time
+    CHAINS = 1u << 15,        // components that pass matter on keep the sum of their inflows
+    BOXES = 1u << 16,         // G 17 and G 18 boxes hold their cells; transient: a halved step
+    SEDFILES = 1u << 17       // a sediment run writes every concentration file it owns
 };
 
 struct SweepCase {

@@ -57,9 +57,6 @@ const char* const CONTINUITY_STEP =
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
-const char* const ZERO_ORDER_LOSS =
-    "a zero-order loss (Q kind 1 with q1 < 0) acts at its full rate also where the component "
-    "is used up: 0.001 /s over the 120 s of the loop takes at most 0.12 below 0";
 const char* const SOU_UNBOUNDED =
     "second-order upwind without a limiter is not bounded (no linear scheme above the first "
     "order is, Godunov 1959): at the front of the spill (2.0 over one cell) the components "
@@ -75,6 +72,12 @@ const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 
 const char* const STEADY_TRACER = "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                   "Q 20 0 0 0\nL 11 4 0 1\n";
 const char* const POSITIONS = "M 5.0 1.5\nM 10.2 0.7\nT 0 12.0 2.0\n";
+// The water-quality example's series with steps of 1 s.
+const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
+                                    "Q 20 0 0 0\nL 11 4 0 1\n";
+// A steady water-quality loop fed with the tracer at 1 through the inflow section (the rows'
+// changes begin with these lines).
+#define STEADY_LOOP "F 33 1e-20 50\nK 1 500 10000\n-G 18\n+G 17 1 1 2 7 2 6 0 1.0\n"
 // A silt finer than Ackers-White's range (Dgr below 1).
 const char* const SILT = "S 1 0.00002 0.0003";
 
@@ -413,9 +416,14 @@ const SweepCase CASES[] = {
 
     // ---- The water-quality kinds of Q ----
     S{"QZeroOrderGain", B::WaterQuality, "+Q 1 0 0.001"}.ranges("0:0:2.12 1:0:9"),
-    S{"QZeroOrderLoss", B::WaterQuality, "+Q 1 0 -0.001"}
-        .kept(ZERO_ORDER_LOSS, 0)
-        .ranges("0:-0.12:2 1:0:9"),
+    // A loss at a fixed rate stops where the tracer is used up: ahead of its front (the
+    // channel starts clear), and beyond 14 m at 0.03 /s.
+    S{"QZeroOrderLoss", B::WaterQuality, "+Q 1 0 -0.001"},
+    S{"QZeroOrderLossUsedUp", B::WaterQuality, "+Q 1 0 -0.03"},
+    S{"QZeroOrderLossUsedUpSteady", B::WaterQuality, STEADY_LOOP "+Q 1 0 -0.03"},
+    // The tracer decays into the oxygen, unit for unit: their sum is carried unchanged.
+    S{"QChainSum", B::WaterQuality, "-Q 2\n-Q 1002\n-G 18\n+Q 2 0 0 -0.01\n+Q 2 1 0 0.01"},
+    S{"QChainSumFast", B::WaterQuality, "-Q 2\n-Q 1002\n-G 18\n+Q 2 0 0 -0.2\n+Q 2 1 0 0.2"},
     S{"QFirstOrder", B::WaterQuality, "+Q 2 0 0 -0.05"},
     S{"QSecondOrder", B::WaterQuality, "+Q 3 1 0 1 -0.001"},
     // The tracer consumed by the oxygen (about 8) at 8 /s, far faster than it crosses a cell.
@@ -445,8 +453,21 @@ const SweepCase CASES[] = {
     S{"WaterQualityConservativeTracer", B::WaterQuality, "-Q 2\n-G 18"}
         .series(STEADY_TRACER)
         .ranges("0:0:1 1:0:9"),
+    // A steady loop holds every box whatever its times, the spill of the example too.
     S{"WaterQualitySteady", B::WaterQuality,
       "F 33 1e-20 50\nK 1 500 10000\n+G 17 1 1 2 7 2 6 0 1.0"},
+    S{"WaterQualitySteadyDecay", B::WaterQuality, STEADY_LOOP},
+
+    // ---- G 17 and G 18: boxes inside the channel hold their value ----
+    S{"G17SteadyInteriorBox", B::WaterQuality, STEADY_LOOP "+G 17 10 11 4 5 2 6 0 1.0"},
+    S{"G17SteadyInteriorBoxOxygen", B::WaterQuality,
+      STEADY_LOOP "+G 17 5 6 2 3 4 6 1 12.0"}
+        .ranges("0:0:1 1:0:12"),
+    S{"G17TransientInteriorBox", B::WaterQuality, "-G 18\n+G 17 10 11 4 5 2 6 0 1.0"},
+    S{"G17TransientInteriorBoxOxygen", B::WaterQuality,
+      "-G 18\n+G 17 6 7 5 7 3 6 1 4.0\nF 33 1.0 10\nK 1 120 10000"}
+        .series(TRACER_STEP_ONE),
+    S{"G18TransientBoxOpenAtTheEnd", B::WaterQuality, "-G 18\n+G 18 10 11 4 5 2 6 0 2.0 30.0 1000.0"},
     S{"WaterQualityAfterDepthAveragedFlow", B::WaterQuality, "F 44 1\nK 5 0 0 0 1 0 0"},
 
     // ---- G 13: blocked boxes of every type (a pier, a sill) ----
@@ -466,6 +487,13 @@ const SweepCase CASES[] = {
                                                                               "eq: "),
     S{"G13PierWaterQuality", B::WaterQuality, "+G 13 1 10 11 4 5 2 7"},
     S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"},
+
+    // ---- F 50 with sediment: every file the run owns, and a restart from them ----
+    S{"F50SedimentWithComponent", B::Sediment, "F 50 1\n+Q 0 0 tracer"},
+    S{"F50SedimentWithComponentsDepthAveraged", B::Sediment2D, "F 50 2"},
+    S{"F50SedimentQuasiSteadyWithComponent", B::Sediment, "F 50 1\nF 37 0\nF 2  WISBM"},
+    S{"SedimentRestart", B::Sediment, "F 50 1\n+Q 0 0 tracer"}.against(Compare::Restart),
+    S{"SedimentRestartDepthAveraged", B::Sediment2D, "F 50 1"}.against(Compare::Restart),
     S{"G13Refused", B::Channel, "+G 13 4 10 11 4 5 2 7"}.refused("G 13"),
 
     // ---- G 2: a dry rectangle of columns; it closes them only under a moving surface ----
