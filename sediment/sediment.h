@@ -246,8 +246,23 @@ void loop_bed_concentration();
 void cap_bed_concentrations();
 // The bed concentrations of the step, capped, and the time in the status text.
 void step_bed_concentrations();
-// BedMoveSize[0] = F 39 times the sum over the sizes: the change the bed-level update applies.
+// BedMoveSize[0] = the sum over the sizes (each already F 39 times the exchange of the step):
+// the change the bed-level update applies.
 void column_changes();
+// F 39, the morphological factor: a time step of the water stands for F 39 time steps of the
+// bed, so the bed layers and the bed level change F 39 times what the water exchanged with the
+// bed in the step. exchanged_share is the part of a layer change that the water gave or took,
+// 1 / F 39 (1 when F 39 is 0, which holds the bed).
+double exchanged_share();
+// Supply rate (m3/s of sediment) of size n that the bed of column (i, j) can give the water
+// in one time step: all that its active and inactive layers hold of the size, over the time
+// the step stands for at the bed (F 39 dt). Within a step the eroded active layer is refilled
+// from the layer below, so erosion is not throttled to one active thickness per step and the
+// bed change converges as the step shrinks. Infinite when the bed does not change (F 39 0).
+double bed_supply(int n, int i, int j);
+// Logs the column whose pickup of size n the bed supply held in this time step (once per
+// column and size and step; "Supply limit ..." in the log).
+void report_supply_limit(int n, int i, int j, double supply);
 // The bed of the step after the passes: the composition of the layers (F 303 = 0: the exchange
 // rule of the loop, own_layers; else bedfractions_tsc), conc[0], the column changes, the
 // bed-level update (unless F 68 is 2 or 5) with the concentrations following the cell volumes,

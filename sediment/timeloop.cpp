@@ -278,9 +278,28 @@ void column_changes() {
             for (int n = 1; n <= nsizes; n++) {
                 sum += BedMoveSize[n][i][j];
             }
-            BedMoveSize[0][i][j] = F39factor * sum;
+            BedMoveSize[0][i][j] = sum;
         }
     }
+}
+
+double exchanged_share() {
+    return F39factor > 0.0 ? 1.0 / F39factor : 1.0;
+}
+
+double bed_supply(int n, int i, int j) {
+    const double bedtime = timestep * F39factor; // s
+    if (!(bedtime > 0.0)) {
+        return INFINITY;
+    }
+    const double held = BSedDistrib[n][i][j] * BSedDistrib[0][i][j] +
+                        InactiveDistrib[n][i][j] * InactiveDistrib[0][i][j]; // m of bed
+    return planarea[i][j] * std::max(held, 0.0) * activelayer / bedtime;
+}
+
+void report_supply_limit(int n, int i, int j, double supply) {
+    report("Supply limit: size %d at i,j=%d %d picks up all the bed holds of it, %e m3/s\n", n,
+           i, j, supply);
 }
 
 namespace {
