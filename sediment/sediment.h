@@ -7,6 +7,10 @@
 // Level k of the bed cell of every column, the first cell above the bed (level 0 of a column of
 // conc holds the bed concentration of the size).
 inline constexpr int BED_CELL = 2;
+// Volume fraction that the sediment initialisation puts into every bed cell above what the bed
+// concentration gives, so that no size starts from an exact zero. Sediment at or near it is no
+// load: a rate of bed change made of it alone is round-off of that floor.
+inline constexpr double BACKGROUND_CONCENTRATION = 1.0e-15;
 
 void slopefactor();
 void coeff_generator();
