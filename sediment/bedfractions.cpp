@@ -192,6 +192,44 @@ double erode(Layers& L, double target, bool clip) {
     return refill;
 }
 
+// A size eroded beyond what the active layer holds of it (a step longer than the active layer
+// lasts, while other sizes may deposit) takes the rest from the inactive layer below: the
+// schemes then see an active layer that holds every size it gives, and each size keeps its
+// volume, active + inactive = before + dZ_n.
+// Returns the thickness taken so (m).
+double take_overeroded_sizes(Layers& L, double floor) {
+    double& I0 = L.inactive[0];
+    std::array<double, NSIZES_TABLE> below{};
+    double taken = 0.0;
+    for (int n = 1; n <= nsizes; n++) {
+        below[n] = I0 * L.inactive[n];
+    }
+    for (int n = 1; n <= nsizes; n++) {
+        const double left = L.active[0] * L.active[n] + L.dZsize[n];
+        if (left >= 0.0 || !(below[n] > 0.0)) {
+            continue;
+        }
+        const double take = std::min(-left, below[n]);
+        below[n] -= take;
+        I0 -= take;
+        L.dZsize[n] += take;
+        taken += take;
+    }
+    if (!(taken > 0.0)) {
+        return 0.0;
+    }
+    I0 = std::max(I0, 0.0);
+    L.total = 0.0;
+    for (int n = 1; n <= nsizes; n++) {
+        if (I0 > NO_LAYER) {
+            L.inactive[n] = below[n] / I0;
+        }
+        L.midA[n] = std::max(L.active[0] * L.active[n] + L.dZsize[n], floor);
+        L.total += L.midA[n];
+    }
+    return taken;
+}
+
 void transfer_scheme(Layers& L, double& moved, double& bedmove) {
     double& B0 = L.active[0];
     double& I0 = L.inactive[0];
@@ -363,11 +401,14 @@ void update_bed_layers(const Routine& r) {
                 L.midA[n] = std::max(L.active[0] * L.active[n] + dZn, r.floor);
                 L.total += L.midA[n];
             }
+            const double taken = take_overeroded_sizes(L, r.floor);
             if (r.scheme == Scheme::transfer) {
                 transfer_scheme(L, moved, BedMove[i][j]);
             } else {
                 simple_scheme(L, moved, BedMove[i][j]);
             }
+            L.dZ -= taken; // the reports give the net change of the column
+
             // Traces of a size are no size at all: they would only feed round-off.
             for (int n = 1; n <= nsizes; n++) {
                 if (std::fabs(L.active[n]) < NO_LAYER) {
