@@ -27,6 +27,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "flow3d/iteration.h"
 #include "flow3d/surfacewatch.h"
@@ -536,8 +537,11 @@ void WaterSolve() {
     }
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;
+    // The progress line counts the outer iterations of this call (time steps when transient).
+    ProgressScope progress(MaxIter - iterstart + 1, run_is_transient());
 
     for (;;) {
+        progress.step(IterCount - iterstart);
         if (IterCount > MaxIter) {
             if (SedMethod == 0) {
                 report_iteration_limit(IterCount - iterstart);
@@ -555,9 +559,8 @@ void WaterSolve() {
         }
         timelevel_shift(IterCount);
         timeo_line();
-        // Without a surface update after the step (F 36 other than 1, 2 and 3) the discharges
-        // of the time series reach the ends here.
-        if (run_is_transient() && (surfacemode < 1 || surfacemode > 3)) {
+        // The discharges of the time series at the end of the step reach the ends here.
+        if (run_is_transient()) {
             series_end_discharges();
         }
 
@@ -592,6 +595,7 @@ void WaterSolve() {
 
             const InnerEnd end = end_of_inner_iteration(n, largest);
             if (end == InnerEnd::stop) {
+                progress.step(IterCount - iterstart + 1);
                 return;
             }
             if (end == InnerEnd::early) {
