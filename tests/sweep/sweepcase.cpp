@@ -1806,7 +1806,7 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_time_order(c, s, findings);
         } else if (c.compare == Compare::Steady) {
             compare_steady(c, s, findings);
-         else if (c.compare == Compare::HalvedStep) {
+        } else if (c.compare == Compare::HalvedStep) {
             compare_halved_step(c, s, findings);
         }
     }
