@@ -187,6 +187,95 @@ struct Layers {
     double SumG = 1.0;     // sum of the fractions that the branch formed
 };
 
+// Erosion of a column (net change below zero). Each size leaves the active layer by its own
+// change dZ_n; where that is more than the active layer holds of the size, the rest comes from
+// the inactive layer below (the bed supply of the transport passes lets a step take up to all
+// that both layers hold, as the active layer is refilled within the step). The active layer is
+// then refilled from the inactive one up to `target` with the inactive composition, as far as
+// it reaches. No size is held at a floor, so each keeps its volume whatever the step; SumG is
+// the sum of the fractions formed. Erosion beyond all that both layers hold of a size cuts
+// below the fixed bed: the active thickness is short by it (negative, which ends the run),
+// or held at zero where `clip` says so. Returns the thickness moved up from the inactive
+// layer.
+double erode(Layers& L, double target, bool clip) {
+    double& B0 = L.active[0];
+    double& I0 = L.inactive[0];
+    std::array<double, NSIZES_TABLE> rest{};
+    std::array<double, NSIZES_TABLE> below{};
+    double resttotal = 0.0;
+    double belowthickness = I0;
+    double unsupplied = 0.0; // eroded beyond the layers, m
+    for (int n = 1; n <= nsizes; n++) {
+        rest[n] = B0 * L.active[n] + L.dZsize[n];
+        below[n] = I0 * L.inactive[n];
+        if (rest[n] < 0.0) {
+            const double taken = std::min(-rest[n], std::max(below[n], 0.0));
+            below[n] -= taken;
+            belowthickness -= taken;
+            unsupplied += -rest[n] - taken;
+            rest[n] = 0.0;
+        }
+        resttotal += rest[n];
+    }
+    belowthickness = std::max(belowthickness, 0.0);
+    const double refill = std::clamp(target - resttotal, 0.0, belowthickness);
+    double inactivesum = 0.0;
+    for (int n = 1; n <= nsizes; n++) {
+        if (belowthickness > NO_LAYER) {
+            L.inactive[n] = below[n] / belowthickness;
+            inactivesum += L.inactive[n];
+        }
+    }
+    const double thickness = resttotal + refill;
+    I0 = belowthickness - refill;
+    double sum = 0.0;
+    for (int n = 1; n <= nsizes; n++) {
+        L.active[n] = thickness > 0.0 ? (rest[n] + refill * L.inactive[n]) / thickness : 0.0;
+        sum += L.active[n];
+    }
+    B0 = clip ? thickness : thickness - unsupplied;
+    L.SumG = thickness > 0.0 && inactivesum > 0.0 ? sum : 1.0;
+    return refill;
+}
+
+// A size eroded beyond what the active layer holds of it (a step longer than the active layer
+// lasts, while other sizes may deposit) takes the rest from the inactive layer below: the
+// schemes then see an active layer that holds every size it gives, and each size keeps its
+// volume, active + inactive = before + dZ_n.
+// Returns the thickness taken so (m).
+double take_overeroded_sizes(Layers& L, double floor) {
+    double& I0 = L.inactive[0];
+    std::array<double, NSIZES_TABLE> below{};
+    double taken = 0.0;
+    for (int n = 1; n <= nsizes; n++) {
+        below[n] = I0 * L.inactive[n];
+    }
+    for (int n = 1; n <= nsizes; n++) {
+        const double left = L.active[0] * L.active[n] + L.dZsize[n];
+        if (left >= 0.0 || !(below[n] > 0.0)) {
+            continue;
+        }
+        const double take = std::min(-left, below[n]);
+        below[n] -= take;
+        I0 -= take;
+        L.dZsize[n] += take;
+        taken += take;
+    }
+    if (!(taken > 0.0)) {
+        return 0.0;
+    }
+    I0 = std::max(I0, 0.0);
+    L.total = 0.0;
+    for (int n = 1; n <= nsizes; n++) {
+        if (I0 > NO_LAYER) {
+            L.inactive[n] = below[n] / I0;
+        }
+        L.midA[n] = std::max(L.active[0] * L.active[n] + L.dZsize[n], floor);
+        L.total += L.midA[n];
+    }
+    return taken;
+}
+
 void transfer_scheme(Layers& L, double& moved, double& bedmove) {
     double& B0 = L.active[0];
     double& I0 = L.inactive[0];
@@ -196,35 +285,9 @@ void transfer_scheme(Layers& L, double& moved, double& bedmove) {
     const double dZ = L.dZ;
     L.SumG = 1.0;
     if (dZ < -NO_CHANGE) {
-        if (I0 > -dZ) {
-            // The eroded thickness is refilled from the inactive layer.
-            double sum = 0.0;
-            for (int n = 1; n <= nsizes; n++) {
-                L.active[n] = (-dZ * L.inactive[n] + L.midA[n]) / (B0 + 1.0e-30);
-                sum += L.active[n];
-            }
-            L.SumG = sum;
-            I0 += dZ;
-            moved = -dZ;
-        } else if (I0 < NO_LAYER) {
-            // No inactive layer: the active layer shrinks, down to nothing.
-            I0 = 0.0;
-            B0 = std::max(B0 + dZ, 0.0);
-            for (int n = 1; n <= nsizes; n++) {
-                L.active[n] = L.midA[n] / (L.total + 1.0e-20);
-            }
-        } else {
-            // The inactive layer is used up: all that is left forms the active layer.
-            double sum = 0.0;
-            for (int n = 1; n <= nsizes; n++) {
-                sum += I0 * L.inactive[n] + L.midA[n];
-            }
-            for (int n = 1; n <= nsizes; n++) {
-                L.active[n] = (I0 * L.inactive[n] + L.midA[n]) / (sum + 1.0e-20);
-            }
-            B0 = L.newthick + I0;
-            I0 = 0.0;
-        }
+        // The eroded thickness is refilled from the inactive layer while it lasts; without
+        // one the active layer shrinks, down to nothing.
+        moved = erode(L, B0, true);
     } else if (dZ > NO_CHANGE) {
         if (I0 > NO_LAYER) {
             // Strongest relative loss of a size (sizes may be eroded while the bed rises).
@@ -287,21 +350,12 @@ void simple_scheme(Layers& L, double& moved, double& bedmove) {
         dZ += L.dZsize[n];
     }
     L.dZ = dZ;
-    L.newthick = B0 + dZ;
+    // The bed left above the fixed bed: negative where the step erodes beyond both layers.
+    L.newthick = B0 + I0 + dZ;
     L.SumG = 1.0;
     if (dZ < -NO_CHANGE) {
-        const double take = std::min(-dZ, I0);
-        B0 = L.newthick + take;
-        I0 -= take;
-        double sum = 0.0;
-        for (int n = 1; n <= nsizes; n++) {
-            L.active[n] = (L.inactive[n] * take + L.midA[n]) / (B0 + 1.0e-30);
-            sum += L.active[n];
-        }
-        for (int n = 1; n <= nsizes; n++) {
-            L.active[n] /= sum;
-        }
-        moved = take;
+        // Refilled from the inactive layer up to the thickness before the step.
+        moved = erode(L, B0, false);
     } else if (dZ > NO_CHANGE) {
         const double excess = std::max(L.total - AT, 0.0);
         B0 = std::min(L.total, AT);
@@ -391,19 +445,24 @@ void update_bed_layers(const Routine& r) {
             }
             L.total = 0.0;
             for (int n = 1; n <= nsizes; n++) {
+                // F 39 times the exchange of the step: the bed's own time runs F 39 times
+                // faster than the water's (the balance books 1 / F 39 of the layer change).
                 const double flux = size_flux(r.flux, n, i, j, storage);
-                const double dZn = flux * invL / area * timestep;
+                const double dZn = F39factor * flux * invL / area * timestep;
                 BedMove[i][j] += dZn;
                 BedMoveSize[n][i][j] = dZn;
                 L.dZsize[n] = dZn;
                 L.midA[n] = std::max(L.active[0] * L.active[n] + dZn, r.floor);
                 L.total += L.midA[n];
             }
+            const double taken = take_overeroded_sizes(L, r.floor);
             if (r.scheme == Scheme::transfer) {
                 transfer_scheme(L, moved, BedMove[i][j]);
             } else {
                 simple_scheme(L, moved, BedMove[i][j]);
             }
+            L.dZ -= taken; // the reports give the net change of the column
+
             // Traces of a size are no size at all: they would only feed round-off.
             for (int n = 1; n <= nsizes; n++) {
                 if (std::fabs(L.active[n]) < NO_LAYER) {

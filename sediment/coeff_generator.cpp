@@ -206,6 +206,33 @@ void fold_towards_shallow_columns() {
     }
 }
 
+// A blocked cell (a G 13 box, celltype 0) is no upstream cell either: it is held at zero and
+// its faces are walls. A face two cells from a box would extrapolate from it, and the pair of
+// second-order terms that the extrapolation leaves (the far draw and its counterpart on the
+// near cell) would be cut in half by the wall, which is not conservative: the faces within two
+// cells of a box, on the box's side, are upwinded to first order.
+bool blocked(int i, int j, int k) {
+    return i >= 2 && i <= xnumber && j >= 2 && j <= ynumber && celltype[i][j][k] == 0;
+}
+
+void fold_towards_blocked_cells() {
+    if (OutblockNo <= 0) {
+        return;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                const bool here = blocked(i, j, k);
+                const FoldSides sides{here || blocked(i - 1, j, k) || blocked(i - 2, j, k),
+                                      here || blocked(i + 1, j, k) || blocked(i + 2, j, k),
+                                      here || blocked(i, j - 1, k) || blocked(i, j - 2, k),
+                                      here || blocked(i, j + 1, k) || blocked(i, j + 2, k)};
+                fold_to_first_order(i, j, k, sides);
+            }
+        }
+    }
+}
+
 // A column whose water is shallower than mindepth exchanges no sediment sideways: the
 // coefficients of its faces go on both sides, its own towards the neighbours and the
 // neighbours' towards it. The faces to the ghost cells of the grid's ends and sides stay: what
@@ -299,6 +326,7 @@ void coeff_generator() {
     // The folds first: a cut column then keeps no coupling through a second neighbour.
     if (secondorder) {
         fold_towards_shallow_columns();
+        fold_towards_blocked_cells();
     }
     if (cut) {
         cut_dry_columns();

@@ -360,9 +360,12 @@ void secondorder_faces(int n, int i, int j) {
         const LevelFace face = level_face(n, i, j, k);
         const double diffusion = face.conductance * powerlaw_weight(face.flux, face.conductance);
         const double flux = face.flux;
+        // A blocked cell (G 13) is no second upstream cell: it is held at zero behind a wall.
+        const bool blockedabove = k + 2 <= znumber && celltype[i][j][k + 2] == 0;
+        const bool blockedbelow = celltype[i][j][k - 1] == 0;
         if (flux <= 0.0) {
             // Downwards: upstream cells k+1 and k+2.
-            if (k == znumber - 1) {
+            if (k == znumber - 1 || blockedabove) {
                 bottom[k + 1] += diffusion;
                 top[k] += diffusion - flux;
             } else {
@@ -376,7 +379,7 @@ void secondorder_faces(int n, int i, int j) {
         } else {
             // Upwards: upstream cells k and k-1. The bed cell is no upstream cell of an
             // extrapolation: its balance counts only what its first neighbours take.
-            if (k <= BED_CELL + 1) {
+            if (k <= BED_CELL + 1 || blockedbelow) {
                 bottom[k + 1] += flux + diffusion;
                 top[k] += diffusion;
             } else {
@@ -418,6 +421,30 @@ void secondorder_centre(int n, int i, int j, bool thirteen) {
     }
 }
 
+// A blocked cell (celltype 0, a G 13 box of any type) draws on none of its neighbours: what
+// it would draw enters their centres as an outflow into a cell that is held at zero, a sink of
+// sediment. Its own equation is fixed by its centre (BLOCKED_CELL).
+void cut_blocked_cells() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (celltype[i][j][k] != 0) {
+                    continue;
+                }
+                for (double*** coefficient : {ae, aw, as, an, aee, aww, ass, ann}) {
+                    if (coefficient != nullptr) {
+                        coefficient[i][j][k] = 0.0;
+                    }
+                }
+                for (int n = 1; n <= nsizes; n++) {
+                    atsed[n][i][j][k] = absed[n][i][j][k] = 0.0;
+                    attsed[n][i][j][k] = abbsed[n][i][j][k] = 0.0;
+                }
+            }
+        }
+    }
+}
+
 void secondorder_scheme() {
     fold_bed_second_neighbours();
     for (double**** coefficient : {atsed, absed, attsed, abbsed}) {
@@ -431,11 +458,22 @@ void secondorder_scheme() {
     }
     // The solvers take the 13-point form when every far-neighbour array exists.
     const bool thirteen = aee != nullptr && aww != nullptr && ass != nullptr && ann != nullptr;
-    horizontal_draws(thirteen);
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 secondorder_faces(n, i, j);
+            }
+        }
+    }
+    // The faces of walls and of the G 13 boxes carry nothing, on both sides, as in the
+    // first-order scheme: a box cell is held at (practically) zero, and a coupling through its
+    // face would let the cell beside it pass sediment into the box, where it is lost.
+    powerlaw_walls();
+    cut_blocked_cells();
+    horizontal_draws(thirteen);
+    for (int n = 1; n <= nsizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
                 secondorder_centre(n, i, j, thirteen);
             }
         }

@@ -88,10 +88,37 @@ void start_columns() {
     }
 }
 
+// True when size n is carried nowhere above the floor of the initialisation: no bed
+// concentration, no suspended or inflowing concentration beyond ten times that floor. Over a bed
+// that does not move (gravel below its critical shear) the suspension holds that floor alone,
+// and its net deposition is round-off of it, 1e-20 m/s and less: divided into a share of the
+// depth it made steps of 1e19 s and beds moved by decimetres.
+bool floor_only(int n) {
+    const double carried = 10.0 * BACKGROUND_CONCENTRATION;
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            if (conc[n][i][j][0] > carried) {
+                return false;
+            }
+            for (int k = BED_CELL; k <= znumber; k++) {
+                if (conc[n][i][j][k] > carried) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // Rate of bed-level change of every active column from the net deposition of its bed cell,
-// less what the floor of the second-order form took from its bed (entrainment, suspload).
+// less what the floor of the second-order form took from its bed (entrainment, suspload);
+// none from a size that only the floor of the concentrations carries.
 void deposition_rates() {
     const bool links = MBNo > 0;
+    bool floor[NSIZES_TABLE] = {};
+    for (int n = 1; n <= nsizes; n++) {
+        floor[n] = floor_only(n);
+    }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (!active(i, j)) {
@@ -99,6 +126,9 @@ void deposition_rates() {
                 continue;
             }
             for (int n = 1; n <= nsizes; n++) {
+                if (floor[n]) {
+                    continue;
+                }
                 const double rate = (bedcell_balance(n, i, j, links).net - entrainment[n][i][j]) /
                                     (activelayer * planarea[i][j]);
                 BedMove[i][j] += rate;
@@ -112,7 +142,17 @@ struct Step {
     double length = NO_STEP; // s
     int imin = 1;
     int jmin = 1;
+    bool bounded = false;    // the step is the longest one the method takes
+    double unbounded = 0.0;  // s: the step the fastest column would have asked for
 };
+
+bool still_bed(const Step& step) {
+    return step.imin == 1 && step.jmin == 1;
+}
+
+// The longest step, s (a year): the method holds the flow of the moment for the whole step, and
+// a tiny load (an inflow of 1e-12) would otherwise ask for millions of years of it.
+constexpr double LONGEST_STEP = 3.15576e7;
 
 // The step in which the fastest column changes by F 8 of half its depth. A column whose rate
 // does not exceed the guard of the division does not change at all: it limits nothing, and a
@@ -128,16 +168,20 @@ Step limiting_step() {
             const double length =
                 std::fabs(F8value * 0.5 * depth(i, j) / (BedMove[i][j] + TINY_RATE));
             if (length < step.length) {
-                step = {length, i, j};
+                step.length = length;
+                step.imin = i;
+                step.jmin = j;
             }
         }
+    }
+    if (!still_bed(step) && step.length > LONGEST_STEP) {
+        step.bounded = true;
+        step.unbounded = step.length;
+        step.length = LONGEST_STEP;
     }
     return step;
 }
 
-bool still_bed(const Step& step) {
-    return step.imin == 1 && step.jmin == 1;
-}
 
 // F 23: the deposit of the step is raised to the share F 23 of the water volume, and the step
 // with it. Only a net deposit is accelerated: scaling a net erosion by a negative factor would
@@ -285,6 +329,11 @@ void report_changes(const Step& step) {
     boogie_printf("Max bedlevchange = %lf meter\n", BedMove[step.imin][step.jmin]);
     boogie_printf("for i= %d j=%d \n", step.imin, step.jmin);
     boogie_printf("Time step: %lf seconds\n", simtime);
+    if (step.bounded) {
+        boogie_printf("The step is bounded to one year of the flow at hand: the fastest column "
+                      "would change by F 8 of half its depth in %e seconds\n",
+                      step.unbounded);
+    }
 }
 
 } // namespace

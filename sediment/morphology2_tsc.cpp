@@ -149,8 +149,7 @@ void morphology2_tsc() {
             return;
         }
         sedbalance_fluxes();
-        // Here the layers of steep columns are laid again whatever the slope routine of F 240.
-        change_bed(sedimentlooproutines.bedfractions_m2tsc, false);
+        change_bed(sedimentlooproutines.bedfractions_m2tsc);
         sedbalance_step();
         if (printflag == 0 || last) {
             sedbalance_log();

@@ -221,10 +221,8 @@ void morphology_tsc() {
                 return;
             }
         }
-        // The layers of steep columns are laid again only without the slope routine of F 240,
-        // which limits the slopes itself.
         tscbalance_fluxes();
-        change_bed(sedimentlooproutines.bedfractions_mtsc, true);
+        change_bed(sedimentlooproutines.bedfractions_mtsc);
         tscbalance_step(printflag == 0 || s == steps - 1);
         step_results(step);
         printflag = step_printflag(step + 1);

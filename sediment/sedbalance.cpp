@@ -12,7 +12,9 @@
 // (sediment volumes divided by the solid fraction): In, Out and the suspension against the bed
 // change of the step (the column changes of the bed-composition routine times plan area) and
 // the movement of the bed levels since the initial bed; ContDef = Out - In + SuspCh + BedCh is
-// the defect of the step, MoveDef = BedCh - BedMove that of the grid move.
+// the defect of the step, MoveDef = BedCh - BedMove that of the grid move. With the
+// morphological factor F 39 the bed changes F 39 times what the water exchanged with it, and
+// the defects book 1 / F 39 of the bed and layer changes.
 //
 // The flux surfaces of G 21 sum c x water flux through their faces, reported times the
 // specific gravity of the grains as a sediment mass flux in kg/s. Every log block is formatted
@@ -269,17 +271,20 @@ void sedbalance_log() {
     log.add("%d Sedim. continuity: In, Out, SuspCh, BedCh., BedMove, ContDef., MoveDef: (m3, "
             "incl. water)\n",
             sedstep);
+    // The water exchanged 1 / F 39 of the bed change with the bed (exchanged_share).
+    const double share = exchanged_share();
     log.add("Dt:   %le %le %le %le %le %le %le\n", b.dIn, b.dOut, b.dSusp, b.BedCh, b.BedMoveStep,
-            b.dOut - b.dIn + b.dSusp + b.BedCh, b.BedCh - b.BedMoveStep);
+            b.dOut - b.dIn + b.dSusp + share * b.BedCh, b.BedCh - b.BedMoveStep);
     log.add("Sum: %le %le %le %le %le %le %le\n", b.Sin, b.Sout, b.SuspTotal, b.BedChSum,
-            b.BedMoveTotal, b.SuspTotal - b.Susp0Total - b.Sin + b.Sout + b.BedChSum,
+            b.BedMoveTotal, b.SuspTotal - b.Susp0Total - b.Sin + b.Sout + share * b.BedChSum,
             b.BedChSum - b.BedMoveTotal);
     log.add("Grain size breakdown: (m3, no water)\n");
     log.add("Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect\n");
     for (int n = 1; n <= nsizes; n++) {
         log.add("%d  %le %le %le %le %le %le\n", n, b.In[n], b.Out[n], b.dActive[n], b.dInactive[n],
                 b.Susp[n],
-                b.In[n] - b.dActive[n] - b.dInactive[n] - b.Out[n] - b.Susp[n] + b.Susp0[n]);
+                b.In[n] - share * (b.dActive[n] + b.dInactive[n]) - b.Out[n] - b.Susp[n] +
+                    b.Susp0[n]);
     }
     for (int s = 0; s < std::min(FluxsurfaceNo, FLUXSURFACE_RECORDS); s++) {
         log.add("Flux %d = %lf\n", s + 1, Fluxsurface[s].flux * sedgravity);

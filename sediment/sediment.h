@@ -7,6 +7,10 @@
 // Level k of the bed cell of every column, the first cell above the bed (level 0 of a column of
 // conc holds the bed concentration of the size).
 inline constexpr int BED_CELL = 2;
+// Volume fraction that the sediment initialisation puts into every bed cell above what the bed
+// concentration gives, so that no size starts from an exact zero. Sediment at or near it is no
+// load: a rate of bed change made of it alone is round-off of that floor.
+inline constexpr double BACKGROUND_CONCENTRATION = 1.0e-15;
 
 void slopefactor();
 void coeff_generator();
@@ -145,9 +149,20 @@ struct BedSlope {
     double critical;
 };
 BedSlope bedslope(int i, int j);
-// Puts the four corner bed levels of column (i, j) on the plane through the mean of their grid
-// levels 1 whose unit normal keeps the horizontal direction of the bed normal and has the
-// vertical component coscrit. False, with nothing changed, when the face has no direction.
+// Unit normal (upwards) of the bed face of column (i, j), from its four corner bed levels
+// (zc level 0) as they stand: the bed of a bed update may lie ahead of the metric's normals.
+struct BedNormal {
+    double x;
+    double y;
+    double z;
+};
+BedNormal bednormal(int i, int j);
+// Puts the four corner bed levels of the fluid column (i, j) on the plane whose unit normal
+// keeps the horizontal direction of the bed normal and has the vertical component coscrit,
+// through the mean of the corner bed levels weighted with the fluid plan area that each corner
+// stands for: the bed volume of the grid stays. No corner goes below its fixed bed (the
+// correction is scaled back instead); the moved corners' grid columns are laid again. False,
+// with nothing changed, for a blocked column and for a face that has no direction.
 bool flattencolumn(int i, int j, double coscrit);
 void bedslope_angles();
 double cellslopefactor(int i, int j);
@@ -236,19 +251,34 @@ void loop_bed_concentration();
 void cap_bed_concentrations();
 // The bed concentrations of the step, capped, and the time in the status text.
 void step_bed_concentrations();
-// BedMoveSize[0] = F 39 times the sum over the sizes: the change the bed-level update applies.
+// BedMoveSize[0] = the sum over the sizes (each already F 39 times the exchange of the step):
+// the change the bed-level update applies.
 void column_changes();
+// F 39, the morphological factor: a time step of the water stands for F 39 time steps of the
+// bed, so the bed layers and the bed level change F 39 times what the water exchanged with the
+// bed in the step. exchanged_share is the part of a layer change that the water gave or took,
+// 1 / F 39 (1 when F 39 is 0, which holds the bed).
+double exchanged_share();
+// Supply rate (m3/s of sediment) of size n that the bed of column (i, j) can give the water
+// in one time step: all that its active and inactive layers hold of the size, over the time
+// the step stands for at the bed (F 39 dt). Within a step the eroded active layer is refilled
+// from the layer below, so erosion is not throttled to one active thickness per step and the
+// bed change converges as the step shrinks. Infinite when the bed does not change (F 39 0).
+double bed_supply(int n, int i, int j);
+// Logs the column whose pickup of size n the bed supply held in this time step (once per
+// column and size and step; "Supply limit ..." in the log).
+void report_supply_limit(int n, int i, int j, double supply);
 // The bed of the step after the passes: the composition of the layers (F 303 = 0: the exchange
 // rule of the loop, own_layers; else bedfractions_tsc), conc[0], the column changes, the
 // bed-level update (unless F 68 is 2 or 5) with the concentrations following the cell volumes,
-// and the boundary fluxes on the moved grid. With the bank sliding of F 56 (first value
-// 1..199; not when the slope routine of F 240 is given and slope_routine_decides, which limits
-// the slopes itself) the layers follow what the slide moved: every column takes the mean
-// change of its four corner bed levels that the slope step made; a lowered column gives up
-// that thickness from the top of its layers, and the raised ones receive all that was given
-// up, in proportion to their rise and with its mixed composition, so that each size keeps its
-// volume and a bank runs out of sediment when its layers are gone.
-void change_bed(void (*own_layers)(), bool slope_routine_decides);
+// and the boundary fluxes on the moved grid. The layers follow what the slope step of the
+// update moved (the slides and plane limiters of F 56, the limiter of F 240, the bank-failure
+// plug-in): every column takes the mean change of its four corner bed levels that the slope
+// step made; a lowered column gives up that thickness from the top of its layers, and the
+// raised ones receive all that was given up, in proportion to their rise and with its mixed
+// composition, so that each size keeps its volume and a bank runs out of sediment when its
+// layers are gone.
+void change_bed(void (*own_layers)());
 // writeres in every step with F 48 = 19, or every P 10 steps with a frozen flow (F 68 = 2).
 void step_results(int step);
 // printflag of step `step`: every one of the first ten (all with the run letter D), then

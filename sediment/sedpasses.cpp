@@ -57,6 +57,8 @@ constexpr double HALF_PI = 1.57079632679489662;
 
 // Largest inflow concentration (any size) seen since the loop started, for F 27 = 1.
 double inflowmax = 0.0;
+// The pass whose exchange the step keeps (its supply limits are logged).
+bool lastpass = false;
 
 using FlocculationFunction = decltype(computeFlocculation1);
 
@@ -70,21 +72,18 @@ bool per_size_bed_coefficients() {
            bedcoef3 != nullptr && bedcoef4 != nullptr;
 }
 
-// Centre coefficient of a bed layer of its own (F 303 = 1, 2): its horizontal neighbours and,
-// with F 303 = 1, the settling into the bed; it does not see the cell above.
-void bedlayer_centre() {
-    if (F303option != 1 && F303option != 2) {
+// F 303 = 2 exchanges all sediment with the bed through the pickup E, which turns negative
+// (a deposit) where the bed cell holds more than f c_b: its bed cell loses the settling through
+// the bed face that the coefficient set gives every bed cell, else that settling would leave
+// the water without reaching the bed.
+void pickup_only_centre() {
+    if (F303option != 2) {
         return;
     }
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
-                double centre = ae[i][j][BED_CELL] + aw[i][j][BED_CELL] + as[i][j][BED_CELL] +
-                                an[i][j][BED_CELL];
-                if (F303option == 1) {
-                    centre += fallvelocity[n] * planarea[i][j];
-                }
-                apsed[n][i][j][BED_CELL] = centre;
+                apsed[n][i][j][BED_CELL] -= fallvelocity[n] * planarea[i][j];
             }
         }
     }
@@ -182,14 +181,19 @@ void bedload_coefficients(int n) {
     // The faces to the inflow and outflow ghosts and to the side walls keep the coefficients
     // of the water-borne suspension.
     keep_boundary_bedcoefficients(n);
-    // A bed layer of its own (F 303 >= 2) does not see the cell above.
+    // The centre of a bed cell is what its neighbours draw on it: in the coefficient set the
+    // shared horizontal coefficients of its four neighbours towards it, here the bed-load ones.
+    // On a sloping bed the turned directions do not add up to a field without divergence, so
+    // the sum of the cell's own coefficients is not what leaves it; the centre swaps the
+    // horizontal draws and keeps the rest of the set's centre (the draw of the cell above and
+    // the settling onto the bed), so that what one bed cell gains its neighbour loses.
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            double centre = east[i][j] + west[i][j] + south[i][j] + north[i][j];
-            if (F303option < 2) {
-                centre += atsed[n][i][j][BED_CELL];
-            }
-            apsed[n][i][j][BED_CELL] = centre;
+            const double shared = aw[i - 1][j][BED_CELL] + ae[i + 1][j][BED_CELL] +
+                                  an[i][j - 1][BED_CELL] + as[i][j + 1][BED_CELL];
+            const double bedload =
+                west[i - 1][j] + east[i + 1][j] + north[i][j - 1] + south[i][j + 1];
+            apsed[n][i][j][BED_CELL] += bedload - shared;
         }
     }
 }
@@ -234,11 +238,11 @@ void blockside_inflow(int n) {
     }
 }
 
-// Pickup E (m3/s) of size n from the active layer (fraction f of the size, thickness h, solid
-// fraction phi) into the bed cell, by the bed treatment of F 303.
+// Pickup E (m3/s) of size n from the bed into the bed cell, by the bed treatment of F 303,
+// never more than the bed can supply in the step (bed_supply: all its layers hold of the size,
+// the active layer refilled from below within the step) plus what settles in it. A column
+// whose pickup that supply holds is named in the log.
 void bed_exchange(int n) {
-    const double phi = activelayer;
-    const double dt = timestep;
     const double ws = fallvelocity[n];
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -249,11 +253,10 @@ void bed_exchange(int n) {
             const double c2 = conc[n][i][j][BED_CELL];
             const double cb = conc[n][i][j][0];
             const double f = BSedDistrib[n][i][j];
-            const double h = BSedDistrib[0][i][j];
+            const double supply = bed_supply(n, i, j);
             double pickup = 0.0;
+            double demand = 0.0; // what the formula asks of the bed beyond the settling
             if (F303option == 0) {
-                // At most what the layer holds of the size plus what settles in the step.
-                const double most = area * f * h * phi / dt + area * ws * c2;
                 double cstar = f * cb;
                 if (F304int >= 1) {
                     cstar = std::max(cstar, c2);
@@ -261,17 +264,25 @@ void bed_exchange(int n) {
                 if (F304int >= 2) {
                     cstar = std::min(cstar, cb);
                 }
-                pickup = std::min(most, area * ws * cstar);
+                demand = area * ws * (cstar - c2);
+                pickup = std::min(supply + area * ws * c2, area * ws * cstar);
                 if (pickup < TINY_EXCHANGE) {
                     pickup = 0.0;
                 }
             } else if (F303option == 1) {
-                // A w_s (min(f cb, c2 + f h phi / (dt w_s))), written so that a size that does
-                // not settle (w_s = 0) picks up nothing instead of 0 / 0.
-                pickup = area * std::min(ws * f * cb, ws * c2 + f * h * phi / dt);
+                // A w_s min(f cb, c2 + supply / (A w_s)), written so that a size that does not
+                // settle (w_s = 0) picks up nothing instead of 0 / 0.
+                demand = area * ws * (f * cb - c2);
+                pickup = std::min(area * ws * f * cb, area * ws * c2 + supply);
             } else if (F303option == 2) {
+                // The exchange coefficient of the bed cell with its neighbours (its centre
+                // without the storage) drives it towards f cb.
                 const double centre = apsed[n][i][j][BED_CELL] - storage(i, j, BED_CELL);
-                pickup = std::min(centre * f * h * phi, centre * (f * cb - c2));
+                demand = centre * (f * cb - c2);
+                pickup = std::min(supply, demand);
+            }
+            if (lastpass && demand > supply && demand > TINY_EXCHANGE) {
+                report_supply_limit(n, i, j, supply);
             }
             source[i][j][BED_CELL] += pickup;
             entrainment[n][i][j] = pickup;
@@ -369,7 +380,7 @@ void sedpasses_start() {
 }
 
 void sedpasses_prepare() {
-    bedlayer_centre();
+    pickup_only_centre();
     if (per_size_bed_coefficients()) {
         for (int n = 1; n <= nsizes; n++) {
             bedload_direction(n);
@@ -420,6 +431,7 @@ void sedstorage() {
 bool sedpasses() {
     const bool persize = per_size_bed_coefficients();
     for (int pass = 1; pass <= morphiter; pass++) {
+        lastpass = pass == morphiter;
         for (int n = 1; n <= nsizes; n++) {
             sedsize = n;
             clear_source();
@@ -433,11 +445,7 @@ bool sedpasses() {
             if (persize) {
                 use_bedload_coefficients(n);
             }
-            if (F303option == 0) {
-                sedimentlooproutines.SedimentGaussSeidel_m2tsc();
-            } else {
-                sedimentlooproutines.SedimentGaussSeidel2D();
-            }
+            sedimentlooproutines.SedimentGaussSeidel_m2tsc();
             if (conc == nullptr) {
                 return false;
             }

@@ -17,12 +17,19 @@
 // K = 0.954 (1 - beta/phi)^0.745 (1 - g/phi)^0.372; 5 the combined relation with lift. Where a
 // relation has no real value the fall-backs of data set F 240 (psi) apply. The bed-slope
 // routines take pi as 3.1415926.
+//
+// Limiter. A bed cell steeper than phi fails: its bed goes onto the plane 2 degrees flatter
+// than phi that keeps the direction of its slope. The plane passes through the mean of the
+// corner bed levels weighted with the plan area each corner stands for, which keeps the bed
+// volume of the grid; the bank sliding of the transient loops then moves the sediment of the
+// bed layers with it.
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -181,42 +188,8 @@ double slope_relation(const BedSlope& slope, const double* normal) {
     }
 }
 
-} // namespace
-
-// Puts the four corner bed levels of column (i, j) on the plane through the mean of their
-// grid levels 1 that keeps the horizontal direction of the bed normal and whose normal has the
-// vertical component coscrit. False (nothing changed) for a level face, which has no direction
-// to keep, and for a plane at a right angle or beyond.
-bool flattencolumn(int i, int j, double coscrit) {
-    const double* normal = normk[i][j][1];
-    const double horizontal = 1.0 - normal[2] * normal[2];
-    if (!(horizontal > LEVEL_FACE) || !(coscrit > 0.0)) {
-        return false;
-    }
-    const double scale = std::sqrt((1.0 - coscrit * coscrit) / horizontal);
-    const double nx = normal[0] * scale;
-    const double ny = normal[1] * scale;
-    const int corneri[4] = {i, i - 1, i - 1, i};
-    const int cornerj[4] = {j, j, j - 1, j - 1};
-    double levels = 0.0;
-    double xsum = 0.0;
-    double ysum = 0.0;
-    for (int c = 0; c < 4; c++) {
-        levels += zc[corneri[c]][cornerj[c]][1];
-        xsum += xc[corneri[c]][cornerj[c]];
-        ysum += yc[corneri[c]][cornerj[c]];
-    }
-    const double plane = 0.25 * (coscrit * levels + nx * xsum + ny * ysum);
-    for (int c = 0; c < 4; c++) {
-        const int p = corneri[c];
-        const int q = cornerj[c];
-        zc[p][q][0] = (plane - nx * xc[p][q] - ny * yc[p][q]) / coscrit;
-    }
-    return true;
-}
-
-BedSlope bedslope(int i, int j) {
-    const double* normal = normk[i][j][1];
+// Slope angles of column (i, j) for the bed normal (nx, ny, nz) and the bed-cell flow.
+BedSlope bedslope_of(const double* normal, int i, int j) {
     const double ax = std::atan(normal[0] / (normal[2] + NORMAL_GUARD));
     const double ay = std::atan(normal[1] / (normal[2] + NORMAL_GUARD));
     const double theta = flow_direction(xvel[i][j][2], yvel[i][j][2]);
@@ -227,37 +200,109 @@ BedSlope bedslope(int i, int j) {
     return slope;
 }
 
+} // namespace
+
+BedNormal bednormal(int i, int j) {
+    // Diagonals of the bed face, from corner (i-1, j-1) to (i, j) and from (i, j-1) to
+    // (i-1, j); their cross product is twice the vector area of the bilinear face through the
+    // four corner bed levels (the metric forms the level faces the same way).
+    const double ax = xc[i][j] - xc[i - 1][j - 1];
+    const double ay = yc[i][j] - yc[i - 1][j - 1];
+    const double az = zc[i][j][0] - zc[i - 1][j - 1][0];
+    const double bx = xc[i - 1][j] - xc[i][j - 1];
+    const double by = yc[i - 1][j] - yc[i][j - 1];
+    const double bz = zc[i - 1][j][0] - zc[i][j - 1][0];
+    const double x = ay * bz - az * by;
+    const double y = az * bx - ax * bz;
+    const double z = ax * by - ay * bx;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0)) {
+        return BedNormal{0.0, 0.0, 1.0};
+    }
+    // Upwards whatever the sense in which the corners run.
+    const double sense = z < 0.0 ? -1.0 : 1.0;
+    return BedNormal{sense * x / length, sense * y / length, sense * z / length};
+}
+
+// A steep column goes onto a plane at the critical angle that keeps the direction in which its
+// bed falls. The bed of the grid holds, at every grid point p, the volume z_p W_p, W_p being a
+// quarter of the plan area of the fluid columns that share the point (the bed of a column is
+// the mean of its four corners). The plane passes through the W-weighted mean of the corner
+// bed levels, so that sum_c W_c dz_c = 0: what the upper corners lose the lower ones gain, and
+// the bed volume of the grid stays whatever the neighbours of the column. A corner goes no
+// deeper than its fixed bed: the whole correction is scaled back to the first corner that
+// reaches it, which keeps the volume. The moved corners' grid columns are laid again at once,
+// so that level 1 stays on the bed and the columns visited next see the corrected bed.
+bool flattencolumn(int i, int j, double coscrit) {
+    if (celltype[i][j][BED_CELL] != 1) {
+        return false;
+    }
+    const BedNormal normal = bednormal(i, j);
+    const double horizontal = normal.x * normal.x + normal.y * normal.y;
+    if (!(horizontal > LEVEL_FACE) || !(coscrit > 0.0) || coscrit > 1.0) {
+        return false;
+    }
+    // Gradient of the plane (m/m): along the horizontal normal, of length tan(acos(coscrit)).
+    const double scale = std::sqrt((1.0 - coscrit * coscrit) / horizontal) / coscrit;
+    const double gradx = -normal.x * scale;
+    const double grady = -normal.y * scale;
+    const int corneri[4] = {i, i - 1, i - 1, i};
+    const int cornerj[4] = {j, j, j - 1, j - 1};
+    double weight[4];
+    double weights = 0.0;
+    double anchor = 0.0;
+    for (int c = 0; c < 4; c++) {
+        const int p = corneri[c];
+        const int q = cornerj[c];
+        weight[c] = 0.25 * fluidarea(p, q, 2, xnumber, 2, ynumber);
+        weights += weight[c];
+        anchor += weight[c] * (zc[p][q][0] - gradx * xc[p][q] - grady * yc[p][q]);
+    }
+    if (!(weights > 0.0)) {
+        return false;
+    }
+    anchor /= weights;
+    double change[4];
+    double share = 1.0; // of the correction that the fixed bed admits
+    for (int c = 0; c < 4; c++) {
+        const int p = corneri[c];
+        const int q = cornerj[c];
+        change[c] = anchor + gradx * xc[p][q] + grady * yc[p][q] - zc[p][q][0];
+        if (change[c] < 0.0) {
+            const double room = std::max(zc[p][q][0] - bedlevels[3][p][q], 0.0);
+            share = std::min(share, room / -change[c]);
+        }
+    }
+    if (!(share > 0.0)) {
+        return false;
+    }
+    for (int c = 0; c < 4; c++) {
+        zc[corneri[c]][cornerj[c]][0] += share * change[c];
+        adjustcolumn(corneri[c], cornerj[c]);
+    }
+    return true;
+}
+
+BedSlope bedslope(int i, int j) {
+    return bedslope_of(normk[i][j][1], i, j);
+}
+
 // Sweeps over the bed cells and flattens every one steeper than its critical angle to 2
-// degrees below it. A sweep reads only normals, level 1 and the plan positions, so a corner
-// shared by several flattened columns keeps the level of the column visited last; the normals
-// are not recomputed between sweeps.
+// degrees below it. Each column is judged by the normal of its bed as the sweep has left it
+// (the columns before it may have moved its corners), so that repeated sweeps settle the
+// slopes that a correction steepened beside it.
 void bedslope_angles() {
     if (slideoption <= 0 || ynumber < 2) {
         return;
     }
     for (int sweep = 1; sweep <= slideoption; sweep++) {
-        bool flattened = false;
         for (int j = 2; j <= ynumber; j++) {
             for (int i = 2; i <= xnumber; i++) {
-                const BedSlope slope = bedslope(i, j);
-                const double nz = normk[i][j][1][2];
-                if (std::acos(nz) > slope.critical &&
-                    flattencolumn(i, j, std::cos(slope.critical - FLATTEN_MARGIN))) {
-                    flattened = true;
-                }
-            }
-        }
-        if (!flattened || xnumber == 2 || ynumber == 2) {
-            continue;
-        }
-        // Interior columns take the G 3 distribution from their current level 1 to the top;
-        // level 1 reaches the flattened bed at the next bed update.
-        for (int i = 2; i <= xnumber - 1; i++) {
-            for (int j = 2; j <= ynumber - 1; j++) {
-                double* z = zc[i][j];
-                const double depth = z[znumber] - z[1];
-                for (int k = 1; k <= znumber; k++) {
-                    z[k] = z[1] + zdistribution[k] * 0.01 * depth;
+                const BedNormal normal = bednormal(i, j);
+                const double components[3] = {normal.x, normal.y, normal.z};
+                const BedSlope slope = bedslope_of(components, i, j);
+                if (std::acos(std::min(normal.z, 1.0)) > slope.critical) {
+                    flattencolumn(i, j, std::cos(slope.critical - FLATTEN_MARGIN));
                 }
             }
         }

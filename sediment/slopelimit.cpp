@@ -11,8 +11,10 @@
 //   of the fluid columns around the points so that d_a A_a = d_b A_b;
 // - the plane limiter (F 56 first value 200, or 201 with a second, steeper angle for beds at or
 //   above their initial level): a bed cell steeper than the critical angle atan(S) gets its
-//   four corners on the plane at that angle through their mean level, keeping its direction.
-// None of them adds to the accumulated bed change.
+//   four corners on the plane at that angle, keeping its direction, through the mean of the
+//   corner levels weighted with the plan area each corner stands for (flattencolumn).
+// None of them adds to the accumulated bed change: the transient loops tell the bed layers
+// what the slope step moved from the bed levels less that accumulated change.
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
@@ -100,14 +102,15 @@ void pairwise_slide() {
 }
 
 // With two angles a column eroded below its initial bed keeps the angle of F 56, a column at
-// or above it (fresh deposits) the steeper angle of cosine min(0.857, 0.6 c).
+// or above it (fresh deposits) the steeper angle of cosine min(0.857, 0.6 c). A column is
+// judged by the normal of its bed as the pass has left it, and flattencolumn keeps the bed
+// volume and lays the moved grid columns again.
 void plane_limiter(bool twoangles) {
     if (xnumber == 1 || ynumber == 1) {
         return;
     }
     const double cosine = std::cos(std::atan(slidefactor));
     const double depositcosine = std::min(DEPOSIT_COSINE, DEPOSIT_COSINE_FACTOR * cosine);
-    bool corrected = false;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             double coscrit = cosine;
@@ -115,21 +118,13 @@ void plane_limiter(bool twoangles) {
                 const double initial = bedlevels[0][i][j] + bedlevels[0][i - 1][j] +
                                        bedlevels[0][i - 1][j - 1] + bedlevels[0][i][j - 1];
                 const double current =
-                    zc[i][j][1] + zc[i - 1][j][1] + zc[i - 1][j - 1][1] + zc[i][j - 1][1];
+                    zc[i][j][0] + zc[i - 1][j][0] + zc[i - 1][j - 1][0] + zc[i][j - 1][0];
                 coscrit = initial > current ? cosine : depositcosine;
             }
             // The bed face is steeper than the critical angle when its normal is less upright.
-            if (coscrit > normk[i][j][1][2] && flattencolumn(i, j, coscrit)) {
-                corrected = true;
+            if (coscrit > bednormal(i, j).z) {
+                flattencolumn(i, j, coscrit);
             }
-        }
-    }
-    if (!corrected || xnumber == 2) {
-        return;
-    }
-    for (int i = 2; i <= xnumber - 1; i++) {
-        for (int j = 2; j <= ynumber - 1; j++) {
-            adjustcolumn(i, j);
         }
     }
 }

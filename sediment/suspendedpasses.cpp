@@ -8,10 +8,12 @@
 // the storage V / dt being already part of apsed; the bed cell (k = 2) is a balance cell set
 // after the solve. With the sediment inflow S into it (neighbours, cell above, storage, m3/s),
 // the coefficient Q of all its outflows and its centre coefficient:
-// - one block: c = max(S / a_P, min((S + A f t_a L / dt) / Q, f c_b)) (sediment/bedcellrule.h):
+// - one block: c = max(S / a_P, min((S + P) / Q, f c_b)) (sediment/bedcellrule.h), P the supply:
 //   the bed cell takes up sediment towards the bed concentration c_b weighted with the size's
-//   share f of the bed, but no more than the active layer (thickness t_a, sediment fraction L
-//   of F 26) can release within the time step, and never holds less than the flow brings in;
+//   share f of the bed, but no more than the bed can release within the time step (bed_supply:
+//   all its layers hold of the size, the active layer refilled from below within the step, so
+//   that erosion does not hang on the step), and never holds less than the flow brings in; a
+//   column held by that supply is named in the log;
 // - several blocks: c = max(S / a_P, f c_b), the neighbours across the block sides taken
 //   through the link maps, with the shared horizontal coefficients and no supply limit;
 // - F 243 > 0: the slope-concentration plug-in (slopeconc) gives it.
@@ -38,6 +40,9 @@
 #include <algorithm>
 
 namespace {
+
+// The pass whose bed cells the step keeps (its supply limits are logged).
+bool lastpass = false;
 
 // Volume of the cell per time step, m3/s: the storage coefficient of the implicit step.
 double storage(int i, int j, int k) {
@@ -128,10 +133,14 @@ void bed_cells(int n, decltype(computeBedGradConc)* bedgradient) {
                     bedgradconc, n, i, j, inflow, centre, fallvelocity[n], planarea[i][j], fraction,
                     thickness, 1.0 / activelayer, timestep, outflow, c[i][j][0]);
             } else {
-                const double supply =
-                    planarea[i][j] * fraction * thickness * activelayer / timestep;
-                c[i][j][BED_CELL] = supply_limited_concentration(inflow, centre, outflow, supply,
-                                                                 fraction * c[i][j][0]);
+                const double supply = bed_supply(n, i, j);
+                const double weighted = fraction * c[i][j][0];
+                c[i][j][BED_CELL] =
+                    supply_limited_concentration(inflow, centre, outflow, supply, weighted);
+                if (lastpass && (inflow + supply) / outflow < weighted &&
+                    inflow / centre < weighted) {
+                    report_supply_limit(n, i, j, supply);
+                }
             }
         }
     }
@@ -146,6 +155,7 @@ void suspendedpasses() {
             plugin_bind<decltype(computeBedGradConc)>(SLOPECONC_LIBRARY, "computeBedGradConc");
     }
     for (int pass = 1; pass <= morphiter; pass++) {
+        lastpass = pass == morphiter;
         for (int n = 1; n <= nsizes; n++) {
             storage_source(n);
             solve(n);

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr double BACKGROUND_CONC = 1.0e-15; // volume fraction added to every bed cell
+constexpr double BACKGROUND_CONC = BACKGROUND_CONCENTRATION; // added to every bed cell
 constexpr double MAX_ROUSE = 10.0;          // above it nothing is carried off the bed cell
 constexpr double UNIFORM_ROUSE = 0.02;      // F 7 Z: a nearly uniform inflow profile
 constexpr double MIN_SHEAR = 1.0e-4;        // N/m2 in the Rouse number

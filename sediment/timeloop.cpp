@@ -55,9 +55,6 @@ constexpr int INPUT_EXIT = 1;
 constexpr double UNSTABLE_BEDCONC = 0.5;
 // F 48 value that writes results in every step.
 constexpr int RESULTS_EVERY_STEP = 19;
-// F 56 first values that reset the layers of steep columns.
-constexpr int SLIDE_FIRST = 1;
-constexpr int SLIDE_LAST = 199;
 // F 30 first value that starts the run with an empty active layer.
 constexpr int EMPTY_ACTIVE_LAYER = 2;
 
@@ -281,27 +278,40 @@ void column_changes() {
             for (int n = 1; n <= nsizes; n++) {
                 sum += BedMoveSize[n][i][j];
             }
-            BedMoveSize[0][i][j] = F39factor * sum;
+            BedMoveSize[0][i][j] = sum;
         }
     }
+}
+
+double exchanged_share() {
+    return F39factor > 0.0 ? 1.0 / F39factor : 1.0;
+}
+
+double bed_supply(int n, int i, int j) {
+    const double bedtime = timestep * F39factor; // s
+    if (!(bedtime > 0.0)) {
+        return INFINITY;
+    }
+    const double held = BSedDistrib[n][i][j] * BSedDistrib[0][i][j] +
+                        InactiveDistrib[n][i][j] * InactiveDistrib[0][i][j]; // m of bed
+    return planarea[i][j] * std::max(held, 0.0) * activelayer / bedtime;
+}
+
+void report_supply_limit(int n, int i, int j, double supply) {
+    report("Supply limit: size %d at i,j=%d %d picks up all the bed holds of it, %e m3/s\n", n,
+           i, j, supply);
 }
 
 namespace {
 
 // Bed levels of the grid points less what the bed update laid there from the layers
 // (bedlevels[1], the accumulated change of the columns, and of the smoothing): what changes it
-// during the update is the slope step alone.
+// during the update is the slope step alone (the slides, the slope limiters, the bank-failure
+// plug-in), which moves sediment from column to column without adding to bedlevels[1].
 std::vector<double> slidebase;
 
 std::size_t point_index(int p, int q) {
     return static_cast<std::size_t>(p) * (ynumber + 2) + q;
-}
-
-bool slide_moves_layers(bool slope_routine_decides) {
-    if (slideoption < SLIDE_FIRST || slideoption > SLIDE_LAST) {
-        return false;
-    }
-    return !(slope_routine_decides && slopeoption != 0);
 }
 
 void note_slide_base() {
@@ -379,7 +389,7 @@ void lay_on_layers(int i, int j, double thickness, const double* fractions) {
     }
 }
 
-// After the bank sliding of the bed-level update the layers follow what the slide moved.
+// After the slope step of the bed-level update the layers follow what it moved.
 void lay_slid_sediment() {
     // Slides below this (m) are round-off of the bed levels.
     constexpr double NO_SLIDE = 1.0e-12;
@@ -426,7 +436,7 @@ void lay_slid_sediment() {
 
 } // namespace
 
-void change_bed(void (*own_layers)(), bool slope_routine_decides) {
+void change_bed(void (*own_layers)()) {
     if (F303option == 0) {
         own_layers();
     } else {
@@ -435,16 +445,11 @@ void change_bed(void (*own_layers)(), bool slope_routine_decides) {
     sum_sizes();
     column_changes();
     if (F68mode != 2 && F68mode != 5) {
-        const bool slides = slide_moves_layers(slope_routine_decides);
-        if (slides) {
-            note_slide_base();
-        }
+        note_slide_base();
         note_cell_heights();
         sedimentlooproutines.bedchange();
         keep_suspended_sediment();
-        if (slides) {
-            lay_slid_sediment();
-        }
+        lay_slid_sediment();
     }
     boundaryfluxrefresh();
 }

@@ -14,8 +14,9 @@
 // the bed change: the layer balance, sum dZ A with dZ the column change that the bed-level
 // update applies, and the grid itself, the volume between the present bed and the bed at the
 // start of the run (each column taking the mean of its four corner points). Their difference
-// shows what the grid move did not carry out (limits at the fixed bed or the surface, slope
-// limiting, F 39).
+// shows what the grid move did not carry out (limits at the fixed bed or the surface). With the
+// morphological factor F 39 the bed and its layers change F 39 times what the water exchanged
+// with them: the defects book 1 / F 39 of the layer change.
 //
 // Columns take part with a fluid bed cell, suspended volumes count every fluid cell. The
 // report goes to the log on the steps the loop asks for, with the sediment flux through the
@@ -120,18 +121,21 @@ void report_step() {
            "%d Sedim. continuity: In, Out, SuspCh, Bedch., Bedmove, ContDef., MoveDef: (m3, "
            "incl. water)\n",
            sedstep);
+    // The water exchanged 1 / F 39 of the bed change with the bed (exchanged_share).
+    const double share = exchanged_share();
     append(text, "Dt:   %le %le %le %le %le %le %le\n", b.dIn, b.dOut, b.dSusp, b.BedchStep,
-           b.BedmoveStep, b.dOut - b.dIn + b.dSusp + b.BedchStep, b.BedchStep - b.BedmoveStep);
+           b.BedmoveStep, b.dOut - b.dIn + b.dSusp + share * b.BedchStep,
+           b.BedchStep - b.BedmoveStep);
     append(text, "Sum: %le %le %le %le %le %le %le\n", b.SumIn, b.SumOut, b.SumSusp, b.BedchSum,
-           b.BedVol, b.SumSusp - b.SuspInitTotal - b.SumIn + b.SumOut + b.BedchSum,
+           b.BedVol, b.SumSusp - b.SuspInitTotal - b.SumIn + b.SumOut + share * b.BedchSum,
            b.BedchSum - b.BedVol);
     text += "Grain size breakdown: (m3, no water)\n";
     text += "Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect\n";
     for (int n = 1; n <= nsizes; n++) {
         append(text, "%d  %le %le %le %le %le %le\n", n, b.In[n], b.Out[n], b.ActiveNow[n],
                b.InactiveNow[n], b.SuspNow[n],
-               b.In[n] - b.Out[n] - b.SuspNow[n] + b.SuspInit[n] - b.ActiveNow[n] -
-                   b.InactiveNow[n]);
+               b.In[n] - b.Out[n] - b.SuspNow[n] + b.SuspInit[n] -
+                   share * (b.ActiveNow[n] + b.InactiveNow[n]));
     }
     for (int m = 0; m < FluxsurfaceNo; m++) {
         append(text, "Flux %d = %lf\n", m + 1, Fluxsurface[m].flux * sedgravity);

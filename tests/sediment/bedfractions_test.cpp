@@ -130,6 +130,23 @@ const Layering layering_cases[] = {
      {0, -0.004, -0.002, -0.001},
      0.096,
      0.0},
+    // One size eroded beyond what the active layer holds of it, as a step longer than the
+    // active layer lasts erodes: the rest of it comes from the inactive layer, the active layer
+    // is refilled from there, and each size keeps its volume.
+    {"transfer_size_eroded_beyond_the_active_layer",
+     Routine::transfer,
+     MIX_A,
+     MIX_I,
+     {0, -0.08, -0.001, 0.0},
+     ACTIVE,
+     0.419},
+    {"transfer_erosion_deeper_than_the_active_layer",
+     Routine::transfer,
+     MIX_A,
+     MIX_I,
+     {0, -0.12, -0.15, -0.1},
+     ACTIVE,
+     0.13},
     {"transfer_deposit_pushes_a_slice_down",
      Routine::transfer,
      MIX_A,
@@ -188,6 +205,20 @@ const Layering layering_cases[] = {
      {0, -0.004, -0.002, -0.001},
      0.096,
      0.0},
+    {"simple_size_eroded_beyond_the_active_layer",
+     Routine::simple,
+     MIX_A,
+     MIX_I,
+     {0, -0.08, -0.001, 0.0},
+     ACTIVE,
+     0.419},
+    {"simple_erosion_deeper_than_the_active_layer",
+     Routine::simple,
+     MIX_A,
+     MIX_I,
+     {0, -0.12, -0.15, -0.1},
+     ACTIVE,
+     0.13},
     {"simple_deposit_over_capacity",
      Routine::simple,
      MIX_A,
@@ -493,16 +524,22 @@ TEST_P(BedFluxChoice, TakesTheFluxOfItsTimeLoop) {
         concold[n][I][J][2] = cold;
         entrainment[n][I][J] = pickup;
     }
-    set_layers(I, J, {ACTIVE, 0.2, 0.3, 0.5}, {1.0, 0.2, 0.3, 0.5});
     F303option = item.f303;
     SedMethod = item.sedmethod;
-    bedfractions_tsc();
-    const double area = planarea[I][J];
-    const double storage = 2.0 * halfdz[I][J][2] * area / TIMESTEP;
-    for (int n = 1; n <= SIZES; n++) {
-        const double flux = item.expected(c * area * fallvelocity[n], pickup, (cold - c) * storage);
-        EXPECT_NEAR(BedMoveSize[n][I][J], flux / SOLIDFRACTION * TIMESTEP / area, 1.0e-15)
-            << "size " << n;
+    // The morphological factor F 39: the layers change F 39 times the exchange of the step.
+    for (double factor : {1.0, 2.5}) {
+        F39factor = factor;
+        set_layers(I, J, {ACTIVE, 0.2, 0.3, 0.5}, {1.0, 0.2, 0.3, 0.5});
+        bedfractions_tsc();
+        const double area = planarea[I][J];
+        const double storage = 2.0 * halfdz[I][J][2] * area / TIMESTEP;
+        for (int n = 1; n <= SIZES; n++) {
+            const double flux =
+                item.expected(c * area * fallvelocity[n], pickup, (cold - c) * storage);
+            EXPECT_NEAR(BedMoveSize[n][I][J], factor * flux / SOLIDFRACTION * TIMESTEP / area,
+                        1.0e-15)
+                << "size " << n << ", F 39 " << factor;
+        }
     }
 }
 
@@ -597,7 +634,7 @@ TEST_F(BedLayerFrame, EndsOnANegativeActiveLayer) {
     set_bed_changes(I, J, {0, -0.1, -0.06, -0.04});
     EXPECT_EXIT(run(Routine::simple), ::testing::ExitedWithCode(256 - 44),
                 "Error, negative active bed layer thickness \\(-0.097 meters\\) at i,j=3 3");
-    EXPECT_TRUE(log_holds("Warning, erosion -0.1 meters below fixed bed at i,j=3 3\n"
+    EXPECT_TRUE(log_holds("Warning, erosion -0.097 meters below fixed bed at i,j=3 3\n"
                           "Bedmove = -0.2, bedmove = -0.2, InactiveThickness = 0\n"))
         << read_file("boogie");
 }

@@ -71,9 +71,12 @@ const OrderCase order_cases[] = {
      Calls{"WaterSolve2D", "coeff_generator", "coeffe_setup2", "bedconc"} + SOLVE2 +
          Calls{"bedfractions_m2tsc", "bedchange", "sbound2d", "rhiechow2d"},
      END},
-    {"bed_layer_of_its_own", [] { F303option = 1; },
-     Calls{"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "SedimentGaussSeidel2D",
-           "SedimentGaussSeidel2D", "bedfractions_tsc", "bedchange", "sbound", "rhiechow"},
+    // F 303 chooses the exchange with the bed and the layer scheme; the whole suspension is
+    // solved whatever it is.
+    {"pickup_treatment", [] { F303option = 1; },
+     Calls{"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc",
+           "SedimentGaussSeidel_m2tsc", "SedimentGaussSeidel_m2tsc", "bedfractions_tsc",
+           "bedchange", "sbound", "rhiechow"},
      END},
     {"frozen_flow", [] { F68mode = 2; },
      Calls{"coeff_generator", "coeffe_setup2", "bedconc"} + SOLVE2 +
@@ -387,7 +390,7 @@ TEST(TimeLoopStep, CapsUnstableBedConcentrations) {
 }
 
 // The bed-composition stand-in gives each size its change of the step (m); the bed-level
-// update sees F 39 times their sum, and the suspension total is the sum over the sizes.
+// update sees their sum, and the suspension total is the sum over the sizes.
 void change_sizes() {
     calllog_record("bedfractions_m2tsc");
     sedtest::each_column([](int i, int j) {
@@ -417,7 +420,8 @@ TEST(TimeLoopStep, SumsTheSizes) {
     MaxIter = 1;
     morphology2_tsc();
     ASSERT_EQ(seenatbedchange.size(), 2u);
-    EXPECT_NEAR(seenatbedchange[0], 2.0 * 3e-3, 1e-18);
+    // F 39 is carried by the layer routines into each size's change (bedfractions_test).
+    EXPECT_NEAR(seenatbedchange[0], 3e-3, 1e-18);
     EXPECT_NEAR(seenatbedchange[1], 5e-3, 1e-18);
 }
 

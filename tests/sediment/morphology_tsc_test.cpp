@@ -546,11 +546,11 @@ TEST(MorphologyTsc, LimitsTheTurbulenceOfTheOuterBedCells) {
     EXPECT_EQ(kinen[2][3][2], 0.004);
 }
 
-// F 56 without the slope routine of F 240: the layers follow what the bank slide of the
-// bed-level update moved (the grid point (2, 2) down by 4 cm, the point (4, 3) up by as much,
-// no column around both), a lowered column giving up the top of its layers and a raised one
-// receiving it. With F 240 the slope routine limits the slopes itself and the layers stay.
-TEST(MorphologyTsc, LayersFollowTheBankSlideUnlessTheSlopeRoutineDecides) {
+// The layers follow what the slope step of the bed-level update moved (the grid point (2, 2)
+// down by 4 cm, the point (4, 3) up by as much, no column around both), a lowered column giving
+// up the top of its layers and a raised one receiving it: after the pairwise slide of F 56 as
+// after the limiter of F 240, which moves the bed as much.
+TEST(MorphologyTsc, LayersFollowWhatTheSlopeStepMoved) {
     for (int slope = 0; slope <= 1; slope++) {
         SCOPED_TRACE(slope);
         ProjectDir project;
@@ -568,7 +568,7 @@ TEST(MorphologyTsc, LayersFollowTheBankSlideUnlessTheSlopeRoutineDecides) {
         MaxIter = 1;
         morphology_tsc();
         EXPECT_NEAR(layer_sediment(1), before, 1e-12 * before);
-        const double moved = slope == 0 ? 0.01 : 0.0;
+        const double moved = 0.01;
         const int lowered[][2] = {{2, 2}, {3, 3}};
         for (const auto& column : lowered) {
             const int i = column[0];

@@ -64,15 +64,16 @@ void PrintTo(const CentreCase& c, std::ostream* out) {
 
 class BedCellCentre : public ::testing::TestWithParam<CentreCase> {};
 
-// Storage V / dt in every cell; at the bed the three-dimensional equation keeps its centre,
-// a bed layer of its own sums its horizontal neighbours (and, with F 303 = 1, the settling).
+// Storage V / dt in every cell; the bed cell keeps the centre of the coefficient set (its
+// neighbours' draws and the settling onto the bed), except that pickup only (F 303 = 2), whose
+// exchange with the bed is all in the pickup, takes the settling out.
 TEST_P(BedCellCentre, FollowsTheBedTreatmentAndAddsTheStorage) {
     const CentreCase& c = GetParam();
     ASSERT_TRUE(build(2, [&] { F303option = c.treatment; }));
     lay_coefficients(0.5);
     sedpasses_prepare();
     for (int n = 1; n <= 2; n++) {
-        const double settling = c.treatment == 1 ? fallvelocity[n] * planarea[3][3] : 0.0;
+        const double settling = c.treatment == 2 ? -fallvelocity[n] * planarea[3][3] : 0.0;
         EXPECT_NEAR(apsed[n][3][3][BED], c.bedcentre + settling + storage(3, 3, BED), 1e-15);
         for (int k = 3; k <= znumber; k++) {
             EXPECT_NEAR(apsed[n][3][3][k], 0.5 + storage(3, 3, k), 1e-15);
@@ -82,8 +83,8 @@ TEST_P(BedCellCentre, FollowsTheBedTreatmentAndAddsTheStorage) {
 
 const CentreCase centre_cases[] = {
     {"three_dimensional", 0, 0.5},
-    {"bed_layer_with_settling", 1, 1e-2},
-    {"bed_layer_without_settling", 2, 1e-2},
+    {"pickup_with_settling", 1, 0.5},
+    {"pickup_only", 2, 0.5},
     {"no_exchange", 3, 0.5},
 };
 INSTANTIATE_TEST_SUITE_P(Treatments, BedCellCentre, ::testing::ValuesIn(centre_cases),
@@ -125,9 +126,9 @@ TEST_P(Pickup, KeepsToTheLimitsOfTheTreatment) {
     ASSERT_TRUE(sedpasses()); // the solver is a recorder: the source stays as built
     EXPECT_NEAR(source[3][3][BED], c.pickup, 1e-12 * std::fabs(c.pickup) + 1e-300);
     EXPECT_EQ(entrainment[1][3][3], source[3][3][BED]);
-    EXPECT_EQ(timeloop::count_calls(c.treatment == 0 ? "SedimentGaussSeidel_m2tsc"
-                                                     : "SedimentGaussSeidel2D"),
-              1);
+    // Every treatment solves the whole suspension, the bed cell with the levels above it.
+    EXPECT_EQ(timeloop::count_calls("SedimentGaussSeidel_m2tsc"), 1);
+    EXPECT_EQ(timeloop::count_calls("SedimentGaussSeidel2D"), 0);
 }
 
 const ExchangeCase exchange_cases[] = {
@@ -143,8 +144,10 @@ const ExchangeCase exchange_cases[] = {
     // c2 + f h phi / (dt ws) = 0.002 + 0.001 below f cb = 0.004.
     {"bed_layer_limited_by_its_thickness", 1, 0, 0.01, 0.4, 0.0005, 0.01, 0.002, 3e-5},
     {"bed_layer_of_a_size_that_does_not_settle", 1, 0, 0.0, 0.4, 0.0, 0.01, 0.002, 0.0},
-    // a = sum of the horizontal neighbours 1e-2 m3/s: min(a f h phi, a (f cb - c2)).
-    {"net_deposition_through_the_source", 2, 0, 0.01, 0.1, 0.2, 0.01, 0.004, -3e-5},
+    // a = the centre less its storage and the settling, 0.49 m3/s: min(supply, a (f cb - c2)).
+    {"net_deposition_through_the_source", 2, 0, 0.01, 0.1, 0.2, 0.01, 0.004, -1.47e-3},
+    // The supply A f h phi / dt = 1e-3 m3/s holds the pickup of f cb = 0.01 from c2 = 0.
+    {"pickup_only_held_by_the_supply", 2, 0, 0.01, 1.0, 0.02, 0.01, 0.0, 1e-3},
     {"no_exchange", 3, 0, 0.01, 0.4, 0.2, 0.01, 0.002, 0.0},
 };
 INSTANTIATE_TEST_SUITE_P(Treatments, Pickup, ::testing::ValuesIn(exchange_cases),
@@ -208,8 +211,7 @@ void capture_bed_coefficients() {
 }
 
 // Bed load along x on a flat bed, no diffusion: upwind in the bed-load velocity, so each bed
-// cell takes in what comes from upstream and gives it all off downstream (its centre is the
-// outflow, plus the cell above while the bed cell belongs to the three-dimensional equation).
+// cell takes in what comes from upstream and gives it all off downstream.
 TEST(BedloadCoefficients, UpwindTheBedLoadAndTakeThePlaceOfTheSharedOnes) {
     for (int treatment : {0, 2}) {
         SCOPED_TRACE(treatment);
@@ -222,6 +224,7 @@ TEST(BedloadCoefficients, UpwindTheBedLoadAndTakeThePlaceOfTheSharedOnes) {
         sedimentlooproutines.SedimentGaussSeidel2D = capture_bed_coefficients;
         sedtest::each_cell([](int i, int j, int k) { turbvisc[i][j][k] = 0.0; });
         lay_coefficients(0.0);
+        const double setcentre = apsed[1][3][3][BED];
         sedpasses_prepare();
         const double flux = areai[3][3][BED] * 1.0; // m3/s
         EXPECT_NEAR(bedcoef1[1][3][3], flux, 1e-15);
@@ -232,8 +235,14 @@ TEST(BedloadCoefficients, UpwindTheBedLoadAndTakeThePlaceOfTheSharedOnes) {
         EXPECT_EQ(bedcoef1[1][2][3], ae[2][3][BED]);
         EXPECT_EQ(bedcoef3[1][3][2], as[3][2][BED]);
         EXPECT_EQ(bedcoef4[1][3][ynumber], an[3][ynumber][BED]);
-        const double above = treatment < 2 ? atsed[1][3][3][BED] : 0.0;
-        EXPECT_NEAR(apsed[1][3][3][BED], flux + above + storage(3, 3, BED), 1e-15);
+        // The centre swaps the shared draws of the neighbours for the bed-load ones and keeps
+        // the rest of the set's centre (less the settling with pickup only).
+        const double shared = aw[2][3][BED] + ae[4][3][BED] + an[3][2][BED] + as[3][4][BED];
+        const double bedload = bedcoef2[1][2][3] + bedcoef1[1][4][3] + bedcoef4[1][3][2] +
+                               bedcoef3[1][3][4];
+        const double settling = treatment == 2 ? fallvelocity[1] * planarea[3][3] : 0.0;
+        EXPECT_NEAR(apsed[1][3][3][BED],
+                    setcentre - settling + bedload - shared + storage(3, 3, BED), 1e-15);
         ASSERT_TRUE(sedpasses());
         EXPECT_EQ(seen, (std::vector<double>{bedcoef1[1][3][3], bedcoef2[1][3][3],
                                              bedcoef3[1][3][3], bedcoef4[1][3][3]}));

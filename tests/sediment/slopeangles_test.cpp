@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -184,13 +185,14 @@ TEST(SlopeFactor, NoCriticalAngleStaysDefined) {
 }
 
 // A bed cell steeper than its critical angle is put on the plane 2 degrees flatter, through
-// the mean level of its corners, so the bed volume of the column stays; the flattened bed
-// reaches level 1 at the next bed update.
+// the mean level of its corners, so the bed volume of the column stays; level 1 follows the
+// flattened bed at once.
 TEST(BedSlopeAngles, SteepColumnIsFlattenedKeepingItsVolume) {
     for (Channel channel : {straight_channel(), skewed_channel()}) {
         channel.xnumber = 2;
         channel.ynumber = 2;
         ASSERT_TRUE(build_channel(channel));
+        fluid_cells();
         slopeoption = 1;
         slideoption = 1;
         slopeangle1 = 30.0;
@@ -205,7 +207,7 @@ TEST(BedSlopeAngles, SteepColumnIsFlattenedKeepingItsVolume) {
         for (int i = 1; i <= 2; i++) {
             for (int j = 1; j <= 2; j++) {
                 change += zc[i][j][0] - old[i][j][0];
-                zc[i][j][1] = zc[i][j][0];
+                EXPECT_NEAR(zc[i][j][1], zc[i][j][0], 1e-12);
             }
         }
         EXPECT_NEAR(change, 0.0, 1e-12);
@@ -215,6 +217,76 @@ TEST(BedSlopeAngles, SteepColumnIsFlattenedKeepingItsVolume) {
         EXPECT_NEAR(std::acos(normk[2][2][1][2]), before.critical - 2.0 * DEG, ANGLE_TOLERANCE);
         // The slope keeps its direction.
         EXPECT_NEAR(std::atan2(normk[2][2][1][1], normk[2][2][1][0]), std::atan2(ny, nx), 1e-12);
+    }
+}
+
+// A steep bank along the side of a wider grid: its corners on the grid's edge stand for half
+// the plan area of the inner ones, so the plane of a flattened column passes through the mean
+// of its corners weighted with those areas. Every sweep keeps the bed volume of the grid (a
+// plane through the plain mean, corners overwritten by the next column, made bed out of
+// nothing), lays level 1 onto the moved bed, and the sweeps bring every column to within its
+// critical angle.
+TEST(BedSlopeAngles, SweepsKeepTheBedVolumeOfTheGrid) {
+    for (Channel channel : {straight_channel(), skewed_channel()}) {
+        SCOPED_TRACE(testing::Message() << "skew " << channel.skew);
+        ASSERT_TRUE(build_channel(channel));
+        fluid_cells();
+        set_flow(1.0, 0.0);
+        slopeoption = 1;
+        slopeangle1 = 20.0;
+        slopeangle2 = 5.0;
+        const double bank = yc[2][ynumber - 1];
+        lay_bed([bank](double, double y) { return y > bank ? 1.0 + 1.2 * (y - bank) : 1.0; }, 5.0);
+        double steepest = 0.0;
+        for (int sweeps : {1, 200}) {
+            lay_bed([bank](double, double y) { return y > bank ? 1.0 + 1.2 * (y - bank) : 1.0; },
+                    5.0);
+            slideoption = sweeps;
+            const GridLevels before = grid_levels();
+            bedslope_angles();
+            EXPECT_NEAR(bed_volume_change(before), 0.0, 1e-12);
+            steepest = 0.0;
+            for (int i = 1; i <= xnumber; i++) {
+                for (int j = 1; j <= ynumber; j++) {
+                    EXPECT_NEAR(zc[i][j][1], zc[i][j][0], 1e-12) << i << " " << j;
+                    EXPECT_EQ(zc[i][j][znumber], before[i][j][znumber]);
+                }
+            }
+            for (int i = 2; i <= xnumber; i++) {
+                for (int j = 2; j <= ynumber; j++) {
+                    steepest = std::max(steepest, std::acos(bednormal(i, j).z) -
+                                                      bedslope(i, j).critical);
+                }
+            }
+        }
+        EXPECT_LT(steepest, 1e-6);
+    }
+}
+
+// A corner that the plane would take below its fixed bed stops on it: the correction of the
+// column is scaled back as a whole, so its volume still stays.
+TEST(BedSlopeAngles, FixedBedScalesTheCorrectionBack) {
+    Channel channel = straight_channel();
+    channel.xnumber = 2;
+    channel.ynumber = 2;
+    ASSERT_TRUE(build_channel(channel));
+    fluid_cells();
+    set_flow(1.0, 0.0);
+    slopeoption = 1;
+    slideoption = 1;
+    slopeangle1 = 20.0;
+    plane_bed(0.0, 1.5);
+    // The higher corners may go down 5 cm only.
+    for (int i = 1; i <= 2; i++) {
+        bedlevels[3][i][2] = zc[i][2][0] - 0.05;
+        bedlevels[3][i][1] = zc[i][1][0] - 10.0;
+    }
+    const GridLevels before = grid_levels();
+    bedslope_angles();
+    EXPECT_NEAR(bed_volume_change(before), 0.0, 1e-12);
+    for (int i = 1; i <= 2; i++) {
+        EXPECT_NEAR(zc[i][2][0], bedlevels[3][i][2], 1e-12);
+        EXPECT_NEAR(zc[i][1][0] - before[i][1][0], 0.05, 1e-12);
     }
 }
 
@@ -245,32 +317,3 @@ TEST(BedSlopeAngles, BedsLeftAlone) {
     }
 }
 
-// After a sweep that flattened a column the interior grid points are laid by the G 3
-// distribution from their level 1 to the top; the points on the outer rows keep their levels.
-TEST(BedSlopeAngles, InteriorColumnsTakeTheVerticalDistribution) {
-    ASSERT_TRUE(build_channel(skewed_channel()));
-    set_flow(1.0, 0.0);
-    slideoption = 2;
-    slopeoption = 1;
-    slopeangle1 = 20.0;
-    plane_bed(0.0, 0.6);
-    // Bunch the levels of every point so that a relaid column shows.
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            zc[i][j][2] = zc[i][j][1] + 0.01;
-        }
-    }
-    const GridLevels before = grid_levels();
-    bedslope_angles();
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            const bool interior = i > 1 && i < xnumber && j > 1 && j < ynumber;
-            const double depth = before[i][j][znumber] - before[i][j][1];
-            for (int k = 1; k <= znumber; k++) {
-                const double expected =
-                    interior ? before[i][j][1] + zdistribution[k] * 0.01 * depth : before[i][j][k];
-                EXPECT_NEAR(zc[i][j][k], expected, 1e-12) << i << " " << j << " " << k;
-            }
-        }
-    }
-}

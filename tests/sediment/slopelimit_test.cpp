@@ -314,9 +314,9 @@ TEST(SlopeLimit, PlaneLimiterLaysSteepCellsAtTheCriticalAngle) {
     }
 }
 
-// A cell flatter than the critical angle is left alone; after a correction the interior grid
-// points are laid again up to their top, and the outer rows keep their grid levels.
-TEST(SlopeLimit, PlaneLimiterRelaysInteriorColumns) {
+// A cell flatter than the critical angle is left alone; after a correction every moved grid
+// point, those of the outer rows too, has level 1 on its bed, and the top stays.
+TEST(SlopeLimit, PlaneLimiterLaysMovedColumnsAgain) {
     ASSERT_TRUE(build_channel(skewed_channel()));
     fluid_cells();
     mindepth = 0.0;
@@ -332,13 +332,33 @@ TEST(SlopeLimit, PlaneLimiterRelaysInteriorColumns) {
     slopelimit();
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            const bool interior = i > 1 && i < xnumber && j > 1 && j < ynumber;
-            if (interior) {
-                EXPECT_NEAR(zc[i][j][1], zc[i][j][0], 1e-12) << i << " " << j;
-            } else {
-                EXPECT_EQ(zc[i][j][1], before[i][j][1]) << i << " " << j;
-            }
+            EXPECT_NEAR(zc[i][j][1], zc[i][j][0], 1e-12) << i << " " << j;
             EXPECT_EQ(zc[i][j][znumber], before[i][j][znumber]);
+        }
+    }
+}
+
+// The plane limiters keep the bed volume of the grid where the corners of a column stand for
+// different areas (a bank on the edge of the grid, a blocked column beside it): each plane
+// passes through the area-weighted mean of its corners. One pass leaves every column it
+// corrected at its critical angle, but may steepen a neighbour it corrected before.
+TEST(SlopeLimit, PlaneLimiterKeepsTheBedVolume) {
+    for (int method : {200, 201}) {
+        for (bool blocked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << method << (blocked ? " beside a block" : ""));
+            ASSERT_TRUE(build_channel(skewed_channel()));
+            fluid_cells();
+            if (blocked) {
+                celltype[3][ynumber - 1][2] = 0;
+            }
+            slidefactor = 0.3;
+            slideoption = method;
+            const double bank = yc[2][ynumber - 2];
+            lay_bed([bank](double, double y) { return y > bank ? 2.0 * (y - bank) : 0.0; }, 5.0);
+            const GridLevels before = grid_levels();
+            slopelimit();
+            EXPECT_GT(std::fabs(zc[3][ynumber][0] - before[3][ynumber][0]), 0.01);
+            EXPECT_NEAR(bed_volume_change(before), 0.0, 1e-12);
         }
     }
 }

@@ -15,6 +15,8 @@ enum class Base {
     Sediment2D,   // the same, depth-averaged
     ShallowBanks, // the channel at 1.5 m3/s over fine sand, its two last bank points at 1.1 m
     SteepBanks,   // the same with the bank points at 0.5 m (a 1:1 bank)
+    SedimentInflow, // the sediment channel fed at a concentration of 0.01 through its inflow
+    SedimentSizes,  // the same with three sizes on two bed compositions, fed with all three
 };
 
 // What the run must do.
@@ -30,7 +32,8 @@ enum class Compare {
     Serial,    // the same case with F 206 0: chunked and serial answers agree
     TimeOrder, // the time step halved twice: the differences fall at the order of F 208
     Steady,    // the settled transient run against the steady run of the same project
-    Restart,   // again from the conres.new, fracres.new (compres.new) it wrote, no time step
+    Restart,    // again from the conres.new, fracres.new (compres.new) it wrote, no time step
+    HalvedStep, // the bed change of a bed-change loop against the same run with half the step
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.

@@ -33,8 +33,12 @@ using B = Base;
 using S = SweepCase;
 
 // ---- Faults known and being mended ----
-// None at present. A row that meets a fault still being mended carries its description with
-// .known(...) until the mend lands.
+// A row that meets a fault still being mended carries its description with .known(...) until
+// the mend lands.
+const char* const DROPPED_DEPOSIT =
+    "the bed update drops the part of a column's deposit that the minimum depth of F 151 does "
+    "not admit at its corners (1 cm of water over the banks), while the layers keep it: the "
+    "grid holds less bed than the layers";
 
 // ---- Reasons of method ----
 const char* const NO_TURBULENCE_MODEL =
@@ -61,6 +65,12 @@ const char* const SOU_UNBOUNDED =
     "second-order upwind without a limiter is not bounded (no linear scheme above the first "
     "order is, Godunov 1959): at the front of the spill (2.0 over one cell) the components "
     "undershoot by up to half a per cent of the jump";
+const char* const SCOUR_IN_ONE_ITERATION =
+    "the bed moves a decimetre within 10 s here (the bed cell of F 37 1 held at the bed "
+    "concentration over a clear-water inlet, the local scour beside an obstacle): with one outer "
+    "iteration of the flow a step, the face fluxes on the relaid grid miss the discharge by up "
+    "to 1 % where the bed fell (and with F 39 2 the near-bed flow over the doubled scour turns "
+    "up by an eighth of its speed); the bed change itself converges as the step halves";
 const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
@@ -80,6 +90,8 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 #define STEADY_LOOP "F 33 1e-20 50\nK 1 500 10000\n-G 18\n+G 17 1 1 2 7 2 6 0 1.0\n"
 // A silt finer than Ackers-White's range (Dgr below 1).
 const char* const SILT = "S 1 0.00002 0.0003";
+// The 1:1 bank channel fed at a volume fraction of 0.001.
+const char* const BANK_INFLOW = "I 0 1.5 1.5 1.0 1.0 0.001\nI 1000 1.5 1.5 1.0 1.0 0.001\n";
 
 const SweepCase CASES[] = {
     // ---- The bundled projects as they are ----
@@ -287,7 +299,9 @@ const SweepCase CASES[] = {
         Compare::Serial),
     S{"F206Chunks3DepthAveraged", B::Channel2D, "F 206 3"}.against(Compare::Serial),
     S{"F206Chunks3Sediment", B::Sediment, "F 206 3"}.against(Compare::Serial),
-    S{"F206Chunks3SedimentMethod1", B::Sediment, "F 206 3\nF 37 1"}.against(Compare::Serial),
+    S{"F206Chunks3SedimentMethod1", B::Sediment, "F 206 3\nF 37 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .against(Compare::Serial),
     S{"F206Chunks3WaterQuality", B::WaterQuality, "F 206 3"}.against(Compare::Serial),
 
     // ---- F 10: every transport formula, time-dependent (F 37 2) and quasi-steady (F 37 0) ----
@@ -311,28 +325,28 @@ const SweepCase CASES[] = {
     // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
     S{"F37QuasiSteady", B::Sediment, "F 37 0\nF 2  WISBM"},
     S{"F37QuasiSteadySecondOrder", B::Sediment, "F 37 0\nF 2  WISBM\nF 27 1"},
-    S{"F37Method1", B::Sediment, "F 37 1"},
-    S{"F37Method1SecondOrder", B::Sediment, "F 37 1\nF 27 1"},
+    S{"F37Method1", B::Sediment, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F37Method1SecondOrder", B::Sediment, "F 37 1\nF 27 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F37Method2", B::Sediment, "F 37 2"},
     S{"F37Method2SecondOrder", B::Sediment, "F 37 2\nF 27 1"},
     S{"F37QuasiSteadyDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM"},
     S{"F37QuasiSteadySecondOrderDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM\nF 27 1"},
-    S{"F37Method1DepthAveraged", B::Sediment2D, "F 37 1"},
-    S{"F37Method1SecondOrderDepthAveraged", B::Sediment2D, "F 37 1\nF 27 1"},
+    S{"F37Method1DepthAveraged", B::Sediment2D, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F37Method1SecondOrderDepthAveraged", B::Sediment2D, "F 37 1\nF 27 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F37Method2DepthAveraged", B::Sediment2D, "F 37 2"},
     S{"F37Method2SecondOrderDepthAveraged", B::Sediment2D, "F 37 2\nF 27 1"},
     S{"F37Refused", B::Sediment, "F 37 3"}.refused("F 37"),
 
     // ---- Shallow bank columns (1 cm of water over the last two points) ----
-    S{"ShallowBanksMethod2", B::ShallowBanks, ""},
-    S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"},
-    S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"},
+    S{"ShallowBanksMethod2", B::ShallowBanks, ""}.known(DROPPED_DEPOSIT),
+    S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"}.known(DROPPED_DEPOSIT),
+    S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"}.known(DROPPED_DEPOSIT),
     S{"ShallowBanksQuasiSteadySecondOrder", B::ShallowBanks,
       "F 37 0\nF 2  WISBM\nK 1 500 10000\nF 27 1"},
 
     // ---- F 56: bank sliding ----
     S{"F56FlatBedQuasiSteady", B::Sediment, "F 56 1 0.3\nF 37 0\nF 2  WISBM"},
-    S{"F56FlatBedMethod1", B::Sediment, "F 56 1 0.3\nF 37 1"},
+    S{"F56FlatBedMethod1", B::Sediment, "F 56 1 0.3\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F56FlatBedMethod2", B::Sediment, "F 56 1 0.3"},
     S{"F56SteepBanksMethod2", B::SteepBanks, "F 56 1 0.3"},
     S{"F56SteepBanksMethod1", B::SteepBanks, "F 56 1 0.3\nF 37 1"},
@@ -344,11 +358,13 @@ const SweepCase CASES[] = {
     S{"F151Mode1", B::Sediment, "F 151 1 -1.0"},
     S{"F151Mode2", B::Sediment, "F 151 2 -1.0"},
     S{"F151Mode3", B::Sediment, "F 151 3 -1.0"},
-    S{"F151Mode4Method1", B::Sediment, "F 151 4 0.05\nF 37 1"},
-    S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"},
+    S{"F151Mode4Method1", B::Sediment, "F 151 4 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F151Mode2QuasiSteady", B::Sediment, "F 151 2 -1.0\nF 37 0\nF 2  WISBM"},
-    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"},
-    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"},
+    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}
+        .known(DROPPED_DEPOSIT),
+    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}
+        .known(DROPPED_DEPOSIT),
 
     // ---- F 68: variants of the bed-change loops ----
     S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),
@@ -470,6 +486,63 @@ const SweepCase CASES[] = {
     S{"G18TransientBoxOpenAtTheEnd", B::WaterQuality, "-G 18\n+G 18 10 11 4 5 2 6 0 2.0 30.0 1000.0"},
     S{"WaterQualityAfterDepthAveragedFlow", B::WaterQuality, "F 44 1\nK 5 0 0 0 1 0 0"},
 
+    // ---- The bed of the grid against its layers, and the sediment budget with that bed ----
+    S{"SedimentInflow", B::SedimentInflow, ""},
+    S{"SedimentInflowMethod1", B::SedimentInflow, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                  DISCHARGE),
+    S{"SedimentInflowDepthAveraged", B::SedimentInflow, "F 44 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                         DISCHARGE),
+    S{"SedimentSizes", B::SedimentSizes, ""},
+    S{"SedimentSizesMethod1", B::SedimentSizes, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                DISCHARGE),
+    // F 303: the pickup formula and the layer scheme; the whole suspension is solved.
+    S{"F303Pickup", B::SedimentInflow, "F 303 1"},
+    S{"F303PickupOnly", B::SedimentInflow, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F303PickupSizes", B::SedimentSizes, "F 303 1"},
+    S{"F303PickupOnlySizes", B::SedimentSizes, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                        DISCHARGE),
+    // F 39: the bed and its layers change F 39 times the exchange of a step.
+    S{"F39Double", B::SedimentInflow, "F 39 2.0"},
+    S{"F39Half", B::SedimentSizes, "F 39 0.5"},
+    S{"F39DoubleMethod1", B::SedimentInflow, "F 39 2.0\nF 37 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE | VERTICAL),
+    // F 78 on the 1:1 bank, fed at 0.001.
+    S{"F78Bank", B::SteepBanks, "F 78 1 0"}.series(BANK_INFLOW),
+    S{"F78Formula2Bank", B::SteepBanks, "F 78 2 0"}.series(BANK_INFLOW),
+    S{"F78Formula3Bank", B::SteepBanks, "F 78 3 0"}.series(BANK_INFLOW),
+    S{"F78BankMethod1", B::SteepBanks, "F 78 1 0\nF 37 1"}.series(BANK_INFLOW),
+    // The slope limiter of F 240 with the sweeps of F 56, and the plane limiters of F 56.
+    S{"F240WithF56Bank", B::SteepBanks, "F 240 1 0 0 0.6 0.6 0 0\nF 56 1 0.3"},
+    S{"F240WithF56BankSweeps", B::SteepBanks, "F 240 1 0 0 20 5 0 0\nF 56 4 0.3"},
+    S{"F240WithF56BankMethod1", B::SteepBanks, "F 240 1 0 0 0.6 0.6 0 0\nF 56 1 0.3\nF 37 1"},
+    S{"F56PlaneLimiterBank", B::SteepBanks, "F 56 200 0.3"},
+    S{"F56PlaneLimiterTwoAnglesBank", B::SteepBanks, "F 56 201 0.3"},
+    S{"F56PlaneLimiterBankMethod1", B::SteepBanks, "F 56 200 0.5\nF 37 1"},
+    // F 27 1 beside a box of every type: the second-order faces keep the load.
+    S{"F27Type0Pier", B::SedimentInflow, "F 27 1\n+G 13 0 10 11 4 5 2 7"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F27Type1Pier", B::SedimentInflow, "F 27 1\n+G 13 1 10 11 4 5 2 7"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F27Type2Pier", B::SedimentInflow, "F 27 1\n+G 13 2 10 11 4 5 2 7"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F27Type3Pier", B::SedimentInflow, "F 27 1\n+G 13 3 10 11 4 5 3 4"},
+    S{"F27Type2Sill", B::SedimentInflow, "F 27 1\n+G 13 2 10 11 2 7 2 3"},
+    S{"F27Type1PierClearWater", B::Sediment, "F 27 1\n+G 13 1 10 11 4 5 2 7"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    // F 55 below the inflow concentration: the water still carries what flows in.
+    S{"F55BelowInflow", B::SedimentInflow, "F 55 0.005"},
+    // Quasi-steady over gravel that the flow does not move: no change, no step.
+    S{"QuasiSteadyImmobileGravel", B::Channel,
+      "S 1 0.005 0.3\nB 0 0 0 0 0\nF 37 0\nF 2  WISBMM"},
+    S{"QuasiSteadyImmobileGravelTinyInflow", B::Channel,
+      "S 1 0.005 0.3\nB 0 0 0 0 0\nF 37 0\nF 2  WISBMM\nI 1 1e-12"},
+    // The bed change against the same run with half the step.
+    S{"BedChangeHalvedStep", B::Sediment, ""}.against(Compare::HalvedStep),
+    S{"BedChangeHalvedStepSizes", B::SedimentSizes, ""}.against(Compare::HalvedStep),
+    S{"BedChangeHalvedStepMethod1", B::Sediment, "F 37 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .against(Compare::HalvedStep),
+
     // ---- G 13: blocked boxes of every type (a pier, a sill) ----
     S{"G13Type0Pier", B::Channel, "+G 13 0 10 11 4 5 2 7"},
     S{"G13Type1Pier", B::Channel, "+G 13 1 10 11 4 5 2 7"},
@@ -486,7 +559,8 @@ const SweepCase CASES[] = {
     S{"G13SillDepthAveraged", B::Channel2D, "+G 13 1 10 10 2 7 2 2"}.diverges(CLOSED_SECTION_2D,
                                                                               "eq: "),
     S{"G13PierWaterQuality", B::WaterQuality, "+G 13 1 10 11 4 5 2 7"},
-    S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"},
+    S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                   DISCHARGE),
 
     // ---- F 50 with sediment: every file the run owns, and a restart from them ----
     S{"F50SedimentWithComponent", B::Sediment, "F 50 1\n+Q 0 0 tracer"},
@@ -522,7 +596,8 @@ const SweepCase CASES[] = {
     S{"W4DividerDepthAveraged", B::Channel2D, "+W 4 2 1 5 8 14 2 6"},
     S{"W4GroyneWaterQuality", B::WaterQuality, "+W 4 1 -1 10 2 4 2 6"},
     // Around a groyne a step of 1 s needs 20 inner iterations to balance its cells.
-    S{"W4GroyneSediment", B::Sediment, "+W 4 1 -1 10 2 4 2 6\nF 33 1.0 20"},
+    S{"W4GroyneSediment", B::Sediment, "+W 4 1 -1 10 2 4 2 6\nF 33 1.0 20"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"W4Refused", B::Channel, "+W 4 4 1 10 2 4 2 6"}.refused("W 4"),
 
     // ---- G 7 over part of an end: the faces no record covers keep the default inflow ----

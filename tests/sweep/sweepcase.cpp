@@ -35,15 +35,34 @@ const char* const SEDIMENT = "-G 7\n"
                              "S 1 0.0001 0.005\n"
                              "B 0 0 0 0 0\n"
                              "I 1 0.0001\n"
+                             "F 41 1.0\n"
                              "F 37 2\n"
                              "F 33 1.0 5\n"
                              "K 1 10 10000\n"
                              "F 2  IS\n";
 const char* const SEDIMENT_TIMEI = "I 0 4.5 4.5 1.0 1.0 0\nI 100 4.5 4.5 1.0 1.0 0\n";
+// The same fed at a volume fraction of 0.01 (a load of 120 kg/s of sand).
+const char* const SEDIMENT_INFLOW_TIMEI =
+    "I 0 4.5 4.5 1.0 1.0 0.01\nI 100 4.5 4.5 1.0 1.0 0.01\n";
+// Three sizes (0.5, 0.2 and 0.1 mm, the coarsest first): a coarse bed upstream and a fine one
+// downstream, fed with all three.
+const char* const SEDIMENT_SIZES = "G 1 21 7 6 3\n"
+                                   "S 1 0.0005 0.06\n"
+                                   "S 2 0.0002 0.025\n"
+                                   "S 3 0.0001 0.005\n"
+                                   "+N 1 1 0.5\n+N 1 2 0.3\n+N 1 3 0.2\n"
+                                   "+N 2 1 0.2\n+N 2 2 0.3\n+N 2 3 0.5\n"
+                                   "-B 0\n"
+                                   "+B 1 2 11 2 7\n"
+                                   "+B 2 12 21 2 7\n";
+const char* const SEDIMENT_SIZES_TIMEI =
+    "I 0 4.5 4.5 1.0 1.0 0.002 0.003 0.005\nI 100 4.5 4.5 1.0 1.0 0.002 0.003 0.005\n";
+
 
 // The channel at its own 1.5 m3/s over the same sand, the bank points raised (below).
 const char* const BANKS = "S 1 0.0001 0.005\n"
                           "B 0 0 0 0 0\n"
+                          "F 41 1.0\n"
                           "F 37 2\n"
                           "F 33 1.0 5\n"
                           "F 2  IS\n";
@@ -82,6 +101,10 @@ BaseProject base_project(Base base) {
     case Base::SteepBanks:
         // The bank falls 0.5 m over 0.5 m.
         return {"channel", std::string(BANKS) + "K 1 10 10000\n", BANKS_TIMEI, 0.5, ""};
+    case Base::SedimentInflow:
+        return {"channel", SEDIMENT, SEDIMENT_INFLOW_TIMEI, NAN, ""};
+    case Base::SedimentSizes:
+        return {"channel", std::string(SEDIMENT) + SEDIMENT_SIZES, SEDIMENT_SIZES_TIMEI, NAN, ""};
     }
     return {"channel", "", nullptr, NAN, ""};
 }
@@ -1775,14 +1798,32 @@ void check_components(const SweepCase& c, const Setting& s, Findings& findings) 
 
 // ---- Sediment ----
 
+// Largest inflow concentration (volume fraction) of the I rows of timei, any size.
+double largest_inflow_conc() {
+    double largest = 0.0;
+    for (const std::string& line : lines_of(read_file("timei"))) {
+        const std::vector<double> v = numbers_after(line, "I ");
+        if (line.rfind("I ", 0) != 0 || v.size() < 6) {
+            continue;
+        }
+        for (std::size_t n = 5; n < v.size(); n++) {
+            largest = std::max(largest, v[n]);
+        }
+    }
+    return largest;
+}
+
 // BEDCONC. Sediment concentrations (volume fractions) lie between 0 and the largest bed
 // concentration F 55 (default 0.3) in every cell of conres.new: no grains can be packed
-// tighter than a settled bed. No tolerance.
+// tighter than a settled bed. The water carries what flows in and, near the bed, what it picks
+// up at a bed concentration of at most F 55: a cap below the inflow concentration limits the
+// pickup, not the load, so the bound is F 55 plus the largest inflow concentration of timei.
+// No tolerance.
 void check_bed_concentration(const Setting& s, Findings& findings) {
     if (!file_exists("conres.new")) {
         return;
     }
-    const double largest = s.control.value("F 55", 0, 0.3);
+    const double largest = s.control.value("F 55", 0, 0.3) + largest_inflow_conc();
     int reported = 0;
     for (const std::string& line : lines_of(read_file("conres.new"))) {
         std::istringstream in(line);
@@ -1894,6 +1935,215 @@ void check_sediment_files(const Setting& s, Findings& findings) {
     }
 }
 
+// koordina as the run read it, five numbers a point: i, j, x, y, bed level.
+Grid read_koordina() {
+    Grid grid;
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        int i = 0, j = 0;
+        GridPoint p;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &p.x, &p.y, &p.bed) == 5) {
+            grid[{i, j}] = p;
+        }
+    }
+    return grid;
+}
+
+// The bed volume (m3, with its pores) that the grid moved since koordina, over the columns whose
+// bed cell is fluid (each column takes the mean of its four corners), and the same change
+// according to the bed layers of fracres.new (thickness of both layers against the movable
+// depth the run started from: down to the fixed bed of F 41 or F 42, else 10000 m).
+struct BedVolumes {
+    bool grid = false;   // koordina and koosurf read
+    bool layers = false; // fracres.new read
+    double moved = 0.0;  // m3, from the grid
+    double layered = 0.0;
+    double swept = 0.0;      // m3: sum of |column change| x area, the bed that moved
+    double resolution = 0.0; // m3: what the printed digits of the files leave open
+    double pointmove = 0.0;  // m: the largest change of a grid point's bed
+};
+
+BedVolumes bed_volumes(const Setting& s) {
+    BedVolumes v;
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (before.empty() || after.empty()) {
+        return v;
+    }
+    int xnumber = 0, ynumber = 0;
+    for (const auto& [key, p] : after) {
+        xnumber = std::max(xnumber, key.first);
+        ynumber = std::max(ynumber, key.second);
+        if (!before.count(key)) {
+            return v;
+        }
+        v.pointmove = std::max(v.pointmove, std::fabs(p.bed - before.at(key).bed));
+    }
+    const int sizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    std::map<std::pair<int, int>, double> thickness; // both layers of fracres.new, m
+    for (const std::string& line : lines_of(read_file("fracres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        std::vector<double> values;
+        double value = 0.0;
+        if (!(in >> i >> j)) {
+            continue;
+        }
+        while (in >> value) {
+            values.push_back(value);
+        }
+        if (static_cast<int>(values.size()) == 2 * sizes + 2) {
+            thickness[{i, j}] = values[0] + values[sizes + 1];
+        }
+    }
+    v.grid = true;
+    v.layers = !thickness.empty();
+    const bool depthgiven = s.control.all("F 41").size() > 0;
+    const double erodible = s.control.value("F 41", 0, 10000.0);
+    const bool levelgiven = s.control.all("F 42").size() > 0;
+    const double fixedlevel = s.control.value("F 42", 0, 0.0);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (s.blocked(i, j, 2)) {
+                continue;
+            }
+            const double area = plan_area(after, i, j);
+            double rise = 0.0;
+            double start = 0.0; // movable depth at the start, m
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                const double bed0 = before.at({a, b}).bed;
+                rise += 0.25 * (after.at({a, b}).bed - bed0);
+                const double fixed =
+                    levelgiven && !depthgiven ? fixedlevel : bed0 - (depthgiven ? erodible : 10000.0);
+                start += 0.25 * (bed0 - fixed);
+            }
+            v.moved += area * rise;
+            v.swept += std::fabs(area * rise);
+            // koosurf holds six decimals of a metre, fracres.new seven digits of a thickness.
+            v.resolution += std::fabs(area) * 1e-6;
+            if (v.layers && thickness.count({i, j})) {
+                const double now = thickness.at({i, j});
+                v.layered += area * (now - std::max(start, 0.0));
+                v.resolution += std::fabs(area) * 1e-6 * (std::fabs(now) + std::fabs(start));
+            }
+        }
+    }
+    return v;
+}
+
+// A transient bed-change run whose grid and layers both follow the bed: not the quasi-steady
+// method (its layers are no record of the bed), not with F 68 2 or 5 (the grid stays while the
+// layers change), not from a fracres of an earlier run, nor with an empty start (F 30 2).
+bool layers_follow_bed(const Setting& s) {
+    const int mode = static_cast<int>(s.control.value("F 68", 0, 0.0));
+    return s.sediment && s.transient && (s.sedmethod == 1 || s.sedmethod == 2) && mode != 2 &&
+           mode != 5 && !file_exists("fracres") && s.control.value("F 30", 0, 0.0) != 2.0;
+}
+
+// The grid and the bed layers are two records of one bed: the bed volume that the grid moved
+// (koosurf against koordina) equals the change of the layers' thickness (fracres.new), within
+// what the printed digits leave open and 1e-3 of the moved bed (a deposit that the minimum depth
+// of F 151 does not admit is dropped from the grid alone; none of the rows comes near it).
+// A slope limiter or a factor that moves the grid without the layers, or the layers without
+// the grid, fails it.
+void check_bed_layers(const Setting& s, Findings& findings) {
+    if (!layers_follow_bed(s)) {
+        return;
+    }
+    const BedVolumes v = bed_volumes(s);
+    if (!v.grid || !v.layers) {
+        findings.push_back("a transient bed change wrote no koosurf or no fracres.new");
+        return;
+    }
+    if (!(std::fabs(v.moved - v.layered) <= 1e-3 * v.swept + v.resolution)) {
+        findings.push_back(fmt("the grid moved %.6g m3 of bed, the layers changed by %.6g m3",
+                               v.moved, v.layered) +
+                           fmt(" (files resolve %.2g m3)", v.resolution));
+    }
+}
+
+// The first and the last "Dt:" and "Sum:" lines of the balance in boogie (m3, incl. water).
+struct BalanceLines {
+    std::vector<double> firstdt, firstsum, lastsum;
+};
+
+BalanceLines balance_lines() {
+    BalanceLines b;
+    for (const std::string& line : lines_of(read_file("boogie"))) {
+        if (line.rfind("Dt:", 0) == 0 && b.firstdt.empty()) {
+            b.firstdt = numbers_after(line, "Dt:");
+        } else if (line.rfind("Sum:", 0) == 0) {
+            b.lastsum = numbers_after(line, "Sum:");
+            if (b.firstsum.empty()) {
+                b.firstsum = b.lastsum;
+            }
+        }
+    }
+    return b;
+}
+
+// The balance of the sediment with the bed taken from the grid: what entered less what left
+// equals the change of the suspension and the bed volume that the grid moved (over F 39, the
+// share of it that the water exchanged), all in m3 of bed. Inflow, outflow and the suspension
+// are the run's own sums (the suspension at the start is that of the first step less its
+// change); the bed is recomputed from koordina and koosurf. The tolerance is 1e-3 of the
+// sediment the run handled (in, out, suspended at the start and the end) and the resolution
+// of the files: sediment is conserved.
+void check_sediment_budget(const Setting& s, Findings& findings) {
+    if (!layers_follow_bed(s)) {
+        return;
+    }
+    const BalanceLines b = balance_lines();
+    const BedVolumes v = bed_volumes(s);
+    if (b.firstdt.size() < 3 || b.firstsum.size() < 3 || b.lastsum.size() < 3 || !v.grid) {
+        findings.push_back("step S ran, but boogie holds no balance lines or the grid is missing");
+        return;
+    }
+    const double factor = s.control.value("F 39", 0, 1.0);
+    const double share = factor > 0.0 ? 1.0 / factor : 1.0;
+    const double in = b.lastsum[0];
+    const double out = b.lastsum[1];
+    const double suspended = b.lastsum[2];
+    const double suspended0 = b.firstsum[2] - b.firstdt[2];
+    const double defect = in - out - (suspended - suspended0) - share * v.moved;
+    const double handled = std::fabs(in) + std::fabs(out) + std::fabs(suspended) +
+                           std::fabs(suspended0);
+    if (!(std::fabs(defect) <= 1e-3 * handled + share * v.resolution)) {
+        findings.push_back(fmt("sediment budget with the bed of the grid: in %.5g, out %.5g, ", in,
+                               out) +
+                           fmt("suspension %.5g -> %.5g, ", suspended0, suspended) +
+                           fmt("bed %.5g m3: defect %.4g", v.moved, defect));
+    }
+}
+
+// Sediment that is not there moves no bed: when no cell of conres.new holds more than ten
+// times the 1e-15 that the initialisation lays into every bed cell (gravel below its critical
+// shear, clear water), no grid point's bed may have moved beyond the six decimals of koosurf.
+void check_still_bed(const Setting& s, Findings& findings) {
+    if (!s.sediment || !file_exists("conres.new")) {
+        return;
+    }
+    double largest = 0.0;
+    for (const std::string& line : lines_of(read_file("conres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0, k = 0;
+        if (!(in >> i >> j >> k)) {
+            continue;
+        }
+        double value = 0.0;
+        while (in >> value) {
+            largest = std::max(largest, std::fabs(value));
+        }
+    }
+    if (largest > 1e-14) {
+        return;
+    }
+    const BedVolumes v = bed_volumes(s);
+    if (v.grid && !(v.pointmove <= 2e-6)) {
+        findings.push_back(fmt("no sediment above %.2g in any cell, yet the bed moved by %.4g m",
+                               largest, v.pointmove));
+    }
+}
+
 // The sediment checks in order, for a run whose step S ran.
 void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
     if (!s.sediment) {
@@ -1904,10 +2154,13 @@ void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
     }
     if (!(skip & SEDBALANCE)) {
         check_sediment_balance(findings);
+        check_bed_layers(s, findings);
+        check_sediment_budget(s, findings);
     }
     if (!(skip & SEDFILES)) {
         check_sediment_files(s, findings);
     }
+    check_still_bed(s, findings);
 }
 
 // ---- The outcome ----
@@ -2149,6 +2402,32 @@ void compare_restart(const SweepCase& c, Findings& findings) {
     }
 }
 
+// The bed change of a bed-change loop converges as the step shrinks: the same run with half the
+// step (twice the steps, the same simulated time) moves a bed volume within 15 % of the case's,
+// and within the resolution of koosurf. The coupling of flow, suspension and bed is first order
+// in time: halving a step of 1 s changes the bed of 10 s of flood over one sand by 2 to 4 %,
+// over three sizes, whose active layer sorts itself a step late, by up to 13 %. A bed change
+// that hangs on the step (erosion held to one active layer a step) doubles.
+void compare_halved_step(const SweepCase& c, const Setting& s, Findings& findings) {
+    const BedVolumes coarse = bed_volumes(s);
+    const int inner = static_cast<int>(s.control.value("F 33", 1, 1.0));
+    const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
+    const std::string changes = fmt("F 33 %.10g ", s.timestep / 2.0) + std::to_string(inner) +
+                                "\nK 1 " + std::to_string(s.steps * 2) + " " +
+                                std::to_string(interval);
+    const std::filesystem::path home = std::filesystem::current_path();
+    run_variant(c, "half", changes, findings);
+    std::filesystem::current_path(home / "half");
+    const BedVolumes fine = bed_volumes(s);
+    std::filesystem::current_path(home);
+    const double largest = std::max(std::fabs(coarse.moved), std::fabs(fine.moved));
+    if (!coarse.grid || !fine.grid ||
+        !(std::fabs(coarse.moved - fine.moved) <= 0.15 * largest + coarse.resolution)) {
+        findings.push_back(fmt("bed change %.5g m3 with the step, %.5g m3 with half of it",
+                               coarse.moved, fine.moved));
+    }
+}
+
 } // namespace
 
 std::vector<std::string> run_sweep_case(const SweepCase& c) {
@@ -2164,6 +2443,8 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_steady(c, s, findings);
         } else if (c.compare == Compare::Restart) {
             compare_restart(c, findings);
+        } else if (c.compare == Compare::HalvedStep) {
+            compare_halved_step(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
     }
