@@ -43,10 +43,10 @@ std::string format_line(const char* format, const std::string& path, const char*
 // The log line, the status line naming the library, and the end of the process.
 [[noreturn]] void plugin_failure(const char* library, const std::string& line) {
     if (!boogie_printf("%s", line.c_str())) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     set_statustext("Error in plug-in library %s%s", library, PLUGIN_SUFFIX);
-    noruk_exit(PLUGIN_MISSING_EXIT);
+    noruk_exit(ExitStatus::project_data);
 }
 
 // The handle of the library, opened now if it is not open yet; null with the report line when

@@ -13,14 +13,13 @@
 // Binding a function later (plugin_function) opens its library if it is not open yet. A
 // library that cannot be opened, or that lacks a function, is a fault of the installation: at
 // the binding the log gets one line naming the file (and the function), and the process ends
-// with PLUGIN_MISSING_EXIT; when the log cannot be opened either, "cannot open file 'boogie' "
-// goes into statustext and the process ends with code -3.
+// with ExitStatus::project_data (code -1); when the log cannot be opened either, "cannot open
+// file 'boogie' " goes into statustext and the process ends with code -3.
 #pragma once
 
 #include <string>
 
 inline constexpr const char* PLUGIN_SUFFIX = ".so";
-inline constexpr int PLUGIN_MISSING_EXIT = -1;
 
 // Full path of the file of library `library`: the directory of the executable, the name and
 // PLUGIN_SUFFIX.

@@ -191,7 +191,7 @@ SurfaceWatch surfacewatch2d;
 // continuity tests, the surface updates and the rebuilt levels.
 OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     if (printflag == 0) {
         boogie_printf("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", it, residual[1],

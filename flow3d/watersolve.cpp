@@ -273,7 +273,7 @@ SurfaceWatch surfacewatch;
 // bed shear stress.
 InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     largest = largest_residual(largest.equation);
     const double resmax = largest.value;
@@ -366,7 +366,7 @@ void vertical_grid_lines() {
 
 void flow_diverged(const std::string& shownby) {
     if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     set_statustext("Solution diverged  ");
     set_endingtext("Solution diverged at iteration %ld: %s", IterCount.load(), shownby.c_str());
@@ -451,7 +451,7 @@ void debug_dump(int eq) {
             }
         }
         if (!boogie_printf("%s", dump.c_str())) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
     }
 }
@@ -500,9 +500,9 @@ void WaterSolve() {
         if (!boogie_printf(
                 "Error: The F 1 Q data set in the control file is only used when generating\n"
                 "the grid. It is not used when running the program\n\n")) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
-        noruk_exit(-5);
+        noruk_exit(ExitStatus::degenerate_input);
     }
     pcorrection = f;
 

@@ -42,8 +42,6 @@ constexpr double D_RECORD_FLOOR = 1.0e-20;
 // (iteration, six residuals of up to 316 characters each in fixed notation, roughness, column
 // heads): on a grid one cell wide and one layer deep they alone would use up the budget.
 constexpr long long HEADER_CHARACTERS = 4096;
-// A results file that does not fit the run: other grid sizes, or values no field can have.
-constexpr int BAD_VALUE_EXIT = -7;
 
 // The text of the file and the scan position, with the line number of the position kept up
 // to date for the messages.
@@ -108,7 +106,7 @@ class ResultText {
     [[noreturn]] void refuse_value(const std::string& number) {
         set_statustext(" Error in reading result file");
         boogie_printf(" Error in reading result file\n");
-        refuse_file_value("result", line_of(position), number, BAD_VALUE_EXIT);
+        refuse_file_value("result", line_of(position), number, ExitStatus::file_value);
     }
 
     static const char* skip_space(const char* where) {
@@ -170,7 +168,7 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
                           ynumber, znumber);
             set_statustext(" Error in reading result file");
             boogie_printf(" Error in reading result file");
-            noruk_exit(BAD_VALUE_EXIT);
+            noruk_exit(ExitStatus::file_value);
         }
         return true;
     }
@@ -270,13 +268,13 @@ bool is_record_letter(char c) {
 
 void readres() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     FILE* stream = open_text("result");
     if (stream == nullptr) {
         set_statustext("cannot open file 'result' ");
         boogie_printf(" cannot open file 'result' ");
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     ResultText text(read_whole(stream));
     std::fclose(stream);

@@ -54,7 +54,7 @@ void output_failure(const char* statusline, int error) {
 
 void exchange_failure(const char* statusline, int error) {
     output_failure(statusline, error);
-    noruk_exit(-3);
+    noruk_exit(ExitStatus::file_access);
 }
 
 void WrittenValues::report(double value, const char* field, int i, int j, int k, int size) {
@@ -161,7 +161,7 @@ void writeres_result(const char* name) {
     if (!file.is_open()) {
         int error = errno;
         output_failure("cannot open file 'result' ", error);
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     FILE* out = file.get();
     std::fprintf(out, "Results from NORUK - flow, iter = %ld\n", IterCount.load());
@@ -212,7 +212,7 @@ void writeres_result(const char* name) {
     if (!file.commit()) {
         int error = errno;
         output_failure("cannot open file 'result' ", error);
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     if (written.clean()) {
         set_statustext("have written result file  ");

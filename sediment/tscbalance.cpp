@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr int FILE_EXIT = -3;
-
 TscBalance balance;
 
 bool fluid_column(int i, int j) {
@@ -137,7 +135,7 @@ void report_step() {
         append(text, "Flux %d = %lf\n", m + 1, Fluxsurface[m].flux * sedgravity);
     }
     if (!boogie_printf("%s", text.c_str())) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
 }
 

@@ -109,12 +109,12 @@ void load_plugins() {
 void check_plugins() {
     for (const std::string& line : startupnotices) {
         if (!boogie_printf("%s\n", line.c_str())) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
     }
     for (const PluginFault& fault : pluginfaults) {
         if (!boogie_printf("%s", fault.line.c_str())) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
     }
     for (const PluginFault& fault : pluginfaults) {
@@ -125,10 +125,10 @@ void check_plugins() {
         if (!boogie_printf("Error: %s in control selects the plug-in library %s%s, which cannot "
                            "be used\n",
                            dataset, fault.library, PLUGIN_SUFFIX)) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
         set_statustext("Error in plug-in library %s%s", fault.library, PLUGIN_SUFFIX);
-        noruk_exit(PLUGIN_MISSING_EXIT);
+        noruk_exit(ExitStatus::project_data);
     }
 }
 
@@ -189,7 +189,7 @@ void claim_for_step(std::atomic<int>& busyflag) {
 void run_step(char letter, int round) {
     switch (letter) {
     case 'A':
-        noruk_exit(0);
+        noruk_exit(ExitStatus::done);
     case 'B':
         sedimentlooproutines.bedchange();
         break;
@@ -368,7 +368,7 @@ void writeflatkoordina(double xmin, double xmax, double ymin, double ymax, const
 
 BatchEnd batch_end() { return batchend.load(); }
 
-int batch_exit_status(std::string& cause) {
+ExitStatus batch_exit_status(std::string& cause) {
     cause.clear();
     // The failure as the log names it; a failure that named none is still a failure.
     std::string failure = calculation_failure();
@@ -376,15 +376,15 @@ int batch_exit_status(std::string& cause) {
         failure = "divergence, continuity error or bad coefficient";
     }
     const char* reason = nullptr;
-    int status = 2;
+    const ExitStatus status = ExitStatus::ended_early;
     switch (batch_end()) {
     case BatchEnd::completed:
         if (abortflag == 0) {
-            return 0;
+            return ExitStatus::done;
         }
         // Later steps have run since: no status line tells of the failure any more.
         cause = "a calculation failed: " + failure;
-        return 3;
+        return ExitStatus::calculation_failed;
     case BatchEnd::timeifailed:
         reason = "transient run without a valid time series file 'timei': no step was run";
         break;

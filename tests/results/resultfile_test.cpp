@@ -4,6 +4,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -412,7 +413,8 @@ TEST(ResultFile, FileOfAnotherGridEndsAtItsSizeRecord) {
     ProjectDir project;
     ASSERT_TRUE(build_small_channel());
     write_file("result", "G 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40\nC 6 5 6\n");
-    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(256 - 7), " Error in reading result file");
+    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
+                " Error in reading result file");
     EXPECT_TRUE(log_holds("result holds a grid of 6 x 5 x 6 lines (line 2), the control file "
                           "6 x 5 x 5\n Error in reading result file"));
 }
@@ -420,7 +422,8 @@ TEST(ResultFile, FileOfAnotherGridEndsAtItsSizeRecord) {
 TEST(ResultFile, MissingFileEndsTheProcess) {
     ProjectDir project;
     ASSERT_TRUE(build_small_channel());
-    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(256 - 3), "cannot open file 'result'");
+    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'result'");
     std::string log = read_file("boogie");
     EXPECT_EQ(log.substr(log.find(" cannot open file")), " cannot open file 'result' ");
 }
@@ -434,7 +437,8 @@ TEST(ResultFile, WriteFailingPartWayKeepsThePreviousFile) {
     fill_flow_field();
     const std::string previous = "Results from NORUK - flow, iter = 1\nC 6 5 5\n";
     write_file("result", previous);
-    EXPECT_EXIT(write_with_size_limit(20000), ::testing::ExitedWithCode(256 - 3),
+    EXPECT_EXIT(write_with_size_limit(20000),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                 "cannot open file 'result' \\(File too large\\)");
     EXPECT_EQ(read_file("result"), previous);
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -450,7 +454,7 @@ TEST(ResultFile, WriteFailingPartWayKeepsThePreviousFile) {
 namespace {
 void end_process_inside_write(void (*writer)(), rlim_t bytes) {
     struct sigaction action {};
-    action.sa_handler = [](int) { noruk_exit(0); };
+    action.sa_handler = [](int) { noruk_exit(ExitStatus::done); };
     sigaction(SIGXFSZ, &action, nullptr);
     rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -476,7 +480,8 @@ TEST(ResultFile, ProcessEndedInsideAWriteKeepsThePreviousFiles) {
         fill_flow_field();
         const std::string previous = std::string("previous ") + w.cut;
         write_file(w.cut, previous);
-        EXPECT_EXIT(end_process_inside_write(w.writer, w.limit), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(end_process_inside_write(w.writer, w.limit),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::done)), "");
         EXPECT_EQ(read_file(w.cut), previous);
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
             std::string name = entry.path().filename().string();

@@ -1,5 +1,6 @@
 // The headless program: what it leaves in a project directory, its exit status, and the plug-in
 // libraries it loads at start-up.
+#include "common/exitstatus.h"
 #include "common/pluginapi.h"
 #include "support/project.h"
 #include "support/resultfile.h"
@@ -56,7 +57,7 @@ TEST(NorukBatch, TransientRunWithABadTimeSeriesEndsEarly) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 17 1.0\nF 2 W\n" + RIVER);
     write_file("timei", "I -1.0 0 0 0 0\n");
-    EXPECT_EQ(run_noruk_batch(), 2);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::ended_early));
     std::string error = read_file("stderr.txt");
     EXPECT_NE(error.find("without a valid time series"), std::string::npos);
     EXPECT_NE(error.find("status: Error in 'timei' file 8"), std::string::npos);
@@ -65,7 +66,7 @@ TEST(NorukBatch, TransientRunWithABadTimeSeriesEndsEarly) {
 TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 20 -1\n");
-    EXPECT_EQ(run_noruk_batch(), 1);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input));
     EXPECT_NE(read_file("stderr.txt").find("Error for F 20 in control"), std::string::npos);
 }
 
@@ -75,7 +76,7 @@ TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
 TEST(NorukBatch, DecimalCommaIsAnInputError) {
     ProjectDir project;
     copy_example("channel", "W 1 40.0 1,5 1.0");
-    EXPECT_EQ(run_noruk_batch(), 1);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input));
     const std::string error = read_file("stderr.txt");
     EXPECT_NE(error.find("Input error for W 1 in control\n  number runs into ','"),
               std::string::npos)
@@ -136,7 +137,7 @@ TEST(NorukBatch, ContinuityFailureIsNamedWithItsFluxes) {
     }
     write_file("control", control + "K 1 5 10000\n");
     write_file("koordina", read_file(std::string(NORUK_SOURCE_DIR) + "/examples/channel/koordina"));
-    EXPECT_EQ(run_noruk_batch(), 3);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::calculation_failed));
     const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
     ASSERT_FALSE(error.empty());
     EXPECT_EQ(error.back().rfind("noruk-batch: a calculation failed: Error in continuity-ssimple; "
@@ -157,7 +158,7 @@ TEST(NorukBatch, SedimentSizeWithoutDiameterEndsTheRun) {
     const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
     write_file("control", read_file(example + "control") + "K 1 5 10000\nF 2  WISM\n");
     write_file("koordina", read_file(example + "koordina"));
-    EXPECT_EQ(run_noruk_batch(), 2);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::ended_early));
     EXPECT_TRUE(log_holds("Error, diameter for size 1 = 0.000000\n"));
     // The five flow iterations before step I end short of convergence and say so first; the
     // last line is the cause of the end.
@@ -178,7 +179,7 @@ TEST(NorukBatch, LogThatCannotBeOpenedIsNamed) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\n" + RIVER);
     std::filesystem::create_directory("boogie");
-    EXPECT_EQ(run_noruk_batch(), 253); // -3
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::file_access)); // -3
     EXPECT_EQ(read_file("stderr.txt"),
               FLAT_GRID_LINE + "noruk: exit -3 (status: cannot open file 'boogie' )\n");
 }
@@ -249,7 +250,8 @@ TEST(NorukBatchPlugins, RunSelectingAMissingLibraryEndsBeforeAnyComputation) {
         ProjectDir project;
         const std::string program = program_without(c.library);
         write_file("control", "G 1 4 4 4 1\nF 2 WM\n" + RIVER + c.dataset + "\n");
-        EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"), 255);
+        EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"),
+                  shell_status(ExitStatus::project_data));
         const std::string selects = "Error: " + std::string(c.dataset).substr(0, 5) +
                                     " in control selects the plug-in library " + c.library +
                                     ".so, which cannot be used";
@@ -271,7 +273,8 @@ TEST(NorukBatchPlugins, LibraryWithoutItsFunctionEndsARunThatSelectsIt) {
     ProjectDir project;
     const std::string program = program_without(NEARBOUND_LIBRARY, PLANTSRC_LIBRARY);
     write_file("control", "G 1 4 4 4 1\nF 120 1\n" + RIVER);
-    EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"), 255);
+    EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"),
+              shell_status(ExitStatus::project_data));
     const std::string line = "Error: plug-in library " + project.path() +
                              "/program/nearbound.so has no function computeWallLaws\n";
     EXPECT_EQ(read_file("stderr.txt").rfind("noruk: " + line, 0), 0u) << read_file("stderr.txt");
