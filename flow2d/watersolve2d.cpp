@@ -28,6 +28,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
@@ -296,9 +297,13 @@ void WaterSolve2D() {
         surfacewatch2d = SurfaceWatch{};
     }
     const bool kepsilon = TurbulenceModel == 0 || TurbulenceModel == 1;
+    // The progress line counts the outer iterations of this call (time steps when transient).
+    const long itstart = it;
+    ProgressScope progress(MaxIter - itstart + 1, run_is_transient());
 
     for (;; it++) {
         IterCount = it;
+        progress.step(it - itstart);
         if (it > MaxIter) {
             if (SedMethod == 0) {
                 report_iteration_limit(it - 1);
@@ -363,6 +368,7 @@ void WaterSolve2D() {
             }
         }
         if (end_of_outer_iteration(it, largest) == OuterEnd::stop) {
+            progress.step(it - itstart + 1);
             return;
         }
     }

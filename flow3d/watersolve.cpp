@@ -27,6 +27,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "flow3d/iteration.h"
 #include "flow3d/surfacewatch.h"
@@ -536,8 +537,11 @@ void WaterSolve() {
     }
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;
+    // The progress line counts the outer iterations of this call (time steps when transient).
+    ProgressScope progress(MaxIter - iterstart + 1, run_is_transient());
 
     for (;;) {
+        progress.step(IterCount - iterstart);
         if (IterCount > MaxIter) {
             if (SedMethod == 0) {
                 report_iteration_limit(IterCount - iterstart);
@@ -592,6 +596,7 @@ void WaterSolve() {
 
             const InnerEnd end = end_of_inner_iteration(n, largest);
             if (end == InnerEnd::stop) {
+                progress.step(IterCount - iterstart + 1);
                 return;
             }
             if (end == InnerEnd::early) {

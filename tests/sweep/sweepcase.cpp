@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -454,14 +455,22 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
 using Findings = std::vector<std::string>;
 
 // ---- Checks of a run that ended with exit 0 ----
+// One function per check, in a section per family. On top of each: what it holds the run to,
+// its tolerance and the physical reason of that tolerance. Each check has its bit in `Check`
+// (sweep.h), by which a row leaves it out; check_flow, check_components and check_sediment call
+// the checks of their family in order. A new check is a function in its family's section, a
+// bit, and a call.
 
 bool input_file(const std::string& name) {
     return name == "control" || name == "koordina" || name == "timei" || name == "interpol" ||
            name == "boogie" || name == "stdout.txt" || name == "stderr.txt";
 }
 
-// Every number written: a value that is not a number (nan, inf) in any result or exchange file
-// is a failed computation written as an answer.
+// ---- Finite numbers ----
+
+// FINITE. Every number written is a number: a value that is not (nan, inf) in any result or
+// exchange file is a failed computation written as an answer. No tolerance: one such value
+// fails the case.
 void check_finite(Findings& findings) {
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
@@ -488,6 +497,78 @@ void check_finite(Findings& findings) {
         }
     }
 }
+
+// ---- What the flow checks read ----
+
+struct Geometry {
+    double width = 0.0;  // m, at the outlet
+    double depth = 0.0;  // m, the deepest point of the outlet below the outlet level
+    double length = 0.0; // m, along the middle grid line
+
+    double area() const { return width * depth; } // m2 of the outlet section
+    // m, hydraulic radius with the banks as walls.
+    double radius() const { return area() / (width + 2.0 * depth); }
+};
+
+Geometry geometry(const Grid& grid, int xnumber, int ynumber, double level) {
+    Geometry g;
+    const GridPoint& a = grid.at({xnumber, 1});
+    const GridPoint& b = grid.at({xnumber, ynumber});
+    g.width = std::hypot(b.x - a.x, b.y - a.y);
+    double lowest = 1e30;
+    for (int j = 1; j <= ynumber; j++) {
+        lowest = std::min(lowest, grid.at({xnumber, j}).bed);
+    }
+    g.depth = level - lowest;
+    const int middle = ynumber / 2 + 1;
+    for (int i = 2; i <= xnumber; i++) {
+        const GridPoint& p = grid.at({i - 1, middle});
+        const GridPoint& q = grid.at({i, middle});
+        g.length += std::hypot(q.x - p.x, q.y - p.y);
+    }
+    return g;
+}
+
+// The files the run wrote (`result`, `koosurf`) and the channel's measures taken from them.
+struct FlowRun {
+    ResultFile result;
+    Grid grid;
+    int X = 0, Y = 0, Z = 0; // cells of `result`
+    Geometry g;              // of `koosurf` at the outlet level
+    double inflow = 0.0;     // kg/s through the upstream end at the end of the run
+    double meanspeed = 0.0;  // m/s, Q / (B h) at the outlet
+    bool moving = false;     // a transient run whose surface moves (F 36 1..3)
+};
+
+// ---- The water level ----
+
+// LEVELS. A subcritical channel at a given outlet level holds its surface between that level
+// and the level raised by the friction slope of Manning's law over its length:
+// S = (Q / (M A R^(2/3)))^2 for the largest discharge of the run. Tolerance: a tenth of the
+// depth more either way, the most that waves can add here: a surge of 0.1 h needs a discharge
+// step of 0.1 h B sqrt(g h) (about 0.9 m3/s, 60 % of the flow) within one wave period, and no
+// hydrograph of the sweep changes that fast. A point whose bed lies above the water (a dry
+// bank) keeps a thin column below the water level, under its bed: its level is the water
+// level, or lies within a tenth of the depth above its bed.
+void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
+    const double manning = s.control.value("W 1", 0, 50.0);
+    const double slope =
+        std::pow(s.largestinflow / (manning * f.g.area() * std::pow(f.g.radius(), 2.0 / 3.0)), 2.0);
+    const double margin = 0.1 * f.g.depth;
+    int reported = 0;
+    for (const auto& [point, p] : f.grid) {
+        const double low = s.outletlevel - margin;
+        const double high = std::max(s.outletlevel + slope * f.g.length + margin, p.bed + margin);
+        if ((p.level < low || p.level > high || !std::isfinite(p.level)) && reported++ < 3) {
+            findings.push_back(
+                fmt("water level %.4f m outside the band %.3f..%.3f m", p.level, low, high) +
+                " at grid point (" + std::to_string(point.first) + ", " +
+                std::to_string(point.second) + ")");
+        }
+    }
+}
+
+// ---- The water balance ----
 
 // Water stored in the reach upstream of each cross-section during the last time step (kg/s),
 // from the surface levels at its start (the last line of timeo) and at its end (koosurf).
@@ -544,328 +625,372 @@ StepEnds last_step_ends() {
     return ends;
 }
 
-struct Geometry {
-    double width = 0.0;  // m, at the outlet
-    double depth = 0.0;  // m, the deepest point of the outlet below the outlet level
-    double length = 0.0; // m, along the middle grid line
-};
-
-Geometry geometry(const Grid& grid, int xnumber, int ynumber, double level) {
-    Geometry g;
-    const GridPoint& a = grid.at({xnumber, 1});
-    const GridPoint& b = grid.at({xnumber, ynumber});
-    g.width = std::hypot(b.x - a.x, b.y - a.y);
-    double lowest = 1e30;
-    for (int j = 1; j <= ynumber; j++) {
-        lowest = std::min(lowest, grid.at({xnumber, j}).bed);
-    }
-    g.depth = level - lowest;
-    const int middle = ynumber / 2 + 1;
-    for (int i = 2; i <= xnumber; i++) {
-        const GridPoint& p = grid.at({i - 1, middle});
-        const GridPoint& q = grid.at({i, middle});
-        g.length += std::hypot(q.x - p.x, q.y - p.y);
-    }
-    return g;
+// The levels whose face fluxes f1 carry the discharge: the cells k = 2..Z (1); in depth-averaged
+// runs also the columns (0), whose discharge the levels k = 2..Z carry spread over the depth for
+// the sediment and water-quality transport, and must carry the same.
+int lowest_discharge_level(const Setting& s) {
+    return s.twodim ? 0 : 1;
 }
 
-void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
-    const ResultFile result = read_result_file();
-    const Grid grid = read_koosurf();
-    const int X = result.xnumber;
-    const int Y = result.ynumber;
-    const int Z = result.znumber;
-    const bool haveresult = !result.nodes.empty();
-    const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
-    if (!haveresult && (mode == 0 || mode == 5) && s.steps_letters.find('M') != std::string::npos) {
-        findings.push_back("no results file 'result' was written");
+// Discharge (kg/s) through every cross-section i = 1..X: the face fluxes f1 summed over the
+// section, of the columns (level 0) or of the cells (level 1).
+std::vector<double> section_discharges(const FlowRun& f, int level) {
+    std::vector<double> section(f.X + 1, 0.0);
+    for (int i = 1; i <= f.X; i++) {
+        for (int j = 2; j <= f.Y; j++) {
+            if (level == 0) {
+                section[i] += f.result.at(i, j, 0, RES_F1);
+                continue;
+            }
+            for (int k = 2; k <= f.Z; k++) {
+                section[i] += f.result.at(i, j, k, RES_F1);
+            }
+        }
     }
-    if (grid.empty()) {
-        findings.push_back("no grid file 'koosurf' was written");
-        return;
-    }
-    const int ynumber = grid.rbegin()->first.second;
-    const int xnumber = grid.rbegin()->first.first;
-    const Geometry g = geometry(grid, xnumber, ynumber, s.outletlevel);
-    const double inflow = RHO * s.inflow; // kg/s
-    const double meanspeed = s.inflow / std::max(g.width * g.depth, 1e-9);
-    const unsigned skip = c.unchecked;
+    return section;
+}
 
-    // The water level. A subcritical channel at a given outlet level holds its surface between
-    // that level and the level raised by the friction slope of Manning's law over its length:
-    // S = (Q / (M A R^(2/3)))^2 for the largest discharge of the run. A tenth of the depth more
-    // either way is the most that waves can add here: a surge of 0.1 h needs a discharge step
-    // of 0.1 h B sqrt(g h) (about 0.9 m3/s, 60 % of the flow) within one wave period, and no
-    // hydrograph of the sweep changes that fast. A point whose bed lies above the water (a dry
-    // bank) keeps a thin column below the water level, under its bed: its level is the water
-    // level, or lies within a tenth of the depth above its bed.
-    if (!(skip & LEVELS)) {
-        const double manning = s.control.value("W 1", 0, 50.0);
-        const double area = g.width * g.depth;
-        const double radius = area / (g.width + 2.0 * g.depth);
-        const double slope =
-            std::pow(s.largestinflow / (manning * area * std::pow(radius, 2.0 / 3.0)), 2.0);
-        const double margin = 0.1 * g.depth;
+// DISCHARGE, the inflow face. It carries the discharge the run was given (G 7, W 1, or the
+// timei row of the end time). Tolerance: 0.2 % of the inflow, a tenth of the accuracy of a good
+// gauging (as the sections below).
+void check_inflow_face(const Setting& s, const FlowRun& f, Findings& findings) {
+    for (int level = lowest_discharge_level(s); level <= 1; level++) {
+        const std::vector<double> section = section_discharges(f, level);
+        if (std::fabs(section[1] - f.inflow) > 0.002 * f.inflow) {
+            findings.push_back(fmt("inflow face carries %.1f kg/s where the run was "
+                                   "given %.1f kg/s",
+                                   section[1], f.inflow));
+        }
+    }
+}
+
+// DISCHARGE, every cross-section. Water is neither made nor lost: every section carries the
+// inflow, less what the reach upstream of it stores in a transient run. Tolerance: 0.2 % of
+// the inflow, a tenth of the accuracy of a good gauging: a larger defect is water that the
+// computation creates or destroys. With a moving surface 0.5 %: the storage comes from the
+// levels of the grid points at the two ends of the last step, while the level update works on
+// the cells and a level that the time series holds at an end takes or gives what the cells
+// beside it bring to its grid line. That storage belongs to the flow of the last step, but
+// `result` holds the fields after the update that closed it, which has already laid the
+// discharges of the time series on the ends for the next step (the ghosts beyond them and,
+// with F 36 1, the last cross-section): the outflow face of a filling or emptying channel then
+// shows the discharge of the series, not what left during the step. The two ends therefore
+// enter the balance with the discharges the update logs before it lays the new ones (the
+// outflow taken through the moved grid, which differs from that of the step by the level
+// change of one step over the depth). The faces inside keep their own fluxes.
+void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
+    const double tolerance = (f.moving ? 0.005 : 0.002) * f.inflow;
+    const std::vector<double> stored = storage_rates(s, f.grid, f.X, f.Y);
+    const StepEnds ends = f.moving && s.monitors ? last_step_ends() : StepEnds{};
+    for (int level = lowest_discharge_level(s); level <= 1; level++) {
+        const std::string what = level == 0 ? "depth-averaged discharge" : "discharge";
+        // What passed each face during the last step.
+        std::vector<double> passed = section_discharges(f, level);
+        if (ends.found) {
+            passed[1] = ends.inflow;
+            passed[f.X] = ends.outflow;
+        }
         int reported = 0;
-        for (const auto& [point, p] : grid) {
-            const double low = s.outletlevel - margin;
-            const double high = std::max(s.outletlevel + slope * g.length + margin, p.bed + margin);
-            if ((p.level < low || p.level > high || !std::isfinite(p.level)) && reported++ < 3) {
+        for (int i = 2; i <= f.X; i++) {
+            const double gained = RHO * (s.discharge(i) - s.discharge(1));
+            const double defect = passed[1] + gained - passed[i] - stored[i];
+            if (!(std::fabs(defect) <= tolerance) && reported++ < 3) {
                 findings.push_back(
-                    fmt("water level %.4f m outside the band %.3f..%.3f m", p.level, low, high) +
-                    " at grid point (" + std::to_string(point.first) + ", " +
-                    std::to_string(point.second) + ")");
+                    what + fmt(" %.1f kg/s at the face i = %.0f|%.0f, ", passed[i], i, i + 1) +
+                    fmt("%.1f kg/s from the inflow %.1f less the storage", defect,
+                        passed[1] + gained));
             }
         }
     }
+}
 
-    if (!haveresult) {
+// CELLS. Each cell balances its face fluxes. Tolerance: what the pressure correction leaves
+// unbalanced in one cell stays below 0.2 % of the inflow (as the sections). Blocked cells
+// (G 13) carry no water and are not cells of the flow. A moving surface stores water in the
+// cells, so the check belongs to runs on a fixed grid. A depth-averaged run balances its
+// columns (k = 0) and the cells of the levels rebuilt from them, which the transport equations
+// read.
+void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
+    if (f.moving) {
         return;
     }
-
-    // Discharge through every cross-section (face fluxes f1 summed over the section, kg/s).
-    // Water is neither made nor lost: every section carries the inflow, less what the reach
-    // upstream of it stores in a transient run. The tolerance is 0.2 % of the inflow, a tenth
-    // of the accuracy of a good gauging: a larger defect is water that the computation creates
-    // or destroys. With a moving surface the storage comes from the levels of the grid points
-    // at the two ends of the last step, while the level update works on the cells and a level
-    // that the time series holds at an end takes or gives what the cells beside it bring to its
-    // grid line: 0.5 %. That storage belongs to the flow of the last step, but `result` holds
-    // the fields after the update that closed it, which has already laid the discharges of the
-    // time series on the ends for the next step (the ghosts beyond them and, with F 36 1, the
-    // last cross-section): the outflow face of a filling or emptying channel then shows the
-    // discharge of the series, not what left during the step. The two ends therefore enter the
-    // balance with the discharges the update logs before it lays the new ones (the outflow
-    // taken through the moved grid, which differs from that of the step by the level change of
-    // one step over the depth). The faces inside keep their own fluxes.
-    // The inflow face must carry the discharge the run was given (G 7, W 1, or the timei row of
-    // the end time) within the same 0.2 %.
-    const bool moving = s.transient && s.surfacemode >= 1 && s.surfacemode <= 3;
-    if (!(skip & DISCHARGE)) {
-        const double tolerance = (moving ? 0.005 : 0.002) * inflow;
-        const std::vector<double> stored = storage_rates(s, grid, X, Y);
-        const StepEnds ends = moving && s.monitors ? last_step_ends() : StepEnds{};
-        for (int level = s.twodim ? 0 : 1; level <= 1; level++) {
-            // In depth-averaged runs the discharge is that of level 0; the levels k = 2..Z
-            // carry it spread over the depth for the sediment and water-quality transport, and
-            // must carry the same.
-            const std::string what = level == 0 ? "depth-averaged discharge" : "discharge";
-            std::vector<double> section(X + 1, 0.0);
-            for (int i = 1; i <= X; i++) {
-                for (int j = 2; j <= Y; j++) {
-                    if (level == 0) {
-                        section[i] += result.at(i, j, 0, RES_F1);
-                        continue;
-                    }
-                    for (int k = 2; k <= Z; k++) {
-                        section[i] += result.at(i, j, k, RES_F1);
-                    }
+    const double tolerance = 0.002 * f.inflow;
+    int reported = 0;
+    for (int i = 2; i <= f.X; i++) {
+        for (int j = 2; j <= f.Y; j++) {
+            for (int k = s.twodim ? 0 : 2; k <= f.Z; k++) {
+                if (k == 1 || s.blocked(i, j, k)) {
+                    continue;
                 }
-            }
-            if (std::fabs(section[1] - inflow) > 0.002 * inflow) {
-                findings.push_back(fmt("inflow face carries %.1f kg/s where the run was "
-                                       "given %.1f kg/s",
-                                       section[1], inflow));
-            }
-            // What passed each face during the last step.
-            std::vector<double> passed = section;
-            if (ends.found) {
-                passed[1] = ends.inflow;
-                passed[X] = ends.outflow;
-            }
-            int reported = 0;
-            for (int i = 2; i <= X; i++) {
-                const double gained = RHO * (s.discharge(i) - s.discharge(1));
-                const double defect = passed[1] + gained - passed[i] - stored[i];
+                double defect = f.result.at(i - 1, j, k, RES_F1) - f.result.at(i, j, k, RES_F1) +
+                                f.result.at(i, j - 1, k, RES_F2) - f.result.at(i, j, k, RES_F2);
+                if (k >= 2) {
+                    defect += f.result.at(i, j, k - 1, RES_F3) - f.result.at(i, j, k, RES_F3);
+                }
                 if (!(std::fabs(defect) <= tolerance) && reported++ < 3) {
-                    findings.push_back(
-                        what + fmt(" %.1f kg/s at the face i = %.0f|%.0f, ", passed[i], i, i + 1) +
-                        fmt("%.1f kg/s from the inflow %.1f less the storage", defect,
-                            passed[1] + gained));
+                    findings.push_back(fmt("cell (%.0f, %.0f, ", i, j) +
+                                       fmt("%.0f) gains %.2f kg/s of water", k, defect));
                 }
             }
         }
     }
+}
 
-    // Each cell balances its face fluxes: what the pressure correction leaves unbalanced in one
-    // cell stays below 0.2 % of the inflow (as the sections). Blocked cells (G 13) carry no
-    // water and are not cells of the flow. A moving surface stores water in the cells, so the
-    // check belongs to runs on a fixed grid. A depth-averaged run balances its columns (k = 0)
-    // and the cells of the levels rebuilt from them, which the transport equations read.
-    if (!(skip & CELLS) && !moving) {
-        const double tolerance = 0.002 * inflow;
-        int reported = 0;
-        for (int i = 2; i <= X; i++) {
-            for (int j = 2; j <= Y; j++) {
-                for (int k = s.twodim ? 0 : 2; k <= Z; k++) {
-                    if (k == 1 || s.blocked(i, j, k)) {
-                        continue;
-                    }
-                    double defect = result.at(i - 1, j, k, RES_F1) - result.at(i, j, k, RES_F1) +
-                                    result.at(i, j - 1, k, RES_F2) - result.at(i, j, k, RES_F2);
-                    if (k >= 2) {
-                        defect += result.at(i, j, k - 1, RES_F3) - result.at(i, j, k, RES_F3);
-                    }
-                    if (!(std::fabs(defect) <= tolerance) && reported++ < 3) {
-                        findings.push_back(fmt("cell (%.0f, %.0f, ", i, j) +
-                                           fmt("%.0f) gains %.2f kg/s of water", k, defect));
-                    }
-                }
-            }
-        }
-    }
+// ---- The velocity and turbulence fields ----
 
-    // Vertical velocity. In a channel of slope 1:1000 the water moves along the bed: the bed
-    // slope and the secondary currents of the banks give |w| of a few per cent of the
-    // velocity; a tenth of the larger of the cell's |u| and the mean velocity Q / (B h) is a
-    // vertical motion that nothing in a straight channel drives. Around a pier, a sill or a
-    // groyne the flow turns downwards and over it (the down-flow at a pier's nose reaches
-    // 0.4 to 0.8 of the approach velocity, Melville and Coleman 2000): the columns within three
-    // cells of an obstacle are left out.
-    // Turbulence: k and epsilon (omega) are positive in every cell of the flow; a zero or
-    // negative value has no physical meaning (the solver keeps them above 1e-12 and 1e-14).
+// VERTICAL. In a channel of slope 1:1000 the water moves along the bed: the bed slope and the
+// secondary currents of the banks give |w| of a few per cent of the velocity. Tolerance: a
+// tenth of the larger of the cell's |u| and the mean velocity Q / (B h); more is a vertical
+// motion that nothing in a straight channel drives. Around a pier, a sill or a groyne the flow
+// turns downwards and over it (the down-flow at a pier's nose reaches 0.4 to 0.8 of the
+// approach velocity, Melville and Coleman 2000): the columns within three cells of an obstacle
+// are left out.
+void check_vertical(const Setting& s, const FlowRun& f, Findings& findings) {
     int steep = 0;
-    int negative = 0;
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            for (int k = 2; k <= Z; k++) {
+    for (int i = 2; i <= f.X; i++) {
+        for (int j = 2; j <= f.Y; j++) {
+            for (int k = 2; k <= f.Z; k++) {
                 if (s.blocked(i, j, k)) {
                     continue;
                 }
-                const double u = result.at(i, j, k, RES_U);
-                const double w = result.at(i, j, k, RES_W);
-                if (!(skip & VERTICAL) && !s.near_obstacle(i, j) &&
-                    !(std::fabs(w) <= 0.1 * std::max(std::fabs(u), meanspeed)) && steep++ < 3) {
+                const double u = f.result.at(i, j, k, RES_U);
+                const double w = f.result.at(i, j, k, RES_W);
+                if (!s.near_obstacle(i, j) &&
+                    !(std::fabs(w) <= 0.1 * std::max(std::fabs(u), f.meanspeed)) && steep++ < 3) {
                     findings.push_back(fmt("|w| = %.3f m/s against u = %.3f m/s", w, u) +
                                        fmt(" in cell (%.0f, %.0f, ", i, j) + fmt("%.0f)", k));
                 }
-                const double kin = result.at(i, j, k, RES_K);
-                const double eps = result.at(i, j, k, RES_EPS);
-                if (!(skip & TURBULENCE) && !(kin > 0.0 && eps > 0.0) && negative++ < 3) {
+            }
+        }
+    }
+}
+
+// TURBULENCE. k and epsilon (omega) are positive in every cell of the flow; a zero or negative
+// value has no physical meaning. No tolerance (the solver keeps them above 1e-12 and 1e-14).
+void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
+    int negative = 0;
+    for (int i = 2; i <= f.X; i++) {
+        for (int j = 2; j <= f.Y; j++) {
+            for (int k = 2; k <= f.Z; k++) {
+                if (s.blocked(i, j, k)) {
+                    continue;
+                }
+                const double kin = f.result.at(i, j, k, RES_K);
+                const double eps = f.result.at(i, j, k, RES_EPS);
+                if (!(kin > 0.0 && eps > 0.0) && negative++ < 3) {
                     findings.push_back(fmt("k = %.3g, epsilon = %.3g", kin, eps) +
                                        fmt(" in cell (%.0f, %.0f, ", i, j) + fmt("%.0f)", k));
                 }
             }
         }
     }
+}
 
-    // The velocity profile of a steady uniform channel. The log law u(z) = u*/kappa ln(30 z / ks)
-    // gives the shear velocity from the velocities of the bed cell and the top cell of the
-    // middle column of the middle cross-section, u* = kappa (u_top - u_bed) / ln(z_top / z_bed),
-    // and Manning's law gives it for the section, u* = sqrt(g) U / (M R^(1/6)) (U = Q / A, R the
-    // hydraulic radius with the banks as walls). They agree within 30 %: the spread of the
-    // log-law constants (kappa 0.38..0.42), the wake of the outer flow that the top cell sits in
-    // and the banks' share of the friction in a channel three times wider than deep. A wall
-    // treatment that puts the wall's value at a cell centre, or no turbulence model, is off by a
-    // factor of two or more. Straight channels only: no blocks, no inner walls, no sediment.
-    if (!(skip & LOGLAW) && !s.twodim && !s.transient && s.blocks.empty() &&
-        s.control.all("W 4").empty() && !s.sediment) {
-        const auto distribution = s.control.all("G 3");
-        const int i = X / 2 + 1;
-        const int j = Y / 2 + 1;
-        if (!distribution.empty() && static_cast<int>(distribution.back().size()) == Z) {
-            const std::vector<double>& percent = distribution.back();
-            double depth = 0.0;
-            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
-                depth += 0.25 * (grid.at({a, b}).level - grid.at({a, b}).bed);
-            }
-            // Cell k lies between the grid lines k-1 and k (percentages from the bed).
-            auto height = [&](int k) { return depth * (percent[k - 2] + percent[k - 1]) / 200.0; };
-            const double kappa = 0.4;
-            const double profile = kappa * (result.at(i, j, Z, RES_U) - result.at(i, j, 2, RES_U)) /
-                                   std::log(height(Z) / height(2));
-            const double manning = s.control.value("W 1", 0, 50.0);
-            const double area = g.width * g.depth;
-            const double radius = area / (g.width + 2.0 * g.depth);
-            const double law =
-                std::sqrt(9.81) * meanspeed / (manning * std::pow(radius, 1.0 / 6.0));
-            if (!(std::fabs(profile / law - 1.0) <= 0.3)) {
-                findings.push_back(fmt("shear velocity of the profile %.4f m/s against %.4f m/s "
-                                       "of Manning's law",
-                                       profile, law));
-            }
-        }
+// LOGLAW. The velocity profile of a steady uniform channel. The log law
+// u(z) = u*/kappa ln(30 z / ks) gives the shear velocity from the velocities of the bed cell
+// and the top cell of the middle column of the middle cross-section,
+// u* = kappa (u_top - u_bed) / ln(z_top / z_bed), and Manning's law gives it for the section,
+// u* = sqrt(g) U / (M R^(1/6)) (U = Q / A, R the hydraulic radius with the banks as walls).
+// Tolerance: they agree within 30 %, the spread of the log-law constants (kappa 0.38..0.42),
+// the wake of the outer flow that the top cell sits in and the banks' share of the friction in
+// a channel three times wider than deep. A wall treatment that puts the wall's value at a cell
+// centre, or no turbulence model, is off by a factor of two or more. Straight channels only:
+// no blocks, no inner walls, no sediment.
+void check_log_law(const Setting& s, const FlowRun& f, Findings& findings) {
+    if (s.twodim || s.transient || !s.blocks.empty() || !s.control.all("W 4").empty() ||
+        s.sediment) {
+        return;
     }
-
-    // A steady run that says it converged has every residual below the criterion F 211 (a
-    // residual that is not a number is no convergence).
-    const std::string log = read_file("boogie");
-    if (!(skip & CONVERGENCE) && !s.transient &&
-        log.find("Solution converged") != std::string::npos) {
-        const double criterion = s.control.value("F 211", 0, 0.001);
-        for (const std::string& line : lines_of(read_file("result"))) {
-            if (line.rfind("Residuals:", 0) != 0) {
-                continue;
-            }
-            for (double r : numbers_after(line, "Residuals:")) {
-                if (!(r < criterion)) {
-                    findings.push_back(
-                        fmt("converged with a residual %.3g above F 211 %.3g", r, criterion));
-                }
-            }
-        }
+    const auto distribution = s.control.all("G 3");
+    const int i = f.X / 2 + 1;
+    const int j = f.Y / 2 + 1;
+    if (distribution.empty() || static_cast<int>(distribution.back().size()) != f.Z) {
+        return;
     }
+    const std::vector<double>& percent = distribution.back();
+    double depth = 0.0;
+    for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+        depth += 0.25 * (f.grid.at({a, b}).level - f.grid.at({a, b}).bed);
+    }
+    // Cell k lies between the grid lines k-1 and k (percentages from the bed).
+    auto height = [&](int k) { return depth * (percent[k - 2] + percent[k - 1]) / 200.0; };
+    const double kappa = 0.4;
+    const double profile = kappa * (f.result.at(i, j, f.Z, RES_U) - f.result.at(i, j, 2, RES_U)) /
+                           std::log(height(f.Z) / height(2));
+    const double manning = s.control.value("W 1", 0, 50.0);
+    const double law =
+        std::sqrt(9.81) * f.meanspeed / (manning * std::pow(f.g.radius(), 1.0 / 6.0));
+    if (!(std::fabs(profile / law - 1.0) <= 0.3)) {
+        findings.push_back(fmt("shear velocity of the profile %.4f m/s against %.4f m/s "
+                               "of Manning's law",
+                               profile, law));
+    }
+}
 
-    // A steady run on the five-number grid that asks for the periodic surface update (the
-    // second value of K 1 below its iteration limit) makes one before it converges, or says on
-    // standard error that it made none.
-    const bool fivenumbers = s.control.value("K 2", 1, 1.0) == 1.0;
-    const double interval = s.control.value("K 1", 1, 50000.0);
-    if (!(skip & SURFACEUPDATE) && !s.transient && s.surfacemode == 0 && fivenumbers &&
-        !s.sediment && interval < s.steps && interval > 0.0) {
-        bool updated = false;
-        for (const std::string& line : lines_of(log)) {
-            updated = updated || line.rfind("Convergence = ", 0) == 0;
+// ---- The iteration ----
+
+// CONVERGENCE. A steady run that says it converged has every residual below the criterion
+// F 211 (default 0.001); a residual that is not a number is no convergence. The tolerance is
+// the run's own criterion: the program stops on it.
+void check_convergence(const Setting& s, Findings& findings) {
+    if (s.transient || read_file("boogie").find("Solution converged") == std::string::npos) {
+        return;
+    }
+    const double criterion = s.control.value("F 211", 0, 0.001);
+    for (const std::string& line : lines_of(read_file("result"))) {
+        if (line.rfind("Residuals:", 0) != 0) {
+            continue;
         }
-        if (!updated && read_file("stderr.txt").find("surface update") == std::string::npos) {
-            findings.push_back("the periodic surface update of K 1 was asked for every " +
-                               std::to_string(static_cast<long>(interval)) +
-                               " iterations, none was made and nothing said so");
+        for (double r : numbers_after(line, "Residuals:")) {
+            if (!(r < criterion)) {
+                findings.push_back(
+                    fmt("converged with a residual %.3g above F 211 %.3g", r, criterion));
+            }
         }
     }
 }
 
-// Water-quality components. A component whose reactions only take it away, fed by sources of
-// known concentration, stays within their range (the bounds of the case). At a wall, the bed
-// and the outflow a dissolved substance has no diffusive flux: the value written on those
-// boundary points of the VTK files is that of the point inside (within 1e-3 of the range).
-void check_components(const SweepCase& c, const Setting& s, Findings& findings) {
-    const int nwq = static_cast<int>(s.control.value("F 50", 0, 0.0));
-    if (nwq <= 0 || s.steps_letters.find('Q') == std::string::npos) {
+// SURFACEUPDATE. A steady run on the five-number grid that asks for the periodic surface
+// update (the second value of K 1 below its iteration limit) makes one before it converges,
+// or says on standard error that it made none. No tolerance: made or said, or neither.
+void check_surface_update(const Setting& s, Findings& findings) {
+    const bool fivenumbers = s.control.value("K 2", 1, 1.0) == 1.0;
+    const double interval = s.control.value("K 1", 1, 50000.0);
+    if (s.transient || s.surfacemode != 0 || !fivenumbers || s.sediment ||
+        !(interval < s.steps && interval > 0.0)) {
         return;
     }
+    bool updated = false;
+    for (const std::string& line : lines_of(read_file("boogie"))) {
+        updated = updated || line.rfind("Convergence = ", 0) == 0;
+    }
+    if (!updated && read_file("stderr.txt").find("surface update") == std::string::npos) {
+        findings.push_back("the periodic surface update of K 1 was asked for every " +
+                           std::to_string(static_cast<long>(interval)) +
+                           " iterations, none was made and nothing said so");
+    }
+}
+
+// ---- The flow checks in order ----
+
+// The files the flow checks read must be there: `koosurf` always, `result` when the run ends
+// with M and writes it (F 48 0 or 5). Without `koosurf` no flow check runs, without `result`
+// only the level band.
+void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
+    FlowRun f;
+    f.result = read_result_file();
+    f.grid = read_koosurf();
+    f.X = f.result.xnumber;
+    f.Y = f.result.ynumber;
+    f.Z = f.result.znumber;
+    const bool haveresult = !f.result.nodes.empty();
+    const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
+    if (!haveresult && (mode == 0 || mode == 5) && s.steps_letters.find('M') != std::string::npos) {
+        findings.push_back("no results file 'result' was written");
+    }
+    if (f.grid.empty()) {
+        findings.push_back("no grid file 'koosurf' was written");
+        return;
+    }
+    const int ynumber = f.grid.rbegin()->first.second;
+    const int xnumber = f.grid.rbegin()->first.first;
+    f.g = geometry(f.grid, xnumber, ynumber, s.outletlevel);
+    f.inflow = RHO * s.inflow;
+    f.meanspeed = s.inflow / std::max(f.g.area(), 1e-9);
+    f.moving = s.transient && s.surfacemode >= 1 && s.surfacemode <= 3;
+    const unsigned skip = c.unchecked;
+
+    if (!(skip & LEVELS)) {
+        check_levels(s, f, findings);
+    }
+    if (!haveresult) {
+        return;
+    }
+    if (!(skip & DISCHARGE)) {
+        check_inflow_face(s, f, findings);
+        check_discharge(s, f, findings);
+    }
+    if (!(skip & CELLS)) {
+        check_cells(s, f, findings);
+    }
+    if (!(skip & VERTICAL)) {
+        check_vertical(s, f, findings);
+    }
+    if (!(skip & TURBULENCE)) {
+        check_turbulence(s, f, findings);
+    }
+    if (!(skip & LOGLAW)) {
+        check_log_law(s, f, findings);
+    }
+    if (!(skip & CONVERGENCE)) {
+        check_convergence(s, findings);
+    }
+    if (!(skip & SURFACEUPDATE)) {
+        check_surface_update(s, findings);
+    }
+}
+
+// ---- Water-quality components ----
+
+// What the component checks read: the range each component must stay in (the bounds of the
+// case, else of its base) and the component each VTK block name ends with.
+struct Components {
     std::map<int, std::pair<double, double>> range;
+    std::map<std::string, int> names; // VTK name suffix of each component
+
+    // Outside its range by more than 1e-6 of it: the six digits the files are written with.
+    // A component without a range is never outside.
+    bool outside(int component, double value) const {
+        const auto found = range.find(component);
+        if (found == range.end()) {
+            return false;
+        }
+        const double slack = 1e-6 * (found->second.second - found->second.first);
+        return !(value >= found->second.first - slack && value <= found->second.second + slack);
+    }
+};
+
+Components read_components(const SweepCase& c, const Setting& s, int nwq) {
+    Components found;
     std::istringstream bounds(c.bounds[0] != '\0' ? c.bounds : base_project(c.base).bounds);
     std::string entry;
     while (bounds >> entry) {
         int component = 0;
         double lo = 0.0, hi = 0.0;
         if (std::sscanf(entry.c_str(), "%d:%lf:%lf", &component, &lo, &hi) == 3) {
-            range[component] = {lo, hi};
+            found.range[component] = {lo, hi};
         }
     }
-    std::map<std::string, int> names; // VTK name suffix of each component
     for (int n = 0; n < nwq; n++) {
-        names["component_" + std::to_string(n)] = n;
+        found.names["component_" + std::to_string(n)] = n;
     }
     for (auto [at, end] = s.control.text.equal_range("Q"); at != end; ++at) {
         std::istringstream in(at->second);
         int kind = -1, component = -1;
         std::string name;
         if (in >> kind >> component >> name && kind == 0) {
-            names[name] = component;
+            found.names[name] = component;
         }
     }
-    auto outside = [&](int component, double value) {
-        const auto found = range.find(component);
-        if (found == range.end()) {
-            return false;
-        }
-        // 1e-6 of the range: the six digits the files are written with.
-        const double slack = 1e-6 * (found->second.second - found->second.first);
-        return !(value >= found->second.first - slack && value <= found->second.second + slack);
-    };
+    return found;
+}
 
+// One water-quality block of a three-dimensional VTK file: its values on the ni x nj x nl
+// points, i fastest.
+struct ComponentBlock {
+    std::string file, block;
+    int component = -1;
+    int ni = 0, nj = 0, nl = 0;
+    std::vector<double> values;
+
+    double at(int i, int j, int l) const { return values[(l * nj + j) * ni + i]; }
+};
+
+// The water-quality blocks of every three-dimensional VTK file written (ParaView3.vtk and the
+// numbered pav3_ files). A block that does not hold a value for every point is a finding.
+std::vector<ComponentBlock> read_component_blocks(const Components& components,
+                                                  Findings& findings) {
+    std::vector<ComponentBlock> blocks;
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         const std::string file = entry.path().filename().string();
         if (file.rfind("pav3_", 0) != 0 && file != "ParaView3.vtk") {
@@ -880,108 +1005,153 @@ void check_components(const SweepCase& c, const Setting& s, Findings& findings) 
             if (line.rfind("SCALARS Water_Quality_", 0) != 0) {
                 continue;
             }
-            const std::string block = line.substr(8, line.find(' ', 8) - 8);
-            int component = -1;
-            for (const auto& [suffix, n] : names) {
-                if (block.size() > suffix.size() &&
-                    block.compare(block.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                    component = n;
+            ComponentBlock b{file, line.substr(8, line.find(' ', 8) - 8), -1, ni, nj, nl, {}};
+            for (const auto& [suffix, n] : components.names) {
+                if (b.block.size() > suffix.size() &&
+                    b.block.compare(b.block.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                    b.component = n;
                 }
             }
-            const std::vector<double> v = vtk_block_values(text, block);
-            if (static_cast<int>(v.size()) != ni * nj * nl) {
-                findings.push_back(file + ": block " + block + " has " + std::to_string(v.size()) +
-                                   " values");
+            b.values = vtk_block_values(text, b.block);
+            if (static_cast<int>(b.values.size()) != ni * nj * nl) {
+                findings.push_back(file + ": block " + b.block + " has " +
+                                   std::to_string(b.values.size()) + " values");
                 continue;
             }
-            int reported = 0;
-            for (double value : v) {
-                if (outside(component, value) && reported++ < 2) {
-                    findings.push_back(
-                        file + ": " + block + fmt(" = %.4g outside", value) +
-                        fmt(" %.3g..%.3g", range[component].first, range[component].second));
-                }
-            }
-            const double span =
-                range.count(component) ? range[component].second - range[component].first : 1.0;
-            auto at = [&](int i, int j, int l) { return v[(l * nj + j) * ni + i]; };
-            int walls = 0;
-            auto wall = [&](const char* where, double boundary, double inside) {
-                if (!(std::fabs(boundary - inside) <= 1e-3 * span) && walls++ < 2) {
-                    findings.push_back(file + ": " + block + " is " + fmt("%.4g on ", boundary) +
-                                       where + fmt(" beside %.4g inside", inside));
-                }
-            };
-            for (int l = 1; l < nl; l++) {
-                for (int i = 1; i < ni - 1; i++) {
-                    wall("the bank j = 2", at(i, 0, l), at(i, 1, l));
-                    wall("the far bank", at(i, nj - 1, l), at(i, nj - 2, l));
-                }
-                for (int j = 1; j < nj - 1; j++) {
-                    wall("the outflow", at(ni - 1, j, l), at(ni - 2, j, l));
-                }
-            }
-            for (int i = 1; i < ni - 1; i++) {
-                for (int j = 1; j < nj - 1; j++) {
-                    wall("the bed", at(i, j, 0), at(i, j, 1));
-                }
-            }
+            blocks.push_back(std::move(b));
         }
     }
+    return blocks;
+}
 
-    // The monitored components in timeo (cells q, section means Q, depth means L).
-    if (s.transient && s.series.monitored) {
+// COMPONENTS, the VTK files. A component whose reactions only take it away, fed by sources of
+// known concentration, stays within their range (the bounds of the case) at every point.
+// Tolerance: 1e-6 of the range, the six digits the files are written with.
+void check_component_ranges(const Components& components, const std::vector<ComponentBlock>& blocks,
+                            Findings& findings) {
+    for (const ComponentBlock& b : blocks) {
         int reported = 0;
-        for (const std::string& line : lines_of(read_file("timeo"))) {
-            std::istringstream in(line);
-            double time = 0.0;
-            in >> time;
-            for (const auto& p : s.series.points) {
-                double value = 0.0;
-                if (!(in >> value)) {
-                    break;
-                }
-                const bool component = p.letter == 'q' || p.letter == 'Q' || p.letter == 'L';
-                if (component && outside(p.component, value) && reported++ < 2) {
-                    findings.push_back(
-                        fmt("timeo at %.1f s: ", time) + p.letter +
-                        fmt(" of component %.0f = %.4g outside its range", p.component, value));
-                }
+        for (double value : b.values) {
+            if (components.outside(b.component, value) && reported++ < 2) {
+                const auto& range = components.range.at(b.component);
+                findings.push_back(b.file + ": " + b.block + fmt(" = %.4g outside", value) +
+                                   fmt(" %.3g..%.3g", range.first, range.second));
             }
         }
     }
 }
 
-// Sediment: concentrations (volume fractions) between 0 and the largest bed concentration F 55
-// in every cell (conres.new); the balance of every size closes to 1e-3 of the load it carries,
-// in the time-dependent loops In - dActive - dInactive - Out - Suspended + Suspended(start),
-// in the quasi-steady method In - Out - Trapped over the sides of the grid (both from boogie).
-void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
-    if (!s.sediment) {
-        return;
-    }
-    if (!(skip & BEDCONC) && file_exists("conres.new")) {
-        const double largest = s.control.value("F 55", 0, 0.3);
-        int reported = 0;
-        for (const std::string& line : lines_of(read_file("conres.new"))) {
-            std::istringstream in(line);
-            int i = 0, j = 0, k = 0;
-            if (!(in >> i >> j >> k)) {
-                continue;
+// COMPONENTS, the boundaries of the VTK files. At a wall, the bed and the outflow a dissolved
+// substance has no diffusive flux: the value written on those boundary points is that of the
+// point inside. Tolerance: 1e-3 of the range (1 where it has none); both are the value of the
+// same cell written with six digits, and a boundary point that falls towards 0 or keeps a
+// value of its own misses by a share of the range far above that.
+void check_component_boundaries(const Components& components,
+                                const std::vector<ComponentBlock>& blocks, Findings& findings) {
+    for (const ComponentBlock& b : blocks) {
+        const auto found = components.range.find(b.component);
+        const double span =
+            found != components.range.end() ? found->second.second - found->second.first : 1.0;
+        int walls = 0;
+        auto wall = [&](const char* where, double boundary, double inside) {
+            if (!(std::fabs(boundary - inside) <= 1e-3 * span) && walls++ < 2) {
+                findings.push_back(b.file + ": " + b.block + " is " + fmt("%.4g on ", boundary) +
+                                   where + fmt(" beside %.4g inside", inside));
             }
-            double value = 0.0;
-            while (in >> value) {
-                if (!(value >= 0.0 && value <= largest) && reported++ < 2) {
-                    findings.push_back(
-                        fmt("sediment concentration %.4g in cell (%.0f, ", value, i) +
-                        fmt("%.0f, %.0f) outside 0..F 55", j, k) + fmt(" %.3g", largest));
-                }
+        };
+        const int ni = b.ni, nj = b.nj, nl = b.nl;
+        for (int l = 1; l < nl; l++) {
+            for (int i = 1; i < ni - 1; i++) {
+                wall("the bank j = 2", b.at(i, 0, l), b.at(i, 1, l));
+                wall("the far bank", b.at(i, nj - 1, l), b.at(i, nj - 2, l));
+            }
+            for (int j = 1; j < nj - 1; j++) {
+                wall("the outflow", b.at(ni - 1, j, l), b.at(ni - 2, j, l));
+            }
+        }
+        for (int i = 1; i < ni - 1; i++) {
+            for (int j = 1; j < nj - 1; j++) {
+                wall("the bed", b.at(i, j, 0), b.at(i, j, 1));
             }
         }
     }
-    if (skip & SEDBALANCE) {
+}
+
+// COMPONENTS, the monitored points of a transient run in timeo (cells q, section means Q,
+// depth means L): within the range of their component, with the same 1e-6 of it as the VTK
+// values.
+void check_component_monitors(const Setting& s, const Components& components, Findings& findings) {
+    if (!s.transient || !s.series.monitored) {
         return;
     }
+    int reported = 0;
+    for (const std::string& line : lines_of(read_file("timeo"))) {
+        std::istringstream in(line);
+        double time = 0.0;
+        in >> time;
+        for (const auto& p : s.series.points) {
+            double value = 0.0;
+            if (!(in >> value)) {
+                break;
+            }
+            const bool component = p.letter == 'q' || p.letter == 'Q' || p.letter == 'L';
+            if (component && components.outside(p.component, value) && reported++ < 2) {
+                findings.push_back(
+                    fmt("timeo at %.1f s: ", time) + p.letter +
+                    fmt(" of component %.0f = %.4g outside its range", p.component, value));
+            }
+        }
+    }
+}
+
+// The water-quality checks in order, for a run that computes components (F 50, step Q).
+void check_components(const SweepCase& c, const Setting& s, Findings& findings) {
+    const int nwq = static_cast<int>(s.control.value("F 50", 0, 0.0));
+    if (nwq <= 0 || s.steps_letters.find('Q') == std::string::npos) {
+        return;
+    }
+    const Components components = read_components(c, s, nwq);
+    const std::vector<ComponentBlock> blocks = read_component_blocks(components, findings);
+    check_component_ranges(components, blocks, findings);
+    check_component_boundaries(components, blocks, findings);
+    check_component_monitors(s, components, findings);
+}
+
+// ---- Sediment ----
+
+// BEDCONC. Sediment concentrations (volume fractions) lie between 0 and the largest bed
+// concentration F 55 (default 0.3) in every cell of conres.new: no grains can be packed
+// tighter than a settled bed. No tolerance.
+void check_bed_concentration(const Setting& s, Findings& findings) {
+    if (!file_exists("conres.new")) {
+        return;
+    }
+    const double largest = s.control.value("F 55", 0, 0.3);
+    int reported = 0;
+    for (const std::string& line : lines_of(read_file("conres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0, k = 0;
+        if (!(in >> i >> j >> k)) {
+            continue;
+        }
+        double value = 0.0;
+        while (in >> value) {
+            if (!(value >= 0.0 && value <= largest) && reported++ < 2) {
+                findings.push_back(fmt("sediment concentration %.4g in cell (%.0f, ", value, i) +
+                                   fmt("%.0f, %.0f) outside 0..F 55", j, k) +
+                                   fmt(" %.3g", largest));
+            }
+        }
+    }
+}
+
+// SEDBALANCE. The balance of every size closes, in the time-dependent loops
+// In - dActive - dInactive - Out - Suspended + Suspended(start), in the quasi-steady method
+// In - Out - Trapped over the sides of the grid (both from boogie). Tolerance: 1e-3 of the
+// load the size carries, and 1e-12 more (m3 in the transient loops, kg/s in the quasi-steady
+// budget): below that the defect is round-off of a balance that carries next to nothing, one
+// grain of fine sand being 1e-10 m3.
+void check_sediment_balance(Findings& findings) {
     const std::vector<std::string> log = lines_of(read_file("boogie"));
     const std::string header = "Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect";
     std::map<int, std::vector<double>> balance;
@@ -1022,13 +1192,24 @@ void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
         } else {
             continue;
         }
-        // A defect below 1e-12 (m3 in the transient loops, kg/s in the quasi-steady budget) is
-        // round-off of a balance that carries next to nothing: one grain of fine sand is 1e-10 m3.
         if (!(std::fabs(defect) <= 1e-3 * carried + 1e-12)) {
             findings.push_back(fmt("sediment balance of size %.0f: defect %.4g against a "
                                    "carried load of %.4g",
                                    size, defect, carried));
         }
+    }
+}
+
+// The sediment checks in order, for a run whose step S ran.
+void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
+    if (!s.sediment) {
+        return;
+    }
+    if (!(skip & BEDCONC)) {
+        check_bed_concentration(s, findings);
+    }
+    if (!(skip & SEDBALANCE)) {
+        check_sediment_balance(findings);
     }
 }
 
