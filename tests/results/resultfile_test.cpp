@@ -409,14 +409,44 @@ TEST(ResultFile, FileCutShortKeepsTheMissingNodes) {
     EXPECT_TRUE(log_holds("Warning: may not have read correct number"));
 }
 
+// A file of another grid ends the run at its size record, with the sizes as the cause on
+// standard error and as the last line of the log; result_file_fault gives the same cause and
+// reads nothing, wherever the size record stands (a G record before it is not stored).
 TEST(ResultFile, FileOfAnotherGridEndsAtItsSizeRecord) {
     ProjectDir project;
     ASSERT_TRUE(build_small_channel());
     write_file("result", "G 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40\nC 6 5 6\n");
+    const std::string cause =
+        "result holds a grid of 6 x 5 x 6 lines (line 2), the control file 6 x 5 x 5";
+    xvel[2][2][2] = -777.0;
+    EXPECT_EQ(result_file_fault(), cause);
+    EXPECT_EQ(xvel[2][2][2], -777.0);
+    EXPECT_FALSE(file_exists("boogie") && read_file("boogie").find("readres") != std::string::npos);
     EXPECT_EXIT(readres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
-                " Error in reading result file");
-    EXPECT_TRUE(log_holds("result holds a grid of 6 x 5 x 6 lines (line 2), the control file "
-                          "6 x 5 x 5\n Error in reading result file"));
+                "\\(status:  Error in reading result file\\): result holds a grid of 6 x 5 x 6 "
+                "lines \\(line 2\\), the control file 6 x 5 x 5\n$");
+    EXPECT_TRUE(log_holds(" Error in reading result file\n" + cause + "\n"));
+}
+
+// A value that no field can hold refuses the file before any field is changed: the nodes read
+// before it keep their values.
+TEST(ResultFile, ValueNoFieldCanHoldRefusesTheWholeFile) {
+    ProjectDir project;
+    ASSERT_TRUE(build_small_channel());
+    write_file("result", "C 6 5 5\nG 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40\n"
+                         "G 2 2 3 1 2 3 0.02 1e309 0.5 10 20 30 40\n");
+    const std::string cause =
+        "result, line 3: value 1e309 cannot be stored (not finite, or beyond its range)";
+    xvel[2][2][2] = -777.0;
+    EXPECT_EQ(result_file_fault(), cause);
+    EXPECT_EQ(xvel[2][2][2], -777.0);
+    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
+                "result, line 3: value 1e309 cannot be stored");
+    // A file that fits has no fault.
+    write_file("result", "C 6 5 5\nG 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40\n");
+    EXPECT_EQ(result_file_fault(), "");
+    readres();
+    EXPECT_EQ(xvel[2][2][2], 1.0);
 }
 
 TEST(ResultFile, MissingFileEndsTheProcess) {
