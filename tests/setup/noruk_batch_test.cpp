@@ -213,6 +213,15 @@ TEST(NorukBatch, LetterAEndsWithZero) {
 
 namespace {
 
+// How often part stands in text.
+int count_of(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        count++;
+    }
+    return count;
+}
+
 // A copy of the program in a directory of its own, beside every plug-in library of the build
 // but `removed`; with `standin`, the library `removed` is a copy of that other library, which
 // lacks its functions.
@@ -247,18 +256,48 @@ const SelectedPlugin SELECTED_PLUGINS[] = {
 
 } // namespace
 
-// A library that is not there is named at start-up on standard error and in the log; a run that
-// does not select it goes on.
-TEST(NorukBatchPlugins, MissingLibraryIsNamedAtStartUp) {
+// A library that is not there, in a run that does not select it, is said once: a notice on
+// standard error and in the log, with the reason and the data set that would select it; no
+// error. The run goes on and ends with success.
+TEST(NorukBatchPlugins, MissingLibraryIsNamedOnceAsANotice) {
     ProjectDir project;
     const std::string program = program_without(NEARBOUND_LIBRARY);
-    write_file("control", "G 1 4 4 4 1\n" + RIVER);
+    write_file("control", "G 1 4 4 4 1\nF 2 WM\n" + RIVER);
     EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"), 0);
-    const std::string line =
-        "Error: cannot load plug-in library " + project.path() + "/program/nearbound.so: ";
-    EXPECT_EQ(read_file("stderr.txt").rfind("noruk: " + line, 0), 0u) << read_file("stderr.txt");
-    EXPECT_TRUE(log_holds(line));
-    EXPECT_NE(read_file("stdout.txt").find("Initiation terminated ok"), std::string::npos);
+    const std::string line = "noruk: plug-in libraries not loaded from " + project.path() +
+                             "/program: nearbound.so (cannot open shared object file: No such "
+                             "file or directory); a run that selects one of them (F 120) ends "
+                             "before any computation";
+    const std::string error = read_file("stderr.txt");
+    EXPECT_EQ(count_of(error, "plug-in"), 1) << error;
+    EXPECT_NE(error.find(line + "\n"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Error"), std::string::npos) << error;
+    EXPECT_EQ(count_of(read_file("boogie"), "plug-in"), 1);
+    EXPECT_TRUE(log_holds(line.substr(7) + "\n"));
+    EXPECT_TRUE(file_exists("result"));
+}
+
+// A program installed without any of its libraries: one notice names all seven on one line,
+// grouped by the loader's reason, whatever the run computes.
+TEST(NorukBatchPlugins, ProgramWithoutItsLibrariesSaysSoOnce) {
+    namespace fs = std::filesystem;
+    ProjectDir project;
+    fs::create_directory("bare");
+    fs::copy_file(NORUK_BATCH_EXE, "bare/noruk-batch");
+    write_file("control", "G 1 4 4 4 1\nF 2 WM\n" + RIVER);
+    EXPECT_EQ(run_command("bare/noruk-batch > stdout.txt 2> stderr.txt"), 0);
+    const std::string error = read_file("stderr.txt");
+    EXPECT_EQ(count_of(error, "plug-in"), 1) << error;
+    EXPECT_EQ(error.find("Error"), std::string::npos) << error;
+    EXPECT_NE(error.find("noruk: plug-in libraries not loaded from " + project.path() +
+                         "/bare: sedforms.so, slopeconc.so, aggreg1.so, bankfail1.so, "
+                         "shearterm1.so, plantsrc.so, nearbound.so (cannot open shared object "
+                         "file: No such file or directory); a run that selects one of them (F "
+                         "111, F 243, F 260, F 198, F 207, F 115, F 120) ends before any "
+                         "computation\n"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(file_exists("result"));
 }
 
 // A run whose control file selects a library that cannot be used ends after reading its
@@ -275,10 +314,12 @@ TEST(NorukBatchPlugins, RunSelectingAMissingLibraryEndsBeforeAnyComputation) {
                                     " in control selects the plug-in library " + c.library +
                                     ".so, which cannot be used";
         const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
-        // The library, the flat grid written for the project, the end.
+        // The flat grid written for the project, the library as an error (no notice of it
+        // besides), the end.
         ASSERT_EQ(error.size(), 3u) << read_file("stderr.txt");
-        EXPECT_NE(error[0].find(std::string("/program/") + c.library + ".so: "), std::string::npos);
-        EXPECT_EQ(error[1] + "\n", FLAT_GRID_LINE);
+        EXPECT_EQ(error[0] + "\n", FLAT_GRID_LINE);
+        EXPECT_EQ(error[1].rfind("noruk: Error: cannot load plug-in library ", 0), 0u) << error[1];
+        EXPECT_NE(error[1].find(std::string("/program/") + c.library + ".so: "), std::string::npos);
         EXPECT_EQ(error[2], std::string("noruk: exit -1 (status: Error in plug-in library ") +
                                 c.library + ".so): " + selects);
         EXPECT_TRUE(log_holds(selects));
@@ -296,6 +337,8 @@ TEST(NorukBatchPlugins, LibraryWithoutItsFunctionEndsARunThatSelectsIt) {
               shell_status(ExitStatus::project_data));
     const std::string line = "Error: plug-in library " + project.path() +
                              "/program/nearbound.so has no function computeWallLaws\n";
-    EXPECT_EQ(read_file("stderr.txt").rfind("noruk: " + line, 0), 0u) << read_file("stderr.txt");
+    EXPECT_NE(read_file("stderr.txt").find("noruk: " + line), std::string::npos)
+        << read_file("stderr.txt");
+    EXPECT_EQ(read_file("stderr.txt").find("not loaded"), std::string::npos) << "no notice besides";
     EXPECT_TRUE(log_holds(line));
 }
