@@ -20,6 +20,7 @@
 #include "common/runstate.h"
 #include "equations/equations.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,27 @@ double turbulence_value(double value) {
 
 bool fields_allocated() {
     return xvel != nullptr && pressure != nullptr && eddyvisc != nullptr;
+}
+
+// Output modes of F 48 that write no file of their own (the control file accepts 0 to 40): the
+// run computes, but neither result nor an exchange file appears, which a user who mistyped the
+// mode would otherwise find out only when looking for the files.
+bool mode_writes_no_file(int mode) {
+    return mode == 6 || (mode >= 13 && mode <= 18) || mode >= 21;
+}
+
+// Says once per run that the mode of F 48 writes no file; a mode changed since (the window's
+// dialogs) is said again.
+void notice_mode_without_file() {
+    static std::atomic<int> noticed{-1};
+    const int mode = resultformat;
+    if (!mode_writes_no_file(mode) || noticed.exchange(mode) == mode) {
+        return;
+    }
+    notice("F 48 %d is an output mode that writes no file of its own: no result, interres, "
+           "Tecplot, VTK, habitat or sumforce file (F 48 0 writes result; modes 6, 13 to 18 and "
+           "21 to 40 write none)",
+           mode);
 }
 } // namespace
 
@@ -227,6 +249,7 @@ void writeres() {
         boogie_printf("writeres: the flow field is not allocated yet, nothing written\n");
         return;
     }
+    notice_mode_without_file();
     // The diffusivity of the u equation is the eddy-viscosity column of the results file and
     // of the Tecplot and VTK files.
     diffusivity();
