@@ -62,15 +62,6 @@ bool second_order_scheme() {
     return false;
 }
 
-// The printed outer iterations: the first ten, every tenth below 100, every F 53-th and the
-// last; every one with the run letter D.
-void set_printflag() {
-    const long iter = IterCount;
-    const bool printed = debugmode == 'D' || iter < 10 || iter == MaxIter ||
-                         (iter < 100 && is_multiple(iter, 10)) || is_multiple(iter, outinterval1);
-    printflag = printed ? 0 : 1;
-}
-
 // The free-surface update by cell continuity leaves pressures of round-off size in the field.
 void clear_tiny_pressures() {
     for (int i = 2; i <= xnumber; i++) {
@@ -224,7 +215,7 @@ void log_continuity_error() {
 // Results at the intervals of F 53 (counted over all outer iterations ever started) or P 10.
 void periodic_results() {
     if (resultnumbering == 0) {
-        if (is_multiple(itertotal, resultinterval)) {
+        if (intermediate_results_due(itertotal)) {
             BusyWrite busy; // one bracket around the flow field and the surface grid
             flowroutines.writeres();
             if (surfacemode > 0) {
@@ -353,6 +344,17 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
 }
 
 } // namespace
+
+void set_printflag() {
+    const long iter = IterCount;
+    const bool printed = debugmode == 'D' || iter < 10 || iter == MaxIter ||
+                         (iter < 100 && is_multiple(iter, 10)) || is_multiple(iter, outinterval1);
+    printflag = printed ? 0 : 1;
+}
+
+bool intermediate_results_due(long outeriterations) {
+    return is_multiple(outeriterations, resultinterval);
+}
 
 void vertical_grid_lines() {
     for (int i = 1; i <= xnumber; i++) {
