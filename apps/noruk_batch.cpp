@@ -6,17 +6,18 @@
 // the simulated time, the wall time taken and left, the residuals) whenever they change, at
 // most about once a second, as the text view shows them in the window.
 //
-// Exit status: 0 the step sequence ran to its end and no calculation failed; 2 the sequence
-// ended early (a transient run without a valid timei, a sediment size without a grain diameter
-// at step I, step S without concentrations, after a failed calculation or with F 68 = 2 but no
-// computed flow); 3 the sequence ran to its end but a calculation failed. A process-ending
-// error of the program keeps its own code.
+// Exit status (common/exitstatus.h): 0 the step sequence ran to its end and no calculation
+// failed; 2 the sequence ended early (a transient run without a valid timei, a sediment size
+// without a grain diameter at step I, step S without concentrations, after a failed calculation
+// or with F 68 = 2 but no computed flow); 3 the sequence ran to its end but a calculation
+// failed. A process-ending error of the program keeps its own code.
 //
 // Options: --help and --version print and return before anything is read or written; any
 // other argument is refused with the usage and status 2, before any file is touched, since a
 // start writes a missing control and koordina into the current directory.
 #include "common/constants.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/progress.h"
 #include "common/runstate.h"
 #include "common/teamwait.h"
@@ -29,8 +30,6 @@
 #include <string>
 
 namespace {
-constexpr int USAGE_STATUS = 2;
-
 void print_usage(FILE* out) {
     std::fprintf(out,
                  "usage: noruk-batch [--help | --version]\n"
@@ -43,23 +42,24 @@ void print_usage(FILE* out) {
 }
 
 // True when main must return at once with status.
-bool handle_options(int argc, char** argv, int& status) {
+bool handle_options(int argc, char** argv, ExitStatus& status) {
     if (argc <= 1) {
         return false;
     }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         print_usage(stdout);
-        status = 0;
+        status = ExitStatus::done;
         return true;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("noruk-batch %s\n", NORUK_VERSION);
-        status = 0;
+        status = ExitStatus::done;
         return true;
     }
     std::fprintf(stderr, "noruk-batch: unknown option '%s'\n", argv[1]);
     print_usage(stderr);
-    status = USAGE_STATUS;
+    // Nothing was run: the sequence ended before its start.
+    status = ExitStatus::ended_early;
     return true;
 }
 // How far the calculation is against its end (the count and its limit, the simulated time, the
@@ -98,9 +98,9 @@ void show_progress(std::string& laststatus, std::string& laststep, std::string& 
 
 int main(int argc, char** argv) {
     settle_team_waiting(argv);
-    int optionstatus = 0;
+    ExitStatus optionstatus = ExitStatus::done;
     if (handle_options(argc, argv, optionstatus)) {
-        return optionstatus;
+        return exit_code(optionstatus);
     }
     startproject();
     std::string status;
@@ -112,9 +112,9 @@ int main(int argc, char** argv) {
     show_progress(status, step, residuals);
 
     std::string cause;
-    int code = batch_exit_status(cause);
+    const ExitStatus ending = batch_exit_status(cause);
     if (!cause.empty()) {
         std::fprintf(stderr, "noruk-batch: %s\n", cause.c_str());
     }
-    return code;
+    return exit_code(ending);
 }

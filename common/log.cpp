@@ -140,7 +140,8 @@ void set_exit_notice(ExitNotice notice) {
     exitnotice.store(notice);
 }
 
-void noruk_exit(int code) {
+void noruk_exit(ExitStatus status) {
+    const int code = exit_code(status);
     std::fflush(nullptr);
     remove_unfinished_files();
     if (code != 0) {
@@ -178,7 +179,7 @@ void noruk_exit(int code) {
     ::_exit(code);
 }
 
-void boogie_open_failure(int code) {
+void boogie_open_failure(ExitStatus status) {
     set_statustext("%s", LOG_OPEN_ERROR);
-    noruk_exit(code);
+    noruk_exit(status);
 }

@@ -6,6 +6,8 @@
 // either returns without doing its work or ends the process, as its own rules say.
 #pragma once
 
+#include "common/exitstatus.h"
+
 #include <string>
 
 inline constexpr const char* LOGFILE = "boogie";
@@ -38,10 +40,11 @@ void clear_calculation_failure();
 std::string calculation_failure();
 
 // Ends the process: flushes every open stream, copies the last log message and the status
-// line to standard error when the code is not 0, and ends with _exit(code). The parent sees
-// code & 0xFF. The status line is shown only while it tells of the step under way
-// (status_of_step): one left by a step that has ended would name a cause that is not this one.
-[[noreturn]] void noruk_exit(int code);
+// line to standard error when the status is not `done`, and ends with _exit of the status's code
+// (common/exitstatus.h, the one table of them). The parent sees code & 0xFF. The status line
+// is shown only while it tells of the step under way (status_of_step): one left by a step that
+// has ended would name a cause that is not this one.
+[[noreturn]] void noruk_exit(ExitStatus status);
 
 // A program with a window shows why it ends: when an ending with a code other than 0 names a
 // cause, noruk_exit hands the line it wrote to standard error to this notice before the process
@@ -51,4 +54,4 @@ using ExitNotice = void (*)(int code, const std::string& text);
 void set_exit_notice(ExitNotice notice);
 
 // A routine that needs the log and cannot open it: status text, then the process ends.
-[[noreturn]] void boogie_open_failure(int code);
+[[noreturn]] void boogie_open_failure(ExitStatus status);

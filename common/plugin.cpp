@@ -43,15 +43,22 @@ std::string format_line(const char* format, const std::string& path, const char*
 // The log line, the status line naming the library, and the end of the process.
 [[noreturn]] void plugin_failure(const char* library, const std::string& line) {
     if (!boogie_printf("%s", line.c_str())) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     set_statustext("Error in plug-in library %s%s", library, PLUGIN_SUFFIX);
-    noruk_exit(PLUGIN_MISSING_EXIT);
+    noruk_exit(ExitStatus::project_data);
 }
 
-// The handle of the library, opened now if it is not open yet; null with the report line when
-// it cannot be opened.
-void* open_library(const char* library, std::string& failure) {
+// The loader's reason without the path of the file, which it names first.
+std::string short_reason(const std::string& path, const char* reason) {
+    const std::string text = reason != nullptr ? reason : "unknown reason";
+    const std::string prefix = path + ": ";
+    return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
+}
+
+// The handle of the library, opened now if it is not open yet; null with the report line and
+// the reason when it cannot be opened.
+void* open_library(const char* library, std::string& failure, std::string& reason) {
     const auto found = libraries.find(library);
     if (found != libraries.end()) {
         return found->second;
@@ -61,20 +68,23 @@ void* open_library(const char* library, std::string& failure) {
     // middle of a computation.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        const char* reason = ::dlerror();
-        failure = format_line(CANNOT_LOAD, path, reason != nullptr ? reason : "unknown reason");
+        const char* error = ::dlerror();
+        failure = format_line(CANNOT_LOAD, path, error != nullptr ? error : "unknown reason");
+        reason = short_reason(path, error);
         return nullptr;
     }
     libraries.emplace(library, handle);
     return handle;
 }
 
-// The address of the function, null with the report line when it is not there.
-void* find_function(void* handle, const char* library, const char* function, std::string& failure) {
+// The address of the function, null with the report line and the reason when it is not there.
+void* find_function(void* handle, const char* library, const char* function, std::string& failure,
+                    std::string& reason) {
     ::dlerror();
     void* address = ::dlsym(handle, function);
     if (address == nullptr) {
         failure = format_line(NO_FUNCTION, plugin_path(library), function);
+        reason = std::string("no function ") + function;
     }
     return address;
 }
@@ -88,23 +98,29 @@ std::string plugin_path(const char* library) {
 void* plugin_function(const char* library, const char* function) {
     std::lock_guard<std::mutex> guard(pluginlock);
     std::string failure;
-    void* handle = open_library(library, failure);
-    void* address = handle != nullptr ? find_function(handle, library, function, failure) : nullptr;
+    std::string reason;
+    void* handle = open_library(library, failure, reason);
+    void* address =
+        handle != nullptr ? find_function(handle, library, function, failure, reason) : nullptr;
     if (address == nullptr) {
         plugin_failure(library, failure);
     }
     return address;
 }
 
-std::string plugin_load(const char* library, const char* const* functions) {
+std::string plugin_load(const char* library, const char* const* functions, std::string* reason) {
     std::lock_guard<std::mutex> guard(pluginlock);
     std::string failure;
-    void* handle = open_library(library, failure);
+    std::string why;
+    void* handle = open_library(library, failure, why);
     for (const char* const* function = functions; handle != nullptr && *function != nullptr;
          function++) {
-        if (find_function(handle, library, *function, failure) == nullptr) {
+        if (find_function(handle, library, *function, failure, why) == nullptr) {
             break;
         }
+    }
+    if (reason != nullptr) {
+        *reason = why;
     }
     return failure;
 }

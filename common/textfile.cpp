@@ -233,14 +233,14 @@ NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtex
     return scan_accepted_real(stream, value, refusedtext, physical_value);
 }
 
-void refuse_file_value(const char* file, int line, const std::string& text, int code) {
+void refuse_file_value(const char* file, int line, const std::string& text, ExitStatus status) {
     boogie_printf("%s, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
                   file, line, text.c_str());
-    noruk_exit(code);
+    noruk_exit(status);
 }
 
-void refuse_read_value(FILE* stream, const char* file, const std::string& text, int code) {
+void refuse_read_value(FILE* stream, const char* file, const std::string& text, ExitStatus status) {
     set_statustext("Error in reading %s file", file);
     boogie_printf("Error in reading %s file\n", file);
-    refuse_file_value(file, text_line(stream), text, code);
+    refuse_file_value(file, text_line(stream), text, status);
 }

@@ -2,6 +2,8 @@
 // end reads as "\n", so projects written on either platform give the same values.
 #pragma once
 
+#include "common/exitstatus.h"
+
 #include <cstdio>
 #include <string>
 
@@ -48,9 +50,10 @@ NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtex
 // A value of a file read back that no field may hold: the log gets "<file>, line <line>:
 // value <text> cannot be stored (not finite, or beyond its range)\n" (after the reader's own
 // message), and the process ends with the reader's code.
-[[noreturn]] void refuse_file_value(const char* file, int line, const std::string& text, int code);
+[[noreturn]] void refuse_file_value(const char* file, int line, const std::string& text,
+                                    ExitStatus status);
 
 // The same for the number just read from stream (opened by open_text), after the status line
 // and the log line "Error in reading <file> file" of the readers of grid and restart files.
 [[noreturn]] void refuse_read_value(FILE* stream, const char* file, const std::string& text,
-                                    int code);
+                                    ExitStatus status);

@@ -243,7 +243,7 @@ void read_record(FILE* file, long start, int i, int j) {
                       "four levels and four porosities\n",
                       line, i, j);
         std::fclose(file);
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     for (int n = 0; n < LEVELS; n++) {
         PorosityLevel[i][j][n] = values[n];
@@ -278,7 +278,7 @@ void check_column(int i, int j) {
         if (level[n - 1] > level[n]) {
             boogie_printf("Error in levels of porosity, i,j,k=%d %d %d\n", i, j, n);
             boogie_printf("Values : %e < %e\n", level[n], level[n - 1]);
-            noruk_exit(-3);
+            noruk_exit(ExitStatus::file_access);
         }
     }
     for (int n = 1; n < LEVELS; n++) {
@@ -344,14 +344,14 @@ void porosity_resistance() {
     if (optionP != 1) {
         boogie_printf("Error, bed porosity attempted calcualted when\n");
         boogie_printf("F 7 data set not marked by P\n");
-        noruk_exit(-6);
+        noruk_exit(ExitStatus::porosity_letter);
     }
     const bool justread = porosityread == 0 && read_porosity_file();
     if (!justread && SedMethod > 0 && equation == EQ_U) {
         layer_under_bed();
     } else if (porosityread == 0) {
         boogie_printf("Error, cannot open file 'porosity' ");
-        noruk_exit(-7);
+        noruk_exit(ExitStatus::file_value);
     }
     switch (equation) {
     case EQ_U:

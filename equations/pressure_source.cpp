@@ -123,11 +123,11 @@ void multiblock_form() {
 
 void pressure_source() {
     // Only the three momentum equations have a pressure force; any other number is a broken
-    // call sequence, an internal inconsistency, which ends the run with code 0 (as every such
-    // inconsistency does) before any source is changed. The log line names the equation.
+    // call sequence, an internal inconsistency, which ends the run as one before any source is
+    // changed. The log line names the equation.
     if (equation < 1 || equation > 3) {
         boogie_printf("Error in pressure_source: equation %d has no pressure gradient\n", equation);
-        noruk_exit(0);
+        noruk_exit(ExitStatus::internal);
     }
     if (MBNo > 0) {
         multiblock_form();

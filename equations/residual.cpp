@@ -234,7 +234,7 @@ template <bool thirteen, bool links> double residual_sum(double threshold, Repor
 
 void Residual() {
     if (!boogie_available()) {
-        boogie_open_failure(-1);
+        boogie_open_failure(ExitStatus::project_data);
     }
     const double norm = NormResidual[equation];
     // Reports flag cells whose residual exceeds reslimit times the normalisation per grid node
@@ -257,7 +257,7 @@ void Residual() {
     }
     if (norm < 1.0e-10) {
         boogie_printf("Error residual not set\n");
-        noruk_exit(0);
+        noruk_exit(ExitStatus::internal);
     }
     residual[equation] = sum / norm;
 }

@@ -94,7 +94,9 @@ void several_blocks(int c) {
 
 void gradterms2d() {
     if (equation != EQ_U && equation != EQ_V) {
-        noruk_exit(0);
+        // Only the two depth-averaged momentum equations have a pressure gradient.
+        boogie_printf("Error in gradterms2d: equation %d has no pressure gradient\n", equation);
+        noruk_exit(ExitStatus::internal);
     }
     const int c = equation == EQ_U ? 0 : 1;
     if (MBNo == 0) {

@@ -39,7 +39,7 @@ void timeo_line2d() {
     }
     FILE* timeo = std::fopen("timeo", "a");
     if (timeo == nullptr) {
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     const MonitorSet& set = started_monitor_set();
     std::fprintf(timeo, "%10.4e ", simtime);
@@ -80,7 +80,7 @@ void debug_dump2d(int eq) {
         add("fs, as, flows = %e %e %e\n", f[i][j - 1][0], as[i][j][0], flow2[i][j - 1][0]);
         add("fn, an, flown = %e %e %e\n", f[i][j + 1][0], an[i][j][0], flow2[i][j][0]);
         if (!boogie_printf("%s", dump.c_str())) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
     }
 }
@@ -101,7 +101,7 @@ void specific_energy2d() {
         area += facearea;
     }
     if (!boogie_printf("Specifice energy for section %d = %e\n", s, energy / area)) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
 }
 
@@ -109,7 +109,7 @@ void force_log2d() {
     // The first outer iteration of a run starts the log afresh.
     FILE* forcelog = std::fopen("forcelog", IterCount == 1 ? "w" : "a");
     if (forcelog == nullptr) {
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     for (int n = 1; n <= OutblockNo; n++) {
         OutblockRecord columns = Outblock[n];

@@ -93,7 +93,7 @@ void residual2d() {
     }
     if (NormResidual[equation] < 1e-10) {
         boogie_printf("Error residual not set\n");
-        noruk_exit(0);
+        noruk_exit(ExitStatus::internal);
     }
     residual[equation] = total / NormResidual[equation];
 }

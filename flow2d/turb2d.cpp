@@ -114,7 +114,7 @@ void turb2d() {
     }
     if (equation != EQ_KINEN && equation != EQ_EPSILON) {
         boogie_printf("Error in turbulence calc., Equation = %d\n", equation);
-        noruk_exit(0);
+        noruk_exit(ExitStatus::internal);
     }
     const int X = xnumber;
     const int Y = ynumber;

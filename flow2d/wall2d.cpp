@@ -92,7 +92,8 @@ void kepsilon_walls(double c75) {
                 break;
             }
             default:
-                noruk_exit(0);
+                boogie_printf("Error in wall2d: no bed law for equation %d\n", equation);
+                noruk_exit(ExitStatus::internal);
             }
         }
     }
@@ -107,7 +108,8 @@ double side_wall(double area, double speed, double halfwidth) {
 
 void friction_law_walls() {
     if (equation != EQ_U && equation != EQ_V) {
-        noruk_exit(-7);
+        boogie_printf("Error in wall2d: no side-wall friction for equation %d\n", equation);
+        noruk_exit(ExitStatus::internal);
     }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {

@@ -147,7 +147,7 @@ double safe_ratio(double wanted, double present) {
 
 void waterlevel2d() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     if (SedMethod == 0 && surfacemode == 1) {
         simtime += timestep;
@@ -174,7 +174,7 @@ void waterlevel2d() {
     flowroutines.multiblock_setup();
     if (!boogie_available()) {
         set_statustext("cannot open file 'boogie'");
-        noruk_exit(-4);
+        noruk_exit(ExitStatus::project_file);
     }
     const double fluxin = end_flux(1, 1);
     const double fluxout = end_flux(xnumber, xnumber + 1);
@@ -208,12 +208,12 @@ void waterlevel2d() {
     }
 
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     FILE* surflog = std::fopen("surflog", IterCount == 1 ? "w" : "a");
     if (surflog == nullptr) {
         boogie_printf("Cannot open file 'surflog'\n");
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     const int middle = xnumber / 2;
     for (int j = 1; j <= ynumber; j++) {

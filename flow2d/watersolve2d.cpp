@@ -45,8 +45,6 @@ namespace {
 
 // Largest residual under which the water level and the free surface are updated.
 constexpr double SURFACE_RESIDUAL = 10000.0;
-// Interval (outer iterations since the start of the process) of the intermediate results.
-constexpr long RESULT_INTERVAL = 100;
 
 struct Largest {
     double value = 0.0;
@@ -65,12 +63,6 @@ Largest largest_residual() {
         }
     }
     return largest;
-}
-
-void set_printflag2d(long it) {
-    const bool printed = debugmode == 'D' || it < 10 || it == MaxIter ||
-                         (it < 100 && is_multiple(it, 10)) || is_multiple(it, RESULT_INTERVAL);
-    printflag = printed ? 0 : 1;
 }
 
 // The initial-flow routines lay the streamwise start velocity in xvel, as if every
@@ -215,7 +207,7 @@ SurfaceWatch surfacewatch2d;
 // continuity tests, the surface updates and the rebuilt levels.
 OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     if (printflag == 0) {
         boogie_printf("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", it, residual[1],
@@ -227,7 +219,8 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     set_valuetext("zvel[2][2][0]: %8.2e", zvel[2][2][0]);
     set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
                    equation_name(largest.equation));
-    if (surfacemode > 0 && is_multiple(itertotal2d, RESULT_INTERVAL)) {
+    // Intermediate results, with the grid, of a run whose surface moves (F 36 above 0).
+    if (surfacemode > 0 && intermediate_results_due(itertotal2d)) {
         flowroutines.writeres();
         writekoordina();
     }
@@ -358,7 +351,7 @@ void WaterSolve2D() {
         }
         itertotal2d++;
         if (SedMethod == 0) {
-            set_printflag2d(it);
+            set_printflag(); // the rule of both frames, F 53 first value
         }
         if (run_is_transient()) {
             timelevel_shift2d(it);

@@ -200,6 +200,15 @@ extern FlowRoutines flowroutines;
 // iteration; the iteration's own steps and state are in flow3d/iteration.h, which only flow3d/
 // includes.
 
+// The outer iterations whose residual lines go to the log (printflag 0): the first ten, every
+// tenth below 100, every F 53 first value-th and the last (IterCount = MaxIter); every one with
+// the F 1 letter D. A stand-alone run of either frame sets printflag at the head of each outer
+// iteration of IterCount; inside a bed-change loop the loop's own setting stands.
+void set_printflag();
+// The intermediate results of a run are written every F 53 second value-th outer iteration,
+// counted over all the outer iterations of the frame since the program started.
+bool intermediate_results_due(long outeriterations);
+
 // Monitoring files. timeo_create empties timeo at the start of a stand-alone run.
 void timeo_create();
 // The monitoring set of the simulated time: the first whose open interval holds it, else the

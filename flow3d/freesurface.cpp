@@ -628,7 +628,7 @@ void impose_outflow_level(double level, double mindepth) {
 
 void freesurface() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     if (SedMethod == 0 && surfacemode == 2) {
         simtime += timestep;
@@ -689,6 +689,6 @@ void freesurface() {
                        "Convergence = %lf\n",
                        flows.reported, flows.inflowold, flows.inflow, flows.outflow, convergence)) {
         set_statustext("cannot open file 'boogie'");
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
 }

@@ -163,7 +163,7 @@ void store_section(int i, const SectionGeometry& section) {
 
 void log_open_failure() {
     set_statustext("Error: cannot open file 'boogie'");
-    noruk_exit(-3);
+    noruk_exit(ExitStatus::file_access);
 }
 
 // The listed cross-sections from the last to the first, an entry equal to xnumber passed over
@@ -200,7 +200,7 @@ void check_listed_sections() {
                       "W 2 must begin with cross-section 1 and list cross-sections 1..%d in "
                       "downstream order: %d entries, the first %d\n",
                       xnumber, W2No, W2No > 0 ? W2list[1] : 0);
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
 }
 
@@ -211,14 +211,14 @@ void backwater_section(int w, int& c, double& levelc) {
     if (w == c) {
         boogie_printf("Error in initiation of water surface,  Crossnr=crossfor for i=%d\n", w);
         set_statustext(" Crossnr=crossfor for i=%d", w);
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     const double distance = river_distance(w, c);
     if (distance < MIN_RIVER_DISTANCE) {
         boogie_printf(" Error in initiating velocities\n");
         boogie_printf("The points (%d,%d) and (%d,%d) are too close\n", w, jm, c, jm);
         set_statustext(" Errror in initating velocities");
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     const double Q = discharge;
     const double mw = manning[w];
@@ -245,7 +245,7 @@ void backwater_section(int w, int& c, double& levelc) {
             boogie_printf("increase the number of cross-sections for\n");
             boogie_printf("calculation of water surface or decrease the\n");
             boogie_printf("Manning's M value(s)\n");
-            noruk_exit(-1);
+            noruk_exit(ExitStatus::project_data);
         }
         if (criticalw >= section.area && areac > criticalc) {
             // Subcritical flow downstream but no subcritical level here: critical depth. The
@@ -286,7 +286,7 @@ void backwater_section(int w, int& c, double& levelc) {
             boogie_printf("area = %e, midvelo = %e\n", area, midvelocity);
             boogie_printf("Radius = %e, height = %e\n", radius, level);
             set_statustext("Error for v-init     ");
-            noruk_exit(24);
+            noruk_exit(ExitStatus::initial_velocity);
         }
         if (std::fabs(level - trial) < initcriterion) {
             break;
@@ -422,7 +422,7 @@ void loglaw_row(int i) {
                           "control file\n");
             boogie_printf(" It may also occur if the water level is below or at the bed\n");
             set_statustext(" Error in geometry, island");
-            noruk_exit(-3);
+            noruk_exit(ExitStatus::file_access);
         }
         // sqrt(g h S) of the column against sqrt(g R S) of the section.
         const double columnustar = ustar * std::sqrt(depth / (hydraulicradius[i] + TINY));
@@ -477,7 +477,7 @@ void viscosity_row(int i) {
             if (height <= 1e-7) {
                 boogie_printf("error in sixth loop initial-v:\n");
                 boogie_printf("i=%d j=%d k=%d\n", i, j, k);
-                noruk_exit(24);
+                noruk_exit(ExitStatus::initial_velocity);
             }
             height += halfdz[i][j][k] + halfdz[i][j][k + 1];
         }
@@ -530,7 +530,7 @@ void initial_velocity() {
 void initial_flowfield() {
     if (!boogie_available()) {
         set_statustext("cannot open file 'boogie'");
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     boogie_printf("After calling gridchange/metric\n");
     const int X = xnumber;

@@ -157,7 +157,7 @@ void check_cell_sections() {
     }
     if (impossible) {
         set_statustext("Error for v-init     ");
-        noruk_exit(24);
+        noruk_exit(ExitStatus::initial_velocity);
     }
 }
 

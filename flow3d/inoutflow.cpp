@@ -64,7 +64,7 @@ bool scale_default_inflow(double flux) {
         boogie_printf("Input error for W 1 in control\n");
         boogie_printf("W 1: the discharge is %e m3/s; the default inflow must carry water\n",
                       discharge);
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
     if (flux < 1e-20) {
         double area = 0.0;
@@ -114,7 +114,7 @@ void default_inflow(bool firstcall) {
     if (kmean < 1e-20 || epsmean < 1e-22) {
         boogie_printf("Error in setting of residual (sinit)\n");
         boogie_printf("average k, eps = %e %e\n", kmean, epsmean);
-        noruk_exit(-2);
+        noruk_exit(ExitStatus::grid);
     }
     if (initturb == 1) {
         kmean = initk;
@@ -143,7 +143,7 @@ void check_surface_directions() {
             IONo = -10;
             boogie_printf("Input error for G 7 in control\n");
             boogie_printf("Error = %d\n", IONo);
-            noruk_exit(-1);
+            noruk_exit(ExitStatus::project_data);
         }
     }
 }
@@ -228,7 +228,7 @@ void g7_surfaces(bool firstcall) {
             boogie_printf("You must always have at least two G 7 data sets in the control file "
                           "when using G 7 data sets\n");
         }
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
     // The scales divide by the outflow total: surfaces that let nothing out give no scale.
     if (!(fluxout >= 1e-20)) {
@@ -236,7 +236,7 @@ void g7_surfaces(bool firstcall) {
         boogie_printf("G 7 records 1 to %d: the outflow surfaces carry no discharge "
                       "(inflow %lf, outflow %lf kg/s)\n",
                       IONo, fluxin, fluxout);
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
     if (!firstcall) {
         return;

@@ -315,7 +315,7 @@ void buried_cells(int eq) {
     double*** phi = velocity_of(eq);
     if (phi == nullptr) {
         boogie_printf("Error in the resistance of buried cells: equation %d is no velocity\n", eq);
-        noruk_exit(-4);
+        noruk_exit(ExitStatus::internal);
     }
     // Without an earlier time level (a steady bed-change step) the current velocity stands
     // for it.

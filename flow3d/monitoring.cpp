@@ -115,7 +115,7 @@ void timeo_create() {
     }
     FILE* timeo = std::fopen("timeo", "w");
     if (timeo == nullptr) {
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     std::fclose(timeo);
 }
@@ -127,7 +127,7 @@ void timeo_line() {
     const MonitorSet& set = current_monitor_set();
     FILE* timeo = std::fopen("timeo", "a");
     if (timeo == nullptr) {
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     std::fprintf(timeo, "%10.4e ", simtime);
     for (int q = 0; q < set.npoints; q++) {
@@ -148,7 +148,7 @@ void force_report() {
     // The first outer iteration of a run starts the log afresh.
     FILE* forcelog = std::fopen("forcelog", IterCount == 1 ? "w" : "a");
     if (forcelog == nullptr) {
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     for (int n = 1; n <= OutblockNo; n++) {
         double fx = 0.0;

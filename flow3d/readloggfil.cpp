@@ -87,7 +87,7 @@ void read_record(FILE* logged) {
         boogie_printf("Error in reading '%s', line %d: the record holds %d numbers, not the cell "
                       "indices, the bed-level change and %d fractions\n",
                       LOGGFILE, line, static_cast<int>(numbers.size()), nsizes);
-        noruk_exit(-1);
+        noruk_exit(ExitStatus::project_data);
     }
     // A change that is no number (written by a diverged run) would spoil the whole bed.
     for (double number : numbers) {
@@ -96,7 +96,7 @@ void read_record(FILE* logged) {
             boogie_printf("Error in reading '%s', line %d: the record holds a value that is no "
                           "number\n",
                           LOGGFILE, line);
-            noruk_exit(-1);
+            noruk_exit(ExitStatus::project_data);
         }
     }
     const double iread = numbers[0];

@@ -334,12 +334,12 @@ void zero_outflow_exit() {
     boogie_printf("This error may be corrected with the use of G 7 data sets\n");
     boogie_printf("A,vec(xnu,2,2)= %e %e %e\n", areai[X][2][2], normi[X][2][0], normi[X][2][1]);
     boogie_printf("Velocity-out:%lf %lf\n", xvel[X + 1][3][3], yvel[X + 1][3][3]);
-    noruk_exit(1);
+    noruk_exit(ExitStatus::input);
 }
 
 void sbound() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     if (IONo == 0) {
         default_outflow();

@@ -94,7 +94,7 @@ void g7_outflow2d(const InOutSurface& surface) {
 
 void sbound2d() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     if (IONo == 0) {
         default_outflow2d();

@@ -82,7 +82,7 @@ void plan_area_check() {
                       "editor.\n",
                       firsti, firstj, bad, columns);
     }
-    noruk_exit(-5);
+    noruk_exit(ExitStatus::degenerate_input);
 }
 
 // Height of cell k at the upstream face: the mean of the grid lines j-1 and j at i = 1, m.
@@ -95,7 +95,7 @@ void inflow_turbulence() {
     const double R = hydraulicradius[1];
     if (!(R > 0.0)) {
         boogie_printf("Error in sinit: hydraulic radius of cross-section 1 is zero\n");
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
     const double M = manning[0];
     const double tau = SPECIFIC_WEIGHT * U * U / (M * M * std::pow(R, 0.3333));
@@ -600,13 +600,13 @@ void depth_averaged_start() {
 
 void sinit() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     const bool firstcall = fluxinit == 0;
     // Without the arrays there is nothing to set up (and no plan area to test).
     if (sectionvelocity == nullptr || planarea == nullptr) {
         boogie_printf("Error: In sinit: have not allocated arrays\n");
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::internal);
     }
     if (firstcall && debugmode != 'Q') {
         plan_area_check();

@@ -24,9 +24,6 @@
 
 namespace {
 
-// Exit code of a count larger than at the allocation (as for the grid sizes).
-constexpr int ALLOCATION_EXIT = -2;
-
 int allocated_components() {
     if (stresscomp == nullptr) {
         return 0;
@@ -43,10 +40,10 @@ void stress_plugin() {
     if (allocated < needed) {
         if (!boogie_printf("Error - F 207 asks for %d stress components, %d allocated\n", needed,
                            allocated)) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
         set_statustext("Error in stress components");
-        noruk_exit(ALLOCATION_EXIT);
+        noruk_exit(ExitStatus::grid);
     }
     auto* computestress =
         plugin_bind<decltype(computeStress1)>(SHEARTERM1_LIBRARY, "computeStress1");

@@ -373,9 +373,9 @@ bool series_factor(int column, double newflux, double& factor) {
     return true;
 }
 
-void log_failure(const char* status, int code) {
-    set_statustext("%s", status);
-    noruk_exit(code);
+void log_failure(const char* statusline, ExitStatus status) {
+    set_statustext("%s", statusline);
+    noruk_exit(status);
 }
 
 } // namespace
@@ -407,7 +407,7 @@ void corner_shares(int i, int j, double u, double v, double offset, double froud
 
 void waterlevel3d() {
     if (!boogie_available()) {
-        log_failure(LOG_OPEN_ERROR, -3);
+        log_failure(LOG_OPEN_ERROR, ExitStatus::file_access);
     }
     const int X = xnumber;
     const int top = znumber;
@@ -444,7 +444,7 @@ void waterlevel3d() {
     flowroutines.metric();
     flowroutines.multiblock_setup();
     if (!boogie_available()) {
-        log_failure("cannot open file 'boogie'", -4);
+        log_failure("cannot open file 'boogie'", ExitStatus::project_file);
     }
     const double inflow = end_discharge(1, 1, false);
     const double outflow = end_discharge(X, X + 1, false);
@@ -487,13 +487,13 @@ void waterlevel3d() {
     flowroutines.rhiechow();
 
     if (!boogie_available()) {
-        log_failure(LOG_OPEN_ERROR, -3);
+        log_failure(LOG_OPEN_ERROR, ExitStatus::file_access);
     }
     if (printflag == 0) {
         std::FILE* surflog = std::fopen("surflog", IterCount == 1 ? "w" : "a");
         if (surflog == nullptr) {
             boogie_printf("Cannot open file 'surflog'\n");
-            noruk_exit(-3);
+            noruk_exit(ExitStatus::file_access);
         }
         std::fclose(surflog);
     }

@@ -63,15 +63,6 @@ bool second_order_scheme() {
     return false;
 }
 
-// The printed outer iterations: the first ten, every tenth below 100, every F 53-th and the
-// last; every one with the run letter D.
-void set_printflag() {
-    const long iter = IterCount;
-    const bool printed = debugmode == 'D' || iter < 10 || iter == MaxIter ||
-                         (iter < 100 && is_multiple(iter, 10)) || is_multiple(iter, outinterval1);
-    printflag = printed ? 0 : 1;
-}
-
 // The free-surface update by cell continuity leaves pressures of round-off size in the field.
 void clear_tiny_pressures() {
     for (int i = 2; i <= xnumber; i++) {
@@ -225,7 +216,7 @@ void log_continuity_error() {
 // Results at the intervals of F 53 (counted over all outer iterations ever started) or P 10.
 void periodic_results() {
     if (resultnumbering == 0) {
-        if (is_multiple(itertotal, resultinterval)) {
+        if (intermediate_results_due(itertotal)) {
             BusyWrite busy; // one bracket around the flow field and the surface grid
             flowroutines.writeres();
             if (surfacemode > 0) {
@@ -275,7 +266,7 @@ SurfaceWatch surfacewatch;
 // bed shear stress.
 InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     largest = largest_residual(largest.equation);
     const double resmax = largest.value;
@@ -359,6 +350,17 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
 
 } // namespace
 
+void set_printflag() {
+    const long iter = IterCount;
+    const bool printed = debugmode == 'D' || iter < 10 || iter == MaxIter ||
+                         (iter < 100 && is_multiple(iter, 10)) || is_multiple(iter, outinterval1);
+    printflag = printed ? 0 : 1;
+}
+
+bool intermediate_results_due(long outeriterations) {
+    return is_multiple(outeriterations, resultinterval);
+}
+
 void vertical_grid_lines() {
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
@@ -372,7 +374,7 @@ void vertical_grid_lines() {
 
 void flow_diverged(const std::string& shownby) {
     if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     set_statustext("Solution diverged  ");
     set_endingtext("Solution diverged at iteration %ld: %s", IterCount.load(), shownby.c_str());
@@ -457,7 +459,7 @@ void debug_dump(int eq) {
             }
         }
         if (!boogie_printf("%s", dump.c_str())) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
     }
 }
@@ -570,9 +572,9 @@ void WaterSolve() {
         if (!boogie_printf(
                 "Error: The F 1 Q data set in the control file is only used when generating\n"
                 "the grid. It is not used when running the program\n\n")) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
-        noruk_exit(-5);
+        noruk_exit(ExitStatus::degenerate_input);
     }
     pcorrection = f;
 

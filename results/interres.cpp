@@ -285,7 +285,7 @@ std::string series_line(int p, const Neighbours& near) {
 [[noreturn]] void interres_failure() {
     const int error = errno;
     output_failure("cannot open file 'interres' ", error);
-    noruk_exit(-3);
+    noruk_exit(ExitStatus::file_access);
 }
 
 void append_interres(const std::string& text) {

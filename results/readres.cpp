@@ -16,6 +16,10 @@
 // (m2/s) follows the diffusivity column, eddy * 0.001 / Schmidt, or else k and epsilon,
 // c_mu k^2 / (Schmidt eps); the bed shear stress of a column is rho sqrt(c_mu) k of its bed
 // cell.
+//
+// A file that does not fit the run (a C record of other grid sizes, a value that no field can
+// hold) is found by a first scan that stores nothing, so that a refused file leaves every field
+// as it was: the window refuses its command and keeps what it held, step R ends the process.
 #include "results/results.h"
 
 #include "common/arrays.h"
@@ -44,14 +48,12 @@ constexpr double D_RECORD_FLOOR = 1.0e-20;
 // (iteration, six residuals of up to 316 characters each in fixed notation, roughness, column
 // heads): on a grid one cell wide and one layer deep they alone would use up the budget.
 constexpr long long HEADER_CHARACTERS = 4096;
-// A results file that does not fit the run: other grid sizes, or values no field can have.
-constexpr int BAD_VALUE_EXIT = -7;
 
 // The text of the file and the scan position, with the line number of the position kept up
 // to date for the messages.
 class ResultText {
   public:
-    explicit ResultText(std::string content) : text(std::move(content)) {}
+    explicit ResultText(const std::string& content) : text(content) {}
 
     bool at_end() const { return position >= text.size(); }
     char next() { return text[position++]; }
@@ -86,8 +88,9 @@ class ResultText {
     }
 
     // A value that no flow field can have (not finite, or beyond FIELD_MAGNITUDE_LIMIT: the
-    // square of a k of 1e308 is already infinite) ends the process: it would pass into every
-    // field of the next iteration, and the run could still end "converged".
+    // square of a k of 1e308 is already infinite) refuses the file: it would pass into every
+    // field of the next iteration, and the run could still end "converged". False then, with
+    // the fault kept.
     bool read_reals(double* values, int count) {
         for (int n = 0; n < count; n++) {
             const char* start = text.c_str() + position;
@@ -100,17 +103,28 @@ class ResultText {
             position += static_cast<std::size_t>(end - start);
             if (!physical_value(values[n])) {
                 const char* number = skip_space(start);
-                refuse_value(std::string(number, static_cast<std::size_t>(end - number)));
+                refuse(std::string(number, static_cast<std::size_t>(end - number)));
+                return false;
             }
         }
         return true;
     }
 
+    // Why the file cannot be read into the run, or empty.
+    const std::string& fault() const { return refusal; }
+    void refuse_grid(const long* sizes) {
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "result holds a grid of %ld x %ld x %ld lines (line %d), the control file "
+                      "%d x %d x %d (G 1): a results file restarts only a run on its own grid",
+                      sizes[0], sizes[1], sizes[2], line_of(position), xnumber, ynumber, znumber);
+        refusal = line;
+    }
+
   private:
-    [[noreturn]] void refuse_value(const std::string& number) {
-        set_statustext(" Error in reading result file");
-        boogie_printf(" Error in reading result file\n");
-        refuse_file_value("result", line_of(position), number, BAD_VALUE_EXIT);
+    void refuse(const std::string& number) {
+        refusal = "result, line " + std::to_string(line_of(position)) + ": value " + number +
+                  " cannot be stored (not finite, or beyond its range)";
     }
 
     static const char* skip_space(const char* where) {
@@ -120,10 +134,11 @@ class ResultText {
         return where;
     }
 
-    std::string text;
+    const std::string& text;
     std::size_t position = 0;
     std::size_t counted = 0;
     int line = 1;
+    std::string refusal;
 };
 
 std::string read_whole(FILE* stream) {
@@ -151,9 +166,11 @@ double turbvisc_from(double kin, double eps) {
     return cmu * kin * kin / (schmidt * eps + TINY_DISSIPATION);
 }
 
-// Values of one record after its letter. Count of the value records stored, and whether the
-// depth-averaged level (k = 0) and the levels of the three-dimensional grid carry flow.
+// The scan of one pass: whether it stores what it reads, the count of the value records, and
+// whether the depth-averaged level (k = 0) and the levels of the three-dimensional grid carry
+// flow.
 struct Reading {
+    bool store = false;
     long valuerecords = 0;
     bool depthaveraged = false;
     bool levels = false;
@@ -170,7 +187,9 @@ void note_flow(Reading& reading, long k, const double* velocity, const double* f
     }
 }
 
-// Reads the record that starts after `letter`; false when its numbers do not convert.
+// Reads the record that starts after `letter`; false when its numbers do not convert or the
+// record refuses the file (text.fault() then says why). A pass that does not store only
+// counts.
 bool read_record(ResultText& text, char letter, Reading& reading) {
     long index[3];
     double value[10];
@@ -180,16 +199,8 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
             return false;
         }
         if (index[0] != xnumber || index[1] != ynumber || index[2] != znumber) {
-            // The cause is the last line of the log, which the end of the process repeats on
-            // standard error.
-            set_statustext(" Error in reading result file");
-            boogie_printf(" Error in reading result file\n");
-            boogie_printf("result holds a grid of %ld x %ld x %ld lines (line %d), the control "
-                          "file %d x %d x %d (G 1): a results file restarts only a run on its "
-                          "own grid\n",
-                          index[0], index[1], index[2], text.line_of(text.where()), xnumber,
-                          ynumber, znumber);
-            noruk_exit(BAD_VALUE_EXIT);
+            text.refuse_grid(index);
+            return false;
         }
         return true;
     }
@@ -197,7 +208,7 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
         if (!text.read_ints(index, 2) || !text.read_reals(value, 1)) {
             return false;
         }
-        if (in_range(index[0], 2, xnumber) && in_range(index[1], 1, ynumber)) {
+        if (reading.store && in_range(index[0], 2, xnumber) && in_range(index[1], 1, ynumber)) {
             bedshear[index[0]][index[1]] = value[0];
         }
         return true;
@@ -207,6 +218,10 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
             return false;
         }
         if (!node_in_range(index, 0)) {
+            return true;
+        }
+        if (!reading.store) {
+            reading.valuerecords++;
             return true;
         }
         long i = index[0], j = index[1], k = index[2];
@@ -238,6 +253,10 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
         if (!node_in_range(index, letter == 'F' ? 0 : 1)) {
             return true;
         }
+        if (!reading.store) {
+            reading.valuerecords++;
+            return true;
+        }
         if (letter == 'D') {
             // Written by a program that left tiny or negative turbulence: start from zero.
             value[3] = value[3] < D_RECORD_FLOOR ? 0.0 : value[3];
@@ -266,6 +285,10 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
             return false;
         }
         if (!node_in_range(index, 1)) {
+            return true;
+        }
+        if (!reading.store) {
+            reading.valuerecords++;
             return true;
         }
         long i = index[0], j = index[1], k = index[2];
@@ -308,35 +331,15 @@ bool fluxes_fit_grid() {
     }
     return std::fabs(file - ghosts) <= FLUX_FIT * std::max(std::fabs(file), std::fabs(ghosts));
 }
-} // namespace
 
-void readres() {
-    if (!boogie_available()) {
-        boogie_open_failure(-3);
-    }
-    FILE* stream = open_text("result");
-    if (stream == nullptr) {
-        set_statustext("cannot open file 'result' ");
-        boogie_printf(" cannot open file 'result' ");
-        noruk_exit(-3);
-    }
-    ResultText text(read_whole(stream));
-    std::fclose(stream);
-    set_steptext(" Readres-reading results ");
-    boogie_printf(" In readres \n\n");
-
-    if (xvel == nullptr || pressure == nullptr || eddyvisc == nullptr || bedshear == nullptr) {
-        // File > Read RESULT before the batch driver has built the grid: nowhere to read into.
-        boogie_printf("readres: the flow field is not allocated yet, nothing read\n");
-        readbusy = 0;
-        return;
-    }
-
+// One pass over the text of a results file; the fault of the first record that refuses the
+// file ends it, and is returned (empty when none refuses it).
+std::string scan_result(const std::string& content, Reading& reading) {
+    ResultText text(content);
     // A budget of characters examined for letters bounds the scan of a file that is not a
     // results file at all; the numbers read after a letter are not charged to it.
     const long long budget = 20LL * xnumber * ynumber * (znumber + 1) + HEADER_CHARACTERS;
     const long expected = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 2);
-    Reading reading;
     long long examined = 0;
     while (examined < budget && !text.at_end()) {
         std::size_t start = text.where();
@@ -350,11 +353,78 @@ void readres() {
             continue;
         }
         if (!read_record(text, c, reading)) {
+            if (!text.fault().empty()) {
+                return text.fault();
+            }
             // A stray capital in free text, or a damaged record: its values stay as they were.
-            boogie_printf("Warning: record %c in line %d of result does not convert; skipped\n", c,
-                          text.line_of(start));
+            if (reading.store) {
+                boogie_printf("Warning: record %c in line %d of result does not convert; skipped\n",
+                              c, text.line_of(start));
+            }
         }
     }
+    return "";
+}
+
+bool fields_allocated() {
+    return xvel != nullptr && pressure != nullptr && eddyvisc != nullptr && bedshear != nullptr;
+}
+
+// The whole text of `result`; false when it cannot be opened.
+bool read_result_text(std::string& content) {
+    FILE* stream = open_text("result");
+    if (stream == nullptr) {
+        return false;
+    }
+    content = read_whole(stream);
+    std::fclose(stream);
+    return true;
+}
+} // namespace
+
+std::string result_file_fault() {
+    std::string content;
+    if (!read_result_text(content)) {
+        return "cannot open file 'result'";
+    }
+    Reading check;
+    return fields_allocated() ? scan_result(content, check) : std::string();
+}
+
+void readres() {
+    if (!boogie_available()) {
+        boogie_open_failure(ExitStatus::file_access);
+    }
+    std::string content;
+    if (!read_result_text(content)) {
+        set_statustext("cannot open file 'result' ");
+        boogie_printf(" cannot open file 'result' ");
+        noruk_exit(ExitStatus::file_access);
+    }
+    set_steptext(" Readres-reading results ");
+    boogie_printf(" In readres \n\n");
+
+    if (!fields_allocated()) {
+        // File > Read RESULT before the batch driver has built the grid: nowhere to read into.
+        boogie_printf("readres: the flow field is not allocated yet, nothing read\n");
+        readbusy = 0;
+        return;
+    }
+
+    // The first pass stores nothing: a file that the run cannot take ends it with every
+    // field as it was, and its cause as the last line of the log (and so on standard error).
+    Reading check;
+    const std::string fault = scan_result(content, check);
+    if (!fault.empty()) {
+        set_statustext(" Error in reading result file");
+        boogie_printf(" Error in reading result file\n");
+        boogie_printf("%s\n", fault.c_str());
+        noruk_exit(ExitStatus::file_value);
+    }
+    Reading reading;
+    reading.store = true;
+    scan_result(content, reading);
+    const long expected = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 2);
 
     // Bed shear stress of every column from k of its bed cell; an S record stays only at j = 1.
     for (int i = 1; i <= xnumber + 1; i++) {

@@ -42,9 +42,14 @@ std::string next_numbered_name(NumberedFamily family);
 // ---- Results reader ----
 
 // Reads `result` into the flow fields, derives turbvisc and the bed shear stress, sets
-// fluxinit = 1 and readbusy = 0. A grid of other sizes ends the process with -7, a file that
-// cannot be opened with -3.
+// fluxinit = 1 and readbusy = 0. A file of other grid sizes, or with a value that no field can
+// hold, ends the process with -7 (its cause the last line of the log and of standard error),
+// a file that cannot be opened with -3; either leaves the fields as they were.
 void readres();
+// Why `result` cannot be read into this run ("cannot open file 'result'", the grid sizes it
+// holds against those of the control file, the line and value that no field can hold), or
+// empty when readres would read it. Nothing is read into the fields and nothing is logged.
+std::string result_file_fault();
 
 // ---- Surface grid files ----
 

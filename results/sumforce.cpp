@@ -130,7 +130,7 @@ double sublayer_thickness(int i, int j) {
 [[noreturn]] void sumforce_failure() {
     const int error = errno;
     output_failure("cannot open file 'sumforce' ", error);
-    noruk_exit(-3);
+    noruk_exit(ExitStatus::file_access);
 }
 } // namespace
 

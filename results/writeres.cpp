@@ -20,6 +20,7 @@
 #include "common/runstate.h"
 #include "equations/equations.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,27 @@ double turbulence_value(double value) {
 bool fields_allocated() {
     return xvel != nullptr && pressure != nullptr && eddyvisc != nullptr;
 }
+
+// Output modes of F 48 that write no file of their own (the control file accepts 0 to 40): the
+// run computes, but neither result nor an exchange file appears, which a user who mistyped the
+// mode would otherwise find out only when looking for the files.
+bool mode_writes_no_file(int mode) {
+    return mode == 6 || (mode >= 13 && mode <= 18) || mode >= 21;
+}
+
+// Says once per run that the mode of F 48 writes no file; a mode changed since (the window's
+// dialogs) is said again.
+void notice_mode_without_file() {
+    static std::atomic<int> noticed{-1};
+    const int mode = resultformat;
+    if (!mode_writes_no_file(mode) || noticed.exchange(mode) == mode) {
+        return;
+    }
+    notice("F 48 %d is an output mode that writes no file of its own: no result, interres, "
+           "Tecplot, VTK, habitat or sumforce file (F 48 0 writes result; modes 6, 13 to 18 and "
+           "21 to 40 write none)",
+           mode);
+}
 } // namespace
 
 // A file that could not be written completely: its status line, and a log line that gives the
@@ -54,7 +76,7 @@ void output_failure(const char* statusline, int error) {
 
 void exchange_failure(const char* statusline, int error) {
     output_failure(statusline, error);
-    noruk_exit(-3);
+    noruk_exit(ExitStatus::file_access);
 }
 
 void WrittenValues::report(double value, const char* field, int i, int j, int k, int size) {
@@ -161,7 +183,7 @@ void writeres_result(const char* name) {
     if (!file.is_open()) {
         int error = errno;
         output_failure("cannot open file 'result' ", error);
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     FILE* out = file.get();
     std::fprintf(out, "Results from NORUK - flow, iter = %ld\n", IterCount.load());
@@ -212,7 +234,7 @@ void writeres_result(const char* name) {
     if (!file.commit()) {
         int error = errno;
         output_failure("cannot open file 'result' ", error);
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     if (written.clean()) {
         set_statustext("have written result file  ");
@@ -227,6 +249,7 @@ void writeres() {
         boogie_printf("writeres: the flow field is not allocated yet, nothing written\n");
         return;
     }
+    notice_mode_without_file();
     // The diffusivity of the u equation is the eddy-viscosity column of the results file and
     // of the Tecplot and VTK files.
     diffusivity();

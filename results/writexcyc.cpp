@@ -134,7 +134,7 @@ void writexcyc() {
     AtomicFile file("xcyc");
     if (!file.is_open()) {
         output_failure(" cannot open file xcyc", errno);
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     FILE* out = file.get();
     WrittenValues written("xcyc");
@@ -178,7 +178,7 @@ void writexcyc() {
     }
     if (!file.commit()) {
         output_failure(" cannot open file xcyc", errno);
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     if (written.clean()) {
         set_statustext(" Have written griddata ");

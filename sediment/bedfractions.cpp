@@ -65,8 +65,6 @@ constexpr double NO_LAYER = 1.0e-15;
 constexpr double SUMG_LOW = 0.99;
 constexpr double SUMG_HIGH = 1.01;
 constexpr double SUMG_MOVE = 1.0e-8;
-// Exit code of a negative active-layer thickness.
-constexpr int NEGATIVE_LAYER_EXIT = -44;
 
 enum class Flux { balance, balance_per_size, balance_links, deposition_pickup, pickup, none };
 enum class Scheme { transfer, simple };
@@ -99,7 +97,7 @@ constexpr const char* FRACTIONS_BOTTOM =
 // Appends one report to the log; a log that cannot be opened ends the run.
 template <class... Values> void report(const char* format, Values... values) {
     if (!boogie_printf(format, values...)) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
 }
 
@@ -400,7 +398,7 @@ void check_column(const Routine& r, const Layers& L, double moved, int i, int j,
     if (B0 < 0.0) {
         reports.erosion.write("Columns eroded below the fixed bed");
         report(r.negative, B0, i, j);
-        noruk_exit(NEGATIVE_LAYER_EXIT);
+        noruk_exit(ExitStatus::negative_layer);
     }
     for (int n = 1; n <= nsizes; n++) {
         const double fraction = L.active[n];

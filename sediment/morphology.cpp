@@ -350,11 +350,11 @@ bool log_conres_outcome(int written) {
 void morphology() {
     simtime = 0.0;
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     if (nsizes > MAX_SIZES) {
         boogie_printf("Error- Increase nsm in zoravov and recompile\n");
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
     if (inflowfracNo > 0 && nsizes > 1) {
         boogie_printf("Warning, bed grain size distribution can not be \n");
@@ -362,7 +362,7 @@ void morphology() {
     }
     if (MBNo > 0 && OutblockNo > 0) {
         boogie_printf("Error, Outblocking of elements can not be done for Multi-Block domain\n");
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
     // Without the arrays (no project read yet) there is no bed to change.
     if (conc == nullptr) {

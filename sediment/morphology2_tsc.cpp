@@ -45,13 +45,11 @@ namespace {
 constexpr int LOOP_SIZES = 48;
 // Sediment thickness (m) below which a column is reported.
 constexpr double THIN_SEDIMENT = 1.0e-20;
-constexpr int FILE_EXIT = -3;
-constexpr int NEGATIVE_LAYER_EXIT = -44;
 
 // Appends one message to the log; a log that cannot be opened ends the run.
 template <class... Values> void report(const char* format, Values... values) {
     if (!boogie_printf(format, values...)) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
 }
 
@@ -83,7 +81,7 @@ void start_layers() {
             }
             if (BSedDistrib[0][i][j] < 0.0) {
                 report("Error, startup, negative bed layer at i,j=%d %d\n", i, j);
-                noruk_exit(NEGATIVE_LAYER_EXIT);
+                noruk_exit(ExitStatus::negative_layer);
             }
         }
     }

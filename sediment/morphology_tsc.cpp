@@ -49,16 +49,11 @@ constexpr int LOOP_SIZES = 19;
 constexpr double NO_MOVABLE_DEPTH = 1.0e-20;
 // Bed changes (m) listed at the end of the run.
 constexpr double LISTED_CHANGE = 1.0e-5;
-constexpr int FILE_EXIT = -3;
-constexpr int INPUT_EXIT = 1;
-constexpr int NEGATIVE_ACTIVE_EXIT = -44;
-constexpr int NEGATIVE_INACTIVE_EXIT = -45;
-
 
 // Appends one message to the log; a log that cannot be opened ends the run.
 template <class... Values> void report(const char* format, Values... values) {
     if (!boogie_printf(format, values...)) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
 }
 
@@ -84,7 +79,7 @@ void start_layers() {
                        "If you are using a koomin file, you should lower the vertical values "
                        "slightly\n",
                        i, j, depth);
-                noruk_exit(INPUT_EXIT);
+                noruk_exit(ExitStatus::input);
             }
             if (fracresread != 1) {
                 lay_bed_layers(i, j, clamped_to_fixed_bed(depth));
@@ -94,11 +89,11 @@ void start_layers() {
             }
             if (BSedDistrib[0][i][j] < 0.0) {
                 report("Error, startup, negative active bed layer at i,j=%d %d\n", i, j);
-                noruk_exit(NEGATIVE_ACTIVE_EXIT);
+                noruk_exit(ExitStatus::negative_layer);
             }
             if (InactiveDistrib[0][i][j] < 0.0) {
                 report("Error, startup, negative inactive bed layer at i,j=%d %d\n", i, j);
-                noruk_exit(NEGATIVE_INACTIVE_EXIT);
+                noruk_exit(ExitStatus::negative_inactive_layer);
             }
         }
     }
@@ -137,7 +132,7 @@ void end_of_run() {
     set_valuetext("Max time %lf sec.", simtime);
     set_statustext("Sediment calculation finished");
     if (!boogie_available()) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
     double total = 0.0;
     for (int i = 2; i <= xnumber; i++) {
@@ -150,7 +145,7 @@ void end_of_run() {
     }
     report("Time: %lf seconds\n", simtime);
     if (!log_conres_outcome(sedimentlooproutines.writeconres())) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
     report("Total change in bed levels: %e qubic meters\n", total);
 

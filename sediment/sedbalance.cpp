@@ -45,7 +45,6 @@ constexpr const char* TIMEO = "timeo";
 constexpr const char* TIMEO_OPEN_ERROR = "cannot open file 'timeo' \n";
 constexpr const char* BEDFRAC = "bedfrac.new";
 constexpr const char* BEDFRAC_OPEN_ERROR = "cannot open file 'bedfrac.new' ";
-constexpr int FILE_EXIT = -3;
 
 SedimentBalance balance{};
 
@@ -62,7 +61,7 @@ class LogBlock {
     }
     void write() {
         if (!boogie_printf("%s", text.c_str())) {
-            boogie_open_failure(FILE_EXIT);
+            boogie_open_failure(ExitStatus::file_access);
         }
         text.clear();
     }
@@ -168,9 +167,9 @@ bool sediment_letter(char letter) {
 
 [[noreturn]] void timeo_failure() {
     if (!boogie_printf("%s", TIMEO_OPEN_ERROR)) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
-    noruk_exit(FILE_EXIT);
+    noruk_exit(ExitStatus::file_access);
 }
 
 } // namespace
@@ -352,7 +351,7 @@ void writebedfrac() {
     AtomicFile file(BEDFRAC);
     if (!file.is_open()) {
         output_failure(BEDFRAC_OPEN_ERROR, errno);
-        noruk_exit(FILE_EXIT);
+        noruk_exit(ExitStatus::file_access);
     }
     FILE* out = file.get();
     for (int i = 2; i <= xnumber; i++) {
@@ -364,6 +363,6 @@ void writebedfrac() {
     }
     if (!file.commit()) {
         output_failure(BEDFRAC_OPEN_ERROR, errno);
-        noruk_exit(FILE_EXIT);
+        noruk_exit(ExitStatus::file_access);
     }
 }

@@ -312,7 +312,7 @@ void sedcapacity() {
                 case 'I':
                     if (c.bedflux <= SMALL_BEDFLUX) {
                         boogie_printf("Einsteins formula not valid for this situation");
-                        noruk_exit(1);
+                        noruk_exit(ExitStatus::input);
                     }
                     bedvalue = einstein(c) / solid / c.bedflux;
                     break;

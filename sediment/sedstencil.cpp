@@ -10,7 +10,7 @@ int solved_size() {
         // The time loops set the size before every solver call; anything else would address
         // arrays that do not exist.
         boogie_printf("Sediment solver called for size %d, sizes are 1..%d\n", sedsize, nsizes);
-        noruk_exit(0);
+        noruk_exit(ExitStatus::internal);
     }
     return sedsize;
 }

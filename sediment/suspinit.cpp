@@ -354,7 +354,7 @@ bool report_nothing_to_move() {
 
 void suspinit() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     if (debugmode != 'E') {
         set_statustext(" Initializing sediment conc.");
@@ -375,7 +375,7 @@ void suspinit() {
     }
     if (!log_method()) {
         boogie_printf("Error in bed concentration calling - suspinit\n");
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
     if (const int n = size_without_diameter(); n != 0) {
         report_missing_diameter(n);
@@ -383,7 +383,7 @@ void suspinit() {
     }
     bed_concentration();
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     boogie_printf("Have calculated bed sediment concentration\n");
     inflow_fractions();

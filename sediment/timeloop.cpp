@@ -49,8 +49,6 @@ SedimentLoopRoutines sedimentlooproutines = default_sedimentlooproutines();
 
 namespace {
 
-constexpr int FILE_EXIT = -3;
-constexpr int INPUT_EXIT = 1;
 // Bed concentration above which the exchange of the time step is unstable; it is capped there.
 constexpr double UNSTABLE_BEDCONC = 0.5;
 // F 48 value that writes results in every step.
@@ -61,7 +59,7 @@ constexpr int EMPTY_ACTIVE_LAYER = 2;
 // Appends one message to the log; a log that cannot be opened ends the run.
 template <class... Values> void report(const char* format, Values... values) {
     if (!boogie_printf(format, values...)) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
 }
 
@@ -138,12 +136,12 @@ void set_active_thickness() {
 
 void start_checks(int maxsizes) {
     if (!boogie_available()) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
     sedtimeo_create();
     if (nsizes > maxsizes) {
         report("Error- Increase nsm in zoravov and recompile\n");
-        noruk_exit(INPUT_EXIT);
+        noruk_exit(ExitStatus::input);
     }
     if (inflowfracNo > 0 && nsizes > 1) {
         report("Warning, bed grain size distribution can not be \n"
@@ -151,7 +149,7 @@ void start_checks(int maxsizes) {
     }
     if (MBNo > 0 && OutblockNo > 0) {
         report("Error, Outblocking of elements can not be done for Multi-Block domain\n");
-        noruk_exit(INPUT_EXIT);
+        noruk_exit(ExitStatus::input);
     }
 }
 
@@ -250,7 +248,7 @@ void loop_bed_concentration() {
 
 void cap_bed_concentrations() {
     if (!boogie_available()) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {

@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr int FILE_EXIT = -3;
-
 TscBalance balance;
 
 bool fluid_column(int i, int j) {
@@ -141,7 +139,7 @@ void report_step() {
         append(text, "Flux %d = %lf\n", m + 1, Fluxsurface[m].flux * sedgravity);
     }
     if (!boogie_printf("%s", text.c_str())) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
 }
 

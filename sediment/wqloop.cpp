@@ -93,7 +93,6 @@
 
 namespace {
 
-constexpr int FILE_EXIT = -3;
 constexpr const char* TIMEO = "timeo";
 constexpr const char* TIMEO_OPEN_ERROR = "Can not open file 'timeo'\n";
 // A box opens this long after its start time, s: a box that starts at 0 acts from the second
@@ -136,9 +135,9 @@ void clear_cells(double*** field) {
 
 [[noreturn]] void timeo_failure() {
     if (!boogie_printf("%s", TIMEO_OPEN_ERROR)) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
-    noruk_exit(FILE_EXIT);
+    noruk_exit(ExitStatus::file_access);
 }
 
 // The centre coefficient of cell (i, j, k) without reactions: the sum of its neighbour
@@ -656,7 +655,7 @@ void open_transient_step(long s) {
 
 void wqloop() {
     if (!boogie_printf("Started components\n")) {
-        boogie_open_failure(FILE_EXIT);
+        boogie_open_failure(ExitStatus::file_access);
     }
     const bool transient = run_is_transient();
     // A run made transient after the allocation (a changed time step) lacks the old level.

@@ -58,7 +58,7 @@ bool count_grew(bool exists, int built_with, int now) { return exists && now > b
 
 void grid_larger_than_allocation() {
     boogie_printf("Error - grid larger than at allocation\n");
-    noruk_exit(-2);
+    noruk_exit(ExitStatus::grid);
 }
 
 // Number of stress components of the extra stress models: the algebraic model keeps at least
@@ -197,7 +197,7 @@ bool allocate_catalogue() {
     }
     if (znumber > 998) {
         boogie_printf("Error - increase zdistrib array\n");
-        noruk_exit(-2);
+        noruk_exit(ExitStatus::grid);
     }
 
     // Roughness, flags and multi-block maps.

@@ -25,7 +25,7 @@ double squared_component(double component) {
 
 void checkinout() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     bool failed = false;
     for (int r = 1; r <= IONo; r++) {

@@ -18,9 +18,10 @@
 
 namespace {
 
-// A number that no concentration or bed layer can hold ends the process with this code, the
-// bad-data code of the files that a run reads back.
-constexpr int BAD_VALUE_EXIT = -7;
+// Result of readconres when a fracres record lies off the grid.
+constexpr int FRACRES_OFF_GRID = 88;
+// Result when compres.pre was read.
+constexpr int COMPRES_READ = 4;
 
 // One index of a record: false when none stands there. An index beyond the int range is
 // refused (a wrapped one could land on the grid).
@@ -30,7 +31,7 @@ bool read_index(FILE* file, const char* name, int& index) {
     case NumberRead::value:
         return true;
     case NumberRead::refused:
-        refuse_read_value(file, name, text, BAD_VALUE_EXIT);
+        refuse_read_value(file, name, text, ExitStatus::file_value);
     case NumberRead::missing:
         break;
     }
@@ -43,7 +44,7 @@ bool read_value(FILE* file, const char* name, double& value) {
     std::string text;
     NumberRead result = scan_field_value(file, value, &text);
     if (result == NumberRead::refused) {
-        refuse_read_value(file, name, text, BAD_VALUE_EXIT);
+        refuse_read_value(file, name, text, ExitStatus::file_value);
     }
     return result == NumberRead::value;
 }

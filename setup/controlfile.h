@@ -3,6 +3,8 @@
 // after the key letter (and number) with formatted reads, tests them and stores them.
 #pragma once
 
+#include "common/exitstatus.h"
+
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -29,8 +31,8 @@ inline bool grid_sizes_acceptable(int x, int y, int z, int sizes) {
 }
 
 // An error in the control file: writes the message to the log together with the line of the
-// control file where the reader stands, and ends the process with the code.
-[[noreturn]] void control_error(int code, const char* format, ...)
+// control file where the reader stands, and ends the process with the status.
+[[noreturn]] void control_error(ExitStatus status, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // A message of the reader that does not end the run.

@@ -51,7 +51,7 @@ int records(int count, int room) {
 [[noreturn]] void fail_controlnew() {
     set_statustext("cannot open file 'control.new' ");
     boogie_printf("Error, cannot write file 'control.new'\n");
-    noruk_exit(-4);
+    noruk_exit(ExitStatus::project_file);
 }
 
 // Most characters that the reader takes as the title behind the key T.
@@ -407,7 +407,7 @@ void makecontrol() {
     AtomicFile control("control");
     if (!control.is_open()) {
         set_statustext("cannot open file 'control' ");
-        noruk_exit(-4);
+        noruk_exit(ExitStatus::project_file);
     }
     for (int k = 1; k <= znumber && k < ZDISTRIBUTION_SIZE; k++) {
         zdistribution[k] = znumber > 1 ? 100.0 * (k - 1) / (znumber - 1) : 100.0;
@@ -438,6 +438,6 @@ void makecontrol() {
     std::fprintf(out, "K 2 0 1\n");
     if (!control.commit()) {
         set_statustext("cannot open file 'control' ");
-        noruk_exit(-4);
+        noruk_exit(ExitStatus::project_file);
     }
 }

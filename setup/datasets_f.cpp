@@ -238,7 +238,7 @@ void option_letter(char letter) {
         break;
     case 'F':
     case 'S':
-        control_error(-1, "Error for F 7 data set in control file\n");
+        control_error(ExitStatus::project_data, "Error for F 7 data set in control file\n");
     default:
         break;
     }
@@ -247,7 +247,7 @@ void option_letter(char letter) {
 } // namespace
 
 void F_error(int number) {
-    control_error(1, "%s", F_message(number).c_str());
+    control_error(ExitStatus::input, "%s", F_message(number).c_str());
 }
 
 int read_row(const DataRow& row, const char* message) {
@@ -262,7 +262,7 @@ int read_row(const DataRow& row, const char* message) {
     for (const DataValue& entry : row.values) {
         double stored = entry.integer != nullptr ? *entry.integer : *entry.real;
         if (outside(stored, entry.low, entry.high)) {
-            control_error(1, "%s", message);
+            control_error(ExitStatus::input, "%s", message);
         }
     }
     if (row.trailingspace) {
@@ -289,8 +289,8 @@ bool read_F(int number) {
         read_F10();
         return true;
     case 45:
-        control_error(1, "Data set F 45 in control is not used any more\n"
-                         "Instead, use data set F 58 \n");
+        control_error(ExitStatus::input, "Data set F 45 in control is not used any more\n"
+                                         "Instead, use data set F 58 \n");
     default:
         break;
     }

@@ -138,11 +138,11 @@ const std::vector<DataRow>& rows() {
 void read_F131() {
     int size = 0;
     if (!read_int(size) || size <= 0 || size > 20) {
-        control_error(1, "Error for F 131 in control - index\n");
+        control_error(ExitStatus::input, "Error for F 131 in control - index\n");
     }
     double value = cohesion[size];
     if (!read_real(value) || !(value >= 0.0)) {
-        control_error(1, "Error for F 131 in control - negative cohesion\n");
+        control_error(ExitStatus::input, "Error for F 131 in control - negative cohesion\n");
     }
     cohesion[size] = value;
 }
@@ -157,8 +157,9 @@ void read_F156() {
         F_error(156);
     }
     if (value == 3) {
-        control_error(1, "Error for F 156 in control - 3 would pause the computation with nothing "
-                         "to resume it; use 0\n");
+        control_error(ExitStatus::input,
+                      "Error for F 156 in control - 3 would pause the computation with nothing "
+                      "to resume it; use 0\n");
     }
     PauseFlag = value;
 }

@@ -45,13 +45,16 @@ bool cell_outside(int i, int j, int k) {
 // the first corner not beyond the second.
 void check_cell_box(int number, int i1, int i2, int j1, int j2, int k1, int k2) {
     if (cell_outside(i1, j1, k1)) {
-        control_error(1, "Input error for G %d in control\nWrong first indexes", number);
+        control_error(ExitStatus::input, "Input error for G %d in control\nWrong first indexes",
+                      number);
     }
     if (cell_outside(i2, j2, k2)) {
-        control_error(1, "Input error for G %d in control\nWrong second indexes", number);
+        control_error(ExitStatus::input, "Input error for G %d in control\nWrong second indexes",
+                      number);
     }
     if (i1 > i2 || j2 < j1 || k2 < k1) {
-        control_error(1, "Input error for G %d in control\nWrong match beween indexes", number);
+        control_error(ExitStatus::input,
+                      "Input error for G %d in control\nWrong match beween indexes", number);
     }
 }
 
@@ -76,7 +79,7 @@ void read_G1() {
     int n = read_ints({&xnumber, &ynumber, &znumber, &nsizes});
     expect_values(4);
     if (n != 4 || !grid_sizes_acceptable(xnumber, ynumber, znumber, nsizes)) {
-        control_error(1, "Input error for G 1 in control");
+        control_error(ExitStatus::input, "Input error for G 1 in control");
     }
 }
 
@@ -86,7 +89,7 @@ void read_G2() {
     expect_values(4);
     if (dryi1 > dryi2 || dryi1 < 2 || dryi2 > xnumber || dryj1 > dryj2 || dryj1 < 2 ||
         dryj2 > ynumber) {
-        control_error(1, "Input error for G 2 in control");
+        control_error(ExitStatus::input, "Input error for G 2 in control");
     }
 }
 
@@ -96,18 +99,19 @@ void read_G3() {
     double below = 0.0;
     for (int k = 1; k <= znumber; k++) {
         if (k >= ZDISTRIBUTION_SIZE) {
-            control_error(1, "Input error for G 3 in control");
+            control_error(ExitStatus::input, "Input error for G 3 in control");
         }
         if (!read_real(zdistribution[k])) {
             expect_values(znumber);
         }
         if (outside(zdistribution[k], below, 100.0)) {
-            control_error(1, "Input error for G 3 in control");
+            control_error(ExitStatus::input, "Input error for G 3 in control");
         }
         below = zdistribution[k];
     }
     if (!(std::fabs(zdistribution[znumber] - 100.0) <= 1e-5)) {
-        control_error(1, "Input error for G 3 in control - last number must be 100.0");
+        control_error(ExitStatus::input,
+                      "Input error for G 3 in control - last number must be 100.0");
     }
 }
 
@@ -117,7 +121,7 @@ void read_G4() {
     read_size_values(bedinitfrac, NSIZES_TABLE - 1, nsizes);
     expect_values(3 + nsizes);
     if (cell_outside(bedinitmode, bedinitA, bedinitB)) {
-        control_error(1, "Input error for G 4 in control");
+        control_error(ExitStatus::input, "Input error for G 4 in control");
     }
 }
 
@@ -139,7 +143,7 @@ void read_G6() {
     if (outside(surfaceint1, 1, xnumber + 1) || outside(surfaceint2, 1, ynumber + 1) ||
         outside(surfaceint3, 1, znumber + 1) || outside(surfacerelax, 1e-5, 10.0) ||
         outside(surfaceres, 1e-10, 10000.0)) {
-        control_error(1, "Input error for G 6 in control\n");
+        control_error(ExitStatus::input, "Input error for G 6 in control\n");
     }
 }
 
@@ -164,7 +168,8 @@ bool surface_too_large(int side, int a2, int b2) {
 // the joint exists is tested after the whole file is read (checkinout).
 void read_G7() {
     if (IONo >= IO_RECORDS) {
-        control_error(1, "Input error for G 7 in control\nData sets must not exceed 19\n");
+        control_error(ExitStatus::input,
+                      "Input error for G 7 in control\nData sets must not exceed 19\n");
     }
     InOutSurface& surface = IO[IONo + 1];
     surface = InOutSurface{};
@@ -178,7 +183,7 @@ void read_G7() {
     bool sidevalid = !outside(surface.side, -3, 3) || !outside(surface.side, 11, 10 + MB_JOINTS);
     if (outside(surface.type, 0, 1) || !sidevalid ||
         surface_too_large(surface.side, surface.a2, surface.b2)) {
-        control_error(1, "Input error for G 7 in control");
+        control_error(ExitStatus::input, "Input error for G 7 in control");
     }
     IONo++;
 }
@@ -186,7 +191,7 @@ void read_G7() {
 // G 8: an initial-velocity box. A full table has its own exit code, -2.
 void read_G8() {
     if (G8No >= G8_RECORDS) {
-        control_error(-2, "Increase array for G 8 and recompile\n");
+        control_error(ExitStatus::grid, "Increase array for G 8 and recompile\n");
     }
     G8Record& box = G8rec[G8No + 1];
     box = G8Record{};
@@ -203,7 +208,7 @@ void read_G9() {
     read_int(energysection);
     expect_values(1);
     if (energysection > xnumber || energysection <= 0) {
-        control_error(1, "Error for G 9 in control");
+        control_error(ExitStatus::input, "Error for G 9 in control");
     }
 }
 
@@ -212,9 +217,10 @@ void read_valuebox(int number) {
     int limit = number == 10 ? G10_RECORDS_G10 : G10_RECORDS;
     if (G10No >= limit) {
         if (number == 10) {
-            control_error(1, "Input error for G 10 in control\nData sets must not exceed 19\n");
+            control_error(ExitStatus::input,
+                          "Input error for G 10 in control\nData sets must not exceed 19\n");
         }
-        control_error(1,
+        control_error(ExitStatus::input,
                       "Input error for G 11 in control\nNumber of data sets must not exceed 100\n");
     }
     G10Record& box = G10rec[G10No + 1];
@@ -236,7 +242,7 @@ void read_valuebox(int number) {
     expect_values(number == 10 ? 7 : 8);
     if (box.i2 > xnumber + 1 || box.j2 > ynumber + 1 || box.k2 > znumber + 1 || box.i1 < 2 ||
         box.j1 < 2 || box.k1 < 2) {
-        control_error(1, "Input error for G %d in control", number);
+        control_error(ExitStatus::input, "Input error for G %d in control", number);
     }
     G10No++;
 }
@@ -244,7 +250,8 @@ void read_valuebox(int number) {
 // G 12: the grain-size fractions of the sediment entering through an inflow.
 void read_G12() {
     if (inflowfracNo >= INFLOWFRAC_RECORDS) {
-        control_error(1, "Input error for G 12 in control\nData sets must not exceed 19\n");
+        control_error(ExitStatus::input,
+                      "Input error for G 12 in control\nData sets must not exceed 19\n");
     }
     InflowFraction& inflow = inflowfrac[inflowfracNo + 1];
     inflow = InflowFraction{};
@@ -253,11 +260,11 @@ void read_G12() {
     read_doubles(&inflow.fraction[1], count < 0 ? 0 : count);
     expect_values(1 + (count < 0 ? 0 : count));
     if (outside(inflow.n, 1, 9)) {
-        control_error(1, "Input error for G 12, first parameter, in control");
+        control_error(ExitStatus::input, "Input error for G 12, first parameter, in control");
     }
     for (int size = 1; size <= count; size++) {
         if (outside(inflow.fraction[size], 0.0, 1.0)) {
-            control_error(1, "Input error for G 12, concentration, in control");
+            control_error(ExitStatus::input, "Input error for G 12, concentration, in control");
         }
     }
     if (nsizes > INFLOWFRAC_SIZES) {
@@ -271,7 +278,7 @@ void read_G12() {
 // G 13: a blocked box of interior cells.
 void read_G13() {
     if (OutblockNo >= OUTBLOCK_RECORDS) {
-        control_error(1,
+        control_error(ExitStatus::input,
                       "Input error for G 13 in control\nNumber of data sets must not exceed 49\n");
     }
     int values[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -281,7 +288,7 @@ void read_G13() {
     if (outside(box.type, 0, 3) || box.i2 > xnumber + 1 || box.j2 > ynumber + 1 ||
         box.k2 > znumber + 1 || box.i1 < 2 || box.j1 < 2 || box.k1 < 2 || box.i2 < box.i1 ||
         box.j1 > box.j2 || box.k1 > box.k2) {
-        control_error(1, "Input error for G 13 in control");
+        control_error(ExitStatus::input, "Input error for G 13 in control");
     }
     Outblock[++OutblockNo] = box;
 }
@@ -289,7 +296,7 @@ void read_G13() {
 // G 14: a cell whose coefficients of one flow equation are dumped to the log.
 void read_G14() {
     if (DebugpointNo >= DEBUGPOINT_RECORDS) {
-        control_error(1,
+        control_error(ExitStatus::input,
                       "Input error for G 14 in control\nNumber of data sets must not exceed 29\n");
     }
     int values[4] = {0, 0, 0, 0};
@@ -298,7 +305,7 @@ void read_G14() {
     DebugpointRecord point{values[0], values[1], values[2], values[3]};
     if (outside(point.equation, 1, 6) || outside(point.i, 2, xnumber + 1) ||
         outside(point.j, 2, ynumber + 1) || outside(point.k, 2, znumber + 1)) {
-        control_error(1, "Input error for G 14 in control");
+        control_error(ExitStatus::input, "Input error for G 14 in control");
     }
     Debugpoint[++DebugpointNo] = point;
 }
@@ -313,11 +320,12 @@ void read_G15() {
 // G 16: a vertical distribution of its own for a box of columns (replaces G 3 there).
 void read_G16() {
     if (ColumndistNo >= COLUMNDIST_RECORDS) {
-        control_error(1, "Input error for G 16 in control: too many G 16 data sets");
+        control_error(ExitStatus::input,
+                      "Input error for G 16 in control: too many G 16 data sets");
     }
     // A record holds the levels of at most COLUMNDIST_LEVELS grid lines.
     if (znumber > COLUMNDIST_LEVELS) {
-        control_error(1, "Input error for G 16 in control");
+        control_error(ExitStatus::input, "Input error for G 16 in control");
     }
     ColumndistRecord& box = Columndist[ColumndistNo];
     box = ColumndistRecord{};
@@ -326,7 +334,7 @@ void read_G16() {
     }
     if (box.i1 > box.i2 || box.j1 > box.j2 || box.i1 <= 0 || box.j1 <= 0 || box.i2 > xnumber ||
         box.j2 > ynumber) {
-        control_error(1, "Input error for G 16 in control");
+        control_error(ExitStatus::input, "Input error for G 16 in control");
     }
     expect_values(4);
     double below = 0.0;
@@ -335,12 +343,12 @@ void read_G16() {
             expect_values(4 + znumber);
         }
         if (outside(box.level[k], below, 100.0)) {
-            control_error(1, "Input error for G 16 in control");
+            control_error(ExitStatus::input, "Input error for G 16 in control");
         }
         below = box.level[k];
     }
     if (!(std::fabs(box.level[znumber] - 100.0) <= 1e-5)) {
-        control_error(1, "Input error for G 16 in control");
+        control_error(ExitStatus::input, "Input error for G 16 in control");
     }
     ColumndistNo++;
 }
@@ -349,8 +357,9 @@ void read_G16() {
 // box. Both append to one table.
 void read_wqsource(int number) {
     if (WqsourceNo >= WQSOURCE_RECORDS) {
-        control_error(
-            1, "Input error for G %d in control\nNumber of data sets must not exceed 99\n", number);
+        control_error(ExitStatus::input,
+                      "Input error for G %d in control\nNumber of data sets must not exceed 99\n",
+                      number);
     }
     int values[7] = {0, 0, 0, 0, 0, 0, 0};
     read_ints(values, 7);
@@ -370,7 +379,7 @@ void read_wqsource(int number) {
     }
     if (box.i2 > xnumber + 1 || box.j2 > ynumber + 1 || box.k2 > znumber + 1 || box.i1 <= 0 ||
         box.j1 <= 0 || box.k1 <= 0) {
-        control_error(1, "Input error for G %d in control", number);
+        control_error(ExitStatus::input, "Input error for G %d in control", number);
     }
     Wqsource[WqsourceNo++] = box;
 }
@@ -378,7 +387,7 @@ void read_wqsource(int number) {
 // G 19: a surface kept only to be written back to control.new.
 void read_G19() {
     if (G19No >= G19_RECORDS) {
-        control_error(1,
+        control_error(ExitStatus::input,
                       "Input error for G 19 in control\nNumber of data sets must not exceed 49\n");
     }
     int values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -388,7 +397,7 @@ void read_G19() {
                       values[4], values[5], values[6], values[7]};
     if (outside(surface.side, 1, 3) || surface.a1 <= 0 || surface.b1 <= 0 ||
         surface_beyond_grid(surface.side, surface.position, surface.a2, surface.b2)) {
-        control_error(1, "Input error for G 19 in control");
+        control_error(ExitStatus::input, "Input error for G 19 in control");
     }
     G19rec[G19No++] = surface;
 }
@@ -403,10 +412,12 @@ void read_G20() {
     expect_values(8);
     check_cell_box(20, box.i1, box.i2, box.j1, box.j2, box.k1, box.k2);
     if (outside(box.size, 1, nsizes) || outside(box.value, 0.0, HUGE_VAL)) {
-        control_error(1, "Input error for G 20 in control\nError in one of two last numbers");
+        control_error(ExitStatus::input,
+                      "Input error for G 20 in control\nError in one of two last numbers");
     }
     if (ConcinitNo >= CONCINIT_RECORDS) {
-        control_error(1, "Input error for G 20 in control\nToo many G 20 data sets");
+        control_error(ExitStatus::input,
+                      "Input error for G 20 in control\nToo many G 20 data sets");
     }
     Concinit[ConcinitNo++] = box;
 }
@@ -414,7 +425,8 @@ void read_G20() {
 // G 21: a surface through which the sediment computations sum the fluxes.
 void read_G21() {
     if (FluxsurfaceNo >= FLUXSURFACE_RECORDS) {
-        control_error(1, "Input error for G 21 in control\nData sets must not exceed 19\n");
+        control_error(ExitStatus::input,
+                      "Input error for G 21 in control\nData sets must not exceed 19\n");
     }
     int values[6] = {0, 0, 0, 0, 0, 0};
     read_ints(values, 6);
@@ -424,7 +436,7 @@ void read_G21() {
     if (outside(surface.side, -3, 3) || surface.side == 0 || surface.position <= 0 ||
         surface.a1 <= 0 || surface.b1 <= 0 ||
         surface_beyond_grid(std::abs(surface.side), surface.position, surface.a2, surface.b2)) {
-        control_error(1, "Input error for G 21 in control");
+        control_error(ExitStatus::input, "Input error for G 21 in control");
     }
     Fluxsurface[FluxsurfaceNo++] = surface;
 }
@@ -432,7 +444,8 @@ void read_G21() {
 // G 23: the vertical level of a box of columns (applied to levelgrid after the first pass).
 void read_G23() {
     if (CellvalueNo >= CELLVALUE_RECORDS) {
-        control_error(1, "Input error for G 23 in control\nData sets must not exceed 500\n");
+        control_error(ExitStatus::input,
+                      "Input error for G 23 in control\nData sets must not exceed 500\n");
     }
     int values[5] = {0, 0, 0, 0, 0};
     read_ints(values, 5);
@@ -440,7 +453,7 @@ void read_G23() {
     CellvalueRecord box{values[0], values[1], values[2], values[3], values[4]};
     if (box.i2 > xnumber || box.i1 <= 0 || box.j1 <= 0 || box.j2 > ynumber || box.i2 < box.i1 ||
         box.j1 > box.j2 || outside(box.value, 1, znumber)) {
-        control_error(1, "Input error for G 23 in control");
+        control_error(ExitStatus::input, "Input error for G 23 in control");
     }
     Cellvalue[CellvalueNo++] = box;
 }
@@ -451,7 +464,7 @@ void read_G24() {
     read_int(count);
     expect_values(1);
     if (count > PLOTPOINT_RECORDS) {
-        control_error(1, "Too many points in G 24 data set\n");
+        control_error(ExitStatus::input, "Too many points in G 24 data set\n");
     }
     PlotpointNo = count;
     for (int p = 0; p < count; p++) {
@@ -471,7 +484,7 @@ void read_G24() {
         // The letter q names a water-quality component (F 50 read before), the others a size.
         const int lastsize = point.letter == 'q' ? nwq - 1 : nsizes;
         if (outside(point.level, 0, znumber) || outside(point.size, 0, lastsize)) {
-            control_error(1, "Error in G 24 data set \n");
+            control_error(ExitStatus::input, "Error in G 24 data set \n");
         }
     }
 }
@@ -482,7 +495,7 @@ void read_G40() {
     read_int(count);
     expect_values(1);
     if (outside(count, 1, G40_PAIRS)) {
-        control_error(1, "Input error for G 40 in control");
+        control_error(ExitStatus::input, "Input error for G 40 in control");
     }
     G40No = count;
     for (int p = 0; p < count; p++) {

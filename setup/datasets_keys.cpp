@@ -25,7 +25,7 @@ void read_K1() {
     int n = read_long(MaxIter) ? (read_long(surfaceinterval) ? 2 : 1) : 0;
     expect_values(2);
     if (n != 2 || MaxIter < 0 || surfaceinterval < 0) {
-        control_error(1, "Input error for K 1 in control");
+        control_error(ExitStatus::input, "Input error for K 1 in control");
     }
 }
 
@@ -35,7 +35,7 @@ void read_K2() {
     int n = read_ints({&K2first, &koordinaformat});
     expect_values(2);
     if (n != 2 || outside(K2first, 0, 5) || outside(koordinaformat, 0, 1)) {
-        control_error(1, "Input error for K 2 in control");
+        control_error(ExitStatus::input, "Input error for K 2 in control");
     }
 }
 
@@ -47,7 +47,7 @@ void read_K3() {
             expect_values(EQ_EPSILON);
         }
         if (outside(relax[e], RELAX_READ_LOW, RELAX_READ_HIGH)) {
-            control_error(1, "Input error for K 3 in control");
+            control_error(ExitStatus::input, "Input error for K 3 in control");
         }
     }
 }
@@ -59,7 +59,7 @@ void read_K4() {
             expect_values(EQ_EPSILON);
         }
         if (outside(nsweeps[e], 0, 20)) {
-            control_error(1, "Input error for K 4 in control");
+            control_error(ExitStatus::input, "Input error for K 4 in control");
         }
     }
 }
@@ -71,7 +71,7 @@ void read_equation_ints(int* table, int highest, const char* message) {
             expect_values(EQ_EPSILON);
         }
         if (outside(table[e], 0, highest)) {
-            control_error(1, "%s", message);
+            control_error(ExitStatus::input, "%s", message);
         }
     }
 }
@@ -89,7 +89,7 @@ void read_P3() {
     expect_values(4);
     if (outside(plotsection, 1, xnumber + 1) || outside(plotprofile, 1, ynumber + 1) ||
         outside(plotlevel, 1, znumber + 1) || outside(plotsize, 0, nsizes)) {
-        control_error(1, "Input error for P 3 in control");
+        control_error(ExitStatus::input, "Input error for P 3 in control");
     }
 }
 
@@ -101,7 +101,7 @@ void read_W1() {
     expect_values(3);
     if (outside(manningall, 1.0, 180.0) || outside(discharge, -1e-10, 1e15) ||
         outside(waterlevel, -HUGE_VAL, 10000.0)) {
-        control_error(1, "Input error for W 1 in control");
+        control_error(ExitStatus::input, "Input error for W 1 in control");
     }
 }
 
@@ -111,7 +111,7 @@ void read_W2() {
     read_int(count);
     expect_values(1);
     if (outside(count, 0, W2LIST_SIZE - 1)) {
-        control_error(1, "Input error for W 2 in control");
+        control_error(ExitStatus::input, "Input error for W 2 in control");
     }
     W2No = count;
     for (int n = 1; n <= count; n++) {
@@ -120,7 +120,7 @@ void read_W2() {
         }
         int before = n > 1 ? W2list[n - 1] : 0;
         if (W2list[n] > xnumber || W2list[n] <= 0 || W2list[n] < before) {
-            control_error(1, "Input error for W 2 in control");
+            control_error(ExitStatus::input, "Input error for W 2 in control");
         }
     }
 }
@@ -134,7 +134,7 @@ void read_W3() {
     read_int(count);
     expect_values(1);
     if (count > MB_JOINTS || count <= 0) {
-        control_error(1, "Input error for W 3 in control");
+        control_error(ExitStatus::input, "Input error for W 3 in control");
     }
     MBNo = count;
     for (int b = 1; b <= count; b++) {
@@ -143,10 +143,10 @@ void read_W3() {
         int first = std::abs(MBsecond[b]);
         if (MBfirst[b] > xnumber || MBfirst[b] <= 0 ||
             static_cast<long>(MBsecond[b]) * MBsecond[b] > static_cast<long>(xnumber) * xnumber) {
-            control_error(1, "Input error for W 3 in control");
+            control_error(ExitStatus::input, "Input error for W 3 in control");
         }
         if (MBfirst[b] >= xnumber || first < 2 || first + ynumber - 2 > xnumber) {
-            control_error(1, "Input error for W 3 in control");
+            control_error(ExitStatus::input, "Input error for W 3 in control");
         }
     }
 }
@@ -155,32 +155,34 @@ void read_W3() {
 void read_W4() {
     int record = MWallNo + 1;
     if (MWallNo >= MWALL_RECORDS) {
-        control_error(1, "Input error for W 4 in control\nMWallNo = %d, too large\n", record);
+        control_error(ExitStatus::input,
+                      "Input error for W 4 in control\nMWallNo = %d, too large\n", record);
     }
     int values[7] = {0, 0, 0, 0, 0, 0, 0};
     read_ints(values, 7);
     expect_values(7);
     MWallRecord wall{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
     if (outside(wall.dir, 1, 3)) {
-        control_error(1, "Input error for W 4 in control\nMWall(%d).dir = %d\n", record, wall.dir);
+        control_error(ExitStatus::input, "Input error for W 4 in control\nMWall(%d).dir = %d\n",
+                      record, wall.dir);
     }
     if (outside(wall.posneg, -1, 1)) {
-        control_error(1, "Input error for W 4 in control\nMWall(%d).posneg = %d\n", record,
-                      wall.posneg);
+        control_error(ExitStatus::input, "Input error for W 4 in control\nMWall(%d).posneg = %d\n",
+                      record, wall.posneg);
     }
     if (wall.A1 <= 0 || wall.B1 <= 0 || wall.A2 < wall.A1 || wall.B2 < wall.B1) {
-        control_error(1, "Input error for W 4 in control\nA-MWall(%d)\n", record);
+        control_error(ExitStatus::input, "Input error for W 4 in control\nA-MWall(%d)\n", record);
     }
     // The wall lies across direction dir: its node counts along dir, A and B along the other two.
     int nodemax = wall.dir == 1 ? xnumber : (wall.dir == 2 ? ynumber : znumber);
     int amax = wall.dir == 1 ? ynumber : xnumber;
     int bmax = wall.dir == 3 ? ynumber : znumber;
     if (outside(wall.node, 1, nodemax)) {
-        control_error(1, "Input error for W 4 in control\nA-MWall(%d).node = %d\n", record,
-                      wall.node);
+        control_error(ExitStatus::input, "Input error for W 4 in control\nA-MWall(%d).node = %d\n",
+                      record, wall.node);
     }
     if (wall.A2 > amax || wall.B2 > bmax) {
-        control_error(1, "Input error for W 4 in control\nB-MWall(%d)\n", record);
+        control_error(ExitStatus::input, "Input error for W 4 in control\nB-MWall(%d)\n", record);
     }
     MWall[++MWallNo] = wall;
 }
@@ -189,14 +191,14 @@ void read_W4() {
 void read_W6() {
     int point = nnomove + 1;
     if (nnomove >= NOMOVE_POINTS) {
-        control_error(1, "Error, too many W 6 data sets\n");
+        control_error(ExitStatus::input, "Error, too many W 6 data sets\n");
     }
     int i = 0;
     int j = 0;
     read_ints({&i, &j});
     expect_values(2);
     if (i < 0 || j < 0 || i > xnumber || j > ynumber) {
-        control_error(1, "Error, for data set W 6, %d\n", point);
+        control_error(ExitStatus::input, "Error, for data set W 6, %d\n", point);
     }
     nomovei[point] = i;
     nomovej[point] = j;
@@ -207,7 +209,7 @@ void read_W6() {
 void read_W7() {
     int record = nattract + 1;
     if (nattract >= ATTRACT_RECORDS) {
-        control_error(1, "Error, too many W 7 data sets\n");
+        control_error(ExitStatus::input, "Error, too many W 7 data sets\n");
     }
     AttractRecord attraction{};
     read_ints({&attraction.type, &attraction.i, &attraction.j});
@@ -215,7 +217,7 @@ void read_W7() {
     expect_values(5);
     if (attraction.i < 0 || attraction.j < 0 || attraction.i > xnumber || attraction.j > ynumber ||
         outside(attraction.type, 0, 3)) {
-        control_error(1, "Error, for data set W 7, %d\n", record);
+        control_error(ExitStatus::input, "Error, for data set W 7, %d\n", record);
     }
     Attract[record] = attraction;
     nattract = record;
@@ -370,7 +372,8 @@ void read_H() {
     read_int(count);
     expect_values(2);
     if (count > H_POINTS) {
-        control_error(1, "Input error for H %d in control\nData points must not exceed 20\n", h);
+        control_error(ExitStatus::input,
+                      "Input error for H %d in control\nData points must not exceed 20\n", h);
     }
     Hcount[h] = count;
     for (int p = 0; p < count; p++) {
@@ -379,7 +382,7 @@ void read_H() {
         }
         expect_values(2 + 3 * (p + 1));
         if (outside(Hint1[h][p], 0, 16) || outside(Hint2[h][p], 0, 16)) {
-            control_error(1, "Input error for H %d in control\n", h);
+            control_error(ExitStatus::input, "Input error for H %d in control\n", h);
         }
     }
 }
@@ -390,7 +393,7 @@ void read_I() {
     read_int(size);
     expect_values(1);
     if (size > nsizes || size < 0 || size >= NSIZES_TABLE) {
-        control_error(1, "Input error for I in control");
+        control_error(ExitStatus::input, "Input error for I in control");
     }
     if (read_real(inflowconc[size])) {
         skip_space();
@@ -403,7 +406,7 @@ void read_L() {
     read_int(contourmode);
     expect_values(1);
     if (contourmode > CONTOUR_VALUES) {
-        control_error(1, "Input error for L in control");
+        control_error(ExitStatus::input, "Input error for L in control");
     }
     for (int n = 0; n < contourmode; n++) {
         if (!read_real(contourvalue[n])) {
@@ -421,7 +424,7 @@ void read_N() {
     read_real(fraction);
     expect_values(3);
     if (outside(set, 0, BEDFRAC_SETS - 1) || outside(size, 0, 49) || outside(fraction, 0.0, 19.0)) {
-        control_error(1, "Input error for N in control");
+        control_error(ExitStatus::input, "Input error for N in control");
     }
     bedfrac[set][size] = fraction;
     if (set > bedfracNo) {
@@ -435,14 +438,15 @@ void read_Q() {
     int component = -1;
     read_ints({&type, &component});
     if (outside(type, 0, 10000) || outside(component, 0, 100)) {
-        control_error(1, "Input error for Q in control\n");
+        control_error(ExitStatus::input, "Input error for Q in control\n");
     }
     if (type == 0) {
         // A name of at most WQ_NAME_LENGTH - 1 characters for a component that has room.
         char name[WQ_NAME_LENGTH + 1] = {};
         int n = values_read(std::fscanf(controlfile, "%40s", name));
         if (n != 1 || component >= WQ_NAMES || std::strlen(name) >= WQ_NAME_LENGTH) {
-            control_error(1, "Input error for Q %d %d in control\n", type, component);
+            control_error(ExitStatus::input, "Input error for Q %d %d in control\n", type,
+                          component);
         }
         std::memcpy(wqname[component], name, WQ_NAME_LENGTH);
         return;
@@ -455,7 +459,7 @@ void read_Q() {
         return;
     }
     if (WqdataNo >= WQDATA_RECORDS) {
-        control_error(1, "Input error for Q %d %d in control\n", type, component);
+        control_error(ExitStatus::input, "Input error for Q %d %d in control\n", type, component);
     }
     WqdataRecord record{component, type, 0, 0, 0.0, 0.0};
     int indices[2] = {0, 0};
@@ -472,13 +476,13 @@ void read_Q() {
         named = named && !outside(indices[n], 0, nwq - 1);
     }
     if (!complete || !named) {
-        control_error(1, "Input error for Q %d %d in control\n", type, component);
+        control_error(ExitStatus::input, "Input error for Q %d %d in control\n", type, component);
     }
     // The second value of the limited second-order kinds is the largest rate (1/s) at which
     // they consume component b: a negative one would make the limit a growth of b, and one that is
     // not a number no limit at all.
     if (limited_kind(type) && !(record.q2 >= 0.0)) {
-        control_error(1,
+        control_error(ExitStatus::input,
                       "Input error for Q %d %d in control\n  the largest rate of the "
                       "consumption, q2 = %g (1/s), must be 0 or more\n",
                       type, component, record.q2);
@@ -491,15 +495,17 @@ void read_S() {
     int size = 0;
     read_int(size);
     if (size <= 0 || size > nsizes + 1 || size >= NSIZES_TABLE) {
-        control_error(1, "Input error for S in control: incorrect first integer\n");
+        control_error(ExitStatus::input, "Input error for S in control: incorrect first integer\n");
     }
     int n = read_doubles({&diameter[size], &fallvelocity[size]});
     if (n != 2 || outside(diameter[size], 0.0, 1e6) || outside(fallvelocity[size], 0.0, 1e6)) {
-        control_error(1, "Input error for S in control in second or third float for i=%d\n", size);
+        control_error(ExitStatus::input,
+                      "Input error for S in control in second or third float for i=%d\n", size);
     }
     if (size > 1 && diameter[size] > diameter[size - 1]) {
-        control_error(1, "Input error for S in control file: The coarsest sediment sizes have to "
-                         "be given first, with the lowest integer.\n");
+        control_error(ExitStatus::input,
+                      "Input error for S in control file: The coarsest sediment sizes have to "
+                      "be given first, with the lowest integer.\n");
     }
     diametersread = 1;
 }

@@ -40,7 +40,7 @@ void read_B() {
     if (outside(set, -(BEDFRAC_SETS - 1), BEDFRAC_SETS - 1) || i1 > xnumber + 1 || i2 <= 0 ||
         j1 > ynumber || j2 < 2 || j2 < j1 || i1 > i2 || i1 < 0 || i2 > xnumber + 1 || j1 < 0 ||
         j2 > ynumber + 1) {
-        control_error(1, "Input error for B in control");
+        control_error(ExitStatus::input, "Input error for B in control");
     }
     const double* fractions = bedfrac[std::abs(set)];
     for (int i = i1; i <= i2; i++) {
@@ -64,7 +64,7 @@ void read_W5() {
     read_int(count);
     expect_values(1);
     if (count < 0) {
-        control_error(1, "Input error for W 5 in control, wrong integer index");
+        control_error(ExitStatus::input, "Input error for W 5 in control, wrong integer index");
     }
     for (int pair = 1; pair <= count; pair++) {
         int section = 0;
@@ -73,10 +73,10 @@ void read_W5() {
         read_real(strickler);
         expect_values(1 + 2 * pair);
         if (section > xnumber + 1 || section < 0) {
-            control_error(1, "Input error for W 5 in control, wrong integer index");
+            control_error(ExitStatus::input, "Input error for W 5 in control, wrong integer index");
         }
         if (outside(strickler, 1.0, 180.0)) {
-            control_error(1,
+            control_error(ExitStatus::input,
                           "Input error for W 5 in control, i=%d\nManning's factor outside "
                           "allowable range\n",
                           pair);

@@ -24,13 +24,10 @@ struct GridLineFile {
     const char* name;
 };
 
-// Exit code of a grid-line file, and of xcyc, that holds a number no grid may have.
-inline constexpr int GRID_FILE_BAD_VALUE = -1;
-
 // Reads the next record with `levels` levels (1 or 2): false when the file does not give all
 // its numbers. An index beyond the int range, or a coordinate or level that is not finite or
 // of no physical size, ends the process ("Error in reading <name> file", then the line and the
-// value; GRID_FILE_BAD_VALUE): the grid and everything computed on it would be lost.
+// value; ExitStatus::project_data): the grid and everything computed on it would be lost.
 bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record);
 
 // A number of a grid file that no grid may have: the log lines above, and the process ends.

@@ -201,14 +201,14 @@ void check_spreadable(FILE* koordina) {
         boogie_printf("Error in reading koordina file\n"
                       "F 7 D needs an odd number of cross-sections, xnumber = %d\n",
                       xnumber);
-        noruk_exit(-1);
+        noruk_exit(ExitStatus::project_data);
     }
     if (optionJ == 1 && ynumber % 2 == 0) {
         std::fclose(koordina);
         boogie_printf("Error in reading koordina file\n"
                       "F 7 J needs an odd number of points, ynumber = %d\n",
                       ynumber);
-        noruk_exit(-1);
+        noruk_exit(ExitStatus::project_data);
     }
 }
 
@@ -268,7 +268,7 @@ void read_fixed_bed() {
                       "floats\n"
                       "on each line are used in the koomin file\n\n",
                       lines);
-        noruk_exit(-1);
+        noruk_exit(ExitStatus::project_data);
     }
     spread_fixed_bed();
 }
@@ -280,7 +280,7 @@ long gridline_records() {
 }
 
 void refuse_grid_value(const GridLineFile& file, const std::string& text) {
-    refuse_read_value(file.stream, file.name, text, GRID_FILE_BAD_VALUE);
+    refuse_read_value(file.stream, file.name, text, ExitStatus::project_data);
 }
 
 bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record) {
@@ -316,7 +316,7 @@ void readkoordina() {
     if (koordina == nullptr) {
         set_statustext("cannot open file 'koordina' ");
         boogie_printf("Error, cannot open file 'koordina'\n");
-        noruk_exit(-4);
+        noruk_exit(ExitStatus::project_file);
     }
     KoordinaLeftOut leftout;
     const long accepted = read_points(koordina, leftout);
@@ -338,7 +338,7 @@ void readkoordina() {
                       "Have only read %ld coordinates in koordina file\n"
                       "Necessary coordinates: %ld\n",
                       accepted, necessary);
-        noruk_exit(-1);
+        noruk_exit(ExitStatus::project_data);
     }
     std::fclose(koordina);
 

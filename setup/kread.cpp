@@ -61,7 +61,7 @@ bool starts_inside_text() {
 // The message stands as the program has always written it; the position in the control file
 // follows on a line of its own, so a user finds the offending data set at once, and a data set
 // that a comment started by its capital says so.
-[[noreturn]] void control_error_at(int line, int code, std::string text) {
+[[noreturn]] void control_error_at(int line, ExitStatus status, std::string text) {
     if (line > 0) {
         if (text.empty() || text.back() != '\n') {
             text += '\n';
@@ -73,17 +73,17 @@ bool starts_inside_text() {
         }
     }
     boogie_printf("%s", text.c_str());
-    noruk_exit(code);
+    noruk_exit(status);
 }
 } // namespace
 
-void control_error(int code, const char* format, ...) {
+void control_error(ExitStatus status, const char* format, ...) {
     char message[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    control_error_at(controlfile != nullptr ? text_line(controlfile) : 0, code, message);
+    control_error_at(controlfile != nullptr ? text_line(controlfile) : 0, status, message);
 }
 
 namespace {
@@ -148,7 +148,8 @@ std::string dataset_message_with(const std::string& detail) {
 // A number that the data set cannot store, in the given line: the data set's message, then the
 // number as the file has it.
 [[noreturn]] void refuse_number(int line, const std::string& what, const std::string& text) {
-    control_error_at(line, 1, dataset_message_with("  number " + what + ": " + text));
+    control_error_at(line, ExitStatus::input,
+                     dataset_message_with("  number " + what + ": " + text));
 }
 
 // ---- The items of a data set ----
@@ -279,7 +280,7 @@ void expect_values(int total) {
     const std::string name = datasetnumber >= 0
                                  ? std::string(1, datasetkey) + " " + std::to_string(datasetnumber)
                                  : std::string(1, datasetkey);
-    control_error_at(dataset_line(), 1,
+    control_error_at(dataset_line(), ExitStatus::input,
                      dataset_message_with("  values missing: " + name + " reads " +
                                           std::to_string(total) + " values here, " +
                                           std::to_string(datasetvalues) + " stand before its end"));
@@ -534,7 +535,7 @@ void check_grid_sizes() {
         boogie_printf("Input error for G 1 in control\n"
                       "  (control holds no valid G 1: %d %d %d %d)\n",
                       xnumber, ynumber, znumber, nsizes);
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
 }
 
@@ -551,7 +552,7 @@ void check_surface_time_step() {
                   "step with F 33 (above 1e-8 s),\n"
                   "  or use F 36 0 with the periodic surface update of the second value of K 1 "
                   "for a steady run\n");
-    noruk_exit(1);
+    noruk_exit(ExitStatus::input);
 }
 
 // Every bed composition of the N data sets must be a complete grain-size distribution: its
@@ -564,7 +565,7 @@ void check_bed_compositions() {
         }
         if (std::fabs(sum - 1.0) > 1e-4) {
             boogie_printf("Error, N - data sets : Sum of fractions = %e\n", sum);
-            noruk_exit(-4);
+            noruk_exit(ExitStatus::project_file);
         }
     }
 }
@@ -577,7 +578,7 @@ void check_diameters() {
     for (int size = 1; size <= nsizes; size++) {
         if (diameter[size] < 1e-20) {
             boogie_printf("Error for S data set no. %d\n", size);
-            noruk_exit(-5);
+            noruk_exit(ExitStatus::degenerate_input);
         }
     }
 }
@@ -630,14 +631,14 @@ void clear_bed_shear() {
     }
 }
 
-void open_control(int code) {
+void open_control(ExitStatus status) {
     controlfile = open_text("control");
     if (controlfile == nullptr) {
         set_statustext("cannot open file 'control' ");
-        if (code == -4) {
+        if (status == ExitStatus::project_file) {
             boogie_printf("Error, cannot open file 'control'\n");
         }
-        noruk_exit(code);
+        noruk_exit(status);
     }
 }
 
@@ -650,9 +651,9 @@ void close_control() {
 
 void kread() {
     if (!boogie_truncate()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
-    open_control(-4);
+    open_control(ExitStatus::project_file);
     set_statustext(" Reading data file    ");
     set_steptext(" In kread         ");
     boogie_printf(" Multi-block version of NORUK \n");
@@ -684,10 +685,10 @@ void kread() {
 
     if (initial_arrays() != 0) {
         boogie_printf("Could not allocate enough memory");
-        noruk_exit(-3);
+        noruk_exit(ExitStatus::file_access);
     }
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     apply_column_levels();
     apply_manning();
@@ -695,7 +696,7 @@ void kread() {
     if (IONo < 0) {
         boogie_printf("Input error for G 7 in control\n");
         boogie_printf("Error = %d\n", IONo);
-        noruk_exit(-1);
+        noruk_exit(ExitStatus::project_data);
     }
     if (artvisc > 1e-20 || artvisc < -1e-20) {
         boogie_printf("Warning: using artificial viscosity of %e\n", artvisc);
@@ -710,7 +711,7 @@ void kread() {
     if (kread_before_second_pass != nullptr) {
         kread_before_second_pass();
     }
-    open_control(-3);
+    open_control(ExitStatus::file_access);
     second_pass();
     close_control();
     clear_bed_shear();

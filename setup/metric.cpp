@@ -146,7 +146,7 @@ void level_faces() {
                 const double doubled = face_magnitude(face) + allowance;
                 if (doubled < COLLAPSED_FACE) {
                     boogie_printf(" Error in osimetric-44 for i=%d j=%d k=%d\n", i, j, k);
-                    noruk_exit(-2);
+                    noruk_exit(ExitStatus::grid);
                 }
                 areak[i][j][k] = 0.5 * doubled;
                 normk[i][j][k][0] = face.x / doubled;
@@ -286,7 +286,7 @@ void metric_ghosts() {
 
 void metric() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     clear_metric();
     extend_end_levels();

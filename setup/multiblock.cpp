@@ -42,7 +42,7 @@ bool linked(const int* entry) {
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     boogie_printf("%s", message);
-    noruk_exit(1);
+    noruk_exit(ExitStatus::input);
 }
 
 // The linked cross-sections of every joint must be interior cross-sections, and so must the
@@ -52,7 +52,7 @@ void check_joints() {
     if (MBNo > MB_JOINTS) {
         boogie_printf("Input error for W 3 in control\n  (%d joints, at most %d)\n", MBNo,
                       MB_JOINTS);
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
     for (int n = 1; n <= MBNo; n++) {
         const int first = MBfirst[n];
@@ -64,7 +64,7 @@ void check_joints() {
                           "seam cross-section %d must lie in 2..%d and the linked "
                           "cross-sections %d..%d in 2..%d)\n",
                           n, first, second, first + 1, xnumber, lowest, highest, xnumber);
-            noruk_exit(1);
+            noruk_exit(ExitStatus::input);
         }
     }
 }
@@ -229,7 +229,7 @@ void seam_face_normal(const Seam& seam, const GridLine& back, const GridLine& fr
     const double length = std::hypot(dx, dy);
     if (length < SEAM_SHORT_EDGE) {
         boogie_printf(" MB-met-Error for i=%d j=%d k=%d\n", seam.linkedsection, face, 0);
-        noruk_exit(-1);
+        noruk_exit(ExitStatus::project_data);
     }
     normj[seam.s][face][0] = -dy / length;
     normj[seam.s][face][1] = dx / length;
@@ -293,7 +293,7 @@ void rebuild_seam_cell(const Seam& seam) {
                           "ic=%d jc=%d\nid=%d jd=%d\n",
                           side_name(seam.side), seam.linkedsection, k, s, j, s, j - 1,
                           seam.backlefti, seam.sidej, seam.backrighti, seam.sidej);
-            noruk_exit(-1);
+            noruk_exit(ExitStatus::project_data);
         }
         areak[s][j][k] = 0.5 * doubled;
         normk[s][j][k][0] = face.x / doubled;
@@ -337,7 +337,7 @@ void multiblock_init() {
 
 void multiblock_setup() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     cell_vectors();
     if (MBNo <= 0) {

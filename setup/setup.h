@@ -5,6 +5,7 @@
 // that the computing folders never include the driver's header.
 #pragma once
 
+#include "common/exitstatus.h"
 #include "setup/gridservices.h"
 
 #include <string>
@@ -48,11 +49,12 @@ enum class BatchEnd {
 };
 BatchEnd batch_end();
 
-// Exit status of the headless program after the batch driver ended: 0 the sequence ran to its
-// end and no calculation failed; 2 it ended early; 3 it ran to its end but a calculation failed.
-// cause names the reason of a non-zero status: a failed calculation as the log has it, and the
-// status line where it tells of the step that ended the sequence; empty for status 0.
-int batch_exit_status(std::string& cause);
+// Exit status of the headless program after the batch driver ended: done when the sequence ran
+// to its end and no calculation failed; ended_early when it ended early; calculation_failed when
+// it ran to its end but a calculation failed. cause names the reason of any other status than
+// done: a failed calculation as the log has it, and the status line where it tells of the step
+// that ended the sequence; empty for done.
+ExitStatus batch_exit_status(std::string& cause);
 
 // The driver's routine table: the routines that only the batch driver, the thread bodies and
 // the window's commands call. The flow computations and the sediment processes that the

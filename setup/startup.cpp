@@ -6,10 +6,11 @@
 // letters of F 2, F 20 times over. A computing step (W, D, I, S, Q) waits while a computation
 // that the window started runs, since both would work on the one coefficient set.
 //
-// The seven plug-in libraries are loaded at start-up, before the batch driver starts: one that
-// is missing or incomplete is named on standard error at once and in the log once the control
-// file has been read (kread starts the log afresh). A run whose control file selects such a
-// library ends then, before any computation, with the code of a missing library.
+// The seven plug-in libraries are loaded at start-up, before the batch driver starts. Those
+// that are missing or incomplete are said once the control file has been read (kread starts the
+// log afresh): a run whose control file selects one ends then, before any computation, with the
+// loader's report as its error and the code of a missing library; otherwise one notice names
+// them all, on standard error and in the log.
 #include "setup/setup.h"
 
 #include "common/arrays.h"
@@ -59,23 +60,27 @@ std::atomic<BatchEnd> batchend{BatchEnd::running};
 // window started has ended.
 constexpr std::chrono::milliseconds CLAIM_RETRY{20};
 
-// A plug-in library that could not be loaded at start-up, with its report line.
+// A plug-in library that could not be loaded at start-up, with its report line and the
+// loader's reason alone.
 struct PluginFault {
     const char* library;
     std::string line;
+    std::string reason;
 };
 std::vector<PluginFault> pluginfaults;
 // Lines that start-up said on standard error before the log existed; the log gets them once
 // kread has started it.
 std::vector<std::string> startupnotices;
 
-// The data set that selects a library for the run, or null when the run does not use it.
-const char* selecting_dataset(const char* library) {
-    const struct {
-        const char* library;
-        bool selected;
-        const char* dataset;
-    } selections[] = {
+// The data set that selects a library, and whether this run's control file selects it.
+struct Selection {
+    const char* library;
+    bool selected;
+    const char* dataset;
+};
+
+Selection selection_of(const char* library) {
+    const Selection selections[] = {
         {SEDFORMS_LIBRARY, sedroutine > 0, "F 111"},
         {SLOPECONC_LIBRARY, bedgradconc > 0, "F 243"},
         {AGGREG1_LIBRARY, flocculation > 0, "F 260"},
@@ -84,51 +89,80 @@ const char* selecting_dataset(const char* library) {
         {PLANTSRC_LIBRARY, vegoption > 0, "F 115"},
         {NEARBOUND_LIBRARY, nearboundswitch > 0, "F 120"},
     };
-    for (const auto& selection : selections) {
+    for (const Selection& selection : selections) {
         if (std::strcmp(selection.library, library) == 0) {
-            return selection.selected ? selection.dataset : nullptr;
+            return selection;
         }
     }
-    return nullptr;
+    return {library, false, "none"};
 }
 
-// Opens every plug-in library; one that is missing or incomplete is named on standard error.
+// Opens every plug-in library; one that is missing or incomplete is kept, to be said once the
+// control file has told whether the run selects it.
 void load_plugins() {
     pluginfaults.clear();
     for (const PluginLibrary& entry : PLUGIN_LIBRARIES) {
-        std::string line = plugin_load(entry.library, entry.functions);
+        std::string reason;
+        std::string line = plugin_load(entry.library, entry.functions, &reason);
         if (!line.empty()) {
-            std::fprintf(stderr, "noruk: %s", line.c_str());
-            pluginfaults.push_back({entry.library, line});
+            pluginfaults.push_back({entry.library, line, reason});
         }
     }
 }
 
-// After kread: the start-up notices and the libraries that could not be loaded into the log, and
-// the end of a run whose control file selects one of them.
+// The libraries that could not be loaded, in one line: the directory once, the libraries of
+// each reason together, and the data sets that would select them. A program built or
+// installed without its plug-ins computes everything else, and is told so once per run.
+std::string unloaded_plugins_line() {
+    const std::string path = plugin_path(pluginfaults.front().library);
+    std::string line = "plug-in libraries not loaded from " + path.substr(0, path.rfind('/')) + ":";
+    std::vector<bool> said(pluginfaults.size(), false);
+    for (std::size_t n = 0; n < pluginfaults.size(); n++) {
+        if (said[n]) {
+            continue;
+        }
+        line += n == 0 ? " " : "; ";
+        for (std::size_t m = n; m < pluginfaults.size(); m++) {
+            if (!said[m] && pluginfaults[m].reason == pluginfaults[n].reason) {
+                line += std::string(m == n ? "" : ", ") + pluginfaults[m].library + PLUGIN_SUFFIX;
+                said[m] = true;
+            }
+        }
+        line += " (" + pluginfaults[n].reason + ")";
+    }
+    line += "; a run that selects one of them (";
+    for (std::size_t n = 0; n < pluginfaults.size(); n++) {
+        line += std::string(n == 0 ? "" : ", ") + selection_of(pluginfaults[n].library).dataset;
+    }
+    return line + ") ends before any computation";
+}
+
+// After kread: the start-up notices into the log; then a library that cannot be loaded and that
+// the control file selects ends the run, as an error with the loader's report; the others are
+// said in one notice.
 void check_plugins() {
     for (const std::string& line : startupnotices) {
         if (!boogie_printf("%s\n", line.c_str())) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
     }
     for (const PluginFault& fault : pluginfaults) {
-        if (!boogie_printf("%s", fault.line.c_str())) {
-            boogie_open_failure(-3);
-        }
-    }
-    for (const PluginFault& fault : pluginfaults) {
-        const char* dataset = selecting_dataset(fault.library);
-        if (dataset == nullptr) {
+        const Selection selection = selection_of(fault.library);
+        if (!selection.selected) {
             continue;
         }
-        if (!boogie_printf("Error: %s in control selects the plug-in library %s%s, which cannot "
+        std::fprintf(stderr, "noruk: %s", fault.line.c_str());
+        if (!boogie_printf("%s", fault.line.c_str()) ||
+            !boogie_printf("Error: %s in control selects the plug-in library %s%s, which cannot "
                            "be used\n",
-                           dataset, fault.library, PLUGIN_SUFFIX)) {
-            boogie_open_failure(-3);
+                           selection.dataset, fault.library, PLUGIN_SUFFIX)) {
+            boogie_open_failure(ExitStatus::file_access);
         }
         set_statustext("Error in plug-in library %s%s", fault.library, PLUGIN_SUFFIX);
-        noruk_exit(PLUGIN_MISSING_EXIT);
+        noruk_exit(ExitStatus::project_data);
+    }
+    if (!pluginfaults.empty()) {
+        notice("%s", unloaded_plugins_line().c_str());
     }
 }
 
@@ -189,7 +223,7 @@ void claim_for_step(std::atomic<int>& busyflag) {
 void run_step(char letter, int round) {
     switch (letter) {
     case 'A':
-        noruk_exit(0);
+        noruk_exit(ExitStatus::done);
     case 'B':
         sedimentlooproutines.bedchange();
         break;
@@ -368,7 +402,7 @@ void writeflatkoordina(double xmin, double xmax, double ymin, double ymax, const
 
 BatchEnd batch_end() { return batchend.load(); }
 
-int batch_exit_status(std::string& cause) {
+ExitStatus batch_exit_status(std::string& cause) {
     cause.clear();
     // The failure as the log names it; a failure that named none is still a failure.
     std::string failure = calculation_failure();
@@ -376,15 +410,15 @@ int batch_exit_status(std::string& cause) {
         failure = "divergence, continuity error or bad coefficient";
     }
     const char* reason = nullptr;
-    int status = 2;
+    const ExitStatus status = ExitStatus::ended_early;
     switch (batch_end()) {
     case BatchEnd::completed:
         if (abortflag == 0) {
-            return 0;
+            return ExitStatus::done;
         }
         // Later steps have run since: no status line tells of the failure any more.
         cause = "a calculation failed: " + failure;
-        return 3;
+        return ExitStatus::calculation_failed;
     case BatchEnd::timeifailed:
         reason = "transient run without a valid time series file 'timei': no step was run";
         break;

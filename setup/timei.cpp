@@ -439,7 +439,7 @@ int readtimei() {
         return 0;
     }
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     set_statustext("Error in 'timei' file %d", code);
     boogie_printf("Error in timei file: \n%s  (timei, line %d)\n", error_line(code),

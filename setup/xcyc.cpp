@@ -48,7 +48,7 @@ bool read_koosurf() {
             boogie_printf("Error in reading koosurf file\n"
                           "koosurf, line %d: surface %lf below the bed %lf of grid line (%d, %d)\n",
                           text_line(koosurf), record.level[1], record.level[0], record.i, record.j);
-            noruk_exit(GRID_FILE_BAD_VALUE);
+            noruk_exit(ExitStatus::project_data);
         }
         const int i = record.i;
         const int j = record.j;
@@ -116,7 +116,7 @@ bool read_xcyc() {
 
 void readxcyc() {
     if (!boogie_available()) {
-        boogie_open_failure(-3);
+        boogie_open_failure(ExitStatus::file_access);
     }
     const bool surface = read_koosurf();
     const bool points = read_xcyc();

@@ -293,7 +293,7 @@ void roughness_production(int istart, int iend) {
 
 [[noreturn]] void unknown_equation() {
     boogie_printf("Error in turbulence calc., Equation = %d\n", equation);
-    noruk_exit(0);
+    noruk_exit(ExitStatus::internal);
 }
 
 // ---- k equation ----

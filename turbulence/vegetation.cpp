@@ -54,11 +54,6 @@ constexpr int MODE_V = 1;
 constexpr int MODE_AB = 2;
 constexpr int MODE_MIXED = 3;
 
-// Exit codes of the reader.
-constexpr int EXIT_VEGDATA = -4;
-constexpr int EXIT_MIXED = -1;
-constexpr int EXIT_LEVELS = -3;
-
 // F 115 values whose momentum result goes into wap, and into source.
 constexpr int IMPLICIT_SINK = 1;
 constexpr int IMPLICIT_SINK_TOO = 3;
@@ -160,7 +155,7 @@ void read_v_record(FILE* file, int i, int j) {
         double& value = PorosityBed[i][j][n];
         (void)std::fscanf(file, "%lf", &value);
         if (!(value >= 0.0 && value <= VEG_VALUE_MAX)) {
-            noruk_exit(EXIT_VEGDATA);
+            noruk_exit(ExitStatus::project_file);
         }
     }
 }
@@ -178,7 +173,7 @@ void read_b_record(FILE* file, int i, int j) {
         boogie_printf("Error in vegdata file for line i=%d, j=%d: number of floats read is %d\n", i,
                       j, converted);
         boogie_printf("There should be 24 floats on each line\n");
-        noruk_exit(EXIT_VEGDATA);
+        noruk_exit(ExitStatus::project_file);
     }
     for (int n = 0; n < NLEVELS; n++) {
         PorosityLevel[i][j][n] = numbers[n];
@@ -234,7 +229,7 @@ void check_columns() {
                       levels[n - 1] <= levels[n])) {
                     boogie_printf("Error in levels of vegetation, i,j,k=%d %d %d\n", i, j, n);
                     boogie_printf("Values : %e < %e\n", levels[n], levels[n - 1]);
-                    noruk_exit(EXIT_LEVELS);
+                    noruk_exit(ExitStatus::file_access);
                 }
             }
             const double* values = PorosityBed[i][j];
@@ -256,9 +251,9 @@ bool read_vegdata() {
     if (file == nullptr) {
         if (!boogie_printf("Error: vegdata file not found. This file has to exist when using the "
                            "F 115 1 parameter in the control file\n")) {
-            boogie_open_failure(-3);
+            boogie_open_failure(ExitStatus::file_access);
         }
-        noruk_exit(EXIT_VEGDATA);
+        noruk_exit(ExitStatus::project_file);
     }
     vegmode = MODE_NONE;
     clear_columns();
@@ -271,7 +266,7 @@ bool read_vegdata() {
     if (vegmode == MODE_MIXED) {
         boogie_printf("Error in vegdata file. It is not allowed to have a mix of V and A data "
                       "sets in the file\n");
-        noruk_exit(EXIT_MIXED);
+        noruk_exit(ExitStatus::project_data);
     }
     check_columns();
     for (int i = 2; i <= xnumber; i++) {

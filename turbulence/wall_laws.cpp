@@ -176,9 +176,18 @@ enum class Law {
     oneequation // the laws of the one-equation model
 };
 
+// A call for an equation that no law of the mode handles is a broken call sequence of the
+// iteration: the log names the equation, the mode and the model, and the process ends.
+[[noreturn]] void no_law(int mode, int eq) {
+    boogie_printf("Error in wall laws: no wall law for equation %d with wall-law mode %d (F 15) "
+                  "and turbulence model %d (F 24)\n",
+                  eq, mode, TurbulenceModel);
+    noruk_exit(ExitStatus::internal);
+}
+
 // The law for the current equation, mode and turbulence model. An equation that no law of
-// this mode handles ends the process (code 0, no message), except where the velocity law is
-// switched off (F 189 = 13) or the k-omega model 15 is on, where the call returns.
+// this mode handles ends the process (no_law), except where the velocity law is switched off
+// (F 189 = 13) or the k-omega model 15 is on, where the call returns.
 Law select_law() {
     const int mode = walltype;
     const int eq = equation;
@@ -187,13 +196,13 @@ Law select_law() {
         if (velocity || eq == EQ_KINEN || eq == EQ_EPSILON) {
             return Law::rough;
         }
-        noruk_exit(0);
+        no_law(mode, eq);
     }
     if (oneequation_model()) {
         if (velocity || eq == EQ_KINEN) {
             return Law::oneequation;
         }
-        noruk_exit(0);
+        no_law(mode, eq);
     }
     if (mode == 0 || mode == 3 || mode == 4 || mode == 11) {
         if (velocity) {
@@ -212,7 +221,7 @@ Law select_law() {
             return (mode == 0 || mode == 11) ? Law::epsilon : Law::rough;
         }
         if (F189option != 13 && !komega_roughwall_model()) {
-            noruk_exit(0);
+            no_law(mode, eq);
         }
         return Law::none;
     }
@@ -223,7 +232,7 @@ Law select_law() {
         if (eq == EQ_EPSILON) {
             return Law::omega;
         }
-        noruk_exit(0);
+        no_law(mode, eq);
     }
     return Law::none; // mode 1 and 12 to 20: cleared, no wall term
 }

@@ -125,7 +125,10 @@ void wall_laws_dll() {
     }
     const int eq = equation;
     if (eq != EQ_U && eq != EQ_V && eq != EQ_W && eq != EQ_KINEN && eq != EQ_EPSILON) {
-        noruk_exit(0);
+        // The plug-in has laws for the velocities, k and epsilon only: a broken call sequence.
+        boogie_printf("Error in wall laws of %s%s: no wall law for equation %d\n",
+                      NEARBOUND_LIBRARY, PLUGIN_SUFFIX, eq);
+        noruk_exit(ExitStatus::internal);
     }
 
     int*** flags[3] = {wallflagi, wallflagj, wallflagk};

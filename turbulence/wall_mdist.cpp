@@ -84,7 +84,7 @@ void wall_mdist() {
     const bool velocity = eq >= EQ_U && eq <= EQ_W;
     if (!velocity && eq != EQ_KINEN && eq != EQ_EPSILON) {
         boogie_printf("Error in wall, Equation = %d\n", eq);
-        noruk_exit(0);
+        noruk_exit(ExitStatus::internal);
     }
 
     for (int i = 2; i <= xnumber; i++) {
@@ -98,11 +98,16 @@ void wall_mdist() {
                 const double dz = wallflagk[i][j][k] != 0 ? halfdz[i][j][k] : NO_WALL;
                 const double mdist = std::min({dx, dy, dz});
                 if (mdist < SMALLEST_MDIST) {
-                    boogie_printf("Error, too small Mdist in wall\n");
+                    // A wall cell without height or width: the grid cannot carry a wall law.
+                    // One message, so that standard error shows the cell with the cause.
                     if (eq == EQ_KINEN) {
-                        boogie_printf("Mdist(%d,%d,%d,%d) = %e\n", i, j, k, EQ_KINEN, mdist);
+                        boogie_printf("Error, too small Mdist in wall\n"
+                                      "Mdist(%d,%d,%d,%d) = %e\n",
+                                      i, j, k, EQ_KINEN, mdist);
+                    } else {
+                        boogie_printf("Error, too small Mdist in wall\n");
                     }
-                    noruk_exit(0);
+                    noruk_exit(ExitStatus::grid);
                 }
                 const double concentration = conc != nullptr ? conc[0][i][j][k] : 0.0;
                 const bool bedcell = k == 2 || wallflagk[i][j][k] == 1;

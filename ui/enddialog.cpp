@@ -12,14 +12,14 @@
 CEndDialog::CEndDialog(CWnd* parent) : CDialog(IDD_ENDDIALOG, parent) {}
 
 void CEndDialog::OnQuit() {
-    noruk_exit(0);
+    noruk_exit(ExitStatus::done);
 }
 
 // While a results file is being written nothing happens and the dialog stays open: the user
 // may press again once the write has finished.
 void CEndDialog::OnQuitIfIdle() {
     if (writebusy == 0) {
-        noruk_exit(0);
+        noruk_exit(ExitStatus::done);
     }
 }
 

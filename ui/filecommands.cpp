@@ -35,7 +35,8 @@ long dismissedending = 0;
 
 void refusecommand(const char* command, const char* reason) {
     set_statustext("%s not done: %s", command, reason);
-    commandrefusal = get_statustext();
+    // The status line is cut to its size; the refusal line keeps the whole cause.
+    commandrefusal = std::string(command) + " not done: " + reason;
 }
 
 bool actsonproject(UINT id) {
@@ -151,20 +152,20 @@ bool implementgrid() {
 
 // ---- File ----
 
-// A run that continues from result (batch step R) cannot go on without it, and the reader ends
-// the process then. In the window the user has only asked for a file that is not there: the
-// command is refused on the refusal line, and the window, the fields and a calculation the
+// A run that continues from result (batch step R) cannot go on without it, nor with a file of
+// another grid or with values no field can hold, and the reader ends the process then. In the
+// window the user has only asked for a file that is not there or does not fit: the command is
+// refused on the refusal line with the cause, and the window, the fields and a calculation the
 // user may start next stay as they are.
 void CFlowappDoc::OnReadResult() {
     if (!fieldcommandmayrun("Read RESULT")) {
         return;
     }
-    FILE* result = open_text("result");
-    if (result == nullptr) {
-        refusecommand("Read RESULT", "cannot open file 'result'");
+    const std::string fault = result_file_fault();
+    if (!fault.empty()) {
+        refusecommand("Read RESULT", fault.c_str());
         return;
     }
-    std::fclose(result);
     calcroutines.readres();
     UpdateAllViews(nullptr);
 }

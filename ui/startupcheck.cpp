@@ -91,7 +91,7 @@ void startupcheck() {
 
     CStartup dialog;
     if (dialog.DoModal() != IDOK) {
-        noruk_exit(-1);
+        noruk_exit(ExitStatus::project_data);
     }
 
     if (controlfound == 0) {

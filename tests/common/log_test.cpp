@@ -1,5 +1,6 @@
 // The log, the process end and the files that appear whole or not at all.
 #include "common/atomicfile.h"
+#include "common/exitstatus.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
@@ -48,7 +49,8 @@ TEST(Log, UnavailableLogIsReported) {
     std::filesystem::create_directory("boogie");
     EXPECT_FALSE(boogie_available());
     EXPECT_FALSE(boogie_printf("lost\n"));
-    EXPECT_EXIT(boogie_open_failure(-3), ::testing::ExitedWithCode(253), "");
+    EXPECT_EXIT(boogie_open_failure(ExitStatus::file_access),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
 }
 
 TEST(ProcessEnd, NegativeCodesReachTheParentAsAByteAndTheLastMessageGoesToStderr) {
@@ -56,10 +58,12 @@ TEST(ProcessEnd, NegativeCodesReachTheParentAsAByteAndTheLastMessageGoesToStderr
     EXPECT_EXIT(
         {
             boogie_printf("Error, something specific\n");
-            noruk_exit(-1);
+            noruk_exit(ExitStatus::project_data);
         },
-        ::testing::ExitedWithCode(255), "Error, something specific");
-    EXPECT_EXIT(noruk_exit(24), ::testing::ExitedWithCode(24), "");
+        ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
+        "Error, something specific");
+    EXPECT_EXIT(noruk_exit(ExitStatus::initial_velocity),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::initial_velocity)), "");
 }
 
 // A failure that leaves no log message (here the log itself cannot be opened) is still named
@@ -69,17 +73,17 @@ TEST(ProcessEnd, StandardErrorNamesTheStatusLine) {
     EXPECT_EXIT(
         {
             set_statustext("%s", LOG_OPEN_ERROR);
-            noruk_exit(-3);
+            noruk_exit(ExitStatus::file_access);
         },
-        ::testing::ExitedWithCode(253),
+        ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
         "^noruk: exit -3 \\(status: cannot open file 'boogie' \\)\n$");
     EXPECT_EXIT(
         {
             set_statustext(" Reading data file    ");
             boogie_printf("Error for F 20 in control\n");
-            noruk_exit(1);
+            noruk_exit(ExitStatus::input);
         },
-        ::testing::ExitedWithCode(1),
+        ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
         "^noruk: exit 1 \\(status:  Reading data file    \\): Error for F 20 in control\n$");
 }
 
@@ -92,9 +96,9 @@ TEST(ProcessEnd, StatusOfAnEarlierStepIsNotShown) {
             set_statustext("Initiation terminated ok");
             statustext_stale();
             boogie_printf("Error, negative active layer thickness\n");
-            noruk_exit(-44);
+            noruk_exit(ExitStatus::negative_layer);
         },
-        ::testing::ExitedWithCode(212),
+        ::testing::ExitedWithCode(shell_status(ExitStatus::negative_layer)),
         "^noruk: exit -44: Error, negative active layer thickness\n$");
     EXPECT_EXIT(
         {
@@ -102,9 +106,9 @@ TEST(ProcessEnd, StatusOfAnEarlierStepIsNotShown) {
             statustext_stale();
             set_statustext("Time, 20.000000 sec.");
             boogie_printf("Error, negative active layer thickness\n");
-            noruk_exit(-44);
+            noruk_exit(ExitStatus::negative_layer);
         },
-        ::testing::ExitedWithCode(212),
+        ::testing::ExitedWithCode(shell_status(ExitStatus::negative_layer)),
         "^noruk: exit -44 \\(status: Time, 20.000000 sec.\\): Error, negative active layer "
         "thickness\n$");
 }
@@ -167,9 +171,9 @@ TEST(AtomicFile, ProcessEndingInsideAWriteKeepsThePreviousFile) {
         {
             AtomicFile file("result");
             std::fprintf(file.get(), "half");
-            noruk_exit(-3);
+            noruk_exit(ExitStatus::file_access);
         },
-        ::testing::ExitedWithCode(253), "");
+        ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
     EXPECT_EQ(read_file("result"), "previous\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                             std::filesystem::directory_iterator()),

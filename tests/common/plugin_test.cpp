@@ -2,6 +2,7 @@
 // and a library or function that is not there ends the run with a log line naming it.
 #include "common/plugin.h"
 
+#include "common/exitstatus.h"
 #include "common/pluginapi.h"
 #include "support/project.h"
 
@@ -58,7 +59,8 @@ TEST(Plugin, MissingLibraryOrFunctionEndsTheRun) {
     for (const Missing& c : cases) {
         SCOPED_TRACE(c.name);
         ProjectDir project;
-        EXPECT_EXIT(plugin_function(c.library, c.function), ::testing::ExitedWithCode(255),
+        EXPECT_EXIT(plugin_function(c.library, c.function),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
                     "noruk: exit -1 \\(status: Error in plug-in library");
         EXPECT_EQ(read_file("boogie").rfind(c.log, 0), 0u) << read_file("boogie");
     }
@@ -67,7 +69,8 @@ TEST(Plugin, MissingLibraryOrFunctionEndsTheRun) {
 TEST(Plugin, MissingLibraryWithoutALogEndsWithMinusThree) {
     ProjectDir project;
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(plugin_function("nosuchlibrary", "computeWallLaws"), ::testing::ExitedWithCode(253),
+    EXPECT_EXIT(plugin_function("nosuchlibrary", "computeWallLaws"),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                 "status: cannot open file 'boogie' ");
 }
 

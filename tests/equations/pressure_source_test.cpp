@@ -5,6 +5,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "coupling_state.h"
 #include "equations/equations.h"
@@ -284,14 +285,16 @@ TEST(PressureSourceChunks, EqualTheSerialStandardForm) {
 }
 
 // Only the momentum equations have a pressure force: any other equation number is an internal
-// inconsistency, which ends the run with code 0 and a log line that names the equation.
+// inconsistency, which ends the run as one, with a log line that names the equation.
 TEST(PressureSourceEquation, OtherEquationEndsTheRun) {
     ProjectDir project;
     build_affine();
     for (int eq : {0, 4, 5}) {
         SCOPED_TRACE(eq);
         equation = eq;
-        EXPECT_EXIT(pressure_source(), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(pressure_source(),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+                    "equation " + std::to_string(eq) + " has no pressure gradient");
         const std::string log = read_file("boogie");
         EXPECT_NE(log.find("equation " + std::to_string(eq) + " has no pressure gradient"),
                   std::string::npos)

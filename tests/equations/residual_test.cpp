@@ -4,6 +4,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -342,10 +343,11 @@ INSTANTIATE_TEST_SUITE_P(Values, ResidualBrokenCentre, ::testing::ValuesIn(BROKE
 
 // ---- Failures ----
 
-TEST_F(ResidualBox, UnsetNormalisationEndsTheRunWithCodeZeroAfterTheReports) {
+TEST_F(ResidualBox, UnsetNormalisationEndsTheRunAsInternalAfterTheReports) {
     fill_hand_case(false);
     NormResidual[EQ_U] = 0.0; // threshold 0: every cell with a residual is reported first
-    EXPECT_EXIT(Residual(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(Residual(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+                "Error residual not set");
     const std::string log = read_file("boogie");
     EXPECT_EQ(count_of(log, "Large residual for f("), 1);
     EXPECT_NE(log.find(", largest of 36 cells above "), std::string::npos) << log;
@@ -358,5 +360,5 @@ TEST_F(ResidualBox, UnopenableLogEndsTheRun) {
     fill_hand_case(false);
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(Residual(), ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(Residual(), ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)), "");
 }

@@ -9,6 +9,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
@@ -500,7 +501,8 @@ TEST(WaterLevel2DEdge, UnwritableSurfaceLogEndsTheProcess) {
     };
     ASSERT_TRUE(set_up_channel_flow2d(flow));
     ASSERT_EQ(run_command("mkdir surflog"), 0);
-    EXPECT_EXIT(waterlevel2d(), ::testing::ExitedWithCode(-3 & 0xFF), "");
+    EXPECT_EXIT(waterlevel2d(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "");
     EXPECT_TRUE(log_holds("Cannot open file 'surflog'\n"));
 }
 

@@ -7,6 +7,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -239,7 +240,8 @@ TEST(WaterSolve2DFrame, ResidualWithoutScaleEndsTheProcess) {
     equation = EQ_V;
     NormResidual[EQ_V] = 0.0;
     f = yvel;
-    EXPECT_EXIT(residual2d(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(residual2d(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+                "Error residual not set");
     EXPECT_TRUE(log_holds("Error residual not set\n"));
 }
 
@@ -248,8 +250,8 @@ struct FatalCase {
     int model;
     int equation;
     void (*routine)();
-    int code;
-    const char* message; // in the log, or empty
+    ExitStatus status;
+    const char* message; // in the log and on standard error
 };
 
 void PrintTo(const FatalCase& item, std::ostream* out) {
@@ -257,11 +259,14 @@ void PrintTo(const FatalCase& item, std::ostream* out) {
 }
 
 const FatalCase fatalcases[] = {
-    {"TurbulenceSourcesOfMomentum", 0, EQ_W, turb2d, 0,
+    {"TurbulenceSourcesOfMomentum", 0, EQ_W, turb2d, ExitStatus::internal,
      "Error in turbulence calc., Equation = 3\n"},
-    {"FrictionLawForK", 7, EQ_KINEN, wall2d, -7 & 0xFF, ""},
-    {"LogLawForPressure", 0, EQ_PCORR, wall2d, 0, ""},
-    {"PressureGradientOfK", 0, EQ_KINEN, gradterms2d, 0, ""},
+    {"FrictionLawForK", 7, EQ_KINEN, wall2d, ExitStatus::internal,
+     "Error in wall2d: no side-wall friction for equation 5\n"},
+    {"LogLawForPressure", 0, EQ_PCORR, wall2d, ExitStatus::internal,
+     "Error in wall2d: no bed law for equation 4\n"},
+    {"PressureGradientOfK", 0, EQ_KINEN, gradterms2d, ExitStatus::internal,
+     "Error in gradterms2d: equation 5 has no pressure gradient\n"},
 };
 
 class WaterSolve2DFatal : public ::testing::TestWithParam<FatalCase> {};
@@ -273,10 +278,8 @@ TEST_P(WaterSolve2DFatal, EndsTheProcessWithItsCode) {
     flow.model = item.model;
     ASSERT_TRUE(set_up_channel_flow2d(flow));
     equation = item.equation;
-    EXPECT_EXIT(item.routine(), ::testing::ExitedWithCode(item.code), "");
-    if (item.message[0] != '\0') {
-        EXPECT_TRUE(log_holds(item.message));
-    }
+    EXPECT_EXIT(item.routine(), ::testing::ExitedWithCode(shell_status(item.status)), item.message);
+    EXPECT_TRUE(log_holds(item.message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, WaterSolve2DFatal, ::testing::ValuesIn(fatalcases),

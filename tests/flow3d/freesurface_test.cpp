@@ -6,6 +6,7 @@
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -542,7 +543,7 @@ TEST(FreeSurfaceDeathTest, LogThatCannotBeOpened) {
     ASSERT_TRUE(still_channel(straight_channel()));
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(freesurface(), ::testing::ExitedWithCode(253 /* -3 */),
+    EXPECT_EXIT(freesurface(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                 "status: cannot open file 'boogie' \\)");
 }
 

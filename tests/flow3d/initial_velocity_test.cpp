@@ -301,6 +301,11 @@ TEST(InitialVelocity, CriticalDepthAboveABedStep) {
     EXPECT_NEAR(zc[10][3][znumber], waterlevel + slope * spacing, 10.0 * initcriterion);
 }
 
+// Ends of a test process that are none of the program's: the river could not be built, or the
+// routine returned where it should have ended the process.
+constexpr ExitStatus FIXTURE_FAILED = static_cast<ExitStatus>(99);
+constexpr ExitStatus ROUTINE_RETURNED = static_cast<ExitStatus>(98);
+
 // Errors of the water surface and of the start field: each ends the run with its code and
 // its message as the last line of the log.
 TEST(InitialVelocity, ErrorsEndTheRun) {
@@ -308,25 +313,25 @@ TEST(InitialVelocity, ErrorsEndTheRun) {
         const char* name;
         std::function<void(River&)> river;
         std::function<void()> change; // after the grid is built
-        int code;
+        ExitStatus status;
         const char* message;
     };
     const int jm = 5 / 2 + 1;
     const Case cases[] = {
-        {"no W 2 list", [](River& r) { r.listed.clear(); }, nullptr, 1,
+        {"no W 2 list", [](River& r) { r.listed.clear(); }, nullptr, ExitStatus::input,
          "Input error for W 2 in control"},
         {"W 2 without cross-section 1",
          [](River& r) {
              r.listed = {2, 6};
          },
-         nullptr, 1, "Input error for W 2 in control"},
-        {"W 2 with the outlet only", [](River& r) { r.listed = {11}; }, nullptr, 1,
+         nullptr, ExitStatus::input, "Input error for W 2 in control"},
+        {"W 2 with the outlet only", [](River& r) { r.listed = {11}; }, nullptr, ExitStatus::input,
          "Input error for W 2 in control"},
         {"equal W 2 entries",
          [](River& r) {
              r.listed = {1, 4, 4};
          },
-         nullptr, 253, "Crossnr=crossfor for i=4"},
+         nullptr, ExitStatus::file_access, "Crossnr=crossfor for i=4"},
         {"coincident points",
          [](River& r) {
              r.listed = {1, 10};
@@ -335,14 +340,15 @@ TEST(InitialVelocity, ErrorsEndTheRun) {
              xc[10][jm] = xc[11][jm];
              yc[10][jm] = yc[11][jm];
          },
-         253, "The points \\(10,3\\) and \\(11,3\\) are too close"},
+         ExitStatus::file_access, "The points \\(10,3\\) and \\(11,3\\) are too close"},
         {"dry outlet", [](River& r) { r.bedslope = 0.01; },
-         [] { waterlevel = zc[xnumber][1][0] - 0.5; }, 255, "Manning's M value"},
+         [] { waterlevel = zc[xnumber][1][0] - 0.5; }, ExitStatus::project_data,
+         "Manning's M value"},
         {"negative Manning-Strickler number",
          [](River& r) {
              r.listed = {1, 5};
          },
-         [] { manning[5] = -40.0; }, 24, "Radius = "},
+         [] { manning[5] = -40.0; }, ExitStatus::initial_velocity, "Radius = "},
         {"bed cells of no height", nullptr,
          [] {
              for (int i = 1; i <= xnumber; i++) {
@@ -351,7 +357,7 @@ TEST(InitialVelocity, ErrorsEndTheRun) {
                  }
              }
          },
-         24, "i=1 j=2 k=2"},
+         ExitStatus::initial_velocity, "i=1 j=2 k=2"},
     };
     ProjectDir project;
     for (const Case& c : cases) {
@@ -363,15 +369,15 @@ TEST(InitialVelocity, ErrorsEndTheRun) {
                     c.river(river);
                 }
                 if (!build_river(river)) {
-                    noruk_exit(99);
+                    noruk_exit(FIXTURE_FAILED);
                 }
                 if (c.change) {
                     c.change();
                 }
                 initial_velocity();
-                noruk_exit(98);
+                noruk_exit(ROUTINE_RETURNED);
             },
-            ::testing::ExitedWithCode(c.code), c.message);
+            ::testing::ExitedWithCode(shell_status(c.status)), c.message);
     }
 }
 
@@ -381,7 +387,7 @@ TEST(InitialVelocity, StartFieldGuards) {
     struct Case {
         const char* name;
         std::function<void()> change;
-        int code;
+        ExitStatus status;
         const char* message;
     };
     const Case cases[] = {
@@ -395,9 +401,11 @@ TEST(InitialVelocity, StartFieldGuards) {
                  }
              }
          },
-         253, "water level is below or at the bed"},
-        {"negative radius", [] { hydraulicradius[2] = -3.0; }, 24, "negative radius for i=3"},
-        {"no Manning-Strickler number", [] { manning[4] = 0.0; }, 24, "no flow section for i=4"},
+         ExitStatus::file_access, "water level is below or at the bed"},
+        {"negative radius", [] { hydraulicradius[2] = -3.0; }, ExitStatus::initial_velocity,
+         "negative radius for i=3"},
+        {"no Manning-Strickler number", [] { manning[4] = 0.0; }, ExitStatus::initial_velocity,
+         "no flow section for i=4"},
     };
     ProjectDir project;
     for (const Case& c : cases) {
@@ -406,7 +414,7 @@ TEST(InitialVelocity, StartFieldGuards) {
             {
                 River river;
                 if (!build_river(river)) {
-                    noruk_exit(99);
+                    noruk_exit(FIXTURE_FAILED);
                 }
                 for (int i = 0; i <= xnumber + 1; i++) {
                     sectionvelocity[i] = 0.5;
@@ -414,9 +422,9 @@ TEST(InitialVelocity, StartFieldGuards) {
                 }
                 c.change();
                 initial_flowfield();
-                noruk_exit(98);
+                noruk_exit(ROUTINE_RETURNED);
             },
-            ::testing::ExitedWithCode(c.code), c.message);
+            ::testing::ExitedWithCode(shell_status(c.status)), c.message);
     }
 }
 

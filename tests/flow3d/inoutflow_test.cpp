@@ -4,6 +4,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "flow3d/flow3d.h"
@@ -362,7 +363,8 @@ TEST(InflowOutflowDeathTest, DirectionWithoutNormalComponent) {
     ProjectDir project;
     ASSERT_TRUE(start_channel(straight_channel()));
     set_surfaces({whole_side(0, 1, 1.0, 2, 0.0, 0.0, 1.0), whole_side(1, -1, 1.0)});
-    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
+                "");
     EXPECT_NE(read_file("boogie").find("Error in G 7: for wall no: 1\n"
                                        "No component normal to the surface\n"
                                        "Input error for G 7 in control\nError = -10\n"),
@@ -463,7 +465,7 @@ TEST(InflowOutflowDeathTest, DefaultInflowWithoutWater) {
     EXPECT_NEAR(iface_flux(1, 1), 3.0, 1e-12);
     EXPECT_NEAR(NormResidual[4], RHO * 3.0, 1e-9);
     discharge = 0.0;
-    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)), "");
     EXPECT_NE(read_file("boogie").find("Input error for W 1 in control\nW 1: the discharge is"),
               std::string::npos)
         << read_file("boogie");

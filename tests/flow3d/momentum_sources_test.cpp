@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
@@ -677,7 +678,8 @@ TEST(MomentumSourcesDeathTest, BuriedCellsOfAnEquationThatIsNoVelocity) {
         movebedmode = 2;
     });
     equation = EQ_KINEN;
-    EXPECT_EXIT(momentum_sources(), ::testing::ExitedWithCode(252), "");
+    EXPECT_EXIT(momentum_sources(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+                "equation 5 is no velocity");
 }
 
 // ---- Surface acceleration, bed friction of models 8 and 9, steep flow ----

@@ -3,6 +3,7 @@
 // without a value) and the block forces of forcelog against pressure times projected area.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "fakeflow.h"
@@ -363,7 +364,7 @@ TEST(MonitoringFiles, UnopenableFileEndsTheProcess) {
                 c.write();
                 std::_Exit(0);
             },
-            ::testing::ExitedWithCode(253), "")
+            ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "")
             << c.name;
         EXPECT_EQ(file_exists("boogie") ? read_file("boogie") : "", log) << c.name;
     }

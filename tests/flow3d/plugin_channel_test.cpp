@@ -6,6 +6,7 @@
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
@@ -234,7 +235,8 @@ TEST(PluginChannel, ProgramWithoutItsLibraryNamesIt) {
         std::filesystem::create_directory("bin");
         std::filesystem::copy_file(NORUK_BATCH_EXE, "bin/noruk-batch");
         std::filesystem::permissions("bin/noruk-batch", std::filesystem::perms::owner_all);
-        EXPECT_EQ(run_command("bin/noruk-batch > stdout.txt 2> stderr.txt"), 255);
+        EXPECT_EQ(run_command("bin/noruk-batch > stdout.txt 2> stderr.txt"),
+                  shell_status(ExitStatus::project_data));
         const std::string library = std::string(c.library) + ".so";
         const std::string line =
             "Error: cannot load plug-in library " + project.path() + "/bin/" + library + ": ";

@@ -1,6 +1,7 @@
 // Logged bed changes from loggfil.pre: blocks of per-cell bed changes applied to the grid.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -159,7 +160,7 @@ TEST(ReadLoggfil, RecordsOutsideTheRules) {
     }
 
     write_file("loggfil.pre", "T  5.0 seconds\n\na    2    2  0.100000 0.500 0.500 \n\n\n");
-    EXPECT_EXIT(readloggfil(), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(readloggfil(), ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
                 "Error in reading 'loggfil.pre', line 3: the record holds 5 numbers");
 }
 

@@ -4,6 +4,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -144,7 +145,8 @@ TEST(OutflowCorrectionDeathTest, ZeroOutflowEndsTheRun) {
                 yvel[xnumber][j][k] = 0.0;
             }
         }
-        EXPECT_EXIT(sbound(), ::testing::ExitedWithCode(1), "Velocity-out");
+        EXPECT_EXIT(sbound(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
+                    "Velocity-out");
         const std::string log = read_file("boogie");
         expect_zero_outflow_lines(log);
         EXPECT_NE(log.find("Velocity-out:0.000000 "), std::string::npos) << log;
@@ -159,7 +161,8 @@ TEST(OutflowCorrectionDeathTest, ZeroDepthAveragedOutflowEndsTheRun) {
         xvel[xnumber][j][0] = 0.0;
         yvel[xnumber][j][0] = 0.0;
     }
-    EXPECT_EXIT(sbound2d(), ::testing::ExitedWithCode(1), "Velocity-out");
+    EXPECT_EXIT(sbound2d(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
+                "Velocity-out");
     const std::string log = read_file("boogie");
     expect_zero_outflow_lines(log);
 }
@@ -170,8 +173,8 @@ TEST(OutflowCorrectionDeathTest, LogThatCannotBeOpened) {
     set_up(straight_channel());
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(sbound(), ::testing::ExitedWithCode(253 /* -3 */), "");
-    EXPECT_EXIT(sbound2d(), ::testing::ExitedWithCode(253 /* -3 */), "");
+    EXPECT_EXIT(sbound(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
+    EXPECT_EXIT(sbound2d(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
 }
 
 // Frictionless banks (K 2 first value 1: both, 2: the bank at j = ynumber): the ghost moves

@@ -4,6 +4,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -459,17 +460,19 @@ TEST(BoundarySetupDeathTest, ZeroHydraulicRadiusAndStillInflow) {
     ProjectDir project;
     ASSERT_TRUE(start_channel(straight_channel()));
     hydraulicradius[1] = 0.0;
-    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
                 "Error in sinit: hydraulic radius of cross-section 1 is zero");
     hydraulicradius[1] = 0.5;
     sectionvelocity[1] = 0.0;
-    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(254), "average k, eps");
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(shell_status(ExitStatus::grid)),
+                "average k, eps");
     EXPECT_NE(read_file("boogie").find("Error in setting of residual (sinit)\n"
                                        "average k, eps = 0.000000e+00 0.000000e+00\n"),
               std::string::npos);
     // The k and epsilon scales of F 200 replace the means only after the test.
     initturb = 1;
-    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(254), "average k, eps");
+    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(shell_status(ExitStatus::grid)),
+                "average k, eps");
 }
 
 // A collapsed column ends the first call (unless F 1 holds Q); a log that cannot be opened
@@ -478,7 +481,8 @@ TEST(BoundarySetupDeathTest, CollapsedColumnAndMissingLog) {
     ProjectDir project;
     ASSERT_TRUE(start_channel(straight_channel()));
     planarea[3][4] = 0.0;
-    EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(251 /* -5 */),
+    EXPECT_EXIT(first_calls(),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::degenerate_input)),
                 "grid cell is distorted");
     EXPECT_NE(read_file("boogie").find("Error, negative areas for cell i=3, j=4\n"),
               std::string::npos);
@@ -487,14 +491,15 @@ TEST(BoundarySetupDeathTest, CollapsedColumnAndMissingLog) {
     first_calls();
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(sinit(), ::testing::ExitedWithCode(253 /* -3 */), "");
+    EXPECT_EXIT(sinit(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
 }
 
 // Before the allocation there is nothing to set up: the run ends with its own line.
 TEST(BoundarySetupDeathTest, ArraysNotAllocated) {
     ProjectDir project;
     clearpointers();
-    EXPECT_EXIT(sinit(), ::testing::ExitedWithCode(253 /* -3 */), "have not allocated arrays");
+    EXPECT_EXIT(sinit(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+                "have not allocated arrays");
     EXPECT_EQ(read_file("boogie"), "Error: In sinit: have not allocated arrays\n");
 }
 

@@ -6,6 +6,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
@@ -347,7 +348,7 @@ TEST(StressPlugin, ArraySmallerThanF207AsksForEndsTheRun) {
         ASSERT_TRUE(build_channel(channel));
         stressmodel = 1;
         nstress = c.nstressafter;
-        EXPECT_EXIT(stress_plugin(), ::testing::ExitedWithCode(254), "");
+        EXPECT_EXIT(stress_plugin(), ::testing::ExitedWithCode(shell_status(ExitStatus::grid)), "");
         EXPECT_TRUE(log_holds(c.line)) << read_file("boogie");
     }
 }

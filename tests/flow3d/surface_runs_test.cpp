@@ -2,6 +2,7 @@
 // (F 36): the level moved by continuity needs a time step, and the surface moved from the
 // pressure after every time step must carry the channel's discharge with a flow that stays
 // nearly horizontal.
+#include "common/exitstatus.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -92,7 +93,7 @@ TEST(SurfaceRuns, ContinuityLevelWithoutTimeStepIsRefused) {
         SCOPED_TRACE(directory);
         ProjectDir project;
         write_example(directory, {"F 36 1", "K 1 400 100000"});
-        EXPECT_EQ(run_noruk_batch(), 1) << read_file("stderr.txt");
+        EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input)) << read_file("stderr.txt");
         const std::string log = read_file("boogie");
         EXPECT_NE(log.find("Error for F 36 in control\n"), std::string::npos) << log;
         EXPECT_NE(log.find("F 33"), std::string::npos) << log;
@@ -326,7 +327,8 @@ TEST_P(SurfaceBlowUp, EndsAsDivergedWithItsCause) {
     const BlowUpCase& c = GetParam();
     ProjectDir project;
     write_example(c.directory, c.datasets);
-    EXPECT_EQ(run_noruk_batch(), 3) << read_file("stderr.txt");
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::calculation_failed))
+        << read_file("stderr.txt");
     const std::string log = read_file("boogie");
     EXPECT_NE(log.find("Solution diverged\n"), std::string::npos) << log;
     const std::string errors = read_file("stderr.txt");

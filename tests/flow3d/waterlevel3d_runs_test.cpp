@@ -1,6 +1,7 @@
 // The three-dimensional example channel (20 m long, 3 m wide, 1 m deep, 1.5 m3/s, 0.5 m/s,
 // Manning-Strickler number 40, both banks walls) run through noruk-batch with the water level
 // moved by continuity (F 36 1), and with the periodic surface update of a steady run.
+#include "common/exitstatus.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -124,7 +125,7 @@ TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     for (const Case& c : cases) {
         ProjectDir project;
         copy_example(c.example, c.changes);
-        EXPECT_EQ(run_noruk_batch(), 3) << c.example;
+        EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::calculation_failed)) << c.example;
         const std::string errors = read_file("stderr.txt");
         EXPECT_NE(errors.find("Water surface run away at "), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.cause), std::string::npos) << errors;

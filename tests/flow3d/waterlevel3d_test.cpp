@@ -5,6 +5,7 @@
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -347,7 +348,8 @@ TEST(WaterLevelDeathTest, FilesThatCannotBeOpened) {
         ASSERT_TRUE(level_channel(straight_channel()));
         printflag = 0;
         std::filesystem::create_directory("surflog");
-        EXPECT_EXIT(waterlevel3d(), ::testing::ExitedWithCode(253 /* -3 */),
+        EXPECT_EXIT(waterlevel3d(),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                     "Cannot open file 'surflog'");
     }
     {
@@ -355,7 +357,8 @@ TEST(WaterLevelDeathTest, FilesThatCannotBeOpened) {
         ASSERT_TRUE(level_channel(straight_channel()));
         std::filesystem::remove("boogie");
         std::filesystem::create_directory("boogie");
-        EXPECT_EXIT(waterlevel3d(), ::testing::ExitedWithCode(253 /* -3 */),
+        EXPECT_EXIT(waterlevel3d(),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                     "status: cannot open file 'boogie' \\)");
     }
 }

@@ -5,6 +5,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "fakeflow.h"
@@ -220,7 +221,8 @@ TEST(WaterSolveFrame, RunLetterQEndsTheProcess) {
     ProjectDir project;
     install_fake_flow({});
     debugmode = 'Q';
-    EXPECT_EXIT(WaterSolve(), ::testing::ExitedWithCode(251), "");
+    EXPECT_EXIT(WaterSolve(), ::testing::ExitedWithCode(shell_status(ExitStatus::degenerate_input)),
+                "");
     EXPECT_TRUE(logged("Error: The F 1 Q data set in the control file is only used when "
                        "generating\nthe grid. It is not used when running the program\n\n"));
 }
@@ -232,7 +234,7 @@ TEST(WaterSolveFrame, UnwritableLogEndsTheProcess) {
     install_fake_flow({});
     MaxIter = 5;
     ASSERT_EQ(run_command("rm -f boogie && mkdir boogie"), 0);
-    EXPECT_EXIT(WaterSolve(), ::testing::ExitedWithCode(253), "");
+    EXPECT_EXIT(WaterSolve(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
 }
 
 // Results every F 53 second value outer iterations, counted over every iteration the process

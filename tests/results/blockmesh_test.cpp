@@ -3,6 +3,7 @@
 // patches whose faces are faces of the blocks, seen from outside the mesh.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "exchange_support.h"
@@ -346,7 +347,7 @@ TEST(BlockMesh, NoGridAndFileThatCannotBeCreated) {
     Project project;
     ASSERT_TRUE(build_grid(project, 0));
     std::filesystem::create_directories("blockMeshDict/taken");
-    EXPECT_EXIT(writeblockmesh(), ::testing::ExitedWithCode(256 - 3),
+    EXPECT_EXIT(writeblockmesh(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                 "cannot open file 'blockMeshDict' ");
     EXPECT_EQ(directory_entries(), (std::vector<std::string>{"blockMeshDict", "boogie"}));
 }

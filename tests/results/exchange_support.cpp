@@ -2,6 +2,7 @@
 
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +161,7 @@ void expect_uncreatable_file_ends_the_process(const char* name, const std::funct
     ExchangeProject project;
     ASSERT_TRUE(build_filled(project));
     std::filesystem::create_directories(std::string(name) + "/taken");
-    EXPECT_EXIT(write(), ::testing::ExitedWithCode(256 - 3), message);
+    EXPECT_EXIT(write(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), message);
     std::vector<std::string> left = {"boogie", name};
     std::sort(left.begin(), left.end());
     EXPECT_EQ(directory_entries(), left);

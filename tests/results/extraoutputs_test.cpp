@@ -3,6 +3,7 @@
 // steep bed, and files that cannot be written.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "outputtext.h"
@@ -100,7 +101,8 @@ TEST(ExtraOutputs, LogThatCannotBeOpenedEndsTheProcess) {
         ASSERT_TRUE(build_channel(straight_channel()));
         std::filesystem::remove("boogie");
         std::filesystem::create_directories("boogie/taken");
-        EXPECT_EXIT(write_extra(extra), ::testing::ExitedWithCode(256 - 3),
+        EXPECT_EXIT(write_extra(extra),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                     "cannot open file 'boogie' ");
     }
 }

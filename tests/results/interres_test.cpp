@@ -10,12 +10,13 @@
 // towards the nearer neighbours.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "outputtext.h"
 #include "results/results.h"
 #include "support/fixture.h"
 #include "support/project.h"
-#include "outputtext.h"
 
 #include <gtest/gtest.h>
 
@@ -489,7 +490,8 @@ TEST(Interres, FileThatCannotBeWrittenEndsTheProcess) {
             std::filesystem::remove("interres");
         }
         std::filesystem::create_directories("interres/taken");
-        EXPECT_EXIT(write_interres(mode), ::testing::ExitedWithCode(256 - 3),
+        EXPECT_EXIT(write_interres(mode),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                     "cannot open file 'interres' ");
     }
 }

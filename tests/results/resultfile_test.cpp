@@ -4,6 +4,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -408,19 +409,52 @@ TEST(ResultFile, FileCutShortKeepsTheMissingNodes) {
     EXPECT_TRUE(log_holds("Warning: may not have read correct number"));
 }
 
+// A file of another grid ends the run at its size record, with the sizes as the cause on
+// standard error and as the last line of the log; result_file_fault gives the same cause and
+// reads nothing, wherever the size record stands (a G record before it is not stored).
 TEST(ResultFile, FileOfAnotherGridEndsAtItsSizeRecord) {
     ProjectDir project;
     ASSERT_TRUE(build_small_channel());
     write_file("result", "G 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40\nC 6 5 6\n");
-    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(256 - 7), " Error in reading result file");
-    EXPECT_TRUE(log_holds(" Error in reading result file\nresult holds a grid of 6 x 5 x 6 "
-                          "lines (line 2), the control file 6 x 5 x 5 (G 1)"));
+    const std::string cause =
+        "result holds a grid of 6 x 5 x 6 lines (line 2), the control file 6 x 5 x 5 (G 1): a "
+        "results file restarts only a run on its own grid";
+    xvel[2][2][2] = -777.0;
+    EXPECT_EQ(result_file_fault(), cause);
+    EXPECT_EQ(xvel[2][2][2], -777.0);
+    EXPECT_FALSE(file_exists("boogie") && read_file("boogie").find("readres") != std::string::npos);
+    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
+                "\\(status:  Error in reading result file\\): result holds a grid of 6 x 5 x 6 "
+                "lines \\(line 2\\), the control file 6 x 5 x 5 \\(G 1\\)");
+    EXPECT_TRUE(log_holds(" Error in reading result file\n" + cause + "\n"));
+}
+
+// A value that no field can hold refuses the file before any field is changed: the nodes read
+// before it keep their values.
+TEST(ResultFile, ValueNoFieldCanHoldRefusesTheWholeFile) {
+    ProjectDir project;
+    ASSERT_TRUE(build_small_channel());
+    write_file("result", "C 6 5 5\nG 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40\n"
+                         "G 2 2 3 1 2 3 0.02 1e309 0.5 10 20 30 40\n");
+    const std::string cause =
+        "result, line 3: value 1e309 cannot be stored (not finite, or beyond its range)";
+    xvel[2][2][2] = -777.0;
+    EXPECT_EQ(result_file_fault(), cause);
+    EXPECT_EQ(xvel[2][2][2], -777.0);
+    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
+                "result, line 3: value 1e309 cannot be stored");
+    // A file that fits has no fault.
+    write_file("result", "C 6 5 5\nG 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40\n");
+    EXPECT_EQ(result_file_fault(), "");
+    readres();
+    EXPECT_EQ(xvel[2][2][2], 1.0);
 }
 
 TEST(ResultFile, MissingFileEndsTheProcess) {
     ProjectDir project;
     ASSERT_TRUE(build_small_channel());
-    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(256 - 3), "cannot open file 'result'");
+    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'result'");
     std::string log = read_file("boogie");
     EXPECT_EQ(log.substr(log.find(" cannot open file")), " cannot open file 'result' ");
 }
@@ -434,7 +468,8 @@ TEST(ResultFile, WriteFailingPartWayKeepsThePreviousFile) {
     fill_flow_field();
     const std::string previous = "Results from NORUK - flow, iter = 1\nC 6 5 5\n";
     write_file("result", previous);
-    EXPECT_EXIT(write_with_size_limit(20000), ::testing::ExitedWithCode(256 - 3),
+    EXPECT_EXIT(write_with_size_limit(20000),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                 "cannot open file 'result' \\(File too large\\)");
     EXPECT_EQ(read_file("result"), previous);
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -450,7 +485,7 @@ TEST(ResultFile, WriteFailingPartWayKeepsThePreviousFile) {
 namespace {
 void end_process_inside_write(void (*writer)(), rlim_t bytes) {
     struct sigaction action {};
-    action.sa_handler = [](int) { noruk_exit(0); };
+    action.sa_handler = [](int) { noruk_exit(ExitStatus::done); };
     sigaction(SIGXFSZ, &action, nullptr);
     rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -476,7 +511,8 @@ TEST(ResultFile, ProcessEndedInsideAWriteKeepsThePreviousFiles) {
         fill_flow_field();
         const std::string previous = std::string("previous ") + w.cut;
         write_file(w.cut, previous);
-        EXPECT_EXIT(end_process_inside_write(w.writer, w.limit), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(end_process_inside_write(w.writer, w.limit),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::done)), "");
         EXPECT_EQ(read_file(w.cut), previous);
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
             std::string name = entry.path().filename().string();

@@ -11,12 +11,13 @@
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "outputtext.h"
 #include "results/results.h"
 #include "support/fixture.h"
 #include "support/project.h"
-#include "outputtext.h"
 
 #include <gtest/gtest.h>
 
@@ -265,5 +266,6 @@ TEST(Sumforce, FileThatCannotBeCreatedEndsTheProcess) {
     ASSERT_TRUE(build_channel(straight_channel()));
     std::filesystem::create_directories("sumforce/taken");
     resultformat = 20;
-    EXPECT_EXIT(writeres(), ::testing::ExitedWithCode(256 - 3), "cannot open file 'sumforce' ");
+    EXPECT_EXIT(writeres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'sumforce' ");
 }

@@ -2,6 +2,7 @@
 // estimate of the xcyc profile, and the failures.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "results/results.h"
@@ -267,7 +268,8 @@ TEST(SurfaceGrid, XcycThatCannotBeWrittenEndsTheProcess) {
     ProjectDir project;
     ASSERT_TRUE(build_channel(straight_channel()));
     std::filesystem::create_directories("xcyc/taken");
-    EXPECT_EXIT(writexcyc(), ::testing::ExitedWithCode(256 - 3), " cannot open file xcyc");
+    EXPECT_EXIT(writexcyc(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                " cannot open file xcyc");
 }
 
 // Writes that fail part-way (the file-size limit of the process) leave the previous files
@@ -310,7 +312,8 @@ TEST(SurfaceGrid, WritesFailingPartWayKeepThePreviousFiles) {
         ProjectDir project;
         ASSERT_TRUE(build_channel(straight_channel()));
         write_file("xcyc", "previous xcyc");
-        EXPECT_EXIT(write_grid_with_size_limit(3000), ::testing::ExitedWithCode(256 - 3),
+        EXPECT_EXIT(write_grid_with_size_limit(3000),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                     " cannot open file xcyc \\(File too large\\)"); // xcyc needs about 5 kB
         EXPECT_EQ(read_file("xcyc"), "previous xcyc");
         EXPECT_EQ(read_file("koosurf").substr(0, 2), "1 ");

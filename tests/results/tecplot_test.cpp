@@ -3,6 +3,7 @@
 // cells, and files that cannot be created or completed.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "exchange_support.h"
@@ -403,7 +404,8 @@ TEST(TecplotFiles, WriteThatFailsPartWayKeepsThePreviousFile) {
             setrlimit(RLIMIT_FSIZE, &limit);
             writeres_tecplot3("tecplot3.dat");
         },
-        ::testing::ExitedWithCode(256 - 3), "cannot open file 'tecplot3.dat' ");
+        ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+        "cannot open file 'tecplot3.dat' ");
     EXPECT_EQ(read_file("tecplot3.dat"), "previous");
     EXPECT_EQ(directory_entries(), (std::vector<std::string>{"boogie", "tecplot3.dat"}));
 }

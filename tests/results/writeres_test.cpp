@@ -3,6 +3,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "outputtext.h"
@@ -311,7 +312,8 @@ TEST(Writeres, ResultThatCannotBeCreatedEndsTheProcess) {
     ProjectDir project;
     ASSERT_TRUE(build_small_channel());
     std::filesystem::create_directories("result/taken");
-    EXPECT_EXIT(writeres(), ::testing::ExitedWithCode(256 - 3), "cannot open file 'result' ");
+    EXPECT_EXIT(writeres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'result' ");
     EXPECT_EQ(files_written(), Names{"result"});
 }
 
@@ -336,7 +338,8 @@ TEST(Writeres, ExchangeFileThatCannotBeCreatedEndsTheProcess) {
         resultformat = f.mode;
         // A directory under the name: the finished file cannot be put in its place.
         std::filesystem::create_directories(std::string(f.name) + "/taken");
-        EXPECT_EXIT(writeres(), ::testing::ExitedWithCode(256 - 3), f.message);
+        EXPECT_EXIT(writeres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                    f.message);
         EXPECT_EQ(files_written(), Names{f.name});
     }
 }

@@ -3,6 +3,7 @@
 #include "bedgrid.h"
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -295,7 +296,8 @@ TEST(BedChange, ErosionLogThatCannotBeOpenedEndsTheRun) {
     set_changes([](int i, int j) { return i == 3 && j == 3 ? -0.1 : 0.0; });
     std::remove(LOGFILE);
     ASSERT_EQ(::mkdir(LOGFILE, 0755), 0); // a directory cannot be opened for appending
-    EXPECT_EXIT(bedchange(), ::testing::ExitedWithCode(253 /* -3 */), LOG_OPEN_ERROR);
+    EXPECT_EXIT(bedchange(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                LOG_OPEN_ERROR);
 }
 
 // Without F 242 iterations nothing is spread: a deposit stays (or is spread equally with F 155

@@ -4,6 +4,7 @@
 // for an exchange between bed cells alone; the reports and the fatal end are exact.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
@@ -632,7 +633,8 @@ TEST_F(BedLayerFrame, EndsOnANegativeActiveLayer) {
     ASSERT_TRUE(build_bed());
     set_layers(I, J, MIX_A, {0.003, 0.2, 0.3, 0.5});
     set_bed_changes(I, J, {0, -0.1, -0.06, -0.04});
-    EXPECT_EXIT(run(Routine::simple), ::testing::ExitedWithCode(256 - 44),
+    EXPECT_EXIT(run(Routine::simple),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::negative_layer)),
                 "Error, negative active bed layer thickness \\(-0.097 meters\\) at i,j=3 3");
     EXPECT_TRUE(log_holds("Warning, erosion -0.097 meters below fixed bed at i,j=3 3\n"
                           "Bedmove = -0.2, bedmove = -0.2, InactiveThickness = 0\n"))
@@ -645,7 +647,8 @@ TEST_F(BedLayerFrame, EndsWhenTheLogCannotBeOpened) {
     set_bed_changes(I, J, {0, -0.004, -0.002, -0.001});
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(bedfractions_m2tsc(), ::testing::ExitedWithCode(256 - 3),
+    EXPECT_EXIT(bedfractions_m2tsc(),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                 "cannot open file 'boogie' ");
 }
 
@@ -653,6 +656,6 @@ TEST_F(BedLayerFrame, EndsWhenTheLogCannotBeOpened) {
 TEST_F(BedLayerFrame, RefusesABedWithoutSediment) {
     ASSERT_TRUE(build_bed());
     activelayer = 0.0;
-    EXPECT_EXIT(bedfractions_m2tsc(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(bedfractions_m2tsc(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
                 "Input error for F 26 in control");
 }

@@ -2,6 +2,7 @@
 // concentration times time step, the balance closes (zero defects) for a state that conserves
 // sediment and shows exactly what a state gains from nowhere; the log block, the flux surfaces,
 // the timeo line, the end-of-run log and bedfrac.new have their layouts.
+#include "common/exitstatus.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
@@ -251,8 +252,10 @@ TEST(SedimentTimeo, EndsTheRunWhenItCannotBeWritten) {
     ASSERT_TRUE(build(1));
     lay_output_set();
     std::filesystem::create_directory("timeo");
-    EXPECT_EXIT(sedtimeo_create(), ::testing::ExitedWithCode(256 - 3), "cannot open file 'timeo' ");
-    EXPECT_EXIT(sedtimeo_line(), ::testing::ExitedWithCode(256 - 3), "cannot open file 'timeo' ");
+    EXPECT_EXIT(sedtimeo_create(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'timeo' ");
+    EXPECT_EXIT(sedtimeo_line(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'timeo' ");
 }
 
 // ---- End of the run ----
@@ -305,7 +308,7 @@ TEST(BedFractionFile, EndsTheRunWhenItCannotBeWritten) {
     ProjectDir project;
     ASSERT_TRUE(build(1));
     std::filesystem::create_directory("bedfrac.new");
-    EXPECT_EXIT(writebedfrac(), ::testing::ExitedWithCode(256 - 3),
+    EXPECT_EXIT(writebedfrac(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                 "cannot open file 'bedfrac.new' ");
     EXPECT_TRUE(std::filesystem::is_directory("bedfrac.new"));
     int entries = 0;

@@ -1,5 +1,6 @@
 // Bed concentration from the transport formulas, each against its published closed form:
 // the capacity q_s (m2/s) spread over the Rouse-weighted log-law flux of the column.
+#include "common/exitstatus.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
@@ -400,7 +401,8 @@ TEST(SedCapacity, EinsteinWithoutBedFlowEndsTheRun) {
             sedformula = 'I';
             sedcapacity();
         },
-        testing::ExitedWithCode(1), "Einsteins formula not valid for this situation");
+        testing::ExitedWithCode(shell_status(ExitStatus::input)),
+        "Einsteins formula not valid for this situation");
 }
 
 // Grains finer than Dgr = 1 lie outside Ackers and White's data: said once for the size, with

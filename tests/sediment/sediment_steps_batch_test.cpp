@@ -2,6 +2,7 @@
 // 3 m wide, 1 m deep, 0.5 m/s) with sediment data sets added. Runs that cannot compute what
 // they are asked end with a message, runs whose bed does not move say so, and the bed
 // composition follows its rule to the end.
+#include "common/exitstatus.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -62,7 +63,7 @@ TEST(SedimentStepsBatch, FrozenFlowWithoutAFlowIsRefused) {
     copy_example("channel", "F 2  IS\nK 1 5 10000\nS 1 0.0001 0.005\nB 0 0 0 0 0\nF 37 2\n"
                             "F 33 1.0 5\nF 68 2\n");
     write_file("timei", TIME_SERIES);
-    EXPECT_EQ(run_noruk_batch(), 2) << read_file("stderr.txt");
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::ended_early)) << read_file("stderr.txt");
     EXPECT_TRUE(log_holds("F 68 = 2 carries the sediment on the flow as it stands, but no flow "
                           "has been computed or read"));
     EXPECT_NE(last_error_line().find("F 68 = 2"), std::string::npos) << last_error_line();

@@ -5,6 +5,7 @@
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
@@ -298,7 +299,8 @@ TEST_F(SedimentPointSolver, RefusesASizeThatDoesNotExist) {
             sedsize = 2;
             SedimentGaussSeidel();
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+        "Sediment solver called for size 2, sizes are 1..1");
     EXPECT_TRUE(log_holds("Sediment solver called for size 2, sizes are 1..1\n"));
 }
 

@@ -1,6 +1,7 @@
 // Sediment initialisation: Rouse profiles over the bed concentration, the inflow load of data
 // set I, the boxes of G 4, G 5 and G 20, the restart files, the bed shear of the roughness
 // layer, the Shields distribution of the bed and the run's log.
+#include "common/exitstatus.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
@@ -489,7 +490,8 @@ TEST(Suspinit, UnknownLetterEndsTheRun) {
             sedformula = 'Q';
             suspinit();
         },
-        testing::ExitedWithCode(1), "Error in bed concentration calling - suspinit");
+        testing::ExitedWithCode(shell_status(ExitStatus::input)),
+        "Error in bed concentration calling - suspinit");
 }
 
 TEST(Suspinit, LogThatCannotBeOpenedEndsTheRun) {
@@ -501,5 +503,6 @@ TEST(Suspinit, LogThatCannotBeOpenedEndsTheRun) {
             std::filesystem::create_directory("boogie");
             suspinit();
         },
-        testing::ExitedWithCode(253), "cannot open file 'boogie' ");
+        testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+        "cannot open file 'boogie' ");
 }

@@ -4,6 +4,7 @@
 // of two components keeps their stoichiometry and its largest rate; a rising component keeps
 // the mass of its column; a reaction that does run away ends the run as a diverged flow does; a
 // depth-averaged flow carries the components as the three-dimensional one does.
+#include "common/exitstatus.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -145,7 +146,8 @@ TEST(WaterQualityBatch, RunawayConcentrationFailsTheRun) {
                              "G 18 1 1 2 7 2 6 0 1.0 0.0 1e20\nF 33 1.0 10\nK 1 60 10000\n"
                              "F 48 10\nG 24 1 q 3 0\n");
     write_file("timei", "O 0 1\nq 5 3 3 0\nM 0 1.0 1.0\nM 1000 1.0 1.0\n");
-    EXPECT_EQ(run_noruk_batch(), 3) << read_file("stderr.txt");
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::calculation_failed))
+        << read_file("stderr.txt");
     EXPECT_TRUE(log_holds("Water quality diverged: non-finite concentration"));
     EXPECT_TRUE(log_holds("of component 0 tracer in cell ("));
     EXPECT_NE(read_file("stderr.txt").find("a calculation failed"), std::string::npos);

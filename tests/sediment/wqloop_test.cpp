@@ -3,6 +3,7 @@
 // the boxes and their time windows, the inflow series of timei with its time steps, the
 // choice of scheme and solver, the monitoring lines of timeo and their failures.
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
@@ -795,7 +796,8 @@ TEST(WaterQualityLoop, TimeoFailuresEndTheRun) {
         ntimeo = 1;
         monitorsets[0] = MonitorSet{0.0, 1e20, 1, {'q'}, {3}, {3}, {3}, {0}};
         std::filesystem::create_directory("timeo");
-        EXPECT_EXIT(wqloop(), testing::ExitedWithCode(253), "Can not open file 'timeo'");
+        EXPECT_EXIT(wqloop(), testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                    "Can not open file 'timeo'");
     }
     {
         ProjectDir project;
@@ -807,13 +809,15 @@ TEST(WaterQualityLoop, TimeoFailuresEndTheRun) {
             std::filesystem::remove("timeo");
             std::filesystem::create_directory("timeo");
         };
-        EXPECT_EXIT(wqloop(), testing::ExitedWithCode(253), "Can not open file 'timeo'");
+        EXPECT_EXIT(wqloop(), testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                    "Can not open file 'timeo'");
     }
     {
         ProjectDir project;
         ASSERT_TRUE(build({}));
         std::filesystem::remove("boogie");
         std::filesystem::create_directory("boogie");
-        EXPECT_EXIT(wqloop(), testing::ExitedWithCode(253), "cannot open file 'boogie'");
+        EXPECT_EXIT(wqloop(), testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                    "cannot open file 'boogie'");
     }
 }

@@ -3,6 +3,7 @@
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -732,7 +733,7 @@ TEST(FieldArraysDeathTest, TooManyLevelsEndsTheProcess) {
     ProjectDir project;
     set_sizes();
     znumber = 999;
-    EXPECT_EXIT(initial_arrays(), ::testing::ExitedWithCode(254),
+    EXPECT_EXIT(initial_arrays(), ::testing::ExitedWithCode(shell_status(ExitStatus::grid)),
                 "Error - increase zdistrib array\n");
 }
 
@@ -762,7 +763,8 @@ TEST(FieldArraysDeathTest, LargerGridThanAtAllocationEndsTheProcess) {
                 growth.change();
                 initial_arrays();
             },
-            ::testing::ExitedWithCode(254), "Error - grid larger than at allocation\n");
+            ::testing::ExitedWithCode(shell_status(ExitStatus::grid)),
+            "Error - grid larger than at allocation\n");
     }
     // A smaller grid fits into the arrays as they are.
     ProjectDir project;

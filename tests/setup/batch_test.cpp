@@ -3,6 +3,7 @@
 // parameters a test needs.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -313,7 +314,7 @@ TEST(Batch, SteadyRunDoesNotReadTheTimeSeries) {
 
 TEST(Batch, LetterAEndsTheProcessAtOnce) {
     ProjectDir project;
-    EXPECT_EXIT(run_batch(" AW"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(run_batch(" AW"), ::testing::ExitedWithCode(shell_status(ExitStatus::done)), "");
 }
 
 // The step letters come from the control file itself: F 2 " WM" twice over (F 20 = 2).
@@ -327,7 +328,7 @@ TEST(Batch, StepsOfTheControlFileRunThroughTheRecorders) {
               (Calls{"initial_velocity", "multiblock_init", "multiblock_setup", "sinit", "WaterSolve",
                      "writeres", "writexcyc", "WaterSolve", "writeres", "writexcyc"}));
     std::string cause;
-    EXPECT_EQ(batch_exit_status(cause), 0);
+    EXPECT_EQ(batch_exit_status(cause), ExitStatus::done);
     EXPECT_EQ(cause, "");
 }
 
@@ -356,9 +357,10 @@ TEST(Batch, ProcessEndInAStepShowsOnlyTheStatusOfThatStep) {
                 set_statustext("Bed change");
             }
             boogie_printf("Error, negative active layer\n");
-            noruk_exit(-44);
+            noruk_exit(ExitStatus::negative_layer);
         };
-        EXPECT_EXIT(batch_run(), ::testing::ExitedWithCode(212), c.pattern);
+        EXPECT_EXIT(batch_run(),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::negative_layer)), c.pattern);
     }
 }
 
@@ -369,14 +371,17 @@ TEST(Batch, ExitStatusOfEveryEnding) {
         bool withconc;
         bool flowfails;
         double steptime;
-        int status;
+        ExitStatus status;
     };
+    constexpr ExitStatus DONE = ExitStatus::done;
+    constexpr ExitStatus FAILED = ExitStatus::calculation_failed;
+    constexpr ExitStatus EARLY = ExitStatus::ended_early;
     const Case cases[] = {
-        {" WM", true, false, 1e-20, 0},  // ran to its end
-        {" WM", true, true, 1e-20, 3},   // ran to its end, but a flow computation failed
-        {" WSW", true, true, 1e-20, 2},  // S after a failed calculation ends the sequence
-        {" SW", false, false, 1e-20, 2}, // S without concentrations
-        {" W", true, false, 1.0, 2},     // transient run without a valid time series
+        {" WM", true, false, 1e-20, DONE},   // ran to its end
+        {" WM", true, true, 1e-20, FAILED},  // ran to its end, but a flow computation failed
+        {" WSW", true, true, 1e-20, EARLY},  // S after a failed calculation ends the sequence
+        {" SW", false, false, 1e-20, EARLY}, // S without concentrations
+        {" W", true, false, 1.0, EARLY},     // transient run without a valid time series
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letters);
@@ -397,6 +402,6 @@ TEST(Batch, ExitStatusOfEveryEnding) {
         batch_run();
         std::string cause;
         EXPECT_EQ(batch_exit_status(cause), c.status);
-        EXPECT_EQ(cause.empty(), c.status == 0);
+        EXPECT_EQ(cause.empty(), c.status == ExitStatus::done);
     }
 }

@@ -2,6 +2,7 @@
 // range (stored) and just beyond it (the data set's message and exit code), record tables
 // up to their limits, and the test of the inflow and outflow surfaces after the first pass.
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "setup/setup.h"
 #include "support/controlproject.h"
@@ -400,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(G, GRefuses, ::testing::ValuesIn(refused),
 TEST(GDataSets, ErrorNamesTheControlLine) {
     ProjectDir project;
     write_control_project(GRID + "G 9 3\n\nG 9 0\n");
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
                 message_pattern("Error for G 9 in control\n  (control, line 4)"));
 }
 
@@ -448,7 +449,8 @@ class CheckInOut : public ::testing::TestWithParam<SurfaceCase> {};
 TEST_P(CheckInOut, RefusesTheSurface) {
     ProjectDir project;
     write_control_project(GRID + GetParam().body);
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(255), message_pattern("Error = -10\n"));
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
+                message_pattern("Error = -10\n"));
     std::string log = read_file("boogie");
     EXPECT_NE(log.find(GetParam().loglines), std::string::npos) << log;
     EXPECT_NE(log.find("Input error for G 7 in control\nError = -10\n"), std::string::npos);
@@ -490,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(G7, CheckInOut, ::testing::ValuesIn(surfacecases),
 TEST(CheckInOutAll, ReportsEveryFailure) {
     ProjectDir project;
     write_control_project(GRID + "G 7 0 0 1 5 2 5 3 0 1 0 0 0\n");
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)), "");
     std::string log = read_file("boogie");
     EXPECT_NE(log.find("side: 0\n"), std::string::npos);
     EXPECT_NE(log.find("a1, b1: 1, 2\n"), std::string::npos);

@@ -1,6 +1,7 @@
 // The grid files of a project through noruk-batch: a grid numbered the other way across the
 // river and a folded cell end the run with what is wrong and how to mend it, and the step M
 // writes the grid files that the input reference says it writes.
+#include "common/exitstatus.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -95,7 +96,7 @@ TEST(GridOrientation, NumberedTheOtherWayAcrossSaysToReverseJ) {
             write_koordina(grid);
         }
         reverse_j(c.points);
-        EXPECT_EQ(run_noruk_batch(), 251);
+        EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::degenerate_input));
         const std::string error = read_file("stderr.txt");
         EXPECT_TRUE(holds(error, "Error, negative areas for cell i=2, j=2")) << error;
         EXPECT_TRUE(holds(error, "numbered the other way across the river")) << error;
@@ -124,7 +125,7 @@ TEST(GridOrientation, AFoldedCellSaysToMoveItsPoints) {
         }
     }
     write_koordina(grid);
-    EXPECT_EQ(run_noruk_batch(), 251);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::degenerate_input));
     const std::string error = read_file("stderr.txt");
     EXPECT_TRUE(holds(error, "Error, negative areas for cell i=9, j=5")) << error;
     EXPECT_TRUE(holds(error, "grid cell is distorted")) << error;

@@ -2,6 +2,7 @@
 // koosurf written back, and the finished grid of koosurf and xcyc.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -136,18 +137,17 @@ TEST(KoordinaDeathTest, TooFewPointsEndTheRun) {
     std::vector<Point> points = flat_points(4, 4, 0.0);
     points.pop_back();
     write_file("koordina", five_numbers(points));
-    EXPECT_EXIT(read_project(4, 4, 4, nullptr), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(read_project(4, 4, 4, nullptr),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
                 "Error in reading koordina file\nHave only read 15 coordinates in koordina "
                 "file\nNecessary coordinates: 16\n");
 }
 
 TEST(KoordinaDeathTest, MissingKoordinaEndsTheRun) {
     ProjectDir project;
-    EXPECT_EXIT(
-        {
-            read_project(4, 4, 4, nullptr);
-        },
-        ::testing::ExitedWithCode(252), "Error, cannot open file 'koordina'\n");
+    EXPECT_EXIT({ read_project(4, 4, 4, nullptr); },
+                ::testing::ExitedWithCode(shell_status(ExitStatus::project_file)),
+                "Error, cannot open file 'koordina'\n");
 }
 
 // F 7 D: the file holds cross-sections 1..3 of a five-section grid; F 7 J the same across.
@@ -205,8 +205,8 @@ TEST(KoordinaDeathTest, EvenCountCannotBeSpread) {
         SCOPED_TRACE(c.name);
         ProjectDir project;
         write_file("koordina", five_numbers(flat_points(c.x, c.y, 0.0)));
-        EXPECT_EXIT(read_project(c.x, c.y, 4, c.option), ::testing::ExitedWithCode(255),
-                    c.message);
+        EXPECT_EXIT(read_project(c.x, c.y, 4, c.option),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)), c.message);
     }
 }
 
@@ -309,7 +309,8 @@ TEST(KoordinaDeathTest, KoominWithTwoLinesEndsTheRun) {
     ProjectDir project;
     write_file("koordina", five_numbers(flat_points(4, 4, 0.0)));
     write_file("koomin", "1 1 0 0 -1\n2 2 0 0 -1\n");
-    EXPECT_EXIT(read_project(4, 4, 4, nullptr), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(read_project(4, 4, 4, nullptr),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
                 "Error in reading koomin file: only 2 points are read\n");
 }
 
@@ -558,7 +559,7 @@ TEST(GridFilesDeathTest, FinishedGridNeedsTheLog) {
     ASSERT_TRUE(build_channel(straight_channel()));
     std::remove("boogie");
     ASSERT_EQ(run_command("mkdir boogie"), 0);
-    EXPECT_EXIT(readxcyc(), ::testing::ExitedWithCode(253), "");
+    EXPECT_EXIT(readxcyc(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
 }
 
 // The data sets of the control file reach the grid reader: F 7 D spreads the cross-sections,

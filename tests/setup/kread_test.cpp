@@ -2,6 +2,7 @@
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -157,7 +158,8 @@ TEST(ControlFile, WindowsLineEndsReadLikeUnixLineEnds) {
 
     ProjectDir project;
     write_file("control", windows(sizes + "\nF 20 0\n"));
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1), "Error for F 20 in control\n.*line 3");
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
+                "Error for F 20 in control\n.*line 3");
 }
 
 // The second pass skips what the first pass took as step letters and title. B 0 gives the
@@ -187,47 +189,45 @@ TEST(ControlFileExits, LogThatCannotBeCreated) {
     ProjectDir project;
     write_file("control", sizes);
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(253), "status: cannot open file 'boogie' ");
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "status: cannot open file 'boogie' ");
 }
 
 TEST(ControlFileExits, MissingControlFile) {
     ProjectDir project;
-    EXPECT_EXIT(
-        {
-            kread();
-        },
-        ::testing::ExitedWithCode(252), "Error, cannot open file 'control'");
+    EXPECT_EXIT({ kread(); }, ::testing::ExitedWithCode(shell_status(ExitStatus::project_file)),
+                "Error, cannot open file 'control'");
 }
 
 TEST(ControlFileExits, ControlFileGoneBeforeTheSecondPass) {
     ProjectDir project;
     write_file("control", sizes);
     kread_before_second_pass = [] { std::remove("control"); };
-    EXPECT_EXIT(
-        {
-            kread();
-        },
-        ::testing::ExitedWithCode(253), "status: cannot open file 'control' ");
+    EXPECT_EXIT({ kread(); }, ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "status: cannot open file 'control' ");
 }
 
 TEST(ControlFileExits, AllocationFailure) {
     ProjectDir project;
     write_file("control", sizes);
     allocation_fail_at = 0;
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(253), "Could not allocate enough memory");
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "Could not allocate enough memory");
 }
 
 TEST(ControlFileExits, MissingGridSizes) {
     ProjectDir project;
     write_file("control", "F 20 2\n");
     xnumber = ynumber = znumber = nsizes = 0;
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1), "Input error for G 1 in control");
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
+                "Input error for G 1 in control");
 }
 
 TEST(ControlFileExits, ErrorNamesTheLineOfTheControlFile) {
     ProjectDir project;
     write_file("control", sizes + "\nF 20 0\n");
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1), "Error for F 20 in control\n.*line 3");
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
+                "Error for F 20 in control\n.*line 3");
 }
 
 // A key capital whose number cannot be read is free text. Each text follows a data set of the
@@ -344,10 +344,10 @@ TEST(ControlValues, ValueThatCannotBeTakenWholeIsRefused) {
 TEST(ControlValues, RefusalNamesTheLineOfTheDataSet) {
     ProjectDir project;
     write_file("control", sizes + "F 20 2\nW 1 40.0 2.5\n\nF 24 0\n");
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
                 "Input error for W 1 in control\n  values missing.*\n  \\(control, line 3\\)");
     write_file("control", sizes + "F 20 2\nG 3 0 10 20\n  30 40 50,5 100\n");
-    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
                 "Input error for G 3 in control\n  number runs into.*: 50,5\n  \\(control, "
                 "line 4\\)");
 }

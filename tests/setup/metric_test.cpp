@@ -2,6 +2,7 @@
 // geometry of the corner points, and the faults of a broken grid.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -198,7 +199,7 @@ TEST(Metric, CollapsedLevelFace) {
             MBfirst[n] = 2;
         }
         if (c.ends) {
-            EXPECT_EXIT(metric(), ::testing::ExitedWithCode(254),
+            EXPECT_EXIT(metric(), ::testing::ExitedWithCode(shell_status(ExitStatus::grid)),
                         "Error in osimetric-44 for i=3 j=2 k=1");
             EXPECT_NE(read_file("boogie").find(" Error in osimetric-44 for i=3 j=2 k=1\n"),
                       std::string::npos);
@@ -258,8 +259,9 @@ TEST(Metric, WithoutItsLogTheRunEnds) {
     ASSERT_TRUE(build_channel(straight_channel()));
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(metric(), ::testing::ExitedWithCode(253), "");
-    EXPECT_EXIT(multiblock_setup(), ::testing::ExitedWithCode(253), "");
+    EXPECT_EXIT(metric(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
+    EXPECT_EXIT(multiblock_setup(),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
     // The index maps are only skipped.
     multiblock_init();
     EXPECT_EQ(get_statustext(), LOG_OPEN_ERROR);

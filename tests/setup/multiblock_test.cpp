@@ -2,6 +2,7 @@
 // of a side channel joined to a main channel.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "setup/setup.h"
@@ -144,7 +145,8 @@ TEST(MultiBlockMaps, BrokenJointsEndTheRun) {
         ProjectDir project;
         build_long_channel();
         set_joints(c.joints);
-        EXPECT_EXIT(multiblock_init(), ::testing::ExitedWithCode(1), "");
+        EXPECT_EXIT(multiblock_init(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
+                    "");
         const std::string log = read_file("boogie");
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         // The log has no success line.
@@ -285,7 +287,8 @@ TEST_P(SeamCells, CollapsedSeamCellEndsTheRun) {
                 }
             }
         }
-        EXPECT_EXIT(multiblock_setup(), ::testing::ExitedWithCode(255), "");
+        EXPECT_EXIT(multiblock_setup(),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)), "");
         std::string expected;
         if (onedge) {
             // The first seam cell met is the one joined to cross-section 2.

@@ -1,6 +1,7 @@
 // What noruk-batch tells a user where it did something that was not asked for, or ended short of
 // its goal without failing: one line on standard error and the same line in the log, with the
 // run's answers, files and exit status unchanged. Every case runs the program as a user does.
+#include "common/exitstatus.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -204,7 +205,7 @@ TEST(NorukBatchNotices, DataSetStartedInsideALineGetsTheCommentHint) {
         ProjectDir project;
         write_file("control",
                    "G 1 4 4 4 1\nG 3 0 33.3 66.7 100\nW 2 2 1 4\n" + std::string(c.line));
-        EXPECT_EQ(run_noruk_batch(), 1);
+        EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input));
         const std::string error = read_file("stderr.txt");
         EXPECT_TRUE(holds(error, c.message)) << error;
         EXPECT_EQ(holds(error, hint), c.hint) << error;
@@ -258,7 +259,7 @@ TEST(NorukBatchNotices, TimeiRecordStartedByACommentWordGetsTheHint) {
         write_file("control", "G 1 4 4 4 1\nG 3 0 33.3 66.7 100\nW 1 50 1.0 1.0\nW 2 2 1 4\n"
                               "F 17 1.0\nF 2 W\n");
         write_file("timei", c.timei);
-        EXPECT_EQ(run_noruk_batch(), 2);
+        EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::ended_early));
         EXPECT_EQ(holds(read_file("stderr.txt"), hint), c.hint) << read_file("stderr.txt");
         EXPECT_EQ(log_holds(hint), c.hint);
     }

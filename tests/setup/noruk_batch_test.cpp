@@ -1,5 +1,6 @@
 // The headless program: what it leaves in a project directory, its exit status, and the plug-in
 // libraries it loads at start-up.
+#include "common/exitstatus.h"
 #include "common/pluginapi.h"
 #include "support/project.h"
 #include "support/resultfile.h"
@@ -75,7 +76,7 @@ TEST(NorukBatch, TransientRunWithABadTimeSeriesEndsEarly) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 17 1.0\nF 2 W\n" + RIVER);
     write_file("timei", "I -1.0 0 0 0 0\n");
-    EXPECT_EQ(run_noruk_batch(), 2);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::ended_early));
     std::string error = read_file("stderr.txt");
     EXPECT_NE(error.find("without a valid time series"), std::string::npos);
     EXPECT_NE(error.find("status: Error in 'timei' file 8"), std::string::npos);
@@ -84,7 +85,7 @@ TEST(NorukBatch, TransientRunWithABadTimeSeriesEndsEarly) {
 TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 20 -1\n");
-    EXPECT_EQ(run_noruk_batch(), 1);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input));
     EXPECT_NE(read_file("stderr.txt").find("Error for F 20 in control"), std::string::npos);
 }
 
@@ -94,7 +95,7 @@ TEST(NorukBatch, InputErrorKeepsItsOwnCode) {
 TEST(NorukBatch, DecimalCommaIsAnInputError) {
     ProjectDir project;
     copy_example("channel", "W 1 40.0 1,5 1.0");
-    EXPECT_EQ(run_noruk_batch(), 1);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input));
     const std::string error = read_file("stderr.txt");
     EXPECT_NE(error.find("Input error for W 1 in control\n  number runs into ','"),
               std::string::npos)
@@ -155,7 +156,7 @@ TEST(NorukBatch, ContinuityFailureIsNamedWithItsFluxes) {
     }
     write_file("control", control + "K 1 5 10000\n");
     write_file("koordina", read_file(std::string(NORUK_SOURCE_DIR) + "/examples/channel/koordina"));
-    EXPECT_EQ(run_noruk_batch(), 3);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::calculation_failed));
     const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
     ASSERT_FALSE(error.empty());
     EXPECT_EQ(error.back().rfind("noruk-batch: a calculation failed: Error in continuity-ssimple; "
@@ -176,7 +177,7 @@ TEST(NorukBatch, SedimentSizeWithoutDiameterEndsTheRun) {
     const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/channel/";
     write_file("control", read_file(example + "control") + "K 1 5 10000\nF 2  WISM\n");
     write_file("koordina", read_file(example + "koordina"));
-    EXPECT_EQ(run_noruk_batch(), 2);
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::ended_early));
     EXPECT_TRUE(log_holds("Error, diameter for size 1 = 0.000000\n"));
     // The five flow iterations before step I end short of convergence and say so first; the
     // last line is the cause of the end.
@@ -197,7 +198,7 @@ TEST(NorukBatch, LogThatCannotBeOpenedIsNamed) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\n" + RIVER);
     std::filesystem::create_directory("boogie");
-    EXPECT_EQ(run_noruk_batch(), 253); // -3
+    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::file_access)); // -3
     EXPECT_EQ(read_file("stderr.txt"),
               FLAT_GRID_LINE + "noruk: exit -3 (status: cannot open file 'boogie' )\n");
 }
@@ -211,6 +212,15 @@ TEST(NorukBatch, LetterAEndsWithZero) {
 // ---- Plug-in libraries at start-up ----
 
 namespace {
+
+// How often part stands in text.
+int count_of(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        count++;
+    }
+    return count;
+}
 
 // A copy of the program in a directory of its own, beside every plug-in library of the build
 // but `removed`; with `standin`, the library `removed` is a copy of that other library, which
@@ -246,18 +256,48 @@ const SelectedPlugin SELECTED_PLUGINS[] = {
 
 } // namespace
 
-// A library that is not there is named at start-up on standard error and in the log; a run that
-// does not select it goes on.
-TEST(NorukBatchPlugins, MissingLibraryIsNamedAtStartUp) {
+// A library that is not there, in a run that does not select it, is said once: a notice on
+// standard error and in the log, with the reason and the data set that would select it; no
+// error. The run goes on and ends with success.
+TEST(NorukBatchPlugins, MissingLibraryIsNamedOnceAsANotice) {
     ProjectDir project;
     const std::string program = program_without(NEARBOUND_LIBRARY);
-    write_file("control", "G 1 4 4 4 1\n" + RIVER);
+    write_file("control", "G 1 4 4 4 1\nF 2 WM\n" + RIVER);
     EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"), 0);
-    const std::string line =
-        "Error: cannot load plug-in library " + project.path() + "/program/nearbound.so: ";
-    EXPECT_EQ(read_file("stderr.txt").rfind("noruk: " + line, 0), 0u) << read_file("stderr.txt");
-    EXPECT_TRUE(log_holds(line));
-    EXPECT_NE(read_file("stdout.txt").find("Initiation terminated ok"), std::string::npos);
+    const std::string line = "noruk: plug-in libraries not loaded from " + project.path() +
+                             "/program: nearbound.so (cannot open shared object file: No such "
+                             "file or directory); a run that selects one of them (F 120) ends "
+                             "before any computation";
+    const std::string error = read_file("stderr.txt");
+    EXPECT_EQ(count_of(error, "plug-in"), 1) << error;
+    EXPECT_NE(error.find(line + "\n"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Error"), std::string::npos) << error;
+    EXPECT_EQ(count_of(read_file("boogie"), "plug-in"), 1);
+    EXPECT_TRUE(log_holds(line.substr(7) + "\n"));
+    EXPECT_TRUE(file_exists("result"));
+}
+
+// A program installed without any of its libraries: one notice names all seven on one line,
+// grouped by the loader's reason, whatever the run computes.
+TEST(NorukBatchPlugins, ProgramWithoutItsLibrariesSaysSoOnce) {
+    namespace fs = std::filesystem;
+    ProjectDir project;
+    fs::create_directory("bare");
+    fs::copy_file(NORUK_BATCH_EXE, "bare/noruk-batch");
+    write_file("control", "G 1 4 4 4 1\nF 2 WM\n" + RIVER);
+    EXPECT_EQ(run_command("bare/noruk-batch > stdout.txt 2> stderr.txt"), 0);
+    const std::string error = read_file("stderr.txt");
+    EXPECT_EQ(count_of(error, "plug-in"), 1) << error;
+    EXPECT_EQ(error.find("Error"), std::string::npos) << error;
+    EXPECT_NE(error.find("noruk: plug-in libraries not loaded from " + project.path() +
+                         "/bare: sedforms.so, slopeconc.so, aggreg1.so, bankfail1.so, "
+                         "shearterm1.so, plantsrc.so, nearbound.so (cannot open shared object "
+                         "file: No such file or directory); a run that selects one of them (F "
+                         "111, F 243, F 260, F 198, F 207, F 115, F 120) ends before any "
+                         "computation\n"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(file_exists("result"));
 }
 
 // A run whose control file selects a library that cannot be used ends after reading its
@@ -268,15 +308,18 @@ TEST(NorukBatchPlugins, RunSelectingAMissingLibraryEndsBeforeAnyComputation) {
         ProjectDir project;
         const std::string program = program_without(c.library);
         write_file("control", "G 1 4 4 4 1\nF 2 WM\n" + RIVER + c.dataset + "\n");
-        EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"), 255);
+        EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"),
+                  shell_status(ExitStatus::project_data));
         const std::string selects = "Error: " + std::string(c.dataset).substr(0, 5) +
                                     " in control selects the plug-in library " + c.library +
                                     ".so, which cannot be used";
         const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
-        // The library, the flat grid written for the project, the end.
+        // The flat grid written for the project, the library as an error (no notice of it
+        // besides), the end.
         ASSERT_EQ(error.size(), 3u) << read_file("stderr.txt");
-        EXPECT_NE(error[0].find(std::string("/program/") + c.library + ".so: "), std::string::npos);
-        EXPECT_EQ(error[1] + "\n", FLAT_GRID_LINE);
+        EXPECT_EQ(error[0] + "\n", FLAT_GRID_LINE);
+        EXPECT_EQ(error[1].rfind("noruk: Error: cannot load plug-in library ", 0), 0u) << error[1];
+        EXPECT_NE(error[1].find(std::string("/program/") + c.library + ".so: "), std::string::npos);
         EXPECT_EQ(error[2], std::string("noruk: exit -1 (status: Error in plug-in library ") +
                                 c.library + ".so): " + selects);
         EXPECT_TRUE(log_holds(selects));
@@ -290,9 +333,12 @@ TEST(NorukBatchPlugins, LibraryWithoutItsFunctionEndsARunThatSelectsIt) {
     ProjectDir project;
     const std::string program = program_without(NEARBOUND_LIBRARY, PLANTSRC_LIBRARY);
     write_file("control", "G 1 4 4 4 1\nF 120 1\n" + RIVER);
-    EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"), 255);
+    EXPECT_EQ(run_command(program + " > stdout.txt 2> stderr.txt"),
+              shell_status(ExitStatus::project_data));
     const std::string line = "Error: plug-in library " + project.path() +
                              "/program/nearbound.so has no function computeWallLaws\n";
-    EXPECT_EQ(read_file("stderr.txt").rfind("noruk: " + line, 0), 0u) << read_file("stderr.txt");
+    EXPECT_NE(read_file("stderr.txt").find("noruk: " + line), std::string::npos)
+        << read_file("stderr.txt");
+    EXPECT_EQ(read_file("stderr.txt").find("not loaded"), std::string::npos) << "no notice besides";
     EXPECT_TRUE(log_holds(line));
 }

@@ -1,6 +1,7 @@
 // Broken projects as a user meets them, through noruk-batch on the example channel: bad numbers
 // in the control file and in the files a run reads back end with the reader's message (file,
 // line and value) and its exit code, never with a crash, a wrapped value or a success.
+#include "common/exitstatus.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -114,6 +115,15 @@ const BrokenProject cases[] = {
      },
      249,
      {"result, line 6: value 1e308 cannot be stored (not finite, or beyond its range)"}},
+    // A results file of another grid: the cause on standard error, not only in the log.
+    {"ResultOfAnotherGrid",
+     [] {
+         write_file("result", with_line(read_file("result"), 4, "C 21 7 11"));
+         write_example("F 2  RWM\n");
+     },
+     shell_status(ExitStatus::file_value),
+     {"noruk: exit -7 (status:  Error in reading result file): result holds a grid of 21 x 7 x "
+      "11 lines (line 4), the control file 21 x 7 x 6\n"}},
     // The finished grid read back by step X.
     {"KoosurfInfinite",
      [] {

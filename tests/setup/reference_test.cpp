@@ -3,6 +3,7 @@
 // writes from the parameters, and every G 24 letter that the results writer names has its
 // entry.
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "results/results.h"
 #include "setup/controlfile.h"
@@ -160,7 +161,7 @@ TEST(InputReference, QuotesTheMessagesOfTheReader) {
         ProjectDir project;
         // W 1 with its decimal comma on line 6, as the quotation has it.
         write_control_project("G 1 5 5 5 1\n\n\n\n\nW 1 40.0 1,5 1.0\n");
-        EXPECT_EXIT(kread(), ::testing::ExitedWithCode(1), "");
+        EXPECT_EXIT(kread(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)), "");
         EXPECT_NE(read_file("boogie").find(quoted), std::string::npos) << quoted;
     }
     const std::string flat = flowing(text);

@@ -1,5 +1,6 @@
 // Start-up: the first control file and the default grid of a new project.
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/worker.h"
@@ -155,7 +156,8 @@ TEST(Startup, GridFileThatCannotBeCreatedIsNotWritten) {
 TEST(Startup, CorruptGridSizesWriteNoGridAndEndInTheReader) {
     ProjectDir project;
     write_file("control", "G 1 1 1 4 1\n");
-    EXPECT_EXIT(start_and_wait(), ::testing::ExitedWithCode(1), "Input error for G 1 in control");
+    EXPECT_EXIT(start_and_wait(), ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
+                "Input error for G 1 in control");
 }
 
 TEST(Startup, RunStateIsClearedAtStart) {

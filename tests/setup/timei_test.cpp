@@ -1,6 +1,7 @@
 // Time series and monitoring points of timei.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -276,5 +277,5 @@ TEST(TimeSeriesDeathTest, ErrorNeedsTheLog) {
     write_file("timei", "I -1 0 0 0 0\n");
     std::remove("boogie");
     ASSERT_EQ(run_command("mkdir boogie"), 0);
-    EXPECT_EXIT(readtimei(), ::testing::ExitedWithCode(253), "");
+    EXPECT_EXIT(readtimei(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
 }

@@ -4,6 +4,7 @@
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "setup/setup.h"
 #include "support/controlproject.h"
@@ -821,7 +822,7 @@ TEST(WriteControl, UnwritableFileEndsWithMinusFour) {
                 c.block(); // in the process that writes: the temporary name holds its id
                 writecontrol();
             },
-            ::testing::ExitedWithCode(252), "control.new");
+            ::testing::ExitedWithCode(shell_status(ExitStatus::project_file)), "control.new");
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
             bool ours = entry.path().filename().string().rfind("control.new", 0) == 0;
             EXPECT_FALSE(ours && entry.is_regular_file()) << entry.path();

@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -729,10 +730,11 @@ TEST(TurbulenceFailures, UnknownEquationEndsTheRun) {
         set_uniform(epsilon, 1e-4);
         set_uniform(eddyvisc, 1.0);
         equation = c.eq;
-        EXPECT_EXIT(turb3d(), ::testing::ExitedWithCode(0), "");
-        EXPECT_EXIT(turb3dOpenMP(2, 3), ::testing::ExitedWithCode(0), "");
         const std::string line =
             "Error in turbulence calc., Equation = " + std::to_string(c.eq) + "\n";
+        EXPECT_EXIT(turb3d(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)), line);
+        EXPECT_EXIT(turb3dOpenMP(2, 3),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::internal)), line);
         EXPECT_NE(read_file("boogie").find(line), std::string::npos) << c.model << " " << c.eq;
     }
 }

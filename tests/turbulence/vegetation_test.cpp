@@ -6,6 +6,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "support/fixture.h"
@@ -115,7 +116,8 @@ TEST(Vegetation, MissingFileWithoutALogEndsWithMinusThree) {
     build();
     std::filesystem::create_directory("boogie");
     equation = EQ_U;
-    EXPECT_EXIT(vegetation(), ::testing::ExitedWithCode(253), "status: cannot open file 'boogie' ");
+    EXPECT_EXIT(vegetation(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "status: cannot open file 'boogie' ");
 }
 
 // Read once: the log says so, and a later call neither needs the file nor reads it again.

@@ -6,6 +6,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -203,16 +204,20 @@ TEST(PluginWallLaws, SurfaceDissipationInEveryColumnOfTheEpsilonEquationOnly) {
     }
 }
 
-// Equations without a wall law end the process (code 0, no message).
+// Equations without a wall law are a broken call sequence: the process ends as an internal
+// inconsistency, with the equation named in the log and on standard error.
 TEST(PluginWallLaws, OtherEquationsEndTheRun) {
     ProjectDir project;
     build();
     set_channel_walls();
-    std::filesystem::remove("boogie");
     for (const int eq : {EQ_PCORR, EQ_TEMPERATURE}) {
+        std::filesystem::remove("boogie");
         equation = eq;
-        EXPECT_EXIT(wall_laws_dll(), ::testing::ExitedWithCode(0), "");
-        EXPECT_FALSE(file_exists("boogie"));
+        const std::string line = "Error in wall laws of nearbound.so: no wall law for equation " +
+                                 std::to_string(eq) + "\n";
+        EXPECT_EXIT(wall_laws_dll(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+                    line);
+        EXPECT_EQ(read_file("boogie"), line);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -297,9 +298,11 @@ TEST(DefaultWallLaw, EquationWithoutWallLawEndsTheProcess) {
     build();
     set_channel_walls();
     equation = EQ_PCORR;
-    EXPECT_EXIT(wall_laws(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(wall_laws(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+                "Error in wall laws: no wall law for equation 4 with wall-law mode 0");
     equation = EQ_TEMPERATURE;
-    EXPECT_EXIT(wall_laws(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(wall_laws(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+                "Error in wall laws: no wall law for equation 8 with wall-law mode 0");
 }
 
 } // namespace

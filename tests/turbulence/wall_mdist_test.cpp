@@ -5,6 +5,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "support/fixture.h"
@@ -174,13 +175,15 @@ TEST(WallMdist, EquationWithoutWallLawEndsTheProcess) {
         set_channel_walls();
         std::filesystem::remove("boogie"); // the lines of the allocation
         equation = eq;
-        EXPECT_EXIT(wall_mdist(), ::testing::ExitedWithCode(0), "");
-        EXPECT_EQ(read_file("boogie"), "Error in wall, Equation = " + std::to_string(eq) + "\n");
+        const std::string line = "Error in wall, Equation = " + std::to_string(eq) + "\n";
+        EXPECT_EXIT(wall_mdist(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+                    line);
+        EXPECT_EQ(read_file("boogie"), line);
     }
 }
 
-// A wall cell with no distance to its nearest wall cannot have a wall law; the k equation also
-// names the cell.
+// A wall cell with no distance to its nearest wall cannot have a wall law: a grid that cannot be
+// computed on, said on standard error as in the log; the k equation also names the cell.
 TEST(WallMdist, TooSmallDistanceEndsTheProcess) {
     for (const int eq : {EQ_U, EQ_KINEN}) {
         ProjectDir project;
@@ -189,7 +192,9 @@ TEST(WallMdist, TooSmallDistanceEndsTheProcess) {
         halfdz[3][3][2] = 0.0;
         std::filesystem::remove("boogie");
         equation = eq;
-        EXPECT_EXIT(wall_mdist(), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(wall_mdist(), ::testing::ExitedWithCode(shell_status(ExitStatus::grid)),
+                    eq == EQ_KINEN ? "Error, too small Mdist in wall\nMdist\\(3,3,2,5\\)"
+                                   : "Error, too small Mdist in wall");
         std::string expected = "Error, too small Mdist in wall\n";
         if (eq == EQ_KINEN) {
             expected += "Mdist(3,3,2,5) = 0.000000e+00\n";

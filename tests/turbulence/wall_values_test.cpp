@@ -6,6 +6,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
@@ -319,7 +320,9 @@ TEST(WallOneEquation, DissipationEquationEndsTheProcess) {
     TurbulenceModel = 14;
     set_channel_walls();
     equation = EQ_EPSILON;
-    EXPECT_EXIT(wall_laws(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        wall_laws(), ::testing::ExitedWithCode(shell_status(ExitStatus::internal)),
+        "no wall law for equation 6 with wall-law mode 0 \\(F 15\\) and turbulence model 14");
 }
 
 // ---- Chunks ----

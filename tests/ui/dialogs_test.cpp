@@ -1,6 +1,7 @@
 // The end dialog, the warning dialog and the data exchange of the dialogs.
 #include "uitest.h"
 
+#include "common/exitstatus.h"
 #include "common/runstate.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@ TEST(EndDialog, QuitNow) {
     MainWindow window;
     writebusy = 1;
     host.user = [](CDialog& dialog) { dialog.pressbutton(dialog.defaultbutton()); };
-    EXPECT_EXIT(window.command(ID_APP_EXIT), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(window.command(ID_APP_EXIT),
+                testing::ExitedWithCode(shell_status(ExitStatus::done)), "");
 }
 
 TEST(EndDialog, EscapeGoesBackToWork) {
@@ -43,7 +45,8 @@ TEST(EndDialog, QuitOnlyWhenNoResultsAreBeingWritten) {
         writebusy = 0;
         dialog.pressbutton(IDC_END_IFIDLE);
     };
-    EXPECT_EXIT(window.command(ID_APP_EXIT), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(window.command(ID_APP_EXIT),
+                testing::ExitedWithCode(shell_status(ExitStatus::done)), "");
 }
 
 TEST(EndDialog, QuitIfIdleStaysOpenDuringAWrite) {
@@ -61,7 +64,8 @@ TEST(EndDialog, QuickExit) {
     MainWindow window;
     writebusy = 1;
     const UINT command = window.frame.translateaccelerator(FCONTROL | FSHIFT, 'X');
-    EXPECT_EXIT(window.command(command), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(window.command(command), testing::ExitedWithCode(shell_status(ExitStatus::done)),
+                "");
     EXPECT_TRUE(host.dialogs.empty());
 }
 

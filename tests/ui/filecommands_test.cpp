@@ -308,6 +308,39 @@ TEST(FileCommands, ReadResultWithoutTheFileIsRefused) {
     EXPECT_EQ(w.window.view.invalidations, requests);
 }
 
+// Read RESULT of a file that does not fit the run (another grid, a value no field can hold):
+// refused with its cause, whole on the refusal line; nothing of the file is read, the window
+// goes on (only batch step R ends the process then).
+TEST(FileCommands, ReadResultThatDoesNotFitIsRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string cause;
+    };
+    ProjectWindow w;
+    const std::string sizes = std::to_string(xnumber) + " x " + std::to_string(ynumber) + " x ";
+    const Case cases[] = {
+        {"another grid",
+         "G 2 2 2 9 9 9 1 1 1 1 1 1 1\nC " + std::to_string(xnumber) + " " +
+             std::to_string(ynumber) + " " + std::to_string(znumber + 5) + "\n",
+         "result holds a grid of " + sizes + std::to_string(znumber + 5) +
+             " lines (line 2), the control file " + sizes + std::to_string(znumber)},
+        {"a value no field can hold",
+         "G 2 2 2 9 9 9 1 1 1 1 1 1 1\nG 2 2 3 9 9 9 inf 1 1 1 1 1 1\n",
+         "result, line 2: value inf cannot be stored (not finite, or beyond its range)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("result", c.text);
+        xvel[2][2][2] = 0.25;
+        const int requests = w.window.view.invalidations;
+        w.window.command(ID_FILE_READRESULT);
+        EXPECT_EQ(xvel[2][2][2], 0.25);
+        EXPECT_EQ(commandrefusal, "Read RESULT not done: " + c.cause);
+        EXPECT_EQ(w.window.view.invalidations, requests);
+    }
+}
+
 // A command that reads or changes the fields or the grid is refused before the grid exists
 // and while any calculation runs; one that touches only the parameters and the lists is
 // refused before the project has been read. Each refusal says why in the status line and does

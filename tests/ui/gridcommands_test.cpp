@@ -5,6 +5,7 @@
 
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
@@ -237,7 +238,7 @@ TEST(KoordinaMod, NumberThatNoGridMayHave) {
                 write_file("koordina.mod", std::string("2 2 10.0 20.0 -1.0\n") + c.record + "\n");
                 w.window.command(ID_FILE_READKOORDINAMOD);
             },
-            ::testing::ExitedWithCode(255),
+            ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
             std::string("koordina.mod, line 2: value ") + c.value + " cannot be stored")
             << c.record;
     }

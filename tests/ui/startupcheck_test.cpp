@@ -2,6 +2,7 @@
 #include "uitest.h"
 
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/uistate.h"
 #include "support/project.h"
@@ -279,7 +280,8 @@ TEST(StartupCheck, CancelEndsTheProgram) {
     ProjectDir project;
     ScriptedHost host;
     host.user = [](CDialog& dialog) { dialog.pressbutton(IDCANCEL); };
-    EXPECT_EXIT(startupcheck(), testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(startupcheck(), testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
+                "");
     EXPECT_FALSE(file_exists("control"));
     EXPECT_FALSE(file_exists("koordina"));
 }

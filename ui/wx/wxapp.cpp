@@ -60,7 +60,7 @@ bool NorukApp::OnInit() {
     }
     if (!theApp.InitInstance()) {
         std::fprintf(stderr, "noruk: the main window could not be opened\n");
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
     idle.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (!theApp.OnIdle(0)) {
@@ -81,5 +81,5 @@ int NorukApp::OnRun() {
 }
 
 int NorukApp::OnExit() {
-    noruk_exit(0);
+    noruk_exit(ExitStatus::done);
 }

@@ -1,5 +1,6 @@
 // The program started on a small channel: its main window opens in the text view, and the
 // canvas shows the residual lines and the colour legend.
+#include "common/exitstatus.h"
 #include "windowtest.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(RealWindowDeathTest, ControlFileErrorShownBeforeTheEnd) {
                 "the program ends", [] { return false; }, 60.0);
             test.run();
         },
-        ::testing::ExitedWithCode(1),
+        ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
         "noruk: exit 1[^\n]*: Input error for W 1 in control.*\\(control, line 6\\)\n"
         "message box: \\[noruk: exit 1[^\n]*: Input error for W 1 in control.*"
         "\\(control, line 6\\)\\]");

@@ -4,6 +4,7 @@
 // preview, and a field without a range draws no contour line.
 #include "windowtest.h"
 
+#include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/runstate.h"
@@ -194,6 +195,44 @@ TEST(RealWindowSession, ReadResultWithoutTheFileSaysSo) {
     test.run();
 
     EXPECT_TRUE(contains(texts, "Read RESULT not done: cannot open file 'result'"));
+}
+
+// File > Read RESULT of a results file of another grid (here the channel's own result with the
+// sizes of a grid of 11 levels): the window stays open and keeps its computed flow, and the
+// refusal line gives the cause whole; nothing of the file is read.
+TEST(RealWindowSession, ReadResultOfAnotherGridSaysSoAndKeepsTheFlow) {
+    WindowTest test("channel");
+    test.waitforbatch();
+    double before = 0.0;
+    test.action("the results file of another grid", [&] {
+        std::string text = read_file("result");
+        const std::size_t sizes = text.find("\nC 21 7 6\n");
+        ASSERT_NE(sizes, std::string::npos);
+        text.replace(sizes, 10, "\nC 21 7 11\n");
+        write_file("result", text);
+        before = xvel[10][4][3];
+    });
+    test.menu(ID_FILE_READRESULT);
+    Canvas refused;
+    test.waitfor(
+        "the refusal shows",
+        [&] {
+            capturewindow(test.canvas(), refused);
+            return pixelsof(refused, RED, REFUSAL_ROWS) > 30;
+        },
+        20.0);
+    std::vector<std::string> texts;
+    double after = 0.0;
+    test.action("the texts and the flow", [&] {
+        texts = textviewtexts(test.view());
+        after = xvel[10][4][3];
+    });
+    test.run();
+
+    EXPECT_TRUE(contains(texts, "Read RESULT not done: result holds a grid of 21 x 7 x 11 lines "
+                                "(line 4), the control file 21 x 7 x 6"));
+    EXPECT_NE(before, 0.0);
+    EXPECT_EQ(after, before);
 }
 
 // The user leaves while the run writes its results file at every iteration (F 53). Whatever

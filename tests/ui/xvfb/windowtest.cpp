@@ -47,7 +47,7 @@ constexpr int TICK_MS = 50;
 // Ticks that a settled picture waits after the last repaint, so that the X server shows it.
 constexpr int SETTLE_TICKS = 3;
 // Exit code of a process that the watchdog ends.
-constexpr int WATCHDOG_EXIT = 3;
+constexpr ExitStatus WATCHDOG_EXIT = static_cast<ExitStatus>(3);
 
 double now() {
     using clock = std::chrono::steady_clock;
@@ -633,5 +633,6 @@ int main(int argc, char** argv) {
     const int failed = RUN_ALL_TESTS();
     std::fflush(stdout);
     std::fflush(stderr);
-    noruk_exit(failed);
+    // The status of a test program, 0 or 1 as gtest gives it, not one of the program's.
+    noruk_exit(static_cast<ExitStatus>(failed));
 }
