@@ -97,42 +97,17 @@ void roughness_layer_shear() {
 
 // The method of F 10 in the log; false for a letter that names none.
 bool log_method() {
-    switch (sedformula) {
-    case 'Y':
-        boogie_printf("Using Yang's streampower formula\n");
-        return true;
-    case 'S':
-        boogie_printf("Using Shen and Hung's formula\n");
-        return true;
-    case 'R':
-        boogie_printf("Using van Rijn's method with parameters: %lf %lf %lf\n", bedconcA, bedconcB,
-                      bedconcC);
-        return true;
-    case 'M':
-        boogie_printf("Using Mayer-Peter-Mueller's bedload formula\n");
-        return true;
-    case 'I':
-        boogie_printf("Using Einstein's beload formula\n");
-        return true;
-    case 'E':
-        boogie_printf("Using Engelund-Hansen's total load formula\n");
-        return true;
-    case 'A':
-        boogie_printf("Using Ackers and White's formula\n");
-        return true;
-    default:
+    const TransportFormula* formula = transport_formula(sedformula);
+    if (formula == nullptr) {
         return false;
     }
-}
-
-void bed_concentration() {
-    if (sedroutine > 0) {
-        bedconc_dll();
-    } else if (sedformula == 'R') {
-        bedconc();
+    if (formula->coefficients) {
+        boogie_printf("Using %s with parameters: %lf %lf %lf\n", formula->name, bedconcA, bedconcB,
+                      bedconcC);
     } else {
-        sedcapacity();
+        boogie_printf("Using %s\n", formula->name);
     }
+    return true;
 }
 
 // A size that flows in but is missing from the bed next to the inflow gets a small share of
