@@ -363,7 +363,6 @@ double rhosqrtcmu;
 double bedconcpar1;
 double bedconcpar2;
 int fluxinit;
-double slideangleset;
 int printflag;
 int initarraysflag;
 int ntimei;
@@ -674,7 +673,6 @@ void scalar_defaults() {
     bedconcpar1 = 2.0;
     bedconcpar2 = 0.01;
     fluxinit = 0;
-    slideangleset = 0.0;
     printflag = 0;
     initarraysflag = 0;
     ntimei = 0;

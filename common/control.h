@@ -609,7 +609,6 @@ extern double rhosqrtcmu;  // rho * sqrt(c_mu)
 extern double bedconcpar1; // constant arguments of the bed-concentration plug-in
 extern double bedconcpar2;
 extern int fluxinit; // 1 once the face fluxes have been initialised
-extern double slideangleset;
 extern int printflag;
 extern int initarraysflag; // 1 asks the flow computation to allocate arrays that new settings need
 extern int ntimei;         // rows of the time series of timei
