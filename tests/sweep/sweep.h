@@ -29,6 +29,7 @@ enum class Compare {
     None,
     Serial,    // the same case with F 206 0: chunked and serial answers agree
     TimeOrder, // the time step halved twice: the differences fall at the order of F 208
+    Steady,    // the settled transient run against the steady run of the same project
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -44,7 +45,8 @@ enum Check : unsigned {
     SEDBALANCE = 1u << 8,     // the sediment balance closes
     CONVERGENCE = 1u << 9,    // a converged steady run has its residuals below F 211
     SURFACEUPDATE = 1u << 10, // a periodic surface update asked for was made
-    LOGLAW = 1u << 11         // the velocity profile's shear velocity is Manning's
+    LOGLAW = 1u << 11,        // the velocity profile's shear velocity is Manning's
+    PROFILE = 1u << 12        // the surface falls smoothly along the centre line, level across
 };
 
 struct SweepCase {
