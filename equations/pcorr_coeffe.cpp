@@ -177,7 +177,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
     }
     // With a free surface the defect of each surface cell is kept at level 0 of zvel for the
     // surface update; it is taken after the seam cells' defects are complete.
-    if (surfacemode == 1) {
+    if (surface_by_continuity()) {
         for (int i = istart; i <= iend; i++) {
             for (int j = 2; j <= Y; j++) {
                 zvel[i][j][0] = source[i][j][Z];

@@ -140,7 +140,7 @@ void rhiechow2d() {
     close_wall_faces2d();
 
     // Dry or inactive columns take no part in the flow.
-    if (surfacemode != 0) {
+    if (surface_free()) {
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
                 if (columnflag[i][j] == 0) {

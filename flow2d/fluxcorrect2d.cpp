@@ -207,7 +207,7 @@ void fluxcorrect2d() {
             }
         }
     }
-    if (surfacemode != 0) {
+    if (surface_free()) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 if (columnflag[i][j] == 0) {

@@ -205,7 +205,7 @@ void periodic_results() {
         if (is_multiple(itertotal, resultinterval)) {
             BusyWrite busy; // one bracket around the flow field and the surface grid
             flowroutines.writeres();
-            if (surfacemode > 0) {
+            if (surface_free()) {
                 flowroutines.writexcyc();
             }
         }
@@ -315,7 +315,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         return InnerEnd::stop;
     }
 
-    if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT && surfacemode == 0 &&
+    if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT && surface_fixed() &&
         F174d == 0) {
         log_continuity_error();
         set_statustext("Error in continuity  ");
@@ -327,7 +327,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         average_surface_pressure();
     }
     if (is_multiple(IterCount, surfaceinterval) && IterCount > 0 && resmax < surfaceres &&
-        surfacemode == 0 && koordinaformat == 1) {
+        surface_fixed() && koordinaformat == 1) {
         flowroutines.freesurface();
         surfacemoved = true;
     }
@@ -532,7 +532,7 @@ void WaterSolve() {
     bool secondorder = second_order_scheme();
     bool transient = run_is_transient();
     initarraysflag = 0;
-    if (surfacemode == 1 && surfacelevelF57 > 0.0) {
+    if (surface_by_continuity() && surfacelevelF57 > 0.0) {
         fill_gridlengths();
     }
     timeo_create();
@@ -568,7 +568,7 @@ void WaterSolve() {
         if (SedMethod == 0) {
             set_printflag();
         }
-        if (surfacemode == 1) {
+        if (surface_by_continuity()) {
             clear_tiny_pressures();
         }
         timelevel_shift(IterCount);
@@ -627,14 +627,14 @@ void WaterSolve() {
         // step is counted here, so that every outer iteration of a transient run is one time
         // step: the time series of timei and the timeo lines follow the simulated time.
         bool surfacetime = false;
-        if (surfacemode == 1) {
+        if (surface_by_continuity()) {
             force_report();
             flowroutines.waterlevel3d();
             surfacetime = true;
-        } else if ((surfacemode == 2 || surfacemode == 3) && largest.value < 10000.0 &&
+        } else if (surface_from_pressure() && largest.value < 10000.0 &&
                    koordinaformat == 1) {
             flowroutines.freesurface();
-            surfacetime = surfacemode == 2;
+            surfacetime = surface_from_relative_pressure();
         }
         if (!surfacetime && SedMethod == 0 && run_is_transient()) {
             simtime += timestep;
