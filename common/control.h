@@ -324,7 +324,7 @@ extern double F28factor;
 extern double F39factor;   // F 39: factor in the bed-change step of methods 1 and 2
 extern int slideoption;    // F 56: bed-slope failure option
 extern double slidefactor; // F 56: its factor
-extern double slideangle;  // F 106: angle of bed-slope failure
+extern double slideangle;  // F 106: thickness of the active layer of the bed-change loops, m
 extern int F106set;        // 1 once a valid F 106 was read
 extern int slideoption2;   // F 198: > 0 bank sliding through the bank-failure plug-in
 extern int slopeoption;    // F 240: bed-slope failure by the built-in routine

@@ -82,6 +82,8 @@ void setvelocity(double u) {
 // Fit shows the whole grid, centred, filling the window in its tighter direction to the margin;
 // PgUp afterwards keeps the middle of the reach at the middle of the window.
 TEST(PlanViewFit, WholeGridCentredAndZoomStaysOnIt) {
+    ScriptedHost host;
+    MainWindow window; // before the channel: its view lays the plot state's start values
     ASSERT_TRUE(build_plotchannel(long_reach()));
     plotvar = 'g';
     paintmode(PLOT_MAP); // the window of the last paint: 800 x 600
@@ -98,8 +100,7 @@ TEST(PlanViewFit, WholeGridCentredAndZoomStaysOnIt) {
     EXPECT_NEAR(box.right - box.left, 0.9 * WIDTH, 2);
 
     // Enlarge about the window's centre: the reach stays centred and grows by 1.3.
-    ScriptedHost host;
-    MainWindow window;
+    plotmode = PLOT_MAP;
     window.command(ID_SCALE_ENLARGE);
     const CRect zoomed = polygonbox(paintmode(PLOT_MAP));
     EXPECT_NEAR(0.5 * (zoomed.left + zoomed.right), 0.5 * WIDTH, 2);
@@ -107,12 +108,12 @@ TEST(PlanViewFit, WholeGridCentredAndZoomStaysOnIt) {
     EXPECT_NEAR(zoomed.bottom - zoomed.top, 1.3 * (box.bottom - box.top), 3);
 }
 
-// Home sends Scale > Fit, whose menu item names the key; in the map view the command fits the
-// grid, after a pan and a zoom that had put it out of the window.
+// Home sends Scale > Fit; in the map view the command fits the grid, after a pan and a zoom
+// that had put it out of the window.
 TEST(PlanViewFit, HomeKeyAndMenuItem) {
-    ASSERT_TRUE(build_plotchannel(long_reach()));
     ScriptedHost host;
     MainWindow window;
+    ASSERT_TRUE(build_plotchannel(long_reach()));
     EXPECT_EQ(window.frame.translateaccelerator(0, VK_HOME), ID_SCALE_FIT);
     plotvar = 'g';
     paintmode(PLOT_MAP);
