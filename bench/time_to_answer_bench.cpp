@@ -222,8 +222,8 @@ double middle_bedshear() {
     double area = 0.0;
     for (int i = first; i <= last; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            // rho sqrt(c_mu) k of the bed cell, as the flow iteration gives bedshear.
-            force += rhosqrtcmu * kinen[i][j][2] * planarea[i][j];
+            // The bed shear stress as the flow iteration leaves it for the sediment steps.
+            force += bedshear[i][j] * planarea[i][j];
             area += planarea[i][j];
         }
     }

@@ -364,7 +364,6 @@ double bedconcpar1;
 double bedconcpar2;
 int fluxinit;
 int fluxrelay;
-double slideangleset;
 int printflag;
 int initarraysflag;
 int ntimei;
@@ -676,7 +675,6 @@ void scalar_defaults() {
     bedconcpar2 = 0.01;
     fluxinit = 0;
     fluxrelay = 0;
-    slideangleset = 0.0;
     printflag = 0;
     initarraysflag = 0;
     ntimei = 0;

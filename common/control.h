@@ -136,6 +136,54 @@ extern int F196switch; // F 196: option of the flow computation
 
 // ---- Free surface and grid movement ----
 extern int surfacemode;        // F 36: free-surface and grid-movement mode 0..6
+
+// What the modes of F 36 do. Every test of the mode asks one of the predicates below.
+//   0    The surface stays where it was laid. The three-dimensional flow may still move it
+//        from the pressure of the top cells every surfaceinterval iterations (K 1), the
+//        depth-averaged flow likewise; the continuity test of the iterations holds.
+//   1    The water level moves by continuity, one time step at a time (transient runs only):
+//        3D, the top cells are fixed at p' = 0 with no link upwards from the cells below, the
+//        face fluxes carry level heads, the w equation the weight of the water and the
+//        acceleration of the surface, the G 7 balance test and the rescaling of the outflow
+//        are off; 2D, the depth-averaged level update of its own.
+//   2    The surface moves with the pressure of the top cells relative to that at the
+//        reference level after every outer iteration (3D and 2D); each update counts as the
+//        time step of a stand-alone quasi-steady run.
+//   3    3D: as 2 with the reference pressure 0 (the full pressure), and the weight of the
+//        water in the w equation as with 1. The depth-averaged flow has no such update: its
+//        surface stays as with 0, while the closing of dry columns below holds as for 2.
+//   4-6  Accepted; no surface update, otherwise as every mode above 0.
+// Every mode above 0: dry and inactive columns (columnflag 0) take no part in the flow or the
+// sediment, and the results carry the grid they were computed on. The continuity test of the
+// three-dimensional iteration holds with 0 only, that of the depth-averaged one with all but 1.
+inline bool surface_fixed() {
+    return surfacemode == 0;
+}
+inline bool surface_free() {
+    return surfacemode != 0;
+}
+inline bool surface_by_continuity() {
+    return surfacemode == 1;
+}
+inline bool surface_from_relative_pressure() {
+    return surfacemode == 2;
+}
+inline bool surface_from_full_pressure() {
+    return surfacemode == 3;
+}
+// The 3D surface update from the pressure after every outer iteration.
+inline bool surface_from_pressure() {
+    return surface_from_relative_pressure() || surface_from_full_pressure();
+}
+// The weight of the water in the w equation and the Rhie-Chow weight of the top cells.
+inline bool surface_weight_term() {
+    return surface_by_continuity() || surface_from_full_pressure();
+}
+// The surface moves in the three-dimensional flow (1, 2, 3); the depth-averaged flow moves it
+// with 1 and 2 only (surface_by_continuity, surface_from_relative_pressure).
+inline bool surface_moves() {
+    return surface_by_continuity() || surface_from_pressure();
+}
 extern double surfacelevelF57; // F 57, F 58 tenth value: level of the surface update, m
 extern int surfaceopt1;        // F 58: options 0/1 of the surface update of F 36 = 1
 extern int surfaceopt2;
@@ -276,7 +324,7 @@ extern double F28factor;
 extern double F39factor;   // F 39: factor in the bed-change step of methods 1 and 2
 extern int slideoption;    // F 56: bed-slope failure option
 extern double slidefactor; // F 56: its factor
-extern double slideangle;  // F 106: angle of bed-slope failure
+extern double slideangle;  // F 106: thickness of the active layer of the bed-change loops, m
 extern int F106set;        // 1 once a valid F 106 was read
 extern int slideoption2;   // F 198: > 0 bank sliding through the bank-failure plug-in
 extern int slopeoption;    // F 240: bed-slope failure by the built-in routine
@@ -615,7 +663,6 @@ extern int fluxinit; // 1 once the face fluxes have been initialised
 // another grid (its surface had moved): the next flow computation keeps the velocities, k and
 // epsilon, lays the inflow and outflow anew and rebuilds the face fluxes on this grid.
 extern int fluxrelay;
-extern double slideangleset;
 extern int printflag;
 extern int initarraysflag; // 1 asks the flow computation to allocate arrays that new settings need
 extern int ntimei;         // rows of the time series of timei

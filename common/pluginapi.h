@@ -84,8 +84,9 @@ extern "C" double computeShear(double kinen, double roughness, double d90, doubl
                                double eddyvisc);
 // Critical shear stress of size n (N/m2) on a flat bed: shieldscrit of F 11 (the Shields
 // curve where not positive), the kinematic viscosity (m2/s), the specific gravity, the bed
-// shear of the wall law rho sqrt(c_mu) k (N/m2); diameter[1..nsizes] (m) and fraction[1..nsizes]
-// the sizes of the active layer; F 169 option and value.
+// shear of the flow's wall law (N/m2: rho sqrt(c_mu) k with the k-epsilon and k-omega models);
+// diameter[1..nsizes] (m) and fraction[1..nsizes] the sizes of the active layer; F 169 option
+// and value.
 extern "C" double computeCriticalShear(double shieldscrit, double viscosity, double sedgravity,
                                        double wallshear, int n, int nsizes, double* diameter,
                                        double* fraction, int i, int j, int zero, int sedstep,

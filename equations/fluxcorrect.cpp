@@ -43,7 +43,7 @@ struct CorrectionSettings {
 CorrectionSettings correction_settings() {
     CorrectionSettings settings;
     settings.d = correction_dfactor();
-    settings.K = surfacemode == 1 ? znumber - 1 : znumber;
+    settings.K = surface_by_continuity() ? znumber - 1 : znumber;
     settings.movebed = movebedmode >= 2 && movebedmode <= 4;
     if (MBNo > 0) {
         settings.form = VelocityForm::MultiBlock;
@@ -358,7 +358,7 @@ void fluxcorrectOpenMP(int istart, int iend) {
             }
         }
     }
-    if (surfacemode == 1 && !smoothing) {
+    if (surface_by_continuity() && !smoothing) {
         surface_pressure(istart, iend);
     }
 }
@@ -392,7 +392,7 @@ void fluxcorrect_closure() {
     // chunk has updated its pressures, and the surface pressure follows it.
     if (vegetation_smoothing()) {
         smoothvegpressure();
-        if (surfacemode == 1) {
+        if (surface_by_continuity()) {
             surface_pressure(2, xnumber);
         }
     }

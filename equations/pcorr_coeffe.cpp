@@ -25,7 +25,7 @@ double*** correction_dfactor() {
 }
 
 bool dry_column(int i, int j) {
-    return surfacemode != 0 && columnflag[i][j] == 0;
+    return surface_free() && columnflag[i][j] == 0;
 }
 
 // Chunk kernel. Each coefficient is written by one chunk only, the one whose face or cell it
@@ -185,7 +185,7 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
     }
     // With a free surface the defect of each surface cell is kept at level 0 of zvel for the
     // surface update; it is taken after the seam cells' defects are complete.
-    if (surfacemode == 1) {
+    if (surface_by_continuity()) {
         for (int i = istart; i <= iend; i++) {
             for (int j = 2; j <= Y; j++) {
                 zvel[i][j][0] = source[i][j][Z];

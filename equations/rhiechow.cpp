@@ -81,8 +81,8 @@ FluxSettings flux_settings() {
     // The w equation carries the weight of the water in both modes that hold the full
     // (hydrostatic) pressure: the level moved by continuity and the surface moved from the
     // pressure with a reference pressure of 0.
-    settings.weight = surfacemode == 1 || surfacemode == 3;
-    settings.levelhead = surfacemode == 1;
+    settings.weight = surface_weight_term();
+    settings.levelhead = surface_by_continuity();
     if (storage_terms_on()) {
         settings.time = face_time_levels();
     }
@@ -460,7 +460,7 @@ void rhiechow_faces(int istart, int iend, bool wholegrid) {
                              (xvel[i][j][Z + 1] * surface[0] + yvel[i][j][Z + 1] * surface[1] +
                               zvel[i][j][Z + 1] * surface[2]);
             // A rigid lid: no water crosses the surface.
-            if (surfacemode == 1) {
+            if (surface_by_continuity()) {
                 flow3[i][j][Z] = 0.0;
             }
         }

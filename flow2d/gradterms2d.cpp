@@ -31,7 +31,7 @@
 namespace {
 
 double p(int i, int j) {
-    if (surfacemode == 1) {
+    if (surface_by_continuity()) {
         return pressure[i][j][0] + WATER_DENSITY * GRAVITY * corner_mean2d(i, j, 1);
     }
     return pressure[i][j][0];

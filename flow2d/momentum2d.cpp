@@ -64,7 +64,7 @@ void blocked_columns(int eq) {
 
 // F 36 = 1 with F 18: the weight of the water along the sloping surface.
 void surface_slope(int eq) {
-    if (!(surfacemode == 1 && F18value > 0.001)) {
+    if (!(surface_by_continuity() && F18value > 0.001)) {
         return;
     }
     const int c = eq == EQ_U ? 0 : 1;

@@ -24,7 +24,7 @@ void pressure_correction2d(double*** pfield) {
     equation = EQ_PCORR;
     f = pfield;
     flowroutines.rhiechow2d();
-    if (surfacemode == 1) {
+    if (surface_by_continuity()) {
         return; // continuity by the water-level update after the outer iteration
     }
     pcorr_coeff2d();

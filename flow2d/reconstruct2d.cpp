@@ -24,6 +24,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "equations/equations.h"
+#include "turbulence/turbulence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,9 +39,6 @@ constexpr double KINEN_PER_SHEAR = 0.003333333;
 // Below this fraction of the depth the eddy viscosity falls linearly to the bed.
 constexpr double VISCOSITY_RAMP = 0.3;
 constexpr double VISCOSITY_RAMP_FACTOR = 3.3333;
-// rho kappa^2 with kappa = 0.4, kg/m3.
-constexpr double RHO_KAPPA2 = 160.0;
-constexpr double LOG_FLOOR = 1.1;
 constexpr double REST_SPEED2 = 1.0e-20; // m2/s2
 // Least value of ln(30 z / ks) in the profile: a cell centre within the roughness layer
 // moves slowly, in the direction of the column's flow.
@@ -97,20 +95,19 @@ void reconstruct_column(int i, int j) {
 
 void bedshear_from_levels2d() {
     const int model = TurbulenceModel;
-    if (model == 0 || model == 1 || model == 7) {
-        for (int i = 1; i <= xnumber + 1; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                bedshear[i][j] = rhosqrtcmu * kinen[i][j][2];
-            }
-        }
-    } else if (model == 3) {
-        for (int i = 1; i <= xnumber + 1; i++) {
-            for (int j = 2; j <= ynumber; j++) {
+    if (model != 0 && model != 1 && model != 3 && model != 7) {
+        return;
+    }
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            // k of the levels holds the shear that rebuilt them; model 3 takes the log law of
+            // the rebuilt bed cell (the wall law's shear, turbulence/bedshear.cpp).
+            if (model == 3) {
                 const double u = xvel[i][j][2];
                 const double v = yvel[i][j][2];
-                const double L = std::log(
-                    std::max(LOG_FLOOR, 30.0 * halfdz[i][j][2] / (roughness[i][j] + 1e-7)));
-                bedshear[i][j] = RHO_KAPPA2 * (u * u + v * v) / (L * L);
+                bedshear[i][j] = loglaw_shear(u * u + v * v, halfdz[i][j][2], roughness[i][j]);
+            } else {
+                bedshear[i][j] = rhosqrtcmu * kinen[i][j][2];
             }
         }
     }

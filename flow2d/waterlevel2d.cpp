@@ -149,7 +149,7 @@ void waterlevel2d() {
     if (!boogie_available()) {
         boogie_open_failure(ExitStatus::file_access);
     }
-    if (SedMethod == 0 && surfacemode == 1) {
+    if (SedMethod == 0 && surface_by_continuity()) {
         simtime += timestep;
     }
     for (int i = 2; i <= xnumber; i++) {

@@ -220,7 +220,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
                    equation_name(largest.equation));
     // Intermediate results, with the grid, of a run whose surface moves (F 36 above 0).
-    if (surfacemode > 0 && intermediate_results_due(itertotal2d)) {
+    if (surface_free() && intermediate_results_due(itertotal2d)) {
         flowroutines.writeres();
         writekoordina();
     }
@@ -237,13 +237,14 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         WaterBusy = 0;
         return OuterEnd::stop;
     }
-    if (surfacemode != 1 && std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT) {
+    if (!surface_by_continuity() &&
+        std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT) {
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
         return OuterEnd::stop;
     }
-    if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surfacemode == 0 &&
+    if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surface_fixed() &&
         koordinaformat == 1) {
         flowroutines.freesurface();
         surfacemoved2d = true;
@@ -252,11 +253,12 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     // The water-level updates advance the simulated time of a stand-alone transient run by one
     // time step; without them the step is counted here, as in the three-dimensional flow.
     bool surfacetime = false;
-    if (surfacemode == 1 && largest.value < SURFACE_RESIDUAL) {
+    if (surface_by_continuity() && largest.value < SURFACE_RESIDUAL) {
         force_log2d();
         waterlevel2d();
         surfacetime = true;
-    } else if (surfacemode == 2 && largest.value < SURFACE_RESIDUAL && koordinaformat == 1) {
+    } else if (surface_from_relative_pressure() && largest.value < SURFACE_RESIDUAL &&
+               koordinaformat == 1) {
         flowroutines.freesurface();
         surfacetime = true;
     }

@@ -236,7 +236,7 @@ Reference reference_point() {
         ref.j = surfaceint2;
     }
     ref.level = zc[ref.i][ref.j][znumber];
-    ref.pressure = surfacemode == 3 ? 0.0 : bedlevels[5][ref.i][ref.j];
+    ref.pressure = surface_from_full_pressure() ? 0.0 : bedlevels[5][ref.i][ref.j];
     return ref;
 }
 
@@ -480,7 +480,7 @@ void series_end_discharges() {
     const double discharge = WATER_DENSITY * qin; // kg/s
     const double inflow = end_discharge(1, 1, columns);
     scale_end_ghosts(1, ratio_of(discharge, inflow), klo, khi);
-    if (surfacemode < 1 || surfacemode > 3) {
+    if (!surface_moves()) {
         const double outflow = end_discharge(xnumber, xnumber + 1, columns);
         scale_end_ghosts(xnumber + 1, ratio_of(discharge, outflow), klo, khi);
     }
@@ -630,7 +630,7 @@ void freesurface() {
     if (!boogie_available()) {
         boogie_open_failure(ExitStatus::file_access);
     }
-    if (SedMethod == 0 && surfacemode == 2) {
+    if (SedMethod == 0 && surface_from_relative_pressure()) {
         simtime += timestep;
     }
     surface_pressure_row();

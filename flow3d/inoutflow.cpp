@@ -102,7 +102,7 @@ void default_inflow(bool firstcall) {
         // With a moving surface the scales are taken from the inflow as scaled, in one pass. A
         // profile laid anew had nothing to sum before: its scales come from the laid inflow,
         // or the residuals would be divided by zero.
-        if (surfacemode != 0 || laidanew) {
+        if (surface_free() || laidanew) {
             sums = upstream_sums();
         }
     }
@@ -220,7 +220,7 @@ void g7_surfaces(bool firstcall) {
     for (int n = 1; n <= IONo; n++) {
         (IO[n].type == 1 ? fluxout : fluxin) += WATER_DENSITY * std::fabs(IO[n].Q);
     }
-    if (surfacemode != 1 && F174a == 0 &&
+    if (!surface_by_continuity() && F174a == 0 &&
         std::fabs(fluxin - fluxout) / (fluxin + 1e-6 + fluxout) > 1e-6) {
         boogie_printf("Error in continuity, IO\n");
         boogie_printf("FluxUt = %lf, FluxTot = %lf\n", fluxin, fluxout);

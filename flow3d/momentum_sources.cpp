@@ -177,7 +177,7 @@ void box_resistance(int eq) {
 // neighbours: at the surface and below a wall face the cell below, at the bed and above a wall
 // face the cell above, elsewhere the mean of both (the cell height on even layers).
 void water_weight() {
-    if ((surfacemode != 1 && surfacemode != 3) || equation != EQ_W) {
+    if (!surface_weight_term() || equation != EQ_W) {
         return;
     }
     for (int i = 2; i <= xnumber; i++) {
@@ -343,8 +343,8 @@ void buried_cells(int eq) {
 // step (water-level update, F 36 = 1): distributed over the column in proportion to the height
 // of each cell centre above the bed.
 void surface_acceleration() {
-    if (surfacemode != 1 || equation != EQ_W || surfacecoef9 <= 1.0e-20 || !run_is_transient() ||
-        zvelold == nullptr) {
+    if (!surface_by_continuity() || equation != EQ_W || surfacecoef9 <= 1.0e-20 ||
+        !run_is_transient() || zvelold == nullptr) {
         return;
     }
     for (int i = 2; i <= xnumber; i++) {

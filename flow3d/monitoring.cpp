@@ -104,7 +104,7 @@ void block_force(const OutblockRecord& box, double& fx, double& fy) {
 }
 
 bool periodic_surface_asked() {
-    return surfacemode == 0 && koordinaformat == 1 && surfaceinterval > 0 &&
+    return surface_fixed() && koordinaformat == 1 && surfaceinterval > 0 &&
            surfaceinterval <= MaxIter && !run_is_transient();
 }
 
@@ -142,7 +142,7 @@ void timeo_line() {
 }
 
 void force_report() {
-    if (surfacemode != 1 || OutblockNo <= 0 || !is_multiple(IterCount, forceinterval)) {
+    if (!surface_by_continuity() || OutblockNo <= 0 || !is_multiple(IterCount, forceinterval)) {
         return;
     }
     // The first outer iteration of a run starts the log afresh.

@@ -227,7 +227,7 @@ void pressure_correction() {
 
     uncouple_blocked_boxes();
     run_chunks(PcorrApOpenMP);
-    if (surfacemode == 1) {
+    if (surface_by_continuity()) {
         // The water surface closes the top cells and sets their pressure, so p' is 0 there:
         // they are the boundary of the correction below them, which corrects the flux into
         // them through the face underneath, and they gather the imbalance that moves the
@@ -255,7 +255,7 @@ void pressure_correction() {
     correction_sweeps();
     stamp_walltime(16);
 
-    if (surfacemode == 1 && surfaceopt2 == 1) {
+    if (surface_by_continuity() && surfaceopt2 == 1) {
         // The corrected pressure pressure + prelax p' does not fall below 0.
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {

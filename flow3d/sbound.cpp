@@ -159,7 +159,7 @@ void default_outflow() {
             }
         }
     }
-    if (surfacemode != 1) {
+    if (!surface_by_continuity()) {
         const double ratio = fluxin / (fluxout + 1e-30);
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
@@ -187,7 +187,7 @@ void surface_ghost(int i, int j) {
     yvel[i][j][Z + 1] = v;
     epsilon[i][j][Z + 1] = epsilon[i][j][Z];
     kinen[i][j][Z + 1] = F185option == 10 ? kinen[i][j][Z] : 0.0;
-    if (surfacemode != 1) {
+    if (!surface_by_continuity()) {
         const double* normal = normk[i][j][Z];
         zvel[i][j][Z + 1] = -(normal[0] * u + normal[1] * v) / normal[2];
     }

@@ -42,7 +42,7 @@ void default_outflow2d() {
     if (fluxout < 1e-20) {
         zero_outflow_exit();
     }
-    if (surfacemode == 1) {
+    if (surface_by_continuity()) {
         return;
     }
     const double ratio = fluxin / (fluxout + 1e-30);

@@ -503,7 +503,7 @@ void initial_pressure() {
             }
         }
     }
-    if (surfacemode != 1 && surfacemode != 3) {
+    if (!surface_weight_term()) {
         return;
     }
     // Hydrostatic pressure rho g d (N/m2) at the depth d of each cell centre.

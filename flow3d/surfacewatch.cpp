@@ -269,7 +269,7 @@ std::string speed_beyond_head() {
 // leaves through the two ends of one grid: side and bed surfaces (G 7) and block joints add
 // their own water between the ends.
 bool sections_carry_the_inflow() {
-    if (surfacemode == 1 || MBNo > 0) {
+    if (surface_by_continuity() || MBNo > 0) {
         return false;
     }
     for (int n = 1; n <= IONo; n++) {
@@ -360,7 +360,7 @@ std::string growing_oscillation(SurfaceWatch& watch) {
     // needs a flow settled under each new level; a surface from the pressure overshoots by the
     // force that accelerates the flow within a step, which grows as the step shrinks.
     const char* remedy =
-        surfacemode == 1
+        surface_by_continuity()
             ? "the water level moves explicitly in time, so shorten the time step (F 33 first "
               "value) or give each step more inner iterations (F 33 second value)"
             : "the surface follows the pressure of the top cells, which within a short step "

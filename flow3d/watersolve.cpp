@@ -32,6 +32,7 @@
 #include "flow3d/iteration.h"
 #include "flow3d/surfacewatch.h"
 #include "results/results.h"
+#include "turbulence/turbulence.h"
 
 #include <omp.h>
 
@@ -127,42 +128,19 @@ void periodic_inflow() {
     }
 }
 
-// Bed shear stress (N/m2) that the sediment formulas read. The models that carry k with the wall
-// law of F 15 at the bed (k-epsilon 0, 1, 8, 9 and the omega-wall family from 15 on) give it from
-// k of the bed cell, rho sqrt(c_mu) k in local equilibrium; 8 and 9 only damp the eddy viscosity
-// above the bed, their bed k is that law's as with 0. The one-equation model 14 keeps an eddy
-// viscosity (m2/s) in the k column, which holds no shear, and its wall law takes the friction
-// velocity from the bed velocity by the rough log law: its bed shear comes from that law, as for
-// the models without k (3, 7). Any other model leaves the value of the start.
+// Bed shear stress (N/m2) that the sediment formulas and the outputs read, by the one rule of
+// the wall law (bed_shear): from k of the bed cell with the models that carry k there, unless
+// F 196 is below 0 or the bed-formula plug-in (F 111 above 0) computes it; from the bed
+// velocity by the rough log law with every other model (the one-equation model 14 keeps an
+// eddy viscosity in the k column, the others no k), which would otherwise keep the shear of
+// the start flow whatever the flow became.
 void update_bedshear() {
-    const int model = TurbulenceModel;
-    const bool kepsilon = model < 2 || model == 8 || model == 9 || omega_wall_model();
-    const bool fromkinen = kepsilon && sedroutine == 0;
-    if (fromkinen && F196switch < 0) {
-        return;
-    }
-    if (!fromkinen && model != 3 && model != 7 && !oneequation_model()) {
+    if (kinen_wall_model() && (F196switch < 0 || sedroutine != 0)) {
         return;
     }
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (fromkinen) {
-                double k = kinen[i][j][2];
-                if (F196switch > 0) {
-                    const int top = std::min(F196switch + 2, znumber);
-                    for (int level = 3; level <= top; level++) {
-                        k = std::max(k, kinen[i][j][level]);
-                    }
-                }
-                bedshear[i][j] = rhosqrtcmu * k;
-            } else {
-                // rho kappa^2 U^2 / ln^2(30 y / ks) with kappa 0.4: 160 = 1000 * 0.4^2.
-                const double u = xvel[i][j][2];
-                const double v = yvel[i][j][2];
-                const double L =
-                    std::log(std::max(1.1, 30.0 * halfdz[i][j][2] / (roughness[i][j] + 1.0e-7)));
-                bedshear[i][j] = 160.0 * (u * u + v * v) / (L * L);
-            }
+            bedshear[i][j] = bed_shear(i, j);
         }
     }
 }
@@ -219,7 +197,7 @@ void periodic_results() {
         if (intermediate_results_due(itertotal)) {
             BusyWrite busy; // one bracket around the flow field and the surface grid
             flowroutines.writeres();
-            if (surfacemode > 0) {
+            if (surface_free()) {
                 flowroutines.writexcyc();
             }
         }
@@ -261,9 +239,9 @@ bool surfacemoved = false;
 // a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
 SurfaceWatch surfacewatch;
 
-// End of an inner iteration: log lines, results, status texts, the convergence, divergence
-// and continuity tests, the surface-pressure mean, the periodic free-surface update and the
-// bed shear stress.
+// End of an inner iteration: log lines, the bed shear stress, results, status texts, the
+// convergence, divergence and continuity tests, the surface-pressure mean and the periodic
+// free-surface update.
 InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (!boogie_available()) {
         boogie_open_failure(ExitStatus::file_access);
@@ -290,6 +268,11 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         }
     }
 
+    // The bed shear of this iteration's flow, before any results are written: every output
+    // of it reads the field that the sediment steps read after the flow returns.
+    if (!diverged) {
+        update_bedshear();
+    }
     if (!diverged && (n == InnerIter || resmax < innercriterion)) {
         periodic_results();
     }
@@ -324,7 +307,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         return InnerEnd::stop;
     }
 
-    if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT && surfacemode == 0 &&
+    if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT && surface_fixed() &&
         F174d == 0) {
         log_continuity_error();
         set_statustext("Error in continuity  ");
@@ -336,11 +319,10 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
         average_surface_pressure();
     }
     if (is_multiple(IterCount, surfaceinterval) && IterCount > 0 && resmax < surfaceres &&
-        surfacemode == 0 && koordinaformat == 1) {
+        surface_fixed() && koordinaformat == 1) {
         flowroutines.freesurface();
         surfacemoved = true;
     }
-    update_bedshear();
 
     if (run_is_transient() && resmax < innercriterion) {
         return InnerEnd::early;
@@ -596,7 +578,7 @@ void WaterSolve() {
     bool secondorder = second_order_scheme();
     bool transient = run_is_transient();
     initarraysflag = 0;
-    if (surfacemode == 1 && surfacelevelF57 > 0.0) {
+    if (surface_by_continuity() && surfacelevelF57 > 0.0) {
         fill_gridlengths();
     }
     timeo_create();
@@ -632,7 +614,7 @@ void WaterSolve() {
         if (SedMethod == 0) {
             set_printflag();
         }
-        if (surfacemode == 1) {
+        if (surface_by_continuity()) {
             clear_tiny_pressures();
         }
         timelevel_shift(IterCount);
@@ -691,14 +673,14 @@ void WaterSolve() {
         // step is counted here, so that every outer iteration of a transient run is one time
         // step: the time series of timei and the timeo lines follow the simulated time.
         bool surfacetime = false;
-        if (surfacemode == 1) {
+        if (surface_by_continuity()) {
             force_report();
             flowroutines.waterlevel3d();
             surfacetime = true;
-        } else if ((surfacemode == 2 || surfacemode == 3) && largest.value < 10000.0 &&
+        } else if (surface_from_pressure() && largest.value < 10000.0 &&
                    koordinaformat == 1) {
             flowroutines.freesurface();
-            surfacetime = surfacemode == 2;
+            surfacetime = surface_from_relative_pressure();
         }
         if (!surfacetime && SedMethod == 0 && run_is_transient()) {
             simtime += timestep;

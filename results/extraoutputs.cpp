@@ -26,9 +26,6 @@ namespace {
 constexpr double SPEED_GUARD = 1.0e-20;
 // Guard of the division by the plan area of the grid.
 constexpr double SLOPE_AREA_GUARD = 1.0e-20;
-// Bed shear per unit k of the standard wall law, rho sqrt(0.09), for the second mean shear
-// of extra output 2, which ignores the c_mu of the run.
-constexpr double STANDARD_SHEAR_PER_KINEN = 300.0;
 // Bed slope angle above which a column counts as steep (about 17 degrees), rad.
 constexpr double STEEP_SLOPE_ANGLE = 0.2967;
 // spillmid: weights of the water level near the first bank and the grid line of its third
@@ -87,15 +84,17 @@ void writeres_meanvalues() {
             }
         }
     }
+    // The bed shear stress of every column, and of the line of columns along the bank j = 2,
+    // as the sediment steps read it.
     double bedshearsum = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            bedshearsum += rhosqrtcmu * kinen[i][j][2];
+            bedshearsum += bedshear[i][j];
         }
     }
     double bankshearsum = 0.0;
     for (int i = 2; i <= xnumber; i++) {
-        bankshearsum += STANDARD_SHEAR_PER_KINEN * kinen[i][2][2];
+        bankshearsum += bedshear[i][2];
     }
     const double columns = static_cast<double>(xnumber - 1) * (ynumber - 1);
     const double cells = columns * (znumber - 1);

@@ -270,9 +270,12 @@ double outputvalue(char letter, int size, int i, int j, int k) {
     case 'r':
         return roughness[i][j];
     case 'm':
-        // Bed shear stress from k of the bed cell, tau = rho sqrt(c_mu) k (N/m2), as the flow
-        // computation and the results reader give it.
-        return rhosqrtcmu * kinen[i][j][2];
+        // Bed shear stress (N/m2): the field that the flow, the results reader or the
+        // bed-formula plug-in last filled, which the sediment steps and the plots read. The
+        // nodes of the boundary columns stand on the outline of the grid, where no flow
+        // computation gives a shear (the banks never, the ends not before the first flow): they
+        // show the column inside, next to them.
+        return bedshear[std::clamp(i, 2, xnumber)][std::clamp(j, 2, ynumber)];
     case 'h':
         return BedMove[i][j];
     case 'l':

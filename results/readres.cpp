@@ -14,8 +14,9 @@
 //   S i j tau                            bed shear stress (N/m2)
 // A record whose indices lie outside its range is read and ignored. The eddy viscosity
 // (m2/s) follows the diffusivity column, eddy * 0.001 / Schmidt, or else k and epsilon,
-// c_mu k^2 / (Schmidt eps); the bed shear stress of a column is rho sqrt(c_mu) k of its bed
-// cell.
+// c_mu k^2 / (Schmidt eps); the bed shear stress of a column is that of the wall law from its
+// bed cell (bed_shear: rho sqrt(c_mu) k with the models that carry k, the rough log law of the
+// bed velocity with the others).
 //
 // A file that does not fit the run (a C record of other grid sizes, a value that no field can
 // hold) is found by a first scan that stores nothing, so that a refused file leaves every field
@@ -29,6 +30,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
+#include "turbulence/turbulence.h"
 
 #include <algorithm>
 #include <cctype>
@@ -426,10 +428,11 @@ void readres() {
     scan_result(content, reading);
     const long expected = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 2);
 
-    // Bed shear stress of every column from k of its bed cell; an S record stays only at j = 1.
+    // Bed shear stress of every column from its bed cell by the wall law of the turbulence
+    // model, as the flow gives it; an S record stays only at j = 1.
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            bedshear[i][j] = rhosqrtcmu * kinen[i][j][2];
+            bedshear[i][j] = bed_shear(i, j);
         }
     }
 

@@ -2,10 +2,11 @@
 //
 // sumforce (F 48 = 20) balances the forces on the water of a channel along x, in N: the
 // pressure force sum(p A) and the momentum flux sum(rho u^2 A) through the first and the last
-// cross-section, the wall-law shear on the side wall j = 2 and on the bed,
-// tau = rho sqrt(c_mu) k u/|u| (the x share of the shear along the near-wall flow), the
-// pressure force on bed forms from the x share of the bed-cell faces, and, with the
-// roughness-layer option of F 189, the drag of the roughness elements
+// cross-section, the wall-law shear on the side wall j = 2 and on the bed, tau u/|u| (the x
+// share of the shear along the near-wall flow; tau of the bed is the bed shear stress that the
+// sediment steps read, tau of the wall and of the cells above the bed that of the wall law,
+// wall_shear), the pressure force on bed forms from the x share of the bed-cell faces, and,
+// with the roughness-layer option of F 189, the drag of the roughness elements
 // 2 (1/2 rho u|u|) (1 - z/ks) h A / ks over the cells inside the layer and the shear of the
 // first cell above it. It adds the sediment discharge of size 1 in kg/s per metre of width
 // (conc s flow1 / width: the face mass flux of water times the volume fraction times the
@@ -22,6 +23,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "turbulence/turbulence.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,9 +39,8 @@ constexpr double ROUGHNESS_GUARD = 1.0e-30;
 constexpr double AREA_GUARD = 1.0e-30;
 constexpr double HEIGHT_GUARD = 1.0e-30;
 constexpr double LAYER_GUARD = 1.0e-20;
-// Viscous sublayer thickness 11.6 nu / u* with u* = c_mu^(1/4) sqrt(k), c_mu = 0.09:
-// 11.6e-6 / 0.5477 = 2.1179e-5 m * (m/s).
-constexpr double SUBLAYER_FACTOR = 2.1179e-05;
+// Viscous sublayer thickness 11.6 nu / u*, with nu = 1e-6 m2/s: 1.16e-5 m * (m/s).
+constexpr double SUBLAYER_FACTOR = 1.16e-05;
 // Half the water density: t = 1/2 rho u|u| is the dynamic pressure of the drag, N/m2.
 constexpr double HALF_DENSITY = 0.5 * WATER_DENSITY;
 // Roughness-layer options of F 189 with element drag.
@@ -47,12 +48,35 @@ constexpr int LAYER_DRAG = 11;        // layer up to ks, drag reduced by (1 - F)
 constexpr int LAYER_DRAG_SCALED = 12; // layer up to F ks
 constexpr int LAYER_DRAG_BED = 13;    // as 11, with the bed cell's own drag
 
-// Wall-law shear of cell (i, j, k) along x, N/m2.
-double wallshear(int i, int j, int k) {
+// The x share of a shear stress tau (N/m2) along the flow of cell (i, j, k).
+double along_x(double tau, int i, int j, int k) {
     const double u = xvel[i][j][k];
     const double v = yvel[i][j][k];
     const double w = zvel[i][j][k];
-    return rhosqrtcmu * kinen[i][j][k] * u / std::sqrt(u * u + SPEED_GUARD + v * v + w * w);
+    return tau * u / std::sqrt(u * u + SPEED_GUARD + v * v + w * w);
+}
+
+// Height of the centre of cell (i, j, k) above the bed, m.
+double centre_height(int i, int j, int k) {
+    double height = halfdz[i][j][k];
+    for (int level = 2; level < k; level++) {
+        height += 2.0 * halfdz[i][j][level];
+    }
+    return height;
+}
+
+// Shear of the wall law at cell (i, j, k) of a column, as if the bed were at its centre's
+// distance: the shear that a cell above the roughness layer carries, N/m2.
+double cell_shear(int i, int j, int k) {
+    const double u = xvel[i][j][k];
+    const double v = yvel[i][j][k];
+    return wall_shear(i, j, k, centre_height(i, j, k), roughness[i][j], u * u + v * v);
+}
+
+// Shear along x of cell (i, j, k): the bed shear stress at the bed cell, the wall law's above.
+double wallshear(int i, int j, int k) {
+    const double tau = k == 2 ? bedshear[i][j] : cell_shear(i, j, k);
+    return along_x(tau, i, j, k);
 }
 
 // Sediment flux of size 1 through the i face of cell (i, j, k) per metre of width, kg/(s m).
@@ -66,7 +90,7 @@ double sedimentflux(int i, int j, int k) {
 struct RoughnessLayer {
     int top = 2;              // first cell above the layer
     double drag = 0.0;        // N
-    double kinenheight = 0.0; // sum of k h over the layer, m3/s2
+    double shearheight = 0.0; // sum of the shear times h over the layer, N/m
     double height = 0.0;      // sum of h over the layer, m
 };
 
@@ -86,7 +110,7 @@ RoughnessLayer roughness_layer(int i, int j) {
             layer.top = k;
             break;
         }
-        layer.kinenheight += kinen[i][j][k] * h;
+        layer.shearheight += (k == 2 ? bedshear[i][j] : cell_shear(i, j, k)) * h;
         layer.height += h;
         // The bed cell's drag is carried by the bed shear, except in option 13.
         if (k == 2 && F189option != LAYER_DRAG_BED) {
@@ -122,9 +146,10 @@ double bed_pressure(int i, int j) {
     return pressure[i][j][2] + beyond * (pressure[i][j][2] - pressure[i][j][3]);
 }
 
-// Laminar sublayer thickness of a bed cell, m; infinite without turbulence.
+// Laminar sublayer thickness of a bed cell from its shear velocity sqrt(tau / rho), m;
+// infinite without shear.
 double sublayer_thickness(int i, int j) {
-    return SUBLAYER_FACTOR / std::sqrt(std::max(kinen[i][j][2], 0.0));
+    return SUBLAYER_FACTOR / std::sqrt(std::max(bedshear[i][j], 0.0) / WATER_DENSITY);
 }
 
 [[noreturn]] void sumforce_failure() {
@@ -163,15 +188,16 @@ void writeres_sumforce() {
     }
     const double balance = momentumup - momentumdown + pressureup - pressuredown;
 
-    // Side wall j = 2: the wall-law shear along the wall (v is normal to it).
+    // Side wall j = 2: the wall-law shear along the wall (v is normal to it), at the wall
+    // distance of the half cell width and the roughness of that wall (F 195).
     double sideforce = 0.0;
     if (sidewall) {
         for (int i = 2; i <= xnumber; i++) {
             for (int k = 2; k <= znumber; k++) {
                 const double u = xvel[i][2][k];
                 const double w = zvel[i][2][k];
-                sideforce += rhosqrtcmu * kinen[i][2][k] * areaj[i][2][k] * u /
-                             std::sqrt(u * u + SPEED_GUARD + w * w);
+                const double tau = wall_shear(i, 2, k, halfdy[i][2][k], kswall1, u * u + w * w);
+                sideforce += tau * areaj[i][2][k] * u / std::sqrt(u * u + SPEED_GUARD + w * w);
             }
         }
     }
@@ -179,7 +205,7 @@ void writeres_sumforce() {
     // Bed: shear, the x share of the pressure on the bed-cell faces, roughness layer.
     double bedarea = 0.0;
     double bedforce = 0.0;
-    double largestkinen = 0.0;
+    double largestshear = 0.0;
     double dunepressure = 0.0;
     double duneextrapolated = 0.0;
     double dragforce = 0.0;
@@ -189,7 +215,7 @@ void writeres_sumforce() {
             const double A = planarea[i][j];
             bedarea += A;
             bedforce += wallshear(i, j, 2) * A;
-            largestkinen = std::max(largestkinen, kinen[i][j][2]);
+            largestshear = std::max(largestshear, bedshear[i][j]);
             const double areax = areak[i][j][2] * normk[i][j][2][0];
             dunepressure += pressure[i][j][2] * areax;
             duneextrapolated += areax * bed_pressure(i, j);
@@ -240,7 +266,7 @@ void writeres_sumforce() {
                  bedforce / (bedarea + AREA_GUARD), dunepressure / (bedarea + AREA_GUARD),
                  balance / (bedarea + AREA_GUARD));
     std::fprintf(out, "Maximum bed shear stress at any one bed cell: %lf Pa\n",
-                 rhosqrtcmu * largestkinen);
+                 largestshear);
     std::fprintf(out, "Sediment discharge (kg/s/m), Average: %lf, Max: %lf\n", dischargemean,
                  dischargemax / ncolumns);
 
@@ -275,7 +301,7 @@ void writeres_sumforce() {
                          velocity, sublayer);
         } else {
             const RoughnessLayer layer = roughness_layer(i, jp);
-            const double layershear = rhosqrtcmu * layer.kinenheight / (layer.height + LAYER_GUARD);
+            const double layershear = layer.shearheight / (layer.height + LAYER_GUARD);
             const double dragstress = layer.drag / (planarea[i][jp] + LAYER_GUARD);
             std::fprintf(out, "%lf %lf %lf %lg %lg %lg %lg %lg %lf %lg", x, bed, surface, shear,
                          topcell_shear(i, jp, layer), layershear, dragstress, pressureterm,

@@ -256,9 +256,9 @@ void writeres() {
 
     // The grid of a finished run. A koosurf that cannot be written is reported; the output
     // mode is still written, so a full disk or a locked koosurf never costs the results.
-    if ((surfacemode > 0 || SedMethod > 0) && IterCount.load() == MaxIter) {
+    if ((surface_free() || SedMethod > 0) && IterCount.load() == MaxIter) {
         writekoosurf();
-        if (surfacemode == 1 && !writeres_spillmid()) {
+        if (surface_by_continuity() && !writeres_spillmid()) {
             return;
         }
     }

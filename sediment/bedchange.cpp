@@ -330,7 +330,7 @@ void bedchange() {
         bedsmoothing();
     }
     if (SedMethod == 1) {
-        if (surfacemode == 1) {
+        if (surface_by_continuity()) {
             shift_pressure();
         }
     } else if (SedMethod == 0) {

@@ -26,6 +26,7 @@
 #include "common/pluginapi.h"
 #include "common/runstate.h"
 #include "sediment/vanrijn.h"
+#include "turbulence/turbulence.h"
 
 #include <array>
 #include <cmath>
@@ -87,6 +88,8 @@ void bed_column(const Formulas& lib, int i, int j, double G, double R) {
         lib.shear(k2, roughness[i][j], d90, d50, shearoption, i, j, NO_VALUE, sedstep, dm, U2, U3,
                   dz[2], 2.0 * dz[2] + dz[3], eddyvisc[i][j][2]);
     bedshear[i][j] = tau;
+    // The shear of the wall law, which a critical-shear option may weigh against the plug-in's.
+    const double wallshear = bed_shear(i, j);
     double depth = 0.0;
     for (int k = 2; k <= znumber; k++) {
         depth += 2.0 * dz[k];
@@ -102,7 +105,7 @@ void bed_column(const Formulas& lib, int i, int j, double G, double R) {
     const bool slope = optionB == 1 || (optionB == 4 && i < xnumber);
     double stagesum = 0.0;
     for (int n = 1; n <= nsizes; n++) {
-        double taucrit = lib.critical(shieldscrit, LAMINAR_VISCOSITY, sedgravity, rhosqrtcmu * k2,
+        double taucrit = lib.critical(shieldscrit, LAMINAR_VISCOSITY, sedgravity, wallshear,
                                       n, nsizes, diameter, fractions.data(), i, j, NO_VALUE,
                                       sedstep, critshearoption, critshearvalue, d50, dm);
         if (slope) {

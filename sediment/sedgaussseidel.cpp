@@ -112,7 +112,7 @@ void sweep_pair(int n, int kfirst) {
     if (sedSOU != 1) {
         if (MBNo == 0) {
             clear_outblocks(n);
-            if (surfacemode != 0) {
+            if (surface_free()) {
                 apply_columnflags(n);
             }
             sweep<false, false, true>(c, n, kfirst, true);

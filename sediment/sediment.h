@@ -4,6 +4,9 @@
 #include "common/control.h"
 #include "common/pluginapi.h"
 
+#include <span>
+#include <string>
+
 // Level k of the bed cell of every column, the first cell above the bed (level 0 of a column of
 // conc holds the bed concentration of the size).
 inline constexpr int BED_CELL = 2;
@@ -180,19 +183,7 @@ void computeslide(decltype(computeSlide1)* slide);
 // The sediment loops' routine table: what the two loops and their passes call besides the
 // routines of flowroutines, namely the flow computations and the sediment processes; the driver
 // calls these through the same table. The defaults are filled in timeloop.cpp.
-//
-// Routine tables. Three tables list the routines that callers in other folders reach:
-// calcroutines (setup/setup.h), sedimentlooproutines (sediment/sediment.h) and flowroutines
-// (flow3d/flow3d.h). Each routine is listed in exactly one of them, so that one assignment
-// exchanges it for the whole program (a test's recorder, a benchmark's observer). A table lives
-// beside the callers it serves, and a routine sits in the table of its lowest caller:
-// flowroutines holds what the flow iterations call, sedimentlooproutines what the sediment and
-// water-quality loops call besides, calcroutines what only the driver, its threads and the
-// window call; a caller higher up reaches the same table, since the headers point down. Outside
-// the routine's own folder, the driver, the iterations and the loops call a listed routine only
-// through its table; the layers beneath the iterations (equations/, turbulence/, results/, the
-// grid services) call it directly. Every default entry is the routine of its name
-// (tests/common/routinetables_test.cpp, which also checks that no routine is in two tables).
+// Which table lists a routine and who calls through it: docs/architecture.md, "Routine tables".
 struct SedimentLoopRoutines {
     void (*WaterSolve)();
     void (*WaterSolve2D)();
@@ -215,6 +206,27 @@ struct SedimentLoopRoutines {
 extern SedimentLoopRoutines sedimentlooproutines;
 // The table as the program fills it: every entry the routine of its name.
 SedimentLoopRoutines default_sedimentlooproutines();
+
+// ---- Transport formulas (F 10) ----
+// A formula of F 10: its letter, the routine of sedimentlooproutines that computes the bed
+// concentration with it, its name as the log gives it, what the formula gives, and whether it
+// takes the bed-concentration coefficients of F 6.
+struct TransportFormula {
+    char letter;
+    void (*SedimentLoopRoutines::*routine)();
+    const char* name;
+    const char* gives;
+    bool coefficients;
+};
+// Every formula, in the order of the letters (transportformulas.cpp).
+std::span<const TransportFormula> transport_formulas();
+// The formula of a letter; nullptr for a letter that names none.
+const TransportFormula* transport_formula(char letter);
+// "A total load ..., E ..." for a message that lists the valid letters.
+std::string transport_formula_list();
+// The bed concentration of every size: through the bed-formula plug-in when F 111 is above 0,
+// else by the routine of the formula of F 10; nothing for a letter that names no formula.
+void bed_concentration();
 
 // The steps that both loops take in a time step and at their start and end, in one place
 // (timeloop.cpp); where the loops differ, the argument says how and why.
@@ -245,8 +257,6 @@ bool loop_flow_step();
 // The sediment coefficients of the new flow (the bed-slope factor by F 182); false when the set-up
 // failed.
 bool loop_sediment_coefficients();
-// The bed concentration of every size by F 111 / F 10.
-void loop_bed_concentration();
 // Bed concentrations above 0.5 make the exchange of one time step unstable: logged and capped.
 void cap_bed_concentrations();
 // The bed concentrations of the step, capped, and the time in the status text.

@@ -121,7 +121,7 @@ template <bool links> void k_line(double*** c, int n, int i, int j) {
 
 void clear_before_stage(int n) {
     clear_outblocks(n);
-    if (surfacemode != 0) {
+    if (surface_free()) {
         apply_columnflags(n);
     }
 }

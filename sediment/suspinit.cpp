@@ -14,8 +14,8 @@
 // roughness layer of height ks: the momentum flux rho u|u| of each cell there, weighted to
 // fall linearly to zero at the top of the layer.
 //
-// With F 30 = 1 the grain distribution of the bed follows the shear of the wall law, tau =
-// rho sqrt(c_mu) k: grains coarser than twice the size d_s that the shear can just move
+// With F 30 = 1 the grain distribution of the bed follows the shear of the wall law (bed_shear:
+// rho sqrt(c_mu) k with the models that carry k): grains coarser than twice the size d_s that the shear can just move
 // (Shields: tau = theta_c rho g (s - 1) d_s) stay, those finer than 0.354 d_s are gone, with
 // P(d) = 0.6 + 1.32878 log10(d / d_s) the share finer than d in between.
 #include "sediment/sediment.h"
@@ -27,6 +27,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "setup/gridservices.h"
+#include "turbulence/turbulence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +88,7 @@ void roughness_layer_shear() {
             }
             bedshear[i][j] = drag / area;
             if (option == 11 || option == 12) {
-                bedshear[i][j] += rhosqrtcmu * kinen[i][j][2];
+                bedshear[i][j] += bed_shear(i, j);
             }
         }
     }
@@ -96,42 +97,17 @@ void roughness_layer_shear() {
 
 // The method of F 10 in the log; false for a letter that names none.
 bool log_method() {
-    switch (sedformula) {
-    case 'Y':
-        boogie_printf("Using Yang's streampower formula\n");
-        return true;
-    case 'S':
-        boogie_printf("Using Shen and Hung's formula\n");
-        return true;
-    case 'R':
-        boogie_printf("Using van Rijn's method with parameters: %lf %lf %lf\n", bedconcA, bedconcB,
-                      bedconcC);
-        return true;
-    case 'M':
-        boogie_printf("Using Mayer-Peter-Mueller's bedload formula\n");
-        return true;
-    case 'I':
-        boogie_printf("Using Einstein's beload formula\n");
-        return true;
-    case 'E':
-        boogie_printf("Using Engelund-Hansen's total load formula\n");
-        return true;
-    case 'A':
-        boogie_printf("Using Ackers and White's formula\n");
-        return true;
-    default:
+    const TransportFormula* formula = transport_formula(sedformula);
+    if (formula == nullptr) {
         return false;
     }
-}
-
-void bed_concentration() {
-    if (sedroutine > 0) {
-        bedconc_dll();
-    } else if (sedformula == 'R') {
-        bedconc();
+    if (formula->coefficients) {
+        boogie_printf("Using %s with parameters: %lf %lf %lf\n", formula->name, bedconcA, bedconcB,
+                      bedconcC);
     } else {
-        sedcapacity();
+        boogie_printf("Using %s\n", formula->name);
     }
+    return true;
 }
 
 // A size that flows in but is missing from the bed next to the inflow gets a small share of
@@ -279,9 +255,8 @@ void shields_distribution() {
     const double s = sedgravity;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const double ds =
-                std::max(SMALLEST_SIZE, rhosqrtcmu * kinen[i][j][2] /
-                                            (std::fabs(shieldscrit) * UNIT_WEIGHT * (s - 1.0)));
+            const double ds = std::max(SMALLEST_SIZE, bed_shear(i, j) / (std::fabs(shieldscrit) *
+                                                                         UNIT_WEIGHT * (s - 1.0)));
             BSedDistrib[0][i][j] = 0.0;
             // Share finer than each size, the coarsest holding everything.
             double coarser = 1.0;

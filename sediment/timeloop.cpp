@@ -235,17 +235,6 @@ bool loop_sediment_coefficients() {
     return abortflag != 1;
 }
 
-void loop_bed_concentration() {
-    if (sedroutine > 0) {
-        sedimentlooproutines.bedconc_dll();
-    } else if (sedformula == 'R') {
-        sedimentlooproutines.bedconc();
-    } else if (sedformula == 'A' || sedformula == 'E' || sedformula == 'I' || sedformula == 'M' ||
-               sedformula == 'S' || sedformula == 'Y') {
-        sedimentlooproutines.sedcapacity();
-    }
-}
-
 void cap_bed_concentrations() {
     if (!boogie_available()) {
         boogie_open_failure(ExitStatus::file_access);
@@ -264,7 +253,7 @@ void cap_bed_concentrations() {
 }
 
 void step_bed_concentrations() {
-    loop_bed_concentration();
+    bed_concentration();
     cap_bed_concentrations();
     set_statustext("Time, %lf sec.", simtime);
 }

@@ -178,7 +178,7 @@ void write_options(FILE* out) {
     if (timestep > 1e-20 || InnerIter != 1) {
         std::fprintf(out, "F 33 %s %d\n", exact(std::max(timestep, 1e-20)).text, InnerIter);
     }
-    if (surfacemode != 0) {
+    if (surface_free()) {
         std::fprintf(out, "F 36 %d\n", surfacemode);
     }
     if (SedMethod != 0) {

@@ -6,11 +6,12 @@
 // readers of their own. Data sets F 100 and above live in datasets_f100.cpp.
 #include "common/control.h"
 #include "common/log.h"
+#include "sediment/sediment.h"
 #include "setup/controlfile.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 std::string F_message(int number) {
@@ -186,10 +187,13 @@ void read_letter(char& target) {
     }
 }
 
+// F 10: a letter of the table of transport formulas; a refusal lists them.
 void read_F10() {
     read_letter(sedformula);
-    if (sedformula == '\0' || std::strchr("AEIMRSY", sedformula) == nullptr) {
-        F_error(10);
+    if (transport_formula(sedformula) == nullptr) {
+        const char shown = std::isgraph(static_cast<unsigned char>(sedformula)) ? sedformula : '?';
+        control_error(1, "%s\n  F 10 %c names no transport formula; the letters are %s",
+                      F_message(10).c_str(), shown, transport_formula_list().c_str());
     }
 }
 

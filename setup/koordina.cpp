@@ -380,7 +380,7 @@ void writekoordina() {
         if (koordina.commit()) {
             // The surface grid goes with it in free-surface mode 1, in the layout of the
             // results writer.
-            if (surfacemode == 1) {
+            if (surface_by_continuity()) {
                 writekoosurf();
             }
             return;

@@ -544,7 +544,7 @@ void check_grid_sizes() {
 // nothing else would hold the discharge: the flow converges to a wrong one. Such a run is
 // refused before anything is computed, with the two settings that do converge a surface.
 void check_surface_time_step() {
-    if (surfacemode != 1 || run_is_transient()) {
+    if (!surface_by_continuity() || run_is_transient()) {
         return;
     }
     boogie_printf("Error for F 36 in control\n"

@@ -60,19 +60,7 @@ ExitStatus batch_exit_status(std::string& cause);
 // the window's commands call. The flow computations and the sediment processes that the
 // sediment loops call as well are in sedimentlooproutines, the boundary set-up and the results
 // writers in flowroutines.
-//
-// Routine tables. Three tables list the routines that callers in other folders reach:
-// calcroutines (setup/setup.h), sedimentlooproutines (sediment/sediment.h) and flowroutines
-// (flow3d/flow3d.h). Each routine is listed in exactly one of them, so that one assignment
-// exchanges it for the whole program (a test's recorder, a benchmark's observer). A table lives
-// beside the callers it serves, and a routine sits in the table of its lowest caller:
-// flowroutines holds what the flow iterations call, sedimentlooproutines what the sediment and
-// water-quality loops call besides, calcroutines what only the driver, its threads and the
-// window call; a caller higher up reaches the same table, since the headers point down. Outside
-// the routine's own folder, the driver, the iterations and the loops call a listed routine only
-// through its table; the layers beneath the iterations (equations/, turbulence/, results/, the
-// grid services) call it directly. Every default entry is the routine of its name
-// (tests/common/routinetables_test.cpp, which also checks that no routine is in two tables).
+// Which table lists a routine and who calls through it: docs/architecture.md, "Routine tables".
 struct CalcRoutines {
     void (*kread)();
     void (*initial_velocity)();

@@ -37,13 +37,8 @@ void sedimentthread() {
     sedimentlooproutines.coeffe_setup2();
     if (suspinitdone == 0) {
         calcroutines.suspinit();
-    } else if (sedroutine > 0) {
-        sedimentlooproutines.bedconc_dll();
-    } else if (sedformula == 'R') {
-        sedimentlooproutines.bedconc();
-    } else if (sedformula == 'A' || sedformula == 'E' || sedformula == 'I' || sedformula == 'M' ||
-               sedformula == 'S' || sedformula == 'Y') {
-        sedimentlooproutines.sedcapacity();
+    } else {
+        bed_concentration();
     }
     run_bedchange_method();
     SedimentBusy = 0;

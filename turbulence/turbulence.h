@@ -29,6 +29,25 @@ void wall_laws_omega(int istart, int iend);       // epsilon/omega of models 15,
 void wall_laws_oneequation(int istart, int iend); // one-equation model 14
 void wall_freesurface(int istart, int iend);      // F 185: dissipation of the top cells
 
+// ---- Wall and bed shear stress (bedshear.cpp) ----
+// The one rule of the shear stress that a wall law exerts, N/m2. The flow iterations fill
+// bedshear with bed_shear, the results reader derives it so, the sediment steps and every
+// output that names a bed shear read that field or this rule.
+// True for the models whose wall cells carry k in local equilibrium (0, 1, 8, 9 and from 15
+// on): their shear is rho sqrt(c_mu) k of the wall cell.
+bool kinen_wall_model();
+// rho (kappa U / ln(30 y / ks))^2 of the rough log law, for the square of the speed along the
+// wall speed2 (m2/s2) at the distance y from a wall of roughness ks (m).
+double loglaw_shear(double speed2, double distance, double ks);
+// Shear on the wall next to cell (i, j, k), at the distance y (m) from its centre, with the
+// roughness ks (m) and the square of the speed along it speed2 (m2/s2): rho sqrt(c_mu) k of
+// the cell with kinen_wall_model(), else the rough log law (the one-equation model 14 keeps an
+// eddy viscosity in kinen, the others no k).
+double wall_shear(int i, int j, int k, double distance, double ks, double speed2);
+// Bed shear stress of column (i, j): wall_shear of its bed cell (k = 2) with the bed roughness,
+// and with F 196 above 0 the largest k of the levels 2..F 196 + 2.
+double bed_shear(int i, int j);
+
 // ---- Other wall-law routines ----
 void wall_laws2(int istart, int iend); // the second wall-law routine (F 228)
 void wall_mdist();                     // by the nearest wall distance (F 15 = 1)

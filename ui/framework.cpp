@@ -111,13 +111,6 @@ CMenu copymenu(const CMenu& menu) {
     return copy;
 }
 
-UINT CMenu::GetMenuItemID(int position) const {
-    if (position < 0 || position >= GetMenuItemCount() || items[position].popup) {
-        return MENU_NOTFOUND;
-    }
-    return items[position].separator ? 0 : items[position].id;
-}
-
 CMenu* CMenu::GetSubMenu(int position) const {
     if (position < 0 || position >= GetMenuItemCount()) {
         return nullptr;
@@ -158,16 +151,6 @@ bool CMenu::ModifyMenu(UINT position, UINT flags, UINT newid, const std::string&
     entry->text = text;
     entry->state = flags & (MF_GRAYED | MF_DISABLED);
     return true;
-}
-
-UINT CMenu::EnableMenuItem(UINT position, UINT flags) {
-    Item* entry = find(position, flags);
-    if (entry == nullptr) {
-        return MENU_NOTFOUND;
-    }
-    UINT previous = entry->state;
-    entry->state = flags & (MF_GRAYED | MF_DISABLED);
-    return previous;
 }
 
 bool CMenu::DeleteMenu(UINT position, UINT flags) {

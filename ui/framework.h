@@ -134,13 +134,9 @@ class CMenu {
     CMenu& popup(const std::string& text, CMenu submenu, UINT state = 0);
 
     int GetMenuItemCount() const { return static_cast<int>(items.size()); }
-    // The command id at a position: MENU_NOTFOUND for a drop-down or beyond the items.
-    UINT GetMenuItemID(int position) const;
     CMenu* GetSubMenu(int position) const;
     // Changes text, command id and state of an item; a drop-down entry keeps its drop-down.
     bool ModifyMenu(UINT position, UINT flags, UINT newid, const std::string& text);
-    // Returns the previous state, or MENU_NOTFOUND.
-    UINT EnableMenuItem(UINT position, UINT flags);
     bool DeleteMenu(UINT position, UINT flags);
     // MENU_NOTFOUND when there is no such item.
     UINT GetMenuState(UINT position, UINT flags) const;
@@ -163,6 +159,7 @@ inline constexpr UINT FALT = 0x10;
 enum VirtualKey : UINT {
     VK_PRIOR = 0x21, // PgUp
     VK_NEXT = 0x22,  // PgDn
+    VK_HOME = 0x24,
     VK_LEFT = 0x25,
     VK_UP = 0x26,
     VK_RIGHT = 0x27,
@@ -399,7 +396,6 @@ inline constexpr UINT WS_OVERLAPPEDWINDOW = 0x00CF0000;
 
 class CView : public CWnd {
   public:
-    CDocument* GetDocument() const { return document; }
     virtual bool PreCreateWindow(CREATESTRUCT& cs) { return true; }
     virtual void OnDraw(CDC* pDC) = 0;
     virtual void OnInitialUpdate() { OnUpdate(nullptr); }

@@ -79,6 +79,7 @@ MessageMap documentmap() {
         oncommandrange<D, &D::OnLevelJump>(ID_LEVEL_JUMP200_FIRST, ID_LEVEL_JUMP200_LAST),
         // Scale.
         oncommand<D, &D::OnScaleBack>(ID_SCALE_BACK),
+        oncommand<D, &D::OnScaleFit>(ID_SCALE_FIT),
         // Move.
         oncommand<D, &D::OnMoveBack>(ID_MOVE_BACK),
         // Generate.

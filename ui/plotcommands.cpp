@@ -155,6 +155,28 @@ void CFlowappDoc::OnScaleBack() {
     UpdateAllViews(nullptr);
 }
 
+// The plan view fits the grid into the window; the cross-section and the profiles fit their own
+// extent at scale 1 without a pan; the grid editor and the text view keep theirs.
+void CFlowappDoc::OnScaleFit() {
+    switch (plotmode) {
+    case PLOT_MAP:
+        fitplanview();
+        break;
+    case PLOT_CROSSSECTION:
+        csscaleh = csscalev = 1.0;
+        xoffset[1] = yoffset[1] = 0.0;
+        break;
+    case PLOT_LONGITUDINAL:
+    case PLOT_VERIFY:
+        lpscaleh = lpscalev = 1.0;
+        xoffset[2] = yoffset[2] = 0.0;
+        break;
+    default:
+        break;
+    }
+    UpdateAllViews(nullptr);
+}
+
 // In the profile views a scalar letter lengthens or shortens its own profile curve; everywhere
 // else the velocity arrows.
 void CFlowappDoc::OnVectorScale(UINT id) {

@@ -26,6 +26,11 @@ namespace {
 constexpr const char* MAP_WINDOWTEXT = "NORUK for Windows 1.1";
 // Keeps the length scale of a grid without extent finite, m.
 constexpr double NO_EXTENT = 1e-5;
+// Least screen distance (pixels) between the centres of two cells with arrows: closer, the
+// arrows' shafts and barbs run into one another and a long reach shows a solid band.
+constexpr double ARROW_SPACING = 12.0;
+// Share of the window that a fitted plan view fills in its tighter direction.
+constexpr double FIT_SHARE = 0.9;
 // Start of the searches for the smallest coordinate or level, m.
 constexpr double FAR_AWAY = 1e20;
 
@@ -103,24 +108,8 @@ class PlanView : Picture {
                point(i, j, corner[2]) && point(i, j - 1, corner[3]);
     }
 
-    // Origin and length scale from the bed grid (grid level 1): the larger extent in x or y
-    // spans the picture's height at scale 1. A grid point without finite coordinates is left
-    // out of both.
     void setscales() {
-        for (int i = 1; i <= xnumber - 1; i++) {
-            for (int j = 1; j <= ynumber - 1; j++) {
-                takesmaller(plotxmin, xc3d[i][j][1]);
-                takesmaller(plotymin, yc3d[i][j][1]);
-            }
-        }
-        double extent = 0.0;
-        for (int i = 1; i <= xnumber - 1; i++) {
-            for (int j = 1; j <= ynumber - 1; j++) {
-                takelarger(extent, xc3d[i][j][1] - plotxmin);
-                takelarger(extent, yc3d[i][j][1] - plotymin);
-            }
-        }
-        lengthscale = plotheight / (extent + NO_EXTENT);
+        setplanscales();
         setplanvelocityscale();
     }
 
@@ -157,10 +146,20 @@ class PlanView : Picture {
 
     // Arrows of the velocities at the drawn grid level, the reference arrow, and the measured
     // velocities while they are shown.
+    // Where the cells lie closer on the screen than an arrow needs, every stride-th cell along
+    // each grid direction carries one, from the middle of each stride.
     void arrows() {
         dc->SelectPen(pens.arrows());
+        const int stridei = arrowstride(true);
+        const int stridej = arrowstride(false);
         for (int i = 2; i <= xnumber; i++) {
+            if ((i - 2) % stridei != stridei / 2) {
+                continue;
+            }
             for (int j = 2; j <= ynumber; j++) {
+                if ((j - 2) % stridej != stridej / 2) {
+                    continue;
+                }
                 CPoint corner[4];
                 if (corners(i, j, corner)) {
                     drawcellarrow(dc, corner, xvel[i][j][L], yvel[i][j][L]);
@@ -171,6 +170,32 @@ class PlanView : Picture {
         if (verifystate == 1) {
             drawmeasuredarrows(dc, penwidth);
         }
+    }
+
+    // Screen distance (pixels) between the centres of cells (i1, j1) and (i2, j2).
+    double centredistance(int i1, int j1, int i2, int j2) const {
+        const double dx = 0.5 * (x(i1 - 1, j1 - 1) + x(i1, j1) - x(i2 - 1, j2 - 1) - x(i2, j2));
+        const double dy = 0.5 * (y(i1 - 1, j1 - 1) + y(i1, j1) - y(i2 - 1, j2 - 1) - y(i2, j2));
+        return std::hypot(dx, dy);
+    }
+
+    // Cells per arrow along i (alongi) or j: the mean screen spacing of the cells on the middle
+    // line of the grid, against the spacing an arrow needs to stand apart from its neighbour.
+    int arrowstride(bool alongi) const {
+        const int count = alongi ? xnumber - 2 : ynumber - 2; // neighbour pairs
+        if (count < 1) {
+            return 1;
+        }
+        double length = 0.0;
+        for (int n = 3; n <= (alongi ? xnumber : ynumber); n++) {
+            length += alongi ? centredistance(n, ynumber / 2 + 1, n - 1, ynumber / 2 + 1)
+                             : centredistance(xnumber / 2 + 1, n, xnumber / 2 + 1, n - 1);
+        }
+        const double spacing = length / count;
+        if (!(spacing > 0.0) || !std::isfinite(spacing)) {
+            return 1;
+        }
+        return std::clamp(static_cast<int>(std::ceil(ARROW_SPACING / spacing)), 1, count + 1);
     }
 
     // Node (i, j) of a cell quantity: the cells around the grid point, the edge points
@@ -385,6 +410,58 @@ class SectionView : Picture {
     std::vector<int> sectionx; // pixel position of grid line j of the section
 };
 } // namespace
+
+// Origin and length scale from the bed grid (grid level 1): the larger extent in x or y spans
+// the picture's height at scale 1. A grid point without finite coordinates is left out of both.
+void setplanscales() {
+    for (int i = 1; i <= xnumber - 1; i++) {
+        for (int j = 1; j <= ynumber - 1; j++) {
+            takesmaller(plotxmin, xc3d[i][j][1]);
+            takesmaller(plotymin, yc3d[i][j][1]);
+        }
+    }
+    double extent = 0.0;
+    for (int i = 1; i <= xnumber - 1; i++) {
+        for (int j = 1; j <= ynumber - 1; j++) {
+            takelarger(extent, xc3d[i][j][1] - plotxmin);
+            takelarger(extent, yc3d[i][j][1] - plotymin);
+        }
+    }
+    lengthscale = plotheight / (extent + NO_EXTENT);
+}
+
+// The plan view draws every grid point 1..xnumber, 1..ynumber. The scale is the largest at
+// which both extents fit the window less the margin; the pan puts the middle of the grid at the
+// middle of the window.
+void fitplanview() {
+    if (!fieldsallocated() || plotwidth <= 0.0 || plotheight <= 0.0) {
+        return;
+    }
+    plotxmin = FAR_AWAY;
+    plotymin = FAR_AWAY;
+    setplanscales();
+    double xlow = FAR_AWAY, ylow = FAR_AWAY, xhigh = -FAR_AWAY, yhigh = -FAR_AWAY;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            takesmaller(xlow, xc3d[i][j][1]);
+            takesmaller(ylow, yc3d[i][j][1]);
+            takelarger(xhigh, xc3d[i][j][1]);
+            takelarger(yhigh, yc3d[i][j][1]);
+        }
+    }
+    if (!(xhigh >= xlow && yhigh >= ylow) || !(lengthscale > 0.0)) {
+        return;
+    }
+    const double width = (xhigh - xlow) * lengthscale;  // pixels at scale 1
+    const double height = (yhigh - ylow) * lengthscale; // pixels at scale 1
+    const double scale = FIT_SHARE * std::min(plotwidth / (width + NO_EXTENT),
+                                              plotheight / (height + NO_EXTENT));
+    mapscalex = mapscaley = scale;
+    xoffset[0] = (0.5 * (plotwidth - width * scale) - (xlow - plotxmin) * lengthscale * scale) /
+                 plotwidth;
+    yoffset[0] = (0.5 * (plotheight - height * scale) - (ylow - plotymin) * lengthscale * scale) /
+                 plotheight;
+}
 
 void CFlowappView::plotmap(CDC* pDC) {
     SetWindowText(MAP_WINDOWTEXT);

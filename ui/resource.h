@@ -143,6 +143,7 @@ inline constexpr unsigned ID_SCALE_THICK = 32829;
 inline constexpr unsigned ID_SCALE_HIGH = 32907;
 inline constexpr unsigned ID_SCALE_LOW = 32908;
 inline constexpr unsigned ID_SCALE_BACK = 32825;
+inline constexpr unsigned ID_SCALE_FIT = 33000; // Home: the whole grid in the window
 inline constexpr unsigned ID_SCALE_VECTORENLARGE = 32800;
 inline constexpr unsigned ID_SCALE_VECTORSHRINK = 32801;
 inline constexpr unsigned ID_SCALE_CONTOURVALUES = 32936;

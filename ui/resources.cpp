@@ -183,6 +183,7 @@ CMenu scalemenu() {
         .item(ID_SCALE_LOW, "Low\tCTRL+arrow down")
         .separator()
         .item(ID_SCALE_BACK, "&Back  ")
+        .item(ID_SCALE_FIT, "&Fit  \tHome")
         .separator()
         .item(ID_SCALE_VECTORENLARGE, "&VectorEnlarge  \tF8")
         .item(ID_SCALE_VECTORSHRINK, "Ve&ctorShrink  \tF7")
@@ -284,6 +285,7 @@ const std::vector<Accelerator> mainaccelerators = {
     {0, VK_PRIOR, ID_SCALE_ENLARGE},
     {FSHIFT, VK_PRIOR, ID_SCALE_FINEENLARGE},
     {0, VK_NEXT, ID_SCALE_SHRINK},
+    {0, VK_HOME, ID_SCALE_FIT},
     {FSHIFT, VK_NEXT, ID_SCALE_FINESHRINK},
     {FCONTROL, VK_LEFT, ID_SCALE_THIN},
     {FCONTROL, VK_RIGHT, ID_SCALE_THICK},
@@ -351,11 +353,14 @@ const DialogTemplate endbox{
     IDD_ENDDIALOG,
     "Do you really want to end the program?",
     230,
-    80,
+    100,
     {
-        {K::defaultbutton, IDOK, "Yes, quit now", 15, 12, 90, 16},
-        {K::button, IDCANCEL, "No, cancel", 125, 12, 90, 16},
-        {K::button, IDC_END_IFIDLE, "End only if results files are not being written", 15, 44, 200,
+        // The question stands in the body too: a window manager may show no title, and GTK's
+        // title bar is the window manager's to draw.
+        {K::statictext, -1, "Do you really want to end the program?", 15, 10, 200, 10},
+        {K::defaultbutton, IDOK, "Yes, quit now", 15, 32, 90, 16},
+        {K::button, IDCANCEL, "No, cancel", 125, 32, 90, 16},
+        {K::button, IDC_END_IFIDLE, "End only if results files are not being written", 15, 64, 200,
          16},
     }};
 // The values stand in one column, the seventh at the top.

@@ -158,6 +158,9 @@ class CFlowappDoc : public CDocument {
     void OnZoom(UINT id);
     void OnStretch(UINT id);
     void OnScaleBack();
+    // Scale > Fit (Home): the plan view's scale and pan that show the whole grid centred in
+    // the window, with a margin; the cross-section and the profiles back to scale 1, no pan.
+    void OnScaleFit();
     void OnVectorScale(UINT id);
     void OnLevelIncrease();
     void OnLevelDecrease();
@@ -497,6 +500,13 @@ void setcontourvalues(const ContourRange& range);
 void drawcontours(CDC* pDC, const NodePlane& plane, InteriorScan scan, int linelimit, int penwidth);
 // The legend of the first seven contour values in their class colours.
 void drawcontourlegend(CDC* pDC, int penwidth);
+
+// ---- Plan view transform ----
+// plotxmin, plotymin and lengthscale of the plan view from the bed grid and plotheight.
+void setplanscales();
+// mapscalex, mapscaley and the plan pan (slot 0) that show the whole grid centred in the
+// window of the last paint (plotwidth, plotheight) with a margin; nothing without a grid.
+void fitplanview();
 
 // ---- Profile views: the longitudinal profile and the verify view ----
 

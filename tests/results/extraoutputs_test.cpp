@@ -72,24 +72,25 @@ TEST(ExtraOutputs, BedVelocityDirectionAgainstTheGrid) {
     }
 }
 
-// Extra output 2: means of u, v, w over the cells, the mean bed shear rho sqrt(c_mu) k over
-// the bed cells, and 300 k over the bed cells of the line j = 2.
+// Extra output 2: means of u, v, w over the cells, the mean bed shear stress over the bed
+// columns, and over the columns of the line j = 2: the field the flow leaves for the sediment
+// steps (here 2 N/m2 on the line j = 2, 1 N/m2 elsewhere, -2, not computed, on the banks).
 TEST(ExtraOutputs, MeanVelocitiesAndBedShear) {
     ProjectDir project;
     ASSERT_TRUE(build_channel(straight_channel()));
     uniform_velocity(0.5, 0.1, -0.02);
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            kinen[i][j][2] = j == 2 ? 0.02 : 0.01; // 5 of the 20 bed cells on line j = 2
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            const bool bed = i >= 2 && i <= xnumber && j >= 2 && j <= ynumber;
+            bedshear[i][j] = !bed ? -2.0 : (j == 2 ? 2.0 : 1.0); // 5 of 20 on line j = 2
         }
     }
-    rhosqrtcmu = 1000.0 * std::sqrt(0.085);
     write_extra(2);
     char expected[200];
     std::snprintf(expected, sizeof expected,
                   "Averaged velocity vectors: Ux=0.500000, Uz=0.100000, Uz=-0.020000 (m/s)\n"
-                  "Averege bed shear stress: %lf Pa, 6.000000 Pa\n",
-                  rhosqrtcmu * (5 * 0.02 + 15 * 0.01) / 20.0);
+                  "Averege bed shear stress: %lf Pa, 2.000000 Pa\n",
+                  (5 * 2.0 + 15 * 1.0) / 20.0);
     EXPECT_TRUE(log_holds(expected)) << read_file("boogie");
 }
 

@@ -46,6 +46,12 @@ TEST(OutputLetters, ValuesOfTheLetters) {
     ASSERT_TRUE(build_channel(channel));
     fill_exchange_fields();
     rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu); // as the wall laws set it
+    // A bed shear of its own in every column, as the flow leaves it (N/m2).
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            bedshear[i][j] = 1.0 + 0.1 * i + 0.01 * j;
+        }
+    }
     const int Z = znumber;
     using Value = std::function<double(int, int, int)>;
     const struct {
@@ -59,7 +65,11 @@ TEST(OutputLetters, ValuesOfTheLetters) {
         {'t', 0, [](int, int, int) { return 10000.0; }}, // the fixture's fixed bed
         {'s', 0, [](int, int, int) { return 0.0; }},     // the bed has not moved
         {'r', 0, [](int i, int j, int) { return roughness[i][j]; }},
-        {'m', 0, [](int i, int j, int) { return 1000.0 * std::sqrt(0.085) * kinen[i][j][2]; }},
+        // The bed shear stress of the field; the nodes on the outline show the column inside.
+        {'m', 0,
+         [](int i, int j, int) {
+             return bedshear[std::clamp(i, 2, xnumber)][std::clamp(j, 2, ynumber)];
+         }},
         {'h', 0, [](int i, int j, int) { return BedMove[i][j]; }},
         {'l', 0,
          [](int i, int j, int) { return BSedDistrib[0][i][j] + InactiveDistrib[0][i][j]; }},

@@ -42,7 +42,8 @@ double centre_height(int i, int j, int k) {
 }
 
 // Uniform flow along x over hydrostatic pressure, with face fluxes rho u A and sediment of
-// size 1 at a volume fraction of 0.001.
+// size 1 at a volume fraction of 0.001, and the bed shear stress that the k-epsilon flow
+// leaves for it, rho sqrt(c_mu) k.
 void uniform_flow(double u, double kin) {
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 1; j <= ynumber + 1; j++) {
@@ -51,6 +52,7 @@ void uniform_flow(double u, double kin) {
                 kinen[i][j][k] = kin;
                 conc[1][i][j][k] = 0.001;
             }
+            bedshear[i][j] = rhosqrtcmu * kin;
         }
     }
     for (int i = 1; i <= xnumber; i++) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -423,6 +424,37 @@ TEST(Suspinit, LogOfTheMethod) {
         EXPECT_EQ(get_statustext(), " Initializing sediment conc.");
         EXPECT_EQ(get_steptext(), " In suspinit                ");
     }
+}
+
+// Every formula of the table of F 10 (and only one) computes the bed concentration of the
+// set-up: the routine the table names, through the loops' routine table, so that a letter
+// the reader takes never leaves the set-up without a bed concentration.
+namespace {
+std::string computedby;
+} // namespace
+
+TEST(Suspinit, EveryFormulaComputesWithTheRoutineOfTheTable) {
+    std::vector<char> letters;
+    for (const TransportFormula& formula : transport_formulas()) {
+        SCOPED_TRACE(formula.letter);
+        letters.push_back(formula.letter);
+        ProjectDir project;
+        lay_sediment(1);
+        write_file("conres", "");
+        write_file("fracres", "");
+        write_file("compres.pre", "");
+        sedimentlooproutines = default_sedimentlooproutines();
+        sedimentlooproutines.bedconc = [] { computedby += "bedconc "; };
+        sedimentlooproutines.sedcapacity = [] { computedby += "sedcapacity "; };
+        computedby.clear();
+        sedformula = formula.letter;
+        suspinit();
+        const bool vanrijn = formula.routine == &SedimentLoopRoutines::bedconc;
+        EXPECT_EQ(computedby, vanrijn ? "bedconc " : "sedcapacity ");
+        EXPECT_TRUE(log_holds(std::string("Using ") + formula.name)) << read_file("boogie");
+    }
+    // The letters of the log lines above, each once.
+    EXPECT_EQ(std::string(letters.begin(), letters.end()), "AEIMRSY");
 }
 
 // Letter E keeps the run quiet; letter D logs every initial bed-cell concentration.

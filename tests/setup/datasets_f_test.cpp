@@ -3,14 +3,17 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "sediment/sediment.h"
 #include "setup/setup.h"
 #include "support/controlproject.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 TEST(DatasetsF, DefaultsWithoutFDataSets) {
     ProjectDir project;
@@ -623,4 +626,39 @@ TEST(DatasetsF, OrderAndDerivedValues) {
 TEST(DatasetsF, LetterTestSeesTheKeyOfTheNextDataSet) {
     const RefusedText cases[] = {{"F 10\nF 16 0.5\n", "Error for F 10 in control", 1}};
     expect_refused(cases, std::size(cases));
+}
+
+// F 10 takes the letters of the table of transport formulas, every one of them, and refuses
+// any other with the list of those it takes, so that the reader, the set-up, the sediment
+// thread and the bed-change loops know the same letters.
+TEST(DatasetsF, F10TakesTheLettersOfTheTransportFormulas) {
+    int taken = 0;
+    std::vector<std::string> texts;
+    std::vector<std::string> messages;
+    for (char letter = 'A'; letter <= 'z'; letter++) {
+        if (!std::isalpha(static_cast<unsigned char>(letter))) {
+            continue;
+        }
+        const std::string text = std::string("F 10 ") + letter;
+        if (transport_formula(letter) != nullptr) {
+            SCOPED_TRACE(text);
+            ProjectDir project;
+            read_fresh_control(text);
+            EXPECT_EQ(sedformula, letter);
+            taken++;
+            continue;
+        }
+        texts.push_back(text);
+        messages.push_back(text + " names no transport formula; the letters are " +
+                           transport_formula_list());
+    }
+    EXPECT_EQ(taken, static_cast<int>(transport_formulas().size()));
+    EXPECT_NE(transport_formula_list().find("R reference concentration"), std::string::npos);
+    for (std::size_t n = 0; n < texts.size(); n++) {
+        SCOPED_TRACE(texts[n]);
+        ProjectDir project;
+        EXPECT_EXIT(read_fresh_control(texts[n]), ::testing::ExitedWithCode(1),
+                    message_pattern(messages[n]));
+        EXPECT_TRUE(log_holds(messages[n])) << read_file("boogie");
+    }
 }

@@ -258,7 +258,6 @@ TEST(ControlFile, ParametersOfNoDataSetAreReset) {
     rhosqrtcmu = 1.0;
     bedconcpar1 = bedconcpar2 = 1.0;
     fluxinit = printflag = porosityread = ntimei = ntimeo = 1;
-    slideangleset = 1.0;
     abortflag = 1;
     bedfrac[0][1] = 0.5;
     bedfrac[0][2] = 0.5;
@@ -269,7 +268,6 @@ TEST(ControlFile, ParametersOfNoDataSetAreReset) {
     EXPECT_EQ(bedconcpar1, 2.0);
     EXPECT_EQ(bedconcpar2, 0.01);
     EXPECT_EQ(fluxinit + printflag + porosityread + ntimei + ntimeo, 0);
-    EXPECT_EQ(slideangleset, 0.0);
     EXPECT_EQ(abortflag, 0);
     EXPECT_EQ(bedfrac[0][1], 1.0); // bed composition 0: uniform sediment of size 1
     EXPECT_EQ(bedfrac[0][2], 0.0);

@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 std::atomic<int> release{0};
@@ -244,3 +246,23 @@ INSTANTIATE_TEST_SUITE_P(Menu, SedimentThreadBedConcentration,
                          [](const ::testing::TestParamInfo<BedConcCase>& info) {
                              return std::string(info.param.label);
                          });
+
+// After the set-up, the window's Sediments command computes the bed concentration of every
+// formula that F 10 may name, with the routine the table of formulas gives it.
+TEST(SedimentThreadBedConcentration, EveryFormulaOfTheTable) {
+    for (const TransportFormula& formula : transport_formulas()) {
+        SCOPED_TRACE(formula.letter);
+        install_recorders();
+        suspinitdone = 1;
+        sedroutine = 0;
+        sedformula = formula.letter;
+        SedMethod = 1;
+        sedimentthread();
+        const bool vanrijn = formula.routine == &SedimentLoopRoutines::bedconc;
+        const std::vector<std::string> expected = {"slopefactor", "coeff_generator",
+                                                   "coeffe_setup2",
+                                                   vanrijn ? "bedconc" : "sedcapacity",
+                                                   "morphology_tsc"};
+        EXPECT_EQ(recorded_names(), expected);
+    }
+}

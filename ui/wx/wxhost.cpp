@@ -82,6 +82,9 @@ UINT virtualkey(int code) {
     case WXK_PAGEDOWN:
     case WXK_NUMPAD_PAGEDOWN:
         return VK_NEXT;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        return VK_HOME;
     case WXK_LEFT:
     case WXK_NUMPAD_LEFT:
         return VK_LEFT;

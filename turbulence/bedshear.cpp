@@ -1,0 +1,64 @@
+// Bed and wall shear stress of the wall law, the one rule that the flow iterations, the
+// sediment steps and the results read.
+//
+// A model that carries k down to the wall cells (k-epsilon 0, 1, 8, 9 and the omega-wall
+// family from 15 on) holds the wall cell in local equilibrium, so the wall shear is
+//     tau = rho u*^2 = rho sqrt(c_mu) k                                       (N/m2)
+// with k of the wall cell (m2/s2). The one-equation model 14 carries an eddy viscosity (m2/s)
+// in the k column, which holds no shear, and the other models carry no k at all: their wall
+// shear follows from the speed U along the wall at the wall distance y by the rough log law,
+//     tau = rho (kappa U / ln(30 y / ks))^2,   kappa = 0.4,
+// the law with which the one-equation model's wall cells are rubbed (its u+ = ln(30 y/ks) /
+// kappa), the logarithm held at ln 1.1 where the cell is thinner than about ks / 27.
+#include "turbulence/turbulence.h"
+
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// rho kappa^2 with kappa = 0.4, kg/m3.
+constexpr double RHO_KAPPA2 = 160.0;
+// Least value of 30 y / ks under the logarithm, and the roughness added against ks = 0, m.
+constexpr double LOG_ARGUMENT_FLOOR = 1.1;
+constexpr double ROUGHNESS_GUARD = 1.0e-7;
+} // namespace
+
+bool kinen_wall_model() {
+    const int model = TurbulenceModel;
+    return model == 0 || model == 1 || model == 8 || model == 9 || omega_wall_model();
+}
+
+double loglaw_shear(double speed2, double distance, double ks) {
+    const double logarithm =
+        std::log(std::max(LOG_ARGUMENT_FLOOR, 30.0 * distance / (ks + ROUGHNESS_GUARD)));
+    return RHO_KAPPA2 * speed2 / (logarithm * logarithm);
+}
+
+double wall_shear(int i, int j, int k, double distance, double ks, double speed2) {
+    if (kinen_wall_model()) {
+        return rhosqrtcmu * kinen[i][j][k];
+    }
+    return loglaw_shear(speed2, distance, ks);
+}
+
+double bed_shear(int i, int j) {
+    if (!kinen_wall_model()) {
+        const double u = xvel[i][j][2];
+        const double v = yvel[i][j][2];
+        return loglaw_shear(u * u + v * v, halfdz[i][j][2], roughness[i][j]);
+    }
+    // F 196 above 0: the largest k of the lowest levels, for a bed cell so thin that its k
+    // lags behind the shear of the layer above it.
+    double kbed = kinen[i][j][2];
+    if (F196switch > 0) {
+        const int top = std::min(F196switch + 2, znumber);
+        for (int level = 3; level <= top; level++) {
+            kbed = std::max(kbed, kinen[i][j][level]);
+        }
+    }
+    return rhosqrtcmu * kbed;
+}
