@@ -30,6 +30,7 @@ enum class Compare {
     Serial,    // the same case with F 206 0: chunked and serial answers agree
     TimeOrder, // the time step halved twice: the differences fall at the order of F 208
     Steady,    // the settled transient run against the steady run of the same project
+    Mirror,    // a set-up symmetric about the centre line: levels and velocities mirror
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -46,7 +47,8 @@ enum Check : unsigned {
     CONVERGENCE = 1u << 9,    // a converged steady run has its residuals below F 211
     SURFACEUPDATE = 1u << 10, // a periodic surface update asked for was made
     LOGLAW = 1u << 11,        // the velocity profile's shear velocity is Manning's
-    PROFILE = 1u << 12        // the surface falls smoothly along the centre line, level across
+    PROFILE = 1u << 12,       // the surface falls smoothly along the centre line, level across
+    POINTS = 1u << 13         // the grid-point levels carry no saw-tooth along a grid line
 };
 
 struct SweepCase {
@@ -66,6 +68,9 @@ struct SweepCase {
     // The range each water-quality component must stay in, "c:lo:hi" separated by blanks;
     // empty: that of the base.
     const char* bounds = "";
+    // Largest saw-tooth (m) the grid-point levels may carry where a limit of the method forces
+    // one (`reason` says which); 0: the check's own tolerance.
+    double sawtooth = 0.0;
 
     // The parts of a row beyond its name, base and changes.
     SweepCase refused(const char* text) const {
@@ -101,6 +106,12 @@ struct SweepCase {
     }
     SweepCase positions(const char* text) const {
         return with([&](SweepCase& c) { c.interpol = text; });
+    }
+    SweepCase sawtooth_of(double metres, const char* why) const {
+        return with([&](SweepCase& c) {
+            c.sawtooth = metres;
+            c.reason = why;
+        });
     }
     SweepCase ranges(const char* text) const {
         return with([&](SweepCase& c) { c.bounds = text; });
