@@ -156,6 +156,7 @@ void porosity_resistance();
 // All work in place on f of the current equation with the shared coefficient set.
 void Residual();              // residual[equation], reports of large cell residuals
 void WaterGaussSeidel();      // gssweeps symmetric point Gauss-Seidel sweeps, 7-point
+void WaterColumnGaussSeidel(); // gssweeps symmetric sweeps, each vertical column solved exactly
 void WaterGaussSOU();         // gssweeps - 1 symmetric point Gauss-Seidel sweeps, 13-point
 void BlockCorrection();       // additive plane corrections along i, j, k (serial)
 void BlockCorrectionOpenMP(); // additive plane corrections along i, by strips of j

@@ -209,7 +209,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         writekoordina();
     }
     if (largest.value < convcriterion && !run_is_transient() &&
-        !(periodic_surface_asked() && !surfacemoved2d)) {
+        !(periodic_surface_asked() && !(surfacemoved2d && surfacesettled))) {
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
         record_convergence(it);
@@ -259,6 +259,9 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
 void WaterSolve2D() {
     double*** pfield = f;
     flowroutines.sinit();
+    // The depth-averaged computation lays its own ends and fluxes on level 0; a results file
+    // written on another grid has been laid anew by the boundary set-up just called.
+    fluxrelay = 0;
     if (fluxinit == 0) {
         // The boundary set-up lays the depth-averaged start only for F 44; step D needs it too.
         if (twodim != 1) {
@@ -293,6 +296,7 @@ void WaterSolve2D() {
     // and keeps this defect.
     continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
     surfacemoved2d = false;
+    surfacesettled = false;
     if (SedMethod <= 0 || it <= 1) {
         surfacewatch2d = SurfaceWatch{};
     }

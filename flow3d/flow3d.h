@@ -60,6 +60,10 @@ void fill_gridlengths();
 
 // ---- Free-surface updates (they move grid levels and rebuild what depends on them) ----
 void freesurface();  // from the pressure field; sets GridChanged
+// Set by freesurface: true when the update found the surface where the pressure puts it (its
+// convergence measure below F 142) and moved no level, false when it moved the surface. A steady
+// run with the periodic update converges only on a settled surface.
+extern bool surfacesettled;
 void waterlevel3d(); // by cell continuity (F 36 = 1)
 // The time a transient step solves for, s: the end of the coming step (simtime + timestep) in
 // a stand-alone run, simtime in a bed-change loop, which advances it before its flow step. The
@@ -143,6 +147,7 @@ struct FlowRoutines {
     void (*BlockCorrection)();
     void (*BlockCorrectionOpenMP)();
     void (*WaterGaussSeidel)();
+    void (*WaterColumnGaussSeidel)();
     void (*WaterGaussSOU)();
     void (*WaterTDMA)();
     void (*rhiechow)();

@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 
+bool surfacesettled = false;
+
 namespace {
 
 // Rise of the surface per pascal of pressure excess, m/(N/m2).
@@ -52,8 +54,12 @@ constexpr double WET_FLUX = 1e-7;
 // Keeps the factor of the side ghosts finite where they carry nothing, kg/s.
 constexpr double DISCHARGE_GUARD = 1e-15;
 
+// Called from the depth-averaged computation: with F 44, and with step D of a run whose F 44 is 0
+// (the computation sets depthaveragedflow as it starts, the three-dimensional one clears it).
+// Telling it by F 44 alone took the surface of a step D run from the pressure of the start
+// field's levels.
 bool depthaveraged() {
-    return twodim == 1;
+    return twodim == 1 || depthaveragedflow == 1;
 }
 
 // Levels base+1..znumber of a column move in proportion to their height above level base, the
@@ -570,7 +576,8 @@ void freesurface() {
     const Reference ref = reference_point();
     const double convergence = surface_convergence(ref);
     double mindepth = 0.0;
-    if (surfacecriterion > convergence) {
+    surfacesettled = surfacecriterion > convergence;
+    if (surfacesettled) {
         boogie_printf("Surface not updated, Convergence = %lf\n", convergence);
     } else {
         mindepth = update_mindepth();

@@ -281,13 +281,15 @@ void box_walls() {
     }
 }
 
+// The start flow keeps both horizontal components: the initial flow of a river lays its velocity
+// along the grid lines of the river (align_start_velocity), and a reach that bends, or runs
+// along y, would otherwise start with its flow along x, across its banks.
 void initial_turbulence() {
     for (int i = 2; i <= xnumber + 1; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 kinen[i][j][k] = kinen[1][j][k];
                 epsilon[i][j][k] = epsilon[1][j][k];
-                yvel[i][j][k] = 0.0;
                 zvel[i][j][k] = 0.0;
             }
         }
