@@ -34,6 +34,7 @@ enum class Compare {
     Steady,    // the settled transient run against the steady run of the same project
     Restart,    // again from the conres.new, fracres.new (compres.new) it wrote, no time step
     HalvedStep, // the bed change of a bed-change loop against the same run with half the step
+    Mirror,     // a set-up symmetric about the centre line: levels and velocities mirror
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -55,7 +56,8 @@ enum Check : unsigned {
     DECAY = 1u << 14,         // a decaying component against its decay over the travel time
     CHAINS = 1u << 15,        // components that pass matter on keep the sum of their inflows
     BOXES = 1u << 16,         // G 17 and G 18 boxes hold their cells; transient: a halved step
-    SEDFILES = 1u << 17       // a sediment run writes every concentration file it owns
+    SEDFILES = 1u << 17,      // a sediment run writes every concentration file it owns
+    POINTS = 1u << 18         // the grid-point levels carry no saw-tooth along a grid line
 };
 
 struct SweepCase {
@@ -75,6 +77,9 @@ struct SweepCase {
     // The range each water-quality component must stay in, "c:lo:hi" separated by blanks;
     // empty: that of the base.
     const char* bounds = "";
+    // Largest saw-tooth (m) the grid-point levels may carry where a limit of the method forces
+    // one (`reason` says which); 0: the check's own tolerance.
+    double sawtooth = 0.0;
 
     // The parts of a row beyond its name, base and changes.
     SweepCase refused(const char* text) const {
@@ -110,6 +115,12 @@ struct SweepCase {
     }
     SweepCase positions(const char* text) const {
         return with([&](SweepCase& c) { c.interpol = text; });
+    }
+    SweepCase sawtooth_of(double metres, const char* why) const {
+        return with([&](SweepCase& c) {
+            c.sawtooth = metres;
+            c.reason = why;
+        });
     }
     SweepCase ranges(const char* text) const {
         return with([&](SweepCase& c) { c.bounds = text; });

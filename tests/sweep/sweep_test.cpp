@@ -39,6 +39,12 @@ const char* const DROPPED_DEPOSIT =
     "the bed update drops the part of a column's deposit that the minimum depth of F 151 does "
     "not admit at its corners (1 cm of water over the banks), while the layers keep it: the "
     "grid holds less bed than the layers";
+const char* const HELD_LEVEL_SAWTOOTH =
+    "F 36 1 with a timei level held at the outflow while the discharge changes: the held level "
+    "is laid on the last grid line of points, which the continuity update shares with the cells "
+    "beside it; every second grid line then sinks (depth-averaged: 0.1 to 0.2 m within 8 s of "
+    "the sweep's hydrograph, the level band and the sections missed; 3D: a saw-tooth of 6 to "
+    "29 mm at the outflow and sections 10 to 15 kg/s off the storage on the rising limb)";
 
 // ---- Reasons of method ----
 const char* const NO_TURBULENCE_MODEL =
@@ -71,6 +77,13 @@ const char* const SCOUR_IN_ONE_ITERATION =
     "iteration of the flow a step, the face fluxes on the relaid grid miss the discharge by up "
     "to 1 % where the bed fell (and with F 39 2 the near-bed flow over the doubled scour turns "
     "up by an eighth of its speed); the bed change itself converges as the step halves";
+const char* const SAWTOOTH_BESIDE_BLOCK =
+    "F 36 1 beside a blocked box: the grid-point levels are the corners of the columns, and the "
+    "columns beside the box carry steps that one cell does not resolve (the rise in front of "
+    "it, the drawdown at its sides); a grid line of points takes such a step as a saw-tooth "
+    "that runs along it to the ends, and no point field with those column levels is smooth "
+    "(the smoothest one that keeps every column's water is as rough within 2 %), so smoothing "
+    "the points moves water between the columns the flow has just balanced";
 const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
@@ -232,8 +245,9 @@ const SweepCase CASES[] = {
         HYDROGRAPH),
     S{"HydrographPressureSurfaceInflowRecords", B::Channel, "K 1 40 10000\nF 33 1.0 5\nF 36 2"}
         .series(HYDROGRAPH),
-    S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}.series(
-        HYDROGRAPH),
+    S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}
+        .series(HYDROGRAPH)
+        .known(HELD_LEVEL_SAWTOOTH),
     S{"HydrographFixedSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
         .series(HYDROGRAPH),
@@ -250,6 +264,13 @@ const SweepCase CASES[] = {
     S{"HydrographOrderFixedSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 20 100000\nF 33 0.4 20\nF 36 0\nF 208 2"}
         .series(HYDROGRAPH),
+    S{"HydrographOrderContinuity", B::Channel, "-G 7\nK 1 80 10000\nF 33 0.1 5\nF 36 1\nF 208 2"}
+        .series(HYDROGRAPH)
+        .known(HELD_LEVEL_SAWTOOTH),
+    S{"HydrographOrderContinuityDepthAveraged", B::Channel2D,
+      "-G 7\nK 1 80 100000\nF 33 0.1 10\nF 36 1\nF 208 2"}
+        .series(HYDROGRAPH)
+        .known(HELD_LEVEL_SAWTOOTH),
 
     // ---- F 21 < 0: the inverse face flux as velocity-correction coefficient, transient ----
     S{"F21NegativeTransient", B::Channel, "F 21 -1\nF 33 0.1 5\nK 1 30 10000"},
@@ -260,9 +281,19 @@ const SweepCase CASES[] = {
 
     // ---- G 13 under the level moved by continuity; a settled transient run against the steady
     // one beside a pier, whatever the step ----
-    S{"G13PierContinuity", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 5\nK 1 300 100000"},
+    S{"G13PierContinuity", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 5\nK 1 300 100000"}
+        .against(Compare::Mirror)
+        .sawtooth_of(0.03, SAWTOOTH_BESIDE_BLOCK),
+    S{"G13SubmergedBlockContinuity", B::Channel,
+      "+G 13 1 7 8 3 6 2 3\nF 36 1\nF 33 0.05 5\nK 1 600 100000"}
+        .against(Compare::Mirror)
+        .sawtooth_of(0.02, SAWTOOTH_BESIDE_BLOCK),
+    S{"G13ShortPierContinuityDepthAveraged", B::Channel2D,
+      "+G 13 1 13 13 4 5 2 7\nF 36 1\nF 33 0.05 10\nK 1 600 100000"}
+        .sawtooth_of(0.025, SAWTOOTH_BESIDE_BLOCK),
     S{"G13PierContinuityDepthAveraged", B::Channel2D,
-      "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 10\nK 1 300 100000"},
+      "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 10\nK 1 300 100000"}
+        .sawtooth_of(0.02, SAWTOOTH_BESIDE_BLOCK),
     S{"G13PierSettledDepthAveraged", B::Channel2D,
       "+G 13 1 10 11 4 5 2 7\nF 33 0.5 10\nK 1 300 100000"}
         .against(Compare::Steady),
@@ -545,7 +576,7 @@ const SweepCase CASES[] = {
 
     // ---- G 13: blocked boxes of every type (a pier, a sill) ----
     S{"G13Type0Pier", B::Channel, "+G 13 0 10 11 4 5 2 7"},
-    S{"G13Type1Pier", B::Channel, "+G 13 1 10 11 4 5 2 7"},
+    S{"G13Type1Pier", B::Channel, "+G 13 1 10 11 4 5 2 7"}.against(Compare::Mirror),
     S{"G13Type2Pier", B::Channel, "+G 13 2 10 11 4 5 2 7"},
     S{"G13Type3Pier", B::Channel, "+G 13 3 10 11 4 5 2 7"},
     S{"G13Type0Sill", B::Channel, "+G 13 0 10 10 2 7 2 2"},

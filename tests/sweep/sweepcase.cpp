@@ -322,7 +322,7 @@ struct Setting {
     std::vector<Lateral> lateral;
     double largestinflow = 0.0;             // m3/s, the largest of the run
     double outletlevel = 0.0;               // m
-    bool monitors = false;                  // the sweep added the surface levels to timei
+    bool monitors = false; // the sweep added its monitors (levels, vertical velocities) to timei
     std::vector<std::array<int, 6>> blocks; // G 13 boxes: i1 i2 j1 j2 k1 k2
     std::vector<std::array<int, 4>> dry;    // G 2 rectangles closed by a moving surface
 
@@ -454,10 +454,15 @@ Setting read_setting() {
 // ---- Laying out the project ----
 
 // The surface levels of every grid point from the start of the run: a transient run that moves
-// its surface stores water, and the storage of each reach is taken from these levels.
+// its surface stores water, and the storage of each reach is taken from these levels. In a
+// three-dimensional transient run also the vertical velocity of the top cells and of the cells
+// at mid-depth after every step, whose growth over the run the vertical check judges: the
+// spurious vertical motion of a field that runs away grows there (the top cells follow the
+// surface, the middle ones the pressure between bed and surface).
+constexpr int MONITORS_MAX = 3000; // points of one O set
+
 void add_surface_monitors(Setting& s) {
-    if (!s.transient || s.surfacemode < 1 || s.surfacemode > 3 || s.sediment ||
-        s.series.monitored) {
+    if (!s.transient || s.sediment || s.series.monitored) {
         return;
     }
     const auto sizes = s.control.all("G 1");
@@ -467,13 +472,37 @@ void add_surface_monitors(Setting& s) {
     const int xnumber = static_cast<int>(sizes.back()[0]);
     const int ynumber = static_cast<int>(sizes.back()[1]);
     const int znumber = static_cast<int>(sizes.back()[2]);
-    std::string set = "O 0 " + std::to_string(xnumber * ynumber) + "\n";
-    for (int i = 1; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
-            set += "z " + std::to_string(i) + " " + std::to_string(j) + " " +
-                   std::to_string(znumber) + "\n";
+    std::string points;
+    int count = 0;
+    if (s.surfacemode >= 1 && s.surfacemode <= 3) {
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                points += "z " + std::to_string(i) + " " + std::to_string(j) + " " +
+                          std::to_string(znumber) + "\n";
+                count++;
+            }
         }
     }
+    const int middle = (znumber + 2) / 2;
+    const int vertical = s.twodim ? 0 : (xnumber - 1) * (ynumber - 1) * (middle < znumber ? 2 : 1);
+    if (vertical > 0 && count + vertical <= MONITORS_MAX) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k : {middle, znumber}) {
+                    if (k == middle && middle == znumber) {
+                        continue;
+                    }
+                    points += "w " + std::to_string(i) + " " + std::to_string(j) + " " +
+                              std::to_string(k) + "\n";
+                    count++;
+                }
+            }
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    const std::string set = "O 0 " + std::to_string(count) + "\n" + points;
     write_file("timei", (file_exists("timei") ? read_file("timei") : "") + set);
     s.series = read_timei();
     s.monitors = true;
@@ -620,7 +649,7 @@ void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
 // from the surface levels at its start (the last line of timeo) and at its end (koosurf).
 std::vector<double> storage_rates(const Setting& s, const Grid& grid, int xnumber, int ynumber) {
     std::vector<double> upstream(xnumber + 1, 0.0);
-    if (!s.monitors) {
+    if (!s.monitors || s.surfacemode < 1 || s.surfacemode > 3) {
         return upstream;
     }
     const std::vector<std::string> rows = lines_of(read_file("timeo"));
@@ -632,7 +661,11 @@ std::vector<double> storage_rates(const Setting& s, const Grid& grid, int xnumbe
     in >> time;
     std::map<std::pair<int, int>, double> start;
     for (const auto& p : s.series.points) {
-        in >> start[{p.i, p.j}];
+        double value = 0.0;
+        in >> value;
+        if (p.letter == 'z') {
+            start[{p.i, p.j}] = value;
+        }
     }
     double stored = 0.0;
     for (int i = 2; i <= xnumber; i++) {
@@ -761,6 +794,60 @@ void check_surface_profile(const SweepCase& c, const Setting& s, const Grid& gri
             findings.push_back(fmt("levels across cross-section %.0f spread over %.4f m", i,
                                    high - low));
         }
+    }
+}
+
+// POINTS. The grid-point levels that `koosurf` and the viewers show: along a grid line a channel
+// surface curves over many cells, so the level of a point lies on the line through its two
+// neighbours within what the flow adds there (PROFILE_SLACK, as above). A saw-tooth, the level
+// of every second grid line standing off that line, is no water surface: the depth of a column
+// (the mean of its four corners) does not show it, so nothing in the flow holds it back, and a
+// continuity update whose shares do not keep it out lets it grow. The points within three cells
+// of an obstacle are left out (the rise in front of a pier and the drawdown beside it curve
+// within a cell), and so are dry points and points inside a blocked box. Where a limit of the
+// method forces a saw-tooth (a row's `sawtooth`), it holds the row to that size.
+void check_point_sawtooth(const SweepCase& c, const Setting& s, const Grid& grid,
+                          Findings& findings) {
+    if ((c.unchecked & POINTS) || grid.empty()) {
+        return;
+    }
+    const int X = grid.rbegin()->first.first;
+    const int Y = grid.rbegin()->first.second;
+    const auto sizes = s.control.all("G 1");
+    const int Z = sizes.empty() || sizes.back().size() < 3 ? 2 : static_cast<int>(sizes.back()[2]);
+    auto usable = [&](int i, int j) {
+        const GridPoint& p = grid.at({i, j});
+        bool open = false;
+        for (int ci = std::max(i, 2); ci <= std::min(i + 1, X); ci++) {
+            for (int cj = std::max(j, 2); cj <= std::min(j + 1, Y); cj++) {
+                open = open || !s.blocked(ci, cj, Z);
+            }
+        }
+        return open && p.bed <= p.level - 0.01 && !s.near_obstacle(i, j) &&
+               !s.near_obstacle(i + 1, j + 1);
+    };
+    const double tolerance = c.sawtooth > 0.0 ? c.sawtooth : PROFILE_SLACK; // m
+    double largest = 0.0;
+    std::string where;
+    for (const auto& [point, p] : grid) {
+        const auto [i, j] = point;
+        const std::pair<int, int> lines[2][2] = {{{i - 1, j}, {i + 1, j}}, {{i, j - 1}, {i, j + 1}}};
+        for (const auto& ends : lines) {
+            if (!grid.count(ends[0]) || !grid.count(ends[1]) || !usable(i, j) ||
+                !usable(ends[0].first, ends[0].second) || !usable(ends[1].first, ends[1].second)) {
+                continue;
+            }
+            const double off = p.level - 0.5 * (grid.at(ends[0]).level + grid.at(ends[1]).level);
+            if (!(std::fabs(off) <= largest)) {
+                largest = std::fabs(off);
+                where = fmt("(%.0f, %.0f) ", i, j) + (ends[0].first != i ? "along i" : "across");
+            }
+        }
+    }
+    if (!(largest <= tolerance)) {
+        findings.push_back(fmt("grid-point level %.4f m off the line through its neighbours ",
+                               largest) +
+                           "at " + where + fmt(": a saw-tooth beyond %.4f m", tolerance));
     }
 }
 
@@ -917,6 +1004,66 @@ void check_vertical(const Setting& s, const FlowRun& f, Findings& findings) {
                 }
             }
         }
+    }
+}
+
+// VERTICAL, over the run. A spurious vertical motion may stay below the bound above at the end
+// of a run while it grows (a pressure mode that the face fluxes pump up): the vertical velocity
+// of a settled or settling channel flow keeps its size or decays, the developing secondary
+// currents of a straight channel reach 1 to 2 % of the mean velocity (Nezu and Nakagawa 1993).
+// The run's own monitors (timeo: |w| of the top cells and of the cells at mid-depth after every
+// step) give the largest |w| of each step over the mean velocity of that time (the hydrograph's
+// discharge over the section of the end). Tolerance: above VERTICAL_CALM (2 % of the mean
+// velocity, what the secondary currents and the bed slope give) the largest |w| of the last
+// quarter of the run exceeds that of the quarter before by at most a quarter (a disturbance
+// that grows so within a quarter of the run doubles within a few such times). The columns
+// within three cells of an obstacle are left out (the down-flow at a pier develops with the
+// wake), and so are the end cross-sections, where the inflow profile and the outflow ghosts meet
+// the flow of the grid.
+constexpr double VERTICAL_CALM = 0.02;
+constexpr double VERTICAL_GROWTH = 1.25;
+
+void check_vertical_growth(const Setting& s, const FlowRun& f, Findings& findings) {
+    if (!s.monitors || s.twodim || !(f.meanspeed > 0.0)) {
+        return;
+    }
+    std::vector<std::pair<double, double>> ratio; // time (s), largest |w| over the mean velocity
+    for (const std::string& line : lines_of(read_file("timeo"))) {
+        std::istringstream in(line);
+        double time = 0.0;
+        if (!(in >> time)) {
+            continue;
+        }
+        double largest = 0.0;
+        for (const auto& p : s.series.points) {
+            double value = 0.0;
+            if (!(in >> value)) {
+                break;
+            }
+            if (p.letter == 'w' && p.i > 2 && p.i < f.X && !s.near_obstacle(p.i, p.j)) {
+                largest = std::max(largest, std::fabs(value));
+            }
+        }
+        const double discharge = s.series.rows.empty() ? s.inflow : s.series.at(time).inflow;
+        ratio.push_back({time, largest / (f.meanspeed * discharge / s.inflow)});
+    }
+    if (ratio.size() < 8) {
+        return; // too few steps to tell a growth from the settling of the start
+    }
+    const double end = ratio.back().first;
+    double last = 0.0;
+    double before = 0.0;
+    for (const auto& [time, r] : ratio) {
+        if (time > 0.75 * end) {
+            last = std::max(last, r);
+        } else if (time > 0.5 * end) {
+            before = std::max(before, r);
+        }
+    }
+    if (last > VERTICAL_CALM && !(last <= VERTICAL_GROWTH * before)) {
+        findings.push_back(fmt("|w| grows to %.1f %% of the mean velocity in the last quarter "
+                               "of the run from %.1f %% in the quarter before",
+                               100.0 * last, 100.0 * before));
     }
 }
 
@@ -1103,6 +1250,7 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
     }
     if (!(skip & VERTICAL)) {
         check_vertical(s, f, findings);
+        check_vertical_growth(s, f, findings);
     }
     if (!(skip & TURBULENCE)) {
         check_turbulence(s, f, findings);
@@ -2228,6 +2376,7 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
     }
     check_flow(c, s, findings);
     check_surface_profile(c, s, read_koosurf(), findings);
+    check_point_sawtooth(c, s, read_koosurf(), findings);
     check_step_inflow(s, findings);
     if (!(c.unchecked & COMPONENTS)) {
         check_components(c, s, findings);
@@ -2428,6 +2577,71 @@ void compare_halved_step(const SweepCase& c, const Setting& s, Findings& finding
     }
 }
 
+// A set-up symmetric about the centre line of the channel (its grid, bed, inflow and obstacles
+// mirror there) has a symmetric answer: the levels of the grid points (i, j) and (i, Y + 1 - j)
+// agree, and so do the velocities of the cells (i, j, k) and (i, Y + 2 - j, k), v with its sign
+// turned. What the solution may keep of an asymmetry is what its iteration leaves: the point
+// sweeps run from one bank to the other, so every step starts its solution from one side, and
+// the level update moves the corners of one cell after another. Both leave differences of the
+// size of what the inner iterations leave unsolved: a per cent of the mean velocity Q / (B h)
+// (5 mm/s on the bundled channels, a tenth of the velocities' own settling tolerance above) and
+// a millimetre of level (a tenth of the velocity head, 13 mm). An update that shares the rise
+// of a cell unevenly between the banks (a corner weight on the wrong corner) or a bank that
+// takes more than its share tilts the surface across by centimetres and turns the wake to one
+// side.
+constexpr double MIRROR_SPEED = 0.01; // of the mean velocity
+constexpr double MIRROR_LEVEL = 0.001; // m
+
+void compare_mirror(const Setting& s, Findings& findings) {
+    const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    if (grid.empty() || result.nodes.empty()) {
+        findings.push_back("no 'result' or 'koosurf' to compare across the centre line");
+        return;
+    }
+    const int X = result.xnumber;
+    const int Y = result.ynumber;
+    const Geometry g = geometry(grid, grid.rbegin()->first.first, grid.rbegin()->first.second,
+                               s.outletlevel);
+    const double meanspeed = s.inflow / std::max(g.width * g.depth, 1e-9); // m/s
+    double level = 0.0;
+    std::string levelat;
+    for (const auto& [point, p] : grid) {
+        const auto [i, j] = point;
+        const double d = std::fabs(p.level - grid.at({i, grid.rbegin()->first.second + 1 - j}).level);
+        if (!(d <= level)) {
+            level = d;
+            levelat = fmt("(%.0f, %.0f)", i, j);
+        }
+    }
+    if (!(level <= MIRROR_LEVEL)) {
+        findings.push_back("level of grid point " + levelat +
+                           fmt(" differs from its mirror point by %.4f m", level));
+    }
+    double speed = 0.0;
+    std::string speedat;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = s.twodim ? 0 : 2; k <= (s.twodim ? 0 : result.znumber); k++) {
+                const int m = Y + 2 - j;
+                const double d =
+                    std::max({std::fabs(result.at(i, j, k, RES_U) - result.at(i, m, k, RES_U)),
+                              std::fabs(result.at(i, j, k, RES_V) + result.at(i, m, k, RES_V)),
+                              std::fabs(result.at(i, j, k, RES_W) - result.at(i, m, k, RES_W))});
+                if (!(d <= speed)) {
+                    speed = d;
+                    speedat = fmt("(%.0f, %.0f, ", i, j) + fmt("%.0f)", k);
+                }
+            }
+        }
+    }
+    if (!(speed <= MIRROR_SPEED * meanspeed)) {
+        findings.push_back("velocity of cell " + speedat +
+                           fmt(" differs from its mirror cell by %.4f m/s (mean velocity ", speed) +
+                           fmt("%.3f m/s)", meanspeed));
+    }
+}
+
 } // namespace
 
 std::vector<std::string> run_sweep_case(const SweepCase& c) {
@@ -2445,6 +2659,8 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_restart(c, findings);
         } else if (c.compare == Compare::HalvedStep) {
             compare_halved_step(c, s, findings);
+        } else if (c.compare == Compare::Mirror) {
+            compare_mirror(s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
     }
