@@ -4,7 +4,14 @@
 //
 // The program ends through File > Exit, Ctrl+Shift+X or the step letter A, always through the
 // one process-end helper, so that running calculation threads never meet the destruction of
-// the program's objects.
+// the program's objects. Before anything else it settles how the threads of its parallel
+// regions wait (common/teamwait.h), which may start it once more.
+#include "common/teamwait.h"
 #include "ui/wx/wxhost.h"
 
-wxIMPLEMENT_APP(NorukApp);
+wxIMPLEMENT_APP_NO_MAIN(NorukApp);
+
+int main(int argc, char** argv) {
+    settle_team_waiting(argv);
+    return wxEntry(argc, argv);
+}

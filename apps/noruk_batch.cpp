@@ -2,8 +2,9 @@
 //
 // It does what the program's start-up does without a window (writing a missing control and
 // koordina, then starting the batch driver) and waits for the batch driver. While the run goes
-// on it prints the status lines and the residual line whenever they change, at most about once
-// a second, as the text view shows them in the window.
+// on it prints the status lines and the progress line (iterations or time steps against K 1,
+// the simulated time, the wall time taken and left, the residuals) whenever they change, at
+// most about once a second, as the text view shows them in the window.
 //
 // Exit status: 0 the step sequence ran to its end and no calculation failed; 2 the sequence
 // ended early (a transient run without a valid timei, a sediment size without a grain diameter
@@ -16,7 +17,9 @@
 // start writes a missing control and koordina into the current directory.
 #include "common/constants.h"
 #include "common/equation.h"
+#include "common/progress.h"
 #include "common/runstate.h"
+#include "common/teamwait.h"
 #include "common/worker.h"
 #include "setup/setup.h"
 
@@ -59,18 +62,24 @@ bool handle_options(int argc, char** argv, int& status) {
     status = USAGE_STATUS;
     return true;
 }
+// How far the calculation is against its end (the count and its limit, the simulated time, the
+// wall time taken and left), then the residuals of the last iteration.
 std::string residual_line() {
+    const std::string progress = progress_line();
+    if (progress.empty()) {
+        return progress;
+    }
     char line[256];
-    std::snprintf(line, sizeof line, "Iteration %ld  residuals u %.3e v %.3e w %.3e p %.3e k %.3e e %.3e",
-                  IterCount.load(), residual[EQ_U], residual[EQ_V], residual[EQ_W],
-                  residual[EQ_PCORR], residual[EQ_KINEN], residual[EQ_EPSILON]);
-    return line;
+    std::snprintf(line, sizeof line, "  residuals u %.3e v %.3e w %.3e p %.3e k %.3e e %.3e",
+                  residual[EQ_U], residual[EQ_V], residual[EQ_W], residual[EQ_PCORR],
+                  residual[EQ_KINEN], residual[EQ_EPSILON]);
+    return progress + line;
 }
 
 void show_progress(std::string& laststatus, std::string& laststep, std::string& lastresidual) {
     std::string status = get_statustext();
     std::string step = get_steptext();
-    std::string residuals = IterCount.load() > 0 ? residual_line() : std::string();
+    std::string residuals = residual_line();
     if (status != laststatus) {
         std::printf("%s\n", status.c_str());
         laststatus = status;
@@ -88,6 +97,7 @@ void show_progress(std::string& laststatus, std::string& laststep, std::string& 
 } // namespace
 
 int main(int argc, char** argv) {
+    settle_team_waiting(argv);
     int optionstatus = 0;
     if (handle_options(argc, argv, optionstatus)) {
         return optionstatus;

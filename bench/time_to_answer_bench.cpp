@@ -34,6 +34,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/teamwait.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 #include "setup/setup.h"
@@ -459,6 +460,8 @@ int usage(int status = 1) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The threads wait as the programs' do (common/teamwait.h).
+    settle_team_waiting(argv);
     Case run;
     bool onecase = false;
     for (int a = 1; a < argc; a++) {

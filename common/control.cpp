@@ -363,6 +363,7 @@ double rhosqrtcmu;
 double bedconcpar1;
 double bedconcpar2;
 int fluxinit;
+int fluxrelay;
 double slideangleset;
 int printflag;
 int initarraysflag;
@@ -674,6 +675,7 @@ void scalar_defaults() {
     bedconcpar1 = 2.0;
     bedconcpar2 = 0.01;
     fluxinit = 0;
+    fluxrelay = 0;
     slideangleset = 0.0;
     printflag = 0;
     initarraysflag = 0;

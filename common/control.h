@@ -538,7 +538,9 @@ extern int blockcorr[NEQUATIONS]; // K 5: block-correction variant per equation
 extern int scheme[NEQUATIONS];    // K 6: 0 power law, 1 second-order upwind, 2 central, 3 QUICK
 extern char K8letter;             // K 8: accepted, used nowhere
 extern char K9letter;    // K 9: 'Y' d-factor of the pressure coupling, else the alternative
-extern char pointsolver; // K 10: 'Y' point Gauss-Seidel, else the line solver
+extern char pointsolver; // K 10: 'Y' point Gauss-Seidel, COLUMN_SOLVER, else the line solver
+// K 10 C: Gauss-Seidel by vertical columns, each column solved exactly along k.
+constexpr char COLUMN_SOLVER = 'C';
 
 // ---- Contour lines of the plan view (L) ----
 inline constexpr int CONTOUR_VALUES = 20;
@@ -609,6 +611,10 @@ extern double rhosqrtcmu;  // rho * sqrt(c_mu)
 extern double bedconcpar1; // constant arguments of the bed-concentration plug-in
 extern double bedconcpar2;
 extern int fluxinit; // 1 once the face fluxes have been initialised
+// 1 when the face fluxes and boundary ghosts in memory were read from a results file written on
+// another grid (its surface had moved): the next flow computation keeps the velocities, k and
+// epsilon, lays the inflow and outflow anew and rebuilds the face fluxes on this grid.
+extern int fluxrelay;
 extern double slideangleset;
 extern int printflag;
 extern int initarraysflag; // 1 asks the flow computation to allocate arrays that new settings need

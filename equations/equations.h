@@ -110,6 +110,11 @@ BackwardDifference backward_difference(bool secondorder);
 // The second-previous level for the storage term: `older` when the time scheme asks for the
 // second order (`asked`) and the level holds a step of its own, else none (first order).
 double*** second_time_level(double*** older, bool asked);
+// The velocity-correction coefficient of F 21 < 0 of cell (i, j, k), s/kg: the inverse of half
+// the sum fluxsum of its face fluxes |F| (kg/s) and, with `storage` (the velocities carry their
+// storage term), of the share of that term in their centre coefficient over the relaxation of
+// the velocities, as dcoef = alpha / a_P holds it.
+double inverse_flux_coefficient(double fluxsum, int i, int j, int k, bool storage);
 
 // ---- Pressure-velocity coupling ----
 void rhiechow();
@@ -123,6 +128,8 @@ void rhiechow_closure();
 // time step carry on.
 void face_damping_level(int istart, int iend, double*** iface, double*** jface, double*** kface);
 void rhiechow2d();
+// The same for the i- and j-faces of the columns of the depth-averaged model, at level 0.
+void face_damping_level2d(double*** iface, double*** jface);
 // Zero flux through the wall faces of the columns of the depth-averaged model (level 0), by the
 // wall flags of the bed cell: a flag of 1 closes a column's lower face, -1 its upper face, along
 // i and along j. The face fluxes and their correction both end on it.
@@ -149,6 +156,7 @@ void porosity_resistance();
 // All work in place on f of the current equation with the shared coefficient set.
 void Residual();              // residual[equation], reports of large cell residuals
 void WaterGaussSeidel();      // gssweeps symmetric point Gauss-Seidel sweeps, 7-point
+void WaterColumnGaussSeidel(); // gssweeps symmetric sweeps, each vertical column solved exactly
 void WaterGaussSOU();         // gssweeps - 1 symmetric point Gauss-Seidel sweeps, 13-point
 void BlockCorrection();       // additive plane corrections along i, j, k (serial)
 void BlockCorrectionOpenMP(); // additive plane corrections along i, by strips of j

@@ -112,12 +112,26 @@ struct FluxSettings {
     bool plainaverage;    // F 113 = 6: plain mean of the two cell gradients
     bool weight;          // F 36 = 1 or 3: the w equation carries the weight of the water
     bool levelhead;       // F 36 = 1: i- and j-faces damp by the pressure of the water level
-    FaceTimeLevels time;  // earlier face levels of a transient run (three-dimensional faces)
+    FaceTimeLevels time;  // earlier face levels of a transient run
 };
 
 // d from dcoef, or from dcoefr when F 21 is negative (and the array exists); r = |F 21|; the
 // earlier face levels when the momentum equations carry their storage term.
 FluxSettings flux_settings();
+
+// The earlier damping levels of the faces and their weights, the order taken from the levels of
+// the velocities as the momentum equations take it; none when the arrays of a transient run
+// were not made.
+FaceTimeLevels face_time_levels();
+
+// The face velocity (m/s) that face dir (0 i, 1 j, 2 k) at (i, j, k), between the cells
+// P = (i, j, k) and N = (iN, jN, kN) with the distance weight weightP of P, carries on from its
+// earlier damping levels: (s / a_P)_f (b1 D_old - b2 D_old2), with s / a_P the storage rate over
+// the centre coefficient of the velocities that the coefficient d of the settings gives. 0
+// without earlier levels (a steady run). The depth-averaged faces take level k = 0 of the same
+// arrays.
+double carried_damping(const FluxSettings& settings, int dir, int i, int j, int k, int iN, int jN,
+                       int kN, double weightP);
 
 // Fluxes of the block seams at the levels kfirst..klast (0..0 in the depth-averaged model) for
 // the chunk istart..iend: the faces beside and across each linked side, recomputed with the

@@ -17,6 +17,7 @@
 // through every face; F 133 smooths the pressure of vegetated cells instead of correcting it;
 // F 46 > 10 takes second-order one-sided differences of p' in j and k.
 #include "common/arrays.h"
+#include "common/celltally.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -210,7 +211,9 @@ void surface_pressure(int istart, int iend) {
 // F 7 E: a cell (not at the bed) whose every face carries water out of it, its lower i-face
 // included, has its upper i-flux reversed. Cells are visited in grid order and a reversal
 // feeds the test of the next cell along i, so this runs over the whole grid in one thread.
+// The corrected faces are said once a call: the largest of them and their count.
 void direction_check() {
+    CellTally corrected;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
@@ -221,13 +224,21 @@ void direction_check() {
                     flow2[i][j - 1][k] <= 0.0 && flow3[i][j][k] >= 0.0 &&
                     flow3[i][j][k - 1] <= 0.0) {
                     flow1[i][j][k] = -flow1[i][j][k];
-                    if (!boogie_printf("Warning, corrected direction of flow1(%d,%d,%d) = %lf\n", i,
-                                       j, k, flow1[i][j][k])) {
-                        set_statustext("%s", LOG_OPEN_ERROR);
-                    }
+                    corrected.add(i, j, k, std::fabs(flow1[i][j][k]));
                 }
             }
         }
+    }
+    if (corrected.count == 0) {
+        return;
+    }
+    const int i = corrected.i;
+    const int j = corrected.j;
+    const int k = corrected.k;
+    if (!boogie_printf("Warning, corrected direction of flow1(%d,%d,%d) = %lf, the largest of %ld "
+                       "%s\n",
+                       i, j, k, flow1[i][j][k], corrected.count, cells_word(corrected.count))) {
+        set_statustext("%s", LOG_OPEN_ERROR);
     }
 }
 

@@ -26,6 +26,26 @@
 //    both passes.
 // The parallel modes flush in the backward pass, which keeps denormal numbers (slow on every
 // processor) out of fields that decay towards zero, such as k and epsilon far from walls.
+//
+// Column Gauss-Seidel (K 10 C): the same passes, modes and order, but each vertical column
+// (i, j) is solved at once, exactly along k, its four horizontal neighbour columns held at their
+// newest values (line Gauss-Seidel with vertical lines; Patankar 1980, ch. 7):
+//
+//   wap f(k) - ab f(k-1) - at f(k+1) = ae f(i-1) + aw f(i+1) + as f(j-1) + an f(j+1) + source,
+//
+// a tridiagonal system solved by the Thomas algorithm between the bed and surface ghosts, which
+// are read and never written. A river cell is tens to hundreds of times wider and longer than it
+// is high, and the coefficients of an equation go with the face areas over the distances: the
+// vertical ones of the pressure correction (area squared) are 1e3 to 1e5 times the horizontal
+// ones, those of diffusion 1e2 to 1e4 times. A point sweep then barely passes anything between
+// neighbouring columns: each cell follows the cells above and below it, and an error that is
+// even over the depth (the share of the discharge between a floodplain and the channel, or
+// between the inner and the outer side of a bend) falls by a fraction of a per cent per sweep.
+// With the column solved exactly that error sees only the horizontal coefficients and falls as
+// on a plan grid. The pivots need no division guard beyond the line solver's 1e-20: wap holds
+// at least the sum of the neighbour coefficients, and a fixed cell (1e30) keeps its value. The
+// block ends of the parallel modes are handled as for the point sweeps; a column solver call
+// costs about as much as a point sweep and needs no 1 / wap.
 #include "common/arrays.h"
 #include "common/chunks.h"
 #include "common/control.h"
@@ -40,6 +60,9 @@
 namespace {
 
 constexpr double FLUSH_LIMIT = 1.0e-30;
+// Keeps the pivot of an empty column (every coefficient 0) from dividing by zero, as in the line
+// solver.
+constexpr double COLUMN_PIVOT_GUARD = 1.0e-20;
 
 // Where a cell finds its i-neighbours.
 enum class Neighbours {
@@ -56,9 +79,38 @@ struct BlockEnds {
     double* above = nullptr;
 };
 
-// One pass over the cross-sections istart..iend (the i-range kernel of every mode).
-template <bool forward, bool flush, Neighbours mode>
-void pass7(int istart, int iend, const BlockEnds& ends) {
+// The column (i, j) solved exactly along k from its horizontal neighbours (column mode): the
+// Thomas algorithm with the work vectors ratio and rhs, of znumber + 2 elements.
+template <bool flush>
+inline void solve_column(const CoefficientSet& set, std::size_t o, const NeighbourRows& rows,
+                         double* ratio, double* rhs) {
+    double* fc = rows.centre;
+    ratio[1] = 0.0;
+    rhs[1] = fc[1];
+    for (int k = 2; k <= znumber; k++) {
+        const std::size_t c = o + k;
+        const double horizontal = set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
+                                  set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] +
+                                  set.source[c];
+        const double pivot = set.wap[c] - ratio[k - 1] * set.ab[c] + COLUMN_PIVOT_GUARD;
+        ratio[k] = set.at[c] / pivot;
+        rhs[k] = (horizontal + set.ab[c] * rhs[k - 1]) / pivot;
+    }
+    double above = fc[znumber + 1];
+    for (int k = znumber; k >= 2; k--) {
+        double value = ratio[k] * above + rhs[k];
+        if constexpr (flush) {
+            value = std::fabs(value) < FLUSH_LIMIT ? 0.0 : value;
+        }
+        fc[k] = value;
+        above = value;
+    }
+}
+
+// One pass over the cross-sections istart..iend (the i-range kernel of every mode): point by
+// point, or column by column (work: 2 (znumber + 2) doubles of the calling thread).
+template <bool forward, bool flush, Neighbours mode, bool columns = false>
+void pass7(int istart, int iend, const BlockEnds& ends, double* work = nullptr) {
     const CoefficientSet set = coefficient_set(false);
     const std::size_t width = end_width();
     const int count = iend - istart + 1;
@@ -79,6 +131,10 @@ void pass7(int istart, int iend, const BlockEnds& ends) {
                 rows.ip1 = fcopy[i + 1][j];
             }
             const std::size_t o = set.column(i, j);
+            if constexpr (columns) {
+                solve_column<flush>(set, o, rows, work, work + znumber + 2);
+                continue;
+            }
             const double* cae = set.ae + o;
             const double* caw = set.aw + o;
             const double* cas = set.as + o;
@@ -121,11 +177,17 @@ void pass7(int istart, int iend, const BlockEnds& ends) {
     }
 }
 
-template <bool flush, Neighbours mode> void serial_sweeps(int sweeps) {
+// Doubles of the column work vectors.
+inline std::size_t column_work() {
+    return 2 * (static_cast<std::size_t>(znumber) + 2);
+}
+
+template <bool flush, Neighbours mode, bool columns = false> void serial_sweeps(int sweeps) {
     const BlockEnds none;
+    double* work = columns ? solver_scratch(column_work()) : nullptr;
     for (int sweep = 0; sweep < sweeps; sweep++) {
-        pass7<true, flush, mode>(2, xnumber, none);
-        pass7<false, flush, mode>(2, xnumber, none);
+        pass7<true, flush, mode, columns>(2, xnumber, none, work);
+        pass7<false, flush, mode, columns>(2, xnumber, none, work);
     }
 }
 
@@ -153,26 +215,43 @@ template <Neighbours mode> void prepare_pass(int istart, int iend, const BlockEn
     }
 }
 
-template <Neighbours mode> void parallel_sweeps(int sweeps) {
+template <Neighbours mode, bool columns = false> void parallel_sweeps(int sweeps) {
 #pragma omp parallel num_threads(NumChunks)
     {
         int istart = 0;
         int iend = -1;
         static_range(omp_get_thread_num(), omp_get_num_threads(), 2, xnumber, istart, iend);
         BlockEnds ends;
+        // One scratch of the thread: the two end copies, then the column work vectors.
+        double* scratch = solver_scratch(2 * end_plane() + column_work());
         if constexpr (mode == Neighbours::ends) {
-            double* scratch = solver_scratch(2 * end_plane());
             ends.below = scratch;
             ends.above = scratch + end_plane();
         }
+        double* work = columns ? scratch + 2 * end_plane() : nullptr;
         for (int sweep = 0; sweep < sweeps; sweep++) {
             prepare_pass<mode>(istart, iend, ends);
-            pass7<true, false, mode>(istart, iend, ends);
+            pass7<true, false, mode, columns>(istart, iend, ends, work);
 #pragma omp barrier
             prepare_pass<mode>(istart, iend, ends);
-            pass7<false, true, mode>(istart, iend, ends);
+            pass7<false, true, mode, columns>(istart, iend, ends, work);
 #pragma omp barrier
         }
+    }
+}
+
+// The modes of both solvers, by the grid and by F 164.
+template <bool columns> void sweeps_of_mode(int sweeps) {
+    if (MBNo > 0) {
+        serial_sweeps<false, Neighbours::links, columns>(sweeps);
+    } else if (NumChunks > 0 && (F164switch == 0 || F164switch == 1)) {
+        parallel_sweeps<Neighbours::ends, columns>(sweeps);
+    } else if (NumChunks > 0 && F164switch == 31 && fcopy != nullptr) {
+        parallel_sweeps<Neighbours::snapshot, columns>(sweeps);
+    } else if (F43switch == 1) {
+        serial_sweeps<true, Neighbours::plain, columns>(sweeps);
+    } else {
+        serial_sweeps<false, Neighbours::plain, columns>(sweeps);
     }
 }
 
@@ -183,15 +262,13 @@ void WaterGaussSeidel() {
     if (sweeps <= 0) {
         return;
     }
-    if (MBNo > 0) {
-        serial_sweeps<false, Neighbours::links>(sweeps);
-    } else if (NumChunks > 0 && (F164switch == 0 || F164switch == 1)) {
-        parallel_sweeps<Neighbours::ends>(sweeps);
-    } else if (NumChunks > 0 && F164switch == 31 && fcopy != nullptr) {
-        parallel_sweeps<Neighbours::snapshot>(sweeps);
-    } else if (F43switch == 1) {
-        serial_sweeps<true, Neighbours::plain>(sweeps);
-    } else {
-        serial_sweeps<false, Neighbours::plain>(sweeps);
+    sweeps_of_mode<false>(sweeps);
+}
+
+void WaterColumnGaussSeidel() {
+    const int sweeps = gssweeps;
+    if (sweeps <= 0) {
+        return;
     }
+    sweeps_of_mode<true>(sweeps);
 }

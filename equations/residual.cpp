@@ -10,7 +10,8 @@
 // sum takes the six first neighbours, the 13-point sum of the second-order schemes the six
 // second neighbours as well; on a multi-block grid the sides of the blocks take their
 // neighbours through the link maps. Cells whose r is out of proportion to the rest (above
-// reslimit times the normalisation per grid node) are reported to the log.
+// reslimit times the normalisation per grid node) are reported to the log once a call: their
+// count and the worst of them with its values.
 //
 // A centre coefficient that is infinite or not a number gives a not-a-number r (in every
 // equation, the pressure correction included), which is reported and makes the whole residual
@@ -18,6 +19,7 @@
 //
 // Serial and parallel loops differ only in the order of the additions.
 #include "common/arrays.h"
+#include "common/celltally.h"
 #include "common/chunks.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -28,42 +30,46 @@
 #include "equations/stencil.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <omp.h>
 
 namespace {
 
-// The first report line: the equation-4 form carries no value; the serial and parallel loops
-// of the 7-point stencil on a single block prefix the outer iteration.
+// The report line: the equation-4 form carries no velocities; the serial and parallel loops of
+// the 7-point stencil on a single block prefix the outer iteration.
 enum class ReportForm { pressure, value, iteration };
 
-void report_cell(ReportForm form, int i, int j, int k, double r) {
+// One report a call: how many cells lie above the threshold, and the worst of them with the
+// values that make its residual (the threads have summed by then, nothing changes the fields).
+void report_cells(ReportForm form, const CellTally& tally, double threshold) {
+    const int i = tally.i;
+    const int j = tally.j;
+    const int k = tally.k;
+    char head[160];
+    std::snprintf(head, sizeof head,
+                  "Large residual for f(%d,%d,%d,%d) : %le, largest of %ld %s above %le\n", i, j,
+                  k, equation, tally.worst, tally.count, cells_word(tally.count), threshold);
     const double fvalue = f[i][j][k];
     const double sourcevalue = source[i][j][k];
     const double centre = wap[i][j][k];
-    // One append per report keeps its lines together when the threads of a parallel loop
-    // report at the same time.
     switch (form) {
     case ReportForm::pressure:
-        boogie_printf("Large residual for f(%d,%d,%d,%d)\n"
-                      "f = %e, source = %e, wap = %e\n",
-                      i, j, k, equation, fvalue, sourcevalue, centre);
+        boogie_printf("%sf = %e, source = %e, wap = %e\n", head, fvalue, sourcevalue, centre);
         return;
     case ReportForm::value:
-        boogie_printf("Large residual for f(%d,%d,%d,%d) : %le\n"
-                      "f = %e, source = %e, wap = %e\n"
+        boogie_printf("%sf = %e, source = %e, wap = %e\n"
                       "flow3 = %e, flow2 = %e, flow1 = %e\n"
                       "xvel = %e, yvel = %e, zvel = %e\n",
-                      i, j, k, equation, r, fvalue, sourcevalue, centre, flow3[i][j][k],
-                      flow2[i][j][k], flow1[i][j][k], xvel[i][j][k], yvel[i][j][k], zvel[i][j][k]);
+                      head, fvalue, sourcevalue, centre, flow3[i][j][k], flow2[i][j][k],
+                      flow1[i][j][k], xvel[i][j][k], yvel[i][j][k], zvel[i][j][k]);
         return;
     case ReportForm::iteration:
-        boogie_printf("Iter: %d, Large residual for f(%d,%d,%d,%d) : %le\n"
-                      "f = %e, source = %e, wap = %e\n"
+        boogie_printf("Iter: %d, %sf = %e, source = %e, wap = %e\n"
                       "flow3 = %e, flow2 = %e, flow1 = %e\n"
                       "xvel = %e, yvel = %e, zvel = %e\n",
-                      static_cast<int>(IterCount.load()), i, j, k, equation, r, fvalue, sourcevalue,
-                      centre, flow3[i][j][k], flow2[i][j][k], flow1[i][j][k], xvel[i][j][k],
+                      static_cast<int>(IterCount.load()), head, fvalue, sourcevalue, centre,
+                      flow3[i][j][k], flow2[i][j][k], flow1[i][j][k], xvel[i][j][k],
                       yvel[i][j][k], zvel[i][j][k]);
         return;
     }
@@ -119,7 +125,7 @@ inline long above(double r, double threshold) {
 // (or not a number). The first loop has no branch so that it vectorises; the rare column with
 // a report is walked again in order to write it.
 template <bool thirteen, bool links>
-double column_residual(const CoefficientSet& set, int i, int j, double threshold, ReportForm form) {
+double column_residual(const CoefficientSet& set, int i, int j, double threshold, CellTally& tally) {
     const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
     const CoefficientRows c = column_rows<thirteen>(set, set.column(i, j));
     const int top = znumber;
@@ -136,7 +142,7 @@ double column_residual(const CoefficientSet& set, int i, int j, double threshold
         for (int k = 2; k <= znumber; k++) {
             const double r = cell_residual<thirteen>(c, rows, k);
             if (!fixed_cell(c.wap[k]) && above(r, threshold) != 0) {
-                report_cell(form, i, j, k, r);
+                tally.add(i, j, k, r);
             }
         }
     }
@@ -152,7 +158,8 @@ inline double cell_imbalance(const double* columnsource, const double* columnwap
 }
 
 // The pressure correction: the mass imbalance of every cell, fixed or not.
-double column_imbalance(const CoefficientSet& set, int i, int j, double threshold) {
+double column_imbalance(const CoefficientSet& set, int i, int j, double threshold,
+                        CellTally& tally) {
     const double* columnsource = set.source + set.column(i, j);
     const double* columnwap = set.wap + set.column(i, j);
     const int top = znumber;
@@ -168,7 +175,7 @@ double column_imbalance(const CoefficientSet& set, int i, int j, double threshol
         for (int k = 2; k <= znumber; k++) {
             const double r = cell_imbalance(columnsource, columnwap, k);
             if (above(r, threshold) != 0) {
-                report_cell(ReportForm::pressure, i, j, k, r);
+                tally.add(i, j, k, r);
             }
         }
     }
@@ -179,16 +186,16 @@ double column_imbalance(const CoefficientSet& set, int i, int j, double threshol
 // thread of the parallel one.
 template <bool thirteen, bool links>
 double residual_range(const CoefficientSet& set, int istart, int iend, double threshold,
-                      ReportForm form) {
+                      ReportForm form, CellTally& tally) {
     double sum = 0.0;
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if constexpr (thirteen) {
-                sum += column_residual<true, links>(set, i, j, threshold, form);
+                sum += column_residual<true, links>(set, i, j, threshold, tally);
             } else if (form == ReportForm::pressure) {
-                sum += column_imbalance(set, i, j, threshold);
+                sum += column_imbalance(set, i, j, threshold, tally);
             } else {
-                sum += column_residual<false, links>(set, i, j, threshold, form);
+                sum += column_residual<false, links>(set, i, j, threshold, tally);
             }
         }
     }
@@ -197,19 +204,28 @@ double residual_range(const CoefficientSet& set, int istart, int iend, double th
 
 // The whole sum: serially on a multi-block grid or without chunks, else by a team that splits
 // the cross-sections by the static schedule, each thread summing its block into a private
-// double.
+// double and counting its cells above the threshold in a private tally, merged at the end.
+// The cells above the threshold are reported once.
 template <bool thirteen, bool links> double residual_sum(double threshold, ReportForm form) {
     const CoefficientSet set = coefficient_set(thirteen);
-    if (links || NumChunks <= 0) {
-        return residual_range<thirteen, links>(set, 2, xnumber, threshold, form);
-    }
+    CellTally tally;
     double sum = 0.0;
+    if (links || NumChunks <= 0) {
+        sum = residual_range<thirteen, links>(set, 2, xnumber, threshold, form, tally);
+    } else {
 #pragma omp parallel num_threads(NumChunks) reduction(+ : sum)
-    {
-        int istart = 0;
-        int iend = -1;
-        static_range(omp_get_thread_num(), omp_get_num_threads(), 2, xnumber, istart, iend);
-        sum += residual_range<thirteen, links>(set, istart, iend, threshold, form);
+        {
+            int istart = 0;
+            int iend = -1;
+            static_range(omp_get_thread_num(), omp_get_num_threads(), 2, xnumber, istart, iend);
+            CellTally mine;
+            sum += residual_range<thirteen, links>(set, istart, iend, threshold, form, mine);
+#pragma omp critical(residual_tally)
+            tally.merge(mine);
+        }
+    }
+    if (tally.count > 0) {
+        report_cells(form, tally, threshold);
     }
     return sum;
 }

@@ -51,6 +51,28 @@
 #include <algorithm>
 #include <cmath>
 
+FaceTimeLevels face_time_levels() {
+    FaceTimeLevels time;
+    if (facedamp1old == nullptr) {
+        return time; // the arrays of a transient run were not made
+    }
+    time.old[0] = facedamp1old;
+    time.old[1] = facedamp2old;
+    time.old[2] = facedamp3old;
+    // The levels of the velocities decide the order, as in the momentum equations.
+    const bool secondorder =
+        second_time_level(xvelold2, timescheme != 0) != nullptr && facedamp1old2 != nullptr;
+    if (secondorder) {
+        time.older[0] = facedamp1old2;
+        time.older[1] = facedamp2old2;
+        time.older[2] = facedamp3old2;
+    }
+    const BackwardDifference weights = backward_difference(secondorder);
+    time.oldweight = weights.old;
+    time.olderweight = weights.older;
+    return time;
+}
+
 FluxSettings flux_settings() {
     FluxSettings settings;
     settings.d = (rhiechowrelax < 0.0 && dcoefr != nullptr) ? dcoefr : dcoef;
@@ -61,50 +83,42 @@ FluxSettings flux_settings() {
     // pressure with a reference pressure of 0.
     settings.weight = surfacemode == 1 || surfacemode == 3;
     settings.levelhead = surfacemode == 1;
-    if (storage_terms_on() && facedamp1old != nullptr) {
-        FaceTimeLevels& time = settings.time;
-        time.old[0] = facedamp1old;
-        time.old[1] = facedamp2old;
-        time.old[2] = facedamp3old;
-        // The levels of the velocities decide the order, as in the momentum equations.
-        const bool secondorder = second_time_level(xvelold2, timescheme != 0) != nullptr &&
-                                 facedamp1old2 != nullptr;
-        if (secondorder) {
-            time.older[0] = facedamp1old2;
-            time.older[1] = facedamp2old2;
-            time.older[2] = facedamp3old2;
-        }
-        const BackwardDifference weights = backward_difference(secondorder);
-        time.oldweight = weights.old;
-        time.olderweight = weights.older;
+    if (storage_terms_on()) {
+        settings.time = face_time_levels();
     }
     return settings;
 }
 
 namespace {
 
-// The storage rate rho V / dt of cell (i, j, k) over the centre coefficient a_P of its u
-// equation (d = dcoef is alpha / a_P under the relaxation alpha of the velocities): the weight
-// with which the earlier levels of the cell enter its velocity.
-double storage_share(int i, int j, int k) {
-    return storage_rate(i, j, k) * dcoef[i][j][k] / momrelax;
+// The storage rate rho V / dt of cell (i, j, k) over the centre coefficient of its u equation,
+// 1 / (d / alpha) with the coefficient d of the face fluxes and the relaxation alpha of the
+// velocities: the weight with which the earlier levels of the cell enter its velocity. d is
+// dcoef = alpha / a_P, or with F 21 < 0 dcoefr, whose centre coefficient holds the storage rate
+// as a_P does (inverse_flux_coefficient), so that the damping of a flow that does not change is
+// the same whatever the step.
+double storage_share(const FluxSettings& settings, int i, int j, int k) {
+    return storage_rate(i, j, k) * settings.d[i][j][k] / momrelax;
 }
 
-// The face velocity that face dir (0 i, 1 j, 2 k) at (i, j, k) carries on from its earlier
-// levels, between cells P = (i, j, k) and N (m/s); 0 in a steady run.
-double carried_damping(const FaceTimeLevels& time, int dir, int i, int j, int k, int iN, int jN,
+} // namespace
+
+double carried_damping(const FluxSettings& settings, int dir, int i, int j, int k, int iN, int jN,
                        int kN, double weightP) {
+    const FaceTimeLevels& time = settings.time;
     if (time.old[dir] == nullptr) {
         return 0.0;
     }
-    const double share =
-        weightP * storage_share(i, j, k) + (1.0 - weightP) * storage_share(iN, jN, kN);
+    const double share = weightP * storage_share(settings, i, j, k) +
+                         (1.0 - weightP) * storage_share(settings, iN, jN, kN);
     double earlier = time.oldweight * time.old[dir][i][j][k];
     if (time.older[dir] != nullptr) {
         earlier -= time.olderweight * time.older[dir][i][j][k];
     }
     return share * earlier;
 }
+
+namespace {
 
 // Distance-weighted mean of the two cell velocities normal to the interior i-face between
 // (i,j,k) and (i+1,j,k), m/s.
@@ -173,7 +187,7 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     const double weightP = iface_weight(i, j, k);
     const double weightN = 1.0 - weightP;
     const double unormal = iface_velocity(i, j, k, weightP) +
-                           carried_damping(settings.time, 0, i, j, k, i + 1, j, k, weightP);
+                           carried_damping(settings, 0, i, j, k, i + 1, j, k, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i + 1][j][k]) / momrelax;
     // The last cross-section of a block (its side is imposed) has no continuation along i: its
@@ -199,7 +213,7 @@ double interior_jface(const FluxSettings& settings, int i, int j, int k) {
     const double weightP = jface_weight(i, j, k);
     const double weightN = 1.0 - weightP;
     const double unormal = jface_velocity(i, j, k, weightP) +
-                           carried_damping(settings.time, 1, i, j, k, i, j + 1, k, weightP);
+                           carried_damping(settings, 1, i, j, k, i, j + 1, k, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j + 1][k]) / momrelax;
     const bool forwardP = j == 2 || wallflagj[i][j][k] == 1;
@@ -246,7 +260,7 @@ double interior_kface(const FluxSettings& settings, int i, int j, int k) {
     const double weightP = kface_weight(i, j, k);
     const double weightN = 1.0 - weightP;
     const double unormal = kface_velocity(i, j, k, weightP) +
-                           carried_damping(settings.time, 2, i, j, k, i, j, k + 1, weightP);
+                           carried_damping(settings, 2, i, j, k, i, j, k + 1, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j][k + 1]) / momrelax;
     const bool forwardP = k == 2 || wallflagk[i][j][k] == 1;

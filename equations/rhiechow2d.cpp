@@ -6,10 +6,19 @@
 // horizontal half lengths), there are no level faces, and the wall flags are those of the bed
 // cell. The weighted mean of the cell gradients is always used. Columns that take no part in
 // the flow (F 36 != 0) and the blocked boxes of G 13 (whole columns) are closed. Serial only.
+//
+// In a transient run the faces carry on the damping of their own earlier time levels, as the
+// three-dimensional faces do (equations/rhiechow.cpp): d = 1 / a_P falls as the time step
+// shrinks (a_P grows as rho V / dt), and without the earlier levels the damping of a small step
+// faded until the odd-even modes of velocity and water level stood undamped beside an obstacle:
+// a run settled to a flow 0.1 to 0.3 m/s off the steady one, the further the smaller its step.
+// With them a flow that does not change keeps the damping of the steady fluxes whatever the
+// step.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/runstate.h"
 #include "equations/equations.h"
 #include "equations/facecoupling.h"
 
@@ -17,14 +26,28 @@
 
 namespace {
 
+// Distance-weighted mean of the two column velocities normal to the i-face between (i,j) and
+// (i+1,j), m/s.
+double iface_velocity2d(int i, int j, double weightP) {
+    const double weightN = 1.0 - weightP;
+    return (weightP * xvel[i][j][0] + weightN * xvel[i + 1][j][0]) * normi[i][j][0] +
+           (weightP * yvel[i][j][0] + weightN * yvel[i + 1][j][0]) * normi[i][j][1];
+}
+
+// The same for the j-face between (i,j) and (i,j+1).
+double jface_velocity2d(int i, int j, double weightP) {
+    const double weightN = 1.0 - weightP;
+    return (weightP * xvel[i][j][0] + weightN * xvel[i][j + 1][0]) * normj[i][j][0] +
+           (weightP * yvel[i][j][0] + weightN * yvel[i][j + 1][0]) * normj[i][j][1];
+}
+
 // Interior i-face between columns (i,j) and (i+1,j), 2 <= i <= xnumber-1.
 double column_iface(const FluxSettings& settings, int i, int j) {
     double*** p = pressure;
     const double weightP = face_weight(halfdx[i][j][0], halfdx[i + 1][j][0]);
     const double weightN = 1.0 - weightP;
-    const double unormal =
-        (weightP * xvel[i][j][0] + weightN * xvel[i + 1][j][0]) * normi[i][j][0] +
-        (weightP * yvel[i][j][0] + weightN * yvel[i + 1][j][0]) * normi[i][j][1];
+    const double unormal = iface_velocity2d(i, j, weightP) +
+                           carried_damping(settings, 0, i, j, 0, i + 1, j, 0, weightP);
     const double dface =
         (weightP * settings.d[i][j][0] + weightN * settings.d[i + 1][j][0]) / momrelax;
     const bool forwardP = i == 2 || wallflagi[i][j][2] == 1;
@@ -41,9 +64,8 @@ double column_jface(const FluxSettings& settings, int i, int j) {
     double*** p = pressure;
     const double weightP = face_weight(halfdy[i][j][0], halfdy[i][j + 1][0]);
     const double weightN = 1.0 - weightP;
-    const double unormal =
-        (weightP * xvel[i][j][0] + weightN * xvel[i][j + 1][0]) * normj[i][j][0] +
-        (weightP * yvel[i][j][0] + weightN * yvel[i][j + 1][0]) * normj[i][j][1];
+    const double unormal = jface_velocity2d(i, j, weightP) +
+                           carried_damping(settings, 1, i, j, 0, i, j + 1, 0, weightP);
     const double dface =
         (weightP * settings.d[i][j][0] + weightN * settings.d[i][j + 1][0]) / momrelax;
     const bool forwardP = j == 2 || wallflagj[i][j][2] == 1;
@@ -90,6 +112,8 @@ void rhiechow2d() {
     const int Y = ynumber;
     FluxSettings settings = flux_settings();
     settings.plainaverage = false;
+    // The columns carry their storage term in every transient run.
+    settings.time = run_is_transient() ? face_time_levels() : FaceTimeLevels{};
 
     for (int i = 2; i <= X - 1; i++) {
         for (int j = 2; j <= Y; j++) {
@@ -135,6 +159,23 @@ void rhiechow2d() {
             for (int j = std::max(box.j1, 2); j <= j2; j++) {
                 close_column_faces2d(i, j);
             }
+        }
+    }
+}
+
+void face_damping_level2d(double*** iface, double*** jface) {
+    for (int i = 2; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double area = areai[i][j][0];
+            const double mean = iface_velocity2d(i, j, face_weight(halfdx[i][j][0], halfdx[i + 1][j][0]));
+            iface[i][j][0] = area > 0.0 ? flow1[i][j][0] / (WATER_DENSITY * area) - mean : 0.0;
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
+            const double area = areaj[i][j][0];
+            const double mean = jface_velocity2d(i, j, face_weight(halfdy[i][j][0], halfdy[i][j + 1][0]));
+            jface[i][j][0] = area > 0.0 ? flow2[i][j][0] / (WATER_DENSITY * area) - mean : 0.0;
         }
     }
 }

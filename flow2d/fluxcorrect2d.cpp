@@ -19,6 +19,7 @@
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
+#include "common/celltally.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -87,16 +88,23 @@ void correct_faces(double*** d) {
 
 // F 7 E on a single block: a column whose four faces all carry water out of it cannot be
 // right; the flux through its upper i-face is turned round.
+// The corrected faces are said once a call: the largest of them and their count.
 void check_directions() {
+    CellTally corrected;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (flow1[i][j][0] >= 0.0 && flow1[i - 1][j][0] < 0.0 && flow2[i][j][0] >= 0.0 &&
                 flow2[i][j - 1][0] <= 0.0) {
                 flow1[i][j][0] = -flow1[i][j][0];
-                boogie_printf("Warning, corrected direction of flow1(%d,%d,0) = %lf\n", i, j,
-                              flow1[i][j][0]);
+                corrected.add(i, j, 0, std::fabs(flow1[i][j][0]));
             }
         }
+    }
+    if (corrected.count > 0) {
+        boogie_printf("Warning, corrected direction of flow1(%d,%d,0) = %lf, the largest of %ld "
+                      "%s\n",
+                      corrected.i, corrected.j, flow1[corrected.i][corrected.j][0],
+                      corrected.count, corrected.count == 1 ? "column" : "columns");
     }
 }
 

@@ -91,7 +91,8 @@ void clear_blocked_boxes2d(double*** phi) {
 
 enum class CentreCheck { sound, too_small, not_finite };
 
-// d = 1 / a_P of the u equation for the face fluxes and the pressure correction.
+// d = 1 / a_P of the u equation for the face fluxes and the pressure correction, and its
+// alternatives: the inverse face flux with the storage rate (F 21 < 0), SIMPLEC (K 9 not Y).
 CentreCheck velocity_dfactors() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -112,9 +113,9 @@ CentreCheck velocity_dfactors() {
             }
             dcoef[i][j][0] = 1.0 / centre;
             if (rhiechowrelax < 0.0 && dcoefr != nullptr) {
-                dcoefr[i][j][0] =
-                    2.0 / (std::fabs(flow2[i][j][0]) + std::fabs(flow2[i][j - 1][0]) +
-                           std::fabs(flow1[i][j][0]) + std::fabs(flow1[i - 1][j][0]) + 1e-20);
+                const double fluxsum = std::fabs(flow2[i][j][0]) + std::fabs(flow2[i][j - 1][0]) +
+                                       std::fabs(flow1[i][j][0]) + std::fabs(flow1[i - 1][j][0]);
+                dcoefr[i][j][0] = inverse_flux_coefficient(fluxsum, i, j, 0, run_is_transient());
             }
             if (K9letter != 'Y' && (scheme[EQ_U] == 0 || scheme[EQ_U] == 2) && dcoefn != nullptr) {
                 dcoefn[i][j][0] =

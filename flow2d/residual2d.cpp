@@ -7,11 +7,13 @@
 // fixed columns included; every other equation leaves out the fixed columns (wap >= 1e15),
 // whose huge coefficients would swamp the sum. Block sides take their neighbours through the
 // links. Columns whose r exceeds reslimit times the normalisation per three-dimensional grid
-// cell are reported to the log. A centre coefficient or value that is not a finite number
-// makes the residual not a number, which the driver treats as divergence.
+// cell are reported to the log once a call: their count and the worst of them. A centre
+// coefficient or value that is not a finite number makes the residual not a number, which the
+// driver treats as divergence.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
+#include "common/celltally.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -21,29 +23,33 @@
 #include "flow2d/columns.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
-void report_pressure(int i, int j) {
-    boogie_printf("Large residual for f(%d,%d,%d,%d)\n"
-                  "f = %e, source = %e, wap = %e\n",
-                  i, j, 0, EQ_PCORR, f[i][j][0], source[i][j][0], wap[i][j][0]);
-}
-
-void report_cell(int i, int j, double r) {
-    if (MBNo != 0) {
-        boogie_printf("Large residual for f(%d,%d,%d,%d) : %le\n"
-                      "f = %e, source = %e, wap = %e\n"
+// One report a call: how many columns lie above the limit, and the worst of them with the
+// values that make its residual.
+void report_columns(const CellTally& tally, double limit) {
+    const int i = tally.i;
+    const int j = tally.j;
+    char head[160];
+    std::snprintf(head, sizeof head,
+                  "Large residual for f(%d,%d,%d,%d) : %le, largest of %ld %s above %le\n", i, j,
+                  0, equation, tally.worst, tally.count, cells_word(tally.count), limit);
+    if (equation == EQ_PCORR) {
+        boogie_printf("%sf = %e, source = %e, wap = %e\n", head, f[i][j][0], source[i][j][0],
+                      wap[i][j][0]);
+    } else if (MBNo != 0) {
+        boogie_printf("%sf = %e, source = %e, wap = %e\n"
                       "flow2 = %e, flow1 = %e\n"
                       "xvel = %e, yvel = %e\n",
-                      i, j, 0, equation, r, f[i][j][0], source[i][j][0], wap[i][j][0],
-                      flow2[i][j][0], flow1[i][j][0], xvel[i][j][0], yvel[i][j][0]);
+                      head, f[i][j][0], source[i][j][0], wap[i][j][0], flow2[i][j][0],
+                      flow1[i][j][0], xvel[i][j][0], yvel[i][j][0]);
     } else {
-        boogie_printf("Iter: %d, Large residual for f(%d,%d,%d,%d) : %le\n"
-                      "f = %e, source = %e, wap = %e\n"
+        boogie_printf("Iter: %d, %sf = %e, source = %e, wap = %e\n"
                       "xvel = %e, yvel = %e\n",
-                      static_cast<int>(IterCount.load()), i, j, 0, equation, r, f[i][j][0],
-                      source[i][j][0], wap[i][j][0], xvel[i][j][0], yvel[i][j][0]);
+                      static_cast<int>(IterCount.load()), head, f[i][j][0], source[i][j][0],
+                      wap[i][j][0], xvel[i][j][0], yvel[i][j][0]);
     }
 }
 
@@ -57,13 +63,14 @@ void residual2d() {
     const double limit =
         reslimit * NormResidual[equation] / (static_cast<double>(xnumber) * ynumber * znumber);
     double total = 0.0;
+    CellTally tally;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (equation == EQ_PCORR) {
                 const double r = std::fabs(source[i][j][0]);
                 total += r;
                 if (r > limit) {
-                    report_pressure(i, j);
+                    tally.add(i, j, 0, r);
                 }
                 continue;
             }
@@ -77,9 +84,12 @@ void residual2d() {
                           as[i][j][0] * south2d(f, i, j) + an[i][j][0] * north2d(f, i, j));
             total += r;
             if (r > limit || !std::isfinite(r)) {
-                report_cell(i, j, r);
+                tally.add(i, j, 0, r);
             }
         }
+    }
+    if (tally.count > 0) {
+        report_columns(tally, limit);
     }
     if (NormResidual[equation] < 1e-10) {
         boogie_printf("Error residual not set\n");

@@ -6,7 +6,8 @@
 // V = 2 A hz, needs the depth-averaged fields (level k = 0) of the previous time step and, for
 // the second form, of the step before. Every outer iteration of a transient run is one time
 // step; the levels are stored at its head, ghost columns included, as in the three-dimensional
-// flow (flow3d/timelevels.cpp).
+// flow (flow3d/timelevels.cpp), and with them the damping velocities of the faces, which the
+// face fluxes of the next step carry on (equations/rhiechow2d.cpp).
 #include "flow2d/steps2d.h"
 
 #include "common/arrays.h"
@@ -14,6 +15,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 #include "flow3d/flow3d.h"
 
 namespace {
@@ -63,12 +65,14 @@ void copy_level2d(double*** to, double*** from) {
     }
 }
 
-// The second-previous levels that F 208 keeps: velocities when it is not 0, k and epsilon when
-// it is above 1.
+// The second-previous levels that F 208 keeps: velocities (and with them the damping of the
+// faces) when it is not 0, k and epsilon when it is above 1.
 void keep_second_levels() {
     if (timescheme != 0) {
         copy_level2d(xvelold2, xvelold);
         copy_level2d(yvelold2, yvelold);
+        copy_level2d(facedamp1old2, facedamp1old);
+        copy_level2d(facedamp2old2, facedamp2old);
     }
     if (timescheme > 1) {
         copy_level2d(kinenold2, kinenold);
@@ -112,6 +116,9 @@ void timelevel_shift2d(long it) {
     copy_level2d(yvelold, yvel);
     copy_level2d(kinenold, kinen);
     copy_level2d(epsilonold, epsilon);
+    if (facedamp1old != nullptr) {
+        face_damping_level2d(facedamp1old, facedamp2old);
+    }
     if (firststep) {
         keep_second_levels();
     }

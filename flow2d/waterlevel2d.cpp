@@ -9,8 +9,9 @@
 // changes no column's depth and no pressure holds it back; shares that lean downstream in slow
 // flow, given to rising columns only, feed such a saw-tooth from every pair of neighbours that
 // rise and fall in turn, and it grows until the surface breaks up. Corners on the edge of the
-// grid or next to an inactive column belong to fewer columns and get double weight, so the
-// volume of every column still changes by exactly its net inflow times the time step.
+// grid or next to a blocked column belong to fewer columns and get a larger weight, the plan
+// area of the column over the area the corner holds (conserving_weights), so the volume of the
+// water changes by exactly the net inflow times the time step.
 // No corner becomes shallower than 0.02 m through this step. Every grid level above the bed moves
 // in proportion to its height above the bed, so the vertical distribution of the grid is kept.
 // Measured levels of timei are then imposed at the upstream and downstream grid lines, the metric
@@ -77,34 +78,11 @@ void column_change(int i, int j) {
         const double froude2 = depth > 0.0 ? (u * u + v * v) / (GRAVITY * depth) : 0.0;
         corner_shares(i, j, u, v, even, froude2, weight);
     }
-    auto twice = [&weight](int first, int second) {
-        weight[first] *= 2.0;
-        weight[second] *= 2.0;
-    };
-    if (j == 2) {
-        twice(1, 3);
-    }
-    if (j == ynumber) {
-        twice(0, 2);
-    }
-    if (i == 2) {
-        twice(2, 3);
-    }
-    if (i == xnumber) {
-        twice(0, 1);
-    }
-    if (i < xnumber && celltype[i + 1][j][2] == 0) {
-        twice(0, 1);
-    }
-    if (i > 2 && celltype[i - 1][j][2] == 0) {
-        twice(2, 3);
-    }
-    if (j < ynumber && celltype[i][j + 1][2] == 0) {
-        twice(0, 2);
-    }
-    if (j > 2 && celltype[i][j - 1][2] == 0) {
-        twice(1, 3);
-    }
+    // Corners on the edge of the grid or beside a blocked column hold the water of fewer
+    // columns and take a larger weight, so that the volume of every column changes by exactly
+    // its net inflow times the time step.
+    conserving_weights(
+        i, j, [](int p, int q) { return celltype[p][q][2] != 0; }, weight);
     for (int c = 0; c < 4; c++) {
         const double depth = depth_at(ci[c], cj[c]);
         double w = weight[c];
@@ -132,10 +110,10 @@ bool timei_rows() {
     return ntimei > 0 && timeitime != nullptr;
 }
 
-// The first row whose time reaches simtime (strictly: passes it), at most the last row.
-int timei_row(bool strict) {
+// The first row whose time reaches t (strictly: passes it), at most the last row.
+int timei_row(double t, bool strict) {
     for (int r = 0; r < ntimei; r++) {
-        if (strict ? timeitime[r] > simtime : timeitime[r] >= simtime) {
+        if (strict ? timeitime[r] > t : timeitime[r] >= t) {
             return r;
         }
     }
@@ -180,7 +158,7 @@ void waterlevel2d() {
         }
     }
     if (timei_rows()) {
-        const int r = timei_row(false);
+        const int r = timei_row(simtime, false);
         if (timeilevel1[r] >= 0.0) {
             impose_level(1, timeilevel1[r]);
         }
@@ -203,9 +181,13 @@ void waterlevel2d() {
     double ratio = safe_ratio(fluxbefore, fluxin);
     int s = -1;
     if (timei_rows()) {
-        s = timei_row(true);
-        if (timeiflow[s][0] > 0.0) {
-            ratio = safe_ratio(WATER_DENSITY * timeiflow[s][0], fluxin);
+        // The inflow of the series at the end of the step, interpolated between its rows as at
+        // the start of every step (series_end_discharges): the next row's discharge would run
+        // the hydrograph ahead by up to a row's interval.
+        s = timei_row(simtime, true);
+        const double qin = series_discharge(series_row(simtime), 0);
+        if (qin > 0.0) {
+            ratio = safe_ratio(WATER_DENSITY * qin, fluxin);
         }
     }
     scale_section(1, ratio);

@@ -28,6 +28,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
@@ -208,7 +209,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         writekoordina();
     }
     if (largest.value < convcriterion && !run_is_transient() &&
-        !(periodic_surface_asked() && !surfacemoved2d)) {
+        !(periodic_surface_asked() && !(surfacemoved2d && surfacesettled))) {
         boogie_printf("Solution converged\n");
         set_statustext("Solution converged  ");
         record_convergence(it);
@@ -258,6 +259,9 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
 void WaterSolve2D() {
     double*** pfield = f;
     flowroutines.sinit();
+    // The depth-averaged computation lays its own ends and fluxes on level 0; a results file
+    // written on another grid has been laid anew by the boundary set-up just called.
+    fluxrelay = 0;
     if (fluxinit == 0) {
         // The boundary set-up lays the depth-averaged start only for F 44; step D needs it too.
         if (twodim != 1) {
@@ -292,13 +296,18 @@ void WaterSolve2D() {
     // and keeps this defect.
     continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
     surfacemoved2d = false;
+    surfacesettled = false;
     if (SedMethod <= 0 || it <= 1) {
         surfacewatch2d = SurfaceWatch{};
     }
     const bool kepsilon = TurbulenceModel == 0 || TurbulenceModel == 1;
+    // The progress line counts the outer iterations of this call (time steps when transient).
+    const long itstart = it;
+    ProgressScope progress(MaxIter - itstart + 1, run_is_transient());
 
     for (;; it++) {
         IterCount = it;
+        progress.step(it - itstart);
         if (it > MaxIter) {
             if (SedMethod == 0) {
                 report_iteration_limit(it - 1);
@@ -315,9 +324,8 @@ void WaterSolve2D() {
             timelevel_shift2d(it);
         }
         timeo_line2d();
-        // Without a surface update after the step (F 36 other than 1 and 2) the discharges of
-        // the time series reach the ends here.
-        if (run_is_transient() && surfacemode != 1 && surfacemode != 2) {
+        // The discharges of the time series at the end of the step reach the ends here.
+        if (run_is_transient()) {
             series_end_discharges();
         }
 
@@ -363,6 +371,7 @@ void WaterSolve2D() {
             }
         }
         if (end_of_outer_iteration(it, largest) == OuterEnd::stop) {
+            progress.step(it - itstart + 1);
             return;
         }
     }

@@ -74,13 +74,15 @@ Scheme scheme_of(int eq) {
 
 } // namespace
 
-// The 13-point coefficients need the 13-point point solver; otherwise the point solver of
-// K 10 or the line solver.
+// The 13-point coefficients need the 13-point point solver; otherwise the solver of K 10: the
+// point solver, the column solver or the line solver.
 void solver_call(bool thirteen) {
     if (thirteen) {
         flowroutines.WaterGaussSOU();
     } else if (pointsolver == 'Y') {
         flowroutines.WaterGaussSeidel();
+    } else if (pointsolver == COLUMN_SOLVER) {
+        flowroutines.WaterColumnGaussSeidel();
     } else {
         flowroutines.WaterTDMA();
     }

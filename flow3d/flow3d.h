@@ -60,12 +60,21 @@ void fill_gridlengths();
 
 // ---- Free-surface updates (they move grid levels and rebuild what depends on them) ----
 void freesurface();  // from the pressure field; sets GridChanged
+// Set by freesurface: true when the update found the surface where the pressure puts it (its
+// convergence measure below F 142) and moved no level, false when it moved the surface. A steady
+// run with the periodic update converges only on a settled surface.
+extern bool surfacesettled;
 void waterlevel3d(); // by cell continuity (F 36 = 1)
-// A transient run whose surface stays (F 36 = 0, and the values 4 to 6, which move nothing):
-// the inflow discharge of the I and J rows of timei at the simulated time (when positive) on
-// the ghosts of the upstream end, as the free-surface update lays it after every step of
-// F 36 = 2, and the same discharge on the ghosts of the downstream end (nothing is stored).
-// Three-dimensional or depth-averaged, as the free-surface update decides.
+// The time a transient step solves for, s: the end of the coming step (simtime + timestep) in
+// a stand-alone run, simtime in a bed-change loop, which advances it before its flow step. The
+// implicit step takes the boundary values of that time: taken at its start they would make a
+// hydrograph arrive one step late, an error of the first order whatever F 208 says.
+double series_step_time();
+// At the start of every transient step: the inflow discharge of the I and J rows of timei at
+// series_step_time (when positive) on the ghosts of the upstream end, and where the surface
+// stays (F 36 = 0, and the values 4 to 6, which move nothing) the same discharge on the ghosts
+// of the downstream end (nothing is stored). Three-dimensional or depth-averaged, as the
+// free-surface update decides.
 void series_end_discharges();
 
 // ---- Cell loops of the equation blocks over the cross-sections istart..iend ----
@@ -138,6 +147,7 @@ struct FlowRoutines {
     void (*BlockCorrection)();
     void (*BlockCorrectionOpenMP)();
     void (*WaterGaussSeidel)();
+    void (*WaterColumnGaussSeidel)();
     void (*WaterGaussSOU)();
     void (*WaterTDMA)();
     void (*rhiechow)();

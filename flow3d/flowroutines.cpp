@@ -29,6 +29,7 @@ FlowRoutines flowroutines = {
     .BlockCorrection = BlockCorrection,
     .BlockCorrectionOpenMP = BlockCorrectionOpenMP,
     .WaterGaussSeidel = WaterGaussSeidel,
+    .WaterColumnGaussSeidel = WaterColumnGaussSeidel,
     .WaterGaussSOU = WaterGaussSOU,
     .WaterTDMA = WaterTDMA,
     .rhiechow = rhiechow,

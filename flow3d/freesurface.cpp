@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 
+bool surfacesettled = false;
+
 namespace {
 
 // Rise of the surface per pascal of pressure excess, m/(N/m2).
@@ -52,8 +54,12 @@ constexpr double WET_FLUX = 1e-7;
 // Keeps the factor of the side ghosts finite where they carry nothing, kg/s.
 constexpr double DISCHARGE_GUARD = 1e-15;
 
+// Called from the depth-averaged computation: with F 44, and with step D of a run whose F 44 is 0
+// (the computation sets depthaveragedflow as it starts, the three-dimensional one clears it).
+// Telling it by F 44 alone took the surface of a step D run from the pressure of the start
+// field's levels.
 bool depthaveraged() {
-    return twodim == 1;
+    return twodim == 1 || depthaveragedflow == 1;
 }
 
 // Levels base+1..znumber of a column move in proportion to their height above level base, the
@@ -319,12 +325,6 @@ void scale_end_ghosts(int iv, double factor, int klo, int khi) {
     }
 }
 
-// Discharge (m3/s) of column 0 (inflow) or 1 (outflow) of the time series at the row.
-double series_discharge(const SeriesRow& row, int column) {
-    const double lower = timeiflow[row.s][column];
-    return row.last ? lower : lower * row.w + (1.0 - row.w) * timeiflow[row.s + 1][column];
-}
-
 // Three-dimensional ends: the ghosts carry the old discharges, or those of the time series
 // (I and J rows) when it gives them.
 void rescale_ends(EndFlows& flows) {
@@ -388,17 +388,21 @@ void rescale_ends2d(EndFlows& flows) {
 
 } // namespace
 
-// A transient run whose surface stays (F 36 = 0) has no surface update to lay the inflow of
-// the I and J rows on its upstream end: it is laid here, at the start of every time step, as
-// the update of the surface would lay it after the step before. A surface that stays stores no
-// water, so the downstream ghosts carry the same discharge out (the outflow column of the
-// rows acts only where the surface moves). Nothing without rows, without a positive inflow in
-// them, or when D rows give the discharges of the G 7 surfaces instead.
+double series_step_time() {
+    return SedMethod > 0 ? simtime : simtime + timestep;
+}
+
+// The discharges of the I and J rows at the end of the coming step, laid at its start. The
+// surface updates lay those of the step they close (which the results then show); a surface
+// that stays has no update at all. A surface that stays stores no water, so its downstream
+// ghosts carry the same discharge out (the outflow column of the rows acts only where the
+// surface moves, and there the update lays it). Nothing without rows, without a positive inflow
+// in them, or when D rows give the discharges of the G 7 surfaces instead.
 void series_end_discharges() {
     if (ntimei <= 0 || timeitime == nullptr || timeisurfaceflows != 0) {
         return;
     }
-    const double qin = series_discharge(series_row(simtime), 0); // m3/s
+    const double qin = series_discharge(series_row(series_step_time()), 0); // m3/s
     if (!(qin > 0.0)) {
         return;
     }
@@ -407,9 +411,11 @@ void series_end_discharges() {
     const int khi = columns ? 0 : znumber;
     const double discharge = WATER_DENSITY * qin; // kg/s
     const double inflow = end_discharge(1, 1, columns);
-    const double outflow = end_discharge(xnumber, xnumber + 1, columns);
     scale_end_ghosts(1, ratio_of(discharge, inflow), klo, khi);
-    scale_end_ghosts(xnumber + 1, ratio_of(discharge, outflow), klo, khi);
+    if (surfacemode < 1 || surfacemode > 3) {
+        const double outflow = end_discharge(xnumber, xnumber + 1, columns);
+        scale_end_ghosts(xnumber + 1, ratio_of(discharge, outflow), klo, khi);
+    }
 }
 
 // ---- Column moves shared with the water-level update ----
@@ -500,6 +506,11 @@ void rescale_side_ghosts(bool depthaveraged) {
     }
 }
 
+double series_discharge(const SeriesRow& row, int column) {
+    const double lower = timeiflow[row.s][column];
+    return row.last ? lower : lower * row.w + (1.0 - row.w) * timeiflow[row.s + 1][column];
+}
+
 SeriesRow series_row(double t) {
     const int last = ntimei - 1;
     SeriesRow row{last, 1.0, true};
@@ -565,7 +576,8 @@ void freesurface() {
     const Reference ref = reference_point();
     const double convergence = surface_convergence(ref);
     double mindepth = 0.0;
-    if (surfacecriterion > convergence) {
+    surfacesettled = surfacecriterion > convergence;
+    if (surfacesettled) {
         boogie_printf("Surface not updated, Convergence = %lf\n", convergence);
     } else {
         mindepth = update_mindepth();

@@ -24,10 +24,13 @@
 //
 // Start field (initial_flowfield). Each cell takes the mean section values of the two
 // cross-sections that bound it, and the friction slope of those values. The streamwise
-// velocity follows the log law of a rough bed, u = u*/kappa ln(30 y / ks), with the
-// shear velocity u* from the shear stress rho g R S, kappa = 0.4 and the roughness ks from
-// the Strickler relation M = 26 / ks^(1/6); each cross-section is then scaled to carry the
-// discharge. The eddy viscosity is nu = 0.11 u* h over the depth h, reduced linearly in the
+// velocity follows the log law of a rough bed, u = u*/kappa ln(30 y / ks), kappa = 0.4 and the
+// roughness ks from the Strickler relation M = 26 / ks^(1/6), with the shear velocity of each
+// column from its own depth h, u* = sqrt(g h S): a floodplain a fifth as deep as the channel
+// then starts with about a third of the channel's velocity, as Manning's law shares the flow
+// (U ~ h^(2/3)), not with the velocity of the channel's lower cells. Each cross-section is then
+// scaled to carry the discharge, and the velocity of every cell turned along the grid lines
+// of the river (align_start_velocity): a bend starts with its flow along its banks. The eddy viscosity is nu = 0.11 u* h over the depth h, reduced linearly in the
 // lowest three tenths of the column; the bed shear stress is rho g R S (N/m2).
 #include "flow3d/flow3d.h"
 
@@ -421,10 +424,12 @@ void loglaw_row(int i) {
             set_statustext(" Error in geometry, island");
             noruk_exit(-3);
         }
+        // sqrt(g h S) of the column against sqrt(g R S) of the section.
+        const double columnustar = ustar * std::sqrt(depth / (hydraulicradius[i] + TINY));
         for (int k = 2; k <= znumber; k++) {
             const double height = centre_height(i, j, k);
             const double loglaw = std::max(std::log(30.0 * height / ks), MIN_LOGLAW);
-            const double u = ustar / KARMAN * loglaw;
+            const double u = columnustar / KARMAN * loglaw;
             xvel[i][j][k] = u;
             const double face = 0.5 * (areai[i - 1][j][k] + areai[i][j][k]);
             facesum += face;
@@ -550,6 +555,7 @@ void initial_flowfield() {
         viscosity_row(i);
     }
     clear_start_components();
+    align_start_velocity();
 
     if (drypoints > 0) {
         boogie_printf("\nWarning: Number of dry points in the geometry: %d\n", drypoints);

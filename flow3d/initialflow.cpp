@@ -77,6 +77,25 @@ void align_inflow_velocity() {
     }
 }
 
+void align_start_velocity() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            // Sum of the two grid-line segments along the cell's sides; their mean direction.
+            const double dx = xc[i][j] - xc[i - 1][j] + xc[i][j - 1] - xc[i - 1][j - 1];
+            const double dy = yc[i][j] - yc[i - 1][j] + yc[i][j - 1] - yc[i - 1][j - 1];
+            const double length = std::hypot(dx, dy);
+            if (!(length > 0.0)) {
+                continue; // a cell without plan length keeps its velocity along x
+            }
+            for (int k = 2; k <= znumber; k++) {
+                const double speed = xvel[i][j][k];
+                xvel[i][j][k] = speed * dx / length;
+                yvel[i][j][k] = speed * dy / length;
+            }
+        }
+    }
+}
+
 void clear_start_components() {
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 1; j <= ynumber + 1; j++) {

@@ -21,6 +21,12 @@ void copy_end_columns();
 // cross-section 1 to 2, keeping its magnitude; nothing when F 7 holds the letter I.
 void align_inflow_velocity();
 
+// Turns the streamwise velocity of the cells i = 2..xnumber along the river: each cell's speed
+// (held in xvel) goes along the mean direction of the two grid lines i that bound it, from
+// cross-section i-1 to i. A river that bends, or runs along another axis than x, then starts
+// with its flow along its banks instead of across them.
+void align_start_velocity();
+
 // Zero vertical velocity everywhere, zero cross-stream velocity downstream of the inflow
 // cells, and no streamwise velocity in the blocked rectangle of G 2.
 void clear_start_components();

@@ -267,7 +267,9 @@ void g7_surfaces(bool firstcall) {
 } // namespace
 
 void inoutflow() {
-    const bool firstcall = fluxinit == 0;
+    // A results file written on another grid holds ends that do not carry the discharge through
+    // this grid's faces: they are laid as on a first call.
+    const bool firstcall = fluxinit == 0 || fluxrelay == 1;
     if (IONo > 0) {
         g7_surfaces(firstcall);
     } else {

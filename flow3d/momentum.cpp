@@ -26,6 +26,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 #include "flow3d/iteration.h"
 #include "turbulence/turbulence.h"
 
@@ -125,14 +126,16 @@ CentreCell velocity_correction_scheme2() {
 }
 
 // Alternatives of the velocity-correction coefficient: the inverse total face flux of a cell
-// (F 21 < 0) and the SIMPLEC form 1 / (a_P - sum a_nb) (K 9 not Y).
+// with the storage rate of a transient run (F 21 < 0) and the SIMPLEC form
+// 1 / (a_P - sum a_nb) (K 9 not Y).
 void alternative_corrections() {
     if (rhiechowrelax < 0.0 && dcoefr != nullptr) {
-        each_interior_cell([](int i, int j, int k) {
-            dcoefr[i][j][k] =
-                2.0 / (std::fabs(flow3[i][j][k]) + std::fabs(flow3[i][j][k - 1]) +
-                       std::fabs(flow2[i][j][k]) + std::fabs(flow2[i][j - 1][k]) +
-                       std::fabs(flow1[i][j][k]) + std::fabs(flow1[i - 1][j][k]) + 1.0e-20);
+        const bool storage = storage_terms_on();
+        each_interior_cell([storage](int i, int j, int k) {
+            const double fluxsum = std::fabs(flow3[i][j][k]) + std::fabs(flow3[i][j][k - 1]) +
+                                   std::fabs(flow2[i][j][k]) + std::fabs(flow2[i][j - 1][k]) +
+                                   std::fabs(flow1[i][j][k]) + std::fabs(flow1[i - 1][j][k]);
+            dcoefr[i][j][k] = inverse_flux_coefficient(fluxsum, i, j, k, storage);
         });
     }
     if (K9letter != 'Y' && dcoefn != nullptr) {

@@ -55,6 +55,8 @@ void correction_sweeps() {
         }
         if (pointsolver == 'Y') {
             flowroutines.WaterGaussSeidel();
+        } else if (pointsolver == COLUMN_SOLVER) {
+            flowroutines.WaterColumnGaussSeidel();
         } else {
             flowroutines.WaterTDMA();
         }

@@ -36,19 +36,52 @@ constexpr double EPSILON_BED_DIVISOR = 12649.12;
 // rho g, N/m3.
 constexpr double SPECIFIC_WEIGHT = 9810.0;
 
+// A column of zero or negative plan area ends the run. Its cause decides the remedy: when most
+// columns are negative the whole grid is numbered the other way across the river (the corners of
+// every cell go round clockwise), which reversing j mends; otherwise single cells are folded or
+// collapsed, and their grid points must move.
 void plan_area_check() {
+    int firsti = 0;
+    int firstj = 0;
+    long bad = 0;
+    long negative = 0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (planarea[i][j] < 1e-20) {
-                boogie_printf("Error, negative areas for cell i=%d, j=%d\n", i, j);
-                boogie_printf("The error can be suppressed by specifying a Q on the F 1 data "
-                              "set.\n");
-                boogie_printf("However, the grid cell is distorted and computations using this "
-                              "grid will not run.\n");
-                noruk_exit(-5);
+                if (bad == 0) {
+                    firsti = i;
+                    firstj = j;
+                }
+                bad++;
+                negative += planarea[i][j] < 0.0 ? 1 : 0;
             }
         }
     }
+    if (bad == 0) {
+        return;
+    }
+    const long columns = static_cast<long>(xnumber - 1) * (ynumber - 1);
+    set_statustext("Error, negative areas for cell i=%d, j=%d", firsti, firstj);
+    if (2 * negative > columns) {
+        boogie_printf("Error, negative areas for cell i=%d, j=%d\n"
+                      "The grid is numbered the other way across the river: %ld of its %ld "
+                      "columns have a negative plan area. Looking downstream (i rising along the "
+                      "flow), j must increase towards the left bank, so that the corners "
+                      "(i-1,j-1), (i,j-1), (i,j), (i-1,j) of every cell go round anticlockwise "
+                      "in plan. Reverse j in koordina (point j becomes point %d - j) and run "
+                      "again.\n",
+                      firsti, firstj, negative, columns, ynumber + 1);
+    } else {
+        boogie_printf("Error, negative areas for cell i=%d, j=%d\n"
+                      "The grid cell is distorted and computations using this grid will not run: "
+                      "%ld of the %ld columns have a plan area of zero or below, folded or "
+                      "collapsed. The corners (i-1,j-1), (i,j-1), (i,j), (i-1,j) of a cell must "
+                      "go round anticlockwise in plan (j increasing towards the left bank looking "
+                      "downstream): move the grid points of the cell in koordina or in the grid "
+                      "editor.\n",
+                      firsti, firstj, bad, columns);
+    }
+    noruk_exit(-5);
 }
 
 // Height of cell k at the upstream face: the mean of the grid lines j-1 and j at i = 1, m.
@@ -248,13 +281,15 @@ void box_walls() {
     }
 }
 
+// The start flow keeps both horizontal components: the initial flow of a river lays its velocity
+// along the grid lines of the river (align_start_velocity), and a reach that bends, or runs
+// along y, would otherwise start with its flow along x, across its banks.
 void initial_turbulence() {
     for (int i = 2; i <= xnumber + 1; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 kinen[i][j][k] = kinen[1][j][k];
                 epsilon[i][j][k] = epsilon[1][j][k];
-                yvel[i][j][k] = 0.0;
                 zvel[i][j][k] = 0.0;
             }
         }

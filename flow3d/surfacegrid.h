@@ -4,6 +4,9 @@
 // the rescaling of the side ghosts after the face areas changed.
 #pragma once
 
+#include "common/arrays.h"
+#include "common/grid.h"
+
 // Guards of the quotients of both updates: a grid column lower than FLAT_COLUMN (m) has no
 // level distribution and spreads a move evenly; TIME_GUARD (s) keeps two rows of a time series
 // at one time apart; a discharge below NO_DISCHARGE (kg/s) gives no factor to rescale with.
@@ -29,6 +32,19 @@ void move_column(int i, int j, double rise, double mindepth);
 void corner_shares(int i, int j, double u, double v, double offset, double froude2,
                    double share[4]);
 
+// Weights of the four corners A (i, j), B (i, j-1), C (i-1, j), D (i-1, j-1) of cell (i, j) in
+// the rise of its water, from their shares (corner_shares, or a quarter each): the share of each
+// corner times the plan area of the cell over the plan area the corner holds (a quarter of every
+// open cell around it; `open` tells which interior cells take part). With equal shares a grid
+// point thus rises by the mean of the rises of its open cells, weighted by their areas, and the
+// water the points gain is exactly what the cells took in, on the banks, at the ends and beside
+// blocked cells alike. A grid point at the corner of a blocked box, which three open cells
+// share, would otherwise take 1/4 of the rise of one and twice that of the two others, gain a
+// quarter more water than they hold, and every rise beside the box would feed a bump there that
+// no flow evens out (a level of the grid points whose cells all lie at their mean changes no
+// cell's depth).
+template <class Open> void conserving_weights(int i, int j, Open&& open, double share[4]);
+
 // Stretches grid column (i, j) above its lowest level so that its top reaches level (m).
 void stretch_column_to(int i, int j, double level);
 
@@ -49,6 +65,9 @@ struct SeriesRow {
 };
 SeriesRow series_row(double t);
 
+// Discharge (m3/s) of column 0 (inflow) or 1 (outflow) of the time series at the row.
+double series_discharge(const SeriesRow& row, int column);
+
 // Level of column `levels` (timeilevel1 or timeilevel2) at the row; false when the level is
 // not given (negative) in a row that carries weight.
 bool series_level(const double* levels, const SeriesRow& row, double& level);
@@ -56,3 +75,26 @@ bool series_level(const double* levels, const SeriesRow& row, double& level);
 // Outflow level of the time series: every wet grid column of the last grid line (water leaves
 // through the top cells beside it) is moved to the level with the minimum depth mindepth.
 void impose_outflow_level(double level, double mindepth);
+
+// Plan area (m2) that grid point (p, q) holds of the water: a quarter of every open interior
+// cell around it.
+template <class Open> double point_plan_area(int p, int q, Open&& open) {
+    double area = 0.0;
+    for (int ci = p; ci <= p + 1; ci++) {
+        for (int cj = q; cj <= q + 1; cj++) {
+            if (ci >= 2 && ci <= xnumber && cj >= 2 && cj <= ynumber && open(ci, cj)) {
+                area += 0.25 * planarea[ci][cj];
+            }
+        }
+    }
+    return area;
+}
+
+template <class Open> void conserving_weights(int i, int j, Open&& open, double share[4]) {
+    const int ci[4] = {i, i, i - 1, i - 1};
+    const int cj[4] = {j, j - 1, j, j - 1};
+    for (int c = 0; c < 4; c++) {
+        const double held = point_plan_area(ci[c], cj[c], open); // m2
+        share[c] = held > 0.0 ? share[c] * planarea[i][j] / held : 0.0;
+    }
+}

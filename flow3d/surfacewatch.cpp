@@ -1,6 +1,8 @@
-// Field test of a transient run whose water surface moves.
+// Field test of every transient run, whether its water surface moves or stays.
 //
-// The surface of a transient run moves after every time step: by continuity (F 36 = 1), or from
+// A transient run ends at its last time step whatever its fields hold, so that a run whose
+// numerics went wrong would otherwise end with the look of a result (exit 0). The surface of a
+// transient run moves after every time step: by continuity (F 36 = 1), or from
 // the pressure of the top cells taken as hydrostatic (F 36 = 2 against a reference point, 3 the
 // full pressure). Each way can run away while every equation of the step is solved afresh:
 // - the level update by continuity is explicit in time: the level of a time step follows from
@@ -61,6 +63,15 @@ constexpr double VERTICAL_BAND = 2.0;
 // m/s: a vertical velocity below it is noise of a field near rest, whatever its horizontal speed.
 constexpr double VERTICAL_FLOOR = 1e-3;
 
+// Kinetic energy of the fastest cell over the most the water can have (Bernoulli along a
+// streamline, no loss): the head of the fastest boundary inflow plus the fall from the highest
+// water level to the lowest grid level, u^2 / 2 <= u_in^2 / 2 + g (z_top - z_low). A river grid
+// (K 2 second value 1) has no pump: nothing in its flow outruns that, and twice that energy, a
+// margin for what a grid makes of a sharp corner, is a field gone wrong (an odd-even mode of the
+// pressure that the face fluxes pump up: 10 m/s in a 0.5 m/s channel). A closed conduit (K 2
+// second value 0) carries the head of its ends, which no level shows: it is not tested.
+constexpr double ENERGY_BAND = 2.0;
+
 // Largest departure of a cross-section's discharge from the inflow, as a share of the inflow.
 // Each time step solves continuity with the surface held, so every cross-section carries the
 // inflow up to the accuracy of the step's iterations (a few per mille with the block correction
@@ -69,6 +80,14 @@ constexpr double VERTICAL_FLOOR = 1e-3;
 constexpr double DISCHARGE_SHARE = 0.5;
 // kg/s: an inflow below it gives no scale to compare the cross-sections with.
 constexpr double NO_INFLOW = 1e-6;
+
+// Largest change of a grid point's level within one time step, as a share of the deepest start
+// water. A flood wave raises the level by millimetres per step, a surge against an obstacle or
+// the front of a flood by a fraction of the depth as it passes (a bore of half the depth is
+// already a breaking one); a level that moves by half the depth within one step, up or down,
+// is a surface the numerics have set swinging, which an explicit level update beyond its step
+// does within a few steps (and then leaves a cross-section without water).
+constexpr double JUMP_SHARE = 0.5;
 
 // The growing oscillation. The rms speed of the surface (the level change per second over all
 // grid points) settles after the start, rises once with a flood wave and falls when it has
@@ -193,6 +212,56 @@ std::string vertical_flow() {
     return "";
 }
 
+std::string speed_beyond_head() {
+    if (koordinaformat != 1) {
+        return "";
+    }
+    const Slots slots = cell_slots();
+    double top = -1e30;   // m
+    double lowest = 1e30; // m
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            top = std::max(top, zc[i][j][znumber]);
+            lowest = std::min(lowest, zc[i][j][1]);
+        }
+    }
+    // The fastest water brought in: the ghost cells of the two ends and both banks.
+    double inflow2 = 0.0; // m2/s2
+    auto boundary = [&inflow2](int i, int j, int k) {
+        inflow2 = std::max(inflow2, xvel[i][j][k] * xvel[i][j][k] + yvel[i][j][k] * yvel[i][j][k]);
+    };
+    for (int k = slots.first; k <= slots.last; k++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            boundary(1, j, k);
+            boundary(xnumber + 1, j, k);
+        }
+        for (int i = 1; i <= xnumber + 1; i++) {
+            boundary(i, 1, k);
+            boundary(i, ynumber + 1, k);
+        }
+    }
+    const double limit2 = ENERGY_BAND * (inflow2 + 2.0 * GRAVITY * std::max(top - lowest, 0.0));
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = slots.first; k <= slots.last; k++) {
+                double speed2 = xvel[i][j][k] * xvel[i][j][k] + yvel[i][j][k] * yvel[i][j][k];
+                if (slots.vertical) {
+                    speed2 += zvel[i][j][k] * zvel[i][j][k];
+                }
+                if (speed2 > limit2) {
+                    return line_of("speed %.3f m/s in cell (%d, %d, %d), faster than water can "
+                                   "run from the highest level (%.3f m) to the lowest grid level "
+                                   "(%.3f m) with the fastest inflow (%.3f m/s), %.3f m/s with "
+                                   "the margin",
+                                   std::sqrt(speed2), i, j, k, top, lowest, std::sqrt(inflow2),
+                                   std::sqrt(limit2));
+                }
+            }
+        }
+    }
+    return "";
+}
+
 // Continuity ties every cross-section to the inflow only where the surface is held while a time
 // step solves it (F 36 = 2, 3): a level moved by continuity stores water in the reach as it
 // rises, so that a cross-section carries the inflow less what the reach upstream of it stores
@@ -237,6 +306,21 @@ std::string lost_discharge() {
             return line_of("the discharge through the faces of grid line %d is %.6g kg/s where "
                            "%.6g kg/s enter",
                            i, discharge, inflow);
+        }
+    }
+    return "";
+}
+
+std::string level_jump(const SurfaceWatch& watch) {
+    std::size_t n = 0;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++, n++) {
+            const double change = zc[i][j][znumber] - watch.levels[n];
+            if (std::fabs(change) > JUMP_SHARE * watch.startdepth) {
+                return line_of("the level of grid point (%d, %d) moved by %.3f m within one time "
+                               "step, more than half the deepest water of the start (%.3f m)",
+                               i, j, change, watch.startdepth);
+            }
         }
     }
     return "";
@@ -317,7 +401,13 @@ std::string surface_runaway(SurfaceWatch& watch) {
         cause = vertical_flow();
     }
     if (cause.empty()) {
+        cause = speed_beyond_head();
+    }
+    if (cause.empty()) {
         cause = lost_discharge();
+    }
+    if (cause.empty() && !first) {
+        cause = level_jump(watch);
     }
     if (cause.empty() && !first) {
         cause = growing_oscillation(watch);
@@ -326,7 +416,7 @@ std::string surface_runaway(SurfaceWatch& watch) {
 }
 
 bool surface_ran_away(SurfaceWatch& watch) {
-    if (!run_is_transient() || surfacemode < 1 || surfacemode > 3) {
+    if (!run_is_transient()) {
         return false;
     }
     const std::string cause = surface_runaway(watch);

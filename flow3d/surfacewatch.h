@@ -1,6 +1,6 @@
-// Field test of a transient run whose water surface moves (F 36 = 1, 2 or 3; three-dimensional or
-// depth-averaged): tells a surface that the numerics have set running away, or a field gone to
-// nothing, from a flood wave, a surge or the settling of the start state. The residuals cannot
+// Field test of every transient run (three-dimensional or depth-averaged, whatever F 36 says):
+// tells a surface that the numerics have set running away, or a field gone wrong, from a flood
+// wave, a surge or the settling of the start state. The residuals cannot
 // tell it: a rocking surface is recomputed afresh in every time step and its residuals stay
 // small, while a flood wave that doubles the discharge raises them (they are scaled by the inflow
 // of the start) with fields that stay sound.
@@ -28,16 +28,19 @@ struct SurfaceWatch {
 // - a water depth more than four times the deepest water of the grid at the first test;
 // - a vertical velocity inside (away from the inflow and outflow cross-sections) more than
 //   twice the largest horizontal speed of the grid (three-dimensional fields);
+// - on a river grid, a cell faster than water can run from the highest level to the lowest
+//   grid level with the fastest inflow (twice that kinetic energy);
 // - a cross-section whose discharge departs from the inflow by more than half of it, where the
-//   surface is held while a time step solves continuity (F 36 = 2, 3) and the water enters and
-//   leaves only through the two ends of one grid;
+//   surface is held while a time step solves continuity (F 36 other than 1) and the water
+//   enters and leaves only through the two ends of one grid;
+// - a grid point whose level moved by more than half the deepest start water within one step;
 // - a growing oscillation of the surface: the largest rms speed of the surface in windows of
 //   10 s of simulated time (at least 10 time steps) at least doubled from window to window three
 //   times in a row and has passed 1e-4 sqrt(g h) (h the deepest start water).
 std::string surface_runaway(SurfaceWatch& watch);
 
-// The test as the flow iterations call it after every time step: in a transient run with
-// F 36 = 1, 2 or 3, when surface_runaway finds a cause, it is written to standard error and the
+// The test as the flow iterations call it after every time step of a transient run: when
+// surface_runaway finds a cause, it is written to standard error and the
 // log, after "Solution diverged", and the computation ends as diverged (abortflag set, WaterBusy
-// cleared, no results). True when the caller must return; other runs are not tested.
+// cleared, no results). True when the caller must return; steady runs are not tested.
 bool surface_ran_away(SurfaceWatch& watch);

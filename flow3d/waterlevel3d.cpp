@@ -7,9 +7,9 @@
 // explicit in time (first order). The rise of a cell is shared among the grid columns at its
 // four corners with weights that sum to one: equal shares in slow flow, upwind-leaning shares
 // in fast flow (the corners the velocity points at take more), so that a disturbance travels
-// downstream where the Froude number says it cannot travel upstream. Bank columns, which only
-// two cells share, take twice the share (F 58 sixth value), so that away from the two ends the
-// water volume changes by exactly the net inflow times the time step. A corner keeps at least
+// downstream where the Froude number says it cannot travel upstream. Columns that fewer cells
+// share (on the banks, at the ends, beside blocked cells) take larger weights, so that the water
+// volume changes by exactly the net inflow times the time step. A corner keeps at least
 // F 108 of water above its base, and in slow flow the surface slope between neighbouring grid
 // points is limited (F 57).
 //
@@ -136,16 +136,20 @@ double corner_weights(int i, int j, CellCorners& corners) {
     return froude2;
 }
 
-// Columns shared by fewer cells: the bank lines take twice the share (F 58 sixth value), the
-// end lines the shares of the corners beyond them, corners beside a blocked cell more (F 58
-// seventh value); then each corner keeps at least F 108 of water above its base.
+// Columns shared by fewer cells take larger weights, the plan area of the cell over the area
+// the corner holds (conserving_weights): the bank lines, the end lines and the corners beside a
+// blocked cell. F 58 sixth and seventh values scale the weights of the bank corners and of the
+// corners beside a blocked neighbour cell by half their value (2 by default: the conserving
+// weights as they are). Then each corner keeps at least F 108 of water above its base.
 void boundary_weights(int i, int j, double rise, CellCorners& corners) {
     double* w = corners.weight;
     const int X = xnumber;
     const int Y = ynumber;
     const int top = znumber;
-    const double c6 = surfacecoef6;
-    const double c7 = surfacecoef7;
+    conserving_weights(
+        i, j, [top](int p, int q) { return celltype[p][q][top] != 0; }, w);
+    const double c6 = 0.5 * surfacecoef6;
+    const double c7 = 0.5 * surfacecoef7;
     if (j == 2) {
         w[D] *= c6;
         w[B] *= c6;
@@ -153,14 +157,6 @@ void boundary_weights(int i, int j, double rise, CellCorners& corners) {
     if (j == Y) {
         w[A] *= c6;
         w[C] *= c6;
-    }
-    if (i == 2) {
-        w[C] += w[A];
-        w[D] += w[B];
-    }
-    if (i == X) {
-        w[A] += w[C];
-        w[B] += w[D];
     }
     if (i < X && celltype[i + 1][j][top] == 0) {
         w[A] *= c7;

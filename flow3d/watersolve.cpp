@@ -27,6 +27,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "flow3d/iteration.h"
 #include "flow3d/surfacewatch.h"
@@ -305,7 +306,11 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     set_statustext("%ld ResMax: %8.2e for eq: %s", IterCount.load(), resmax,
                    equation_name(largest.equation));
 
-    const bool surfacepending = periodic_surface_asked() && !surfacemoved;
+    // A run that asked for the periodic update converges under a surface that has settled: the
+    // last update found the levels where the pressure puts them (F 142) and moved nothing.
+    // The first updates of a river move its surface by decimetres; a run that stopped after
+    // one of them kept levels and a superelevation that its own pressure did not support.
+    const bool surfacepending = periodic_surface_asked() && !(surfacemoved && surfacesettled);
     if (!diverged && !run_is_transient() && resmax < convcriterion && !surfacepending) {
         if (F174a < 0 && extraiter < -F174a) {
             extraiter++;
@@ -456,6 +461,26 @@ void debug_dump(int eq) {
     }
 }
 
+// A steady run that asked for the periodic surface update (K 1) and reached its iteration limit
+// before the first update keeps the start surface of the backwater computation: its levels are
+// no answer of the three-dimensional flow, and the run says so.
+void report_surface_unmoved() {
+    if (!periodic_surface_asked() || (surfacemoved && surfacesettled)) {
+        return;
+    }
+    if (surfacemoved) {
+        notice("The water surface had not settled: the last periodic update of K 1 still moved "
+               "it (its convergence measure above %g, F 142); more iterations let the updates "
+               "settle it",
+               surfacecriterion);
+        return;
+    }
+    notice("No surface update was made: the periodic update of K 1 (every %ld iterations) waits "
+           "for the largest residual to fall below %g (G 6, fifth value), and it stayed above; "
+           "the water surface is the start surface laid from W 1 and W 2",
+           surfaceinterval, surfaceres);
+}
+
 void report_iteration_limit(long iterations) {
     // A transient run ends at its last time step by design, and a run that made no iteration
     // has no residual to judge.
@@ -469,6 +494,7 @@ void report_iteration_limit(long iterations) {
                        MaxIter);
         return;
     }
+    report_surface_unmoved();
     const Largest largest = largest_residual(0);
     if (largest.equation == 0) {
         set_endingtext("Iteration limit of K 1 reached after %ld iterations with every residual "
@@ -507,11 +533,17 @@ void WaterSolve() {
     pcorrection = f;
 
     flowroutines.sinit();
-    if (fluxinit == 0) {
+    // The boundaries are laid here with the first face fluxes, and again on the fluxes of a results
+    // file written on another grid (fluxrelay). A run that continues from the face fluxes of a
+    // file that fits its grid lays them at the head of its first iteration instead: the ghosts
+    // read with the file are those of the grid of the run that wrote it.
+    const bool boundarieslaid = fluxinit == 0 || fluxrelay == 1;
+    if (boundarieslaid) {
         flowroutines.sbound();
         flowroutines.rhiechow();
     }
     fluxinit = 1;
+    fluxrelay = 0;
     depthaveragedflow = 0;
     levelflowdone = 1;
 
@@ -531,13 +563,17 @@ void WaterSolve() {
     }
     Largest largest{0.0, EQ_U, false};
     surfacemoved = false;
+    surfacesettled = false;
     if (SedMethod <= 0 || iterstart <= 1) {
         surfacewatch = SurfaceWatch{};
     }
     continuity.i = continuity.j = continuity.k = 1;
     IterCount = iterstart;
+    // The progress line counts the outer iterations of this call (time steps when transient).
+    ProgressScope progress(MaxIter - iterstart + 1, run_is_transient());
 
     for (;;) {
+        progress.step(IterCount - iterstart);
         if (IterCount > MaxIter) {
             if (SedMethod == 0) {
                 report_iteration_limit(IterCount - iterstart);
@@ -555,17 +591,21 @@ void WaterSolve() {
         }
         timelevel_shift(IterCount);
         timeo_line();
-        // Without a surface update after the step (F 36 other than 1, 2 and 3) the discharges
-        // of the time series reach the ends here.
-        if (run_is_transient() && (surfacemode < 1 || surfacemode > 3)) {
+        // The discharges of the time series at the end of the step reach the ends here.
+        if (run_is_transient()) {
             series_end_discharges();
         }
 
         for (int n = 1; n <= InnerIter; n++) {
             inneriteration = n;
             set_steptext(" MB-Flow             ");
+            // The first inner iteration of a run starts on the boundaries that the entry or the
+            // rebuild of a moved grid has just laid; otherwise the outflow correction comes first.
+            const bool first = IterCount == 1 && n == 1;
+            bool laid = first && boundarieslaid;
             if (GridChanged == 1) {
                 rebuild_after_grid_change();
+                laid = laid || first;
             }
             if (initarraysflag == 1) {
                 initarraysflag = 0;
@@ -577,7 +617,7 @@ void WaterSolve() {
                     flowroutines.initial_arrays();
                 }
             }
-            if (!(IterCount == 1 && n == 1)) {
+            if (!laid) {
                 flowroutines.sbound();
             }
 
@@ -592,6 +632,7 @@ void WaterSolve() {
 
             const InnerEnd end = end_of_inner_iteration(n, largest);
             if (end == InnerEnd::stop) {
+                progress.step(IterCount - iterstart + 1);
                 return;
             }
             if (end == InnerEnd::early) {

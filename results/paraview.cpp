@@ -69,7 +69,10 @@ void write_header(FILE* out, const std::vector<Layer>& layers) {
     std::fputs("DATASET STRUCTURED_GRID\n", out);
     std::fprintf(out, "DIMENSIONS %d %d %d\n", xnumber + 1, ynumber + 1,
                  static_cast<int>(layers.size()));
-    std::fprintf(out, "POINTS %d float\n", points);
+    // Double: a reader keeps float data in 32 bits, which at survey coordinates (a northing of
+    // 6.6e6 m) rounds a point to 0.5 m, a good part of a cell; the six decimals written would
+    // be lost and the grid would look jagged.
+    std::fprintf(out, "POINTS %d double\n", points);
     for (const Layer& layer : layers) {
         for (int j = 1; j <= ynumber + 1; j++) {
             for (int i = 1; i <= xnumber + 1; i++) {

@@ -19,6 +19,7 @@
 #include "results/results.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -29,6 +30,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -266,6 +268,27 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
 bool is_record_letter(char c) {
     return (c >= 'A' && c <= 'G') || c == 'S';
 }
+
+// The face fluxes of a results file belong to the grid of the run that wrote it. The discharge
+// through the inflow face that the file gives (kg/s), and the one that its inflow ghost
+// velocities carry through the faces of this grid, agree when the grids agree; after a surface
+// update of the writing run (this run starting from the start surface) they differ by the
+// change of the face areas, and the file's fluxes no longer fit the cells: the next flow
+// computation lays the ends and rebuilds the face fluxes on this grid (fluxrelay).
+constexpr double FLUX_FIT = 1e-6;
+
+bool fluxes_fit_grid() {
+    double file = 0.0;
+    double ghosts = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            file += flow1[1][j][k];
+            ghosts += WATER_DENSITY * areai[1][j][k] *
+                      (xvel[1][j][k] * normi[1][j][0] + yvel[1][j][k] * normi[1][j][1]);
+        }
+    }
+    return std::fabs(file - ghosts) <= FLUX_FIT * std::max(std::fabs(file), std::fabs(ghosts));
+}
 } // namespace
 
 void readres() {
@@ -327,5 +350,12 @@ void readres() {
     boogie_printf("Have read %ld cells from result file\n", reading.valuerecords);
     if (reading.valuerecords != expected) {
         boogie_printf("Warning: may not have read correct number of data sets from result\tfile\n");
+    }
+    fluxrelay = fluxes_fit_grid() ? 0 : 1;
+    if (fluxrelay == 1) {
+        notice("result was written on another grid (the water surface of the run that wrote it "
+               "had moved): its velocities, pressure, k and epsilon are kept, the inflow and "
+               "outflow are laid and the face fluxes rebuilt on this grid; read koosurf and "
+               "xcyc first (step X) to continue on the writer's grid");
     }
 }

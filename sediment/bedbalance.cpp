@@ -29,6 +29,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/celltally.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -147,7 +148,7 @@ void settling_fractions(int i, int j) {
 
 // Rules 2, 3 and 5: the fractions iterated towards g_n, halving the step each pass, with the
 // layer normalised; the result is relaxed into the stored fractions with the weight.
-void iterated_fractions(int rule, int i, int j, double weight) {
+void iterated_fractions(int rule, int i, int j, double weight, CellTally& unsettled) {
     clear_absent_sizes(i, j);
     const ColumnBalance column = column_balance(i, j);
     SizeValues stored{};
@@ -208,7 +209,7 @@ void iterated_fractions(int rule, int i, int j, double weight) {
         converged = change / nsizes < RULE_CONVERGED;
     }
     if (!converged) {
-        boogie_printf("Non-convergence for bed composition, %d %d %e\n", i, j, change);
+        unsettled.add(i, j, 0, change);
     }
     for (int n = 1; n <= nsizes; n++) {
         BSedDistrib[n][i][j] = (1.0 - weight) * stored[n] + weight * fractions[n];
@@ -266,6 +267,8 @@ void bedcomposition(int rule, double weight, double residualsum) {
         return;
     }
     const bool iterating = residualsum < ITERATION_RESIDUAL * nsizes;
+    // Columns whose fractions did not settle, said once after the pass with the largest change.
+    CellTally unsettled;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             switch (rule) {
@@ -284,13 +287,19 @@ void bedcomposition(int rule, double weight, double residualsum) {
             case 3:
             case 5:
                 if (iterating) {
-                    iterated_fractions(rule, i, j, weight);
+                    iterated_fractions(rule, i, j, weight, unsettled);
                 }
                 break;
             default:
                 return;
             }
         }
+    }
+    if (unsettled.count > 0) {
+        boogie_printf("Non-convergence for bed composition, %d %d %e, the largest change of %ld "
+                      "%s\n",
+                      unsettled.i, unsettled.j, unsettled.worst, unsettled.count,
+                      unsettled.count == 1 ? "column" : "columns");
     }
 }
 

@@ -43,6 +43,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/celltally.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -51,6 +52,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -99,6 +102,49 @@ template <class... Values> void report(const char* format, Values... values) {
         boogie_open_failure(-3);
     }
 }
+
+// Reports of one kind (erosion below the fixed bed, fractions that do not sum to 1, a fraction
+// out of 0..1) from the columns of one update: the worst column's report in full and how many
+// columns had one, written once after the update, so that a river grid does not fill the log
+// with a report per column and step.
+struct ColumnReports {
+    CellTally tally;
+    std::string worst; // the report of the worst column so far
+
+    // True when this report is the worst so far (its further lines are then appended).
+    template <class... Values>
+    bool add(int i, int j, double measure, const char* format, Values... values) {
+        const CellTally before = tally;
+        tally.add(i, j, 0, measure);
+        if (tally.i == before.i && tally.j == before.j && tally.worst == before.worst &&
+            before.count > 0) {
+            return false;
+        }
+        worst.clear();
+        append(format, values...);
+        return true;
+    }
+    template <class... Values> void append(const char* format, Values... values) {
+        char text[512];
+        std::snprintf(text, sizeof text, format, values...);
+        worst += text;
+    }
+    void write(const char* what) const {
+        if (tally.count == 0) {
+            return;
+        }
+        report("%s", worst.c_str());
+        if (tally.count > 1) {
+            report("(%s: %ld in this update; the worst shown)\n", what, tally.count);
+        }
+    }
+};
+
+struct UpdateReports {
+    ColumnReports erosion;
+    ColumnReports sumg;
+    ColumnReports fractions;
+};
 
 // Volume flux (m3/s) of size n from the bed cell of column (i, j) into the bed; storage is the
 // bed-cell volume per time step. The stored sediment of the time level before, concOld V (or
@@ -282,29 +328,36 @@ void simple_scheme(Layers& L, double& moved, double& bedmove) {
 
 // The checks of one column after its update, in the order erosion, SumG, negative thickness,
 // fraction range.
-void check_column(const Routine& r, const Layers& L, double moved, int i, int j) {
+void check_column(const Routine& r, const Layers& L, double moved, int i, int j,
+                  UpdateReports& reports) {
     const double B0 = L.active[0];
     const double I0 = L.inactive[0];
     const double bedmove = BedMove[i][j];
     if (L.newthick < r.erosionlimit) {
-        report(r.erosion, L.newthick, i, j, bedmove, L.dZ, I0);
+        reports.erosion.add(i, j, -L.newthick, r.erosion, L.newthick, i, j, bedmove, L.dZ,
+                            I0);
     }
     if ((L.SumG < SUMG_LOW || L.SumG > SUMG_HIGH) && std::fabs(bedmove) > SUMG_MOVE) {
-        report("Warning, SumG = %lf at i,j=%d %d\n", L.SumG, i, j);
-        report(r.sumgmove, bedmove, L.dZ, I0);
+        if (reports.sumg.add(i, j, std::fabs(L.SumG - 1.0), "Warning, SumG = %lf at i,j=%d %d\n",
+                             L.SumG, i, j)) {
+            reports.sumg.append(r.sumgmove, bedmove, L.dZ, I0);
+        }
     }
     if (B0 < 0.0) {
+        reports.erosion.write("Columns eroded below the fixed bed");
         report(r.negative, B0, i, j);
         noruk_exit(NEGATIVE_LAYER_EXIT);
     }
     for (int n = 1; n <= nsizes; n++) {
         const double fraction = L.active[n];
         if (fraction > 1.0 || fraction < 0.0) {
-            report("TSC error, fractions: Iter=%d, l=%d, i=%d, j=%d\n"
-                   "BSedDistrib[%d,%d,%d] = %lf %lf %lf %lf\n",
-                   static_cast<int>(IterCount.load()), n, i, j, n, i, j, fraction, B0,
-                   L.inactive[n], I0);
-            report(r.fractions, L.dZ, moved, L.SumG, n, L.midA[n]);
+            if (reports.fractions.add(i, j, std::max(fraction - 1.0, -fraction),
+                                      "TSC error, fractions: Iter=%d, l=%d, i=%d, j=%d\n"
+                                      "BSedDistrib[%d,%d,%d] = %lf %lf %lf %lf\n",
+                                      static_cast<int>(IterCount.load()), n, i, j, n, i, j,
+                                      fraction, B0, L.inactive[n], I0)) {
+                reports.fractions.append(r.fractions, L.dZ, moved, L.SumG, n, L.midA[n]);
+            }
         }
     }
 }
@@ -324,6 +377,7 @@ void update_bed_layers(const Routine& r) {
     // Thickness moved between the layers by the last column that moved any (reports only).
     double moved = 0.0;
     Layers L;
+    UpdateReports reports;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (celltype[i][j][BED_CELL] == 0) {
@@ -359,13 +413,16 @@ void update_bed_layers(const Routine& r) {
                     L.inactive[n] = 0.0;
                 }
             }
-            check_column(r, L, moved, i, j);
+            check_column(r, L, moved, i, j, reports);
             for (int n = 0; n <= nsizes; n++) {
                 BSedDistrib[n][i][j] = L.active[n];
                 InactiveDistrib[n][i][j] = L.inactive[n];
             }
         }
     }
+    reports.erosion.write("Columns eroded below the fixed bed");
+    reports.sumg.write("Columns with SumG outside 0.99..1.01");
+    reports.fractions.write("Fractions outside 0..1");
 }
 
 } // namespace

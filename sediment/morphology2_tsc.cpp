@@ -31,6 +31,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
 #include "results/results.h"
@@ -120,8 +121,10 @@ void morphology2_tsc() {
     sedstep = 0;
     const long steps = MaxIter;
     printflag = 0;
+    ProgressScope progress(steps, true);
 
     while (sedstep < steps) {
+        progress.step(sedstep);
         const bool last = sedstep == steps - 1;
         sedtimeseries(false);
         sedrecirculation(sedstep, static_cast<int>(steps));
@@ -154,6 +157,7 @@ void morphology2_tsc() {
         }
         step_results(sedstep);
         sedstep += 1;
+        progress.step(sedstep);
         // After the last step printflag keeps the value it was logged with.
         if (sedstep < steps) {
             printflag = step_printflag(sedstep);

@@ -33,6 +33,7 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
 #include "results/results.h"
@@ -188,7 +189,9 @@ void morphology_tsc() {
     const long steps = MaxIter;
     IterCount = 1;
     printflag = 0;
+    ProgressScope progress(steps, true);
     for (long s = 0; s < steps; s++) {
+        progress.step(s);
         const int step = static_cast<int>(s);
         sedstep = step;
         sedtimeseries(true);
@@ -226,5 +229,6 @@ void morphology_tsc() {
         step_results(step);
         printflag = step_printflag(step + 1);
     }
+    progress.step(steps);
     end_of_run();
 }

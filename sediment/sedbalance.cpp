@@ -187,6 +187,17 @@ void sedbalance_start() {
     }
     balance.Susp0Total = total / activelayer;
     balance.SuspTotal = balance.Susp0Total;
+    log_start_suspension(balance.Susp0, balance.Susp0Total);
+}
+
+void log_start_suspension(const double* persize, double total) {
+    LogBlock log;
+    log.add("Suspended at the start: %le (m3, incl. water); by size (m3, no water):", total);
+    for (int n = 1; n <= nsizes; n++) {
+        log.add(" %le", persize[n]);
+    }
+    log.add("\n");
+    log.write();
 }
 
 void sedbalance_layers() {

@@ -36,6 +36,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/celltally.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -120,20 +121,44 @@ ColumnState column_state(int n, int i, int j) {
 }
 
 // Engelund and Hansen: mass flux (kg/m/s) = rho g 0.05 U^2 theta^1.5 s sqrt(d / (g (s-1))) / g.
-double engelund(int n, int i, int j, const ColumnState& c) {
-    const double load = 490.5 * c.speed * c.speed * std::sqrt(c.theta) * c.theta * c.s *
-                        std::sqrt(c.d / (GRAVITY * (c.s - 1.0))) / GRAVITY;
+double engelund_load(const ColumnState& c) {
+    return 490.5 * c.speed * c.speed * std::sqrt(c.theta) * c.theta * c.s *
+           std::sqrt(c.d / (GRAVITY * (c.s - 1.0))) / GRAVITY;
+}
+
+double engelund(const ColumnState& c) {
     if (std::fabs(c.profile) <= SMALL_PROFILE) {
         return 0.0;
     }
-    const double value = load / (WATER_DENSITY * c.s) / c.profile;
-    if (value > ENGELUND_LIMIT) {
-        boogie_printf("Error Engelund conc(%d,%d,0,%d) = %e\n", i, j, n, value);
-        boogie_printf("  engelund,konc,eqshear = %e %e %e\n", load, c.profile, c.taucrit);
-        boogie_printf("  velocity,slope,partfroude = %e %e %e\n", c.speed, c.slope, c.theta);
-    }
-    return value;
+    return engelund_load(c) / (WATER_DENSITY * c.s) / c.profile;
 }
+
+// The columns of one size whose Engelund concentration is beyond any bed (a still bed cell
+// under a moving column), said once after the size: their count and the worst with the values
+// that made it.
+struct EngelundReport {
+    CellTally tally;
+    ColumnState worst{};
+
+    void add(int i, int j, double value, const ColumnState& c) {
+        tally.add(i, j, 0, value);
+        if (tally.i == i && tally.j == j) {
+            worst = c; // this column is the worst so far
+        }
+    }
+    void write(int n) const {
+        if (tally.count == 0) {
+            return;
+        }
+        boogie_printf("Error Engelund conc(%d,%d,0,%d) = %e, largest of %ld %s above %g\n"
+                      "  engelund,konc,eqshear = %e %e %e\n"
+                      "  velocity,slope,partfroude = %e %e %e\n",
+                      tally.i, tally.j, n, tally.worst, tally.count,
+                      tally.count == 1 ? "column" : "columns", ENGELUND_LIMIT,
+                      engelund_load(worst), worst.profile, worst.taucrit, worst.speed,
+                      worst.slope, worst.theta);
+    }
+};
 
 // Meyer-Peter and Mueller: 8 (tau - tau_c)^1.5 / (rho^1.5 g (s-1)) m2/s, as a mass flux.
 double meyerpeter(const ColumnState& c) {
@@ -187,12 +212,16 @@ double yang(const ColumnState& c) {
 
 // Ackers and White (1973): the sediment flux concentration X = Ggr s d / H (U / u*)^n, mass of
 // grains per mass of water. Their data reach down to Dgr = 1 (grains of about 0.04 mm); for
-// finer grains the log says the formula is not valid, and the column takes nothing rather than
-// the value of coefficients extrapolated beyond their data (a bed concentration of millions).
+// finer grains the column takes nothing rather than the value of coefficients extrapolated
+// beyond their data (a bed concentration of millions), and the log says that the formula is
+// not valid (once a size, with the number of columns).
+double ackers_dgr(const ColumnState& c) {
+    return c.d * std::pow(GRAVITY * (c.s - 1.0), 0.33333) * std::pow(1e-6, -0.666666);
+}
+
 double ackerswhite(const ColumnState& c) {
-    const double dgr = c.d * std::pow(GRAVITY * (c.s - 1.0), 0.33333) * std::pow(1e-6, -0.666666);
+    const double dgr = ackers_dgr(c);
     if (dgr < 1.0) {
-        boogie_printf("Ackers/White formula not valid for this situation\n");
         return 0.0;
     }
     double na = 0.0;
@@ -257,12 +286,18 @@ void sedcapacity() {
         return;
     }
     for (int n = 1; n <= nsizes; n++) {
+        EngelundReport engelundreport;
+        long ackersoutside = 0; // columns below the data of Ackers and White
+        double ackersdgr = 0.0;
         for (int i = 1; i <= xnumber + 1; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 const ColumnState c = column_state(n, i, j);
                 double& bedvalue = conc[n][i][j][0];
                 if (sedformula == 'E') {
-                    bedvalue = engelund(n, i, j, c);
+                    bedvalue = engelund(c);
+                    if (bedvalue > ENGELUND_LIMIT) {
+                        engelundreport.add(i, j, bedvalue, c);
+                    }
                     continue;
                 }
                 if (std::fabs(c.profile) < SMALL_PROFILE || c.tau - c.taucrit <= 0.0) {
@@ -289,11 +324,21 @@ void sedcapacity() {
                     break;
                 case 'A':
                     bedvalue = weight_flux(ackerswhite(c), c) / solid / c.profile;
+                    if (ackers_dgr(c) < 1.0) {
+                        ackersoutside++;
+                        ackersdgr = ackers_dgr(c);
+                    }
                     break;
                 default:
                     break;
                 }
             }
+        }
+        engelundreport.write(n);
+        if (ackersoutside > 0) {
+            boogie_printf("Ackers/White formula not valid for this situation: size %d, Dgr = %.3g "
+                          "below 1, in %ld %s, which take nothing\n",
+                          n, ackersdgr, ackersoutside, ackersoutside == 1 ? "column" : "columns");
         }
         cap_bed_concentration(n);
     }

@@ -287,6 +287,10 @@ void sedstorage();
 // Sediment balance, time series and run log of the loop of F 37 = 2; the timeo file and
 // bedfrac.new serve both transient loops.
 void sedbalance_start();  // sums to zero, outflow section xnumber, initial suspended volumes
+// The suspended sediment at the start of a transient loop, which the SuspCh and ContDef columns
+// of its Sum line count from, to the log: the total in m3 of bed (sediment volume divided by
+// F 26) and the sediment volume of each size (m3, no water), persize[1..nsizes].
+void log_start_suspension(const double* persize, double total);
 void sedbalance_layers(); // initial volumes of the two bed layers
 // What entered and left through the ends in the time step, with the face fluxes and the
 // concentrations of the transport passes: summed before the bed update moves the grid and the

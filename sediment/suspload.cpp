@@ -24,6 +24,7 @@
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
+#include "common/celltally.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -311,6 +312,7 @@ void continuity_check(int n, const Budget& budget) {
     double*** top = atsed[n];
     double*** bottom = absed[n];
     double defectsum = 0.0;
+    CellTally defects; // cells above the local limit, said once with the worst
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 3; k <= znumber; k++) {
@@ -323,12 +325,21 @@ void continuity_check(int n, const Budget& budget) {
                                    cell;
                 const double defect = in - out;
                 if (std::fabs(defect) > LOCAL_DEFECT) {
-                    boogie_printf(" Error in continuity, i,j,k,l,conc,defect = %d %d %d %d %g %g\n",
-                                  i, j, k, n, cell, defect);
+                    defects.add(i, j, k, std::fabs(defect));
                 }
                 defectsum += defect;
             }
         }
+    }
+    if (defects.count > 0) {
+        const int i = defects.i;
+        const int j = defects.j;
+        const int k = defects.k;
+        const double defect = std::fabs(defects.worst);
+        boogie_printf(" Error in continuity, i,j,k,l,conc,defect = %d %d %d %d %g %g, the largest "
+                      "of %ld %s above %g\n",
+                      i, j, k, n, c[i][j][k], defect, defects.count, cells_word(defects.count),
+                      LOCAL_DEFECT);
     }
     const double global = defectsum * WATER_DENSITY * sedgravity;
     const double load = std::fabs(budget.K2) + std::fabs(budget.J1) + std::fabs(budget.T) +

@@ -176,6 +176,7 @@ void tscbalance_initial() {
     }
     balance.SuspInitTotal = suspended / activelayer;
     balance.PrevSusp = balance.SuspInitTotal;
+    log_start_suspension(balance.SuspInit, balance.SuspInitTotal);
 }
 
 void tscbalance_fluxes() {

@@ -65,6 +65,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
@@ -552,13 +553,20 @@ void wqloop() {
     }
 
     const long steps = transient ? MaxIter : 1;
+    // A transient run counts its time steps against K 1, a steady one its iterations against
+    // the second value of F 33.
+    ProgressScope progress(transient ? steps : InnerIter, transient, transient ? "K 1" : "F 33");
     for (long s = 0; s < steps; s++) {
         if (transient) {
+            progress.step(s);
             open_transient_step(s);
         }
         // The storage of the centre coefficients follows the time step of this step.
         const double storagestep = transient ? timestep : 0.0;
         for (int n = 0; n < InnerIter; n++) {
+            if (!transient) {
+                progress.step(n);
+            }
             for (int c = 0; c < nwq; c++) {
                 set_statustext("Loop0 %ld %d %d", s, n, c);
                 equation = EQ_WQ + c;
@@ -569,6 +577,7 @@ void wqloop() {
         if (diverged_component()) {
             return;
         }
+        progress.step(transient ? s + 1 : InnerIter);
         // A timeo line holds the values the step has just computed, with the time they belong
         // to. The interval counts the steps of this loop: the flow's iteration count, which
         // the loop never advances, would give the same answer at every step.

@@ -361,23 +361,40 @@ bool interpolate_along_line(FILE* log, int i, int j, bool weighted) {
     return !(nothingahead && nothingbehind);
 }
 
+// Whether some quadrant around the grid point (closed as in method 0) holds no terrain point: a
+// point outside the cloud of terrain points always has one (a line through it leaves the whole
+// cloud on one side, and that side's half-plane holds a whole quadrant). A grid point on a
+// terrain point (within interpolfactor, F 47) is on the survey, also at its edge.
+bool outside_terrain(int i, int j) {
+    bool occupied[4] = {false, false, false, false};
+    for (int n = 1; n <= ngeodata; n++) {
+        const Offset d = offset_from(n, xc[i][j], yc[i][j]);
+        if (d.r < interpolfactor) {
+            return false;
+        }
+        occupied[closed_quadrant(d)] = true;
+    }
+    return !(occupied[0] && occupied[1] && occupied[2] && occupied[3]);
+}
+
 } // namespace
 
-int bedinterpol() {
+BedInterpolation bedinterpol() {
+    BedInterpolation done;
     if (xc == nullptr || yc == nullptr || zc == nullptr) {
-        return 0; // no grid to put levels on
+        return done; // no grid to put levels on
     }
     if (ngeodata == 0) {
         readgeodata();
     }
     FILE* log = std::fopen("boogie.bed", "a");
     if (log == nullptr) {
-        return 0;
+        return done;
     }
-    int withoutlevel = 0;
+    const bool method = bedinterp >= 0 && bedinterp <= 3;
     for (int i = 1; i <= xnumber; i++) {
         set_statustext(" calculating section %d ", i);
-        for (int j = 1; j <= ynumber; j++) {
+        for (int j = 1; j <= ynumber && method; j++) {
             bool levelled = true;
             switch (bedinterp) {
             case 0:
@@ -389,25 +406,28 @@ int bedinterpol() {
             case 2:
                 levelled = interpolate_along_line(log, i, j, false);
                 break;
-            case 3:
+            default:
                 levelled = interpolate_along_line(log, i, j, true);
                 break;
-            default:
-                break; // no such method: the bed stays as it is
             }
-            withoutlevel += levelled ? 0 : 1;
+            done.points++;
+            done.withoutlevel += levelled ? 0 : 1;
+            done.outside += outside_terrain(i, j) ? 1 : 0;
         }
     }
-    // A grid point beyond the terrain points gets no level from them: a bed of 0 m (or its old
-    // level) among interpolated neighbours, which the user must hear of where he looks.
-    if (withoutlevel > 0) {
+    // A grid point beyond the terrain points gets an extrapolated level, or none: a bed of 0 m
+    // (or its old level) among interpolated neighbours, which the user must hear of where he
+    // looks.
+    if (done.outside > 0 || done.withoutlevel > 0) {
         const char* kept = bedinterp == 1 ? "kept their bed level" : "got the bed level 0";
-        std::fprintf(log, "%d grid points outside the terrain points %s\n", withoutlevel, kept);
-        set_statustext("Finished bed interpolation: %d grid points outside the terrain points %s",
-                       withoutlevel, kept);
+        std::fprintf(log, "%ld grid points outside the terrain points, %ld %s\n", done.outside,
+                     done.withoutlevel, kept);
+        set_statustext("Finished bed interpolation: %ld grid points outside the terrain points, "
+                       "%ld %s",
+                       done.outside, done.withoutlevel, kept);
     } else {
         set_statustext("Finished bed interpolation");
     }
     std::fclose(log);
-    return withoutlevel;
+    return done;
 }

@@ -7,7 +7,9 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
+#include "common/textfile.h"
 #include "setup/controlfile.h"
 
 #include <algorithm>
@@ -199,13 +201,19 @@ void read_F199() {
 
 // F 206: threads of the parallel regions, never more than the runtime offers. 0 leaves the
 // regions serial (the runtime is set to one thread after the first pass); a negative count
-// has no meaning and is refused.
+// has no meaning and is refused. A count above what the runtime offers (the cores, or
+// OMP_NUM_THREADS) is cut to it, and the run says so.
 void read_F206() {
     if (!read_int(NumChunks) || NumChunks < 0) {
         F_error(206);
     }
     int available = omp_get_max_threads();
     control_log("Max. number of threads: %d, value F 206: %d\n", available, NumChunks);
+    if (NumChunks > available) {
+        notice("Notice: F 206 in control (line %d) asks for %d threads, OpenMP offers %d (the "
+               "cores of this machine, or OMP_NUM_THREADS): the run uses %d",
+               text_line(controlfile), NumChunks, available, available);
+    }
     NumChunks = std::min(NumChunks, available);
     if (NumChunks > 0) {
         omp_set_dynamic(0);

@@ -125,10 +125,16 @@ void transfinite_i();
 
 // ---- Terrain points, bed interpolation and the porosity file ----
 void readgeodata();
-// Bed levels of the plan grid from the terrain points by the method of F 129 (bedinterp). The
-// number of grid points that no terrain point gave a level (outside the terrain points: bed
-// level 0, or kept by the Minimum method), which the status line and boogie.bed also name.
-int bedinterpol();
+// Bed levels of the plan grid from the terrain points by the method of F 129 (bedinterp), and
+// what it did, which the status line and boogie.bed also say.
+struct BedInterpolation {
+    long points = 0;       // grid points given a level or tried (0: no such method)
+    long outside = 0;      // grid points with no terrain point on one side (a quadrant around
+                           // them empty): beyond the terrain points, their levels extrapolated
+    long withoutlevel = 0; // of those, or in a gap of the points, the ones no terrain point gave
+                           // a level: bed level 0, or kept by the Minimum method
+};
+BedInterpolation bedinterpol();
 // 0 when the file porosity was written, -1 on any failure.
 int makeporosity();
 

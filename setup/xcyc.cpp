@@ -1,6 +1,10 @@
 // The finished three-dimensional grid: koosurf (plan position, bed and surface level of every
 // grid line) and xcyc (every grid point, for grid lines that need not be vertical), in the
-// layouts that the results writer produces. Neither recomputes the metric: the caller does.
+// layouts that the results writer produces. Read while the project is read (F 7 X), the grid
+// gets its metric with the rest of the start; read later (step X, File > Read XCYC), once the
+// grid is ready, its metric and block links are rebuilt here: a grid read without them would
+// keep the face areas and volumes of the old levels, and a results file written on the new
+// grid would not fit them.
 //
 // With koosurf alone the lines become vertical and their levels follow G 3 between the bed and
 // surface of the file; with xcyc alone the bed of each line is its lowest point.
@@ -13,6 +17,7 @@
 #include "common/runstate.h"
 #include "common/textfile.h"
 #include "setup/gridlines.h"
+#include "setup/gridservices.h"
 
 #include <cstdio>
 #include <string>
@@ -132,6 +137,10 @@ void readxcyc() {
                 }
             }
         }
+    }
+    if (gridready == 1 && (surface || points)) {
+        metric();
+        multiblock_setup();
     }
     set_statustext("have read xcyc/koosurf ");
 }

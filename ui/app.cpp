@@ -86,7 +86,7 @@ void CFlowappApp::reportprogress() {
     const int batchend = static_cast<int>(batch_end());
     const bool ended = (reportedrunning && !running) || claims != reportedclaims ||
                        endings != reportedendings || batchend != reportedbatchend;
-    std::string lines = commandrefusal + '\n' + endingline();
+    std::string lines = commandrefusal + '\n' + commandreport + '\n' + endingline();
     const bool newlines = lines != reportedlines;
     reportedrunning = running;
     reportedclaims = claims;

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 std::string commandrefusal;
+std::string commandreport;
 
 namespace {
 // The ending line that the user has seen and acted after, by the count of endings.
@@ -54,6 +55,7 @@ bool actsonproject(UINT id) {
 
 void useracted() {
     commandrefusal.clear();
+    commandreport.clear();
     // Only an ending that stands is dismissed: one that comes later, of a calculation that
     // runs now, is news.
     if (!get_endingtext().empty()) {
@@ -233,14 +235,43 @@ void CFlowappDoc::OnImplementation() {
 
 namespace {
 void interpolatebed(CFlowappDoc& document, int method, const char* command) {
-    if (!fieldcommandmayrun(command)) {
-        return;
+    if (interpolatebedlevels(method, command)) {
+        document.UpdateAllViews(nullptr);
     }
-    bedinterp = method;
-    bedinterpol();
-    document.UpdateAllViews(nullptr);
 }
 } // namespace
+
+bool interpolatebedlevels(int method, const char* command) {
+    if (!fieldcommandmayrun(command)) {
+        return false;
+    }
+    // Without terrain points every grid point would lie outside them: the bed is left as it is.
+    if (ngeodata == 0) {
+        readgeodata();
+    }
+    if (ngeodata <= 0) {
+        refusecommand(command, "no terrain points (geodata is missing or holds no E record)");
+        return false;
+    }
+    bedinterp = method;
+    const BedInterpolation done = bedinterpol();
+    // "Bed interpolations > Default: 85 of 91 grid points levelled from 792 terrain points, 8
+    // outside them, 6 set to 0" (a line that fits the window's width)
+    char report[300];
+    int length = std::snprintf(report, sizeof report,
+                               "%s: %ld of %ld grid points levelled from %d terrain points",
+                               command, done.points - done.withoutlevel, done.points, ngeodata);
+    if (done.outside > 0) {
+        length += std::snprintf(report + length, sizeof report - length, ", %ld outside them",
+                                done.outside);
+    }
+    if (done.withoutlevel > 0) {
+        std::snprintf(report + length, sizeof report - length, ", %ld %s", done.withoutlevel,
+                      method == 1 ? "kept their level" : "set to 0");
+    }
+    commandreport = report;
+    return true;
+}
 
 void CFlowappDoc::OnBedInterpDefault() {
     interpolatebed(*this, 0, "Bed interpolations > Default");

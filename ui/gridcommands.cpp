@@ -57,10 +57,9 @@ void CFlowappView::OnTransfiniteI() {
 
 // The default method, as Generate > Bed interpolations > Default.
 void CFlowappView::OnBedInterpolation() {
-    generate("Bed interpolation", [] {
-        bedinterp = 0;
-        bedinterpol();
-    });
+    if (interpolatebedlevels(0, "Bed interpolation")) {
+        RedrawWindow();
+    }
 }
 
 // Switching the points on reads geodata when no points are loaded, and thins a large set so

@@ -1,15 +1,18 @@
-// The text view: the window's report on a running calculation. It shows the project title, the
-// normalised residuals of the last iteration of each flow equation, the step and status texts
-// of the calculation threads, the range of the chosen plot variable (the span of the contour
-// values that the plan view last used), the refusal of the last command and how the last
-// calculation ended, a colour legend of the seven contour classes and a scale legend for the
-// velocity arrows and the profile curves. It reads the shared state as it stands at the
-// repaint; nothing in a calculation asks for one (the window looks now and then).
+// The text view: the window's report on a running calculation. It shows the project title, how
+// far the calculation is against its end (the progress line: iterations or time steps against
+// K 1, simulated time, wall time taken and left), the normalised residuals of the last
+// iteration of each flow equation, the step and status texts of the calculation threads, the
+// range of the chosen plot variable (the span of the contour values that the plan view last
+// used), the refusal of the last command and how the last calculation ended, a colour legend of
+// the seven contour classes and a scale legend for the velocity arrows and the profile curves.
+// It reads the shared state as it stands at the repaint; nothing in a calculation asks for one
+// (the window looks now and then).
 #include "ui/ui.h"
 
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
 
@@ -24,6 +27,8 @@ constexpr double PROFILESCALE_UNSET = 1e-15;
 // The refused command's line and the line of the last calculation's ending, between the
 // variable line and the legends.
 constexpr int REFUSAL_LINE_Y = 255;
+// The progress line, between the title and the residuals.
+constexpr int PROGRESS_LINE_Y = 32;
 constexpr int ENDING_LINE_Y = 272;
 
 enum class Extra { none, level, levelsize, percent, name };
@@ -203,6 +208,10 @@ void CFlowappView::plottext(CDC* pDC) {
     COLORREF previoustext = pDC->SetTextColor(BLACK);
 
     pDC->TextOut(10, 15, title + 1);
+    // How far the calculation is against its end, and the time it took and still needs.
+    if (const std::string progress = progress_line(); !progress.empty()) {
+        pDC->TextOut(10, PROGRESS_LINE_Y, progress);
+    }
     pDC->SetTextColor(BLUE);
     pDC->TextOut(10, 50, format("Residual x-velocity: %le", residual[EQ_U]));
     pDC->TextOut(10, 70, format("Residual y-velocity: %le", residual[EQ_V]));
@@ -223,6 +232,9 @@ void CFlowappView::plottext(CDC* pDC) {
     if (!commandrefusal.empty()) {
         pDC->SetTextColor(RED);
         pDC->TextOut(10, REFUSAL_LINE_Y, commandrefusal);
+    } else if (!commandreport.empty()) {
+        pDC->SetTextColor(BLACK);
+        pDC->TextOut(10, REFUSAL_LINE_Y, commandreport);
     }
     // The status line of a finished run shows its last word only ("Solution converged"), and
     // what a run said on standard error nobody sees who started the window from a desktop.

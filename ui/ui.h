@@ -79,6 +79,11 @@ bool projectcommandmayrun(const char* command);
 // at once, so the view shows the refusal on a line of its own (the text view among its lines,
 // every other view over the top of its picture) until the user acts again on the project.
 extern std::string commandrefusal;
+// What the last command did, when its picture cannot say it (the bed interpolation: how many
+// grid points took a level from the terrain points and how many lie outside them). It is shown
+// where the refusal is shown, in black, while there is no refusal, and goes as the refusal
+// goes.
+extern std::string commandreport;
 // A refusal of the commands above: the status line "<command> not done: <reason>", kept as the
 // refusal.
 void refusecommand(const char* command, const char* reason);
@@ -92,6 +97,12 @@ void useracted();
 // How the last calculation ended (the run state's ending line), until the user acts on the
 // project after it; empty while a calculation runs and once the user has acted.
 std::string endingline();
+
+// Generate > Bed interpolations: the bed levels of the plan grid from the terrain points of
+// geodata by the method (bedinterp, F 129), the command's name given for its report line: how
+// many grid points took a level and how many lie outside the terrain points. Refused, with
+// nothing changed, without terrain points. True when the bed levels were interpolated.
+bool interpolatebedlevels(int method, const char* command);
 
 // Generate > Implementation: the plan grid in memory becomes the project's grid: koordina is
 // written from it, the vertical grid lines and the initial flow are laid anew and the

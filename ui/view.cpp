@@ -45,11 +45,13 @@ void CFlowappView::OnDraw(CDC* pDC) {
     refusaloverpicture(pDC);
 }
 
-// The pictures fill the window and keep no line free: a refusal is written over the top of the
-// picture, on a white band so that lines beneath do not cross it. Only on the screen: a
+// The pictures fill the window and keep no line free: a refusal (red) or else the report of the
+// last command (black) is written over the top of the picture, on a white band so that lines
+// beneath do not cross it. Only on the screen: a
 // printed or copied picture is the picture alone. The text view has a line of its own for it.
 void CFlowappView::refusaloverpicture(CDC* pDC) {
-    if (plotmode == PLOT_TEXT || commandrefusal.empty()) {
+    const bool refused = !commandrefusal.empty();
+    if (plotmode == PLOT_TEXT || (!refused && commandreport.empty())) {
         return;
     }
     CRect client;
@@ -60,8 +62,8 @@ void CFlowappView::refusaloverpicture(CDC* pDC) {
     const CPoint band[] = {
         {0, 0}, {client.Width(), 0}, {client.Width(), REFUSAL_BAND}, {0, REFUSAL_BAND}};
     pDC->Polygon(band, 4);
-    const COLORREF text = pDC->SetTextColor(RED);
-    pDC->TextOut(10, REFUSAL_TOP, commandrefusal);
+    const COLORREF text = pDC->SetTextColor(refused ? RED : BLACK);
+    pDC->TextOut(10, REFUSAL_TOP, refused ? commandrefusal : commandreport);
     pDC->SetTextColor(text);
     pDC->SelectBrush(brush);
     pDC->SelectPen(pen);

@@ -96,6 +96,7 @@ std::vector<RoutineEntry> flow_entries(const FlowRoutines& table) {
         ROUTINE_ENTRY(table, BlockCorrection),
         ROUTINE_ENTRY(table, BlockCorrectionOpenMP),
         ROUTINE_ENTRY(table, WaterGaussSeidel),
+        ROUTINE_ENTRY(table, WaterColumnGaussSeidel),
         ROUTINE_ENTRY(table, WaterGaussSOU),
         ROUTINE_ENTRY(table, WaterTDMA),
         ROUTINE_ENTRY(table, rhiechow),

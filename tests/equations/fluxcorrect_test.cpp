@@ -334,7 +334,8 @@ TEST(FluxCorrectionDirection, OutflowOnEveryFaceIsReversed) {
     EXPECT_EQ(flow1[4][3][3], -5.0);
     EXPECT_EQ(flow1[3][3][2], 5.0);
     const std::string log = read_file("boogie");
-    EXPECT_NE(log.find("Warning, corrected direction of flow1(4,3,3) = -5.000000\n"),
+    EXPECT_NE(log.find("Warning, corrected direction of flow1(4,3,3) = -5.000000, the largest of "
+                       "1 cell\n"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("Warning"), log.rfind("Warning")) << log; // one line only

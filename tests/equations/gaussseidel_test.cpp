@@ -170,3 +170,139 @@ TEST(GaussSeidelSnapshot, WithoutTheSnapshotArrayRunsTheSerialSweep) {
     F164switch = 31;
     EXPECT_EQ(solve_from_zero(), serial);
 }
+
+// ---- The column solver (K 10 C): each vertical column solved exactly ----
+
+namespace {
+
+// The diffusion problem with the vertical coefficients scaled by `vertical` (a river cell's
+// pressure correction: its level faces are far larger than its side faces) and the horizontal
+// ones by `horizontal`. As for the pressure correction under a bed and a surface, nothing
+// passes the bed and the top faces: only the ends and the banks hold the field. The source is
+// manufactured afterwards, so the field u stays the solution.
+void layered_problem(double vertical, double horizontal) {
+    equation = EQ_U;
+    fill_diffusion();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            ab[i][j][2] = 0.0;
+            at[i][j][znumber] = 0.0;
+            for (int k = 2; k <= znumber; k++) {
+                ab[i][j][k] *= vertical;
+                at[i][j][k] *= vertical;
+                ae[i][j][k] *= horizontal;
+                aw[i][j][k] *= horizontal;
+                as[i][j][k] *= horizontal;
+                an[i][j][k] *= horizontal;
+                wap[i][j][k] = ae[i][j][k] + aw[i][j][k] + as[i][j][k] + an[i][j][k] +
+                               ab[i][j][k] + at[i][j][k];
+            }
+        }
+    }
+    manufacture_source(false, false);
+    store_apinv();
+}
+
+// Largest error after `calls` calls of the solver from the start field 0.
+double error_after(void (*solver)(), int calls) {
+    start_field(0.0);
+    for (int call = 0; call < calls; call++) {
+        solver();
+    }
+    return max_error();
+}
+
+} // namespace
+
+class ColumnGaussSeidelConvergence : public ::testing::TestWithParam<SolverMode> {
+  protected:
+    ProjectDir project;
+};
+
+TEST_P(ColumnGaussSeidelConvergence, ReachesTheExactDiscreteSolution) {
+    ASSERT_TRUE(build_box(NX, NY, NZ, [] { F164switch = 31; }));
+    set_mode(GetParam());
+    diffusion_problem();
+    start_field(0.0);
+    const std::vector<double> before = field_copy();
+    gssweeps = 10;
+    for (int call = 0; call < 100 && max_error() > 1e-12; call++) {
+        WaterColumnGaussSeidel();
+    }
+    // The discrete solution is reached to round-off (the field is of order 1).
+    EXPECT_LT(max_error(), 1e-11);
+    // The bed and surface ghosts bound the columns: read, never written.
+    ASSERT_TRUE(only_interior_changed(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ColumnGaussSeidelConvergence,
+    ::testing::Values(SolverMode{"Serial", 0, 0, 0, 0},
+                      SolverMode{"SerialWithFlush", 0, 0, 1, 0},
+                      SolverMode{"OneThread", 1, 0, 0, 0}, SolverMode{"TwoThreads", 2, 1, 0, 0},
+                      SolverMode{"ThreeThreads", 3, 0, 0, 0},
+                      SolverMode{"MoreThreadsThanCrossSections", 12, 0, 0, 0},
+                      SolverMode{"SnapshotThreeThreads", 3, 31, 0, 0},
+                      SolverMode{"LinksAllZero", 2, 0, 1, 1}),
+    mode_name);
+
+// Without horizontal coupling every column is its own tridiagonal system: one forward pass
+// solves it exactly, whatever the thread count.
+TEST(ColumnGaussSeidel, SolvesUncoupledColumnsInOnePass) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(NX, NY, NZ));
+    equation = EQ_U;
+    fill_diffusion();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                wap[i][j][k] -= ae[i][j][k] + aw[i][j][k] + as[i][j][k] + an[i][j][k];
+                ae[i][j][k] = aw[i][j][k] = as[i][j][k] = an[i][j][k] = 0.0;
+            }
+        }
+    }
+    manufacture_source(false, false);
+    gssweeps = 1;
+    for (int threads : {0, 3}) {
+        NumChunks = threads;
+        EXPECT_LT(error_after(WaterColumnGaussSeidel, 1), 1e-13) << threads << " threads";
+    }
+}
+
+// Cells a hundred times wider than high (vertical coefficients 1e4 times the horizontal ones):
+// the point sweeps hardly move an error that is even over the depth, the column sweeps remove
+// it as on a plan grid. Ten calls of two sweeps from a start field of 0.
+TEST(ColumnGaussSeidel, ConvergesOnFlatCellsWhereThePointSweepsStall) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(NX, NY, NZ));
+    layered_problem(1e4, 1.0);
+    gssweeps = 2;
+    start_field(0.0);
+    const double initial = max_error();
+    const double point = error_after(WaterGaussSeidel, 10);
+    const double column = error_after(WaterColumnGaussSeidel, 10);
+    // The point sweeps keep most of the error (about 0.6 of it on this box); the columns leave
+    // a small fraction (5e-3): the plan problem alone converges at its own rate.
+    EXPECT_GT(point, 0.3 * initial);
+    EXPECT_LT(column, 0.05 * initial);
+}
+
+TEST(ColumnGaussSeidelSnapshot, GivesTheSameFieldWithAnyNumberOfThreads) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(NX, NY, NZ, [] { F164switch = 31; }));
+    diffusion_problem();
+    gssweeps = 3;
+    std::vector<double> first;
+    for (int threads : {1, 2, 3, 4, 12}) {
+        NumChunks = threads;
+        start_field(0.0);
+        WaterColumnGaussSeidel();
+        const std::vector<double> solved = field_copy();
+        if (first.empty()) {
+            first = solved;
+            ASSERT_GT(max_error(), 1e-6); // not converged: the passes themselves compare
+        } else {
+            EXPECT_EQ(solved, first) << threads << " threads";
+        }
+    }
+}

@@ -157,40 +157,40 @@ struct ReportCase {
 
 const ReportCase REPORT_CASES[] = {
     {"SerialSevenPoint", EQ_U, 0, 0, 0,
-     "Iter: 7, Large residual for f(3,2,4,1) : 1.000000e+02\n"
+     "Iter: 7, Large residual for f(3,2,4,1) : 1.000000e+02, largest of 1 cell above 5.000000e+01\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 6.000000e+00\n"
      "flow3 = 3.000000e+00, flow2 = 2.000000e+00, flow1 = 1.000000e+00\n"
      "xvel = 4.000000e+00, yvel = 5.000000e+00, zvel = 6.000000e+00\n"},
     {"ParallelSevenPoint", EQ_U, 0, 3, 0,
-     "Iter: 7, Large residual for f(3,2,4,1) : 1.000000e+02\n"
+     "Iter: 7, Large residual for f(3,2,4,1) : 1.000000e+02, largest of 1 cell above 5.000000e+01\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 6.000000e+00\n"
      "flow3 = 3.000000e+00, flow2 = 2.000000e+00, flow1 = 1.000000e+00\n"
      "xvel = 4.000000e+00, yvel = 5.000000e+00, zvel = 6.000000e+00\n"},
     {"LinkedSevenPoint", EQ_U, 0, 0, 1,
-     "Large residual for f(3,2,4,1) : 1.000000e+02\n"
+     "Large residual for f(3,2,4,1) : 1.000000e+02, largest of 1 cell above 5.000000e+01\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 6.000000e+00\n"
      "flow3 = 3.000000e+00, flow2 = 2.000000e+00, flow1 = 1.000000e+00\n"
      "xvel = 4.000000e+00, yvel = 5.000000e+00, zvel = 6.000000e+00\n"},
     {"SerialThirteenPoint", EQ_U, 1, 0, 0,
-     "Large residual for f(3,2,4,1) : 1.000000e+02\n"
+     "Large residual for f(3,2,4,1) : 1.000000e+02, largest of 1 cell above 5.000000e+01\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 4.500000e+00\n"
      "flow3 = 3.000000e+00, flow2 = 2.000000e+00, flow1 = 1.000000e+00\n"
      "xvel = 4.000000e+00, yvel = 5.000000e+00, zvel = 6.000000e+00\n"},
     {"ParallelThirteenPoint", EQ_U, 3, 2, 0,
-     "Large residual for f(3,2,4,1) : 1.000000e+02\n"
+     "Large residual for f(3,2,4,1) : 1.000000e+02, largest of 1 cell above 5.000000e+01\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 4.500000e+00\n"
      "flow3 = 3.000000e+00, flow2 = 2.000000e+00, flow1 = 1.000000e+00\n"
      "xvel = 4.000000e+00, yvel = 5.000000e+00, zvel = 6.000000e+00\n"},
     {"NegativeThreadCountSevenPoint", EQ_U, 0, -1, 0,
-     "Large residual for f(3,2,4,1) : 1.000000e+02\n"
+     "Large residual for f(3,2,4,1) : 1.000000e+02, largest of 1 cell above 5.000000e+01\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 6.000000e+00\n"
      "flow3 = 3.000000e+00, flow2 = 2.000000e+00, flow1 = 1.000000e+00\n"
      "xvel = 4.000000e+00, yvel = 5.000000e+00, zvel = 6.000000e+00\n"},
     {"PressureCorrection", EQ_PCORR, 0, 0, 0,
-     "Large residual for f(3,2,4,4)\n"
+     "Large residual for f(3,2,4,4) : 1.000000e+02, largest of 1 cell above 5.000000e+01\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 6.000000e+00\n"},
     {"ParallelPressureCorrection", EQ_PCORR, 0, 2, 0,
-     "Large residual for f(3,2,4,4)\n"
+     "Large residual for f(3,2,4,4) : 1.000000e+02, largest of 1 cell above 5.000000e+01\n"
      "f = 1.900000e+01, source = 1.000000e+02, wap = 6.000000e+00\n"},
 };
 
@@ -225,13 +225,74 @@ TEST_P(ResidualReport, ReportsTheCellsAboveTheThresholdOnly) {
 INSTANTIATE_TEST_SUITE_P(Forms, ResidualReport, ::testing::ValuesIn(REPORT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ResidualBox, WithoutReportLimitEveryCellWithAResidualIsReported) {
+TEST_F(ResidualBox, WithoutReportLimitEveryCellWithAResidualIsCounted) {
     fill_hand_case(false);
-    source[2][3][3] = 0.0; // no residual, no report
+    source[2][3][3] = 0.0; // no residual, not counted
     reslimit = 0.0;
     Residual();
-    EXPECT_EQ(count_of(read_file("boogie"), "Large residual for f("), 4 * 3 * 3 - 1);
+    const std::string log = read_file("boogie");
+    EXPECT_EQ(count_of(log, "Large residual for f("), 1) << log;
+    // The largest hand source is that of the last cell, 0.01 (5 + 4 + 4).
+    EXPECT_EQ(log.rfind("Iter: 0, Large residual for f(5,4,4,1) : 1.300000e-01, largest of 35 "
+                        "cells above 0.000000e+00\n",
+                        0),
+              0u)
+        << log;
 }
+
+// A river grid has thousands of cells above the threshold in every iteration: they are said
+// once a call, with their count and the worst of them, whichever loop (serial, split over
+// threads, 13-point, across block links, the pressure correction) finds them.
+namespace {
+struct FloodCase {
+    const char* name;
+    int equation;
+    int scheme;
+    int numchunks;
+    int mbno;
+    const char* prefix; // before "Large residual"
+};
+const FloodCase FLOOD_CASES[] = {
+    {"SerialSevenPoint", EQ_U, 0, 0, 0, "Iter: 3, "},
+    {"TwoThreadsSevenPoint", EQ_U, 0, 2, 0, "Iter: 3, "},
+    {"ThreeThreadsSevenPoint", EQ_U, 0, 3, 0, "Iter: 3, "},
+    {"MoreThreadsThanSections", EQ_U, 0, 8, 0, "Iter: 3, "},
+    {"ThreadsThirteenPoint", EQ_U, 1, 3, 0, ""},
+    {"Linked", EQ_U, 0, 0, 1, ""},
+    {"ThreadsPressureCorrection", EQ_PCORR, 0, 2, 0, ""},
+};
+} // namespace
+
+class ResidualFlood : public ResidualBox, public ::testing::WithParamInterface<FloodCase> {};
+
+TEST_P(ResidualFlood, OneReportWithTheCountAndTheWorstCell) {
+    const FloodCase& c = GetParam();
+    equation = c.equation;
+    scheme[1] = c.scheme;
+    fill_hand_case(c.scheme == 1);
+    NumChunks = c.numchunks;
+    MBNo = c.mbno;
+    IterCount = 3;
+    // Four cells above the threshold of 50, the worst in the last cross-section (the last
+    // thread's block), the others before it.
+    source[2][2][2] = 80.0;
+    source[3][3][3] = 70.0;
+    source[4][2][3] = 60.0;
+    source[5][3][2] = 95.0;
+    reslimit = 50.0 * 5 * 4 * 4 / NORM;
+    for (int call = 0; call < 2; call++) {
+        Residual();
+    }
+    const std::string log = read_file("boogie");
+    EXPECT_EQ(count_of(log, "Large residual for f("), 2) << log;
+    const std::string head = std::string(c.prefix) + "Large residual for f(5,3,2," +
+                             std::to_string(c.equation) +
+                             ") : 9.500000e+01, largest of 4 cells above 5.000000e+01\n";
+    EXPECT_EQ(log.rfind(head, 0), 0u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ResidualFlood, ::testing::ValuesIn(FLOOD_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A centre coefficient that is not finite is a broken equation, not a fixed cell: the residual
 // becomes not a number, which the flow computation takes for divergence, and the cell is
@@ -253,9 +314,9 @@ const BrokenCase BROKEN_CASES[] = {
     {"NegativeInfiniteInThreads", EQ_U, 3, -std::numeric_limits<double>::infinity(),
      "Iter: 2, Large residual for f(3,3,3,1) : "},
     {"PressureCorrectionInfinite", EQ_PCORR, 0, std::numeric_limits<double>::infinity(),
-     "Large residual for f(3,3,3,4)\n"},
+     "Large residual for f(3,3,3,4) : "},
     {"PressureCorrectionNotANumberInThreads", EQ_PCORR, 2, std::numeric_limits<double>::quiet_NaN(),
-     "Large residual for f(3,3,3,4)\n"},
+     "Large residual for f(3,3,3,4) : "},
 };
 } // namespace
 
@@ -286,7 +347,8 @@ TEST_F(ResidualBox, UnsetNormalisationEndsTheRunWithCodeZeroAfterTheReports) {
     NormResidual[EQ_U] = 0.0; // threshold 0: every cell with a residual is reported first
     EXPECT_EXIT(Residual(), ::testing::ExitedWithCode(0), "");
     const std::string log = read_file("boogie");
-    EXPECT_EQ(count_of(log, "Large residual for f("), 4 * 3 * 3);
+    EXPECT_EQ(count_of(log, "Large residual for f("), 1);
+    EXPECT_NE(log.find(", largest of 36 cells above "), std::string::npos) << log;
     const std::string last = "Error residual not set\n";
     ASSERT_GE(log.size(), last.size());
     EXPECT_EQ(log.substr(log.size() - last.size()), last);

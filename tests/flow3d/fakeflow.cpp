@@ -74,6 +74,7 @@ void record_wall_laws() {
         calllog_record(#name);                                                                     \
     }
 SWEEP(WaterGaussSeidel)
+SWEEP(WaterColumnGaussSeidel)
 SWEEP(WaterGaussSOU)
 SWEEP(WaterTDMA)
 #undef SWEEP
@@ -200,6 +201,7 @@ void install_fake_flow(const FakeFlow& fake, const std::function<void()>& parame
         .BlockCorrection = record_BlockCorrection,
         .BlockCorrectionOpenMP = record_BlockCorrectionOpenMP,
         .WaterGaussSeidel = record_WaterGaussSeidel,
+        .WaterColumnGaussSeidel = record_WaterColumnGaussSeidel,
         .WaterGaussSOU = record_WaterGaussSOU,
         .WaterTDMA = record_WaterTDMA,
         .rhiechow = record_rhiechow,

@@ -489,20 +489,26 @@ TEST(FreeSurface, ReportAndSimulatedTime) {
 
 // The depth-averaged computation calls the update on its own fields (slot k = 0): the surface
 // follows its pressure gradient, and the inflow ghosts carry the old inflow, or the discharge
-// of the time series interpolated between its rows (before its first time, its first row).
+// of the time series interpolated between its rows (before its first time, its first row). So
+// with F 44 and with step D of a run whose F 44 is 0 (the levels' pressure, left at 0, plays
+// no part).
 TEST(FreeSurface, DepthAveragedMode) {
     struct Case {
         int rows;
         double t;         // s
         double discharge; // expected inflow, kg/s
+        bool stepD;
     };
     constexpr double slope = 0.01;
-    for (const Case c : {Case{0, 0.0, 2000.0}, Case{2, 25.0, 1500.0}, Case{2, -5.0, 1000.0}}) {
+    for (const Case c : {Case{0, 0.0, 2000.0, false}, Case{2, 25.0, 1500.0, false},
+                         Case{2, -5.0, 1000.0, false}, Case{0, 0.0, 2000.0, true},
+                         Case{2, 25.0, 1500.0, true}}) {
         ProjectDir project;
         Channel channel = straight_channel();
         channel.parameters = [] { timestep = 1.0; };
         ASSERT_TRUE(flowing_channel(channel));
-        twodim = 1;
+        twodim = c.stepD ? 0 : 1;
+        depthaveragedflow = c.stepD ? 1 : 0;
         surfacemode = 2;
         SedMethod = 1; // a bed-change loop keeps the simulated time
         for (int i = 1; i <= xnumber + 1; i++) {

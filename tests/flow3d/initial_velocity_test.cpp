@@ -622,3 +622,92 @@ TEST(InitialVelocity, ExampleChannelLaysItsInitialFlow) {
     }
     EXPECT_NE(log.find("End of initial\n\n"), std::string::npos);
 }
+
+// The start flow of a river runs along the river whatever way the river runs: the same river
+// turned in plan by any angle starts with the same speeds along its grid lines, after the
+// boundary set-up as before it. (A start flow left along x runs across a river that runs along
+// y, and in a bend across its banks.)
+TEST(InitialVelocity, StartFlowRunsAlongTheRiverTurnedAnyWay) {
+    for (double degrees : {0.0, 90.0, 150.0, -120.0}) {
+        ProjectDir project;
+        River river;
+        river.discharge = normal_discharge(river, river.depth);
+        ASSERT_TRUE(build_river(river));
+        const double angle = degrees * std::acos(-1.0) / 180.0;
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                const double x = xc[i][j];
+                const double y = yc[i][j];
+                xc[i][j] = c * x - s * y;
+                yc[i][j] = s * x + c * y;
+            }
+        }
+        metric();
+        initial_velocity();
+        sinit();
+        const double area = river.width * river.depth;
+        for (int i = 2; i <= xnumber; i++) {
+            double faces = 0.0;
+            double flux = 0.0;
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    const double u = xvel[i][j][k];
+                    const double v = yvel[i][j][k];
+                    const double along = c * u + s * v;
+                    EXPECT_NEAR(-s * u + c * v, 0.0, 1e-12) << degrees << " i=" << i << " j=" << j;
+                    EXPECT_GT(along, 0.0) << degrees << " i=" << i << " j=" << j << " k=" << k;
+                    const double face = 0.5 * (areai[i - 1][j][k] + areai[i][j][k]);
+                    faces += face;
+                    flux += face * along;
+                }
+            }
+            EXPECT_NEAR(flux / faces, river.discharge / area, 1e-4 * river.discharge / area)
+                << degrees << " i=" << i;
+        }
+    }
+}
+
+// A channel beside a floodplain: the shallow columns start with the share of the flow that
+// Manning's law gives them, U ~ h^(2/3), within the difference between that law and the log
+// law (about a tenth), not with the velocity of the deep columns' lower cells.
+TEST(InitialVelocity, ShallowColumnsStartWithTheirManningShare) {
+    ProjectDir project;
+    River river;
+    river.listed = {1};
+    ASSERT_TRUE(build_river(river));
+    // Points j = 1 and 2 form a floodplain: their bed 0.6 of the depth higher than the channel's.
+    const double step = 0.6 * river.depth;
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= 2; j++) {
+            for (int k = 0; k <= znumber; k++) {
+                zc[i][j][k] += step;
+            }
+        }
+    }
+    metric();
+    initial_velocity();
+    // Depth-mean velocity of the column of cells j (between points j-1 and j) of cell row i.
+    auto column_mean = [](int i, int j) {
+        double faces = 0.0;
+        double flux = 0.0;
+        for (int k = 2; k <= znumber; k++) {
+            const double face = 0.5 * (areai[i - 1][j][k] + areai[i][j][k]);
+            faces += face;
+            flux += face * xvel[i][j][k];
+        }
+        return flux / faces;
+    };
+    auto column_depth = [](int i, int j) {
+        return 0.5 * (water_depth(i, j - 1) + water_depth(i, j));
+    };
+    for (int i = 2; i <= xnumber; i++) {
+        const int shallow = 2; // between the two floodplain points
+        const int deep = ynumber;
+        const double manning =
+            std::pow(column_depth(i, shallow) / column_depth(i, deep), 2.0 / 3.0);
+        const double ratio = column_mean(i, shallow) / column_mean(i, deep);
+        EXPECT_NEAR(ratio / manning, 1.0, 0.15) << "i=" << i;
+    }
+}

@@ -1,4 +1,4 @@
-// The field test of a moving water surface: what ends a run as run away (numbers that are not
+// The field test of a transient run: what ends a run as run away (numbers that are not
 // finite, a depth far beyond the start, water moving up faster than it flows, a surface rocking
 // with a growing amplitude) and what does not (still water, a flood wave, a surge, a seiche that
 // keeps or loses its amplitude).
@@ -94,7 +94,8 @@ std::string watch_levels(double seconds, const std::function<double(double, int,
 // not, across the channel from grid point to grid point or along it as its first mode, over
 // three-dimensional and depth-averaged flow alike. The cause names the remedy of what moves the
 // surface: for the level moved by continuity a shorter step or more inner iterations, for the
-// surface from the pressure a lower relaxation of G 6.
+// surface from the pressure a lower relaxation of G 6. A bore of 0.4 h is sound; a point whose
+// level swings by more than half the depth within one step is not.
 TEST(SurfaceWatch, GrowingOscillationIsARunAway) {
     struct Case {
         const char* name;
@@ -112,6 +113,13 @@ TEST(SurfaceWatch, GrowingOscillationIsARunAway) {
          false},
         {"surge of 0.3 m passing at sqrt(g h)",
          [](double t, int i, int) { return DEPTH + (along(i) < WAVE * t ? 0.3 : 0.0); }, false},
+        {"bore of 0.4 m passing at sqrt(g h)",
+         [](double t, int i, int) { return DEPTH + (along(i) < WAVE * t ? 0.4 : 0.0); }, false},
+        {"a point swinging by 0.6 m within a step",
+         [](double t, int i, int j) {
+             return DEPTH + (i == 4 && j == 3 && t > 5.0 ? 0.6 * std::cos(10.0 * t) : 0.0);
+         },
+         true},
         {"seiche of 0.05 m across, period 1.3 s",
          [pi](double t, int, int j) {
              return DEPTH + 0.05 * std::cos(pi * across(j) / WIDTH) * std::sin(2.0 * pi * t / 1.3);
@@ -153,7 +161,10 @@ TEST(SurfaceWatch, GrowingOscillationIsARunAway) {
             const std::string name =
                 std::string(c.name) + (depthaveraged ? ", depth-averaged" : ", 3D");
             const std::string cause = watch_levels(150.0, c.level);
-            if (c.runaway) {
+            if (c.runaway && std::string(c.name).find("swinging") != std::string::npos) {
+                EXPECT_NE(cause.find("within one time step"), std::string::npos)
+                    << name << ": " << cause;
+            } else if (c.runaway) {
                 EXPECT_NE(cause.find("rocks with a growing amplitude"), std::string::npos)
                     << name << ": " << cause;
                 const char* remedy = c.mode == 1 ? "F 33 second value" : "relaxation of G 6";
@@ -168,8 +179,10 @@ TEST(SurfaceWatch, GrowingOscillationIsARunAway) {
 
 // A number that is not finite, a depth beyond four times the start, water moving up more than
 // twice as fast as the fastest horizontal flow (inside; the cross-sections next to the ends turn
-// the inflow and outflow profiles), or a cross-section that misses half of the inflow while the
-// surface is held in the step (F 36 = 2, 3; water in and out only at the ends) ends the run at
+// the inflow and outflow profiles), on a river grid a cell faster than the fall from the highest
+// level to the lowest grid level lets water run, or a cross-section that misses half of the
+// inflow while the surface is held in the step (F 36 = 0, 2, 3; water in and out only at the
+// ends) ends the run at
 // once, in the three-dimensional flow as in the depth-averaged one, which has no vertical
 // velocity and keeps its fields in slot 0. A level moved by continuity (F 36 = 1) stores water,
 // and a bank inflow adds its own, so their cross-sections may carry more or less than the inflow.
@@ -257,6 +270,38 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
         {"depth-averaged level by continuity, a cross-section with 40 % of the inflow", true,
          [&] { section_times(0.4); }, ""},
         {"depth-averaged: no vertical velocity", true, [] { zvel[3][3][3] = 2.5; }, ""},
+        // Bernoulli: 1 m of fall and the 1 m/s inflow give at most 4.5 m/s, 6.4 m/s with the
+        // margin of twice the energy.
+        {"fixed surface, a cross-section with 40 % of the inflow", false,
+         [&] {
+             surfacemode = 0;
+             section_times(0.4);
+         },
+         "the discharge through the faces of grid line 4 is"},
+        {"river grid, u of 8 m/s", false,
+         [] {
+             koordinaformat = 1;
+             xvel[5][3][4] = 8.0;
+         },
+         "faster than water can run"},
+        {"river grid, u of 6 m/s", false,
+         [] {
+             koordinaformat = 1;
+             xvel[5][3][4] = 6.0;
+         },
+         ""},
+        {"closed conduit, u of 8 m/s", false,
+         [] {
+             koordinaformat = 0;
+             xvel[5][3][4] = 8.0;
+         },
+         ""},
+        {"depth-averaged river grid, v of 8 m/s", true,
+         [] {
+             koordinaformat = 1;
+             yvel[5][3][0] = -8.0;
+         },
+         "faster than water can run"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
@@ -267,6 +312,16 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
         SurfaceWatch watch;
         ASSERT_EQ(surface_runaway(watch), "") << c.name;
         c.change();
+        // The levels of the change taken as those of the step before: each case tests its
+        // field, not the jump of a level within one step (GrowingOscillationIsARunAway).
+        std::size_t n = 0;
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++, n++) {
+                if (std::isfinite(zc[i][j][znumber])) {
+                    watch.levels[n] = zc[i][j][znumber];
+                }
+            }
+        }
         const std::string cause = surface_runaway(watch);
         if (c.cause[0] == '\0') {
             EXPECT_EQ(cause, "") << c.name;
@@ -277,17 +332,18 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
     }
 }
 
-// The test ends a run only where its surface moves after every time step: a transient run with
-// F 36 = 1, 2 or 3. A steady run and a surface that stays (F 36 = 0) or moves otherwise (4 to 6)
-// are left to their residuals, whatever their fields hold.
-TEST(SurfaceWatch, OnlyATransientRunWithAMovingSurfaceIsTested) {
+// The test ends every transient run whose fields went wrong, whether its surface moves (F 36 =
+// 1, 2, 3) or stays (0, and 4 to 6, which move nothing): a transient run ends at its last step
+// whatever its residuals say. A steady run is left to its residuals.
+TEST(SurfaceWatch, EveryTransientRunIsTested) {
     struct Case {
         int mode;        // F 36
         double timestep; // s
         bool tested;
     };
     const Case cases[] = {{1, STEP, true},  {2, STEP, true},  {3, STEP, true},
-                          {0, STEP, false}, {4, STEP, false}, {2, 1e-20, false}};
+                          {0, STEP, true},  {4, STEP, true},  {2, 1e-20, false},
+                          {0, 1e-20, false}};
     for (const Case& c : cases) {
         ProjectDir project;
         ASSERT_TRUE(channel_with_flow());

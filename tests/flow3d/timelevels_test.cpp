@@ -200,12 +200,15 @@ TEST(TimelevelShiftSwitches, SteadyRunAndTemperatureSwitch) {
 }
 
 // The flow iteration on stand-in equations, transient with every stored level and the
-// temperature.
+// temperature. The fields hold tags (value()), thousands of m/s that no river carries: the grid
+// is taken for a closed conduit (K 2 second value 0), which the field test of a transient run
+// does not hold to the head of a free surface.
 void install_transient_flow() {
     install_fake_flow({[](int, long, int) { return 1e-2; }, nullptr}, [] {
         timestep = 10.0; // s
         timescheme = 2;
         tempswitch = 1;
+        koordinaformat = 0;
     });
 }
 

@@ -109,7 +109,7 @@ TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
 
 // The level moved by continuity is explicit in time. A time step too long for the inner
 // iterations to settle the flow under each new level sets the surface rocking (three-dimensional
-// channel) or pumps it up to several metres within seconds (depth-averaged channel); either run
+// channel) or swings it by half its depth within one step (depth-averaged channel); either run
 // ends as diverged (exit 3) and says why on standard error, where it used to end with exit 0.
 TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     struct Case {
@@ -119,7 +119,7 @@ TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     };
     const Case cases[] = {
         {"channel", "F 36 1\nF 33 0.25 5\nK 1 600 100000\n", "rocks with a growing amplitude"},
-        {"channel2d", "F 36 1\nF 33 0.5 10\nK 1 300 100000\n", "water depth"},
+        {"channel2d", "F 36 1\nF 33 0.5 10\nK 1 300 100000\n", "within one time step"},
     };
     for (const Case& c : cases) {
         ProjectDir project;

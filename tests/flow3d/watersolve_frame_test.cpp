@@ -465,6 +465,8 @@ struct SurfaceCase {
     double residual;
     int freesurface;
     int waterlevel; // force reports and water-level updates, in that order
+    // The run ends saying that the periodic update it asked for moved nothing.
+    bool unmoved = false;
 };
 
 const SurfaceCase SURFACE_CASES[] = {
@@ -478,7 +480,7 @@ const SurfaceCase SURFACE_CASES[] = {
     {"F 36 = 2 with a residual of 2e4: none", [] { surfacemode = 2; }, 2e4, 0, 0},
     {"F 36 = 1: block forces, then the water level", [] { surfacemode = 1; }, 1e-2, 0, 3},
     {"periodic update below the G 6 limit", [] { surfaceinterval = 2; }, 1e-3, 1, 0},
-    {"no periodic update above the G 6 limit", [] { surfaceinterval = 2; }, 5e-2, 0, 0},
+    {"no periodic update above the G 6 limit", [] { surfaceinterval = 2; }, 5e-2, 0, 0, true},
     {"no periodic update on a grid with surface levels",
      [] {
          surfaceinterval = 2;
@@ -518,6 +520,10 @@ TEST_P(WaterSolveSurface, UpdatesAsTheRunAsks) {
     for (std::size_t n = 0; n < forcelines_at_update.size(); n++) {
         EXPECT_EQ(forcelines_at_update[n], n + 1);
     }
+    EXPECT_EQ(logged("No surface update was made: the periodic update of K 1 (every 2 "
+                     "iterations) waits for the largest residual to fall below 0.01 (G 6, fifth "
+                     "value)"),
+              c.unmoved);
     if (c.waterlevel > 0) {
         EXPECT_EQ(calls_between("fluxcorrect", "sbound"),
                   (std::vector<std::string>{"fluxcorrect", "waterlevel3d"}));

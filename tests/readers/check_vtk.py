@@ -1,6 +1,7 @@
 """Opens the legacy VTK files with VTK's vtkStructuredGridReader, as ParaView does: the reader
 reports no error, the grid has the points and cells of the written grid, every array arrives
-under its name with finite values, and the values at the sampled nodes are the program's own."""
+under its name with finite values, the values at the sampled nodes are the program's own, and
+the points of a grid in survey coordinates keep their spacing to the printed precision."""
 
 from readers_common import read_with, require, run
 
@@ -37,6 +38,16 @@ def check_file(report, name):
     for array_name in found:
         report.finite_array(name, f"array {array_name}", data.GetArray(array_name),
                             expected["points"])
+
+    # Differences of node coordinates to the printed precision (six decimals: each coordinate
+    # within 5e-7 m, a difference within 1e-6 m), also far from the origin.
+    for spacing in expected.get("spacings", []):
+        first = grid.GetPoint(int(spacing["first"]))
+        second = grid.GetPoint(int(spacing["second"]))
+        read = [b - a for a, b in zip(first, second)]
+        good = all(abs(r - d) <= 1.1e-6 for r, d in zip(read, spacing["difference"]))
+        report.check(good, name, f"{spacing['where']}: the points read lie {read} apart, "
+                                 f"the program's {spacing['difference']}")
 
     for sample in expected["samples"]:
         point = int(sample["point"])

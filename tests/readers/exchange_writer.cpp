@@ -170,6 +170,15 @@ struct Sample {
     bool cell = false; // the values belong to a cell, not a node
 };
 
+// Two nodes and the difference of their coordinates that a reader must find to the printed
+// precision (six decimals, so 1e-6 m), however far the grid lies from the origin.
+struct Spacing {
+    long first = 0;
+    long second = 0;
+    std::string where;
+    std::vector<double> difference{};
+};
+
 // What a reader must find in one file.
 struct Expectation {
     std::string kind;              // "vtk", "tecplot", "table", "blockmesh"
@@ -179,6 +188,7 @@ struct Expectation {
     std::vector<std::string> names{}; // arrays or variables, in the file's order
     std::vector<Sample> samples{};
     std::vector<std::string> cellcentred{}; // variables given per cell, not per node
+    std::vector<Spacing> spacings{};
 };
 
 void write_expectation(Json& json, const std::string& file, const Expectation& e) {
@@ -223,6 +233,21 @@ void write_expectation(Json& json, const std::string& file, const Expectation& e
             }
         }
         json.close('}');
+        json.close('}');
+    }
+    json.close(']');
+    json.key("spacings");
+    json.open('[');
+    for (const Spacing& spacing : e.spacings) {
+        json.open('{');
+        json.key("first");
+        json.number(static_cast<double>(spacing.first));
+        json.key("second");
+        json.number(static_cast<double>(spacing.second));
+        json.key("where");
+        json.string(spacing.where);
+        json.key("difference");
+        json.numbers(spacing.difference);
         json.close('}');
     }
     json.close(']');
@@ -320,6 +345,45 @@ Expectation paraview3() {
             e.samples.push_back(sample);
         }
     }
+    return e;
+}
+
+// ParaView3.vtk of the same channel in survey coordinates (easting 542 000 m, northing
+// 6 601 000 m): the points keep their spacing to the millimetre, which points read as 32-bit
+// floats (0.5 m apart at such a northing) would not. The neighbours along i, j and k of a few
+// nodes, and the two far corners, are compared as differences.
+Expectation paraview3_survey() {
+    constexpr double EASTING = 542000.0;
+    constexpr double NORTHING = 6601000.0;
+    auto shift = [](double dx, double dy) {
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                xc[i][j] += dx;
+                yc[i][j] += dy;
+            }
+        }
+    };
+    shift(EASTING, NORTHING);
+    Expectation e = paraview3();
+    auto node = [](int i, int j, int layer) {
+        return position(i, j, node_level(i, j, layer));
+    };
+    auto pair = [&](int i, int j, int layer, int i2, int j2, int layer2) {
+        const std::vector<double> a = node(i, j, layer);
+        const std::vector<double> b = node(i2, j2, layer2);
+        e.spacings.push_back({node_index(i, j, layer), node_index(i2, j2, layer2),
+                              node_name(i, j, layer) + " to " + node_name(i2, j2, layer2),
+                              {b[0] - a[0], b[1] - a[1], b[2] - a[2]}});
+    };
+    for (const Column& column : sample_columns()) {
+        const int i = std::min(column.i, xnumber);
+        const int j = std::min(column.j, ynumber);
+        pair(i, j, 2, i + 1, j, 2);
+        pair(i, j, 2, i, j + 1, 2);
+        pair(i, j, 2, i, j, 3);
+    }
+    pair(1, 1, 1, xnumber + 1, ynumber + 1, znumber + 1);
+    shift(-EASTING, -NORTHING);
     return e;
 }
 
@@ -673,6 +737,7 @@ const ExchangeFileEntry EXCHANGE_FILES[] = {
     {"tecplot2.dat", plot_tecplot2_plan, "plot_tecplot2_plan.dat"},
     {"tecplot4.dat", plot_tecplot4_section, "plot_tecplot4_section.dat"},
     {"tecplot2.dat", plot_tecplot2_profile, "plot_tecplot2_profile.dat"},
+    {"ParaView3.vtk", paraview3_survey, "ParaView3_survey.vtk"},
     {"ParaView3.vtk", paraview3},
     {"ParaView2.vtk", paraview2},
     {"ParaView.vtk", paraview},

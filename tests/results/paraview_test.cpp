@@ -56,7 +56,7 @@ VtkFile parse_vtk(const std::string& text) {
                           &file.dims[2]),
               3);
     int count = 0;
-    EXPECT_EQ(std::sscanf(lines[5].c_str(), "POINTS %d float", &count), 1);
+    EXPECT_EQ(std::sscanf(lines[5].c_str(), "POINTS %d double", &count), 1);
     std::size_t at = 6;
     for (int n = 0; n < count && at < lines.size(); n++, at++) {
         std::vector<double> xyz = numbers_of(lines[at]);
@@ -120,7 +120,7 @@ void expect_header(const VtkFile& file, int layers) {
     EXPECT_EQ(file.lines[3], "DATASET STRUCTURED_GRID");
     EXPECT_EQ(file.lines[4], "DIMENSIONS " + std::to_string(xnumber + 1) + " " +
                                  std::to_string(ynumber + 1) + " " + std::to_string(layers));
-    EXPECT_EQ(file.lines[5], "POINTS " + std::to_string(points) + " float");
+    EXPECT_EQ(file.lines[5], "POINTS " + std::to_string(points) + " double");
     EXPECT_EQ(file.points.size(), static_cast<std::size_t>(points));
     EXPECT_EQ(file.afterpoints, "");
     EXPECT_EQ(file.pointdata, "POINT_DATA " + std::to_string(points));

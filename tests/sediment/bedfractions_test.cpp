@@ -572,8 +572,8 @@ TEST_F(BedLayerFrame, ReportsFractionsThatDoNotSumToOne) {
         << read_file("boogie");
 }
 
-// Inactive fractions outside 0..1 give active fractions outside it: each is reported, the
-// computation goes on.
+// Inactive fractions outside 0..1 give active fractions outside it: the worst is reported with
+// the number of them, once an update; the computation goes on.
 TEST_F(BedLayerFrame, ReportsFractionsOutsideTheirRange) {
     ASSERT_TRUE(build_bed());
     set_layers(I, J, MIX_A, {0.5, 1.5, -0.3, -0.2});
@@ -584,7 +584,9 @@ TEST_F(BedLayerFrame, ReportsFractionsOutsideTheirRange) {
                           "BSedDistrib[1,3,3] = 1.050000 0.100000 1.500000 0.450000\n"
                           "bedmove = -0.05, thick2=0.05, SumG=1, midA[1]=0.03\n"))
         << read_file("boogie");
-    EXPECT_TRUE(log_holds("TSC error, fractions: Iter=7, l=2, i=3, j=3\n")) << read_file("boogie");
+    EXPECT_TRUE(log_holds("(Fractions outside 0..1: 2 in this update; the worst shown)\n"))
+        << read_file("boogie");
+    EXPECT_FALSE(log_holds("l=2")) << read_file("boogie");
     EXPECT_FALSE(log_holds("l=3")) << read_file("boogie");
 }
 

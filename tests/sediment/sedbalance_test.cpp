@@ -188,17 +188,21 @@ TEST(SedimentBalanceLog, HasItsLinesAndTheFluxSurfaces) {
     sedbalance_step();
     sedbalance_log();
     const std::vector<std::string> lines = lines_of(read_file("boogie"));
-    ASSERT_EQ(lines.size(), 9u);
-    EXPECT_EQ(lines[0], "Time: 80.000000 seconds");
-    EXPECT_EQ(lines[1], "7 Sedim. continuity: In, Out, SuspCh, BedCh., BedMove, ContDef., "
+    ASSERT_EQ(lines.size(), 10u);
+    // At the start: the suspension that the Sum line counts from, 1e-3 of the 20 m3 of water,
+    // and twice that as bed with its pores (F 26 = 0.5).
+    EXPECT_EQ(lines[0], "Suspended at the start: 4.000000e-02 (m3, incl. water); by size (m3, "
+                        "no water): 2.000000e-02");
+    EXPECT_EQ(lines[1], "Time: 80.000000 seconds");
+    EXPECT_EQ(lines[2], "7 Sedim. continuity: In, Out, SuspCh, BedCh., BedMove, ContDef., "
                         "MoveDef: (m3, incl. water)");
-    EXPECT_EQ(lines[2].rfind("Dt:   ", 0), 0u);
-    EXPECT_EQ(lines[3].rfind("Sum: ", 0), 0u);
-    EXPECT_EQ(lines[4], "Grain size breakdown: (m3, no water)");
-    EXPECT_EQ(lines[5], "Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect");
-    EXPECT_EQ(lines[6].rfind("1  ", 0), 0u);
-    EXPECT_EQ(lines[7], "Flux 1 = 5.300000");
-    EXPECT_EQ(lines[8], "Flux 2 = 0.662500");
+    EXPECT_EQ(lines[3].rfind("Dt:   ", 0), 0u);
+    EXPECT_EQ(lines[4].rfind("Sum: ", 0), 0u);
+    EXPECT_EQ(lines[5], "Grain size breakdown: (m3, no water)");
+    EXPECT_EQ(lines[6], "Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect");
+    EXPECT_EQ(lines[7].rfind("1  ", 0), 0u);
+    EXPECT_EQ(lines[8], "Flux 1 = 5.300000");
+    EXPECT_EQ(lines[9], "Flux 2 = 0.662500");
 }
 
 // ---- timeo ----

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the formula is not valid, and the bed gives nothing rather than the coefficients'
         // extrapolation (a bed concentration of 8e6).
         FormulaCase{"AckersWhiteSilt", 'A', "S 1 0.00002 0.0003", 0.0, "", 0.3,
-                    "Ackers/White formula not valid for this situation\n"},
+                    "Ackers/White formula not valid for this situation: size 1, Dgr = "},
         // F 55 bounds Engelund and Hansen's formula as the others: held, and said.
         FormulaCase{"EngelundHeldAtTheLimit", 'E', "S 1 0.0005 0.05", 0.0, "F 55 0.0001\n", 0.0001,
                     "Bed concentration of size 1 above the limit of F 55 in "}),

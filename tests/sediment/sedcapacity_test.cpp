@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -402,8 +403,9 @@ TEST(SedCapacity, EinsteinWithoutBedFlowEndsTheRun) {
         testing::ExitedWithCode(1), "Einsteins formula not valid for this situation");
 }
 
-// Grains finer than Dgr = 1 lie outside Ackers and White's data: said for every column, which
-// then takes nothing (the coefficients extrapolated below Dgr = 1 gave millions).
+// Grains finer than Dgr = 1 lie outside Ackers and White's data: said once for the size, with
+// the number of columns, which then take nothing (the coefficients extrapolated below Dgr = 1
+// gave millions).
 TEST(SedCapacity, AckersWhiteWarnsForVeryFineGrains) {
     ProjectDir project;
     Column c = sand();
@@ -415,12 +417,20 @@ TEST(SedCapacity, AckersWhiteWarnsForVeryFineGrains) {
     sedcapacity();
     const std::string log = read_file("boogie");
     std::size_t count = 0;
-    const std::string warning = "Ackers/White formula not valid for this situation\n";
+    const std::string warning = "Ackers/White formula not valid for this situation";
     for (std::size_t at = log.find(warning); at != std::string::npos;
          at = log.find(warning, at + 1)) {
         count++;
     }
-    EXPECT_EQ(count, static_cast<std::size_t>((xnumber + 1) * (ynumber - 1)));
+    EXPECT_EQ(count, 1u) << log;
+    // Dgr = d (g (s - 1) / nu^2)^(1/3) of 0.03 mm grains: 0.759.
+    const double dgr = 0.00003 * std::cbrt(9.81 * 1.65 / 1e-12);
+    char said[160];
+    std::snprintf(said, sizeof said,
+                  "Ackers/White formula not valid for this situation: size 1, Dgr = %.3g below "
+                  "1, in %d columns, which take nothing\n",
+                  dgr, (xnumber + 1) * (ynumber - 1));
+    EXPECT_NE(log.find(said), std::string::npos) << log;
     sedtest::each_column([](int i, int j) {
         if (i >= 1 && i <= xnumber + 1 && j >= 2 && j <= ynumber) {
             EXPECT_EQ(conc[1][i][j][0], 0.0) << i << " " << j;

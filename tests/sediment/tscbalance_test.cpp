@@ -64,6 +64,8 @@ TEST(TscBalance, StillSedimentReportsZeros) {
     const std::string zeros = " 0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 "
                               "0.000000e+00 0.000000e+00 0.000000e+00\n";
     EXPECT_EQ(read_file("boogie"),
+              "Suspended at the start: 0.000000e+00 (m3, incl. water); by size (m3, no water): "
+              "0.000000e+00\n"
               "Time: 50.000000 seconds\n"
               "4 Sedim. continuity: In, Out, SuspCh, Bedch., Bedmove, ContDef., MoveDef: (m3, "
               "incl. water)\n"
@@ -73,6 +75,26 @@ TEST(TscBalance, StillSedimentReportsZeros) {
                   "Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect\n"
                   "1  0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 "
                   "0.000000e+00\n");
+}
+
+// The suspended sediment at the start, which the ContDef of the Sum line counts from, is said
+// as the loop starts: the concentration times the water of the cross-sections that hold it,
+// per size without the water and in total as bed with its pores (divided by F 26).
+TEST(TscBalance, SaysTheSuspensionAtTheStart) {
+    ProjectDir project;
+    balance_reach(2);
+    activelayer = 0.5;
+    fill_concentration(1, 2, 0.001); // a quarter of the reach's water
+    fill_concentration(2, 3, 0.002);
+    fill_concentration(2, 4, 0.002);
+    tscbalance_start();
+    tscbalance_initial();
+    const double size1 = 0.001 * WATER / 4.0;
+    const double size2 = 0.002 * WATER / 2.0;
+    EXPECT_EQ(read_file("boogie"),
+              formatted("Suspended at the start: %le (m3, incl. water); by size (m3, no water): "
+                        "%le %le\n",
+                        (size1 + size2) / 0.5, size1, size2));
 }
 
 // Two steps of a known state: the inflow and outflow volumes are discharge x time x
@@ -126,7 +148,8 @@ TEST(TscBalance, CountsEveryVolumeOfTheSteps) {
     EXPECT_NEAR(b.dSusp, (susp1 + susp2 - 0.001 * WATER / 4.0) / 0.5, 1e-14);
     EXPECT_NEAR(b.BedchStep, 0.02 * A, 1e-15);
     EXPECT_NEAR(b.BedmoveStep, 0.75 * A * 0.1, 1e-14); // three fluid columns share the point
-    EXPECT_EQ(read_file("boogie"), "");
+    // A step without a report adds nothing to the log (which holds the start's line).
+    EXPECT_EQ(lines_of(read_file("boogie")).size(), 1u);
 
     // Step 2: the same ends again, nothing else changes.
     simtime = 2 * dt;

@@ -465,16 +465,34 @@ TEST(DatasetsF100, SchmidtNumberPerSize) {
     EXPECT_EQ(invschmidt[4], 1.0);
 }
 
-// The thread count never exceeds what the runtime offers; 0 leaves one thread.
+// The thread count never exceeds what the runtime offers, and a cut count is said on standard
+// error and in the log; 0 leaves one thread.
 TEST(DatasetsF100, ThreadCount) {
     const int available = omp_get_max_threads();
     ProjectDir project;
-    read_fresh_control("F 206 64\n");
-    const int used = available < 64 ? available : 64;
-    EXPECT_EQ(NumChunks, used);
+    const int asked = available + 3;
+    testing::internal::CaptureStderr();
+    read_fresh_control("F 206 " + std::to_string(asked) + "\n");
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(NumChunks, available);
+    // Line 2: read_fresh_control puts G 1 first.
+    const std::string cut = "Notice: F 206 in control (line 2) asks for " +
+                            std::to_string(asked) + " threads, OpenMP offers " +
+                            std::to_string(available) +
+                            " (the cores of this machine, or OMP_NUM_THREADS): the run uses " +
+                            std::to_string(available);
+    EXPECT_EQ(error, "noruk: " + cut + "\n");
+    EXPECT_TRUE(log_holds(cut));
     EXPECT_TRUE(log_holds("Max. number of threads: " + std::to_string(available) +
-                          ", value F 206: 64\nUsing " + std::to_string(used) + " threads\n"));
-    EXPECT_EQ(omp_get_max_threads(), used);
+                          ", value F 206: " + std::to_string(asked) + "\n"));
+    EXPECT_TRUE(log_holds("Using " + std::to_string(available) + " threads\n"));
+    EXPECT_EQ(omp_get_max_threads(), available);
+
+    // What the runtime offers is taken without a word.
+    testing::internal::CaptureStderr();
+    read_fresh_control("F 206 " + std::to_string(available) + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(NumChunks, available);
 
     read_fresh_control("F 206 0\n");
     EXPECT_EQ(NumChunks, 0);

@@ -31,6 +31,25 @@ TEST(NorukBatch, EmptyDirectoryWritesAProjectAndEndsWell) {
     EXPECT_EQ(read_file("stderr.txt"), "");
 }
 
+// Without a waiting of the user's choice the program starts itself again once, with the
+// threads of its parallel regions sleeping when they wait: the arguments reach the second start
+// and it does not start a third time (it would never end).
+TEST(NorukBatch, StartsAgainOnceWithPassiveWaiting) {
+    ProjectDir project;
+    EXPECT_EQ(run_command("env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT " +
+                          std::string(NORUK_BATCH_EXE) + " --version > stdout.txt 2> stderr.txt"),
+              0);
+    EXPECT_EQ(lines_of(read_file("stdout.txt")).size(), 1u);
+    EXPECT_EQ(read_file("stdout.txt").rfind("noruk-batch ", 0), 0u);
+    EXPECT_EQ(read_file("stderr.txt"), "");
+    // A run with the waiting left to the runtime: the project is read as usual.
+    write_file("control", "G 1 4 4 4 1\nF 2 WM\n" + RIVER);
+    EXPECT_EQ(run_command("env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT " +
+                          std::string(NORUK_BATCH_EXE) + " > stdout.txt 2> stderr.txt"),
+              0);
+    EXPECT_TRUE(file_exists("result"));
+}
+
 TEST(NorukBatch, StepSequenceRunsToItsEnd) {
     ProjectDir project;
     write_file("control", "G 1 4 4 4 1\nF 2 WM\nF 20 2\n" + RIVER);

@@ -301,8 +301,9 @@ TEST(BedInterpolation, MissingTerrainFile) {
         // Every grid point lies outside the (absent) terrain points, and the status says so.
         const std::string what = c.method == 1 ? "kept their bed level" : "got the bed level 0";
         EXPECT_EQ(get_statustext(),
-                  "Finished bed interpolation: 35 grid points outside the terrain points " + what);
-        EXPECT_TRUE(bedlog_holds("35 grid points outside the terrain points " + what + "\n"));
+                  "Finished bed interpolation: 35 grid points outside the terrain points, 35 " +
+                      what);
+        EXPECT_TRUE(bedlog_holds("35 grid points outside the terrain points, 35 " + what + "\n"));
     }
 }
 
@@ -322,12 +323,23 @@ TEST(BedInterpolation, PointOutsideTheTerrainPointsIsCounted) {
         SCOPED_TRACE("method " + std::to_string(c.method));
         ProjectDir project;
         build_survey_grid();
-        yc[4][5] = 20.0;
         write_file("geodata", records(staggered_plane()));
         bedinterp = c.method;
-        EXPECT_EQ(bedinterpol(), 1);
+        // Every grid point among the terrain points: a terrain point in each quadrant.
+        const BedInterpolation among = bedinterpol();
+        EXPECT_EQ(among.points, 35);
+        EXPECT_EQ(among.outside, 0);
+        EXPECT_EQ(among.withoutlevel, 0);
+        const double level = zc[4][5][1];
+        zc[4][5][1] = START_BED;
+        yc[4][5] = 20.0;
+        const BedInterpolation done = bedinterpol();
+        EXPECT_EQ(done.points, 35);
+        EXPECT_EQ(done.outside, 1);
+        EXPECT_EQ(done.withoutlevel, 1);
+        EXPECT_NE(level, START_BED);
         EXPECT_EQ(zc[4][5][1], c.level);
-        const std::string said = std::string("1 grid points outside the terrain points ") + c.what;
+        const std::string said = std::string("1 grid points outside the terrain points, 1 ") + c.what;
         EXPECT_EQ(get_statustext(), "Finished bed interpolation: " + said);
         EXPECT_TRUE(bedlog_holds(said + "\n"));
         if (c.method == 0) {

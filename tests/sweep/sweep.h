@@ -36,6 +36,7 @@ enum class Compare {
     None,
     Serial,    // the same case with F 206 0: chunked and serial answers agree
     TimeOrder, // the time step halved twice: the differences fall at the order of F 208
+    Steady,    // the settled transient run against the steady run of the same project
     Plain,     // the same case without the row's changes: the same converged flow
     Refined,   // the grid halved along and across the channel: a second-order scheme's answer
                // lies nearer the refined grid's than the power law's
@@ -56,9 +57,10 @@ enum Check : unsigned {
     CONVERGENCE = 1u << 9,    // a steady run converged: its `result` run again changes nothing
     SURFACEUPDATE = 1u << 10, // the surface of an update carries the pressure of the top cells
     LOGLAW = 1u << 11,        // the velocity profile's shear velocity is Manning's
-    EDDY = 1u << 12,          // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
-    KPROFILE = 1u << 13,      // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
-    WALLLAW = 1u << 14        // uniform flow: the log layer against the law of its roughness
+    PROFILE = 1u << 12,       // the surface falls smoothly along the centre line, level across
+    EDDY = 1u << 13,          // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
+    KPROFILE = 1u << 14,      // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
+    WALLLAW = 1u << 15        // uniform flow: the log layer against the law of its roughness
 };
 
 struct SweepCase {

@@ -72,8 +72,8 @@ const char* const FULL_PRESSURE_SURFACE =
     "the run-away test of the surface ends the run (transient)";
 const char* const CONTINUITY_STEP =
     "the level update by continuity is explicit in time: 1 s lets the surface wave travel 3 "
-    "grid spacings per step on the bundled channels, the surface is pumped up beyond four "
-    "times the start depth and the run-away test ends the run with its cause";
+    "grid spacings per step on the bundled channels, the surface swings by more than half the "
+    "start depth within one step and the run-away test ends the run with its cause";
 const char* const SHORT_STEPS =
     "the surface from the pressure (F 36 2) takes the pressure of the top cells for a water "
     "level; within a step of 0.1 s that pressure still holds the force that accelerates the "
@@ -242,7 +242,7 @@ const SweepCase CASES[] = {
     S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
     S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 1.0 5\nK 1 40 100000"}.diverges(
-        CONTINUITY_STEP, "more than 4 times the deepest water"),
+        CONTINUITY_STEP, "within one time step"),
     S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
     S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
     S{"F36PressureStep01", B::Channel, "F 36 2\nF 33 0.1 5\nK 1 200 10000"}.diverges(
@@ -257,7 +257,7 @@ const SweepCase CASES[] = {
     S{"F36FixedTransientDepthAveraged", B::Channel2D, "F 36 0\nF 33 0.1 5\nK 1 30 100000"},
     S{"F36ContinuityTransientDepthAveraged", B::Channel2D, "F 36 1\nF 33 0.1 10\nK 1 300 100000"},
     S{"F36ContinuityStep1DepthAveraged", B::Channel2D, "F 36 1\nF 33 1.0 5\nK 1 200 100000"}
-        .diverges(CONTINUITY_STEP, "more than 4 times the deepest water"),
+        .diverges(CONTINUITY_STEP, "within one time step"),
     S{"F36PressureTransientDepthAveraged", B::Channel2D, "F 36 2\nF 33 1.0 5\nK 1 40 100000"},
     S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"}
         .diverges(SHORT_STEPS, "the discharge through the faces"),
@@ -281,11 +281,39 @@ const SweepCase CASES[] = {
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
         .series(HYDROGRAPH),
     S{"HydrographContinuityDepthAveraged", B::Channel2D, "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 1"}
-        .diverges(CONTINUITY_STEP, "more than 4 times the deepest water")
+        .diverges(CONTINUITY_STEP, "within one time step")
         .series(HYDROGRAPH),
     S{"HydrographPressureSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 2"}
         .series(HYDROGRAPH),
+
+    // ---- The hydrograph at the time each step solves for (ending on the rising limb) ----
+    S{"HydrographOrderFixedSurface", B::Channel, "-G 7\nK 1 20 10000\nF 33 0.4 20\nF 36 0\nF 208 2"}
+        .series(HYDROGRAPH),
+    S{"HydrographOrderFixedSurfaceDepthAveraged", B::Channel2D,
+      "-G 7\nK 1 20 100000\nF 33 0.4 20\nF 36 0\nF 208 2"}
+        .series(HYDROGRAPH),
+
+    // ---- F 21 < 0: the inverse face flux as velocity-correction coefficient, transient ----
+    S{"F21NegativeTransient", B::Channel, "F 21 -1\nF 33 0.1 5\nK 1 30 10000"},
+    S{"F21NegativeTransientDepthAveraged", B::Channel2D, "F 21 -1\nF 33 0.1 5\nK 1 100 100000"}
+        .against(Compare::Steady),
+    S{"F21NegativeContinuityDepthAveraged", B::Channel2D,
+      "F 21 -1\nF 36 1\nF 33 0.1 10\nK 1 300 100000"},
+
+    // ---- G 13 under the level moved by continuity; a settled transient run against the steady
+    // one beside a pier, whatever the step ----
+    S{"G13PierContinuity", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 5\nK 1 300 100000"},
+    S{"G13PierContinuityDepthAveraged", B::Channel2D,
+      "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 10\nK 1 300 100000"},
+    S{"G13PierSettledDepthAveraged", B::Channel2D,
+      "+G 13 1 10 11 4 5 2 7\nF 33 0.5 10\nK 1 300 100000"}
+        .against(Compare::Steady),
+    S{"G13PierSettledShortStepDepthAveraged", B::Channel2D,
+      "+G 13 1 13 13 5 6 2 7\nF 33 0.1 10\nK 1 600 100000"}
+        .against(Compare::Steady),
+    S{"G13PierSettled", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 33 0.2 5\nK 1 150 10000"}.against(
+        Compare::Steady),
 
     // ---- F 208: the time scheme, and its order as the step shrinks ----
     S{"F208FirstOrder", B::Channel, "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 0"}.against(
@@ -299,6 +327,9 @@ const SweepCase CASES[] = {
         .against(Compare::TimeOrder),
     S{"F208SecondOrderDepthAveraged", B::Channel2D,
       "F 33 0.2 40\nK 1 16 100000\nF 54 1e-12\nF 208 2"}
+        .against(Compare::TimeOrder),
+    S{"F208FirstOrderDepthAveraged", B::Channel2D,
+      "F 33 0.2 40\nK 1 16 100000\nF 54 1e-12\nF 208 0\n+G 13 1 10 11 4 5 2 7"}
         .against(Compare::TimeOrder),
     S{"F208Value3", B::Channel, "F 33 0.2 10\nK 1 16 10000\nF 208 3"},
 

@@ -745,6 +745,115 @@ int lowest_discharge_level(const Setting& s) {
     return s.twodim ? 0 : 1;
 }
 
+// ---- The surface profile and the inflow of the last step ----
+
+// Water level of every column (cells i = 2..X, j = 2..Y), the mean of its four corners: the depth
+// the flow of a cell holds (its face areas, its weight) is that of the mean of its corners. Dry
+// columns (a corner whose bed lies above its level less 1 cm) are marked NaN.
+std::map<std::pair<int, int>, double> column_levels(const Grid& grid) {
+    std::map<std::pair<int, int>, double> levels;
+    const int X = grid.rbegin()->first.first;
+    const int Y = grid.rbegin()->first.second;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            double level = 0.0;
+            bool dry = false;
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                const GridPoint& p = grid.at({a, b});
+                level += 0.25 * p.level;
+                dry = dry || p.bed > p.level - 0.01;
+            }
+            levels[{i, j}] = dry ? NAN : level;
+        }
+    }
+    return levels;
+}
+
+// The surface of a channel: along the centre line no step between neighbouring cross-sections
+// exceeds the friction rise of the whole reach (Manning, the largest discharge of the run), the
+// level falls along the flow, and across a cross-section it is level. A few millimetres either
+// way (PROFILE_SLACK) are what the flow adds: the velocity head of the bundled channels is
+// 13 mm, a tenth of it turns into the rise in front of a bank cell or the dip of a column beside
+// a faster one. A surface whose columns alternate from one cross-section to the next, whose
+// upstream end lies below the outlet or which stands a ridge on its centre line is no channel
+// flow. The columns within three cells of an obstacle are left out (the rise in front of a pier
+// and the drawdown beside it are centimetres), and so are dry columns.
+constexpr double PROFILE_SLACK = 0.003; // m
+
+void check_surface_profile(const SweepCase& c, const Setting& s, const Grid& grid,
+                           Findings& findings) {
+    if ((c.unchecked & PROFILE) || grid.empty()) {
+        return;
+    }
+    const int X = grid.rbegin()->first.first;
+    const int Y = grid.rbegin()->first.second;
+    const Geometry g = geometry(grid, X, Y, s.outletlevel);
+    const double manning = s.control.value("W 1", 0, 50.0);
+    const double area = g.width * g.depth;
+    const double radius = area / (g.width + 2.0 * g.depth);
+    const double slope =
+        std::pow(s.largestinflow / (manning * area * std::pow(radius, 2.0 / 3.0)), 2.0);
+    const double rise = slope * g.length; // m, the friction rise of the reach
+    const auto levels = column_levels(grid);
+    const int centre = Y / 2 + 1;
+    auto usable = [&](int i, int j) {
+        return !s.near_obstacle(i, j) && std::isfinite(levels.at({i, j}));
+    };
+    int reported = 0;
+    for (int i = 2; i < X; i++) {
+        if (!usable(i, centre) || !usable(i + 1, centre)) {
+            continue;
+        }
+        const double step = levels.at({i + 1, centre}) - levels.at({i, centre}); // m
+        if (!(std::fabs(step) <= rise + PROFILE_SLACK) && reported++ < 2) {
+            findings.push_back(fmt("centre-line level steps by %.4f m from column %.0f", step, i) +
+                               fmt(" to the next, beyond the friction rise %.4f m of the reach",
+                                   rise));
+        }
+        if (!(step <= PROFILE_SLACK) && reported++ < 2) {
+            findings.push_back(fmt("centre-line level rises by %.4f m from column %.0f", step, i) +
+                               " to the next, against the flow");
+        }
+    }
+    for (int i = 2; i <= X; i++) {
+        double low = INFINITY;
+        double high = -INFINITY;
+        for (int j = 2; j <= Y; j++) {
+            if (usable(i, j)) {
+                low = std::min(low, levels.at({i, j}));
+                high = std::max(high, levels.at({i, j}));
+            }
+        }
+        if (high > low && !(high - low <= PROFILE_SLACK) && reported++ < 2) {
+            findings.push_back(fmt("levels across cross-section %.0f spread over %.4f m", i,
+                                   high - low));
+        }
+    }
+}
+
+// A hydrograph at the time each step solves for: the implicit step from t - dt to t takes the
+// boundary discharge of t. Where the surface moves, the update that closes the last step logs
+// the inflow of that step (Flux1o); it must be the discharge of the time series at the end
+// time, within the 0.2 % of the sections (a tenth of a good gauging). A step that took the
+// discharge of its start brings Q(t - dt): on the sweep's hydrograph 7.5 kg/s in 2100 at steps
+// of 0.1 s. (Where the surface stays, the inflow face of `result` tells the same.)
+void check_step_inflow(const Setting& s, Findings& findings) {
+    const bool moving = s.transient && s.surfacemode >= 1 && s.surfacemode <= 3;
+    if (!moving || s.series.rows.empty() || s.sediment) {
+        return;
+    }
+    const StepEnds ends = last_step_ends();
+    if (!ends.found) {
+        return;
+    }
+    const double given = RHO * s.series.at(s.endtime).inflow; // kg/s
+    if (!(std::fabs(ends.inflow - given) <= 0.002 * given)) {
+        findings.push_back(fmt("the last step took %.1f kg/s in, where the time series gives "
+                               "%.1f kg/s at its end (%.2f s)",
+                               ends.inflow, given, s.endtime));
+    }
+}
+
 // Discharge (kg/s) through every cross-section i = 1..X: the face fluxes f1 summed over the
 // section, of the columns (level 0) or of the cells (level 1).
 std::vector<double> section_discharges(const FlowRun& f, int level) {
@@ -1808,6 +1917,8 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
         check_finite(findings);
     }
     check_flow(c, s, findings);
+    check_surface_profile(c, s, read_koosurf(), findings);
+    check_step_inflow(s, findings);
     if (!(c.unchecked & COMPONENTS)) {
         check_components(c, s, findings);
     }
@@ -2139,8 +2250,9 @@ void compare_serial(const SweepCase& c, Findings& findings) {
 // runs fall by 2^p: near 2 for the first order (F 208 0), near 4 for the second (F 208 1, 2).
 // Solving the equations of a step one after the other leaves a share of first-order error in
 // the velocities, so the second order is met from a ratio of 2.8 (and at most 5); the first
-// order lies within 1.6..2.5. A depth-averaged channel starts at its uniform flow: only its
-// turbulence develops and is measured.
+// order lies within 1.6..2.5. The velocities and k are measured in 3D and depth-averaged runs
+// alike; a depth-averaged channel starts at its uniform flow, where only its turbulence develops,
+// so its velocities are measured where the row carries an obstacle, around which they develop.
 void compare_time_order(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile coarse = read_result_file();
     const int inner = static_cast<int>(s.control.value("F 33", 1, 1.0));
@@ -2159,8 +2271,8 @@ void compare_time_order(const SweepCase& c, const Setting& s, Findings& findings
     const double lowest = second ? 2.8 : 1.6;
     const double highest = second ? 5.0 : 2.5;
     for (ResultColumn column : {RES_U, RES_K}) {
-        if (column == RES_U && s.twodim) {
-            continue;
+        if (column == RES_U && s.twodim && s.obstacles.empty()) {
+            continue; // a uniform flow: nothing develops but the turbulence
         }
         const double first = largest_difference(runs[0], runs[1], column, nullptr);
         const double then = largest_difference(runs[1], runs[2], column, nullptr);
@@ -2169,6 +2281,31 @@ void compare_time_order(const SweepCase& c, const Setting& s, Findings& findings
             findings.push_back(std::string(column == RES_U ? "u" : "k") +
                                fmt(": differences %.3g then %.3g, ratio %.2f", first, then, ratio) +
                                fmt(" outside %.1f..%.1f", lowest, highest));
+        }
+    }
+}
+
+// A settled transient run against the steady run of the same project (F 33 without a time
+// step, iterated to F 211): a flow that no longer changes satisfies the steady equations, so
+// the two agree whatever the step. 5 % of the mean velocity Q / (B h) (25 mm/s on the bundled
+// channels) is what is left of the flow's settling and of the wake behind an obstacle, which
+// sheds eddies in time. A transient run whose face fluxes lose their damping as the step
+// shrinks settles to another flow (0.1 to 0.3 m/s off beside a pier).
+void compare_steady(const SweepCase& c, const Setting& s, Findings& findings) {
+    const ResultFile transient = read_result_file();
+    const ResultFile steady = run_variant(c, "steady", "F 33 1e-20 1\nK 1 40000 100000", findings);
+    const Grid grid = read_koosurf();
+    const int X = grid.rbegin()->first.first;
+    const int Y = grid.rbegin()->first.second;
+    const Geometry g = geometry(grid, X, Y, s.outletlevel);
+    const double meanspeed = s.inflow / std::max(g.width * g.depth, 1e-9); // m/s
+    for (ResultColumn column : {RES_U, RES_V}) {
+        const double d = largest_difference(steady, transient, column, nullptr);
+        if (!(d <= 0.05 * meanspeed)) {
+            findings.push_back(std::string(column == RES_U ? "u" : "v") +
+                               fmt(" of the settled transient run differs from the steady run by "
+                                   "%.4f m/s (mean velocity %.3f m/s)",
+                                   d, meanspeed));
         }
     }
 }
@@ -2184,6 +2321,8 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_serial(c, findings);
         } else if (c.compare == Compare::TimeOrder) {
             compare_time_order(c, s, findings);
+        } else if (c.compare == Compare::Steady) {
+            compare_steady(c, s, findings);
         } else if (c.compare == Compare::Plain) {
             compare_plain(c, s, findings);
         } else if (c.compare == Compare::Refined) {

@@ -5,6 +5,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
+#include "common/progress.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
 
@@ -95,6 +96,20 @@ TEST(TextView, BeforeTheFirstIteration) {
     expecttext(dc, 10, 50, "Residual x-velocity: 0.000000e+00", BLUE);
     expecttext(dc, 10, 180, "", GREEN);
     expecttext(dc, 10, 200, "", GREEN);
+    EXPECT_EQ(dc.textat(10, 32), nullptr); // no progress line before a calculation
+}
+
+// Under the title, how far the calculation is: the iterations made of K 1 and the wall time;
+// nothing before the first calculation (above).
+TEST(TextView, ProgressLine) {
+    ProgressScope progress(50, false);
+    progress.step(3);
+    RecordingDC dc = painttext();
+    const DrawElement* drawn = dc.textat(10, 32);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->text.rfind("Iteration 3 of 50 (K 1), ", 0), 0u) << drawn->text;
+    EXPECT_NE(drawn->text.find(" elapsed, at most "), std::string::npos) << drawn->text;
+    EXPECT_EQ(drawn->textcolour, BLACK);
 }
 
 TEST(TextView, OmegaForTheKOmegaModels) {

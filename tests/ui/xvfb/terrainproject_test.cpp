@@ -19,6 +19,9 @@
 #include <wx/window.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 // The screen position of grid point (i, j) in the grid editor's last picture.
@@ -154,4 +157,141 @@ TEST(RealWindow, WaterFlowParametersDialog) {
     EXPECT_EQ(relax[1], 0.45);
     EXPECT_EQ(scheme[1], 1);
     EXPECT_EQ(initarraysflag, 1);
+}
+
+// ---- A curved reach from survey points ----
+
+namespace {
+// The bend of the worked example (docs/input.md), smaller: 31 cross-sections through a quarter
+// circle to the left about the local origin, 9 points from the outer (right) bank at 70 m to
+// the inner one at 50 m. The survey covers the radii 48 to 66 m every metre from -5 to 95
+// degrees every degree: the two outer points of every cross-section (70 and 67.5 m) lie beyond
+// it. Its bed is a plane falling along x and y.
+constexpr int BEND_SECTIONS = 31;
+constexpr int BEND_POINTS = 9;
+constexpr double DEGREE = 3.14159265358979323846 / 180.0;
+
+double bendbed(double x, double y) {
+    return 100.0 - 0.01 * x - 0.02 * y;
+}
+
+double bendradius(int j) {
+    return 70.0 - 2.5 * (j - 1);
+}
+
+std::string bendsurvey(int& count) {
+    std::string text = "survey of the bend, shifted to the local origin\n";
+    count = 0;
+    char line[80];
+    for (int a = -5; a <= 95; a++) {
+        for (int r = 48; r <= 66; r++) {
+            const double x = r * std::cos(a * DEGREE);
+            const double y = r * std::sin(a * DEGREE);
+            std::snprintf(line, sizeof line, "E %.3f %.3f %.4f\n", x, y, bendbed(x, y));
+            text += line;
+            count++;
+        }
+    }
+    return text;
+}
+
+std::string bendplan() {
+    std::string text;
+    char line[80];
+    for (int i = 1; i <= BEND_SECTIONS; i++) {
+        const double angle = (i - 1) / 30.0 * 90.0 * DEGREE;
+        for (int j = 1; j <= BEND_POINTS; j++) {
+            std::snprintf(line, sizeof line, "%d %d %.6f %.6f 0.0\n", i, j,
+                          bendradius(j) * std::cos(angle), bendradius(j) * std::sin(angle));
+            text += line;
+        }
+    }
+    return text;
+}
+} // namespace
+
+// The route of the worked example in the window: koordina.mod read in the grid editor, the bed
+// interpolated from the terrain points, and the window says what the interpolation did (how
+// many grid points took a level, how many lie outside the terrain points) over the picture and
+// in the text view, until the user acts again on the project (here Implementation).
+TEST(RealWindow, BedInterpolationSaysWhatItDid) {
+    WindowTest test("terrain");
+    write_file("control", "T  Bend from survey points\n"
+                          "G 1 31 9 8 1\n"
+                          "G 3 0 5 15 30 45 60 80 100\n"
+                          "W 1 35.0 40.0 101.5\n"
+                          "W 2 3 1 16 31\n"
+                          "K 2 0 1\n");
+    int surveypoints = 0;
+    write_file("geodata", bendsurvey(surveypoints));
+    write_file("koordina.mod", bendplan());
+    test.answer = [](wxDialog& dialog) {
+        if (dialog.GetTitle() == "Input files not found. Please give the missing data") {
+            dialog.CallAfter([&dialog] {
+                wxCommandEvent click(wxEVT_BUTTON, IDOK);
+                dialog.FindWindow(IDOK)->ProcessWindowEvent(click);
+            });
+        }
+        return static_cast<int>(wxID_NONE);
+    };
+    test.waitforbatch();
+    test.key('g', wxMOD_CONTROL);
+    test.waitfor("the grid editor is shown", [] { return plotmode == PLOT_GRIDEDITOR; });
+    test.menu(ID_FILE_READKOORDINAMOD);
+    test.settle();
+    test.menu(ID_BEDINTERP_FIRST);
+    test.settle();
+    Canvas interpolated, text;
+    std::vector<std::string> painted, textview, afterimplementation;
+    test.capture(interpolated, "bend-bedinterpolation");
+    test.action("the picture's texts", [&] { painted = paintedtexts(test.view()); });
+    test.key('t', wxMOD_CONTROL);
+    test.waitfor("the text view is shown", [] { return plotmode == PLOT_TEXT; });
+    test.settle();
+    test.capture(text, "bend-bedinterpolation-text");
+    test.action("the text view's texts", [&] { textview = textviewtexts(test.view()); });
+    test.key('g', wxMOD_CONTROL);
+    test.waitfor("the grid editor is shown", [] { return plotmode == PLOT_GRIDEDITOR; });
+    test.menu(ID_GENERATE_IMPLEMENTATION);
+    test.settle();
+    test.action("the texts after Implementation",
+                [&] { afterimplementation = paintedtexts(test.view()); });
+    test.run(150.0);
+
+    // 279 grid points: the 7 inner ones of each cross-section lie among the terrain points, the
+    // 2 outer ones (62) beyond them, with no terrain point in the quadrant that faces away from
+    // the bend. Near the two ends (24 of them) the survey, which ends at x = 66 m and y = 66 m,
+    // also leaves the quadrant beside it empty: no pair of opposite quadrants, no level.
+    char report[200];
+    std::snprintf(report, sizeof report,
+                  "Bed interpolations > Default: 255 of 279 grid points levelled from %d terrain "
+                  "points, 62 outside them, 24 set to 0",
+                  surveypoints);
+    EXPECT_TRUE(contains(painted, report))
+        << "not said over the grid editor's picture: " << ::testing::PrintToString(painted);
+    EXPECT_TRUE(contains(textview, report))
+        << "not said in the text view: " << ::testing::PrintToString(textview);
+    // Over the picture: a white band across the top with black text in it.
+    const CRect band{0, 0, interpolated.width, 24};
+    EXPECT_GT(pixelsof(interpolated, BLACK, band), 30);
+    // The line ends inside the window.
+    EXPECT_LT(interpolated.extent(BLACK, 60, band).right, interpolated.width - 20);
+    for (int x = 0; x < interpolated.width; x += 7) {
+        EXPECT_TRUE(interpolated.matches(x, 1, WHITE, 8)) << "no band at x = " << x;
+    }
+    EXPECT_GT(pixelsof(text, BLACK, CRect{0, 250, 900, 270}), 30);
+    EXPECT_FALSE(contains(afterimplementation, "Bed interpolations > Default: "))
+        << "the report stays after the user acted again";
+
+    // The bend with the bed of the survey: the grid points among the terrain points carry the
+    // plane, exactly where a terrain point stands on them, else within what the nearest points
+    // of opposite quadrants, up to half a metre off the line through the grid point, miss on a
+    // slope of 0.022 m/m (1e-2 m).
+    const std::vector<std::string> lines = lines_of(read_file("koordina"));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(BEND_SECTIONS * BEND_POINTS));
+    for (int i = 1; i <= BEND_SECTIONS; i++) {
+        for (int j = 3; j <= BEND_POINTS; j++) {
+            EXPECT_NEAR(zc[i][j][1], bendbed(xc[i][j], yc[i][j]), 1e-2) << i << " " << j;
+        }
+    }
 }

@@ -1,0 +1,391 @@
+#!/usr/bin/env python3
+"""A meandering gravel-bed reach with floodplains, from survey points to a NORUK project.
+
+The reach: a channel 30 m wide and 2.5 m deep between floodplains of 35 m on each side, along a
+centreline of straights and circular bends (R = 70 m through 150 degrees, 200 m through 120,
+80 m through 120 and 150 m through 90; R/B = 2.3 and 2.7 in the two sharp ones), about 2 km
+long with a slope of 0.5 m per km. The channel bed falls towards the outer bank of every bend
+(a point bar at the inner one), and the floodplains rise 0.3 m towards the edge of the grid.
+At the flood discharge of 150 m3/s the floodplains are wet, 0.4 to 0.8 m deep.
+
+What the script does, as an engineer does it with a survey:
+
+1. `geodata`: the terrain points, in survey coordinates (easting about 5.7e5 m, northing about
+   6.64e6 m): one record `E x y z` a point, on cross-section lines every 20 m along the river
+   (points 2 m apart in the channel, 5 m on the floodplains), levels rounded to the centimetre
+   as a surveyor gives them.
+2. `koordina`: the grid (five-number layout `i j x y z`, docs/input.md), in a local frame: the
+   easting and northing less the origin EAST0, NORTH0 below, so that the grid keeps its
+   precision in every file. Cross-sections stand normal to the centreline, evenly spaced along
+   it; j runs from the right bank (j = 1) to the left bank (j = y) looking downstream; the
+   points are closer together in the channel than on the floodplains. The bed level of every
+   grid point is read from the terrain points alone: each point is placed on its survey line
+   (its distance along and across the centreline), the level is interpolated linearly across
+   along each line and then linearly along the river between the two lines around the point.
+3. `control`: the settings of README ("Settings for a fast converged answer") with the grid
+   sizes, the start surface at the outlet from Manning-Strickler's law, and the inflow and
+   outflow through the two ends.
+
+Usage: make_meander.py [--size ci|100k|1m] [--grid X Y Z] [--out DIR] [--threads N]
+The default size (ci: 201 x 21 x 9 grid lines, 32 000 cells) is the project bundled here;
+100k makes 401 x 26 x 11 (100 000 cells), 1m 1001 x 51 x 21 (1 000 000 cells).
+Only the Python standard library is used.
+"""
+
+import argparse
+import bisect
+import math
+import os
+import random
+import sys
+
+# ---- The reach ----
+
+EAST0 = 570000.0  # local origin of koordina in the survey frame, m
+NORTH0 = 6640000.0
+START_EAST = 570412.35  # survey position of the upstream end of the centreline, m
+START_NORTH = 6640231.80
+START_HEADING = math.radians(20.0)  # direction of the river at the upstream end, from east
+
+# Centreline: ('s', length) a straight, ('b', radius, degrees) a bend, positive to the left.
+CENTRELINE = [
+    ("s", 200.0),
+    ("b", 70.0, 150.0),
+    ("s", 120.0),
+    ("b", 200.0, -120.0),
+    ("s", 120.0),
+    ("b", 80.0, 120.0),
+    ("s", 120.0),
+    ("b", 150.0, -90.0),
+    ("s", 450.0),
+]
+# Curvature eases in and out of a bend over this length (m), as a river's does.
+CURVATURE_EASE = 30.0
+
+CHANNEL_HALFWIDTH = 15.0  # m, bank top to bank top 30 m
+CHANNEL_DEPTH = 2.5  # m, bank top to the middle of the channel bed
+BANK_WIDTH = 5.0  # m, plan width of each bank slope (1:2)
+FLOODPLAIN_HALFWIDTH = 50.0  # m, from the centreline to the edge of the grid
+FLOODPLAIN_RISE = 0.3  # m, rise of the floodplain from the bank top to the grid edge
+POINTBAR = 1.6  # m, bed tilt across the channel bed per unit of B/R in a bend
+TOP_LEVEL = 103.0  # m, bank top at the upstream end
+SLOPE = 0.0005  # bed slope along the centreline
+STRICKLER = 33.0  # m^(1/3)/s, gravel bed
+DISCHARGE = 150.0  # m3/s, the flood
+
+SURVEY_SPACING = 20.0  # m between survey lines
+SURVEY_CHANNEL_STEP = 2.0  # m between points across the channel
+SURVEY_PLAIN_STEP = 5.0  # m between points on the floodplains
+SURVEY_SEED = 5555  # the survey's small level errors are the same on every run
+
+SIZES = {"ci": (201, 21, 9), "100k": (401, 26, 11), "1m": (1001, 51, 21)}
+
+
+def segments():
+    """The centreline as a list of (start s, length, radius or None, sign)."""
+    out = []
+    s = 0.0
+    for seg in CENTRELINE:
+        if seg[0] == "s":
+            out.append((s, seg[1], None, 0.0))
+            s += seg[1]
+        else:
+            radius, degrees = seg[1], seg[2]
+            length = radius * math.radians(abs(degrees))
+            out.append((s, length, radius, math.copysign(1.0, degrees)))
+            s += length
+    return out, s
+
+
+SEGMENTS, LENGTH = segments()
+
+
+def raw_curvature(s):
+    for start, length, radius, sign in SEGMENTS:
+        if start <= s < start + length:
+            return 0.0 if radius is None else sign / radius
+    return 0.0
+
+
+def curvature(s):
+    """Curvature (1/m, positive to the left) eased over CURVATURE_EASE by a running mean."""
+    n = 12
+    total = 0.0
+    for m in range(n + 1):
+        total += raw_curvature(s - 0.5 * CURVATURE_EASE + CURVATURE_EASE * m / n)
+    return total / (n + 1)
+
+
+class Centreline:
+    """Position and heading along the centreline, integrated from the eased curvature."""
+
+    def __init__(self, step=0.5):
+        self.step = step
+        count = int(math.ceil(LENGTH / step))
+        self.s = [0.0]
+        self.x = [START_EAST]
+        self.y = [START_NORTH]
+        self.theta = [START_HEADING]
+        for m in range(count):
+            s0 = self.s[-1]
+            ds = min(step, LENGTH - s0)
+            kappa = curvature(s0 + 0.5 * ds)
+            theta_mid = self.theta[-1] + 0.5 * ds * kappa
+            self.x.append(self.x[-1] + ds * math.cos(theta_mid))
+            self.y.append(self.y[-1] + ds * math.sin(theta_mid))
+            self.theta.append(self.theta[-1] + ds * kappa)
+            self.s.append(s0 + ds)
+
+    def at(self, s):
+        """Position (x, y) and heading at distance s along the centreline."""
+        s = min(max(s, 0.0), LENGTH)
+        m = min(int(s / self.step), len(self.s) - 2)
+        w = (s - self.s[m]) / (self.s[m + 1] - self.s[m])
+        x = self.x[m] + w * (self.x[m + 1] - self.x[m])
+        y = self.y[m] + w * (self.y[m + 1] - self.y[m])
+        theta = self.theta[m] + w * (self.theta[m + 1] - self.theta[m])
+        return x, y, theta
+
+    def point(self, s, n):
+        """Plan position of the point n metres left of the centreline at s."""
+        x, y, theta = self.at(s)
+        return x - n * math.sin(theta), y + n * math.cos(theta)
+
+
+def terrain_level(s, n):
+    """The true terrain (m) at distance s along and n across (left positive) the centreline."""
+    top = TOP_LEVEL - SLOPE * s
+    a = abs(n)
+    if a >= CHANNEL_HALFWIDTH:
+        rise = FLOODPLAIN_RISE * (a - CHANNEL_HALFWIDTH) / (FLOODPLAIN_HALFWIDTH - CHANNEL_HALFWIDTH)
+        return top + rise
+    # Channel: a flat bed between two bank slopes, tilted down towards the outer bank of a
+    # bend (the outer bank lies on the side opposite to the curvature's sign).
+    inner = CHANNEL_HALFWIDTH - BANK_WIDTH
+    tilt = -POINTBAR * curvature(s) * 2.0 * CHANNEL_HALFWIDTH * (max(-inner, min(inner, n)) / inner)
+    bed = top - CHANNEL_DEPTH - tilt * 0.5
+    if a <= inner:
+        return bed
+    # Bank slope from the bed at |n| = inner to the bank top at the channel edge.
+    w = (a - inner) / BANK_WIDTH
+    return bed + w * (top - bed)
+
+
+def survey_offsets():
+    """Distances across the centreline of the points of one survey line, right to left."""
+    offsets = []
+    n = -FLOODPLAIN_HALFWIDTH - 2.0
+    while n < -CHANNEL_HALFWIDTH:
+        offsets.append(n)
+        n += SURVEY_PLAIN_STEP
+    n = -CHANNEL_HALFWIDTH
+    while n < CHANNEL_HALFWIDTH:
+        offsets.append(n)
+        n += SURVEY_CHANNEL_STEP
+    n = CHANNEL_HALFWIDTH
+    while n <= FLOODPLAIN_HALFWIDTH + 2.0 + 1e-9:
+        offsets.append(n)
+        n += SURVEY_PLAIN_STEP
+    return offsets
+
+
+def make_survey(line):
+    """Terrain points (x, y, z) in survey coordinates on lines every SURVEY_SPACING m."""
+    rng = random.Random(SURVEY_SEED)
+    points = []
+    count = int(math.floor((LENGTH + 10.0) / SURVEY_SPACING)) + 1
+    for m in range(count + 1):
+        s = -10.0 + m * SURVEY_SPACING
+        for n in survey_offsets():
+            x, y = line.point(s, n)
+            # A surveyor's rod: levels to the centimetre, with small errors of the ground.
+            z = terrain_level(min(max(s, 0.0), LENGTH), n) + rng.uniform(-0.02, 0.02)
+            points.append((x, y, round(z, 2)))
+    return points
+
+
+def write_geodata(path, points):
+    with open(path, "w") as out:
+        out.write("meander reach: terrain points e x y z, survey coordinates, m\n")
+        for x, y, z in points:
+            out.write("E %.2f %.2f %.2f\n" % (x, y, z))
+
+
+def read_geodata(path):
+    points = []
+    with open(path) as src:
+        for text in src:
+            fields = text.split()
+            if len(fields) == 4 and fields[0] == "E":
+                points.append(tuple(float(v) for v in fields[1:]))
+    return points
+
+
+class SurveyInterpolation:
+    """Bed levels from terrain points: across each survey line, then along the river."""
+
+    def __init__(self, line, points):
+        # Each point's distance along and across the centreline, from the nearest centreline
+        # station; points within a metre of one s belong to one survey line.
+        stations = [(line.s[m], line.x[m], line.y[m], line.theta[m]) for m in range(0, len(line.s), 4)]
+        grid = {}
+        cell = 60.0
+        for st in stations:
+            grid.setdefault((int(st[1] // cell), int(st[2] // cell)), []).append(st)
+        lines = {}
+        for x, y, z in points:
+            best = None
+            cx, cy = int(x // cell), int(y // cell)
+            for gx in range(cx - 1, cx + 2):
+                for gy in range(cy - 1, cy + 2):
+                    for st in grid.get((gx, gy), []):
+                        d2 = (x - st[1]) ** 2 + (y - st[2]) ** 2
+                        if best is None or d2 < best[0]:
+                            best = (d2, st)
+            if best is None:
+                continue  # far from the reach
+            s0, x0, y0, th = best[1]
+            along = (x - x0) * math.cos(th) + (y - y0) * math.sin(th)
+            across = -(x - x0) * math.sin(th) + (y - y0) * math.cos(th)
+            key = round((s0 + along) / SURVEY_SPACING)
+            lines.setdefault(key, []).append((across, z, s0 + along))
+        self.lines = []
+        for key in sorted(lines):
+            pts = sorted(lines[key])
+            s = sum(p[2] for p in pts) / len(pts)
+            self.lines.append((s, [p[0] for p in pts], [p[1] for p in pts]))
+        self.stations = [entry[0] for entry in self.lines]
+
+    @staticmethod
+    def across(offsets, levels, n):
+        if n <= offsets[0]:
+            return levels[0]
+        if n >= offsets[-1]:
+            return levels[-1]
+        m = bisect.bisect_right(offsets, n) - 1
+        w = (n - offsets[m]) / (offsets[m + 1] - offsets[m])
+        return levels[m] + w * (levels[m + 1] - levels[m])
+
+    def level(self, s, n):
+        m = bisect.bisect_right(self.stations, s) - 1
+        m = max(0, min(m, len(self.lines) - 2))
+        s0, o0, z0 = self.lines[m]
+        s1, o1, z1 = self.lines[m + 1]
+        w = max(0.0, min(1.0, (s - s0) / (s1 - s0)))
+        return (1.0 - w) * self.across(o0, z0, n) + w * self.across(o1, z1, n)
+
+
+def lateral_offset(j, ny):
+    """Distance left of the centreline of point j (1..ny): closer points in the channel."""
+    u = 2.0 * (j - 1) / (ny - 1) - 1.0
+    share = 0.7  # of the mean spacing at the centre; the edges take 3 - 2 share of it
+    return FLOODPLAIN_HALFWIDTH * (share * u + (1.0 - share) * u ** 3)
+
+
+def level_distribution(nz):
+    """G 3: grid levels in percent of the depth, closer together near the bed."""
+    return [100.0 * (k / (nz - 1)) ** 1.5 for k in range(nz)]
+
+
+def write_koordina(path, line, survey, nx, ny):
+    with open(path, "w") as out:
+        for i in range(1, nx + 1):
+            s = LENGTH * (i - 1) / (nx - 1)
+            for j in range(1, ny + 1):
+                n = lateral_offset(j, ny)
+                x, y = line.point(s, n)
+                z = survey.level(s, n)
+                out.write("%d %d %.4f %.4f %.4f\n" % (i, j, x - EAST0, y - NORTH0, z))
+
+
+def outlet_level(survey):
+    """Water level at the outlet for uniform flow of DISCHARGE by Manning-Strickler's law,
+    the channel and each floodplain with their own hydraulic radius (divided channel)."""
+    offsets = [-FLOODPLAIN_HALFWIDTH + m * 0.25 for m in range(int(2 * FLOODPLAIN_HALFWIDTH / 0.25) + 1)]
+    beds = [survey.level(LENGTH, n) for n in offsets]
+
+    def discharge(level):
+        total = 0.0
+        for part in ((-99.0, -CHANNEL_HALFWIDTH), (-CHANNEL_HALFWIDTH, CHANNEL_HALFWIDTH), (CHANNEL_HALFWIDTH, 99.0)):
+            area = 0.0
+            perimeter = 0.0
+            for m in range(len(offsets) - 1):
+                mid = 0.5 * (offsets[m] + offsets[m + 1])
+                if not (part[0] <= mid < part[1]):
+                    continue
+                d0 = max(level - beds[m], 0.0)
+                d1 = max(level - beds[m + 1], 0.0)
+                dn = offsets[m + 1] - offsets[m]
+                area += 0.5 * dn * (d0 + d1)
+                if d0 > 0.0 or d1 > 0.0:
+                    perimeter += math.hypot(dn, beds[m + 1] - beds[m])
+            if area > 0.0:
+                radius = area / perimeter
+                total += STRICKLER * area * radius ** (2.0 / 3.0) * math.sqrt(SLOPE)
+        return total
+
+    low = min(beds) + 0.01
+    high = max(beds) + 5.0
+    for _ in range(80):
+        mid = 0.5 * (low + high)
+        if discharge(mid) < DISCHARGE:
+            low = mid
+        else:
+            high = mid
+    return 0.5 * (low + high)
+
+
+def write_control(path, nx, ny, nz, level, threads):
+    levels = " ".join("%.1f" % p for p in level_distribution(nz))
+    listed = list(range(1, nx, max(1, (nx - 1) // 20))) + [nx]
+    listed = sorted(set(listed))
+    with open(path, "w") as out:
+        out.write("T  Meandering reach with floodplains\n")
+        out.write("G 1 %d %d %d 1      grid: cross-sections, points per section, grid lines, sizes\n" % (nx, ny, nz))
+        out.write("G 3 %s    levels in percent of depth\n" % levels)
+        out.write("G 7 0 1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0    inflow through the upstream end\n" % (ny, nz, DISCHARGE))
+        out.write("G 7 1 -1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0   outflow through the downstream end\n" % (ny, nz, DISCHARGE))
+        out.write("W 1 %.1f %.1f %.3f    manning-strickler number, discharge m3/s, outlet level m\n" % (STRICKLER, DISCHARGE, level))
+        out.write("W 2 %d %s    cross-sections of the start surface\n" % (len(listed), " ".join(str(i) for i in listed)))
+        out.write("K 1 3000 100     iteration limit, interval of the surface update\n")
+        out.write("K 2 0 1             five-number koordina: bed levels, surface from w 1\n")
+        out.write("K 3 0.9 0.9 0.9 0.2 0.9 0.7    under-relaxation of u, v, w, pressure correction, k, epsilon\n")
+        out.write("K 4 1 1 1 2 1 1     solver calls per equation and iteration\n")
+        out.write("K 5 0 0 0 7 0 0     block correction of the pressure correction along the channel\n")
+        out.write("K 10 C              column solver: each vertical column solved exactly\n")
+        out.write("F 2  WM             run choice: water flow, then write results\n")
+        out.write("F 24 0              turbulence model: standard k-epsilon\n")
+        out.write("F 59 2              sweeps of the point solver per call\n")
+        out.write("F 206 %d             threads\n" % threads)
+        out.write("F 211 0.001         convergence criterion of the largest residual\n")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--size", choices=sorted(SIZES), default="ci")
+    parser.add_argument("--grid", nargs=3, type=int, metavar=("X", "Y", "Z"))
+    parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("--threads", type=int, default=0)
+    parser.add_argument("--geodata", help="read the terrain points from this file instead of surveying")
+    args = parser.parse_args(argv)
+    nx, ny, nz = args.grid if args.grid else SIZES[args.size]
+    if min(nx, ny, nz) < 4:
+        parser.error("every grid size must be at least 4")
+    os.makedirs(args.out, exist_ok=True)
+    line = Centreline()
+    geodata = os.path.join(args.out, "geodata")
+    if args.geodata:
+        points = read_geodata(args.geodata)
+    else:
+        points = make_survey(line)
+    write_geodata(geodata, points)
+    survey = SurveyInterpolation(line, read_geodata(geodata))
+    write_koordina(os.path.join(args.out, "koordina"), line, survey, nx, ny)
+    level = outlet_level(survey)
+    write_control(os.path.join(args.out, "control"), nx, ny, nz, level, args.threads)
+    print("meander: %d x %d x %d grid lines, %d cells, %.0f m long, outlet level %.3f m, %d terrain points"
+          % (nx, ny, nz, (nx - 1) * (ny - 1) * (nz - 1), LENGTH, level, len(points)))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

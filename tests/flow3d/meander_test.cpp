@@ -1,0 +1,326 @@
+// The meandering reach of examples/meander (a channel between floodplains, four bends, 150
+// m3/s in flood) run headless as a river engineer runs it: the three-dimensional steady flow
+// with the settings of README to F 211, its surface moved by the periodic update; the
+// depth-averaged flow of the same reach; and a run continued from the files of the first.
+// Every check is recomputed from the files the runs wrote (result, koosurf).
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double GRAVITY = 9.81;      // m/s2
+constexpr double DENSITY = 1000.0;    // kg/m3
+constexpr double DISCHARGE = 150.0;   // m3/s, the inflow of the example
+constexpr double CHANNEL_WIDTH = 30.0; // m, bank top to bank top
+// Threads of the runs: the cores of a CI machine (F 206 is held at what OpenMP offers).
+const char* const THREADS = "F 206 4";
+
+// A grid point of koosurf: plan position, bed and water level (m).
+struct Point {
+    double x, y, bed, level;
+};
+using Surface = std::map<std::pair<int, int>, Point>;
+
+Surface read_koosurf(const std::string& name = "koosurf") {
+    Surface surface;
+    FILE* file = std::fopen(name.c_str(), "r");
+    if (file == nullptr) {
+        return surface;
+    }
+    int i = 0;
+    int j = 0;
+    Point p{};
+    while (std::fscanf(file, "%d %d %lf %lf %lf %lf", &i, &j, &p.x, &p.y, &p.bed, &p.level) == 6) {
+        surface[{i, j}] = p;
+    }
+    std::fclose(file);
+    return surface;
+}
+
+// Discharge (m3/s) through the face on grid line i (i = 1 the inflow face, xnumber the outflow
+// face): the mass fluxes f1 of its cells, j = 2..ynumber, k = 2..znumber.
+double section_discharge(const ResultFile& result, int i) {
+    double flux = 0.0;
+    for (int j = 2; j <= result.ynumber; j++) {
+        for (int k = 2; k <= result.znumber; k++) {
+            flux += result.at(i, j, k, RES_F1);
+        }
+    }
+    return flux / DENSITY;
+}
+
+// Largest departure (share of the inflow) of any cross-section's discharge from the inflow.
+double worst_discharge_error(const ResultFile& result) {
+    double worst = 0.0;
+    for (int i = 1; i <= result.xnumber; i++) {
+        worst = std::max(worst, std::fabs(section_discharge(result, i) / DISCHARGE - 1.0));
+    }
+    return worst;
+}
+
+// The sharpest bend, seen on the middle grid line: its cross-sections where the curvature is
+// within a fifth of the largest (the apex region), the mean radius there, and the side of its
+// centre of curvature (+1 left, towards j = ynumber; -1 right).
+struct Bend {
+    std::vector<int> sections;
+    double radius = 0.0; // m
+    int side = 0;
+};
+
+Bend sharpest_bend(const Surface& surface, int xnumber, int ynumber) {
+    const int jm = (ynumber + 1) / 2;
+    std::vector<double> curvature(xnumber + 1, 0.0);
+    for (int i = 2; i < xnumber; i++) {
+        // Signed curvature of the circle through three points of the middle line (1/m).
+        const Point& a = surface.at({i - 1, jm});
+        const Point& b = surface.at({i, jm});
+        const Point& c = surface.at({i + 1, jm});
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        const double ab = std::hypot(b.x - a.x, b.y - a.y);
+        const double bc = std::hypot(c.x - b.x, c.y - b.y);
+        const double ca = std::hypot(a.x - c.x, a.y - c.y);
+        curvature[i] = 2.0 * cross / (ab * bc * ca);
+    }
+    int apex = 2;
+    for (int i = 2; i < xnumber; i++) {
+        if (std::fabs(curvature[i]) > std::fabs(curvature[apex])) {
+            apex = i;
+        }
+    }
+    Bend bend;
+    bend.side = curvature[apex] > 0.0 ? 1 : -1;
+    double sum = 0.0;
+    for (int i = apex; i >= 2 && curvature[i] * bend.side >= 0.8 * std::fabs(curvature[apex]); i--) {
+        bend.sections.push_back(i);
+        sum += std::fabs(curvature[i]);
+    }
+    for (int i = apex + 1;
+         i < xnumber && curvature[i] * bend.side >= 0.8 * std::fabs(curvature[apex]); i++) {
+        bend.sections.push_back(i);
+        sum += std::fabs(curvature[i]);
+    }
+    bend.radius = bend.sections.size() / sum;
+    return bend;
+}
+
+// The grid point of cross-section i nearest to the given distance (m) left of the middle point
+// (negative: right).
+int point_at(const Surface& surface, int i, int ynumber, double offset) {
+    const int jm = (ynumber + 1) / 2;
+    const Point& middle = surface.at({i, jm});
+    int best = jm;
+    double bestgap = 1e30;
+    for (int j = 1; j <= ynumber; j++) {
+        const Point& p = surface.at({i, j});
+        const double distance = std::hypot(p.x - middle.x, p.y - middle.y) * (j < jm ? -1.0 : 1.0);
+        if (std::fabs(distance - offset) < bestgap) {
+            bestgap = std::fabs(distance - offset);
+            best = j;
+        }
+    }
+    return best;
+}
+
+// Superelevation of the sharpest bend, and what the balance of the centrifugal force and the
+// cross slope gives for it, U^2 B / (g R): U the mean velocity of the channel between its bank
+// tops (its discharge over its area, on the face of grid line i), B the channel's width, R the
+// bend's radius. Means over the apex cross-sections.
+struct Superelevation {
+    double measured = 0.0;  // m, level at the outer bank top less that at the inner one
+    double predicted = 0.0; // m
+};
+
+Superelevation bend_superelevation(const ResultFile& result, const Surface& surface) {
+    const int X = result.xnumber;
+    const int Y = result.ynumber;
+    const Bend bend = sharpest_bend(surface, X, Y);
+    Superelevation s;
+    for (int i : bend.sections) {
+        const int right = point_at(surface, i, Y, -0.5 * CHANNEL_WIDTH);
+        const int left = point_at(surface, i, Y, 0.5 * CHANNEL_WIDTH);
+        const double inner = surface.at({i, bend.side > 0 ? left : right}).level;
+        const double outer = surface.at({i, bend.side > 0 ? right : left}).level;
+        // The channel's cells: between the two bank points (cell j lies between points j-1, j).
+        double flux = 0.0;
+        double area = 0.0;
+        for (int j = right + 1; j <= left; j++) {
+            const Point& a = surface.at({i, j - 1});
+            const Point& b = surface.at({i, j});
+            area += std::hypot(b.x - a.x, b.y - a.y) * 0.5 * (a.level - a.bed + b.level - b.bed);
+            for (int k = 2; k <= result.znumber; k++) {
+                flux += result.at(i, j, k, RES_F1);
+            }
+        }
+        const double speed = flux / DENSITY / area;
+        s.measured += outer - inner;
+        s.predicted += speed * speed * CHANNEL_WIDTH / (GRAVITY * bend.radius);
+    }
+    s.measured /= bend.sections.size();
+    s.predicted /= bend.sections.size();
+    return s;
+}
+
+// Largest departure (m) of the water surface from where the pressure puts it: for every cell
+// column the level (the mean of its four corners in koosurf) above that of the column at the
+// middle of the outlet, against the rise that the pressure of its top cell gives over that
+// column's, (p - p_ref) / (rho g); the mean departure (a shift of the whole surface, which the
+// reference point of the update fixes) left out.
+double surface_off_pressure(const ResultFile& result, const Surface& surface) {
+    const int X = result.xnumber;
+    const int Y = result.ynumber;
+    const int Z = result.znumber;
+    auto level = [&surface](int i, int j) {
+        return 0.25 * (surface.at({i - 1, j - 1}).level + surface.at({i, j - 1}).level +
+                       surface.at({i - 1, j}).level + surface.at({i, j}).level);
+    };
+    const int jm = (Y + 1) / 2;
+    const double reflevel = level(X, jm);
+    const double refpressure = result.at(X, jm, Z, RES_P);
+    std::vector<double> departures;
+    double mean = 0.0;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            const double rise = (result.at(i, j, Z, RES_P) - refpressure) / (DENSITY * GRAVITY);
+            departures.push_back(level(i, j) - reflevel - rise);
+            mean += departures.back();
+        }
+    }
+    mean /= departures.size();
+    double worst = 0.0;
+    for (double d : departures) {
+        worst = std::max(worst, std::fabs(d - mean));
+    }
+    return worst;
+}
+
+// The iteration count and the six residuals that the run wrote at the head of result.
+struct ResultHead {
+    long iteration = 0;
+    double residuals[6] = {};
+};
+
+ResultHead result_head(const std::string& name = "result") {
+    ResultHead head;
+    const std::string text = read_file(name);
+    std::sscanf(text.c_str(), "Results from NORUK - flow, iter = %ld", &head.iteration);
+    const std::size_t line = text.find("Residuals:");
+    if (line != std::string::npos) {
+        std::sscanf(text.c_str() + line, "Residuals: %lf %lf %lf %lf %lf %lf", &head.residuals[0],
+                    &head.residuals[1], &head.residuals[2], &head.residuals[3], &head.residuals[4],
+                    &head.residuals[5]);
+    }
+    return head;
+}
+
+// The example run in a subdirectory of the working directory, with the control lines changed.
+int run_in(const std::string& directory, const std::string& changes,
+           const std::vector<std::string>& files = {}) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::create_directory(directory);
+    for (const std::string& file : files) {
+        std::filesystem::copy_file(file, directory + "/" + file);
+    }
+    std::filesystem::current_path(directory);
+    copy_example("meander", changes);
+    const int status = run_noruk_batch();
+    std::filesystem::current_path(here);
+    return status;
+}
+
+} // namespace
+
+// The three-dimensional steady run of the example with the settings it carries (those of
+// README for a river) converges to F 211 after its surface has moved, every cross-section
+// carries the inflow, and the sharpest bend (R = 70 m, R/B = 2.3) stands higher at its outer
+// bank by what the balance of the centrifugal force and the cross slope gives; the
+// depth-averaged run of the same reach finds the same superelevation.
+TEST(MeanderConvergence, ThreeDimensionalRunConvergesUnderItsMovedSurface) {
+    ProjectDir project;
+    ASSERT_EQ(run_in("flow3d", THREADS), 0) << read_file("flow3d/stderr.txt");
+    const ResultFile result = read_result_file("flow3d/result");
+    const Surface surface = read_koosurf("flow3d/koosurf");
+    const ResultHead head = result_head("flow3d/result");
+    ASSERT_EQ(result.xnumber, 201);
+    ASSERT_EQ(surface.size(), 201u * 21u);
+
+    // Converged before the iteration limit of the control file (K 1 3000), every residual
+    // below F 211 (0.001).
+    EXPECT_LT(head.iteration, 3000);
+    for (double r : head.residuals) {
+        EXPECT_LT(r, 1e-3);
+    }
+    // Steady and converged, each cross-section carries the inflow (the reach stores nothing):
+    // 0.2 % is what the residual criterion leaves of a continuity defect, with a margin.
+    EXPECT_LT(worst_discharge_error(result), 2e-3);
+
+    // The surface has settled where its pressure puts it: within 4 cm, about one per cent of the
+    // channel's depth (the top cells' pressure in a bend holds a small non-hydrostatic part). A
+    // run that stopped after the first updates, still a decimetre off, would not pass.
+    EXPECT_LT(surface_off_pressure(result, surface), 0.04);
+
+    // The surface moved: in the sharpest bend the outer bank stands higher than the inner one,
+    // by U^2 B / (g R) within 30 % (the secondary flow and the floodplain flow across the bend
+    // make the rest).
+    const Superelevation bend = bend_superelevation(result, surface);
+    EXPECT_GT(bend.predicted, 0.03);
+    EXPECT_GT(bend.measured, 0.7 * bend.predicted) << bend.measured << " " << bend.predicted;
+    EXPECT_LT(bend.measured, 1.3 * bend.predicted) << bend.measured << " " << bend.predicted;
+
+    // The depth-averaged run of the same reach (its solver takes the block correction of
+    // variant 1) finds the superelevation within 30 %: both balance the same forces across the
+    // bend, the depth-averaged one without the secondary flow.
+    ASSERT_EQ(run_in("flow2d", std::string(THREADS) + "\nF 2  DM\nK 5 0 0 0 1 0 0"), 0)
+        << read_file("flow2d/stderr.txt");
+    const ResultFile result2d = read_result_file("flow2d/result");
+    const Superelevation bend2d = bend_superelevation(result2d, read_koosurf("flow2d/koosurf"));
+    EXPECT_NEAR(bend.measured / bend2d.measured, 1.0, 0.3)
+        << bend.measured << " " << bend2d.measured;
+}
+
+// An unconverged river run is the normal case: it is carried on from its own files. A run
+// stopped after surface updates (every 50 iterations, whatever the residual) is continued on
+// the grid it wrote (steps X and R) and on the start grid (step R alone, which rebuilds the
+// face fluxes on the grid it has): both go on without a continuity failure, and after the
+// continued iterations every cross-section carries the inflow.
+TEST(MeanderConvergence, ContinuesFromItsOwnResultAfterSurfaceUpdates) {
+    ProjectDir project;
+    ASSERT_EQ(run_in("first", std::string(THREADS) + "\nK 1 160 50\nG 6 201 11 1 1.0 1000"), 0)
+        << read_file("first/stderr.txt");
+    const Surface moved = read_koosurf("first/koosurf");
+    for (const char* name : {"result", "koosurf", "xcyc"}) {
+        std::filesystem::copy_file(std::string("first/") + name, name);
+    }
+    struct Continuation {
+        const char* directory;
+        const char* steps;
+    };
+    for (const Continuation c : {Continuation{"onitsgrid", "F 2  XRWM"},
+                                 Continuation{"onthestartgrid", "F 2  RWM"}}) {
+        SCOPED_TRACE(c.steps);
+        ASSERT_EQ(run_in(c.directory, std::string(THREADS) + "\nK 1 40 1000\n" + c.steps,
+                         {"result", "koosurf", "xcyc"}),
+                  0)
+            << read_file(std::string(c.directory) + "/stderr.txt");
+        const ResultFile result = read_result_file(std::string(c.directory) + "/result");
+        EXPECT_GT(result_head(std::string(c.directory) + "/result").iteration, 40);
+        EXPECT_LT(worst_discharge_error(result), 2e-3);
+    }
+    // On its own grid the run keeps the surface that the first run had moved.
+    const Surface kept = read_koosurf("onitsgrid/koosurf");
+    double largest = 0.0;
+    for (const auto& [point, p] : moved) {
+        largest = std::max(largest, std::fabs(kept.at(point).level - p.level));
+    }
+    EXPECT_LT(largest, 1e-5); // koosurf prints the levels to the micrometre
+}
