@@ -2018,7 +2018,7 @@ std::string control_with(const std::vector<std::string>& changes) {
 }
 
 // CONVERGENCE. A converged steady flow satisfies its discrete equations: run again from its own
-// `result` and grid (steps X and R before W) for 50 more iterations, which no criterion stops
+// `result` (step R before W, after X for a surface that moved) for 50 more iterations, which no criterion stops
 // (F 211 1e-30) and which make no surface update, it changes no field beyond F 211 (same_flow).
 // The criterion bounds the normalised residual of every equation, and an iteration at that
 // residual moves the fields by about as much. A run that stopped at K 1 short of its solution, a
@@ -2041,7 +2041,9 @@ void compare_restart(const SweepCase& c, const Setting& s, Findings& findings) {
         }
     }
     std::filesystem::current_path("restart");
-    write_file("control", control_with({"F 2  XRWM", "F 211 1e-30", "K 1 50 1000000", "F 48 0"}));
+    // A surface that moved is read back from the grid files (step X) before the fields.
+    const std::string steps = surface_moves(s) ? "F 2  XRWM" : "F 2  RWM";
+    write_file("control", control_with({steps, "F 211 1e-30", "K 1 50 1000000", "F 48 0"}));
     const int status = run_noruk_batch();
     const ResultFile again = read_result_file();
     const std::string stderr_text = read_file("stderr.txt");
