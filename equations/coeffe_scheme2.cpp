@@ -1,12 +1,14 @@
-// Scheme 2 (K 6 = 2): central coefficients without upwinding.
+// Scheme 2 (K 6 = 2): central differences, no upwinding.
 //
-// At a face with mass flux F (kg/s, positive towards the higher index) and diffusion
-// conductance D (kg/s), the lower cell couples to the upper one with D - F and the upper cell
-// to the lower one with D + F. With wap formed as the sum of the coefficients, the convective
-// part of a cell's row in one direction is F_e phi_E - F_w phi_W + (F_w - F_e) phi_P, i.e.
-// twice the central-difference convection F (phi_E - phi_W) / 2 when the fluxes balance.
-// Nothing limits the coefficients: they turn negative where |F| > D (cell Peclet number above
-// one), where central schemes lose boundedness (Patankar 1980, sect. 5.2-5.3).
+// At a face with mass flux F (kg/s, positive towards the higher index) the convected value is
+// the mean of the two cells, phi_f = (phi_L + phi_U) / 2 (second order on a uniform grid). With
+// the diffusion conductance D (kg/s) the lower cell couples to the upper one with D - F/2 and
+// the upper cell to the lower one with D + F/2 (Patankar 1980, eq. 5.29). With wap formed as
+// the sum of the coefficients, the convective part of a cell's row in one direction is
+// (F_e phi_E - F_w phi_W + (F_w - F_e) phi_P) / 2, which is F_e phi_e - F_w phi_w with the
+// mean face values when the cell's fluxes balance. Nothing limits the coefficients: they turn
+// negative where |F| > 2 D (cell Peclet number above two), where central schemes lose
+// boundedness (Patankar 1980, sect. 5.2-5.3).
 //
 // The conductance uses the arithmetic mean of the two cells' diffusivities, with the artificial
 // viscosity of F 14 added, and on the level faces the plan area of the column. Block links
@@ -26,6 +28,8 @@
 // itself. No barrier is needed; the result equals the serial one bit for bit.
 void coeffe_scheme2OpenMP(int istart, int iend) {
     const double model = diffusion_model_factor();
+    // Each cell of a face carries half of the face flux: the face value is the mean of the two.
+    constexpr double CENTRAL = 0.5;
     const int lastface = std::min(iend, xnumber - 1);
 
     // i-faces i|i+1.
@@ -37,8 +41,8 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
                     model * diffusionfactorB * areai[i][j][k] *
                     (0.5 * (eddyvisc[i][j][k] + eddyvisc[i + 1][j][k]) + artvisc) /
                     ((halfdx[i][j][k] + halfdx[i + 1][j][k]) * schmidt);
-                aw[i][j][k] = conductance - flux;
-                ae[i + 1][j][k] = conductance + flux;
+                aw[i][j][k] = conductance - CENTRAL * flux;
+                ae[i + 1][j][k] = conductance + CENTRAL * flux;
             }
         }
     }
@@ -55,8 +59,8 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
                     model * diffusionfactorB * areaj[i][j][k] *
                     (0.5 * (eddyvisc[i][j][k] + eddyvisc[i][j + 1][k]) + artvisc) /
                     ((halfdy[i][j][k] + halfdy[i][j + 1][k]) * schmidt);
-                an[i][j][k] = conductance - flux;
-                as[i][j + 1][k] = conductance + flux;
+                an[i][j][k] = conductance - CENTRAL * flux;
+                as[i][j + 1][k] = conductance + CENTRAL * flux;
             }
         }
         for (int k = 2; k <= znumber; k++) {
@@ -71,8 +75,8 @@ void coeffe_scheme2OpenMP(int istart, int iend) {
                     model * diffusionfactorA * planarea[i][j] *
                     (0.5 * (vertvisc[i][j][k] + vertvisc[i][j][k + 1]) + artvisc) /
                     ((halfdz[i][j][k] + halfdz[i][j][k + 1]) * schmidt);
-                at[i][j][k] = conductance - flux;
-                ab[i][j][k + 1] = conductance + flux;
+                at[i][j][k] = conductance - CENTRAL * flux;
+                ab[i][j][k + 1] = conductance + CENTRAL * flux;
             }
             ab[i][j][2] = std::max(flow3[i][j][1], 0.0);
             at[i][j][znumber] = std::max(-flow3[i][j][znumber], 0.0);

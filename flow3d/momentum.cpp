@@ -102,8 +102,13 @@ CentreCell velocity_correction_u() {
     return first;
 }
 
-// Scheme 2 (central coefficients) can leave a centre coefficient smaller than the diffusion of
-// the cell; the diffusive conductance of its three half-cells bounds it from below.
+// Central differences (scheme 2) leave the centre coefficient of a cell whose fluxes do not yet
+// balance below the sum of its conductances; the velocity correction d = 1 / a_P of such a cell
+// would carry an outsize share of the pressure correction. The diffusive conductance of the
+// cell's three half-cells bounds the a_P of d from below. The bound belongs to d alone: raised
+// in the momentum equation itself it would act as a friction at every face without a
+// neighbour, the water surface and frictionless banks included (at the surface of a uniform
+// channel it slows the top cell to a third of its speed).
 CentreCell velocity_correction_scheme2() {
     CentreCell bad{Centre::sound, 0, 0, 0};
     each_interior_cell([&bad](int i, int j, int k) {
@@ -111,11 +116,11 @@ CentreCell velocity_correction_scheme2() {
                                   areaj[i][j][k] / halfdy[i][j][k] +
                                   planarea[i][j] / halfdz[i][j][k]) *
                                  eddyvisc[i][j][k];
-        wap[i][j][k] = std::max(wap[i][j][k], diffusion);
-        if (!std::isfinite(wap[i][j][k]) && bad.state == Centre::sound) {
+        const double centre = std::max(wap[i][j][k], diffusion);
+        if (!std::isfinite(centre) && bad.state == Centre::sound) {
             bad = {Centre::not_finite, i, j, k};
         }
-        dcoef[i][j][k] = 1.0 / wap[i][j][k];
+        dcoef[i][j][k] = 1.0 / centre;
     });
     return bad;
 }

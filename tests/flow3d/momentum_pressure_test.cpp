@@ -118,6 +118,29 @@ TEST_P(VelocityCorrection, CoefficientsOfTheCorrection) {
 
 INSTANTIATE_TEST_SUITE_P(Table, VelocityCorrection, ::testing::ValuesIn(CORRECTIONS));
 
+// With scheme 2 the diffusive bound reaches d alone: the velocity equations are solved with
+// their own relaxed centre coefficient. Raised there too, the bound would be a friction on
+// every cell whose conductances fall short of it (the top cells under the water surface, the
+// cells beside a frictionless bank): here a_P stays 6 / 0.5 = 12 in the cell whose diffusion
+// outweighs its coefficients.
+TEST(VelocityCorrection, Scheme2BoundsTheCorrectionNotTheEquation) {
+    ProjectDir project;
+    FakeFlow fake{converged, nullptr};
+    int swept = 0;
+    fake.sweep = [&swept] {
+        if (equation >= EQ_U && equation <= EQ_W) {
+            EXPECT_DOUBLE_EQ(wap[4][4][4], 12.0) << "equation " << equation;
+            swept++;
+        }
+    };
+    install_fake_flow(fake, nullptr);
+    scheme[EQ_U] = 2;
+    eddyvisc[4][4][4] = 100.0; // kg/(m s): diffusion outweighs the coefficients
+    run_once();
+    EXPECT_EQ(swept, 3);
+    EXPECT_LT(dcoef[4][4][4], 1.0 / 12.0);
+}
+
 // K 10 = Y: every sweep of the point solver finds 1 / a_P of the equation being solved.
 TEST(EquationBlocks, PointSolverFindsTheInverseCentre) {
     ProjectDir project;

@@ -17,6 +17,13 @@ enum class Base {
     SteepBanks,   // the same with the bank points at 0.5 m (a 1:1 bank)
     SedimentInflow, // the sediment channel fed at a concentration of 0.01 through its inflow
     SedimentSizes,  // the same with three sizes on two bed compositions, fed with all three
+    // A straight reach of 200 m, 3 m wide between frictionless banks, 1 m deep at 1.5 m3/s on
+    // the bed slope of Manning's friction: the flow enters uniform over the depth and is
+    // developed over the last half, where its middle column is the uniform flow of a wide
+    // channel (11 levels, finer towards the bed).
+    Uniform,
+    Uniform2D, // the same reach depth-averaged
+    Terrain,   // examples/terrain: a valley laid from terrain points, 2 m3/s
 };
 
 // What the run must do.
@@ -35,6 +42,9 @@ enum class Compare {
     Restart,    // again from the conres.new, fracres.new (compres.new) it wrote, no time step
     HalvedStep, // the bed change of a bed-change loop against the same run with half the step
     Mirror,     // a set-up symmetric about the centre line: levels and velocities mirror
+    Plain,      // the same case without the row's changes: the same converged flow
+    Refined,    // the grid halved along and across the channel: a second-order scheme's answer
+               // lies nearer the refined grid's than the power law's
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -44,12 +54,12 @@ enum Check : unsigned {
     CELLS = 1u << 2,          // every cell (every column in 2D) balances its face fluxes
     LEVELS = 1u << 3,         // the water level stays in a plausible band of the depth
     VERTICAL = 1u << 4,       // |w| well below the horizontal velocity
-    TURBULENCE = 1u << 5,     // k and epsilon (omega) positive
+    TURBULENCE = 1u << 5,     // k and epsilon (omega) carried in every cell, the clamps idle
     COMPONENTS = 1u << 6,     // water-quality components within the range of their sources
     BEDCONC = 1u << 7,        // sediment concentrations within 0 and F 55
     SEDBALANCE = 1u << 8,     // the sediment balance closes
-    CONVERGENCE = 1u << 9,    // a converged steady run has its residuals below F 211
-    SURFACEUPDATE = 1u << 10, // a periodic surface update asked for was made
+    CONVERGENCE = 1u << 9,    // a steady run converged: its `result` run again changes nothing
+    SURFACEUPDATE = 1u << 10, // the surface of an update carries the pressure of the top cells
     LOGLAW = 1u << 11,        // the velocity profile's shear velocity is Manning's
     PROFILE = 1u << 12,       // the surface falls smoothly along the centre line, level across
     DRY = 1u << 13,           // the dry columns of G 2 under a moving surface are at rest
@@ -57,7 +67,10 @@ enum Check : unsigned {
     CHAINS = 1u << 15,        // components that pass matter on keep the sum of their inflows
     BOXES = 1u << 16,         // G 17 and G 18 boxes hold their cells; transient: a halved step
     SEDFILES = 1u << 17,      // a sediment run writes every concentration file it owns
-    POINTS = 1u << 18         // the grid-point levels carry no saw-tooth along a grid line
+    POINTS = 1u << 18,        // the grid-point levels carry no saw-tooth along a grid line
+    EDDY = 1u << 19,          // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
+    KPROFILE = 1u << 20,      // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
+    WALLLAW = 1u << 21        // uniform flow: the log layer against the law of its roughness
 };
 
 struct SweepCase {
@@ -68,6 +81,7 @@ struct SweepCase {
     const char* changes;
     Outcome outcome = Outcome::Runs;
     const char* cause = "";   // Refused, Diverges: a text standard error must hold
+    const char* says = "";    // Runs: a text standard error must hold (a run that says how it ended)
     const char* pending = ""; // a known fault the case meets today (mended elsewhere)
     const char* reason = "";  // why a case is kept as it is (a limit of the method)
     unsigned unchecked = 0;   // checks left out, with their reason in `reason`
@@ -105,6 +119,15 @@ struct SweepCase {
         return with([&](SweepCase& c) {
             c.reason = why;
             c.unchecked = checks;
+        });
+    }
+    // A steady run kept for not converging: it ends at K 1 and must say so on standard error;
+    // `checks` are those it leaves out (CONVERGENCE and what a field in motion cannot meet).
+    SweepCase unconverged(const char* why, unsigned checks) const {
+        return with([&](SweepCase& c) {
+            c.reason = why;
+            c.unchecked = checks | CONVERGENCE;
+            c.says = "Not converged";
         });
     }
     SweepCase against(Compare how) const {

@@ -47,14 +47,34 @@ const char* const HELD_LEVEL_SAWTOOTH =
     "29 mm at the outflow and sections 10 to 15 kg/s off the storage on the rising limb)";
 
 // ---- Reasons of method ----
-const char* const NO_TURBULENCE_MODEL =
-    "F 24 values that name no turbulence model (2 to 7, 10 to 13, 17 to 20) give the 3D flow "
-    "no eddy viscosity of k and epsilon: it stays that of the start or the molecular one, and "
-    "the velocity profile follows no log law";
+const char* const LAMINAR_RIVER =
+    "F 24 2 (a value that names no turbulence model) without F 34 leaves the flow the molecular "
+    "viscosity of water, 1e-6 m2/s: at the Reynolds number of the bundled channel, 5e5, laminar "
+    "flow has no steady solution; the iteration ends at K 1 and says so. The row leaves out the "
+    "convergence (its result run again moves on), the log law and the balance of the cells of "
+    "a field still in motion (1 % of their throughflow)";
+const char* const LOW_REYNOLDS_MODEL =
+    "models 8 and 9 damp the eddy viscosity towards the bed and give the bed cell the laminar "
+    "friction of its face: they are meant for grids whose bed cell lies in the viscous sublayer "
+    "(y+ below 5, 0.1 mm in the reach of uniform flow). On a river grid the bed carries half the "
+    "friction of the log law (u* 0.021 m/s of the momentum balance against 0.039 m/s) and the "
+    "eddy viscosity is 0.3 of the parabola: the eddy viscosity and the law of the wall are left "
+    "out";
+const char* const DEPTH_MEAN_VISCOSITY =
+    "F 24 7 lays the depth mean of the parabola, kappa u* h / 6, over the whole column: a "
+    "constant eddy viscosity gives a parabolic velocity profile, not the log law near the bed "
+    "(17 % below it at 0.065 h); its depth mean is judged, the law of the wall and the shear "
+    "velocity of the log law are left out";
 const char* const CENTRAL_COEFFICIENTS =
-    "scheme 2 (central coefficients, K 6 2) has negative neighbour coefficients at cell Peclet "
-    "numbers above 2; the channel's are near 100 (0.5 m/s, 1 m cells, eddy viscosity "
-    "0.005 m2/s): the iteration diverges";
+    "central differences (K 6 2) take the mean of the two cells at a face: the neighbour "
+    "coefficients D - F/2 and D + F/2 turn negative at cell Peclet numbers above 2, and the "
+    "bundled channel's are near 100 along the flow (0.5 m/s, 1 m cells, eddy viscosity "
+    "0.005 m2/s): where the flow develops, behind the inflow, the iteration diverges. On the "
+    "reach of uniform flow, where nothing changes along the channel, it converges (the rows "
+    "K6Central...Uniform)";
+const char* const POWER_LAW_DEPTH_AVERAGED =
+    "the depth-averaged flow builds power-law coefficients whatever K 6 says: the row checks "
+    "that its flow is the plain channel's";
 const char* const FULL_PRESSURE_SURFACE =
     "the surface moved from the full pressure after every iteration (F 36 3) does not settle "
     "on the bundled channel: the surface keeps falling upstream, until the residual of epsilon "
@@ -117,47 +137,67 @@ const SweepCase CASES[] = {
     // ---- F 24: every turbulence model, 3D and depth-averaged ----
     S{"F24Model0", B::Channel, "F 24 0"},
     S{"F24Model1", B::Channel, "F 24 1"},
-    S{"F24Model2", B::Channel, "F 24 2"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model3", B::Channel, "F 24 3"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model4", B::Channel, "F 24 4"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model5", B::Channel, "F 24 5"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model6", B::Channel, "F 24 6"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model7", B::Channel, "F 24 7"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    S{"F24Model7", B::Channel, "F 24 7"}.kept(DEPTH_MEAN_VISCOSITY, LOGLAW),
     S{"F24Model8", B::Channel, "F 24 8"},
     S{"F24Model9", B::Channel, "F 24 9"},
-    S{"F24Model10", B::Channel, "F 24 10"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model11", B::Channel, "F 24 11"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model12", B::Channel, "F 24 12"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model13", B::Channel, "F 24 13"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
     S{"F24Model14", B::Channel, "F 24 14"},
     S{"F24Model15", B::Channel, "F 24 15"},
     S{"F24Model16", B::Channel, "F 24 16"},
-    S{"F24Model17", B::Channel, "F 24 17"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model18", B::Channel, "F 24 18"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model19", B::Channel, "F 24 19"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
-    S{"F24Model20", B::Channel, "F 24 20"}.kept(NO_TURBULENCE_MODEL, LOGLAW),
+    // The values that name no model give the flow the molecular viscosity and F 34 alone: with
+    // 3 kg/(m s) (about the depth mean of the parabola) each converges on the reach of uniform
+    // flow and is judged by the parabolic profile of that constant viscosity.
+    S{"F24Model2", B::Uniform, "F 24 2\nF 34 3.0"},
+    S{"F24Model3", B::Uniform, "F 24 3\nF 34 3.0"},
+    S{"F24Model4", B::Uniform, "F 24 4\nF 34 3.0"},
+    S{"F24Model5", B::Uniform, "F 24 5\nF 34 3.0"},
+    S{"F24Model6", B::Uniform, "F 24 6\nF 34 3.0"},
+    S{"F24Model10", B::Uniform, "F 24 10\nF 34 3.0"},
+    S{"F24Model11", B::Uniform, "F 24 11\nF 34 3.0"},
+    S{"F24Model12", B::Uniform, "F 24 12\nF 34 3.0"},
+    S{"F24Model13", B::Uniform, "F 24 13\nF 34 3.0"},
+    S{"F24Model17", B::Uniform, "F 24 17\nF 34 3.0"},
+    S{"F24Model18", B::Uniform, "F 24 18\nF 34 3.0"},
+    S{"F24Model19", B::Uniform, "F 24 19\nF 34 3.0"},
+    S{"F24Model20", B::Uniform, "F 24 20\nF 34 3.0"},
+    S{"F24Model2Laminar", B::Channel, "F 24 2"}.unconverged(LAMINAR_RIVER, LOGLAW | CELLS),
+    // Each model on the reach of uniform flow, against the log law's profiles.
+    S{"F24Model0Uniform", B::Uniform, "F 24 0"},
+    S{"F24Model1Uniform", B::Uniform, "F 24 1"},
+    S{"F24Model7Uniform", B::Uniform, "F 24 7"}.kept(DEPTH_MEAN_VISCOSITY, WALLLAW),
+    S{"F24Model8Uniform", B::Uniform, "F 24 8"}.kept(LOW_REYNOLDS_MODEL, EDDY | WALLLAW),
+    S{"F24Model9Uniform", B::Uniform, "F 24 9"}.kept(LOW_REYNOLDS_MODEL, EDDY | WALLLAW),
+    S{"F24Model14Uniform", B::Uniform, "F 24 14"},
+    S{"F24Model15Uniform", B::Uniform, "F 24 15"},
+    S{"F24Model16Uniform", B::Uniform, "F 24 16"},
+    // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
+    // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
+    // uniform flow check.
     S{"F24Model0DepthAveraged", B::Channel2D, "F 24 0"},
     S{"F24Model1DepthAveraged", B::Channel2D, "F 24 1"},
-    S{"F24Model2DepthAveraged", B::Channel2D, "F 24 2"},
-    S{"F24Model3DepthAveraged", B::Channel2D, "F 24 3"},
-    S{"F24Model4DepthAveraged", B::Channel2D, "F 24 4"},
-    S{"F24Model5DepthAveraged", B::Channel2D, "F 24 5"},
-    S{"F24Model6DepthAveraged", B::Channel2D, "F 24 6"},
     S{"F24Model7DepthAveraged", B::Channel2D, "F 24 7"},
-    S{"F24Model8DepthAveraged", B::Channel2D, "F 24 8"},
-    S{"F24Model9DepthAveraged", B::Channel2D, "F 24 9"},
-    S{"F24Model10DepthAveraged", B::Channel2D, "F 24 10"},
-    S{"F24Model11DepthAveraged", B::Channel2D, "F 24 11"},
-    S{"F24Model12DepthAveraged", B::Channel2D, "F 24 12"},
-    S{"F24Model13DepthAveraged", B::Channel2D, "F 24 13"},
-    S{"F24Model14DepthAveraged", B::Channel2D, "F 24 14"},
-    S{"F24Model15DepthAveraged", B::Channel2D, "F 24 15"},
-    S{"F24Model16DepthAveraged", B::Channel2D, "F 24 16"},
-    S{"F24Model17DepthAveraged", B::Channel2D, "F 24 17"},
-    S{"F24Model18DepthAveraged", B::Channel2D, "F 24 18"},
-    S{"F24Model19DepthAveraged", B::Channel2D, "F 24 19"},
-    S{"F24Model20DepthAveraged", B::Channel2D, "F 24 20"},
+    S{"F24Model0UniformDepthAveraged", B::Uniform2D, "F 24 0"},
+    S{"F24Model1UniformDepthAveraged", B::Uniform2D, "F 24 1"},
+    S{"F24Model7UniformDepthAveraged", B::Uniform2D, "F 24 7"},
+    S{"F24Model2DepthAveraged", B::Uniform2D, "F 24 2\nF 34 3.0"},
+    S{"F24Model3DepthAveraged", B::Uniform2D, "F 24 3\nF 34 3.0"},
+    S{"F24Model4DepthAveraged", B::Uniform2D, "F 24 4\nF 34 3.0"},
+    S{"F24Model5DepthAveraged", B::Uniform2D, "F 24 5\nF 34 3.0"},
+    S{"F24Model6DepthAveraged", B::Uniform2D, "F 24 6\nF 34 3.0"},
+    S{"F24Model8DepthAveraged", B::Uniform2D, "F 24 8\nF 34 3.0"},
+    S{"F24Model9DepthAveraged", B::Uniform2D, "F 24 9\nF 34 3.0"},
+    S{"F24Model10DepthAveraged", B::Uniform2D, "F 24 10\nF 34 3.0"},
+    S{"F24Model11DepthAveraged", B::Uniform2D, "F 24 11\nF 34 3.0"},
+    S{"F24Model12DepthAveraged", B::Uniform2D, "F 24 12\nF 34 3.0"},
+    S{"F24Model13DepthAveraged", B::Uniform2D, "F 24 13\nF 34 3.0"},
+    S{"F24Model14DepthAveraged", B::Uniform2D, "F 24 14\nF 34 3.0"},
+    S{"F24Model15DepthAveraged", B::Uniform2D, "F 24 15\nF 34 3.0"},
+    S{"F24Model16DepthAveraged", B::Uniform2D, "F 24 16\nF 34 3.0"},
+    S{"F24Model17DepthAveraged", B::Uniform2D, "F 24 17\nF 34 3.0"},
+    S{"F24Model18DepthAveraged", B::Uniform2D, "F 24 18\nF 34 3.0"},
+    S{"F24Model19DepthAveraged", B::Uniform2D, "F 24 19\nF 34 3.0"},
+    S{"F24Model20DepthAveraged", B::Uniform2D, "F 24 20\nF 34 3.0"},
     S{"F24Model21Refused", B::Channel, "F 24 21"}.refused("F 24"),
+
     // The sediment channel with every turbulence model: the bed shear that the transport
     // formulas read follows the flow of each.
     S{"F24Model0Sediment", B::Sediment, "F 24 0"},
@@ -189,10 +229,23 @@ const SweepCase CASES[] = {
     S{"K6CentralAll", B::Channel, "K 6 2 2 2 0 2 2"}.diverges(CENTRAL_COEFFICIENTS, "eq: "),
     S{"K6QuickAll", B::Channel, "K 6 3 3 3 0 3 3"},
     S{"K6AbovePowerLaw", B::Channel, "K 6 7 7 7 7 7 7"},
+    // Beside and behind a groyne across half the channel, against the grid halved.
+    S{"K6SecondOrderUpwindGroyne", B::Channel, "K 6 1 1 1 0 0 0\n+W 4 1 1 10 2 4 2 6"}.against(
+        Compare::Refined),
+    S{"K6QuickGroyne", B::Channel, "K 6 3 3 3 0 0 0\n+W 4 1 1 10 2 4 2 6"}.against(
+        Compare::Refined),
     S{"K6Refused", B::Channel, "K 6 21 0 0 0 0 0"}.refused("K 6"),
-    S{"K6SecondOrderUpwindDepthAveraged", B::Channel2D, "K 6 1 1 1 0 1 1"},
-    S{"K6CentralDepthAveraged", B::Channel2D, "K 6 2 2 2 0 2 2"},
-    S{"K6QuickDepthAveraged", B::Channel2D, "K 6 3 3 3 0 3 3"},
+    S{"K6CentralVelocitiesUniform", B::Uniform, "K 6 2 2 2 0 0 0"},
+    S{"K6CentralTurbulenceUniform", B::Uniform, "K 6 0 0 0 0 2 2"},
+    S{"K6SecondOrderUpwindDepthAveraged", B::Channel2D, "K 6 1 1 1 0 1 1"}
+        .kept(POWER_LAW_DEPTH_AVERAGED, 0)
+        .against(Compare::Plain),
+    S{"K6CentralDepthAveraged", B::Channel2D, "K 6 2 2 2 0 2 2"}
+        .kept(POWER_LAW_DEPTH_AVERAGED, 0)
+        .against(Compare::Plain),
+    S{"K6QuickDepthAveraged", B::Channel2D, "K 6 3 3 3 0 3 3"}
+        .kept(POWER_LAW_DEPTH_AVERAGED, 0)
+        .against(Compare::Plain),
     S{"K6SecondOrderUpwindWaterQuality", B::WaterQuality, "K 6 1 1 1 0 0 0"},
     S{"F63SecondOrderUpwindComponents", B::WaterQuality, "F 63 1"}
         .kept(SOU_UNBOUNDED, 0)

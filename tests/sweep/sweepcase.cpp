@@ -68,12 +68,44 @@ const char* const BANKS = "S 1 0.0001 0.005\n"
                           "F 2  IS\n";
 const char* const BANKS_TIMEI = "I 0 1.5 1.5 1.0 1.0 0\nI 1000 1.5 1.5 1.0 1.0 0\n";
 
+// A straight reach whose koordina the sweep writes itself: its cross-sections and points,
+// length and width (m), and the fall of its bed from the first cross-section to the last (m).
+struct Reach {
+    int sections = 0;
+    int points = 0;
+    double length = 0.0;
+    double width = 0.0;
+    double drop = 0.0;
+};
+
+// The reach of uniform flow: 1.5 m3/s, 1 m deep and 3 m wide (0.5 m/s) with the banks
+// frictionless, so that the bed alone carries the friction of a wide channel. Its bed falls at
+// Manning's friction slope for M = 40 and R = h = 1 m, S = (U / M)^2 = 1.5625e-4, 31 mm over
+// 200 m; the cross-sections lie 5 m apart. Turbulence entering with the uniform inflow profile
+// adjusts within some 50 depths (Nezu and Nakagawa 1993), so the flow of the second half is
+// developed: the checks of uniform flow read its middle column at three quarters of the length.
+// Eleven levels, finer towards the bed (4 % of the depth for the bed cell), resolve the log
+// layer with three cells above the bed cell.
+const Reach UNIFORM_REACH{41, 4, 200.0, 3.0, 0.03125};
+const char* const UNIFORM = "G 1 41 4 12 1\n"
+                            "G 3 0 4 9 15 22 30 39 49 60 72 85 100\n"
+                            "-G 7\n"
+                            "+G 7 0 1 2 4 2 12 0 0 1.5 0.0 0.0 0.0\n"
+                            "+G 7 1 -1 2 4 2 12 0 0 1.5 0.0 0.0 0.0\n"
+                            "W 1 40.0 1.5 1.0\n"
+                            "W 2 3 1 21 41\n"
+                            "K 1 2000 100000\n"
+                            "K 2 1 1\n";
+// Depth-averaged, with the block correction of the depth-averaged example.
+const char* const UNIFORM2D = "F 44 1\nK 5 0 0 0 1 0 0\nK 1 10000 100000\n";
+
 struct BaseProject {
     const char* example;
     std::string changes;
     const char* timei;  // written over the example's, when given
     double banklevel;   // bed level of the last two points of every cross-section; NaN: as is
     const char* bounds; // ranges of the water-quality components
+    const Reach* reach = nullptr; // a koordina the sweep writes over the example's
 };
 
 BaseProject base_project(Base base) {
@@ -105,6 +137,14 @@ BaseProject base_project(Base base) {
         return {"channel", SEDIMENT, SEDIMENT_INFLOW_TIMEI, NAN, ""};
     case Base::SedimentSizes:
         return {"channel", std::string(SEDIMENT) + SEDIMENT_SIZES, SEDIMENT_SIZES_TIMEI, NAN, ""};
+    case Base::Uniform:
+        return {"channel", UNIFORM, nullptr, NAN, "", &UNIFORM_REACH};
+    case Base::Uniform2D:
+        return {"channel", std::string(UNIFORM) + UNIFORM2D, nullptr, NAN, "", &UNIFORM_REACH};
+    case Base::Terrain:
+        // The grid is laid over the terrain points by the step letters: X would read a finished
+        // grid; the example's own run is W and M.
+        return {"terrain", "F 2  WM", nullptr, NAN, ""};
     }
     return {"channel", "", nullptr, NAN, ""};
 }
@@ -325,6 +365,7 @@ struct Setting {
     bool monitors = false; // the sweep added its monitors (levels, vertical velocities) to timei
     std::vector<std::array<int, 6>> blocks; // G 13 boxes: i1 i2 j1 j2 k1 k2
     std::vector<std::array<int, 4>> dry;    // G 2 rectangles closed by a moving surface
+    bool uniform = false;                   // the reach of uniform flow (Base::Uniform)
 
     // Discharge (m3/s) that the face between the cells i and i+1 carries in steady flow.
     double discharge(int i) const {
@@ -508,9 +549,61 @@ void add_surface_monitors(Setting& s) {
     s.monitors = true;
 }
 
+// koordina of a straight reach along x, its bed falling evenly (five numbers a point).
+void write_reach(const Reach& r) {
+    std::string text;
+    for (int i = 1; i <= r.sections; i++) {
+        const double x = r.length * (i - 1) / (r.sections - 1);
+        const double bed = r.drop * (1.0 - x / r.length);
+        for (int j = 1; j <= r.points; j++) {
+            const double y = r.width * (j - 1) / (r.points - 1);
+            text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
+                    fmt("%.6f ", y) + fmt("%.6f\n", bed);
+        }
+    }
+    write_file("koordina", text);
+}
+
+// koordina of the terrain example: the grid the program lays flat over the extent of the
+// terrain points (G 1 cross-sections along x, points along y), each point taking the bed level
+// of the terrain point it stands on (the points lie 1 m apart, the grid lines 5 m and 2 m), as
+// the bed interpolation of the window gives it there.
+void write_terrain_grid(const ControlFile& control) {
+    std::map<std::pair<long, long>, double> terrain; // (x, y) in mm: level (m)
+    double xmax = 0.0, ymax = 0.0;
+    for (const std::string& line : lines_of(read_file("geodata"))) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        if (std::sscanf(line.c_str(), "E %lf %lf %lf", &x, &y, &z) == 3) {
+            terrain[{std::lround(1000.0 * x), std::lround(1000.0 * y)}] = z;
+            xmax = std::max(xmax, x);
+            ymax = std::max(ymax, y);
+        }
+    }
+    const int sections = static_cast<int>(control.value("G 1", 0, 0.0));
+    const int points = static_cast<int>(control.value("G 1", 1, 0.0));
+    std::string text;
+    for (int i = 1; i <= sections; i++) {
+        for (int j = 1; j <= points; j++) {
+            const double x = xmax * (i - 1) / (sections - 1);
+            const double y = ymax * (j - 1) / (points - 1);
+            const auto at = terrain.find({std::lround(1000.0 * x), std::lround(1000.0 * y)});
+            const double bed = at != terrain.end() ? at->second : NAN;
+            text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
+                    fmt("%.6f ", y) + fmt("%.6f\n", bed);
+        }
+    }
+    write_file("koordina", text);
+}
+
 Setting lay_out(const SweepCase& c, const std::string& extra) {
     const BaseProject base = base_project(c.base);
     copy_example(base.example, base.changes + "\n" + c.changes + "\n" + extra);
+    if (base.reach != nullptr) {
+        write_reach(*base.reach);
+    }
+    if (c.base == Base::Terrain) {
+        write_terrain_grid(read_control());
+    }
     if (c.timei != nullptr) {
         write_file("timei", c.timei);
     } else if (base.timei != nullptr) {
@@ -523,6 +616,7 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
         raise_bank_points(base.banklevel);
     }
     Setting s = read_setting();
+    s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D;
     add_surface_monitors(s);
     return s;
 }
@@ -619,17 +713,36 @@ struct FlowRun {
 
 // LEVELS. A subcritical channel at a given outlet level holds its surface between that level
 // and the level raised by the friction slope of Manning's law over its length:
-// S = (Q / (M A R^(2/3)))^2 for the largest discharge of the run. Tolerance: a tenth of the
-// depth more either way, the most that waves can add here: a surge of 0.1 h needs a discharge
-// step of 0.1 h B sqrt(g h) (about 0.9 m3/s, 60 % of the flow) within one wave period, and no
-// hydrograph of the sweep changes that fast. A point whose bed lies above the water (a dry
-// bank) keeps a thin column below the water level, under its bed: its level is the water
-// level, or lies within a tenth of the depth above its bed.
+// S = (Q / (M A R^(2/3)))^2 for the largest discharge of the run. Tolerance, either way: the
+// velocity head U^2 / 2g of the largest discharge (at least 3 mm), the most by which the flow
+// moves a surface in a straight channel at rest against its bed (the backwater in front of a
+// pier or a groyne is of that order, the drawdown beside it too), and in a transient run the
+// surge of its hydrograph, dQ B^-1 (g h)^-1/2 for the largest change dQ of the discharge within
+// the time a surface wave takes to cross the reach (5 cm for the sweep's flood on the bundled
+// channel). A point whose bed lies above the water (a dry bank) keeps a thin column below the
+// water level, under its bed: its level is the water level, or lies within that tolerance above
+// its bed.
 void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
     const double manning = s.control.value("W 1", 0, 50.0);
     const double slope =
         std::pow(s.largestinflow / (manning * f.g.area() * std::pow(f.g.radius(), 2.0 / 3.0)), 2.0);
-    const double margin = 0.1 * f.g.depth;
+    const double speed = s.largestinflow / f.g.area();               // m/s
+    const double wavespeed = std::sqrt(9.81 * std::max(f.g.depth, 1e-3)); // m/s
+    double surge = 0.0;                                              // m
+    if (s.transient) {
+        const double crossing = f.g.length / wavespeed; // s
+        for (std::size_t n = 1; n < s.series.rows.size(); n++) {
+            const TimeSeries::Row& a = s.series.rows[n - 1];
+            const TimeSeries::Row& b = s.series.rows[n];
+            if (a.time >= s.endtime || !(b.time > a.time)) {
+                continue;
+            }
+            const double rate = std::fabs(b.inflow - a.inflow) / (b.time - a.time); // m3/s2
+            const double change = std::min(rate * crossing, std::fabs(b.inflow - a.inflow));
+            surge = std::max(surge, change / (f.g.width * wavespeed));
+        }
+    }
+    const double margin = std::max(speed * speed / (2.0 * 9.81), 0.003) + surge;
     int reported = 0;
     for (const auto& [point, p] : f.grid) {
         const double low = s.outletlevel - margin;
@@ -946,17 +1059,28 @@ void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
     }
 }
 
-// CELLS. Each cell balances its face fluxes. Tolerance: what the pressure correction leaves
-// unbalanced in one cell stays below 0.2 % of the inflow (as the sections). Blocked cells
-// (G 13) carry no water and are not cells of the flow. A moving surface stores water in the
-// cells, so the check belongs to runs on a fixed grid. A depth-averaged run balances its
-// columns (k = 0) and the cells of the levels rebuilt from them, which the transport equations
-// read.
+// CELLS. Each cell balances its face fluxes. Tolerance: a thousandth of the water passing
+// through the cell (half the sum of its face fluxes' sizes), and 1e-4 of the inflow for cells
+// the flow hardly passes (the thin column over a dry bank): a cell that makes or loses more
+// creates water that a reach of twenty such cells turns into 2 % of the discharge, and a
+// pressure correction converged to F 211 leaves less than 1e-4 of it. A transient run solves
+// each step with the inner iterations of F 33, which stop short of that: five iterations of a
+// step of 1 s leave up to 0.3 % of a cell's throughflow on the sweep's sediment channel, so
+// transient runs are held to 5e-3 of it (a cell making 6 % of its own throughflow still fails
+// by far). Blocked cells (G 13) carry no water and are not cells of the flow. A moving surface
+// stores water in the cells, and so does a moving bed (a millimetre of scour in a step of 1 s
+// under a cell of 0.5 m2 stores 0.5 kg/s, 2 % of the throughflow of a cell beside a groyne),
+// which the files do not give for the last step: the check belongs to runs on a fixed grid,
+// and a run whose bed-change loop moves the bed (F 37 1 or 2, F 68 other than 5) is one on a
+// moving grid. A depth-averaged run
+// balances its columns (k = 0) and the cells of the levels rebuilt from them, which the
+// transport equations read.
 void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
-    if (f.moving) {
+    const bool movingbed = s.sediment && s.transient && (s.sedmethod == 1 || s.sedmethod == 2) &&
+                           s.control.value("F 68", 0, 0.0) != 5.0;
+    if (f.moving || movingbed) {
         return;
     }
-    const double tolerance = 0.002 * f.inflow;
     int reported = 0;
     for (int i = 2; i <= f.X; i++) {
         for (int j = 2; j <= f.Y; j++) {
@@ -964,14 +1088,24 @@ void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
                 if (k == 1 || s.blocked(i, j, k)) {
                     continue;
                 }
-                double defect = f.result.at(i - 1, j, k, RES_F1) - f.result.at(i, j, k, RES_F1) +
-                                f.result.at(i, j - 1, k, RES_F2) - f.result.at(i, j, k, RES_F2);
-                if (k >= 2) {
-                    defect += f.result.at(i, j, k - 1, RES_F3) - f.result.at(i, j, k, RES_F3);
+                const double faces[6] = {f.result.at(i - 1, j, k, RES_F1),
+                                         -f.result.at(i, j, k, RES_F1),
+                                         f.result.at(i, j - 1, k, RES_F2),
+                                         -f.result.at(i, j, k, RES_F2),
+                                         k >= 2 ? f.result.at(i, j, k - 1, RES_F3) : 0.0,
+                                         k >= 2 ? -f.result.at(i, j, k, RES_F3) : 0.0};
+                double defect = 0.0;
+                double through = 0.0; // kg/s passing through the cell
+                for (double face : faces) {
+                    defect += face;
+                    through += 0.5 * std::fabs(face);
                 }
+                const double tolerance = (s.transient ? 5e-3 : 1e-3) * through + 1e-4 * f.inflow;
                 if (!(std::fabs(defect) <= tolerance) && reported++ < 3) {
                     findings.push_back(fmt("cell (%.0f, %.0f, ", i, j) +
-                                       fmt("%.0f) gains %.2f kg/s of water", k, defect));
+                                       fmt("%.0f) gains %.3f kg/s of water, ", k, defect) +
+                                       fmt("%.3g of the %.1f kg/s through it", defect / through,
+                                           through));
                 }
             }
         }
@@ -1067,27 +1201,6 @@ void check_vertical_growth(const Setting& s, const FlowRun& f, Findings& finding
     }
 }
 
-// TURBULENCE. k and epsilon (omega) are positive in every cell of the flow; a zero or negative
-// value has no physical meaning. No tolerance (the solver keeps them above 1e-12 and 1e-14).
-void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
-    int negative = 0;
-    for (int i = 2; i <= f.X; i++) {
-        for (int j = 2; j <= f.Y; j++) {
-            for (int k = 2; k <= f.Z; k++) {
-                if (s.blocked(i, j, k)) {
-                    continue;
-                }
-                const double kin = f.result.at(i, j, k, RES_K);
-                const double eps = f.result.at(i, j, k, RES_EPS);
-                if (!(kin > 0.0 && eps > 0.0) && negative++ < 3) {
-                    findings.push_back(fmt("k = %.3g, epsilon = %.3g", kin, eps) +
-                                       fmt(" in cell (%.0f, %.0f, ", i, j) + fmt("%.0f)", k));
-                }
-            }
-        }
-    }
-}
-
 // LOGLAW. The velocity profile of a steady uniform channel. The log law
 // u(z) = u*/kappa ln(30 z / ks) gives the shear velocity from the velocities of the bed cell
 // and the top cell of the middle column of the middle cross-section,
@@ -1161,48 +1274,464 @@ void check_dry_columns(const Setting& s, const FlowRun& f, Findings& findings) {
     }
 }
 
-// ---- The iteration ----
+// ---- Uniform flow: the turbulence model and the law of the wall ----
+// The reach of uniform flow (Base::Uniform) runs each turbulence model and wall law where it
+// matters and where physics says what the answer is: a wide open channel, its flow developed
+// over the second half of the reach. There the total shear stress falls linearly from the bed,
+// tau(z) = rho u*^2 (1 - z/h), and the log law du/dz = u* / (kappa z) makes the eddy viscosity
+// the parabola kappa u* z (1 - z/h) and k the local-equilibrium value u*^2 (1 - z/h) /
+// sqrt(c_mu) (Nezu and Nakagawa 1993). u* is that of the momentum balance of the reach: the
+// pressure gradient of `result` along the developed half drives the flow against the bed alone
+// (the banks are frictionless), u*^2 = -(h / rho) dp/dx, whatever the model computed inside.
 
-// CONVERGENCE. A steady run that says it converged has every residual below the criterion
-// F 211 (default 0.001); a residual that is not a number is no convergence. The tolerance is
-// the run's own criterion: the program stops on it; `result` writes the residuals with six
-// decimals, so half a unit of the last (5e-7) is rounding of a residual just below it.
-void check_convergence(const Setting& s, Findings& findings) {
-    if (s.transient || read_file("boogie").find("Solution converged") == std::string::npos) {
+// How the model of F 24 carries the turbulence, as these checks read it from `result`.
+enum class Closure {
+    TwoEquation, // 0, 1, 15, 16 (3D): k and epsilon or omega; depth-averaged 0 and 1
+    LowReynolds, // 8, 9: k-epsilon damped towards the bed, for grids that resolve the bed
+    OneEquation, // 14: the eddy viscosity transported (held in the k column)
+    DepthMean,   // 7: the depth-averaged eddy viscosity of the friction law over the column
+    None         // the other values: the molecular viscosity and F 34 alone
+};
+
+Closure closure_of(const Setting& s) {
+    const int model = static_cast<int>(s.control.value("F 24", 0, 0.0));
+    if (s.twodim) {
+        return model == 0 || model == 1 ? Closure::TwoEquation
+                                        : (model == 7 ? Closure::DepthMean : Closure::None);
+    }
+    switch (model) {
+    case 0:
+    case 1:
+    case 15:
+    case 16:
+        return Closure::TwoEquation;
+    case 8:
+    case 9:
+        return Closure::LowReynolds;
+    case 14:
+        return Closure::OneEquation;
+    case 7:
+        return Closure::DepthMean;
+    default:
+        return Closure::None;
+    }
+}
+
+// c_mu of the model: the renormalisation-group model's 0.085, else 0.09.
+double model_cmu(const Setting& s) {
+    return s.control.value("F 24", 0, 0.0) == 1.0 ? 0.085 : 0.09;
+}
+
+constexpr double KAPPA = 0.4;            // von Karman's constant
+constexpr double WATER_VISCOSITY = 1e-6; // m2/s, the laminar viscosity of the program
+
+// The middle column of the developed reach: its cells from the bed (3D) or the column itself
+// (depth-averaged, one entry), with the shear velocity of the momentum balance.
+struct UniformColumn {
+    double depth = 0.0;           // m
+    double ustar = 0.0;           // m/s
+    double meanspeed = 0.0;       // m/s, the depth mean of u
+    std::vector<double> z;        // m above the bed of each cell centre
+    std::vector<double> u, k, eps; // m/s, m2/s2, m2/s3 (or 1/s)
+    std::vector<double> nut;      // m2/s, the eddy viscosity of the u equation
+};
+
+// x (m) of the centre of cross-section i along the middle grid line.
+double section_x(const Grid& grid, int i, int middle) {
+    return 0.5 * (grid.at({i - 1, middle}).x + grid.at({i, middle}).x);
+}
+
+double column_depth(const Grid& grid, int i, int j) {
+    double depth = 0.0;
+    for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+        depth += 0.25 * (grid.at({a, b}).level - grid.at({a, b}).bed);
+    }
+    return depth;
+}
+
+// Reads the column at three quarters of the reach; the momentum balance over the cross-sections
+// from the middle of the reach to three before the outlet (the outflow face bends the pressure
+// of the last cells). Empty (depth 0) where the files do not hold what it needs: the caller
+// reports that.
+UniformColumn uniform_column(const Setting& s, const FlowRun& f) {
+    UniformColumn c;
+    const int j = f.Y / 2 + 1;
+    const int i = (3 * f.X) / 4 + 1;
+    const int first = f.X / 2 + 1;
+    const int last = f.X - 3;
+    const auto distribution = s.control.all("G 3");
+    if (f.grid.empty() || last <= first ||
+        (!s.twodim &&
+         (distribution.empty() || static_cast<int>(distribution.back().size()) != f.Z))) {
+        return c;
+    }
+    // Depth-mean pressure of the middle column (N/m2): in depth-averaged runs the column itself.
+    auto meanpressure = [&](int section) {
+        if (s.twodim) {
+            return f.result.at(section, j, 0, RES_P);
+        }
+        double sum = 0.0;
+        for (int k = 2; k <= f.Z; k++) {
+            sum += f.result.at(section, j, k, RES_P);
+        }
+        return sum / (f.Z - 1);
+    };
+    const double gradient = (meanpressure(last) - meanpressure(first)) /
+                            (section_x(f.grid, last, j) - section_x(f.grid, first, j)); // N/m3
+    c.depth = column_depth(f.grid, i, j);
+    c.ustar = std::sqrt(std::max(-c.depth * gradient / RHO, 0.0));
+    const double f34 = s.control.value("F 34", 0, 0.0) / RHO; // m2/s
+    if (s.twodim) {
+        const double k = f.result.at(i, j, 0, RES_K);
+        const double eps = f.result.at(i, j, 0, RES_EPS);
+        c.z.push_back(0.5 * c.depth);
+        c.u.push_back(f.result.at(i, j, 0, RES_U));
+        c.k.push_back(k);
+        c.eps.push_back(eps);
+        // The column of `result` holds the diffusivity of the equation solved last (epsilon,
+        // scaled by its Prandtl number): the k-epsilon eddy viscosity is c_mu k^2 / eps; the
+        // friction law's viscosity, unscaled, is the column less the molecular one and F 34.
+        const double column = f.result.at(i, j, 0, RES_VISC) / RHO - WATER_VISCOSITY;
+        switch (closure_of(s)) {
+        case Closure::TwoEquation:
+            c.nut.push_back(model_cmu(s) * k * k / std::max(eps, 1e-30));
+            break;
+        case Closure::DepthMean:
+            c.nut.push_back(column - f34);
+            break;
+        default:
+            c.nut.push_back(column);
+        }
+        c.meanspeed = c.u.back();
+        return c;
+    }
+    const std::vector<double> percent = distribution.back();
+    for (int k = 2; k <= f.Z; k++) {
+        c.z.push_back(c.depth * (percent[k - 2] + percent[k - 1]) / 200.0);
+        c.u.push_back(f.result.at(i, j, k, RES_U));
+        c.k.push_back(f.result.at(i, j, k, RES_K));
+        c.eps.push_back(f.result.at(i, j, k, RES_EPS));
+        c.nut.push_back(f.result.at(i, j, k, RES_VISC) / RHO - WATER_VISCOSITY);
+        c.meanspeed += c.u.back() * (percent[k - 1] - percent[k - 2]) / 100.0;
+    }
+    return c;
+}
+
+// EDDY. The eddy viscosity of the developed uniform flow against what the log law and the
+// linear shear stress give:
+// - a turbulence model with its own transport (k-epsilon, RNG, k-omega, the one-equation
+//   model), 3D: over the cells from 0.05 h to 0.5 h the mean of nu_t / (kappa u* z (1 - z/h))
+//   lies within 0.7..0.95. The parabola holds in the log layer; above it the wake of the outer
+//   flow steepens the profile (Coles' law, nu_t = kappa u* z (1 - z/h) / (1 + pi Pi (z/h)
+//   sin(pi z/h))), and open channels at river Reynolds numbers show Pi of 0.1 to 0.3 (Nezu and
+//   Rodi 1986): over these cells that is 0.87 to 0.95 of the parabola. The two-equation models
+//   keep a share of it in the log layer too, their outer eddy viscosity peaking at 0.08 u* h
+//   against the parabola's 0.1 u* h (Rodi 1980): the band reaches down to 0.7. A model whose
+//   eddy viscosity is a third off (a constant of its equations slipped) leaves the band; so does
+//   one with no wake at all, whose eddy viscosity reaches the parabola over the whole lower
+//   half.
+// - the depth-mean eddy viscosity (F 24 7, and every depth-averaged model that has one: the
+//   k-epsilon part c_mu k^2 / eps of models 0 and 1, the bed viscosity of 7) against the depth
+//   mean of the parabola, kappa u* h / 6: within 20 %, the spread of kappa (0.38..0.42) and of
+//   the wake, which lowers the depth mean by up to a tenth.
+// - F 24 values that name no model: the flow carries the molecular viscosity and F 34, and
+//   nothing else, in every cell of the column (to the 9 digits of the file). With that constant
+//   viscosity nu the linear shear stress makes the velocity profile the parabola
+//   u(z) = u(z_b) + (u*^2 / nu) ((z - z_b) - (z^2 - z_b^2) / 2h): the top cell exceeds the bed
+//   cell by that within 5 % (central diffusion reproduces a quadratic profile but for the
+//   grading of the levels, well within a per cent here).
+void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& findings) {
+    const Closure closure = closure_of(s);
+    if (closure == Closure::None) {
+        const double given = s.control.value("F 34", 0, 0.0) / RHO; // m2/s
+        for (std::size_t n = 0; n < c.nut.size(); n++) {
+            if (!(std::fabs(c.nut[n] - given) <= 1e-8 + 1e-6 * given)) {
+                findings.push_back(fmt("eddy viscosity %.3g m2/s at %.3f m above the bed where "
+                                       "the model names none (F 34 gives %.3g m2/s)",
+                                       c.nut[n], c.z[n], given));
+                return;
+            }
+        }
+        if (s.twodim || c.u.size() < 2) {
+            return;
+        }
+        const double nu = given + WATER_VISCOSITY;
+        auto primitive = [&](double z) { return z - z * z / (2.0 * c.depth); };
+        const double rise =
+            c.ustar * c.ustar / nu * (primitive(c.z.back()) - primitive(c.z.front())); // m/s
+        const double computed = c.u.back() - c.u.front();
+        if (!(std::fabs(computed / rise - 1.0) <= 0.05)) {
+            findings.push_back(fmt("the velocity rises by %.4f m/s from the bed cell to the top "
+                                   "cell, the parabola of the viscosity %.3g m2/s by %.4f m/s",
+                                   computed, nu, rise));
+        }
         return;
     }
-    const double criterion = s.control.value("F 211", 0, 0.001);
-    for (const std::string& line : lines_of(read_file("result"))) {
-        if (line.rfind("Residuals:", 0) != 0) {
+    if (s.twodim || closure == Closure::DepthMean) {
+        double mean = 0.0;
+        for (double nut : c.nut) {
+            mean += nut / c.nut.size();
+        }
+        if (!s.twodim) {
+            // The levels of a 3D column are not of equal height: weigh them by it.
+            mean = 0.0;
+            const std::vector<double> percent = s.control.all("G 3").back();
+            for (std::size_t n = 0; n < c.nut.size(); n++) {
+                mean += c.nut[n] * (percent[n + 1] - percent[n]) / 100.0;
+            }
+        }
+        const double parabola = KAPPA * c.ustar * c.depth / 6.0;
+        if (!(std::fabs(mean / parabola - 1.0) <= 0.2)) {
+            findings.push_back(fmt("depth-mean eddy viscosity %.3g m2/s against kappa u* h / 6 = "
+                                   "%.3g m2/s (u* %.4f m/s)",
+                                   mean, parabola, c.ustar));
+        }
+        return;
+    }
+    double sum = 0.0;
+    int cells = 0;
+    for (std::size_t n = 0; n < c.nut.size(); n++) {
+        const double share = c.z[n] / c.depth;
+        if (share > 0.05 && share < 0.5) {
+            sum += c.nut[n] / (KAPPA * c.ustar * c.z[n] * (1.0 - share));
+            cells++;
+        }
+    }
+    const double ratio = cells > 0 ? sum / cells : NAN;
+    if (!(ratio >= 0.7 && ratio <= 0.95)) {
+        findings.push_back(fmt("eddy viscosity between 0.05 h and 0.5 h is %.3f of kappa u* z "
+                               "(1 - z/h) on average, outside 0.7..0.95 (u* %.4f m/s)",
+                               ratio, c.ustar));
+    }
+}
+
+// KPROFILE. k of the cells below 0.2 h against its local equilibrium with the linear shear
+// stress, u*^2 (1 - z/h) / sqrt(c_mu) (production equal to dissipation; c_mu 0.085 for the RNG
+// model): within 0.8..1.3. The structure parameter tau / (rho k) = sqrt(c_mu) = 0.3 is measured
+// within 0.27..0.32 in boundary layers (Townsend 1976), about a tenth either way; the transport
+// of k towards the bed raises it above equilibrium in the lowest cells, by up to a quarter in
+// open channels (Nezu 1977: k / u*^2 = 4.78 exp(-2 z/h), 4.3 at the bed against 3.3). Models
+// whose k column is no turbulent kinetic energy (the one-equation model, the friction laws)
+// have no such profile.
+void check_kinetic_energy(const Setting& s, const UniformColumn& c, Findings& findings) {
+    const Closure closure = closure_of(s);
+    if (s.twodim || (closure != Closure::TwoEquation && closure != Closure::LowReynolds)) {
+        return;
+    }
+    const double equilibrium = c.ustar * c.ustar / std::sqrt(model_cmu(s)); // m2/s2 at the bed
+    for (std::size_t n = 0; n < c.k.size(); n++) {
+        const double share = c.z[n] / c.depth;
+        if (share >= 0.2) {
             continue;
         }
-        for (double r : numbers_after(line, "Residuals:")) {
-            if (!(r < criterion + 5e-7)) {
-                findings.push_back(
-                    fmt("converged with a residual %.3g above F 211 %.3g", r, criterion));
+        const double ratio = c.k[n] / (equilibrium * (1.0 - share));
+        if (!(ratio >= 0.8 && ratio <= 1.3)) {
+            findings.push_back(fmt("k = %.3g m2/s2 at %.3f m above the bed is ", c.k[n], c.z[n]) +
+                               fmt("%.3f of u*^2 (1 - z/h) / sqrt(c_mu) (u* %.4f m/s)", ratio,
+                                   c.ustar));
+            return;
+        }
+    }
+}
+
+// The law of the wall of a bed of roughness ks (m): u / u* at the height z (m) above the bed,
+// from Nikuradse's smooth law (ks+ < 2.25), his fully rough law (ks+ > 90) and the
+// transitional roughness function of Cebeci and Bradshaw (1977) between them, ks+ = u* ks / nu.
+double law_of_the_wall(double z, double ks, double ustar) {
+    const double ksplus = ustar * ks / WATER_VISCOSITY;
+    const double zplus = ustar * z / WATER_VISCOSITY;
+    if (ksplus < 2.25) {
+        return std::log(zplus) / KAPPA + 5.5;
+    }
+    if (ksplus > 90.0) {
+        return std::log(z / ks) / KAPPA + 8.5;
+    }
+    const double transition = std::sin(0.4258 * (std::log(ksplus) - 0.811));
+    return std::log(zplus) / KAPPA + 5.5 - transition * (std::log(ksplus) / KAPPA - 3.0);
+}
+
+// The bed roughness the row gives: F 16, else from the Manning-Strickler number of W 1 by
+// Strickler's relation ks = (26 / M)^6.
+double bed_roughness(const Setting& s) {
+    const double given = s.control.value("F 16", 0, 0.0);
+    return given > 0.0 ? given : std::pow(26.0 / s.control.value("W 1", 0, 50.0), 6.0);
+}
+
+// WALLLAW. The velocities of the log layer follow the law of the wall of the bed's roughness
+// with the shear velocity of the momentum balance: the cells above the bed cell up to 0.15 h
+// (3D; there the wake adds less than 1 %) lie within 7 % of it. 7 %: the spread of kappa
+// (0.38..0.42) and of the additive constants of Nikuradse's data (8.5 +- 0.5 rough, 5.5 +- 0.3
+// smooth) is 6 % of u / u* at these heights. The bed cell is left out: the wall law sets its
+// velocity from its own k. A law that takes another roughness, or the smooth law on a rough
+// bed, misses by far more: ks twice as large moves u by 18 % at 0.1 h. A depth-averaged run has
+// its depth-mean velocity within 5 % of Keulegan's (1938) resistance law of rough channels,
+// U / u* = 6.25 + 5.75 log10(h / ks), which his data (Bazin's channels) follow to a few per cent.
+void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings) {
+    const Closure closure = closure_of(s);
+    if (closure == Closure::None || closure == Closure::LowReynolds) {
+        return;
+    }
+    const double ks = bed_roughness(s);
+    if (s.twodim) {
+        const double law = c.ustar * (6.25 + 5.75 * std::log10(c.depth / ks));
+        if (!(std::fabs(c.meanspeed / law - 1.0) <= 0.05)) {
+            findings.push_back(fmt("depth-mean velocity %.4f m/s against %.4f m/s of Keulegan's "
+                                   "law of ks = %.3g m",
+                                   c.meanspeed, law, ks) +
+                               fmt(" (u* %.4f m/s)", c.ustar));
+        }
+        return;
+    }
+    for (std::size_t n = 1; n < c.u.size(); n++) {
+        if (c.z[n] / c.depth > 0.15) {
+            break;
+        }
+        const double law = c.ustar * law_of_the_wall(c.z[n], ks, c.ustar);
+        if (!(std::fabs(c.u[n] / law - 1.0) <= 0.07)) {
+            findings.push_back(fmt("u = %.4f m/s at %.3f m above the bed against ", c.u[n],
+                                   c.z[n]) +
+                               fmt("%.4f m/s of the law of the wall of ks = %.3g m", law, ks) +
+                               fmt(" (u* %.4f m/s)", c.ustar));
+            return;
+        }
+    }
+}
+
+// TURBULENCE. A model that carries k (and epsilon or omega) carries turbulence in every cell of
+// the flow: k and its dissipation exceed 1e-6 of their largest values everywhere, so the lower
+// bounds of the solver (1e-12 and 1e-14, which hold a k that a step drove below zero) never act.
+// In a river every cell lies in sheared flow or in the turbulence carried from it: across a
+// channel's depth k varies by a factor of about ten (Nezu 1977: 4.8 u*^2 at the bed, 0.6 u*^2
+// at the surface), the turbulence entering with the inflow decays by less than two orders over
+// the travel time of the sweep's reaches, and behind an obstacle it rises; a cell six orders
+// below the largest value is a cell where the model's solution broke down to its bound. The one-equation model's variable
+// (the k column) is judged alone; models without a transported k (F 24 2..7, 10..13, 17..20;
+// depth-averaged 2..20) are not judged.
+void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
+    const Closure closure = closure_of(s);
+    if (closure != Closure::TwoEquation && closure != Closure::LowReynolds &&
+        closure != Closure::OneEquation) {
+        return;
+    }
+    const bool withdissipation = closure != Closure::OneEquation;
+    const int lowest = s.twodim ? 0 : 2;
+    const int highest = s.twodim ? 0 : f.Z;
+    double largestk = 0.0, largesteps = 0.0;
+    for (int pass = 0; pass < 2; pass++) {
+        int reported = 0;
+        for (int i = 2; i <= f.X; i++) {
+            for (int j = 2; j <= f.Y; j++) {
+                for (int k = lowest; k <= highest; k++) {
+                    if (s.blocked(i, j, k)) {
+                        continue;
+                    }
+                    const double kin = f.result.at(i, j, k, RES_K);
+                    const double eps = f.result.at(i, j, k, RES_EPS);
+                    if (pass == 0) {
+                        largestk = std::max(largestk, kin);
+                        largesteps = std::max(largesteps, eps);
+                        continue;
+                    }
+                    const bool carried = kin > 1e-6 * largestk &&
+                                         (!withdissipation || eps > 1e-6 * largesteps);
+                    if (!carried && reported++ < 3) {
+                        findings.push_back(fmt("k = %.3g, epsilon = %.3g", kin, eps) +
+                                           fmt(" in cell (%.0f, %.0f, ", i, j) +
+                                           fmt("%.0f), six orders below the field's largest",
+                                               k));
+                    }
+                }
             }
         }
     }
 }
 
-// SURFACEUPDATE. A steady run on the five-number grid that asks for the periodic surface
-// update (the second value of K 1 below its iteration limit) makes one before it converges,
-// or says on standard error that it made none. No tolerance: made or said, or neither.
-void check_surface_update(const Setting& s, Findings& findings) {
-    const bool fivenumbers = s.control.value("K 2", 1, 1.0) == 1.0;
-    const double interval = s.control.value("K 1", 1, 50000.0);
-    if (s.transient || s.surfacemode != 0 || !fivenumbers || s.sediment ||
-        !(interval < s.steps && interval > 0.0)) {
+// The checks of uniform flow in order, on the reach of uniform flow. The column and the
+// momentum balance must be there: a reach whose files do not give them fails.
+void check_uniform_flow(const Setting& s, const FlowRun& f, unsigned skip, Findings& findings) {
+    if (!s.uniform || (skip & (EDDY | KPROFILE | WALLLAW)) == (EDDY | KPROFILE | WALLLAW)) {
         return;
     }
-    bool updated = false;
-    for (const std::string& line : lines_of(read_file("boogie"))) {
-        updated = updated || line.rfind("Convergence = ", 0) == 0;
+    const UniformColumn c = uniform_column(s, f);
+    if (!(c.depth > 0.0 && c.ustar > 0.0)) {
+        findings.push_back(fmt("no uniform flow to judge: depth %.3f m, shear velocity of the "
+                               "momentum balance %.4f m/s",
+                               c.depth, c.ustar));
+        return;
     }
-    if (!updated && read_file("stderr.txt").find("surface update") == std::string::npos) {
-        findings.push_back("the periodic surface update of K 1 was asked for every " +
-                           std::to_string(static_cast<long>(interval)) +
-                           " iterations, none was made and nothing said so");
+    if (!(skip & EDDY)) {
+        check_eddy_viscosity(s, c, findings);
+    }
+    if (!(skip & KPROFILE)) {
+        check_kinetic_energy(s, c, findings);
+    }
+    if (!(skip & WALLLAW)) {
+        check_wall_law(s, c, findings);
+    }
+}
+
+// ---- The iteration ----
+
+// A steady run that computes the flow alone (steps W, D, M, X, R): the runs whose convergence
+// and surface the iteration checks judge. Sediment and water-quality steps change the bed or
+// the fields after the flow.
+bool steady_flow_run(const Setting& s) {
+    // Only the first ten characters behind the number of F 2 count (what follows is comment).
+    const std::string steps = s.steps_letters.substr(0, 10);
+    std::string letters;
+    for (char ch : steps) {
+        if (ch >= 'A' && ch <= 'Z') {
+            letters += ch;
+        }
+    }
+    return !s.transient && letters.find_first_not_of("WDMXR") == std::string::npos &&
+           letters.find_first_of("WD") != std::string::npos;
+}
+
+// Whether a steady run moves its surface: the periodic update of K 1 within its iterations
+// (five-number grid, F 36 0), or F 36 2 and 3 after every outer iteration (3D).
+bool surface_moves(const Setting& s) {
+    const bool fivenumbers = s.control.value("K 2", 1, 1.0) == 1.0;
+    const double interval = s.control.value("K 1", 1, 50000.0);
+    // The depth-averaged flow moves its surface with F 36 2 only; with 3 it stays as laid.
+    const bool everyiteration = s.surfacemode == 2 || (s.surfacemode == 3 && !s.twodim);
+    return fivenumbers &&
+           ((s.surfacemode == 0 && interval < s.steps && interval > 0.0) || everyiteration);
+}
+
+// SURFACEUPDATE. A steady run that moves its surface ends with a free surface, one of equal
+// pressure: along the middle grid line its level (koosurf) less the pressure head of the top
+// cell (`result`, p / (rho g)) is the same in every cross-section but the last (where the
+// outflow face bends the pressure), within a tenth of the fall of the surface over the reach
+// and 0.2 mm. The update sets the surface from the pressure of the flow under the surface before
+// it; what the flow changes after the last update is a few per cent of the fall. A surface that
+// was never updated keeps the backwater curve of Manning's law, whose fall differs from that of
+// the computed friction by a third or more on the bundled channels (half the fall).
+void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings) {
+    if (!steady_flow_run(s) || !surface_moves(s)) {
+        return;
+    }
+    const int j = f.Y / 2 + 1;
+    const int top = s.twodim ? 0 : f.Z;
+    auto level = [&](int i) {
+        double sum = 0.0;
+        for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+            sum += 0.25 * f.grid.at({a, b}).level;
+        }
+        return sum;
+    };
+    double low = INFINITY, high = -INFINITY;
+    for (int i = 2; i < f.X; i++) {
+        const double free = level(i) - f.result.at(i, j, top, RES_P) / (RHO * 9.81); // m
+        low = std::min(low, free);
+        high = std::max(high, free);
+    }
+    const double fall = level(2) - level(f.X);
+    if (!(high - low <= 0.1 * std::fabs(fall) + 2e-4)) {
+        findings.push_back(fmt("the surface is no free surface: its level less the pressure "
+                               "head of the top cells spreads over %.2f mm along the channel, "
+                               "against a fall of %.2f mm",
+                               1000.0 * (high - low), 1000.0 * fall));
     }
 }
 
@@ -1261,11 +1790,9 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
     if (!(skip & DRY)) {
         check_dry_columns(s, f, findings);
     }
-    if (!(skip & CONVERGENCE)) {
-        check_convergence(s, findings);
-    }
+    check_uniform_flow(s, f, skip, findings);
     if (!(skip & SURFACEUPDATE)) {
-        check_surface_update(s, findings);
+        check_surface_update(s, f, findings);
     }
 }
 
@@ -2336,6 +2863,9 @@ void check_outcome(const SweepCase& c, const RunOutcome& r, Findings& findings) 
         if (r.status != 0) {
             findings.push_back("exit status " + std::to_string(r.status) + ": " +
                                first_line(r.stderr_text));
+        } else if (c.says[0] != '\0' && r.stderr_text.find(c.says) == std::string::npos) {
+            findings.push_back(std::string("standard error does not say \"") + c.says +
+                               "\": " + first_line(r.stderr_text));
         }
         return;
     case Outcome::Refused:
@@ -2419,6 +2949,273 @@ double largest_difference(const ResultFile& a, const ResultFile& b, ResultColumn
         *scale = size;
     }
     return largest;
+}
+
+// The fields of two converged runs of the same flow agree within the criterion F 211 of the
+// run: no velocity component differs by more than F 211 times the largest speed of the flow,
+// k and epsilon by more than F 211 times their largest value. The pressure is left out: its
+// level hangs on a reference that the path of the iteration may set differently; its gradients
+// drive the velocities, which are compared.
+void same_flow(const ResultFile& a, const ResultFile& b, double criterion, const std::string& what,
+               Findings& findings) {
+    double speed = 0.0;
+    for (const auto& [node, values] : a.nodes) {
+        speed = std::max(speed, std::hypot(values[RES_U], values[RES_V], values[RES_W]));
+    }
+    const char* names[] = {"u", "v", "w", "k", "epsilon"};
+    for (ResultColumn column : {RES_U, RES_V, RES_W, RES_K, RES_EPS}) {
+        double scale = 0.0;
+        const double d = largest_difference(a, b, column, &scale);
+        if (column <= RES_W) {
+            scale = speed;
+        }
+        if (!(d <= criterion * scale)) {
+            findings.push_back(what + " " + names[column] +
+                               fmt(" by %.3g (F 211 %.3g of the largest value %.3g)", d, criterion,
+                                   scale));
+        }
+    }
+}
+
+// The control file of the working directory with each line given in place of every line of its
+// key (the letter, and the number for F, G, K, P and W), or added where there is none.
+std::string control_with(const std::vector<std::string>& changes) {
+    auto key = [](const std::string& line) {
+        std::istringstream in(line);
+        std::string letter, number;
+        in >> letter;
+        if (letter.size() == 1 && std::string("FGKPW").find(letter) != std::string::npos) {
+            in >> number;
+            return letter + " " + number;
+        }
+        return letter;
+    };
+    std::string text;
+    for (const std::string& line : lines_of(read_file("control"))) {
+        bool replaced = false;
+        for (const std::string& change : changes) {
+            replaced = replaced || (!line.empty() && key(line) == key(change));
+        }
+        if (!replaced) {
+            text += line + "\n";
+        }
+    }
+    for (const std::string& change : changes) {
+        text += change + "\n";
+    }
+    return text;
+}
+
+// CONVERGENCE. A converged steady flow satisfies its discrete equations: run again from its own
+// `result` (step R before W, after X for a surface that moved) for 50 more iterations, which no criterion stops
+// (F 211 1e-30) and which make no surface update, it changes no field beyond F 211 (same_flow).
+// The criterion bounds the normalised residual of every equation, and an iteration at that
+// residual moves the fields by about as much. A run that stopped at K 1 short of its solution, a
+// residual that understates the defect or a flow that wanders moves on by far more (1e-3 to
+// 1e-2 after 30 of the 67 iterations the bundled channel needs). Only flows of their own: a
+// sediment or water-quality step after the flow changes the bed or the fields.
+void compare_rerun(const SweepCase& c, const Setting& s, Findings& findings) {
+    if (!steady_flow_run(s) || (c.unchecked & CONVERGENCE)) {
+        return;
+    }
+    const ResultFile first = read_result_file();
+    if (first.nodes.empty()) {
+        return; // an output mode without `result`: its own row says so
+    }
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("restart");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), "restart" / entry.path().filename());
+        }
+    }
+    std::filesystem::current_path("restart");
+    // A surface that moved is read back from the grid files (step X) before the fields.
+    const std::string steps = surface_moves(s) ? "F 2  XRWM" : "F 2  RWM";
+    write_file("control", control_with({steps, "F 211 1e-30", "K 1 50 1000000", "F 48 0"}));
+    const int status = run_noruk_batch();
+    const ResultFile again = read_result_file();
+    const std::string stderr_text = read_file("stderr.txt");
+    std::filesystem::current_path(home);
+    if (status != 0) {
+        findings.push_back("the run from its own result: exit status " + std::to_string(status) +
+                           ": " + first_line(stderr_text));
+        return;
+    }
+    same_flow(first, again, s.control.value("F 211", 0, 0.001),
+              "not converged: 50 more iterations from its result change", findings);
+}
+
+// Solver settings (K 3, K 4, K 5, K 9, K 10, F 59) change the path of the iteration, not its
+// solution: the case and the plain case (its base without the row's changes), each converged to
+// F 211, are the same flow (same_flow).
+void compare_plain(const SweepCase& c, const Setting& s, Findings& findings) {
+    const ResultFile changed = read_result_file();
+    SweepCase plain = c;
+    plain.changes = "";
+    const ResultFile base = run_variant(plain, "plain", "", findings);
+    same_flow(base, changed, s.control.value("F 211", 0, 0.001),
+              "the converged flow differs from the plain case's:", findings);
+}
+
+// ---- The refined grid ----
+
+// Cells c of the base grid become the cells 2c - 2 and 2c - 1 of the grid halved along and
+// across the channel; grid lines l become 2l - 1.
+int first_fine_cell(int cell) {
+    return 2 * cell - 2;
+}
+int last_fine_cell(int cell) {
+    return 2 * cell - 1;
+}
+
+// The project of the working directory with its grid halved along and across the channel: each
+// cell of koordina split in four (new points by linear interpolation of the old, which keeps a
+// straight or bilinear grid as it is), and the cell ranges of the data sets that name cells
+// (G 1, G 7, G 13, W 2, W 4) carried over to the new cells. The levels stay.
+void refine_project() {
+    std::map<std::pair<int, int>, std::array<double, 3>> coarse;
+    int X = 0, Y = 0;
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        int i = 0, j = 0;
+        double x = 0.0, y = 0.0, z = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &x, &y, &z) == 5) {
+            coarse[{i, j}] = {x, y, z};
+            X = std::max(X, i);
+            Y = std::max(Y, j);
+        }
+    }
+    std::string grid;
+    for (int i = 1; i <= 2 * X - 1; i++) {
+        for (int j = 1; j <= 2 * Y - 1; j++) {
+            // The coarse lines around the new point and the weights of the upper ones.
+            const int i0 = (i + 1) / 2, j0 = (j + 1) / 2;
+            const int i1 = i % 2 == 1 ? i0 : i0 + 1, j1 = j % 2 == 1 ? j0 : j0 + 1;
+            const double wi = i0 == i1 ? 0.0 : 0.5, wj = j0 == j1 ? 0.0 : 0.5;
+            std::array<double, 3> p{};
+            for (int n = 0; n < 3; n++) {
+                p[n] = (1 - wi) * (1 - wj) * coarse[{i0, j0}][n] +
+                       wi * (1 - wj) * coarse[{i1, j0}][n] + (1 - wi) * wj * coarse[{i0, j1}][n] +
+                       wi * wj * coarse[{i1, j1}][n];
+            }
+            grid += std::to_string(i) + " " + std::to_string(j) + fmt(" %.6f %.6f", p[0], p[1]) +
+                    fmt(" %.6f\n", p[2]);
+        }
+    }
+    write_file("koordina", grid);
+
+    auto range = [](std::vector<std::string>& w, std::size_t a) {
+        w[a] = std::to_string(first_fine_cell(std::stoi(w[a])));
+        w[a + 1] = std::to_string(last_fine_cell(std::stoi(w[a + 1])));
+    };
+    std::string control;
+    for (const std::string& line : lines_of(read_file("control"))) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        std::string word;
+        while (in >> word) {
+            w.push_back(word);
+        }
+        const std::string key = w.size() >= 2 ? w[0] + " " + w[1] : "";
+        if (key == "G 1" && w.size() >= 5) {
+            w[2] = std::to_string(2 * std::stoi(w[2]) - 1);
+            w[3] = std::to_string(2 * std::stoi(w[3]) - 1);
+        } else if (key == "G 7" && w.size() >= 8) {
+            const int side = std::abs(std::stoi(w[3]));
+            if (side == 1 || side == 3) {
+                range(w, 4); // j at the ends, i on the bed and the surface
+            }
+            if (side == 2 || side == 3) {
+                range(w, side == 2 ? 4 : 6); // i on a bank, j on the bed and the surface
+            }
+        } else if (key == "G 13" && w.size() >= 9) {
+            range(w, 3);
+            range(w, 5);
+        } else if (key == "W 2" && w.size() >= 3) {
+            for (std::size_t n = 3; n < w.size() && n < 3 + std::stoul(w[2]); n++) {
+                w[n] = std::to_string(2 * std::stoi(w[n]) - 1);
+            }
+        } else if (key == "W 4" && w.size() >= 9) {
+            const int dir = std::stoi(w[2]);
+            const int side = std::stoi(w[3]);
+            if (dir != 3) {
+                // A wall on the low face of cell n is the low face of its first fine cell.
+                const int node = std::stoi(w[4]);
+                w[4] = std::to_string(side < 0 ? last_fine_cell(node) : first_fine_cell(node));
+            }
+            range(w, 5);
+            if (dir == 3) {
+                range(w, 7);
+            }
+        } else {
+            control += line + "\n";
+            continue;
+        }
+        std::string joined;
+        for (const std::string& part : w) {
+            joined += (joined.empty() ? "" : " ") + part;
+        }
+        control += joined + "\n";
+    }
+    write_file("control", control);
+}
+
+// Mean of |the depth-integrated flux of a face of the base grid - that of the same face in the
+// refined run| over the faces between the cross-sections inside the grid (kg/s): the refined
+// face is the pair of fine faces (two cells across) on the same grid line.
+double face_error(const ResultFile& base, const ResultFile& fine) {
+    double sum = 0.0;
+    int faces = 0;
+    for (int i = 2; i < base.xnumber; i++) {
+        for (int j = 2; j <= base.ynumber; j++) {
+            double a = 0.0, b = 0.0;
+            for (int k = 2; k <= base.znumber; k++) {
+                a += base.at(i, j, k, RES_F1);
+                for (int jj = first_fine_cell(j); jj <= last_fine_cell(j); jj++) {
+                    b += fine.at(2 * i - 1, jj, k, RES_F1);
+                }
+            }
+            sum += std::fabs(a - b);
+            faces++;
+        }
+    }
+    return faces > 0 ? sum / faces : NAN;
+}
+
+// A second-order scheme for the velocities (K 6 1, 3) against the grid halved along and across
+// the channel: its face fluxes lie nearer those of the refined grid (second-order upwind there,
+// the nearest to the grid-independent flow the sweep affords) than the power law's on the same
+// grid, by at least a quarter of the power law's error. Around a groyne the recirculation and
+// the shear layer beside it cross the grid lines: the first-order scheme's numerical diffusion
+// (U dx / 2, 0.25 m2/s on 1 m cells against an eddy viscosity of 0.005 m2/s) shortens the
+// recirculation, and on a grid of 1 m its face fluxes miss the refined grid's by 3 % of the
+// inflow on average. A second-order truncation error falls with the square of the cell size
+// and must leave the smaller error on the same grid; a scheme that weighs its cells wrongly
+// (inconsistent, first order at best) does not.
+void compare_refined(const SweepCase& c, Findings& findings) {
+    const ResultFile own = read_result_file();
+    const ResultFile powerlaw = run_variant(c, "powerlaw", "K 6 0 0 0 0 0 0", findings);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("refined");
+    std::filesystem::current_path("refined");
+    lay_out(c, "K 6 1 1 1 0 0 0");
+    refine_project();
+    const int status = run_noruk_batch();
+    const ResultFile fine = read_result_file();
+    const std::string stderr_text = read_file("stderr.txt");
+    std::filesystem::current_path(home);
+    if (status != 0 || fine.nodes.empty()) {
+        findings.push_back("refined: exit status " + std::to_string(status) + ": " +
+                           first_line(stderr_text));
+        return;
+    }
+    const double second = face_error(own, fine);
+    const double first = face_error(powerlaw, fine);
+    if (!(second <= 0.75 * first)) {
+        findings.push_back(fmt("face fluxes %.1f kg/s off the refined grid's on average, the "
+                               "power law's %.1f kg/s: not a quarter nearer",
+                               second, first));
+    }
 }
 
 // Chunked against serial: the chunks split the point sweeps at their seams, which changes the
@@ -2661,8 +3458,13 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_halved_step(c, s, findings);
         } else if (c.compare == Compare::Mirror) {
             compare_mirror(s, findings);
+        } else if (c.compare == Compare::Plain) {
+            compare_plain(c, s, findings);
+        } else if (c.compare == Compare::Refined) {
+            compare_refined(c, findings);
         }
         compare_boxes_halved_step(c, s, findings);
+        compare_rerun(c, s, findings);
     }
     return findings;
 }
