@@ -281,7 +281,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
 bool fullpressuresaid = false;
 
 void report_full_pressure_surface() {
-    if (surfacemode != 3 || fullpressuresaid) {
+    if (!surface_from_full_pressure() || fullpressuresaid) {
         return;
     }
     fullpressuresaid = true;

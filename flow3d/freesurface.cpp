@@ -295,7 +295,7 @@ bool relaxationsaid = false;
 
 double surface_relaxation(const Reference& ref) {
     double relaxation = surfacerelax;
-    if (surfacemode != 2 && surfacemode != 3) {
+    if (!surface_from_pressure()) {
         return relaxation; // the periodic update moves a settled surface
     }
     const int sections = std::max(ref.i - 1, xnumber - ref.i);

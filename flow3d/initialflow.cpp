@@ -52,7 +52,7 @@ void mark_dry_columns() {
 }
 
 void report_dry_rectangle() {
-    if (dryi1 <= 0 || dryj1 <= 0 || surfacemode != 0) {
+    if (dryi1 <= 0 || dryj1 <= 0 || surface_free()) {
         return;
     }
     notice("G 2: the dry rectangle i %d..%d, j %d..%d closes its columns only when the surface "

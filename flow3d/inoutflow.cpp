@@ -430,12 +430,12 @@ void report_default_ends() {
     }
     // The records balance (their test passed); water through the uncovered faces that does not
     // balance itself leaves a defect no iteration can remove.
-    if (surfacemode != 1 && F174a == 0 && std::fabs(net) > 1e-6 * given) {
+    if (!surface_by_continuity() && F174a == 0 && std::fabs(net) > 1e-6 * given) {
         set_statustext("Input error for G 7 in control");
         boogie_printf("Input error for G 7 in control\n");
         boogie_printf("G 7: the end faces that no record covers carry %.1f kg/s more in than "
                       "out beside the balanced records; give F 7 C, or cover the ends\n",
                       net);
-        noruk_exit(1);
+        noruk_exit(ExitStatus::input);
     }
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-// Result of readconres when a fracres record lies off the grid.
-constexpr int FRACRES_OFF_GRID = 88;
-// Result when compres.pre was read.
-constexpr int COMPRES_READ = 4;
-
 // One index of a record: false when none stands there. An index beyond the int range is
 // refused (a wrapped one could land on the grid).
 bool read_index(FILE* file, const char* name, int& index) {

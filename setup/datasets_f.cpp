@@ -192,7 +192,7 @@ void read_F10() {
     read_letter(sedformula);
     if (transport_formula(sedformula) == nullptr) {
         const char shown = std::isgraph(static_cast<unsigned char>(sedformula)) ? sedformula : '?';
-        control_error(1, "%s\n  F 10 %c names no transport formula; the letters are %s",
+        control_error(ExitStatus::input, "%s\n  F 10 %c names no transport formula; the letters are %s",
                       F_message(10).c_str(), shown, transport_formula_list().c_str());
     }
 }

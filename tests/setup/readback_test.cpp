@@ -123,7 +123,8 @@ const BrokenProject cases[] = {
      },
      shell_status(ExitStatus::file_value),
      {"noruk: exit -7 (status:  Error in reading result file): result holds a grid of 21 x 7 x "
-      "11 lines (line 4), the control file 21 x 7 x 6\n"}},
+      "11 lines (line 4), the control file 21 x 7 x 6 (G 1): a results file restarts only a run "
+      "on its own grid\n"}},
     // The finished grid read back by step X.
     {"KoosurfInfinite",
      [] {

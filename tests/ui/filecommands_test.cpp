@@ -324,7 +324,8 @@ TEST(FileCommands, ReadResultThatDoesNotFitIsRefused) {
          "G 2 2 2 9 9 9 1 1 1 1 1 1 1\nC " + std::to_string(xnumber) + " " +
              std::to_string(ynumber) + " " + std::to_string(znumber + 5) + "\n",
          "result holds a grid of " + sizes + std::to_string(znumber + 5) +
-             " lines (line 2), the control file " + sizes + std::to_string(znumber)},
+             " lines (line 2), the control file " + sizes + std::to_string(znumber) +
+             " (G 1): a results file restarts only a run on its own grid"},
         {"a value no field can hold",
          "G 2 2 2 9 9 9 1 1 1 1 1 1 1\nG 2 2 3 9 9 9 inf 1 1 1 1 1 1\n",
          "result, line 2: value inf cannot be stored (not finite, or beyond its range)"},

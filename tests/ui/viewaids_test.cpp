@@ -6,6 +6,7 @@
 #include "uitest.h"
 
 #include "common/arrays.h"
+#include "common/control.h"
 #include "common/grid.h"
 #include "common/uistate.h"
 

@@ -217,6 +217,7 @@ TEST(Window, AcceleratorsSendTheirCommands) {
         {FCONTROL, 'E', ID_GENERATE_ELLIPTIC},
         {FCONTROL, 'P', ID_FILE_PRINT},
         {FCONTROL | FSHIFT, 'X', ID_QUICKEXIT},
+        {0, VK_HOME, ID_SCALE_FIT},
         {FCONTROL, 'X', 0},
         {0, 'T', 0},
     };
@@ -224,7 +225,7 @@ TEST(Window, AcceleratorsSendTheirCommands) {
         EXPECT_EQ(window.frame.translateaccelerator(key.modifiers, key.key), key.command)
             << key.modifiers << " " << key.key;
     }
-    EXPECT_EQ(window.frame.accelerators.size(), 29u);
+    EXPECT_EQ(window.frame.accelerators.size(), 30u);
 }
 
 // A command goes to the view, then the document, then the application: the view's commands
