@@ -318,17 +318,20 @@ void inflow_friction_level() {
     }
 }
 
-void impose_series_levels(double mindepth) {
+// Returns whether the series holds the outflow level.
+bool impose_series_levels(double mindepth) {
     const SeriesRow row = series_row(simtime);
     double level = 0.0;
     if (F107switch == 0 && series_level(timeilevel1, row, level)) {
         for (int j = 1; j <= ynumber; j++) {
-            stretch_column_to(1, j, level);
+            hold_end_level(1, j, level, mindepth, false);
         }
     }
     if (series_level(timeilevel2, row, level)) {
-        impose_outflow_level(level, mindepth);
+        hold_outflow_level(level, mindepth, false);
+        return true;
     }
+    return false;
 }
 
 void scale_velocities(int i, double factor) {
@@ -437,9 +440,7 @@ void waterlevel3d() {
     }
     inflow_friction_level();
     const bool series = ntimei > 0 && timeitime != nullptr;
-    if (series) {
-        impose_series_levels(mindepth);
-    }
+    const bool levelheld = series && impose_series_levels(mindepth);
 
     flowroutines.metric();
     flowroutines.multiblock_setup();
@@ -464,15 +465,23 @@ void waterlevel3d() {
         // follows the inflow.
         series_factor(0, inflow, factor);
         scale_velocities(1, factor);
-        // The outflow is measured through the ghosts beyond the last cross-section, so a series
-        // outflow scales them with it: with a G 7 outflow, whose ghosts the outflow correction
-        // leaves as they are, scaling the cross-section alone would find the same outflow at
-        // every step and multiply its velocities by the same factor again and again.
-        const bool outflowgiven = series_factor(1, outflow, factor);
-        scale_velocities(X, factor);
-        if (outflowgiven) {
-            scale_velocities(X + 1, factor);
+        if (!levelheld) {
+            // The outflow is measured through the ghosts beyond the last cross-section, so a
+            // series outflow scales them with it: with a G 7 outflow, whose ghosts the outflow
+            // correction leaves as they are, scaling the cross-section alone would find the
+            // same outflow at every step and multiply its velocities by the same factor again
+            // and again.
+            const bool outflowgiven = series_factor(1, outflow, factor);
+            scale_velocities(X, factor);
+            if (outflowgiven) {
+                scale_velocities(X + 1, factor);
+            }
         }
+        // A held outflow level is the one condition the outflow end takes in flow below the
+        // critical: what leaves follows from the flow against that level (the zero-gradient
+        // outflow of sbound), and the outflow velocities stay. A discharge laid on as well
+        // leaves the reach no way to store the rising water of a flood, or give it back, but
+        // through the held level, which then makes or destroys it beside the outlet.
     } else {
         scale_velocities(1, factor);
     }

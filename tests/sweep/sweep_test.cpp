@@ -299,8 +299,7 @@ const SweepCase CASES[] = {
     S{"HydrographPressureSurfaceInflowRecords", B::Channel, "K 1 40 10000\nF 33 1.0 5\nF 36 2"}
         .series(HYDROGRAPH),
     S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}
-        .series(HYDROGRAPH)
-        .known(HELD_LEVEL_SAWTOOTH),
+        .series(HYDROGRAPH),
     S{"HydrographFixedSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
         .series(HYDROGRAPH),
