@@ -438,8 +438,12 @@ void waterlevel3d() {
             inflowold += flow1[1][j][k];
         }
     }
-    inflow_friction_level();
     const bool series = ntimei > 0 && timeitime != nullptr;
+    // A level the series holds at the inflow end replaces the friction level there.
+    double inflowlevel = 0.0;
+    if (!(series && F107switch == 0 && series_level(timeilevel1, series_row(simtime), inflowlevel))) {
+        inflow_friction_level();
+    }
     const bool levelheld = series && impose_series_levels(mindepth);
 
     flowroutines.metric();
@@ -465,23 +469,20 @@ void waterlevel3d() {
         // follows the inflow.
         series_factor(0, inflow, factor);
         scale_velocities(1, factor);
-        if (!levelheld) {
-            // The outflow is measured through the ghosts beyond the last cross-section, so a
-            // series outflow scales them with it: with a G 7 outflow, whose ghosts the outflow
-            // correction leaves as they are, scaling the cross-section alone would find the
-            // same outflow at every step and multiply its velocities by the same factor again
-            // and again.
-            const bool outflowgiven = series_factor(1, outflow, factor);
-            scale_velocities(X, factor);
-            if (outflowgiven) {
-                scale_velocities(X + 1, factor);
-            }
+        // The outflow is measured through the ghosts beyond the last cross-section, so a series
+        // outflow scales them with it: with a G 7 outflow, whose ghosts the outflow correction
+        // leaves as they are, scaling the cross-section alone would find the same outflow at
+        // every step and multiply its velocities by the same factor again and again. A held
+        // outflow level is the one condition the outflow end takes in flow below the critical:
+        // a series outflow discharge laid on as well would leave the reach no way to store the
+        // rising water of a flood, or give it back, but through the held level, which would then
+        // make or destroy it beside the outlet. Under a held level the outflow follows the
+        // inflow's factor, as without a series discharge, and the flow against the level.
+        const bool outflowgiven = !levelheld && series_factor(1, outflow, factor);
+        scale_velocities(X, factor);
+        if (outflowgiven) {
+            scale_velocities(X + 1, factor);
         }
-        // A held outflow level is the one condition the outflow end takes in flow below the
-        // critical: what leaves follows from the flow against that level (the zero-gradient
-        // outflow of sbound), and the outflow velocities stay. A discharge laid on as well
-        // leaves the reach no way to store the rising water of a flood, or give it back, but
-        // through the held level, which then makes or destroys it beside the outlet.
     } else {
         scale_velocities(1, factor);
     }

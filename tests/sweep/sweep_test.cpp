@@ -39,12 +39,12 @@ const char* const DROPPED_DEPOSIT =
     "the bed update drops the part of a column's deposit that the minimum depth of F 151 does "
     "not admit at its corners (1 cm of water over the banks), while the layers keep it: the "
     "grid holds less bed than the layers";
-const char* const HELD_LEVEL_SAWTOOTH =
-    "F 36 1 with a timei level held at the outflow while the discharge changes: the held level "
-    "is laid on the last grid line of points, which the continuity update shares with the cells "
-    "beside it; every second grid line then sinks (depth-averaged: 0.1 to 0.2 m within 8 s of "
-    "the sweep's hydrograph, the level band and the sections missed; 3D: a saw-tooth of 6 to "
-    "29 mm at the outflow and sections 10 to 15 kg/s off the storage on the rising limb)";
+const char* const HELD_LEVEL_BALANCE =
+    "F 36 1 with a timei level held at the outflow, ending on the rising limb of the sweep's "
+    "hydrograph at steps of 0.1 s: the sections miss the inflow less the storage by up to 12 "
+    "kg/s of 2100 inside the reach (3D: growing along it; depth-averaged: at one section), and "
+    "in 3D the outflow face by 21 kg/s, the imbalance of the last columns that the held level "
+    "takes (0.5 % allowed)";
 
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
@@ -318,11 +318,11 @@ const SweepCase CASES[] = {
         .series(HYDROGRAPH),
     S{"HydrographOrderContinuity", B::Channel, "-G 7\nK 1 80 10000\nF 33 0.1 5\nF 36 1\nF 208 2"}
         .series(HYDROGRAPH)
-        .known(HELD_LEVEL_SAWTOOTH),
+        .known(HELD_LEVEL_BALANCE),
     S{"HydrographOrderContinuityDepthAveraged", B::Channel2D,
       "-G 7\nK 1 80 100000\nF 33 0.1 10\nF 36 1\nF 208 2"}
         .series(HYDROGRAPH)
-        .known(HELD_LEVEL_SAWTOOTH),
+        .known(HELD_LEVEL_BALANCE),
 
     // ---- F 21 < 0: the inverse face flux as velocity-correction coefficient, transient ----
     S{"F21NegativeTransient", B::Channel, "F 21 -1\nF 33 0.1 5\nK 1 30 10000"},
