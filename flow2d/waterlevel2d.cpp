@@ -147,17 +147,20 @@ void waterlevel2d() {
             column_change(i, j);
         }
     }
+    // The levels of the series at the time the step closes, interpolated between its rows as
+    // in the 3D update (the next row's level would hold the end at it a whole interval early).
     bool levelheld = false;
     if (timei_rows()) {
-        const int r = timei_row(simtime, false);
-        if (timeilevel1[r] >= 0.0) {
+        const SeriesRow row = series_row(simtime);
+        double level = 0.0; // m
+        if (series_level(timeilevel1, row, level)) {
             for (int j = 1; j <= ynumber; j++) {
-                hold_end_level(1, j, timeilevel1[r], MIN_CORNER_DEPTH, true);
+                hold_end_level(1, j, level, MIN_CORNER_DEPTH, true);
             }
         }
-        levelheld = timeilevel2[r] >= 0.0;
+        levelheld = series_level(timeilevel2, row, level);
         if (levelheld) {
-            hold_outflow_level(timeilevel2[r], MIN_CORNER_DEPTH, true);
+            hold_outflow_level(level, MIN_CORNER_DEPTH, true);
         }
     }
     double fluxbefore = 0.0;

@@ -40,11 +40,12 @@ const char* const DROPPED_DEPOSIT =
     "not admit at its corners (1 cm of water over the banks), while the layers keep it: the "
     "grid holds less bed than the layers";
 const char* const HELD_LEVEL_BALANCE =
-    "F 36 1 with a timei level held at the outflow, ending on the rising limb of the sweep's "
-    "hydrograph at steps of 0.1 s: the sections miss the inflow less the storage by up to 12 "
-    "kg/s of 2100 inside the reach (3D: growing along it; depth-averaged: at one section), and "
-    "in 3D the outflow face by 21 kg/s, the imbalance of the last columns that the held level "
-    "takes (0.5 % allowed)";
+    "F 36 1 with a timei level held at the outflow: the water the held level takes from the "
+    "last columns, or gives them, passes the outflow face of neither `result` nor the update's "
+    "log, and the sections miss the inflow less the storage by 11 to 12 kg/s of 2100 on the "
+    "rising limb of the sweep's hydrograph at steps of 0.1 s (3D: growing along the reach; "
+    "depth-averaged: at one section) and the outflow face by 10.5 kg/s of 1380 under a falling "
+    "held level (depth-averaged; 0.5 % allowed)";
 
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
@@ -111,6 +112,10 @@ const char* const OUTPUT_ONLY =
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
 const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 3.0 3.0 -1 1.0\n";
+// An ebb under a held outflow level: 1.5 falling to 0.9 m3/s over 30 s, the outlet from 1.0 to
+// 0.95 m.
+const char* const FALLING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 30 0.9 0.9 -1 0.95\n"
+                                  "I 1000 0.9 0.9 -1 0.95\n";
 // A conservative tracer fed at 1.0 for the whole run, oxygen at 8.0; the example's monitors.
 const char* const STEADY_TRACER = "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                   "Q 20 0 0 0\nL 11 4 0 1\n";
@@ -318,6 +323,13 @@ const SweepCase CASES[] = {
         .series(HYDROGRAPH),
     S{"HydrographOrderContinuity", B::Channel, "-G 7\nK 1 80 10000\nF 33 0.1 5\nF 36 1\nF 208 2"}
         .series(HYDROGRAPH)
+        .known(HELD_LEVEL_BALANCE),
+    // The held outflow level falls while the discharge does, at another step.
+    S{"HydrographFallingLevelContinuity", B::Channel, "-G 7\nK 1 120 10000\nF 33 0.05 5\nF 36 1"}
+        .series(FALLING_LEVEL),
+    S{"HydrographFallingLevelContinuityDepthAveraged", B::Channel2D,
+      "-G 7\nK 1 120 100000\nF 33 0.05 10\nF 36 1"}
+        .series(FALLING_LEVEL)
         .known(HELD_LEVEL_BALANCE),
     S{"HydrographOrderContinuityDepthAveraged", B::Channel2D,
       "-G 7\nK 1 80 100000\nF 33 0.1 10\nF 36 1\nF 208 2"}
