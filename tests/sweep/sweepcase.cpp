@@ -2717,7 +2717,7 @@ bool layers_follow_bed(const Setting& s) {
 // The grid and the bed layers are two records of one bed: the bed volume that the grid moved
 // (koosurf against koordina) equals the change of the layers' thickness (fracres.new), within
 // what the printed digits leave open and 1e-3 of the moved bed (a deposit that the minimum depth
-// of F 151 does not admit is dropped from the grid alone; none of the rows comes near it).
+// of F 151 does not admit stays in the water: neither record holds it).
 // A slope limiter or a factor that moves the grid without the layers, or the layers without
 // the grid, fails it.
 void check_bed_layers(const Setting& s, Findings& findings) {
