@@ -441,8 +441,10 @@ const SweepCase CASES[] = {
     S{"F151Mode4Method1", B::Sediment, "F 151 4 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F151Mode2QuasiSteady", B::Sediment, "F 151 2 -1.0\nF 37 0\nF 2  WISBM"},
-    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"},
-    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"},
+    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}.against(
+        Compare::FedInflow),
+    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}.against(
+        Compare::FedInflow),
 
     // ---- F 68: variants of the bed-change loops ----
     S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),
