@@ -21,7 +21,8 @@
 // SedimentGaussSeidel solves the levels 3..znumber (the bed cell holds the bed boundary value
 // set by the time loop) with one pair of passes. SedimentGaussSeidel_m2tsc, the solver of the
 // second time-dependent loop, also solves the bed cell, makes F 300 (first value) pairs and runs
-// the block correction only when F 300 (second value) is 1 and F 303 is 0.
+// the block correction only when F 300 (second value) is 1 and F 303 is 0. With the 13-point
+// form both add pairs until the residual is small (second_order_converged).
 //
 // Serial: the in-place sweeps follow one fixed cell order, whatever F 206 says.
 #include "sediment/sediment.h"
@@ -202,6 +203,9 @@ void SedimentGaussSeidel() {
     const int n = solved_size();
     SedimentBlockCorrection();
     sweep_pair(n, 3);
+    for (int pair = 0; pair < SECOND_ORDER_PAIRS && !second_order_converged(n, 3); pair++) {
+        sweep_pair(n, 3);
+    }
 }
 
 void SedimentGaussSeidel_m2tsc() {

@@ -421,6 +421,7 @@ const SweepCase CASES[] = {
     S{"ShallowBanksMethod2", B::ShallowBanks, ""},
     S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"},
     S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"},
+    S{"ShallowBanksMethod1SecondOrder", B::ShallowBanks, "F 37 1\nF 27 1\nK 1 20 10000"},
     S{"ShallowBanksQuasiSteadySecondOrder", B::ShallowBanks,
       "F 37 0\nF 2  WISBM\nK 1 500 10000\nF 27 1"},
 
