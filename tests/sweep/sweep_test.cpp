@@ -35,10 +35,6 @@ using S = SweepCase;
 // ---- Faults known and being mended ----
 // A row that meets a fault still being mended carries its description with .known(...) until
 // the mend lands.
-const char* const DROPPED_DEPOSIT =
-    "the bed update drops the part of a column's deposit that the minimum depth of F 151 does "
-    "not admit at its corners (1 cm of water over the banks), while the layers keep it: the "
-    "grid holds less bed than the layers";
 const char* const HELD_LEVEL_BALANCE =
     "F 36 1 with a timei level held at the outflow: the water the held level takes from the "
     "last columns, or gives them, passes the outflow face of neither `result` nor the update's "
@@ -433,9 +429,10 @@ const SweepCase CASES[] = {
     S{"F37Refused", B::Sediment, "F 37 3"}.refused("F 37"),
 
     // ---- Shallow bank columns (1 cm of water over the last two points) ----
-    S{"ShallowBanksMethod2", B::ShallowBanks, ""}.known(DROPPED_DEPOSIT),
-    S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"}.known(DROPPED_DEPOSIT),
-    S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"}.known(DROPPED_DEPOSIT),
+    S{"ShallowBanksMethod2", B::ShallowBanks, ""},
+    S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"},
+    S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"},
+    S{"ShallowBanksMethod1SecondOrder", B::ShallowBanks, "F 37 1\nF 27 1\nK 1 20 10000"},
     S{"ShallowBanksQuasiSteadySecondOrder", B::ShallowBanks,
       "F 37 0\nF 2  WISBM\nK 1 500 10000\nF 27 1"},
 
@@ -456,10 +453,10 @@ const SweepCase CASES[] = {
     S{"F151Mode4Method1", B::Sediment, "F 151 4 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F151Mode2QuasiSteady", B::Sediment, "F 151 2 -1.0\nF 37 0\nF 2  WISBM"},
-    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}
-        .known(DROPPED_DEPOSIT),
-    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}
-        .known(DROPPED_DEPOSIT),
+    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}.against(
+        Compare::FedInflow),
+    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}.against(
+        Compare::FedInflow),
 
     // ---- F 68: variants of the bed-change loops ----
     S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),
