@@ -1776,7 +1776,11 @@ bool surface_moves(const Setting& s) {
 // and 0.2 mm. The update sets the surface from the pressure of the flow under the surface before
 // it; what the flow changes after the last update is a few per cent of the fall. A surface that
 // was never updated keeps the backwater curve of Manning's law, whose fall differs from that of
-// the computed friction by a third or more on the bundled channels (half the fall).
+// the computed friction by a third or more on the bundled channels (half the fall). The columns
+// within three cells of an obstacle are left out: there the surface bends by centimetres within
+// a cell (the rise in front of it, the fall into the narrows beside it), and the level of a
+// column, the mean of its corners, each the mean of the pressures of the cells around it, stands
+// off the pressure head of its own cell by that bend, whatever the update does.
 void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings) {
     if (!steady_flow_run(s) || !surface_moves(s)) {
         return;
@@ -1792,6 +1796,9 @@ void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings
     };
     double low = INFINITY, high = -INFINITY;
     for (int i = 2; i < f.X; i++) {
+        if (s.near_obstacle(i, j)) {
+            continue;
+        }
         const double free = level(i) - f.result.at(i, j, top, RES_P) / (RHO * 9.81); // m
         low = std::min(low, free);
         high = std::max(high, free);
