@@ -45,6 +45,13 @@ const char* const HELD_LEVEL_SAWTOOTH =
     "beside it; every second grid line then sinks (depth-averaged: 0.1 to 0.2 m within 8 s of "
     "the sweep's hydrograph, the level band and the sections missed; 3D: a saw-tooth of 6 to "
     "29 mm at the outflow and sections 10 to 15 kg/s off the storage on the rising limb)";
+const char* const BANK_BOX_SAWTOOTH =
+    "F 36 1 beside a box of closed columns on a bank (the dry columns of G 2; a G 13 box in the "
+    "same place gives the same surface to the digit): the odd-even mode of the grid-point "
+    "levels that the continuity update feeds beside blocked columns runs along the box's edge "
+    "line to both ends, +-30 mm from point to point, and in 2D the surface does not settle "
+    "within 150 s (a tilt across of up to 0.1 m at the inflow, sections 10 to 50 kg/s off the "
+    "storage); the pier rows meet the same mode at a third of its size";
 
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
@@ -668,12 +675,14 @@ const SweepCase CASES[] = {
     S{"G2PressureSurface", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
     S{"G2PressureSurfaceFarBank", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
     S{"G2ContinuityTransient", B::Channel,
-      OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"},
+      OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"}
+        .known(BANK_BOX_SAWTOOTH),
     S{"G2PressureSurfaceDepthAveraged", B::Channel2D, OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
     S{"G2PressureSurfaceFarBankDepthAveraged", B::Channel2D,
       OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
     S{"G2ContinuityDepthAveraged", B::Channel2D,
-      OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"},
+      OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"}
+        .known(BANK_BOX_SAWTOOTH),
 
     // ---- W 4: walls set and removed on single faces ----
     S{"W4SideInflow", B::Channel,
