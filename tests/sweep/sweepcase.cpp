@@ -723,12 +723,14 @@ struct FlowRun {
 // water level, under its bed: its level is the water level, or lies within that tolerance above
 // its bed. Where blocked columns (G 13 reaching the surface, the dry columns of G 2) narrow the
 // channel, the flow through the narrows is faster and the water upstream stands higher: by the
-// energy balance across the narrows the afflux is the entry loss plus the loss of the sudden
-// widening behind it, (U_c - U)^2 / 2g (Borda-Carnot), together less than the whole velocity
-// head U_c^2 / 2g of the contracted flow U_c = Q / A_c, plus Manning's friction of the narrows
-// at U_c over their length, which the wetted perimeter of the banks and the obstacle's two
-// faces bounds from above. The narrows' velocity head takes the place of U^2 / 2g on both sides
-// of the band (beside the obstacle the surface draws down by as much). A grid point on the edge
+// energy balance across the narrows the afflux is the loss of the sudden widening behind the
+// jet, (U_c / C_c - U)^2 / 2g (Borda-Carnot), the jet contracted past the sharp upstream corner
+// of the obstacle to C_c = pi / (pi + 2) of the open width (Kirchhoff's free streamline, the
+// narrowest a sharp edge makes it; U_c = Q / A_c the mean speed of the narrows), plus Manning's
+// friction of the narrows at U_c over their length, which the wetted perimeter of the banks and
+// the obstacle's two faces bounds from above. The velocity head U_c^2 / 2g of the narrows takes
+// the place of U^2 / 2g on both sides of the band (beside the obstacle the surface draws down
+// by as much). A grid point on the edge
 // of blocked columns is left out: its level is the mean of the columns around it, blocked ones
 // among them, which hold no flowing water; the flow beside the obstacle is judged at the points
 // one cell off.
@@ -780,8 +782,13 @@ void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
                   std::pow(s.largestinflow /
                                (manning * contracted * std::pow(narrowsradius, 2.0 / 3.0)),
                            2.0)
-            : 0.0;                                                   // m
-    const double speed = s.largestinflow / contracted;               // m/s
+            : 0.0; // m
+    const double contraction = M_PI / (M_PI + 2.0);
+    const double jet = s.largestinflow / (contraction * contracted); // m/s
+    const double approach = s.largestinflow / f.g.area();            // m/s
+    const double afflux =
+        narrows.open < 1.0 ? (jet - approach) * (jet - approach) / (2.0 * 9.81) : 0.0; // m
+    const double speed = s.largestinflow / contracted;                           // m/s
     const double wavespeed = std::sqrt(9.81 * std::max(f.g.depth, 1e-3)); // m/s
     double surge = 0.0;                                              // m
     if (s.transient) {
@@ -815,8 +822,9 @@ void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
             continue;
         }
         const double low = s.outletlevel - margin;
-        const double high = std::max(s.outletlevel + slope * f.g.length + narrowsfriction + margin,
-                                     p.bed + margin);
+        const double high =
+            std::max(s.outletlevel + slope * f.g.length + narrowsfriction + afflux + margin,
+                     p.bed + margin);
         if ((p.level < low || p.level > high || !std::isfinite(p.level)) && reported++ < 3) {
             findings.push_back(
                 fmt("water level %.4f m outside the band %.3f..%.3f m", p.level, low, high) +
