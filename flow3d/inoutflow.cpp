@@ -340,7 +340,9 @@ void inoutflow() {
     } else {
         default_inflow(firstcall);
     }
-    if (!firstcall && resultread == 1) {
+    // After a results file the ends carry the discharges of this control file, also the
+    // depth-averaged level that the first call does not lay.
+    if (resultread == 1) {
         relay_after_restart();
     }
 }
