@@ -158,7 +158,10 @@ void smooth_surface_pressure() {
 }
 
 // Node pressure (bedlevels[5]) and node speed squared (bedlevels[4]) of every grid point: the
-// means over the active interior cells around it.
+// means over the active interior cells around it. The dry columns of G 2 under a moving surface
+// hold no water, whatever pressure their cells keep (a depth-averaged run keeps their bed cell,
+// on which it counts its columns, active): a point on their edge takes its level from the
+// water beside them.
 void node_values() {
     const int pk = depthaveraged() ? 0 : znumber + 1;
     const int vk = depthaveraged() ? 0 : znumber;
@@ -172,7 +175,7 @@ void node_values() {
             for (int ci = i; ci <= i + 1; ci++) {
                 for (int cj = j; cj <= j + 1; cj++) {
                     const bool ghost = ci == 1 || ci == xnumber + 1 || cj == 1 || cj == ynumber + 1;
-                    if (ghost || celltype[ci][cj][ck] == 0) {
+                    if (ghost || celltype[ci][cj][ck] == 0 || dry_column(ci, cj)) {
                         continue;
                     }
                     n++;

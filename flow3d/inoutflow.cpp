@@ -273,7 +273,45 @@ namespace {
 // that wrote it, on that run's grid (a surface that moved, the levels of another kind of run).
 // The surfaces of G 7 are laid again on the grid of this run, on the levels and on the
 // depth-averaged level, and the default inflow is scaled to W 1 again, so that what enters and
-// what leaves balance as the control file says.
+// what leaves balance as the control file says. Ghosts that already carry the discharge of
+// their record through this grid's faces are the boundary the writing run converged with (on
+// a surface it moved, rescaled from the profile it was laid with): laid anew, Manning's shares
+// on the moved ends would change the boundary of a run that only continues, and its flow.
+// They carry it to the precision of the files read back (RESTART_DISCHARGE_FIT), and keep
+// their profile scaled to the discharge exactly, so that the ends balance; a discharge the
+// control file changed differs by far more and is laid anew.
+constexpr double RESTART_DISCHARGE_FIT = 1e-5;
+
+// Volume flux (m3/s) the ghosts of a surface carry through its faces, on the levels or on the
+// depth-averaged level.
+double surface_ghost_flux(const InOutSurface& surface, bool depthaveraged) {
+    double flux = 0.0;
+    for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
+        const double w = depthaveraged ? 0.0 : zvel[face.gi][face.gj][face.gk];
+        flux += std::fabs(face.area * (face.normal[0] * xvel[face.gi][face.gj][face.gk] +
+                                       face.normal[1] * yvel[face.gi][face.gj][face.gk] +
+                                       face.normal[2] * w));
+    });
+    return flux;
+}
+
+void relay_surface(const InOutSurface& surface, bool depthaveraged) {
+    const double carried = surface_ghost_flux(surface, depthaveraged);
+    if (std::fabs(carried - std::fabs(surface.Q)) <=
+        RESTART_DISCHARGE_FIT * std::fabs(surface.Q)) {
+        const double factor = std::fabs(surface.Q) / carried;
+        for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
+            xvel[face.gi][face.gj][face.gk] *= factor;
+            yvel[face.gi][face.gj][face.gk] *= factor;
+            if (!depthaveraged) {
+                zvel[face.gi][face.gj][face.gk] *= factor;
+            }
+        });
+        return;
+    }
+    lay_surface_velocity(surface, surface.Q, depthaveraged);
+}
+
 void relay_after_restart() {
     resultread = 0;
     if (IONo <= 0) {
@@ -284,9 +322,9 @@ void relay_after_restart() {
         if (surface_on_joint(IO[n])) {
             continue;
         }
-        lay_surface_velocity(IO[n], IO[n].Q, false);
+        relay_surface(IO[n], false);
         if (twodim == 1 && IO[n].side != 3 && IO[n].side != -3) {
-            lay_surface_velocity(IO[n], IO[n].Q, true);
+            relay_surface(IO[n], true);
         }
     }
 }
@@ -302,7 +340,9 @@ void inoutflow() {
     } else {
         default_inflow(firstcall);
     }
-    if (!firstcall && resultread == 1) {
+    // After a results file the ends carry the discharges of this control file, also the
+    // depth-averaged level that the first call does not lay.
+    if (resultread == 1) {
         relay_after_restart();
     }
 }

@@ -319,11 +319,18 @@ bool is_record_letter(char c) {
 // update of the writing run (this run starting from the start surface) they differ by the
 // change of the face areas, and the file's fluxes no longer fit the cells: the next flow
 // computation lays the ends and rebuilds the face fluxes on this grid (fluxrelay).
+// The writer's grid read back from `xcyc` (step X) is the writer's grid to the precision of
+// that file: its levels carry five decimals, so the bed and the surface of every line may
+// each lie half a unit of the last, 5e-6 m, off, and the face areas of the inflow end by that
+// share of the shallowest depth there (a few millionths on a metre of water). A surface that
+// moved changes them by its own movement, millimetres to centimetres: a thousand times more.
 constexpr double FLUX_FIT = 1e-6;
+constexpr double XCYC_LEVEL_ROUNDING = 0.5e-5; // m
 
 bool fluxes_fit_grid() {
     double file = 0.0;
     double ghosts = 0.0;
+    double shallowest = INFINITY; // m, depth of the wet grid lines of the inflow end
     for (int j = 2; j <= ynumber; j++) {
         for (int k = 2; k <= znumber; k++) {
             file += flow1[1][j][k];
@@ -331,7 +338,16 @@ bool fluxes_fit_grid() {
                       (xvel[1][j][k] * normi[1][j][0] + yvel[1][j][k] * normi[1][j][1]);
         }
     }
-    return std::fabs(file - ghosts) <= FLUX_FIT * std::max(std::fabs(file), std::fabs(ghosts));
+    for (int j = 1; j <= ynumber; j++) {
+        const double depth = zc[1][j][znumber] - zc[1][j][1];
+        if (depth > 2.0 * XCYC_LEVEL_ROUNDING) {
+            shallowest = std::min(shallowest, depth);
+        }
+    }
+    const double fit =
+        std::isfinite(shallowest) ? std::max(FLUX_FIT, 2.0 * XCYC_LEVEL_ROUNDING / shallowest)
+                                  : FLUX_FIT;
+    return std::fabs(file - ghosts) <= fit * std::max(std::fabs(file), std::fabs(ghosts));
 }
 
 // One pass over the text of a results file; the fault of the first record that refuses the

@@ -263,6 +263,33 @@ TEST(FreeSurface, NodeValuesFromTheCellsAround) {
     EXPECT_DOUBLE_EQ(P[2][2], (202.0 + 302.0 + 203.0) / 3.0);
 }
 
+// The dry columns of G 2 under a moving surface hold no water: a grid point on their edge takes
+// the pressure of the wet cells beside it alone, whatever the dry cells keep (a depth-averaged
+// run keeps their bed cell active), and a point among dry columns only takes none.
+TEST(FreeSurface, NodeValuesLeaveDryColumnsOut) {
+    for (const bool twod : {false, true}) {
+        ProjectDir project;
+        ASSERT_TRUE(still_channel(straight_channel()));
+        surfacemode = 2;
+        twodim = twod ? 1 : 0;
+        const int pk = twod ? 0 : znumber;
+        F233switch = 8;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                const bool dry = i >= 3 && i <= 4 && j >= 3 && j <= 4;
+                columnflag[i][j] = dry ? 0 : 1;
+                pressure[i][j][pk] = dry ? 1.0e6 : 100.0 * i + j;
+            }
+        }
+        freesurface();
+        double** P = bedlevels[5];
+        EXPECT_DOUBLE_EQ(P[2][3], (203.0 + 204.0) / 2.0) << "twod " << twod;
+        EXPECT_DOUBLE_EQ(P[3][2], (302.0 + 402.0) / 2.0) << "twod " << twod;
+        EXPECT_DOUBLE_EQ(P[2][2], (202.0 + 302.0 + 203.0) / 3.0) << "twod " << twod;
+        EXPECT_EQ(P[3][3], 0.0) << "twod " << twod;
+    }
+}
+
 // The surface pressure row: the column mean (F 233 = 6), the top cell (8), or the running mean
 // that the flow iteration keeps (F 143), which a new mean then starts from.
 TEST(FreeSurface, SurfacePressureRow) {

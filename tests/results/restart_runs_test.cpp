@@ -136,6 +136,30 @@ const Restart RESTARTS[] = {
 INSTANTIATE_TEST_SUITE_P(Kinds, ResultRestart, testing::ValuesIn(RESTARTS),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A restart whose control file gives another discharge carries that one: the ends of the file,
+// which carried 1.5 m3/s, are laid anew with the 2.0 m3/s of the G 7 records, while a run that
+// only continues keeps the ends it converged with. Every cross-section of the converged restart
+// carries the new inflow within 0.2 % (the criterion F 211 holds it far within that; the old
+// discharge is 25 % off).
+TEST(ResultRestartDischarge, CarriesTheDischargeOfItsOwnControl) {
+    constexpr double CHANGED = 2000.0; // kg/s
+    const char* const changes =
+        "-G 7\n+G 7 0 1 2 7 2 6 0 0 2.0 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 0 2.0 0.0 0.0 0.0\n"
+        "W 1 40.0 2.0 1.0\nF 2  RWM";
+    for (const char* example : {"channel", "channel2d"}) {
+        ProjectDir project;
+        ASSERT_EQ(run_in("first", example, ""), 0) << read_file("first/stderr.txt");
+        ASSERT_EQ(run_in("restart", example, changes, "first"), 0)
+            << read_file("restart/stderr.txt");
+        const ResultFile restarted = read_result_file("restart/result");
+        for (int i = 1; i < restarted.xnumber; i++) {
+            EXPECT_NEAR(section_flux(restarted, i, depth_averaged(example)), CHANGED,
+                        0.002 * CHANGED)
+                << example << ", cross-section " << i;
+        }
+    }
+}
+
 // A results file of another grid cannot continue the run: refused before any computation, and
 // standard error names both grids.
 struct OtherGrid {

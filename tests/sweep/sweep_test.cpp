@@ -42,6 +42,13 @@ const char* const HELD_LEVEL_BALANCE =
     "rising limb of the sweep's hydrograph at steps of 0.1 s (3D: growing along the reach; "
     "depth-averaged: at one section) and the outflow face by 10.5 kg/s of 1380 under a falling "
     "held level (depth-averaged; 0.5 % allowed)";
+const char* const BANK_BOX_SAWTOOTH =
+    "F 36 1 beside a box of closed columns on a bank (the dry columns of G 2; a G 13 box in the "
+    "same place gives the same surface to the digit): the odd-even mode of the grid-point "
+    "levels that the continuity update feeds beside blocked columns runs along the box's edge "
+    "line to both ends, +-30 mm from point to point, and in 2D the surface does not settle "
+    "within 150 s (a tilt across of up to 0.1 m at the inflow, sections 10 to 50 kg/s off the "
+    "storage); the pier rows meet the same mode at a third of its size";
 
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
@@ -122,6 +129,12 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 // A steady water-quality loop fed with the tracer at 1 through the inflow section (the rows'
 // changes begin with these lines).
 #define STEADY_LOOP "F 33 1e-20 50\nK 1 500 10000\n-G 18\n+G 17 1 1 2 7 2 6 0 1.0\n"
+// The example's ends, its outflow taking the profile of the flow beside it (update 1): the wake
+// of an obstacle that reaches the outlet keeps its shape there, where the uniform profile laid
+// once (update 0) turns it within the last cross-sections and tilts their surface across by
+// 5 to 8 mm (docs/input.md, G 7).
+#define OUTFLOW_TAKES_PROFILE \
+    "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 1 1.5 0.0 0.0 0.0\n"
 // A silt finer than Ackers-White's range (Dgr below 1).
 const char* const SILT = "S 1 0.00002 0.0003";
 // The 1:1 bank channel fed at a volume fraction of 0.001.
@@ -664,15 +677,20 @@ const SweepCase CASES[] = {
 
     // ---- G 2: a dry rectangle of columns; it closes them only under a moving surface ----
     // A third of the width over four cross-sections beside the bank at j = 2, and a variant
-    // at the far bank further up.
+    // at the far bank further up (half the width). Under a moving surface the wake of the dry
+    // columns reaches the outlet: the outflow takes its profile.
     S{"G2FixedSurface", B::Channel, "+G 2 9 12 2 3"},
-    S{"G2PressureSurface", B::Channel, "+G 2 9 12 2 3\nF 36 2"},
-    S{"G2PressureSurfaceFarBank", B::Channel, "+G 2 5 7 5 7\nF 36 2"},
-    S{"G2ContinuityTransient", B::Channel, "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"},
-    S{"G2PressureSurfaceDepthAveraged", B::Channel2D, "+G 2 9 12 2 3\nF 36 2"},
-    S{"G2PressureSurfaceFarBankDepthAveraged", B::Channel2D, "+G 2 5 7 5 7\nF 36 2"},
+    S{"G2PressureSurface", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
+    S{"G2PressureSurfaceFarBank", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
+    S{"G2ContinuityTransient", B::Channel,
+      OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"}
+        .known(BANK_BOX_SAWTOOTH),
+    S{"G2PressureSurfaceDepthAveraged", B::Channel2D, OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
+    S{"G2PressureSurfaceFarBankDepthAveraged", B::Channel2D,
+      OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
     S{"G2ContinuityDepthAveraged", B::Channel2D,
-      "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"},
+      OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"}
+        .known(BANK_BOX_SAWTOOTH),
 
     // ---- W 4: walls set and removed on single faces ----
     S{"W4SideInflow", B::Channel,

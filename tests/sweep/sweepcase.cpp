@@ -721,12 +721,74 @@ struct FlowRun {
 // the time a surface wave takes to cross the reach (5 cm for the sweep's flood on the bundled
 // channel). A point whose bed lies above the water (a dry bank) keeps a thin column below the
 // water level, under its bed: its level is the water level, or lies within that tolerance above
-// its bed.
+// its bed. Where blocked columns (G 13 reaching the surface, the dry columns of G 2) narrow the
+// channel, the flow through the narrows is faster and the water upstream stands higher: by the
+// energy balance across the narrows the afflux is the loss of the sudden widening behind the
+// jet, (U_c / C_c - U)^2 / 2g (Borda-Carnot), the jet contracted past the sharp upstream corner
+// of the obstacle to C_c = pi / (pi + 2) of the open width (Kirchhoff's free streamline, the
+// narrowest a sharp edge makes it; U_c = Q / A_c the mean speed of the narrows), plus Manning's
+// friction of the narrows at U_c over their length, which the wetted perimeter of the banks and
+// the obstacle's two faces bounds from above. The velocity head U_c^2 / 2g of the narrows takes
+// the place of U^2 / 2g on both sides of the band (beside the obstacle the surface draws down
+// by as much). A grid point on the edge
+// of blocked columns is left out: its level is the mean of the columns around it, blocked ones
+// among them, which hold no flowing water; the flow beside the obstacle is judged at the points
+// one cell off.
+struct Narrows {
+    double open = 1.0;   // the smallest open share of a cross-section's width at the surface
+    double length = 0.0; // m, along the middle grid line, of the cross-sections narrowed
+};
+
+Narrows narrows_of(const Setting& s, const Grid& grid) {
+    Narrows n;
+    if (s.blocks.empty() || grid.empty()) {
+        return n;
+    }
+    const int X = grid.rbegin()->first.first;
+    const int Y = grid.rbegin()->first.second;
+    const auto sizes = s.control.all("G 1");
+    const int Z = sizes.empty() || sizes.back().size() < 3 ? 2 : static_cast<int>(sizes.back()[2]);
+    const int middle = Y / 2 + 1;
+    for (int i = 2; i <= X; i++) {
+        double width = 0.0, open = 0.0; // m, of the cells of cross-section i
+        for (int j = 2; j <= Y; j++) {
+            const GridPoint& a = grid.at({i, j - 1});
+            const GridPoint& b = grid.at({i, j});
+            const double w = std::hypot(b.x - a.x, b.y - a.y);
+            width += w;
+            open += s.blocked(i, j, Z) ? 0.0 : w;
+        }
+        if (width > 0.0 && open < width) {
+            n.open = std::min(n.open, open / width);
+            const GridPoint& p = grid.at({i - 1, middle});
+            const GridPoint& q = grid.at({i, middle});
+            n.length += std::hypot(q.x - p.x, q.y - p.y);
+        }
+    }
+    return n;
+}
+
 void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
     const double manning = s.control.value("W 1", 0, 50.0);
     const double slope =
         std::pow(s.largestinflow / (manning * f.g.area() * std::pow(f.g.radius(), 2.0 / 3.0)), 2.0);
-    const double speed = s.largestinflow / f.g.area();               // m/s
+    const Narrows narrows = narrows_of(s, f.grid);
+    const double contracted = std::max(narrows.open, 0.05) * f.g.area(); // m2
+    const double narrowsradius =
+        contracted / (std::max(narrows.open, 0.05) * f.g.width + 4.0 * f.g.depth); // m
+    const double narrowsfriction =
+        narrows.open < 1.0
+            ? narrows.length *
+                  std::pow(s.largestinflow /
+                               (manning * contracted * std::pow(narrowsradius, 2.0 / 3.0)),
+                           2.0)
+            : 0.0; // m
+    const double contraction = M_PI / (M_PI + 2.0);
+    const double jet = s.largestinflow / (contraction * contracted); // m/s
+    const double approach = s.largestinflow / f.g.area();            // m/s
+    const double afflux =
+        narrows.open < 1.0 ? (jet - approach) * (jet - approach) / (2.0 * 9.81) : 0.0; // m
+    const double speed = s.largestinflow / contracted;                           // m/s
     const double wavespeed = std::sqrt(9.81 * std::max(f.g.depth, 1e-3)); // m/s
     double surge = 0.0;                                              // m
     if (s.transient) {
@@ -743,10 +805,26 @@ void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
         }
     }
     const double margin = std::max(speed * speed / (2.0 * 9.81), 0.003) + surge;
+    const auto sizes = s.control.all("G 1");
+    const int Z = sizes.empty() || sizes.back().size() < 3 ? 2 : static_cast<int>(sizes.back()[2]);
+    auto on_blocked_edge = [&](int i, int j) {
+        bool edge = false;
+        for (int ci : {i, i + 1}) {
+            for (int cj : {j, j + 1}) {
+                edge = edge || s.blocked(ci, cj, Z);
+            }
+        }
+        return edge;
+    };
     int reported = 0;
     for (const auto& [point, p] : f.grid) {
+        if (on_blocked_edge(point.first, point.second)) {
+            continue;
+        }
         const double low = s.outletlevel - margin;
-        const double high = std::max(s.outletlevel + slope * f.g.length + margin, p.bed + margin);
+        const double high =
+            std::max(s.outletlevel + slope * f.g.length + narrowsfriction + afflux + margin,
+                     p.bed + margin);
         if ((p.level < low || p.level > high || !std::isfinite(p.level)) && reported++ < 3) {
             findings.push_back(
                 fmt("water level %.4f m outside the band %.3f..%.3f m", p.level, low, high) +
@@ -1706,7 +1784,11 @@ bool surface_moves(const Setting& s) {
 // and 0.2 mm. The update sets the surface from the pressure of the flow under the surface before
 // it; what the flow changes after the last update is a few per cent of the fall. A surface that
 // was never updated keeps the backwater curve of Manning's law, whose fall differs from that of
-// the computed friction by a third or more on the bundled channels (half the fall).
+// the computed friction by a third or more on the bundled channels (half the fall). The columns
+// within three cells of an obstacle are left out: there the surface bends by centimetres within
+// a cell (the rise in front of it, the fall into the narrows beside it), and the level of a
+// column, the mean of its corners, each the mean of the pressures of the cells around it, stands
+// off the pressure head of its own cell by that bend, whatever the update does.
 void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings) {
     if (!steady_flow_run(s) || !surface_moves(s)) {
         return;
@@ -1722,6 +1804,9 @@ void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings
     };
     double low = INFINITY, high = -INFINITY;
     for (int i = 2; i < f.X; i++) {
+        if (s.near_obstacle(i, j)) {
+            continue;
+        }
         const double free = level(i) - f.result.at(i, j, top, RES_P) / (RHO * 9.81); // m
         low = std::min(low, free);
         high = std::max(high, free);
