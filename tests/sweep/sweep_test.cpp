@@ -405,6 +405,13 @@ const SweepCase CASES[] = {
     S{"F10ShenHungQuasiSteady", B::Sediment, "F 10 S\nF 37 0\nF 2  WISBM"},
     S{"F10YangQuasiSteady", B::Sediment, "F 10 Y\nF 37 0\nF 2  WISBM"},
     S{"F10Refused", B::Sediment, "F 10 X"}.refused("F 10"),
+    // On the sand reach, at two discharges: the load against the published closed form.
+    S{"F10EngelundSandReach", B::SandReach, "F 10 E"},
+    S{"F10EngelundSandReachFlood", B::SandReachFlood, "F 10 E"},
+    S{"F10MeyerSandReach", B::SandReach, "F 10 M"},
+    S{"F10MeyerSandReachFlood", B::SandReachFlood, "F 10 M"},
+    S{"F10VanRijnSandReach", B::SandReach, "F 10 R"},
+    S{"F10VanRijnSandReachFlood", B::SandReachFlood, "F 10 R"},
 
     // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
     S{"F37QuasiSteady", B::Sediment, "F 37 0\nF 2  WISBM"},
