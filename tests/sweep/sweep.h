@@ -76,7 +76,8 @@ enum Check : unsigned {
     EDDY = 1u << 19,          // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
     KPROFILE = 1u << 20,      // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
     WALLLAW = 1u << 21,       // uniform flow: the log layer against the law of its roughness
-    TRANSPORT = 1u << 24      // a sand reach: the load against the closed form of F 10
+    TRANSPORT = 1u << 24,     // a sand reach: the load against the closed form of F 10
+    FIXEDBED = 1u << 25       // no bed below the non-erodible bed of F 41 or F 42
 };
 
 struct SweepCase {

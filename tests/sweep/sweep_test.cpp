@@ -46,6 +46,13 @@ const char* const HELD_LEVEL_SAWTOOTH =
     "the sweep's hydrograph, the level band and the sections missed; 3D: a saw-tooth of 6 to "
     "29 mm at the outflow and sections 10 to 15 kg/s off the storage on the rising limb)";
 
+const char* const FIXED_BED_CORNERS =
+    "a column whose erosion a corner on the non-erodible bed of F 42 cannot take moves that "
+    "share onto its other corners, which its neighbours share: the grid moves 0.5 % (one sand) "
+    "to 3 % (three sizes) more bed than the layers record (the outlet columns, whose last grid "
+    "line lies on the fixed level, lay half their erosion on the deposit of the columns "
+    "upstream)";
+
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
     "F 24 2 (a value that names no turbulence model) without F 34 leaves the flow the molecular "
@@ -104,6 +111,11 @@ const char* const SAWTOOTH_BESIDE_BLOCK =
     "that runs along it to the ends, and no point field with those column levels is smooth "
     "(the smoothest one that keeps every column's water is as rough within 2 %), so smoothing "
     "the points moves water between the columns the flow has just balanced";
+const char* const VALLEY_SECTION =
+    "the terrain valley deepens from 0.83 m at its banks to 1.33 m in the middle: the middle "
+    "column that the log law reads carries the shear of its own depth and speed, some 40 % above "
+    "Manning's shear velocity of the section taken as the rectangle of its deepest point; the "
+    "log law is left out";
 const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
@@ -374,6 +386,9 @@ const SweepCase CASES[] = {
         .against(Compare::TimeOrder),
     S{"F208Value3", B::Channel, "F 33 0.2 10\nK 1 16 10000\nF 208 3"},
 
+    // ---- The terrain example: a valley laid from terrain points ----
+    S{"Terrain", B::Terrain, ""}.kept(VALLEY_SECTION, LOGLAW),
+
     // ---- F 206: chunked against serial ----
     S{"F206Chunks1", B::Channel, "F 206 1"}.against(Compare::Serial),
     S{"F206Chunks2", B::Channel, "F 206 2"}.against(Compare::Serial),
@@ -456,6 +471,17 @@ const SweepCase CASES[] = {
         .known(DROPPED_DEPOSIT),
     S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}
         .known(DROPPED_DEPOSIT),
+
+    // ---- F 41 and F 42: a non-erodible bed above the depth of the scour ----
+    // The clear-water inlet of the sediment channel scours 12 mm within the run, its outlet
+    // 1 mm: half a millimetre of sand over a fixed bed, and the fixed level of the outlet's bed
+    // (the bed falls 20 mm to it along the channel).
+    S{"F41ThinLayer", B::Sediment, "F 41 0.0005"},
+    S{"F41ThinLayerMethod1", B::Sediment, "F 41 0.0005\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                     DISCHARGE),
+    S{"F41ThinLayerDepthAveraged", B::Sediment2D, "F 41 0.0005"},
+    S{"F42FixedLevel", B::Sediment, "-F 41\nF 42 0.0"}.known(FIXED_BED_CORNERS),
+    S{"F42FixedLevelSizes", B::SedimentSizes, "-F 41\nF 42 0.0"}.known(FIXED_BED_CORNERS),
 
     // ---- F 68: variants of the bed-change loops ----
     S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),

@@ -2982,6 +2982,59 @@ void check_transport(const Setting& s, Findings& findings) {
     }
 }
 
+// FIXEDBED. The sediment above the non-erodible bed is all the flow can take: F 41 lays that
+// bed its depth below the bed of koordina, F 42 at one level (a point whose bed lies below that
+// level has none to give). Wherever the scour would go deeper, it stops there, so no grid point
+// of koosurf lies below the lower of its first bed and its non-erodible bed, and no bed layer
+// of fracres.new is thinner than nothing. Tolerance: the six decimals of a metre of koosurf and
+// the seven digits of fracres.new; a bed that eats into the fixed bed by more is a rock that
+// the computation eroded.
+void check_fixed_bed(const Setting& s, Findings& findings) {
+    const bool depthgiven = !s.control.all("F 41").empty();
+    const bool levelgiven = !s.control.all("F 42").empty();
+    if (!s.sediment || (!depthgiven && !levelgiven)) {
+        return;
+    }
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (before.empty() || after.empty()) {
+        findings.push_back("no koordina or koosurf to hold against the non-erodible bed");
+        return;
+    }
+    const double depth = s.control.value("F 41", 0, 10000.0);
+    const double level = s.control.value("F 42", 0, 0.0);
+    for (const auto& [point, p] : after) {
+        const auto start = before.find(point);
+        if (start == before.end()) {
+            continue;
+        }
+        const double fixed = levelgiven && !depthgiven ? level : start->second.bed - depth;
+        const double lowest = std::min(start->second.bed, fixed);
+        if (!(p.bed >= lowest - 2e-6)) {
+            findings.push_back(fmt("grid point (%.0f, %.0f) has its bed at ", point.first,
+                                   point.second) +
+                               fmt("%.6f m, below the non-erodible bed at %.6f m", p.bed, lowest));
+            return;
+        }
+    }
+    for (const std::string& line : lines_of(read_file("fracres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        if (!(in >> i >> j)) {
+            continue;
+        }
+        double value = 0.0;
+        while (in >> value) {
+            if (!(value >= -1e-7)) {
+                findings.push_back(fmt("fracres.new: column (%.0f, %.0f) holds %.3g", i, j,
+                                       value) +
+                                   " in its bed layers");
+                return;
+            }
+        }
+    }
+}
+
 // The sediment checks in order, for a run whose step S ran.
 void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
     if (!s.sediment) {
@@ -3077,6 +3130,9 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
     check_sediment(s, c.unchecked, findings);
     if (!(c.unchecked & TRANSPORT)) {
         check_transport(s, findings);
+    }
+    if (!(c.unchecked & FIXEDBED)) {
+        check_fixed_bed(s, findings);
     }
     return findings;
 }
