@@ -116,6 +116,10 @@ const char* const VALLEY_SECTION =
     "column that the log law reads carries the shear of its own depth and speed, some 40 % above "
     "Manning's shear velocity of the section taken as the rectangle of its deepest point; the "
     "log law is left out";
+const char* const OWN_ROUGHNESS =
+    "F 16 gives the bed a roughness other than the Manning-Strickler number of W 1 (2 mm and "
+    "0.01 mm against 75 mm): the log-law check takes its shear velocity from Manning's law and "
+    "is left out; the law of the wall of the bed's own roughness judges the row";
 const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
@@ -181,6 +185,12 @@ const SweepCase CASES[] = {
     S{"F24Model14Uniform", B::Uniform, "F 24 14"},
     S{"F24Model15Uniform", B::Uniform, "F 24 15"},
     S{"F24Model16Uniform", B::Uniform, "F 24 16"},
+    // F 16 and the modes of F 15 on the reach of uniform flow: the log layer follows the law of
+    // the wall of the bed's own roughness (fully rough at 20 mm, transitional at 2 mm, ks+ 80).
+    S{"F16RoughBedUniform", B::Uniform, "F 16 0.02"},
+    S{"F16TransitionalBedUniform", B::Uniform, "F 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15RoughLawUniform", B::Uniform, "F 15 2"},
+    S{"F15SmoothLawUniform", B::Uniform, "F 15 5\nF 16 0.00001"}.kept(OWN_ROUGHNESS, LOGLAW),
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.
