@@ -24,6 +24,11 @@ enum class Base {
     Uniform,
     Uniform2D, // the same reach depth-averaged
     Terrain,   // examples/terrain: a valley laid from terrain points, 2 m3/s
+    // The reach of uniform flow over a bed of sand (0.2 mm, settling at 25 mm/s), the
+    // suspension solved for the steady flow (F 37 0): at 1.5 m3/s, and at 3.0 m3/s on the bed
+    // slope of Manning's friction for that discharge (1 m/s, 125 mm over 200 m).
+    SandReach,
+    SandReachFlood,
 };
 
 // What the run must do.
@@ -72,7 +77,9 @@ enum Check : unsigned {
     POINTS = 1u << 18,        // the grid-point levels carry no saw-tooth along a grid line
     EDDY = 1u << 19,          // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
     KPROFILE = 1u << 20,      // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
-    WALLLAW = 1u << 21        // uniform flow: the log layer against the law of its roughness
+    WALLLAW = 1u << 21,       // uniform flow: the log layer against the law of its roughness
+    TRANSPORT = 1u << 24,     // a sand reach: the load against the closed form of F 10
+    FIXEDBED = 1u << 25       // no bed below the non-erodible bed of F 41 or F 42
 };
 
 struct SweepCase {

@@ -50,6 +50,13 @@ const char* const BANK_BOX_SAWTOOTH =
     "within 150 s (a tilt across of up to 0.1 m at the inflow, sections 10 to 50 kg/s off the "
     "storage); the pier rows meet the same mode at a third of its size";
 
+const char* const FIXED_BED_CORNERS =
+    "a column whose erosion a corner on the non-erodible bed of F 42 cannot take moves that "
+    "share onto its other corners, which its neighbours share: the grid moves 0.5 % (one sand) "
+    "to 3 % (three sizes) more bed than the layers record (the outlet columns, whose last grid "
+    "line lies on the fixed level, lay half their erosion on the deposit of the columns "
+    "upstream)";
+
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
     "F 24 2 (a value that names no turbulence model) without F 34 leaves the flow the molecular "
@@ -108,6 +115,15 @@ const char* const SAWTOOTH_BESIDE_BLOCK =
     "that runs along it to the ends, and no point field with those column levels is smooth "
     "(the smoothest one that keeps every column's water is as rough within 2 %), so smoothing "
     "the points moves water between the columns the flow has just balanced";
+const char* const VALLEY_SECTION =
+    "the terrain valley deepens from 0.83 m at its banks to 1.33 m in the middle: the middle "
+    "column that the log law reads carries the shear of its own depth and speed, some 40 % above "
+    "Manning's shear velocity of the section taken as the rectangle of its deepest point; the "
+    "log law is left out";
+const char* const OWN_ROUGHNESS =
+    "F 16 gives the bed a roughness other than the Manning-Strickler number of W 1 (2 mm and "
+    "0.01 mm against 75 mm): the log-law check takes its shear velocity from Manning's law and "
+    "is left out; the law of the wall of the bed's own roughness judges the row";
 const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
@@ -183,6 +199,12 @@ const SweepCase CASES[] = {
     S{"F24Model14Uniform", B::Uniform, "F 24 14"},
     S{"F24Model15Uniform", B::Uniform, "F 24 15"},
     S{"F24Model16Uniform", B::Uniform, "F 24 16"},
+    // F 16 and the modes of F 15 on the reach of uniform flow: the log layer follows the law of
+    // the wall of the bed's own roughness (fully rough at 20 mm, transitional at 2 mm, ks+ 80).
+    S{"F16RoughBedUniform", B::Uniform, "F 16 0.02"},
+    S{"F16TransitionalBedUniform", B::Uniform, "F 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15RoughLawUniform", B::Uniform, "F 15 2"},
+    S{"F15SmoothLawUniform", B::Uniform, "F 15 5\nF 16 0.00001"}.kept(OWN_ROUGHNESS, LOGLAW),
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.
@@ -394,6 +416,9 @@ const SweepCase CASES[] = {
         .against(Compare::TimeOrder),
     S{"F208Value3", B::Channel, "F 33 0.2 10\nK 1 16 10000\nF 208 3"},
 
+    // ---- The terrain example: a valley laid from terrain points ----
+    S{"Terrain", B::Terrain, ""}.kept(VALLEY_SECTION, LOGLAW),
+
     // ---- F 206: chunked against serial ----
     S{"F206Chunks1", B::Channel, "F 206 1"}.against(Compare::Serial),
     S{"F206Chunks2", B::Channel, "F 206 2"}.against(Compare::Serial),
@@ -425,6 +450,13 @@ const SweepCase CASES[] = {
     S{"F10ShenHungQuasiSteady", B::Sediment, "F 10 S\nF 37 0\nF 2  WISBM"},
     S{"F10YangQuasiSteady", B::Sediment, "F 10 Y\nF 37 0\nF 2  WISBM"},
     S{"F10Refused", B::Sediment, "F 10 X"}.refused("F 10"),
+    // On the sand reach, at two discharges: the load against the published closed form.
+    S{"F10EngelundSandReach", B::SandReach, "F 10 E"},
+    S{"F10EngelundSandReachFlood", B::SandReachFlood, "F 10 E"},
+    S{"F10MeyerSandReach", B::SandReach, "F 10 M"},
+    S{"F10MeyerSandReachFlood", B::SandReachFlood, "F 10 M"},
+    S{"F10VanRijnSandReach", B::SandReach, "F 10 R"},
+    S{"F10VanRijnSandReachFlood", B::SandReachFlood, "F 10 R"},
 
     // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
     S{"F37QuasiSteady", B::Sediment, "F 37 0\nF 2  WISBM"},
@@ -470,6 +502,17 @@ const SweepCase CASES[] = {
         Compare::FedInflow),
     S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}.against(
         Compare::FedInflow),
+
+    // ---- F 41 and F 42: a non-erodible bed above the depth of the scour ----
+    // The clear-water inlet of the sediment channel scours 12 mm within the run, its outlet
+    // 1 mm: half a millimetre of sand over a fixed bed, and the fixed level of the outlet's bed
+    // (the bed falls 20 mm to it along the channel).
+    S{"F41ThinLayer", B::Sediment, "F 41 0.0005"},
+    S{"F41ThinLayerMethod1", B::Sediment, "F 41 0.0005\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                     DISCHARGE),
+    S{"F41ThinLayerDepthAveraged", B::Sediment2D, "F 41 0.0005"},
+    S{"F42FixedLevel", B::Sediment, "-F 41\nF 42 0.0"}.known(FIXED_BED_CORNERS),
+    S{"F42FixedLevelSizes", B::SedimentSizes, "-F 41\nF 42 0.0"}.known(FIXED_BED_CORNERS),
 
     // ---- F 68: variants of the bed-change loops ----
     S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),

@@ -99,6 +99,23 @@ const char* const UNIFORM = "G 1 41 4 12 1\n"
 // Depth-averaged, with the block correction of the depth-averaged example.
 const char* const UNIFORM2D = "F 44 1\nK 5 0 0 0 1 0 0\nK 1 10000 100000\n";
 
+// The reach of uniform flow over sand of 0.2 mm, the suspension solved for the steady flow
+// (quasi-steady, F 37 0): the load of a transport formula settles along the reach. Its
+// adaptation length U h / w_s is 20 m at 1.5 m3/s and 40 m at 3.0 m3/s, so the second half of
+// the reach carries the load of the formula (the clear-water inflow of I 1 feeds next to none).
+const char* const SAND = "S 1 0.0002 0.025\n"
+                         "B 0 0 0 0 0\n"
+                         "I 1 0.0001\n"
+                         "F 41 1.0\n"
+                         "F 37 0\n"
+                         "F 2  WISBM\n";
+// The same reach at 3.0 m3/s on the bed slope of Manning's friction for 1 m/s, (1 / 40)^2.
+const Reach SAND_FLOOD_REACH{41, 4, 200.0, 3.0, 0.125};
+const char* const SAND_FLOOD = "-G 7\n"
+                               "+G 7 0 1 2 4 2 12 0 0 3.0 0.0 0.0 0.0\n"
+                               "+G 7 1 -1 2 4 2 12 0 0 3.0 0.0 0.0 0.0\n"
+                               "W 1 40.0 3.0 1.0\n";
+
 struct BaseProject {
     const char* example;
     std::string changes;
@@ -145,6 +162,11 @@ BaseProject base_project(Base base) {
         // The grid is laid over the terrain points by the step letters: X would read a finished
         // grid; the example's own run is W and M.
         return {"terrain", "F 2  WM", nullptr, NAN, ""};
+    case Base::SandReach:
+        return {"channel", std::string(UNIFORM) + SAND, nullptr, NAN, "", &UNIFORM_REACH};
+    case Base::SandReachFlood:
+        return {"channel", std::string(UNIFORM) + SAND + SAND_FLOOD, nullptr, NAN, "",
+                &SAND_FLOOD_REACH};
     }
     return {"channel", "", nullptr, NAN, ""};
 }
@@ -366,6 +388,7 @@ struct Setting {
     std::vector<std::array<int, 6>> blocks; // G 13 boxes: i1 i2 j1 j2 k1 k2
     std::vector<std::array<int, 4>> dry;    // G 2 rectangles closed by a moving surface
     bool uniform = false;                   // the reach of uniform flow (Base::Uniform)
+    bool sandreach = false;                 // the same over sand (Base::SandReach...)
 
     // Discharge (m3/s) that the face between the cells i and i+1 carries in steady flow.
     double discharge(int i) const {
@@ -616,7 +639,8 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
         raise_bank_points(base.banklevel);
     }
     Setting s = read_setting();
-    s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D;
+    s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
+    s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D || s.sandreach;
     add_surface_monitors(s);
     return s;
 }
@@ -2904,6 +2928,198 @@ void check_still_bed(const Setting& s, Findings& findings) {
     }
 }
 
+// ---- Sediment transport against the published formulas ----
+
+// The sand of data set S 1 (m, m/s), its specific gravity and critical Shields parameter (F 11),
+// and the van Rijn coefficients of F 6.
+struct Sand {
+    double d = 0.0;
+    double s = 2.65;
+    double thetacrit = 0.047;
+    double vanrijn[3] = {0.015, 1.5, 0.3};
+};
+
+Sand sand_of(const Setting& s) {
+    Sand sand;
+    for (const std::vector<double>& size : s.control.all("S")) {
+        if (size.size() >= 2 && size[0] == 1.0) {
+            sand.d = size[1];
+        }
+    }
+    sand.s = s.control.value("F 11", 0, 2.65);
+    sand.thetacrit = std::fabs(s.control.value("F 11", 1, 0.047));
+    for (std::size_t n = 0; n < 3; n++) {
+        sand.vanrijn[n] = s.control.value("F 6", n, sand.vanrijn[n]);
+    }
+    return sand;
+}
+
+// The formula letter of F 10 (van Rijn's R when the control file names none).
+char transport_formula(const Setting& s) {
+    const std::string text = s.control.last_text("F 10");
+    const std::size_t at = text.find_first_not_of(" \t");
+    return at == std::string::npos ? 'R' : text[at];
+}
+
+// Volume concentration of size 1 in every cell of conres.new; empty when the file is missing.
+std::map<std::tuple<int, int, int>, double> read_concentrations() {
+    std::map<std::tuple<int, int, int>, double> conc;
+    if (!file_exists("conres.new")) {
+        return conc;
+    }
+    for (const std::string& line : lines_of(read_file("conres.new"))) {
+        int i = 0, j = 0, k = 0;
+        double total = 0.0, first = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %d %lf %lf", &i, &j, &k, &total, &first) == 5) {
+            conc[{i, j, k}] = first;
+        }
+    }
+    return conc;
+}
+
+// TRANSPORT. On the sand reach, where the flow is uniform and the suspension has adapted to it,
+// the sediment the run carries follows the published closed form of the formula of F 10, fed
+// with what the files give: the shear velocity of the momentum balance of the reach
+// (u*^2 = g h S_f, the friction slope from the pressure gradient of `result`), the depth of
+// `koosurf` and the mean velocity U = Q / (B h); theta = u*^2 / ((s - 1) g d).
+// - Engelund and Hansen (1967), total load: q_s = 0.05 U^2 sqrt(d / ((s - 1) g)) theta^1.5;
+// - Meyer-Peter and Mueller (1948): q_s = 8 sqrt((s - 1) g d^3) (theta - theta_c)^1.5;
+//   for both, the load of every cross-section of the developed reach (three quarters of its
+//   length to three sections before the outlet) is the sum of c f1 / rho over its cells, the
+//   concentration of conres.new taken upwind, against q_s B.
+// - van Rijn (1984), whose formula is the reference concentration at the level a (half the
+//   bed cell): c_a = 0.015 d T^1.5 / (a D*^0.3), T = (theta - theta_c) / theta_c,
+//   D* = d ((s - 1) g / nu^2)^(1/3) (the coefficients of F 6), against the bed cell of the
+//   middle column of the same cross-sections.
+// Tolerance 10 %: the program spreads the capacity over the depth by a Rouse profile under the
+// log law, while the suspension it then carries follows the model's own velocity and eddy
+// diffusivity (the eddy viscosity 0.7..0.95 of the parabola, the law of the wall within 7 %):
+// at Rouse numbers near 1 that moves the load by a few per cent; the bed shear of the wall law
+// and that of the momentum balance differ by a few per cent too (theta^1.5 makes 3 % of shear
+// 4.5 % of load). A formula whose constant, exponent or shear is slipped by a fifth or more,
+// and a load that never reaches the water, fail.
+void check_transport(const Setting& s, Findings& findings) {
+    if (!s.sandreach || !s.sediment) {
+        return;
+    }
+    FlowRun f;
+    f.result = read_result_file();
+    f.grid = read_koosurf();
+    f.X = f.result.xnumber;
+    f.Y = f.result.ynumber;
+    f.Z = f.result.znumber;
+    const auto conc = read_concentrations();
+    const Sand sand = sand_of(s);
+    const UniformColumn c =
+        f.result.nodes.empty() || f.grid.empty() ? UniformColumn{} : uniform_column(s, f);
+    if (conc.empty() || !(c.depth > 0.0 && c.ustar > 0.0) || !(sand.d > 0.0)) {
+        findings.push_back("no load to judge: conres.new, result or koosurf missing, or no sand "
+                           "of size 1");
+        return;
+    }
+    constexpr double GRAVITY = 9.81; // m/s2
+    const Geometry g = geometry(f.grid, f.grid.rbegin()->first.first,
+                                f.grid.rbegin()->first.second, s.outletlevel);
+    const double speed = s.inflow / (g.width * c.depth); // m/s
+    const double theta = c.ustar * c.ustar / ((sand.s - 1.0) * GRAVITY * sand.d);
+    const char formula = transport_formula(s);
+    const int middle = f.Y / 2 + 1;
+    for (int i = (3 * f.X) / 4 + 1; i <= f.X - 3; i++) {
+        double computed = 0.0;
+        double law = 0.0;
+        const char* what = "";
+        if (formula == 'E' || formula == 'M') {
+            for (int j = 2; j <= f.Y; j++) {
+                for (int k = 2; k <= f.Z; k++) {
+                    const double flux = f.result.at(i, j, k, RES_F1); // kg/s
+                    const auto found = conc.find({flux >= 0.0 ? i : i + 1, j, k});
+                    computed += (found == conc.end() ? 0.0 : found->second) * flux / RHO;
+                }
+            }
+            const double unit =
+                formula == 'E'
+                    ? 0.05 * speed * speed * std::sqrt(sand.d / ((sand.s - 1.0) * GRAVITY)) *
+                          std::pow(theta, 1.5)
+                    : 8.0 * std::sqrt((sand.s - 1.0) * GRAVITY * std::pow(sand.d, 3)) *
+                          std::pow(std::max(theta - sand.thetacrit, 0.0), 1.5); // m2/s
+            law = unit * g.width; // m3/s
+            what = formula == 'E' ? "load of Engelund and Hansen" : "load of Meyer-Peter and Mueller";
+        } else if (formula == 'R') {
+            const std::vector<double> percent = s.control.all("G 3").back();
+            const double level = 0.5 * c.depth * (percent[1] - percent[0]) / 100.0; // a, m
+            const double stage = (theta - sand.thetacrit) / sand.thetacrit;
+            const double dstar =
+                sand.d * std::cbrt((sand.s - 1.0) * GRAVITY / (WATER_VISCOSITY * WATER_VISCOSITY));
+            law = sand.vanrijn[0] * sand.d * std::pow(std::max(stage, 0.0), sand.vanrijn[1]) /
+                  (level * std::pow(dstar, sand.vanrijn[2]));
+            const auto found = conc.find({i, middle, 2});
+            computed = found == conc.end() ? NAN : found->second;
+            what = "reference concentration of van Rijn";
+        } else {
+            return; // no closed form of the load held here
+        }
+        if (!(std::fabs(computed / law - 1.0) <= 0.1)) {
+            findings.push_back(fmt("cross-section %.0f carries %.4g against the ", i, computed) +
+                               what + fmt(", %.4g (u* %.4f m/s, U %.3f m/s)", law, c.ustar,
+                                          speed));
+            return;
+        }
+    }
+}
+
+// FIXEDBED. The sediment above the non-erodible bed is all the flow can take: F 41 lays that
+// bed its depth below the bed of koordina, F 42 at one level (a point whose bed lies below that
+// level has none to give). Wherever the scour would go deeper, it stops there, so no grid point
+// of koosurf lies below the lower of its first bed and its non-erodible bed, and no bed layer
+// of fracres.new is thinner than nothing. Tolerance: the six decimals of a metre of koosurf and
+// the seven digits of fracres.new; a bed that eats into the fixed bed by more is a rock that
+// the computation eroded.
+void check_fixed_bed(const Setting& s, Findings& findings) {
+    const bool depthgiven = !s.control.all("F 41").empty();
+    const bool levelgiven = !s.control.all("F 42").empty();
+    if (!s.sediment || (!depthgiven && !levelgiven)) {
+        return;
+    }
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (before.empty() || after.empty()) {
+        findings.push_back("no koordina or koosurf to hold against the non-erodible bed");
+        return;
+    }
+    const double depth = s.control.value("F 41", 0, 10000.0);
+    const double level = s.control.value("F 42", 0, 0.0);
+    for (const auto& [point, p] : after) {
+        const auto start = before.find(point);
+        if (start == before.end()) {
+            continue;
+        }
+        const double fixed = levelgiven && !depthgiven ? level : start->second.bed - depth;
+        const double lowest = std::min(start->second.bed, fixed);
+        if (!(p.bed >= lowest - 2e-6)) {
+            findings.push_back(fmt("grid point (%.0f, %.0f) has its bed at ", point.first,
+                                   point.second) +
+                               fmt("%.6f m, below the non-erodible bed at %.6f m", p.bed, lowest));
+            return;
+        }
+    }
+    for (const std::string& line : lines_of(read_file("fracres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        if (!(in >> i >> j)) {
+            continue;
+        }
+        double value = 0.0;
+        while (in >> value) {
+            if (!(value >= -1e-7)) {
+                findings.push_back(fmt("fracres.new: column (%.0f, %.0f) holds %.3g", i, j,
+                                       value) +
+                                   " in its bed layers");
+                return;
+            }
+        }
+    }
+}
+
 // The sediment checks in order, for a run whose step S ran.
 void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
     if (!s.sediment) {
@@ -2997,6 +3213,12 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
         check_components(c, s, findings);
     }
     check_sediment(s, c.unchecked, findings);
+    if (!(c.unchecked & TRANSPORT)) {
+        check_transport(s, findings);
+    }
+    if (!(c.unchecked & FIXEDBED)) {
+        check_fixed_bed(s, findings);
+    }
     return findings;
 }
 
