@@ -3747,7 +3747,7 @@ void compare_mirror(const Setting& s, Findings& findings) {
 }
 
 // Concentrations of conres.new by cell (i, j, k), the first value of each record.
-std::map<std::tuple<int, int, int>, double> read_concentrations() {
+std::map<std::tuple<int, int, int>, double> read_conres_first_values() {
     std::map<std::tuple<int, int, int>, double> cells;
     for (const std::string& line : lines_of(read_file("conres.new"))) {
         int i = 0, j = 0, k = 0;
@@ -3773,7 +3773,7 @@ const char* const FED_BANKS_TIMEI = "I 0 1.5 1.5 1.0 1.0 0.01\nI 1000 1.5 1.5 1.
 void compare_fed_inflow(const SweepCase& c, const Setting& s, Findings& findings) {
     const double least = s.control.value("F 151", 1, -1.0);
     const Grid grid = read_koosurf();
-    const auto clear = read_concentrations();
+    const auto clear = read_conres_first_values();
     if (!(least > 0.0) || grid.empty() || clear.empty()) {
         findings.push_back("no F 151 depth, koosurf or conres.new for the cut columns");
         return;
@@ -3783,7 +3783,7 @@ void compare_fed_inflow(const SweepCase& c, const Setting& s, Findings& findings
     const std::filesystem::path home = std::filesystem::current_path();
     run_variant(fed, "fed", "", findings);
     std::filesystem::current_path(home / "fed");
-    const auto fedcells = read_concentrations();
+    const auto fedcells = read_conres_first_values();
     std::filesystem::current_path(home);
     const int xnumber = grid.rbegin()->first.first;
     const int ynumber = grid.rbegin()->first.second;
