@@ -131,9 +131,10 @@ void periodic_inflow() {
 // Bed shear stress (N/m2) that the sediment formulas and the outputs read, by the one rule of
 // the wall law (bed_shear): from k of the bed cell with the models that carry k there, unless
 // F 196 is below 0 or the bed-formula plug-in (F 111 above 0) computes it; from the bed
-// velocity by the rough log law with every other model (the one-equation model 14 keeps an
-// eddy viscosity in the k column, the others no k), which would otherwise keep the shear of
-// the start flow whatever the flow became.
+// velocity by the rough log law with the one-equation model 14 (an eddy viscosity in the k
+// column) and the log-law models 3 and 7; by the wall friction that acts, rho u* U / u+ with
+// the held k, with the models that solve no turbulence equation. Each would otherwise keep
+// the shear of the start flow whatever the flow became.
 void update_bedshear() {
     if (kinen_wall_model() && (F196switch < 0 || sedroutine != 0)) {
         return;

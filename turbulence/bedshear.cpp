@@ -5,16 +5,25 @@
 // family from 15 on) holds the wall cell in local equilibrium, so the wall shear is
 //     tau = rho u*^2 = rho sqrt(c_mu) k                                       (N/m2)
 // with k of the wall cell (m2/s2). The one-equation model 14 carries an eddy viscosity (m2/s)
-// in the k column, which holds no shear, and the other models carry no k at all: their wall
+// in the k column, which holds no shear, and the log-law models 3 and 7 carry no k: their wall
 // shear follows from the speed U along the wall at the wall distance y by the rough log law,
 //     tau = rho (kappa U / ln(30 y / ks))^2,   kappa = 0.4,
 // the law with which the one-equation model's wall cells are rubbed (its u+ = ln(30 y/ks) /
 // kappa), the logarithm held at ln 1.1 where the cell is thinner than about ks / 27.
+//
+// The models that solve no turbulence equation (2, 4 to 6, 10 to 13) rub the bed cell by the
+// default wall law with the friction velocity of a k that no equation moves, u*k = c_mu^0.25
+// sqrt(k): the shear that acts on their flow is
+//     tau = rho u*k U / u+,   u+ = ln(30 y / ks) / kappa (with the bed options of F 150),
+// U the speed along the bed. Neither rho sqrt(c_mu) k (that of u*k alone) nor the log law
+// (that of U / u+ alone) is it: on a channel whose bed alone carries the pressure drop they are
+// a quarter below and two fifths above it, and the shear above is their geometric mean.
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "turbulence/wall_laws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +54,32 @@ double wall_shear(int i, int j, int k, double distance, double ks, double speed2
     return loglaw_shear(speed2, distance, ks);
 }
 
+bool loglaw_bed_model() {
+    const int model = TurbulenceModel;
+    return oneequation_model() || model == 3 || model == 7;
+}
+
+double heldk_bed_shear(int i, int j) {
+    const WallFace face = wall_face(i, j, 2, WALL_K, 1);
+    const WallCell cell = wall_cell(i, j, 2);
+    // The velocity along the bed: the wall takes no momentum normal to itself.
+    const double velocity[3] = {xvel[i][j][2], yvel[i][j][2], zvel[i][j][2]};
+    const double normalspeed = face.normal[0] * velocity[0] + face.normal[1] * velocity[1] +
+                               face.normal[2] * velocity[2];
+    double along2 = 0.0;
+    for (int c = 0; c < 3; c++) {
+        const double component = velocity[c] - normalspeed * face.normal[c];
+        along2 += component * component;
+    }
+    // rho u*k / u+ per unit speed (kg/(m2 s)), as the velocity equations take it per face area.
+    const double friction = SQRT_RHO * cell.R / default_uplus(face, i, j);
+    return friction * std::sqrt(along2);
+}
+
 double bed_shear(int i, int j) {
+    if (!kinen_wall_model() && !loglaw_bed_model()) {
+        return heldk_bed_shear(i, j);
+    }
     if (!kinen_wall_model()) {
         const double u = xvel[i][j][2];
         const double v = yvel[i][j][2];

@@ -44,8 +44,17 @@ double loglaw_shear(double speed2, double distance, double ks);
 // the cell with kinen_wall_model(), else the rough log law (the one-equation model 14 keeps an
 // eddy viscosity in kinen, the others no k).
 double wall_shear(int i, int j, int k, double distance, double ks, double speed2);
-// Bed shear stress of column (i, j): wall_shear of its bed cell (k = 2) with the bed roughness,
-// and with F 196 above 0 the largest k of the levels 2..F 196 + 2.
+// True for the models whose bed shear is the rough log law of the bed velocity: the
+// one-equation model 14 and the log-law models 3 and 7.
+bool loglaw_bed_model();
+// Shear (N/m2) that the default wall law exerts on the bed of column (i, j) with the friction
+// velocity c_mu^0.25 sqrt(k) of the bed cell's k, rho u* U / u+: that of the models that solve
+// no turbulence equation, whose k no equation moves.
+double heldk_bed_shear(int i, int j);
+// Bed shear stress of column (i, j): with kinen_wall_model() rho sqrt(c_mu) k of its bed cell
+// (k = 2), with F 196 above 0 the largest k of the levels 2..F 196 + 2; with loglaw_bed_model()
+// the rough log law of the bed cell's velocity and the bed roughness; with the models without a
+// turbulence equation heldk_bed_shear.
 double bed_shear(int i, int j);
 
 // ---- Other wall-law routines ----

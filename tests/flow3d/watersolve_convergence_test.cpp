@@ -87,7 +87,8 @@ TEST(WaterSolveConvergence, ChannelConservesMassAndStaysSymmetric) {
 
 // Frictionless banks at uniform depth: in the developed flow of a long channel the only force
 // on the water between two cross-sections besides the pressure is the bed friction, so the
-// wall-law force on the bed faces equals the pressure drop times the flow area.
+// wall-law force on the bed faces, and the bed shear stress over them, equal the pressure drop
+// times the flow area.
 TEST(WaterSolveConvergence, BedFrictionCarriesThePressureDrop) {
     ProjectDir project;
     ASSERT_TRUE(set_up_channel_flow(frictionless_bank_channel()));
@@ -118,8 +119,19 @@ TEST(WaterSolveConvergence, BedFrictionCarriesThePressureDrop) {
     }
     ASSERT_GT(friction, 0.0);
     EXPECT_NEAR(friction, pressureforce, 0.02 * pressureforce);
-    // Without a k equation the bed shear stress is not updated.
-    EXPECT_EQ(bedshear[first][2], -1.0);
+
+    // The bed shear stress that the sediment steps read is that friction: over the same bed it
+    // carries the pressure drop, within the same 2 % of a flow not fully developed. The model
+    // solves no turbulence equation, so the shear must come from the wall law's friction with
+    // the held k, neither the start value (-1 here) nor rho sqrt(c_mu) k (a quarter low) nor
+    // the log law of the bed velocity alone (two fifths high).
+    double shearforce = 0.0;
+    for (int i = first + 1; i <= last; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            shearforce += bedshear[i][j] * areak[i][j][1];
+        }
+    }
+    EXPECT_NEAR(shearforce, pressureforce, 0.02 * pressureforce);
 }
 
 } // namespace

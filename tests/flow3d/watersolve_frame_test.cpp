@@ -366,11 +366,13 @@ TEST(WaterSolveFrame, PauseHoldsUntilTheFlagIsReleased) {
     EXPECT_EQ(get_statustext(), "Solution converged  ");
 }
 
-// The bed shear stress follows k of the bed cell in the k-epsilon models (8 and 9 as well),
-// rho sqrt(c_mu) k, and is left alone by models without k (F 24 = 5).
+// The bed shear stress of every column, the end columns included, follows k of the bed cell in
+// the k-epsilon models (8 and 9 as well), rho sqrt(c_mu) k. A model without a turbulence
+// equation (F 24 = 5) takes it from the friction its wall law exerts on the bed velocity, none
+// under water at rest: it is written, not left at the start value.
 struct BedShearCase {
     int model;
-    double expected; // N/m2 at a bed cell with k = 0.004 m2/s2; -1: not written
+    double expected; // N/m2 at a bed cell with k = 0.004 m2/s2 under water at rest
 };
 
 class WaterSolveBedShear : public ::testing::TestWithParam<BedShearCase> {};
@@ -396,7 +398,7 @@ TEST_P(WaterSolveBedShear, FromTheBedCellK) {
 INSTANTIATE_TEST_SUITE_P(Models, WaterSolveBedShear,
                          ::testing::Values(BedShearCase{0, 300.0 * 0.004},
                                            BedShearCase{8, 300.0 * 0.004},
-                                           BedShearCase{9, 300.0 * 0.004}, BedShearCase{5, -1.0}));
+                                           BedShearCase{9, 300.0 * 0.004}, BedShearCase{5, 0.0}));
 
 } // namespace
 

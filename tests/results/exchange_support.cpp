@@ -4,6 +4,7 @@
 #include "common/control.h"
 #include "common/exitstatus.h"
 #include "common/grid.h"
+#include "turbulence/turbulence.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,13 @@ void fill_exchange_fields() {
                 BSedDistrib[n][i][j] = n == 0 ? 0.3 : 1.0 / nsizes;
                 InactiveDistrib[n][i][j] = n == 0 ? 0.7 : 1.0 / nsizes;
             }
+        }
+    }
+    // The bed shear stress that goes with the flow, as the flow iterations and the results
+    // reader leave it beside the fields: the wall law's shear of each column's bed cell.
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            bedshear[i][j] = bed_shear(i, j);
         }
     }
 }

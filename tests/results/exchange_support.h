@@ -25,7 +25,8 @@ struct ExchangeProject {
 // Fills every cell 0..size+2 of the flow fields (velocities, pressure, k, epsilon, eddy
 // viscosities, concentrations of all sizes, water quality when allocated, stresses when
 // allocated) and every column of the bed fields with values that tell cells apart; the initial
-// bed levels of every column 0..size+1 are those of the grid.
+// bed levels of every column 0..size+1 are those of the grid, the bed shear stress that of the
+// wall law from the bed cells.
 void fill_exchange_fields();
 
 // The plan centre and the level of grid line k of column (i, j), i = 1..xnumber+1,

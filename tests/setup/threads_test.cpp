@@ -253,6 +253,8 @@ TEST(SedimentThreadBedConcentration, EveryFormulaOfTheTable) {
     for (const TransportFormula& formula : transport_formulas()) {
         SCOPED_TRACE(formula.letter);
         install_recorders();
+        // One process runs every formula: each case reads only the calls of its own run.
+        calllog_clear();
         suspinitdone = 1;
         sedroutine = 0;
         sedformula = formula.letter;

@@ -78,8 +78,13 @@ bool set_up_channel(Channel channel, const ChannelSettings& settings,
         hydraulicradius[i] = radius;
         for (int j = 0; j <= ynumber + 1; j++) {
             columnflag[i][j] = 1;
+            // The start flow of a straight channel runs along it: the set-up keeps both
+            // horizontal components, and a second run in the process would otherwise start
+            // from the cross-flow the first one left.
             for (int k = 0; k <= znumber + 1; k++) {
                 xvel[i][j][k] = speed;
+                yvel[i][j][k] = 0.0;
+                zvel[i][j][k] = 0.0;
             }
         }
     }
