@@ -96,16 +96,6 @@ void column_change(int i, int j) {
     }
 }
 
-// The surface of the points of grid line i set to the measured level.
-void impose_level(int i, double level) {
-    for (int j = 1; j <= ynumber; j++) {
-        const double depth = depth_at(i, j);
-        if (depth > 0.0) {
-            stretch_point(i, j, (level - zc[i][j][znumber]) / depth);
-        }
-    }
-}
-
 bool timei_rows() {
     return ntimei > 0 && timeitime != nullptr;
 }
@@ -157,13 +147,20 @@ void waterlevel2d() {
             column_change(i, j);
         }
     }
+    // The levels of the series at the time the step closes, interpolated between its rows as
+    // in the 3D update (the next row's level would hold the end at it a whole interval early).
+    bool levelheld = false;
     if (timei_rows()) {
-        const int r = timei_row(simtime, false);
-        if (timeilevel1[r] >= 0.0) {
-            impose_level(1, timeilevel1[r]);
+        const SeriesRow row = series_row(simtime);
+        double level = 0.0; // m
+        if (series_level(timeilevel1, row, level)) {
+            for (int j = 1; j <= ynumber; j++) {
+                hold_end_level(1, j, level, MIN_CORNER_DEPTH, true);
+            }
         }
-        if (timeilevel2[r] >= 0.0) {
-            impose_level(xnumber, timeilevel2[r]);
+        levelheld = series_level(timeilevel2, row, level);
+        if (levelheld) {
+            hold_outflow_level(level, MIN_CORNER_DEPTH, true);
         }
     }
     double fluxbefore = 0.0;
@@ -191,7 +188,9 @@ void waterlevel2d() {
         }
     }
     scale_section(1, ratio);
-    if (s >= 0 && timeiflow[s][1] > 0.0) {
+    // A held outflow level is the one condition the outflow end takes (as in the 3D update):
+    // the discharge of the series is then not laid on the last columns as well.
+    if (s >= 0 && timeiflow[s][1] > 0.0 && !levelheld) {
         ratio = safe_ratio(WATER_DENSITY * timeiflow[s][1], fluxout);
         scale_section(xnumber, ratio);
     }

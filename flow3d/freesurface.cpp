@@ -638,6 +638,31 @@ void impose_outflow_level(double level, double mindepth) {
     }
 }
 
+void hold_end_level(int i, int j, double level, double mindepth, bool depthaveraged) {
+    const int inner = i == 1 ? 2 : i - 1;
+    const int cellslot = depthaveraged ? 2 : znumber;
+    auto open = [cellslot](int p, int q) { return celltype[p][q][cellslot] != 0; };
+    const double before = zc[i][j][znumber];
+    move_column(i, j, level - before, mindepth);
+    const double move = zc[i][j][znumber] - before; // m
+    const double endarea = point_plan_area(i, j, open);       // m2
+    const double innerarea = point_plan_area(inner, j, open); // m2
+    if (innerarea > 0.0 && xnumber > 2) {
+        move_column(inner, j, move * endarea / innerarea, mindepth);
+    }
+}
+
+void hold_outflow_level(double level, double mindepth, bool depthaveraged) {
+    const int X = xnumber;
+    const int slot = depthaveraged ? 0 : znumber;
+    for (int j = 1; j <= ynumber; j++) {
+        // Dry points of the outflow line keep their level.
+        if (std::fabs(flow1[X][j][slot]) + std::fabs(flow1[X][j + 1][slot]) > WET_FLUX) {
+            hold_end_level(X, j, level, mindepth, depthaveraged);
+        }
+    }
+}
+
 // ---- The update ----
 
 void freesurface() {

@@ -318,17 +318,20 @@ void inflow_friction_level() {
     }
 }
 
-void impose_series_levels(double mindepth) {
+// Returns whether the series holds the outflow level.
+bool impose_series_levels(double mindepth) {
     const SeriesRow row = series_row(simtime);
     double level = 0.0;
     if (F107switch == 0 && series_level(timeilevel1, row, level)) {
         for (int j = 1; j <= ynumber; j++) {
-            stretch_column_to(1, j, level);
+            hold_end_level(1, j, level, mindepth, false);
         }
     }
     if (series_level(timeilevel2, row, level)) {
-        impose_outflow_level(level, mindepth);
+        hold_outflow_level(level, mindepth, false);
+        return true;
     }
+    return false;
 }
 
 void scale_velocities(int i, double factor) {
@@ -435,11 +438,13 @@ void waterlevel3d() {
             inflowold += flow1[1][j][k];
         }
     }
-    inflow_friction_level();
     const bool series = ntimei > 0 && timeitime != nullptr;
-    if (series) {
-        impose_series_levels(mindepth);
+    // A level the series holds at the inflow end replaces the friction level there.
+    double inflowlevel = 0.0;
+    if (!(series && F107switch == 0 && series_level(timeilevel1, series_row(simtime), inflowlevel))) {
+        inflow_friction_level();
     }
+    const bool levelheld = series && impose_series_levels(mindepth);
 
     flowroutines.metric();
     flowroutines.multiblock_setup();
@@ -467,8 +472,13 @@ void waterlevel3d() {
         // The outflow is measured through the ghosts beyond the last cross-section, so a series
         // outflow scales them with it: with a G 7 outflow, whose ghosts the outflow correction
         // leaves as they are, scaling the cross-section alone would find the same outflow at
-        // every step and multiply its velocities by the same factor again and again.
-        const bool outflowgiven = series_factor(1, outflow, factor);
+        // every step and multiply its velocities by the same factor again and again. A held
+        // outflow level is the one condition the outflow end takes in flow below the critical:
+        // a series outflow discharge laid on as well would leave the reach no way to store the
+        // rising water of a flood, or give it back, but through the held level, which would then
+        // make or destroy it beside the outlet. Under a held level the outflow follows the
+        // inflow's factor, as without a series discharge, and the flow against the level.
+        const bool outflowgiven = !levelheld && series_factor(1, outflow, factor);
         scale_velocities(X, factor);
         if (outflowgiven) {
             scale_velocities(X + 1, factor);

@@ -8,7 +8,13 @@
 //     sum over corners of a_c S_c / 4 = V A
 // is kept. A corner rises no closer than the minimum depth to the water surface and erodes no
 // deeper than the fixed (non-erodible) bed; what one corner cannot take the others take in
-// further iterations. Every moved grid column is laid again between its bed and its top level.
+// further iterations, the rest being measured by the volume the corners lay, (1/4) sum a_c / s_c
+// over the column, so that the iteration stops when the grid holds the column's change. A
+// deposit that no corner admits (a column whose every corner lies within the minimum depth of
+// the surface, a centimetre of water over a bank) is not laid: the column change BedMoveSize[0]
+// is lowered to what the grid took, and the caller takes the rest back from the bed layers into
+// the water (change_bed), so that the grid, the layers and the sediment balance hold one bed.
+// Every moved grid column is laid again between its bed and its top level.
 // Then the slope limiter or bank sliding and the bed smoothing run, the pressure of a
 // transient free-surface run follows the moved bed, or the quasi-steady method logs the change
 // in loggfil, and the grid metric is rebuilt. A step whose change is no finite number moves
@@ -124,8 +130,23 @@ void log_erosion_rest(int i, int j, double rest, const double change[4], const d
     }
 }
 
-// Corner changes a_c (m) of column (i, j) for its bed change volume.
-void corner_changes(int i, int j, const Corners& corner, double change[4]) {
+// Column change (m) that the corner changes a_c lay on the grid: a corner raised by a_c raises
+// each of the counting columns around it, of plan area S_c in all, by a_c / 4, so the bed volume
+// is sum a_c S_c / 4 = A sum a_c / (4 s_c).
+double laid_change(const double change[4], const double share[4]) {
+    double laid = 0.0;
+    for (int c = 0; c < 4; c++) {
+        if (share[c] > 0.0) {
+            laid += 0.25 * change[c] / share[c];
+        }
+    }
+    return laid;
+}
+
+// Corner changes a_c (m) of column (i, j) for its bed change volume. Returns the part of a
+// deposit (m, over the column) that no corner admitted and that the grid therefore does not
+// hold; 0 for an erosion and for a deposit laid whole.
+double corner_changes(int i, int j, const Corners& corner, double change[4]) {
     const double columnchange = BedMoveSize[0][i][j];
     double share[4];
     corner_shares(i, j, share);
@@ -137,7 +158,7 @@ void corner_changes(int i, int j, const Corners& corner, double change[4]) {
     }
     // A column of no plan area and no counting neighbours has nothing to spread over.
     if (sharesum == 0.0) {
-        return;
+        return 0.0;
     }
     const bool blocked = OutblockNo > 0;
     if (columnchange >= 0.0 && blocked) {
@@ -145,7 +166,7 @@ void corner_changes(int i, int j, const Corners& corner, double change[4]) {
         for (int c = 0; c < 4; c++) {
             change[c] = columnchange * share[c];
         }
-        return;
+        return 0.0;
     }
     const bool deposit = columnchange >= 0.0;
     double room[4];
@@ -156,39 +177,42 @@ void corner_changes(int i, int j, const Corners& corner, double change[4]) {
     }
     double rest = columnchange;
     for (int iteration = 0; iteration < F242int; iteration++) {
-        double taken = 0.0;
         for (int c = 0; c < 4; c++) {
             change[c] = deposit ? std::min(change[c] + rest * weight[c], room[c])
                                 : std::max(change[c] + rest * weight[c], -room[c]);
-            taken += change[c];
         }
-        rest = columnchange - taken / sharesum;
+        rest = columnchange - laid_change(change, share);
         if (deposit ? rest < REST_LIMIT : std::fabs(rest) < REST_LIMIT) {
             break;
         }
     }
     if (deposit) {
-        // What the minimum depth does not admit is lost, or spread beyond it on request.
+        // What the minimum depth does not admit is spread beyond it on request; else it is
+        // not laid, and the caller keeps it in the water.
         if (rest > REST_LIMIT && F155int2 == 1) {
+            // In proportion to the shares, which lays the rest's volume exactly.
             for (int c = 0; c < 4; c++) {
-                change[c] += 0.25 * sharesum * rest;
+                change[c] += rest * share[c];
             }
+            return 0.0;
         }
-        return;
+        return std::max(rest, 0.0);
     }
     if (std::fabs(rest) > REST_LIMIT) {
         log_erosion_rest(i, j, rest, change, weight, room);
     }
+    return 0.0;
 }
 
 // Spreads the change of every column over its corners and lays each moved grid column again,
-// column by column, each seeing the levels that the ones before it left.
+// column by column, each seeing the levels that the ones before it left. A column's change
+// becomes what its corners took.
 void distribute_changes() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const Corners corner = corners_of(i, j);
             double change[4];
-            corner_changes(i, j, corner, change);
+            BedMoveSize[0][i][j] -= corner_changes(i, j, corner, change);
             for (int c = 0; c < 4; c++) {
                 const int p = corner.i[c];
                 const int q = corner.j[c];

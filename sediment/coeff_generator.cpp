@@ -162,6 +162,8 @@ double column_level(int i, int j, int k) {
 // Columns of the grid whose water is shallower than the minimum depth (F 151): a few
 // centimetres of water over a bank or a shoal.
 std::vector<char> shallowcolumns;
+// Water depth of every column, m.
+std::vector<double> columndepths;
 
 std::size_t column_index(int i, int j) {
     return static_cast<std::size_t>(i) * (ynumber + 2) + j;
@@ -169,12 +171,14 @@ std::size_t column_index(int i, int j) {
 
 void find_shallow_columns() {
     shallowcolumns.assign(column_index(xnumber + 1, ynumber + 1) + 1, 0);
+    columndepths.assign(column_index(xnumber + 1, ynumber + 1) + 1, 0.0);
     const double least = minimum_depth();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const double bed = column_level(i, j, 0);
             const double surface = column_level(i, j, znumber);
             shallowcolumns[column_index(i, j)] = bed > surface - least ? 1 : 0;
+            columndepths[column_index(i, j)] = surface - bed;
         }
     }
 }
@@ -184,21 +188,46 @@ bool shallow(int i, int j) {
            shallowcolumns[column_index(i, j)] != 0;
 }
 
+// Two neighbouring columns whose depths differ more than this factor hold the same grid level
+// at heights above their beds that differ as much: see fold_towards_shallow_columns.
+constexpr double UNEVEN_DEPTHS = 2.0;
+
+// True when both columns lie in the grid and one is more than UNEVEN_DEPTHS times as deep as
+// the other (or holds water where the other holds none).
+bool uneven(int i, int j, int p, int q) {
+    if (i < 2 || i > xnumber || j < 2 || j > ynumber || p < 2 || p > xnumber || q < 2 ||
+        q > ynumber) {
+        return false;
+    }
+    const double a = columndepths[column_index(i, j)];
+    const double b = columndepths[column_index(p, q)];
+    return std::max(a, b) > UNEVEN_DEPTHS * std::max(std::min(a, b), 0.0);
+}
+
 // Second-order upwind reaches two cells upstream along a grid line, at the same level. Next to
 // a shallow column that line does not hold a profile to extrapolate: a level of a centimetre
 // of water over a bank lies far above the same level of the deep neighbour and carries another
 // concentration, and the face value extrapolated across the jump overshoots below zero, where
 // the solvers clear it and so make sediment. A face whose downstream cell U, upstream cell L
 // or second upstream cell LL lies in a shallow column is therefore upwinded to first order, on
-// both sides (fold_to_first_order).
+// both sides (fold_to_first_order). The same holds wherever the depth jumps between two of the
+// three columns U, L and LL, a bank of a few centimetres of water beside the channel that is
+// deeper than the minimum depth: the cells of one level then lie at heights above the bed that
+// differ by the factor of the depths, and the extrapolation drives the cell beside the jump
+// below zero.
 void fold_towards_shallow_columns() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const bool here = shallow(i, j);
-            const FoldSides sides{here || shallow(i - 1, j) || shallow(i - 2, j),
-                                  here || shallow(i + 1, j) || shallow(i + 2, j),
-                                  here || shallow(i, j - 1) || shallow(i, j - 2),
-                                  here || shallow(i, j + 1) || shallow(i, j + 2)};
+            const FoldSides sides{
+                here || shallow(i - 1, j) || shallow(i - 2, j) || uneven(i, j, i - 1, j) ||
+                    uneven(i - 1, j, i - 2, j),
+                here || shallow(i + 1, j) || shallow(i + 2, j) || uneven(i, j, i + 1, j) ||
+                    uneven(i + 1, j, i + 2, j),
+                here || shallow(i, j - 1) || shallow(i, j - 2) || uneven(i, j, i, j - 1) ||
+                    uneven(i, j - 1, i, j - 2),
+                here || shallow(i, j + 1) || shallow(i, j + 2) || uneven(i, j, i, j + 1) ||
+                    uneven(i, j + 1, i, j + 2)};
             for (int k = 2; k <= znumber; k++) {
                 fold_to_first_order(i, j, k, sides);
             }

@@ -21,7 +21,8 @@
 // SedimentGaussSeidel solves the levels 3..znumber (the bed cell holds the bed boundary value
 // set by the time loop) with one pair of passes. SedimentGaussSeidel_m2tsc, the solver of the
 // second time-dependent loop, also solves the bed cell, makes F 300 (first value) pairs and runs
-// the block correction only when F 300 (second value) is 1 and F 303 is 0.
+// the block correction only when F 300 (second value) is 1 and F 303 is 0. With the 13-point
+// form both add pairs until the residual is small (second_order_converged).
 //
 // Serial: the in-place sweeps follow one fixed cell order, whatever F 206 says.
 #include "sediment/sediment.h"
@@ -30,6 +31,8 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "sediment/sedstencil.h"
+
+#include <cmath>
 
 namespace {
 
@@ -147,6 +150,50 @@ void sweep_pair(int n, int kfirst) {
     }
 }
 
+// Residual of the equation of size n over the cells of levels kfirst..znumber, as a fraction of
+// what passes through them (sum of apsed c): each cell's residual is the change that its point
+// update would still make, times apsed, so that a cell held at 0 by the projection counts as
+// solved.
+template <bool thirteen, bool links> double residual_fraction(double*** c, int n, int kfirst) {
+    double residual = 0.0;
+    double throughput = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const CoefficientRows a = sediment_rows<thirteen>(n, i, j);
+            const NeighbourRows cols = sediment_columns<thirteen, links>(c, i, j);
+            for (int k = kfirst; k <= znumber; k++) {
+                if (a.wap[k] == 0.0) {
+                    continue;
+                }
+                const double value = point_update<thirteen, false>(a, cols, k);
+                residual += std::fabs(value - cols.centre[k]) * a.wap[k];
+                throughput += std::fabs(cols.centre[k]) * a.wap[k];
+            }
+        }
+    }
+    return throughput > 0.0 ? residual / throughput : 0.0;
+}
+
+// The 13-point form is not diagonally dominant: its negative far-neighbour terms make a sweep
+// pair reduce the residual far less than on the 7-point form, most in thin cells, where the
+// storage V / dt adds little to the centre (a few centimetres of water over a bank). A step
+// whose passes end on an unconverged field leaves the water with a concentration that no flux
+// put there, while the bed takes what the bed cell's balance gives: sediment is made or lost.
+// The sweeps repeat until the residual is this fraction of the throughput, or the pairs run
+// out.
+constexpr double SECOND_ORDER_RESIDUAL = 1.0e-7;
+constexpr int SECOND_ORDER_PAIRS = 50;
+
+bool second_order_converged(int n, int kfirst) {
+    if (sedSOU != 1 || !far_neighbours_allocated()) {
+        return true;
+    }
+    double*** c = conc[n];
+    const double fraction = MBNo == 0 ? residual_fraction<true, false>(c, n, kfirst)
+                                      : residual_fraction<true, true>(c, n, kfirst);
+    return fraction <= SECOND_ORDER_RESIDUAL;
+}
+
 } // namespace
 
 void SedimentGaussSeidel() {
@@ -156,6 +203,9 @@ void SedimentGaussSeidel() {
     const int n = solved_size();
     SedimentBlockCorrection();
     sweep_pair(n, 3);
+    for (int pair = 0; pair < SECOND_ORDER_PAIRS && !second_order_converged(n, 3); pair++) {
+        sweep_pair(n, 3);
+    }
 }
 
 void SedimentGaussSeidel_m2tsc() {
@@ -167,6 +217,9 @@ void SedimentGaussSeidel_m2tsc() {
         SedimentBlockCorrection_m2tsc();
     }
     for (int pair = 0; pair < gssweepsF300; pair++) {
+        sweep_pair(n, 2);
+    }
+    for (int pair = 0; pair < SECOND_ORDER_PAIRS && !second_order_converged(n, 2); pair++) {
         sweep_pair(n, 2);
     }
 }

@@ -281,7 +281,9 @@ void report_supply_limit(int n, int i, int j, double supply);
 // The bed of the step after the passes: the composition of the layers (F 303 = 0: the exchange
 // rule of the loop, own_layers; else bedfractions_tsc), conc[0], the column changes, the
 // bed-level update (unless F 68 is 2 or 5) with the concentrations following the cell volumes,
-// and the boundary fluxes on the moved grid. The layers follow what the slope step of the
+// and the boundary fluxes on the moved grid. A deposit that the update could not lay (within
+// the minimum depth of the surface at every corner) comes off the layers again and stays in the
+// water of its bed cell. The layers follow what the slope step of the
 // update moved (the slides and plane limiters of F 56, the limiter of F 240, the bank-failure
 // plug-in): every column takes the mean change of its four corner bed levels that the slope
 // step made; a lowered column gives up that thickness from the top of its layers, and the

@@ -421,6 +421,43 @@ void lay_slid_sediment() {
     }
 }
 
+// A deposit that the bed update could not lay stays in the water. The update leaves the column
+// change BedMoveSize[0] at what the grid took; the rest, the sum of the sizes' changes less that,
+// was laid on the layers by the exchange of the step. It comes off the top of the layers again
+// and goes back into the bed cell it settled from, as sediment (F 26 of the bed volume) of each
+// size; with F 39 the water gets back the share it gave, 1 / F 39 of the layers' change. Each
+// size keeps its volume, and the grid and the layers hold the same bed. Sediment that cannot
+// settle over a centimetre of water on a bank is carried on from there.
+void suspend_refused_deposits() {
+    // Below this (m) the rest is round-off of the column change.
+    constexpr double NO_REST = 1.0e-15;
+    const double share = exchanged_share();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][BED_CELL] == 0) {
+                continue;
+            }
+            double layered = 0.0; // m, what the layers took in the step
+            for (int n = 1; n <= nsizes; n++) {
+                layered += BedMoveSize[n][i][j];
+            }
+            const double refused = layered - BedMoveSize[0][i][j]; // m
+            const double bedcell = 2.0 * planarea[i][j] * halfdz[i][j][BED_CELL]; // m3
+            if (!(refused > NO_REST) || !(bedcell > 0.0)) {
+                continue;
+            }
+            double given[NSIZES_TABLE] = {}; // m3 of bed
+            take_from_layers(i, j, refused, given);
+            for (int n = 1; n <= nsizes; n++) {
+                BedMoveSize[n][i][j] -= given[n] / planarea[i][j];
+                const double suspended = share * activelayer * given[n] / bedcell;
+                conc[n][i][j][BED_CELL] += suspended;
+                conc[0][i][j][BED_CELL] += suspended;
+            }
+        }
+    }
+}
+
 } // namespace
 
 void change_bed(void (*own_layers)()) {
@@ -436,6 +473,7 @@ void change_bed(void (*own_layers)()) {
         note_cell_heights();
         sedimentlooproutines.bedchange();
         keep_suspended_sediment();
+        suspend_refused_deposits();
         lay_slid_sediment();
     }
     boundaryfluxrefresh();

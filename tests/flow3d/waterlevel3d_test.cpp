@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace surfacetest;
 
@@ -268,7 +269,8 @@ TEST(WaterLevel, SharesDoNotDependOnTheOrientation) {
 // set, or the next row gives no level: the friction level then holds), the downstream level on
 // the wet points of the outflow line. After the first time the inflow ghosts carry the
 // discharge of the series, interpolated between two rows that give one, the last row's after
-// its time, and otherwise the face flux of the old grid; the outflow follows its own discharge.
+// its time, and otherwise the face flux of the old grid; the outflow follows its own discharge
+// where no level is held there (a held level is the one condition of the outflow end).
 TEST(WaterLevel, TimeSeriesAtBothEnds) {
     struct Case {
         double t; // s, before the call
@@ -278,14 +280,17 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
         double upstream;   // expected level of grid line 1; 0: the friction level
         double inflow;     // expected discharges after the call, kg/s; outflow 0: not checked
         double outflow;
+        bool held = true; // the rows hold the outflow level (0.9 rising to 1.1 m)
     };
     const double Q = 2000.0; // the channel's own discharge, kg/s
     const Case cases[] = {
         {49.0, 0, {1.2, 1.4}, {{0.0, 0.0}, {0.0, 0.0}}, 1.3, Q, 0.0},
         {49.0, 1, {1.2, 1.4}, {{0.0, 0.0}, {0.0, 0.0}}, 0.0, Q, 0.0},
         {49.0, 0, {1.2, -1.0}, {{0.0, 0.0}, {0.0, 0.0}}, 0.0, Q, 0.0},
-        {49.0, 0, {-1.0, -1.0}, {{1.0, 1.0}, {2.0, 2.0}}, 0.0, 1500.0, 1500.0},
-        {200.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, 3000.0, 1500.0},
+        {49.0, 0, {-1.0, -1.0}, {{1.0, 1.0}, {2.0, 2.0}}, 0.0, 1500.0, 0.0},
+        {49.0, 0, {-1.0, -1.0}, {{1.0, 1.0}, {2.0, 2.0}}, 0.0, 1500.0, 1500.0, false},
+        {200.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, 3000.0, 0.0},
+        {200.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, 3000.0, 1500.0, false},
         // At the last time itself the series gives no factor.
         {99.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, Q, 0.0},
     };
@@ -299,7 +304,7 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
         for (int n = 0; n < 2; n++) {
             timeitime[n] = 100.0 * n;
             timeilevel1[n] = c.in[n];
-            timeilevel2[n] = n == 0 ? 0.9 : 1.1;
+            timeilevel2[n] = !c.held ? -1.0 : n == 0 ? 0.9 : 1.1;
             timeiflow[n][0] = c.flow[n][0];
             timeiflow[n][1] = c.flow[n][1];
         }
@@ -309,7 +314,9 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
         const double later = std::min(c.t + 1.0, 100.0) / 100.0;
         for (int j = 1; j <= ynumber; j++) {
             EXPECT_NEAR(top(1, j), c.upstream > 0.0 ? c.upstream : friction, 1e-7) << j;
-            EXPECT_NEAR(top(xnumber, j), 0.9 + 0.2 * later, 1e-9) << j;
+            if (c.held) {
+                EXPECT_NEAR(top(xnumber, j), 0.9 + 0.2 * later, 1e-9) << j;
+            }
         }
         EXPECT_NEAR(end_discharge(1, 1, false), c.inflow, 1e-8);
         if (c.outflow > 0.0) {
@@ -320,6 +327,54 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
 
 // The report on printed iterations, and surflog: emptied on the first outer iteration, kept
 // afterwards, and not touched on iterations that are not printed.
+// Held end levels leave the odd-even mode of the grid points alone. A column's depth is the
+// mean of its four corners, so a saw-tooth of the points along the flow changes no depth and
+// nothing in the flow holds it back; with equal shares the continuity update gives every point
+// the mean rise of its columns and keeps, along each grid line j, the alternating sum of the
+// point levels weighted with the plan areas they hold. Levels held at both ends, far from those
+// the update leaves there while the top cells fill and drain unevenly, must keep it too (to
+// round-off), on an even and on an uneven, skewed grid, and be met at the end lines.
+TEST(WaterLevel, HeldLevelsKeepTheOddEvenModeOfThePoints) {
+    for (const bool skewed : {false, true}) {
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(skewed ? skewed_channel() : straight_channel()));
+        surfaceopt4 = 0;
+        auto open = [](int p, int q) { return celltype[p][q][znumber] != 0; };
+        auto oddeven = [&](int j) {
+            double sum = 0.0; // m3
+            for (int i = 1; i <= xnumber; i++) {
+                sum += (i % 2 == 0 ? 1.0 : -1.0) * point_plan_area(i, j, open) * top(i, j);
+            }
+            return sum;
+        };
+        std::vector<double> before;
+        for (int j = 1; j <= ynumber; j++) {
+            before.push_back(oddeven(j));
+        }
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                top_inflow(i, j, 40.0 * ((i * 7 + j * 3) % 5 - 2)); // kg/s
+            }
+        }
+        const double inlevel = top(1, 3) + 0.05;        // m
+        const double outlevel = top(xnumber, 3) - 0.04; // m
+        simtime = 10.0;
+        ntimei = 2;
+        for (int n = 0; n < 2; n++) {
+            timeitime[n] = 1000.0 * n;
+            timeilevel1[n] = inlevel;
+            timeilevel2[n] = outlevel;
+            timeiflow[n][0] = timeiflow[n][1] = 0.0;
+        }
+        waterlevel3d();
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_NEAR(oddeven(j), before[j - 1], 1e-9) << skewed << " " << j;
+            EXPECT_NEAR(top(1, j), inlevel, 1e-12) << skewed << " " << j;
+            EXPECT_NEAR(top(xnumber, j), outlevel, 1e-12) << skewed << " " << j;
+        }
+    }
+}
+
 TEST(WaterLevel, ReportAndSurflog) {
     struct Case {
         long iteration;

@@ -51,7 +51,10 @@ TEST(WaterLevelFlow, SteadyUniformFlowInASlopingChannel) {
     flow.manning = MANNING;
     flow.discharge = MANNING * std::pow(DEPTH, 2.0 / 3.0) * std::sqrt(SLOPE) * 2.0 * DEPTH;
     flow.viscosity = 5.0;
-    flow.maxiter = 200; // 20 s, some ten passes of the surface wave along the channel
+    // 40 s, some twenty passes of the surface wave along the channel: held at its outflow
+    // level, the reach swings as a quarter-wave seiche of period 4 L / sqrt(g h), about 20 s,
+    // which friction damps over a couple of periods.
+    flow.maxiter = 400;
     flow.parameters = [] {
         surfacemode = 1;
         timestep = 0.1;

@@ -248,7 +248,11 @@ TrapBudget last_trap_budget(const std::string& log) {
 // centimetre of water (the five-number koordina); its level cells lie far above those of the
 // channel beside it, and the minimum depth of F 151 lays its column deeper, lifting its water
 // surface. The bank of
-// 0.5 m is a slope of 1 to 1, which the slide of F 56 brings down to 0.3.
+// 0.5 m is a slope of 1 to 1, which the slide of F 56 brings down to 0.3. With second-order
+// upwind the balance closes whatever the pass limit of F 4 (the sediment equation is solved in
+// every pass) and over a bank of 0.98 m, whose 2 cm of water lie above the minimum depth:
+// the grid levels of that column and of the deep channel beside it lie at heights above their
+// beds that differ twentyfold.
 class SedimentBalanceRuns : public ::testing::TestWithParam<SedimentRun> {};
 
 TEST_P(SedimentBalanceRuns, CloseTheBalance) {
@@ -274,6 +278,9 @@ TEST_P(SedimentBalanceRuns, CloseTheBalance) {
 const SedimentRun balance_runs[] = {
     {"ShallowBankFirstOrder", "channel", 1.5, 1.1, "F 37 2\nF 2  IS\nK 1 10 10000\n"},
     {"ShallowBankSecondOrder", "channel", 1.5, 1.1, "F 37 2\nF 2  IS\nK 1 40 10000\nF 27 1\n"},
+    {"ShallowBankSecondOrderFewPasses", "channel", 1.5, 1.1,
+     "F 37 2\nF 2  IS\nK 1 40 10000\nF 27 1\nF 4 0.5 100 1e-5\n"},
+    {"LowBankSecondOrder", "channel", 1.5, 0.98, "F 37 2\nF 2  IS\nK 1 40 10000\nF 27 1\n"},
     {"ShallowBankMinimumDepth", "channel", 1.5, 1.1,
      "F 37 2\nF 2  IS\nK 1 5 10000\nF 151 4 0.05\n"},
     {"ShallowBankCutColumns", "channel", 1.5, 1.1, "F 37 1\nF 2  IS\nK 1 5 10000\nF 151 4 0.05\n"},

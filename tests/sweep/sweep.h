@@ -45,6 +45,8 @@ enum class Compare {
     Plain,      // the same case without the row's changes: the same converged flow
     Refined,    // the grid halved along and across the channel: a second-order scheme's answer
                // lies nearer the refined grid's than the power law's
+    FedInflow,  // the same case with sediment fed through the inflow: the columns that F 151 4
+                // or 5 cuts off their neighbours do not feel it
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.

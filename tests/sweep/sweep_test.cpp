@@ -35,16 +35,13 @@ using S = SweepCase;
 // ---- Faults known and being mended ----
 // A row that meets a fault still being mended carries its description with .known(...) until
 // the mend lands.
-const char* const DROPPED_DEPOSIT =
-    "the bed update drops the part of a column's deposit that the minimum depth of F 151 does "
-    "not admit at its corners (1 cm of water over the banks), while the layers keep it: the "
-    "grid holds less bed than the layers";
-const char* const HELD_LEVEL_SAWTOOTH =
-    "F 36 1 with a timei level held at the outflow while the discharge changes: the held level "
-    "is laid on the last grid line of points, which the continuity update shares with the cells "
-    "beside it; every second grid line then sinks (depth-averaged: 0.1 to 0.2 m within 8 s of "
-    "the sweep's hydrograph, the level band and the sections missed; 3D: a saw-tooth of 6 to "
-    "29 mm at the outflow and sections 10 to 15 kg/s off the storage on the rising limb)";
+const char* const HELD_LEVEL_BALANCE =
+    "F 36 1 with a timei level held at the outflow: the water the held level takes from the "
+    "last columns, or gives them, passes the outflow face of neither `result` nor the update's "
+    "log, and the sections miss the inflow less the storage by 11 to 12 kg/s of 2100 on the "
+    "rising limb of the sweep's hydrograph at steps of 0.1 s (3D: growing along the reach; "
+    "depth-averaged: at one section) and the outflow face by 10.5 kg/s of 1380 under a falling "
+    "held level (depth-averaged; 0.5 % allowed)";
 
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
@@ -111,6 +108,10 @@ const char* const OUTPUT_ONLY =
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
 const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 3.0 3.0 -1 1.0\n";
+// An ebb under a held outflow level: 1.5 falling to 0.9 m3/s over 30 s, the outlet from 1.0 to
+// 0.95 m.
+const char* const FALLING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 30 0.9 0.9 -1 0.95\n"
+                                  "I 1000 0.9 0.9 -1 0.95\n";
 // A conservative tracer fed at 1.0 for the whole run, oxygen at 8.0; the example's monitors.
 const char* const STEADY_TRACER = "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                   "Q 20 0 0 0\nL 11 4 0 1\n";
@@ -299,8 +300,7 @@ const SweepCase CASES[] = {
     S{"HydrographPressureSurfaceInflowRecords", B::Channel, "K 1 40 10000\nF 33 1.0 5\nF 36 2"}
         .series(HYDROGRAPH),
     S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}
-        .series(HYDROGRAPH)
-        .known(HELD_LEVEL_SAWTOOTH),
+        .series(HYDROGRAPH),
     S{"HydrographFixedSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
         .series(HYDROGRAPH),
@@ -319,11 +319,18 @@ const SweepCase CASES[] = {
         .series(HYDROGRAPH),
     S{"HydrographOrderContinuity", B::Channel, "-G 7\nK 1 80 10000\nF 33 0.1 5\nF 36 1\nF 208 2"}
         .series(HYDROGRAPH)
-        .known(HELD_LEVEL_SAWTOOTH),
+        .known(HELD_LEVEL_BALANCE),
+    // The held outflow level falls while the discharge does, at another step.
+    S{"HydrographFallingLevelContinuity", B::Channel, "-G 7\nK 1 120 10000\nF 33 0.05 5\nF 36 1"}
+        .series(FALLING_LEVEL),
+    S{"HydrographFallingLevelContinuityDepthAveraged", B::Channel2D,
+      "-G 7\nK 1 120 100000\nF 33 0.05 10\nF 36 1"}
+        .series(FALLING_LEVEL)
+        .known(HELD_LEVEL_BALANCE),
     S{"HydrographOrderContinuityDepthAveraged", B::Channel2D,
       "-G 7\nK 1 80 100000\nF 33 0.1 10\nF 36 1\nF 208 2"}
         .series(HYDROGRAPH)
-        .known(HELD_LEVEL_SAWTOOTH),
+        .known(HELD_LEVEL_BALANCE),
 
     // ---- F 21 < 0: the inverse face flux as velocity-correction coefficient, transient ----
     S{"F21NegativeTransient", B::Channel, "F 21 -1\nF 33 0.1 5\nK 1 30 10000"},
@@ -422,9 +429,10 @@ const SweepCase CASES[] = {
     S{"F37Refused", B::Sediment, "F 37 3"}.refused("F 37"),
 
     // ---- Shallow bank columns (1 cm of water over the last two points) ----
-    S{"ShallowBanksMethod2", B::ShallowBanks, ""}.known(DROPPED_DEPOSIT),
-    S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"}.known(DROPPED_DEPOSIT),
-    S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"}.known(DROPPED_DEPOSIT),
+    S{"ShallowBanksMethod2", B::ShallowBanks, ""},
+    S{"ShallowBanksMethod2SecondOrder", B::ShallowBanks, "F 27 1"},
+    S{"ShallowBanksMethod1", B::ShallowBanks, "F 37 1"},
+    S{"ShallowBanksMethod1SecondOrder", B::ShallowBanks, "F 37 1\nF 27 1\nK 1 20 10000"},
     S{"ShallowBanksQuasiSteadySecondOrder", B::ShallowBanks,
       "F 37 0\nF 2  WISBM\nK 1 500 10000\nF 27 1"},
 
@@ -445,10 +453,10 @@ const SweepCase CASES[] = {
     S{"F151Mode4Method1", B::Sediment, "F 151 4 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F151Mode2QuasiSteady", B::Sediment, "F 151 2 -1.0\nF 37 0\nF 2  WISBM"},
-    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}
-        .known(DROPPED_DEPOSIT),
-    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}
-        .known(DROPPED_DEPOSIT),
+    S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}.against(
+        Compare::FedInflow),
+    S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}.against(
+        Compare::FedInflow),
 
     // ---- F 68: variants of the bed-change loops ----
     S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),

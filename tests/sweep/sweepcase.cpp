@@ -2717,7 +2717,7 @@ bool layers_follow_bed(const Setting& s) {
 // The grid and the bed layers are two records of one bed: the bed volume that the grid moved
 // (koosurf against koordina) equals the change of the layers' thickness (fracres.new), within
 // what the printed digits leave open and 1e-3 of the moved bed (a deposit that the minimum depth
-// of F 151 does not admit is dropped from the grid alone; none of the rows comes near it).
+// of F 151 does not admit stays in the water: neither record holds it).
 // A slope limiter or a factor that moves the grid without the layers, or the layers without
 // the grid, fails it.
 void check_bed_layers(const Setting& s, Findings& findings) {
@@ -3439,6 +3439,83 @@ void compare_mirror(const Setting& s, Findings& findings) {
     }
 }
 
+// Concentrations of conres.new by cell (i, j, k), the first value of each record.
+std::map<std::tuple<int, int, int>, double> read_concentrations() {
+    std::map<std::tuple<int, int, int>, double> cells;
+    for (const std::string& line : lines_of(read_file("conres.new"))) {
+        int i = 0, j = 0, k = 0;
+        double value = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %d %lf", &i, &j, &k, &value) == 4) {
+            cells[{i, j, k}] = value;
+        }
+    }
+    return cells;
+}
+
+// F 151 4 and 5 with the loop of F 37 1 cut the columns whose water is shallower than the F 151
+// depth off their neighbours: they exchange sediment only with their bed (and, in the first and
+// last cross-sections, through the ends of the grid). Sediment fed through the inflow (0.01, ten
+// times the load of the channel's own bed) cannot reach a cut column of the cross-sections 3 to
+// X-1, so their concentrations stay those of the clear-water case within 1 % of the largest of
+// them: the feed reaches them only through the bed it lays in the channel and the flow over it
+// (0.3 % on the shallow banks). Sideways mixing with the channel beside the bank, whose water
+// holds a tenth of the bank's concentration, moves them by 2 % and more.
+constexpr double CUT_COLUMN_SHARE = 0.01;
+const char* const FED_BANKS_TIMEI = "I 0 1.5 1.5 1.0 1.0 0.01\nI 1000 1.5 1.5 1.0 1.0 0.01\n";
+
+void compare_fed_inflow(const SweepCase& c, const Setting& s, Findings& findings) {
+    const double least = s.control.value("F 151", 1, -1.0);
+    const Grid grid = read_koosurf();
+    const auto clear = read_concentrations();
+    if (!(least > 0.0) || grid.empty() || clear.empty()) {
+        findings.push_back("no F 151 depth, koosurf or conres.new for the cut columns");
+        return;
+    }
+    SweepCase fed = c;
+    fed.timei = FED_BANKS_TIMEI;
+    const std::filesystem::path home = std::filesystem::current_path();
+    run_variant(fed, "fed", "", findings);
+    std::filesystem::current_path(home / "fed");
+    const auto fedcells = read_concentrations();
+    std::filesystem::current_path(home);
+    const int xnumber = grid.rbegin()->first.first;
+    const int ynumber = grid.rbegin()->first.second;
+    double largest = 0.0;
+    double difference = 0.0;
+    std::string at;
+    int cut = 0;
+    for (int i = 3; i <= xnumber - 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double depth = 0.0;
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                depth += 0.25 * (grid.at({a, b}).level - grid.at({a, b}).bed);
+            }
+            if (!(depth < least)) {
+                continue;
+            }
+            cut++;
+            for (const auto& [cell, value] : clear) {
+                if (std::get<0>(cell) != i || std::get<1>(cell) != j) {
+                    continue;
+                }
+                const auto other = fedcells.find(cell);
+                const double d = other == fedcells.end() ? INFINITY : std::fabs(other->second - value);
+                largest = std::max(largest, std::fabs(value));
+                if (!(d <= difference)) {
+                    difference = d;
+                    at = fmt("(%.0f, %.0f, ", i, j) + fmt("%.0f)", std::get<2>(cell));
+                }
+            }
+        }
+    }
+    if (cut == 0) {
+        findings.push_back("no column is shallower than the F 151 depth: nothing is cut");
+    } else if (!(difference <= CUT_COLUMN_SHARE * largest)) {
+        findings.push_back("a fed inflow moves the concentration of cut cell " + at +
+                           fmt(" by %.4g (largest in the cut columns %.4g)", difference, largest));
+    }
+}
+
 } // namespace
 
 std::vector<std::string> run_sweep_case(const SweepCase& c) {
@@ -3462,6 +3539,8 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_plain(c, s, findings);
         } else if (c.compare == Compare::Refined) {
             compare_refined(c, findings);
+        } else if (c.compare == Compare::FedInflow) {
+            compare_fed_inflow(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
