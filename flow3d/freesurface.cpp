@@ -52,11 +52,11 @@ constexpr double MIN_GIVEN_DEPTH = 1e-5;
 constexpr double DEPTH_SHARE = 0.03;
 // A periodic update (F 36 0) lets a column lose at most this share of its water depth. The
 // first update of a river finds the surface of the backwater start decimetres from its pressure
-// level; taken in one move, shallow floodplain columns fall to the minimum depth and their bed
-// cells (a per cent of the depth) to fractions of a millimetre, far inside the roughness (ks/30
+// level; taken in one move, shallow floodplain columns lose a large share of their depth and
+// their bed cells (a per cent of the depth) fall to millimetres, far inside the roughness (ks/30
 // is the lowest wall distance of the log law), while they keep the velocities, k and epsilon of
-// the deep column: the wall terms then grow with 1/y and k and epsilon run away within a few
-// iterations. Falling by a share, a column approaches its level over a few updates with a flow
+// the deep column: the wall terms grow with 1/y, and on the 1e6-cell reach k and epsilon ran
+// away within a few iterations. Falling by a share, a column approaches its level over a few updates with a flow
 // that stays near its converged state, and the channel, whose fall is a smaller share of its
 // depth, still moves at once. The settled surface is the same: only the path is longer.
 constexpr double PERIODIC_FALL_SHARE = 0.2;
