@@ -50,6 +50,16 @@ constexpr double FAST_DEPTH = 0.02;
 // mean half cell length along the middle grid line instead.
 constexpr double MIN_GIVEN_DEPTH = 1e-5;
 constexpr double DEPTH_SHARE = 0.03;
+// A periodic update (F 36 0) lets a column lose at most this share of its water depth. The
+// first update of a river finds the surface of the backwater start decimetres from its pressure
+// level; taken in one move, shallow floodplain columns lose a large share of their depth and
+// their bed cells (a per cent of the depth) fall to millimetres, far inside the roughness (ks/30
+// is the lowest wall distance of the log law), while they keep the velocities, k and epsilon of
+// the deep column: the wall terms grow with 1/y, and on the 1e6-cell reach k and epsilon ran
+// away within a few iterations. Falling by a share, a column approaches its level over a few updates with a flow
+// that stays near its converged state, and the channel, whose fall is a smaller share of its
+// depth, still moves at once. The settled surface is the same: only the path is longer.
+constexpr double PERIODIC_FALL_SHARE = 0.2;
 // Top-cell fluxes (kg/s) beside an outflow grid point above which the point is wet.
 constexpr double WET_FLUX = 1e-7;
 // Keeps the factor of the side ghosts finite where they carry nothing, kg/s.
@@ -346,12 +356,16 @@ double surface_relaxation(const Reference& ref) {
 
 void move_to_pressure_levels(const Reference& ref, double mindepth) {
     const double relaxation = surface_relaxation(ref);
+    const bool periodic = !surface_from_pressure();
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             const double* z = zc[i][j];
             double rise = (pressure_level(i, j, ref) - z[znumber]) * relaxation;
             const double speed2 = bedlevels[4][i][j];
             const double depth = z[znumber] - z[column_base(i, j)];
+            if (periodic) {
+                rise = std::max(rise, -PERIODIC_FALL_SHARE * depth);
+            }
             if (speed2 > FAST_SPEED2 && depth + rise < FAST_DEPTH * speed2) {
                 rise = FAST_DEPTH * speed2 - depth;
             }

@@ -179,6 +179,58 @@ TEST(FreeSurface, FastShallowWaterKeepsItsDepth) {
     }
 }
 
+// A periodic update (F 36 0) lets a column lose at most a fifth of its depth, so that a surface
+// standing far above its pressure level comes down over a few updates; rises and small falls
+// are taken at once, and the update after every column has arrived finds the surface settled.
+// The levels it settles at are those of the pressure, whatever the path: the same that the
+// surface moved after every iteration (F 36 2, no such limit) takes in one update. The
+// pressure of the top cells of cross-sections 2 and 3 stands `excess` metres of water above the
+// reference point's: the grid points on lines 1 and 2 see it alone, those on line 3 half of it.
+TEST(FreeSurface, PeriodicUpdateFallsByAShareOfTheDepth) {
+    struct Case {
+        int mode;
+        double excess;   // m of water
+        int settledat;   // the update that finds the surface settled
+        double firstfall; // m, the fall of grid lines 1 and 2 in the first update (depth 1 m)
+    };
+    // 0.6 m below a 1 m column: 0.8, 0.64, 0.512, 0.4096, then 0.4.
+    for (const Case c : {Case{0, -0.6, 6, 0.2}, Case{0, -0.15, 2, 0.15}, Case{0, 0.6, 2, -0.6},
+                         Case{2, -0.6, 2, 0.6}}) {
+        SCOPED_TRACE(testing::Message() << "F 36 " << c.mode << ", excess " << c.excess);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.unevenlayers = true;
+        ASSERT_TRUE(still_channel(channel));
+        surfacemode = c.mode;
+        const double excess = c.excess;
+        top_pressure([excess](int i, int) { return i <= 3 ? excess * RHOG : 0.0; });
+        const std::vector<double> fractions = level_fractions();
+        int settled = 0;
+        for (int update = 1; update <= 20 && settled == 0; update++) {
+            freesurface();
+            if (update == 1) {
+                EXPECT_NEAR(zc[1][2][znumber], channel.depth - c.firstfall, 1e-9);
+                EXPECT_NEAR(zc[2][4][znumber], channel.depth - c.firstfall, 1e-9);
+            }
+            settled = surfacesettled ? update : 0;
+        }
+        EXPECT_EQ(settled, c.settledat);
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_NEAR(zc[1][j][znumber], channel.depth + c.excess, 1e-9) << j;
+            EXPECT_NEAR(zc[2][j][znumber], channel.depth + c.excess, 1e-9) << j;
+            EXPECT_NEAR(zc[3][j][znumber], channel.depth + 0.5 * c.excess, 1e-9) << j;
+            for (int i = 4; i <= xnumber; i++) {
+                EXPECT_NEAR(zc[i][j][znumber], channel.depth, 1e-9) << i << " " << j;
+            }
+        }
+        // Every column keeps the fractions of its levels, and its bed.
+        const std::vector<double> after = level_fractions();
+        for (std::size_t n = 0; n < after.size(); n++) {
+            EXPECT_NEAR(after[n], fractions[n], 1e-9);
+        }
+    }
+}
+
 // The shared column moves: proportional stretching, the dry-column rule (exactly the minimum
 // depth, the lowest level below the bed), the climb back to the bed, and a G 23 level below
 // which nothing moves. The levels keep their fractions of the moving height.
