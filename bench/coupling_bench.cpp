@@ -50,8 +50,8 @@ void report_cells(benchmark::State& state, int doubles) {
 }
 
 // Runs kernel over the chunks (NumChunks 0: serially), then the whole-grid closure.
-void coupling_step(benchmark::State& state, void (*kernel)(int, int), void (*closure)(),
-                   int chunks, int doubles) {
+void coupling_step(benchmark::State& state, void (*kernel)(int, int), void (*closure)(), int chunks,
+                   int doubles) {
     if (!build_coupling_channel()) {
         state.SkipWithError("the channel could not be built");
         return;
@@ -81,8 +81,8 @@ void PressureCorrectionCoefficients(benchmark::State& state) {
 // 12 metric arrays and cell vectors.
 void FluxCorrection(benchmark::State& state) {
     equation = EQ_PCORR;
-    coupling_step(state, fluxcorrectOpenMP, fluxcorrect_closure,
-                  static_cast<int>(state.range(0)), 30);
+    coupling_step(state, fluxcorrectOpenMP, fluxcorrect_closure, static_cast<int>(state.range(0)),
+                  30);
 }
 
 // Pressure-gradient source of u: pressure, 6 metric arrays and the source (read and written).

@@ -440,8 +440,7 @@ void print_outcome(const Case& run, const Outcome& outcome) {
     } else {
         std::printf("    largest residual never below %g", DEFAULT_CRITERION);
     }
-    std::printf("; machine load %.2f before, %.2f after\n", outcome.loadbefore,
-                outcome.loadafter);
+    std::printf("; machine load %.2f before, %.2f after\n", outcome.loadbefore, outcome.loadafter);
     std::fflush(stdout);
 }
 

@@ -27,8 +27,12 @@ void triad(benchmark::State& state, int threads) {
                             static_cast<int64_t>(sizeof(double)));
 }
 
-void Triad_serial(benchmark::State& state) { triad(state, 1); }
-void Triad_parallel(benchmark::State& state) { triad(state, omp_get_num_procs()); }
+void Triad_serial(benchmark::State& state) {
+    triad(state, 1);
+}
+void Triad_parallel(benchmark::State& state) {
+    triad(state, omp_get_num_procs());
+}
 } // namespace
 
 BENCHMARK(Triad_serial)->Unit(benchmark::kMillisecond);

@@ -59,9 +59,15 @@ void sources(benchmark::State& state, int model, int eq) {
     report_streamed(state, doubles);
 }
 
-void KEpsilonKinen(benchmark::State& state) { sources(state, 0, EQ_KINEN); }
-void KEpsilonDissipation(benchmark::State& state) { sources(state, 0, EQ_EPSILON); }
-void KOmegaOmega(benchmark::State& state) { sources(state, 16, EQ_EPSILON); }
+void KEpsilonKinen(benchmark::State& state) {
+    sources(state, 0, EQ_KINEN);
+}
+void KEpsilonDissipation(benchmark::State& state) {
+    sources(state, 0, EQ_EPSILON);
+}
+void KOmegaOmega(benchmark::State& state) {
+    sources(state, 16, EQ_EPSILON);
+}
 
 } // namespace
 

@@ -110,10 +110,18 @@ void simple_iteration(benchmark::State& state, int cellsi, int cellsj, int cells
     report(state, cellsi, cellsj, cellsk);
 }
 
-void WaterSolve_outer_200k(benchmark::State& state) { outer_iteration(state, 200, 40, 25); }
-void WaterSolve_simple_200k(benchmark::State& state) { simple_iteration(state, 200, 40, 25); }
-void WaterSolve_outer_50k(benchmark::State& state) { outer_iteration(state, 100, 20, 25); }
-void WaterSolve_simple_50k(benchmark::State& state) { simple_iteration(state, 100, 20, 25); }
+void WaterSolve_outer_200k(benchmark::State& state) {
+    outer_iteration(state, 200, 40, 25);
+}
+void WaterSolve_simple_200k(benchmark::State& state) {
+    simple_iteration(state, 200, 40, 25);
+}
+void WaterSolve_outer_50k(benchmark::State& state) {
+    outer_iteration(state, 100, 20, 25);
+}
+void WaterSolve_simple_50k(benchmark::State& state) {
+    simple_iteration(state, 100, 20, 25);
+}
 
 constexpr int CHUNKS = 8;
 void WaterSolve_outer_200k_8chunks(benchmark::State& state) {

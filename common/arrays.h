@@ -15,81 +15,81 @@
 #include <vector>
 
 // ---- Grid ----
-extern double** xc;          // [X+3][Y+3] plan coordinate x of grid line (i, j), m
-extern double** yc;          // [X+3][Y+3] plan coordinate y of grid line (i, j), m
-extern double*** zc;         // [X+3][Y+3][Z+2] level of grid point k (1 bed, Z surface); [0] = bed, m
-extern double*** xc3d;       // [X+2][Y+2][Z+2] x of every grid point when lines are not vertical, m
-extern double*** yc3d;       // [X+2][Y+2][Z+2] y of every grid point, m
-extern double** ellipticP;   // [X+2][Y+2] control functions of the elliptic grid generator
-extern double** ellipticQ;   // [X+2][Y+2]
+extern double** xc;        // [X+3][Y+3] plan coordinate x of grid line (i, j), m
+extern double** yc;        // [X+3][Y+3] plan coordinate y of grid line (i, j), m
+extern double*** zc;       // [X+3][Y+3][Z+2] level of grid point k (1 bed, Z surface); [0] = bed, m
+extern double*** xc3d;     // [X+2][Y+2][Z+2] x of every grid point when lines are not vertical, m
+extern double*** yc3d;     // [X+2][Y+2][Z+2] y of every grid point, m
+extern double** ellipticP; // [X+2][Y+2] control functions of the elliptic grid generator
+extern double** ellipticQ; // [X+2][Y+2]
 extern double*** bedlevels;  // [6][X+2][Y+2] per column: [0] initial bed, [3] fixed bed, m
 extern double** gridlengthi; // [X+2][Y+2] plan length from point (i-1, j) to (i, j), m
 extern double** gridlengthj; // [X+2][Y+2] plan length from point (i, j-1) to (i, j), m
 extern int** levelgrid;      // [X+2][Y+2] vertical level of each column (G 23)
 
 // ---- Metric ----
-extern double*** areai;    // [X+2][Y+2][Z+2] face areas of the i, j and k faces, m2
-extern double*** areaj;    // [X+2][Y+2][Z+2]
-extern double*** areak;    // [X+2][Y+2][Z+2]
-extern double*** halfdx;   // [X+2][Y+2][Z+2] half cell lengths along i and j, m
-extern double*** halfdy;   // [X+2][Y+2][Z+2]
-extern double*** halfdz;   // [X+2][Y+2][Z+3] half cell heights, m
-extern double*** normi;    // [X+2][Y+2][2] horizontal unit normal of the i faces
-extern double*** normj;    // [X+2][Y+2][2] horizontal unit normal of the j faces
-extern double**** normk;   // [X+2][Y+2][Z+2][3] unit normal (x, y, z) of the k faces
-extern double** planarea;  // [X+2][Y+2] plan area of each column, m2
-extern double*** volume;   // [X+2][Y+2][Z+2] cell volume, m3
-extern double** vecix;     // [X+2][Y+2] x and y components of the cell vectors along i and j, m
-extern double** vecjx;     // [X+2][Y+2]
-extern double** veciy;     // [X+2][Y+2]
-extern double** vecjy;     // [X+2][Y+2]
-extern double*** veciz;    // [X+2][Y+2][Z+2] z components of the cell vectors along i and j, m
-extern double*** vecjz;    // [X+2][Y+2][Z+2]
-extern double*** veckz;    // [X+2][Y+2][Z+2] cell height, m
+extern double*** areai;   // [X+2][Y+2][Z+2] face areas of the i, j and k faces, m2
+extern double*** areaj;   // [X+2][Y+2][Z+2]
+extern double*** areak;   // [X+2][Y+2][Z+2]
+extern double*** halfdx;  // [X+2][Y+2][Z+2] half cell lengths along i and j, m
+extern double*** halfdy;  // [X+2][Y+2][Z+2]
+extern double*** halfdz;  // [X+2][Y+2][Z+3] half cell heights, m
+extern double*** normi;   // [X+2][Y+2][2] horizontal unit normal of the i faces
+extern double*** normj;   // [X+2][Y+2][2] horizontal unit normal of the j faces
+extern double**** normk;  // [X+2][Y+2][Z+2][3] unit normal (x, y, z) of the k faces
+extern double** planarea; // [X+2][Y+2] plan area of each column, m2
+extern double*** volume;  // [X+2][Y+2][Z+2] cell volume, m3
+extern double** vecix;    // [X+2][Y+2] x and y components of the cell vectors along i and j, m
+extern double** vecjx;    // [X+2][Y+2]
+extern double** veciy;    // [X+2][Y+2]
+extern double** vecjy;    // [X+2][Y+2]
+extern double*** veciz;   // [X+2][Y+2][Z+2] z components of the cell vectors along i and j, m
+extern double*** vecjz;   // [X+2][Y+2][Z+2]
+extern double*** veckz;   // [X+2][Y+2][Z+2] cell height, m
 
 // ---- Flow ----
-extern double*** xvel;            // [X+3][Y+3][Z+3] velocity components, m/s
-extern double*** yvel;            // [X+3][Y+3][Z+3]
-extern double*** zvel;            // [X+3][Y+3][Z+3]
-extern double*** kinen;           // [X+3][Y+3][Z+3] turbulent kinetic energy k, m2/s2
-extern double*** epsilon;         // [X+3][Y+3][Z+3] its dissipation (or omega), m2/s3
-extern double*** pressure;        // [X+2][Y+2][Z+2] pressure, N/m2
-extern double*** fcopy;           // [X+3][Y+3][Z+3] snapshot of f for solver mode 31 (F 164 = 31)
-extern double*** turbvisc;        // [X+2][Y+2][Z+2] eddy viscosity of the turbulence model, m2/s
-extern double*** flow1;           // [X+2][Y+2][Z+2] mass flux through the face i to i+1, kg/s
-extern double*** flow2;           // [X+2][Y+2][Z+2] mass flux through the face j to j+1, kg/s
-extern double*** flow3;           // [X+2][Y+2][Z+2] mass flux through the face k to k+1, kg/s
-extern double* sectionvelocity;   // [X+2] mean velocity of each cross-section, m/s
-extern double* hydraulicradius;   // [X+2] hydraulic radius of each cross-section, m
-extern double* frictionslope;     // [X+2] friction slope of each cross-section
-extern double*** xvelold;         // [X+2][Y+2][Z+2] velocities one time level back (transient)
-extern double*** yvelold;         // [X+2][Y+2][Z+2]
-extern double*** zvelold;         // [X+2][Y+2][Z+2]
-extern double*** xvelold2;        // [X+2][Y+2][Z+2] two time levels back (transient, F 208 != 0)
-extern double*** yvelold2;        // [X+2][Y+2][Z+2]
-extern double*** zvelold2;        // [X+2][Y+2][Z+2]
-extern double*** kinenold;        // [X+2][Y+2][Z+2] k and epsilon one level back (transient)
-extern double*** epsilonold;      // [X+2][Y+2][Z+2]
-extern double*** kinenold2;       // [X+2][Y+2][Z+2] two levels back (transient, F 208 > 1)
-extern double*** epsilonold2;     // [X+2][Y+2][Z+2]
+extern double*** xvel;          // [X+3][Y+3][Z+3] velocity components, m/s
+extern double*** yvel;          // [X+3][Y+3][Z+3]
+extern double*** zvel;          // [X+3][Y+3][Z+3]
+extern double*** kinen;         // [X+3][Y+3][Z+3] turbulent kinetic energy k, m2/s2
+extern double*** epsilon;       // [X+3][Y+3][Z+3] its dissipation (or omega), m2/s3
+extern double*** pressure;      // [X+2][Y+2][Z+2] pressure, N/m2
+extern double*** fcopy;         // [X+3][Y+3][Z+3] snapshot of f for solver mode 31 (F 164 = 31)
+extern double*** turbvisc;      // [X+2][Y+2][Z+2] eddy viscosity of the turbulence model, m2/s
+extern double*** flow1;         // [X+2][Y+2][Z+2] mass flux through the face i to i+1, kg/s
+extern double*** flow2;         // [X+2][Y+2][Z+2] mass flux through the face j to j+1, kg/s
+extern double*** flow3;         // [X+2][Y+2][Z+2] mass flux through the face k to k+1, kg/s
+extern double* sectionvelocity; // [X+2] mean velocity of each cross-section, m/s
+extern double* hydraulicradius; // [X+2] hydraulic radius of each cross-section, m
+extern double* frictionslope;   // [X+2] friction slope of each cross-section
+extern double*** xvelold;       // [X+2][Y+2][Z+2] velocities one time level back (transient)
+extern double*** yvelold;       // [X+2][Y+2][Z+2]
+extern double*** zvelold;       // [X+2][Y+2][Z+2]
+extern double*** xvelold2;      // [X+2][Y+2][Z+2] two time levels back (transient, F 208 != 0)
+extern double*** yvelold2;      // [X+2][Y+2][Z+2]
+extern double*** zvelold2;      // [X+2][Y+2][Z+2]
+extern double*** kinenold;      // [X+2][Y+2][Z+2] k and epsilon one level back (transient)
+extern double*** epsilonold;    // [X+2][Y+2][Z+2]
+extern double*** kinenold2;     // [X+2][Y+2][Z+2] two levels back (transient, F 208 > 1)
+extern double*** epsilonold2;   // [X+2][Y+2][Z+2]
 // Damping velocities of the face fluxes (the face velocity minus the mean of its two cells'
 // velocities, m/s) through the faces i to i+1, j to j+1, k to k+1, one time level back
 // (transient) and two levels back (transient, F 208 != 0): the face fluxes of a time step
 // carry them on as the cell velocities carry their own earlier levels.
-extern double*** facedamp1old;    // [X+2][Y+2][Z+2]
-extern double*** facedamp2old;    // [X+2][Y+2][Z+2]
-extern double*** facedamp3old;    // [X+2][Y+2][Z+2]
-extern double*** facedamp1old2;   // [X+2][Y+2][Z+2]
-extern double*** facedamp2old2;   // [X+2][Y+2][Z+2]
-extern double*** facedamp3old2;   // [X+2][Y+2][Z+2]
-extern double*** temperature;     // [X+3][Y+3][Z+3] water temperature (F 49 = 1), deg C
-extern double*** temperatureold;  // [X+2][Y+2][Z+2] one time level back (F 49 = 1, transient)
-extern double**** wqconc;         // [nwq][X+3][Y+3][Z+3] water-quality components (F 50 > 0)
-extern double**** wqconcold;      // [nwq][X+2][Y+2][Z+2] one time level back (transient)
-extern double*** eddyvisc;        // [X+2][Y+2][Z+2] effective diffusivity of the solved equation
-extern double*** vertvisc;        // [X+2][Y+2][Z+2] diffusivity of the k faces
-extern double*** strainterm;      // [X+2][Y+2][Z+2] strain-rate term of the turbulence sources
-extern double**** stresscomp;     // [C][X+2][Y+2][Z+2] extra stress components (F 207, F 220)
+extern double*** facedamp1old;   // [X+2][Y+2][Z+2]
+extern double*** facedamp2old;   // [X+2][Y+2][Z+2]
+extern double*** facedamp3old;   // [X+2][Y+2][Z+2]
+extern double*** facedamp1old2;  // [X+2][Y+2][Z+2]
+extern double*** facedamp2old2;  // [X+2][Y+2][Z+2]
+extern double*** facedamp3old2;  // [X+2][Y+2][Z+2]
+extern double*** temperature;    // [X+3][Y+3][Z+3] water temperature (F 49 = 1), deg C
+extern double*** temperatureold; // [X+2][Y+2][Z+2] one time level back (F 49 = 1, transient)
+extern double**** wqconc;        // [nwq][X+3][Y+3][Z+3] water-quality components (F 50 > 0)
+extern double**** wqconcold;     // [nwq][X+2][Y+2][Z+2] one time level back (transient)
+extern double*** eddyvisc;       // [X+2][Y+2][Z+2] effective diffusivity of the solved equation
+extern double*** vertvisc;       // [X+2][Y+2][Z+2] diffusivity of the k faces
+extern double*** strainterm;     // [X+2][Y+2][Z+2] strain-rate term of the turbulence sources
+extern double**** stresscomp;    // [C][X+2][Y+2][Z+2] extra stress components (F 207, F 220)
 
 // ---- Coefficient set (f, the field being solved, is declared in common/equation.h) ----
 extern double*** ae;     // [X+2][Y+2][Z+2] neighbour coefficients i-1, i+1, j+1, j-1, k+1, k-1
@@ -114,55 +114,55 @@ extern double* tdmap;    // [M] work vectors of the line solver
 extern double* tdmaq;    // [M]
 
 // ---- Sediment, bed and vegetation ----
-extern double**** conc;            // [N+2][X+3][Y+3][Z+3] concentration per size, volume fraction
-extern double**** concold;         // [N+2][X+3][Y+3][Z+3] one time level back (F 37 > 0)
-extern double**** atsed;           // [N+1][X+2][Y+2][Z+2] per-size coefficients k+1, k-1, centre
-extern double**** absed;           // [N+1][X+2][Y+2][Z+2]
-extern double**** apsed;           // [N+1][X+2][Y+2][Z+2]
-extern double**** attsed;          // [N+1][X+2][Y+2][Z+2] per-size coefficients k+2, k-2 (F 27)
-extern double**** abbsed;          // [N+1][X+2][Y+2][Z+2]
-extern double*** BSedDistrib;      // [N+1][X+2][Y+2] active layer: [0] thickness (m), [n] fraction
-extern double*** BedMoveSize;      // [N+1][X+2][Y+2] bed-level change per size in the time step, m
-extern double*** InactiveDistrib;  // [N+1][X+2][Y+2] inactive layer, as BSedDistrib
-extern double*** entrainment;      // [N+1][X+2][Y+2] entrainment flux per size of each bed cell,
-                                   // less what the second-order cap lays back on the bed
-extern double** bedshear;          // [X+2][Y+2] bed shear stress, N/m2
-extern double** BedMove;           // [X+2][Y+2] bed-level change, m
-extern double** bedhalfdz;         // [X+2][Y+2] half height of the bed cell, m
-extern double** bedslopefactor;    // [X+2][Y+2] bed-slope reduction factor
-extern double** bedformheight;     // [X+2][Y+2] bed-form height, m
-extern double* manning;            // [X+2] Manning-Strickler number per cross-section, m^(1/3)/s
-extern int** bedtype;              // [X+2][Y+2] bed-composition set of each column (B)
+extern double**** conc;           // [N+2][X+3][Y+3][Z+3] concentration per size, volume fraction
+extern double**** concold;        // [N+2][X+3][Y+3][Z+3] one time level back (F 37 > 0)
+extern double**** atsed;          // [N+1][X+2][Y+2][Z+2] per-size coefficients k+1, k-1, centre
+extern double**** absed;          // [N+1][X+2][Y+2][Z+2]
+extern double**** apsed;          // [N+1][X+2][Y+2][Z+2]
+extern double**** attsed;         // [N+1][X+2][Y+2][Z+2] per-size coefficients k+2, k-2 (F 27)
+extern double**** abbsed;         // [N+1][X+2][Y+2][Z+2]
+extern double*** BSedDistrib;     // [N+1][X+2][Y+2] active layer: [0] thickness (m), [n] fraction
+extern double*** BedMoveSize;     // [N+1][X+2][Y+2] bed-level change per size in the time step, m
+extern double*** InactiveDistrib; // [N+1][X+2][Y+2] inactive layer, as BSedDistrib
+extern double*** entrainment;     // [N+1][X+2][Y+2] entrainment flux per size of each bed cell,
+                                  // less what the second-order cap lays back on the bed
+extern double** bedshear;         // [X+2][Y+2] bed shear stress, N/m2
+extern double** BedMove;          // [X+2][Y+2] bed-level change, m
+extern double** bedhalfdz;        // [X+2][Y+2] half height of the bed cell, m
+extern double** bedslopefactor;   // [X+2][Y+2] bed-slope reduction factor
+extern double** bedformheight;    // [X+2][Y+2] bed-form height, m
+extern double* manning;           // [X+2] Manning-Strickler number per cross-section, m^(1/3)/s
+extern int** bedtype;             // [X+2][Y+2] bed-composition set of each column (B)
 // [N+2][X+3][Y+3] horizontal coefficients of the bed-cell concentration per size (F 78 > 0),
 // neighbour by neighbour as in the coefficient set: i-1, i+1, j-1, j+1.
-extern double*** bedcoef1; // neighbour i-1 (as ae)
-extern double*** bedcoef2; // neighbour i+1 (as aw)
-extern double*** bedcoef3; // neighbour j-1 (as as)
-extern double*** bedcoef4; // neighbour j+1 (as an)
-extern double** roughness;         // [X+2][Y+2] bed roughness ks, m
-extern double** d90bed;            // [X+2][Y+2] d90 of the active layer, m
-extern double** roughnesswork;     // [X+2][Y+2] work array of the roughness smoothing
-extern double*** PorosityBed;      // [X+2][Y+2][4] porosity of up to four layers per column
-extern double*** PorosityLevel;    // [X+2][Y+2][4] their levels, m (F 7 P or F 115 > 0)
-extern double*** vegvalue;         // [X+2][Y+2][Z+2] per-cell vegetation value and parameters
-extern double*** vegpar1;          // (F 7 P or F 115 > 0)
+extern double*** bedcoef1;      // neighbour i-1 (as ae)
+extern double*** bedcoef2;      // neighbour i+1 (as aw)
+extern double*** bedcoef3;      // neighbour j-1 (as as)
+extern double*** bedcoef4;      // neighbour j+1 (as an)
+extern double** roughness;      // [X+2][Y+2] bed roughness ks, m
+extern double** d90bed;         // [X+2][Y+2] d90 of the active layer, m
+extern double** roughnesswork;  // [X+2][Y+2] work array of the roughness smoothing
+extern double*** PorosityBed;   // [X+2][Y+2][4] porosity of up to four layers per column
+extern double*** PorosityLevel; // [X+2][Y+2][4] their levels, m (F 7 P or F 115 > 0)
+extern double*** vegvalue;      // [X+2][Y+2][Z+2] per-cell vegetation value and parameters
+extern double*** vegpar1;       // (F 7 P or F 115 > 0)
 extern double*** vegpar2;
 extern double*** vegpar3;
 extern double*** vegpar4;
 
 // ---- Flags ----
-extern int** columnflag;      // [X+2][Y+2] 0 for a column that takes no part in the flow
-extern int** aspectflag;      // [X+2][Y+2] shallow columns of the power-law scheme
-extern int*** wallflagi;      // [X+2][Y+2][Z+2] +1 wall on the low-index face, -1 on the high
-extern int*** wallflagj;      // [X+2][Y+2][Z+2]
-extern int*** wallflagk;      // [X+2][Y+2][Z+2]
-extern int*** wallcell;       // [X+2][Y+2][Z+2] 1 where any wall flag of the cell is set
-extern int*** bedflag;        // [X+2][Y+2][Z+2] bed cells
-extern int*** celltype;       // [X+2][Y+2][Z+2] 1 = active cell
-extern int*** Pi1MB;          // [X+2][Y+2][3] multi-block index map
-extern int** Pj1MB;           // [X+2][2] block links of the side j = 2
-extern int** Pj2MB;           // [X+2][2] block links of the side j = Y
-extern int* mbsectionflag;    // [X+2] 1 at the first cross-section of every block joint
+extern int** columnflag;        // [X+2][Y+2] 0 for a column that takes no part in the flow
+extern int** aspectflag;        // [X+2][Y+2] shallow columns of the power-law scheme
+extern int*** wallflagi;        // [X+2][Y+2][Z+2] +1 wall on the low-index face, -1 on the high
+extern int*** wallflagj;        // [X+2][Y+2][Z+2]
+extern int*** wallflagk;        // [X+2][Y+2][Z+2]
+extern int*** wallcell;         // [X+2][Y+2][Z+2] 1 where any wall flag of the cell is set
+extern int*** bedflag;          // [X+2][Y+2][Z+2] bed cells
+extern int*** celltype;         // [X+2][Y+2][Z+2] 1 = active cell
+extern int*** Pi1MB;            // [X+2][Y+2][3] multi-block index map
+extern int** Pj1MB;             // [X+2][2] block links of the side j = 2
+extern int** Pj2MB;             // [X+2][2] block links of the side j = Y
+extern int* mbsectionflag;      // [X+2] 1 at the first cross-section of every block joint
 extern double**** mbsidevalues; // [MBNo+1][7][Y+2][Z+2] values per block side (MBNo > 0)
 
 // ---- Plot work tables ----
@@ -172,17 +172,17 @@ extern double** plotwork; // [M][M] work table of the plots
 // ---- Time series of timei (transient runs; rows 0..timeirows-1) ----
 inline constexpr int TIMEIFLOW_COLUMNS = 20; // [0] inflow, then one per inflow/outflow surface
 inline constexpr int TIMEICONC_MIN_COLUMNS = 20;
-extern double* timeitime;    // [rows] time of the row, s
-extern double* timeistep;    // [rows] time step of the period that starts at the row, s
-extern double* timeilevel1;  // [rows] water levels; negative = not given, m
-extern double* timeilevel2;  // [rows]
-extern double** timeiconc;   // [rows][max(N+1, 20)] inflow concentrations (sizes or components)
-extern double** timeif52;    // [rows][3]
-extern double* timeiextra1;  // [rows]
-extern double* timeiextra2;  // [rows]
-extern double** timeiflow;   // [rows][20] discharges, m3/s: [0], [1] of I and J rows; [n] of
-                             // surface n from D rows
-extern double* timeitemp;    // [rows] inflow temperature, deg C
+extern double* timeitime;   // [rows] time of the row, s
+extern double* timeistep;   // [rows] time step of the period that starts at the row, s
+extern double* timeilevel1; // [rows] water levels; negative = not given, m
+extern double* timeilevel2; // [rows]
+extern double** timeiconc;  // [rows][max(N+1, 20)] inflow concentrations (sizes or components)
+extern double** timeif52;   // [rows][3]
+extern double* timeiextra1; // [rows]
+extern double* timeiextra2; // [rows]
+extern double** timeiflow;  // [rows][20] discharges, m3/s: [0], [1] of I and J rows; [n] of
+                            // surface n from D rows
+extern double* timeitemp;   // [rows] inflow temperature, deg C
 
 // Columns of timeiconc for the current number of sediment sizes.
 int timeiconc_columns();
@@ -191,14 +191,14 @@ int timeiconc_columns();
 inline constexpr int MONITOR_SETS = 50;
 inline constexpr int MONITOR_POINTS = 3000;
 struct MonitorSet {
-    double tstart;                // s
-    double tend;                  // s; 1e20 for an open-ended set
+    double tstart; // s
+    double tend;   // s; 1e20 for an open-ended set
     int npoints;
-    char letter[MONITOR_POINTS];  // variable of each point
+    char letter[MONITOR_POINTS]; // variable of each point
     int ipos[MONITOR_POINTS];
     int jpos[MONITOR_POINTS];
     int kpos[MONITOR_POINTS];
-    int index[MONITOR_POINTS];    // size (c) or component (q, Q, L) index, else 0
+    int index[MONITOR_POINTS]; // size (c) or component (q, Q, L) index, else 0
 };
 extern MonitorSet monitorsets[MONITOR_SETS];
 
@@ -216,9 +216,7 @@ extern double interpoltime[INTERPOL_SIZE]; // time tag, s; -1.0 for an untagged 
 template <class T, int Rank> struct FieldPointer {
     using type = typename FieldPointer<T, Rank - 1>::type*;
 };
-template <class T> struct FieldPointer<T, 0> {
-    using type = T;
-};
+template <class T> struct FieldPointer<T, 0> { using type = T; };
 template <class T, int Rank> using field_t = typename FieldPointer<T, Rank>::type;
 
 // Test hook: when not negative, the allocation with this number (from 0, counted over the

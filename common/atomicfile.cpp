@@ -55,7 +55,9 @@ AtomicFile::AtomicFile(const char* name) : turn(target_lock(name)), target(name)
     }
 }
 
-AtomicFile::~AtomicFile() { abandon(); }
+AtomicFile::~AtomicFile() {
+    abandon();
+}
 
 bool AtomicFile::commit() {
     if (stream == nullptr) {

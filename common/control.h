@@ -135,7 +135,7 @@ extern int F174d;      // F 174: 0 keeps the continuity test of the flow computa
 extern int F196switch; // F 196: option of the flow computation
 
 // ---- Free surface and grid movement ----
-extern int surfacemode;        // F 36: free-surface and grid-movement mode 0..6
+extern int surfacemode; // F 36: free-surface and grid-movement mode 0..6
 
 // What the modes of F 36 do. Every test of the mode asks one of the predicates below.
 //   0    The surface stays where it was laid. The three-dimensional flow may still move it

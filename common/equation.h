@@ -11,10 +11,10 @@ extern double kappa;
 extern double relaxk;
 extern double relaxe;
 
-extern int equation;                      // 1 u, 2 v, 3 w, 4 p', 5 k, 6 eps/omega, 8 T, 8+n wq
-extern double*** f;                       // the field of the current equation
-extern double residual[NEQUATIONS];       // normalised residual of the last solve, per equation
-extern double NormResidual[NEQUATIONS];   // scale of each residual (set by the boundary set-up)
+extern int equation;                    // 1 u, 2 v, 3 w, 4 p', 5 k, 6 eps/omega, 8 T, 8+n wq
+extern double*** f;                     // the field of the current equation
+extern double residual[NEQUATIONS];     // normalised residual of the last solve, per equation
+extern double NormResidual[NEQUATIONS]; // scale of each residual (set by the boundary set-up)
 
 // Continuity defect of the last pressure correction: the signed sum of the p' sources (kg/s),
 // the largest of their absolute values and the first cell that holds it.

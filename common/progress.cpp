@@ -12,8 +12,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Progress {
-    bool started = false;  // a calculation has begun since the process started
-    bool running = false;  // it has not ended yet
+    bool started = false; // a calculation has begun since the process started
+    bool running = false; // it has not ended yet
     bool timesteps = false;
     long limit = 0;
     const char* limitname = "K 1"; // the data set that sets the limit
@@ -105,8 +105,8 @@ std::string progress_line() {
         return "";
     }
     std::string line = now.timesteps ? "Time step " : "Iteration ";
-    line += std::to_string(now.done) + " of " + std::to_string(now.limit) + " (" + now.limitname +
-            ")";
+    line +=
+        std::to_string(now.done) + " of " + std::to_string(now.limit) + " (" + now.limitname + ")";
     // The mean wall time of a step so far gives what the rest will take; a steady run may end
     // sooner, when its residual falls below F 211.
     const long left = now.limit - now.done;

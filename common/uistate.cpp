@@ -119,4 +119,6 @@ void zoompan(int slot, double factor) {
     yoffset[slot] = 0.5 - factor * (0.5 - yoffset[slot]);
 }
 
-bool gridviewsready() { return gridready != 0; }
+bool gridviewsready() {
+    return gridready != 0;
+}

@@ -21,10 +21,10 @@ inline constexpr int PLOT_NOSLOT = -1;
 inline constexpr int PROFILE_SCALES = 6;
 
 // ---- What is shown and how ----
-extern int plotmode;      // view mode, PLOT_...
-extern int lastplotmode;  // mode of the last menu-bar rebuild on entering or leaving the editor
-extern int plotwq;        // water-quality component shown, 0..8
-extern int plotstress;    // stress component with plotvar 'T': 0..8 T11..T33, 10..12 sources
+extern int plotmode;         // view mode, PLOT_...
+extern int lastplotmode;     // mode of the last menu-bar rebuild on entering or leaving the editor
+extern int plotwq;           // water-quality component shown, 0..8
+extern int plotstress;       // stress component with plotvar 'T': 0..8 T11..T33, 10..12 sources
 extern double sievefraction; // fraction of the grain-size curve whose sieve size is drawn
 extern double mapscalex, mapscaley; // plan view
 extern double csscaleh, csscalev;   // cross-section
@@ -36,9 +36,9 @@ extern double lpvectorscale[PROFILE_SCALES];
 // Pan of each slot, in fractions of the client area's width and height.
 extern double xoffset[PLOT_SLOTS];
 extern double yoffset[PLOT_SLOTS];
-extern int blacklines;   // 1: contour lines in black
-extern int showlegend;   // 1: the painters draw the legend
-extern int geointerval;  // every geointerval-th terrain point is drawn
+extern int blacklines;    // 1: contour lines in black
+extern int showlegend;    // 1: the painters draw the legend
+extern int geointerval;   // every geointerval-th terrain point is drawn
 extern double printscale; // 0 on the screen; half the page height while printing
 extern int verifystate;   // 0 verify not read; 1 measured profiles shown; 2 hidden
 extern int verifyproj;    // verify projection: 0 profile, 1 cross-section, 2 x, 3 y, 4 magnitude
@@ -68,11 +68,11 @@ extern double verifypos[VERIFY_PROFILES][2]; // plan position x, y of each profi
 extern double verifydata[VERIFY_PROFILES][VERIFY_POINTS][3];
 
 // ---- Grid editor ----
-extern int nomovemode;  // 1: a mouse press appends a NoMove point
-extern int hitflag;     // 1 from a press that found a grid point to the end of the drag
-extern int hiti, hitj;  // the picked grid point
-extern int linenumbers; // 1: grid points labelled with their indices
-extern int showgeodata; // 1: the terrain points are drawn
+extern int nomovemode;   // 1: a mouse press appends a NoMove point
+extern int hitflag;      // 1 from a press that found a grid point to the end of the drag
+extern int hiti, hitj;   // the picked grid point
+extern int linenumbers;  // 1: grid points labelled with their indices
+extern int showgeodata;  // 1: the terrain points are drawn
 extern int downx, downy; // client position of the last press in the grid editor, pixels, y down
 // Type of the attraction function being defined (AttractRecord::type): set by each attraction
 // command before its dialog opens, read by the dialog and the command.

@@ -82,8 +82,8 @@ void rough_wall_damping() {
         for (int j = 2; j <= ynumber; j++) {
             // A k below zero (round-off of an unconverged solve) counts as no turbulence.
             const double bedkinen = std::max(kinen[i][j][2], 0.0);
-            const double ustar = std::sqrt(std::sqrt(cmu) * bedkinen); // m/s
-            const double roughreynolds = roughness[i][j] * 1.0e6 * ustar;    // ks u* / nu
+            const double ustar = std::sqrt(std::sqrt(cmu) * bedkinen);    // m/s
+            const double roughreynolds = roughness[i][j] * 1.0e6 * ustar; // ks u* / nu
             const double roughshare = std::sqrt(roughreynolds / 200.0);
             double z = 0.0; // m above the bed
             for (int k = 2; k <= znumber; k++) {

@@ -167,10 +167,10 @@ void porosity_resistance();
 
 // ---- Residual and linear solvers ----
 // All work in place on f of the current equation with the shared coefficient set.
-void Residual();              // residual[equation], reports of large cell residuals
-void WaterGaussSeidel();      // gssweeps symmetric point Gauss-Seidel sweeps, 7-point
+void Residual();               // residual[equation], reports of large cell residuals
+void WaterGaussSeidel();       // gssweeps symmetric point Gauss-Seidel sweeps, 7-point
 void WaterColumnGaussSeidel(); // gssweeps symmetric sweeps, each vertical column solved exactly
-void WaterGaussSOU();         // gssweeps - 1 symmetric point Gauss-Seidel sweeps, 13-point
-void BlockCorrection();       // additive plane corrections along i, j, k (serial)
-void BlockCorrectionOpenMP(); // additive plane corrections along i, by strips of j
-void WaterTDMA();             // one line-by-line sweep along i, j and k
+void WaterGaussSOU();          // gssweeps - 1 symmetric point Gauss-Seidel sweeps, 13-point
+void BlockCorrection();        // additive plane corrections along i, j, k (serial)
+void BlockCorrectionOpenMP();  // additive plane corrections along i, by strips of j
+void WaterTDMA();              // one line-by-line sweep along i, j and k

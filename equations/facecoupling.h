@@ -107,12 +107,12 @@ struct FaceTimeLevels {
 
 // Settings of one face-flux computation.
 struct FluxSettings {
-    double*** d;          // velocity-correction coefficient d of each cell, s/kg
-    double damping;       // factor r of the damping term: |F 21|
-    bool plainaverage;    // F 113 = 6: plain mean of the two cell gradients
-    bool weight;          // F 36 = 1 or 3: the w equation carries the weight of the water
-    bool levelhead;       // F 36 = 1: i- and j-faces damp by the pressure of the water level
-    FaceTimeLevels time;  // earlier face levels of a transient run
+    double*** d;         // velocity-correction coefficient d of each cell, s/kg
+    double damping;      // factor r of the damping term: |F 21|
+    bool plainaverage;   // F 113 = 6: plain mean of the two cell gradients
+    bool weight;         // F 36 = 1 or 3: the w equation carries the weight of the water
+    bool levelhead;      // F 36 = 1: i- and j-faces damp by the pressure of the water level
+    FaceTimeLevels time; // earlier face levels of a transient run
 };
 
 // d from dcoef, or from dcoefr when F 21 is negative (and the array exists); r = |F 21|; the

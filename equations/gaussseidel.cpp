@@ -90,8 +90,7 @@ inline void solve_column(const CoefficientSet& set, std::size_t o, const Neighbo
     for (int k = 2; k <= znumber; k++) {
         const std::size_t c = o + k;
         const double horizontal = set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
-                                  set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] +
-                                  set.source[c];
+                                  set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] + set.source[c];
         const double pivot = set.wap[c] - ratio[k - 1] * set.ab[c] + COLUMN_PIVOT_GUARD;
         ratio[k] = set.at[c] / pivot;
         rhs[k] = (horizontal + set.ab[c] * rhs[k - 1]) / pivot;

@@ -48,8 +48,8 @@ void report_cells(ReportForm form, const CellTally& tally, double threshold) {
     const int k = tally.k;
     char head[160];
     std::snprintf(head, sizeof head,
-                  "Large residual for f(%d,%d,%d,%d) : %le, largest of %ld %s above %le\n", i, j,
-                  k, equation, tally.worst, tally.count, cells_word(tally.count), threshold);
+                  "Large residual for f(%d,%d,%d,%d) : %le, largest of %ld %s above %le\n", i, j, k,
+                  equation, tally.worst, tally.count, cells_word(tally.count), threshold);
     const double fvalue = f[i][j][k];
     const double sourcevalue = source[i][j][k];
     const double centre = wap[i][j][k];
@@ -69,8 +69,8 @@ void report_cells(ReportForm form, const CellTally& tally, double threshold) {
                       "flow3 = %e, flow2 = %e, flow1 = %e\n"
                       "xvel = %e, yvel = %e, zvel = %e\n",
                       static_cast<int>(IterCount.load()), head, fvalue, sourcevalue, centre,
-                      flow3[i][j][k], flow2[i][j][k], flow1[i][j][k], xvel[i][j][k],
-                      yvel[i][j][k], zvel[i][j][k]);
+                      flow3[i][j][k], flow2[i][j][k], flow1[i][j][k], xvel[i][j][k], yvel[i][j][k],
+                      zvel[i][j][k]);
         return;
     }
 }
@@ -125,7 +125,8 @@ inline long above(double r, double threshold) {
 // (or not a number). The first loop has no branch so that it vectorises; the rare column with
 // a report is walked again in order to write it.
 template <bool thirteen, bool links>
-double column_residual(const CoefficientSet& set, int i, int j, double threshold, CellTally& tally) {
+double column_residual(const CoefficientSet& set, int i, int j, double threshold,
+                       CellTally& tally) {
     const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
     const CoefficientRows c = column_rows<thirteen>(set, set.column(i, j));
     const int top = znumber;

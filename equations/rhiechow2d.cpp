@@ -165,14 +165,16 @@ void face_damping_level2d(double*** iface, double*** jface) {
     for (int i = 2; i <= xnumber - 1; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const double area = areai[i][j][0];
-            const double mean = iface_velocity2d(i, j, face_weight(halfdx[i][j][0], halfdx[i + 1][j][0]));
+            const double mean =
+                iface_velocity2d(i, j, face_weight(halfdx[i][j][0], halfdx[i + 1][j][0]));
             iface[i][j][0] = area > 0.0 ? flow1[i][j][0] / (WATER_DENSITY * area) - mean : 0.0;
         }
     }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber - 1; j++) {
             const double area = areaj[i][j][0];
-            const double mean = jface_velocity2d(i, j, face_weight(halfdy[i][j][0], halfdy[i][j + 1][0]));
+            const double mean =
+                jface_velocity2d(i, j, face_weight(halfdy[i][j][0], halfdy[i][j + 1][0]));
             jface[i][j][0] = area > 0.0 ? flow2[i][j][0] / (WATER_DENSITY * area) - mean : 0.0;
         }
     }

@@ -94,8 +94,8 @@ void check_directions() {
     if (corrected.count > 0) {
         boogie_printf("Warning, corrected direction of flow1(%d,%d,0) = %lf, the largest of %ld "
                       "%s\n",
-                      corrected.i, corrected.j, flow1[corrected.i][corrected.j][0],
-                      corrected.count, corrected.count == 1 ? "column" : "columns");
+                      corrected.i, corrected.j, flow1[corrected.i][corrected.j][0], corrected.count,
+                      corrected.count == 1 ? "column" : "columns");
     }
 }
 

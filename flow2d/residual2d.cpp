@@ -34,8 +34,8 @@ void report_columns(const CellTally& tally, double limit) {
     const int j = tally.j;
     char head[160];
     std::snprintf(head, sizeof head,
-                  "Large residual for f(%d,%d,%d,%d) : %le, largest of %ld %s above %le\n", i, j,
-                  0, equation, tally.worst, tally.count, cells_word(tally.count), limit);
+                  "Large residual for f(%d,%d,%d,%d) : %le, largest of %ld %s above %le\n", i, j, 0,
+                  equation, tally.worst, tally.count, cells_word(tally.count), limit);
     if (equation == EQ_PCORR) {
         boogie_printf("%sf = %e, source = %e, wap = %e\n", head, f[i][j][0], source[i][j][0],
                       wap[i][j][0]);

@@ -55,9 +55,8 @@ void readinnflow() {
     }
     boogie_printf("Have read %d velocity data sets from file 'innflow', upstream cross-section\n",
                   upstream);
-    boogie_printf(
-        "Have read %d velocity data sets from file 'innflow', downstream cross-section\n",
-        downstream);
+    boogie_printf("Have read %d velocity data sets from file 'innflow', downstream cross-section\n",
+                  downstream);
     const int cells = (znumber - 1) * (ynumber - 1);
     if (upstream > cells) {
         boogie_printf("Warning: Too many D data sets in 'innflow' file\n");

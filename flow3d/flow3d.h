@@ -79,7 +79,7 @@ void readloggfil();
 void fill_gridlengths();
 
 // ---- Free-surface updates (they move grid levels and rebuild what depends on them) ----
-void freesurface();  // from the pressure field; sets GridChanged
+void freesurface(); // from the pressure field; sets GridChanged
 // Set by freesurface: true when the update found the surface where the pressure puts it (its
 // convergence measure below F 142) and moved no level, false when it moved the surface. A steady
 // run with the periodic update converges only on a settled surface.

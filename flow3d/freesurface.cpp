@@ -56,9 +56,10 @@ constexpr double DEPTH_SHARE = 0.03;
 // their bed cells (a per cent of the depth) fall to millimetres, far inside the roughness (ks/30
 // is the lowest wall distance of the log law), while they keep the velocities, k and epsilon of
 // the deep column: the wall terms grow with 1/y, and on the 1e6-cell reach k and epsilon ran
-// away within a few iterations. Falling by a share, a column approaches its level over a few updates with a flow
-// that stays near its converged state, and the channel, whose fall is a smaller share of its
-// depth, still moves at once. The settled surface is the same: only the path is longer.
+// away within a few iterations. Falling by a share, a column approaches its level over a few
+// updates with a flow that stays near its converged state, and the channel, whose fall is a smaller
+// share of its depth, still moves at once. The settled surface is the same: only the path is
+// longer.
 constexpr double PERIODIC_FALL_SHARE = 0.2;
 // Top-cell fluxes (kg/s) beside an outflow grid point above which the point is wet.
 constexpr double WET_FLUX = 1e-7;
@@ -346,8 +347,7 @@ double surface_relaxation(const Reference& ref) {
             notice("F 36 %d: the surface relaxation %g (G 6) is taken as %g, the most under "
                    "which the level from the pressure settles (%g over the %d cross-sections "
                    "from the reference point: %g%s)",
-                   surfacemode, relaxation, stable, SETTLING_SECTIONS, sections, bysections,
-                   wave);
+                   surfacemode, relaxation, stable, SETTLING_SECTIONS, sections, bysections, wave);
         }
         relaxation = stable;
     }
@@ -647,7 +647,7 @@ void hold_end_level(int i, int j, double level, double mindepth, bool depthavera
     auto open = [cellslot](int p, int q) { return celltype[p][q][cellslot] != 0; };
     const double before = zc[i][j][znumber];
     move_column(i, j, level - before, mindepth);
-    const double move = zc[i][j][znumber] - before; // m
+    const double move = zc[i][j][znumber] - before;           // m
     const double endarea = point_plan_area(i, j, open);       // m2
     const double innerarea = point_plan_area(inner, j, open); // m2
     if (innerarea > 0.0 && xnumber > 2) {

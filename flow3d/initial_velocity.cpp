@@ -30,8 +30,9 @@
 // then starts with about a third of the channel's velocity, as Manning's law shares the flow
 // (U ~ h^(2/3)), not with the velocity of the channel's lower cells. Each cross-section is then
 // scaled to carry the discharge, and the velocity of every cell turned along the grid lines
-// of the river (align_start_velocity): a bend starts with its flow along its banks. The eddy viscosity is nu = 0.11 u* h over the depth h, reduced linearly in the
-// lowest three tenths of the column; the bed shear stress is rho g R S (N/m2).
+// of the river (align_start_velocity): a bend starts with its flow along its banks. The eddy
+// viscosity is nu = 0.11 u* h over the depth h, reduced linearly in the lowest three tenths of the
+// column; the bed shear stress is rho g R S (N/m2).
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"

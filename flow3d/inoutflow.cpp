@@ -288,17 +288,16 @@ double surface_ghost_flux(const InOutSurface& surface, bool depthaveraged) {
     double flux = 0.0;
     for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
         const double w = depthaveraged ? 0.0 : zvel[face.gi][face.gj][face.gk];
-        flux += std::fabs(face.area * (face.normal[0] * xvel[face.gi][face.gj][face.gk] +
-                                       face.normal[1] * yvel[face.gi][face.gj][face.gk] +
-                                       face.normal[2] * w));
+        flux += std::fabs(face.area *
+                          (face.normal[0] * xvel[face.gi][face.gj][face.gk] +
+                           face.normal[1] * yvel[face.gi][face.gj][face.gk] + face.normal[2] * w));
     });
     return flux;
 }
 
 void relay_surface(const InOutSurface& surface, bool depthaveraged) {
     const double carried = surface_ghost_flux(surface, depthaveraged);
-    if (std::fabs(carried - std::fabs(surface.Q)) <=
-        RESTART_DISCHARGE_FIT * std::fabs(surface.Q)) {
+    if (std::fabs(carried - std::fabs(surface.Q)) <= RESTART_DISCHARGE_FIT * std::fabs(surface.Q)) {
         const double factor = std::fabs(surface.Q) / carried;
         for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
             xvel[face.gi][face.gj][face.gk] *= factor;

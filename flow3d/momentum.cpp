@@ -112,10 +112,10 @@ CentreCell velocity_correction_u() {
 CentreCell velocity_correction_scheme2() {
     CentreCell bad{Centre::sound, 0, 0, 0};
     each_interior_cell([&bad](int i, int j, int k) {
-        const double diffusion = (areai[i][j][k] / halfdx[i][j][k] +
-                                  areaj[i][j][k] / halfdy[i][j][k] +
-                                  planarea[i][j] / halfdz[i][j][k]) *
-                                 eddyvisc[i][j][k];
+        const double diffusion =
+            (areai[i][j][k] / halfdx[i][j][k] + areaj[i][j][k] / halfdy[i][j][k] +
+             planarea[i][j] / halfdz[i][j][k]) *
+            eddyvisc[i][j][k];
         const double centre = std::max(wap[i][j][k], diffusion);
         if (!std::isfinite(centre) && bad.state == Centre::sound) {
             bad = {Centre::not_finite, i, j, k};

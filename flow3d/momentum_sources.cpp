@@ -479,10 +479,9 @@ void storage_term(int istart, int iend, double*** old, double*** older) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 const double storage = storage_rate(i, j, k); // kg/s
-                const double earlier = older != nullptr
-                                           ? weights.old * old[i][j][k] -
-                                                 weights.older * older[i][j][k]
-                                           : old[i][j][k];
+                const double earlier =
+                    older != nullptr ? weights.old * old[i][j][k] - weights.older * older[i][j][k]
+                                     : old[i][j][k];
                 wap[i][j][k] += weights.newest * storage;
                 source[i][j][k] += storage * earlier;
             }

@@ -33,7 +33,9 @@ double iface_flux(int i, int j, int k, double u, double v) {
     return (normi[i][j][0] * u + normi[i][j][1] * v) * areai[i][j][k];
 }
 
-bool blocked_boxes() { return OutblockNo > 0; }
+bool blocked_boxes() {
+    return OutblockNo > 0;
+}
 
 // Inflow through i-face 1 with the current upstream ghosts, over every cell or over the cells
 // that are active in cross-section 2.
@@ -270,10 +272,11 @@ void g7_surface(int n) {
         // Relax the ghost towards the cell beside the face.
         u = 0.5 * (u + xvel[face.ci][face.cj][face.ck]);
         v = 0.5 * (v + yvel[face.ci][face.cj][face.ck]);
-        w = vertical ? 0.5 * (w + zvel[face.ci][face.cj][face.ck]) : zvel[face.ci][face.cj][face.ck];
-        const double flux = (face.normal[0] * u + face.normal[1] * v +
-                             (vertical ? face.normal[2] * w : 0.0)) *
-                            face.area;
+        w = vertical ? 0.5 * (w + zvel[face.ci][face.cj][face.ck])
+                     : zvel[face.ci][face.cj][face.ck];
+        const double flux =
+            (face.normal[0] * u + face.normal[1] * v + (vertical ? face.normal[2] * w : 0.0)) *
+            face.area;
         if ((flux > 0.0) == wanted && flux != 0.0) {
             total += std::fabs(flux);
             counted++;

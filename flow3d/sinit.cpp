@@ -112,10 +112,10 @@ void inflow_turbulence() {
         if (!(tau > 0.0)) {
             continue;
         }
-        const double ybed = 0.25 * ((zc[1][j - 1][2] - zc[1][j - 1][1]) +
-                                    (zc[1][j][2] - zc[1][j][1]));
-        const double depth = 0.5 * ((zc[1][j - 1][znumber] - zc[1][j - 1][1]) +
-                                    (zc[1][j][znumber] - zc[1][j][1]));
+        const double ybed =
+            0.25 * ((zc[1][j - 1][2] - zc[1][j - 1][1]) + (zc[1][j][2] - zc[1][j][1]));
+        const double depth =
+            0.5 * ((zc[1][j - 1][znumber] - zc[1][j - 1][1]) + (zc[1][j][znumber] - zc[1][j][1]));
         const double epsbed = std::pow(tau, 1.5) / (EPSILON_BED_DIVISOR * ybed);
         const double nubed = cmu * k0 * k0 / epsbed;
         const double rampheight = 0.3 * depth - ybed; // m over which nu rises to nu_max
@@ -170,8 +170,8 @@ void initial_temperature() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                const double top = 0.25 * (zc[i - 1][j - 1][k] + zc[i][j - 1][k] +
-                                           zc[i - 1][j][k] + zc[i][j][k]);
+                const double top =
+                    0.25 * (zc[i - 1][j - 1][k] + zc[i][j - 1][k] + zc[i - 1][j][k] + zc[i][j][k]);
                 temperature[i][j][k] = profile_temperature(top - halfdz[i][j][k]);
             }
         }
@@ -333,7 +333,9 @@ void initial_turbulence() {
 
 // Strickler's relation ks = (26 / M)^6 (m) between the Manning-Strickler number and the
 // equivalent sand roughness.
-double strickler_roughness(double strickler) { return std::pow(26.0 / strickler, 6.0); }
+double strickler_roughness(double strickler) {
+    return std::pow(26.0 / strickler, 6.0);
+}
 
 void bed_roughness() {
     for (int i = 1; i <= xnumber + 1; i++) {
@@ -453,8 +455,8 @@ void grid_walls() {
                 int across[3] = {index[0], index[1], index[2]};
                 across[wall.dir - 1] -= wall.posneg;
                 const int last = size[wall.dir - 1] - 1; // the last interior cell
-                if (wall.posneg != 0 && across[wall.dir - 1] >= 2 &&
-                    across[wall.dir - 1] <= last && flags[across[0]][across[1]][across[2]] == 0) {
+                if (wall.posneg != 0 && across[wall.dir - 1] >= 2 && across[wall.dir - 1] <= last &&
+                    flags[across[0]][across[1]][across[2]] == 0) {
                     flags[across[0]][across[1]][across[2]] = -wall.posneg;
                 }
             }

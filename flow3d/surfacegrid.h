@@ -77,19 +77,19 @@ bool series_level(const double* levels, const SeriesRow& row, double& level);
 void impose_outflow_level(double level, double mindepth);
 
 // A level held at an end grid line under the level update by continuity (F 36 1), 3D and
-// depth-averaged alike: a time-series level at either end. The grid-point levels are the corners of the
-// columns, and a column's depth is the mean of its corners: a saw-tooth of the points along i
+// depth-averaged alike: a time-series level at either end. The grid-point levels are the corners of
+// the columns, and a column's depth is the mean of its corners: a saw-tooth of the points along i
 // changes no column's depth, and the continuity update, which gives every point the mean of
 // the rises of the columns around it, leaves its size (the alternating sum of the point levels
 // weighted with the plan areas they hold) exactly as it was. Only an end line laid to a level
 // changes it. Laid on the end line alone, a held level takes back the share of the end
 // columns' rise that the update gave that line, while the line next to it keeps its own share:
 // every step adds that difference to the saw-tooth, and a reach whose end columns keep filling
-// or emptying (a discharge that changes under a held level) sinks every second grid line. The level is therefore
-// held as the level of the end columns: point (i, j) of end line i (1 or xnumber) moves to the
-// level, and the point next to it on the same grid line by the same move times the plan area
-// the end point holds over the area it holds itself, so that the alternating sum stays as the
-// update left it (on an even grid: half the move). The water the two moves add or take is what
+// or emptying (a discharge that changes under a held level) sinks every second grid line. The level
+// is therefore held as the level of the end columns: point (i, j) of end line i (1 or xnumber)
+// moves to the level, and the point next to it on the same grid line by the same move times the
+// plan area the end point holds over the area it holds itself, so that the alternating sum stays as
+// the update left it (on an even grid: half the move). The water the two moves add or take is what
 // the held level lets in or out. mindepth (m) is the least depth a moved column keeps.
 void hold_end_level(int i, int j, double level, double mindepth, bool depthaveraged);
 

@@ -25,13 +25,19 @@ void set3(double* target, double x, double y, double z) {
 }
 
 // A component above 1 marks a direction component that is not given.
-double given_component(double component) { return component > 1.0 ? 0.0 : component; }
+double given_component(double component) {
+    return component > 1.0 ? 0.0 : component;
+}
 
-double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot3(const double* a, const double* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // Water depth of the grid column at grid point (i, j), m: surface level less the lowest grid
 // level (a point whose bed lies above the water keeps its thin column below the surface).
-double point_depth(int i, int j) { return zc[i][j][znumber] - zc[i][j][1]; }
+double point_depth(int i, int j) {
+    return zc[i][j][znumber] - zc[i][j][1];
+}
 
 // Projected share of a face in the area of its surface: the cosine between its normal and the
 // given direction with paralell 2 (the i- and j-face normals are horizontal, so only ex and ey

@@ -441,7 +441,8 @@ void waterlevel3d() {
     const bool series = ntimei > 0 && timeitime != nullptr;
     // A level the series holds at the inflow end replaces the friction level there.
     double inflowlevel = 0.0;
-    if (!(series && F107switch == 0 && series_level(timeilevel1, series_row(simtime), inflowlevel))) {
+    if (!(series && F107switch == 0 &&
+          series_level(timeilevel1, series_row(simtime), inflowlevel))) {
         inflow_friction_level();
     }
     const bool levelheld = series && impose_series_levels(mindepth);

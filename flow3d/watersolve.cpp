@@ -498,7 +498,6 @@ void report_iteration_limit(long iterations) {
     set_endingtext("%s", line);
 }
 
-
 void record_convergence(long iterations) {
     if (SedMethod == 0) {
         set_endingtext("Solution converged after %ld iteration%s", iterations,
@@ -548,7 +547,6 @@ bool field_carries_water(int kfirst, int klast) {
                    IterCount.load(), inflow);
     return false;
 }
-
 
 void WaterSolve() {
     if (debugmode == 'Q') {
@@ -678,8 +676,7 @@ void WaterSolve() {
             force_report();
             flowroutines.waterlevel3d();
             surfacetime = true;
-        } else if (surface_from_pressure() && largest.value < 10000.0 &&
-                   koordinaformat == 1) {
+        } else if (surface_from_pressure() && largest.value < 10000.0 && koordinaformat == 1) {
             flowroutines.freesurface();
             surfacetime = surface_from_relative_pressure();
         }

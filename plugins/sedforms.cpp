@@ -86,9 +86,9 @@ extern "C" double computeBedConcentration(double tau, double taucrit, double dia
         const vanrijn::ConcentrationFormula formula{bedloadoption, bedconcA, bedconcB, bedconcC,
                                                     bedloadA,      bedloadB, bedloadC, bedloadD};
         const double s = (R * R) / GRAVITY + 1.0;
-        concentration = vanrijn::reference_concentration(formula, diameter, s, diameter * G, R,
-                                                         grainexcess / taucrit, grainexcess, halfdz,
-                                                         vanrijn::bedload_speed(std::hypot(u, v), tau));
+        concentration = vanrijn::reference_concentration(
+            formula, diameter, s, diameter * G, R, grainexcess / taucrit, grainexcess, halfdz,
+            vanrijn::bedload_speed(std::hypot(u, v), tau));
         if (bedconcoption == 1) {
             // The bed shear is the wall law's, so tau / rho is the shear velocity squared.
             concentration *= vanrijn::rouse_correction(

@@ -157,12 +157,11 @@ void writeblockmesh() {
                 third = p;
                 fourth = q - 1;
             }
-            std::fprintf(out,
-                         "     hex (%d %d %d %d %d %d %d %d)  (1 1 %d) simpleGrading (1 1 1)\n",
-                         bedvertex(p - 1, q - 1), bedvertex(first, second), bedvertex(p, q),
-                         bedvertex(third, fourth), surfacevertex(p - 1, q - 1),
-                         surfacevertex(first, second), surfacevertex(p, q),
-                         surfacevertex(third, fourth), znumber - 1);
+            std::fprintf(
+                out, "     hex (%d %d %d %d %d %d %d %d)  (1 1 %d) simpleGrading (1 1 1)\n",
+                bedvertex(p - 1, q - 1), bedvertex(first, second), bedvertex(p, q),
+                bedvertex(third, fourth), surfacevertex(p - 1, q - 1), surfacevertex(first, second),
+                surfacevertex(p, q), surfacevertex(third, fourth), znumber - 1);
         }
     }
     std::fputs(");\n\n", out);
@@ -179,8 +178,7 @@ void writeblockmesh() {
         void (*faces)(FILE*);
     } patches[] = {
         {"        wall fixedBed ", write_bed},
-        {K2first == 1 ? "        symmetry freeSides " : "        wall fixedSides ",
-         write_banks},
+        {K2first == 1 ? "        symmetry freeSides " : "        wall fixedSides ", write_banks},
         {"        symmetry freeSurface", write_surface},
         {"        patch inlet", write_inlet},
         {"        patch outlet", write_outlet},

@@ -180,8 +180,8 @@ struct Reading {
 
 // A record carries flow when a velocity or a face flux is not zero.
 void note_flow(Reading& reading, long k, const double* velocity, const double* flux) {
-    const bool flowing = velocity[0] != 0.0 || velocity[1] != 0.0 || flux[0] != 0.0 ||
-                         flux[1] != 0.0;
+    const bool flowing =
+        velocity[0] != 0.0 || velocity[1] != 0.0 || flux[0] != 0.0 || flux[1] != 0.0;
     if (k == 0) {
         reading.depthaveraged = reading.depthaveraged || flowing;
     } else if (k >= 2 && k <= znumber) {
@@ -344,9 +344,9 @@ bool fluxes_fit_grid() {
             shallowest = std::min(shallowest, depth);
         }
     }
-    const double fit =
-        std::isfinite(shallowest) ? std::max(FLUX_FIT, 2.0 * XCYC_LEVEL_ROUNDING / shallowest)
-                                  : FLUX_FIT;
+    const double fit = std::isfinite(shallowest)
+                           ? std::max(FLUX_FIT, 2.0 * XCYC_LEVEL_ROUNDING / shallowest)
+                           : FLUX_FIT;
     return std::fabs(file - ghosts) <= fit * std::max(std::fabs(file), std::fabs(ghosts));
 }
 

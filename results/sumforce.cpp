@@ -265,8 +265,7 @@ void writeres_sumforce() {
     std::fprintf(out, "Average stresses (Pa): bed shear, pressure force, total %lf %lf %lf\n",
                  bedforce / (bedarea + AREA_GUARD), dunepressure / (bedarea + AREA_GUARD),
                  balance / (bedarea + AREA_GUARD));
-    std::fprintf(out, "Maximum bed shear stress at any one bed cell: %lf Pa\n",
-                 largestshear);
+    std::fprintf(out, "Maximum bed shear stress at any one bed cell: %lf Pa\n", largestshear);
     std::fprintf(out, "Sediment discharge (kg/s/m), Average: %lf, Max: %lf\n", dischargemean,
                  dischargemax / ncolumns);
 

@@ -4,10 +4,10 @@
 # (libx11-dev) and draw their texts in DejaVu; xdotool and imagemagick serve for poking at and
 # looking at the window by hand.
 set -euo pipefail
-# python3-vtk9, python3-numpy and openfoam: the readers that the tests open the exchange files
+# clang-format: the layout check of the sources. python3-vtk9, python3-numpy and openfoam: the readers that the tests open the exchange files
 # with (label "readers"). libcairo2-dev: the PDF printout; poppler-utils and xclip: the tests
 # of the printout and of the clipboard.
-packages=(g++ cmake make libgtest-dev libbenchmark-dev libgomp1 libwxgtk3.2-dev
+packages=(g++ cmake make clang-format libgtest-dev libbenchmark-dev libgomp1 libwxgtk3.2-dev
           xvfb xauth libx11-dev fonts-dejavu-core xdotool imagemagick
           python3-vtk9 python3-numpy openfoam
           libcairo2-dev pkg-config poppler-utils xclip)

@@ -6,6 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
+# The layout of every C++ file is the one .clang-format gives (scripts/format.sh lays it out).
+"$root/scripts/format.sh" --check
 # Parallel jobs of the builds and of ctest: every core unless the standard CMake variables
 # CMAKE_BUILD_PARALLEL_LEVEL or CTEST_PARALLEL_LEVEL say otherwise.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

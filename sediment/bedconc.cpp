@@ -148,7 +148,8 @@ void bed_column(int i, int j) {
         effective_shear_factor(shearoption, sizes.d90, sizes.d50, roughness[section][j]);
     const double tau = bedshear[section][j];
     const double a = bedhalfdz[section][j];
-    const double bedspeed = bedload_speed(std::hypot(xvel[section][j][2], yvel[section][j][2]), tau);
+    const double bedspeed =
+        bedload_speed(std::hypot(xvel[section][j][2], yvel[section][j][2]), tau);
     const bool active = celltype[section][j][2] == 1;
     const double depth = water_depth(section, j);
     const double s = sedgravity;

@@ -105,9 +105,9 @@ void bed_column(const Formulas& lib, int i, int j, double G, double R) {
     const bool slope = optionB == 1 || (optionB == 4 && i < xnumber);
     double stagesum = 0.0;
     for (int n = 1; n <= nsizes; n++) {
-        double taucrit = lib.critical(shieldscrit, LAMINAR_VISCOSITY, sedgravity, wallshear,
-                                      n, nsizes, diameter, fractions.data(), i, j, NO_VALUE,
-                                      sedstep, critshearoption, critshearvalue, d50, dm);
+        double taucrit = lib.critical(shieldscrit, LAMINAR_VISCOSITY, sedgravity, wallshear, n,
+                                      nsizes, diameter, fractions.data(), i, j, NO_VALUE, sedstep,
+                                      critshearoption, critshearvalue, d50, dm);
         if (slope) {
             taucrit *= lib.slope(normal[0], normal[1], normal[2], u, v, slopecorrA, slopecorrB, i,
                                  j, NO_VALUE, sedstep);

@@ -386,8 +386,7 @@ void check_column(const Routine& r, const Layers& L, double moved, int i, int j,
     const double I0 = L.inactive[0];
     const double bedmove = BedMove[i][j];
     if (L.newthick < r.erosionlimit) {
-        reports.erosion.add(i, j, -L.newthick, r.erosion, L.newthick, i, j, bedmove, L.dZ,
-                            I0);
+        reports.erosion.add(i, j, -L.newthick, r.erosion, L.newthick, i, j, bedmove, L.dZ, I0);
     }
     if ((L.SumG < SUMG_LOW || L.SumG > SUMG_HIGH) && std::fabs(bedmove) > SUMG_MOVE) {
         if (reports.sumg.add(i, j, std::fabs(L.SumG - 1.0), "Warning, SumG = %lf at i,j=%d %d\n",

@@ -77,8 +77,7 @@ std::size_t crossflow_face(int i, int j, int k) {
 }
 
 void add_crossflow() {
-    const std::size_t faces =
-        static_cast<std::size_t>(xnumber + 2) * (ynumber + 2) * (znumber + 1);
+    const std::size_t faces = static_cast<std::size_t>(xnumber + 2) * (ynumber + 2) * (znumber + 1);
     if (crossflowlaid.size() != faces) {
         crossflowlaid.assign(faces, std::numeric_limits<double>::quiet_NaN());
     }
@@ -219,15 +218,14 @@ void fold_towards_shallow_columns() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const bool here = shallow(i, j);
-            const FoldSides sides{
-                here || shallow(i - 1, j) || shallow(i - 2, j) || uneven(i, j, i - 1, j) ||
-                    uneven(i - 1, j, i - 2, j),
-                here || shallow(i + 1, j) || shallow(i + 2, j) || uneven(i, j, i + 1, j) ||
-                    uneven(i + 1, j, i + 2, j),
-                here || shallow(i, j - 1) || shallow(i, j - 2) || uneven(i, j, i, j - 1) ||
-                    uneven(i, j - 1, i, j - 2),
-                here || shallow(i, j + 1) || shallow(i, j + 2) || uneven(i, j, i, j + 1) ||
-                    uneven(i, j + 1, i, j + 2)};
+            const FoldSides sides{here || shallow(i - 1, j) || shallow(i - 2, j) ||
+                                      uneven(i, j, i - 1, j) || uneven(i - 1, j, i - 2, j),
+                                  here || shallow(i + 1, j) || shallow(i + 2, j) ||
+                                      uneven(i, j, i + 1, j) || uneven(i + 1, j, i + 2, j),
+                                  here || shallow(i, j - 1) || shallow(i, j - 2) ||
+                                      uneven(i, j, i, j - 1) || uneven(i, j - 1, i, j - 2),
+                                  here || shallow(i, j + 1) || shallow(i, j + 2) ||
+                                      uneven(i, j, i, j + 1) || uneven(i, j + 1, i, j + 2)};
             for (int k = 2; k <= znumber; k++) {
                 fold_to_first_order(i, j, k, sides);
             }

@@ -142,8 +142,8 @@ struct Step {
     double length = NO_STEP; // s
     int imin = 1;
     int jmin = 1;
-    bool bounded = false;    // the step is the longest one the method takes
-    double unbounded = 0.0;  // s: the step the fastest column would have asked for
+    bool bounded = false;   // the step is the longest one the method takes
+    double unbounded = 0.0; // s: the step the fastest column would have asked for
 };
 
 bool still_bed(const Step& step) {
@@ -181,7 +181,6 @@ Step limiting_step() {
     }
     return step;
 }
-
 
 // F 23: the deposit of the step is raised to the share F 23 of the water volume, and the step
 // with it. Only a net deposit is accelerated: scaling a net erosion by a negative factor would

@@ -154,9 +154,8 @@ struct EngelundReport {
                       "  engelund,konc,eqshear = %e %e %e\n"
                       "  velocity,slope,partfroude = %e %e %e\n",
                       tally.i, tally.j, n, tally.worst, tally.count,
-                      tally.count == 1 ? "column" : "columns", ENGELUND_LIMIT,
-                      engelund_load(worst), worst.profile, worst.taucrit, worst.speed,
-                      worst.slope, worst.theta);
+                      tally.count == 1 ? "column" : "columns", ENGELUND_LIMIT, engelund_load(worst),
+                      worst.profile, worst.taucrit, worst.speed, worst.slope, worst.theta);
     }
 };
 

@@ -178,7 +178,8 @@ void bedsmoothing();
 // bankfail1 (or a function of the same type), with the 29 arguments of its interface.
 void computeslide(decltype(computeSlide1)* slide);
 
-// ---- The two transient bed-change loops: morphology_tsc (F 37 = 1), morphology2_tsc (F 37 = 2) ----
+// ---- The two transient bed-change loops: morphology_tsc (F 37 = 1), morphology2_tsc (F 37 = 2)
+// ----
 
 // The sediment loops' routine table: what the two loops and their passes call besides the
 // routines of flowroutines, namely the flow computations and the sediment processes; the driver
@@ -329,7 +330,7 @@ void sedstorage();
 
 // Sediment balance, time series and run log of the loop of F 37 = 2; the timeo file and
 // bedfrac.new serve both transient loops.
-void sedbalance_start();  // sums to zero, outflow section xnumber, initial suspended volumes
+void sedbalance_start(); // sums to zero, outflow section xnumber, initial suspended volumes
 // The suspended sediment at the start of a transient loop, which the SuspCh and ContDef columns
 // of its Sum line count from, to the log: the total in m3 of bed (sediment volume divided by
 // F 26) and the sediment volume of each size (m3, no water), persize[1..nsizes].

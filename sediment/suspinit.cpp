@@ -15,9 +15,9 @@
 // fall linearly to zero at the top of the layer.
 //
 // With F 30 = 1 the grain distribution of the bed follows the shear of the wall law (bed_shear:
-// rho sqrt(c_mu) k with the models that carry k): grains coarser than twice the size d_s that the shear can just move
-// (Shields: tau = theta_c rho g (s - 1) d_s) stay, those finer than 0.354 d_s are gone, with
-// P(d) = 0.6 + 1.32878 log10(d / d_s) the share finer than d in between.
+// rho sqrt(c_mu) k with the models that carry k): grains coarser than twice the size d_s that the
+// shear can just move (Shields: tau = theta_c rho g (s - 1) d_s) stay, those finer than 0.354 d_s
+// are gone, with P(d) = 0.6 + 1.32878 log10(d / d_s) the share finer than d in between.
 #include "sediment/sediment.h"
 
 #include "common/arrays.h"
@@ -36,11 +36,11 @@
 namespace {
 
 constexpr double BACKGROUND_CONC = BACKGROUND_CONCENTRATION; // added to every bed cell
-constexpr double MAX_ROUSE = 10.0;          // above it nothing is carried off the bed cell
-constexpr double UNIFORM_ROUSE = 0.02;      // F 7 Z: a nearly uniform inflow profile
-constexpr double MIN_SHEAR = 1.0e-4;        // N/m2 in the Rouse number
-constexpr double NEW_FRACTION = 0.01;       // share of an inflowing size absent from the bed
-constexpr double SMALLEST_SIZE = 2.0e-6;    // m, finest grain of the Shields distribution
+constexpr double MAX_ROUSE = 10.0;            // above it nothing is carried off the bed cell
+constexpr double UNIFORM_ROUSE = 0.02;        // F 7 Z: a nearly uniform inflow profile
+constexpr double MIN_SHEAR = 1.0e-4;          // N/m2 in the Rouse number
+constexpr double NEW_FRACTION = 0.01;         // share of an inflowing size absent from the bed
+constexpr double SMALLEST_SIZE = 2.0e-6;      // m, finest grain of the Shields distribution
 constexpr double SMALLEST_DIAMETER = 1.0e-30; // m: below it a size has no grain diameter
 
 void log_entrance_shear() {

@@ -285,8 +285,8 @@ double bed_supply(int n, int i, int j) {
 }
 
 void report_supply_limit(int n, int i, int j, double supply) {
-    report("Supply limit: size %d at i,j=%d %d picks up all the bed holds of it, %e m3/s\n", n,
-           i, j, supply);
+    report("Supply limit: size %d at i,j=%d %d picks up all the bed holds of it, %e m3/s\n", n, i,
+           j, supply);
 }
 
 namespace {
@@ -441,7 +441,7 @@ void suspend_refused_deposits() {
             for (int n = 1; n <= nsizes; n++) {
                 layered += BedMoveSize[n][i][j];
             }
-            const double refused = layered - BedMoveSize[0][i][j]; // m
+            const double refused = layered - BedMoveSize[0][i][j];                // m
             const double bedcell = 2.0 * planarea[i][j] * halfdz[i][j][BED_CELL]; // m3
             if (!(refused > NO_REST) || !(bedcell > 0.0)) {
                 continue;

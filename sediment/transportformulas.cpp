@@ -17,7 +17,8 @@ namespace {
 
 const TransportFormula FORMULAS[] = {
     {'A', &SedimentLoopRoutines::sedcapacity, "Ackers and White's formula",
-     "total load, a concentration by weight of the water that flows (Ackers and White 1973)", false},
+     "total load, a concentration by weight of the water that flows (Ackers and White 1973)",
+     false},
     {'E', &SedimentLoopRoutines::sedcapacity, "Engelund-Hansen's total load formula",
      "total load per metre width (Engelund and Hansen 1967)", false},
     {'I', &SedimentLoopRoutines::sedcapacity, "Einstein's beload formula",

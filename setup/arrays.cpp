@@ -27,10 +27,10 @@ namespace {
 struct AllocatedSizes {
     bool grid = false;
     int x = 0, y = 0, z = 0, n = 0;
-    int nwq = -1;          // wqconc, wqconcold
-    int timeirows = -1;    // time-series tables
-    int mbno = -1;         // mbsidevalues
-    int stresscomps = -1;  // stresscomp
+    int nwq = -1;         // wqconc, wqconcold
+    int timeirows = -1;   // time-series tables
+    int mbno = -1;        // mbsidevalues
+    int stresscomps = -1; // stresscomp
 };
 AllocatedSizes built;
 
@@ -54,7 +54,9 @@ bool row(bool condition, const int (&extents)[Rank], Slots&... slots) {
 }
 
 // Count-dependent arrays cannot be rebuilt larger: compare with what they were built with.
-bool count_grew(bool exists, int built_with, int now) { return exists && now > built_with; }
+bool count_grew(bool exists, int built_with, int now) {
+    return exists && now > built_with;
+}
 
 void grid_larger_than_allocation() {
     boogie_printf("Error - grid larger than at allocation\n");
@@ -169,8 +171,8 @@ bool allocate_catalogue() {
         !row<double, 3>(true, {N + 1, X + 2, Y + 2}, BSedDistrib, BedMoveSize, InactiveDistrib,
                         entrainment) ||
         !row<double, 3>(true, {6, X + 2, Y + 2}, bedlevels) ||
-        !row<double, 2>(true, column, bedshear, BedMove, bedhalfdz, bedslopefactor,
-                        bedformheight, gridlengthi, gridlengthj)) {
+        !row<double, 2>(true, column, bedshear, BedMove, bedhalfdz, bedslopefactor, bedformheight,
+                        gridlengthi, gridlengthj)) {
         return false;
     }
     if (nsizes > 48) {

@@ -88,7 +88,9 @@ void F63_schemes(int delivered) {
 
 // F 16: the bed roughness as given stays in F16value, which the boundary set-up tests on every
 // first call; ksbed starts from it and may later take the Manning value in its place.
-void F16_roughness(int) { ksbed = F16value; }
+void F16_roughness(int) {
+    ksbed = F16value;
+}
 
 // ---- The rows of plain values ----
 const std::vector<DataRow>& rows() {
@@ -192,7 +194,8 @@ void read_F10() {
     read_letter(sedformula);
     if (transport_formula(sedformula) == nullptr) {
         const char shown = std::isgraph(static_cast<unsigned char>(sedformula)) ? sedformula : '?';
-        control_error(ExitStatus::input, "%s\n  F 10 %c names no transport formula; the letters are %s",
+        control_error(ExitStatus::input,
+                      "%s\n  F 10 %c names no transport formula; the letters are %s",
                       F_message(10).c_str(), shown, transport_formula_list().c_str());
     }
 }

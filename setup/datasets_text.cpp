@@ -132,4 +132,6 @@ void read_title(char* target) {
     }
 }
 
-void read_T() { read_title(title); }
+void read_T() {
+    read_title(title);
+}

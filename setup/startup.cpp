@@ -400,7 +400,9 @@ void writeflatkoordina(double xmin, double xmax, double ymin, double ymax, const
     koordina.commit();
 }
 
-BatchEnd batch_end() { return batchend.load(); }
+BatchEnd batch_end() {
+    return batchend.load();
+}
 
 ExitStatus batch_exit_status(std::string& cause) {
     cause.clear();

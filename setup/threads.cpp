@@ -15,9 +15,15 @@
 
 #include <string>
 
-void startwaterflow() { begin_thread(waterflowthread); }
-void startsediment() { begin_thread(sedimentthread); }
-void startwq() { begin_thread(wqthread); }
+void startwaterflow() {
+    begin_thread(waterflowthread);
+}
+void startsediment() {
+    begin_thread(sedimentthread);
+}
+void startwq() {
+    begin_thread(wqthread);
+}
 
 // The caller set WaterBusy; the flow computation clears it when it returns.
 void waterflowthread() {
@@ -109,9 +115,13 @@ void startflow(int dimensions) {
 }
 } // namespace
 
-void calcwater3d() { startflow(0); }
+void calcwater3d() {
+    startflow(0);
+}
 
-void calcwater2d() { startflow(1); }
+void calcwater2d() {
+    startflow(1);
+}
 
 // A size without a grain diameter would run the bed-change method on formulas without a value:
 // the command refuses it as the batch step I does, with the log line and the status line.

@@ -64,8 +64,8 @@ double heldk_bed_shear(int i, int j) {
     const WallCell cell = wall_cell(i, j, 2);
     // The velocity along the bed: the wall takes no momentum normal to itself.
     const double velocity[3] = {xvel[i][j][2], yvel[i][j][2], zvel[i][j][2]};
-    const double normalspeed = face.normal[0] * velocity[0] + face.normal[1] * velocity[1] +
-                               face.normal[2] * velocity[2];
+    const double normalspeed =
+        face.normal[0] * velocity[0] + face.normal[1] * velocity[1] + face.normal[2] * velocity[2];
     double along2 = 0.0;
     for (int c = 0; c < 3; c++) {
         const double component = velocity[c] - normalspeed * face.normal[c];

@@ -297,4 +297,6 @@ void wall_lawsOpenMP(int istart, int iend) {
     }
 }
 
-void wall_laws() { wall_lawsOpenMP(2, xnumber); }
+void wall_laws() {
+    wall_lawsOpenMP(2, xnumber);
+}

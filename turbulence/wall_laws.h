@@ -17,13 +17,13 @@ inline constexpr int WALL_J = 1;
 inline constexpr int WALL_K = 2;
 
 struct WallFace {
-    int direction;     // WALL_I, WALL_J or WALL_K
-    double distance;   // y: cell centre to the wall, m
-    double area;       // area of the wall face, m2
-    double normal[3];  // unit normal of the wall face (n_z = 0 at i and j walls)
-    double ks;         // roughness of the face, m
-    double kappaface;  // von Karman constant of the face, damped by sediment at bed walls
-    bool bedwall;      // a k wall at the bed cell or under a cell whose flag is +1
+    int direction;    // WALL_I, WALL_J or WALL_K
+    double distance;  // y: cell centre to the wall, m
+    double area;      // area of the wall face, m2
+    double normal[3]; // unit normal of the wall face (n_z = 0 at i and j walls)
+    double ks;        // roughness of the face, m
+    double kappaface; // von Karman constant of the face, damped by sediment at bed walls
+    bool bedwall;     // a k wall at the bed cell or under a cell whose flag is +1
 };
 
 // The wall face of direction `direction` of cell (i, j, k) whose wall flag is `flag` (+1 the
@@ -36,11 +36,11 @@ double default_uplus(const WallFace& face, int i, int j);
 
 // Quantities of a wall cell that every law reads.
 struct WallCell {
-    double volume;   // m3
-    double speed2;   // u2 + v2 + w2, m2/s2
-    double kinen;    // k held at KINEN_FLOOR, m2/s2
-    double sqrtk;    // sqrt of it, m/s
-    double R;        // sqrt(rho sqrt(c_mu) k): SQRT_RHO * R is rho times the friction velocity
+    double volume; // m3
+    double speed2; // u2 + v2 + w2, m2/s2
+    double kinen;  // k held at KINEN_FLOOR, m2/s2
+    double sqrtk;  // sqrt of it, m/s
+    double R;      // sqrt(rho sqrt(c_mu) k): SQRT_RHO * R is rho times the friction velocity
 };
 // rho sqrt(c_mu) of water (kg/m3): the wall shear stress rho u*^2 of a cell in local
 // equilibrium is this times k. The standard laws take it from c_mu on every call rather than

@@ -160,12 +160,24 @@ template <class Result> void whenfieldsfree(const char* command, Result (*routin
 }
 } // namespace
 
-void CFlowappApp::OnWriteXcyc() { whenfieldsfree("Write XCYC", writexcyc); }
-void CFlowappApp::OnReadConres() { whenfieldsfree("Read CONRES/COMPRES", readconres); }
-void CFlowappApp::OnWriteConres() { whenfieldsfree("Write CONRES/COMPRES", writeconres); }
-void CFlowappApp::OnWriteResult() { whenfieldsfree("Write RESULT", writeres); }
-void CFlowappApp::OnWriteKoordina() { whenfieldsfree("Write KOORDINA", writekoordina); }
-void CFlowappApp::OnReadXcyc() { whenfieldsfree("Read XCYC", readxcyc); }
+void CFlowappApp::OnWriteXcyc() {
+    whenfieldsfree("Write XCYC", writexcyc);
+}
+void CFlowappApp::OnReadConres() {
+    whenfieldsfree("Read CONRES/COMPRES", readconres);
+}
+void CFlowappApp::OnWriteConres() {
+    whenfieldsfree("Write CONRES/COMPRES", writeconres);
+}
+void CFlowappApp::OnWriteResult() {
+    whenfieldsfree("Write RESULT", writeres);
+}
+void CFlowappApp::OnWriteKoordina() {
+    whenfieldsfree("Write KOORDINA", writekoordina);
+}
+void CFlowappApp::OnReadXcyc() {
+    whenfieldsfree("Read XCYC", readxcyc);
+}
 
 void CFlowappApp::OnAppAbout() {
     CAboutDlg about;

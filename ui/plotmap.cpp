@@ -454,11 +454,11 @@ void fitplanview() {
     }
     const double width = (xhigh - xlow) * lengthscale;  // pixels at scale 1
     const double height = (yhigh - ylow) * lengthscale; // pixels at scale 1
-    const double scale = FIT_SHARE * std::min(plotwidth / (width + NO_EXTENT),
-                                              plotheight / (height + NO_EXTENT));
+    const double scale =
+        FIT_SHARE * std::min(plotwidth / (width + NO_EXTENT), plotheight / (height + NO_EXTENT));
     mapscalex = mapscaley = scale;
-    xoffset[0] = (0.5 * (plotwidth - width * scale) - (xlow - plotxmin) * lengthscale * scale) /
-                 plotwidth;
+    xoffset[0] =
+        (0.5 * (plotwidth - width * scale) - (xlow - plotxmin) * lengthscale * scale) / plotwidth;
     yoffset[0] = (0.5 * (plotheight - height * scale) - (ylow - plotymin) * lengthscale * scale) /
                  plotheight;
 }

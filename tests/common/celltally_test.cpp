@@ -36,8 +36,8 @@ TEST(CellTally, ThreadBlocksMergeToTheSerialTally) {
             CellTally first;
             CellTally second;
             for (std::size_t n = 0; n < cells.size(); n++) {
-                (n < split ? first : second).add(cells[n].i, cells[n].j, cells[n].k,
-                                                 cells[n].measure);
+                (n < split ? first : second)
+                    .add(cells[n].i, cells[n].j, cells[n].k, cells[n].measure);
             }
             CellTally forward = first;
             forward.merge(second);

@@ -237,9 +237,9 @@ TEST(ExitCallers, NoStatusIsMadeFromANumber) {
 // The process ends in noruk_exit alone (which flushes the logs and removes half-written files),
 // and in the window's notice of an ending that noruk_exit handed over with its code.
 TEST(ExitCallers, EveryEndGoesThroughNorukExit) {
-    const std::vector<Finding> found =
-        find_in_sources(std::regex(R"((^|[^A-Za-z0-9_])(std\s*::\s*|::)?)"
-                                   R"((_exit|_Exit|exit|abort|quick_exit|terminate)\s*\(|\bthrow\b)"));
+    const std::vector<Finding> found = find_in_sources(
+        std::regex(R"((^|[^A-Za-z0-9_])(std\s*::\s*|::)?)"
+                   R"((_exit|_Exit|exit|abort|quick_exit|terminate)\s*\(|\bthrow\b)"));
     std::vector<Finding> unexpected;
     for (const Finding& f : found) {
         if (f.file != "common/log.cpp" && f.file != "ui/wx/wxapp.cpp") {

@@ -63,18 +63,18 @@ TEST_P(GaussSeidelConvergence, ReachesTheExactDiscreteSolution) {
     ASSERT_TRUE(only_interior_changed(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, GaussSeidelConvergence,
-    ::testing::Values(SolverMode{"Serial", 0, 0, 0, 0},
-                      SolverMode{"SerialWithFlush", 0, 0, 1, 0},
-                      SolverMode{"OtherF164RunsSerial", 3, 2, 0, 0},
-                      SolverMode{"OneThread", 1, 0, 0, 0}, SolverMode{"TwoThreads", 2, 1, 0, 0},
-                      SolverMode{"ThreeThreads", 3, 0, 0, 0},
-                      SolverMode{"MoreThreadsThanCrossSections", 12, 0, 0, 0},
-                      SolverMode{"SnapshotOneThread", 1, 31, 0, 0},
-                      SolverMode{"SnapshotThreeThreads", 3, 31, 0, 0},
-                      SolverMode{"LinksAllZero", 2, 0, 1, 1}),
-    mode_name);
+INSTANTIATE_TEST_SUITE_P(Modes, GaussSeidelConvergence,
+                         ::testing::Values(SolverMode{"Serial", 0, 0, 0, 0},
+                                           SolverMode{"SerialWithFlush", 0, 0, 1, 0},
+                                           SolverMode{"OtherF164RunsSerial", 3, 2, 0, 0},
+                                           SolverMode{"OneThread", 1, 0, 0, 0},
+                                           SolverMode{"TwoThreads", 2, 1, 0, 0},
+                                           SolverMode{"ThreeThreads", 3, 0, 0, 0},
+                                           SolverMode{"MoreThreadsThanCrossSections", 12, 0, 0, 0},
+                                           SolverMode{"SnapshotOneThread", 1, 31, 0, 0},
+                                           SolverMode{"SnapshotThreeThreads", 3, 31, 0, 0},
+                                           SolverMode{"LinksAllZero", 2, 0, 1, 1}),
+                         mode_name);
 
 TEST(GaussSeidelSnapshot, GivesTheSameFieldWithAnyNumberOfThreads) {
     ProjectDir project;
@@ -194,8 +194,8 @@ void layered_problem(double vertical, double horizontal) {
                 aw[i][j][k] *= horizontal;
                 as[i][j][k] *= horizontal;
                 an[i][j][k] *= horizontal;
-                wap[i][j][k] = ae[i][j][k] + aw[i][j][k] + as[i][j][k] + an[i][j][k] +
-                               ab[i][j][k] + at[i][j][k];
+                wap[i][j][k] = ae[i][j][k] + aw[i][j][k] + as[i][j][k] + an[i][j][k] + ab[i][j][k] +
+                               at[i][j][k];
             }
         }
     }
@@ -235,16 +235,16 @@ TEST_P(ColumnGaussSeidelConvergence, ReachesTheExactDiscreteSolution) {
     ASSERT_TRUE(only_interior_changed(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ColumnGaussSeidelConvergence,
-    ::testing::Values(SolverMode{"Serial", 0, 0, 0, 0},
-                      SolverMode{"SerialWithFlush", 0, 0, 1, 0},
-                      SolverMode{"OneThread", 1, 0, 0, 0}, SolverMode{"TwoThreads", 2, 1, 0, 0},
-                      SolverMode{"ThreeThreads", 3, 0, 0, 0},
-                      SolverMode{"MoreThreadsThanCrossSections", 12, 0, 0, 0},
-                      SolverMode{"SnapshotThreeThreads", 3, 31, 0, 0},
-                      SolverMode{"LinksAllZero", 2, 0, 1, 1}),
-    mode_name);
+INSTANTIATE_TEST_SUITE_P(Modes, ColumnGaussSeidelConvergence,
+                         ::testing::Values(SolverMode{"Serial", 0, 0, 0, 0},
+                                           SolverMode{"SerialWithFlush", 0, 0, 1, 0},
+                                           SolverMode{"OneThread", 1, 0, 0, 0},
+                                           SolverMode{"TwoThreads", 2, 1, 0, 0},
+                                           SolverMode{"ThreeThreads", 3, 0, 0, 0},
+                                           SolverMode{"MoreThreadsThanCrossSections", 12, 0, 0, 0},
+                                           SolverMode{"SnapshotThreeThreads", 3, 31, 0, 0},
+                                           SolverMode{"LinksAllZero", 2, 0, 1, 1}),
+                         mode_name);
 
 // Without horizontal coupling every column is its own tridiagonal system: one forward pass
 // solves it exactly, whatever the thread count.

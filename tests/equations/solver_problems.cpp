@@ -219,9 +219,9 @@ std::vector<double> field_copy() {
         for (int j = 0; j <= ynumber + 2; j++) {
             for (int k = 0; k <= znumber + 2; k++, n++) {
                 if (!interior_cell(i, j, k) && after[n] != before[n]) {
-                    return ::testing::AssertionFailure() << "f(" << i << ", " << j << ", " << k
-                                                         << ") changed from " << before[n]
-                                                         << " to " << after[n];
+                    return ::testing::AssertionFailure()
+                           << "f(" << i << ", " << j << ", " << k << ") changed from " << before[n]
+                           << " to " << after[n];
                 }
             }
         }

@@ -27,8 +27,7 @@ TEST(ChannelRuns, PauseIsRefusedNotAHang) {
     const std::string message =
         "Error for F 156 in control - 3 would pause the computation with nothing to resume it; "
         "use 0";
-    EXPECT_NE(read_file("stderr.txt").find(message), std::string::npos)
-        << read_file("stderr.txt");
+    EXPECT_NE(read_file("stderr.txt").find(message), std::string::npos) << read_file("stderr.txt");
     EXPECT_TRUE(log_holds(message));
 }
 

@@ -24,8 +24,8 @@ TEST(ExampleChannelConvergence, ConvergesAndWritesItsResults) {
     long iteration = 0;
     double residuals[6] = {};
     ASSERT_EQ(std::sscanf(log.c_str() + last, "Iter: %ld, Resid: %lf %lf %lf %lf %lf %lf",
-                          &iteration, &residuals[0], &residuals[1], &residuals[2],
-                          &residuals[3], &residuals[4], &residuals[5]),
+                          &iteration, &residuals[0], &residuals[1], &residuals[2], &residuals[3],
+                          &residuals[4], &residuals[5]),
               7);
     EXPECT_GT(residuals[4], 0.0);
     EXPECT_GT(residuals[5], 0.0);

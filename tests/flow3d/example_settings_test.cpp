@@ -54,9 +54,9 @@ std::vector<Cell> result_cells() {
     for (const std::string& line : lines_of(read_file("result"))) {
         Cell cell{};
         double* v = cell.value;
-        if (std::sscanf(line.c_str(), "G %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
-                        &cell.i, &cell.j, &cell.k, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                        &v[6], &v[7], &v[8], &v[9]) == 13) {
+        if (std::sscanf(line.c_str(), "G %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &cell.i,
+                        &cell.j, &cell.k, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                        &v[8], &v[9]) == 13) {
             cells.push_back(cell);
         }
     }
@@ -140,8 +140,7 @@ TEST_P(ExampleSettings, ConvergeToTheAnswerOfTheDefaults) {
         if (interior(n)) {
             EXPECT_NEAR(bundled[n].value[PRESSURE] - shift, defaults[n].value[PRESSURE],
                         TOLERANCE * (highest - lowest))
-                << "pressure at " << defaults[n].i << " " << defaults[n].j << " "
-                << defaults[n].k;
+                << "pressure at " << defaults[n].i << " " << defaults[n].j << " " << defaults[n].k;
         }
     }
 }

@@ -33,7 +33,9 @@ void unit_coefficients(int istart, int iend) {
 }
 
 #define RECORDER(name)                                                                             \
-    void record_##name() { calllog_record(#name); }
+    void record_##name() {                                                                         \
+        calllog_record(#name);                                                                     \
+    }
 RECORDER(sinit)
 RECORDER(sbound)
 RECORDER(sbound2d)
@@ -104,21 +106,29 @@ CHUNK_COEFFICIENTS(coeffe_quickOpenMP)
 #undef CHUNK_COEFFICIENTS
 
 #define CHUNK_RECORDER(name)                                                                       \
-    void record_##name(int, int) { calllog_record(#name); }
+    void record_##name(int, int) {                                                                 \
+        calllog_record(#name);                                                                     \
+    }
 CHUNK_RECORDER(wall_lawsOpenMP)
 CHUNK_RECORDER(turb3dOpenMP)
 CHUNK_RECORDER(rhiechowOpenMP)
 CHUNK_RECORDER(fluxcorrectOpenMP)
 #undef CHUNK_RECORDER
 
-void record_rhiechow_closure() { calllog_record("rhiechow_closure"); }
-void record_fluxcorrect_closure() { calllog_record("fluxcorrect_closure"); }
+void record_rhiechow_closure() {
+    calllog_record("rhiechow_closure");
+}
+void record_fluxcorrect_closure() {
+    calllog_record("fluxcorrect_closure");
+}
 
 int record_initial_arrays() {
     calllog_record("initial_arrays");
     return 0;
 }
-void record_wall_laws2(int, int) { calllog_record("wall_laws2"); }
+void record_wall_laws2(int, int) {
+    calllog_record("wall_laws2");
+}
 
 void record_Residual() {
     calllog_record("Residual");

@@ -189,8 +189,8 @@ TEST(FreeSurface, FastShallowWaterKeepsItsDepth) {
 TEST(FreeSurface, PeriodicUpdateFallsByAShareOfTheDepth) {
     struct Case {
         int mode;
-        double excess;   // m of water
-        int settledat;   // the update that finds the surface settled
+        double excess;    // m of water
+        int settledat;    // the update that finds the surface settled
         double firstfall; // m, the fall of grid lines 1 and 2 in the first update (depth 1 m)
     };
     // 0.6 m below a 1 m column: 0.8, 0.64, 0.512, 0.4096, then 0.4.
@@ -580,9 +580,9 @@ TEST(FreeSurface, DepthAveragedMode) {
         bool stepD;
     };
     constexpr double slope = 0.01;
-    for (const Case c : {Case{0, 0.0, 2000.0, false}, Case{2, 25.0, 1500.0, false},
-                         Case{2, -5.0, 1000.0, false}, Case{0, 0.0, 2000.0, true},
-                         Case{2, 25.0, 1500.0, true}}) {
+    for (const Case c :
+         {Case{0, 0.0, 2000.0, false}, Case{2, 25.0, 1500.0, false}, Case{2, -5.0, 1000.0, false},
+          Case{0, 0.0, 2000.0, true}, Case{2, 25.0, 1500.0, true}}) {
         ProjectDir project;
         Channel channel = straight_channel();
         channel.parameters = [] { timestep = 1.0; };

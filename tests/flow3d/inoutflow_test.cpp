@@ -166,8 +166,8 @@ TEST(InflowOutflowDeathTest, BalanceOfTheSurfaces) {
             continue;
         }
         EXPECT_EXIT(first_calls(), ::testing::ExitedWithCode(c.code), "") << c.name;
-        EXPECT_NE(read_file("boogie").find(c.lines), std::string::npos)
-            << c.name << "\n" << read_file("boogie");
+        EXPECT_NE(read_file("boogie").find(c.lines), std::string::npos) << c.name << "\n"
+                                                                        << read_file("boogie");
     }
 }
 

@@ -68,8 +68,8 @@ double manning_rise(double length, bool banks) {
     for (double x = 0.0; x < length; x += step) {
         const double area = WIDTH * depth;
         const double radius = banks ? area / (WIDTH + 2.0 * depth) : depth;
-        const double slope = std::pow(DISCHARGE / (MANNING * area * std::pow(radius, 2.0 / 3.0)),
-                                      2.0);
+        const double slope =
+            std::pow(DISCHARGE / (MANNING * area * std::pow(radius, 2.0 / 3.0)), 2.0);
         const double froude2 = DISCHARGE * DISCHARGE / (GRAVITY * area * area * depth);
         depth += slope / (1.0 - froude2) * step;
     }
@@ -82,8 +82,7 @@ std::vector<double> middle_levels(const std::string& directory) {
     for (const std::string& line : lines_of(read_file(directory + "/koosurf"))) {
         int i = 0, j = 0;
         double x = 0.0, y = 0.0, bed = 0.0, level = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &level) ==
-                6 &&
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &level) == 6 &&
             j == 4 && i >= 1 && i <= SECTIONS) {
             levels[i] = level;
         }

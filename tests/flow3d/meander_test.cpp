@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr double GRAVITY = 9.81;      // m/s2
-constexpr double DENSITY = 1000.0;    // kg/m3
-constexpr double DISCHARGE = 150.0;   // m3/s, the inflow of the example
+constexpr double GRAVITY = 9.81;       // m/s2
+constexpr double DENSITY = 1000.0;     // kg/m3
+constexpr double DISCHARGE = 150.0;    // m3/s, the inflow of the example
 constexpr double CHANNEL_WIDTH = 30.0; // m, bank top to bank top
 // Threads of the runs: the cores of a CI machine (F 206 is held at what OpenMP offers).
 const char* const THREADS = "F 206 4";
@@ -101,7 +101,8 @@ Bend sharpest_bend(const Surface& surface, int xnumber, int ynumber) {
     Bend bend;
     bend.side = curvature[apex] > 0.0 ? 1 : -1;
     double sum = 0.0;
-    for (int i = apex; i >= 2 && curvature[i] * bend.side >= 0.8 * std::fabs(curvature[apex]); i--) {
+    for (int i = apex; i >= 2 && curvature[i] * bend.side >= 0.8 * std::fabs(curvature[apex]);
+         i--) {
         bend.sections.push_back(i);
         sum += std::fabs(curvature[i]);
     }
@@ -305,8 +306,8 @@ TEST(MeanderConvergence, ContinuesFromItsOwnResultAfterSurfaceUpdates) {
         const char* directory;
         const char* steps;
     };
-    for (const Continuation c : {Continuation{"onitsgrid", "F 2  XRWM"},
-                                 Continuation{"onthestartgrid", "F 2  RWM"}}) {
+    for (const Continuation c :
+         {Continuation{"onitsgrid", "F 2  XRWM"}, Continuation{"onthestartgrid", "F 2  RWM"}}) {
         SCOPED_TRACE(c.steps);
         ASSERT_EQ(run_in(c.directory, std::string(THREADS) + "\nK 1 40 1000\n" + c.steps,
                          {"result", "koosurf", "xcyc"}),

@@ -23,7 +23,9 @@
 
 namespace {
 
-double converged(int, long, int) { return 1e-5; }
+double converged(int, long, int) {
+    return 1e-5;
+}
 
 // Runs one converging inner iteration without turbulence equations.
 void run_once() {
@@ -35,7 +37,9 @@ void run_once() {
 // Cell (3, 3, 3) gets an implicit wall sink equal to the equation number (kg/s), so that the
 // centre coefficients of u, v and w differ there: a_P = (e + 6) / 0.5 with the relaxation 0.5
 // of install_fake_flow; elsewhere a_P = 6 / 0.5 = 12.
-void equation_sink() { wap[3][3][3] += equation; }
+void equation_sink() {
+    wap[3][3][3] += equation;
+}
 
 struct Correction {
     const char* name;
@@ -57,10 +61,10 @@ const Correction CORRECTIONS[] = {
      },
      [] {
          EXPECT_DOUBLE_EQ(dcoef[3][3][3], 1.0 / 18.0);
-         const double conductance = (areai[4][4][4] / halfdx[4][4][4] +
-                                     areaj[4][4][4] / halfdy[4][4][4] +
-                                     planarea[4][4] / halfdz[4][4][4]) *
-                                    100.0;
+         const double conductance =
+             (areai[4][4][4] / halfdx[4][4][4] + areaj[4][4][4] / halfdy[4][4][4] +
+              planarea[4][4] / halfdz[4][4][4]) *
+             100.0;
          ASSERT_GT(conductance, 12.0);
          EXPECT_DOUBLE_EQ(dcoef[4][4][4], 1.0 / conductance);
      }},

@@ -416,10 +416,10 @@ TEST(MomentumSources, WindAcrossTheChannel) {
 
 struct StorageCase {
     const char* name;
-    int option; // F 58 first value
-    int scheme; // F 208
-    int chunks; // F 206
-    int stored; // earlier time steps held by the stored levels
+    int option;        // F 58 first value
+    int scheme;        // F 208
+    int chunks;        // F 206
+    int stored;        // earlier time steps held by the stored levels
     double weight_new; // wap = d weight_new
     double weight_old;
     double weight_old2; // source = d (weight_old phi_old + weight_old2 phi_old2)

@@ -3,7 +3,6 @@
 // chunked equation blocks against the serial ones on the real routines; and converged flows of
 // the example channel and of straight, skewed and two-block channels with 1, 2, 3 and more
 // chunks than cross-sections against the serial flow.
-#include "support/channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -16,6 +15,7 @@
 #include "flow3d/iteration.h"
 #include "setup/setup.h"
 #include "support/calllog.h"
+#include "support/channelflow.h"
 #include "support/fixture.h"
 #include "support/project.h"
 
@@ -30,7 +30,9 @@
 
 namespace {
 
-double converged(int, long, int) { return 1e-5; }
+double converged(int, long, int) {
+    return 1e-5;
+}
 
 // ---- Which routine runs each step ----
 
@@ -80,10 +82,10 @@ std::vector<std::string> inner_iteration(const SwitchCase& c) {
         append(calls, c.momentumwalls.empty() ? standardwalls : c.momentumwalls);
         append(calls, {"pressure_source", "Residual", "WaterGaussSeidel"});
     }
-    append(calls, step(chunked(SERIAL_FACE_FLUXES), n, "rhiechow", "rhiechowOpenMP",
-                       "rhiechow_closure"));
-    append(calls, step(chunked(SERIAL_PCORR_COEFFICIENTS), n, "pcorr_coeffe",
-                       "pcorr_coeffeOpenMP"));
+    append(calls,
+           step(chunked(SERIAL_FACE_FLUXES), n, "rhiechow", "rhiechowOpenMP", "rhiechow_closure"));
+    append(calls,
+           step(chunked(SERIAL_PCORR_COEFFICIENTS), n, "pcorr_coeffe", "pcorr_coeffeOpenMP"));
     calls.push_back("Residual");
     append(calls, std::vector<std::string>(5, "WaterGaussSeidel"));
     append(calls, step(chunked(SERIAL_FLUX_CORRECTION), n, "fluxcorrect", "fluxcorrectOpenMP",
@@ -103,36 +105,66 @@ const SwitchCase SWITCH_CASES[] = {
     {"F 206 = 3 with no switch: every step in chunks", 3, {}, nullptr, {}, {}},
     {"second switch: coefficients serial", 3, {SERIAL_COEFFICIENTS}, nullptr, {}, {}},
     {"third switch: wall laws serial", 3, {SERIAL_WALL_LAWS}, nullptr, {}, {}},
-    {"fourth switch: face fluxes serial, without the clean-up of the loop", 3,
-     {SERIAL_FACE_FLUXES}, nullptr, {}, {}},
-    {"fifth switch: flux correction serial, without the clean-up of the loop", 3,
-     {SERIAL_FLUX_CORRECTION}, nullptr, {}, {}},
+    {"fourth switch: face fluxes serial, without the clean-up of the loop",
+     3,
+     {SERIAL_FACE_FLUXES},
+     nullptr,
+     {},
+     {}},
+    {"fifth switch: flux correction serial, without the clean-up of the loop",
+     3,
+     {SERIAL_FLUX_CORRECTION},
+     nullptr,
+     {},
+     {}},
     {"sixth switch: turbulence sources serial", 3, {SERIAL_TURBULENCE_SOURCES}, nullptr, {}, {}},
-    {"seventh switch: pressure-correction coefficients serial", 3, {SERIAL_PCORR_COEFFICIENTS},
-     nullptr, {}, {}},
-    {"all six switches: the serial sequence", 3,
+    {"seventh switch: pressure-correction coefficients serial",
+     3,
+     {SERIAL_PCORR_COEFFICIENTS},
+     nullptr,
+     {},
+     {}},
+    {"all six switches: the serial sequence",
+     3,
      {SERIAL_COEFFICIENTS, SERIAL_WALL_LAWS, SERIAL_FACE_FLUXES, SERIAL_FLUX_CORRECTION,
       SERIAL_TURBULENCE_SOURCES, SERIAL_PCORR_COEFFICIENTS},
-     nullptr, {}, {}},
-    {"first and eighth to tenth switches play no part", 3, {}, [] {
-         intlist[0] = intlist[7] = intlist[8] = intlist[9] = 1;
-     },
-     {}, {}},
+     nullptr,
+     {},
+     {}},
+    {"first and eighth to tenth switches play no part",
+     3,
+     {},
+     [] { intlist[0] = intlist[7] = intlist[8] = intlist[9] = 1; },
+     {},
+     {}},
     // 5 cross-sections in 7 chunks: the first six are empty, and their threads still call the
     // kernels.
     {"more chunks than cross-sections: one call per thread", 7, {}, nullptr, {}, {}},
-    {"F 15 = 1: velocities serial, k and epsilon by the wall-distance law once", 3, {},
-     [] { walltype = 1; }, {"wall_mdist"}, {"wall_mdist"}},
-    {"F 15 = 1 with F 120: plug-in for the velocities only", 3, {},
+    {"F 15 = 1: velocities serial, k and epsilon by the wall-distance law once",
+     3,
+     {},
+     [] { walltype = 1; },
+     {"wall_mdist"},
+     {"wall_mdist"}},
+    {"F 15 = 1 with F 120: plug-in for the velocities only",
+     3,
+     {},
      [] {
          walltype = 1;
          nearboundswitch = 1;
      },
-     {"wall_laws_dll"}, {"wall_mdist"}},
+     {"wall_laws_dll"},
+     {"wall_mdist"}},
     {"F 120 in chunks: the built-in wall laws", 3, {}, [] { nearboundswitch = 1; }, {}, {}},
-    {"F 120 with the third switch: the plug-in serially", 3, {SERIAL_WALL_LAWS},
-     [] { nearboundswitch = 1; }, {"wall_laws_dll"}, {"wall_laws_dll"}},
-    {"F 228 with F 15 = 1: velocities serial, k and epsilon per chunk", 3, {},
+    {"F 120 with the third switch: the plug-in serially",
+     3,
+     {SERIAL_WALL_LAWS},
+     [] { nearboundswitch = 1; },
+     {"wall_laws_dll"},
+     {"wall_laws_dll"}},
+    {"F 228 with F 15 = 1: velocities serial, k and epsilon per chunk",
+     3,
+     {},
      [] {
          walllaw2 = 1;
          walltype = 1;
@@ -175,7 +207,7 @@ TEST(ChunkedRegions, CoefficientKernelOfTheScheme) {
         int scheme;
         bool secondneighbours;
         const char* kernel;
-    } cases[] = {{0, true, "coeffe_powerlawOpenMP"}, {1, true, "coeffe_souOpenMP"},
+    } cases[] = {{0, true, "coeffe_powerlawOpenMP"},  {1, true, "coeffe_souOpenMP"},
                  {1, false, "coeffe_powerlawOpenMP"}, {2, false, "coeffe_scheme2OpenMP"},
                  {3, true, "coeffe_quickOpenMP"},     {3, false, "coeffe_powerlawOpenMP"},
                  {7, true, "coeffe_powerlawOpenMP"}};
@@ -214,9 +246,9 @@ std::vector<double> flow_state() {
             values.push_back(field[i][j][k]);
         }
     });
-    values.insert(values.end(), {continuity.largest, static_cast<double>(continuity.i),
-                                 static_cast<double>(continuity.j),
-                                 static_cast<double>(continuity.k)});
+    values.insert(values.end(),
+                  {continuity.largest, static_cast<double>(continuity.i),
+                   static_cast<double>(continuity.j), static_cast<double>(continuity.k)});
     return values;
 }
 
@@ -309,8 +341,8 @@ const BlockFixture BLOCK_FIXTURES[] = {
     // The block correction along i runs in the chunks, along j and k serially.
     {"straight, block correction along i (K 5 = 7)", long_straight_channel,
      [] { block_correction(7); }},
-    {"two blocks, block correction along i, j and k (K 5 = 1)",
-     [] { return branched_channel(3); }, [] { block_correction(1); }},
+    {"two blocks, block correction along i, j and k (K 5 = 1)", [] { return branched_channel(3); },
+     [] { block_correction(1); }},
 };
 
 class ChunkedBlocks : public ::testing::TestWithParam<BlockFixture> {};
@@ -496,7 +528,6 @@ TEST_P(ChannelChunks, SameFlowAsTheSerialRun) {
     expect_same_flow(serial, converged_state(), convcriterion);
 }
 
-INSTANTIATE_TEST_SUITE_P(ChunkedFlowConvergence, ChannelChunks,
-                         ::testing::ValuesIn(flow_cases()));
+INSTANTIATE_TEST_SUITE_P(ChunkedFlowConvergence, ChannelChunks, ::testing::ValuesIn(flow_cases()));
 
 } // namespace

@@ -32,7 +32,9 @@ void set_up(const Channel& channel) {
 }
 
 // Velocity profile u(k) over the last cross-section, rising from the bed.
-double profile(int k) { return 0.5 + 0.25 * (k - 2); }
+double profile(int k) {
+    return 0.5 + 0.25 * (k - 2);
+}
 
 InOutSurface end_surface(int type, int side, double Q, int update) {
     InOutSurface surface{};

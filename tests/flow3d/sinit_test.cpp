@@ -33,8 +33,8 @@ int flagged_cells() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                count += wallflagi[i][j][k] != 0 || wallflagj[i][j][k] != 0 ||
-                         wallflagk[i][j][k] != 0;
+                count +=
+                    wallflagi[i][j][k] != 0 || wallflagj[i][j][k] != 0 || wallflagk[i][j][k] != 0;
             }
         }
     }
@@ -245,7 +245,7 @@ TEST(BoundarySetup, WallRecordsSetAndRemoveWalls) {
     ProjectDir project;
     ASSERT_TRUE(start_channel(straight_channel()));
     MWallNo = 2;
-    MWall[1] = MWallRecord{3, 0, 2, 3, 4, 3, 3}; // no bed wall under cells i 3..4, j 3
+    MWall[1] = MWallRecord{3, 0, 2, 3, 4, 3, 3};  // no bed wall under cells i 3..4, j 3
     MWall[2] = MWallRecord{1, -1, 4, 3, 3, 3, 4}; // wall on the high-i face of (4, 3, 3..4)
     first_calls();
     for (int i = 3; i <= 4; i++) {
@@ -311,8 +311,7 @@ TEST(BoundarySetup, RoughnessFromManningOrF16) {
         const double strickler = std::pow(26.0 / 50.0, 6.0);
         const double bedks = c.f16 > 0.0 ? c.f16 : strickler;
         for (int i = 1; i <= xnumber + 1; i++) {
-            const double expected =
-                c.f16 > 0.0 ? c.f16 : std::pow(26.0 / manning[i], 6.0);
+            const double expected = c.f16 > 0.0 ? c.f16 : std::pow(26.0 / manning[i], 6.0);
             for (int j = 2; j <= ynumber; j++) {
                 EXPECT_NEAR(roughness[i][j], expected, ROUNDOFF) << i << " " << j;
             }
@@ -329,11 +328,14 @@ TEST(BoundarySetup, RoughnessFromManningOrF16) {
 TEST(BoundarySetup, RelaxationFactorsAreBounded) {
     struct Case {
         double given;
-        double velocity; // momrelax and prelax
+        double velocity;   // momrelax and prelax
         double turbulence; // relaxk and relaxe
     };
-    const Case cases[] = {{2.5, 0.001, 0.01}, {0.0, 0.001, 0.01}, {1.5, 1.5, 1.5},
-                          {0.005, 0.005, 0.01}, {2.0, 0.001, 0.01}};
+    const Case cases[] = {{2.5, 0.001, 0.01},
+                          {0.0, 0.001, 0.01},
+                          {1.5, 1.5, 1.5},
+                          {0.005, 0.005, 0.01},
+                          {2.0, 0.001, 0.01}};
     for (const Case& c : cases) {
         ProjectDir project;
         ASSERT_TRUE(start_channel(straight_channel()));
@@ -376,7 +378,8 @@ TEST(BoundarySetup, InflowTurbulenceProfile) {
     const double tol = 1e-9;
     for (int j = 2; j <= ynumber; j++) {
         EXPECT_NEAR(kinen[1][j][2], k0, tol * k0);
-        EXPECT_NEAR(epsilon[1][j][2], ustar * ustar * ustar / (0.4 * ybed), 1e-4 * epsilon[1][j][2]);
+        EXPECT_NEAR(epsilon[1][j][2], ustar * ustar * ustar / (0.4 * ybed),
+                    1e-4 * epsilon[1][j][2]);
         // Linear in the height of the cell centre: the same step between each pair of cells.
         const double step = kinen[1][j][3] - kinen[1][j][2];
         EXPECT_LT(step, 0.0);
@@ -447,7 +450,8 @@ TEST(BoundarySetup, InflowTurbulenceOfOtherModels) {
         ASSERT_TRUE(start_channel(channel));
         first_calls();
         if (model == 15) {
-            EXPECT_NEAR(epsilon[1][3][3], kepsilon[1] / (cmu * kepsilon[0]), 1e-9 * epsilon[1][3][3]);
+            EXPECT_NEAR(epsilon[1][3][3], kepsilon[1] / (cmu * kepsilon[0]),
+                        1e-9 * epsilon[1][3][3]);
             EXPECT_NEAR(kinen[1][3][3], kepsilon[0], 1e-15);
         } else {
             EXPECT_NEAR(kinen[1][3][3], cmu * kepsilon[0] * kepsilon[0] / kepsilon[1], 1e-12);
@@ -534,8 +538,8 @@ TEST(BoundarySetup, InnflowRecords) {
     write_file("innflow", "inflow profile of the flume\r\n"
                           "D 2 2 0.5 0.1 0.0 0.02 0.003\r\n"
                           "E 3 4 0.7 -0.1 0.01\r\n"
-                          "D 3 1 9.0 9.0 9.0 9.0 9.0\r\n"  // below the bed: skipped
-                          "E 6 3 9.0 9.0 9.0\r\n"          // beyond the bank: skipped
+                          "D 3 1 9.0 9.0 9.0 9.0 9.0\r\n" // below the bed: skipped
+                          "E 6 3 9.0 9.0 9.0\r\n"         // beyond the bank: skipped
                           "F 4 5 1.2 0.0 0.0\r\n");
     first_calls();
     // The upstream records give the shape of the inflow, which is scaled as a whole to the
@@ -598,8 +602,7 @@ TEST(BoundarySetup, BedroughRecords) {
     EXPECT_EQ(roughness[6][5], 0.12);
     EXPECT_NEAR(roughness[1][3], strickler, ROUNDOFF);
     EXPECT_NEAR(roughness[4][5], strickler, ROUNDOFF);
-    EXPECT_EQ(count_of(read_file("boogie"),
-                       "Have read 2 roughness points from file 'bedrough'\n"),
+    EXPECT_EQ(count_of(read_file("boogie"), "Have read 2 roughness points from file 'bedrough'\n"),
               2);
 }
 
@@ -671,7 +674,7 @@ TEST(BoundarySetup, TemperatureProfile) {
 TEST(BoundarySetup, DepthFlagOfShallowColumns) {
     ProjectDir project;
     ASSERT_TRUE(start_channel(straight_channel())); // 1 m deep, plan area 2 x 0.5 m2
-    F32value = 1.0 / std::sqrt(1.0) + 0.01; // depth / sqrt(area) = 1 / 1 = 1
+    F32value = 1.0 / std::sqrt(1.0) + 0.01;         // depth / sqrt(area) = 1 / 1 = 1
     first_calls();
     EXPECT_EQ(aspectflag[3][3], 0);
     EXPECT_EQ(aspectflag[1][1], 1);

@@ -337,10 +337,10 @@ TEST_P(SurfaceBlowUp, EndsAsDivergedWithItsCause) {
     EXPECT_NE(errors.find(c.cause), std::string::npos) << errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Surfaces, SurfaceBlowUp,
-    ::testing::Values(BlowUpCase{"FullPressure",
-                                 "channel",
-                                 {"F 36 3", "F 33 1.0 5", "K 1 40 10000"},
-                                 "the discharge through the faces of grid line"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Surfaces, SurfaceBlowUp,
+                         ::testing::Values(BlowUpCase{
+                             "FullPressure",
+                             "channel",
+                             {"F 36 3", "F 33 1.0 5", "K 1 40 10000"},
+                             "the discharge through the faces of grid line"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -341,9 +341,8 @@ TEST(SurfaceWatch, EveryTransientRunIsTested) {
         double timestep; // s
         bool tested;
     };
-    const Case cases[] = {{1, STEP, true},  {2, STEP, true},  {3, STEP, true},
-                          {0, STEP, true},  {4, STEP, true},  {2, 1e-20, false},
-                          {0, 1e-20, false}};
+    const Case cases[] = {{1, STEP, true}, {2, STEP, true},   {3, STEP, true},  {0, STEP, true},
+                          {4, STEP, true}, {2, 1e-20, false}, {0, 1e-20, false}};
     for (const Case& c : cases) {
         ProjectDir project;
         ASSERT_TRUE(channel_with_flow());

@@ -23,7 +23,9 @@
 
 namespace {
 
-double converged(int, long, int) { return 1e-5; }
+double converged(int, long, int) {
+    return 1e-5;
+}
 
 // What one inner iteration should call, from the diffusivity of the momentum head to the flux
 // correction.
@@ -34,9 +36,9 @@ struct Expected {
     bool porous = false;
     bool vegetation = false;
     std::string velocitysolver = "WaterGaussSeidel";
-    int sweeps[4] = {1, 1, 1, 5};          // u, v, w, p'
-    std::string block[3] = {"", "", ""};   // block correction of u, v, w before their sweeps
-    int pblock = 0;                        // p': 0 none, 1 before every sweep, 2 the first only
+    int sweeps[4] = {1, 1, 1, 5};        // u, v, w, p'
+    std::string block[3] = {"", "", ""}; // block correction of u, v, w before their sweeps
+    int pblock = 0;                      // p': 0 none, 1 before every sweep, 2 the first only
     std::string psolver = "WaterGaussSeidel";
     // The second-order schemes: the relaxation of u and of v takes the negative coefficients
     // out of the shared set, so v and w assemble it again.
@@ -139,17 +141,15 @@ const Choice CHOICES[] = {
      })},
     {"K 6 = 1 without second neighbours: power law, 7-point solver", nullptr,
      [] { scheme[EQ_U] = 1; }, Expected{}},
-    {"K 6 = 1: second-order upwind, 13-point velocities, 7-point p'",
-     [] { scheme[EQ_U] = 1; }, [] {},
-     with([](Expected& e) {
+    {"K 6 = 1: second-order upwind, 13-point velocities, 7-point p'", [] { scheme[EQ_U] = 1; },
+     [] {}, with([](Expected& e) {
          e.coefficients = "coeffe_sou";
          e.velocitysolver = "WaterGaussSOU";
          e.reassembled = true;
      })},
     {"K 6 = 2: scheme 2", nullptr, [] { scheme[EQ_U] = 2; },
      with([](Expected& e) { e.coefficients = "coeffe_scheme2"; })},
-    {"K 6 = 3: QUICK, 13-point velocities", [] { scheme[EQ_U] = 3; }, [] {},
-     with([](Expected& e) {
+    {"K 6 = 3: QUICK, 13-point velocities", [] { scheme[EQ_U] = 3; }, [] {}, with([](Expected& e) {
          e.coefficients = "coeffe_quick";
          e.velocitysolver = "WaterGaussSOU";
          e.reassembled = true;

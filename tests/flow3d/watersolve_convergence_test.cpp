@@ -1,7 +1,6 @@
 // The flow iteration on straight channels, run to convergence: mass conservation through every
 // cross-section, mirror symmetry of a symmetric channel, and the momentum balance of a channel
 // with frictionless banks, where the bed friction of the wall law carries the pressure drop.
-#include "support/channelflow.h"
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -9,6 +8,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "support/channelflow.h"
 #include "support/project.h"
 #include "turbulence/turbulence.h"
 
@@ -47,8 +47,7 @@ TEST(WaterSolveConvergence, ChannelConservesMassAndStaysSymmetric) {
     ASSERT_TRUE(set_up_channel_flow(flow));
     WaterBusy = 1;
     WaterSolve();
-    ASSERT_TRUE(solution_converged())
-        << read_file("boogie");
+    ASSERT_TRUE(solution_converged()) << read_file("boogie");
     EXPECT_EQ(abortflag, 0);
     EXPECT_EQ(WaterBusy, 0);
 
@@ -98,8 +97,7 @@ TEST(WaterSolveConvergence, BedFrictionCarriesThePressureDrop) {
         }
     }
     WaterSolve();
-    ASSERT_TRUE(solution_converged())
-        << read_file("boogie");
+    ASSERT_TRUE(solution_converged()) << read_file("boogie");
 
     // Between the cell centres of cross-sections first and last, away from both ends.
     const int first = xnumber / 2;

@@ -46,7 +46,9 @@ struct Ending {
     const char* ending = nullptr; // held by the ending line of the run state ("": it is empty)
 };
 
-double converged(int, long, int) { return 1e-5; }
+double converged(int, long, int) {
+    return 1e-5;
+}
 
 const Ending ENDINGS[] = {
     {"K 1 = 0: no iteration, results written", [] { MaxIter = 0; }, nullptr, nullptr, nullptr,
@@ -84,8 +86,8 @@ const Ending ENDINGS[] = {
          MaxIter = 50;
          InnerIter = 3;
      },
-     nullptr, [](long) { return 1.0; }, "Error in continuity-ssimple\n", "Error in continuity  ",
-     0, 1, 1},
+     nullptr, [](long) { return 1.0; }, "Error in continuity-ssimple\n", "Error in continuity  ", 0,
+     1, 1},
     {"no continuity test with F 36 = 1",
      [] {
          MaxIter = 2;
@@ -112,7 +114,8 @@ const Ending ENDINGS[] = {
      },
      [](int eq, long, int) { return eq == 5 ? 2e10 : 1e-2; }, nullptr, "Solution diverged\n",
      "Solution diverged  ", 0, 1, 1, "Largest residual 2.00e+10 for eq: k"},
-    {"a transient run never converges", [] {
+    {"a transient run never converges",
+     [] {
          MaxIter = 3;
          timestep = 1.0;
      },
@@ -256,7 +259,7 @@ TEST(WaterSolveFrame, ResultsIntervalCountsEveryIterationEverStarted) {
     }
     EXPECT_EQ(writebusy, 0);
     calllog_clear();
-    WaterSolve(); // itertotal goes on: 4, 5, 6
+    WaterSolve();                          // itertotal goes on: 4, 5, 6
     EXPECT_EQ(count_calls("writeres"), 3); // iterations 4 and 6 and the end
 }
 

@@ -365,13 +365,12 @@ Expectation paraview3_survey() {
     };
     shift(EASTING, NORTHING);
     Expectation e = paraview3();
-    auto node = [](int i, int j, int layer) {
-        return position(i, j, node_level(i, j, layer));
-    };
+    auto node = [](int i, int j, int layer) { return position(i, j, node_level(i, j, layer)); };
     auto pair = [&](int i, int j, int layer, int i2, int j2, int layer2) {
         const std::vector<double> a = node(i, j, layer);
         const std::vector<double> b = node(i2, j2, layer2);
-        e.spacings.push_back({node_index(i, j, layer), node_index(i2, j2, layer2),
+        e.spacings.push_back({node_index(i, j, layer),
+                              node_index(i2, j2, layer2),
                               node_name(i, j, layer) + " to " + node_name(i2, j2, layer2),
                               {b[0] - a[0], b[1] - a[1], b[2] - a[2]}});
     };

@@ -184,11 +184,11 @@ struct ManningCase {
     const char* file;    // the file the bed shear is read from
 };
 
-constexpr double WIDTH = 3.0;       // m, koordina's cross-sections
-constexpr double OUTLET = 1.0;      // m, W 1 water level
-constexpr double DISCHARGE = 1.5;   // m3/s, W 1
-constexpr double STRICKLER = 40.0;  // m^(1/3)/s, W 1
-constexpr double BAND = 0.30;       // relative, see above
+constexpr double WIDTH = 3.0;      // m, koordina's cross-sections
+constexpr double OUTLET = 1.0;     // m, W 1 water level
+constexpr double DISCHARGE = 1.5;  // m3/s, W 1
+constexpr double STRICKLER = 40.0; // m^(1/3)/s, W 1
+constexpr double BAND = 0.30;      // relative, see above
 
 // Mean bed level of the example's koordina (the fifth column of every line), m.
 double mean_bed_level() {
@@ -211,8 +211,7 @@ double manning_shear() {
     const double depth = OUTLET - mean_bed_level();
     const double speed = DISCHARGE / (WIDTH * depth);
     const double radius = WIDTH * depth / (WIDTH + 2.0 * depth);
-    return WATER_DENSITY * GRAVITY * speed * speed /
-           (STRICKLER * STRICKLER * std::cbrt(radius));
+    return WATER_DENSITY * GRAVITY * speed * speed / (STRICKLER * STRICKLER * std::cbrt(radius));
 }
 
 double median(std::vector<double> values) {
@@ -252,8 +251,8 @@ TEST_P(ModelFourteenFiles, ShowTheBedShearOfManning) {
     }
     const double manning = manning_shear();
     ASSERT_TRUE(std::isfinite(shown)) << text;
-    EXPECT_NEAR(shown / manning, 1.0, BAND) << "bed shear " << shown << " N/m2 against "
-                                            << manning << " N/m2 of Manning-Strickler";
+    EXPECT_NEAR(shown / manning, 1.0, BAND)
+        << "bed shear " << shown << " N/m2 against " << manning << " N/m2 of Manning-Strickler";
 }
 
 INSTANTIATE_TEST_SUITE_P(

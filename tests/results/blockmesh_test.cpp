@@ -271,10 +271,8 @@ TEST(BlockMesh, VerticesBlocksAndPatchesOfTheGrid) {
             std::string header;
             std::size_t faces;
         } patches[] = {
-            {"        wall fixedBed ", 9},
-            {sides, 6},
-            {"        symmetry freeSurface", 9},
-            {"        patch inlet", 3},
+            {"        wall fixedBed ", 9},       {sides, 6},
+            {"        symmetry freeSurface", 9}, {"        patch inlet", 3},
             {"        patch outlet", 3},
         };
         ASSERT_EQ(mesh.patches.size(), 5u);

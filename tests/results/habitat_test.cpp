@@ -5,10 +5,10 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "outputtext.h"
 #include "results/results.h"
 #include "support/fixture.h"
 #include "support/project.h"
-#include "outputtext.h"
 
 #include <gtest/gtest.h>
 

@@ -71,8 +71,7 @@ TEST(OutputLetters, ValuesOfTheLetters) {
              return bedshear[std::clamp(i, 2, xnumber)][std::clamp(j, 2, ynumber)];
          }},
         {'h', 0, [](int i, int j, int) { return BedMove[i][j]; }},
-        {'l', 0,
-         [](int i, int j, int) { return BSedDistrib[0][i][j] + InactiveDistrib[0][i][j]; }},
+        {'l', 0, [](int i, int j, int) { return BSedDistrib[0][i][j] + InactiveDistrib[0][i][j]; }},
         {'L', 0, [](int i, int j, int) { return BSedDistrib[0][i][j]; }},
         {'b', 0, [](int i, int j, int) { return bedformheight[i][j]; }},
         {'f', 2, [](int i, int j, int) { return BSedDistrib[2][i][j]; }},

@@ -92,8 +92,7 @@ TEST_P(ResultRestart, ConvergesToTheFlowOfAFreshRun) {
     ASSERT_EQ(run_in("first", r.first, r.changes), 0) << read_file("first/stderr.txt");
     ASSERT_EQ(run_in("fresh", r.second, r.changes), 0) << read_file("fresh/stderr.txt");
     const std::string changes = std::string(r.changes) + "\nF 2  RWM";
-    ASSERT_EQ(run_in("restart", r.second, changes, "first"), 0)
-        << read_file("restart/stderr.txt");
+    ASSERT_EQ(run_in("restart", r.second, changes, "first"), 0) << read_file("restart/stderr.txt");
 
     expect_converged("restart");
     const bool twodim = depth_averaged(r.second);
@@ -114,8 +113,8 @@ TEST_P(ResultRestart, ConvergesToTheFlowOfAFreshRun) {
     for (int i = 2; i <= restarted.xnumber; i++) {
         for (int j = 2; j <= restarted.ynumber; j++) {
             for (int k = twodim ? 0 : 2; k <= (twodim ? 0 : restarted.znumber); k++) {
-                largest = std::max(largest, std::fabs(restarted.at(i, j, k, RES_U) -
-                                                       fresh.at(i, j, k, RES_U)));
+                largest = std::max(
+                    largest, std::fabs(restarted.at(i, j, k, RES_U) - fresh.at(i, j, k, RES_U)));
             }
         }
     }

@@ -109,8 +109,8 @@ TEST(TecplotFiles, PointZoneOfAllCells) {
                 const int level = std::min(k, znumber);
                 // A water-quality node on a ghost cell but the inflow section's shows the cell
                 // next to it.
-                const double quality = wqconc[1][std::min(i, xnumber)][std::clamp(j, 2, ynumber)]
-                                             [std::max(level, 2)];
+                const double quality =
+                    wqconc[1][std::min(i, xnumber)][std::clamp(j, 2, ynumber)][std::max(level, 2)];
                 expect_general(numbers[6], quality, "quality " + where(i, j, k));
                 expect_general(numbers[7], 0.001 * vertvisc[i][j][level],
                                "viscosity " + where(i, j, k));

@@ -49,9 +49,8 @@ TEST(ExampleWaterQualityConvergence, RunsTheComponentsAndMonitorsThem) {
     // centre, 18.5 m at the mean velocity 1.5 m3/s / (3 m x 1 m) = 0.5 m/s (the oxygen it takes
     // does not slow its decay). A feed of the first steps only would have left the outlet empty.
     double time = 0.0, tracer = 0.0, outflow = 0.0, oxygen = 0.0;
-    ASSERT_EQ(std::sscanf(lines.back().c_str(), "%lf %lf %lf %lf", &time, &tracer, &outflow,
-                          &oxygen),
-              4);
+    ASSERT_EQ(
+        std::sscanf(lines.back().c_str(), "%lf %lf %lf %lf", &time, &tracer, &outflow, &oxygen), 4);
     EXPECT_NEAR(outflow, std::exp(-0.01 * 18.5 / 0.5), 0.02) << lines.back();
 
     // The last results file of the run holds both components, finite and bounded.

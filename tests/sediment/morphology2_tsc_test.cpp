@@ -74,9 +74,8 @@ const OrderCase order_cases[] = {
     // F 303 chooses the exchange with the bed and the layer scheme; the whole suspension is
     // solved whatever it is.
     {"pickup_treatment", [] { F303option = 1; },
-     Calls{"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc",
-           "SedimentGaussSeidel_m2tsc", "SedimentGaussSeidel_m2tsc", "bedfractions_tsc",
-           "bedchange", "sbound", "rhiechow"},
+     Calls{"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "SedimentGaussSeidel_m2tsc",
+           "SedimentGaussSeidel_m2tsc", "bedfractions_tsc", "bedchange", "sbound", "rhiechow"},
      END},
     {"frozen_flow", [] { F68mode = 2; },
      Calls{"coeff_generator", "coeffe_setup2", "bedconc"} + SOLVE2 +

@@ -111,8 +111,7 @@ void fill_settling13(int n, double pecleti, double pecletj, double settling, dou
     }
 }
 
-double linked_conc(int n, int i, int j, int k, int di, int dj, int dk, bool links,
-                   bool thirteen) {
+double linked_conc(int n, int i, int j, int k, int di, int dj, int dk, bool links, bool thirteen) {
     double*** c = conc[n];
     if (!links) {
         return c[i + di][j + dj][k + dk];

@@ -238,8 +238,8 @@ TEST(BedloadCoefficients, UpwindTheBedLoadAndTakeThePlaceOfTheSharedOnes) {
         // The centre swaps the shared draws of the neighbours for the bed-load ones and keeps
         // the rest of the set's centre (less the settling with pickup only).
         const double shared = aw[2][3][BED] + ae[4][3][BED] + an[3][2][BED] + as[3][4][BED];
-        const double bedload = bedcoef2[1][2][3] + bedcoef1[1][4][3] + bedcoef4[1][3][2] +
-                               bedcoef3[1][3][4];
+        const double bedload =
+            bedcoef2[1][2][3] + bedcoef1[1][4][3] + bedcoef4[1][3][2] + bedcoef3[1][3][4];
         const double settling = treatment == 2 ? fallvelocity[1] * planarea[3][3] : 0.0;
         EXPECT_NEAR(apsed[1][3][3][BED],
                     setcentre - settling + bedload - shared + storage(3, 3, BED), 1e-15);

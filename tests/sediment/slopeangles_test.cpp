@@ -254,8 +254,8 @@ TEST(BedSlopeAngles, SweepsKeepTheBedVolumeOfTheGrid) {
             }
             for (int i = 2; i <= xnumber; i++) {
                 for (int j = 2; j <= ynumber; j++) {
-                    steepest = std::max(steepest, std::acos(bednormal(i, j).z) -
-                                                      bedslope(i, j).critical);
+                    steepest =
+                        std::max(steepest, std::acos(bednormal(i, j).z) - bedslope(i, j).critical);
                 }
             }
         }
@@ -316,4 +316,3 @@ TEST(BedSlopeAngles, BedsLeftAlone) {
         EXPECT_EQ(grid_levels(), before);
     }
 }
-

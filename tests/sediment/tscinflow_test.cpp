@@ -98,7 +98,7 @@ TEST(TscInflow, SurfacesInterpolateInTime) {
     IO[1] = InOutSurface{0, 1, 2, 3, 2, znumber, 0, 0, 1.0, 0, 0, 0, 0}; // part of the inflow end
     IO[2] = InOutSurface{0, -2, 3, 4, 2, 3, 0, 0, 1.0, 0, 0, 0, 0};      // the left bank
     IO[3] = InOutSurface{1, -1, 2, ynumber, 2, znumber, 0, 0, 1.0, 0, 0, 0, 0}; // outflow
-    IO[4] = InOutSurface{0, 3, 2, 3, 2, 3, 0, 0, 1.0, 0, 0, 0, 0};              // the surface: nothing
+    IO[4] = InOutSurface{0, 3, 2, 3, 2, 3, 0, 0, 1.0, 0, 0, 0, 0}; // the surface: nothing
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         simtime = c.time;

@@ -99,7 +99,6 @@ int record_writeconres() {
     return 0;
 }
 
-
 // Bed cell of size n in column (i, j) after the solve above it: never less than what the
 // neighbours bring in, S / a_P; otherwise the bed concentration weighted with the size's
 // share of the bed, but no more than the outflows Q can carry with all of the size that the

@@ -25,8 +25,9 @@ struct TscReach {
 // bedlevels[0]. False (with a test failure) when the build failed.
 [[nodiscard]] bool build_tsc_reach(const TscReach& reach);
 
-// Every entry of sedimentlooproutines records its call (calllog). The flow steps end as the real ones do
-// after one outer iteration (IterCount = MaxIter + 1, WaterBusy = 0); writeconres returns 0.
+// Every entry of sedimentlooproutines records its call (calllog). The flow steps end as the real
+// ones do after one outer iteration (IterCount = MaxIter + 1, WaterBusy = 0); writeconres returns
+// 0.
 void record_tsc_routines();
 
 // Names recorded since the last calllog_clear, in order.

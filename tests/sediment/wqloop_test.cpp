@@ -493,8 +493,8 @@ TEST(WaterQualityLoop, ZeroOrderLossStopsWhereNothingIsLeft) {
             if (i < 2 || i > xnumber || j < 2 || j > ynumber || k < 2 || k > znumber) {
                 return;
             }
-            const bool acts = c.at == 'a' || (c.at == 't' && k == znumber) ||
-                              (c.at == 'b' && k == 2);
+            const bool acts =
+                c.at == 'a' || (c.at == 't' && k == znumber) || (c.at == 'b' && k == 2);
             EXPECT_EQ(wqconc[0][i][j][k], acts ? 0.0 : 1.0) << i << j << k;
         });
         EXPECT_TRUE(log_holds("Water-quality component 0: a loss that does not scale with it "
@@ -592,15 +592,15 @@ TEST(WaterQualityLoop, BoxesHoldTheirCellsInsideTheirWindows) {
         bool held;       // the box holds V after the steps; else less (or nothing, closed)
     };
     const Case cases[] = {
-        {0.0, 1e20, 1, 0.0, true},   {0.0, 1e20, 1, 0.5, true},  {0.0, 1e20, 4, 0.5, true},
-        {1.5, 2.5, 1, 0.0, false},   {1.5, 2.5, 2, 0.0, true},   {1.5, 2.5, 5, 0.0, true},
-        {1.5, 2.5, 2, 0.5, true},    {1.5, 2.5, 4, 0.5, false}, // washed out after the window
-        {-1.0, 0.5, 1, 0.0, true},   {-1.0, 0.5, 1, 0.5, false}, // the start value only
+        {0.0, 1e20, 1, 0.0, true}, {0.0, 1e20, 1, 0.5, true},  {0.0, 1e20, 4, 0.5, true},
+        {1.5, 2.5, 1, 0.0, false}, {1.5, 2.5, 2, 0.0, true},   {1.5, 2.5, 5, 0.0, true},
+        {1.5, 2.5, 2, 0.5, true},  {1.5, 2.5, 4, 0.5, false},  // washed out after the window
+        {-1.0, 0.5, 1, 0.0, true}, {-1.0, 0.5, 1, 0.5, false}, // the start value only
         {3.0, 3.0, 5, 0.0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.steps << " "
-                                        << c.velocity);
+        SCOPED_TRACE(testing::Message()
+                     << c.start << " " << c.end << " " << c.steps << " " << c.velocity);
         ProjectDir project;
         ASSERT_TRUE(build({.velocity = c.velocity}));
         MaxIter = c.steps;

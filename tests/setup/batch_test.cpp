@@ -91,25 +91,35 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, BatchSequence,
     ::testing::Values(
         // W, M, W twice over.
-        SequenceCase{"WMWTwice", " WMW", 2,
-                     {"WaterSolve", "writeres", "writexcyc", "WaterSolve", "WaterSolve",
-                      "writeres", "writexcyc", "WaterSolve"}},
+        SequenceCase{"WMWTwice",
+                     " WMW",
+                     2,
+                     {"WaterSolve", "writeres", "writexcyc", "WaterSolve", "WaterSolve", "writeres",
+                      "writexcyc", "WaterSolve"}},
         // R only in the first two repetitions; W in all three.
-        SequenceCase{"ReadOnlyInTwoRounds", " RW", 3,
+        SequenceCase{"ReadOnlyInTwoRounds",
+                     " RW",
+                     3,
                      {"readres", "WaterSolve", "readres", "WaterSolve", "WaterSolve"}},
         // Only entries 0..9 are steps: the M in entry 10 never runs.
-        SequenceCase{"OnlyTenLetters", " WWWWWWWWWM", 1,
+        SequenceCase{"OnlyTenLetters",
+                     " WWWWWWWWWM",
+                     1,
                      {"WaterSolve", "WaterSolve", "WaterSolve", "WaterSolve", "WaterSolve",
                       "WaterSolve", "WaterSolve", "WaterSolve", "WaterSolve"}},
         // Letters outside the table are skipped.
         SequenceCase{"SkippedLetters", " wCEFGH1JKL", 1, {}},
-        SequenceCase{"OtherLetters", " BDIQVX", 1,
+        SequenceCase{"OtherLetters",
+                     " BDIQVX",
+                     1,
                      {"bedchange", "WaterSolve2D", "slopefactor", "coeff_generator",
                       "coeffe_setup2", "suspinit", "wqloop", "initial_velocity", "readxcyc"}},
         SequenceCase{"Sediment", " S", 1, {"morphology"}},
         // No repetition at all.
         SequenceCase{"NoRound", " W", 0, {}}),
-    [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<SequenceCase>& info) {
+        return std::string(info.param.label);
+    });
 
 TEST(Batch, SetupRunsBeforeTheStepsAndDeclaresTheGridReady) {
     ProjectDir project;
@@ -147,14 +157,20 @@ TEST(Batch, FlagsBracketEveryStep) {
         int waterbusy, sedimentbusy, wqbusy, writebusy, readbusy;
     };
     const Expect expected[] = {
-        {"WaterSolve", 1, 0, 0, 0, 0},   {"WaterSolve2D", 1, 0, 0, 0, 0},
-        {"slopefactor", 0, 1, 0, 0, 0},  {"coeff_generator", 0, 1, 0, 0, 0},
-        {"coeffe_setup2", 0, 1, 0, 0, 0}, {"suspinit", 0, 1, 0, 0, 0},
-        {"writeres", 0, 0, 0, 1, 0},     {"writexcyc", 0, 0, 0, 1, 0},
-        {"wqloop", 0, 0, 1, 0, 0},       {"readres", 0, 0, 0, 0, 1},
+        {"WaterSolve", 1, 0, 0, 0, 0},
+        {"WaterSolve2D", 1, 0, 0, 0, 0},
+        {"slopefactor", 0, 1, 0, 0, 0},
+        {"coeff_generator", 0, 1, 0, 0, 0},
+        {"coeffe_setup2", 0, 1, 0, 0, 0},
+        {"suspinit", 0, 1, 0, 0, 0},
+        {"writeres", 0, 0, 0, 1, 0},
+        {"writexcyc", 0, 0, 0, 1, 0},
+        {"wqloop", 0, 0, 1, 0, 0},
+        {"readres", 0, 0, 0, 0, 1},
         {"morphology", 0, 1, 0, 0, 0},
         // B, V and X set no flag.
-        {"bedchange", 0, 0, 0, 0, 0},    {"initial_velocity", 0, 0, 0, 0, 0},
+        {"bedchange", 0, 0, 0, 0, 0},
+        {"initial_velocity", 0, 0, 0, 0, 0},
         {"readxcyc", 0, 0, 0, 0, 0},
     };
     std::vector<CallRecord> calls = calllog_snapshot();
@@ -324,9 +340,9 @@ TEST(Batch, StepsOfTheControlFileRunThroughTheRecorders) {
     install_recorders(); // every routine but kread
     calllog_clear();
     batch_run();
-    EXPECT_EQ(recorded_names(),
-              (Calls{"initial_velocity", "multiblock_init", "multiblock_setup", "sinit", "WaterSolve",
-                     "writeres", "writexcyc", "WaterSolve", "writeres", "writexcyc"}));
+    EXPECT_EQ(recorded_names(), (Calls{"initial_velocity", "multiblock_init", "multiblock_setup",
+                                       "sinit", "WaterSolve", "writeres", "writexcyc", "WaterSolve",
+                                       "writeres", "writexcyc"}));
     std::string cause;
     EXPECT_EQ(batch_exit_status(cause), ExitStatus::done);
     EXPECT_EQ(cause, "");

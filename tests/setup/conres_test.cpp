@@ -19,7 +19,9 @@ const char* CONC_HEADER = "Concentrations in volume fractions.\n i, j, k, concen
 const char* FRAC_HEADER = "Bed grain fractions(size) + i,j \n \n";
 
 // A value that tells cell and slot apart.
-double marker(int n, int i, int j, int k) { return 1e-3 * n + 1e-5 * i + 1e-7 * j + 1e-9 * k; }
+double marker(int n, int i, int j, int k) {
+    return 1e-3 * n + 1e-5 * i + 1e-7 * j + 1e-9 * k;
+}
 
 std::string record(const char* format, int a, int b, int c) {
     char text[64];
@@ -126,14 +128,12 @@ TEST(StartValues, ResultCodesAndBedLayers) {
          [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, true,
          FRACRES_READ | COMPRES_READ, 1, -1},
         {"complete fracres, no compres.pre",
-         [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, false, FRACRES_READ, 1,
-         -1},
+         [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, false, FRACRES_READ, 1, -1},
         // Reading is as far as the file goes; the bed-change loops are not told it is whole.
-        {"short fracres", [] { return fracres_file(5); }, true, FRACRES_READ | COMPRES_READ, 0,
-         5},
+        {"short fracres", [] { return fracres_file(5); }, true, FRACRES_READ | COMPRES_READ, 0, 5},
         {"record beyond the grid",
-         [] { return fracres_file(3, record("%d %d 1 1 1 1 1 1\n", xnumber + 2, 1, 0)); }, true,
-         88, 0, 0},
+         [] { return fracres_file(3, record("%d %d 1 1 1 1 1 1\n", xnumber + 2, 1, 0)); }, true, 88,
+         0, 0},
         {"negative index", [] { return fracres_file(3, record("%d %d 1 1 1 1 1 1\n", 2, -1, 0)); },
          true, 88, 0, 0},
     };
@@ -152,11 +152,11 @@ TEST(StartValues, ResultCodesAndBedLayers) {
         // The log says how much fracres gave: every column, the first columns, or the columns
         // before the record off the grid (none: it comes first).
         const std::string columns = std::to_string((xnumber + 1) * (ynumber + 1));
-        const std::string line =
-            c.result == FRACRES_OFF_GRID
-                ? "Have read 0 columns from file 'fracres', then column ("
-                : "Have read " + (c.columns < 0 ? columns : std::to_string(c.columns)) +
-                      " of the " + columns + " columns from file 'fracres'\n";
+        const std::string line = c.result == FRACRES_OFF_GRID
+                                     ? "Have read 0 columns from file 'fracres', then column ("
+                                     : "Have read " +
+                                           (c.columns < 0 ? columns : std::to_string(c.columns)) +
+                                           " of the " + columns + " columns from file 'fracres'\n";
         EXPECT_TRUE(log_holds(line)) << read_file("boogie");
         EXPECT_EQ(log_holds("cells from file 'compres.pre'"),
                   c.compres && c.result != FRACRES_OFF_GRID);

@@ -476,9 +476,8 @@ TEST(DatasetsF100, ThreadCount) {
     const std::string error = testing::internal::GetCapturedStderr();
     EXPECT_EQ(NumChunks, available);
     // Line 2: read_fresh_control puts G 1 first.
-    const std::string cut = "Notice: F 206 in control (line 2) asks for " +
-                            std::to_string(asked) + " threads, OpenMP offers " +
-                            std::to_string(available) +
+    const std::string cut = "Notice: F 206 in control (line 2) asks for " + std::to_string(asked) +
+                            " threads, OpenMP offers " + std::to_string(available) +
                             " (the cores of this machine, or OMP_NUM_THREADS): the run uses " +
                             std::to_string(available);
     EXPECT_EQ(error, "noruk: " + cut + "\n");

@@ -381,9 +381,8 @@ TEST(GridFiles, KoosurfWrittenWithTheSurfaceMode) {
     double x = 0, y = 0, bed = 0, surface = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line); records++) {
-        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed,
-                              &surface),
-                  6);
+        ASSERT_EQ(
+            std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surface), 6);
         EXPECT_NEAR(bed, zc[i][j][0], 1e-6);
         EXPECT_NEAR(surface, zc[i][j][znumber], 1e-6);
     }
@@ -395,9 +394,15 @@ TEST(GridFiles, KoosurfWrittenWithTheSurfaceMode) {
 namespace {
 
 // The finished grid of a tilted channel whose lines lean along x with height (x + 0.1 z).
-double lean_x(int i, int j, int k) { return 2.0 * i + 0.1 * (0.5 * k); }
-double lean_y(int i, int j, int k) { return 1.0 * j; }
-double lean_z(int i, int j, int k) { return -0.02 * i + 0.5 * (k - 1); }
+double lean_x(int i, int j, int k) {
+    return 2.0 * i + 0.1 * (0.5 * k);
+}
+double lean_y(int i, int j, int k) {
+    return 1.0 * j;
+}
+double lean_z(int i, int j, int k) {
+    return -0.02 * i + 0.5 * (k - 1);
+}
 
 // koosurf in the layout of the writers: i, j, x, y, bed, surface per grid line.
 std::string koosurf_text(int x, int y, double shift) {

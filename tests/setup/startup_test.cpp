@@ -80,7 +80,8 @@ TEST(Startup, FirstControlFileForFiveLevels) {
     nsizes = 2;
     makecontrol();
     std::string text = read_file("control");
-    EXPECT_NE(text.find("G 3 0.000000 25.000000 50.000000 75.000000 100.000000"), std::string::npos);
+    EXPECT_NE(text.find("G 3 0.000000 25.000000 50.000000 75.000000 100.000000"),
+              std::string::npos);
     EXPECT_NE(text.find("W 2 3 1 3 6\n"), std::string::npos);
 }
 

@@ -339,7 +339,8 @@ TEST(BedInterpolation, PointOutsideTheTerrainPointsIsCounted) {
         EXPECT_EQ(done.withoutlevel, 1);
         EXPECT_NE(level, START_BED);
         EXPECT_EQ(zc[4][5][1], c.level);
-        const std::string said = std::string("1 grid points outside the terrain points, 1 ") + c.what;
+        const std::string said =
+            std::string("1 grid points outside the terrain points, 1 ") + c.what;
         EXPECT_EQ(get_statustext(), "Finished bed interpolation: " + said);
         EXPECT_TRUE(bedlog_holds(said + "\n"));
         if (c.method == 0) {

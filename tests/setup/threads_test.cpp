@@ -261,10 +261,9 @@ TEST(SedimentThreadBedConcentration, EveryFormulaOfTheTable) {
         SedMethod = 1;
         sedimentthread();
         const bool vanrijn = formula.routine == &SedimentLoopRoutines::bedconc;
-        const std::vector<std::string> expected = {"slopefactor", "coeff_generator",
-                                                   "coeffe_setup2",
-                                                   vanrijn ? "bedconc" : "sedcapacity",
-                                                   "morphology_tsc"};
+        const std::vector<std::string> expected = {
+            "slopefactor", "coeff_generator", "coeffe_setup2", vanrijn ? "bedconc" : "sedcapacity",
+            "morphology_tsc"};
         EXPECT_EQ(recorded_names(), expected);
     }
 }

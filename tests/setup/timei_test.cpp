@@ -161,10 +161,9 @@ TEST(TimeSeries, ErrorCodesAndTheirLogLines) {
         {"size out of range", "O 0 1\nc 2 2 2 3\n", 6, "Invalid sediment size index\n", 1},
         {"component out of range", "O 0 1\nq 2 2 2 0\n", 17,
          "Error in reading water quality data O/q data set\n", 1},
-        {"negative row time", "I -1 0 0 0 0\n", 8,
-         "Too few numbers on I data set, negative time\n", 1},
-        {"too few numbers", "I 0 1 1 2\n", 8, "Too few numbers on I data set, negative time\n",
+        {"negative row time", "I -1 0 0 0 0\n", 8, "Too few numbers on I data set, negative time\n",
          1},
+        {"too few numbers", "I 0 1 1 2\n", 8, "Too few numbers on I data set, negative time\n", 1},
         {"D with another time", "I 0 1 1 2 2\nD 1 1 2 3 4 5 6 7 8 9 10\n", 8,
          "Too few numbers on I data set, negative time\n", 2},
         {"rows out of order", "I 5 1 1 2 2\nI 4 1 1 2 2\n", 9,
@@ -225,8 +224,7 @@ TEST(TimeSeries, ErrorCodesOfOptionalValues) {
         {"more rows than the tables hold", [] { timeirows = 2; },
          "I 0 1 1 2 2 I 1 1 1 2 2 J 2 1 1 2 2 1", 11, toomanyrows, 2},
         {"more D data sets than the tables hold", [] { timeirows = 1; },
-         "I 0 1 1 2 2\nD 0 1 2 3 4 5 6 7 8 9 10\nD 0 1 2 3 4 5 6 7 8 9 10\n", 11, toomanyrows,
-         1},
+         "I 0 1 1 2 2\nD 0 1 2 3 4 5 6 7 8 9 10\nD 0 1 2 3 4 5 6 7 8 9 10\n", 11, toomanyrows, 1},
         {"more sets than the table holds", [] {},
          "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "
          "O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 O 0 0 "

@@ -10,8 +10,14 @@ std::vector<CallRecord> calls;
 } // namespace
 
 void calllog_record(const char* name) {
-    CallRecord record{name,           WaterBusy.load(), SedimentBusy.load(), WqBusy.load(),
-                      writebusy.load(), readbusy.load(), gridready.load(),    abortflag.load()};
+    CallRecord record{name,
+                      WaterBusy.load(),
+                      SedimentBusy.load(),
+                      WqBusy.load(),
+                      writebusy.load(),
+                      readbusy.load(),
+                      gridready.load(),
+                      abortflag.load()};
     std::lock_guard<std::mutex> guard(calllock);
     calls.push_back(record);
 }

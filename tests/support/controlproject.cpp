@@ -9,8 +9,7 @@
 
 #include <cstdio>
 
-void write_control_project(const std::string& control, int xpoints, int ypoints,
-                           bool withsurface) {
+void write_control_project(const std::string& control, int xpoints, int ypoints, bool withsurface) {
     write_file("control", control);
     if (!withsurface) {
         write_flat_koordina(xpoints, ypoints);

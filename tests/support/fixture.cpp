@@ -11,7 +11,9 @@
 
 #include <string>
 
-Channel straight_channel() { return Channel{}; }
+Channel straight_channel() {
+    return Channel{};
+}
 
 Channel skewed_channel() {
     Channel channel;

@@ -12,10 +12,10 @@
 #include <functional>
 
 struct Channel {
-    int xnumber = 6; // cross-sections (grid lines along the flow; cells 2..xnumber)
-    int ynumber = 5; // points per cross-section (cells 2..ynumber)
-    int znumber = 5; // vertical grid lines (cells 2..znumber, k = 2 at the bed)
-    int nsizes = 1;  // sediment sizes
+    int xnumber = 6;       // cross-sections (grid lines along the flow; cells 2..xnumber)
+    int ynumber = 5;       // points per cross-section (cells 2..ynumber)
+    int znumber = 5;       // vertical grid lines (cells 2..znumber, k = 2 at the bed)
+    int nsizes = 1;        // sediment sizes
     double length = 10.0;  // m, along x from cross-section 1 to cross-section xnumber
     double width = 2.0;    // m, along y from point 1 to point ynumber
     double depth = 1.0;    // m, water depth of every grid line

@@ -8,7 +8,9 @@
 
 namespace {
 #define RECORDER(name)                                                                             \
-    void record_##name() { calllog_record(#name); }
+    void record_##name() {                                                                         \
+        calllog_record(#name);                                                                     \
+    }
 RECORDER(initial_velocity)
 RECORDER(initial_tunnel)
 RECORDER(multiblock_init)

@@ -8,13 +8,13 @@
 
 // The projects a case starts from: the bundled examples, and the example channel carrying sand.
 enum class Base {
-    Channel,      // examples/channel: 3D, 1.5 m3/s, 1 m deep, steady
-    Channel2D,    // examples/channel2d: the same channel depth-averaged
-    WaterQuality, // examples/waterquality: transient flow, then two components
-    Sediment,     // the channel at 4.5 m3/s over fine sand (0.1 mm), ten steps of bed change
-    Sediment2D,   // the same, depth-averaged
-    ShallowBanks, // the channel at 1.5 m3/s over fine sand, its two last bank points at 1.1 m
-    SteepBanks,   // the same with the bank points at 0.5 m (a 1:1 bank)
+    Channel,        // examples/channel: 3D, 1.5 m3/s, 1 m deep, steady
+    Channel2D,      // examples/channel2d: the same channel depth-averaged
+    WaterQuality,   // examples/waterquality: transient flow, then two components
+    Sediment,       // the channel at 4.5 m3/s over fine sand (0.1 mm), ten steps of bed change
+    Sediment2D,     // the same, depth-averaged
+    ShallowBanks,   // the channel at 1.5 m3/s over fine sand, its two last bank points at 1.1 m
+    SteepBanks,     // the same with the bank points at 0.5 m (a 1:1 bank)
     SedimentInflow, // the sediment channel fed at a concentration of 0.01 through its inflow
     SedimentSizes,  // the same with three sizes on two bed compositions, fed with all three
     // A straight reach of 200 m, 3 m wide between frictionless banks, 1 m deep at 1.5 m3/s on
@@ -41,15 +41,15 @@ enum class Outcome {
 // A second computation the case is compared with.
 enum class Compare {
     None,
-    Serial,    // the same case with F 206 0: chunked and serial answers agree
-    TimeOrder, // the time step halved twice: the differences fall at the order of F 208
-    Steady,    // the settled transient run against the steady run of the same project
+    Serial,     // the same case with F 206 0: chunked and serial answers agree
+    TimeOrder,  // the time step halved twice: the differences fall at the order of F 208
+    Steady,     // the settled transient run against the steady run of the same project
     Restart,    // again from the conres.new, fracres.new (compres.new) it wrote, no time step
     HalvedStep, // the bed change of a bed-change loop against the same run with half the step
     Mirror,     // a set-up symmetric about the centre line: levels and velocities mirror
     Plain,      // the same case without the row's changes: the same converged flow
     Refined,    // the grid halved along and across the channel: a second-order scheme's answer
-               // lies nearer the refined grid's than the power law's
+                // lies nearer the refined grid's than the power law's
     FedInflow,  // the same case with sediment fed through the inflow: the columns that F 151 4
                 // or 5 cuts off their neighbours do not feel it
 };
@@ -89,8 +89,8 @@ struct SweepCase {
     // adds a record, "-G 7" removes every G 7.
     const char* changes;
     Outcome outcome = Outcome::Runs;
-    const char* cause = "";   // Refused, Diverges: a text standard error must hold
-    const char* says = "";    // Runs: a text standard error must hold (a run that says how it ended)
+    const char* cause = ""; // Refused, Diverges: a text standard error must hold
+    const char* says = "";  // Runs: a text standard error must hold (a run that says how it ended)
     const char* pending = ""; // a known fault the case meets today (mended elsewhere)
     const char* reason = "";  // why a case is kept as it is (a limit of the method)
     unsigned unchecked = 0;   // checks left out, with their reason in `reason`

@@ -50,13 +50,6 @@ const char* const BANK_BOX_SAWTOOTH =
     "within 150 s (a tilt across of up to 0.1 m at the inflow, sections 10 to 50 kg/s off the "
     "storage); the pier rows meet the same mode at a third of its size";
 
-const char* const FIXED_BED_CORNERS =
-    "a column whose erosion a corner on the non-erodible bed of F 42 cannot take moves that "
-    "share onto its other corners, which its neighbours share: the grid moves 0.5 % (one sand) "
-    "to 3 % (three sizes) more bed than the layers record (the outlet columns, whose last grid "
-    "line lies on the fixed level, lay half their erosion on the deposit of the columns "
-    "upstream)";
-
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
     "F 24 2 (a value that names no turbulence model) without F 34 leaves the flow the molecular "
@@ -149,7 +142,7 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 // of an obstacle that reaches the outlet keeps its shape there, where the uniform profile laid
 // once (update 0) turns it within the last cross-sections and tilts their surface across by
 // 5 to 8 mm (docs/input.md, G 7).
-#define OUTFLOW_TAKES_PROFILE \
+#define OUTFLOW_TAKES_PROFILE                                                                      \
     "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 1 1.5 0.0 0.0 0.0\n"
 // A silt finer than Ackers-White's range (Dgr below 1).
 const char* const SILT = "S 1 0.00002 0.0003";
@@ -334,8 +327,8 @@ const SweepCase CASES[] = {
         HYDROGRAPH),
     S{"HydrographPressureSurfaceInflowRecords", B::Channel, "K 1 40 10000\nF 33 1.0 5\nF 36 2"}
         .series(HYDROGRAPH),
-    S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}
-        .series(HYDROGRAPH),
+    S{"HydrographContinuity", B::Channel, "-G 7\nK 1 400 10000\nF 33 0.1 5\nF 36 1"}.series(
+        HYDROGRAPH),
     S{"HydrographFixedSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
         .series(HYDROGRAPH),
@@ -462,13 +455,15 @@ const SweepCase CASES[] = {
     S{"F37QuasiSteady", B::Sediment, "F 37 0\nF 2  WISBM"},
     S{"F37QuasiSteadySecondOrder", B::Sediment, "F 37 0\nF 2  WISBM\nF 27 1"},
     S{"F37Method1", B::Sediment, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
-    S{"F37Method1SecondOrder", B::Sediment, "F 37 1\nF 27 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F37Method1SecondOrder", B::Sediment, "F 37 1\nF 27 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                   DISCHARGE),
     S{"F37Method2", B::Sediment, "F 37 2"},
     S{"F37Method2SecondOrder", B::Sediment, "F 37 2\nF 27 1"},
     S{"F37QuasiSteadyDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM"},
     S{"F37QuasiSteadySecondOrderDepthAveraged", B::Sediment2D, "F 37 0\nF 2  WISBM\nF 27 1"},
     S{"F37Method1DepthAveraged", B::Sediment2D, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
-    S{"F37Method1SecondOrderDepthAveraged", B::Sediment2D, "F 37 1\nF 27 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F37Method1SecondOrderDepthAveraged", B::Sediment2D, "F 37 1\nF 27 1"}.kept(
+        SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F37Method2DepthAveraged", B::Sediment2D, "F 37 2"},
     S{"F37Method2SecondOrderDepthAveraged", B::Sediment2D, "F 37 2\nF 27 1"},
     S{"F37Refused", B::Sediment, "F 37 3"}.refused("F 37"),
@@ -483,7 +478,8 @@ const SweepCase CASES[] = {
 
     // ---- F 56: bank sliding ----
     S{"F56FlatBedQuasiSteady", B::Sediment, "F 56 1 0.3\nF 37 0\nF 2  WISBM"},
-    S{"F56FlatBedMethod1", B::Sediment, "F 56 1 0.3\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F56FlatBedMethod1", B::Sediment, "F 56 1 0.3\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                   DISCHARGE),
     S{"F56FlatBedMethod2", B::Sediment, "F 56 1 0.3"},
     S{"F56SteepBanksMethod2", B::SteepBanks, "F 56 1 0.3"},
     S{"F56SteepBanksMethod1", B::SteepBanks, "F 56 1 0.3\nF 37 1"},
@@ -495,8 +491,10 @@ const SweepCase CASES[] = {
     S{"F151Mode1", B::Sediment, "F 151 1 -1.0"},
     S{"F151Mode2", B::Sediment, "F 151 2 -1.0"},
     S{"F151Mode3", B::Sediment, "F 151 3 -1.0"},
-    S{"F151Mode4Method1", B::Sediment, "F 151 4 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
-    S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F151Mode4Method1", B::Sediment, "F 151 4 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                    DISCHARGE),
+    S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                    DISCHARGE),
     S{"F151Mode2QuasiSteady", B::Sediment, "F 151 2 -1.0\nF 37 0\nF 2  WISBM"},
     S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}.against(
         Compare::FedInflow),
@@ -509,10 +507,10 @@ const SweepCase CASES[] = {
     // (the bed falls 20 mm to it along the channel).
     S{"F41ThinLayer", B::Sediment, "F 41 0.0005"},
     S{"F41ThinLayerMethod1", B::Sediment, "F 41 0.0005\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
-                                                                     DISCHARGE),
+                                                                      DISCHARGE),
     S{"F41ThinLayerDepthAveraged", B::Sediment2D, "F 41 0.0005"},
-    S{"F42FixedLevel", B::Sediment, "-F 41\nF 42 0.0"}.known(FIXED_BED_CORNERS),
-    S{"F42FixedLevelSizes", B::SedimentSizes, "-F 41\nF 42 0.0"}.known(FIXED_BED_CORNERS),
+    S{"F42FixedLevel", B::Sediment, "-F 41\nF 42 0.0"},
+    S{"F42FixedLevelSizes", B::SedimentSizes, "-F 41\nF 42 0.0"},
 
     // ---- F 68: variants of the bed-change loops ----
     S{"F68NoFlowMethod2", B::Sediment, "F 68 2"}.refused("F 68 = 2"),
@@ -624,36 +622,33 @@ const SweepCase CASES[] = {
 
     // ---- G 17 and G 18: boxes inside the channel hold their value ----
     S{"G17SteadyInteriorBox", B::WaterQuality, STEADY_LOOP "+G 17 10 11 4 5 2 6 0 1.0"},
-    S{"G17SteadyInteriorBoxOxygen", B::WaterQuality,
-      STEADY_LOOP "+G 17 5 6 2 3 4 6 1 12.0"}
-        .ranges("0:0:1 1:0:12"),
+    S{"G17SteadyInteriorBoxOxygen", B::WaterQuality, STEADY_LOOP "+G 17 5 6 2 3 4 6 1 12.0"}.ranges(
+        "0:0:1 1:0:12"),
     S{"G17TransientInteriorBox", B::WaterQuality, "-G 18\n+G 17 10 11 4 5 2 6 0 1.0"},
     S{"G17TransientInteriorBoxOxygen", B::WaterQuality,
       "-G 18\n+G 17 6 7 5 7 3 6 1 4.0\nF 33 1.0 10\nK 1 120 10000"}
         .series(TRACER_STEP_ONE),
-    S{"G18TransientBoxOpenAtTheEnd", B::WaterQuality, "-G 18\n+G 18 10 11 4 5 2 6 0 2.0 30.0 1000.0"},
+    S{"G18TransientBoxOpenAtTheEnd", B::WaterQuality,
+      "-G 18\n+G 18 10 11 4 5 2 6 0 2.0 30.0 1000.0"},
     S{"WaterQualityAfterDepthAveragedFlow", B::WaterQuality, "F 44 1\nK 5 0 0 0 1 0 0"},
 
     // ---- The bed of the grid against its layers, and the sediment budget with that bed ----
     S{"SedimentInflow", B::SedimentInflow, ""},
-    S{"SedimentInflowMethod1", B::SedimentInflow, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
-                                                                  DISCHARGE),
+    S{"SedimentInflowMethod1", B::SedimentInflow, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"SedimentInflowDepthAveraged", B::SedimentInflow, "F 44 1"}.kept(SCOUR_IN_ONE_ITERATION,
-                                                                         DISCHARGE),
+                                                                       DISCHARGE),
     S{"SedimentSizes", B::SedimentSizes, ""},
-    S{"SedimentSizesMethod1", B::SedimentSizes, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
-                                                                DISCHARGE),
+    S{"SedimentSizesMethod1", B::SedimentSizes, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     // F 303: the pickup formula and the layer scheme; the whole suspension is solved.
     S{"F303Pickup", B::SedimentInflow, "F 303 1"},
     S{"F303PickupOnly", B::SedimentInflow, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F303PickupSizes", B::SedimentSizes, "F 303 1"},
-    S{"F303PickupOnlySizes", B::SedimentSizes, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION,
-                                                                        DISCHARGE),
+    S{"F303PickupOnlySizes", B::SedimentSizes, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     // F 39: the bed and its layers change F 39 times the exchange of a step.
     S{"F39Double", B::SedimentInflow, "F 39 2.0"},
     S{"F39Half", B::SedimentSizes, "F 39 0.5"},
-    S{"F39DoubleMethod1", B::SedimentInflow, "F 39 2.0\nF 37 1"}
-        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE | VERTICAL),
+    S{"F39DoubleMethod1", B::SedimentInflow, "F 39 2.0\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                      DISCHARGE | VERTICAL),
     // F 78 on the 1:1 bank, fed at 0.001.
     S{"F78Bank", B::SteepBanks, "F 78 1 0"}.series(BANK_INFLOW),
     S{"F78Formula2Bank", B::SteepBanks, "F 78 2 0"}.series(BANK_INFLOW),
@@ -667,21 +662,20 @@ const SweepCase CASES[] = {
     S{"F56PlaneLimiterTwoAnglesBank", B::SteepBanks, "F 56 201 0.3"},
     S{"F56PlaneLimiterBankMethod1", B::SteepBanks, "F 56 200 0.5\nF 37 1"},
     // F 27 1 beside a box of every type: the second-order faces keep the load.
-    S{"F27Type0Pier", B::SedimentInflow, "F 27 1\n+G 13 0 10 11 4 5 2 7"}
-        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
-    S{"F27Type1Pier", B::SedimentInflow, "F 27 1\n+G 13 1 10 11 4 5 2 7"}
-        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
-    S{"F27Type2Pier", B::SedimentInflow, "F 27 1\n+G 13 2 10 11 4 5 2 7"}
-        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F27Type0Pier", B::SedimentInflow, "F 27 1\n+G 13 0 10 11 4 5 2 7"}.kept(
+        SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F27Type1Pier", B::SedimentInflow, "F 27 1\n+G 13 1 10 11 4 5 2 7"}.kept(
+        SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F27Type2Pier", B::SedimentInflow, "F 27 1\n+G 13 2 10 11 4 5 2 7"}.kept(
+        SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F27Type3Pier", B::SedimentInflow, "F 27 1\n+G 13 3 10 11 4 5 3 4"},
     S{"F27Type2Sill", B::SedimentInflow, "F 27 1\n+G 13 2 10 11 2 7 2 3"},
-    S{"F27Type1PierClearWater", B::Sediment, "F 27 1\n+G 13 1 10 11 4 5 2 7"}
-        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F27Type1PierClearWater", B::Sediment, "F 27 1\n+G 13 1 10 11 4 5 2 7"}.kept(
+        SCOUR_IN_ONE_ITERATION, DISCHARGE),
     // F 55 below the inflow concentration: the water still carries what flows in.
     S{"F55BelowInflow", B::SedimentInflow, "F 55 0.005"},
     // Quasi-steady over gravel that the flow does not move: no change, no step.
-    S{"QuasiSteadyImmobileGravel", B::Channel,
-      "S 1 0.005 0.3\nB 0 0 0 0 0\nF 37 0\nF 2  WISBMM"},
+    S{"QuasiSteadyImmobileGravel", B::Channel, "S 1 0.005 0.3\nB 0 0 0 0 0\nF 37 0\nF 2  WISBMM"},
     S{"QuasiSteadyImmobileGravelTinyInflow", B::Channel,
       "S 1 0.005 0.3\nB 0 0 0 0 0\nF 37 0\nF 2  WISBMM\nI 1 1e-12"},
     // The bed change against the same run with half the step.
@@ -708,7 +702,7 @@ const SweepCase CASES[] = {
                                                                               "eq: "),
     S{"G13PierWaterQuality", B::WaterQuality, "+G 13 1 10 11 4 5 2 7"},
     S{"G13PierSediment", B::Sediment, "+G 13 1 10 11 4 5 2 7"}.kept(SCOUR_IN_ONE_ITERATION,
-                                                                   DISCHARGE),
+                                                                    DISCHARGE),
 
     // ---- F 50 with sediment: every file the run owns, and a restart from them ----
     S{"F50SedimentWithComponent", B::Sediment, "F 50 1\n+Q 0 0 tracer"},
@@ -728,7 +722,8 @@ const SweepCase CASES[] = {
     S{"G2ContinuityTransient", B::Channel,
       OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"}
         .known(BANK_BOX_SAWTOOTH),
-    S{"G2PressureSurfaceDepthAveraged", B::Channel2D, OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
+    S{"G2PressureSurfaceDepthAveraged", B::Channel2D,
+      OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
     S{"G2PressureSurfaceFarBankDepthAveraged", B::Channel2D,
       OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
     S{"G2ContinuityDepthAveraged", B::Channel2D,
@@ -749,8 +744,8 @@ const SweepCase CASES[] = {
     S{"W4DividerDepthAveraged", B::Channel2D, "+W 4 2 1 5 8 14 2 6"},
     S{"W4GroyneWaterQuality", B::WaterQuality, "+W 4 1 -1 10 2 4 2 6"},
     // Around a groyne a step of 1 s needs 20 inner iterations to balance its cells.
-    S{"W4GroyneSediment", B::Sediment, "+W 4 1 -1 10 2 4 2 6\nF 33 1.0 20"}
-        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"W4GroyneSediment", B::Sediment, "+W 4 1 -1 10 2 4 2 6\nF 33 1.0 20"}.kept(
+        SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"W4Refused", B::Channel, "+W 4 4 1 10 2 4 2 6"}.refused("W 4"),
 
     // ---- G 7 over part of an end: the faces no record covers keep the default inflow ----

@@ -42,8 +42,7 @@ const char* const SEDIMENT = "-G 7\n"
                              "F 2  IS\n";
 const char* const SEDIMENT_TIMEI = "I 0 4.5 4.5 1.0 1.0 0\nI 100 4.5 4.5 1.0 1.0 0\n";
 // The same fed at a volume fraction of 0.01 (a load of 120 kg/s of sand).
-const char* const SEDIMENT_INFLOW_TIMEI =
-    "I 0 4.5 4.5 1.0 1.0 0.01\nI 100 4.5 4.5 1.0 1.0 0.01\n";
+const char* const SEDIMENT_INFLOW_TIMEI = "I 0 4.5 4.5 1.0 1.0 0.01\nI 100 4.5 4.5 1.0 1.0 0.01\n";
 // Three sizes (0.5, 0.2 and 0.1 mm, the coarsest first): a coarse bed upstream and a fine one
 // downstream, fed with all three.
 const char* const SEDIMENT_SIZES = "G 1 21 7 6 3\n"
@@ -57,7 +56,6 @@ const char* const SEDIMENT_SIZES = "G 1 21 7 6 3\n"
                                    "+B 2 12 21 2 7\n";
 const char* const SEDIMENT_SIZES_TIMEI =
     "I 0 4.5 4.5 1.0 1.0 0.002 0.003 0.005\nI 100 4.5 4.5 1.0 1.0 0.002 0.003 0.005\n";
-
 
 // The channel at its own 1.5 m3/s over the same sand, the bank points raised (below).
 const char* const BANKS = "S 1 0.0001 0.005\n"
@@ -165,7 +163,7 @@ BaseProject base_project(Base base) {
     case Base::SandReach:
         return {"channel", std::string(UNIFORM) + SAND, nullptr, NAN, "", &UNIFORM_REACH};
     case Base::SandReachFlood:
-        return {"channel", std::string(UNIFORM) + SAND + SAND_FLOOD, nullptr, NAN, "",
+        return {"channel",        std::string(UNIFORM) + SAND + SAND_FLOOD, nullptr, NAN, "",
                 &SAND_FLOOD_REACH};
     }
     return {"channel", "", nullptr, NAN, ""};
@@ -382,8 +380,8 @@ struct Setting {
         double discharge; // m3/s, positive into the channel
     };
     std::vector<Lateral> lateral;
-    double largestinflow = 0.0;             // m3/s, the largest of the run
-    double outletlevel = 0.0;               // m
+    double largestinflow = 0.0; // m3/s, the largest of the run
+    double outletlevel = 0.0;   // m
     bool monitors = false; // the sweep added its monitors (levels, vertical velocities) to timei
     std::vector<std::array<int, 6>> blocks; // G 13 boxes: i1 i2 j1 j2 k1 k2
     std::vector<std::array<int, 4>> dry;    // G 2 rectangles closed by a moving surface
@@ -490,10 +488,10 @@ Setting read_setting() {
     // cells take no part in the flow, and the flow turns around it as around a pier.
     for (const auto& d : c.all("G 2")) {
         if (d.size() >= 4 && s.surfacemode >= 1 && s.surfacemode <= 3) {
-            s.dry.push_back({static_cast<int>(d[0]), static_cast<int>(d[1]),
-                             static_cast<int>(d[2]), static_cast<int>(d[3])});
-            s.blocks.push_back({s.dry.back()[0], s.dry.back()[1], s.dry.back()[2],
-                                s.dry.back()[3], 2, 1000});
+            s.dry.push_back({static_cast<int>(d[0]), static_cast<int>(d[1]), static_cast<int>(d[2]),
+                             static_cast<int>(d[3])});
+            s.blocks.push_back(
+                {s.dry.back()[0], s.dry.back()[1], s.dry.back()[2], s.dry.back()[3], 2, 1000});
             s.obstacles.push_back(s.dry.back());
         }
     }
@@ -802,19 +800,18 @@ void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
         contracted / (std::max(narrows.open, 0.05) * f.g.width + 4.0 * f.g.depth); // m
     const double narrowsfriction =
         narrows.open < 1.0
-            ? narrows.length *
-                  std::pow(s.largestinflow /
-                               (manning * contracted * std::pow(narrowsradius, 2.0 / 3.0)),
-                           2.0)
+            ? narrows.length * std::pow(s.largestinflow / (manning * contracted *
+                                                           std::pow(narrowsradius, 2.0 / 3.0)),
+                                        2.0)
             : 0.0; // m
     const double contraction = M_PI / (M_PI + 2.0);
     const double jet = s.largestinflow / (contraction * contracted); // m/s
     const double approach = s.largestinflow / f.g.area();            // m/s
     const double afflux =
         narrows.open < 1.0 ? (jet - approach) * (jet - approach) / (2.0 * 9.81) : 0.0; // m
-    const double speed = s.largestinflow / contracted;                           // m/s
-    const double wavespeed = std::sqrt(9.81 * std::max(f.g.depth, 1e-3)); // m/s
-    double surge = 0.0;                                              // m
+    const double speed = s.largestinflow / contracted;                                 // m/s
+    const double wavespeed = std::sqrt(9.81 * std::max(f.g.depth, 1e-3));              // m/s
+    double surge = 0.0;                                                                // m
     if (s.transient) {
         const double crossing = f.g.length / wavespeed; // s
         for (std::size_t n = 1; n < s.series.rows.size(); n++) {
@@ -846,9 +843,8 @@ void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
             continue;
         }
         const double low = s.outletlevel - margin;
-        const double high =
-            std::max(s.outletlevel + slope * f.g.length + narrowsfriction + afflux + margin,
-                     p.bed + margin);
+        const double high = std::max(
+            s.outletlevel + slope * f.g.length + narrowsfriction + afflux + margin, p.bed + margin);
         if ((p.level < low || p.level > high || !std::isfinite(p.level)) && reported++ < 3) {
             findings.push_back(
                 fmt("water level %.4f m outside the band %.3f..%.3f m", p.level, low, high) +
@@ -987,9 +983,9 @@ void check_surface_profile(const SweepCase& c, const Setting& s, const Grid& gri
         }
         const double step = levels.at({i + 1, centre}) - levels.at({i, centre}); // m
         if (!(std::fabs(step) <= rise + PROFILE_SLACK) && reported++ < 2) {
-            findings.push_back(fmt("centre-line level steps by %.4f m from column %.0f", step, i) +
-                               fmt(" to the next, beyond the friction rise %.4f m of the reach",
-                                   rise));
+            findings.push_back(
+                fmt("centre-line level steps by %.4f m from column %.0f", step, i) +
+                fmt(" to the next, beyond the friction rise %.4f m of the reach", rise));
         }
         if (!(step <= PROFILE_SLACK) && reported++ < 2) {
             findings.push_back(fmt("centre-line level rises by %.4f m from column %.0f", step, i) +
@@ -1006,8 +1002,8 @@ void check_surface_profile(const SweepCase& c, const Setting& s, const Grid& gri
             }
         }
         if (high > low && !(high - low <= PROFILE_SLACK) && reported++ < 2) {
-            findings.push_back(fmt("levels across cross-section %.0f spread over %.4f m", i,
-                                   high - low));
+            findings.push_back(
+                fmt("levels across cross-section %.0f spread over %.4f m", i, high - low));
         }
     }
 }
@@ -1046,7 +1042,8 @@ void check_point_sawtooth(const SweepCase& c, const Setting& s, const Grid& grid
     std::string where;
     for (const auto& [point, p] : grid) {
         const auto [i, j] = point;
-        const std::pair<int, int> lines[2][2] = {{{i - 1, j}, {i + 1, j}}, {{i, j - 1}, {i, j + 1}}};
+        const std::pair<int, int> lines[2][2] = {{{i - 1, j}, {i + 1, j}},
+                                                 {{i, j - 1}, {i, j + 1}}};
         for (const auto& ends : lines) {
             if (!grid.count(ends[0]) || !grid.count(ends[1]) || !usable(i, j) ||
                 !usable(ends[0].first, ends[0].second) || !usable(ends[1].first, ends[1].second)) {
@@ -1060,9 +1057,9 @@ void check_point_sawtooth(const SweepCase& c, const Setting& s, const Grid& grid
         }
     }
     if (!(largest <= tolerance)) {
-        findings.push_back(fmt("grid-point level %.4f m off the line through its neighbours ",
-                               largest) +
-                           "at " + where + fmt(": a saw-tooth beyond %.4f m", tolerance));
+        findings.push_back(
+            fmt("grid-point level %.4f m off the line through its neighbours ", largest) + "at " +
+            where + fmt(": a saw-tooth beyond %.4f m", tolerance));
     }
 }
 
@@ -1204,10 +1201,10 @@ void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
                 }
                 const double tolerance = (s.transient ? 5e-3 : 1e-3) * through + 1e-4 * f.inflow;
                 if (!(std::fabs(defect) <= tolerance) && reported++ < 3) {
-                    findings.push_back(fmt("cell (%.0f, %.0f, ", i, j) +
-                                       fmt("%.0f) gains %.3f kg/s of water, ", k, defect) +
-                                       fmt("%.3g of the %.1f kg/s through it", defect / through,
-                                           through));
+                    findings.push_back(
+                        fmt("cell (%.0f, %.0f, ", i, j) +
+                        fmt("%.0f) gains %.3f kg/s of water, ", k, defect) +
+                        fmt("%.3g of the %.1f kg/s through it", defect / through, through));
                 }
             }
         }
@@ -1365,10 +1362,10 @@ void check_dry_columns(const Setting& s, const FlowRun& f, Findings& findings) {
                                         std::fabs(f.result.at(i, j - 1, k, RES_F2)) +
                                         std::fabs(f.result.at(i, j, k, RES_F2));
                     if (!(speed <= 1e-6 && flux <= 1e-6 * f.inflow) && reported++ < 3) {
-                        findings.push_back(fmt("dry cell (%.0f, %.0f, ", i, j) +
-                                           fmt("%.0f) of G 2 moves: |u|+|v|+|w| = %.3g m/s", k,
-                                               speed) +
-                                           fmt(", its faces pass %.3g kg/s", flux));
+                        findings.push_back(
+                            fmt("dry cell (%.0f, %.0f, ", i, j) +
+                            fmt("%.0f) of G 2 moves: |u|+|v|+|w| = %.3g m/s", k, speed) +
+                            fmt(", its faces pass %.3g kg/s", flux));
                     }
                 }
             }
@@ -1430,12 +1427,12 @@ constexpr double WATER_VISCOSITY = 1e-6; // m2/s, the laminar viscosity of the p
 // The middle column of the developed reach: its cells from the bed (3D) or the column itself
 // (depth-averaged, one entry), with the shear velocity of the momentum balance.
 struct UniformColumn {
-    double depth = 0.0;           // m
-    double ustar = 0.0;           // m/s
-    double meanspeed = 0.0;       // m/s, the depth mean of u
-    std::vector<double> z;        // m above the bed of each cell centre
+    double depth = 0.0;            // m
+    double ustar = 0.0;            // m/s
+    double meanspeed = 0.0;        // m/s, the depth mean of u
+    std::vector<double> z;         // m above the bed of each cell centre
     std::vector<double> u, k, eps; // m/s, m2/s2, m2/s3 (or 1/s)
-    std::vector<double> nut;      // m2/s, the eddy viscosity of the u equation
+    std::vector<double> nut;       // m2/s, the eddy viscosity of the u equation
 };
 
 // x (m) of the centre of cross-section i along the middle grid line.
@@ -1628,9 +1625,9 @@ void check_kinetic_energy(const Setting& s, const UniformColumn& c, Findings& fi
         }
         const double ratio = c.k[n] / (equilibrium * (1.0 - share));
         if (!(ratio >= 0.8 && ratio <= 1.3)) {
-            findings.push_back(fmt("k = %.3g m2/s2 at %.3f m above the bed is ", c.k[n], c.z[n]) +
-                               fmt("%.3f of u*^2 (1 - z/h) / sqrt(c_mu) (u* %.4f m/s)", ratio,
-                                   c.ustar));
+            findings.push_back(
+                fmt("k = %.3g m2/s2 at %.3f m above the bed is ", c.k[n], c.z[n]) +
+                fmt("%.3f of u*^2 (1 - z/h) / sqrt(c_mu) (u* %.4f m/s)", ratio, c.ustar));
             return;
         }
     }
@@ -1690,10 +1687,10 @@ void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings
         }
         const double law = c.ustar * law_of_the_wall(c.z[n], ks, c.ustar);
         if (!(std::fabs(c.u[n] / law - 1.0) <= 0.07)) {
-            findings.push_back(fmt("u = %.4f m/s at %.3f m above the bed against ", c.u[n],
-                                   c.z[n]) +
-                               fmt("%.4f m/s of the law of the wall of ks = %.3g m", law, ks) +
-                               fmt(" (u* %.4f m/s)", c.ustar));
+            findings.push_back(
+                fmt("u = %.4f m/s at %.3f m above the bed against ", c.u[n], c.z[n]) +
+                fmt("%.4f m/s of the law of the wall of ks = %.3g m", law, ks) +
+                fmt(" (u* %.4f m/s)", c.ustar));
             return;
         }
     }
@@ -1706,9 +1703,9 @@ void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings
 // channel's depth k varies by a factor of about ten (Nezu 1977: 4.8 u*^2 at the bed, 0.6 u*^2
 // at the surface), the turbulence entering with the inflow decays by less than two orders over
 // the travel time of the sweep's reaches, and behind an obstacle it rises; a cell six orders
-// below the largest value is a cell where the model's solution broke down to its bound. The one-equation model's variable
-// (the k column) is judged alone; models without a transported k (F 24 2..7, 10..13, 17..20;
-// depth-averaged 2..20) are not judged.
+// below the largest value is a cell where the model's solution broke down to its bound. The
+// one-equation model's variable (the k column) is judged alone; models without a transported k (F
+// 24 2..7, 10..13, 17..20; depth-averaged 2..20) are not judged.
 void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
     const Closure closure = closure_of(s);
     if (closure != Closure::TwoEquation && closure != Closure::LowReynolds &&
@@ -1734,13 +1731,12 @@ void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
                         largesteps = std::max(largesteps, eps);
                         continue;
                     }
-                    const bool carried = kin > 1e-6 * largestk &&
-                                         (!withdissipation || eps > 1e-6 * largesteps);
+                    const bool carried =
+                        kin > 1e-6 * largestk && (!withdissipation || eps > 1e-6 * largesteps);
                     if (!carried && reported++ < 3) {
                         findings.push_back(fmt("k = %.3g, epsilon = %.3g", kin, eps) +
                                            fmt(" in cell (%.0f, %.0f, ", i, j) +
-                                           fmt("%.0f), six orders below the field's largest",
-                                               k));
+                                           fmt("%.0f), six orders below the field's largest", k));
                     }
                 }
             }
@@ -2093,7 +2089,8 @@ struct VtkFile3 {
         return static_cast<std::size_t>((l * nj + j) * ni + i);
     }
     bool valid() const {
-        return ni > 2 && nj > 2 && nl > 2 && points.size() == static_cast<std::size_t>(ni * nj * nl) &&
+        return ni > 2 && nj > 2 && nl > 2 &&
+               points.size() == static_cast<std::size_t>(ni * nj * nl) &&
                velocity.size() == points.size();
     }
 };
@@ -2164,9 +2161,8 @@ std::vector<WqBox> wq_boxes(const Setting& s) {
                 continue;
             }
             const double end = timed && b.size() >= 10 ? b[9] : 1e20;
-            boxes.push_back({static_cast<int>(b[0]), static_cast<int>(b[1]),
-                             static_cast<int>(b[2]), static_cast<int>(b[3]),
-                             static_cast<int>(b[4]), static_cast<int>(b[5]),
+            boxes.push_back({static_cast<int>(b[0]), static_cast<int>(b[1]), static_cast<int>(b[2]),
+                             static_cast<int>(b[3]), static_cast<int>(b[4]), static_cast<int>(b[5]),
                              static_cast<int>(b[6]), b[7], timed ? b[8] : 0.0, end});
         }
     }
@@ -2282,9 +2278,9 @@ Travel travel_times(const VtkFile3& vtk) {
     return t;
 }
 
-// DECAY. A component fed at a constant concentration c0 through the upstream end, whose reactions are
-// a zero-order loss r (Q 1 with q1 = -r) and a first-order decay of itself k (Q 2 c c with
-// q1 = -k) only, is after the travel time t
+// DECAY. A component fed at a constant concentration c0 through the upstream end, whose reactions
+// are a zero-order loss r (Q 1 with q1 = -r) and a first-order decay of itself k (Q 2 c c with q1 =
+// -k) only, is after the travel time t
 //     c(t) = (c0 + r/k) exp(-k t) - r/k   (c0 - r t when k = 0),   and 0 once that is used up:
 // the loss stops where nothing is left. The run must have carried its inflow through the
 // channel twice over (a steady run always has), no box may feed the component then, and the
@@ -2374,17 +2370,17 @@ void check_first_order_decay(const SweepCase& c, const Setting& s, Findings& fin
             const double mean = weighted / std::max(weights, 1e-30);
             const double analytic = expected(travel.mean[i]);
             if (!(std::fabs(mean - analytic) <= 0.03 * c0 + scheme) && reported++ < 4) {
-                findings.push_back(fmt("component %.0f: discharge-weighted mean %.4g of ",
-                                       component, mean) +
-                                   fmt("cross-section %.0f against %.4g after ", i + 1, analytic) +
-                                   fmt("the travel time %.3g s", travel.mean[i]));
+                findings.push_back(
+                    fmt("component %.0f: discharge-weighted mean %.4g of ", component, mean) +
+                    fmt("cross-section %.0f against %.4g after ", i + 1, analytic) +
+                    fmt("the travel time %.3g s", travel.mean[i]));
             }
         }
     }
 }
 
-// CHAINS. Two components whose kind-2 reactions take from one what they give to the other (Q 2 x a q
-// and Q 2 y a -q, and no other reaction on either) carry their sum without a source: fed at
+// CHAINS. Two components whose kind-2 reactions take from one what they give to the other (Q 2 x a
+// q and Q 2 y a -q, and no other reaction on either) carry their sum without a source: fed at
 // constant concentrations and flushed twice through the channel, the sum is the sum of the
 // inflows in every cell, to 0.5 % of it (the start values of 0 still leave a trace of that
 // size in the slowest cells by the base's 120 s; a steady run has none).
@@ -2438,13 +2434,11 @@ void check_chain_sums(const SweepCase& c, const Setting& s, Findings& findings) 
                 for (int j = 1; j <= vtk.nj - 2; j++) {
                     for (int l = 1; l <= vtk.nl - 2; l++) {
                         const double total = a[vtk.at(i, j, l)] + b[vtk.at(i, j, l)];
-                        if (!(std::fabs(total - sum) <= 0.005 * std::fabs(sum)) &&
-                            reported++ < 2) {
-                            findings.push_back(
-                                fmt("components %.0f + %.0f = ", x, y) +
-                                fmt("%.5g in cell (%.0f, ", total, i + 1) +
-                                fmt("%.0f, %.0f), ", j + 1, l + 1) +
-                                fmt("not the %.5g of their inflows", sum));
+                        if (!(std::fabs(total - sum) <= 0.005 * std::fabs(sum)) && reported++ < 2) {
+                            findings.push_back(fmt("components %.0f + %.0f = ", x, y) +
+                                               fmt("%.5g in cell (%.0f, ", total, i + 1) +
+                                               fmt("%.0f, %.0f), ", j + 1, l + 1) +
+                                               fmt("not the %.5g of their inflows", sum));
                         }
                     }
                 }
@@ -2453,8 +2447,8 @@ void check_chain_sums(const SweepCase& c, const Setting& s, Findings& findings) 
     }
 }
 
-// BOXES. A box of G 17 (or a G 18 whose window holds the end of the run) holds its cells at its value
-// while the loop solves, whatever flows through them: each of its cells in ParaView3.vtk is
+// BOXES. A box of G 17 (or a G 18 whose window holds the end of the run) holds its cells at its
+// value while the loop solves, whatever flows through them: each of its cells in ParaView3.vtk is
 // the value to the six digits the file is written with, and the water leaving the box carries
 // it on, so the next cross-section downstream holds some of it.
 void check_boxes_held(const SweepCase& c, const Setting& s, Findings& findings) {
@@ -2482,10 +2476,10 @@ void check_boxes_held(const SweepCase& c, const Setting& s, Findings& findings) 
                     const double value = v[vtk.at(i - 1, j - 1, k - 1)];
                     if (!(std::fabs(value - b.value) <= 1e-6 * std::fabs(b.value) + 1e-12) &&
                         reported++ < 2) {
-                        findings.push_back(fmt("component %.0f is %.6g in cell ", b.component,
-                                               value) +
-                                           fmt("(%.0f, %.0f, ", i, j) +
-                                           fmt("%.0f) of a box that holds %.6g", k, b.value));
+                        findings.push_back(
+                            fmt("component %.0f is %.6g in cell ", b.component, value) +
+                            fmt("(%.0f, %.0f, ", i, j) +
+                            fmt("%.0f) of a box that holds %.6g", k, b.value));
                     }
                     if (i == b.i2 && b.i2 + 1 <= vtk.ni - 2) {
                         downstream = std::max(downstream, v[vtk.at(i, j - 1, k - 1)]);
@@ -2494,9 +2488,9 @@ void check_boxes_held(const SweepCase& c, const Setting& s, Findings& findings) 
             }
         }
         if (b.i2 + 1 <= vtk.ni - 2 && !(downstream > 0.01 * std::fabs(b.value))) {
-            findings.push_back(fmt("nothing of the box of component %.0f at %.4g reaches ",
-                                   b.component, b.value) +
-                               fmt("cross-section %.0f below it", b.i2 + 1));
+            findings.push_back(
+                fmt("nothing of the box of component %.0f at %.4g reaches ", b.component, b.value) +
+                fmt("cross-section %.0f below it", b.i2 + 1));
         }
     }
 }
@@ -2557,9 +2551,9 @@ void compare_boxes_halved_step(const SweepCase& c, const Setting& s, Findings& f
             differs = std::max(differs, std::fabs(a[n] - b[n]));
         }
         if (!(differs <= 0.02 * largest)) {
-            findings.push_back(fmt("component %.0f differs by %.4g with half the step ", component,
-                                   differs) +
-                               fmt("(boxes up to %.4g)", largest));
+            findings.push_back(
+                fmt("component %.0f differs by %.4g with half the step ", component, differs) +
+                fmt("(boxes up to %.4g)", largest));
         }
     }
 }
@@ -2681,8 +2675,8 @@ void check_sediment_balance(Findings& findings) {
     }
 }
 
-// SEDFILES. The files a sediment run owns: conres.new and fracres.new, and compres.new when it carries
-// water-quality components besides, each complete (every cell record, every column record),
+// SEDFILES. The files a sediment run owns: conres.new and fracres.new, and compres.new when it
+// carries water-quality components besides, each complete (every cell record, every column record),
 // so that a later run can start from them.
 void check_sediment_files(const Setting& s, Findings& findings) {
     const int nwq = static_cast<int>(s.control.value("F 50", 0, 0.0));
@@ -2713,8 +2707,8 @@ void check_sediment_files(const Setting& s, Findings& findings) {
             records += std::sscanf(line.c_str(), "%d %d", &i, &j) == 2 ? 1 : 0;
         }
         if (records != file.records) {
-            findings.push_back(std::string(file.name) + fmt(" holds %.0f records, not %.0f",
-                                                            records, file.records));
+            findings.push_back(std::string(file.name) +
+                               fmt(" holds %.0f records, not %.0f", records, file.records));
         }
     }
 }
@@ -2796,8 +2790,9 @@ BedVolumes bed_volumes(const Setting& s) {
             for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
                 const double bed0 = before.at({a, b}).bed;
                 rise += 0.25 * (after.at({a, b}).bed - bed0);
-                const double fixed =
-                    levelgiven && !depthgiven ? fixedlevel : bed0 - (depthgiven ? erodible : 10000.0);
+                const double fixed = levelgiven && !depthgiven
+                                         ? fixedlevel
+                                         : bed0 - (depthgiven ? erodible : 10000.0);
                 start += 0.25 * (bed0 - fixed);
             }
             v.moved += area * rise;
@@ -2889,13 +2884,13 @@ void check_sediment_budget(const Setting& s, Findings& findings) {
     const double suspended = b.lastsum[2];
     const double suspended0 = b.firstsum[2] - b.firstdt[2];
     const double defect = in - out - (suspended - suspended0) - share * v.moved;
-    const double handled = std::fabs(in) + std::fabs(out) + std::fabs(suspended) +
-                           std::fabs(suspended0);
+    const double handled =
+        std::fabs(in) + std::fabs(out) + std::fabs(suspended) + std::fabs(suspended0);
     if (!(std::fabs(defect) <= 1e-3 * handled + share * v.resolution)) {
-        findings.push_back(fmt("sediment budget with the bed of the grid: in %.5g, out %.5g, ", in,
-                               out) +
-                           fmt("suspension %.5g -> %.5g, ", suspended0, suspended) +
-                           fmt("bed %.5g m3: defect %.4g", v.moved, defect));
+        findings.push_back(
+            fmt("sediment budget with the bed of the grid: in %.5g, out %.5g, ", in, out) +
+            fmt("suspension %.5g -> %.5g, ", suspended0, suspended) +
+            fmt("bed %.5g m3: defect %.4g", v.moved, defect));
     }
 }
 
@@ -3018,8 +3013,8 @@ void check_transport(const Setting& s, Findings& findings) {
         return;
     }
     constexpr double GRAVITY = 9.81; // m/s2
-    const Geometry g = geometry(f.grid, f.grid.rbegin()->first.first,
-                                f.grid.rbegin()->first.second, s.outletlevel);
+    const Geometry g = geometry(f.grid, f.grid.rbegin()->first.first, f.grid.rbegin()->first.second,
+                                s.outletlevel);
     const double speed = s.inflow / (g.width * c.depth); // m/s
     const double theta = c.ustar * c.ustar / ((sand.s - 1.0) * GRAVITY * sand.d);
     const char formula = transport_formula(s);
@@ -3042,8 +3037,9 @@ void check_transport(const Setting& s, Findings& findings) {
                           std::pow(theta, 1.5)
                     : 8.0 * std::sqrt((sand.s - 1.0) * GRAVITY * std::pow(sand.d, 3)) *
                           std::pow(std::max(theta - sand.thetacrit, 0.0), 1.5); // m2/s
-            law = unit * g.width; // m3/s
-            what = formula == 'E' ? "load of Engelund and Hansen" : "load of Meyer-Peter and Mueller";
+            law = unit * g.width;                                               // m3/s
+            what =
+                formula == 'E' ? "load of Engelund and Hansen" : "load of Meyer-Peter and Mueller";
         } else if (formula == 'R') {
             const std::vector<double> percent = s.control.all("G 3").back();
             const double level = 0.5 * c.depth * (percent[1] - percent[0]) / 100.0; // a, m
@@ -3060,8 +3056,7 @@ void check_transport(const Setting& s, Findings& findings) {
         }
         if (!(std::fabs(computed / law - 1.0) <= 0.1)) {
             findings.push_back(fmt("cross-section %.0f carries %.4g against the ", i, computed) +
-                               what + fmt(", %.4g (u* %.4f m/s, U %.3f m/s)", law, c.ustar,
-                                          speed));
+                               what + fmt(", %.4g (u* %.4f m/s, U %.3f m/s)", law, c.ustar, speed));
             return;
         }
     }
@@ -3096,9 +3091,9 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
         const double fixed = levelgiven && !depthgiven ? level : start->second.bed - depth;
         const double lowest = std::min(start->second.bed, fixed);
         if (!(p.bed >= lowest - 2e-6)) {
-            findings.push_back(fmt("grid point (%.0f, %.0f) has its bed at ", point.first,
-                                   point.second) +
-                               fmt("%.6f m, below the non-erodible bed at %.6f m", p.bed, lowest));
+            findings.push_back(
+                fmt("grid point (%.0f, %.0f) has its bed at ", point.first, point.second) +
+                fmt("%.6f m, below the non-erodible bed at %.6f m", p.bed, lowest));
             return;
         }
     }
@@ -3111,8 +3106,7 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
         double value = 0.0;
         while (in >> value) {
             if (!(value >= -1e-7)) {
-                findings.push_back(fmt("fracres.new: column (%.0f, %.0f) holds %.3g", i, j,
-                                       value) +
+                findings.push_back(fmt("fracres.new: column (%.0f, %.0f) holds %.3g", i, j, value) +
                                    " in its bed layers");
                 return;
             }
@@ -3277,9 +3271,9 @@ void same_flow(const ResultFile& a, const ResultFile& b, double criterion, const
             scale = speed;
         }
         if (!(d <= criterion * scale)) {
-            findings.push_back(what + " " + names[column] +
-                               fmt(" by %.3g (F 211 %.3g of the largest value %.3g)", d, criterion,
-                                   scale));
+            findings.push_back(
+                what + " " + names[column] +
+                fmt(" by %.3g (F 211 %.3g of the largest value %.3g)", d, criterion, scale));
         }
     }
 }
@@ -3314,13 +3308,13 @@ std::string control_with(const std::vector<std::string>& changes) {
 }
 
 // CONVERGENCE. A converged steady flow satisfies its discrete equations: run again from its own
-// `result` (step R before W, after X for a surface that moved) for 50 more iterations, which no criterion stops
-// (F 211 1e-30) and which make no surface update, it changes no field beyond F 211 (same_flow).
-// The criterion bounds the normalised residual of every equation, and an iteration at that
-// residual moves the fields by about as much. A run that stopped at K 1 short of its solution, a
-// residual that understates the defect or a flow that wanders moves on by far more (1e-3 to
-// 1e-2 after 30 of the 67 iterations the bundled channel needs). Only flows of their own: a
-// sediment or water-quality step after the flow changes the bed or the fields.
+// `result` (step R before W, after X for a surface that moved) for 50 more iterations, which no
+// criterion stops (F 211 1e-30) and which make no surface update, it changes no field beyond F 211
+// (same_flow). The criterion bounds the normalised residual of every equation, and an iteration at
+// that residual moves the fields by about as much. A run that stopped at K 1 short of its solution,
+// a residual that understates the defect or a flow that wanders moves on by far more (1e-3 to 1e-2
+// after 30 of the 67 iterations the bundled channel needs). Only flows of their own: a sediment or
+// water-quality step after the flow changes the bed or the fields.
 void compare_rerun(const SweepCase& c, const Setting& s, Findings& findings) {
     if (!steady_flow_run(s) || (c.unchecked & CONVERGENCE)) {
         return;
@@ -3644,8 +3638,9 @@ void compare_restart(const SweepCase& c, Findings& findings) {
             }
             if (!same && reported++ < 2) {
                 findings.push_back("restart: " + std::string(written) + " line " +
-                                   std::to_string(n + 1) + " is \"" + first_line(n < after.size() ? after[n] : "") +
-                                   "\" where " + start + " gave \"" + first_line(before[n]) + "\"");
+                                   std::to_string(n + 1) + " is \"" +
+                                   first_line(n < after.size() ? after[n] : "") + "\" where " +
+                                   start + " gave \"" + first_line(before[n]) + "\"");
             }
         }
     }
@@ -3693,7 +3688,7 @@ void compare_halved_step(const SweepCase& c, const Setting& s, Findings& finding
 // of a cell unevenly between the banks (a corner weight on the wrong corner) or a bank that
 // takes more than its share tilts the surface across by centimetres and turns the wake to one
 // side.
-constexpr double MIRROR_SPEED = 0.01; // of the mean velocity
+constexpr double MIRROR_SPEED = 0.01;  // of the mean velocity
 constexpr double MIRROR_LEVEL = 0.001; // m
 
 void compare_mirror(const Setting& s, Findings& findings) {
@@ -3705,14 +3700,15 @@ void compare_mirror(const Setting& s, Findings& findings) {
     }
     const int X = result.xnumber;
     const int Y = result.ynumber;
-    const Geometry g = geometry(grid, grid.rbegin()->first.first, grid.rbegin()->first.second,
-                               s.outletlevel);
+    const Geometry g =
+        geometry(grid, grid.rbegin()->first.first, grid.rbegin()->first.second, s.outletlevel);
     const double meanspeed = s.inflow / std::max(g.width * g.depth, 1e-9); // m/s
     double level = 0.0;
     std::string levelat;
     for (const auto& [point, p] : grid) {
         const auto [i, j] = point;
-        const double d = std::fabs(p.level - grid.at({i, grid.rbegin()->first.second + 1 - j}).level);
+        const double d =
+            std::fabs(p.level - grid.at({i, grid.rbegin()->first.second + 1 - j}).level);
         if (!(d <= level)) {
             level = d;
             levelat = fmt("(%.0f, %.0f)", i, j);
@@ -3806,7 +3802,8 @@ void compare_fed_inflow(const SweepCase& c, const Setting& s, Findings& findings
                     continue;
                 }
                 const auto other = fedcells.find(cell);
-                const double d = other == fedcells.end() ? INFINITY : std::fabs(other->second - value);
+                const double d =
+                    other == fedcells.end() ? INFINITY : std::fabs(other->second - value);
                 largest = std::max(largest, std::fabs(value));
                 if (!(d <= difference)) {
                     difference = d;

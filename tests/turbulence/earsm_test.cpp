@@ -620,14 +620,13 @@ TEST(AlgebraicStressModel, KOmegaModelConvertsOmega) {
             int model;
             double array; // what the epsilon array holds
         };
-        for (const Case c : {Case{16, eps / (CMU * tke)}, Case{15, eps / (CMU * tke)},
-                             Case{1, eps}}) {
-            SCOPED_TRACE("F 220 = " + std::to_string(option) + ", F 24 = " +
-                         std::to_string(c.model));
+        for (const Case c :
+             {Case{16, eps / (CMU * tke)}, Case{15, eps / (CMU * tke)}, Case{1, eps}}) {
+            SCOPED_TRACE("F 220 = " + std::to_string(option) +
+                         ", F 24 = " + std::to_string(c.model));
             const std::vector<double> values = run(c.model, c.array);
             for (int n = 0; n < components; n++) {
-                EXPECT_NEAR(values[n], reference[n], 1e-12 * (std::fabs(reference[n]) + 1e-6))
-                    << n;
+                EXPECT_NEAR(values[n], reference[n], 1e-12 * (std::fabs(reference[n]) + 1e-6)) << n;
             }
         }
     }

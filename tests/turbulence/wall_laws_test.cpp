@@ -35,11 +35,11 @@ struct WallCase {
     int i, j, k;
     int direction; // 0 i, 1 j, 2 k
     int flag;
-    double u, v, w;     // velocity of the cell, m/s
-    double ks;          // roughness the face must take, m
+    double u, v, w; // velocity of the cell, m/s
+    double ks;      // roughness the face must take, m
     double concentration;
-    double kappaface;   // von Karman constant the face must take
-    double kfactor;     // k of the cell over its equilibrium value u*^2 / sqrt(c_mu)
+    double kappaface; // von Karman constant the face must take
+    double kfactor;   // k of the cell over its equilibrium value u*^2 / sqrt(c_mu)
 };
 
 // Channel 6 x 5 x 5: cells i 2..6, j 2..5, k 2..5.
@@ -50,13 +50,13 @@ const WallCase WALL_CASES[] = {
      BED_KS, 0.0, KAPPA, 1.0},
     {"sediment in the bed cell damps kappa", 3, 3, 2, 2, 1, 1.0, 0.0, 0.0, BED_KS, 0.1,
      KAPPA / 1.25, 1.0},
-    {"bank at j = 2: only the velocity along the bank feels friction", 3, 2, 3, 1, 1, 0.8, 0.3,
-     0.1, BANK1_KS, 0.0, KAPPA, 1.0},
+    {"bank at j = 2: only the velocity along the bank feels friction", 3, 2, 3, 1, 1, 0.8, 0.3, 0.1,
+     BANK1_KS, 0.0, KAPPA, 1.0},
     {"bank at j = ynumber", 5, 5, 4, 1, -1, 0.6, -0.2, 0.0, BANK2_KS, 0.0, KAPPA, 1.0},
-    {"block face in i at the bank j = 2 takes the bank roughness", 4, 2, 3, 0, -1, 0.5, 0.4,
-     0.0, BANK1_KS, 0.0, KAPPA, 1.0},
-    {"roof is no bed: side roughness, kappa undamped", 3, 3, 5, 2, -1, 1.0, 0.1, 0.0, OTHER_KS,
-     0.1, KAPPA, 1.0},
+    {"block face in i at the bank j = 2 takes the bank roughness", 4, 2, 3, 0, -1, 0.5, 0.4, 0.0,
+     BANK1_KS, 0.0, KAPPA, 1.0},
+    {"roof is no bed: side roughness, kappa undamped", 3, 3, 5, 2, -1, 1.0, 0.1, 0.0, OTHER_KS, 0.1,
+     KAPPA, 1.0},
     {"face above a blocked box is a bed", 3, 4, 4, 2, 1, 0.9, 0.0, 0.0, BED_KS, 0.0, KAPPA, 1.0},
 };
 
@@ -135,8 +135,8 @@ TEST(DefaultWallLaw, KinenProductionBalancesDissipationInTheLogLayer) {
     const double production = source[cell.i][cell.j][cell.k];
     const double dissipation = wap[cell.i][cell.j][cell.k] * cell.kinen;
     const double uplus = std::log(30.0 * cell.y / BED_KS) / KAPPA;
-    const double expected = WATER_DENSITY * std::pow(cell.ustar, 3) * uplus / cell.y *
-                            volume[cell.i][cell.j][cell.k];
+    const double expected =
+        WATER_DENSITY * std::pow(cell.ustar, 3) * uplus / cell.y * volume[cell.i][cell.j][cell.k];
     EXPECT_NEAR(production, expected, LAW_ROUNDING * expected);
     EXPECT_NEAR(dissipation, expected, 1e-9 * expected);
 }
@@ -205,9 +205,9 @@ TEST(DefaultWallLaw, RoughnessLayerAboveTheBedForms) {
     kinen[i][j][k] = 0.01;
     nearboundint1 = 1;
     struct Case {
-        double ks;         // m
-        double bedforms;   // m
-        double uplus;      // of the law that must act
+        double ks;       // m
+        double bedforms; // m
+        double uplus;    // of the law that must act
     };
     const Case cases[] = {
         {2.0 * y, 0.0, 0.135 * (0.5 - 1.0) + 3.4 / KAPPA}, // above the bed forms
@@ -272,8 +272,11 @@ TEST(DefaultWallLaw, ModesWithoutWallTerms) {
     struct Case {
         int mode, model, option189, eq;
     };
-    const Case cases[] = {{12, 0, 0, EQ_U}, {12, 0, 0, EQ_EPSILON}, {0, 0, 13, EQ_U},
-                          {0, 15, 0, EQ_PCORR}, {0, 0, 13, EQ_PCORR}};
+    const Case cases[] = {{12, 0, 0, EQ_U},
+                          {12, 0, 0, EQ_EPSILON},
+                          {0, 0, 13, EQ_U},
+                          {0, 15, 0, EQ_PCORR},
+                          {0, 0, 13, EQ_PCORR}};
     for (const Case& c : cases) {
         walltype = c.mode;
         TurbulenceModel = c.model;

@@ -129,8 +129,8 @@ TEST(GridGenerators, BedInterpolationNamesThePointsOutsideTheTerrain) {
     write_file("geodata", geodata);
     w.window.command(ID_GENERATE_BEDINTERPOLATION);
     const std::string said = "Finished bed interpolation: " + std::to_string(outside) +
-                             " grid points outside the terrain points, " +
-                             std::to_string(outside) + " got the bed level 0";
+                             " grid points outside the terrain points, " + std::to_string(outside) +
+                             " got the bed level 0";
     EXPECT_EQ(get_statustext(), said);
     w.window.command(ID_VIEW_TEXT);
     RecordingDC dc;

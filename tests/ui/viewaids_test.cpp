@@ -150,9 +150,8 @@ TEST(PlanViewArrows, ThinnedToWhatThePictureShows) {
         for (std::size_t b = a + 1; b < centres.size(); b++) {
             const int dx = std::abs(centres[a].x - centres[b].x);
             const int dy = std::abs(centres[a].y - centres[b].y);
-            EXPECT_FALSE(dx < 11 && dy < 11)
-                << "arrows at " << centres[a].x << " " << centres[a].y << " and " << centres[b].x
-                << " " << centres[b].y;
+            EXPECT_FALSE(dx < 11 && dy < 11) << "arrows at " << centres[a].x << " " << centres[a].y
+                                             << " and " << centres[b].x << " " << centres[b].y;
         }
     }
     EXPECT_GT(xhigh - xlow, 0.8 * WIDTH);

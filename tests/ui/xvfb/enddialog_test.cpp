@@ -15,8 +15,8 @@ TEST(RealWindow, EndDialogAsksItsQuestion) {
     WindowTest test("channel");
     const std::string question = "Do you really want to end the program?";
     std::string title;
-    std::vector<std::string> texts;  // the static texts of the body
-    int questionbottom = -1;         // lower edge of the question, pixels in the dialog
+    std::vector<std::string> texts; // the static texts of the body
+    int questionbottom = -1;        // lower edge of the question, pixels in the dialog
     std::vector<std::pair<std::string, int>> buttons; // text and upper edge
     bool shown = false;
     test.waitforbatch();
