@@ -195,7 +195,10 @@ class PlanView : Picture {
         if (!(spacing > 0.0) || !std::isfinite(spacing)) {
             return 1;
         }
-        return std::clamp(static_cast<int>(std::ceil(ARROW_SPACING / spacing)), 1, count + 1);
+        // Clamped before the conversion: zoomed far out, the cells lie closer than a pixel and
+        // the ratio exceeds every int.
+        const double cells = std::clamp(std::ceil(ARROW_SPACING / spacing), 1.0, count + 1.0);
+        return static_cast<int>(cells);
     }
 
     // Node (i, j) of a cell quantity: the cells around the grid point, the edge points
