@@ -2591,6 +2591,33 @@ double largest_inflow_conc() {
     return largest;
 }
 
+// The records of conres.new in the order of the file: the cell (i, j, k) and its values (the
+// total concentration, then one per size). Empty when the file is missing.
+struct ConresRecord {
+    int i = 0, j = 0, k = 0;
+    std::vector<double> values;
+};
+
+std::vector<ConresRecord> read_conres() {
+    std::vector<ConresRecord> records;
+    if (!file_exists("conres.new")) {
+        return records;
+    }
+    for (const std::string& line : lines_of(read_file("conres.new"))) {
+        std::istringstream in(line);
+        ConresRecord r;
+        if (!(in >> r.i >> r.j >> r.k)) {
+            continue;
+        }
+        double value = 0.0;
+        while (in >> value) {
+            r.values.push_back(value);
+        }
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
 // BEDCONC. Sediment concentrations (volume fractions) lie between 0 and the largest bed
 // concentration F 55 (default 0.3) in every cell of conres.new: no grains can be packed
 // tighter than a settled bed. The water carries what flows in and, near the bed, what it picks
@@ -2603,17 +2630,11 @@ void check_bed_concentration(const Setting& s, Findings& findings) {
     }
     const double largest = s.control.value("F 55", 0, 0.3) + largest_inflow_conc();
     int reported = 0;
-    for (const std::string& line : lines_of(read_file("conres.new"))) {
-        std::istringstream in(line);
-        int i = 0, j = 0, k = 0;
-        if (!(in >> i >> j >> k)) {
-            continue;
-        }
-        double value = 0.0;
-        while (in >> value) {
+    for (const ConresRecord& r : read_conres()) {
+        for (double value : r.values) {
             if (!(value >= 0.0 && value <= largest) && reported++ < 2) {
-                findings.push_back(fmt("sediment concentration %.4g in cell (%.0f, ", value, i) +
-                                   fmt("%.0f, %.0f) outside 0..F 55", j, k) +
+                findings.push_back(fmt("sediment concentration %.4g in cell (%.0f, ", value, r.i) +
+                                   fmt("%.0f, %.0f) outside 0..F 55", r.j, r.k) +
                                    fmt(" %.3g", largest));
             }
         }
@@ -2902,14 +2923,8 @@ void check_still_bed(const Setting& s, Findings& findings) {
         return;
     }
     double largest = 0.0;
-    for (const std::string& line : lines_of(read_file("conres.new"))) {
-        std::istringstream in(line);
-        int i = 0, j = 0, k = 0;
-        if (!(in >> i >> j >> k)) {
-            continue;
-        }
-        double value = 0.0;
-        while (in >> value) {
+    for (const ConresRecord& r : read_conres()) {
+        for (double value : r.values) {
             largest = std::max(largest, std::fabs(value));
         }
     }
@@ -2959,14 +2974,9 @@ char transport_formula(const Setting& s) {
 // Volume concentration of size 1 in every cell of conres.new; empty when the file is missing.
 std::map<std::tuple<int, int, int>, double> read_concentrations() {
     std::map<std::tuple<int, int, int>, double> conc;
-    if (!file_exists("conres.new")) {
-        return conc;
-    }
-    for (const std::string& line : lines_of(read_file("conres.new"))) {
-        int i = 0, j = 0, k = 0;
-        double total = 0.0, first = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %d %lf %lf", &i, &j, &k, &total, &first) == 5) {
-            conc[{i, j, k}] = first;
+    for (const ConresRecord& r : read_conres()) {
+        if (r.values.size() >= 2) {
+            conc[{r.i, r.j, r.k}] = r.values[1];
         }
     }
     return conc;
@@ -3745,11 +3755,9 @@ void compare_mirror(const Setting& s, Findings& findings) {
 // Concentrations of conres.new by cell (i, j, k), the first value of each record.
 std::map<std::tuple<int, int, int>, double> read_conres_first_values() {
     std::map<std::tuple<int, int, int>, double> cells;
-    for (const std::string& line : lines_of(read_file("conres.new"))) {
-        int i = 0, j = 0, k = 0;
-        double value = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %d %lf", &i, &j, &k, &value) == 4) {
-            cells[{i, j, k}] = value;
+    for (const ConresRecord& r : read_conres()) {
+        if (!r.values.empty()) {
+            cells[{r.i, r.j, r.k}] = r.values[0];
         }
     }
     return cells;
