@@ -29,6 +29,16 @@ enum class Base {
     // slope of Manning's friction for that discharge (1 m/s, 125 mm over 200 m).
     SandReach,
     SandReachFlood,
+    // A channel 3 m wide and 1 m deep at 1.5 m3/s (0.5 m/s) over a flat bed, bending to the left
+    // through 180 degrees on a centre-line radius of 6 m between straights of 8 m: the surface
+    // stands higher at the outer bank by U^2 B / (g R).
+    Bend,
+    // Two blocks joined by one W 3 joint: a channel 10 m long and 3 m wide whose end is closed,
+    // and a second channel 10 m long leaving its left bank over its last 3 m at a right angle;
+    // 1.5 m3/s enters the first and leaves through the second.
+    Branch,
+    // The same two blocks mirrored: the second leaves the first's right bank (W 3 21 16).
+    BranchRight,
 };
 
 // What the run must do.
@@ -52,6 +62,11 @@ enum class Compare {
                 // lies nearer the refined grid's than the power law's
     FedInflow,  // the same case with sediment fed through the inflow: the columns that F 151 4
                 // or 5 cuts off their neighbours do not feel it
+    // The two blocks mirrored (BranchRight against Branch): the mirrored flow.
+    MirroredBlocks,
+    // Again with F 7 X over the koordina of a straight channel, the grid read from the koosurf
+    // and xcyc the run wrote: the same flow.
+    FinishedGrid,
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -79,7 +94,8 @@ enum Check : unsigned {
     KPROFILE = 1u << 20,      // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
     WALLLAW = 1u << 21,       // uniform flow: the log layer against the law of its roughness
     TRANSPORT = 1u << 24,     // a sand reach: the load against the closed form of F 10
-    FIXEDBED = 1u << 25       // no bed below the non-erodible bed of F 41 or F 42
+    FIXEDBED = 1u << 25,      // no bed below the non-erodible bed of F 41 or F 42
+    SUPERELEVATION = 1u << 29 // a bend: the surface rises at the outer bank by U^2 B / (g R)
 };
 
 struct SweepCase {

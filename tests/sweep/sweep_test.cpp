@@ -117,6 +117,10 @@ const char* const OWN_ROUGHNESS =
     "F 16 gives the bed a roughness other than the Manning-Strickler number of W 1 (2 mm and "
     "0.01 mm against 75 mm): the log-law check takes its shear velocity from Manning's law and "
     "is left out; the law of the wall of the bed's own roughness judges the row";
+const char* const BEND_SECONDARY_FLOW =
+    "the bend turns on a radius of twice its width and six times its depth: its helical flow "
+    "carries the water up and down at the banks at up to 15 % of the mean velocity (the check "
+    "of the vertical velocity holds straight channels to 10 %): VERTICAL is left out";
 const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
@@ -781,6 +785,43 @@ const SweepCase CASES[] = {
     S{"K9SimplecPressureRelaxedDepthAveraged", B::Channel2D, "K 9 N"},
     S{"K9SimplecPierDepthAveraged", B::Channel2D,
       "K 9 N\nK 3 0.9 0.9 0.9 1.0 0.9 0.7\n+G 13 1 10 11 4 5 2 7"},
+
+    // ---- Grids that bend or split ----
+    // The bend: the superelevation at the apex against U^2 / g ln(r_o / r_i), every section
+    // carrying the inflow, every cell balanced.
+    S{"Bend", B::Bend, ""}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+    // F 7 X: the bend's koosurf and xcyc read back over the koordina of a straight channel.
+    S{"F7FinishedGridBend", B::Bend, ""}
+        .kept(BEND_SECONDARY_FLOW, VERTICAL)
+        .against(Compare::FinishedGrid),
+    // W 3: two blocks, the flow turning through the joint; the joint, every section of either
+    // block and every cell (the seam cells with the joint's faces) balanced.
+    S{"W3TwoBlocks", B::Branch, ""},
+    // The same blocks mirrored, the joint on the right bank: the mirrored flow of the left one.
+    S{"W3TwoBlocksRightBank", B::BranchRight, ""}.against(Compare::MirroredBlocks),
+    // W 5: every cross-section of the reach of uniform flow (1..x+1; 0 is the number of W 1
+    // itself) its own Manning-Strickler number, 50 where W 1 says 40: the bed's roughness is
+    // Strickler's (26 / 50)^6 = 20 mm, not 75 mm, and the log layer follows the law of the wall
+    // of 20 mm.
+    S{"W5OwnManningUniform", B::Uniform,
+      "W 5 42 1 50 2 50 3 50 4 50 5 50 6 50 7 50 8 50 9 50 10 50 11 50 12 50 13 50 14 50 15 50 16 "
+      "50 17 50 18 50 19 50 20 50 21 50 22 50 23 50 24 50 25 50 26 50 27 50 28 50 29 50 30 50 31 "
+      "50 32 50 33 50 34 50 35 50 36 50 37 50 38 50 39 50 40 50 41 50 42 50"},
+
+    // F 7 D and J: koordina holds every other cross-section (D), point (J) or both; the lines
+    // between take the means of their neighbours, which on the straight evenly falling channels
+    // lays the grid of the full file: the same converged flow as the plain run.
+    S{"F7HalvedAlong", B::Channel, "F 7 D"}.against(Compare::Plain),
+    S{"F7HalvedAcross", B::Channel, "F 7 J"}.against(Compare::Plain),
+    S{"F7HalvedBothWays", B::Channel, "F 7 DJ"}.against(Compare::Plain),
+    // G 3 and the number of levels: the reach of uniform flow on 21 levels in place of 11, the
+    // bed cell as thick (4 % of the depth) and the levels above it halved: the eddy viscosity,
+    // k and the law of the wall hold on the finer grid too, each read at the heights of its
+    // own levels.
+    S{"G3TwentyOneLevelsUniform", B::Uniform,
+      "G 1 41 4 22 1\nG 3 0 4 6.5 9 12 15 18.5 22 26 30 34.5 39 44 49 55 61 67 73 80 87 93.5 "
+      "100\n-G 7\n"
+      "+G 7 0 1 2 4 2 22 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 4 2 22 0 0 1.5 0.0 0.0 0.0"},
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),

@@ -114,6 +114,52 @@ const char* const SAND_FLOOD = "-G 7\n"
                                "+G 7 1 -1 2 4 2 12 0 0 3.0 0.0 0.0 0.0\n"
                                "W 1 40.0 3.0 1.0\n";
 
+// ---- The bend and the two-block grid ----
+
+// The bend: a straight of `straight` cross-sections 1 m apart, `bendcells` cross-sections over
+// 180 degrees about the centre (0, 0), and the same straight back; `points` points across the
+// width (j = 1 at the outer, right bank: j rises to the left looking downstream). The flow and
+// settings are the bundled channel's (its six levels and G 7 records); the checks read the top
+// cells' pressure, so the surface stays where the start flow laid it (F 36 0) unless a row
+// moves it.
+struct BendGeometry {
+    int straight = 8;
+    int bendcells = 18;
+    int points = 7;
+    double radius = 6.0; // m, centre line
+    double width = 3.0;  // m
+    int sections() const { return 2 * straight + bendcells + 1; }
+    // The cross-section (cell) at the apex of the bend: its downstream line lies at 90 degrees.
+    int apex() const { return straight + bendcells / 2 + 1; }
+    // Radius (m) of the centre of the cells j = 2..points, from the outer bank inwards.
+    double cell_radius(int j) const {
+        return radius + 0.5 * width - (j - 1.5) * width / (points - 1);
+    }
+};
+const BendGeometry BEND;
+const char* const BEND_CONTROL = "G 1 35 7 6 1\n"
+                                 "W 2 3 1 18 35\n"
+                                 "K 1 2000 100000\n";
+
+// The two blocks: the first channel's 21 cross-sections lie 0.5 m apart along x (0..10 m, 3 m
+// wide from y = 0 at its right bank to y = 3 at its left one); the cross-sections of the second
+// block, 22..41, stand 0.5 m apart along y from the left bank, y = 3.5..13, their points at
+// x = 10 - 0.5 (j - 1). W 3 21 -16 puts the seam cells in cross-section 22, their lower side on
+// the left side of the cross-sections 16..21 (point j of the seam facing cross-section
+// 16 + 7 - j), and closes the i-face after cross-section 21. Mirrored about y = 1.5 (the second
+// block leaving the right bank towards -y, its points at x = 7 + 0.5 (j - 1)), W 3 21 16 ties
+// the seam cell j to the right side of cross-section 16 + j - 2.
+const char* const BRANCH_CONTROL = "G 1 41 7 6 1\n"
+                                   "W 3 1 21 -16\n"
+                                   "W 2 3 1 21 41\n"
+                                   "K 1 2000 100000\n";
+const char* const BRANCH_RIGHT_CONTROL = "G 1 41 7 6 1\n"
+                                         "W 3 1 21 16\n"
+                                         "W 2 3 1 21 41\n"
+                                         "K 1 2000 100000\n";
+constexpr int BRANCH_FIRST = 21;  // the last cross-section of the first block
+constexpr int BRANCH_LINKED = 16; // the first cross-section whose left bank the joint opens
+
 struct BaseProject {
     const char* example;
     std::string changes;
@@ -165,6 +211,12 @@ BaseProject base_project(Base base) {
     case Base::SandReachFlood:
         return {"channel",        std::string(UNIFORM) + SAND + SAND_FLOOD, nullptr, NAN, "",
                 &SAND_FLOOD_REACH};
+    case Base::Bend:
+        return {"channel", BEND_CONTROL, nullptr, NAN, ""};
+    case Base::Branch:
+        return {"channel", BRANCH_CONTROL, nullptr, NAN, ""};
+    case Base::BranchRight:
+        return {"channel", BRANCH_RIGHT_CONTROL, nullptr, NAN, ""};
     }
     return {"channel", "", nullptr, NAN, ""};
 }
@@ -387,6 +439,8 @@ struct Setting {
     std::vector<std::array<int, 4>> dry;    // G 2 rectangles closed by a moving surface
     bool uniform = false;                   // the reach of uniform flow (Base::Uniform)
     bool sandreach = false;                 // the same over sand (Base::SandReach...)
+    bool bend = false;                      // the bend (Base::Bend)
+    std::vector<std::array<int, 2>> joints; // W 3: first, second of every joint
 
     // Discharge (m3/s) that the face between the cells i and i+1 carries in steady flow.
     double discharge(int i) const {
@@ -493,6 +547,17 @@ Setting read_setting() {
             s.blocks.push_back(
                 {s.dry.back()[0], s.dry.back()[1], s.dry.back()[2], s.dry.back()[3], 2, 1000});
             s.obstacles.push_back(s.dry.back());
+        }
+    }
+    // W 3: the closed end of the block before each joint is a wall the flow meets head on and
+    // turns from, down and up as at the nose of a pier, and the block after it takes the flow
+    // round a sharp corner, which it leaves in an eddy along the inner bank of about its own
+    // width: an obstacle from the closed end over the first width of the joined block.
+    const int width = static_cast<int>(c.value("G 1", 1, 0.0)) - 1; // cells across
+    for (const auto& w : c.all("W 3")) {
+        for (std::size_t n = 1; n + 1 < w.size(); n += 2) {
+            s.joints.push_back({static_cast<int>(w[n]), static_cast<int>(w[n + 1])});
+            s.obstacles.push_back({s.joints.back()[0], s.joints.back()[0] + width, 1, 1000});
         }
     }
     for (const auto& w : c.all("W 4")) {
@@ -616,6 +681,72 @@ void write_terrain_grid(const ControlFile& control) {
     write_file("koordina", text);
 }
 
+// koordina of the bend (five numbers a point, a flat bed at 0).
+void write_bend() {
+    const BendGeometry& b = BEND;
+    std::string text;
+    for (int i = 1; i <= b.sections(); i++) {
+        for (int j = 1; j <= b.points; j++) {
+            const double r = b.radius + 0.5 * b.width - (j - 1) * b.width / (b.points - 1);
+            double x = 0.0, y = 0.0;
+            if (i <= b.straight + 1) {
+                x = -(b.straight + 1 - i) * 1.0;
+                y = -r;
+            } else if (i <= b.straight + b.bendcells + 1) {
+                const double angle = -0.5 * M_PI + M_PI * (i - b.straight - 1) / b.bendcells;
+                x = r * std::cos(angle);
+                y = r * std::sin(angle);
+            } else {
+                x = -(i - b.straight - b.bendcells - 1) * 1.0;
+                y = r;
+            }
+            text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
+                    fmt("%.6f ", y) + "0.000000\n";
+        }
+    }
+    write_file("koordina", text);
+}
+
+// koordina of the two blocks (five numbers a point, a flat bed at 0), the second leaving the
+// left bank of the first, or its right bank.
+void write_branch(bool right) {
+    std::string text;
+    for (int i = 1; i <= 41; i++) {
+        for (int j = 1; j <= 7; j++) {
+            const double away = 0.5 * (i - BRANCH_FIRST); // m from the bank, second block
+            const double x = i <= BRANCH_FIRST ? 0.5 * (i - 1)
+                             : right           ? 7.0 + 0.5 * (j - 1)
+                                               : 10.0 - 0.5 * (j - 1);
+            const double y = i <= BRANCH_FIRST ? 0.5 * (j - 1) : right ? -away : 3.0 + away;
+            text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
+                    fmt("%.6f ", y) + "0.000000\n";
+        }
+    }
+    write_file("koordina", text);
+}
+
+// F 7 D and J: koordina holds every other cross-section (D) or point (J), numbered as a grid of
+// its own. The project's koordina thinned so: line 2m - 1 of the full grid becomes record m.
+// The grid lines between are the means of their neighbours, which lays a grid whose lines and
+// bed are linear along i and j (the sweep's straight channels) exactly where it was.
+void thin_koordina(bool along, bool across) {
+    std::string text;
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        int i = 0, j = 0;
+        char rest[256] = "";
+        if (std::sscanf(line.c_str(), "%d %d %255[^\n]", &i, &j, rest) != 3) {
+            continue;
+        }
+        if ((along && i % 2 == 0) || (across && j % 2 == 0)) {
+            continue;
+        }
+        const int m = along ? (i + 1) / 2 : i;
+        const int n = across ? (j + 1) / 2 : j;
+        text += std::to_string(m) + " " + std::to_string(n) + " " + rest + "\n";
+    }
+    write_file("koordina", text);
+}
+
 Setting lay_out(const SweepCase& c, const std::string& extra) {
     const BaseProject base = base_project(c.base);
     copy_example(base.example, base.changes + "\n" + c.changes + "\n" + extra);
@@ -624,6 +755,17 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     }
     if (c.base == Base::Terrain) {
         write_terrain_grid(read_control());
+    }
+    if (c.base == Base::Bend) {
+        write_bend();
+    }
+    if (c.base == Base::Branch || c.base == Base::BranchRight) {
+        write_branch(c.base == Base::BranchRight);
+    }
+    const std::string options = read_control().last_text("F 7");
+    if (options.find_first_of("DJ") != std::string::npos) {
+        thin_koordina(options.find('D') != std::string::npos,
+                      options.find('J') != std::string::npos);
     }
     if (c.timei != nullptr) {
         write_file("timei", c.timei);
@@ -639,6 +781,7 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     Setting s = read_setting();
     s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
     s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D || s.sandreach;
+    s.bend = c.base == Base::Bend;
     add_surface_monitors(s);
     return s;
 }
@@ -1649,11 +1792,22 @@ double law_of_the_wall(double z, double ks, double ustar) {
     return std::log(zplus) / KAPPA + 5.5 - transition * (std::log(ksplus) / KAPPA - 3.0);
 }
 
-// The bed roughness the row gives: F 16, else from the Manning-Strickler number of W 1 by
-// Strickler's relation ks = (26 / M)^6.
+// The bed roughness the row gives: F 16, else from the Manning-Strickler number of W 1 (or of
+// W 5 for the cross-section read) by Strickler's relation ks = (26 / M)^6.
 double bed_roughness(const Setting& s) {
     const double given = s.control.value("F 16", 0, 0.0);
-    return given > 0.0 ? given : std::pow(26.0 / s.control.value("W 1", 0, 50.0), 6.0);
+    double strickler = s.control.value("W 1", 0, 50.0);
+    // W 5 gives single cross-sections their own number: the law is that of the cross-section
+    // of the column the checks read, at three quarters of the reach.
+    const int column = (3 * static_cast<int>(s.control.value("G 1", 0, 0.0))) / 4 + 1;
+    for (const auto& w : s.control.all("W 5")) {
+        for (std::size_t n = 1; n + 1 < w.size(); n += 2) {
+            if (static_cast<int>(w[n]) == column) {
+                strickler = w[n + 1];
+            }
+        }
+    }
+    return given > 0.0 ? given : std::pow(26.0 / strickler, 6.0);
 }
 
 // WALLLAW. The velocities of the log layer follow the law of the wall of the bed's roughness
@@ -1840,6 +1994,152 @@ void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings
     }
 }
 
+// ---- Grids that bend or split ----
+
+// SUPERELEVATION. Round a bend the water surface rises towards the outer bank: the pressure
+// across the flow balances the centripetal acceleration, g dz/dr = U^2 / r, so between the
+// centres of the outermost and the innermost column z_o - z_i = U^2 / g ln(r_o / r_i), which is
+// U^2 B / (g R) for a bend wide against its width (Rozovskii 1957). U = Q / (B h), h the depth
+// of the middle point at the apex. Under the fixed surface of F 36 0 the would-be surface of a
+// column is its level plus the pressure head of its top cell; a moving surface carries it in
+// its levels (the pressure head of the top cells then levels out). At the apex, the mean of
+// the two cells on either side of the 90-degree line. Tolerance: 25 % either way. The velocity
+// across a bend is no uniform one: a free vortex (u r constant) raises the rise by 8 % here,
+// and the core of fast water that the secondary flow carries outwards past the apex shifts it
+// by as much again; a rise that is a third off (a centripetal or a cross-stream pressure term
+// lost or doubled) is no bend flow.
+void check_superelevation(const Setting& s, const FlowRun& f, Findings& findings) {
+    if (!s.bend || s.twodim || s.transient) {
+        return;
+    }
+    const BendGeometry& b = BEND;
+    const int Y = f.Y;
+    auto corner_mean = [&](int i, int j, bool bed) {
+        double sum = 0.0;
+        for (auto [a, c] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+            sum += 0.25 * (bed ? f.grid.at({a, c}).bed : f.grid.at({a, c}).level);
+        }
+        return sum;
+    };
+    // m of pressure head of a top cell that the surface would rise by, were it free to move.
+    const double head = surface_moves(s) ? 0.0 : 1.0 / (RHO * 9.81);
+    double rise = 0.0;
+    double depth = 0.0;
+    for (int i : {b.apex(), b.apex() + 1}) {
+        const double outer = corner_mean(i, 2, false) + head * f.result.at(i, 2, f.Z, RES_P);
+        const double inner = corner_mean(i, Y, false) + head * f.result.at(i, Y, f.Z, RES_P);
+        rise += 0.5 * (outer - inner);
+        const int middle = Y / 2 + 1;
+        depth += 0.5 * (corner_mean(i, middle, false) - corner_mean(i, middle, true));
+    }
+    const double speed = s.inflow / (b.width * depth);
+    const double expected =
+        speed * speed / 9.81 * std::log(b.cell_radius(2) / b.cell_radius(Y)); // m
+    if (!(std::fabs(rise - expected) <= 0.25 * expected)) {
+        findings.push_back(fmt("the surface at the apex of the bend rises by %.2f mm from the "
+                               "inner column to the outer one, where U^2 / g ln(r_o / r_i) "
+                               "gives %.2f mm (+-25 %%)",
+                               1000.0 * rise, 1000.0 * expected));
+    }
+}
+
+// Outflow (kg/s) of cell (i, j = 2 or Y, k) of the block that a joint opens, through its bank
+// into the seam cell beyond: the face flux f2 of the bank face, positive along j.
+double joint_outflow(const FlowRun& f, int second, int i, int k) {
+    return second >= 0 ? -f.result.at(i, 1, k, RES_F2) : f.result.at(i, f.Y, k, RES_F2);
+}
+
+// The cross-section that point j of the seam cells of a joint faces.
+int joint_section(const FlowRun& f, int second, int j) {
+    return second >= 0 ? second + j - 2 : -second + f.Y - j;
+}
+
+// DISCHARGE of a grid of two blocks. The first block's end is closed (the i-face after its last
+// cross-section carries nothing), the joint passes what leaves it through the bank: the
+// cross-sections of the first block carry the inflow less what left through the joint upstream
+// of them, the joint carries the whole inflow, and every cross-section of the second block
+// carries it on. Tolerance: 0.2 % of the inflow, as for the sections of a single block.
+void check_joint_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
+    const double tolerance = 0.002 * f.inflow;
+    const std::vector<double> section = section_discharges(f, 1);
+    for (const auto& [first, second] : s.joints) {
+        std::vector<double> left(f.X + 1, 0.0); // kg/s through the bank of each cross-section
+        double joint = 0.0;
+        for (int j = 2; j <= f.Y; j++) {
+            const int i = joint_section(f, second, j);
+            for (int k = 2; k <= f.Z; k++) {
+                left[i] += joint_outflow(f, second, i, k);
+            }
+            joint += left[i];
+        }
+        if (!(std::fabs(joint - f.inflow) <= tolerance)) {
+            findings.push_back(fmt("the joint after cross-section %.0f passes %.1f kg/s of the "
+                                   "inflow %.1f",
+                                   first, joint, f.inflow));
+        }
+        double expected = f.inflow;
+        int reported = 0;
+        for (int i = 1; i <= f.X; i++) {
+            expected -= left[i];
+            if (i == first) {
+                expected = 0.0; // the closed end of the first block
+            } else if (i == first + 1) {
+                expected = joint;
+            }
+            if (!(std::fabs(section[i] - expected) <= tolerance) && reported++ < 3) {
+                findings.push_back(
+                    fmt("discharge %.1f kg/s at the face i = %.0f|%.0f of the two "
+                        "blocks, ",
+                        section[i], i, i + 1) +
+                    fmt("where the inflow less the joint upstream leaves %.1f", expected));
+            }
+        }
+    }
+}
+
+// CELLS of a grid of two blocks: as the cells of one block (the same tolerance and reason),
+// but a seam cell takes in, through its lower i side, what the cell of the other block across
+// the joint gives through its bank, and not the flux of the closed i-face before it.
+void check_joint_cells(const Setting& s, const FlowRun& f, Findings& findings) {
+    if (s.transient) {
+        return;
+    }
+    int reported = 0;
+    for (int i = 2; i <= f.X; i++) {
+        for (int j = 2; j <= f.Y; j++) {
+            for (int k = 2; k <= f.Z; k++) {
+                if (s.blocked(i, j, k)) {
+                    continue;
+                }
+                double lower = f.result.at(i - 1, j, k, RES_F1);
+                for (const auto& [first, second] : s.joints) {
+                    if (i == first + 1) {
+                        lower = joint_outflow(f, second, joint_section(f, second, j), k);
+                    }
+                }
+                const double faces[6] = {lower,
+                                         -f.result.at(i, j, k, RES_F1),
+                                         f.result.at(i, j - 1, k, RES_F2),
+                                         -f.result.at(i, j, k, RES_F2),
+                                         f.result.at(i, j, k - 1, RES_F3),
+                                         -f.result.at(i, j, k, RES_F3)};
+                double defect = 0.0;
+                double through = 0.0;
+                for (double face : faces) {
+                    defect += face;
+                    through += 0.5 * std::fabs(face);
+                }
+                if (!(std::fabs(defect) <= 1e-3 * through + 1e-4 * f.inflow) && reported++ < 3) {
+                    findings.push_back(
+                        fmt("cell (%.0f, %.0f, ", i, j) +
+                        fmt("%.0f) of the two blocks gains %.3f kg/s of water, ", k, defect) +
+                        fmt("%.3g of the %.1f kg/s through it", defect / through, through));
+                }
+            }
+        }
+    }
+}
+
 // ---- The flow checks in order ----
 
 // The files the flow checks read must be there: `koosurf` always, `result` when the run ends
@@ -1877,10 +2177,21 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
     }
     if (!(skip & DISCHARGE)) {
         check_inflow_face(s, f, findings);
-        check_discharge(s, f, findings);
+        if (s.joints.empty()) {
+            check_discharge(s, f, findings);
+        } else {
+            check_joint_discharge(s, f, findings);
+        }
     }
     if (!(skip & CELLS)) {
-        check_cells(s, f, findings);
+        if (s.joints.empty()) {
+            check_cells(s, f, findings);
+        } else {
+            check_joint_cells(s, f, findings);
+        }
+    }
+    if (!(skip & SUPERELEVATION)) {
+        check_superelevation(s, f, findings);
     }
     if (!(skip & VERTICAL)) {
         check_vertical(s, f, findings);
@@ -3830,6 +4141,74 @@ void compare_fed_inflow(const SweepCase& c, const Setting& s, Findings& findings
 
 } // namespace
 
+// The two blocks mirrored about y = 1.5 m (BranchRight) against the blocks as laid (Branch): the
+// grid, the joint and the flow mirror, so cell (i, j, k) of the one carries the velocities of
+// cell (i, Y + 2 - j, k) of the other, v with its sign turned, and the same k. The two joints
+// are different code (the right side of the first block against its left side, the maps and
+// the faces across each); what the iteration leaves between two mirrored answers is the
+// per cent of the mean velocity of MIRROR_SPEED (the point sweeps run from one bank to the
+// other). A joint side that takes its face, its area or its neighbour from the wrong side turns
+// the flow through it by more.
+void compare_mirrored_blocks(const SweepCase& c, Findings& findings) {
+    const ResultFile right = read_result_file();
+    SweepCase left = c;
+    left.base = Base::Branch;
+    const ResultFile laid = run_variant(left, "leftbank", "", findings);
+    if (right.nodes.empty() || laid.nodes.empty()) {
+        findings.push_back("no 'result' of the two blocks to mirror");
+        return;
+    }
+    const int X = right.xnumber, Y = right.ynumber, Z = right.znumber;
+    const double mean = 1.5 / (3.0 * 1.0); // m/s, Q / (B h) of either block
+    int reported = 0;
+    const char* names[] = {"u", "v", "w"};
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                const double sign[3] = {1.0, -1.0, 1.0};
+                for (int q = 0; q < 3; q++) {
+                    const auto column = static_cast<ResultColumn>(q);
+                    const double a = right.at(i, j, k, column);
+                    const double b = sign[q] * laid.at(i, Y + 2 - j, k, column);
+                    if (!(std::fabs(a - b) <= MIRROR_SPEED * mean) && reported++ < 3) {
+                        findings.push_back(std::string(names[q]) +
+                                           fmt(" of cell (%.0f, %.0f, ", i, j) +
+                                           fmt("%.0f) is %.4f m/s, ", k, a) +
+                                           fmt("mirrored across the joint %.4f m/s", b));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// F 7 X reads the finished grid, koosurf and xcyc, over the grid of koordina. The case run again
+// with F 7 X on the files its first run wrote, over the koordina of a straight channel of the
+// same sizes (3 m wide, cross-sections 1 m apart): only the grid read back can make that the
+// grid of the case, and the same grid gives the same converged flow within F 211 (the files
+// keep the grid to the micrometre). A run that keeps the koordina computes a straight channel.
+void compare_finished_grid(const SweepCase& c, const Setting& s, Findings& findings) {
+    const ResultFile first = read_result_file();
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("finishedgrid");
+    std::filesystem::current_path("finishedgrid");
+    lay_out(c, "F 7 X");
+    write_reach(Reach{first.xnumber, first.ynumber, first.xnumber - 1.0, 3.0, 0.0});
+    for (const char* name : {"koosurf", "xcyc"}) {
+        write_file(name, read_file((home / name).string()));
+    }
+    const int status = run_noruk_batch();
+    if (status != 0) {
+        findings.push_back("F 7 X: exit status " + std::to_string(status) + ": " +
+                           first_line(read_file("stderr.txt")));
+    }
+    const ResultFile again = read_result_file();
+    std::filesystem::current_path(home);
+    same_flow(
+        first, again, s.control.value("F 211", 0, 0.001),
+        "the flow on the finished grid read back (F 7 X) differs from the first run's:", findings);
+}
+
 std::vector<std::string> run_sweep_case(const SweepCase& c) {
     const Setting s = lay_out(c, "");
     const RunOutcome r = run();
@@ -3853,6 +4232,10 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_refined(c, findings);
         } else if (c.compare == Compare::FedInflow) {
             compare_fed_inflow(c, s, findings);
+        } else if (c.compare == Compare::MirroredBlocks) {
+            compare_mirrored_blocks(c, findings);
+        } else if (c.compare == Compare::FinishedGrid) {
+            compare_finished_grid(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
