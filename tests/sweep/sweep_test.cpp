@@ -50,6 +50,17 @@ const char* const BANK_BOX_SAWTOOTH =
     "within 150 s (a tilt across of up to 0.1 m at the inflow, sections 10 to 50 kg/s off the "
     "storage); the pier rows meet the same mode at a third of its size";
 
+const char* const TWO_BLOCKS_DEPTH_AVERAGED =
+    "the depth-averaged flow on two blocks (W 3, the second block leaving the first's bank): "
+    "from iteration 300 on every field and residual stands still (K 1 1000 shows it), the "
+    "residuals of u, v, the "
+    "pressure correction and k at 0.1 to 3 (F 211 1e-4), so K 1 ends the run 'Not converged' "
+    "and the result run again moves u by 0.1 m/s; the pressure correction of the columns "
+    "corrects the face after the last cross-section of the first block (the closed side of the "
+    "joint) although its coefficients leave that face out, so that 78 kg/s of 1500 pass the "
+    "closed side, and the rebuilt cells beside the joint miss their balance by 0.5 %; the same "
+    "grid converges in 3D";
+
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
     "F 24 2 (a value that names no turbulence model) without F 34 leaves the flow the molecular "
@@ -121,6 +132,11 @@ const char* const BEND_SECONDARY_FLOW =
     "the bend turns on a radius of twice its width and six times its depth: its helical flow "
     "carries the water up and down at the banks at up to 15 % of the mean velocity (the check "
     "of the vertical velocity holds straight channels to 10 %): VERTICAL is left out";
+const char* const BEND_SURFACE =
+    "the surface of a bend that moves with its pressure rises towards the outer bank, by 11 mm "
+    "across the apex here: the profile check, which holds a straight channel level across, is "
+    "left out (the superelevation judges the surface across), and so is VERTICAL for the "
+    "helical flow of the bend (see the row Bend)";
 const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
@@ -790,6 +806,13 @@ const SweepCase CASES[] = {
     // The bend: the superelevation at the apex against U^2 / g ln(r_o / r_i), every section
     // carrying the inflow, every cell balanced.
     S{"Bend", B::Bend, ""}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+    // The same blocks depth-averaged: the joint of the columns and of the levels rebuilt from
+    // them.
+    S{"W3TwoBlocksDepthAveraged", B::Branch, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 1000 100000"}.known(
+        TWO_BLOCKS_DEPTH_AVERAGED),
+    // The bend with its surface moving after every iteration (F 36 2): the levels carry the
+    // superelevation.
+    S{"F36SurfaceBend", B::Bend, "F 36 2"}.kept(BEND_SURFACE, VERTICAL | PROFILE),
     // F 7 X: the bend's koosurf and xcyc read back over the koordina of a straight channel.
     S{"F7FinishedGridBend", B::Bend, ""}
         .kept(BEND_SECONDARY_FLOW, VERTICAL)

@@ -2054,6 +2054,9 @@ int joint_section(const FlowRun& f, int second, int j) {
     return second >= 0 ? second + j - 2 : -second + f.Y - j;
 }
 
+void check_joint_level(const Setting& s, const FlowRun& f, int level, double tolerance,
+                       Findings& findings);
+
 // DISCHARGE of a grid of two blocks. The first block's end is closed (the i-face after its last
 // cross-section carries nothing), the joint passes what leaves it through the bank: the
 // cross-sections of the first block carry the inflow less what left through the joint upstream
@@ -2061,13 +2064,22 @@ int joint_section(const FlowRun& f, int second, int j) {
 // carries it on. Tolerance: 0.2 % of the inflow, as for the sections of a single block.
 void check_joint_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
     const double tolerance = 0.002 * f.inflow;
-    const std::vector<double> section = section_discharges(f, 1);
+    for (int level = lowest_discharge_level(s); level <= 1; level++) {
+        check_joint_level(s, f, level, tolerance, findings);
+    }
+}
+
+// The same for the columns (level 0) of a depth-averaged run or the cells (level 1).
+void check_joint_level(const Setting& s, const FlowRun& f, int level, double tolerance,
+                       Findings& findings) {
+    const std::vector<double> section = section_discharges(f, level);
+    const int lowest = level == 0 ? 0 : 2, highest = level == 0 ? 0 : f.Z;
     for (const auto& [first, second] : s.joints) {
         std::vector<double> left(f.X + 1, 0.0); // kg/s through the bank of each cross-section
         double joint = 0.0;
         for (int j = 2; j <= f.Y; j++) {
             const int i = joint_section(f, second, j);
-            for (int k = 2; k <= f.Z; k++) {
+            for (int k = lowest; k <= highest; k++) {
                 left[i] += joint_outflow(f, second, i, k);
             }
             joint += left[i];
@@ -2097,9 +2109,10 @@ void check_joint_discharge(const Setting& s, const FlowRun& f, Findings& finding
     }
 }
 
-// CELLS of a grid of two blocks: as the cells of one block (the same tolerance and reason),
-// but a seam cell takes in, through its lower i side, what the cell of the other block across
-// the joint gives through its bank, and not the flux of the closed i-face before it.
+// CELLS of a grid of two blocks: as the cells of one block (the same tolerance and reason, the
+// columns of a depth-averaged run and the cells rebuilt from them), but a seam cell takes in,
+// through its lower i side, what the cell of the other block across the joint gives through its
+// bank, and not the flux of the closed i-face before it.
 void check_joint_cells(const Setting& s, const FlowRun& f, Findings& findings) {
     if (s.transient) {
         return;
@@ -2107,8 +2120,8 @@ void check_joint_cells(const Setting& s, const FlowRun& f, Findings& findings) {
     int reported = 0;
     for (int i = 2; i <= f.X; i++) {
         for (int j = 2; j <= f.Y; j++) {
-            for (int k = 2; k <= f.Z; k++) {
-                if (s.blocked(i, j, k)) {
+            for (int k = s.twodim ? 0 : 2; k <= f.Z; k++) {
+                if (k == 1 || s.blocked(i, j, k)) {
                     continue;
                 }
                 double lower = f.result.at(i - 1, j, k, RES_F1);
@@ -2121,8 +2134,8 @@ void check_joint_cells(const Setting& s, const FlowRun& f, Findings& findings) {
                                          -f.result.at(i, j, k, RES_F1),
                                          f.result.at(i, j - 1, k, RES_F2),
                                          -f.result.at(i, j, k, RES_F2),
-                                         f.result.at(i, j, k - 1, RES_F3),
-                                         -f.result.at(i, j, k, RES_F3)};
+                                         k >= 2 ? f.result.at(i, j, k - 1, RES_F3) : 0.0,
+                                         k >= 2 ? -f.result.at(i, j, k, RES_F3) : 0.0};
                 double defect = 0.0;
                 double through = 0.0;
                 for (double face : faces) {
