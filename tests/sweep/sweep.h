@@ -67,6 +67,9 @@ enum class Compare {
     // Again with F 7 X over the koordina of a straight channel, the grid read from the koosurf
     // and xcyc the run wrote: the same flow.
     FinishedGrid,
+    // The reach of uniform flow on the levels of its base: the finer grid's velocity profile and
+    // shear velocity.
+    CoarserLevels,
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.

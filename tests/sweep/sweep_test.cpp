@@ -840,11 +840,12 @@ const SweepCase CASES[] = {
     // G 3 and the number of levels: the reach of uniform flow on 21 levels in place of 11, the
     // bed cell as thick (4 % of the depth) and the levels above it halved: the eddy viscosity,
     // k and the law of the wall hold on the finer grid too, each read at the heights of its
-    // own levels.
+    // own levels, and the flow is that of the 11 levels, resolved better.
     S{"G3TwentyOneLevelsUniform", B::Uniform,
       "G 1 41 4 22 1\nG 3 0 4 6.5 9 12 15 18.5 22 26 30 34.5 39 44 49 55 61 67 73 80 87 93.5 "
       "100\n-G 7\n"
-      "+G 7 0 1 2 4 2 22 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 4 2 22 0 0 1.5 0.0 0.0 0.0"},
+      "+G 7 0 1 2 4 2 22 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 4 2 22 0 0 1.5 0.0 0.0 0.0"}
+        .against(Compare::CoarserLevels),
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),

@@ -4222,6 +4222,63 @@ void compare_finished_grid(const SweepCase& c, const Setting& s, Findings& findi
         "the flow on the finished grid read back (F 7 X) differs from the first run's:", findings);
 }
 
+// G 3 and the number of levels: the reach of uniform flow on a finer vertical grid (the bed cell
+// as thick, the levels above it halved) against the same reach on the 11 levels of its base.
+// The same flow is resolved better, not changed: the shear velocity of the momentum balance
+// agrees within 3 % (the bed cell, which carries the wall law, is the same; its neighbours
+// resolve the log layer's curvature a little better), and the velocity at the centre of each
+// coarse cell above the bed cell lies within 2 % of the mean velocity of the fine profile
+// there (linear between the fine cells' centres). Central differences of second order on cells
+// of 5 to 15 % of the depth miss a log profile by (dz / z)^2 u* / (24 kappa), under 0.5 % of the
+// mean velocity at 0.065 h and less above; the wall law's bed cell and the wake add as much
+// again. A grid whose levels are not those of G 3, or a profile that depends on how many
+// levels carry it, moves the velocities by several per cent.
+void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& findings) {
+    auto column = [](const Setting& setting, const ResultFile& result) {
+        FlowRun f;
+        f.result = result;
+        f.grid = read_koosurf();
+        f.X = result.xnumber;
+        f.Y = result.ynumber;
+        f.Z = result.znumber;
+        return uniform_column(setting, f);
+    };
+    const UniformColumn fine = column(s, read_result_file());
+    SweepCase plain = c;
+    plain.changes = "";
+    const ResultFile coarseresult = run_variant(plain, "coarse", "", findings);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path("coarse");
+    const UniformColumn coarse = column(read_setting(), coarseresult);
+    std::filesystem::current_path(home);
+    if (fine.u.size() < 2 || coarse.u.size() < 2) {
+        findings.push_back("no middle column of the developed reach on both grids");
+        return;
+    }
+    if (!(std::fabs(fine.ustar / coarse.ustar - 1.0) <= 0.03)) {
+        findings.push_back(fmt("shear velocity %.4f m/s on the finer levels, %.4f m/s on the "
+                               "coarser ones",
+                               fine.ustar, coarse.ustar));
+    }
+    for (std::size_t n = 1; n < coarse.z.size(); n++) {
+        const double z = coarse.z[n];
+        std::size_t above = 1;
+        while (above + 1 < fine.z.size() && fine.z[above] < z) {
+            above++;
+        }
+        const double share =
+            std::clamp((z - fine.z[above - 1]) / (fine.z[above] - fine.z[above - 1]), 0.0, 1.0);
+        const double u = fine.u[above - 1] + share * (fine.u[above] - fine.u[above - 1]);
+        if (!(std::fabs(coarse.u[n] - u) <= 0.02 * fine.meanspeed)) {
+            findings.push_back(
+                fmt("u = %.4f m/s at %.3f m above the bed on the coarser levels, ", coarse.u[n],
+                    z) +
+                fmt("%.4f m/s on the finer ones (mean velocity %.4f m/s)", u, fine.meanspeed));
+            return;
+        }
+    }
+}
+
 std::vector<std::string> run_sweep_case(const SweepCase& c) {
     const Setting s = lay_out(c, "");
     const RunOutcome r = run();
@@ -4249,6 +4306,8 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_mirrored_blocks(c, findings);
         } else if (c.compare == Compare::FinishedGrid) {
             compare_finished_grid(c, s, findings);
+        } else if (c.compare == Compare::CoarserLevels) {
+            compare_coarser_levels(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
