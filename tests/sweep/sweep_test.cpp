@@ -806,6 +806,7 @@ const SweepCase CASES[] = {
     // The bend: the superelevation at the apex against U^2 / g ln(r_o / r_i), every section
     // carrying the inflow, every cell balanced.
     S{"Bend", B::Bend, ""}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+    S{"BendDepthAveraged", B::Bend, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 10000 100000"},
     // The same blocks depth-averaged: the joint of the columns and of the levels rebuilt from
     // them.
     S{"W3TwoBlocksDepthAveraged", B::Branch, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 1000 100000"}.known(

@@ -2009,11 +2009,12 @@ void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings
 // by as much again; a rise that is a third off (a centripetal or a cross-stream pressure term
 // lost or doubled) is no bend flow.
 void check_superelevation(const Setting& s, const FlowRun& f, Findings& findings) {
-    if (!s.bend || s.twodim || s.transient) {
+    if (!s.bend || s.transient) {
         return;
     }
     const BendGeometry& b = BEND;
     const int Y = f.Y;
+    const int top = s.twodim ? 0 : f.Z; // the top cell, or the column of a depth-averaged run
     auto corner_mean = [&](int i, int j, bool bed) {
         double sum = 0.0;
         for (auto [a, c] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
@@ -2026,8 +2027,8 @@ void check_superelevation(const Setting& s, const FlowRun& f, Findings& findings
     double rise = 0.0;
     double depth = 0.0;
     for (int i : {b.apex(), b.apex() + 1}) {
-        const double outer = corner_mean(i, 2, false) + head * f.result.at(i, 2, f.Z, RES_P);
-        const double inner = corner_mean(i, Y, false) + head * f.result.at(i, Y, f.Z, RES_P);
+        const double outer = corner_mean(i, 2, false) + head * f.result.at(i, 2, top, RES_P);
+        const double inner = corner_mean(i, Y, false) + head * f.result.at(i, Y, top, RES_P);
         rise += 0.5 * (outer - inner);
         const int middle = Y / 2 + 1;
         depth += 0.5 * (corner_mean(i, middle, false) - corner_mean(i, middle, true));
