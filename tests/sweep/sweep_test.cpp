@@ -806,11 +806,8 @@ const SweepCase CASES[] = {
     // The bend: the superelevation at the apex against U^2 / g ln(r_o / r_i), every section
     // carrying the inflow, every cell balanced.
     S{"Bend", B::Bend, ""}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+    // Depth-averaged: the columns' lateral pressure difference, zero in a straight channel.
     S{"BendDepthAveraged", B::Bend, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 10000 100000"},
-    // The same blocks depth-averaged: the joint of the columns and of the levels rebuilt from
-    // them.
-    S{"W3TwoBlocksDepthAveraged", B::Branch, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 1000 100000"}.known(
-        TWO_BLOCKS_DEPTH_AVERAGED),
     // The bend with its surface moving after every iteration (F 36 2): the levels carry the
     // superelevation.
     S{"F36SurfaceBend", B::Bend, "F 36 2"}.kept(BEND_SURFACE, VERTICAL | PROFILE),
@@ -823,6 +820,10 @@ const SweepCase CASES[] = {
     S{"W3TwoBlocks", B::Branch, ""},
     // The same blocks mirrored, the joint on the right bank: the mirrored flow of the left one.
     S{"W3TwoBlocksRightBank", B::BranchRight, ""}.against(Compare::MirroredBlocks),
+    // The same blocks depth-averaged: the joint of the columns and of the levels rebuilt from
+    // them.
+    S{"W3TwoBlocksDepthAveraged", B::Branch, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 1000 100000"}.known(
+        TWO_BLOCKS_DEPTH_AVERAGED),
     // W 5: every cross-section of the reach of uniform flow (1..x+1; 0 is the number of W 1
     // itself) its own Manning-Strickler number, 50 where W 1 says 40: the bed's roughness is
     // Strickler's (26 / 50)^6 = 20 mm, not 75 mm, and the log layer follows the law of the wall
