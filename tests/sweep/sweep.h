@@ -52,6 +52,8 @@ enum class Compare {
                 // lies nearer the refined grid's than the power law's
     FedInflow,  // the same case with sediment fed through the inflow: the columns that F 151 4
                 // or 5 cuts off their neighbours do not feel it
+    WithoutLast, // the same case without the last line of its changes: an option that must not
+                 // change the converged flow of the set-up the other lines make
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -79,7 +81,10 @@ enum Check : unsigned {
     KPROFILE = 1u << 20,      // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
     WALLLAW = 1u << 21,       // uniform flow: the log layer against the law of its roughness
     TRANSPORT = 1u << 24,     // a sand reach: the load against the closed form of F 10
-    FIXEDBED = 1u << 25       // no bed below the non-erodible bed of F 41 or F 42
+    FIXEDBED = 1u << 25,      // no bed below the non-erodible bed of F 41 or F 42
+    WIND = 1u << 28,          // a cross wind: the set-up across against the published stress
+    BOXDRAG = 1u << 29,       // a resistance box across the reach: its head loss is its drag
+    BANKWALLS = 1u << 30      // K 2: a wall bank slows its column, a frictionless one does not
 };
 
 struct SweepCase {
@@ -103,6 +108,9 @@ struct SweepCase {
     // Largest saw-tooth (m) the grid-point levels may carry where a limit of the method forces
     // one (`reason` says which); 0: the check's own tolerance.
     double sawtooth = 0.0;
+    // The roughness height (m) that the case gives every column through `bedrough`; 0: no
+    // such file.
+    double columnks = 0.0;
 
     // The parts of a row beyond its name, base and changes.
     SweepCase refused(const char* text) const {
@@ -153,6 +161,9 @@ struct SweepCase {
             c.sawtooth = metres;
             c.reason = why;
         });
+    }
+    SweepCase rough_columns(double ks) const {
+        return with([&](SweepCase& c) { c.columnks = ks; });
     }
     SweepCase ranges(const char* text) const {
         return with([&](SweepCase& c) { c.bounds = text; });
