@@ -84,7 +84,8 @@ enum Check : unsigned {
     FIXEDBED = 1u << 25,      // no bed below the non-erodible bed of F 41 or F 42
     WIND = 1u << 28,          // a cross wind: the set-up across against the published stress
     BOXDRAG = 1u << 29,       // a resistance box across the reach: its head loss is its drag
-    BANKWALLS = 1u << 30      // K 2: a wall bank slows its column, a frictionless one does not
+    BANKWALLS = 1u << 30,     // K 2: a wall bank slows its column, a frictionless one does not
+    CONDUIT = 1u << 31        // K 2 format 0: a closed duct's profile is symmetric
 };
 
 struct SweepCase {

@@ -129,6 +129,11 @@ const char* const BOX_IN_THE_REACH =
     "the resistance box lies in the developed half of the reach, which it holds back: behind it "
     "the profile develops again, so the profiles of uniform flow (the eddy viscosity, k and the "
     "law of the wall) are left out; the head loss of the box is judged";
+const char* const DUCT =
+    "a closed conduit carries its friction on the bed and the lid: the shear velocity of the "
+    "momentum balance is shared by two walls, and the profiles of an open channel (the eddy "
+    "viscosity, k, the law of the wall and the log law to the top cell) are left out; the "
+    "symmetry of the duct's profile is judged";
 const char* const BANK_FRICTION =
     "banks that are walls take a share of the friction of the reach (their wetted perimeter is "
     "two thirds of the bed's): the shear velocity of the momentum balance is no longer the bed's, "
@@ -817,6 +822,11 @@ const SweepCase CASES[] = {
         BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
     S{"F195SmoothAndRoughBankUniform", B::Uniform, "K 2 0 1\nF 195 0.003 0.3"}.kept(
         BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
+    // K 2 format 0: the reach as a closed conduit 1 m high (the lid a wall of the bed's
+    // roughness), its levels symmetric about mid-depth.
+    S{"K2ClosedConduitUniform", B::Uniform,
+      "K 2 1 0\nG 3 0 4 9 17 30 43 57 70 83 91 96 100"}
+        .kept(DUCT, EDDY | KPROFILE | WALLLAW | LOGLAW),
     // bedrough: every column 20 mm rough, judged by the law of the wall of that roughness.
     S{"BedroughEveryColumnUniform", B::Uniform, ""}.rough_columns(0.02),
     // F 161: the order of the turbulence equations within an iteration changes its path only.

@@ -571,8 +571,11 @@ void add_surface_monitors(Setting& s) {
     s.monitors = true;
 }
 
-// koordina of a straight reach along x, its bed falling evenly (five numbers a point).
+// koordina of a straight reach along x, its bed falling evenly (five numbers a point). A
+// project that reads six numbers (K 2 second value 0, a closed conduit) gets its lid as the
+// sixth, 1 m above the bed everywhere.
 void write_reach(const Reach& r) {
+    const bool conduit = read_control().value("K 2", 1, 1.0) == 0.0;
     std::string text;
     for (int i = 1; i <= r.sections; i++) {
         const double x = r.length * (i - 1) / (r.sections - 1);
@@ -580,7 +583,8 @@ void write_reach(const Reach& r) {
         for (int j = 1; j <= r.points; j++) {
             const double y = r.width * (j - 1) / (r.points - 1);
             text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
-                    fmt("%.6f ", y) + fmt("%.6f\n", bed);
+                    fmt("%.6f ", y) +
+                    (conduit ? fmt("%.6f %.6f\n", bed, bed + 1.0) : fmt("%.6f\n", bed));
         }
     }
     write_file("koordina", text);
@@ -3429,6 +3433,45 @@ void check_banks(const Setting& s, const ResultFile& r, const Grid& grid, Findin
     }
 }
 
+// CONDUIT. A closed conduit (K 2 second value 0: the lid of `koordina` is a wall) of equal
+// roughness below and above, between frictionless banks, carries the flow of a duct between
+// two plates: symmetric about its middle (Laufer 1951), the same log law on either wall. On a
+// grid whose levels lie symmetric about mid-depth the velocity of each cell of the middle column
+// of the developed reach equals that of its mirror cell within 2 % of the depth-mean velocity:
+// the walls differ by nothing but the sign of their normal, gravity acts on neither (the rigid
+// lid carries the pressure). A lid that carries no wall law, or the bed's law applied at the
+// wrong height, skews the profile by a tenth or more towards the freer wall.
+void check_conduit(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    if (s.control.value("K 2", 1, 1.0) != 0.0 || !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    const auto distribution = s.control.all("G 3");
+    if (distribution.empty() || static_cast<int>(distribution.back().size()) != r.znumber) {
+        return;
+    }
+    const std::vector<double>& percent = distribution.back();
+    for (int n = 0; n < r.znumber; n++) {
+        if (std::fabs(percent[n] + percent[r.znumber - 1 - n] - 100.0) > 1e-9) {
+            findings.push_back("the levels of G 3 do not lie symmetric about mid-depth: no "
+                               "conduit to judge");
+            return;
+        }
+    }
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const int j = r.ynumber / 2 + 1;
+    const double mean = depth_mean(s, r, grid, i, j, RES_U);
+    for (int k = 2; k <= r.znumber; k++) {
+        const int mirror = r.znumber + 2 - k;
+        const double difference = r.at(i, j, k, RES_U) - r.at(i, j, mirror, RES_U);
+        if (!(std::fabs(difference) <= 0.02 * mean)) {
+            findings.push_back(fmt("the duct's profile is not symmetric: u of level %.0f ", k) +
+                               fmt("exceeds that of level %.0f by %.4f m/s", mirror, difference) +
+                               fmt(" (the depth mean %.4f m/s)", mean));
+            return;
+        }
+    }
+}
+
 void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile r = read_result_file();
     const Grid grid = read_koosurf();
@@ -3440,6 +3483,9 @@ void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings
     }
     if (!(c.unchecked & BANKWALLS)) {
         check_banks(s, r, grid, findings);
+    }
+    if (!(c.unchecked & CONDUIT)) {
+        check_conduit(s, r, grid, findings);
     }
 }
 
