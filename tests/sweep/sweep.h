@@ -52,8 +52,6 @@ enum class Compare {
                 // lies nearer the refined grid's than the power law's
     FedInflow,  // the same case with sediment fed through the inflow: the columns that F 151 4
                 // or 5 cuts off their neighbours do not feel it
-    WithoutLast, // the same case without the last line of its changes: an option that must not
-                 // change the converged flow of the set-up the other lines make
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.

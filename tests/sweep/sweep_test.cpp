@@ -805,8 +805,8 @@ const SweepCase CASES[] = {
     // F 52: a wind across the reach, 20 m/s with the drag of F 73 0 that rises with the wind,
     // 8 m/s against the other bank with the constant drag of F 73 1.
     S{"F52CrossWindUniform", B::Uniform, "F 52 20 0 1"}.kept(CROSS_CIRCULATION, BANKWALLS),
-    S{"F52CrossWindConstantDragUniform", B::Uniform, "F 52 8 0 -1\nF 73 1"}.kept(
-        CROSS_CIRCULATION, BANKWALLS),
+    S{"F52CrossWindConstantDragUniform", B::Uniform, "F 52 8 0 -1\nF 73 1"}.kept(CROSS_CIRCULATION,
+                                                                                 BANKWALLS),
     // G 10 and G 11: a resistance box across the developed reach (c1 = 1 m, a head loss of
     // some 3 cm), with the linearisation of G 10 and another one of G 11.
     S{"G10ResistanceBoxUniform", B::Uniform, "+G 10 26 27 2 4 2 12 1.0"}.kept(
@@ -824,9 +824,8 @@ const SweepCase CASES[] = {
         BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
     // K 2 format 0: the reach as a closed conduit 1 m high (the lid a wall of the bed's
     // roughness), its levels symmetric about mid-depth.
-    S{"K2ClosedConduitUniform", B::Uniform,
-      "K 2 1 0\nG 3 0 4 9 17 30 43 57 70 83 91 96 100"}
-        .kept(DUCT, EDDY | KPROFILE | WALLLAW | LOGLAW),
+    S{"K2ClosedConduitUniform", B::Uniform, "K 2 1 0\nG 3 0 4 9 17 30 43 57 70 83 91 96 100"}.kept(
+        DUCT, EDDY | KPROFILE | WALLLAW | LOGLAW),
     // bedrough: every column 20 mm rough, judged by the law of the wall of that roughness.
     S{"BedroughEveryColumnUniform", B::Uniform, ""}.rough_columns(0.02),
     // F 161: the order of the turbulence equations within an iteration changes its path only.

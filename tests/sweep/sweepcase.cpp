@@ -3256,8 +3256,7 @@ void check_wind(const Setting& s, const ResultFile& r, const Grid& grid, Finding
     if (!(speed > 0.0) || along != 0.0 || across == 0.0 || !straight_steady_reach(s, r, grid)) {
         return;
     }
-    const double drag =
-        published_drag(speed, static_cast<int>(s.control.value("F 73", 0, 0.0)));
+    const double drag = published_drag(speed, static_cast<int>(s.control.value("F 73", 0, 0.0)));
     if (std::isnan(drag)) {
         findings.push_back(fmt("no published drag for a wind of %.1f m/s by this law", speed));
         return;
@@ -3270,9 +3269,9 @@ void check_wind(const Setting& s, const ResultFile& r, const Grid& grid, Finding
     for (int i = first; i <= last; i++) {
         const double width =
             column_centre(grid, i, r.ynumber).second - column_centre(grid, i, 2).second; // m
-        const double gradient = (depth_mean(s, r, grid, i, r.ynumber, RES_P) -
-                                 depth_mean(s, r, grid, i, 2, RES_P)) /
-                                width; // N/m3
+        const double gradient =
+            (depth_mean(s, r, grid, i, r.ynumber, RES_P) - depth_mean(s, r, grid, i, 2, RES_P)) /
+            width; // N/m3
         ratio += column_depth(grid, i, middle) * gradient / stress / (last - first + 1);
     }
     if (!(ratio >= 0.93 && ratio <= 1.6)) {
@@ -3302,8 +3301,7 @@ void check_wind(const Setting& s, const ResultFile& r, const Grid& grid, Finding
 // flow behind develops again) and of the friction within the box, against a force that makes a
 // head loss of centimetres. A linearisation that leaves a share of the force out, or a drag
 // taken on another height, misses by far more.
-void check_box_drag(const Setting& s, const ResultFile& r, const Grid& grid,
-                    Findings& findings) {
+void check_box_drag(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
     std::vector<std::vector<double>> boxes = s.control.all("G 10");
     for (const auto& box : s.control.all("G 11")) {
         boxes.push_back(box);
@@ -3326,8 +3324,8 @@ void check_box_drag(const Setting& s, const ResultFile& r, const Grid& grid,
         const int i1 = std::max(static_cast<int>(box[0]), 2);
         const int i2 = std::min(static_cast<int>(box[1]), r.xnumber);
         const double c1 = box[6];
-        if (box[2] > 2 || box[3] < r.ynumber || box[4] > 2 || box[5] < r.znumber ||
-            i1 - 6 < 2 || i2 + 2 > r.xnumber - 3) {
+        if (box[2] > 2 || box[3] < r.ynumber || box[4] > 2 || box[5] < r.znumber || i1 - 6 < 2 ||
+            i2 + 2 > r.xnumber - 3) {
             findings.push_back("the resistance box does not close the section of the reach "
                                "with developed flow on both sides");
             continue;
@@ -3409,24 +3407,25 @@ void check_banks(const Setting& s, const ResultFile& r, const Grid& grid, Findin
         const int rough = ks[0] > ks[1] ? 0 : 1;
         if (std::max(ks[0], ks[1]) >= 100.0 * std::min(ks[0], ks[1]) &&
             !(speed[rough] <= 0.97 * speed[1 - rough])) {
-            findings.push_back(fmt("beside the bank of roughness %.3g m the water runs at %.4f m/s, "
-                                   "beside the one of %.3g m",
-                                   ks[rough], speed[rough], ks[1 - rough]) +
-                               fmt(" at %.4f m/s: the rougher wall is not the slower", speed[1 - rough]));
+            findings.push_back(
+                fmt("beside the bank of roughness %.3g m the water runs at %.4f m/s, "
+                    "beside the one of %.3g m",
+                    ks[rough], speed[rough], ks[1 - rough]) +
+                fmt(" at %.4f m/s: the rougher wall is not the slower", speed[1 - rough]));
         }
     }
     const bool wall[2] = {banks == 0 || banks == 2, banks == 0};
     const int column[2] = {2, r.ynumber};
     for (int side = 0; side < 2; side++) {
         const double ratio = depth_mean(s, r, grid, i, column[side], RES_U) / middle;
-        const bool holds = wall[side]    ? ratio >= 0.6 && ratio <= 0.95
+        const bool holds = wall[side]   ? ratio >= 0.6 && ratio <= 0.95
                            : banks == 1 ? std::fabs(ratio - 1.0) <= 0.02
                                         : ratio >= 0.98;
         if (!holds) {
             findings.push_back(fmt("the bank column j = %.0f carries %.3f of the middle column's "
                                    "depth-mean velocity beside a ",
                                    column[side], ratio) +
-                               (wall[side]    ? "wall (0.6..0.95)"
+                               (wall[side]   ? "wall (0.6..0.95)"
                                 : banks == 1 ? "frictionless bank (1 +- 0.02)"
                                              : "frictionless bank facing a wall (at least 0.98)"));
         }
@@ -3714,20 +3713,6 @@ void compare_plain(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile base = run_variant(plain, "plain", "", findings);
     same_flow(base, changed, s.control.value("F 211", 0, 0.001),
               "the converged flow differs from the plain case's:", findings);
-}
-
-// The same case without the last line of its changes (Compare::WithoutLast): an option that
-// must leave the converged flow of the set-up as it is, within F 211 (same_flow).
-void compare_without_last(const SweepCase& c, const Setting& s, Findings& findings) {
-    const ResultFile changed = read_result_file();
-    std::string changes = c.changes;
-    const std::size_t cut = changes.rfind('\n');
-    changes = cut == std::string::npos ? "" : changes.substr(0, cut);
-    SweepCase without = c;
-    without.changes = changes.c_str();
-    const ResultFile base = run_variant(without, "without", "", findings);
-    same_flow(base, changed, s.control.value("F 211", 0, 0.001),
-              "the converged flow differs from the one without the option:", findings);
 }
 
 // ---- The refined grid ----
@@ -4214,8 +4199,6 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_refined(c, findings);
         } else if (c.compare == Compare::FedInflow) {
             compare_fed_inflow(c, s, findings);
-        } else if (c.compare == Compare::WithoutLast) {
-            compare_without_last(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
