@@ -125,6 +125,11 @@ const char* const CROSS_CIRCULATION =
     "a wind across the reach drives a circulation across it (downwind at the surface, upwind at "
     "the bed) that carries the fast water of the surface to the lee bank: the columns of the "
     "reach differ by a tenth of their velocity, and the banks' check of equal columns is left out";
+const char* const WIND_ALONG =
+    "a wind along the reach shears the surface: the stress falls from the bed's to the wind's, "
+    "not to nothing, so the parabola of the eddy viscosity, k's equilibrium with the bed's "
+    "shear and the log law up to the top cell are left out; the law of the wall of the log layer "
+    "with the bed's share of the momentum balance judges the row";
 const char* const BOX_IN_THE_REACH =
     "the resistance box lies in the developed half of the reach, which it holds back: behind it "
     "the profile develops again, so the profiles of uniform flow (the eddy viscosity, k and the "
@@ -805,6 +810,7 @@ const SweepCase CASES[] = {
     // F 52: a wind across the reach, 20 m/s with the drag of F 73 0 that rises with the wind,
     // 8 m/s against the other bank with the constant drag of F 73 1.
     S{"F52CrossWindUniform", B::Uniform, "F 52 20 0 1"}.kept(CROSS_CIRCULATION, BANKWALLS),
+    S{"F52AlongWindUniform", B::Uniform, "F 52 20 1 0"}.kept(WIND_ALONG, EDDY | KPROFILE | LOGLAW),
     S{"F52CrossWindConstantDragUniform", B::Uniform, "F 52 8 0 -1\nF 73 1"}.kept(CROSS_CIRCULATION,
                                                                                  BANKWALLS),
     // G 10 and G 11: a resistance box across the developed reach (c1 = 1 m, a head loss of

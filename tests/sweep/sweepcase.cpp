@@ -1472,6 +1472,34 @@ double column_depth(const Grid& grid, int i, int j) {
     return depth;
 }
 
+constexpr double AIR_DENSITY = 1.2; // kg/m3
+
+// Drag coefficient of the wind at 10 m over water, as published for the drag law of F 73:
+// law 0 (a drag that rises with the wind) against Wu (1982), C_d = (0.8 + 0.065 W) 1e-3; law 1
+// (a constant drag) against Large and Pond (1981), 1.14e-3 for winds of 4 to 10 m/s. NaN
+// where no published law stands for the program's.
+double published_drag(double speed, int law) {
+    if (law == 0 && speed > 5.6) {
+        return (0.8 + 0.065 * speed) * 1e-3;
+    }
+    if (law == 1 && speed >= 4.0 && speed <= 10.0) {
+        return 1.14e-3;
+    }
+    return NAN;
+}
+
+// The wind stress along x (N/m2) of a steady wind of F 52 (its speed and x factor) by the
+// published drag of its F 73 law; 0 without wind along x.
+double wind_stress_along(const Setting& s) {
+    const double speed = s.control.value("F 52", 0, 0.0);
+    const double along = s.control.value("F 52", 1, 0.0);
+    if (!(speed > 0.0) || along == 0.0) {
+        return 0.0;
+    }
+    const double drag = published_drag(speed, static_cast<int>(s.control.value("F 73", 0, 0.0)));
+    return AIR_DENSITY * drag * speed * speed * along;
+}
+
 // Reads the column at three quarters of the reach; the momentum balance over the cross-sections
 // from the middle of the reach to three before the outlet (the outflow face bends the pressure
 // of the last cells). Empty (depth 0) where the files do not hold what it needs: the caller
@@ -1502,7 +1530,9 @@ UniformColumn uniform_column(const Setting& s, const FlowRun& f) {
     const double gradient = (meanpressure(last) - meanpressure(first)) /
                             (section_x(f.grid, last, j) - section_x(f.grid, first, j)); // N/m3
     c.depth = column_depth(f.grid, i, j);
-    c.ustar = std::sqrt(std::max(-c.depth * gradient / RHO, 0.0));
+    // A wind along the reach pushes the water with its stress on the surface: the bed carries
+    // that and the pressure gradient, u*^2 = (-h dp/dx + tau_wind) / rho.
+    c.ustar = std::sqrt(std::max((-c.depth * gradient + wind_stress_along(s)) / RHO, 0.0));
     const double f34 = s.control.value("F 34", 0, 0.0) / RHO; // m2/s
     if (s.twodim) {
         const double k = f.result.at(i, j, 0, RES_K);
@@ -3216,22 +3246,6 @@ std::pair<double, double> column_centre(const Grid& grid, int i, int j) {
 bool straight_steady_reach(const Setting& s, const ResultFile& r, const Grid& grid) {
     return s.uniform && !s.twodim && !s.transient && !r.nodes.empty() && !grid.empty() &&
            r.xnumber >= 8;
-}
-
-constexpr double AIR_DENSITY = 1.2; // kg/m3
-
-// Drag coefficient of the wind at 10 m over water, as published for the drag law of F 73:
-// law 0 (a drag that rises with the wind) against Wu (1982), C_d = (0.8 + 0.065 W) 1e-3; law 1
-// (a constant drag) against Large and Pond (1981), 1.14e-3 for winds of 4 to 10 m/s. NaN
-// where no published law stands for the program's.
-double published_drag(double speed, int law) {
-    if (law == 0 && speed > 5.6) {
-        return (0.8 + 0.065 * speed) * 1e-3;
-    }
-    if (law == 1 && speed >= 4.0 && speed <= 10.0) {
-        return 1.14e-3;
-    }
-    return NAN;
 }
 
 // WIND. A wind across a straight reach (F 52 W 0 Y) drives no flow across it on the whole,
