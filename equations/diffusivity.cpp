@@ -187,27 +187,36 @@ void bed_strain_model() {
 }
 
 // F 40 and F 18: damping of the vertical mixing by a stable sediment-concentration gradient,
-// as a function of the gradient Richardson number.
+// as a function of the gradient Richardson number of the sediment's excess density,
+// Ri = g (s - 1) (-dc/dz) / (du/dz)^2 (c the volume concentration, s the relative density of
+// F 11): nu = nu_0 ((1 - F40) + F40 (1 + 10 Ri)^(-1/2)), with F 40 1 the law of Munk and
+// Anderson (1948). The differences below are over one spacing of the levels, so Ri is
+// g (s - 1) (-dc) dz / du^2 with dz that spacing: a number of the flow, not of the grid.
 void stratification() {
     double*** c = conc[0];
     auto speed = [](int i, int j, int k) { return std::hypot(xvel[i][j][k], yvel[i][j][k]); };
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                double buoyancy = 0.0; // -g dc across the cell
-                double shear = 0.0;    // du across the cell, m/s
+                double buoyancy = 0.0; // -g dc over one spacing, m/s2
+                double shear = 0.0;    // du over one spacing, m/s
+                double spacing = 0.0;  // m, between the centres the differences span, per step
+                const double* h = halfdz[i][j];
                 if (k == 2) {
                     buoyancy = (c[i][j][3] - c[i][j][2]) * -GRAVITY;
                     shear = speed(i, j, 3) - speed(i, j, 2) + 1.0e-6;
+                    spacing = h[2] + h[3];
                 } else if (k < znumber) {
                     buoyancy = (c[i][j][k + 1] - c[i][j][k - 1]) * 0.5 * -GRAVITY;
                     shear = (speed(i, j, k + 1) - speed(i, j, k - 1)) * 0.5 + 1.0e-6;
+                    spacing = 0.5 * (h[k - 1] + 2.0 * h[k] + h[k + 1]);
                 } else {
                     buoyancy = (c[i][j][znumber] - c[i][j][znumber - 1]) * -GRAVITY;
                     shear = speed(i, j, znumber) - speed(i, j, znumber - 1) + 1.0e-6;
+                    spacing = h[znumber - 1] + h[znumber];
                 }
                 const double richardson =
-                    std::max(0.0, 0.5 * buoyancy / (halfdz[i][j][k] * shear * shear));
+                    std::max(0.0, (sedgravity - 1.0) * buoyancy * spacing / (shear * shear));
                 eddyvisc[i][j][k] =
                     ((1.0 - F40value) + F40value / std::sqrt(10.0 * richardson + 1.0)) *
                         eddyvisc[i][j][k] +

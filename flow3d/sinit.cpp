@@ -539,12 +539,17 @@ void joint_start_velocities() {
     }
 }
 
+// Start velocities of the G 8 boxes. They start the computed cells only: the ghost cells
+// around them carry the boundary conditions laid above (the discharge of the ends, the walls
+// of the banks and the bed), which a start value must not replace. A box reaching the inflow
+// ghosts would make the upstream end carry the box's velocity instead of its discharge, and
+// one over a wall's ghosts would leave the wall moving at the box's velocity.
 void velocity_boxes() {
     for (int n = 1; n <= std::min(G8No, G8_RECORDS); n++) {
         const G8Record& box = G8rec[n];
-        for (int i = std::max(box.i1, 1); i <= std::min(box.i2, xnumber + 1); i++) {
-            for (int j = std::max(box.j1, 1); j <= std::min(box.j2, ynumber + 1); j++) {
-                for (int k = std::max(box.k1, 1); k <= std::min(box.k2, znumber + 1); k++) {
+        for (int i = std::max(box.i1, 2); i <= std::min(box.i2, xnumber); i++) {
+            for (int j = std::max(box.j1, 2); j <= std::min(box.j2, ynumber); j++) {
+                for (int k = std::max(box.k1, 2); k <= std::min(box.k2, znumber); k++) {
                     xvel[i][j][k] = box.u;
                     yvel[i][j][k] = box.v;
                     zvel[i][j][k] = box.w;

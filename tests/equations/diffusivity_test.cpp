@@ -359,6 +359,49 @@ TEST(DiffusivityOptions, SchmidtNumberDividesTheKinematicViscosity) {
     EXPECT_NEAR(turbvisc[3][3][3], 0.5 * 0.001 * eddyvisc[3][3][3], 1e-15);
 }
 
+// A stable sediment gradient damps the mixing as Munk and Anderson (1948) measured it,
+// nu = nu_0 (1 + 10 Ri)^(-1/2) with F 40 1, for the gradient Richardson number of the sediment's
+// excess density, Ri = g (s - 1) (-dc/dz) / (du/dz)^2, which is dimensionless: the same column
+// (c falling by 0.05 and u rising by 0.5 m/s per metre, Ri = 3.24 for sand of 2.65) is damped
+// alike on layers of 0.2 m and of 0.1 m, in the bed and top cells (one-sided gradients) too.
+class Stratification : public ::testing::TestWithParam<double> {};
+
+TEST_P(Stratification, FollowsMunkAndAndersonOnAnyLayers) {
+    const double layer = GetParam(); // m
+    Channel channel = box_channel(6, 5, 6);
+    channel.depth = 5.0 * layer;
+    channel.parameters = [] {
+        F40value = 1.0;
+        F18value = 1.0;
+    };
+    ASSERT_TRUE(build_for_assembly(channel, false));
+    fill_all(kinen, TKE);
+    fill_all(epsilon, DISSIP);
+    IterCount = 0;
+    equation = EQ_U;
+    for (int i = 0; i <= xnumber + 2; i++) {
+        for (int j = 0; j <= ynumber + 2; j++) {
+            for (int k = 0; k <= znumber + 2; k++) {
+                const double z = (k - 1.5) * layer; // m, the centre height of level k
+                conc[0][i][j][k] = 0.1 - 0.05 * z;
+                xvel[i][j][k] = 0.5 * z;
+            }
+        }
+    }
+    diffusivity();
+    const double richardson = GRAVITY * (sedgravity - 1.0) * 0.05 / (0.5 * 0.5);
+    const double damping = 1.0 / std::sqrt(10.0 * richardson + 1.0);
+    // Within 1e-4 of the value: the guard of 1e-6 m/s on the velocity difference moves Ri by
+    // 1e-5 of itself.
+    for (int k = 2; k <= znumber; k++) {
+        const double expected = damping * standard(3, 3, k) + LAMINAR;
+        EXPECT_NEAR(eddyvisc[3][3][k], expected, 1e-4 * expected) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, Stratification, ::testing::Values(0.2, 0.1),
+                         [](const auto& info) { return info.index == 0 ? "Coarse" : "Fine"; });
+
 // Vegetation adds turbulence in proportion to the drag of each level, for any number of
 // levels (here 120, beyond the old table of 99 levels). With the drag q = u^2 a dz/2 equal at
 // all N levels the column's share, 1414 F194 H sqrt(N q) (H the half depth), reaches every

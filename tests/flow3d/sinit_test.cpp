@@ -718,8 +718,9 @@ TEST(BoundarySetup, BlockJointOpensTheBank) {
     EXPECT_NEAR(xvel[MBfirst[1] + 1][3][3], 0.1 * xvel[1][3][3], ROUNDOFF);
 }
 
-// G 8 boxes give their velocities to the cells of the box that lie in the grid.
-TEST(BoundarySetup, VelocityBoxesAreClippedToTheGrid) {
+// G 8 boxes give their velocities to the computed cells of the box; the ghost cells the box
+// reaches (the outflow end, the bank at j = 1) keep the boundary values of the set-up.
+TEST(BoundarySetup, VelocityBoxesStartTheComputedCellsOnly) {
     ProjectDir project;
     ASSERT_TRUE(start_channel(straight_channel()));
     G8No = 1;
@@ -727,8 +728,9 @@ TEST(BoundarySetup, VelocityBoxesAreClippedToTheGrid) {
     first_calls();
     for (int i = 5; i <= xnumber + 1; i++) {
         for (int j = 1; j <= 3; j++) {
-            EXPECT_EQ(xvel[i][j][4], 0.3);
-            EXPECT_EQ(zvel[i][j][4], 0.1);
+            const bool computed = i <= xnumber && j >= 2;
+            EXPECT_EQ(xvel[i][j][4] == 0.3, computed) << i << " " << j;
+            EXPECT_EQ(zvel[i][j][4] == 0.1, computed) << i << " " << j;
         }
     }
     EXPECT_EQ(xvel[4][3][4], START_VELOCITY);

@@ -74,31 +74,35 @@ enum class Compare {
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
 enum Check : unsigned {
-    FINITE = 1u << 0,         // every number of every file written is a number
-    DISCHARGE = 1u << 1,      // every cross-section carries the inflow (less the storage)
-    CELLS = 1u << 2,          // every cell (every column in 2D) balances its face fluxes
-    LEVELS = 1u << 3,         // the water level stays in a plausible band of the depth
-    VERTICAL = 1u << 4,       // |w| well below the horizontal velocity
-    TURBULENCE = 1u << 5,     // k and epsilon (omega) carried in every cell, the clamps idle
-    COMPONENTS = 1u << 6,     // water-quality components within the range of their sources
-    BEDCONC = 1u << 7,        // sediment concentrations within 0 and F 55
-    SEDBALANCE = 1u << 8,     // the sediment balance closes
-    CONVERGENCE = 1u << 9,    // a steady run converged: its `result` run again changes nothing
-    SURFACEUPDATE = 1u << 10, // the surface of an update carries the pressure of the top cells
-    LOGLAW = 1u << 11,        // the velocity profile's shear velocity is Manning's
-    PROFILE = 1u << 12,       // the surface falls smoothly along the centre line, level across
-    DRY = 1u << 13,           // the dry columns of G 2 under a moving surface are at rest
-    DECAY = 1u << 14,         // a decaying component against its decay over the travel time
-    CHAINS = 1u << 15,        // components that pass matter on keep the sum of their inflows
-    BOXES = 1u << 16,         // G 17 and G 18 boxes hold their cells; transient: a halved step
-    SEDFILES = 1u << 17,      // a sediment run writes every concentration file it owns
-    POINTS = 1u << 18,        // the grid-point levels carry no saw-tooth along a grid line
-    EDDY = 1u << 19,          // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
-    KPROFILE = 1u << 20,      // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
-    WALLLAW = 1u << 21,       // uniform flow: the log layer against the law of its roughness
-    TRANSPORT = 1u << 24,     // a sand reach: the load against the closed form of F 10
-    FIXEDBED = 1u << 25,      // no bed below the non-erodible bed of F 41 or F 42
-    SUPERELEVATION = 1u << 29 // a bend: the surface rises at the outer bank by U^2 B / (g R)
+    FINITE = 1u << 0,          // every number of every file written is a number
+    DISCHARGE = 1u << 1,       // every cross-section carries the inflow (less the storage)
+    CELLS = 1u << 2,           // every cell (every column in 2D) balances its face fluxes
+    LEVELS = 1u << 3,          // the water level stays in a plausible band of the depth
+    VERTICAL = 1u << 4,        // |w| well below the horizontal velocity
+    TURBULENCE = 1u << 5,      // k and epsilon (omega) carried in every cell, the clamps idle
+    COMPONENTS = 1u << 6,      // water-quality components within the range of their sources
+    BEDCONC = 1u << 7,         // sediment concentrations within 0 and F 55
+    SEDBALANCE = 1u << 8,      // the sediment balance closes
+    CONVERGENCE = 1u << 9,     // a steady run converged: its `result` run again changes nothing
+    SURFACEUPDATE = 1u << 10,  // the surface of an update carries the pressure of the top cells
+    LOGLAW = 1u << 11,         // the velocity profile's shear velocity is Manning's
+    PROFILE = 1u << 12,        // the surface falls smoothly along the centre line, level across
+    DRY = 1u << 13,            // the dry columns of G 2 under a moving surface are at rest
+    DECAY = 1u << 14,          // a decaying component against its decay over the travel time
+    CHAINS = 1u << 15,         // components that pass matter on keep the sum of their inflows
+    BOXES = 1u << 16,          // G 17 and G 18 boxes hold their cells; transient: a halved step
+    SEDFILES = 1u << 17,       // a sediment run writes every concentration file it owns
+    POINTS = 1u << 18,         // the grid-point levels carry no saw-tooth along a grid line
+    EDDY = 1u << 19,           // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
+    KPROFILE = 1u << 20,       // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
+    WALLLAW = 1u << 21,        // uniform flow: the log layer against the law of its roughness
+    SUPERELEVATION = 1u << 22, // a bend: the surface rises at the outer bank by U^2 B / (g R)
+    TRANSPORT = 1u << 24,      // a sand reach: the load against the closed form of F 10
+    FIXEDBED = 1u << 25,       // no bed below the non-erodible bed of F 41 or F 42
+    WIND = 1u << 28,           // a cross wind: the set-up across against the published stress
+    BOXDRAG = 1u << 29,        // a resistance box across the reach: its head loss is its drag
+    BANKWALLS = 1u << 30,      // K 2: a wall bank slows its column, a frictionless one does not
+    CONDUIT = 1u << 31         // K 2 format 0: a closed duct's profile is symmetric
 };
 
 struct SweepCase {
@@ -122,6 +126,9 @@ struct SweepCase {
     // Largest saw-tooth (m) the grid-point levels may carry where a limit of the method forces
     // one (`reason` says which); 0: the check's own tolerance.
     double sawtooth = 0.0;
+    // The roughness height (m) that the case gives every column through `bedrough`; 0: no
+    // such file.
+    double columnks = 0.0;
 
     // The parts of a row beyond its name, base and changes.
     SweepCase refused(const char* text) const {
@@ -172,6 +179,9 @@ struct SweepCase {
             c.sawtooth = metres;
             c.reason = why;
         });
+    }
+    SweepCase rough_columns(double ks) const {
+        return with([&](SweepCase& c) { c.columnks = ks; });
     }
     SweepCase ranges(const char* text) const {
         return with([&](SweepCase& c) { c.bounds = text; });

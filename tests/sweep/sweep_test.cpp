@@ -141,6 +141,30 @@ const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
 
+const char* const CROSS_CIRCULATION =
+    "a wind across the reach drives a circulation across it (downwind at the surface, upwind at "
+    "the bed) that carries the fast water of the surface to the lee bank: the columns of the "
+    "reach differ by a tenth of their velocity, and the banks' check of equal columns is left out";
+const char* const WIND_ALONG =
+    "a wind along the reach shears the surface: the stress falls from the bed's to the wind's, "
+    "not to nothing, so the parabola of the eddy viscosity, k's equilibrium with the bed's "
+    "shear and the log law up to the top cell are left out; the law of the wall of the log layer "
+    "with the bed's share of the momentum balance judges the row";
+const char* const BOX_IN_THE_REACH =
+    "the resistance box lies in the developed half of the reach, which it holds back: behind it "
+    "the profile develops again, so the profiles of uniform flow (the eddy viscosity, k and the "
+    "law of the wall) are left out; the head loss of the box is judged";
+const char* const DUCT =
+    "a closed conduit carries its friction on the bed and the lid: the shear velocity of the "
+    "momentum balance is shared by two walls, and the profiles of an open channel (the eddy "
+    "viscosity, k, the law of the wall and the log law to the top cell) are left out; the "
+    "symmetry of the duct's profile is judged";
+const char* const BANK_FRICTION =
+    "banks that are walls take a share of the friction of the reach (their wetted perimeter is "
+    "two thirds of the bed's): the shear velocity of the momentum balance is no longer the bed's, "
+    "and the checks of uniform flow over a bed between frictionless banks are left out; the banks "
+    "are judged by the velocity of the columns beside them";
+
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
 const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 3.0 3.0 -1 1.0\n";
@@ -848,6 +872,51 @@ const SweepCase CASES[] = {
       "100\n-G 7\n"
       "+G 7 0 1 2 4 2 22 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 4 2 22 0 0 1.5 0.0 0.0 0.0"}
         .against(Compare::CoarserLevels),
+    // ---- Options of the flow on the reach of uniform flow ----
+    // F 52: a wind across the reach, 20 m/s with the drag of F 73 0 that rises with the wind,
+    // 8 m/s against the other bank with the constant drag of F 73 1.
+    S{"F52CrossWindUniform", B::Uniform, "F 52 20 0 1"}.kept(CROSS_CIRCULATION, BANKWALLS),
+    S{"F52AlongWindUniform", B::Uniform, "F 52 20 1 0"}.kept(WIND_ALONG, EDDY | KPROFILE | LOGLAW),
+    S{"F52CrossWindConstantDragUniform", B::Uniform, "F 52 8 0 -1\nF 73 1"}.kept(CROSS_CIRCULATION,
+                                                                                 BANKWALLS),
+    // G 10 and G 11: a resistance box across the developed reach (c1 = 1 m, a head loss of
+    // some 3 cm), with the linearisation of G 10 and another one of G 11.
+    S{"G10ResistanceBoxUniform", B::Uniform, "+G 10 26 27 2 4 2 12 1.0"}.kept(
+        BOX_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"G11ResistanceBoxUniform", B::Uniform, "+G 11 26 27 2 4 2 12 1.0 3.0"}.kept(
+        BOX_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    // K 2: both banks walls, the bank at j = 2 alone; F 195: banks of their own roughness.
+    S{"K2BankWallsUniform", B::Uniform, "K 2 0 1"}
+        .kept(BANK_FRICTION, EDDY | KPROFILE | WALLLAW)
+        .against(Compare::Mirror),
+    S{"K2OneBankWallUniform", B::Uniform, "K 2 2 1"}.kept(BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
+    S{"F195RoughAndSmoothBankUniform", B::Uniform, "K 2 0 1\nF 195 0.3 0.003"}.kept(
+        BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
+    S{"F195SmoothAndRoughBankUniform", B::Uniform, "K 2 0 1\nF 195 0.003 0.3"}.kept(
+        BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
+    // K 2 format 0: the reach as a closed conduit 1 m high (the lid a wall of the bed's
+    // roughness), its levels symmetric about mid-depth.
+    S{"K2ClosedConduitUniform", B::Uniform, "K 2 1 0\nG 3 0 4 9 17 30 43 57 70 83 91 96 100"}.kept(
+        DUCT, EDDY | KPROFILE | WALLLAW | LOGLAW),
+    // bedrough: every column 20 mm rough, judged by the law of the wall of that roughness.
+    S{"BedroughEveryColumnUniform", B::Uniform, ""}.rough_columns(0.02),
+    // F 161: the order of the turbulence equations within an iteration changes its path only.
+    S{"F161Order1Uniform", B::Uniform, "F 161 1"}.against(Compare::Plain),
+    S{"F161Order2Uniform", B::Uniform, "F 161 2"}.against(Compare::Plain),
+    S{"F161Order2", B::Channel, "F 161 2"}.against(Compare::Plain),
+    // F 46 and F 113: variants of the pressure force and of the face fluxes, judged by the
+    // profiles of uniform flow.
+    S{"F46Variant2Uniform", B::Uniform, "F 46 2"},
+    S{"F46Variant8Uniform", B::Uniform, "F 46 8"},
+    S{"F46Variant11Uniform", B::Uniform, "F 46 11"},
+    S{"F113Variant1Uniform", B::Uniform, "F 113 1"},
+    // G 8: start boxes of fast, turned water; the steady flow does not remember them, also
+    // where a box reaches over the ends, the banks and the bed.
+    S{"G8StartBox", B::Channel, "+G 8 8 12 2 7 2 6 1.5 0.3 0.05"}.against(Compare::Plain),
+    S{"G8StartBoxOverTheGrid", B::Channel, "+G 8 1 22 1 8 1 7 1.5 0.3 0.05"}.against(
+        Compare::Plain),
+    S{"G8StartBoxOverBanksAndBed", B::Uniform, "+G 8 6 10 1 5 1 13 0.8 0.2 0.05"}.against(
+        Compare::Plain),
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),

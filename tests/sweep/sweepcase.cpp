@@ -441,6 +441,7 @@ struct Setting {
     bool sandreach = false;                 // the same over sand (Base::SandReach...)
     bool bend = false;                      // the bend (Base::Bend)
     std::vector<std::array<int, 2>> joints; // W 3: first, second of every joint
+    double columnks = 0.0; // m, the roughness `bedrough` gives every column; 0: no such file
 
     // Discharge (m3/s) that the face between the cells i and i+1 carries in steady flow.
     double discharge(int i) const {
@@ -635,8 +636,11 @@ void add_surface_monitors(Setting& s) {
     s.monitors = true;
 }
 
-// koordina of a straight reach along x, its bed falling evenly (five numbers a point).
+// koordina of a straight reach along x, its bed falling evenly (five numbers a point). A
+// project that reads six numbers (K 2 second value 0, a closed conduit) gets its lid as the
+// sixth, 1 m above the bed everywhere.
 void write_reach(const Reach& r) {
+    const bool conduit = read_control().value("K 2", 1, 1.0) == 0.0;
     std::string text;
     for (int i = 1; i <= r.sections; i++) {
         const double x = r.length * (i - 1) / (r.sections - 1);
@@ -644,7 +648,8 @@ void write_reach(const Reach& r) {
         for (int j = 1; j <= r.points; j++) {
             const double y = r.width * (j - 1) / (r.points - 1);
             text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
-                    fmt("%.6f ", y) + fmt("%.6f\n", bed);
+                    fmt("%.6f ", y) +
+                    (conduit ? fmt("%.6f %.6f\n", bed, bed + 1.0) : fmt("%.6f\n", bed));
         }
     }
     write_file("koordina", text);
@@ -747,6 +752,21 @@ void thin_koordina(bool along, bool across) {
     write_file("koordina", text);
 }
 
+// bedrough giving every column of the grid of G 1 the roughness height ks (m), one record
+// "B i j ks" a column.
+void write_column_roughness(double ks) {
+    const auto sizes = read_control().all("G 1");
+    const int xnumber = sizes.empty() ? 0 : static_cast<int>(sizes.back()[0]);
+    const int ynumber = sizes.empty() ? 0 : static_cast<int>(sizes.back()[1]);
+    std::string text;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            text += "B " + std::to_string(i) + " " + std::to_string(j) + fmt(" %.6g\n", ks);
+        }
+    }
+    write_file("bedrough", text);
+}
+
 Setting lay_out(const SweepCase& c, const std::string& extra) {
     const BaseProject base = base_project(c.base);
     copy_example(base.example, base.changes + "\n" + c.changes + "\n" + extra);
@@ -778,7 +798,11 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     if (!std::isnan(base.banklevel)) {
         raise_bank_points(base.banklevel);
     }
+    if (c.columnks > 0.0) {
+        write_column_roughness(c.columnks);
+    }
     Setting s = read_setting();
+    s.columnks = c.columnks;
     s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
     s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D || s.sandreach;
     s.bend = c.base == Base::Bend;
@@ -1591,6 +1615,34 @@ double column_depth(const Grid& grid, int i, int j) {
     return depth;
 }
 
+constexpr double AIR_DENSITY = 1.2; // kg/m3
+
+// Drag coefficient of the wind at 10 m over water, as published for the drag law of F 73:
+// law 0 (a drag that rises with the wind) against Wu (1982), C_d = (0.8 + 0.065 W) 1e-3; law 1
+// (a constant drag) against Large and Pond (1981), 1.14e-3 for winds of 4 to 10 m/s. NaN
+// where no published law stands for the program's.
+double published_drag(double speed, int law) {
+    if (law == 0 && speed > 5.6) {
+        return (0.8 + 0.065 * speed) * 1e-3;
+    }
+    if (law == 1 && speed >= 4.0 && speed <= 10.0) {
+        return 1.14e-3;
+    }
+    return NAN;
+}
+
+// The wind stress along x (N/m2) of a steady wind of F 52 (its speed and x factor) by the
+// published drag of its F 73 law; 0 without wind along x.
+double wind_stress_along(const Setting& s) {
+    const double speed = s.control.value("F 52", 0, 0.0);
+    const double along = s.control.value("F 52", 1, 0.0);
+    if (!(speed > 0.0) || along == 0.0) {
+        return 0.0;
+    }
+    const double drag = published_drag(speed, static_cast<int>(s.control.value("F 73", 0, 0.0)));
+    return AIR_DENSITY * drag * speed * speed * along;
+}
+
 // Reads the column at three quarters of the reach; the momentum balance over the cross-sections
 // from the middle of the reach to three before the outlet (the outflow face bends the pressure
 // of the last cells). Empty (depth 0) where the files do not hold what it needs: the caller
@@ -1621,7 +1673,9 @@ UniformColumn uniform_column(const Setting& s, const FlowRun& f) {
     const double gradient = (meanpressure(last) - meanpressure(first)) /
                             (section_x(f.grid, last, j) - section_x(f.grid, first, j)); // N/m3
     c.depth = column_depth(f.grid, i, j);
-    c.ustar = std::sqrt(std::max(-c.depth * gradient / RHO, 0.0));
+    // A wind along the reach pushes the water with its stress on the surface: the bed carries
+    // that and the pressure gradient, u*^2 = (-h dp/dx + tau_wind) / rho.
+    c.ustar = std::sqrt(std::max((-c.depth * gradient + wind_stress_along(s)) / RHO, 0.0));
     const double f34 = s.control.value("F 34", 0, 0.0) / RHO; // m2/s
     if (s.twodim) {
         const double k = f.result.at(i, j, 0, RES_K);
@@ -1792,9 +1846,13 @@ double law_of_the_wall(double z, double ks, double ustar) {
     return std::log(zplus) / KAPPA + 5.5 - transition * (std::log(ksplus) / KAPPA - 3.0);
 }
 
-// The bed roughness the row gives: F 16, else from the Manning-Strickler number of W 1 (or of
-// W 5 for the cross-section read) by Strickler's relation ks = (26 / M)^6.
+// The bed roughness the row gives: that of every column in `bedrough`, else F 16, else from
+// the Manning-Strickler number of W 1 (or of W 5 for the cross-section read) by Strickler's
+// relation ks = (26 / M)^6.
 double bed_roughness(const Setting& s) {
+    if (s.columnks > 0.0) {
+        return s.columnks;
+    }
     const double given = s.control.value("F 16", 0, 0.0);
     double strickler = s.control.value("W 1", 0, 50.0);
     // W 5 gives single cross-sections their own number: the law is that of the cross-section
@@ -3468,6 +3526,308 @@ void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
     check_still_bed(s, findings);
 }
 
+// ---- Flow options on a straight reach: wind, resistance boxes, banks ----
+// Options of the three-dimensional flow whose effect on a straight channel physics states:
+// judged on steady runs from `result` and `koosurf`, each where its row sets the option.
+
+// Heights (m) of the cells k = 2..Z of column (i, j): its depth in `koosurf` split by G 3.
+std::vector<double> level_heights(const Setting& s, const Grid& grid, int i, int j, int Z) {
+    const auto distribution = s.control.all("G 3");
+    std::vector<double> heights;
+    if (distribution.empty() || static_cast<int>(distribution.back().size()) != Z) {
+        return heights;
+    }
+    const std::vector<double>& percent = distribution.back();
+    const double depth = column_depth(grid, i, j);
+    for (int k = 2; k <= Z; k++) {
+        heights.push_back(depth * (percent[k - 1] - percent[k - 2]) / 100.0);
+    }
+    return heights;
+}
+
+// Depth mean (weighted by the cell heights) of a column of `result` (N/m2 for the pressure,
+// m/s for a velocity).
+double depth_mean(const Setting& s, const ResultFile& r, const Grid& grid, int i, int j,
+                  ResultColumn column) {
+    const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+    double sum = 0.0, depth = 0.0;
+    for (std::size_t n = 0; n < heights.size(); n++) {
+        sum += heights[n] * r.at(i, j, static_cast<int>(n) + 2, column);
+        depth += heights[n];
+    }
+    return depth > 0.0 ? sum / depth : NAN;
+}
+
+// Plan position (m) of the centre of column (i, j): the mean of its four corners.
+std::pair<double, double> column_centre(const Grid& grid, int i, int j) {
+    double x = 0.0, y = 0.0;
+    for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+        x += 0.25 * grid.at({a, b}).x;
+        y += 0.25 * grid.at({a, b}).y;
+    }
+    return {x, y};
+}
+
+// A steady three-dimensional run on the reach of uniform flow, with `result` and `koosurf`.
+bool straight_steady_reach(const Setting& s, const ResultFile& r, const Grid& grid) {
+    return s.uniform && !s.twodim && !s.transient && !r.nodes.empty() && !grid.empty() &&
+           r.xnumber >= 8;
+}
+
+// WIND. A wind across a straight reach (F 52 W 0 Y) drives no flow across it on the whole,
+// closed between its banks: the water column balances the wind stress on its surface,
+// tau_s = rho_air C_d W^2 |Y| (the published drag of its F 73 law), and the stress of the return
+// flow on its bed (of the same sign: the bed holds back the water that flows against the wind
+// near the bed) by the set-up of the surface across, rho g h dzeta/dy = n tau_s (Hansen 1956).
+// n lies between 1 (a bed that carries no shear) and 1.5 (a constant eddy viscosity and a bed
+// that holds the water at rest); the parabolic eddy viscosity of the channel over a bed of
+// relative roughness z0/h = ks / (30 h) gives n = 1 + 1 / (ln(h / z0) - 1), 1.2 here. The rigid
+// surface of the reach carries the set-up in its pressure: h dp/dy of the depth-mean pressure
+// between the bank columns, along the developed half of the reach, over tau_s lies within
+// 0.93..1.6 (1 and 1.5 widened by the 6 % by which the drag laws of the program and the
+// published ones differ over these winds). A stress twice or half as large, blowing along the
+// other axis or against the wind, leaves the band. And the water drifts with the wind at the
+// surface and against it at the bed: v of the top cell of the middle column has the sign of
+// the wind, v of its bed cell the other.
+void check_wind(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    const double speed = s.control.value("F 52", 0, 0.0);
+    const double along = s.control.value("F 52", 1, 0.0);
+    const double across = s.control.value("F 52", 2, 0.0);
+    if (!(speed > 0.0) || along != 0.0 || across == 0.0 || !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    const double drag = published_drag(speed, static_cast<int>(s.control.value("F 73", 0, 0.0)));
+    if (std::isnan(drag)) {
+        findings.push_back(fmt("no published drag for a wind of %.1f m/s by this law", speed));
+        return;
+    }
+    const double stress = AIR_DENSITY * drag * speed * speed * across; // N/m2, along +y
+    const int first = r.xnumber / 2 + 1;
+    const int last = r.xnumber - 3;
+    const int middle = r.ynumber / 2 + 1;
+    double ratio = 0.0;
+    for (int i = first; i <= last; i++) {
+        const double width =
+            column_centre(grid, i, r.ynumber).second - column_centre(grid, i, 2).second; // m
+        const double gradient =
+            (depth_mean(s, r, grid, i, r.ynumber, RES_P) - depth_mean(s, r, grid, i, 2, RES_P)) /
+            width; // N/m3
+        ratio += column_depth(grid, i, middle) * gradient / stress / (last - first + 1);
+    }
+    if (!(ratio >= 0.93 && ratio <= 1.6)) {
+        findings.push_back(fmt("the set-up across carries %.3f of the wind stress %.3f N/m2 "
+                               "(0.93..1.6: the wind and the bed of the return flow)",
+                               ratio, stress));
+    }
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const double top = r.at(i, middle, r.znumber, RES_V);
+    const double bed = r.at(i, middle, 2, RES_V);
+    if (!(top * across > 0.0 && bed * across < 0.0)) {
+        findings.push_back(fmt("the cross flow does not turn with the wind: v = %.4f m/s at the "
+                               "surface, %.4f m/s at the bed",
+                               top, bed));
+    }
+}
+
+// BOXDRAG. A box of G 10 or G 11 across the whole section of the reach (every point across,
+// every level) holds the water back with the quadratic resistance of its cells, c1 rho (dz/2)
+// u|u| each (N; the linearisation c2 leaves the converged force as it is). Upstream and downstream
+// of it the flow carries its friction slope; the box adds a step to the pressure, its force over
+// the section: the depth-mean pressure of the sections, a straight line fitted on each side
+// (from six cross-sections before the box to the one before it, and from the second behind it
+// to three before the outlet), steps at the middle of the box by the drag summed from the
+// velocities of `result` over the section's area. Tolerance: 10 %, the change of the momentum
+// flux (its profile coefficient moves by a few per cent as the box flattens the profile and the
+// flow behind develops again) and of the friction within the box, against a force that makes a
+// head loss of centimetres. A linearisation that leaves a share of the force out, or a drag
+// taken on another height, misses by far more.
+void check_box_drag(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    std::vector<std::vector<double>> boxes = s.control.all("G 10");
+    for (const auto& box : s.control.all("G 11")) {
+        boxes.push_back(box);
+    }
+    if (boxes.empty() || !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    const int middle = r.ynumber / 2 + 1;
+    auto section_pressure = [&](int i) {
+        double sum = 0.0;
+        for (int j = 2; j <= r.ynumber; j++) {
+            sum += depth_mean(s, r, grid, i, j, RES_P) / (r.ynumber - 1);
+        }
+        return sum;
+    };
+    for (const auto& box : boxes) {
+        if (box.size() < 7) {
+            continue;
+        }
+        const int i1 = std::max(static_cast<int>(box[0]), 2);
+        const int i2 = std::min(static_cast<int>(box[1]), r.xnumber);
+        const double c1 = box[6];
+        if (box[2] > 2 || box[3] < r.ynumber || box[4] > 2 || box[5] < r.znumber || i1 - 6 < 2 ||
+            i2 + 2 > r.xnumber - 3) {
+            findings.push_back("the resistance box does not close the section of the reach "
+                               "with developed flow on both sides");
+            continue;
+        }
+        double drag = 0.0; // N
+        for (int i = i1; i <= i2; i++) {
+            for (int j = 2; j <= r.ynumber; j++) {
+                const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+                for (std::size_t n = 0; n < heights.size(); n++) {
+                    const double u = r.at(i, j, static_cast<int>(n) + 2, RES_U);
+                    drag += c1 * RHO * 0.5 * heights[n] * u * std::fabs(u);
+                }
+            }
+        }
+        const int centre = (i1 + i2) / 2;
+        double area = 0.0; // m2 of the section at the middle of the box
+        for (int j = 2; j <= r.ynumber; j++) {
+            const GridPoint& a = grid.at({centre, j - 1});
+            const GridPoint& b = grid.at({centre, j});
+            area += std::hypot(b.x - a.x, b.y - a.y) * column_depth(grid, centre, j);
+        }
+        // Least-squares line of the section pressures over cross-sections a..b, at x.
+        auto line_at = [&](int a, int b, double x) {
+            double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+            const int count = b - a + 1;
+            for (int i = a; i <= b; i++) {
+                const double xi = section_x(grid, i, middle);
+                const double p = section_pressure(i);
+                sx += xi;
+                sy += p;
+                sxx += xi * xi;
+                sxy += xi * p;
+            }
+            const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+            return (sy - slope * sx) / count + slope * x;
+        };
+        const double x = 0.5 * (section_x(grid, i1, middle) + section_x(grid, i2, middle));
+        const double step = line_at(i1 - 6, i1 - 1, x) - line_at(i2 + 2, r.xnumber - 3, x);
+        const double expected = drag / area; // N/m2
+        if (!(std::fabs(step / expected - 1.0) <= 0.1)) {
+            findings.push_back(fmt("the pressure steps by %.2f N/m2 across the resistance box, "
+                                   "its drag %.1f N over the section gives %.2f N/m2",
+                                   step, drag, expected));
+        }
+    }
+}
+
+// BANKWALLS. The banks of K 2 on a straight reach whose inflow is the same across: a bank that is
+// a wall (0 both, 2 the bank at j = 2) holds back the column beside it by its wall friction, a
+// frictionless bank (1 both, 2 the bank at j = y) takes none. The depth-mean velocity of each
+// bank column of the developed reach against that of the middle column: between two
+// frictionless banks within 2 % of it (no shear across: the columns differ by the numerics
+// alone); beside a frictionless bank facing a wall at least 0.98 of it (the velocity rises away
+// from the wall up to the bank that holds nothing back); beside a wall within 0.6..0.95 of it
+// (the log law of the wall's roughness between the bank cell's centre and the middle column's,
+// u(y1) / u(y2) = ln(30 y1 / ks) / ln(30 y2 / ks), is 0.8 for the sweep's channels; the secondary
+// currents of the corners move it by a tenth). A wall flag on the wrong bank, or on none, fails
+// one side. Two walls of their own roughness (F 195, at j = 2 and at j = y): the column beside
+// the rougher wall is the slower, by at least 3 % where the roughness heights differ a hundred
+// times (the log law of the two walls at the bank cells' centres, ln(30 y / ks), differs by a
+// third for 0.3 m against 3 mm at y = 0.5 m; the rougher wall's larger shear velocity and the
+// middle column they share take back at most half of that).
+void check_banks(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    if (!s.uniform || s.twodim || s.transient || r.nodes.empty() || grid.empty() ||
+        s.control.all("K 2").empty()) {
+        return;
+    }
+    const int banks = static_cast<int>(s.control.value("K 2", 0, 0.0));
+    if (banks > 2) {
+        return;
+    }
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const double middle = depth_mean(s, r, grid, i, r.ynumber / 2 + 1, RES_U);
+    const auto walls = s.control.all("F 195");
+    if (banks == 0 && !walls.empty() && walls.back().size() >= 2) {
+        const double ks[2] = {walls.back()[0], walls.back()[1]};
+        const double speed[2] = {depth_mean(s, r, grid, i, 2, RES_U),
+                                 depth_mean(s, r, grid, i, r.ynumber, RES_U)};
+        const int rough = ks[0] > ks[1] ? 0 : 1;
+        if (std::max(ks[0], ks[1]) >= 100.0 * std::min(ks[0], ks[1]) &&
+            !(speed[rough] <= 0.97 * speed[1 - rough])) {
+            findings.push_back(
+                fmt("beside the bank of roughness %.3g m the water runs at %.4f m/s, "
+                    "beside the one of %.3g m",
+                    ks[rough], speed[rough], ks[1 - rough]) +
+                fmt(" at %.4f m/s: the rougher wall is not the slower", speed[1 - rough]));
+        }
+    }
+    const bool wall[2] = {banks == 0 || banks == 2, banks == 0};
+    const int column[2] = {2, r.ynumber};
+    for (int side = 0; side < 2; side++) {
+        const double ratio = depth_mean(s, r, grid, i, column[side], RES_U) / middle;
+        const bool holds = wall[side]   ? ratio >= 0.6 && ratio <= 0.95
+                           : banks == 1 ? std::fabs(ratio - 1.0) <= 0.02
+                                        : ratio >= 0.98;
+        if (!holds) {
+            findings.push_back(fmt("the bank column j = %.0f carries %.3f of the middle column's "
+                                   "depth-mean velocity beside a ",
+                                   column[side], ratio) +
+                               (wall[side]   ? "wall (0.6..0.95)"
+                                : banks == 1 ? "frictionless bank (1 +- 0.02)"
+                                             : "frictionless bank facing a wall (at least 0.98)"));
+        }
+    }
+}
+
+// CONDUIT. A closed conduit (K 2 second value 0: the lid of `koordina` is a wall) of equal
+// roughness below and above, between frictionless banks, carries the flow of a duct between
+// two plates: symmetric about its middle (Laufer 1951), the same log law on either wall. On a
+// grid whose levels lie symmetric about mid-depth the velocity of each cell of the middle column
+// of the developed reach equals that of its mirror cell within 2 % of the depth-mean velocity:
+// the walls differ by nothing but the sign of their normal, gravity acts on neither (the rigid
+// lid carries the pressure). A lid that carries no wall law, or the bed's law applied at the
+// wrong height, skews the profile by a tenth or more towards the freer wall.
+void check_conduit(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    if (s.control.value("K 2", 1, 1.0) != 0.0 || !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    const auto distribution = s.control.all("G 3");
+    if (distribution.empty() || static_cast<int>(distribution.back().size()) != r.znumber) {
+        return;
+    }
+    const std::vector<double>& percent = distribution.back();
+    for (int n = 0; n < r.znumber; n++) {
+        if (std::fabs(percent[n] + percent[r.znumber - 1 - n] - 100.0) > 1e-9) {
+            findings.push_back("the levels of G 3 do not lie symmetric about mid-depth: no "
+                               "conduit to judge");
+            return;
+        }
+    }
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const int j = r.ynumber / 2 + 1;
+    const double mean = depth_mean(s, r, grid, i, j, RES_U);
+    for (int k = 2; k <= r.znumber; k++) {
+        const int mirror = r.znumber + 2 - k;
+        const double difference = r.at(i, j, k, RES_U) - r.at(i, j, mirror, RES_U);
+        if (!(std::fabs(difference) <= 0.02 * mean)) {
+            findings.push_back(fmt("the duct's profile is not symmetric: u of level %.0f ", k) +
+                               fmt("exceeds that of level %.0f by %.4f m/s", mirror, difference) +
+                               fmt(" (the depth mean %.4f m/s)", mean));
+            return;
+        }
+    }
+}
+
+void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings) {
+    const ResultFile r = read_result_file();
+    const Grid grid = read_koosurf();
+    if (!(c.unchecked & WIND)) {
+        check_wind(s, r, grid, findings);
+    }
+    if (!(c.unchecked & BOXDRAG)) {
+        check_box_drag(s, r, grid, findings);
+    }
+    if (!(c.unchecked & BANKWALLS)) {
+        check_banks(s, r, grid, findings);
+    }
+    if (!(c.unchecked & CONDUIT)) {
+        check_conduit(s, r, grid, findings);
+    }
+}
+
 // ---- The outcome ----
 
 struct RunOutcome {
@@ -3548,6 +3908,7 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
     if (!(c.unchecked & FIXEDBED)) {
         check_fixed_bed(s, findings);
     }
+    check_flow_options(c, s, findings);
     return findings;
 }
 
