@@ -561,6 +561,32 @@ double end_discharge(int i, int iv, bool depthaveraged) {
     return flux;
 }
 
+void keep_inflow_shares(double wanted, bool depthaveraged) {
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    double before = 0.0; // kg/s through the inflow faces of the old grid
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = klo; k <= khi; k++) {
+            before += flow1[1][j][k];
+        }
+    }
+    const double carried = end_discharge(1, 1, depthaveraged); // kg/s, new face areas
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = klo; k <= khi; k++) {
+            const double face = WATER_DENSITY * areai[1][j][k] *
+                                (xvel[1][j][k] * normi[1][j][0] + yvel[1][j][k] * normi[1][j][1]);
+            double ratio = 1.0;
+            if (std::fabs(before) > NO_DISCHARGE && std::fabs(face) > NO_DISCHARGE) {
+                ratio = flow1[1][j][k] * wanted / before / face;
+            } else if (std::fabs(carried) > NO_DISCHARGE) {
+                ratio = wanted / carried; // no old shares to keep: the profile as it is
+            }
+            xvel[1][j][k] *= ratio;
+            yvel[1][j][k] *= ratio;
+        }
+    }
+}
+
 void rescale_side_ghosts(bool depthaveraged) {
     const int klo = depthaveraged ? 0 : 2;
     const int khi = depthaveraged ? 0 : znumber;
