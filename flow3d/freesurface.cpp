@@ -570,7 +570,6 @@ void keep_inflow_shares(double wanted, bool depthaveraged) {
             before += flow1[1][j][k];
         }
     }
-    const double carried = end_discharge(1, 1, depthaveraged); // kg/s, new face areas
     for (int j = 2; j <= ynumber; j++) {
         for (int k = klo; k <= khi; k++) {
             const double face = WATER_DENSITY * areai[1][j][k] *
@@ -578,11 +577,21 @@ void keep_inflow_shares(double wanted, bool depthaveraged) {
             double ratio = 1.0;
             if (std::fabs(before) > NO_DISCHARGE && std::fabs(face) > NO_DISCHARGE) {
                 ratio = flow1[1][j][k] * wanted / before / face;
-            } else if (std::fabs(carried) > NO_DISCHARGE) {
-                ratio = wanted / carried; // no old shares to keep: the profile as it is
             }
             xvel[1][j][k] *= ratio;
             yvel[1][j][k] *= ratio;
+        }
+    }
+    // A face that was dry on the old grid, or fell dry, has no share to keep (nor has any face
+    // of an end that carried nothing): the end as a whole then carries the discharge, the
+    // others' shares scaled alike. Otherwise this factor is 1 to rounding.
+    const double laid = end_discharge(1, 1, depthaveraged); // kg/s
+    if (std::fabs(laid) > NO_DISCHARGE) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = klo; k <= khi; k++) {
+                xvel[1][j][k] *= wanted / laid;
+                yvel[1][j][k] *= wanted / laid;
+            }
         }
     }
 }

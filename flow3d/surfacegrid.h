@@ -59,7 +59,8 @@ double end_discharge(int i, int iv, bool depthaveraged);
 // as one, the given velocities would let a face whose level rose draw more of the inflow, which
 // raises its level further, and a tilt of the level across the inflow end, once started by any
 // obstacle that is not symmetric about the centre line, would rock as a standing wave across
-// the channel for as long as the run lasts.
+// the channel for as long as the run lasts. A face without a share (dry on the old grid) keeps
+// its velocity, and the whole end is then scaled to wanted.
 void keep_inflow_shares(double wanted, bool depthaveraged);
 
 // The ghost velocities beside both banks rescaled so that the side discharges computed with
