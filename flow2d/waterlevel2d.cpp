@@ -16,7 +16,10 @@
 // in proportion to its height above the bed, so the vertical distribution of the grid is kept.
 // Measured levels of timei are then imposed at the upstream and downstream grid lines, the metric
 // rebuilt, and the inflow (and with a measured discharge the outflow) velocities rescaled so that
-// the flux through the ends matches. The pressure becomes hydrostatic, rho g h (N/m2) with h the
+// the flux through the ends matches, every inflow face keeping its share of the inflow (a face
+// that drew more of it as its level rose would rock the level across the inflow end). The dry
+// columns of G 2, whose bed cell stays active, hold no water: they take no share of a rise, as
+// the columns of a G 13 box do not. The pressure becomes hydrostatic, rho g h (N/m2) with h the
 // column depth.
 #include "flow2d/flow2d.h"
 
@@ -38,6 +41,12 @@ namespace {
 
 constexpr double MIN_CORNER_DEPTH = 0.02; // m
 constexpr double EVEN_SHARE = 0.05;
+
+// A column that holds water: neither blocked by a G 13 box nor a dry column of G 2 (whose bed
+// cell a depth-averaged run keeps active, as it counts its columns on it).
+bool wet_column(int i, int j) {
+    return celltype[i][j][2] != 0 && !dry_column(i, j);
+}
 
 double depth_at(int i, int j) {
     return zc[i][j][znumber] - zc[i][j][1];
@@ -81,8 +90,7 @@ void column_change(int i, int j) {
     // Corners on the edge of the grid or beside a blocked column hold the water of fewer
     // columns and take a larger weight, so that the volume of every column changes by exactly
     // its net inflow times the time step.
-    conserving_weights(
-        i, j, [](int p, int q) { return celltype[p][q][2] != 0; }, weight);
+    conserving_weights(i, j, wet_column, weight);
     for (int c = 0; c < 4; c++) {
         const double depth = depth_at(ci[c], cj[c]);
         double w = weight[c];
@@ -144,7 +152,9 @@ void waterlevel2d() {
     }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            column_change(i, j);
+            if (wet_column(i, j)) {
+                column_change(i, j);
+            }
         }
     }
     // The levels of the series at the time the step closes, interpolated between its rows as
@@ -187,7 +197,7 @@ void waterlevel2d() {
             ratio = safe_ratio(WATER_DENSITY * qin, fluxin);
         }
     }
-    scale_section(1, ratio);
+    keep_inflow_shares(ratio * fluxin, true);
     // A held outflow level is the one condition the outflow end takes (as in the 3D update):
     // the discharge of the series is then not laid on the last columns as well.
     if (s >= 0 && timeiflow[s][1] > 0.0 && !levelheld) {

@@ -561,6 +561,41 @@ double end_discharge(int i, int iv, bool depthaveraged) {
     return flux;
 }
 
+void keep_inflow_shares(double wanted, bool depthaveraged) {
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    double before = 0.0; // kg/s through the inflow faces of the old grid
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = klo; k <= khi; k++) {
+            before += flow1[1][j][k];
+        }
+    }
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = klo; k <= khi; k++) {
+            const double face = WATER_DENSITY * areai[1][j][k] *
+                                (xvel[1][j][k] * normi[1][j][0] + yvel[1][j][k] * normi[1][j][1]);
+            double ratio = 1.0;
+            if (std::fabs(before) > NO_DISCHARGE && std::fabs(face) > NO_DISCHARGE) {
+                ratio = flow1[1][j][k] * wanted / before / face;
+            }
+            xvel[1][j][k] *= ratio;
+            yvel[1][j][k] *= ratio;
+        }
+    }
+    // A face that was dry on the old grid, or fell dry, has no share to keep (nor has any face
+    // of an end that carried nothing): the end as a whole then carries the discharge, the
+    // others' shares scaled alike. Otherwise this factor is 1 to rounding.
+    const double laid = end_discharge(1, 1, depthaveraged); // kg/s
+    if (std::fabs(laid) > NO_DISCHARGE) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = klo; k <= khi; k++) {
+                xvel[1][j][k] *= wanted / laid;
+                yvel[1][j][k] *= wanted / laid;
+            }
+        }
+    }
+}
+
 void rescale_side_ghosts(bool depthaveraged) {
     const int klo = depthaveraged ? 0 : 2;
     const int khi = depthaveraged ? 0 : znumber;

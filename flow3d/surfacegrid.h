@@ -52,6 +52,17 @@ void stretch_column_to(int i, int j, double level);
 // iv (the ghosts 1 or xnumber + 1): over k = 2..znumber, or the column face k = 0.
 double end_discharge(int i, int iv, bool depthaveraged);
 
+// The velocities of the inflow ghosts (cross-section 1) rescaled so that the inflow end carries
+// wanted (kg/s) through the new face areas, every face keeping the share of the inflow it carried
+// on the old grid (the face fluxes flow1 of grid line 1, not yet rebuilt): k = 2..znumber, or
+// the column face k = 0. A given inflow lays a discharge on each face, not a velocity: scaled
+// as one, the given velocities would let a face whose level rose draw more of the inflow, which
+// raises its level further, and a tilt of the level across the inflow end, once started by any
+// obstacle that is not symmetric about the centre line, would rock as a standing wave across
+// the channel for as long as the run lasts. A face without a share (dry on the old grid) keeps
+// its velocity, and the whole end is then scaled to wanted.
+void keep_inflow_shares(double wanted, bool depthaveraged);
+
 // The ghost velocities beside both banks rescaled so that the side discharges computed with
 // the new face areas equal the face fluxes of the old grid: k = 2..znumber, or k = 0.
 void rescale_side_ghosts(bool depthaveraged);

@@ -17,8 +17,9 @@
 // between them, from the Manning-Strickler law S = U^2 / (M^2 h^(4/3)) (Strickler 1923) with the
 // depth h for the hydraulic radius of a wide channel. Time-series levels may override both ends.
 // The inflow keeps its discharge (that of the time series when it gives one) whatever the level
-// of the inflow end; a time-series outflow discharge rescales the outflow. The routine rebuilds
-// the grid metric, the boundary set-up and the face fluxes itself.
+// of the inflow end, and each inflow face its share of it; a time-series outflow discharge
+// rescales the outflow. The routine rebuilds the grid metric, the boundary set-up and the face
+// fluxes itself.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
@@ -458,18 +459,19 @@ void waterlevel3d() {
 
     // The inflow keeps its discharge: the inflow velocities are given, and the face under the
     // level of the inflow end has grown or shrunk with it, so they are scaled back to the
-    // discharge before the move (or to that of the time series). Left as they were, the inflow
-    // would follow the friction level of the end, which stands above the level downstream by
-    // the friction head: more water would enter than the outflow end lets out, and the channel
-    // would fill for as long as the run lasts. The outflow velocities stay (the outflow then
-    // rises and falls with the level at the outflow end, which settles where it carries the
-    // inflow), unless the series gives an outflow discharge.
+    // discharge before the move (or to that of the time series), face by face, so that a face
+    // whose level rose draws no more of the inflow than before (keep_inflow_shares). Left as
+    // they were, the inflow would follow the friction level of the end, which stands above the
+    // level downstream by the friction head: more water would enter than the outflow end lets
+    // out, and the channel would fill for as long as the run lasts. The outflow velocities stay
+    // (the outflow then rises and falls with the level at the outflow end, which settles where
+    // it carries the inflow), unless the series gives an outflow discharge.
     double factor = std::fabs(inflow) > NO_DISCHARGE ? inflowold / inflow : 1.0;
     if (series && simtime > timeitime[0]) {
         // A discharge the series does not give leaves the factor as it was: the outflow then
         // follows the inflow.
         series_factor(0, inflow, factor);
-        scale_velocities(1, factor);
+        keep_inflow_shares(factor * inflow, false);
         // The outflow is measured through the ghosts beyond the last cross-section, so a series
         // outflow scales them with it: with a G 7 outflow, whose ghosts the outflow correction
         // leaves as they are, scaling the cross-section alone would find the same outflow at
@@ -485,7 +487,7 @@ void waterlevel3d() {
             scale_velocities(X + 1, factor);
         }
     } else {
-        scale_velocities(1, factor);
+        keep_inflow_shares(factor * inflow, false);
     }
     if (printflag == 0) {
         boogie_printf("Inflow ratio change for outflow = %lf\n"

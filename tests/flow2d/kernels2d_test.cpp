@@ -15,6 +15,7 @@
 #include "equations/equations.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
+#include "flow3d/initialflow.h"
 #include "setup/setup.h"
 #include "support/project.h"
 
@@ -489,6 +490,115 @@ TEST(WaterLevel2DEdge, RisingWaterRaisesEveryCornerWhicheverWayTheGridRuns) {
                     << "turn " << turn << ", point " << i << " " << j;
             }
         }
+    }
+}
+
+// Net mass inflow (kg/s) of column (i, j) through its four faces.
+double column_inflow(int i, int j) {
+    return flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0];
+}
+
+// The dry columns of G 2 keep their bed cell active in depth-averaged flow, but hold no water:
+// the water that enters the wet columns stays in them. A bank box of two dry columns beside
+// columns that fill; the volume of the wet columns must grow by their net inflow times the
+// step (a rise shared with the dry columns would leave it short by their part of the corners).
+TEST(WaterLevel2DEdge, DryColumnsTakeNoShareOfTheRise) {
+    ProjectDir project;
+    ChannelFlow2D flow = plain_channel();
+    flow.parameters = [] {
+        surfacemode = 1;
+        timestep = 2.0;
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    dryi1 = 3;
+    dryi2 = 4;
+    dryj1 = 2;
+    dryj2 = 2;
+    mark_dry_columns();
+    ASSERT_TRUE(dry_column(3, 2) && dry_column(4, 2) && !dry_column(3, 3));
+    // 2 m3/s in and 1 m3/s out, falling linearly, through the rows beside the box; none through
+    // the faces of the bank row, as the pressure correction closes them.
+    const int X = xnumber;
+    fill_level0(flow1, 0.0);
+    fill_level0(flow2, 0.0);
+    for (int i = 1; i <= X; i++) {
+        for (int j = 3; j <= ynumber; j++) {
+            flow1[i][j][0] = WATER_DENSITY * (2.0 - (i - 1.0) / (X - 1)) / (ynumber - 2);
+        }
+    }
+    auto wet_volume = [] {
+        double volume = 0.0; // m3
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                volume += dry_column(i, j) ? 0.0 : 2.0 * halfdz[i][j][0] * planarea[i][j];
+            }
+        }
+        return volume;
+    };
+    double entering = 0.0; // m3 over the step
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            entering += dry_column(i, j) ? 0.0 : column_inflow(i, j) * timestep / WATER_DENSITY;
+        }
+    }
+    ASSERT_NEAR(entering, 1.0 * timestep, 1e-12);
+    IterCount = 1;
+    const double before = wet_volume();
+    waterlevel2d();
+    EXPECT_NEAR(wet_volume() - before, entering, 1e-9 * before);
+}
+
+// A given inflow lays a discharge on each inflow face. When the level of the inflow end tilts
+// across (the first columns filled on one side), every face must still carry its share of the
+// inflow: velocities scaled as one would let the face whose level rose draw more of it, which
+// raises that side further.
+TEST(WaterLevel2DEdge, InflowFacesKeepTheirSharesWhenTheEndTilts) {
+    ProjectDir project;
+    ChannelFlow2D flow = plain_channel();
+    flow.parameters = [] {
+        surfacemode = 1;
+        timestep = 2.0;
+    };
+    ASSERT_TRUE(set_up_channel_flow2d(flow));
+    const int X = xnumber;
+    const int Y = ynumber;
+    auto face_flux = [](int j) { // kg/s through inflow face j
+        return WATER_DENSITY * areai[1][j][0] *
+               (xvel[1][j][0] * normi[1][j][0] + yvel[1][j][0] * normi[1][j][1]);
+    };
+    fill_level0(yvel, 0.0);
+    fill_level0(flow2, 0.0);
+    double total = 0.0; // kg/s
+    for (int j = 2; j <= Y; j++) {
+        xvel[1][j][0] = 0.5; // m/s
+        total += face_flux(j);
+    }
+    for (int i = 1; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            flow1[i][j][0] = face_flux(j);
+        }
+    }
+    double share[16] = {};
+    for (int j = 2; j <= Y; j++) {
+        share[j] = flow1[1][j][0] / total;
+    }
+    // The first columns pass water across towards the left bank: the inflow end tilts.
+    for (int j = 2; j < Y; j++) {
+        flow2[2][j][0] = 0.2 * WATER_DENSITY; // kg/s
+    }
+    IterCount = 1;
+    const double low = zc[1][1][znumber];
+    const double high = zc[1][Y][znumber];
+    waterlevel2d();
+    ASSERT_GT(zc[1][Y][znumber] - high, 0.01) << "the left bank's end rises";
+    ASSERT_LT(zc[1][1][znumber] - low, -0.01) << "the right bank's end falls";
+    double carried = 0.0;
+    for (int j = 2; j <= Y; j++) {
+        carried += face_flux(j);
+    }
+    EXPECT_NEAR(carried, total, 1e-9 * total);
+    for (int j = 2; j <= Y; j++) {
+        EXPECT_NEAR(face_flux(j) / carried, share[j], 1e-12) << "face " << j;
     }
 }
 

@@ -311,13 +311,17 @@ TEST(WaterSolve2DFrame, PointSolverSettingDoesNotChangeTheFlow) {
 }
 
 // Every blocked box holds still water, however many boxes there are (with the water-level
-// update, so that no flux correction clears them afterwards).
+// update, so that no flux correction clears them afterwards). At 0.25 s the surface wave
+// (3.3 m/s) crosses less than two of the 0.5 m cells across the channel in a step and the level
+// moves by centimetres; at 0.5 s, beyond what the explicit level update bears, the level of the
+// inflow corner swung by half a metre from one step to the next, to within 30 mm of the
+// run-away test's limit, and the run showed that swing rather than the boxes.
 TEST(WaterSolve2DFrame, EveryBlockedBoxHoldsStillWater) {
     ProjectDir project;
     ASSERT_TRUE(set_up_channel_flow2d(short_run([] {
         MaxIter = 3;
         surfacemode = 1;
-        timestep = 0.5;
+        timestep = 0.25;
         OutblockNo = 2;
         Outblock[1] = {0, 3, 3, 2, 2, 2, znumber};
         Outblock[2] = {0, 5, 5, 5, 5, 2, znumber};

@@ -42,13 +42,6 @@ const char* const HELD_LEVEL_BALANCE =
     "rising limb of the sweep's hydrograph at steps of 0.1 s (3D: growing along the reach; "
     "depth-averaged: at one section) and the outflow face by 10.5 kg/s of 1380 under a falling "
     "held level (depth-averaged; 0.5 % allowed)";
-const char* const BANK_BOX_SAWTOOTH =
-    "F 36 1 beside a box of closed columns on a bank (the dry columns of G 2; a G 13 box in the "
-    "same place gives the same surface to the digit): the odd-even mode of the grid-point "
-    "levels that the continuity update feeds beside blocked columns runs along the box's edge "
-    "line to both ends, +-30 mm from point to point, and in 2D the surface does not settle "
-    "within 150 s (a tilt across of up to 0.1 m at the inflow, sections 10 to 50 kg/s off the "
-    "storage); the pier rows meet the same mode at a third of its size";
 
 const char* const TWO_BLOCKS_DEPTH_AVERAGED =
     "the depth-averaged flow on two blocks (W 3, the second block leaving the first's bank): "
@@ -119,6 +112,13 @@ const char* const SAWTOOTH_BESIDE_BLOCK =
     "that runs along it to the ends, and no point field with those column levels is smooth "
     "(the smoothest one that keeps every column's water is as rough within 2 %), so smoothing "
     "the points moves water between the columns the flow has just balanced";
+const char* const SAWTOOTH_TROUGHS_BESIDE_BANK_BOX =
+    "F 36 1 beside a box of closed columns on a bank, in 3D: the saw-tooth of the grid-point "
+    "levels beside a blocked box (as beside a pier) starts at the box's downstream corner and "
+    "runs along its edge line to the outlet at up to 32 mm; its troughs lie up to 7 mm below "
+    "the outlet level less the 3 mm margin of the level band, while every column level (the "
+    "mean of its corners, the depth the flow sees) lies 18 mm or less below the outlet level. "
+    "The level band is left out, the saw-tooth held to its size";
 const char* const VALLEY_SECTION =
     "the terrain valley deepens from 0.83 m at its banks to 1.33 m in the middle: the middle "
     "column that the log law reads carries the shear of its own depth and speed, some 40 % above "
@@ -759,20 +759,31 @@ const SweepCase CASES[] = {
     // ---- G 2: a dry rectangle of columns; it closes them only under a moving surface ----
     // A third of the width over four cross-sections beside the bank at j = 2, and a variant
     // at the far bank further up (half the width). Under a moving surface the wake of the dry
-    // columns reaches the outlet: the outflow takes its profile.
+    // columns reaches the outlet: the outflow takes its profile. Under F 36 1 a box on one bank
+    // tilts the level across the inflow end; depth-averaged, the rows with a longer box and with
+    // boxes on both banks show that the surface settles whatever the box (the checks of the
+    // discharge against the storage and of the level across a section judge it).
     S{"G2FixedSurface", B::Channel, "+G 2 9 12 2 3"},
     S{"G2PressureSurface", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
     S{"G2PressureSurfaceFarBank", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
     S{"G2ContinuityTransient", B::Channel,
       OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"}
-        .known(BANK_BOX_SAWTOOTH),
+        .sawtooth_of(0.035, SAWTOOTH_TROUGHS_BESIDE_BANK_BOX)
+        .kept(SAWTOOTH_TROUGHS_BESIDE_BANK_BOX, LEVELS),
     S{"G2PressureSurfaceDepthAveraged", B::Channel2D,
       OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
     S{"G2PressureSurfaceFarBankDepthAveraged", B::Channel2D,
       OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
     S{"G2ContinuityDepthAveraged", B::Channel2D,
       OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"}
-        .known(BANK_BOX_SAWTOOTH),
+        .sawtooth_of(0.035, SAWTOOTH_BESIDE_BLOCK),
+    S{"G2LongContinuityDepthAveraged", B::Channel2D,
+      OUTFLOW_TAKES_PROFILE "+G 2 7 14 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"}
+        .sawtooth_of(0.016, SAWTOOTH_BESIDE_BLOCK),
+    S{"G13BothBanksContinuityDepthAveraged", B::Channel2D,
+      OUTFLOW_TAKES_PROFILE "+G 13 1 9 12 2 2 2 7\n+G 13 1 9 12 7 7 2 7\nF 36 1\nF 33 0.1 10\n"
+                            "K 1 1500 100000"}
+        .sawtooth_of(0.025, SAWTOOTH_BESIDE_BLOCK),
 
     // ---- W 4: walls set and removed on single faces ----
     S{"W4SideInflow", B::Channel,
