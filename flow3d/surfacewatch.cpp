@@ -31,6 +31,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 
 #include <algorithm>
@@ -385,7 +386,94 @@ void keep_start(SurfaceWatch& watch) {
     }
 }
 
+// The odd-even mode of the grid-point levels. The depth of a column is the mean of its four
+// corner points, so a level that alternates from point to point along a grid line is invisible
+// to the columns: the flow does not feel it and nothing restores it. The level update by
+// continuity (F 36 1) hands the rise of a column to its corners; beside closed columns and at
+// the ends, where a point has fewer columns than its neighbours, the part of the rises that
+// alternates from column to column reaches the points and runs along their grid line. A water
+// surface curves over several cells: beside a pier it rises or falls once, over a cell or two,
+// and does not alternate. A run of SAWTOOTH_POINTS points in a row, each off the line through its
+// two neighbours by more than SAWTOOTH_SHARE of the deepest water and with the sign flipping
+// from point to point, is that mode (half a per cent of a metre is 5 mm, a third of the velocity
+// head of a 0.5 m/s channel, and no surface wave shorter than two cells is resolved at all).
+constexpr int SAWTOOTH_POINTS = 4;
+constexpr double SAWTOOTH_SHARE = 0.005;
+
+struct Sawtooth {
+    double size = 0.0; // m, the largest departure of a point from the line of its neighbours
+    int i = 0;
+    int j = 0;
+    bool along = true; // along the channel (a line of constant j), or across it
+};
+
+// Follows one grid line, the points (i0 + n di, j0 + n dj) for n = 0 .. count - 1, and keeps in
+// `found` the largest saw-tooth it carries.
+void follow_line(int i0, int j0, int di, int dj, int count, double floor, double wet,
+                 Sawtooth& found) {
+    int run = 0;
+    double last = 0.0;
+    double runsize = 0.0;
+    int runi = 0, runj = 0;
+    for (int n = 1; n + 1 < count; n++) {
+        const int i = i0 + n * di;
+        const int j = j0 + n * dj;
+        const bool open = depth_of(i - di, j - dj) > wet && depth_of(i, j) > wet &&
+                          depth_of(i + di, j + dj) > wet;
+        const double off = open ? zc[i][j][znumber] - 0.5 * (zc[i - di][j - dj][znumber] +
+                                                             zc[i + di][j + dj][znumber])
+                                : 0.0;
+        if (std::fabs(off) > floor && (run == 0 || off * last < 0.0)) {
+            run++;
+        } else {
+            run = std::fabs(off) > floor ? 1 : 0;
+            runsize = 0.0;
+        }
+        if (run > 0 && std::fabs(off) > runsize) {
+            runsize = std::fabs(off);
+            runi = i;
+            runj = j;
+        }
+        last = off;
+        if (run >= SAWTOOTH_POINTS && runsize > found.size) {
+            found = {runsize, runi, runj, dj == 0};
+        }
+    }
+}
+
 } // namespace
+
+void report_point_sawtooth() {
+    if (!surface_by_continuity()) {
+        return;
+    }
+    double deepest = 0.0;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            deepest = std::max(deepest, depth_of(i, j));
+        }
+    }
+    const double floor = SAWTOOTH_SHARE * deepest;
+    const double wet = 0.01 * deepest; // a point shallower than that is dry
+    Sawtooth found;
+    for (int j = 1; j <= ynumber; j++) {
+        follow_line(1, j, 1, 0, xnumber, floor, wet, found);
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        follow_line(i, 1, 0, 1, ynumber, floor, wet, found);
+    }
+    if (found.size <= 0.0) {
+        return;
+    }
+    notice("F 36 1: the grid-point levels of koosurf carry a saw-tooth of up to %.1f mm along the "
+           "grid line %s = %d (at point %d, %d), the level alternating from point to point; the "
+           "water of every column is kept and the depths of the columns do not show it, but the "
+           "points do. It grows where the update hands the rise of a column to fewer columns "
+           "than usual (beside closed columns and boxes, at the ends); F 36 2 moves the surface "
+           "without it",
+           1000.0 * found.size, found.along ? "j" : "i", found.along ? found.j : found.i, found.i,
+           found.j);
+}
 
 std::string surface_runaway(SurfaceWatch& watch) {
     std::string cause = nonfinite_value();

@@ -44,3 +44,10 @@ std::string surface_runaway(SurfaceWatch& watch);
 // log, after "Solution diverged", and the computation ends as diverged (abortflag set, WaterBusy
 // cleared, no results). True when the caller must return; steady runs are not tested.
 bool surface_ran_away(SurfaceWatch& watch);
+
+// The end of a transient run whose surface moved by continuity (F 36 1) says, on standard error
+// and in the log, when the grid-point levels carry an odd-even saw-tooth along a grid line (four
+// points in a row, each off the line through its neighbours by more than half a per cent of the
+// deepest water, the sign flipping from point to point): the depths of the columns do not show
+// it, koosurf and the views do.
+void report_point_sawtooth();

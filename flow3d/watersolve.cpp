@@ -471,6 +471,7 @@ void report_iteration_limit(long iterations) {
     // A transient run ends at its last time step by design, and a run that made no iteration
     // has no residual to judge.
     if (run_is_transient()) {
+        report_point_sawtooth();
         set_endingtext("Transient run done: %ld time steps, %g s simulated; results written",
                        iterations, simtime);
         return;

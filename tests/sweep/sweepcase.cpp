@@ -3856,6 +3856,17 @@ void check_outcome(const SweepCase& c, const RunOutcome& r, Findings& findings) 
         } else if (c.says[0] != '\0' && r.stderr_text.find(c.says) == std::string::npos) {
             findings.push_back(std::string("standard error does not say \"") + c.says +
                                "\": " + first_line(r.stderr_text));
+        } else if (c.sawtooth > 0.0 && r.stderr_text.find("saw-tooth") == std::string::npos) {
+            // A row held to a saw-tooth that the method leaves in the grid-point levels: the
+            // run must say so, for the user reads koosurf and the views, not the sweep.
+            findings.push_back("the grid-point levels may carry a saw-tooth here, and standard "
+                               "error does not say so: " +
+                               first_line(r.stderr_text));
+        } else if (c.sawtooth == 0.0 && !(c.unchecked & POINTS) &&
+                   r.stderr_text.find("saw-tooth") != std::string::npos) {
+            // ... and a run whose points are smooth (POINTS holds them to 3 mm) says nothing.
+            findings.push_back("standard error names a saw-tooth where the row holds the points "
+                               "smooth");
         }
         return;
     case Outcome::Refused:
