@@ -3357,16 +3357,393 @@ void compare_rerun(const SweepCase& c, const Setting& s, Findings& findings) {
               "not converged: 50 more iterations from its result change", findings);
 }
 
+// ---- Output files against the plain run's result ----
+
+// The points of an output file as a table: the names of its columns and one row of numbers per
+// point, its position (x, y, level in m) in the first three columns.
+struct PointTable {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> rows;
+
+    int column(const std::string& name) const {
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    }
+};
+
+// The rows of numbers of a text file that have `count` numbers, after its first `skip` lines.
+std::vector<std::vector<double>> number_rows(const std::string& name, std::size_t count,
+                                             std::size_t skip) {
+    std::vector<std::vector<double>> rows;
+    const std::vector<std::string> lines = lines_of(read_file(name));
+    for (std::size_t n = skip; n < lines.size(); n++) {
+        std::istringstream in(lines[n]);
+        std::vector<double> row;
+        std::string word;
+        double value = 0.0;
+        while (in >> word && is_number(word, value)) {
+            row.push_back(value);
+        }
+        if (row.size() == count && !(in >> word)) {
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+// A Tecplot ASCII point zone (tecplot3.dat, tecplot2.dat): the names of its VARIABLES line, the
+// rows that follow its ZONE line. Empty when the file or either line is missing.
+PointTable read_tecplot_zone(const std::string& name) {
+    PointTable table;
+    if (!file_exists(name)) {
+        return table;
+    }
+    const std::vector<std::string> lines = lines_of(read_file(name));
+    std::size_t zone = 0;
+    for (std::size_t n = 0; n < lines.size() && zone == 0; n++) {
+        if (lines[n].rfind("VARIABLES=", 0) == 0) {
+            std::string quoted;
+            std::istringstream in(lines[n].substr(10));
+            while (std::getline(in, quoted, ',')) {
+                table.names.push_back(quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2)
+                                                         : quoted);
+            }
+        } else if (lines[n].rfind("ZONE", 0) == 0) {
+            zone = n + 1;
+        }
+    }
+    if (zone > 0 && !table.names.empty()) {
+        table.rows = number_rows(name, table.names.size(), zone);
+    }
+    return table;
+}
+
+// `tecplot` (F 48 7): a bare table of nine numbers a line, the cell centre (m), u, v, w (m/s),
+// p (N/m2), k (m2/s2) and epsilon (m2/s3).
+PointTable read_tecplot_table() {
+    PointTable table;
+    if (file_exists("tecplot")) {
+        table.names = {"X", "Y", "Z", "U", "V", "W", "P", "K", "EPS"};
+        table.rows = number_rows("tecplot", 9, 0);
+    }
+    return table;
+}
+
+// A legacy VTK file as VTK's own reader (the one ParaView uses) reads it: tests/sweep/
+// vtk_points.py writes what the reader found as a table. A file the reader refuses is a finding.
+PointTable read_vtk_with_reader(const std::string& name, Findings& findings) {
+    PointTable table;
+    if (!file_exists(name)) {
+        return table;
+    }
+    const std::string out = name + ".points";
+    const std::string command = std::string(NORUK_READER_PYTHON) +
+                                " -B " NORUK_SOURCE_DIR "/tests/sweep/vtk_points.py " + name + " " +
+                                out + " 2> " + name + ".reader";
+    if (std::system(command.c_str()) != 0 || !file_exists(out)) {
+        findings.push_back(
+            name + ": VTK's reader did not read it: " + first_line(read_file(name + ".reader")));
+        return table;
+    }
+    const std::vector<std::string> lines = lines_of(read_file(out));
+    if (lines.size() < 2) {
+        return table;
+    }
+    std::istringstream in(lines[1]);
+    std::string word;
+    while (in >> word) {
+        table.names.push_back(word);
+    }
+    table.rows = number_rows(out, table.names.size(), 2);
+    std::filesystem::remove(out); // no exchange file of its own for the finite-number check
+    return table;
+}
+
+// An interior column of koosurf: its plan centre (the mean of its four corners, m), the mean bed
+// and water level of the corners and the range of the corner levels (m).
+struct PlanColumn {
+    int i = 0, j = 0;
+    double x = 0.0, y = 0.0, bed = 0.0, level = 0.0, lowest = 0.0, highest = 0.0;
+};
+
+std::vector<PlanColumn> plan_columns(const Grid& grid) {
+    std::vector<PlanColumn> columns;
+    if (grid.empty()) {
+        return columns;
+    }
+    const int xnumber = grid.rbegin()->first.first;
+    int ynumber = 0;
+    for (const auto& [key, p] : grid) {
+        ynumber = std::max(ynumber, key.second);
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            PlanColumn c;
+            c.i = i;
+            c.j = j;
+            c.lowest = INFINITY;
+            c.highest = -INFINITY;
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                const GridPoint& p = grid.at({a, b});
+                c.x += 0.25 * p.x;
+                c.y += 0.25 * p.y;
+                c.bed += 0.25 * p.bed;
+                c.level += 0.25 * p.level;
+                c.lowest = std::min(c.lowest, p.level);
+                c.highest = std::max(c.highest, p.level);
+            }
+            columns.push_back(c);
+        }
+    }
+    return columns;
+}
+
+// What a column of a file must hold: the name of the file's column, the column of `result` it
+// shows (or a level of koosurf), and the cell level that each layer of points shows, the
+// layers counted from the bed up from 0.
+enum class Shown { Result, Bed, WaterLevel, Depth };
+struct ShownValue {
+    const char* name;
+    Shown shown;
+    ResultColumn column;
+    std::vector<int> cells; // cell level k of each layer
+};
+
+// Whether a G 24 record of the case asks for the output variable `letter` (at `level`, or at
+// any level when level is negative): only then does a file hold its column.
+bool asks_for(const Setting& s, char letter, int level) {
+    for (auto [at, end] = s.control.text.equal_range("G 24"); at != end; ++at) {
+        std::istringstream in(at->second);
+        int count = 0;
+        in >> count;
+        std::string name;
+        int l = 0, size = 0;
+        while (in >> name >> l >> size) {
+            if (name.size() == 1 && name[0] == letter && (level < 0 || l == level)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// OUTPUT FILES. An output mode writes the flow that the same run puts into `result`: every point
+// of the file that stands on the plan centre of an interior column (the mean of its four
+// koosurf corners, within 1 mm: the files print micrometres, the cells are half a metre and
+// more) is found, each column holds the file's layers once, the lowest on the column's bed and
+// the highest on its water surface where the file says so (within 1e-5 m, the six decimals of
+// koosurf and of the file), and each value equals that of its cell in the plain run's `result`
+// (the same computation: F 48 only chooses the writer) within the printed digits: 1e-5 of the
+// largest value of that quantity and 2e-6 absolute (six decimals, single precision in VTK).
+// A field written in place of another, or a transposed or shifted index, moves values by the
+// difference between fields or between neighbouring cells, far beyond that.
+void check_points_against_result(const std::string& file, const PointTable& table,
+                                 std::size_t layers, bool onbed, bool onsurface,
+                                 const std::vector<ShownValue>& shown, const ResultFile& plain,
+                                 const Grid& grid, Findings& findings) {
+    if (table.rows.empty()) {
+        findings.push_back("the run wrote no " + file + " (or no point of it could be read)");
+        return;
+    }
+    const std::vector<PlanColumn> columns = plan_columns(grid);
+    std::map<std::pair<int, int>, std::vector<const std::vector<double>*>> found;
+    for (const std::vector<double>& row : table.rows) {
+        for (const PlanColumn& c : columns) {
+            if (std::hypot(row[0] - c.x, row[1] - c.y) <= 1e-3) {
+                found[{c.i, c.j}].push_back(&row);
+                break;
+            }
+        }
+    }
+    auto largest = [&](ResultColumn column) {
+        double size = 0.0;
+        for (const auto& [node, values] : plain.nodes) {
+            size = std::max(size, std::fabs(values[column]));
+        }
+        return size;
+    };
+    int reported = 0;
+    auto report = [&](const std::string& text) {
+        if (reported++ < 3) {
+            findings.push_back(file + ": " + text);
+        }
+    };
+    for (const ShownValue& v : shown) {
+        if (table.column(v.name) < 0) {
+            report(std::string("holds no column \"") + v.name + "\"");
+        }
+    }
+    for (const PlanColumn& c : columns) {
+        auto points = found[{c.i, c.j}];
+        if (points.size() != layers) {
+            report(fmt("%.0f points stand on the centre of column (%.0f, ", points.size(), c.i) +
+                   fmt("%.0f), not %.0f", c.j, layers));
+            continue;
+        }
+        std::sort(points.begin(), points.end(),
+                  [](const auto* a, const auto* b) { return (*a)[2] < (*b)[2]; });
+        if (onbed && !(std::fabs((*points.front())[2] - c.bed) <= 1e-5)) {
+            report(fmt("the lowest point of column (%.0f, %.0f) lies at %.6f m", c.i, c.j,
+                       (*points.front())[2]) +
+                   fmt(", its bed at %.6f m", c.bed));
+        }
+        if (onsurface && !(std::fabs((*points.back())[2] - c.level) <= 1e-5)) {
+            report(fmt("the highest point of column (%.0f, %.0f) lies at %.6f m", c.i, c.j,
+                       (*points.back())[2]) +
+                   fmt(", its water surface at %.6f m", c.level));
+        }
+        for (const ShownValue& v : shown) {
+            const int at = table.column(v.name);
+            if (at < 0) {
+                continue;
+            }
+            for (std::size_t layer = 0; layer < layers; layer++) {
+                const double value = (*points[layer])[at];
+                double expected = 0.0;
+                double tolerance = 1e-5;
+                switch (v.shown) {
+                case Shown::Result: {
+                    const int k = v.cells.at(layer);
+                    expected =
+                        plain.nodes.count({c.i, c.j, k}) ? plain.at(c.i, c.j, k, v.column) : NAN;
+                    tolerance = 1e-5 * largest(v.column) + 2e-6;
+                    break;
+                }
+                case Shown::Bed:
+                    expected = c.bed;
+                    break;
+                case Shown::WaterLevel:
+                    // A level of the column: within the range of its corners.
+                    expected = std::clamp(value, c.lowest, c.highest);
+                    break;
+                case Shown::Depth:
+                    expected = c.level - c.bed;
+                    break;
+                }
+                if (!(std::fabs(value - expected) <= tolerance)) {
+                    report(std::string(v.name) +
+                           fmt(" of column (%.0f, %.0f) layer %.0f ", c.i, c.j, layer) +
+                           fmt("is %.6g, the plain run's %.6g", value, expected));
+                }
+            }
+        }
+    }
+}
+
+// The layers of the three-dimensional point files: the bed (showing cell 1), the cell centres
+// 2..znumber, the water surface (cell znumber+1 for the velocities of the Tecplot zone, the top
+// cell znumber for those of the VTK file under a free surface and for every G 24 variable).
+std::vector<int> cell_levels(int from, int to, int top) {
+    std::vector<int> cells;
+    for (int k = from; k <= to; k++) {
+        cells.push_back(std::min(k, top));
+    }
+    return cells;
+}
+
+// The files of the output modes that write one, each against the plain run's result and the
+// grid of koosurf. A mode that writes nothing of the flow compares nothing here.
+void check_output_files(const Setting& s, const ResultFile& plain, Findings& findings) {
+    const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
+    const Grid grid = read_koosurf();
+    const int Z = plain.znumber;
+    const std::vector<int> nodes = cell_levels(1, Z + 1, Z + 1);
+    const std::vector<int> values = cell_levels(1, Z + 1, Z);
+    // The G 24 variables the sweep's rows ask for: the water level (v) and k at level 3.
+    auto with_g24 = [&](std::vector<ShownValue> shown, const char* level, const char* k,
+                        const std::vector<int>& cells) {
+        if (asks_for(s, 'v', -1)) {
+            shown.push_back({level, Shown::WaterLevel, RES_U, cells});
+        }
+        if (asks_for(s, 'k', 3)) {
+            shown.push_back({k, Shown::Result, RES_K, cells});
+        }
+        return shown;
+    };
+    switch (mode) {
+    case 7:
+        check_points_against_result("tecplot", read_tecplot_table(), Z - 1, false, false,
+                                    {{"U", Shown::Result, RES_U, cell_levels(2, Z, Z)},
+                                     {"V", Shown::Result, RES_V, cell_levels(2, Z, Z)},
+                                     {"W", Shown::Result, RES_W, cell_levels(2, Z, Z)},
+                                     {"P", Shown::Result, RES_P, cell_levels(2, Z, Z)},
+                                     {"K", Shown::Result, RES_K, cell_levels(2, Z, Z)},
+                                     {"EPS", Shown::Result, RES_EPS, cell_levels(2, Z, Z)}},
+                                    plain, grid, findings);
+        return;
+    case 8:
+    case 12: {
+        const std::vector<ShownValue> shown = with_g24({{"U1", Shown::Result, RES_U, nodes},
+                                                        {"U2", Shown::Result, RES_V, nodes},
+                                                        {"U3", Shown::Result, RES_W, nodes}},
+                                                       "Water level", "Turbulent k 3 ", values);
+        check_points_against_result("tecplot3.dat", read_tecplot_zone("tecplot3.dat"), Z + 1, true,
+                                    true, shown, plain, grid, findings);
+        return;
+    }
+    case 9: {
+        const std::vector<int> bedcell{2};
+        check_points_against_result("tecplot2.dat", read_tecplot_zone("tecplot2.dat"), 1, false,
+                                    false,
+                                    {{"BED", Shown::Bed, RES_U, bedcell},
+                                     {"U_bed", Shown::Result, RES_U, bedcell},
+                                     {"V_bed", Shown::Result, RES_V, bedcell},
+                                     {"W_bed", Shown::Result, RES_W, bedcell},
+                                     {"P_bed", Shown::Result, RES_P, bedcell},
+                                     {"K_bed", Shown::Result, RES_K, bedcell},
+                                     {"EPS_bed", Shown::Result, RES_EPS, bedcell},
+                                     {"WL", Shown::WaterLevel, RES_U, bedcell},
+                                     {"Depth", Shown::Depth, RES_U, bedcell}},
+                                    plain, grid, findings);
+        return;
+    }
+    case 10:
+    case 11: {
+        const bool three = mode == 10;
+        const std::string name = three ? "ParaView3.vtk" : "ParaView2.vtk";
+        // Under a free surface the surface layer of a VTK file shows the top cell's velocities.
+        const std::vector<int> velocity = three ? cell_levels(1, Z + 1, Z) : std::vector<int>{2, Z};
+        const std::vector<int> g24 = three ? values : std::vector<int>{1, Z};
+        check_points_against_result(name, read_vtk_with_reader(name, findings), three ? Z + 1 : 2,
+                                    true, true,
+                                    with_g24({{"Velocities.0", Shown::Result, RES_U, velocity},
+                                              {"Velocities.1", Shown::Result, RES_V, velocity},
+                                              {"Velocities.2", Shown::Result, RES_W, velocity}},
+                                             "Water_level", "Turbulent_k_3", g24),
+                                    plain, grid, findings);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 // Solver settings (K 3, K 4, K 5, K 9, K 10, F 59) change the path of the iteration, not its
 // solution: the case and the plain case (its base without the row's changes), each converged to
 // F 211, are the same flow (same_flow).
+//
+// A case whose F 211 differs from the plain case's is held to the looser of the two criteria: each
+// run stops once its residuals fall below its own, and its field lies that far from the solution.
+// An output mode that writes no `result` has its files judged against the plain run's `result`
+// (check_output_files).
 void compare_plain(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile changed = read_result_file();
     SweepCase plain = c;
     plain.changes = "";
     const ResultFile base = run_variant(plain, "plain", "", findings);
-    same_flow(base, changed, s.control.value("F 211", 0, 0.001),
-              "the converged flow differs from the plain case's:", findings);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path("plain");
+    const double plaincriterion = read_control().value("F 211", 0, 0.001);
+    std::filesystem::current_path(home);
+    const double criterion = std::max(s.control.value("F 211", 0, 0.001), plaincriterion);
+    const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
+    if (base.nodes.empty()) {
+        findings.push_back("the plain case wrote no result to compare with");
+    } else if (mode == 0 || mode == 5 || !changed.nodes.empty()) {
+        same_flow(base, changed, criterion,
+                  "the converged flow differs from the plain case's:", findings);
+    }
+    check_output_files(s, base, findings);
 }
 
 // ---- The refined grid ----
