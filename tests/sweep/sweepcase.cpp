@@ -570,6 +570,61 @@ void add_surface_monitors(Setting& s) {
     s.monitors = true;
 }
 
+// A transient run of the bed-change loops, whose balance the files can give.
+// Not with F 68 2 or 5: there the exchange with the bed goes into the layers while the grid
+// stays, and the layers of no time but the end are written (fracres.new).
+bool sediment_monitored(const Setting& s) {
+    const int mode = static_cast<int>(s.control.value("F 68", 0, 0.0));
+    return s.sediment && s.transient && (s.sedmethod == 1 || s.sedmethod == 2) && mode != 2 &&
+           mode != 5;
+}
+
+// The grid sizes of G 1: cross-sections, points, grid lines and sediment sizes.
+std::array<int, 4> grid_sizes(const Setting& s) {
+    const auto sizes = s.control.all("G 1");
+    if (sizes.empty() || sizes.back().size() < 3) {
+        return {0, 0, 0, 0};
+    }
+    const auto& g = sizes.back();
+    return {static_cast<int>(g[0]), static_cast<int>(g[1]), static_cast<int>(g[2]),
+            g.size() > 3 ? std::max(1, static_cast<int>(g[3])) : 1};
+}
+
+void add_sediment_monitors(Setting& s) {
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    if (!sediment_monitored(s) || s.series.monitored || xnumber == 0) {
+        return;
+    }
+    std::string points;
+    int count = 0;
+    for (int n = 1; n <= sizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    points += fmt("c %.0f %.0f ", i, j) + fmt("%.0f %.0f\n", k, n);
+                    count++;
+                }
+            }
+        }
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            // Level 0 of a grid point is its bed, levels 1..znumber its grid lines (line 1 lies
+            // above the bed where a dry point keeps a minimum depth of water over it).
+            for (int k = 0; k <= znumber; k++) {
+                points += fmt("z %.0f %.0f %.0f\n", i, j, k);
+                count++;
+            }
+        }
+    }
+    if (count > MONITORS_MAX) {
+        return; // the balance then finds no timeo and says so
+    }
+    write_file("timei", (file_exists("timei") ? read_file("timei") : "") + "O 0 " +
+                            std::to_string(count) + "\n" + points);
+    s.series = read_timei();
+}
+
 // koordina of a straight reach along x, its bed falling evenly (five numbers a point).
 void write_reach(const Reach& r) {
     std::string text;
@@ -640,6 +695,7 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
     s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D || s.sandreach;
     add_surface_monitors(s);
+    add_sediment_monitors(s);
     return s;
 }
 
@@ -2641,58 +2697,315 @@ void check_bed_concentration(const Setting& s, Findings& findings) {
     }
 }
 
-// SEDBALANCE. The balance of every size closes, in the time-dependent loops
-// In - dActive - dInactive - Out - Suspended + Suspended(start), in the quasi-steady method
-// In - Out - Trapped over the sides of the grid (both from boogie). Tolerance: 1e-3 of the
-// load the size carries, and 1e-12 more (m3 in the transient loops, kg/s in the quasi-steady
-// budget): below that the defect is round-off of a balance that carries next to nothing, one
-// grain of fine sand being 1e-10 m3.
-void check_sediment_balance(Findings& findings) {
-    const std::vector<std::string> log = lines_of(read_file("boogie"));
-    const std::string header = "Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect";
-    std::map<int, std::vector<double>> balance;
-    for (std::size_t n = 0; n < log.size(); n++) {
-        if (log[n].rfind(header, 0) == 0) {
-            balance.clear();
-            for (std::size_t m = n + 1; m < log.size(); m++) {
-                std::istringstream in(log[m]);
-                int size = 0;
-                std::vector<double> v(6);
-                if (!(in >> size >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5])) {
-                    break;
-                }
-                balance[size] = v;
+// SEDBALANCE of the quasi-steady method (F 37 0): the suspension of the steady flow enters with
+// the load of the control's I data set (kg/s of grains), leaves through the last cross-section
+// (and the sides), and settles on the bed or rises from it. In and out come from the files: the
+// load of I, and sum s f1 c over the faces of the last cross-section (kg/s of grains: the face
+// fluxes f1 of `result` in kg/s of water, c the volume fraction of the cell upstream of the face
+// in conres.new, s the specific gravity of the grains, F 11), likewise over the side faces
+// j = 1 and ynumber. What the bed takes up, the
+// deposition less the pickup of the bed cells, is in no file the run writes: it is the
+// "Trapped" of the log's last budget line. Tolerance: 1e-3 of the load the size carries and
+// 1e-12 more: below that the defect is round-off of a balance that carries next to nothing,
+// one grain of fine sand being 1e-10 m3; conres.new prints six digits.
+void check_trapped_sediment(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.transient || s.sedmethod != 0) {
+        return;
+    }
+    std::map<int, double> trapped;
+    for (const std::string& line : lines_of(read_file("boogie"))) {
+        int size = 0;
+        if (std::sscanf(line.c_str(), " l=%d: Trapped:", &size) == 1) {
+            const std::vector<double> v = numbers_after(line, "Trapped:");
+            if (!v.empty()) {
+                trapped[size] = v[0];
             }
         }
-        int size = 0;
-        if (std::sscanf(log[n].c_str(), " l=%d: Trapped:", &size) == 1) {
-            std::vector<double> v = numbers_after(log[n], "Trapped:");
-            v.insert(v.begin(), -1.0); // marks the quasi-steady budget
-            balance[size] = v;
+    }
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const ResultFile result = read_result_file();
+    std::map<std::tuple<int, int, int>, std::vector<double>> conc;
+    for (const ConresRecord& r : read_conres()) {
+        conc[{r.i, r.j, r.k}] = r.values;
+    }
+    if (trapped.empty() || result.nodes.empty() || conc.empty()) {
+        findings.push_back("the quasi-steady sediment budget lacks its files: the Trapped line of "
+                           "boogie, result or conres.new");
+        return;
+    }
+    const double gravity = s.control.value("F 11", 0, 2.65);
+    for (int n = 1; n <= sizes; n++) {
+        double in = 0.0;
+        for (const std::vector<double>& load : s.control.all("I")) {
+            if (load.size() >= 2 && static_cast<int>(load[0]) == n) {
+                in = load[1];
+            }
+        }
+        // The flux through a face (kg/s of water) times the concentration of the cell it leaves.
+        auto carried = [&](double flux, std::tuple<int, int, int> from,
+                           std::tuple<int, int, int> to) {
+            const auto cell = conc.find(flux >= 0.0 ? from : to);
+            const double c =
+                cell == conc.end() || cell->second.size() <= static_cast<std::size_t>(n)
+                    ? NAN
+                    : cell->second[n];
+            return gravity * flux * c;
+        };
+        double out = 0.0;
+        for (int k = 2; k <= znumber; k++) {
+            for (int j = 2; j <= ynumber; j++) {
+                out +=
+                    carried(result.at(xnumber, j, k, RES_F1), {xnumber, j, k}, {xnumber + 1, j, k});
+            }
+            for (int i = 2; i <= xnumber; i++) {
+                out +=
+                    carried(result.at(i, ynumber, k, RES_F2), {i, ynumber, k}, {i, ynumber + 1, k});
+                out -= carried(result.at(i, 1, k, RES_F2), {i, 1, k}, {i, 2, k});
+            }
+        }
+        const double t = trapped.count(n) ? trapped.at(n) : NAN;
+        const double defect = in - out - t;
+        const double load = std::fabs(in) + std::fabs(out) + std::fabs(t);
+        if (!(std::fabs(defect) <= 1e-3 * load + 1e-12)) {
+            findings.push_back(
+                fmt("quasi-steady sediment budget of size %.0f: in %.5g, ", n, in) +
+                fmt("out %.5g (from result and conres.new), trapped %.5g: ", out, t) +
+                fmt("defect %.4g", defect));
         }
     }
-    if (balance.empty()) {
-        findings.push_back("step S ran, but boogie holds no sediment balance");
+}
+
+// ---- The sediment balance recomputed from the files ----
+// A transient bed-change run writes its suspension at the end (conres.new) and its bed at the
+// end (koosurf), but neither the suspension nor the bed of any earlier time, nor what left
+// through the outflow face step by step. The sweep has the run write them: a monitor set of
+// timei with the concentration of every cell and size and the bed and surface of every grid
+// point, which the flow computation writes to timeo as each step begins (the line of time t
+// holding the field at t). The line at 0 s holds no concentration (the suspension is laid after
+// the flow's first line), so the balance runs from the first line that holds them, at the end
+// of the first step, to the end of the run.
+
+// The inflow concentration (volume fraction) of size n at a time, from the I rows of timei,
+// interpolated linearly between the rows as the discharges are.
+double inflow_concentration(double time, int n) {
+    std::vector<std::pair<double, double>> rows;
+    for (const std::string& line : lines_of(read_file("timei"))) {
+        const std::vector<double> v = numbers_after(line, "I ");
+        if (line.rfind("I ", 0) == 0 && v.size() >= 5 + static_cast<std::size_t>(n)) {
+            rows.emplace_back(v[0], v[4 + n]);
+        }
     }
-    for (const auto& [size, v] : balance) {
-        double defect = 0.0;
-        double carried = 0.0;
-        if (v.size() >= 7 && v[0] == -1.0) {
-            // Trapped T, then I1, I2, J1, J2, K2 (kg/s): what stays in the grid.
-            defect = v[2] + v[4] - v[3] - v[5] - v[6] - v[1];
-            carried = std::fabs(v[2]) + std::fabs(v[3]) + std::fabs(v[4]) + std::fabs(v[5]) +
-                      std::fabs(v[6]);
-        } else if (v.size() == 6) {
-            defect = v[5];
-            carried = std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[4]);
-        } else {
+    if (rows.empty()) {
+        return 0.0;
+    }
+    if (time <= rows.front().first) {
+        return rows.front().second;
+    }
+    for (std::size_t r = 1; r < rows.size(); r++) {
+        if (time <= rows[r].first) {
+            const double w = (time - rows[r - 1].first) / (rows[r].first - rows[r - 1].first);
+            return rows[r - 1].second + w * (rows[r].second - rows[r - 1].second);
+        }
+    }
+    return rows.back().second;
+}
+
+// The levels (m) of every grid point: its bed (level 0) and its grid lines 1..znumber.
+using GridLines = std::map<std::pair<int, int>, std::vector<double>>;
+
+// The grid lines at the end of a run: xcyc ends with the levels of the grid lines 1..znumber of
+// every grid point (i, then j, then k), the bed is that of koosurf.
+GridLines end_grid_lines(const Grid& grid, int xnumber, int ynumber, int znumber) {
+    GridLines lines;
+    std::vector<double> numbers;
+    std::istringstream in(read_file("xcyc"));
+    double value = 0.0;
+    while (in >> value) {
+        numbers.push_back(value);
+    }
+    const std::size_t count = static_cast<std::size_t>(xnumber * ynumber * znumber);
+    if (numbers.size() < count || grid.empty()) {
+        return lines;
+    }
+    std::size_t at = numbers.size() - count;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            std::vector<double>& z = lines[{i, j}];
+            z.push_back(grid.count({i, j}) ? grid.at({i, j}).bed : NAN);
+            for (int k = 1; k <= znumber; k++) {
+                z.push_back(numbers[at++]);
+            }
+        }
+    }
+    return lines;
+}
+
+// The suspension (m3 of grains) of the cells: each concentration over its cell's volume, the
+// plan area of its column times the mean height of the cell at the four corners (between the
+// grid lines k - 1 and k).
+double suspended_volume(const Grid& plan, const GridLines& lines,
+                        const std::map<std::tuple<int, int, int>, double>& conc) {
+    double volume = 0.0;
+    for (const auto& [cell, c] : conc) {
+        const auto [i, j, k] = cell;
+        double height = 0.0;
+        for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+            const auto z = lines.find({a, b});
+            if (z == lines.end() || static_cast<int>(z->second.size()) <= k) {
+                return NAN;
+            }
+            height += 0.25 * (z->second[k] - z->second[k - 1]);
+        }
+        volume += c * plan_area(plan, i, j) * height;
+    }
+    return volume;
+}
+
+// SEDBALANCE of the transient bed-change loops. From the first monitored time t1 to
+// the end T:
+//   inflow   sum over the steps of q0 c_in dt (timei: the discharge and concentration of the
+//            time each step solves for), m3 of grains;
+//   outflow  sum over the steps of dt sum_(j,k) f1 c / 1000 at the last cross-section (the face
+//            fluxes of `result`, kg/s of water; c of that step's end: timeo, conres.new for
+//            the last step);
+//   suspension at T (conres.new) less that at t1 (timeo), over the cell volumes of the grid at
+//            each time (koosurf at T, the monitored bed and surface at t1);
+//   bed      the bed volume the grid moved from t1 to T (the monitored bed levels at t1 against
+//            koosurf), times the solid fraction F 26 and over F 39 (the bed moves F 39 times
+//            what the water exchanged).
+// Sediment is conserved: in - out = suspension change + bed. The tolerance is 0.5 % of the
+// sediment the run handled (in, out, the suspension at either time): the face fluxes of
+// `result` are those of the last step, and the discharge of each cell of the last section
+// follows the bed, which moves by millimetres under a metre of water over the run (a few parts
+// in a thousand of the outflow); the printed digits of the files (six, five for the grid lines
+// of xcyc) lie far below. A transport that loses or makes sediment (an outflow term lost, a
+// pickup booked on one side only) misses by the whole of that term.
+void check_sediment_balance(const Setting& s, Findings& findings) {
+    if (!sediment_monitored(s)) {
+        return;
+    }
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const ResultFile result = read_result_file();
+    const Grid end = read_koosurf();
+    const std::vector<ConresRecord> conres = read_conres();
+    const std::vector<std::string> lines = lines_of(read_file("timeo"));
+    const std::size_t cells =
+        static_cast<std::size_t>((xnumber - 1) * (ynumber - 1) * (znumber - 1));
+    const std::size_t count =
+        sizes * cells + static_cast<std::size_t>(xnumber * ynumber * (znumber + 1));
+    std::vector<std::pair<double, std::vector<double>>> monitored;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        double time = 0.0, value = 0.0;
+        std::vector<double> values;
+        if (!(in >> time)) {
             continue;
         }
-        if (!(std::fabs(defect) <= 1e-3 * carried + 1e-12)) {
-            findings.push_back(fmt("sediment balance of size %.0f: defect %.4g against a "
-                                   "carried load of %.4g",
-                                   size, defect, carried));
+        while (in >> value) {
+            values.push_back(value);
         }
+        if (values.size() == count) {
+            monitored.emplace_back(time, std::move(values));
+        }
+    }
+    if (result.nodes.empty() || end.empty() || conres.empty() || monitored.empty() ||
+        !file_exists("xcyc")) {
+        findings.push_back("the sediment balance lacks a file: result, koosurf, xcyc, conres.new "
+                           "or a timeo line with every monitored concentration and level");
+        return;
+    }
+    const double dt = s.timestep;
+    const double t1 = monitored.front().first;
+    const double tend = s.endtime;
+    // The grid lines at t1, monitored, and at the end (xcyc, koosurf).
+    GridLines startlines;
+    const std::vector<double>& first = monitored.front().second;
+    std::size_t at = sizes * cells;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            startlines[{i, j}].assign(first.begin() + static_cast<long>(at),
+                                      first.begin() + static_cast<long>(at + znumber + 1));
+            at += static_cast<std::size_t>(znumber + 1);
+        }
+    }
+    const GridLines endlines = end_grid_lines(end, xnumber, ynumber, znumber);
+    const double factor = s.control.value("F 39", 0, 1.0);
+    const double solid = s.control.value("F 26", 0, 0.5);
+    double bed = 0.0; // m3 of grains the bed took up from t1 to T
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (s.blocked(i, j, 2)) {
+                continue;
+            }
+            double rise = 0.0;
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                rise += 0.25 * (end.at({a, b}).bed - startlines.at({a, b})[0]);
+            }
+            bed += plan_area(end, i, j) * rise * solid / (factor > 0.0 ? factor : 1.0);
+        }
+    }
+    // The balance of all sizes together: the bed of the grid holds them all (the layers' share
+    // of each size at t1 is in no file).
+    double in = 0.0, out = 0.0, s1 = 0.0, s2 = 0.0;
+    for (int n = 1; n <= sizes; n++) {
+        // The concentrations at t1 and at T by cell; at each monitored step end, the last
+        // cross-section's.
+        auto monitored_cell = [&](const std::vector<double>& values, int i, int j, int k) {
+            return values[(n - 1) * cells +
+                          static_cast<std::size_t>(
+                              ((i - 2) * (ynumber - 1) + (j - 2)) * (znumber - 1) + (k - 2))];
+        };
+        std::map<std::tuple<int, int, int>, double> atstart, atend;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    atstart[{i, j, k}] = monitored_cell(first, i, j, k);
+                }
+            }
+        }
+        for (const ConresRecord& r : conres) {
+            if (r.values.size() > static_cast<std::size_t>(n) && r.i >= 2 && r.i <= xnumber &&
+                r.j >= 2 && r.j <= ynumber) {
+                atend[{r.i, r.j, r.k}] = r.values[n];
+            }
+        }
+        auto outflow_rate = [&](auto concentration) {
+            double rate = 0.0; // m3/s of grains
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    rate += result.at(xnumber, j, k, RES_F1) / RHO * concentration(j, k);
+                }
+            }
+            return rate;
+        };
+        for (double t = t1 + dt; t <= tend + 0.5 * dt; t += dt) {
+            in += s.series.at(t).inflow * inflow_concentration(t, n) * dt;
+            const auto line = std::find_if(monitored.begin(), monitored.end(), [&](const auto& m) {
+                return std::fabs(m.first - t) < 0.01 * dt;
+            });
+            if (t > tend - 0.5 * dt) {
+                out += dt * outflow_rate([&](int j, int k) {
+                           const auto c = atend.find({xnumber, j, k});
+                           return c == atend.end() ? NAN : c->second;
+                       });
+            } else if (line != monitored.end()) {
+                out += dt * outflow_rate([&](int j, int k) {
+                           return monitored_cell(line->second, xnumber, j, k);
+                       });
+            } else {
+                out = NAN; // a step end without its line
+            }
+        }
+        s1 += suspended_volume(end, startlines, atstart);
+        s2 += suspended_volume(end, endlines, atend);
+    }
+    const double defect = in - out - (s2 - s1) - bed;
+    const double handled = std::fabs(in) + std::fabs(out) + std::fabs(s1) + std::fabs(s2);
+    if (!(std::fabs(defect) <= 5e-3 * handled)) {
+        findings.push_back(fmt("sediment balance from the files, t = %.3g s to the end: ", t1) +
+                           fmt("in %.5g, out %.5g, ", in, out) +
+                           fmt("suspension %.5g -> %.5g, ", s1, s2) +
+                           fmt("bed %.5g m3 of grains: defect %.4g", bed, defect));
     }
 }
 
@@ -3133,7 +3446,8 @@ void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
         check_bed_concentration(s, findings);
     }
     if (!(skip & SEDBALANCE)) {
-        check_sediment_balance(findings);
+        check_trapped_sediment(s, findings);
+        check_sediment_balance(s, findings);
         check_bed_layers(s, findings);
         check_sediment_budget(s, findings);
     }
