@@ -532,7 +532,10 @@ const SweepCase CASES[] = {
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
     S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
-    S{"F48Profiles", B::Channel, "F 48 2"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
+    S{"F48Profiles", B::Channel, "F 48 2"}
+        .kept(OUTPUT_FILE, 0)
+        .positions(POSITIONS)
+        .against(Compare::Plain),
     S{"F48ConcentrationProfiles", B::Sediment, "F 48 3"}.positions(POSITIONS),
     S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
     S{"F48Habitat", B::Channel, "F 48 5"},

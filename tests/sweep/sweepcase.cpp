@@ -3955,6 +3955,87 @@ std::vector<int> cell_levels(int from, int to, int top) {
     return cells;
 }
 
+// The profiles of `interres` (F 48 2): per position of interpol a line "M x y", a title line,
+// and one line per cell level from the cell above the water (znumber + 1) down to the cell below
+// the bed (1): the level (m), u, v, w, k and epsilon. Each value is an inverse-distance mean over
+// the four columns that meet at the grid point nearest the position, and a weighted mean with
+// positive weights lies within the range of what it averages: every value lies between the
+// smallest and the largest of those four columns at its level in the plain run's `result`
+// (within 2e-6, the six decimals of the file), and the top level is the water surface of that
+// grid point in koosurf. A field written in place of another (u for v: 0.5 m/s against
+// millimetres per second) or a level shifted by one cell (the bed cell's u a fifth below the
+// next) leaves that range.
+void check_profiles_file(const ResultFile& plain, const Grid& grid, Findings& findings) {
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    const int Z = plain.znumber;
+    int profiles = 0;
+    int reported = 0;
+    auto report = [&](const std::string& text) {
+        if (reported++ < 3) {
+            findings.push_back("interres: " + text);
+        }
+    };
+    for (std::size_t n = 0; n < lines.size(); n++) {
+        double x = 0.0, y = 0.0;
+        char rest = '\0';
+        if (std::sscanf(lines[n].c_str(), "M %lf %lf %c", &x, &y, &rest) != 2) {
+            continue;
+        }
+        // The grid point nearest the position (the first of equally near ones, i before j).
+        std::pair<int, int> nearest{0, 0};
+        double best = INFINITY;
+        for (const auto& [key, p] : grid) {
+            const double d = std::hypot(p.x - x, p.y - y);
+            if (d < best) {
+                best = d;
+                nearest = key;
+            }
+        }
+        const auto [pi, pj] = nearest;
+        if (best == INFINITY || n + 2 + static_cast<std::size_t>(Z) >= lines.size()) {
+            report(fmt("the profile at (%.3g, %.3g) is cut short", x, y));
+            break;
+        }
+        profiles++;
+        for (int k = Z + 1; k >= 1; k--) {
+            std::istringstream in(lines[n + 2 + static_cast<std::size_t>(Z + 1 - k)]);
+            double level = NAN;
+            std::array<double, 5> value{};
+            in >> level >> value[0] >> value[1] >> value[2] >> value[3] >> value[4];
+            if (!in) {
+                report(fmt("the profile at (%.3g, %.3g) lacks level %.0f", x, y, k));
+                break;
+            }
+            if (k == Z + 1 && !(std::fabs(level - grid.at(nearest).level) <= 2e-6)) {
+                report(
+                    fmt("the top of the profile at (%.3g, %.3g) lies at %.6f m", x, y, level) +
+                    fmt(", the water surface of its grid point at %.6f m", grid.at(nearest).level));
+            }
+            const ResultColumn columns[5] = {RES_U, RES_V, RES_W, RES_K, RES_EPS};
+            const char* names[5] = {"u", "v", "w", "k", "epsilon"};
+            for (int q = 0; q < 5; q++) {
+                double low = INFINITY, high = -INFINITY;
+                for (int ci : {pi, pi + 1}) {
+                    for (int cj : {pj, pj + 1}) {
+                        const double v =
+                            plain.nodes.count({ci, cj, k}) ? plain.at(ci, cj, k, columns[q]) : NAN;
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                }
+                if (!(value[q] >= low - 2e-6 && value[q] <= high + 2e-6)) {
+                    report(std::string(names[q]) + fmt(" %.6g at (%.3g, ", value[q], x) +
+                           fmt("%.3g), level %.0f, ", y, k) +
+                           fmt("outside the four columns' %.6g .. %.6g", low, high));
+                }
+            }
+        }
+    }
+    if (profiles == 0) {
+        findings.push_back("the run wrote no profile to interres");
+    }
+}
+
 // The files of the output modes that write one, each against the plain run's result and the
 // grid of koosurf. A mode that writes nothing of the flow compares nothing here.
 void check_output_files(const Setting& s, const ResultFile& plain, Findings& findings) {
@@ -3975,6 +4056,9 @@ void check_output_files(const Setting& s, const ResultFile& plain, Findings& fin
         return shown;
     };
     switch (mode) {
+    case 2:
+        check_profiles_file(plain, grid, findings);
+        return;
     case 7:
         check_points_against_result("tecplot", read_tecplot_table(), Z - 1, false, false,
                                     {{"U", Shown::Result, RES_U, cell_levels(2, Z, Z)},
