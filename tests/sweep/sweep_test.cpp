@@ -164,6 +164,10 @@ const char* const BANK_FRICTION =
     "two thirds of the bed's): the shear velocity of the momentum balance is no longer the bed's, "
     "and the checks of uniform flow over a bed between frictionless banks are left out; the banks "
     "are judged by the velocity of the columns beside them";
+const char* const OUTPUT_FILE =
+    "an output mode that writes its own file in place of `result`: the flow checks have no "
+    "`result` to read; the velocities, k, pressure, levels and positions of the file are held "
+    "to the `result` and koosurf of the plain run of the same case";
 
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
@@ -571,17 +575,28 @@ const SweepCase CASES[] = {
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
     S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
-    S{"F48Profiles", B::Channel, "F 48 2"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
+    S{"F48Profiles", B::Channel, "F 48 2"}
+        .kept(OUTPUT_FILE, 0)
+        .positions(POSITIONS)
+        .against(Compare::Plain),
     S{"F48ConcentrationProfiles", B::Sediment, "F 48 3"}.positions(POSITIONS),
     S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
     S{"F48Habitat", B::Channel, "F 48 5"},
     S{"F48Mode6", B::Channel, "F 48 6"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Tecplot", B::Channel, "F 48 7"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Tecplot3", B::Channel, "F 48 8\n+G 24 3 m 0 0 v 0 0 k 3 0"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Tecplot2", B::Channel, "F 48 9\n+G 24 3 m 0 0 v 0 0 k 3 0"}.kept(OUTPUT_ONLY, 0),
-    S{"F48ParaView3", B::Channel, "F 48 10\n+G 24 3 m 0 0 v 0 0 k 3 0"}.kept(OUTPUT_ONLY, 0),
-    S{"F48ParaView2", B::Channel, "F 48 11\n+G 24 3 m 0 0 v 0 0 k 3 0"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Tecplot3Stresses", B::Channel, "F 48 12"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Tecplot", B::Channel, "F 48 7"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
+    S{"F48Tecplot3", B::Channel, "F 48 8\n+G 24 3 m 0 0 v 0 0 k 3 0"}
+        .kept(OUTPUT_FILE, 0)
+        .against(Compare::Plain),
+    S{"F48Tecplot2", B::Channel, "F 48 9\n+G 24 3 m 0 0 v 0 0 k 3 0"}
+        .kept(OUTPUT_FILE, 0)
+        .against(Compare::Plain),
+    S{"F48ParaView3", B::Channel, "F 48 10\n+G 24 3 m 0 0 v 0 0 k 3 0"}
+        .kept(OUTPUT_FILE, 0)
+        .against(Compare::Plain),
+    S{"F48ParaView2", B::Channel, "F 48 11\n+G 24 3 m 0 0 v 0 0 k 3 0"}
+        .kept(OUTPUT_FILE, 0)
+        .against(Compare::Plain),
+    S{"F48Tecplot3Stresses", B::Channel, "F 48 12"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
     S{"F48Mode13", B::Channel, "F 48 13"}.kept(OUTPUT_ONLY, 0),
     S{"F48TimeSeriesSediment", B::Sediment, "F 48 19"}.positions("T 5 10.2 1.7\nT 10 10.2 1.7\n"),
     S{"F48Forces", B::Channel, "F 48 20"}.kept(OUTPUT_ONLY, 0),
@@ -611,9 +626,12 @@ const SweepCase CASES[] = {
     S{"F48Mode39", B::Channel, "F 48 39"}.kept(OUTPUT_ONLY, 0),
     S{"F48Mode40", B::Channel, "F 48 40"}.kept(OUTPUT_ONLY, 0),
     S{"F48Refused", B::Channel, "F 48 41"}.refused("F 48"),
-    S{"F48ParaView3DepthAveraged", B::Channel2D, "F 48 10\n+G 24 2 v 0 0 k 3 0"}.kept(OUTPUT_ONLY,
-                                                                                      0),
-    S{"F48Tecplot2DepthAveraged", B::Channel2D, "F 48 9"}.kept(OUTPUT_ONLY, 0),
+    S{"F48ParaView3DepthAveraged", B::Channel2D, "F 48 10\n+G 24 2 v 0 0 k 3 0"}
+        .kept(OUTPUT_FILE, 0)
+        .against(Compare::Plain),
+    S{"F48Tecplot2DepthAveraged", B::Channel2D, "F 48 9"}
+        .kept(OUTPUT_FILE, 0)
+        .against(Compare::Plain),
     S{"F48ParaView3WaterQuality", B::WaterQuality, "F 48 10\n+G 24 2 q 5 0 q 5 1"},
     S{"F48ParaView3SteadyTracer", B::WaterQuality, "F 48 10\n+G 24 2 q 5 0 q 5 1\n-Q 2\n-G 18"}
         .series(STEADY_TRACER)
@@ -928,6 +946,31 @@ const SweepCase CASES[] = {
         Compare::Plain),
     S{"G8StartBoxOverBanksAndBed", B::Uniform, "+G 8 6 10 1 5 1 13 0.8 0.2 0.05"}.against(
         Compare::Plain),
+    // ---- Solver settings: the path of the iteration, not its answer ----
+    // Each against the plain run of its base (Compare::Plain): both converged to F 211, the same
+    // flow within F 211 of the largest value. The bundled channels run with the river settings
+    // (K 3 0.9 0.9 0.9 0.2 0.9 0.7, K 4 1 1 1 2 1 1, K 5 0 0 0 7 0 0 or, depth-averaged, 0 0 0 1
+    // 0 0, F 59 2, F 211 1e-4); the rows take the program's defaults and other values.
+    S{"K3Defaults", B::Channel, "K 3 0.8 0.8 0.8 0.2 0.5 0.5\nK 1 3000 10000"}.against(
+        Compare::Plain),
+    S{"K3PressureHalf", B::Channel, "K 3 0.7 0.7 0.7 0.5 0.7 0.7\nK 1 3000 10000"}.against(
+        Compare::Plain),
+    S{"K4Defaults", B::Channel, "K 4 1 1 1 5 1 1"}.against(Compare::Plain),
+    S{"K4TwoCalls", B::Channel, "K 4 2 2 2 4 2 2"}.against(Compare::Plain),
+    S{"K5None", B::Channel, "K 5 0 0 0 0 0 0\nK 1 3000 10000"}.against(Compare::Plain),
+    S{"K5AllDirections", B::Channel, "K 5 1 1 1 1 1 1"}.against(Compare::Plain),
+    S{"K10Columns", B::Channel, "K 10 C"}.against(Compare::Plain),
+    S{"K10Lines", B::Channel, "K 10 L"}.against(Compare::Plain),
+    S{"F59Default", B::Channel, "F 59 10"}.against(Compare::Plain),
+    S{"F59OneSweep", B::Channel, "F 59 1\nK 1 3000 10000"}.against(Compare::Plain),
+    S{"F211Tighter", B::Channel, "F 211 0.00001\nK 1 3000 10000"}.against(Compare::Plain),
+    // K 10 acts on the three-dimensional flow only; the depth-averaged flow has point sweeps.
+    S{"K3DefaultsDepthAveraged", B::Channel2D, "K 3 0.8 0.8 0.8 0.2 0.5 0.5"}.against(
+        Compare::Plain),
+    S{"K4TwoCallsDepthAveraged", B::Channel2D, "K 4 2 2 2 4 2 2"}.against(Compare::Plain),
+    S{"K5NoneDepthAveraged", B::Channel2D, "K 5 0 0 0 0 0 0"}.against(Compare::Plain),
+    S{"F59DefaultDepthAveraged", B::Channel2D, "F 59 10"}.against(Compare::Plain),
+    S{"F211TighterDepthAveraged", B::Channel2D, "F 211 0.00001"}.against(Compare::Plain),
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),

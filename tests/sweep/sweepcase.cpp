@@ -636,6 +636,61 @@ void add_surface_monitors(Setting& s) {
     s.monitors = true;
 }
 
+// A transient run of the bed-change loops, whose balance the files can give.
+// Not with F 68 2 or 5: there the exchange with the bed goes into the layers while the grid
+// stays, and the layers of no time but the end are written (fracres.new).
+bool sediment_monitored(const Setting& s) {
+    const int mode = static_cast<int>(s.control.value("F 68", 0, 0.0));
+    return s.sediment && s.transient && (s.sedmethod == 1 || s.sedmethod == 2) && mode != 2 &&
+           mode != 5;
+}
+
+// The grid sizes of G 1: cross-sections, points, grid lines and sediment sizes.
+std::array<int, 4> grid_sizes(const Setting& s) {
+    const auto sizes = s.control.all("G 1");
+    if (sizes.empty() || sizes.back().size() < 3) {
+        return {0, 0, 0, 0};
+    }
+    const auto& g = sizes.back();
+    return {static_cast<int>(g[0]), static_cast<int>(g[1]), static_cast<int>(g[2]),
+            g.size() > 3 ? std::max(1, static_cast<int>(g[3])) : 1};
+}
+
+void add_sediment_monitors(Setting& s) {
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    if (!sediment_monitored(s) || s.series.monitored || xnumber == 0) {
+        return;
+    }
+    std::string points;
+    int count = 0;
+    for (int n = 1; n <= sizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    points += fmt("c %.0f %.0f ", i, j) + fmt("%.0f %.0f\n", k, n);
+                    count++;
+                }
+            }
+        }
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            // Level 0 of a grid point is its bed, levels 1..znumber its grid lines (line 1 lies
+            // above the bed where a dry point keeps a minimum depth of water over it).
+            for (int k = 0; k <= znumber; k++) {
+                points += fmt("z %.0f %.0f %.0f\n", i, j, k);
+                count++;
+            }
+        }
+    }
+    if (count > MONITORS_MAX) {
+        return; // the balance then finds no timeo and says so
+    }
+    write_file("timei", (file_exists("timei") ? read_file("timei") : "") + "O 0 " +
+                            std::to_string(count) + "\n" + points);
+    s.series = read_timei();
+}
+
 // koordina of a straight reach along x, its bed falling evenly (five numbers a point). A
 // project that reads six numbers (K 2 second value 0, a closed conduit) gets its lid as the
 // sixth, 1 m above the bed everywhere.
@@ -807,6 +862,7 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D || s.sandreach;
     s.bend = c.base == Base::Bend;
     add_surface_monitors(s);
+    add_sediment_monitors(s);
     return s;
 }
 
@@ -3024,58 +3080,315 @@ void check_bed_concentration(const Setting& s, Findings& findings) {
     }
 }
 
-// SEDBALANCE. The balance of every size closes, in the time-dependent loops
-// In - dActive - dInactive - Out - Suspended + Suspended(start), in the quasi-steady method
-// In - Out - Trapped over the sides of the grid (both from boogie). Tolerance: 1e-3 of the
-// load the size carries, and 1e-12 more (m3 in the transient loops, kg/s in the quasi-steady
-// budget): below that the defect is round-off of a balance that carries next to nothing, one
-// grain of fine sand being 1e-10 m3.
-void check_sediment_balance(Findings& findings) {
-    const std::vector<std::string> log = lines_of(read_file("boogie"));
-    const std::string header = "Size: Inflow  Outflow  LayerActive  LayerInac. Suspended  Defect";
-    std::map<int, std::vector<double>> balance;
-    for (std::size_t n = 0; n < log.size(); n++) {
-        if (log[n].rfind(header, 0) == 0) {
-            balance.clear();
-            for (std::size_t m = n + 1; m < log.size(); m++) {
-                std::istringstream in(log[m]);
-                int size = 0;
-                std::vector<double> v(6);
-                if (!(in >> size >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5])) {
-                    break;
-                }
-                balance[size] = v;
+// SEDBALANCE of the quasi-steady method (F 37 0): the suspension of the steady flow enters with
+// the load of the control's I data set (kg/s of grains), leaves through the last cross-section
+// (and the sides), and settles on the bed or rises from it. In and out come from the files: the
+// load of I, and sum s f1 c over the faces of the last cross-section (kg/s of grains: the face
+// fluxes f1 of `result` in kg/s of water, c the volume fraction of the cell upstream of the face
+// in conres.new, s the specific gravity of the grains, F 11), likewise over the side faces
+// j = 1 and ynumber. What the bed takes up, the
+// deposition less the pickup of the bed cells, is in no file the run writes: it is the
+// "Trapped" of the log's last budget line. Tolerance: 1e-3 of the load the size carries and
+// 1e-12 more: below that the defect is round-off of a balance that carries next to nothing,
+// one grain of fine sand being 1e-10 m3; conres.new prints six digits.
+void check_trapped_sediment(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.transient || s.sedmethod != 0) {
+        return;
+    }
+    std::map<int, double> trapped;
+    for (const std::string& line : lines_of(read_file("boogie"))) {
+        int size = 0;
+        if (std::sscanf(line.c_str(), " l=%d: Trapped:", &size) == 1) {
+            const std::vector<double> v = numbers_after(line, "Trapped:");
+            if (!v.empty()) {
+                trapped[size] = v[0];
             }
         }
-        int size = 0;
-        if (std::sscanf(log[n].c_str(), " l=%d: Trapped:", &size) == 1) {
-            std::vector<double> v = numbers_after(log[n], "Trapped:");
-            v.insert(v.begin(), -1.0); // marks the quasi-steady budget
-            balance[size] = v;
+    }
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const ResultFile result = read_result_file();
+    std::map<std::tuple<int, int, int>, std::vector<double>> conc;
+    for (const ConresRecord& r : read_conres()) {
+        conc[{r.i, r.j, r.k}] = r.values;
+    }
+    if (trapped.empty() || result.nodes.empty() || conc.empty()) {
+        findings.push_back("the quasi-steady sediment budget lacks its files: the Trapped line of "
+                           "boogie, result or conres.new");
+        return;
+    }
+    const double gravity = s.control.value("F 11", 0, 2.65);
+    for (int n = 1; n <= sizes; n++) {
+        double in = 0.0;
+        for (const std::vector<double>& load : s.control.all("I")) {
+            if (load.size() >= 2 && static_cast<int>(load[0]) == n) {
+                in = load[1];
+            }
+        }
+        // The flux through a face (kg/s of water) times the concentration of the cell it leaves.
+        auto carried = [&](double flux, std::tuple<int, int, int> from,
+                           std::tuple<int, int, int> to) {
+            const auto cell = conc.find(flux >= 0.0 ? from : to);
+            const double c =
+                cell == conc.end() || cell->second.size() <= static_cast<std::size_t>(n)
+                    ? NAN
+                    : cell->second[n];
+            return gravity * flux * c;
+        };
+        double out = 0.0;
+        for (int k = 2; k <= znumber; k++) {
+            for (int j = 2; j <= ynumber; j++) {
+                out +=
+                    carried(result.at(xnumber, j, k, RES_F1), {xnumber, j, k}, {xnumber + 1, j, k});
+            }
+            for (int i = 2; i <= xnumber; i++) {
+                out +=
+                    carried(result.at(i, ynumber, k, RES_F2), {i, ynumber, k}, {i, ynumber + 1, k});
+                out -= carried(result.at(i, 1, k, RES_F2), {i, 1, k}, {i, 2, k});
+            }
+        }
+        const double t = trapped.count(n) ? trapped.at(n) : NAN;
+        const double defect = in - out - t;
+        const double load = std::fabs(in) + std::fabs(out) + std::fabs(t);
+        if (!(std::fabs(defect) <= 1e-3 * load + 1e-12)) {
+            findings.push_back(
+                fmt("quasi-steady sediment budget of size %.0f: in %.5g, ", n, in) +
+                fmt("out %.5g (from result and conres.new), trapped %.5g: ", out, t) +
+                fmt("defect %.4g", defect));
         }
     }
-    if (balance.empty()) {
-        findings.push_back("step S ran, but boogie holds no sediment balance");
+}
+
+// ---- The sediment balance recomputed from the files ----
+// A transient bed-change run writes its suspension at the end (conres.new) and its bed at the
+// end (koosurf), but neither the suspension nor the bed of any earlier time, nor what left
+// through the outflow face step by step. The sweep has the run write them: a monitor set of
+// timei with the concentration of every cell and size and the bed and surface of every grid
+// point, which the flow computation writes to timeo as each step begins (the line of time t
+// holding the field at t). The line at 0 s holds no concentration (the suspension is laid after
+// the flow's first line), so the balance runs from the first line that holds them, at the end
+// of the first step, to the end of the run.
+
+// The inflow concentration (volume fraction) of size n at a time, from the I rows of timei,
+// interpolated linearly between the rows as the discharges are.
+double inflow_concentration(double time, int n) {
+    std::vector<std::pair<double, double>> rows;
+    for (const std::string& line : lines_of(read_file("timei"))) {
+        const std::vector<double> v = numbers_after(line, "I ");
+        if (line.rfind("I ", 0) == 0 && v.size() >= 5 + static_cast<std::size_t>(n)) {
+            rows.emplace_back(v[0], v[4 + n]);
+        }
     }
-    for (const auto& [size, v] : balance) {
-        double defect = 0.0;
-        double carried = 0.0;
-        if (v.size() >= 7 && v[0] == -1.0) {
-            // Trapped T, then I1, I2, J1, J2, K2 (kg/s): what stays in the grid.
-            defect = v[2] + v[4] - v[3] - v[5] - v[6] - v[1];
-            carried = std::fabs(v[2]) + std::fabs(v[3]) + std::fabs(v[4]) + std::fabs(v[5]) +
-                      std::fabs(v[6]);
-        } else if (v.size() == 6) {
-            defect = v[5];
-            carried = std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[4]);
-        } else {
+    if (rows.empty()) {
+        return 0.0;
+    }
+    if (time <= rows.front().first) {
+        return rows.front().second;
+    }
+    for (std::size_t r = 1; r < rows.size(); r++) {
+        if (time <= rows[r].first) {
+            const double w = (time - rows[r - 1].first) / (rows[r].first - rows[r - 1].first);
+            return rows[r - 1].second + w * (rows[r].second - rows[r - 1].second);
+        }
+    }
+    return rows.back().second;
+}
+
+// The levels (m) of every grid point: its bed (level 0) and its grid lines 1..znumber.
+using GridLines = std::map<std::pair<int, int>, std::vector<double>>;
+
+// The grid lines at the end of a run: xcyc ends with the levels of the grid lines 1..znumber of
+// every grid point (i, then j, then k), the bed is that of koosurf.
+GridLines end_grid_lines(const Grid& grid, int xnumber, int ynumber, int znumber) {
+    GridLines lines;
+    std::vector<double> numbers;
+    std::istringstream in(read_file("xcyc"));
+    double value = 0.0;
+    while (in >> value) {
+        numbers.push_back(value);
+    }
+    const std::size_t count = static_cast<std::size_t>(xnumber * ynumber * znumber);
+    if (numbers.size() < count || grid.empty()) {
+        return lines;
+    }
+    std::size_t at = numbers.size() - count;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            std::vector<double>& z = lines[{i, j}];
+            z.push_back(grid.count({i, j}) ? grid.at({i, j}).bed : NAN);
+            for (int k = 1; k <= znumber; k++) {
+                z.push_back(numbers[at++]);
+            }
+        }
+    }
+    return lines;
+}
+
+// The suspension (m3 of grains) of the cells: each concentration over its cell's volume, the
+// plan area of its column times the mean height of the cell at the four corners (between the
+// grid lines k - 1 and k).
+double suspended_volume(const Grid& plan, const GridLines& lines,
+                        const std::map<std::tuple<int, int, int>, double>& conc) {
+    double volume = 0.0;
+    for (const auto& [cell, c] : conc) {
+        const auto [i, j, k] = cell;
+        double height = 0.0;
+        for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+            const auto z = lines.find({a, b});
+            if (z == lines.end() || static_cast<int>(z->second.size()) <= k) {
+                return NAN;
+            }
+            height += 0.25 * (z->second[k] - z->second[k - 1]);
+        }
+        volume += c * plan_area(plan, i, j) * height;
+    }
+    return volume;
+}
+
+// SEDBALANCE of the transient bed-change loops. From the first monitored time t1 to
+// the end T:
+//   inflow   sum over the steps of q0 c_in dt (timei: the discharge and concentration of the
+//            time each step solves for), m3 of grains;
+//   outflow  sum over the steps of dt sum_(j,k) f1 c / 1000 at the last cross-section (the face
+//            fluxes of `result`, kg/s of water; c of that step's end: timeo, conres.new for
+//            the last step);
+//   suspension at T (conres.new) less that at t1 (timeo), over the cell volumes of the grid at
+//            each time (koosurf at T, the monitored bed and surface at t1);
+//   bed      the bed volume the grid moved from t1 to T (the monitored bed levels at t1 against
+//            koosurf), times the solid fraction F 26 and over F 39 (the bed moves F 39 times
+//            what the water exchanged).
+// Sediment is conserved: in - out = suspension change + bed. The tolerance is 0.5 % of the
+// sediment the run handled (in, out, the suspension at either time): the face fluxes of
+// `result` are those of the last step, and the discharge of each cell of the last section
+// follows the bed, which moves by millimetres under a metre of water over the run (a few parts
+// in a thousand of the outflow); the printed digits of the files (six, five for the grid lines
+// of xcyc) lie far below. A transport that loses or makes sediment (an outflow term lost, a
+// pickup booked on one side only) misses by the whole of that term.
+void check_sediment_balance(const Setting& s, Findings& findings) {
+    if (!sediment_monitored(s)) {
+        return;
+    }
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const ResultFile result = read_result_file();
+    const Grid end = read_koosurf();
+    const std::vector<ConresRecord> conres = read_conres();
+    const std::vector<std::string> lines = lines_of(read_file("timeo"));
+    const std::size_t cells =
+        static_cast<std::size_t>((xnumber - 1) * (ynumber - 1) * (znumber - 1));
+    const std::size_t count =
+        sizes * cells + static_cast<std::size_t>(xnumber * ynumber * (znumber + 1));
+    std::vector<std::pair<double, std::vector<double>>> monitored;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        double time = 0.0, value = 0.0;
+        std::vector<double> values;
+        if (!(in >> time)) {
             continue;
         }
-        if (!(std::fabs(defect) <= 1e-3 * carried + 1e-12)) {
-            findings.push_back(fmt("sediment balance of size %.0f: defect %.4g against a "
-                                   "carried load of %.4g",
-                                   size, defect, carried));
+        while (in >> value) {
+            values.push_back(value);
         }
+        if (values.size() == count) {
+            monitored.emplace_back(time, std::move(values));
+        }
+    }
+    if (result.nodes.empty() || end.empty() || conres.empty() || monitored.empty() ||
+        !file_exists("xcyc")) {
+        findings.push_back("the sediment balance lacks a file: result, koosurf, xcyc, conres.new "
+                           "or a timeo line with every monitored concentration and level");
+        return;
+    }
+    const double dt = s.timestep;
+    const double t1 = monitored.front().first;
+    const double tend = s.endtime;
+    // The grid lines at t1, monitored, and at the end (xcyc, koosurf).
+    GridLines startlines;
+    const std::vector<double>& first = monitored.front().second;
+    std::size_t at = sizes * cells;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            startlines[{i, j}].assign(first.begin() + static_cast<long>(at),
+                                      first.begin() + static_cast<long>(at + znumber + 1));
+            at += static_cast<std::size_t>(znumber + 1);
+        }
+    }
+    const GridLines endlines = end_grid_lines(end, xnumber, ynumber, znumber);
+    const double factor = s.control.value("F 39", 0, 1.0);
+    const double solid = s.control.value("F 26", 0, 0.5);
+    double bed = 0.0; // m3 of grains the bed took up from t1 to T
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (s.blocked(i, j, 2)) {
+                continue;
+            }
+            double rise = 0.0;
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                rise += 0.25 * (end.at({a, b}).bed - startlines.at({a, b})[0]);
+            }
+            bed += plan_area(end, i, j) * rise * solid / (factor > 0.0 ? factor : 1.0);
+        }
+    }
+    // The balance of all sizes together: the bed of the grid holds them all (the layers' share
+    // of each size at t1 is in no file).
+    double in = 0.0, out = 0.0, s1 = 0.0, s2 = 0.0;
+    for (int n = 1; n <= sizes; n++) {
+        // The concentrations at t1 and at T by cell; at each monitored step end, the last
+        // cross-section's.
+        auto monitored_cell = [&](const std::vector<double>& values, int i, int j, int k) {
+            return values[(n - 1) * cells +
+                          static_cast<std::size_t>(
+                              ((i - 2) * (ynumber - 1) + (j - 2)) * (znumber - 1) + (k - 2))];
+        };
+        std::map<std::tuple<int, int, int>, double> atstart, atend;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    atstart[{i, j, k}] = monitored_cell(first, i, j, k);
+                }
+            }
+        }
+        for (const ConresRecord& r : conres) {
+            if (r.values.size() > static_cast<std::size_t>(n) && r.i >= 2 && r.i <= xnumber &&
+                r.j >= 2 && r.j <= ynumber) {
+                atend[{r.i, r.j, r.k}] = r.values[n];
+            }
+        }
+        auto outflow_rate = [&](auto concentration) {
+            double rate = 0.0; // m3/s of grains
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    rate += result.at(xnumber, j, k, RES_F1) / RHO * concentration(j, k);
+                }
+            }
+            return rate;
+        };
+        for (double t = t1 + dt; t <= tend + 0.5 * dt; t += dt) {
+            in += s.series.at(t).inflow * inflow_concentration(t, n) * dt;
+            const auto line = std::find_if(monitored.begin(), monitored.end(), [&](const auto& m) {
+                return std::fabs(m.first - t) < 0.01 * dt;
+            });
+            if (t > tend - 0.5 * dt) {
+                out += dt * outflow_rate([&](int j, int k) {
+                           const auto c = atend.find({xnumber, j, k});
+                           return c == atend.end() ? NAN : c->second;
+                       });
+            } else if (line != monitored.end()) {
+                out += dt * outflow_rate([&](int j, int k) {
+                           return monitored_cell(line->second, xnumber, j, k);
+                       });
+            } else {
+                out = NAN; // a step end without its line
+            }
+        }
+        s1 += suspended_volume(end, startlines, atstart);
+        s2 += suspended_volume(end, endlines, atend);
+    }
+    const double defect = in - out - (s2 - s1) - bed;
+    const double handled = std::fabs(in) + std::fabs(out) + std::fabs(s1) + std::fabs(s2);
+    if (!(std::fabs(defect) <= 5e-3 * handled)) {
+        findings.push_back(fmt("sediment balance from the files, t = %.3g s to the end: ", t1) +
+                           fmt("in %.5g, out %.5g, ", in, out) +
+                           fmt("suspension %.5g -> %.5g, ", s1, s2) +
+                           fmt("bed %.5g m3 of grains: defect %.4g", bed, defect));
     }
 }
 
@@ -3516,7 +3829,8 @@ void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
         check_bed_concentration(s, findings);
     }
     if (!(skip & SEDBALANCE)) {
-        check_sediment_balance(findings);
+        check_trapped_sediment(s, findings);
+        check_sediment_balance(s, findings);
         check_bed_layers(s, findings);
         check_sediment_budget(s, findings);
     }
@@ -4054,16 +4368,477 @@ void compare_rerun(const SweepCase& c, const Setting& s, Findings& findings) {
               "not converged: 50 more iterations from its result change", findings);
 }
 
+// ---- Output files against the plain run's result ----
+
+// The points of an output file as a table: the names of its columns and one row of numbers per
+// point, its position (x, y, level in m) in the first three columns.
+struct PointTable {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> rows;
+
+    int column(const std::string& name) const {
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    }
+};
+
+// The rows of numbers of a text file that have `count` numbers, after its first `skip` lines.
+std::vector<std::vector<double>> number_rows(const std::string& name, std::size_t count,
+                                             std::size_t skip) {
+    std::vector<std::vector<double>> rows;
+    const std::vector<std::string> lines = lines_of(read_file(name));
+    for (std::size_t n = skip; n < lines.size(); n++) {
+        std::istringstream in(lines[n]);
+        std::vector<double> row;
+        std::string word;
+        double value = 0.0;
+        while (in >> word && is_number(word, value)) {
+            row.push_back(value);
+        }
+        if (row.size() == count && !(in >> word)) {
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+// A Tecplot ASCII point zone (tecplot3.dat, tecplot2.dat): the names of its VARIABLES line, the
+// rows that follow its ZONE line. Empty when the file or either line is missing.
+PointTable read_tecplot_zone(const std::string& name) {
+    PointTable table;
+    if (!file_exists(name)) {
+        return table;
+    }
+    const std::vector<std::string> lines = lines_of(read_file(name));
+    std::size_t zone = 0;
+    for (std::size_t n = 0; n < lines.size() && zone == 0; n++) {
+        if (lines[n].rfind("VARIABLES=", 0) == 0) {
+            std::string quoted;
+            std::istringstream in(lines[n].substr(10));
+            while (std::getline(in, quoted, ',')) {
+                table.names.push_back(quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2)
+                                                         : quoted);
+            }
+        } else if (lines[n].rfind("ZONE", 0) == 0) {
+            zone = n + 1;
+        }
+    }
+    if (zone > 0 && !table.names.empty()) {
+        table.rows = number_rows(name, table.names.size(), zone);
+    }
+    return table;
+}
+
+// `tecplot` (F 48 7): a bare table of nine numbers a line, the cell centre (m), u, v, w (m/s),
+// p (N/m2), k (m2/s2) and epsilon (m2/s3).
+PointTable read_tecplot_table() {
+    PointTable table;
+    if (file_exists("tecplot")) {
+        table.names = {"X", "Y", "Z", "U", "V", "W", "P", "K", "EPS"};
+        table.rows = number_rows("tecplot", 9, 0);
+    }
+    return table;
+}
+
+// A legacy VTK file as VTK's own reader (the one ParaView uses) reads it: tests/sweep/
+// vtk_points.py writes what the reader found as a table. A file the reader refuses is a finding.
+PointTable read_vtk_with_reader(const std::string& name, Findings& findings) {
+    PointTable table;
+    if (!file_exists(name)) {
+        return table;
+    }
+    const std::string out = name + ".points";
+    const std::string command = std::string(NORUK_READER_PYTHON) +
+                                " -B " NORUK_SOURCE_DIR "/tests/sweep/vtk_points.py " + name + " " +
+                                out + " 2> " + name + ".reader";
+    if (std::system(command.c_str()) != 0 || !file_exists(out)) {
+        findings.push_back(
+            name + ": VTK's reader did not read it: " + first_line(read_file(name + ".reader")));
+        return table;
+    }
+    const std::vector<std::string> lines = lines_of(read_file(out));
+    if (lines.size() < 2) {
+        return table;
+    }
+    std::istringstream in(lines[1]);
+    std::string word;
+    while (in >> word) {
+        table.names.push_back(word);
+    }
+    table.rows = number_rows(out, table.names.size(), 2);
+    std::filesystem::remove(out); // no exchange file of its own for the finite-number check
+    return table;
+}
+
+// An interior column of koosurf: its plan centre (the mean of its four corners, m), the mean bed
+// and water level of the corners and the range of the corner levels (m).
+struct PlanColumn {
+    int i = 0, j = 0;
+    double x = 0.0, y = 0.0, bed = 0.0, level = 0.0, lowest = 0.0, highest = 0.0;
+};
+
+std::vector<PlanColumn> plan_columns(const Grid& grid) {
+    std::vector<PlanColumn> columns;
+    if (grid.empty()) {
+        return columns;
+    }
+    const int xnumber = grid.rbegin()->first.first;
+    int ynumber = 0;
+    for (const auto& [key, p] : grid) {
+        ynumber = std::max(ynumber, key.second);
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            PlanColumn c;
+            c.i = i;
+            c.j = j;
+            c.lowest = INFINITY;
+            c.highest = -INFINITY;
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                const GridPoint& p = grid.at({a, b});
+                c.x += 0.25 * p.x;
+                c.y += 0.25 * p.y;
+                c.bed += 0.25 * p.bed;
+                c.level += 0.25 * p.level;
+                c.lowest = std::min(c.lowest, p.level);
+                c.highest = std::max(c.highest, p.level);
+            }
+            columns.push_back(c);
+        }
+    }
+    return columns;
+}
+
+// What a column of a file must hold: the name of the file's column, the column of `result` it
+// shows (or a level of koosurf), and the cell level that each layer of points shows, the
+// layers counted from the bed up from 0.
+enum class Shown { Result, Bed, WaterLevel, Depth };
+struct ShownValue {
+    const char* name;
+    Shown shown;
+    ResultColumn column;
+    std::vector<int> cells; // cell level k of each layer
+};
+
+// Whether a G 24 record of the case asks for the output variable `letter` (at `level`, or at
+// any level when level is negative): only then does a file hold its column.
+bool asks_for(const Setting& s, char letter, int level) {
+    for (auto [at, end] = s.control.text.equal_range("G 24"); at != end; ++at) {
+        std::istringstream in(at->second);
+        int count = 0;
+        in >> count;
+        std::string name;
+        int l = 0, size = 0;
+        while (in >> name >> l >> size) {
+            if (name.size() == 1 && name[0] == letter && (level < 0 || l == level)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// OUTPUT FILES. An output mode writes the flow that the same run puts into `result`: every point
+// of the file that stands on the plan centre of an interior column (the mean of its four
+// koosurf corners, within 1 mm: the files print micrometres, the cells are half a metre and
+// more) is found, each column holds the file's layers once, the lowest on the column's bed and
+// the highest on its water surface where the file says so (within 1e-5 m, the six decimals of
+// koosurf and of the file), and each value equals that of its cell in the plain run's `result`
+// (the same computation: F 48 only chooses the writer) within the printed digits: 1e-5 of the
+// largest value of that quantity and 2e-6 absolute (six decimals, single precision in VTK).
+// A field written in place of another, or a transposed or shifted index, moves values by the
+// difference between fields or between neighbouring cells, far beyond that.
+void check_points_against_result(const std::string& file, const PointTable& table,
+                                 std::size_t layers, bool onbed, bool onsurface,
+                                 const std::vector<ShownValue>& shown, const ResultFile& plain,
+                                 const Grid& grid, Findings& findings) {
+    if (table.rows.empty()) {
+        findings.push_back("the run wrote no " + file + " (or no point of it could be read)");
+        return;
+    }
+    const std::vector<PlanColumn> columns = plan_columns(grid);
+    std::map<std::pair<int, int>, std::vector<const std::vector<double>*>> found;
+    for (const std::vector<double>& row : table.rows) {
+        for (const PlanColumn& c : columns) {
+            if (std::hypot(row[0] - c.x, row[1] - c.y) <= 1e-3) {
+                found[{c.i, c.j}].push_back(&row);
+                break;
+            }
+        }
+    }
+    auto largest = [&](ResultColumn column) {
+        double size = 0.0;
+        for (const auto& [node, values] : plain.nodes) {
+            size = std::max(size, std::fabs(values[column]));
+        }
+        return size;
+    };
+    int reported = 0;
+    auto report = [&](const std::string& text) {
+        if (reported++ < 3) {
+            findings.push_back(file + ": " + text);
+        }
+    };
+    for (const ShownValue& v : shown) {
+        if (table.column(v.name) < 0) {
+            report(std::string("holds no column \"") + v.name + "\"");
+        }
+    }
+    for (const PlanColumn& c : columns) {
+        auto points = found[{c.i, c.j}];
+        if (points.size() != layers) {
+            report(fmt("%.0f points stand on the centre of column (%.0f, ", points.size(), c.i) +
+                   fmt("%.0f), not %.0f", c.j, layers));
+            continue;
+        }
+        std::sort(points.begin(), points.end(),
+                  [](const auto* a, const auto* b) { return (*a)[2] < (*b)[2]; });
+        if (onbed && !(std::fabs((*points.front())[2] - c.bed) <= 1e-5)) {
+            report(fmt("the lowest point of column (%.0f, %.0f) lies at %.6f m", c.i, c.j,
+                       (*points.front())[2]) +
+                   fmt(", its bed at %.6f m", c.bed));
+        }
+        if (onsurface && !(std::fabs((*points.back())[2] - c.level) <= 1e-5)) {
+            report(fmt("the highest point of column (%.0f, %.0f) lies at %.6f m", c.i, c.j,
+                       (*points.back())[2]) +
+                   fmt(", its water surface at %.6f m", c.level));
+        }
+        for (const ShownValue& v : shown) {
+            const int at = table.column(v.name);
+            if (at < 0) {
+                continue;
+            }
+            for (std::size_t layer = 0; layer < layers; layer++) {
+                const double value = (*points[layer])[at];
+                double expected = 0.0;
+                double tolerance = 1e-5;
+                switch (v.shown) {
+                case Shown::Result: {
+                    const int k = v.cells.at(layer);
+                    expected =
+                        plain.nodes.count({c.i, c.j, k}) ? plain.at(c.i, c.j, k, v.column) : NAN;
+                    tolerance = 1e-5 * largest(v.column) + 2e-6;
+                    break;
+                }
+                case Shown::Bed:
+                    expected = c.bed;
+                    break;
+                case Shown::WaterLevel:
+                    // A level of the column: within the range of its corners.
+                    expected = std::clamp(value, c.lowest, c.highest);
+                    break;
+                case Shown::Depth:
+                    expected = c.level - c.bed;
+                    break;
+                }
+                if (!(std::fabs(value - expected) <= tolerance)) {
+                    report(std::string(v.name) +
+                           fmt(" of column (%.0f, %.0f) layer %.0f ", c.i, c.j, layer) +
+                           fmt("is %.6g, the plain run's %.6g", value, expected));
+                }
+            }
+        }
+    }
+}
+
+// The layers of the three-dimensional point files: the bed (showing cell 1), the cell centres
+// 2..znumber, the water surface (cell znumber+1 for the velocities of the Tecplot zone, the top
+// cell znumber for those of the VTK file under a free surface and for every G 24 variable).
+std::vector<int> cell_levels(int from, int to, int top) {
+    std::vector<int> cells;
+    for (int k = from; k <= to; k++) {
+        cells.push_back(std::min(k, top));
+    }
+    return cells;
+}
+
+// The profiles of `interres` (F 48 2): per position of interpol a line "M x y", a title line,
+// and one line per cell level from the cell above the water (znumber + 1) down to the cell below
+// the bed (1): the level (m), u, v, w, k and epsilon. Each value is an inverse-distance mean over
+// the four columns that meet at the grid point nearest the position, and a weighted mean with
+// positive weights lies within the range of what it averages: every value lies between the
+// smallest and the largest of those four columns at its level in the plain run's `result`
+// (within 2e-6, the six decimals of the file), and the top level is the water surface of that
+// grid point in koosurf. A field written in place of another (u for v: 0.5 m/s against
+// millimetres per second) or a level shifted by one cell (the bed cell's u a fifth below the
+// next) leaves that range.
+void check_profiles_file(const ResultFile& plain, const Grid& grid, Findings& findings) {
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    const int Z = plain.znumber;
+    int profiles = 0;
+    int reported = 0;
+    auto report = [&](const std::string& text) {
+        if (reported++ < 3) {
+            findings.push_back("interres: " + text);
+        }
+    };
+    for (std::size_t n = 0; n < lines.size(); n++) {
+        double x = 0.0, y = 0.0;
+        char rest = '\0';
+        if (std::sscanf(lines[n].c_str(), "M %lf %lf %c", &x, &y, &rest) != 2) {
+            continue;
+        }
+        // The grid point nearest the position (the first of equally near ones, i before j).
+        std::pair<int, int> nearest{0, 0};
+        double best = INFINITY;
+        for (const auto& [key, p] : grid) {
+            const double d = std::hypot(p.x - x, p.y - y);
+            if (d < best) {
+                best = d;
+                nearest = key;
+            }
+        }
+        const auto [pi, pj] = nearest;
+        if (best == INFINITY || n + 2 + static_cast<std::size_t>(Z) >= lines.size()) {
+            report(fmt("the profile at (%.3g, %.3g) is cut short", x, y));
+            break;
+        }
+        profiles++;
+        for (int k = Z + 1; k >= 1; k--) {
+            std::istringstream in(lines[n + 2 + static_cast<std::size_t>(Z + 1 - k)]);
+            double level = NAN;
+            std::array<double, 5> value{};
+            in >> level >> value[0] >> value[1] >> value[2] >> value[3] >> value[4];
+            if (!in) {
+                report(fmt("the profile at (%.3g, %.3g) lacks level %.0f", x, y, k));
+                break;
+            }
+            if (k == Z + 1 && !(std::fabs(level - grid.at(nearest).level) <= 2e-6)) {
+                report(
+                    fmt("the top of the profile at (%.3g, %.3g) lies at %.6f m", x, y, level) +
+                    fmt(", the water surface of its grid point at %.6f m", grid.at(nearest).level));
+            }
+            const ResultColumn columns[5] = {RES_U, RES_V, RES_W, RES_K, RES_EPS};
+            const char* names[5] = {"u", "v", "w", "k", "epsilon"};
+            for (int q = 0; q < 5; q++) {
+                double low = INFINITY, high = -INFINITY;
+                for (int ci : {pi, pi + 1}) {
+                    for (int cj : {pj, pj + 1}) {
+                        const double v =
+                            plain.nodes.count({ci, cj, k}) ? plain.at(ci, cj, k, columns[q]) : NAN;
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                }
+                if (!(value[q] >= low - 2e-6 && value[q] <= high + 2e-6)) {
+                    report(std::string(names[q]) + fmt(" %.6g at (%.3g, ", value[q], x) +
+                           fmt("%.3g), level %.0f, ", y, k) +
+                           fmt("outside the four columns' %.6g .. %.6g", low, high));
+                }
+            }
+        }
+    }
+    if (profiles == 0) {
+        findings.push_back("the run wrote no profile to interres");
+    }
+}
+
+// The files of the output modes that write one, each against the plain run's result and the
+// grid of koosurf. A mode that writes nothing of the flow compares nothing here.
+void check_output_files(const Setting& s, const ResultFile& plain, Findings& findings) {
+    const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
+    const Grid grid = read_koosurf();
+    const int Z = plain.znumber;
+    const std::vector<int> nodes = cell_levels(1, Z + 1, Z + 1);
+    const std::vector<int> values = cell_levels(1, Z + 1, Z);
+    // The G 24 variables the sweep's rows ask for: the water level (v) and k at level 3.
+    auto with_g24 = [&](std::vector<ShownValue> shown, const char* level, const char* k,
+                        const std::vector<int>& cells) {
+        if (asks_for(s, 'v', -1)) {
+            shown.push_back({level, Shown::WaterLevel, RES_U, cells});
+        }
+        if (asks_for(s, 'k', 3)) {
+            shown.push_back({k, Shown::Result, RES_K, cells});
+        }
+        return shown;
+    };
+    switch (mode) {
+    case 2:
+        check_profiles_file(plain, grid, findings);
+        return;
+    case 7:
+        check_points_against_result("tecplot", read_tecplot_table(), Z - 1, false, false,
+                                    {{"U", Shown::Result, RES_U, cell_levels(2, Z, Z)},
+                                     {"V", Shown::Result, RES_V, cell_levels(2, Z, Z)},
+                                     {"W", Shown::Result, RES_W, cell_levels(2, Z, Z)},
+                                     {"P", Shown::Result, RES_P, cell_levels(2, Z, Z)},
+                                     {"K", Shown::Result, RES_K, cell_levels(2, Z, Z)},
+                                     {"EPS", Shown::Result, RES_EPS, cell_levels(2, Z, Z)}},
+                                    plain, grid, findings);
+        return;
+    case 8:
+    case 12: {
+        const std::vector<ShownValue> shown = with_g24({{"U1", Shown::Result, RES_U, nodes},
+                                                        {"U2", Shown::Result, RES_V, nodes},
+                                                        {"U3", Shown::Result, RES_W, nodes}},
+                                                       "Water level", "Turbulent k 3 ", values);
+        check_points_against_result("tecplot3.dat", read_tecplot_zone("tecplot3.dat"), Z + 1, true,
+                                    true, shown, plain, grid, findings);
+        return;
+    }
+    case 9: {
+        const std::vector<int> bedcell{2};
+        check_points_against_result("tecplot2.dat", read_tecplot_zone("tecplot2.dat"), 1, false,
+                                    false,
+                                    {{"BED", Shown::Bed, RES_U, bedcell},
+                                     {"U_bed", Shown::Result, RES_U, bedcell},
+                                     {"V_bed", Shown::Result, RES_V, bedcell},
+                                     {"W_bed", Shown::Result, RES_W, bedcell},
+                                     {"P_bed", Shown::Result, RES_P, bedcell},
+                                     {"K_bed", Shown::Result, RES_K, bedcell},
+                                     {"EPS_bed", Shown::Result, RES_EPS, bedcell},
+                                     {"WL", Shown::WaterLevel, RES_U, bedcell},
+                                     {"Depth", Shown::Depth, RES_U, bedcell}},
+                                    plain, grid, findings);
+        return;
+    }
+    case 10:
+    case 11: {
+        const bool three = mode == 10;
+        const std::string name = three ? "ParaView3.vtk" : "ParaView2.vtk";
+        // Under a free surface the surface layer of a VTK file shows the top cell's velocities.
+        const std::vector<int> velocity = three ? cell_levels(1, Z + 1, Z) : std::vector<int>{2, Z};
+        const std::vector<int> g24 = three ? values : std::vector<int>{1, Z};
+        check_points_against_result(name, read_vtk_with_reader(name, findings), three ? Z + 1 : 2,
+                                    true, true,
+                                    with_g24({{"Velocities.0", Shown::Result, RES_U, velocity},
+                                              {"Velocities.1", Shown::Result, RES_V, velocity},
+                                              {"Velocities.2", Shown::Result, RES_W, velocity}},
+                                             "Water_level", "Turbulent_k_3", g24),
+                                    plain, grid, findings);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 // Solver settings (K 3, K 4, K 5, K 9, K 10, F 59) change the path of the iteration, not its
 // solution: the case and the plain case (its base without the row's changes), each converged to
 // F 211, are the same flow (same_flow).
+//
+// A case whose F 211 differs from the plain case's is held to the looser of the two criteria: each
+// run stops once its residuals fall below its own, and its field lies that far from the solution.
+// An output mode that writes no `result` has its files judged against the plain run's `result`
+// (check_output_files).
 void compare_plain(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile changed = read_result_file();
     SweepCase plain = c;
     plain.changes = "";
     const ResultFile base = run_variant(plain, "plain", "", findings);
-    same_flow(base, changed, s.control.value("F 211", 0, 0.001),
-              "the converged flow differs from the plain case's:", findings);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path("plain");
+    const double plaincriterion = read_control().value("F 211", 0, 0.001);
+    std::filesystem::current_path(home);
+    const double criterion = std::max(s.control.value("F 211", 0, 0.001), plaincriterion);
+    const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
+    if (base.nodes.empty()) {
+        findings.push_back("the plain case wrote no result to compare with");
+    } else if (mode == 0 || mode == 5 || !changed.nodes.empty()) {
+        same_flow(base, changed, criterion,
+                  "the converged flow differs from the plain case's:", findings);
+    }
+    check_output_files(s, base, findings);
 }
 
 // ---- The refined grid ----
