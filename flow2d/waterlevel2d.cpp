@@ -51,14 +51,13 @@ void stretch_point(int i, int j, double stretch) {
     }
 }
 
-// Speed (m/s) at which the surface of column (i, j) rises by its net inflow.
-double rise_speed(int i, int j) {
-    return (flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0]) /
-           (WATER_DENSITY * planarea[i][j]);
-}
-
-void column_change(int i, int j) {
-    const double dh = rise_speed(i, j) * timestep;
+// heldlevel: the outflow level the time series holds (m), or null.
+void column_change(int i, int j, const double* heldlevel) {
+    double inflow = column_inflow(i, j, true); // kg/s
+    if (heldlevel != nullptr && i == xnumber) {
+        inflow = hold_outflow_column(j, *heldlevel, inflow, true);
+    }
+    const double dh = inflow / (WATER_DENSITY * planarea[i][j]) * timestep;
     // Corners: 0 (i, j), 1 (i, j-1), 2 (i-1, j), 3 (i-1, j-1).
     const int ci[4] = {i, i, i - 1, i - 1};
     const int cj[4] = {j, j - 1, j, j - 1};
@@ -142,14 +141,16 @@ void waterlevel2d() {
     if (SedMethod == 0 && surface_by_continuity()) {
         simtime += timestep;
     }
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            column_change(i, j);
-        }
-    }
     // The levels of the series at the time the step closes, interpolated between its rows as
     // in the 3D update (the next row's level would hold the end at it a whole interval early).
-    bool levelheld = false;
+    double heldlevel = 0.0; // m
+    const bool levelheld =
+        timei_rows() && series_level(timeilevel2, series_row(simtime), heldlevel);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            column_change(i, j, levelheld ? &heldlevel : nullptr);
+        }
+    }
     if (timei_rows()) {
         const SeriesRow row = series_row(simtime);
         double level = 0.0; // m
@@ -158,9 +159,8 @@ void waterlevel2d() {
                 hold_end_level(1, j, level, MIN_CORNER_DEPTH, true);
             }
         }
-        levelheld = series_level(timeilevel2, row, level);
         if (levelheld) {
-            hold_outflow_level(level, MIN_CORNER_DEPTH, true);
+            hold_outflow_level(heldlevel, MIN_CORNER_DEPTH, true);
         }
     }
     double fluxbefore = 0.0;
@@ -172,6 +172,9 @@ void waterlevel2d() {
     if (!boogie_available()) {
         set_statustext("cannot open file 'boogie'");
         noruk_exit(ExitStatus::project_file);
+    }
+    if (levelheld) {
+        carry_held_outflow(true);
     }
     const double fluxin = end_flux(1, 1);
     const double fluxout = end_flux(xnumber, xnumber + 1);

@@ -561,6 +561,16 @@ double end_discharge(int i, int iv, bool depthaveraged) {
     return flux;
 }
 
+double column_inflow(int i, int j, bool depthaveraged) {
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    double inflow = depthaveraged ? 0.0 : flow3[i][j][1];
+    for (int k = klo; k <= khi; k++) {
+        inflow += flow1[i - 1][j][k] - flow1[i][j][k] + flow2[i][j - 1][k] - flow2[i][j][k];
+    }
+    return inflow;
+}
+
 void rescale_side_ghosts(bool depthaveraged) {
     const int klo = depthaveraged ? 0 : 2;
     const int khi = depthaveraged ? 0 : znumber;
@@ -662,6 +672,51 @@ void hold_outflow_level(double level, double mindepth, bool depthaveraged) {
         // Dry points of the outflow line keep their level.
         if (std::fabs(flow1[X][j][slot]) + std::fabs(flow1[X][j + 1][slot]) > WET_FLUX) {
             hold_end_level(X, j, level, mindepth, depthaveraged);
+        }
+    }
+}
+
+double hold_outflow_column(int j, double level, double inflow, bool depthaveraged) {
+    const int X = xnumber;
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    double outflow = 0.0; // kg/s
+    for (int k = klo; k <= khi; k++) {
+        outflow += flow1[X][j][k];
+    }
+    if (std::fabs(outflow) <= WET_FLUX) {
+        return inflow;
+    }
+    const double endlevel = 0.5 * (zc[X][j - 1][znumber] + zc[X][j][znumber]); // m
+    const double stored = WATER_DENSITY * planarea[X][j] * (level - endlevel) / timestep;
+    const double factor = (outflow + inflow - stored) / outflow;
+    for (int k = klo; k <= khi; k++) {
+        flow1[X][j][k] *= factor;
+    }
+    return stored;
+}
+
+void carry_held_outflow(bool depthaveraged) {
+    const int X = xnumber;
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    for (int j = 2; j <= ynumber; j++) {
+        double left = 0.0;    // what left through the column's outflow faces in the step, kg/s
+        double carried = 0.0; // what the last cross-section carries through the moved faces
+        for (int k = klo; k <= khi; k++) {
+            left += flow1[X][j][k];
+            carried += WATER_DENSITY * areai[X][j][k] *
+                       (xvel[X][j][k] * normi[X][j][0] + yvel[X][j][k] * normi[X][j][1]);
+        }
+        if (std::fabs(carried) <= NO_DISCHARGE) {
+            continue;
+        }
+        const double factor = left / carried;
+        for (int k = klo; k <= khi; k++) {
+            for (int i : {X, X + 1}) {
+                xvel[i][j][k] *= factor;
+                yvel[i][j][k] *= factor;
+            }
         }
     }
 }

@@ -52,6 +52,12 @@ void stretch_column_to(int i, int j, double level);
 // iv (the ghosts 1 or xnumber + 1): over k = 2..znumber, or the column face k = 0.
 double end_discharge(int i, int iv, bool depthaveraged);
 
+// Net mass inflow (kg/s) into the water column of cell (i, j) through its four sides: the
+// column face k = 0, or the faces of every cell k = 2..znumber and the bed face below cell 2.
+// This is what the column stores, whatever the inner iterations left in the balance of its
+// single cells.
+double column_inflow(int i, int j, bool depthaveraged);
+
 // The ghost velocities beside both banks rescaled so that the side discharges computed with
 // the new face areas equal the face fluxes of the old grid: k = 2..znumber, or k = 0.
 void rescale_side_ghosts(bool depthaveraged);
@@ -96,6 +102,25 @@ void hold_end_level(int i, int j, double level, double mindepth, bool depthavera
 // The outflow level held so (hold_end_level) at every wet point of the last grid line (water
 // leaves through the cells beside it).
 void hold_outflow_level(double level, double mindepth, bool depthaveraged);
+
+// An outflow level held by the time series under the update by continuity (F 36 1), 3D and
+// depth-averaged alike, is a condition on the outflow: the end columns keep the held level, and
+// what they receive beyond the water that keeps it leaves the reach. Returns the net inflow
+// (kg/s) that end column (xnumber, j) stores in the step, the one that lifts the end grid line
+// of the column from its level to the held level (m); `inflow` is the column's net inflow with
+// the outflow of the flow. The rest passes the outflow face, whose fluxes (flow1 on grid line
+// xnumber) take it on in proportion, so that the storage of the column changes by exactly what
+// entered less what left. A dry column keeps its inflow. The update's shares then take the end
+// grid line to the held level (equal shares give each end point the mean of the rises of its
+// end columns), and hold_outflow_level is left with the rounding and the depth limits.
+double hold_outflow_column(int j, double level, double inflow, bool depthaveraged);
+
+// After the grid moved under a held outflow level: the velocities of the last cross-section and
+// of the ghosts beyond it, column by column, scaled so that the outflow face carries on the moved
+// face areas what left through it in the step (hold_outflow_column). The outflow of the flow
+// copies the last cross-section to the ghosts, so the next step starts from that discharge and
+// `result` shows it.
+void carry_held_outflow(bool depthaveraged);
 
 // Plan area (m2) that grid point (p, q) holds of the water: a quarter of every open interior
 // cell around it.

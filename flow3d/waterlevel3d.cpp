@@ -226,10 +226,18 @@ double top_inflow(int i, int j) {
            flow3[i][j][top - 1];
 }
 
-void continuity_cell(int i, int j) {
+// heldlevel: the outflow level the time series holds (m), or null.
+void continuity_cell(int i, int j, const double* heldlevel) {
     const int top = znumber;
     const double inflow = top_inflow(i, j);
-    const double speed = inflow / (WATER_DENSITY * planarea[i][j]); // of the surface, m/s
+    // The surface rises with the net inflow of the whole column: a pressure correction stopped
+    // after the inner iterations of a step leaves the lower cells out of balance, and their
+    // water would pass no face the top cell sees.
+    double columninflow = column_inflow(i, j, false); // kg/s
+    if (heldlevel != nullptr && i == xnumber) {
+        columninflow = hold_outflow_column(j, *heldlevel, columninflow, false);
+    }
+    const double speed = columninflow / (WATER_DENSITY * planarea[i][j]); // of the surface, m/s
     if (surfacecoef8 != 0.0) {
         // The top-cell vertical velocity relaxes towards the surface speed.
         const double share = std::fabs(flow3[i][j][top - 1]) / (inflow + INFLOW_GUARD);
@@ -423,11 +431,15 @@ void waterlevel3d() {
         simtime += timestep;
     }
 
+    const bool series = ntimei > 0 && timeitime != nullptr;
+    double heldlevel = 0.0; // m
+    const bool held = series && series_level(timeilevel2, series_row(simtime), heldlevel);
+
     // Cell by cell in the order of the grid: later cells see the corners already moved.
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (celltype[i][j][top] != 0) {
-                continuity_cell(i, j);
+                continuity_cell(i, j, held ? &heldlevel : nullptr);
             }
         }
     }
@@ -438,7 +450,6 @@ void waterlevel3d() {
             inflowold += flow1[1][j][k];
         }
     }
-    const bool series = ntimei > 0 && timeitime != nullptr;
     // A level the series holds at the inflow end replaces the friction level there.
     double inflowlevel = 0.0;
     if (!(series && F107switch == 0 &&
@@ -451,6 +462,9 @@ void waterlevel3d() {
     flowroutines.multiblock_setup();
     if (!boogie_available()) {
         log_failure("cannot open file 'boogie'", ExitStatus::project_file);
+    }
+    if (levelheld) {
+        carry_held_outflow(false);
     }
     const double inflow = end_discharge(1, 1, false);
     const double outflow = end_discharge(X, X + 1, false);
@@ -477,10 +491,12 @@ void waterlevel3d() {
         // outflow level is the one condition the outflow end takes in flow below the critical:
         // a series outflow discharge laid on as well would leave the reach no way to store the
         // rising water of a flood, or give it back, but through the held level, which would then
-        // make or destroy it beside the outlet. Under a held level the outflow follows the
-        // inflow's factor, as without a series discharge, and the flow against the level.
+        // make or destroy it beside the outlet. Under a held level the last cross-section
+        // carries what left through the outflow face in the step (carry_held_outflow above).
         const bool outflowgiven = !levelheld && series_factor(1, outflow, factor);
-        scale_velocities(X, factor);
+        if (!levelheld) {
+            scale_velocities(X, factor);
+        }
         if (outflowgiven) {
             scale_velocities(X + 1, factor);
         }
