@@ -51,13 +51,8 @@ void stretch_point(int i, int j, double stretch) {
     }
 }
 
-// heldlevel: the outflow level the time series holds (m), or null.
-void column_change(int i, int j, const double* heldlevel) {
-    double inflow = column_inflow(i, j, true); // kg/s
-    if (heldlevel != nullptr && i == xnumber) {
-        inflow = hold_outflow_column(j, *heldlevel, inflow, true);
-    }
-    const double dh = inflow / (WATER_DENSITY * planarea[i][j]) * timestep;
+void column_change(int i, int j) {
+    const double dh = column_inflow(i, j, true) / (WATER_DENSITY * planarea[i][j]) * timestep;
     // Corners: 0 (i, j), 1 (i, j-1), 2 (i-1, j), 3 (i-1, j-1).
     const int ci[4] = {i, i, i - 1, i - 1};
     const int cj[4] = {j, j - 1, j, j - 1};
@@ -146,9 +141,12 @@ void waterlevel2d() {
     double heldlevel = 0.0; // m
     const bool levelheld =
         timei_rows() && series_level(timeilevel2, series_row(simtime), heldlevel);
+    if (levelheld) {
+        hold_outflow_faces(heldlevel, true);
+    }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            column_change(i, j, levelheld ? &heldlevel : nullptr);
+            column_change(i, j);
         }
     }
     if (timei_rows()) {

@@ -676,24 +676,25 @@ void hold_outflow_level(double level, double mindepth, bool depthaveraged) {
     }
 }
 
-double hold_outflow_column(int j, double level, double inflow, bool depthaveraged) {
+void hold_outflow_faces(double level, bool depthaveraged) {
     const int X = xnumber;
     const int klo = depthaveraged ? 0 : 2;
     const int khi = depthaveraged ? 0 : znumber;
-    double outflow = 0.0; // kg/s
-    for (int k = klo; k <= khi; k++) {
-        outflow += flow1[X][j][k];
+    for (int j = 2; j <= ynumber; j++) {
+        double outflow = 0.0; // kg/s
+        for (int k = klo; k <= khi; k++) {
+            outflow += flow1[X][j][k];
+        }
+        if (std::fabs(outflow) <= WET_FLUX) {
+            continue; // a dry column keeps its inflow
+        }
+        const double endlevel = 0.5 * (zc[X][j - 1][znumber] + zc[X][j][znumber]); // m
+        const double stored = WATER_DENSITY * planarea[X][j] * (level - endlevel) / timestep;
+        const double factor = (outflow + column_inflow(X, j, depthaveraged) - stored) / outflow;
+        for (int k = klo; k <= khi; k++) {
+            flow1[X][j][k] *= factor;
+        }
     }
-    if (std::fabs(outflow) <= WET_FLUX) {
-        return inflow;
-    }
-    const double endlevel = 0.5 * (zc[X][j - 1][znumber] + zc[X][j][znumber]); // m
-    const double stored = WATER_DENSITY * planarea[X][j] * (level - endlevel) / timestep;
-    const double factor = (outflow + inflow - stored) / outflow;
-    for (int k = klo; k <= khi; k++) {
-        flow1[X][j][k] *= factor;
-    }
-    return stored;
 }
 
 void carry_held_outflow(bool depthaveraged) {

@@ -105,19 +105,19 @@ void hold_outflow_level(double level, double mindepth, bool depthaveraged);
 
 // An outflow level held by the time series under the update by continuity (F 36 1), 3D and
 // depth-averaged alike, is a condition on the outflow: the end columns keep the held level, and
-// what they receive beyond the water that keeps it leaves the reach. Returns the net inflow
-// (kg/s) that end column (xnumber, j) stores in the step, the one that lifts the end grid line
-// of the column from its level to the held level (m); `inflow` is the column's net inflow with
-// the outflow of the flow. The rest passes the outflow face, whose fluxes (flow1 on grid line
-// xnumber) take it on in proportion, so that the storage of the column changes by exactly what
-// entered less what left. A dry column keeps its inflow. The update's shares then take the end
-// grid line to the held level (equal shares give each end point the mean of the rises of its
-// end columns), and hold_outflow_level is left with the rounding and the depth limits.
-double hold_outflow_column(int j, double level, double inflow, bool depthaveraged);
+// what they receive beyond the water that keeps it leaves the reach. Called before the update
+// moves any point, with the end line where the last step left it: the outflow faces of every
+// wet end column (xnumber, j) (flow1 on grid line xnumber) are scaled so that the column's net
+// inflow is the one that lifts its end grid line from its level to the held level (m) in the
+// step. The update then stores exactly that in the column (its shares take each end point by
+// the mean of the rises of its end columns) and the rest has passed the outflow face;
+// hold_outflow_level is left with the rounding and the depth limits. A dry column keeps its
+// inflow.
+void hold_outflow_faces(double level, bool depthaveraged);
 
 // After the grid moved under a held outflow level: the velocities of the last cross-section and
 // of the ghosts beyond it, column by column, scaled so that the outflow face carries on the moved
-// face areas what left through it in the step (hold_outflow_column). The outflow of the flow
+// face areas what left through it in the step (hold_outflow_faces). The outflow of the flow
 // copies the last cross-section to the ghosts, so the next step starts from that discharge and
 // `result` shows it.
 void carry_held_outflow(bool depthaveraged);

@@ -226,18 +226,13 @@ double top_inflow(int i, int j) {
            flow3[i][j][top - 1];
 }
 
-// heldlevel: the outflow level the time series holds (m), or null.
-void continuity_cell(int i, int j, const double* heldlevel) {
+void continuity_cell(int i, int j) {
     const int top = znumber;
     const double inflow = top_inflow(i, j);
     // The surface rises with the net inflow of the whole column: a pressure correction stopped
     // after the inner iterations of a step leaves the lower cells out of balance, and their
     // water would pass no face the top cell sees.
-    double columninflow = column_inflow(i, j, false); // kg/s
-    if (heldlevel != nullptr && i == xnumber) {
-        columninflow = hold_outflow_column(j, *heldlevel, columninflow, false);
-    }
-    const double speed = columninflow / (WATER_DENSITY * planarea[i][j]); // of the surface, m/s
+    const double speed = column_inflow(i, j, false) / (WATER_DENSITY * planarea[i][j]); // m/s
     if (surfacecoef8 != 0.0) {
         // The top-cell vertical velocity relaxes towards the surface speed.
         const double share = std::fabs(flow3[i][j][top - 1]) / (inflow + INFLOW_GUARD);
@@ -433,13 +428,15 @@ void waterlevel3d() {
 
     const bool series = ntimei > 0 && timeitime != nullptr;
     double heldlevel = 0.0; // m
-    const bool held = series && series_level(timeilevel2, series_row(simtime), heldlevel);
+    if (series && series_level(timeilevel2, series_row(simtime), heldlevel)) {
+        hold_outflow_faces(heldlevel, false);
+    }
 
     // Cell by cell in the order of the grid: later cells see the corners already moved.
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (celltype[i][j][top] != 0) {
-                continuity_cell(i, j, held ? &heldlevel : nullptr);
+                continuity_cell(i, j);
             }
         }
     }
