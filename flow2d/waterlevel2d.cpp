@@ -161,6 +161,7 @@ void waterlevel2d() {
             hold_outflow_level(heldlevel, MIN_CORNER_DEPTH, true);
         }
     }
+    const double stepoutflow = levelheld ? held_outflow(true) : 0.0; // kg/s
     double fluxbefore = 0.0;
     for (int j = 2; j <= ynumber; j++) {
         fluxbefore += flow1[1][j][0];
@@ -170,9 +171,6 @@ void waterlevel2d() {
     if (!boogie_available()) {
         set_statustext("cannot open file 'boogie'");
         noruk_exit(ExitStatus::project_file);
-    }
-    if (levelheld) {
-        carry_held_outflow(true);
     }
     const double fluxin = end_flux(1, 1);
     const double fluxout = end_flux(xnumber, xnumber + 1);
@@ -196,7 +194,8 @@ void waterlevel2d() {
         scale_section(xnumber, ratio);
     }
     boogie_printf("Inflow ratio change for outflow = %lf\n", ratio);
-    boogie_printf("Flux1o = %e, Flux1 = %e, Flux2 = %e\n", fluxbefore, fluxin, fluxout);
+    boogie_printf("Flux1o = %e, Flux1 = %e, Flux2 = %e\n", fluxbefore, fluxin,
+                  levelheld ? stepoutflow : fluxout);
     GridChanged = 1;
 
     flowroutines.sbound();

@@ -697,29 +697,16 @@ void hold_outflow_faces(double level, bool depthaveraged) {
     }
 }
 
-void carry_held_outflow(bool depthaveraged) {
-    const int X = xnumber;
+double held_outflow(bool depthaveraged) {
     const int klo = depthaveraged ? 0 : 2;
     const int khi = depthaveraged ? 0 : znumber;
+    double outflow = 0.0; // kg/s
     for (int j = 2; j <= ynumber; j++) {
-        double left = 0.0;    // what left through the column's outflow faces in the step, kg/s
-        double carried = 0.0; // what the last cross-section carries through the moved faces
         for (int k = klo; k <= khi; k++) {
-            left += flow1[X][j][k];
-            carried += WATER_DENSITY * areai[X][j][k] *
-                       (xvel[X][j][k] * normi[X][j][0] + yvel[X][j][k] * normi[X][j][1]);
-        }
-        if (std::fabs(carried) <= NO_DISCHARGE) {
-            continue;
-        }
-        const double factor = left / carried;
-        for (int k = klo; k <= khi; k++) {
-            for (int i : {X, X + 1}) {
-                xvel[i][j][k] *= factor;
-                yvel[i][j][k] *= factor;
-            }
+            outflow += flow1[xnumber][j][k];
         }
     }
+    return outflow;
 }
 
 // ---- The update ----

@@ -115,12 +115,14 @@ void hold_outflow_level(double level, double mindepth, bool depthaveraged);
 // inflow.
 void hold_outflow_faces(double level, bool depthaveraged);
 
-// After the grid moved under a held outflow level: the velocities of the last cross-section and
-// of the ghosts beyond it, column by column, scaled so that the outflow face carries on the moved
-// face areas what left through it in the step (hold_outflow_faces). The outflow of the flow
-// copies the last cross-section to the ghosts, so the next step starts from that discharge and
-// `result` shows it.
-void carry_held_outflow(bool depthaveraged);
+// What passed the outflow face in the step (kg/s) under a held outflow level: the outflow
+// faces as hold_outflow_faces left them, before the face fluxes are rebuilt on the moved grid.
+// The outflow of the next step is again that of the flow (the last cross-section copied to the
+// ghosts): carried into the velocities of the last cross-section, the water the held level
+// sends out would drive the outflow without a pressure gradient behind it, and a short reach
+// of three inner iterations a step swings without settling (a third of its discharge after
+// 40 s).
+double held_outflow(bool depthaveraged);
 
 // Plan area (m2) that grid point (p, q) holds of the water: a quarter of every open interior
 // cell around it.

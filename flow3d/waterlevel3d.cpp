@@ -454,14 +454,12 @@ void waterlevel3d() {
         inflow_friction_level();
     }
     const bool levelheld = series && impose_series_levels(mindepth);
+    const double stepoutflow = levelheld ? held_outflow(false) : 0.0; // kg/s
 
     flowroutines.metric();
     flowroutines.multiblock_setup();
     if (!boogie_available()) {
         log_failure("cannot open file 'boogie'", ExitStatus::project_file);
-    }
-    if (levelheld) {
-        carry_held_outflow(false);
     }
     const double inflow = end_discharge(1, 1, false);
     const double outflow = end_discharge(X, X + 1, false);
@@ -488,12 +486,12 @@ void waterlevel3d() {
         // outflow level is the one condition the outflow end takes in flow below the critical:
         // a series outflow discharge laid on as well would leave the reach no way to store the
         // rising water of a flood, or give it back, but through the held level, which would then
-        // make or destroy it beside the outlet. Under a held level the last cross-section
-        // carries what left through the outflow face in the step (carry_held_outflow above).
+        // make or destroy it beside the outlet. Under a held level the outflow follows the
+        // inflow's factor, as without a series discharge, and the flow against the level; what
+        // the end columns receive beyond the water that keeps the level has passed the outflow
+        // face in the update (hold_outflow_faces), and the log gives that outflow.
         const bool outflowgiven = !levelheld && series_factor(1, outflow, factor);
-        if (!levelheld) {
-            scale_velocities(X, factor);
-        }
+        scale_velocities(X, factor);
         if (outflowgiven) {
             scale_velocities(X + 1, factor);
         }
@@ -503,7 +501,7 @@ void waterlevel3d() {
     if (printflag == 0) {
         boogie_printf("Inflow ratio change for outflow = %lf\n"
                       "Flux1o = %e, Flux1 = %e, Flux2 = %e\n",
-                      factor, inflowold, inflow, outflow);
+                      factor, inflowold, inflow, levelheld ? stepoutflow : outflow);
     }
 
     flowroutines.sinit();

@@ -361,16 +361,14 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
 // A level held at the outflow is a condition on the outflow: the end columns keep the held level,
 // and what they receive beyond the water that keeps it leaves through the outflow face. In the
 // balanced flow of the channel the held level rises (falls) in one step of 1 s: the reach beyond
-// the inflow's column stores (gives) exactly the water under the end columns' move, the end line
-// stands at the held level, and the outflow carried into the next step is the inflow less what
-// the end columns kept.
+// the inflow's column stores (gives) exactly the water under the end columns' move, and the end
+// line stands at the held level.
 TEST(WaterLevel, HeldOutflowLevelPassesWhatTheEndColumnsDoNotKeep) {
     for (const double move : {0.01, -0.02}) { // m
         ProjectDir project;
         ASSERT_TRUE(level_channel(straight_channel()));
         surfaceopt4 = 0;
-        const double inflow = end_discharge(1, 1, false); // kg/s
-        double endarea = 0.0;                             // m2
+        double endarea = 0.0; // m2
         for (int j = 2; j <= ynumber; j++) {
             endarea += planarea[xnumber][j];
         }
@@ -390,9 +388,32 @@ TEST(WaterLevel, HeldOutflowLevelPassesWhatTheEndColumnsDoNotKeep) {
         for (int j = 1; j <= ynumber; j++) {
             EXPECT_NEAR(top(xnumber, j), level, 1e-12) << move << " " << j;
         }
-        const double kept = WATER_DENSITY * move * endarea / timestep; // kg/s
-        EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, false), inflow - kept, 1e-6 * inflow)
-            << move;
+    }
+}
+
+// The outflow faces under a held outflow level, the one routine of the 3D and depth-averaged
+// updates: every end column takes in, besides the balanced flow, the water that lifts (lowers)
+// its end line to the held level in the step of 1 s, and the outflow face carries the inflow
+// less what the end columns keep.
+TEST(WaterLevel, HeldOutflowFacesPassWhatTheEndColumnsDoNotKeep) {
+    for (const double move : {0.01, -0.02}) { // m
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel()));
+        const double inflow = end_discharge(1, 1, false); // kg/s
+        double kept = 0.0;                                // kg/s
+        for (int j = 2; j <= ynumber; j++) {
+            kept += WATER_DENSITY * move * planarea[xnumber][j] / timestep;
+        }
+        hold_outflow_faces(top(xnumber, 3) + move, false);
+        EXPECT_NEAR(held_outflow(false), inflow - kept, 1e-6 * inflow) << move;
+        for (int j = 2; j <= ynumber; j++) {
+            double outflow = 0.0; // kg/s, column (xnumber, j)
+            for (int k = 2; k <= znumber; k++) {
+                outflow += flow1[xnumber][j][k];
+            }
+            EXPECT_NEAR(outflow, inflow / (ynumber - 1) - kept / (ynumber - 1), 1e-6 * inflow)
+                << move << " " << j;
+        }
     }
 }
 
