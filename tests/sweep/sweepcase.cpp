@@ -1137,7 +1137,8 @@ std::vector<double> point_averaging_allowance(const Setting& s, const std::vecto
     }
     for (int i = 2; i < xnumber; i++) {
         // Net inflows of the columns i and i + 1, with what a record brings along the reach.
-        const double netup = passed[i - 1] - passed[i] + RHO * (s.discharge(i) - s.discharge(i - 1));
+        const double netup =
+            passed[i - 1] - passed[i] + RHO * (s.discharge(i) - s.discharge(i - 1));
         const double netdown =
             passed[i] - passed[i + 1] + RHO * (s.discharge(i + 1) - s.discharge(i));
         allowance[i] = 0.25 * std::fabs(netdown - netup);
@@ -1158,9 +1159,10 @@ std::vector<double> point_averaging_allowance(const Setting& s, const std::vecto
 // shows the discharge of the series, not what left during the step. The two ends therefore
 // enter the balance with the discharges the update logs before it lays the new ones (the
 // outflow taken through the moved grid, which differs from that of the step by the level
-// change of one step over the depth). The faces inside keep their own fluxes. With the level
-// moved by continuity a face inside is allowed besides what the points carry across its grid
-// line (point_averaging_allowance).
+// change of one step over the depth; under a held outflow level what passed the outflow face in
+// the step, the water the end columns did not keep included). The faces inside keep their own
+// fluxes. With the level moved by continuity a face inside is allowed besides what the points
+// carry across its grid line (point_averaging_allowance).
 void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
     const double tolerance = (f.moving ? 0.005 : 0.002) * f.inflow;
     const std::vector<double> stored = storage_rates(s, f.grid, f.X, f.Y);
