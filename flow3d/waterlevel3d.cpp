@@ -1,8 +1,8 @@
 // Water-level update by cell continuity (F 36 = 1).
 //
 // Kinematic condition of the free surface, integrated over one time step: the net mass inflow
-// Qn (kg/s) into a top cell through its four sides and its lower face raises the water over the
-// cell by
+// Qn (kg/s) into a water column through the sides of its cells raises the water over the column
+// by
 //     dh = dt Qn / (rho A)                                  (A the plan area of the column, m2),
 // explicit in time (first order). The rise of a cell is shared among the grid columns at its
 // four corners with weights that sum to one: equal shares in slow flow, upwind-leaning shares
@@ -17,8 +17,10 @@
 // between them, from the Manning-Strickler law S = U^2 / (M^2 h^(4/3)) (Strickler 1923) with the
 // depth h for the hydraulic radius of a wide channel. Time-series levels may override both ends.
 // The inflow keeps its discharge (that of the time series when it gives one) whatever the level
-// of the inflow end; a time-series outflow discharge rescales the outflow. The routine rebuilds
-// the grid metric, the boundary set-up and the face fluxes itself.
+// of the inflow end; a time-series outflow discharge rescales the outflow, unless the series holds
+// the outflow level: the end columns then keep the held level and the rest of their inflow leaves
+// through the outflow face (hold_outflow_faces). The routine rebuilds the grid metric, the
+// boundary set-up and the face fluxes itself.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
