@@ -60,14 +60,8 @@ void stretch_point(int i, int j, double stretch) {
     }
 }
 
-// Speed (m/s) at which the surface of column (i, j) rises by its net inflow.
-double rise_speed(int i, int j) {
-    return (flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0]) /
-           (WATER_DENSITY * planarea[i][j]);
-}
-
 void column_change(int i, int j) {
-    const double dh = rise_speed(i, j) * timestep;
+    const double dh = column_inflow(i, j, true) / (WATER_DENSITY * planarea[i][j]) * timestep;
     // Corners: 0 (i, j), 1 (i, j-1), 2 (i-1, j), 3 (i-1, j-1).
     const int ci[4] = {i, i, i - 1, i - 1};
     const int cj[4] = {j, j - 1, j, j - 1};
@@ -150,6 +144,14 @@ void waterlevel2d() {
     if (SedMethod == 0 && surface_by_continuity()) {
         simtime += timestep;
     }
+    // The levels of the series at the time the step closes, interpolated between its rows as
+    // in the 3D update (the next row's level would hold the end at it a whole interval early).
+    double heldlevel = 0.0; // m
+    const bool levelheld =
+        timei_rows() && series_level(timeilevel2, series_row(simtime), heldlevel);
+    if (levelheld) {
+        hold_outflow_faces(heldlevel, true);
+    }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (wet_column(i, j)) {
@@ -157,9 +159,6 @@ void waterlevel2d() {
             }
         }
     }
-    // The levels of the series at the time the step closes, interpolated between its rows as
-    // in the 3D update (the next row's level would hold the end at it a whole interval early).
-    bool levelheld = false;
     if (timei_rows()) {
         const SeriesRow row = series_row(simtime);
         double level = 0.0; // m
@@ -168,11 +167,11 @@ void waterlevel2d() {
                 hold_end_level(1, j, level, MIN_CORNER_DEPTH, true);
             }
         }
-        levelheld = series_level(timeilevel2, row, level);
         if (levelheld) {
-            hold_outflow_level(level, MIN_CORNER_DEPTH, true);
+            hold_outflow_level(heldlevel, MIN_CORNER_DEPTH, true);
         }
     }
+    const double stepoutflow = levelheld ? held_outflow(true) : 0.0; // kg/s
     double fluxbefore = 0.0;
     for (int j = 2; j <= ynumber; j++) {
         fluxbefore += flow1[1][j][0];
@@ -205,7 +204,8 @@ void waterlevel2d() {
         scale_section(xnumber, ratio);
     }
     boogie_printf("Inflow ratio change for outflow = %lf\n", ratio);
-    boogie_printf("Flux1o = %e, Flux1 = %e, Flux2 = %e\n", fluxbefore, fluxin, fluxout);
+    boogie_printf("Flux1o = %e, Flux1 = %e, Flux2 = %e\n", fluxbefore, fluxin,
+                  levelheld ? stepoutflow : fluxout);
     GridChanged = 1;
 
     flowroutines.sbound();

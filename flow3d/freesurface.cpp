@@ -596,6 +596,16 @@ void keep_inflow_shares(double wanted, bool depthaveraged) {
     }
 }
 
+double column_inflow(int i, int j, bool depthaveraged) {
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    double inflow = depthaveraged ? 0.0 : flow3[i][j][1];
+    for (int k = klo; k <= khi; k++) {
+        inflow += flow1[i - 1][j][k] - flow1[i][j][k] + flow2[i][j - 1][k] - flow2[i][j][k];
+    }
+    return inflow;
+}
+
 void rescale_side_ghosts(bool depthaveraged) {
     const int klo = depthaveraged ? 0 : 2;
     const int khi = depthaveraged ? 0 : znumber;
@@ -699,6 +709,39 @@ void hold_outflow_level(double level, double mindepth, bool depthaveraged) {
             hold_end_level(X, j, level, mindepth, depthaveraged);
         }
     }
+}
+
+void hold_outflow_faces(double level, bool depthaveraged) {
+    const int X = xnumber;
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    for (int j = 2; j <= ynumber; j++) {
+        double outflow = 0.0; // kg/s
+        for (int k = klo; k <= khi; k++) {
+            outflow += flow1[X][j][k];
+        }
+        if (std::fabs(outflow) <= WET_FLUX) {
+            continue; // a dry column keeps its inflow
+        }
+        const double endlevel = 0.5 * (zc[X][j - 1][znumber] + zc[X][j][znumber]); // m
+        const double stored = WATER_DENSITY * planarea[X][j] * (level - endlevel) / timestep;
+        const double factor = (outflow + column_inflow(X, j, depthaveraged) - stored) / outflow;
+        for (int k = klo; k <= khi; k++) {
+            flow1[X][j][k] *= factor;
+        }
+    }
+}
+
+double held_outflow(bool depthaveraged) {
+    const int klo = depthaveraged ? 0 : 2;
+    const int khi = depthaveraged ? 0 : znumber;
+    double outflow = 0.0; // kg/s
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = klo; k <= khi; k++) {
+            outflow += flow1[xnumber][j][k];
+        }
+    }
+    return outflow;
 }
 
 // ---- The update ----

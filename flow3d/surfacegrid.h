@@ -62,6 +62,11 @@ double end_discharge(int i, int iv, bool depthaveraged);
 // the channel for as long as the run lasts. A face without a share (dry on the old grid) keeps
 // its velocity, and the whole end is then scaled to wanted.
 void keep_inflow_shares(double wanted, bool depthaveraged);
+// Net mass inflow (kg/s) into the water column of cell (i, j) through its four sides: the
+// column face k = 0, or the faces of every cell k = 2..znumber and the bed face below cell 2.
+// This is what the column stores, whatever the inner iterations left in the balance of its
+// single cells.
+double column_inflow(int i, int j, bool depthaveraged);
 
 // The ghost velocities beside both banks rescaled so that the side discharges computed with
 // the new face areas equal the face fluxes of the old grid: k = 2..znumber, or k = 0.
@@ -107,6 +112,27 @@ void hold_end_level(int i, int j, double level, double mindepth, bool depthavera
 // The outflow level held so (hold_end_level) at every wet point of the last grid line (water
 // leaves through the cells beside it).
 void hold_outflow_level(double level, double mindepth, bool depthaveraged);
+
+// An outflow level held by the time series under the update by continuity (F 36 1), 3D and
+// depth-averaged alike, is a condition on the outflow: the end columns keep the held level, and
+// what they receive beyond the water that keeps it leaves the reach. Called before the update
+// moves any point, with the end line where the last step left it: the outflow faces of every
+// wet end column (xnumber, j) (flow1 on grid line xnumber) are scaled so that the column's net
+// inflow is the one that lifts its end grid line from its level to the held level (m) in the
+// step. The update then stores exactly that in the column (its shares take each end point by
+// the mean of the rises of its end columns) and the rest has passed the outflow face;
+// hold_outflow_level is left with the rounding and the depth limits. A dry column keeps its
+// inflow.
+void hold_outflow_faces(double level, bool depthaveraged);
+
+// What passed the outflow face in the step (kg/s) under a held outflow level: the outflow
+// faces as hold_outflow_faces left them, before the face fluxes are rebuilt on the moved grid.
+// The outflow of the next step is again that of the flow (the last cross-section copied to the
+// ghosts): carried into the velocities of the last cross-section, the water the held level
+// sends out would drive the outflow without a pressure gradient behind it, and a short reach
+// of three inner iterations a step swings without settling (a third of its discharge after
+// 40 s).
+double held_outflow(bool depthaveraged);
 
 // Plan area (m2) that grid point (p, q) holds of the water: a quarter of every open interior
 // cell around it.

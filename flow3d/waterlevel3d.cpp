@@ -1,8 +1,8 @@
 // Water-level update by cell continuity (F 36 = 1).
 //
 // Kinematic condition of the free surface, integrated over one time step: the net mass inflow
-// Qn (kg/s) into a top cell through its four sides and its lower face raises the water over the
-// cell by
+// Qn (kg/s) into a water column through the sides of its cells raises the water over the column
+// by
 //     dh = dt Qn / (rho A)                                  (A the plan area of the column, m2),
 // explicit in time (first order). The rise of a cell is shared among the grid columns at its
 // four corners with weights that sum to one: equal shares in slow flow, upwind-leaning shares
@@ -18,8 +18,9 @@
 // depth h for the hydraulic radius of a wide channel. Time-series levels may override both ends.
 // The inflow keeps its discharge (that of the time series when it gives one) whatever the level
 // of the inflow end, and each inflow face its share of it; a time-series outflow discharge
-// rescales the outflow. The routine rebuilds the grid metric, the boundary set-up and the face
-// fluxes itself.
+// rescales the outflow, unless the series holds the outflow level: the end columns then keep the
+// held level and the rest of their inflow leaves through the outflow face (hold_outflow_faces).
+// The routine rebuilds the grid metric, the boundary set-up and the face fluxes itself.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
@@ -230,7 +231,10 @@ double top_inflow(int i, int j) {
 void continuity_cell(int i, int j) {
     const int top = znumber;
     const double inflow = top_inflow(i, j);
-    const double speed = inflow / (WATER_DENSITY * planarea[i][j]); // of the surface, m/s
+    // The surface rises with the net inflow of the whole column: a pressure correction stopped
+    // after the inner iterations of a step leaves the lower cells out of balance, and their
+    // water would pass no face the top cell sees.
+    const double speed = column_inflow(i, j, false) / (WATER_DENSITY * planarea[i][j]); // m/s
     if (surfacecoef8 != 0.0) {
         // The top-cell vertical velocity relaxes towards the surface speed.
         const double share = std::fabs(flow3[i][j][top - 1]) / (inflow + INFLOW_GUARD);
@@ -424,6 +428,12 @@ void waterlevel3d() {
         simtime += timestep;
     }
 
+    const bool series = ntimei > 0 && timeitime != nullptr;
+    double heldlevel = 0.0; // m
+    if (series && series_level(timeilevel2, series_row(simtime), heldlevel)) {
+        hold_outflow_faces(heldlevel, false);
+    }
+
     // Cell by cell in the order of the grid: later cells see the corners already moved.
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -439,7 +449,6 @@ void waterlevel3d() {
             inflowold += flow1[1][j][k];
         }
     }
-    const bool series = ntimei > 0 && timeitime != nullptr;
     // A level the series holds at the inflow end replaces the friction level there.
     double inflowlevel = 0.0;
     if (!(series && F107switch == 0 &&
@@ -447,6 +456,7 @@ void waterlevel3d() {
         inflow_friction_level();
     }
     const bool levelheld = series && impose_series_levels(mindepth);
+    const double stepoutflow = levelheld ? held_outflow(false) : 0.0; // kg/s
 
     flowroutines.metric();
     flowroutines.multiblock_setup();
@@ -480,7 +490,9 @@ void waterlevel3d() {
         // a series outflow discharge laid on as well would leave the reach no way to store the
         // rising water of a flood, or give it back, but through the held level, which would then
         // make or destroy it beside the outlet. Under a held level the outflow follows the
-        // inflow's factor, as without a series discharge, and the flow against the level.
+        // inflow's factor, as without a series discharge, and the flow against the level; what
+        // the end columns receive beyond the water that keeps the level has passed the outflow
+        // face in the update (hold_outflow_faces), and the log gives that outflow.
         const bool outflowgiven = !levelheld && series_factor(1, outflow, factor);
         scale_velocities(X, factor);
         if (outflowgiven) {
@@ -492,7 +504,7 @@ void waterlevel3d() {
     if (printflag == 0) {
         boogie_printf("Inflow ratio change for outflow = %lf\n"
                       "Flux1o = %e, Flux1 = %e, Flux2 = %e\n",
-                      factor, inflowold, inflow, outflow);
+                      factor, inflowold, inflow, levelheld ? stepoutflow : outflow);
     }
 
     flowroutines.sinit();

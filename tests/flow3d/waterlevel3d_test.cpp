@@ -42,9 +42,13 @@ constexpr double ROUNDOFF = 1e-12;
     return flowing_channel(channel, velocity);
 }
 
-// Inflow (kg/s) into top cell (i, j) through its lower face, besides the balanced flow.
+// Inflow (kg/s) into the water column (i, j) besides the balanced flow: through its bed face and
+// up through every cell into the top cell, the cells below it staying balanced (the level moves
+// with the net inflow of the whole column).
 void top_inflow(int i, int j, double flux) {
-    flow3[i][j][znumber - 1] += flux;
+    for (int k = 1; k < znumber; k++) {
+        flow3[i][j][k] += flux;
+    }
 }
 
 double top(int i, int j) {
@@ -215,6 +219,35 @@ TEST(WaterLevel, InflowEndTakesTheFrictionLevel) {
     }
 }
 
+// The level moves with the net inflow of the whole column: water that a side face brings into
+// the bed cell, a middle cell or the top cell of column (4, 3), and takes from column (3, 3),
+// moves the grid points alike, as the inner iterations of a step leave the lower cells out of
+// balance as well as the top one. Taken from the top cell alone, the water entering below it
+// would pass no face the level sees.
+TEST(WaterLevel, LevelFollowsTheColumnWhicheverCellTheWaterEnters) {
+    std::vector<double> levels[3];
+    int n = 0;
+    for (const int level : {2, 4, -1}) {
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel()));
+        const int k = level > 0 ? level : znumber;
+        flow1[3][3][k] += 100.0; // kg/s, 0.1 m over the 1 m2 column in 1 s
+        waterlevel3d();
+        for (int i = 2; i <= 5; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                levels[n].push_back(top(i, j));
+            }
+        }
+        n++;
+    }
+    // Grid line 4 rises and line 2 falls (line 3 lies between the two columns).
+    ASSERT_GT(levels[2][2 * ynumber + 2] - levels[2][2], 0.01);
+    for (std::size_t p = 0; p < levels[0].size(); p++) {
+        EXPECT_NEAR(levels[0][p], levels[2][p], 1e-12) << p;
+        EXPECT_NEAR(levels[1][p], levels[2][p], 1e-12) << p;
+    }
+}
+
 // F 58 eighth value: the vertical velocity of a top cell relaxes towards the speed of the
 // surface over it (here 0.1 m/s from 100 kg/s through its lower face); not at all by default.
 TEST(WaterLevel, TopVelocityRelaxesTowardsTheSurfaceSpeed) {
@@ -321,6 +354,65 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
         EXPECT_NEAR(end_discharge(1, 1, false), c.inflow, 1e-8);
         if (c.outflow > 0.0) {
             EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, false), c.outflow, 1e-8);
+        }
+    }
+}
+
+// A level held at the outflow is a condition on the outflow: the end columns keep the held level,
+// and what they receive beyond the water that keeps it leaves through the outflow face. In the
+// balanced flow of the channel the held level rises (falls) in one step of 1 s: the reach beyond
+// the inflow's column stores (gives) exactly the water under the end columns' move, and the end
+// line stands at the held level.
+TEST(WaterLevel, HeldOutflowLevelPassesWhatTheEndColumnsDoNotKeep) {
+    for (const double move : {0.01, -0.02}) { // m
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel()));
+        surfaceopt4 = 0;
+        double endarea = 0.0; // m2
+        for (int j = 2; j <= ynumber; j++) {
+            endarea += planarea[xnumber][j];
+        }
+        const double level = top(xnumber, 3) + move; // m
+        // The inflow's column (2) is left out: the friction level of the inflow end moves it.
+        const double before = water_volume(3, xnumber); // m3
+        simtime = 10.0;
+        ntimei = 2;
+        for (int n = 0; n < 2; n++) {
+            timeitime[n] = 1000.0 * n;
+            timeilevel1[n] = -1.0;
+            timeilevel2[n] = level;
+            timeiflow[n][0] = timeiflow[n][1] = 0.0;
+        }
+        waterlevel3d();
+        EXPECT_NEAR(water_volume(3, xnumber) - before, move * endarea, 1e-9) << move;
+        for (int j = 1; j <= ynumber; j++) {
+            EXPECT_NEAR(top(xnumber, j), level, 1e-12) << move << " " << j;
+        }
+    }
+}
+
+// The outflow faces under a held outflow level, the one routine of the 3D and depth-averaged
+// updates: every end column takes in, besides the balanced flow, the water that lifts (lowers)
+// its end line to the held level in the step of 1 s, and the outflow face carries the inflow
+// less what the end columns keep.
+TEST(WaterLevel, HeldOutflowFacesPassWhatTheEndColumnsDoNotKeep) {
+    for (const double move : {0.01, -0.02}) { // m
+        ProjectDir project;
+        ASSERT_TRUE(level_channel(straight_channel()));
+        const double inflow = end_discharge(1, 1, false); // kg/s
+        double kept = 0.0;                                // kg/s
+        for (int j = 2; j <= ynumber; j++) {
+            kept += WATER_DENSITY * move * planarea[xnumber][j] / timestep;
+        }
+        hold_outflow_faces(top(xnumber, 3) + move, false);
+        EXPECT_NEAR(held_outflow(false), inflow - kept, 1e-6 * inflow) << move;
+        for (int j = 2; j <= ynumber; j++) {
+            double outflow = 0.0; // kg/s, column (xnumber, j)
+            for (int k = 2; k <= znumber; k++) {
+                outflow += flow1[xnumber][j][k];
+            }
+            EXPECT_NEAR(outflow, inflow / (ynumber - 1) - kept / (ynumber - 1), 1e-6 * inflow)
+                << move << " " << j;
         }
     }
 }

@@ -35,14 +35,6 @@ using S = SweepCase;
 // ---- Faults known and being mended ----
 // A row that meets a fault still being mended carries its description with .known(...) until
 // the mend lands.
-const char* const HELD_LEVEL_BALANCE =
-    "F 36 1 with a timei level held at the outflow: the water the held level takes from the "
-    "last columns, or gives them, passes the outflow face of neither `result` nor the update's "
-    "log, and the sections miss the inflow less the storage by 11 to 12 kg/s of 2100 on the "
-    "rising limb of the sweep's hydrograph at steps of 0.1 s (3D: growing along the reach; "
-    "depth-averaged: at one section) and the outflow face by 10.5 kg/s of 1380 under a falling "
-    "held level (depth-averaged; 0.5 % allowed)";
-
 const char* const TWO_BLOCKS_DEPTH_AVERAGED =
     "the depth-averaged flow on two blocks (W 3, the second block leaving the first's bank): "
     "from iteration 300 on every field and residual stands still (K 1 1000 shows it), the "
@@ -176,6 +168,10 @@ const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 
 // 0.95 m.
 const char* const FALLING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 30 0.9 0.9 -1 0.95\n"
                                   "I 1000 0.9 0.9 -1 0.95\n";
+// A flood under a rising held outflow level: 1.5 rising to 3.0 m3/s over 20 s, the outlet from
+// 1.0 to 1.1 m.
+const char* const RISING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.1\n"
+                                 "I 1000 3.0 3.0 -1 1.1\n";
 // A conservative tracer fed at 1.0 for the whole run, oxygen at 8.0; the example's monitors.
 const char* const STEADY_TRACER = "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                   "Q 20 0 0 0\nL 11 4 0 1\n";
@@ -394,19 +390,26 @@ const SweepCase CASES[] = {
       "-G 7\nK 1 20 100000\nF 33 0.4 20\nF 36 0\nF 208 2"}
         .series(HYDROGRAPH),
     S{"HydrographOrderContinuity", B::Channel, "-G 7\nK 1 80 10000\nF 33 0.1 5\nF 36 1\nF 208 2"}
-        .series(HYDROGRAPH)
-        .known(HELD_LEVEL_BALANCE),
+        .series(HYDROGRAPH),
     // The held outflow level falls while the discharge does, at another step.
     S{"HydrographFallingLevelContinuity", B::Channel, "-G 7\nK 1 120 10000\nF 33 0.05 5\nF 36 1"}
         .series(FALLING_LEVEL),
     S{"HydrographFallingLevelContinuityDepthAveraged", B::Channel2D,
       "-G 7\nK 1 120 100000\nF 33 0.05 10\nF 36 1"}
-        .series(FALLING_LEVEL)
-        .known(HELD_LEVEL_BALANCE),
+        .series(FALLING_LEVEL),
     S{"HydrographOrderContinuityDepthAveraged", B::Channel2D,
       "-G 7\nK 1 80 100000\nF 33 0.1 10\nF 36 1\nF 208 2"}
-        .series(HYDROGRAPH)
-        .known(HELD_LEVEL_BALANCE),
+        .series(HYDROGRAPH),
+    // The water a held outflow level does not keep leaves through the outflow face, whatever the
+    // level does and whatever the step: a rising level, and the flood at half the step.
+    S{"HydrographRisingLevelContinuity", B::Channel, "-G 7\nK 1 80 10000\nF 33 0.1 5\nF 36 1"}
+        .series(RISING_LEVEL),
+    S{"HydrographRisingLevelContinuityDepthAveraged", B::Channel2D,
+      "-G 7\nK 1 80 100000\nF 33 0.1 10\nF 36 1"}
+        .series(RISING_LEVEL),
+    S{"HydrographOrderContinuityHalfStep", B::Channel,
+      "-G 7\nK 1 160 10000\nF 33 0.05 5\nF 36 1\nF 208 2"}
+        .series(HYDROGRAPH),
 
     // ---- F 21 < 0: the inverse face flux as velocity-correction coefficient, transient ----
     S{"F21NegativeTransient", B::Channel, "F 21 -1\nF 33 0.1 5\nK 1 30 10000"},

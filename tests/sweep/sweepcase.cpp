@@ -1341,6 +1341,34 @@ void check_inflow_face(const Setting& s, const FlowRun& f, Findings& findings) {
     }
 }
 
+// What the points' levels carry across grid line i with the level moved by continuity (F 36 1),
+// kg/s: the update lays on every grid point the mean of the rises of the columns around it (the
+// averaging that keeps the points free of an odd-even mode the column depths do not see), and a
+// column's level is the mean of its corners. Of the difference between the rises of the two
+// columns beside the line, a quarter thus passes it with the points and no face flux: the
+// storage of the reach up to face i, taken from the points, stands off the balance of its faces
+// by a quarter of the difference between the net inflows of the columns i and i + 1 (from the
+// faces the run wrote). On a smooth rise that is a fraction of a kg/s; in the seiche the start
+// of a hydrograph sends between the inflow and a held outflow level, 10 kg/s in the
+// depth-averaged channel at steps of 0.1 s (columns taking 30 kg/s and giving 13 side by side).
+// Zero at the ends, whose lines belong to one column, and in every other run.
+std::vector<double> point_averaging_allowance(const Setting& s, const std::vector<double>& passed,
+                                              int xnumber) {
+    std::vector<double> allowance(xnumber + 1, 0.0);
+    if (s.surfacemode != 1) {
+        return allowance;
+    }
+    for (int i = 2; i < xnumber; i++) {
+        // Net inflows of the columns i and i + 1, with what a record brings along the reach.
+        const double netup =
+            passed[i - 1] - passed[i] + RHO * (s.discharge(i) - s.discharge(i - 1));
+        const double netdown =
+            passed[i] - passed[i + 1] + RHO * (s.discharge(i + 1) - s.discharge(i));
+        allowance[i] = 0.25 * std::fabs(netdown - netup);
+    }
+    return allowance;
+}
+
 // DISCHARGE, every cross-section. Water is neither made nor lost: every section carries the
 // inflow, less what the reach upstream of it stores in a transient run. Tolerance: 0.2 % of
 // the inflow, a tenth of the accuracy of a good gauging: a larger defect is water that the
@@ -1354,7 +1382,10 @@ void check_inflow_face(const Setting& s, const FlowRun& f, Findings& findings) {
 // shows the discharge of the series, not what left during the step. The two ends therefore
 // enter the balance with the discharges the update logs before it lays the new ones (the
 // outflow taken through the moved grid, which differs from that of the step by the level
-// change of one step over the depth). The faces inside keep their own fluxes.
+// change of one step over the depth; under a held outflow level what passed the outflow face in
+// the step, the water the end columns did not keep included). The faces inside keep their own
+// fluxes. With the level moved by continuity a face inside is allowed besides what the points
+// carry across its grid line (point_averaging_allowance).
 void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
     const double tolerance = (f.moving ? 0.005 : 0.002) * f.inflow;
     const std::vector<double> stored = storage_rates(s, f.grid, f.X, f.Y);
@@ -1367,11 +1398,12 @@ void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
             passed[1] = ends.inflow;
             passed[f.X] = ends.outflow;
         }
+        const std::vector<double> carried = point_averaging_allowance(s, passed, f.X);
         int reported = 0;
         for (int i = 2; i <= f.X; i++) {
             const double gained = RHO * (s.discharge(i) - s.discharge(1));
             const double defect = passed[1] + gained - passed[i] - stored[i];
-            if (!(std::fabs(defect) <= tolerance) && reported++ < 3) {
+            if (!(std::fabs(defect) <= tolerance + carried[i]) && reported++ < 3) {
                 findings.push_back(
                     what + fmt(" %.1f kg/s at the face i = %.0f|%.0f, ", passed[i], i, i + 1) +
                     fmt("%.1f kg/s from the inflow %.1f less the storage", defect,
