@@ -1428,7 +1428,12 @@ void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
 // and a run whose bed-change loop moves the bed (F 37 1 or 2, F 68 other than 5) is one on a
 // moving grid. A depth-averaged run
 // balances its columns (k = 0) and the cells of the levels rebuilt from them, which the
-// transport equations read.
+// transport equations read. On a grid of two blocks a seam cell takes in, through its lower i
+// side, what the cell of the other block across the joint gives through its bank, and not the
+// flux of the closed i-face before it.
+double joint_outflow(const FlowRun& f, int second, int i, int k);
+int joint_section(const FlowRun& f, int second, int j);
+
 void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
     const bool movingbed = s.sediment && s.transient && (s.sedmethod == 1 || s.sedmethod == 2) &&
                            s.control.value("F 68", 0, 0.0) != 5.0;
@@ -1442,7 +1447,13 @@ void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
                 if (k == 1 || s.blocked(i, j, k)) {
                     continue;
                 }
-                const double faces[6] = {f.result.at(i - 1, j, k, RES_F1),
+                double lower = f.result.at(i - 1, j, k, RES_F1);
+                for (const auto& [first, second] : s.joints) {
+                    if (i == first + 1) {
+                        lower = joint_outflow(f, second, joint_section(f, second, j), k);
+                    }
+                }
+                const double faces[6] = {lower,
                                          -f.result.at(i, j, k, RES_F1),
                                          f.result.at(i, j - 1, k, RES_F2),
                                          -f.result.at(i, j, k, RES_F2),
@@ -2256,50 +2267,6 @@ void check_joint_level(const Setting& s, const FlowRun& f, int level, double tol
     }
 }
 
-// CELLS of a grid of two blocks: as the cells of one block (the same tolerance and reason, the
-// columns of a depth-averaged run and the cells rebuilt from them), but a seam cell takes in,
-// through its lower i side, what the cell of the other block across the joint gives through its
-// bank, and not the flux of the closed i-face before it.
-void check_joint_cells(const Setting& s, const FlowRun& f, Findings& findings) {
-    if (s.transient) {
-        return;
-    }
-    int reported = 0;
-    for (int i = 2; i <= f.X; i++) {
-        for (int j = 2; j <= f.Y; j++) {
-            for (int k = s.twodim ? 0 : 2; k <= f.Z; k++) {
-                if (k == 1 || s.blocked(i, j, k)) {
-                    continue;
-                }
-                double lower = f.result.at(i - 1, j, k, RES_F1);
-                for (const auto& [first, second] : s.joints) {
-                    if (i == first + 1) {
-                        lower = joint_outflow(f, second, joint_section(f, second, j), k);
-                    }
-                }
-                const double faces[6] = {lower,
-                                         -f.result.at(i, j, k, RES_F1),
-                                         f.result.at(i, j - 1, k, RES_F2),
-                                         -f.result.at(i, j, k, RES_F2),
-                                         k >= 2 ? f.result.at(i, j, k - 1, RES_F3) : 0.0,
-                                         k >= 2 ? -f.result.at(i, j, k, RES_F3) : 0.0};
-                double defect = 0.0;
-                double through = 0.0;
-                for (double face : faces) {
-                    defect += face;
-                    through += 0.5 * std::fabs(face);
-                }
-                if (!(std::fabs(defect) <= 1e-3 * through + 1e-4 * f.inflow) && reported++ < 3) {
-                    findings.push_back(
-                        fmt("cell (%.0f, %.0f, ", i, j) +
-                        fmt("%.0f) of the two blocks gains %.3f kg/s of water, ", k, defect) +
-                        fmt("%.3g of the %.1f kg/s through it", defect / through, through));
-                }
-            }
-        }
-    }
-}
-
 // ---- The flow checks in order ----
 
 // The files the flow checks read must be there: `koosurf` always, `result` when the run ends
@@ -2344,11 +2311,7 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
         }
     }
     if (!(skip & CELLS)) {
-        if (s.joints.empty()) {
-            check_cells(s, f, findings);
-        } else {
-            check_joint_cells(s, f, findings);
-        }
+        check_cells(s, f, findings);
     }
     if (!(skip & SUPERELEVATION)) {
         check_superelevation(s, f, findings);
