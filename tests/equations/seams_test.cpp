@@ -9,6 +9,8 @@
 #include "common/grid.h"
 #include "coupling_state.h"
 #include "equations/equations.h"
+#include "flow2d/columns.h"
+#include "flow2d/flow2d.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -217,6 +219,34 @@ TEST_P(CouplingSeams, CorrectedFluxesSatisfyThePressureCorrectionEquation) {
                      north[n] * northq + bottom[n] * f[i][j][k - 1] + top[n] * f[i][j][k + 1]);
                 EXPECT_NEAR(after[n], before[n] - operatorvalue, 1e-9) << i << " " << j << " " << k;
             }
+        }
+    }
+}
+
+// The depth-averaged twin, every column included: the corrected fluxes satisfy the
+// pressure-correction equation of the columns, b_new = b - (sum a_nb p'_P - sum a_nb p'_nb).
+// The face after the main channel's last cross-section is the block side, closed by its imposed
+// flux and left out of the coefficients: a correction through it would pass water across the
+// closed side of the joint (the last cross-section's columns would then break this balance).
+TEST_P(CouplingSeams, CorrectedColumnFluxesSatisfyThePressureCorrectionEquation) {
+    ProjectDir project;
+    build(GetParam());
+    set_varied_state();
+    rhiechow2d();
+    pcorr_coeff2d();
+    const auto before = snapshot(source);
+    const auto east = snapshot(ae), west = snapshot(aw), south = snapshot(as), north = snapshot(an);
+    fluxcorrect2d();
+    pcorr_coeff2d();
+    const auto after = snapshot(source);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const std::size_t n = cellindex(i, j, 0);
+            const double operatorvalue =
+                (east[n] + west[n] + south[n] + north[n]) * f[i][j][0] -
+                (east[n] * west2d(f, i, j) + west[n] * f[i + 1][j][0] +
+                 south[n] * south2d(f, i, j) + north[n] * north2d(f, i, j));
+            EXPECT_NEAR(after[n], before[n] - operatorvalue, 1e-9) << i << " " << j;
         }
     }
 }
