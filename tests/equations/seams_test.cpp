@@ -251,6 +251,41 @@ TEST_P(CouplingSeams, CorrectedColumnFluxesSatisfyThePressureCorrectionEquation)
     }
 }
 
+// Uniform water has no shear: a seam column whose real neighbours (the side column it meets
+// upstream, its own block downstream and across) all carry the same velocity produces no
+// turbulence, whatever the last cross-section of the other block, which lies beyond the closed
+// side and is not its neighbour, carries.
+TEST_P(CouplingSeams, SeamColumnsProduceNoTurbulenceInUniformWater) {
+    ProjectDir project;
+    build(GetParam());
+    TurbulenceModel = 0;
+    set_velocity(0.6, 0.3, 0.0);
+    const int last = MBfirst[1];
+    for (int j = 0; j <= ynumber + 2; j++) {
+        xvel[last][j][0] = -0.8; // beyond the closed side of the joint
+        yvel[last][j][0] = 1.1;
+    }
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            eddyvisc[i][j][0] = 0.05;
+            kinen[i][j][0] = 0.01;
+            epsilon[i][j][0] = 0.002;
+        }
+    }
+    equation = EQ_KINEN;
+    turb2d();
+    const Seam joint = seam();
+    int checked = 0;
+    for (int j = 2; j <= ynumber; j++) {
+        if (Pi1MB[joint.s][j][0] == last) {
+            continue; // meets the side column of the last cross-section itself
+        }
+        EXPECT_NEAR(source[joint.s][j][0], 0.0, 1e-12) << j;
+        checked++;
+    }
+    EXPECT_GE(checked, ynumber - 2);
+}
+
 // The chunk kernels give the serial results on the branched grid: seam faces, seam
 // coefficients and seam defects are written by the chunk that owns them, wherever the linked
 // cross-section lies.
