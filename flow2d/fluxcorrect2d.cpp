@@ -41,6 +41,9 @@ void correct_faces(double*** d) {
     const int X = xnumber;
     const int Y = ynumber;
     for (int i = 2; i <= X - 1; i++) {
+        if (mbsectionflag[i] == 1) {
+            continue;
+        }
         for (int j = 2; j <= Y; j++) {
             const double dface =
                 face_mean2d(d[i][j][0], d[i + 1][j][0], halfdx[i][j][0], halfdx[i + 1][j][0]);

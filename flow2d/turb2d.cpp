@@ -46,10 +46,19 @@ struct Differences {
 
 Differences differences(double*** phi, int i, int j) {
     const double h = halfdx[i][j][0];
+    // A seam column meets the side column of the other block through its i-1 face: that
+    // column, with its half length across the side, is the neighbour upstream.
+    double west = phi[i - 1][j][0];
+    double hwest = halfdx[i - 1][j][0];
+    if (MBNo > 0 && Pi1MB[i][j][0] != 0) {
+        const int* link = Pi1MB[i][j];
+        west = phi[link[0]][link[1]][0];
+        hwest = halfdy[link[0]][link[1]][0];
+    }
     const double up = h / (halfdx[i + 1][j][0] + h);
-    const double down = h / (halfdx[i - 1][j][0] + h);
+    const double down = h / (hwest + h);
     const double faceup = up * phi[i + 1][j][0] + (1.0 - up) * phi[i][j][0];
-    const double facedown = down * phi[i - 1][j][0] + (1.0 - down) * phi[i][j][0];
+    const double facedown = down * west + (1.0 - down) * phi[i][j][0];
 
     const double hy = halfdy[i][j][0];
     double north = phi[i][j + 1][0];

@@ -9,6 +9,8 @@
 #include "common/grid.h"
 #include "coupling_state.h"
 #include "equations/equations.h"
+#include "flow2d/columns.h"
+#include "flow2d/flow2d.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -219,6 +221,69 @@ TEST_P(CouplingSeams, CorrectedFluxesSatisfyThePressureCorrectionEquation) {
             }
         }
     }
+}
+
+// The depth-averaged twin, every column included: the corrected fluxes satisfy the
+// pressure-correction equation of the columns, b_new = b - (sum a_nb p'_P - sum a_nb p'_nb).
+// The face after the main channel's last cross-section is the block side, closed by its imposed
+// flux and left out of the coefficients: a correction through it would pass water across the
+// closed side of the joint (the last cross-section's columns would then break this balance).
+TEST_P(CouplingSeams, CorrectedColumnFluxesSatisfyThePressureCorrectionEquation) {
+    ProjectDir project;
+    build(GetParam());
+    set_varied_state();
+    rhiechow2d();
+    pcorr_coeff2d();
+    const auto before = snapshot(source);
+    const auto east = snapshot(ae), west = snapshot(aw), south = snapshot(as), north = snapshot(an);
+    fluxcorrect2d();
+    pcorr_coeff2d();
+    const auto after = snapshot(source);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const std::size_t n = cellindex(i, j, 0);
+            const double operatorvalue =
+                (east[n] + west[n] + south[n] + north[n]) * f[i][j][0] -
+                (east[n] * west2d(f, i, j) + west[n] * f[i + 1][j][0] +
+                 south[n] * south2d(f, i, j) + north[n] * north2d(f, i, j));
+            EXPECT_NEAR(after[n], before[n] - operatorvalue, 1e-9) << i << " " << j;
+        }
+    }
+}
+
+// Uniform water has no shear: a seam column whose real neighbours (the side column it meets
+// upstream, its own block downstream and across) all carry the same velocity produces no
+// turbulence, whatever the last cross-section of the other block, which lies beyond the closed
+// side and is not its neighbour, carries.
+TEST_P(CouplingSeams, SeamColumnsProduceNoTurbulenceInUniformWater) {
+    ProjectDir project;
+    build(GetParam());
+    TurbulenceModel = 0;
+    set_velocity(0.6, 0.3, 0.0);
+    const int last = MBfirst[1];
+    for (int j = 0; j <= ynumber + 2; j++) {
+        xvel[last][j][0] = -0.8; // beyond the closed side of the joint
+        yvel[last][j][0] = 1.1;
+    }
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            eddyvisc[i][j][0] = 0.05;
+            kinen[i][j][0] = 0.01;
+            epsilon[i][j][0] = 0.002;
+        }
+    }
+    equation = EQ_KINEN;
+    turb2d();
+    const Seam joint = seam();
+    int checked = 0;
+    for (int j = 2; j <= ynumber; j++) {
+        if (Pi1MB[joint.s][j][0] == last) {
+            continue; // meets the side column of the last cross-section itself
+        }
+        EXPECT_NEAR(source[joint.s][j][0], 0.0, 1e-12) << j;
+        checked++;
+    }
+    EXPECT_GE(checked, ynumber - 2);
 }
 
 // The chunk kernels give the serial results on the branched grid: seam faces, seam

@@ -36,15 +36,15 @@ using S = SweepCase;
 // A row that meets a fault still being mended carries its description with .known(...) until
 // the mend lands.
 const char* const TWO_BLOCKS_DEPTH_AVERAGED =
-    "the depth-averaged flow on two blocks (W 3, the second block leaving the first's bank): "
-    "from iteration 300 on every field and residual stands still (K 1 1000 shows it), the "
-    "residuals of u, v, the "
-    "pressure correction and k at 0.1 to 3 (F 211 1e-4), so K 1 ends the run 'Not converged' "
-    "and the result run again moves u by 0.1 m/s; the pressure correction of the columns "
-    "corrects the face after the last cross-section of the first block (the closed side of the "
-    "joint) although its coefficients leave that face out, so that 78 kg/s of 1500 pass the "
-    "closed side, and the rebuilt cells beside the joint miss their balance by 0.5 %; the same "
-    "grid converges in 3D";
+    "the depth-averaged flow on two blocks (W 3, the second block leaving the first's bank) "
+    "under the base's relaxation, u and v 0.9 with the pressure 0.2: from iteration 100 on the "
+    "columns along the second block's upstream bank, in the eddy behind the corner of the "
+    "joint, swing from one iteration to the next between two states (the flux through a column "
+    "face -237 and +2 kg/s, its centre coefficient 37 and 133 kg/s), the residuals of u, v, the "
+    "pressure correction and k stand at 0.1 to 3 (F 211 1e-4) and K 1 ends the run 'Not "
+    "converged'; with the pressure relaxed by 0.1 (1 - 0.9, as SIMPLE asks) or u and v by "
+    "0.85 the same columns converge in 60 to 100 iterations, and the same grid converges in 3D "
+    "under the base's pair";
 
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
@@ -880,6 +880,14 @@ const SweepCase CASES[] = {
     // them.
     S{"W3TwoBlocksDepthAveraged", B::Branch, "F 44 1\nK 5 0 0 0 1 0 0\nK 1 1000 100000"}.known(
         TWO_BLOCKS_DEPTH_AVERAGED),
+    // The same columns with SIMPLE's pressure relaxation 1 - 0.9 (Patankar): the flow converges,
+    // and the joint, every section of either block and every rebuilt cell balance; mirrored,
+    // the joint on the right bank gives the mirrored flow.
+    S{"W3TwoBlocksSimplePairDepthAveraged", B::Branch,
+      "F 44 1\nK 5 0 0 0 1 0 0\nK 3 0.9 0.9 0.9 0.1 0.9 0.7\nK 1 1000 100000"},
+    S{"W3TwoBlocksRightBankSimplePairDepthAveraged", B::BranchRight,
+      "F 44 1\nK 5 0 0 0 1 0 0\nK 3 0.9 0.9 0.9 0.1 0.9 0.7\nK 1 1000 100000"}
+        .against(Compare::MirroredBlocks),
     // W 5: every cross-section of the reach of uniform flow (1..x+1; 0 is the number of W 1
     // itself) its own Manning-Strickler number, 50 where W 1 says 40: the bed's roughness is
     // Strickler's (26 / 50)^6 = 20 mm, not 75 mm, and the log layer follows the law of the wall
