@@ -52,6 +52,10 @@ enum class Compare {
                 // lies nearer the refined grid's than the power law's
     FedInflow,  // the same case with sediment fed through the inflow: the columns that F 151 4
                 // or 5 cuts off their neighbours do not feel it
+    ReferencePoint, // the same case without G 6 and its start surface: the surface settles to
+                    // the same shape, and G 6's reference point keeps its start level
+    StartSurface,   // the start surface: a periodic update waiting for G 6's residual limit
+                    // never moves it
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -79,7 +83,8 @@ enum Check : unsigned {
     KPROFILE = 1u << 20,      // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
     WALLLAW = 1u << 21,       // uniform flow: the log layer against the law of its roughness
     TRANSPORT = 1u << 24,     // a sand reach: the load against the closed form of F 10
-    FIXEDBED = 1u << 25       // no bed below the non-erodible bed of F 41 or F 42
+    FIXEDBED = 1u << 25,      // no bed below the non-erodible bed of F 41 or F 42
+    TEMPERATURE = 1u << 29    // F 49: the start field of G 40 and the heat balance of the reach
 };
 
 struct SweepCase {
