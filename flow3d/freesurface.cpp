@@ -37,6 +37,7 @@
 #include <cstdio>
 
 bool surfacesettled = false;
+bool surfaceupdated = false;
 
 namespace {
 
@@ -687,6 +688,7 @@ void freesurface() {
     const double convergence = surface_convergence(ref);
     double mindepth = 0.0;
     surfacesettled = surfacecriterion > convergence;
+    surfaceupdated = true;
     if (surfacesettled) {
         boogie_printf("Surface not updated, Convergence = %lf\n", convergence);
     } else {

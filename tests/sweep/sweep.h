@@ -144,6 +144,11 @@ struct SweepCase {
             c.says = "Not converged";
         });
     }
+    // What standard error must hold beyond the row's outcome (after .unconverged: in place of
+    // "Not converged", a more telling text of the same ending).
+    SweepCase saying(const char* text) const {
+        return with([&](SweepCase& c) { c.says = text; });
+    }
     SweepCase against(Compare how) const {
         return with([&](SweepCase& c) { c.compare = how; });
     }

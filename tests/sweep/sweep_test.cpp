@@ -123,10 +123,15 @@ const char* const OUTPUT_ONLY =
 
 const char* const PERIODIC_UPDATE_WAITS =
     "the periodic update of K 1 waits for the largest residual to fall below G 6's fifth value; "
-    "at 1e-7 it does not within 120 iterations (the residuals fall to 2e-6 by the update of the "
-    "100th), so the run keeps its start surface and, asking for an update that "
+    "at 1e-7 it does not within 120 iterations in 3D (the residuals fall to 2e-6 by the update "
+    "of the 100th) and 70 depth-averaged (1.5e-6 by the 50th), so the run keeps its start surface and, asking for an update that "
     "never came, is not accepted as converged: the row shows that the surface stays as laid, "
     "and leaves out the convergence and the free surface of an update";
+
+const char* const PERIODIC_UPDATE_UNSETTLED =
+    "a periodic update made 20 iterations before K 1 ends moves the surface by a millimetre, "
+    "and the flow under it has not caught up: the run says that its surface had not settled, "
+    "and leaves out the convergence and the free surface of a settled update";
 
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
@@ -845,6 +850,14 @@ const SweepCase CASES[] = {
     S{"G6PeriodicUpdateWaits", B::Channel, "K 1 120 50\nG 6 21 4 1 1.0 1e-7"}
         .unconverged(PERIODIC_UPDATE_WAITS, SURFACEUPDATE)
         .against(Compare::StartSurface),
+    S{"G6PeriodicUpdateWaitsDepthAveraged", B::Channel2D, "K 1 70 50\nG 6 21 4 1 1.0 1e-7"}
+        .unconverged(PERIODIC_UPDATE_WAITS, SURFACEUPDATE)
+        .against(Compare::StartSurface),
+    // The depth-averaged flow falls below the limit by the 100th iteration: its update moves
+    // the surface, which has not settled when the run ends 20 iterations later.
+    S{"G6PeriodicUpdateUnsettledDepthAveraged", B::Channel2D, "K 1 120 50\nG 6 21 4 1 1.0 1e-7"}
+        .unconverged(PERIODIC_UPDATE_UNSETTLED, SURFACEUPDATE)
+        .saying("had not settled"),
 };
 
 class OptionSweep : public ::testing::TestWithParam<SweepCase> {};
