@@ -52,10 +52,10 @@ enum class Compare {
                 // lies nearer the refined grid's than the power law's
     FedInflow,  // the same case with sediment fed through the inflow: the columns that F 151 4
                 // or 5 cuts off their neighbours do not feel it
-    ReferencePoint, // the same case without G 6 and its start surface: the surface settles to
-                    // the same shape, and G 6's reference point keeps its start level
-    StartSurface,   // the start surface: a periodic update waiting for G 6's residual limit
-                    // never moves it
+    Reference,  // the same case without G 6 and its start surface: the surface settles to
+                // the same shape, and the reference point of G 6 keeps its start level
+    Unmoved,    // the start surface: a periodic update waiting for the residual limit of G 6
+                // never moves it
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.

@@ -124,7 +124,8 @@ const char* const OUTPUT_ONLY =
 const char* const PERIODIC_UPDATE_WAITS =
     "the periodic update of K 1 waits for the largest residual to fall below G 6's fifth value; "
     "at 1e-7 it does not within 120 iterations in 3D (the residuals fall to 2e-6 by the update "
-    "of the 100th) and 70 depth-averaged (1.5e-6 by the 50th), so the run keeps its start surface and, asking for an update that "
+    "of the 100th) and 70 depth-averaged (1.5e-6 by the 50th), so the run keeps its start surface "
+    "and, asking for an update that "
     "never came, is not accepted as converged: the row shows that the surface stays as laid, "
     "and leaves out the convergence and the free surface of an update";
 
@@ -838,21 +839,20 @@ const SweepCase CASES[] = {
     // The surface from the pressure (F 36 2, and the periodic update of K 1) settles to the same
     // shape wherever the reference point lies, and that point keeps its start level.
     S{"G6ReferencePointUpstream", B::Channel, "F 36 2\nG 6 3 4 1 1.0 0.01"}.against(
-        Compare::ReferencePoint),
+        Compare::Reference),
     S{"G6ReferencePointBank", B::Channel, "F 36 2\nG 6 11 1 1 1.0 0.01"}.against(
-        Compare::ReferencePoint),
-    S{"G6HalfRelaxation", B::Channel, "F 36 2\nG 6 21 4 1 0.5 0.01"}.against(
-        Compare::ReferencePoint),
-    S{"G6ReferencePointUpstreamDepthAveraged", B::Channel2D, "F 36 2\nG 6 3 4 1 1.0 0.01"}
-        .against(Compare::ReferencePoint),
+        Compare::Reference),
+    S{"G6HalfRelaxation", B::Channel, "F 36 2\nG 6 21 4 1 0.5 0.01"}.against(Compare::Reference),
+    S{"G6ReferencePointUpstreamDepthAveraged", B::Channel2D, "F 36 2\nG 6 3 4 1 1.0 0.01"}.against(
+        Compare::Reference),
     S{"G6PeriodicReferencePointUpstream", B::Channel, "K 1 4000 50\nG 6 3 4 1 1.0 0.01"}.against(
-        Compare::ReferencePoint),
+        Compare::Reference),
     S{"G6PeriodicUpdateWaits", B::Channel, "K 1 120 50\nG 6 21 4 1 1.0 1e-7"}
         .unconverged(PERIODIC_UPDATE_WAITS, SURFACEUPDATE)
-        .against(Compare::StartSurface),
+        .against(Compare::Unmoved),
     S{"G6PeriodicUpdateWaitsDepthAveraged", B::Channel2D, "K 1 70 50\nG 6 21 4 1 1.0 1e-7"}
         .unconverged(PERIODIC_UPDATE_WAITS, SURFACEUPDATE)
-        .against(Compare::StartSurface),
+        .against(Compare::Unmoved),
     // The depth-averaged flow falls below the limit by the 100th iteration: its update moves
     // the surface, which has not settled when the run ends 20 iterations later.
     S{"G6PeriodicUpdateUnsettledDepthAveraged", B::Channel2D, "K 1 120 50\nG 6 21 4 1 1.0 1e-7"}

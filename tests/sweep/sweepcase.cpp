@@ -3224,13 +3224,14 @@ std::map<std::tuple<int, int, int>, CellShape> cell_shapes(const Setting& s, con
             const GridPoint& b = grid.at({i, j - 1});
             const GridPoint& c = grid.at({i, j});
             const GridPoint& d = grid.at({i - 1, j});
-            const double area = 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+            const double area =
+                0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
             const double bed = 0.25 * (a.bed + b.bed + c.bed + d.bed);
             const double depth = 0.25 * (a.level + b.level + c.level + d.level) - bed;
             for (std::size_t k = 2; k <= share.size(); k++) {
                 const double lower = share[k - 2] / 100.0, upper = share[k - 1] / 100.0;
-                cells[{i, j, static_cast<int>(k)}] = {
-                    area * depth * (upper - lower), bed + depth * 0.5 * (lower + upper)};
+                cells[{i, j, static_cast<int>(k)}] = {area * depth * (upper - lower),
+                                                      bed + depth * 0.5 * (lower + upper)};
             }
         }
     }
@@ -3276,8 +3277,7 @@ std::vector<std::vector<double>> timeo_lines() {
 }
 
 bool temperature_run(const Setting& s) {
-    return s.transient && !s.twodim && s.control.value("F 49", 0, 0.0) == 1.0 &&
-           s.series.monitored;
+    return s.transient && !s.twodim && s.control.value("F 49", 0, 0.0) == 1.0 && s.series.monitored;
 }
 
 // TEMPERATURE, the start field: every monitored cell starts at the temperature that G 40
@@ -3385,8 +3385,7 @@ void check_heat_balance(const Setting& s, const std::vector<std::vector<double>>
                 continue;
             }
             // The cell's cross-section: its volume over its length along the channel.
-            const double length =
-                grid.at({point.i, point.j}).x - grid.at({point.i - 1, point.j}).x;
+            const double length = grid.at({point.i, point.j}).x - grid.at({point.i - 1, point.j}).x;
             const double area = cell->second.volume / std::max(length, 1e-9);
             flux += rows[n][p + 1] * area;
             carried += rows[n][p + 1] * area * rows[n][t + 1];
@@ -4188,9 +4187,9 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_refined(c, findings);
         } else if (c.compare == Compare::FedInflow) {
             compare_fed_inflow(c, s, findings);
-        } else if (c.compare == Compare::ReferencePoint) {
+        } else if (c.compare == Compare::Reference) {
             compare_reference_point(c, s, findings);
-        } else if (c.compare == Compare::StartSurface) {
+        } else if (c.compare == Compare::Unmoved) {
             compare_start_surface(c, findings);
         }
         compare_boxes_halved_step(c, s, findings);
