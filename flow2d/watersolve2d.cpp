@@ -244,6 +244,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surface_fixed() &&
         koordinaformat == 1) {
         flowroutines.freesurface();
+        surfaceupdated = true;
     }
     bedshear_from_levels2d();
     // The water-level updates advance the simulated time of a stand-alone transient run by one

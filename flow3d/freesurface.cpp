@@ -688,7 +688,6 @@ void freesurface() {
     const double convergence = surface_convergence(ref);
     double mindepth = 0.0;
     surfacesettled = surfacecriterion > convergence;
-    surfaceupdated = true;
     if (surfacesettled) {
         boogie_printf("Surface not updated, Convergence = %lf\n", convergence);
     } else {

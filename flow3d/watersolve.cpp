@@ -319,6 +319,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (is_multiple(IterCount, surfaceinterval) && IterCount > 0 && resmax < surfaceres &&
         surface_fixed() && koordinaformat == 1) {
         flowroutines.freesurface();
+        surfaceupdated = true;
     }
 
     if (run_is_transient() && resmax < innercriterion) {
