@@ -196,9 +196,6 @@ void log_continuity_error() {
 
 enum class OuterEnd { next, stop };
 
-// The periodic surface update has moved the surface in this run (periodic_surface_asked).
-bool surfacemoved2d = false;
-
 // The field test of the moving surface, kept from one time step to the next
 // (a bed-change loop calls WaterSolve2D once per time step, and its run starts at iteration 1).
 SurfaceWatch surfacewatch2d;
@@ -225,7 +222,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         writekoordina();
     }
     if (largest.value < convcriterion && !run_is_transient() &&
-        !(periodic_surface_asked() && !(surfacemoved2d && surfacesettled))) {
+        !(periodic_surface_asked() && !(surfaceupdated && surfacesettled))) {
         if (!field_carries_water(0, 0)) {
             WaterBusy = 0;
             return OuterEnd::stop;
@@ -247,7 +244,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     if (is_multiple(it, surfaceinterval) && largest.value < surfaceres && surface_fixed() &&
         koordinaformat == 1) {
         flowroutines.freesurface();
-        surfacemoved2d = true;
+        surfaceupdated = true;
     }
     bedshear_from_levels2d();
     // The water-level updates advance the simulated time of a stand-alone transient run by one
@@ -330,7 +327,7 @@ void WaterSolve2D() {
     // A run whose water level is moved by continuity (F 36 = 1) solves no pressure correction
     // and keeps this defect.
     continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
-    surfacemoved2d = false;
+    surfaceupdated = false;
     surfacesettled = false;
     if (SedMethod <= 0 || it <= 1) {
         surfacewatch2d = SurfaceWatch{};

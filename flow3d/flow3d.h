@@ -84,6 +84,10 @@ void freesurface(); // from the pressure field; sets GridChanged
 // convergence measure below F 142) and moved no level, false when it moved the surface. A steady
 // run with the periodic update converges only on a settled surface.
 extern bool surfacesettled;
+// The periodic update of K 1 was made in this run, settled or not: set where either flow calls
+// it, cleared as a run starts. The three-dimensional and the depth-averaged flow share the flag,
+// so that a run that reached its iteration limit says truly whether its update was made.
+extern bool surfaceupdated;
 void waterlevel3d(); // by cell continuity (F 36 = 1)
 // The time a transient step solves for, s: the end of the coming step (simtime + timestep) in
 // a stand-alone run, simtime in a bed-change loop, which advances it before its flow step. The

@@ -37,6 +37,7 @@
 #include <cstdio>
 
 bool surfacesettled = false;
+bool surfaceupdated = false;
 
 namespace {
 

@@ -233,9 +233,6 @@ Largest largest_residual(int lastequation) {
     return largest;
 }
 
-// The periodic surface update has moved the surface in this run (periodic_surface_asked).
-bool surfacemoved = false;
-
 // The field test of the moving surface, kept from one time step to the next:
 // a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
 SurfaceWatch surfacewatch;
@@ -286,7 +283,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     // last update found the levels where the pressure puts them (F 142) and moved nothing.
     // The first updates of a river move its surface by decimetres; a run that stopped after
     // one of them kept levels and a superelevation that its own pressure did not support.
-    const bool surfacepending = periodic_surface_asked() && !(surfacemoved && surfacesettled);
+    const bool surfacepending = periodic_surface_asked() && !(surfaceupdated && surfacesettled);
     if (!diverged && !run_is_transient() && resmax < convcriterion && !surfacepending) {
         if (F174a < 0 && extraiter < -F174a) {
             extraiter++;
@@ -322,7 +319,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (is_multiple(IterCount, surfaceinterval) && IterCount > 0 && resmax < surfaceres &&
         surface_fixed() && koordinaformat == 1) {
         flowroutines.freesurface();
-        surfacemoved = true;
+        surfaceupdated = true;
     }
 
     if (run_is_transient() && resmax < innercriterion) {
@@ -451,10 +448,10 @@ void debug_dump(int eq) {
 // before the first update keeps the start surface of the backwater computation: its levels are
 // no answer of the three-dimensional flow, and the run says so.
 void report_surface_unmoved() {
-    if (!periodic_surface_asked() || (surfacemoved && surfacesettled)) {
+    if (!periodic_surface_asked() || (surfaceupdated && surfacesettled)) {
         return;
     }
-    if (surfacemoved) {
+    if (surfaceupdated) {
         notice("The water surface had not settled: the last periodic update of K 1 still moved "
                "it (its convergence measure above %g, F 142); more iterations let the updates "
                "settle it",
@@ -590,7 +587,7 @@ void WaterSolve() {
         start_walltime();
     }
     Largest largest{0.0, EQ_U, false};
-    surfacemoved = false;
+    surfaceupdated = false;
     surfacesettled = false;
     if (SedMethod <= 0 || iterstart <= 1) {
         surfacewatch = SurfaceWatch{};

@@ -70,6 +70,10 @@ enum class Compare {
     // The reach of uniform flow on the levels of its base: the finer grid's velocity profile and
     // shear velocity.
     CoarserLevels,
+    Reference, // the same case without G 6 and its start surface: the surface settles to
+               // the same shape, and the reference point of G 6 keeps its start level
+    Unmoved,   // the start surface: a periodic update waiting for the residual limit of G 6
+               // never moves it
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -97,6 +101,7 @@ enum Check : unsigned {
     KPROFILE = 1u << 20,       // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
     WALLLAW = 1u << 21,        // uniform flow: the log layer against the law of its roughness
     SUPERELEVATION = 1u << 22, // a bend: the surface rises at the outer bank by U^2 B / (g R)
+    TEMPERATURE = 1u << 23,    // F 49: the start field of G 40 and the heat balance of the reach
     TRANSPORT = 1u << 24,      // a sand reach: the load against the closed form of F 10
     FIXEDBED = 1u << 25,       // no bed below the non-erodible bed of F 41 or F 42
     WIND = 1u << 28,           // a cross wind: the set-up across against the published stress
@@ -164,6 +169,11 @@ struct SweepCase {
             c.unchecked = checks | CONVERGENCE;
             c.says = "Not converged";
         });
+    }
+    // What standard error must hold beyond the row's outcome (after .unconverged: in place of
+    // "Not converged", a more telling text of the same ending).
+    SweepCase saying(const char* text) const {
+        return with([&](SweepCase& c) { c.says = text; });
     }
     SweepCase against(Compare how) const {
         return with([&](SweepCase& c) { c.compare = how; });

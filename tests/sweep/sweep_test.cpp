@@ -160,6 +160,18 @@ const char* const OUTPUT_FILE =
     "an output mode that writes its own file in place of `result`: the flow checks have no "
     "`result` to read; the velocities, k, pressure, levels and positions of the file are held "
     "to the `result` and koosurf of the plain run of the same case";
+const char* const PERIODIC_UPDATE_WAITS =
+    "the periodic update of K 1 waits for the largest residual to fall below G 6's fifth value; "
+    "at 1e-7 it does not within 120 iterations in 3D (the residuals fall to 2e-6 by the update "
+    "of the 100th) and 70 depth-averaged (1.5e-6 by the 50th), so the run keeps its start surface "
+    "and, asking for an update that "
+    "never came, is not accepted as converged: the row shows that the surface stays as laid, "
+    "and leaves out the convergence and the free surface of an update";
+
+const char* const PERIODIC_UPDATE_UNSETTLED =
+    "a periodic update made 20 iterations before K 1 ends moves the surface by a millimetre, "
+    "and the flow under it has not caught up: the run says that its surface had not settled, "
+    "and leaves out the convergence and the free surface of a settled update";
 
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
@@ -192,6 +204,31 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 const char* const SILT = "S 1 0.00002 0.0003";
 // The 1:1 bank channel fed at a volume fraction of 0.001.
 const char* const BANK_INFLOW = "I 0 1.5 1.5 1.0 1.0 0.001\nI 1000 1.5 1.5 1.0 1.0 0.001\n";
+
+// Water at 20 degrees flowing into the channel, its start field stratified by G 40: every cell's
+// temperature monitored, and the velocity of the outflow cells (the channel's 20 x 6 x 5 cells).
+std::string heat_series() {
+    std::string points;
+    int count = 0;
+    for (int i = 2; i <= 21; i++) {
+        for (int j = 2; j <= 7; j++) {
+            for (int k = 2; k <= 6; k++) {
+                points += "t " + std::to_string(i) + " " + std::to_string(j) + " " +
+                          std::to_string(k) + "\n";
+                count++;
+                if (i == 21) {
+                    points += "u 21 " + std::to_string(j) + " " + std::to_string(k) + "\n";
+                    count++;
+                }
+            }
+        }
+    }
+    return "I 0 1.5 1.5 -1 -1 20.0\nI 1000 1.5 1.5 -1 -1 20.0\nO 0 " + std::to_string(count) +
+           "\n" + points;
+}
+const std::string HEAT_SERIES = heat_series();
+// A start field warmer at the bed than at the surface, linear in two pieces.
+#define TEMPERATURE_PROFILE "F 49 1\nG 40 3 1.5 10.0 0.6 12.0 -0.5 14.0\n"
 
 const SweepCase CASES[] = {
     // ---- The bundled projects as they are ----
@@ -988,6 +1025,39 @@ const SweepCase CASES[] = {
     S{"W1DecimalCommaManning", B::Channel, "-G 7\nW 1 40,5 1.5 1.0"}.refused("W 1"),
     S{"W1TooFewValues", B::Channel, "-G 7\nW 1 40.0 2.5"}.refused("W 1"),
     S{"K3DecimalComma", B::Channel, "K 3 0,9 0.9 0.9 0.2 0.9 0.7"}.refused("K 3"),
+
+    // ---- Options that read files of their own: F 49 with G 40 and the timei temperature ----
+    // Transient, the surface as laid (F 36 0): the start field against the G 40 profile, and
+    // the heat the 20-degree inflow brings against what the cells gain.
+    S{"F49TemperatureInflow", B::Channel, TEMPERATURE_PROFILE "F 33 1.0 5\nK 1 20 10000\nF 36 0"}
+        .series(HEAT_SERIES.c_str()),
+    S{"F49TemperatureInflowShortSteps", B::Channel,
+      TEMPERATURE_PROFILE "F 33 0.5 5\nK 1 30 10000\nF 36 0"}
+        .series(HEAT_SERIES.c_str()),
+
+    // ---- G 6: the reference point and relaxation of the surface update, its residual limit ----
+    // The surface from the pressure (F 36 2, and the periodic update of K 1) settles to the same
+    // shape wherever the reference point lies, and that point keeps its start level.
+    S{"G6ReferencePointUpstream", B::Channel, "F 36 2\nG 6 3 4 1 1.0 0.01"}.against(
+        Compare::Reference),
+    S{"G6ReferencePointBank", B::Channel, "F 36 2\nG 6 11 1 1 1.0 0.01"}.against(
+        Compare::Reference),
+    S{"G6HalfRelaxation", B::Channel, "F 36 2\nG 6 21 4 1 0.5 0.01"}.against(Compare::Reference),
+    S{"G6ReferencePointUpstreamDepthAveraged", B::Channel2D, "F 36 2\nG 6 3 4 1 1.0 0.01"}.against(
+        Compare::Reference),
+    S{"G6PeriodicReferencePointUpstream", B::Channel, "K 1 4000 50\nG 6 3 4 1 1.0 0.01"}.against(
+        Compare::Reference),
+    S{"G6PeriodicUpdateWaits", B::Channel, "K 1 120 50\nG 6 21 4 1 1.0 1e-7"}
+        .unconverged(PERIODIC_UPDATE_WAITS, SURFACEUPDATE)
+        .against(Compare::Unmoved),
+    S{"G6PeriodicUpdateWaitsDepthAveraged", B::Channel2D, "K 1 70 50\nG 6 21 4 1 1.0 1e-7"}
+        .unconverged(PERIODIC_UPDATE_WAITS, SURFACEUPDATE)
+        .against(Compare::Unmoved),
+    // The depth-averaged flow falls below the limit by the 100th iteration: its update moves
+    // the surface, which has not settled when the run ends 20 iterations later.
+    S{"G6PeriodicUpdateUnsettledDepthAveraged", B::Channel2D, "K 1 120 50\nG 6 21 4 1 1.0 1e-7"}
+        .unconverged(PERIODIC_UPDATE_UNSETTLED, SURFACEUPDATE)
+        .saying("had not settled"),
 };
 
 class OptionSweep : public ::testing::TestWithParam<SweepCase> {};

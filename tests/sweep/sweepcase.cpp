@@ -4205,6 +4205,228 @@ void check_outcome(const SweepCase& c, const RunOutcome& r, Findings& findings) 
     }
 }
 
+// ---- Water temperature (F 49 with the G 40 profile and the temperature of the timei rows) ----
+
+// The cells of the grid of koosurf with their volume (m3) and centre level (m): the plan area
+// of the four corner points and their mean depth, shared among the levels by G 3 (percent of
+// the depth from the bed), as the columns are laid. F 36 0 keeps the grid as it was laid.
+struct CellShape {
+    double volume = 0.0, centre = 0.0;
+};
+
+std::map<std::tuple<int, int, int>, CellShape> cell_shapes(const Setting& s, const Grid& grid) {
+    std::map<std::tuple<int, int, int>, CellShape> cells;
+    const auto g3 = s.control.all("G 3");
+    if (g3.empty() || grid.empty()) {
+        return cells;
+    }
+    const std::vector<double>& share = g3.back();
+    const int X = grid.rbegin()->first.first;
+    const int Y = grid.rbegin()->first.second;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            const GridPoint& a = grid.at({i - 1, j - 1});
+            const GridPoint& b = grid.at({i, j - 1});
+            const GridPoint& c = grid.at({i, j});
+            const GridPoint& d = grid.at({i - 1, j});
+            const double area =
+                0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+            const double bed = 0.25 * (a.bed + b.bed + c.bed + d.bed);
+            const double depth = 0.25 * (a.level + b.level + c.level + d.level) - bed;
+            for (std::size_t k = 2; k <= share.size(); k++) {
+                const double lower = share[k - 2] / 100.0, upper = share[k - 1] / 100.0;
+                cells[{i, j, static_cast<int>(k)}] = {area * depth * (upper - lower),
+                                                      bed + depth * 0.5 * (lower + upper)};
+            }
+        }
+    }
+    return cells;
+}
+
+// The temperature of a level in the G 40 pairs (highest level first), linear between them and
+// that of the end pair beyond them.
+double g40_temperature(const std::vector<double>& g40, double level) {
+    const int pairs = static_cast<int>(g40.empty() ? 0 : g40[0]);
+    if (pairs < 1 || g40.size() < static_cast<std::size_t>(1 + 2 * pairs)) {
+        return NAN;
+    }
+    auto z = [&](int n) { return g40[1 + 2 * n]; };
+    auto t = [&](int n) { return g40[2 + 2 * n]; };
+    if (level >= z(0)) {
+        return t(0);
+    }
+    for (int n = 0; n + 1 < pairs; n++) {
+        if (z(n + 1) <= level && level < z(n)) {
+            const double r = (level - z(n + 1)) / (z(n) - z(n + 1));
+            return r * t(n) + (1.0 - r) * t(n + 1);
+        }
+    }
+    return t(pairs - 1);
+}
+
+// The monitored lines of timeo: time and the values in the order of the O set's points.
+std::vector<std::vector<double>> timeo_lines() {
+    std::vector<std::vector<double>> rows;
+    for (const std::string& line : lines_of(read_file("timeo"))) {
+        std::istringstream in(line);
+        std::vector<double> row;
+        double v = 0.0;
+        while (in >> v) {
+            row.push_back(v);
+        }
+        if (!row.empty()) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+bool temperature_run(const Setting& s) {
+    return s.transient && !s.twodim && s.control.value("F 49", 0, 0.0) == 1.0 && s.series.monitored;
+}
+
+// TEMPERATURE, the start field: every monitored cell starts at the temperature that G 40
+// gives at its centre level (the first timeo line holds the start field). The profile is laid
+// once, before the flow: a cell that takes the temperature of another level, of the wrong pair,
+// or the weights of its pair the other way round misses it by a share of the profile's range.
+// Tolerance: 1e-3 degrees, the seven digits of timeo and the millimetres of koosurf's levels
+// times the gradient of the profile.
+constexpr double PROFILE_TOLERANCE = 1e-3; // degrees
+
+void check_start_temperature(const Setting& s, const std::vector<std::vector<double>>& rows,
+                             const std::map<std::tuple<int, int, int>, CellShape>& cells,
+                             Findings& findings) {
+    const auto g40 = s.control.all("G 40");
+    if (g40.empty()) {
+        return;
+    }
+    double largest = 0.0;
+    std::string at;
+    for (std::size_t p = 0; p < s.series.points.size(); p++) {
+        const auto& point = s.series.points[p];
+        const auto cell = cells.find({point.i, point.j, point.k});
+        if (point.letter != 't' || cell == cells.end()) {
+            continue;
+        }
+        const double given = g40_temperature(g40.back(), cell->second.centre);
+        const double d = rows[0].size() > p + 1 ? std::fabs(rows[0][p + 1] - given) : INFINITY;
+        if (!(d <= largest)) {
+            largest = d;
+            at = fmt("(%.0f, %.0f, ", point.i, point.j) + fmt("%.0f)", point.k) +
+                 fmt(" at %.3f m", cell->second.centre) + fmt(" starts %.4g", d) +
+                 fmt(" degrees off the G 40 profile's %.4g", given);
+        }
+    }
+    if (!(largest <= PROFILE_TOLERANCE)) {
+        findings.push_back("cell " + at);
+    }
+}
+
+// TEMPERATURE, the heat balance of the reach: the heat that the water of the cells gains from
+// the first timeo line to the last equals the heat that the inflow brings at the temperature of
+// the timei rows less what the outflow takes, summed over the steps between them (implicit in
+// time: the outflow of a step at the temperature of its end, the next line):
+//     sum V (T_end - T_start) = sum over steps dt (Q T_in - Q T_out),
+// T_out the outflow cells' temperatures weighted by their velocity and area. Bed, banks and
+// surface exchange no heat. Tolerance: 2 % of the heat the inflow brings over the start field,
+// Q t (T_in - T_start), for the flux of cells taken from their centre velocity and the inner
+// iterations of each step; heat made or lost in the cells, an inflow that keeps the start
+// temperature, or a storage term of the wrong size misses it by a multiple.
+constexpr double HEAT_BALANCE_SHARE = 0.02;
+
+void check_heat_balance(const Setting& s, const std::vector<std::vector<double>>& rows,
+                        const std::map<std::tuple<int, int, int>, CellShape>& cells,
+                        const Grid& grid, Findings& findings) {
+    const TimeSeries& series = s.series;
+    double inflowtemperature = NAN;
+    for (const std::string& line : lines_of(read_file("timei"))) {
+        std::istringstream in(line);
+        std::string letter;
+        double t = 0.0, q0 = 0.0, q1 = 0.0, z1 = 0.0, z2 = 0.0, temperature = 0.0;
+        if ((in >> letter) && letter == "I" && (in >> t >> q0 >> q1 >> z1 >> z2 >> temperature)) {
+            if (!std::isnan(inflowtemperature) && temperature != inflowtemperature) {
+                findings.push_back("the heat balance needs one inflow temperature in timei");
+                return;
+            }
+            inflowtemperature = temperature;
+        }
+    }
+    const int X = grid.rbegin()->first.first;
+    double heat = 0.0, inflowheat = 0.0;
+    std::size_t counted = 0;
+    for (std::size_t p = 0; p < series.points.size(); p++) {
+        const auto& point = series.points[p];
+        const auto cell = cells.find({point.i, point.j, point.k});
+        if (point.letter != 't' || cell == cells.end()) {
+            continue;
+        }
+        counted++;
+        heat += cell->second.volume * (rows.back()[p + 1] - rows.front()[p + 1]);
+    }
+    if (counted != cells.size() || rows.size() < 3) {
+        findings.push_back(fmt("the heat balance needs the temperature of every cell (%.0f of ",
+                               static_cast<double>(counted)) +
+                           fmt("%.0f monitored) over two steps at least", cells.size()));
+        return;
+    }
+    double outflowheat = 0.0;
+    for (std::size_t n = 1; n < rows.size(); n++) {
+        const double dt = rows[n][0] - rows[n - 1][0];
+        const double q = series.at(rows[n][0]).inflow;
+        double flux = 0.0, carried = 0.0;
+        for (std::size_t p = 0; p < series.points.size(); p++) {
+            const auto& point = series.points[p];
+            if (point.letter != 'u' || point.i != X) {
+                continue;
+            }
+            const auto cell = cells.find({point.i, point.j, point.k});
+            std::size_t t = 0;
+            while (t < series.points.size() &&
+                   !(series.points[t].letter == 't' && series.points[t].i == point.i &&
+                     series.points[t].j == point.j && series.points[t].k == point.k)) {
+                t++;
+            }
+            if (cell == cells.end() || t == series.points.size()) {
+                continue;
+            }
+            // The cell's cross-section: its volume over its length along the channel.
+            const double length = grid.at({point.i, point.j}).x - grid.at({point.i - 1, point.j}).x;
+            const double area = cell->second.volume / std::max(length, 1e-9);
+            flux += rows[n][p + 1] * area;
+            carried += rows[n][p + 1] * area * rows[n][t + 1];
+        }
+        if (!(flux > 0.0)) {
+            findings.push_back("the heat balance needs the velocity of every outflow cell");
+            return;
+        }
+        inflowheat += dt * q * inflowtemperature;
+        outflowheat += dt * q * carried / flux;
+    }
+    const double gain = inflowheat - outflowheat;
+    if (!(std::fabs(heat - gain) <= HEAT_BALANCE_SHARE * std::fabs(gain))) {
+        findings.push_back(fmt("heat balance: the cells gain %.5g m3 K", heat) +
+                           fmt(" from %.1f s", rows.front()[0]) +
+                           fmt(" to %.1f s; the inflow", rows.back()[0]) +
+                           fmt(" at %.4g degrees", inflowtemperature) +
+                           fmt(" less the outflow brings %.5g m3 K", gain));
+    }
+}
+
+void check_temperature(const Setting& s, Findings& findings) {
+    if (!temperature_run(s)) {
+        return;
+    }
+    const Grid grid = read_koosurf();
+    const auto cells = cell_shapes(s, grid);
+    const auto rows = timeo_lines();
+    if (cells.empty() || rows.empty()) {
+        findings.push_back("no koosurf, G 3 or timeo for the temperature");
+        return;
+    }
+    check_start_temperature(s, rows, cells, findings);
+    check_heat_balance(s, rows, cells, grid, findings);
+}
+
 Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
     Findings findings;
     check_outcome(c, r, findings);
@@ -4229,6 +4451,9 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
         check_fixed_bed(s, findings);
     }
     check_flow_options(c, s, findings);
+    if (!(c.unchecked & TEMPERATURE)) {
+        check_temperature(s, findings);
+    }
     return findings;
 }
 
@@ -5295,6 +5520,115 @@ void compare_fed_inflow(const SweepCase& c, const Setting& s, Findings& findings
     }
 }
 
+// ---- The reference point and the residual limit of the surface update (G 6) ----
+
+// The grid-point levels of the case run again in a subdirectory with further changes.
+Grid koosurf_of_variant(const SweepCase& c, const std::string& directory, const std::string& extra,
+                        Findings& findings) {
+    run_variant(c, directory, extra, findings);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(home / directory);
+    const Grid grid = read_koosurf();
+    std::filesystem::current_path(home);
+    return grid;
+}
+
+// The surface that the run starts from: the case for one iteration under a surface that stays.
+Grid start_surface(const SweepCase& c, Findings& findings) {
+    return koosurf_of_variant(c, "start", "F 36 0\nK 1 1 100000", findings);
+}
+
+// The pressure of the top cells fixes the surface only relative to one point: the update sets
+// every level from its pressure excess over the reference point's, and the reference point
+// keeps the level it started with. Wherever G 6 puts that point, the settled surface has the
+// same shape: the levels less the level of the reference point agree with those of the run
+// without G 6 (whose reference point is the middle of the outlet) within a tenth of the fall of
+// the surface along the channel (5 mm here). The surface moving after every iteration (F 36 2)
+// settles 1.5 mm higher or lower with another reference point, and a depth that differs by that
+// much changes the friction slope by a few tenths of a millimetre over the reach; the levels of
+// the last two cross-sections, where the pressure of the outflow end bends the surface by a
+// few tenths of a millimetre more, are left out. The reference point itself stands at its
+// start level within 0.1 mm (koosurf is written to the micrometre). A point taken from other
+// indices, or a level measured from another point, moves the reference point off its start
+// level by the difference of the start and the settled surface (1.4 mm at the upstream end
+// here), or bends the shape.
+constexpr double SHAPE_SHARE = 0.1;
+constexpr double REFERENCE_TOLERANCE = 1e-4; // m
+
+void compare_reference_point(const SweepCase& c, const Setting& s, Findings& findings) {
+    const Grid row = read_koosurf();
+    const int i = static_cast<int>(s.control.value("G 6", 0, 0.0));
+    const int j = static_cast<int>(s.control.value("G 6", 1, 0.0));
+    const Grid start = start_surface(c, findings);
+    const Grid plain = koosurf_of_variant(c, "plain", "-G 6", findings);
+    if (row.empty() || start.empty() || plain.empty() || row.count({i, j}) == 0) {
+        findings.push_back("no koosurf of the row, its start or its run without G 6, or no "
+                           "G 6 point in it");
+        return;
+    }
+    const double at = row.at({i, j}).level;
+    if (!(std::fabs(at - start.at({i, j}).level) <= REFERENCE_TOLERANCE)) {
+        findings.push_back(fmt("the reference point (%.0f, ", i) + fmt("%.0f) of G 6 ", j) +
+                           fmt("moved from its start level %.4f m", start.at({i, j}).level) +
+                           fmt(" to %.4f m", at));
+    }
+    const double plainat = plain.at({i, j}).level;
+    const int X = plain.rbegin()->first.first;
+    const int middle = plain.rbegin()->first.second / 2 + 1;
+    const double fall = plain.at({1, middle}).level - plain.at({X, middle}).level;
+    double largest = 0.0;
+    std::string where;
+    for (const auto& [point, p] : row) {
+        if (point.first > X - 2) {
+            continue;
+        }
+        const auto other = plain.find(point);
+        const double d = other == plain.end()
+                             ? INFINITY
+                             : std::fabs((p.level - at) - (other->second.level - plainat));
+        if (!(d <= largest)) {
+            largest = d;
+            where = fmt("(%.0f, ", point.first) + fmt("%.0f)", point.second);
+        }
+    }
+    if (!(largest <= SHAPE_SHARE * std::fabs(fall))) {
+        findings.push_back("the settled surface relative to the reference point differs from "
+                           "the run's without G 6 at grid point " +
+                           where + fmt(" by %.2f mm", 1000.0 * largest) +
+                           fmt(" (fall %.2f mm)", 1000.0 * fall));
+    }
+}
+
+// The periodic update of K 1 waits for the largest residual to fall below G 6's fifth value: a
+// limit that the residuals never reach keeps the start surface to the digit (koosurf's 1e-6 m)
+// whatever the pressure of the top cells says; an update made above the limit moves the
+// levels by millimetres at least (the backwater start lies that far from the pressure levels).
+constexpr double START_SURFACE_TOLERANCE = 2e-6; // m
+
+void compare_start_surface(const SweepCase& c, Findings& findings) {
+    const Grid row = read_koosurf();
+    const Grid start = start_surface(c, findings);
+    if (row.empty() || start.empty()) {
+        findings.push_back("no koosurf of the row or of its start");
+        return;
+    }
+    double largest = 0.0;
+    std::string where;
+    for (const auto& [point, p] : row) {
+        const auto other = start.find(point);
+        const double d = other == start.end() ? INFINITY : std::fabs(p.level - other->second.level);
+        if (!(d <= largest)) {
+            largest = d;
+            where = fmt("(%.0f, ", point.first) + fmt("%.0f)", point.second);
+        }
+    }
+    if (!(largest <= START_SURFACE_TOLERANCE)) {
+        findings.push_back("the surface moved although the residual never fell below G 6's "
+                           "limit: grid point " +
+                           where + fmt(" by %.3f mm", 1000.0 * largest));
+    }
+}
+
 } // namespace
 
 // The two blocks mirrored about y = 1.5 m (BranchRight) against the blocks as laid (Branch): the
@@ -5451,6 +5785,10 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_finished_grid(c, s, findings);
         } else if (c.compare == Compare::CoarserLevels) {
             compare_coarser_levels(c, s, findings);
+        } else if (c.compare == Compare::Reference) {
+            compare_reference_point(c, s, findings);
+        } else if (c.compare == Compare::Unmoved) {
+            compare_start_surface(c, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
