@@ -112,16 +112,6 @@ int timei_row(double t, bool strict) {
     return ntimei - 1;
 }
 
-// Mass flux (kg/s) through the i-face of grid line `face` with the velocities of column `cell`.
-double end_flux(int face, int cell) {
-    double flux = 0.0;
-    for (int j = 2; j <= ynumber; j++) {
-        flux += WATER_DENSITY * areai[face][j][0] *
-                (xvel[cell][j][0] * normi[face][j][0] + yvel[cell][j][0] * normi[face][j][1]);
-    }
-    return flux;
-}
-
 void scale_section(int i, double ratio) {
     for (int j = 2; j <= ynumber; j++) {
         xvel[i][j][0] *= ratio;
@@ -171,19 +161,16 @@ void waterlevel2d() {
             hold_outflow_level(heldlevel, MIN_CORNER_DEPTH, true);
         }
     }
-    const double stepoutflow = levelheld ? held_outflow(true) : 0.0; // kg/s
-    double fluxbefore = 0.0;
-    for (int j = 2; j <= ynumber; j++) {
-        fluxbefore += flow1[1][j][0];
-    }
+    const double stepoutflow = levelheld ? section_flux(xnumber, true) : 0.0; // kg/s
+    const double fluxbefore = section_flux(1, true);
     flowroutines.metric();
     flowroutines.multiblock_setup();
     if (!boogie_available()) {
         set_statustext("cannot open file 'boogie'");
         noruk_exit(ExitStatus::project_file);
     }
-    const double fluxin = end_flux(1, 1);
-    const double fluxout = end_flux(xnumber, xnumber + 1);
+    const double fluxin = end_discharge(1, 1, true);
+    const double fluxout = end_discharge(xnumber, xnumber + 1, true);
     double ratio = safe_ratio(fluxbefore, fluxin);
     int s = -1;
     if (timei_rows()) {

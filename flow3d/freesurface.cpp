@@ -565,12 +565,7 @@ double end_discharge(int i, int iv, bool depthaveraged) {
 void keep_inflow_shares(double wanted, bool depthaveraged) {
     const int klo = depthaveraged ? 0 : 2;
     const int khi = depthaveraged ? 0 : znumber;
-    double before = 0.0; // kg/s through the inflow faces of the old grid
-    for (int j = 2; j <= ynumber; j++) {
-        for (int k = klo; k <= khi; k++) {
-            before += flow1[1][j][k];
-        }
-    }
+    const double before = section_flux(1, depthaveraged); // kg/s through the old inflow faces
     for (int j = 2; j <= ynumber; j++) {
         for (int k = klo; k <= khi; k++) {
             const double face = WATER_DENSITY * areai[1][j][k] *
@@ -733,16 +728,16 @@ void hold_outflow_faces(double level, bool depthaveraged) {
     }
 }
 
-double held_outflow(bool depthaveraged) {
+double section_flux(int i, bool depthaveraged) {
     const int klo = depthaveraged ? 0 : 2;
     const int khi = depthaveraged ? 0 : znumber;
-    double outflow = 0.0; // kg/s
+    double flux = 0.0; // kg/s
     for (int j = 2; j <= ynumber; j++) {
         for (int k = klo; k <= khi; k++) {
-            outflow += flow1[xnumber][j][k];
+            flux += flow1[i][j][k];
         }
     }
-    return outflow;
+    return flux;
 }
 
 // ---- The update ----

@@ -125,14 +125,15 @@ void hold_outflow_level(double level, double mindepth, bool depthaveraged);
 // inflow.
 void hold_outflow_faces(double level, bool depthaveraged);
 
-// What passed the outflow face in the step (kg/s) under a held outflow level: the outflow
-// faces as hold_outflow_faces left them, before the face fluxes are rebuilt on the moved grid.
-// The outflow of the next step is again that of the flow (the last cross-section copied to the
-// ghosts): carried into the velocities of the last cross-section, the water the held level
-// sends out would drive the outflow without a pressure gradient behind it, and a short reach
-// of three inner iterations a step swings without settling (a third of its discharge after
-// 40 s).
-double held_outflow(bool depthaveraged);
+// Discharge (kg/s) through the faces flow1 of grid line i, over k = 2..znumber or the column
+// face k = 0: the face fluxes of the step before the update rebuilds them on the moved grid.
+// Under a held outflow level, section_flux(xnumber) is what passed the outflow face in the step
+// (the faces as hold_outflow_faces left them). The outflow of the next step is again that of
+// the flow (the last cross-section copied to the ghosts): carried into the velocities of the
+// last cross-section, the water the held level sends out would drive the outflow without a
+// pressure gradient behind it, and a short reach of three inner iterations a step swings
+// without settling (a third of its discharge after 40 s).
+double section_flux(int i, bool depthaveraged);
 
 // Plan area (m2) that grid point (p, q) holds of the water: a quarter of every open interior
 // cell around it.

@@ -443,12 +443,7 @@ void waterlevel3d() {
         }
     }
 
-    double inflowold = 0.0;
-    for (int j = 2; j <= ynumber; j++) {
-        for (int k = 2; k <= top; k++) {
-            inflowold += flow1[1][j][k];
-        }
-    }
+    const double inflowold = section_flux(1, false);
     // A level the series holds at the inflow end replaces the friction level there.
     double inflowlevel = 0.0;
     if (!(series && F107switch == 0 &&
@@ -456,7 +451,7 @@ void waterlevel3d() {
         inflow_friction_level();
     }
     const bool levelheld = series && impose_series_levels(mindepth);
-    const double stepoutflow = levelheld ? held_outflow(false) : 0.0; // kg/s
+    const double stepoutflow = levelheld ? section_flux(xnumber, false) : 0.0; // kg/s
 
     flowroutines.metric();
     flowroutines.multiblock_setup();

@@ -405,7 +405,7 @@ TEST(WaterLevel, HeldOutflowFacesPassWhatTheEndColumnsDoNotKeep) {
             kept += WATER_DENSITY * move * planarea[xnumber][j] / timestep;
         }
         hold_outflow_faces(top(xnumber, 3) + move, false);
-        EXPECT_NEAR(held_outflow(false), inflow - kept, 1e-6 * inflow) << move;
+        EXPECT_NEAR(section_flux(xnumber, false), inflow - kept, 1e-6 * inflow) << move;
         for (int j = 2; j <= ynumber; j++) {
             double outflow = 0.0; // kg/s, column (xnumber, j)
             for (int k = 2; k <= znumber; k++) {
