@@ -2057,7 +2057,8 @@ void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
 
 // The checks of uniform flow in order, on the reach of uniform flow. The column and the
 // momentum balance must be there: a reach whose files do not give them fails.
-void check_uniform_flow(const Setting& s, const FlowRun& f, unsigned skip, Findings& findings) {
+void check_uniform_flow(const Setting& s, const FlowRun& f, unsigned long long skip,
+                        Findings& findings) {
     if (!s.uniform || (skip & (EDDY | KPROFILE | WALLLAW)) == (EDDY | KPROFILE | WALLLAW)) {
         return;
     }
@@ -2294,7 +2295,7 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
     f.inflow = RHO * s.inflow;
     f.meanspeed = s.inflow / std::max(f.g.area(), 1e-9);
     f.moving = s.transient && s.surfacemode >= 1 && s.surfacemode <= 3;
-    const unsigned skip = c.unchecked;
+    const unsigned long long skip = c.unchecked;
 
     if (!(skip & LEVELS)) {
         check_levels(s, f, findings);
@@ -3816,7 +3817,7 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
 }
 
 // The sediment checks in order, for a run whose step S ran.
-void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
+void check_sediment(const Setting& s, unsigned long long skip, Findings& findings) {
     if (!s.sediment) {
         return;
     }
