@@ -205,6 +205,13 @@ struct SweepCase {
     }
 };
 
-// Runs one case in the working directory (a fresh project directory) and returns what it
-// found wrong: an empty list when the case meets its outcome and every check holds.
-std::vector<std::string> run_sweep_case(const SweepCase& c);
+// What a case found wrong (empty when it meets its outcome and every check holds), and the
+// checks that judged it, by the names of `Check` (and OUTCOME, STEPINFLOW, STILLBED, OUTPUTFILE
+// and the Compare kinds in capitals).
+struct SweepVerdict {
+    std::vector<std::string> findings;
+    std::vector<std::string> checks;
+};
+
+// Runs one case in the working directory (a fresh project directory).
+SweepVerdict run_sweep_case(const SweepCase& c);
