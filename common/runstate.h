@@ -19,6 +19,11 @@ extern std::atomic<int> PauseFlag;    // data set F 156; 3 makes WaterSolve wait
 extern std::atomic<int> abortflag;    // a calculation failed (divergence, continuity, wap)
 extern std::atomic<int> suspinitdone; // batch step I has run the sediment set-up
 extern std::atomic<long> IterCount;   // outer-iteration counter of the flow computation
+// Raised while a bed-change loop of F 37 1 or 2 runs its one outer iteration of the flow per
+// time step: that flow continues the loop's counter and leaves the ending of the run to the
+// loop. A flow of its own (step W or D, the menu) runs its K 1 iterations from 1 and says how
+// it ended whatever F 37 holds for a later sediment step.
+extern std::atomic<int> bedchangestep;
 // The face fluxes of the last water-flow computation are the depth-averaged ones (level 0 of
 // flow1, flow2): set by the depth-averaged computation, cleared by the three-dimensional one.
 extern std::atomic<int> depthaveragedflow;

@@ -33,7 +33,7 @@ const MonitorSet& started_monitor_set() {
 } // namespace
 
 void timeo_line2d() {
-    if (ntimeo <= 0 || SedMethod != 0 || !is_multiple(IterCount, timeointerval) ||
+    if (ntimeo <= 0 || bedchangestep != 0 || !is_multiple(IterCount, timeointerval) ||
         simtime < monitorsets[0].tstart) {
         return;
     }

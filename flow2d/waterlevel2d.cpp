@@ -131,7 +131,7 @@ void waterlevel2d() {
     if (!boogie_available()) {
         boogie_open_failure(ExitStatus::file_access);
     }
-    if (SedMethod == 0 && surface_by_continuity()) {
+    if (bedchangestep == 0 && surface_by_continuity()) {
         simtime += timestep;
     }
     // The levels of the series at the time the step closes, interpolated between its rows as

@@ -259,7 +259,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         flowroutines.freesurface();
         surfacetime = true;
     }
-    if (!surfacetime && SedMethod == 0 && run_is_transient()) {
+    if (!surfacetime && bedchangestep == 0 && run_is_transient()) {
         simtime += timestep;
     }
     if (surface_ran_away(surfacewatch2d)) {
@@ -315,8 +315,8 @@ void WaterSolve2D() {
     levelflowdone = 0;
     initarraysflag = 0;
     timeo_create();
-    long it = SedMethod > 0 ? IterCount.load() : 1;
-    if (run_is_transient() && SedMethod == 0) {
+    long it = bedchangestep != 0 ? IterCount.load() : 1;
+    if (run_is_transient() && bedchangestep == 0) {
         simtime = 0.0;
     }
     // Residuals of equations this run does not solve (w; p' with F 36 = 1; k and epsilon
@@ -329,7 +329,7 @@ void WaterSolve2D() {
     continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
     surfaceupdated = false;
     surfacesettled = false;
-    if (SedMethod <= 0 || it <= 1) {
+    if (bedchangestep == 0 || it <= 1) {
         surfacewatch2d = SurfaceWatch{};
     }
     const bool kepsilon = TurbulenceModel == 0 || TurbulenceModel == 1;
@@ -341,7 +341,7 @@ void WaterSolve2D() {
         IterCount = it;
         progress.step(it - itstart);
         if (it > MaxIter) {
-            if (SedMethod == 0) {
+            if (bedchangestep == 0) {
                 report_iteration_limit(it - 1);
                 flowroutines.writeres();
             }
@@ -349,7 +349,7 @@ void WaterSolve2D() {
             return;
         }
         itertotal2d++;
-        if (SedMethod == 0) {
+        if (bedchangestep == 0) {
             set_printflag(); // the rule of both frames, F 53 first value
         }
         if (run_is_transient()) {

@@ -475,7 +475,7 @@ void rescale_ends2d(EndFlows& flows) {
 } // namespace
 
 double series_step_time() {
-    return SedMethod > 0 ? simtime : simtime + timestep;
+    return bedchangestep != 0 ? simtime : simtime + timestep;
 }
 
 // The discharges of the I and J rows at the end of the coming step, laid at its start. The
@@ -746,7 +746,7 @@ void freesurface() {
     if (!boogie_available()) {
         boogie_open_failure(ExitStatus::file_access);
     }
-    if (SedMethod == 0 && surface_from_relative_pressure()) {
+    if (bedchangestep == 0 && surface_from_relative_pressure()) {
         simtime += timestep;
     }
     surface_pressure_row();

@@ -110,7 +110,7 @@ bool periodic_surface_asked() {
 
 // A stand-alone run starts its time series afresh.
 void timeo_create() {
-    if (ntimeo <= 0 || SedMethod != 0) {
+    if (ntimeo <= 0 || bedchangestep != 0) {
         return;
     }
     FILE* timeo = std::fopen("timeo", "w");
@@ -121,7 +121,7 @@ void timeo_create() {
 }
 
 void timeo_line() {
-    if (ntimeo <= 0 || SedMethod != 0 || !is_multiple(IterCount, timeointerval)) {
+    if (ntimeo <= 0 || bedchangestep != 0 || !is_multiple(IterCount, timeointerval)) {
         return;
     }
     const MonitorSet& set = current_monitor_set();

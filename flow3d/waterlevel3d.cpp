@@ -424,7 +424,7 @@ void waterlevel3d() {
         length += halfdx[i][ynumber / 2 + 1][top];
     }
     const double mindepth = OUTFLOW_DEPTH_SHARE * length / X;
-    if (SedMethod == 0 && surface_by_continuity()) {
+    if (bedchangestep == 0 && surface_by_continuity()) {
         simtime += timestep;
     }
 

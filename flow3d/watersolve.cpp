@@ -497,7 +497,7 @@ void report_iteration_limit(long iterations) {
 }
 
 void record_convergence(long iterations) {
-    if (SedMethod == 0) {
+    if (bedchangestep == 0) {
         set_endingtext("Solution converged after %ld iteration%s", iterations,
                        iterations == 1 ? "" : "s");
     }
@@ -579,8 +579,8 @@ void WaterSolve() {
         fill_gridlengths();
     }
     timeo_create();
-    const long iterstart = SedMethod > 0 ? IterCount.load() : 1;
-    if (SedMethod == 0) {
+    const long iterstart = bedchangestep != 0 ? IterCount.load() : 1;
+    if (bedchangestep == 0) {
         if (run_is_transient()) {
             simtime = 0.0;
         }
@@ -589,7 +589,7 @@ void WaterSolve() {
     Largest largest{0.0, EQ_U, false};
     surfaceupdated = false;
     surfacesettled = false;
-    if (SedMethod <= 0 || iterstart <= 1) {
+    if (bedchangestep == 0 || iterstart <= 1) {
         surfacewatch = SurfaceWatch{};
     }
     continuity.i = continuity.j = continuity.k = 1;
@@ -600,7 +600,7 @@ void WaterSolve() {
     for (;;) {
         progress.step(IterCount - iterstart);
         if (IterCount > MaxIter) {
-            if (SedMethod == 0) {
+            if (bedchangestep == 0) {
                 report_iteration_limit(IterCount - iterstart);
                 flowroutines.writeres();
             }
@@ -608,7 +608,7 @@ void WaterSolve() {
             return;
         }
         itertotal++;
-        if (SedMethod == 0) {
+        if (bedchangestep == 0) {
             set_printflag();
         }
         if (surface_by_continuity()) {
@@ -678,7 +678,7 @@ void WaterSolve() {
             flowroutines.freesurface();
             surfacetime = surface_from_relative_pressure();
         }
-        if (!surfacetime && SedMethod == 0 && run_is_transient()) {
+        if (!surfacetime && bedchangestep == 0 && run_is_transient()) {
             simtime += timestep;
         }
         // A transient run whose surface moves ends as diverged when its fields show that the

@@ -218,6 +218,10 @@ bool loop_flow_step() {
     }
     // The flow solver stops once its count passes MaxIter: one outer iteration a step.
     MaxIter = IterCount;
+    struct LoopStep {
+        LoopStep() { bedchangestep = 1; }
+        ~LoopStep() { bedchangestep = 0; }
+    } step;
     if (twodim == 1) {
         sedimentlooproutines.WaterSolve2D();
     } else {

@@ -81,7 +81,9 @@ TEST(WaterSolve2DFrame, BedChangeLoopRunsOneOuterIterationWithoutResults) {
     const long before = itertotal2d;
     WaterBusy = 1;
     set_endingtext("%s", "");
+    bedchangestep = 1;
     WaterSolve2D();
+    bedchangestep = 0;
     EXPECT_EQ(get_endingtext(), "") << "inside a bed-change loop the loop is the calculation";
     EXPECT_EQ(IterCount, 8);
     EXPECT_EQ(itertotal2d, before + 1);

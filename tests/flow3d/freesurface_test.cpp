@@ -552,6 +552,7 @@ TEST(FreeSurface, ReportAndSimulatedTime) {
         ASSERT_TRUE(still_channel(channel));
         surfacemode = c.mode;
         SedMethod = c.sedmethod;
+        bedchangestep = c.sedmethod > 0 ? 1 : 0;
         printflag = c.print;
         simtime = 10.0;
         GridChanged = 0;
@@ -565,6 +566,7 @@ TEST(FreeSurface, ReportAndSimulatedTime) {
                                    "Flux2 = 0.000000e+00\nConvergence = 0.000000\n";
         EXPECT_EQ(log.find(report) != std::string::npos, c.print == 0) << log;
     }
+    bedchangestep = 0;
 }
 
 // The depth-averaged computation calls the update on its own fields (slot k = 0): the surface
@@ -591,6 +593,7 @@ TEST(FreeSurface, DepthAveragedMode) {
         depthaveragedflow = c.stepD ? 1 : 0;
         surfacemode = 2;
         SedMethod = 1; // a bed-change loop keeps the simulated time
+        bedchangestep = 1;
         for (int i = 1; i <= xnumber + 1; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 xvel[i][j][0] = 1.0;
@@ -615,6 +618,7 @@ TEST(FreeSurface, DepthAveragedMode) {
         EXPECT_NEAR(end_discharge(1, 1, true), c.discharge, 1e-9);
         EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, true), c.discharge, 1e-9);
     }
+    bedchangestep = 0;
 }
 
 TEST(FreeSurfaceDeathTest, LogThatCannotBeOpened) {

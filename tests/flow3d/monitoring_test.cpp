@@ -161,9 +161,11 @@ TEST(TimeoOutputSwitches, NoLinesFromBedChangeLoopsOrWithoutSets) {
         ntimeo = loop == 1 ? 1 : 0;
         put_set(0, 0.0, 1e20, SET1);
         SedMethod = loop;
+        bedchangestep = loop;
         IterCount = 1;
         MaxIter = 1;
         WaterSolve();
+        bedchangestep = 0;
         EXPECT_EQ(read_file("timeo"), "time loop\n") << "SedMethod " << loop;
     }
 }

@@ -220,6 +220,7 @@ TEST(TimelevelShiftRuns, BedChangeLoopShiftsOneStepPerCall) {
     ProjectDir project;
     install_transient_flow();
     SedMethod = 1;
+    bedchangestep = 1;
     set_fields(0);
     for (int step = 1; step <= 3; step++) {
         SCOPED_TRACE(testing::Message() << "time step " << step);
@@ -241,6 +242,7 @@ TEST(TimelevelShiftRuns, BedChangeLoopShiftsOneStepPerCall) {
         });
         set_fields(step); // what the time step computed
     }
+    bedchangestep = 0;
 }
 
 int sweep_errors = 0;

@@ -61,10 +61,28 @@ const Ending ENDINGS[] = {
     {"iteration limit of a bed-change time step: no results",
      [] {
          SedMethod = 1;
+         bedchangestep = 1;
          IterCount = 7;
          MaxIter = 7;
      },
      nullptr, nullptr, nullptr, nullptr, 0, 0, 8, ""},
+    // F 37 names the bed-change method of a later sediment step: a flow of its own (step W)
+    // still runs its K 1 iterations from 1, writes its results and says it did not converge.
+    {"iteration limit of a flow run whose control file holds F 37 1",
+     [] {
+         SedMethod = 1;
+         IterCount = 7;
+         MaxIter = 3;
+     },
+     nullptr, nullptr, nullptr, nullptr, 1, 0, 4,
+     "Not converged: the iteration limit of K 1 ended the run after 3 iterations"},
+    {"convergence of a flow run whose control file holds F 37 2",
+     [] {
+         SedMethod = 2;
+         MaxIter = 50;
+     },
+     converged, nullptr, "Solution converged\n", "Solution converged  ", 1, 0, 1,
+     "Solution converged after 1 iteration"},
     {"diverged", [] { MaxIter = 50; }, [](int eq, long, int) { return eq == 2 ? 2e10 : 1e-2; },
      nullptr, "Solution diverged\n", "Solution diverged  ", 0, 1, 1,
      "Solution diverged at iteration 1: Largest residual 2.00e+10 for eq: v"},
@@ -140,6 +158,7 @@ TEST_P(WaterSolveEnding, EndsAsTheTableSays) {
     abortflag = 0;
     set_endingtext("%s", "");
     WaterSolve();
+    bedchangestep = 0;
     EXPECT_EQ(WaterBusy, 0);
     EXPECT_EQ(abortflag, c.abort);
     if (c.ending != nullptr && c.ending[0] == '\0') {

@@ -47,6 +47,11 @@ const char* const TWO_BLOCKS_DEPTH_AVERAGED =
     "under the base's pair";
 
 // ---- Reasons of method ----
+const char* const FLOW_STEP_CUT =
+    "the iteration limit of K 1 (30) ends the flow before it converges (about 180 iterations "
+    "on this grid): the row holds that a flow run of its own reports the limit whatever F 37 "
+    "says. It leaves out the convergence of its result and the balance of the cells of a field "
+    "still in motion (about 1 % of their throughflow by the bank)";
 const char* const LAMINAR_RIVER =
     "F 24 2 (a value that names no turbulence model) without F 34 leaves the flow the molecular "
     "viscosity of water, 1e-6 m2/s: at the Reynolds number of the bundled channel, 5e5, laminar "
@@ -577,6 +582,14 @@ const SweepCase CASES[] = {
     S{"F56SteepBanksMethod1", B::SteepBanks, "F 56 1 0.3\nF 37 1"},
     S{"F56SteepBanksQuasiSteady", B::SteepBanks, "F 56 1 0.3\nF 37 0\nF 2  WISBM\nK 1 500 10000"},
     S{"SteepBanksWithoutSliding", B::SteepBanks, ""},
+    // The flow alone (step W) of a project whose F 37 names the bed-change method of a later
+    // sediment step, cut at K 1 before it converges, on a fixed and on a moving surface: a run
+    // of its own that ends at K 1 says so.
+    S{"SteepBanksFlowStepIterationLimit", B::SteepBanks, "F 2  WM\n-F 33\nK 1 30 10000"}
+        .unconverged(FLOW_STEP_CUT, CELLS),
+    S{"SteepBanksMovingSurfaceIterationLimit", B::SteepBanks,
+      "F 2  WM\n-F 33\nK 1 30 10000\nF 36 2"}
+        .unconverged(FLOW_STEP_CUT, CELLS),
     S{"F56AboveSlidingRange", B::SteepBanks, "F 56 200 0.3"},
 
     // ---- F 151: grid and bed movement ----
