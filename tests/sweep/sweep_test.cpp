@@ -39,12 +39,20 @@ const char* const TWO_BLOCKS_DEPTH_AVERAGED =
     "the depth-averaged flow on two blocks (W 3, the second block leaving the first's bank) "
     "under the base's relaxation, u and v 0.9 with the pressure 0.2: from iteration 100 on the "
     "columns along the second block's upstream bank, in the eddy behind the corner of the "
-    "joint, swing from one iteration to the next between two states (the flux through a column "
-    "face -237 and +2 kg/s, its centre coefficient 37 and 133 kg/s), the residuals of u, v, the "
-    "pressure correction and k stand at 0.1 to 3 (F 211 1e-4) and K 1 ends the run 'Not "
-    "converged'; with the pressure relaxed by 0.1 (1 - 0.9, as SIMPLE asks) or u and v by "
-    "0.85 the same columns converge in 60 to 100 iterations, and the same grid converges in 3D "
-    "under the base's pair";
+    "joint, swing from one iteration to the next between two states (the level of the second "
+    "block's outlet by 40 N/m2, the return flow of the eddy between 30 and 120 kg/s a column), "
+    "the residuals of u, v, the pressure correction and k stand at 0.1 to 3 (F 211 1e-4) and K 1 "
+    "ends the run 'Not converged', on either bank. The discrete flow is sound: under the "
+    "pressure relaxed by 0.15 or u and v by 0.88, and under SIMPLEC (K 9 N) with the base's "
+    "pair, the same columns converge to it; it is the iteration that cannot hold it: started "
+    "from it under the base's pair, the residuals grow by 7 % an iteration into the same swing "
+    "(under 0.15 they fall). The growth needs the pressure correction solved along the blocks "
+    "(with one call of K 4, or without block correction in 3 to 20 calls, the columns "
+    "converge); it does not "
+    "come from the turbulence (a constant eddy viscosity, F 24 7, swings the same) nor from "
+    "the joint's place in the block correction (sums that follow the links swing the same). A "
+    "channel on one block turning through two right angles between blocked boxes holds its "
+    "converged flow under the same pair";
 
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
@@ -924,6 +932,15 @@ const SweepCase CASES[] = {
       "F 44 1\nK 5 0 0 0 1 0 0\nK 3 0.9 0.9 0.9 0.1 0.9 0.7\nK 1 1000 100000"},
     S{"W3TwoBlocksRightBankSimplePairDepthAveraged", B::BranchRight,
       "F 44 1\nK 5 0 0 0 1 0 0\nK 3 0.9 0.9 0.9 0.1 0.9 0.7\nK 1 1000 100000"}
+        .against(Compare::MirroredBlocks),
+    // SIMPLEC (K 9 N) under the base's pair: the correction of the neighbouring velocities that
+    // SIMPLE leaves out is kept, and the same columns converge; the joint, every section and
+    // every rebuilt cell balance, and mirrored the joint on the right bank gives the mirrored
+    // flow.
+    S{"W3TwoBlocksSimplecDepthAveraged", B::Branch,
+      "F 44 1\nK 5 0 0 0 1 0 0\nK 9 N\nK 1 1000 100000"},
+    S{"W3TwoBlocksRightBankSimplecDepthAveraged", B::BranchRight,
+      "F 44 1\nK 5 0 0 0 1 0 0\nK 9 N\nK 1 1000 100000"}
         .against(Compare::MirroredBlocks),
     // W 5: every cross-section of the reach of uniform flow (1..x+1; 0 is the number of W 1
     // itself) its own Manning-Strickler number, 50 where W 1 says 40: the bed's roughness is
