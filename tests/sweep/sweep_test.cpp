@@ -1082,6 +1082,12 @@ const SweepCase CASES[] = {
     S{"DuctLinearModel", B::Duct, ""}.kept(SQUARE_DUCT, LOGLAW),
     S{"F220Variant1Duct", B::Duct, "F 220 1"}.kept(SQUARE_DUCT, LOGLAW),
     S{"F220Variant2Duct", B::Duct, "F 220 2"}.kept(SQUARE_DUCT, LOGLAW),
+    // F 100: the transposed stresses act where the eddy viscosity varies along a velocity
+    // gradient; beside a pier they move the flow by a per cent of its speed. Neither a closed
+    // form nor a refined grid tells their size there (with a uniform viscosity, where they
+    // vanish, the discrete term still moves the wake by as much), so the row holds them to
+    // what the centred pier's symmetry asks: the mirrored flow.
+    S{"F100PierMirror", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 100 1"}.against(Compare::Mirror),
     S{"F220Variant10Duct", B::Duct, "F 220 10"}.kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE),
 };
 
