@@ -4225,6 +4225,7 @@ void check_secondary_currents(const Setting& s, const ResultFile& r, Findings& f
     if (!s.duct || s.transient || r.nodes.empty() || r.ynumber != r.znumber) {
         return;
     }
+    findings.ran("SECONDARY");
     const int i = (3 * r.xnumber) / 4 + 1;
     const int last = r.ynumber;                     // cells 2..last each way
     const int cells = last - 1;                     // cells across
