@@ -39,6 +39,10 @@ enum class Base {
     Branch,
     // The same two blocks mirrored: the second leaves the first's right bank (W 3 21 16).
     BranchRight,
+    // A closed square duct 1 m by 1 m and 100 m long, its four sides walls of 2.6 mm roughness
+    // (K 2 0 0, the lid of koordina 1 m above the bed), 0.5 m3/s (0.5 m/s): 12 cells each way
+    // across, evenly spaced.
+    Duct,
 };
 
 // What the run must do.
@@ -104,6 +108,7 @@ enum Check : unsigned long long {
     TEMPERATURE = 1ull << 23,    // F 49: the start field of G 40 and the heat balance of the reach
     TRANSPORT = 1ull << 24,      // a sand reach: the load against the closed form of F 10
     FIXEDBED = 1ull << 25,       // no bed below the non-erodible bed of F 41 or F 42
+    SECONDARY = 1ull << 26,      // a square duct: corner cells of the anisotropy, none without it
     WIND = 1ull << 28,           // a cross wind: the set-up across against the published stress
     BOXDRAG = 1ull << 29,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS = 1ull << 30,      // K 2: a wall bank slows its column, a frictionless one does not

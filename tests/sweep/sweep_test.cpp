@@ -163,6 +163,17 @@ const char* const DUCT =
     "momentum balance is shared by two walls, and the profiles of an open channel (the eddy "
     "viscosity, k, the law of the wall and the log law to the top cell) are left out; the "
     "symmetry of the duct's profile is judged";
+const char* const SQUARE_DUCT =
+    "a square duct whose four walls carry the friction: the velocity is symmetric about mid-depth, "
+    "so the log law from the bed cell to the top cell (beside the lid) has nothing to measure; "
+    "the secondary currents of the corners are judged";
+const char* const DUCT_MODEL_RESTART =
+    "as the square duct's other rows, and the run from its own `result` is left out: `result` "
+    "does not hold the stresses of the three-dimensional algebraic model, so the rerun's first "
+    "iteration takes the eddy viscosity of k-epsilon and no anisotropy source (the model's own "
+    "serve from the second outer iteration on); that jolt moves u by 1.2e-4 of the largest speed "
+    "after 50 iterations, the same with F 211 1e-5 as with 1e-4, so it is the restart and not "
+    "the stop of the run that it measures";
 const char* const BANK_FRICTION =
     "banks that are walls take a share of the friction of the reach (their wetted perimeter is "
     "two thirds of the bed's): the shear velocity of the momentum balance is no longer the bed's, "
@@ -1079,6 +1090,22 @@ const SweepCase CASES[] = {
     S{"G6PeriodicUpdateUnsettledDepthAveraged", B::Channel2D, "K 1 120 50\nG 6 21 4 1 1.0 1e-7"}
         .unconverged(PERIODIC_UPDATE_UNSETTLED, SURFACEUPDATE)
         .saying("had not settled"),
+
+    // ---- Anisotropy of the turbulent stresses: secondary currents in a square duct ----
+    // The duct without F 220 has none; F 220 1 (the beta3 and beta4 terms on the eddy viscosity
+    // of k-epsilon; 3..9 take the same path), 2 (with the beta6 and beta9 terms) and 10 (the
+    // three-dimensional variant with its own eddy viscosity, as every value from 10 up) drive
+    // the eight corner cells.
+    S{"DuctLinearModel", B::Duct, ""}.kept(SQUARE_DUCT, LOGLAW),
+    S{"F220Variant1Duct", B::Duct, "F 220 1"}.kept(SQUARE_DUCT, LOGLAW),
+    S{"F220Variant2Duct", B::Duct, "F 220 2"}.kept(SQUARE_DUCT, LOGLAW),
+    // F 100: the transposed stresses act where the eddy viscosity varies along a velocity
+    // gradient; beside a pier they move the flow by a per cent of its speed. Neither a closed
+    // form nor a refined grid tells their size there (with a uniform viscosity, where they
+    // vanish, the discrete term still moves the wake by as much), so the row holds them to
+    // what the centred pier's symmetry asks: the mirrored flow.
+    S{"F100PierMirror", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 100 1"}.against(Compare::Mirror),
+    S{"F220Variant10Duct", B::Duct, "F 220 10"}.kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE),
 };
 
 class OptionSweep : public ::testing::TestWithParam<SweepCase> {};

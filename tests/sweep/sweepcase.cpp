@@ -114,6 +114,24 @@ const char* const SAND_FLOOD = "-G 7\n"
                                "+G 7 1 -1 2 4 2 12 0 0 3.0 0.0 0.0 0.0\n"
                                "W 1 40.0 3.0 1.0\n";
 
+// The square duct: 1 m by 1 m, its bed level along the 100 m (the lid carries the pressure, so
+// no fall is needed to drive the flow), 12 cells each way across. The walls are hydraulically
+// rough but thin against the cells: Manning's M = 70 gives ks = (26 / 70)^6 = 2.6 mm, a
+// thirtieth of the wall cell's half-height, so the wall laws act in the log layer. Secondary
+// currents of the second kind build up over some 20 to 40 hydraulic diameters (Gessner 1973);
+// the checks read the section at three quarters of the length, 75 diameters downstream.
+const Reach DUCT_REACH{41, 13, 100.0, 1.0, 0.0};
+const char* const DUCT_CONTROL = "G 1 41 13 13 1\n"
+                                 "G 3 0 8.333333 16.666667 25 33.333333 41.666667 50 58.333333 "
+                                 "66.666667 75 83.333333 91.666667 100\n"
+                                 "-G 7\n"
+                                 "+G 7 0 1 2 13 2 13 0 0 0.5 0.0 0.0 0.0\n"
+                                 "+G 7 1 -1 2 13 2 13 0 0 0.5 0.0 0.0 0.0\n"
+                                 "W 1 70.0 0.5 1.0\n"
+                                 "W 2 3 1 21 41\n"
+                                 "K 1 2000 100000\n"
+                                 "K 2 0 0\n";
+
 // ---- The bend and the two-block grid ----
 
 // The bend: a straight of `straight` cross-sections 1 m apart, `bendcells` cross-sections over
@@ -217,6 +235,8 @@ BaseProject base_project(Base base) {
         return {"channel", BRANCH_CONTROL, nullptr, NAN, ""};
     case Base::BranchRight:
         return {"channel", BRANCH_RIGHT_CONTROL, nullptr, NAN, ""};
+    case Base::Duct:
+        return {"channel", DUCT_CONTROL, nullptr, NAN, "", &DUCT_REACH};
     }
     return {"channel", "", nullptr, NAN, ""};
 }
@@ -440,6 +460,7 @@ struct Setting {
     bool uniform = false;                   // the reach of uniform flow (Base::Uniform)
     bool sandreach = false;                 // the same over sand (Base::SandReach...)
     bool bend = false;                      // the bend (Base::Bend)
+    bool duct = false;                      // the square duct (Base::Duct)
     std::vector<std::array<int, 2>> joints; // W 3: first, second of every joint
     double columnks = 0.0; // m, the roughness `bedrough` gives every column; 0: no such file
 
@@ -861,6 +882,7 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
     s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D || s.sandreach;
     s.bend = c.base == Base::Bend;
+    s.duct = c.base == Base::Duct;
     add_surface_monitors(s);
     add_sediment_monitors(s);
     return s;
@@ -4174,6 +4196,107 @@ void check_conduit(const Setting& s, const ResultFile& r, const Grid& grid, Find
     }
 }
 
+// ---- Secondary currents of a square duct ----
+// SECONDARY. In a straight duct of square section an eddy viscosity that is the same for every
+// component of the stress drives no flow across the section: the streamwise velocity alone
+// varies over it, and the cross-flow equations hold nothing that could set v or w in motion. The
+// normal stresses of a turbulent flow differ, though (v'^2 - w'^2 is not zero near a wall), and
+// where two walls meet the gradients of that difference drive secondary currents of Prandtl's
+// second kind: eight cells, two to a corner, the water running towards each corner along its
+// bisector and back from it along the walls, leaving each wall at its middle (Nikuradse 1930,
+// Brundrett and Baines 1964, Gessner 1973). Read at the section three quarters down the duct:
+// - without F 220 (the linear model) none: no cell crosses the section faster than 1e-4 of the
+//   bulk velocity U = Q / A, the residue of the iteration (F 211 1e-4) on a flow that has none;
+// - with F 220 the pattern is symmetric about the two mid-planes and about the diagonals (the four
+//   walls differ by their normal only; gravity acts on the hydrostatic pressure alone): each
+//   cell's v and w against its mirror cells within 5 % of the largest secondary speed (the
+//   iteration converged to F 211 leaves far less, an index that mixes the directions more);
+// - along each corner's bisector, from the cell beside the corner cell to the last one before
+//   the middle, the flow crosses towards the corner, and in the two wall cells at the middle of
+//   each wall it leaves the wall;
+// - the largest secondary speed lies within 0.3 % to 3 % of U. The measurements give 1 to 3 %
+//   (Brundrett and Baines 1964: about 1.5 % of U; Gessner 1973: 2 to 3 % of the centre-line
+//   velocity, which is some 1.2 U); the 12 cells across put the centre of each cell one or two
+//   cells from the walls and take some 20 % off the peak against 20 cells, and the variant of
+//   F 220 that adds the beta6 and beta9 terms to the eddy viscosity of k-epsilon damps the cells
+//   further, so the lower bound is a third of the measured 1 %. A sign of an anisotropy term turns
+//   the cells round, a lost one leaves none, a tenfold one leaves the band.
+void check_secondary_currents(const Setting& s, const ResultFile& r, Findings& findings) {
+    if (!s.duct || s.transient || r.nodes.empty() || r.ynumber != r.znumber) {
+        return;
+    }
+    findings.ran("SECONDARY");
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const int last = r.ynumber;                     // cells 2..last each way
+    const int cells = last - 1;                     // cells across
+    const double bulk = s.inflow / (DUCT_REACH.width * DUCT_REACH.width); // m/s
+    auto v = [&](int j, int k) { return r.at(i, j, k, RES_V); };
+    auto w = [&](int j, int k) { return r.at(i, j, k, RES_W); };
+    double peak = 0.0; // m/s
+    for (int j = 2; j <= last; j++) {
+        for (int k = 2; k <= last; k++) {
+            peak = std::max(peak, std::hypot(v(j, k), w(j, k)));
+        }
+    }
+    if (s.control.value("F 220", 0, 0.0) <= 0.0) {
+        if (!(peak <= 1e-4 * bulk)) {
+            findings.push_back(fmt("the linear model drives a secondary current of %.3g m/s "
+                                   "across the duct (at most 1e-4 of U = %.3f m/s)",
+                                   peak, bulk));
+        }
+        return;
+    }
+    if (!(peak >= 0.003 * bulk && peak <= 0.03 * bulk)) {
+        findings.push_back(fmt("the largest secondary speed is %.3f %% of U = %.3f m/s "
+                               "(0.3 %% to 3 %%)",
+                               100.0 * peak / bulk, bulk));
+    }
+    const double tolerance = 0.05 * peak;
+    for (int j = 2; j <= last; j++) {
+        for (int k = 2; k <= last; k++) {
+            const int mj = last + 2 - j, mk = last + 2 - k;
+            const double off = std::max({std::fabs(v(j, k) + v(mj, k)), std::fabs(w(j, k) - w(mj, k)),
+                                         std::fabs(v(j, k) - v(j, mk)), std::fabs(w(j, k) + w(j, mk)),
+                                         std::fabs(v(j, k) - w(k, j))});
+            if (!(off <= tolerance)) {
+                findings.push_back(fmt("the secondary currents are not symmetric: cell (%.0f, %.0f) ",
+                                       j, k) +
+                                   fmt("stands %.3g m/s off its mirror cells (%.3g m/s allowed)",
+                                       off, tolerance));
+                return;
+            }
+        }
+    }
+    for (int cj : {2, last}) {
+        for (int ck : {2, last}) {
+            const int dj = cj == 2 ? 1 : -1, dk = ck == 2 ? 1 : -1; // away from the corner
+            for (int m = 1; m < cells / 2 - 1; m++) {
+                const int j = cj + dj * m, k = ck + dk * m;
+                const double towards = -(dj * v(j, k) + dk * w(j, k)) / std::sqrt(2.0);
+                if (!(towards > 0.0)) {
+                    findings.push_back(fmt("on the bisector of the corner (%.0f, %.0f) ", cj, ck) +
+                                       fmt("the cell %.0f from it crosses at %.3g m/s towards "
+                                           "the corner: no corner cells",
+                                           m, towards));
+                    return;
+                }
+            }
+        }
+    }
+    for (int middle : {cells / 2 + 1, cells / 2 + 2}) {
+        const double leaving[4] = {w(middle, 2), -w(middle, last), v(2, middle), -v(last, middle)};
+        for (double speed : leaving) {
+            if (!(speed > 0.0)) {
+                findings.push_back(fmt("a wall cell at the middle of a wall (%.0f) moves at %.3g "
+                                       "m/s away from its wall: the flow does not leave the walls "
+                                       "at their middles",
+                                       middle, speed));
+                return;
+            }
+        }
+    }
+}
+
 void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile r = read_result_file();
     const Grid grid = read_koosurf();
@@ -4188,6 +4311,9 @@ void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings
     }
     if (!(c.unchecked & CONDUIT)) {
         check_conduit(s, r, grid, findings);
+    }
+    if (!(c.unchecked & SECONDARY)) {
+        check_secondary_currents(s, r, findings);
     }
 }
 
