@@ -5352,6 +5352,130 @@ void compare_restart(const SweepCase& c, Findings& findings) {
     }
 }
 
+// ---- Restarts and the variants of one discretisation ----
+
+// A transient run continued. The case stops after its K 1 steps, at T, and writes `result`
+// (and, where its surface moves, the grid in koosurf and xcyc). Continued from those files
+// (step R, after X where the surface moves) for K 1 steps more it ends at 2T, and so does the
+// case run once for twice the steps: a time step of the implicit scheme depends on the fields
+// of the step before, which `result` holds whole, and on the grid, which xcyc holds. Tolerance:
+// 1e-6 of each column's largest value (u, v and w of the largest speed, the face fluxes of the
+// largest face flux, the throughflow of a cell). `result` writes
+// nine significant digits, and a flow that damps its disturbances carries that rounding no
+// further; a field read into the wrong cells, a column not read or a start flow laid over the
+// file moves the continued flow by as much as the flow changes between T and 2T. That change
+// must itself exceed 1e-4 of the same scale: a row whose flow stands still from T on cannot
+// tell a continued run from a fresh one.
+void compare_continued(const SweepCase& c, const Setting& s, Findings& findings) {
+    const ResultFile first = read_result_file();
+    const long steps = static_cast<long>(s.control.value("K 1", 0, 0.0));
+    const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
+    const std::string twice =
+        "K 1 " + std::to_string(2 * steps) + " " + std::to_string(interval);
+    const ResultFile whole = run_variant(c, "whole", twice, findings);
+
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("continued");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), "continued" / entry.path().filename());
+        }
+    }
+    std::filesystem::current_path("continued");
+    const bool moving = s.surfacemode != 0 || surface_moves(s);
+    write_file("control",
+               control_with({moving ? "F 2  XRWM" : "F 2  RWM",
+                             "K 1 " + std::to_string(steps) + " " + std::to_string(interval)}));
+    const int status = run_noruk_batch();
+    const ResultFile continued = read_result_file();
+    const std::string stderr_text = read_file("stderr.txt");
+    std::filesystem::current_path(home);
+    if (status != 0) {
+        findings.push_back("the continued run: exit status " + std::to_string(status) + ": " +
+                           first_line(stderr_text));
+        return;
+    }
+    if (whole.nodes.empty() || continued.nodes.empty()) {
+        findings.push_back("the run of twice the steps or the continued run wrote no result");
+        return;
+    }
+    double speed = 0.0;
+    for (const auto& [node, values] : whole.nodes) {
+        speed = std::max(speed, std::hypot(values[RES_U], values[RES_V], values[RES_W]));
+    }
+    // The face fluxes against the largest of any direction: a cell's throughflow (kg/s).
+    double throughflow = 0.0;
+    for (ResultColumn column : {RES_F1, RES_F2, RES_F3}) {
+        double largest = 0.0;
+        largest_difference(whole, whole, column, &largest);
+        throughflow = std::max(throughflow, largest);
+    }
+    const std::pair<ResultColumn, const char*> columns[] = {
+        {RES_U, "u"},     {RES_V, "v"},   {RES_W, "w"},   {RES_K, "k"},
+        {RES_EPS, "eps"}, {RES_F1, "f1"}, {RES_F2, "f2"}, {RES_F3, "f3"}};
+    for (const auto& [column, name] : columns) {
+        double scale = 0.0;
+        const double d = largest_difference(whole, continued, column, &scale);
+        if (column <= RES_W) {
+            scale = speed;
+        } else if (column >= RES_F1) {
+            scale = throughflow;
+        }
+        if (!(d <= 1e-6 * scale)) {
+            findings.push_back(std::string("continued from the files of T, the run ends at 2T "
+                                           "with ") +
+                               name + fmt(" off that of one run to 2T by %.3g (largest %.3g)", d,
+                                          scale));
+        }
+    }
+    const double change = largest_difference(whole, first, RES_U, nullptr);
+    if (!(change > 1e-4 * speed)) {
+        findings.push_back(fmt("u changes by %.3g m/s from T to 2T (largest speed %.3g m/s): "
+                               "a run that read nothing would pass",
+                               change, speed));
+    }
+}
+
+// F 21 (the factor of the pressure term of the face fluxes), F 46 (the pressure force of the
+// momentum equations) and F 113 (the face fluxes) choose between forms of one discretisation:
+// each value a consistent form of the same pressure force and face flux, so the converged flow
+// of a value and that of the default (F 21 1, F 46 1, F 113 0) differ by their truncation error
+// alone, which vanishes as the grid is refined. The sweep's grids resolve a metre of water with
+// six levels and its width with six cells: the flow of such a grid lies a few per cent of its
+// speed off that of the grid halved (the Refined rows), and two forms of the pressure force or
+// of the face flux lie within that of each other, where the levels slope and curve most (a bend,
+// a bank falling 1:1 across one cell, a centimetre of water over a bank). Tolerance: 5 % of the
+// largest speed for u, v and w, 5 % of the largest value for k and epsilon. A pressure
+// difference of the wrong sign or weight turns the force of the level gradient that drives the
+// flow round the bend or along the bank and moves it by tens of per cent.
+void compare_default_variant(const SweepCase& c, Findings& findings) {
+    const ResultFile changed = read_result_file();
+    const ResultFile base = run_variant(c, "default", "F 21 1.0\nF 46 1\nF 113 0", findings);
+    if (base.nodes.empty() || changed.nodes.empty()) {
+        findings.push_back("the case or its default variant wrote no result");
+        return;
+    }
+    double speed = 0.0;
+    for (const auto& [node, values] : base.nodes) {
+        speed = std::max(speed, std::hypot(values[RES_U], values[RES_V], values[RES_W]));
+    }
+    const std::pair<ResultColumn, const char*> columns[] = {
+        {RES_U, "u"}, {RES_V, "v"}, {RES_W, "w"}, {RES_K, "k"}, {RES_EPS, "epsilon"}};
+    for (const auto& [column, name] : columns) {
+        double scale = 0.0;
+        const double d = largest_difference(base, changed, column, &scale);
+        if (column <= RES_W) {
+            scale = speed;
+        }
+        if (!(d <= 0.05 * scale)) {
+            findings.push_back(std::string("the converged ") + name +
+                               fmt(" differs from the default variant's by %.3g (5 %% of the "
+                                   "largest value %.3g)",
+                                   d, scale));
+        }
+    }
+}
+
 // The bed change of a bed-change loop converges as the step shrinks: the same run with half the
 // step (twice the steps, the same simulated time) moves a bed volume within 15 % of the case's,
 // and within the resolution of koosurf. The coupling of flow, suspension and bed is first order
@@ -5789,6 +5913,10 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_reference_point(c, s, findings);
         } else if (c.compare == Compare::Unmoved) {
             compare_start_surface(c, findings);
+        } else if (c.compare == Compare::Continued) {
+            compare_continued(c, s, findings);
+        } else if (c.compare == Compare::DefaultVariant) {
+            compare_default_variant(c, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
