@@ -80,6 +80,9 @@ enum class Compare {
     // The same case with the default variants of F 21, F 46 and F 113: the same flow within
     // the truncation error that tells two forms of one discretisation apart.
     DefaultVariant,
+    // The start grid (the case run for no step): the grid lines that G 23 holds keep their
+    // levels while the surface moves the others.
+    HeldLevels,
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.

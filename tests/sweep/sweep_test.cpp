@@ -1051,6 +1051,19 @@ const SweepCase CASES[] = {
       "F 33 0.1 5\nK 1 10 100000\nF 36 1"}
         .against(Compare::Continued)
         .known(CONTINUED_ENDS_RELAID),
+    // G 23 under a moving surface: a box over the middle of the channel holds the lines up to
+    // level 3, one further down all but the surface line (level 5 of 6), one across the outflow
+    // end its bed line only (as without a box); under the level moved by continuity (3D and
+    // depth-averaged) and under the surface moved from the pressure.
+    S{"G23HeldLevelsContinuity", B::Channel,
+      "+G 23 8 12 2 6 3\n+G 23 15 17 3 5 5\n+G 23 19 21 1 7 1\nF 36 1\nF 33 0.1 5\n"
+      "K 1 30 100000"}
+        .against(Compare::HeldLevels),
+    S{"G23HeldLevelsContinuityDepthAveraged", B::Channel2D,
+      "+G 23 8 12 2 6 3\n+G 23 15 17 3 5 5\nF 36 1\nF 33 0.1 5\nK 1 30 100000"}
+        .against(Compare::HeldLevels),
+    S{"G23HeldLevelsPressureSurface", B::Channel, "+G 23 8 12 2 6 3\nF 36 2\nF 33 0.1 5\nK 1 30 100000"}
+        .against(Compare::HeldLevels),
     // F 21 between 0 and 1: a smaller factor of the pressure term of the face fluxes, the same
     // flow within the truncation error (steady), and a transient run whose cells balance.
     S{"F21HalfDamping", B::Channel, "F 21 0.5"}.against(Compare::DefaultVariant),

@@ -5360,12 +5360,11 @@ void compare_restart(const SweepCase& c, Findings& findings) {
 // case run once for twice the steps: a time step of the implicit scheme depends on the fields
 // of the step before, which `result` holds whole, and on the grid, which xcyc holds. Tolerance:
 // 1e-6 of each column's largest value (u, v and w of the largest speed, the face fluxes of the
-// largest face flux, the throughflow of a cell). `result` writes
-// nine significant digits, and a flow that damps its disturbances carries that rounding no
-// further; a field read into the wrong cells, a column not read or a start flow laid over the
-// file moves the continued flow by as much as the flow changes between T and 2T. That change
-// must itself exceed 1e-4 of the same scale: a row whose flow stands still from T on cannot
-// tell a continued run from a fresh one.
+// largest face flux, a cell's throughflow). `result` writes nine significant digits, and a flow
+// that damps its disturbances carries that rounding no further; a field read into the wrong
+// cells, a column not read or a start flow laid over the file moves the continued flow by as
+// much as the flow changes between T and 2T. That change must itself exceed 1e-4 of the same
+// scale: a row whose flow stands still from T on cannot tell a continued run from a fresh one.
 void compare_continued(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile first = read_result_file();
     const long steps = static_cast<long>(s.control.value("K 1", 0, 0.0));
@@ -5473,6 +5472,98 @@ void compare_default_variant(const SweepCase& c, Findings& findings) {
                                    "largest value %.3g)",
                                    d, scale));
         }
+    }
+}
+
+// The levels of every grid line of xcyc (m), [i][j][k] from 1, the writer's finished grid: the
+// file ends with Z levels for each of the X x Y grid lines, i outermost.
+std::map<std::tuple<int, int, int>, double> xcyc_levels(int X, int Y, int Z) {
+    std::vector<double> numbers;
+    for (const std::string& line : lines_of(read_file("xcyc"))) {
+        for (double value : numbers_after(line, "")) {
+            numbers.push_back(value);
+        }
+    }
+    std::map<std::tuple<int, int, int>, double> levels;
+    const std::size_t count = static_cast<std::size_t>(X) * Y * Z;
+    if (numbers.size() < count) {
+        return levels;
+    }
+    std::size_t n = numbers.size() - count;
+    for (int i = 1; i <= X; i++) {
+        for (int j = 1; j <= Y; j++) {
+            for (int k = 1; k <= Z; k++) {
+                levels[{i, j, k}] = numbers[n++];
+            }
+        }
+    }
+    return levels;
+}
+
+// G 23 under a moving surface. Each record names a box of grid lines i1..i2, j1..j2 whose levels
+// 1..L stay where the start grid laid them (a later record wins where boxes overlap): the bed
+// and the levels of a structure or a layer fixed in space do not ride on the water. The start
+// grid is that of the case run for no step; the grid of the end is the xcyc the run wrote.
+// Tolerance: 2e-5 m, two units of xcyc's fifth decimal, one of each file's rounding. The other
+// levels of the same lines, and every level above the bed outside the boxes, stretch with the
+// water: where the surface of a line moved by more than 1e-3 m, its level L + 1 (outside: its
+// level 2) must have moved by more than the tolerance, or the box holds lines it should free.
+void compare_held_levels(const SweepCase& c, const Setting& s, Findings& findings) {
+    const auto [X, Y, Z, sizes] = grid_sizes(s);
+    (void)sizes;
+    const auto end = xcyc_levels(X, Y, Z);
+    const std::filesystem::path home = std::filesystem::current_path();
+    const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
+    run_variant(c, "start", "K 1 0 " + std::to_string(interval), findings);
+    std::filesystem::current_path("start");
+    const auto start = xcyc_levels(X, Y, Z);
+    std::filesystem::current_path(home);
+    if (end.empty() || start.empty()) {
+        findings.push_back("xcyc of the run or of its start holds no grid");
+        return;
+    }
+    std::map<std::pair<int, int>, int> held; // the held level of each line in a box
+    for (const std::vector<double>& box : s.control.all("G 23")) {
+        if (box.size() < 5) {
+            continue;
+        }
+        for (int i = static_cast<int>(box[0]); i <= static_cast<int>(box[1]); i++) {
+            for (int j = static_cast<int>(box[2]); j <= static_cast<int>(box[3]); j++) {
+                const int level = static_cast<int>(box[4]);
+                held[{i, j}] = level >= Z ? 1 : level;
+            }
+        }
+    }
+    constexpr double ROUNDING = 2e-5; // m
+    int reported = 0;
+    int moved = 0;
+    for (int i = 1; i <= X; i++) {
+        for (int j = 1; j <= Y; j++) {
+            const auto h = held.find({i, j});
+            const int level = h == held.end() ? 1 : h->second;
+            for (int k = 1; k <= level; k++) {
+                const double shift = end.at({i, j, k}) - start.at({i, j, k});
+                if (!(std::fabs(shift) <= ROUNDING) && reported++ < 3) {
+                    findings.push_back(fmt("G 23: level %.0f of grid line (%.0f, ", k, i) +
+                                       fmt("%.0f) moved by %.5f m, held at its start", j,
+                                           shift));
+                }
+            }
+            const double surface = end.at({i, j, Z}) - start.at({i, j, Z});
+            const double free = end.at({i, j, level + 1}) - start.at({i, j, level + 1});
+            if (std::fabs(surface) > 1e-3) {
+                moved++;
+                if (!(std::fabs(free) > ROUNDING) && reported++ < 3) {
+                    findings.push_back(fmt("G 23: level %.0f of grid line (%.0f, ", level + 1, i) +
+                                       fmt("%.0f) stays while the surface moves by %.4f m", j,
+                                           surface));
+                }
+            }
+        }
+    }
+    if (moved == 0) {
+        findings.push_back("no surface moved by 1 mm: the row cannot tell a held level from a "
+                           "free one");
     }
 }
 
@@ -5917,6 +6008,8 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_continued(c, s, findings);
         } else if (c.compare == Compare::DefaultVariant) {
             compare_default_variant(c, findings);
+        } else if (c.compare == Compare::HeldLevels) {
+            compare_held_levels(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
