@@ -5435,6 +5435,7 @@ void compare_restart(const SweepCase& c, Findings& findings) {
 // much as the flow changes between T and 2T. That change must itself exceed 1e-4 of the same
 // scale: a row whose flow stands still from T on cannot tell a continued run from a fresh one.
 void compare_continued(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("CONTINUED");
     const ResultFile first = read_result_file();
     const long steps = static_cast<long>(s.control.value("K 1", 0, 0.0));
     const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
@@ -5517,6 +5518,7 @@ void compare_continued(const SweepCase& c, const Setting& s, Findings& findings)
 // difference of the wrong sign or weight turns the force of the level gradient that drives the
 // flow round the bend or along the bank and moves it by tens of per cent.
 void compare_default_variant(const SweepCase& c, Findings& findings) {
+    findings.ran("DEFAULTVARIANT");
     const ResultFile changed = read_result_file();
     const ResultFile base = run_variant(c, "default", "F 21 1.0\nF 46 1\nF 113 0", findings);
     if (base.nodes.empty() || changed.nodes.empty()) {
@@ -5578,6 +5580,7 @@ std::map<std::tuple<int, int, int>, double> xcyc_levels(int X, int Y, int Z) {
 // water: where the surface of a line moved by more than 1e-3 m, its level L + 1 (outside: its
 // level 2) must have moved by more than the tolerance, or the box holds lines it should free.
 void compare_held_levels(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("HELDLEVELS");
     const auto [X, Y, Z, sizes] = grid_sizes(s);
     (void)sizes;
     const auto end = xcyc_levels(X, Y, Z);
