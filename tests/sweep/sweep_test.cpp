@@ -1039,7 +1039,8 @@ const SweepCase CASES[] = {
     // ---- Restarts and the variants of one discretisation ----
     // A transient run stopped at T and continued from its files to 2T ends where one run to 2T
     // ends (Compare::Continued): on the channel, depth-averaged past a pier, with k-omega (whose
-    // omega stands in the epsilon column), and under a moving surface (step X before R). A
+    // omega stands in the epsilon column), with the algebraic stresses (which the run derives
+    // from the fields it reads), and under a moving surface (step X before R). A
     // steady run read back and run again is the CONVERGENCE check of every steady row (step R;
     // X and R where the surface moved), the sediment files the SedimentRestart rows above.
     S{"ContinuedTransient", B::Channel, "F 33 0.1 5\nK 1 30 10000"}.against(Compare::Continued),
@@ -1048,6 +1049,8 @@ const SweepCase CASES[] = {
         .against(Compare::Continued),
     S{"ContinuedTransientKOmega", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 24 15"}.against(
         Compare::Continued),
+    S{"ContinuedTransientAlgebraicStress", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 220 1"}
+        .against(Compare::Continued),
     S{"ContinuedTransientContinuity", B::Channel, "F 33 0.1 5\nK 1 30 100000\nF 36 1"}
         .against(Compare::Continued)
         .known(CONTINUED_ENDS_RELAID),
