@@ -78,6 +78,15 @@ enum class Compare {
                // the same shape, and the reference point of G 6 keeps its start level
     Unmoved,   // the start surface: a periodic update waiting for the residual limit of G 6
                // never moves it
+    // A transient run stopped after its K 1 steps and continued from the files it wrote for as
+    // many steps again: where one run of twice the steps ends.
+    Continued,
+    // The same case with the default variants of F 21, F 46 and F 113: the same flow within
+    // the truncation error that tells two forms of one discretisation apart.
+    DefaultVariant,
+    // The start grid (the case run for no step): the grid lines that G 23 holds keep their
+    // levels while the surface moves the others.
+    HeldLevels,
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.

@@ -54,6 +54,18 @@ const char* const TWO_BLOCKS_DEPTH_AVERAGED =
     "channel on one block turning through two right angles between blocked boxes holds its "
     "converged flow under the same pair";
 
+const char* const CONTINUED_ENDS_RELAID =
+    "a transient run under the level moved by continuity (F 36 1) continued from its result, "
+    "koosurf and xcyc does not end where the run that goes on ends: reading the result lays the "
+    "inflow and outflow ghosts anew on the moved grid to carry the discharge of G 7 (the "
+    "depth-averaged outflow ghosts 0.5047 m/s over the 0.9906 m the outlet has fallen to), while "
+    "the run that goes on keeps the ghost velocities it laid on the start grid (0.5 m/s), so "
+    "that after one step the face fluxes differ by 1 % of the throughflow depth-averaged (2.3 of "
+    "254 kg/s) and by 2e-4 in 3D, and the levels by 12 micrometres, more than xcyc's rounding";
+
+// The steady flow of the bank bases, without their sediment loop.
+#define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
+
 // ---- Reasons of method ----
 const char* const LAMINAR_RIVER =
     "F 24 2 (a value that names no turbulence model) without F 34 leaves the flow the molecular "
@@ -1051,6 +1063,67 @@ const SweepCase CASES[] = {
     S{"K5NoneDepthAveraged", B::Channel2D, "K 5 0 0 0 0 0 0"}.against(Compare::Plain),
     S{"F59DefaultDepthAveraged", B::Channel2D, "F 59 10"}.against(Compare::Plain),
     S{"F211TighterDepthAveraged", B::Channel2D, "F 211 0.00001"}.against(Compare::Plain),
+
+    // ---- Restarts and the variants of one discretisation ----
+    // A transient run stopped at T and continued from its files to 2T ends where one run to 2T
+    // ends (Compare::Continued): on the channel, depth-averaged past a pier, with k-omega (whose
+    // omega stands in the epsilon column), with the algebraic stresses (which the run derives
+    // from the fields it reads), and under a moving surface (step X before R). A
+    // steady run read back and run again is the CONVERGENCE check of every steady row (step R;
+    // X and R where the surface moved), the sediment files the SedimentRestart rows above.
+    S{"ContinuedTransient", B::Channel, "F 33 0.1 5\nK 1 30 10000"}.against(Compare::Continued),
+    S{"ContinuedTransientPierDepthAveraged", B::Channel2D,
+      "+G 13 1 10 11 4 5 2 7\nF 33 0.1 5\nK 1 10 100000"}
+        .against(Compare::Continued),
+    S{"ContinuedTransientKOmega", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 24 15"}.against(
+        Compare::Continued),
+    S{"ContinuedTransientAlgebraicStress", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 220 1"}
+        .against(Compare::Continued),
+    S{"ContinuedTransientContinuity", B::Channel, "F 33 0.1 5\nK 1 30 100000\nF 36 1"}
+        .against(Compare::Continued)
+        .known(CONTINUED_ENDS_RELAID),
+    S{"ContinuedTransientContinuityDepthAveraged", B::Channel2D,
+      "F 33 0.1 5\nK 1 10 100000\nF 36 1"}
+        .against(Compare::Continued)
+        .known(CONTINUED_ENDS_RELAID),
+    // G 23 under a moving surface: a box over the middle of the channel holds the lines up to
+    // level 3, one further down all but the surface line (level 5 of 6), one across the outflow
+    // end its bed line only (as without a box); under the level moved by continuity (3D and
+    // depth-averaged) and under the surface moved from the pressure.
+    S{"G23HeldLevelsContinuity", B::Channel,
+      "+G 23 8 12 2 6 3\n+G 23 15 17 3 5 5\n+G 23 19 21 1 7 1\nF 36 1\nF 33 0.1 5\n"
+      "K 1 30 100000"}
+        .against(Compare::HeldLevels),
+    S{"G23HeldLevelsContinuityDepthAveraged", B::Channel2D,
+      "+G 23 8 12 2 6 3\n+G 23 15 17 3 5 5\nF 36 1\nF 33 0.1 5\nK 1 30 100000"}
+        .against(Compare::HeldLevels),
+    S{"G23HeldLevelsPressureSurface", B::Channel, "+G 23 8 12 2 6 3\nF 36 2\nF 33 0.1 5\nK 1 30 100000"}
+        .against(Compare::HeldLevels),
+    // F 21 between 0 and 1: a smaller factor of the pressure term of the face fluxes, the same
+    // flow within the truncation error (steady), and a transient run whose cells balance.
+    S{"F21HalfDamping", B::Channel, "F 21 0.5"}.against(Compare::DefaultVariant),
+    S{"F21TenthDamping", B::Channel, "F 21 0.1"}.against(Compare::DefaultVariant),
+    S{"F21HalfDampingDepthAveraged", B::Channel2D, "F 21 0.5"}.against(Compare::DefaultVariant),
+    S{"F21HalfDampingTransient", B::Channel, "F 21 0.5\nF 33 0.1 5\nK 1 30 10000"},
+    // F 46 and F 113 where the grid curves (the bend, judged besides by its superelevation) and
+    // where its levels slope (the steady flow over the bank falling 1:1, and over the bank under a
+    // centimetre of water, whose faces are the shallow ones of F 113 2 and 10).
+    S{"F46Variant7Bend", B::Bend, "F 46 7"}
+        .against(Compare::DefaultVariant)
+        .kept(BEND_SECONDARY_FLOW, VERTICAL),
+    S{"F113Variant6Bend", B::Bend, "F 113 6"}
+        .against(Compare::DefaultVariant)
+        .kept(BEND_SECONDARY_FLOW, VERTICAL),
+    S{"F46Variant7SteepBank", B::SteepBanks, BANK_FLOW "F 46 7"}.against(Compare::DefaultVariant),
+    S{"F46Variant9SteepBank", B::SteepBanks, BANK_FLOW "F 46 9"}.against(Compare::DefaultVariant),
+    S{"F46Variant10SteepBank", B::SteepBanks, BANK_FLOW "F 46 10"}.against(
+        Compare::DefaultVariant),
+    S{"F113Variant6SteepBank", B::SteepBanks, BANK_FLOW "F 113 6"}.against(
+        Compare::DefaultVariant),
+    S{"F113Variant2ShallowBank", B::ShallowBanks, BANK_FLOW "F 113 2"}.against(
+        Compare::DefaultVariant),
+    S{"F113Variant10ShallowBank", B::ShallowBanks, BANK_FLOW "F 113 10"}.against(
+        Compare::DefaultVariant),
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),

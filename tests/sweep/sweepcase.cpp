@@ -5547,6 +5547,224 @@ void compare_restart(const SweepCase& c, Findings& findings) {
     }
 }
 
+// ---- Restarts and the variants of one discretisation ----
+
+// A transient run continued. The case stops after its K 1 steps, at T, and writes `result`
+// (and, where its surface moves, the grid in koosurf and xcyc). Continued from those files
+// (step R, after X where the surface moves) for K 1 steps more it ends at 2T, and so does the
+// case run once for twice the steps: a time step of the implicit scheme depends on the fields
+// of the step before, which `result` holds whole, and on the grid, which xcyc holds. Tolerance:
+// 1e-6 of each column's largest value (u, v and w of the largest speed, the face fluxes of the
+// largest face flux, a cell's throughflow). `result` writes nine significant digits, and a flow
+// that damps its disturbances carries that rounding no further; a field read into the wrong
+// cells, a column not read or a start flow laid over the file moves the continued flow by as
+// much as the flow changes between T and 2T. That change must itself exceed 1e-4 of the same
+// scale: a row whose flow stands still from T on cannot tell a continued run from a fresh one.
+void compare_continued(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("CONTINUED");
+    const ResultFile first = read_result_file();
+    const long steps = static_cast<long>(s.control.value("K 1", 0, 0.0));
+    const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
+    const std::string twice =
+        "K 1 " + std::to_string(2 * steps) + " " + std::to_string(interval);
+    const ResultFile whole = run_variant(c, "whole", twice, findings);
+
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("continued");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), "continued" / entry.path().filename());
+        }
+    }
+    std::filesystem::current_path("continued");
+    const bool moving = s.surfacemode != 0 || surface_moves(s);
+    write_file("control",
+               control_with({moving ? "F 2  XRWM" : "F 2  RWM",
+                             "K 1 " + std::to_string(steps) + " " + std::to_string(interval)}));
+    const int status = run_noruk_batch();
+    const ResultFile continued = read_result_file();
+    const std::string stderr_text = read_file("stderr.txt");
+    std::filesystem::current_path(home);
+    if (status != 0) {
+        findings.push_back("the continued run: exit status " + std::to_string(status) + ": " +
+                           first_line(stderr_text));
+        return;
+    }
+    if (whole.nodes.empty() || continued.nodes.empty()) {
+        findings.push_back("the run of twice the steps or the continued run wrote no result");
+        return;
+    }
+    double speed = 0.0;
+    for (const auto& [node, values] : whole.nodes) {
+        speed = std::max(speed, std::hypot(values[RES_U], values[RES_V], values[RES_W]));
+    }
+    // The face fluxes against the largest of any direction: a cell's throughflow (kg/s).
+    double throughflow = 0.0;
+    for (ResultColumn column : {RES_F1, RES_F2, RES_F3}) {
+        double largest = 0.0;
+        largest_difference(whole, whole, column, &largest);
+        throughflow = std::max(throughflow, largest);
+    }
+    const std::pair<ResultColumn, const char*> columns[] = {
+        {RES_U, "u"},     {RES_V, "v"},   {RES_W, "w"},   {RES_K, "k"},
+        {RES_EPS, "eps"}, {RES_F1, "f1"}, {RES_F2, "f2"}, {RES_F3, "f3"}};
+    for (const auto& [column, name] : columns) {
+        double scale = 0.0;
+        const double d = largest_difference(whole, continued, column, &scale);
+        if (column <= RES_W) {
+            scale = speed;
+        } else if (column >= RES_F1) {
+            scale = throughflow;
+        }
+        if (!(d <= 1e-6 * scale)) {
+            findings.push_back(std::string("continued from the files of T, the run ends at 2T "
+                                           "with ") +
+                               name + fmt(" off that of one run to 2T by %.3g (largest %.3g)", d,
+                                          scale));
+        }
+    }
+    const double change = largest_difference(whole, first, RES_U, nullptr);
+    if (!(change > 1e-4 * speed)) {
+        findings.push_back(fmt("u changes by %.3g m/s from T to 2T (largest speed %.3g m/s): "
+                               "a run that read nothing would pass",
+                               change, speed));
+    }
+}
+
+// F 21 (the factor of the pressure term of the face fluxes), F 46 (the pressure force of the
+// momentum equations) and F 113 (the face fluxes) choose between forms of one discretisation:
+// each value a consistent form of the same pressure force and face flux, so the converged flow
+// of a value and that of the default (F 21 1, F 46 1, F 113 0) differ by their truncation error
+// alone, which vanishes as the grid is refined. The sweep's grids resolve a metre of water with
+// six levels and its width with six cells: the flow of such a grid lies a few per cent of its
+// speed off that of the grid halved (the Refined rows), and two forms of the pressure force or
+// of the face flux lie within that of each other, where the levels slope and curve most (a bend,
+// a bank falling 1:1 across one cell, a centimetre of water over a bank). Tolerance: 5 % of the
+// largest speed for u, v and w, 5 % of the largest value for k and epsilon. A pressure
+// difference of the wrong sign or weight turns the force of the level gradient that drives the
+// flow round the bend or along the bank and moves it by tens of per cent.
+void compare_default_variant(const SweepCase& c, Findings& findings) {
+    findings.ran("DEFAULTVARIANT");
+    const ResultFile changed = read_result_file();
+    const ResultFile base = run_variant(c, "default", "F 21 1.0\nF 46 1\nF 113 0", findings);
+    if (base.nodes.empty() || changed.nodes.empty()) {
+        findings.push_back("the case or its default variant wrote no result");
+        return;
+    }
+    double speed = 0.0;
+    for (const auto& [node, values] : base.nodes) {
+        speed = std::max(speed, std::hypot(values[RES_U], values[RES_V], values[RES_W]));
+    }
+    const std::pair<ResultColumn, const char*> columns[] = {
+        {RES_U, "u"}, {RES_V, "v"}, {RES_W, "w"}, {RES_K, "k"}, {RES_EPS, "epsilon"}};
+    for (const auto& [column, name] : columns) {
+        double scale = 0.0;
+        const double d = largest_difference(base, changed, column, &scale);
+        if (column <= RES_W) {
+            scale = speed;
+        }
+        if (!(d <= 0.05 * scale)) {
+            findings.push_back(std::string("the converged ") + name +
+                               fmt(" differs from the default variant's by %.3g (5 %% of the "
+                                   "largest value %.3g)",
+                                   d, scale));
+        }
+    }
+}
+
+// The levels of every grid line of xcyc (m), [i][j][k] from 1, the writer's finished grid: the
+// file ends with Z levels for each of the X x Y grid lines, i outermost.
+std::map<std::tuple<int, int, int>, double> xcyc_levels(int X, int Y, int Z) {
+    std::vector<double> numbers;
+    for (const std::string& line : lines_of(read_file("xcyc"))) {
+        for (double value : numbers_after(line, "")) {
+            numbers.push_back(value);
+        }
+    }
+    std::map<std::tuple<int, int, int>, double> levels;
+    const std::size_t count = static_cast<std::size_t>(X) * Y * Z;
+    if (numbers.size() < count) {
+        return levels;
+    }
+    std::size_t n = numbers.size() - count;
+    for (int i = 1; i <= X; i++) {
+        for (int j = 1; j <= Y; j++) {
+            for (int k = 1; k <= Z; k++) {
+                levels[{i, j, k}] = numbers[n++];
+            }
+        }
+    }
+    return levels;
+}
+
+// G 23 under a moving surface. Each record names a box of grid lines i1..i2, j1..j2 whose levels
+// 1..L stay where the start grid laid them (a later record wins where boxes overlap): the bed
+// and the levels of a structure or a layer fixed in space do not ride on the water. The start
+// grid is that of the case run for no step; the grid of the end is the xcyc the run wrote.
+// Tolerance: 2e-5 m, two units of xcyc's fifth decimal, one of each file's rounding. The other
+// levels of the same lines, and every level above the bed outside the boxes, stretch with the
+// water: where the surface of a line moved by more than 1e-3 m, its level L + 1 (outside: its
+// level 2) must have moved by more than the tolerance, or the box holds lines it should free.
+void compare_held_levels(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("HELDLEVELS");
+    const auto [X, Y, Z, sizes] = grid_sizes(s);
+    (void)sizes;
+    const auto end = xcyc_levels(X, Y, Z);
+    const std::filesystem::path home = std::filesystem::current_path();
+    const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
+    run_variant(c, "start", "K 1 0 " + std::to_string(interval), findings);
+    std::filesystem::current_path("start");
+    const auto start = xcyc_levels(X, Y, Z);
+    std::filesystem::current_path(home);
+    if (end.empty() || start.empty()) {
+        findings.push_back("xcyc of the run or of its start holds no grid");
+        return;
+    }
+    std::map<std::pair<int, int>, int> held; // the held level of each line in a box
+    for (const std::vector<double>& box : s.control.all("G 23")) {
+        if (box.size() < 5) {
+            continue;
+        }
+        for (int i = static_cast<int>(box[0]); i <= static_cast<int>(box[1]); i++) {
+            for (int j = static_cast<int>(box[2]); j <= static_cast<int>(box[3]); j++) {
+                const int level = static_cast<int>(box[4]);
+                held[{i, j}] = level >= Z ? 1 : level;
+            }
+        }
+    }
+    constexpr double ROUNDING = 2e-5; // m
+    int reported = 0;
+    int moved = 0;
+    for (int i = 1; i <= X; i++) {
+        for (int j = 1; j <= Y; j++) {
+            const auto h = held.find({i, j});
+            const int level = h == held.end() ? 1 : h->second;
+            for (int k = 1; k <= level; k++) {
+                const double shift = end.at({i, j, k}) - start.at({i, j, k});
+                if (!(std::fabs(shift) <= ROUNDING) && reported++ < 3) {
+                    findings.push_back(fmt("G 23: level %.0f of grid line (%.0f, ", k, i) +
+                                       fmt("%.0f) moved by %.5f m, held at its start", j,
+                                           shift));
+                }
+            }
+            const double surface = end.at({i, j, Z}) - start.at({i, j, Z});
+            const double free = end.at({i, j, level + 1}) - start.at({i, j, level + 1});
+            if (std::fabs(surface) > 1e-3) {
+                moved++;
+                if (!(std::fabs(free) > ROUNDING) && reported++ < 3) {
+                    findings.push_back(fmt("G 23: level %.0f of grid line (%.0f, ", level + 1, i) +
+                                       fmt("%.0f) stays while the surface moves by %.4f m", j,
+                                           surface));
+                }
+            }
+        }
+    }
+    if (moved == 0) {
+        findings.push_back("no surface moved by 1 mm: the row cannot tell a held level from a "
+                           "free one");
+    }
+}
+
 // The bed change of a bed-change loop converges as the step shrinks: the same run with half the
 // step (twice the steps, the same simulated time) moves a bed volume within 15 % of the case's,
 // and within the resolution of koosurf. The coupling of flow, suspension and bed is first order
@@ -5992,6 +6210,12 @@ SweepVerdict run_sweep_case(const SweepCase& c) {
             compare_reference_point(c, s, findings);
         } else if (c.compare == Compare::Unmoved) {
             compare_start_surface(c, findings);
+        } else if (c.compare == Compare::Continued) {
+            compare_continued(c, s, findings);
+        } else if (c.compare == Compare::DefaultVariant) {
+            compare_default_variant(c, findings);
+        } else if (c.compare == Compare::HeldLevels) {
+            compare_held_levels(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
