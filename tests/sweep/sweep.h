@@ -104,6 +104,8 @@ enum Check : unsigned {
     TEMPERATURE = 1u << 23,    // F 49: the start field of G 40 and the heat balance of the reach
     TRANSPORT = 1u << 24,      // a sand reach: the load against the closed form of F 10
     FIXEDBED = 1u << 25,       // no bed below the non-erodible bed of F 41 or F 42
+    VEGETATION = 1u << 26,     // F 115: the head loss of a vegetated reach is its plants' drag
+    INFLOWPROFILE = 1u << 27,  // innflow: the inflow cells carry the file's profile, scaled
     WIND = 1u << 28,           // a cross wind: the set-up across against the published stress
     BOXDRAG = 1u << 29,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS = 1u << 30,      // K 2: a wall bank slows its column, a frictionless one does not
@@ -134,6 +136,10 @@ struct SweepCase {
     // The roughness height (m) that the case gives every column through `bedrough`; 0: no
     // such file.
     double columnks = 0.0;
+    // Files of the project that the case writes itself (their records, verbatim): `vegdata` of
+    // F 115 and `innflow`, a measured inflow profile; null: no such file.
+    const char* vegdata = nullptr;
+    const char* innflow = nullptr;
 
     // The parts of a row beyond its name, base and changes.
     SweepCase refused(const char* text) const {
@@ -192,6 +198,12 @@ struct SweepCase {
     }
     SweepCase rough_columns(double ks) const {
         return with([&](SweepCase& c) { c.columnks = ks; });
+    }
+    SweepCase plants(const char* records) const {
+        return with([&](SweepCase& c) { c.vegdata = records; });
+    }
+    SweepCase inflow_profile(const char* records) const {
+        return with([&](SweepCase& c) { c.innflow = records; });
     }
     SweepCase ranges(const char* text) const {
         return with([&](SweepCase& c) { c.bounds = text; });

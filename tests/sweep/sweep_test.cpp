@@ -151,6 +151,19 @@ const char* const DUCT =
     "momentum balance is shared by two walls, and the profiles of an open channel (the eddy "
     "viscosity, k, the law of the wall and the log law to the top cell) are left out; the "
     "symmetry of the duct's profile is judged";
+const char* const PLANTS_ALONG_THE_BANK =
+    "the plants along one bank hold back its column and turn the water to the other: the bank "
+    "columns differ by far more than between frictionless banks (BANKWALLS left out), and behind "
+    "the plants the profile develops again (the profiles of uniform flow left out); the plants' "
+    "drag and the slower water among them are judged";
+const char* const PLANTS_IN_THE_REACH =
+    "the plants stand in the developed half of the reach, which they hold back or turn aside: "
+    "behind them the profile develops again, so the profiles of uniform flow (the eddy viscosity, "
+    "k and the law of the wall) are left out; the plants' drag is judged";
+const char* const SKEWED_INFLOW_DEVELOPS =
+    "the skewed inflow is still levelling out across at three quarters of the reach: its bank "
+    "columns differ by a few per cent, more than the 2 % of BANKWALLS between frictionless "
+    "banks, which is left out; the inflow and the decay of its skew are judged";
 const char* const BANK_FRICTION =
     "banks that are walls take a share of the friction of the reach (their wetted perimeter is "
     "two thirds of the bed's): the shear velocity of the momentum balance is no longer the bed's, "
@@ -227,6 +240,43 @@ std::string heat_series() {
            "\n" + points;
 }
 const std::string HEAT_SERIES = heat_series();
+// Stands of rigid stems for vegdata: V records (column, four levels, the density a at each)
+// over the columns i1..i2, j1..j2 of the reach of uniform flow, from 1 m below its bed to 5 m,
+// above its surface, all of frontal area a = 0.2 1/m (a dense reed bed): 0.5 rho a U^2 = 25
+// N/m3 at 0.5 m/s, some sixteen times the bed's friction per volume.
+std::string plant_stand(int i1, int i2, int j1, int j2) {
+    std::string records;
+    for (int i = i1; i <= i2; i++) {
+        for (int j = j1; j <= j2; j++) {
+            records += "V " + std::to_string(i) + " " + std::to_string(j) +
+                       " -1.0 0.0 1.0 5.0 0.2 0.2 0.2 0.2\n";
+        }
+    }
+    return records;
+}
+// Across the whole section over two cross-sections (10 m: a head loss of some 2.5 cm), and
+// along the bank column j = 2 over twelve (60 m), the other two free.
+const std::string STAND_ACROSS = plant_stand(26, 27, 2, 4);
+const std::string STAND_ALONG_BANK = plant_stand(20, 31, 2, 2);
+
+// A measured inflow for the reach of uniform flow: E records for every cell of its upstream
+// end, 0.25, 0.4 and 0.55 m/s from the bank at j = 2 to the one at j = 4, each column rising
+// linearly from 0.6 of that at the bed cell to 1.4 of it at the top cell. It carries some
+// 1.3 m3/s where the control file gives 1.5.
+std::string skewed_inflow() {
+    std::string records;
+    const double speeds[] = {0.25, 0.4, 0.55};
+    for (int j = 2; j <= 4; j++) {
+        for (int k = 2; k <= 12; k++) {
+            char record[64];
+            std::snprintf(record, sizeof record, "E %d %d %.4f 0 0\n", j, k,
+                          speeds[j - 2] * (0.6 + 0.08 * (k - 2)));
+            records += record;
+        }
+    }
+    return records;
+}
+const std::string SKEWED_INFLOW = skewed_inflow();
 // A start field warmer at the bed than at the surface, linear in two pieces.
 #define TEMPERATURE_PROFILE "F 49 1\nG 40 3 1.5 10.0 0.6 12.0 -0.5 14.0\n"
 
@@ -1019,6 +1069,30 @@ const SweepCase CASES[] = {
     S{"K5NoneDepthAveraged", B::Channel2D, "K 5 0 0 0 0 0 0"}.against(Compare::Plain),
     S{"F59DefaultDepthAveraged", B::Channel2D, "F 59 10"}.against(Compare::Plain),
     S{"F211TighterDepthAveraged", B::Channel2D, "F 211 0.00001"}.against(Compare::Plain),
+
+    // ---- Files of the project's own: plants (F 115 with vegdata) and innflow ----
+    // F 115: a reed bed across the section, its drag put in implicitly (1, 3) or explicitly (2):
+    // the same head loss, the drag of the converged velocities. Along one bank: the water goes
+    // round it.
+    S{"F115PlantsAcrossUniform", B::Uniform, "F 115 1"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F115PlantsAcrossExplicitUniform", B::Uniform, "F 115 2"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F115PlantsAcrossImplicit3Uniform", B::Uniform, "F 115 3"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F115PlantsAlongBankUniform", B::Uniform, "F 115 1"}
+        .plants(STAND_ALONG_BANK.c_str())
+        .kept(PLANTS_ALONG_THE_BANK, EDDY | KPROFILE | WALLLAW | BANKWALLS),
+    // innflow: a skewed measured inflow, scaled to the discharge of G 7, forgotten downstream.
+    S{"InnflowSkewedUniform", B::Uniform, ""}
+        .inflow_profile(SKEWED_INFLOW.c_str())
+        .kept(SKEWED_INFLOW_DEVELOPS, BANKWALLS),
+    // F 7 E: on a converged channel no cell loses water through every face, so the reversal
+    // never acts: the plain flow.
+    S{"F7ReversalIdle", B::Channel, "F 7 E"}.against(Compare::Plain),
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),

@@ -856,6 +856,12 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     if (c.columnks > 0.0) {
         write_column_roughness(c.columnks);
     }
+    if (c.vegdata != nullptr) {
+        write_file("vegdata", c.vegdata);
+    }
+    if (c.innflow != nullptr) {
+        write_file("innflow", c.innflow);
+    }
     Setting s = read_setting();
     s.columnks = c.columnks;
     s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
@@ -4120,6 +4126,307 @@ void check_conduit(const Setting& s, const ResultFile& r, const Grid& grid, Find
     }
 }
 
+// ---- Files of the project's own: plants (vegdata) and a measured inflow (innflow) ----
+
+// The words of a file the case wrote, blank-separated.
+std::vector<std::string> words_of(const std::string& name) {
+    std::vector<std::string> words;
+    std::istringstream in(read_file(name));
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// A stand of plants over column (i, j) from a V record of vegdata: its top (m, the highest of
+// the record's four levels) and its frontal area per unit volume a (1/m), the same at every
+// level (the sweep's stands are of one density).
+struct PlantStand {
+    double top = 0.0;
+    double density = 0.0;
+};
+
+std::map<std::pair<int, int>, PlantStand> read_plant_stands(Findings& findings) {
+    std::map<std::pair<int, int>, PlantStand> stands;
+    const std::vector<std::string> words = words_of("vegdata");
+    for (std::size_t n = 0; n + 10 < words.size(); n++) {
+        if (words[n] != "V") {
+            continue;
+        }
+        double numbers[10] = {};
+        for (int m = 0; m < 10; m++) {
+            numbers[m] = std::stod(words[n + 1 + m]);
+        }
+        if (numbers[6] != numbers[7] || numbers[7] != numbers[8] || numbers[8] != numbers[9]) {
+            findings.push_back("a stand of vegdata changes its density with height: not judged");
+            return {};
+        }
+        stands[{static_cast<int>(numbers[0]), static_cast<int>(numbers[1])}] = {numbers[5],
+                                                                                numbers[6]};
+    }
+    return stands;
+}
+
+// Width (m) of column (i, j) across: between its grid points (i, j - 1) and (i, j).
+double column_width(const Grid& grid, int i, int j) {
+    const GridPoint& a = grid.at({i, j - 1});
+    const GridPoint& b = grid.at({i, j});
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// The force (N) along the reach that cross-section i passes on: the pressure of its cells over
+// their areas (of `koosurf` and G 3), and their momentum flux rho u|u| over the same areas.
+struct SectionForce {
+    double area = 0.0;     // m2
+    double pressure = 0.0; // N
+    double momentum = 0.0; // N
+};
+
+SectionForce section_force(const Setting& s, const ResultFile& r, const Grid& grid, int i) {
+    SectionForce force;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        for (std::size_t n = 0; n < heights.size(); n++) {
+            const int k = static_cast<int>(n) + 2;
+            const double area = column_width(grid, i, j) * heights[n];
+            const double u = r.at(i, j, k, RES_U);
+            force.area += area;
+            force.pressure += r.at(i, j, k, RES_P) * area;
+            force.momentum += RHO * u * std::fabs(u) * area;
+        }
+    }
+    return force;
+}
+
+// The friction (N) of the bed under cross-section i: the rough-wall function of the k-epsilon
+// models (Launder and Spalding 1974), tau = rho u* u_b / u+(z_b), the shear velocity of the bed
+// cell's turbulence u* = c_mu^(1/4) k_b^(1/2), u_b and k_b of the bed cell at z_b, half its
+// height above the bed, and u+ the law of the wall of the bed's roughness; times the plan area
+// of each column.
+double bed_friction(const Setting& s, const ResultFile& r, const Grid& grid, int i) {
+    const double ks = bed_roughness(s);
+    double friction = 0.0;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        const double ustar = std::pow(model_cmu(s), 0.25) * std::sqrt(r.at(i, j, 2, RES_K));
+        const double uplus = law_of_the_wall(0.5 * heights[0], ks, ustar);
+        friction += RHO * ustar * r.at(i, j, 2, RES_U) / uplus * plan_area(grid, i, j);
+    }
+    return friction;
+}
+
+// VEGETATION. Rigid stems standing through the water (F 115 with the V records of vegdata, their
+// tops above the surface) take from the flow the drag 0.5 rho Cd a u|u| per unit volume (Nepf
+// 1999), a their frontal area per unit volume and Cd = 1 that of a rigid cylinder at stem Reynolds
+// numbers of 1e3 to 1e5 (a V record gives no coefficient of its own). Whether the drag enters as an
+// implicit sink (F 115 1, 3) or an explicit force (2), the converged flow carries that force: the
+// momentum of the water between the cross-sections five before the stand and five behind it
+// balances. What the pressure and the momentum flux of the upstream section bring, less what those
+// of the downstream one take on (over the mean of the two sections' areas: the pressure is known up
+// to a constant), is the bed's friction (the wall function, from u and k of the bed cells; half of
+// the end sections' columns) and the plants' drag summed over their cells from the velocities of
+// `result` (cell volumes from `koosurf` and G 3); the banks of the reach are frictionless.
+// Tolerance: 2 % of the drag: the ends cut the cells of the two sections at their centres, `result`
+// holds six digits, and the iteration stops at F 211; the balance of the converged reach closes
+// within a few tenths of a per cent when its ends lie four sections or more from the stand, where
+// the pressure carries no wiggle of the sudden force. The plants' turbulence raises the bed's
+// friction within and behind the stand threefold, which is why the head loss alone is not their
+// drag. A drag coefficient, a density or a cell volume taken half or twice misses by half the drag.
+// A stand over part of the width also slows its columns: at its middle cross-section the depth-mean
+// velocity of the stand's columns lies below 0.9 of that of the free columns beside it (the stands
+// of the sweep take sixteen times the bed's friction: the flow goes round them), and above the
+// ratio of the two had each carried the surface slope alone, sqrt(cf / (cf + 0.5 Cd a h)), cf = g /
+// (M^2 h^(1/3)) the bed friction of Manning's law: the exchange with the free columns and the
+// length over which the flow turns aside only bring the two closer.
+void check_vegetation(const Setting& s, const ResultFile& r, const Grid& grid,
+                      Findings& findings) {
+    if (s.control.value("F 115", 0, 0.0) <= 0.0 || !std::filesystem::exists("vegdata")) {
+        return;
+    }
+    if (!straight_steady_reach(s, r, grid)) {
+        findings.push_back("a vegetated run that is not steady flow on the straight reach: "
+                           "the drag of its plants is not judged");
+        return;
+    }
+    constexpr double STEM_DRAG = 1.0; // Cd of a rigid cylinder
+    constexpr int ENDS = 5;           // cross-sections between the stand and a balance's end
+    const std::map<std::pair<int, int>, PlantStand> stands = read_plant_stands(findings);
+    int i1 = r.xnumber, i2 = 0;
+    double drag = 0.0; // N
+    for (const auto& [column, stand] : stands) {
+        const auto [i, j] = column;
+        if (i < 2 || i > r.xnumber || j < 2 || j > r.ynumber) {
+            continue;
+        }
+        i1 = std::min(i1, i);
+        i2 = std::max(i2, i);
+        const double bed = 0.25 * (grid.at({i - 1, j - 1}).bed + grid.at({i, j - 1}).bed +
+                                   grid.at({i - 1, j}).bed + grid.at({i, j}).bed);
+        if (!(stand.top > bed + column_depth(grid, i, j))) {
+            findings.push_back(fmt("the stems of column (%.0f, %.0f) end below the surface: the "
+                                   "sweep's stands stand through the water",
+                                   i, j));
+            return;
+        }
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        for (std::size_t n = 0; n < heights.size(); n++) {
+            const double u = r.at(i, j, static_cast<int>(n) + 2, RES_U);
+            const double volume = plan_area(grid, i, j) * heights[n]; // m3
+            drag += 0.5 * RHO * STEM_DRAG * stand.density * u * std::fabs(u) * volume;
+        }
+    }
+    const int a = i1 - ENDS;
+    const int b = i2 + ENDS;
+    if (i2 < i1 || a < 2 || b > r.xnumber - 3) {
+        findings.push_back("the plants of vegdata leave no reach of five sections on both sides");
+        return;
+    }
+    const SectionForce upstream = section_force(s, r, grid, a);
+    const SectionForce downstream = section_force(s, r, grid, b);
+    const double area = 0.5 * (upstream.area + downstream.area);
+    double friction = 0.5 * (bed_friction(s, r, grid, a) + bed_friction(s, r, grid, b)); // N
+    for (int i = a + 1; i < b; i++) {
+        friction += bed_friction(s, r, grid, i);
+    }
+    const double carried = (upstream.pressure / upstream.area -
+                            downstream.pressure / downstream.area) *
+                               area +
+                           upstream.momentum - downstream.momentum; // N
+    if (!(std::fabs(carried - friction - drag) <= 0.02 * drag)) {
+        findings.push_back(fmt("between cross-sections %.0f and %.0f the water is held back by "
+                               "%.1f N, the bed's friction ",
+                               a, b, carried) +
+                           fmt("%.1f N and the plants' drag %.1f N make %.1f N", friction, drag,
+                               friction + drag));
+    }
+    bool whole = true; // every column of i1..i2 planted
+    for (int i = i1; i <= i2; i++) {
+        for (int j = 2; j <= r.ynumber; j++) {
+            whole = whole && stands.count({i, j}) > 0;
+        }
+    }
+    if (whole) {
+        return;
+    }
+    const int i = (i1 + i2) / 2;
+    double planted = 0.0, free = 0.0, density = 0.0;
+    int nplanted = 0, nfree = 0;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const double speed = depth_mean(s, r, grid, i, j, RES_U);
+        if (stands.count({i, j}) > 0) {
+            planted += speed;
+            density += stands.at({i, j}).density;
+            nplanted++;
+        } else {
+            free += speed;
+            nfree++;
+        }
+    }
+    if (nplanted == 0 || nfree == 0) {
+        findings.push_back("the middle cross-section of the plants has no planted and free "
+                           "columns side by side");
+        return;
+    }
+    constexpr double GRAVITY = 9.81; // m/s2
+    const double ratio = (planted / nplanted) / (free / nfree);
+    const double depth = column_depth(grid, i, r.ynumber / 2 + 1);
+    const double manning = s.control.value("W 1", 0, 50.0);
+    const double cf = GRAVITY / (manning * manning * std::cbrt(depth));
+    const double alone = std::sqrt(cf / (cf + 0.5 * STEM_DRAG * (density / nplanted) * depth));
+    if (!(ratio < 0.9 && ratio > alone)) {
+        findings.push_back(fmt("in the plants the water runs at %.3f of the speed beside them "
+                               "(%.3f..0.9: slower, and not slower than the two columns apart)",
+                               ratio, alone));
+    }
+}
+
+// The upstream records of innflow (D and E): the velocity u (m/s) of cell (j, k) of the end.
+std::map<std::pair<int, int>, double> read_inflow_profile() {
+    std::map<std::pair<int, int>, double> profile;
+    const std::vector<std::string> words = words_of("innflow");
+    for (std::size_t n = 0; n + 5 < words.size(); n++) {
+        if (words[n] == "D" || words[n] == "E") {
+            profile[{std::stoi(words[n + 1]), std::stoi(words[n + 2])}] = std::stod(words[n + 3]);
+        }
+    }
+    return profile;
+}
+
+// INFLOWPROFILE. A measured inflow profile (innflow) gives the shape of the inflow, the control
+// file its discharge: every cell of the upstream end (the ghost cells i = 1 of `result`) carries
+// the velocity of its record times one factor, the discharge Q over the discharge of the file,
+// sum u_file dA over the faces of the end (their widths and heights from the grid points of the
+// end in `koosurf` and G 3). Tolerance: 0.5 % of the mean velocity, the six digits of the files
+// and the levels of the end that `koosurf` rounds to the millimetre; a profile taken unscaled,
+// scaled to another discharge or shifted by a cell misses by its 20 % or more. Downstream the
+// flow forgets the profile: a difference between the bank columns' depth-mean velocities decays
+// under the bed friction alone as exp(-2 cf x / h) (the linearised momentum of a column, cf =
+// g / (M^2 h^(1/3)) of Manning's law; the exchange across only speeds the decay), so at three
+// quarters of the reach that difference over the mean velocity is at most that decay of the
+// inflow's, plus the 2 % by which the numerics let columns between frictionless banks differ.
+void check_inflow_profile(const Setting& s, const ResultFile& r, const Grid& grid,
+                          Findings& findings) {
+    if (!std::filesystem::exists("innflow") || !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    const std::map<std::pair<int, int>, double> profile = read_inflow_profile();
+    const auto distribution = s.control.all("G 3");
+    if (profile.empty() || distribution.empty() ||
+        static_cast<int>(distribution.back().size()) != r.znumber) {
+        findings.push_back("no profile of innflow to judge on the levels of G 3");
+        return;
+    }
+    const std::vector<double>& percent = distribution.back();
+    double filedischarge = 0.0, area = 0.0; // m3/s, m2
+    for (const auto& [cell, u] : profile) {
+        const auto [j, k] = cell;
+        const GridPoint& a = grid.at({1, j - 1});
+        const GridPoint& b = grid.at({1, j});
+        const double depth = 0.5 * (a.level - a.bed + b.level - b.bed);
+        const double face =
+            std::hypot(b.x - a.x, b.y - a.y) * depth * (percent[k - 1] - percent[k - 2]) / 100.0;
+        filedischarge += u * face;
+        area += face;
+    }
+    const double factor = s.discharge(1) / filedischarge;
+    const double mean = s.discharge(1) / area; // m/s
+    for (const auto& [cell, u] : profile) {
+        const auto [j, k] = cell;
+        const double ghost = r.at(1, j, k, RES_U);
+        if (!(std::fabs(ghost - factor * u) <= 0.005 * mean)) {
+            findings.push_back(fmt("the inflow cell (1, %.0f, %.0f) ", j, k) +
+                               fmt("carries %.4f m/s, the file's %.4f m/s scaled by %.4f ", ghost,
+                                   u, factor) +
+                               "to the discharge of the run");
+            return;
+        }
+    }
+    // The depth-mean velocities of the file's columns (weighted by the levels of G 3).
+    std::map<int, double> inflowmean;
+    for (const auto& [cell, u] : profile) {
+        inflowmean[cell.first] += u * (percent[cell.second - 1] - percent[cell.second - 2]) / 100.0;
+    }
+    const int middle = r.ynumber / 2 + 1;
+    const double inflowdifference =
+        (inflowmean[2] - inflowmean[r.ynumber]) / inflowmean[middle];
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const double difference =
+        (depth_mean(s, r, grid, i, 2, RES_U) - depth_mean(s, r, grid, i, r.ynumber, RES_U)) /
+        depth_mean(s, r, grid, i, middle, RES_U);
+    constexpr double GRAVITY = 9.81; // m/s2
+    const double depth = column_depth(grid, i, middle);
+    const double manning = s.control.value("W 1", 0, 50.0);
+    const double cf = GRAVITY / (manning * manning * std::cbrt(depth));
+    const double distance = section_x(grid, i, middle) - grid.at({1, middle}).x; // m
+    const double allowed =
+        std::fabs(inflowdifference) * std::exp(-2.0 * cf * distance / depth) + 0.02;
+    if (!(std::fabs(difference) <= allowed)) {
+        findings.push_back(fmt("at three quarters of the reach the bank columns still differ by "
+                               "%.3f of the mean velocity (the inflow's %.3f, decayed: %.3f)",
+                               difference, inflowdifference, allowed));
+    }
+}
+
 void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile r = read_result_file();
     const Grid grid = read_koosurf();
@@ -4134,6 +4441,12 @@ void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings
     }
     if (!(c.unchecked & CONDUIT)) {
         check_conduit(s, r, grid, findings);
+    }
+    if (!(c.unchecked & VEGETATION)) {
+        check_vegetation(s, r, grid, findings);
+    }
+    if (!(c.unchecked & INFLOWPROFILE)) {
+        check_inflow_profile(s, r, grid, findings);
     }
 }
 
