@@ -74,6 +74,9 @@ enum class Compare {
                // the same shape, and the reference point of G 6 keeps its start level
     Unmoved,   // the start surface: a periodic update waiting for the residual limit of G 6
                // never moves it
+    // Again with the changes of the row's `variant` added (a value that changes how a force
+    // enters the equations, not the force): the same converged flow.
+    Variant,
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -140,6 +143,8 @@ struct SweepCase {
     // F 115 and `innflow`, a measured inflow profile; null: no such file.
     const char* vegdata = nullptr;
     const char* innflow = nullptr;
+    // The changes of the second computation of Compare::Variant, as `changes`.
+    const char* variant = nullptr;
 
     // The parts of a row beyond its name, base and changes.
     SweepCase refused(const char* text) const {
@@ -183,6 +188,12 @@ struct SweepCase {
     }
     SweepCase against(Compare how) const {
         return with([&](SweepCase& c) { c.compare = how; });
+    }
+    SweepCase against_variant(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::Variant;
+            c.variant = text;
+        });
     }
     SweepCase series(const char* text) const {
         return with([&](SweepCase& c) { c.timei = text; });

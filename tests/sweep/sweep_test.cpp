@@ -1072,11 +1072,12 @@ const SweepCase CASES[] = {
 
     // ---- Files of the project's own: plants (F 115 with vegdata) and innflow ----
     // F 115: a reed bed across the section, its drag put in implicitly (1, 3) or explicitly (2):
-    // the same head loss, the drag of the converged velocities. Along one bank: the water goes
-    // round it.
+    // each holds the momentum balance with the drag of its converged velocities, and the implicit
+    // and explicit drag give the same flow. Along one bank: the water goes round it.
     S{"F115PlantsAcrossUniform", B::Uniform, "F 115 1"}
         .plants(STAND_ACROSS.c_str())
-        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW)
+        .against_variant("F 115 2"),
     S{"F115PlantsAcrossExplicitUniform", B::Uniform, "F 115 2"}
         .plants(STAND_ACROSS.c_str())
         .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),

@@ -6069,6 +6069,28 @@ void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& find
     }
 }
 
+// ---- A value that changes the path, not the answer ----
+
+// Compare::Variant. The row again with the changes of its `variant`: a value that only changes
+// how a force enters the equations (implicitly or explicitly, linearised by one factor or
+// another) leaves the converged flow as it is. Tolerance: 1e-3 of the largest value. The face
+// fluxes of the collocated grid interpolate the pressure with the centre coefficient of the
+// momentum equations (momentum interpolation), which an implicit force raises: the converged
+// fields differ by a third difference of the pressure times that change, a few 1e-4 of the
+// values where a force sets in over one cross-section (and each iteration stops at F 211).
+// A force put in by half or with the wrong sign moves the flow by per cents.
+void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
+    const ResultFile first = read_result_file();
+    const ResultFile second = run_variant(c, "variant", c.variant, findings);
+    if (second.nodes.empty()) {
+        findings.push_back("the variant wrote no result to compare with");
+        return;
+    }
+    constexpr double PATH_TOLERANCE = 1e-3; // of the largest value
+    same_flow(first, second, PATH_TOLERANCE,
+              std::string("with ") + c.variant + " the converged flow differs:", findings);
+}
+
 std::vector<std::string> run_sweep_case(const SweepCase& c) {
     const Setting s = lay_out(c, "");
     const RunOutcome r = run();
@@ -6102,6 +6124,8 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
             compare_reference_point(c, s, findings);
         } else if (c.compare == Compare::Unmoved) {
             compare_start_surface(c, findings);
+        } else if (c.compare == Compare::Variant) {
+            compare_variant(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
