@@ -140,9 +140,11 @@ struct SweepCase {
     // such file.
     double columnks = 0.0;
     // Files of the project that the case writes itself (their records, verbatim): `vegdata` of
-    // F 115 and `innflow`, a measured inflow profile; null: no such file.
+    // F 115, `innflow`, a measured inflow profile, and `porosity`, the porous layer of F 7 P;
+    // null: no such file.
     const char* vegdata = nullptr;
     const char* innflow = nullptr;
+    const char* porosity = nullptr;
     // The changes of the second computation of Compare::Variant, as `changes`.
     const char* variant = nullptr;
 
@@ -212,6 +214,9 @@ struct SweepCase {
     }
     SweepCase plants(const char* records) const {
         return with([&](SweepCase& c) { c.vegdata = records; });
+    }
+    SweepCase porous_layer(const char* records) const {
+        return with([&](SweepCase& c) { c.porosity = records; });
     }
     SweepCase inflow_profile(const char* records) const {
         return with([&](SweepCase& c) { c.innflow = records; });

@@ -151,6 +151,11 @@ const char* const DUCT =
     "momentum balance is shared by two walls, and the profiles of an open channel (the eddy "
     "viscosity, k, the law of the wall and the log law to the top cell) are left out; the "
     "symmetry of the duct's profile is judged";
+const char* const LAYER_UNDER_THE_FLOW =
+    "the gravel layer takes the two lowest cells out of the free flow and is itself a rough wall "
+    "at its top, 9 cm above the bed: the log law, k and the law of the wall of a bed at the "
+    "bed's level are left out; the same flow whatever the linearisation of the Ergun resistance "
+    "is judged";
 const char* const PLANTS_ALONG_THE_BANK =
     "the plants along one bank hold back its column and turn the water to the other: the bank "
     "columns differ by far more than between frictionless banks (BANKWALLS left out), and behind "
@@ -258,6 +263,25 @@ std::string plant_stand(int i1, int i2, int j1, int j2) {
 // along the bank column j = 2 over twelve (60 m), the other two free.
 const std::string STAND_ACROSS = plant_stand(26, 27, 2, 4);
 const std::string STAND_ALONG_BANK = plant_stand(20, 31, 2, 2);
+
+// A gravel layer on the bed of the whole reach of uniform flow for F 7 P: P records of every
+// column, the layer's top 12 cm above the column's bed (the mean of its corners on the bed
+// falling 31.25 mm over the 40 cells), which holds the two lowest cells (4 and 5 % of the
+// depth), at a porosity of 0.4 throughout.
+std::string gravel_layer() {
+    std::string records;
+    for (int i = 2; i <= 41; i++) {
+        const double bed = 0.03125 * (1.0 - (i - 1.5) / 40.0);
+        for (int j = 2; j <= 4; j++) {
+            char record[96];
+            std::snprintf(record, sizeof record, "P %d %d -1.0 -0.5 %.6f %.6f 0.4 0.4 0.4 0.4\n",
+                          i, j, bed, bed + 0.12);
+            records += record;
+        }
+    }
+    return records;
+}
+const std::string GRAVEL_LAYER = gravel_layer();
 
 // A measured inflow for the reach of uniform flow: E records for every cell of its upstream
 // end, 0.25, 0.4 and 0.55 m/s from the bank at j = 2 to the one at j = 4, each column rising
@@ -1091,6 +1115,12 @@ const SweepCase CASES[] = {
     S{"InnflowSkewedUniform", B::Uniform, ""}
         .inflow_profile(SKEWED_INFLOW.c_str())
         .kept(SKEWED_INFLOW_DEVELOPS, BANKWALLS),
+    // F 7 P with F 25: a gravel layer under the reach, its Ergun resistance linearised by
+    // Newton's factor b = 2 and by 4: the same converged flow.
+    S{"F7PorousGravelUniform", B::Uniform, "F 7 P\nF 25 0.35 2.0 0.5 0.8 5"}
+        .porous_layer(GRAVEL_LAYER.c_str())
+        .kept(LAYER_UNDER_THE_FLOW, LOGLAW | KPROFILE | WALLLAW)
+        .against_variant("F 25 0.35 4.0 0.5 0.8 5"),
     // F 7 E: on a converged channel no cell loses water through every face, so the reversal
     // never acts: the plain flow.
     S{"F7ReversalIdle", B::Channel, "F 7 E"}.against(Compare::Plain),

@@ -862,6 +862,9 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     if (c.innflow != nullptr) {
         write_file("innflow", c.innflow);
     }
+    if (c.porosity != nullptr) {
+        write_file("porosity", c.porosity);
+    }
     Setting s = read_setting();
     s.columnks = c.columnks;
     s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
@@ -6085,6 +6088,12 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
     if (second.nodes.empty()) {
         findings.push_back("the variant wrote no result to compare with");
         return;
+    }
+    // Only two converged flows are the same answer.
+    const std::string said = read_file("variant/stderr.txt");
+    if (said.find("Not converged") != std::string::npos) {
+        findings.push_back(std::string("with ") + c.variant +
+                           " the run did not converge: " + first_line(said));
     }
     constexpr double PATH_TOLERANCE = 1e-3; // of the largest value
     same_flow(first, second, PATH_TOLERANCE,
