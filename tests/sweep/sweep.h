@@ -107,8 +107,9 @@ enum Check : unsigned {
     TEMPERATURE = 1u << 23,    // F 49: the start field of G 40 and the heat balance of the reach
     TRANSPORT = 1u << 24,      // a sand reach: the load against the closed form of F 10
     FIXEDBED = 1u << 25,       // no bed below the non-erodible bed of F 41 or F 42
-    VEGETATION = 1u << 26,     // F 115: the head loss of a vegetated reach is its plants' drag
-    INFLOWPROFILE = 1u << 27,  // innflow: the inflow cells carry the file's profile, scaled
+    OWNFILES = 1u << 26,       // F 115 and innflow: the plants' drag balances the reach's
+                               // momentum; the inflow carries the file's profile, scaled
+    STRATIFICATION = 1u << 27, // F 18/F 40: the eddy viscosity damped by the sediment's Ri
     WIND = 1u << 28,           // a cross wind: the set-up across against the published stress
     BOXDRAG = 1u << 29,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS = 1u << 30,      // K 2: a wall bank slows its column, a frictionless one does not

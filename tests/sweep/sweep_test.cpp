@@ -151,6 +151,11 @@ const char* const DUCT =
     "momentum balance is shared by two walls, and the profiles of an open channel (the eddy "
     "viscosity, k, the law of the wall and the log law to the top cell) are left out; the "
     "symmetry of the duct's profile is judged";
+const char* const STRATIFIED_AFTER_THE_FLOW =
+    "the suspension is solved after the steady flow, and the damping of its gradient acts on the "
+    "eddy viscosity that `result` holds, not on the flow computed before it: the damped eddy "
+    "viscosity is half the parabola of the undamped flow's shear velocity (EDDY left out); the "
+    "damping is judged against the law recomputed from the written concentrations";
 const char* const LAYER_UNDER_THE_FLOW =
     "the gravel layer takes the two lowest cells out of the free flow and is itself a rough wall "
     "at its top, 9 cm above the bed: the log law, k and the law of the wall of a bed at the "
@@ -1121,6 +1126,10 @@ const SweepCase CASES[] = {
         .porous_layer(GRAVEL_LAYER.c_str())
         .kept(LAYER_UNDER_THE_FLOW, LOGLAW | KPROFILE | WALLLAW)
         .against_variant("F 25 0.35 4.0 0.5 0.8 5"),
+    // F 18 and F 40: the suspension of the sand reach at 3 m3/s stands in a stable gradient
+    // (Ri 0.2 to 0.5 over the depth): the eddy viscosity damped by Munk and Anderson's law.
+    S{"F18F40StratifiedSandReachFlood", B::SandReachFlood, "F 18 1\nF 40 1"}.kept(
+        STRATIFIED_AFTER_THE_FLOW, EDDY),
     // F 7 E: on a converged channel no cell loses water through every face, so the reversal
     // never acts: the plain flow.
     S{"F7ReversalIdle", B::Channel, "F 7 E"}.against(Compare::Plain),

@@ -4218,7 +4218,7 @@ double bed_friction(const Setting& s, const ResultFile& r, const Grid& grid, int
     return friction;
 }
 
-// VEGETATION. Rigid stems standing through the water (F 115 with the V records of vegdata, their
+// OWNFILES, the plants of vegdata. Rigid stems standing through the water (F 115 with the V records of vegdata, their
 // tops above the surface) take from the flow the drag 0.5 rho Cd a u|u| per unit volume (Nepf
 // 1999), a their frontal area per unit volume and Cd = 1 that of a rigid cylinder at stem Reynolds
 // numbers of 1e3 to 1e5 (a V record gives no coefficient of its own). Whether the drag enters as an
@@ -4355,7 +4355,7 @@ std::map<std::pair<int, int>, double> read_inflow_profile() {
     return profile;
 }
 
-// INFLOWPROFILE. A measured inflow profile (innflow) gives the shape of the inflow, the control
+// OWNFILES, innflow. A measured inflow profile (innflow) gives the shape of the inflow, the control
 // file its discharge: every cell of the upstream end (the ghost cells i = 1 of `result`) carries
 // the velocity of its record times one factor, the discharge Q over the discharge of the file,
 // sum u_file dA over the faces of the end (their widths and heights from the grid points of the
@@ -4430,6 +4430,64 @@ void check_inflow_profile(const Setting& s, const ResultFile& r, const Grid& gri
     }
 }
 
+// STRATIFICATION. F 18 and F 40 damp the eddy viscosity where the suspended sediment stands in a
+// stable gradient: nu = nu_0 ((1 - F40) + F40 (1 + 10 Ri)^(-1/2)) (F 40 1: Munk and Anderson
+// 1948), Ri = g (s - 1) (-dc/dz) / (du/dz)^2 the gradient Richardson number of the sediment's
+// excess density, s of F 11, and nu_0 the k-epsilon model's rho c_mu k^2 / epsilon (with the
+// molecular 1e-3 kg/(m s) both before and after the damping). Recomputed for the cells above the
+// bed cell and below the top cell of the middle column of the developed reach, from the
+// concentrations of `conres.new` and the velocities, k and epsilon of `result` (centred
+// differences over the two neighbours' centres), against the eddy viscosity `result` holds.
+// Tolerance: 3 % of nu_0 and 1e-3 kg/(m s): the six digits of the files, on differences of
+// concentrations that change by a tenth from cell to cell. A Richardson number of the wrong sign
+// (no damping), with the relative density s in place of s - 1, or a law with 10 Ri under the
+// root missing its factor misses by a tenth or more where Ri is 0.1..1, as in the sweep's sand
+// reach.
+void check_stratification(const Setting& s, const ResultFile& r, const Grid& grid,
+                          Findings& findings) {
+    const double damping = s.control.value("F 40", 0, 0.0);
+    if (!(damping > 0.001 && s.control.value("F 18", 0, 0.0) > 0.001) || !s.uniform ||
+        s.twodim || s.control.value("F 24", 0, 0.0) != 0.0) {
+        return;
+    }
+    const auto conc = read_concentrations();
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const int j = r.ynumber / 2 + 1;
+    const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+    if (conc.empty() || heights.empty()) {
+        findings.push_back("no concentrations or levels to recompute the damping from");
+        return;
+    }
+    std::vector<double> z(r.znumber + 1, 0.0); // m above the bed of the centre of cell k
+    double below = 0.0;
+    for (int k = 2; k <= r.znumber; k++) {
+        z[k] = below + 0.5 * heights[k - 2];
+        below += heights[k - 2];
+    }
+    constexpr double GRAVITY = 9.81; // m/s2
+    const double relative = s.control.value("F 11", 0, 2.65);
+    auto speed = [&](int k) { return std::hypot(r.at(i, j, k, RES_U), r.at(i, j, k, RES_V)); };
+    double largest = 0.0;
+    for (int k = 3; k < r.znumber; k++) {
+        const double dz = z[k + 1] - z[k - 1];
+        const double gradient = (conc.at({i, j, k + 1}) - conc.at({i, j, k - 1})) / dz; // 1/m
+        const double shear = (speed(k + 1) - speed(k - 1)) / dz;                           // 1/s
+        const double richardson =
+            std::max(0.0, GRAVITY * (relative - 1.0) * -gradient / (shear * shear));
+        largest = std::max(largest, richardson);
+        const double kinetic = r.at(i, j, k, RES_K);
+        const double undamped = 1e-3 + RHO * 0.09 * kinetic * kinetic / r.at(i, j, k, RES_EPS);
+        const double expected =
+            ((1.0 - damping) + damping / std::sqrt(1.0 + 10.0 * richardson)) * undamped + 1e-3;
+        const double written = r.at(i, j, k, RES_VISC);
+        if (!(std::fabs(written - expected) <= 0.03 * undamped + 1e-3)) {
+            findings.push_back(fmt("the eddy viscosity of cell (%.0f, %.0f, ", i, j) +
+                               fmt("%.0f) is %.4g kg/(m s), the damping of ", k, written) +
+                               fmt("Ri = %.3f gives %.4g", richardson, expected));
+        }
+    }
+}
+
 void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile r = read_result_file();
     const Grid grid = read_koosurf();
@@ -4445,11 +4503,12 @@ void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings
     if (!(c.unchecked & CONDUIT)) {
         check_conduit(s, r, grid, findings);
     }
-    if (!(c.unchecked & VEGETATION)) {
+    if (!(c.unchecked & OWNFILES)) {
         check_vegetation(s, r, grid, findings);
-    }
-    if (!(c.unchecked & INFLOWPROFILE)) {
         check_inflow_profile(s, r, grid, findings);
+    }
+    if (!(c.unchecked & STRATIFICATION)) {
+        check_stratification(s, r, grid, findings);
     }
 }
 
