@@ -1131,8 +1131,13 @@ const SweepCase CASES[] = {
     S{"F18F40StratifiedSandReachFlood", B::SandReachFlood, "F 18 1\nF 40 1"}.kept(
         STRATIFIED_AFTER_THE_FLOW, EDDY),
     // F 7 E: on a converged channel no cell loses water through every face, so the reversal
-    // never acts: the plain flow.
+    // never acts: the plain flow. A start box of water running back and down along the bank at
+    // j = 2 leaves, after the first pressure correction, three cells behind it that lose water
+    // through every face, and F 7 E turns their downstream faces: the steady flow still balances
+    // every cell and is the plain channel's.
     S{"F7ReversalIdle", B::Channel, "F 7 E"}.against(Compare::Plain),
+    S{"F7ReversalOnStartBox", B::Channel, "F 7 E\n+G 8 8 12 2 4 2 6 -3.0 0.0 -0.3"}.against(
+        Compare::Plain),
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),
