@@ -1103,7 +1103,7 @@ const SweepCase CASES[] = {
     S{"F59DefaultDepthAveraged", B::Channel2D, "F 59 10"}.against(Compare::Plain),
     S{"F211TighterDepthAveraged", B::Channel2D, "F 211 0.00001"}.against(Compare::Plain),
 
-    // ---- Files of the project's own: plants (F 115 with vegdata) and innflow ----
+    // ---- Files of the project's own (vegdata, porosity, innflow), F 18 with F 40, F 7 E ----
     // F 115: a reed bed across the section, its drag put in implicitly (1, 3) or explicitly (2):
     // each holds the momentum balance with the drag of its converged velocities, and the implicit
     // and explicit drag give the same flow. Along one bank: the water goes round it.

@@ -4183,7 +4183,7 @@ void check_conduit(const Setting& s, const ResultFile& r, const Grid& grid, Find
     }
 }
 
-// ---- Files of the project's own: plants (vegdata) and a measured inflow (innflow) ----
+// ---- Files of the project's own (vegdata, innflow) and the damping of F 18 with F 40 ----
 
 // The words of a file the case wrote, blank-separated.
 std::vector<std::string> words_of(const std::string& name) {
