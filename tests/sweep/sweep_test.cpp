@@ -186,6 +186,29 @@ const char* const DUCT_MODEL_RESTART =
     "serve from the second outer iteration on); that jolt moves u by 1.2e-4 of the largest speed "
     "after 50 iterations, the same with F 211 1e-5 as with 1e-4, so it is the restart and not "
     "the stop of the run that it measures";
+const char* const STRATIFIED_AFTER_THE_FLOW =
+    "the suspension is solved after the steady flow, and the damping of its gradient acts on the "
+    "eddy viscosity that `result` holds, not on the flow computed before it: the damped eddy "
+    "viscosity is half the parabola of the undamped flow's shear velocity (EDDY left out); the "
+    "damping is judged against the law recomputed from the written concentrations";
+const char* const LAYER_UNDER_THE_FLOW =
+    "the gravel layer takes the two lowest cells out of the free flow and is itself a rough wall "
+    "at its top, 9 cm above the bed: the log law, k and the law of the wall of a bed at the "
+    "bed's level are left out; the same flow whatever the linearisation of the Ergun resistance "
+    "is judged";
+const char* const PLANTS_ALONG_THE_BANK =
+    "the plants along one bank hold back its column and turn the water to the other: the bank "
+    "columns differ by far more than between frictionless banks (BANKWALLS left out), and behind "
+    "the plants the profile develops again (the profiles of uniform flow left out); the plants' "
+    "drag and the slower water among them are judged";
+const char* const PLANTS_IN_THE_REACH =
+    "the plants stand in the developed half of the reach, which they hold back or turn aside: "
+    "behind them the profile develops again, so the profiles of uniform flow (the eddy viscosity, "
+    "k and the law of the wall) are left out; the plants' drag is judged";
+const char* const SKEWED_INFLOW_DEVELOPS =
+    "the skewed inflow is still levelling out across at three quarters of the reach: its bank "
+    "columns differ by a few per cent, more than the 2 % of BANKWALLS between frictionless "
+    "banks, which is left out; the inflow and the decay of its skew are judged";
 const char* const BANK_FRICTION =
     "banks that are walls take a share of the friction of the reach (their wetted perimeter is "
     "two thirds of the bed's): the shear velocity of the momentum balance is no longer the bed's, "
@@ -262,6 +285,62 @@ std::string heat_series() {
            "\n" + points;
 }
 const std::string HEAT_SERIES = heat_series();
+// Stands of rigid stems for vegdata: V records (column, four levels, the density a at each)
+// over the columns i1..i2, j1..j2 of the reach of uniform flow, from 1 m below its bed to 5 m,
+// above its surface, all of frontal area a = 0.2 1/m (a dense reed bed): 0.5 rho a U^2 = 25
+// N/m3 at 0.5 m/s, some sixteen times the bed's friction per volume.
+std::string plant_stand(int i1, int i2, int j1, int j2) {
+    std::string records;
+    for (int i = i1; i <= i2; i++) {
+        for (int j = j1; j <= j2; j++) {
+            records += "V " + std::to_string(i) + " " + std::to_string(j) +
+                       " -1.0 0.0 1.0 5.0 0.2 0.2 0.2 0.2\n";
+        }
+    }
+    return records;
+}
+// Across the whole section over two cross-sections (10 m: a head loss of some 2.5 cm), and
+// along the bank column j = 2 over twelve (60 m), the other two free.
+const std::string STAND_ACROSS = plant_stand(26, 27, 2, 4);
+const std::string STAND_ALONG_BANK = plant_stand(20, 31, 2, 2);
+
+// A gravel layer on the bed of the whole reach of uniform flow for F 7 P: P records of every
+// column, the layer's top 12 cm above the column's bed (the mean of its corners on the bed
+// falling 31.25 mm over the 40 cells), which holds the two lowest cells (4 and 5 % of the
+// depth), at a porosity of 0.4 throughout.
+std::string gravel_layer() {
+    std::string records;
+    for (int i = 2; i <= 41; i++) {
+        const double bed = 0.03125 * (1.0 - (i - 1.5) / 40.0);
+        for (int j = 2; j <= 4; j++) {
+            char record[96];
+            std::snprintf(record, sizeof record, "P %d %d -1.0 -0.5 %.6f %.6f 0.4 0.4 0.4 0.4\n", i,
+                          j, bed, bed + 0.12);
+            records += record;
+        }
+    }
+    return records;
+}
+const std::string GRAVEL_LAYER = gravel_layer();
+
+// A measured inflow for the reach of uniform flow: E records for every cell of its upstream
+// end, 0.25, 0.4 and 0.55 m/s from the bank at j = 2 to the one at j = 4, each column rising
+// linearly from 0.6 of that at the bed cell to 1.4 of it at the top cell. It carries some
+// 1.3 m3/s where the control file gives 1.5.
+std::string skewed_inflow() {
+    std::string records;
+    const double speeds[] = {0.25, 0.4, 0.55};
+    for (int j = 2; j <= 4; j++) {
+        for (int k = 2; k <= 12; k++) {
+            char record[64];
+            std::snprintf(record, sizeof record, "E %d %d %.4f 0 0\n", j, k,
+                          speeds[j - 2] * (0.6 + 0.08 * (k - 2)));
+            records += record;
+        }
+    }
+    return records;
+}
+const std::string SKEWED_INFLOW = skewed_inflow();
 // A start field warmer at the bed than at the surface, linear in two pieces.
 #define TEMPERATURE_PROFILE "F 49 1\nG 40 3 1.5 10.0 0.6 12.0 -0.5 14.0\n"
 
@@ -1077,8 +1156,8 @@ const SweepCase CASES[] = {
         .against(Compare::Continued),
     S{"ContinuedTransientKOmega", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 24 15"}.against(
         Compare::Continued),
-    S{"ContinuedTransientAlgebraicStress", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 220 1"}
-        .against(Compare::Continued),
+    S{"ContinuedTransientAlgebraicStress", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 220 1"}.against(
+        Compare::Continued),
     S{"ContinuedTransientContinuity", B::Channel, "F 33 0.1 5\nK 1 30 100000\nF 36 1"}
         .against(Compare::Continued)
         .known(CONTINUED_ENDS_RELAID),
@@ -1097,7 +1176,8 @@ const SweepCase CASES[] = {
     S{"G23HeldLevelsContinuityDepthAveraged", B::Channel2D,
       "+G 23 8 12 2 6 3\n+G 23 15 17 3 5 5\nF 36 1\nF 33 0.1 5\nK 1 30 100000"}
         .against(Compare::HeldLevels),
-    S{"G23HeldLevelsPressureSurface", B::Channel, "+G 23 8 12 2 6 3\nF 36 2\nF 33 0.1 5\nK 1 30 100000"}
+    S{"G23HeldLevelsPressureSurface", B::Channel,
+      "+G 23 8 12 2 6 3\nF 36 2\nF 33 0.1 5\nK 1 30 100000"}
         .against(Compare::HeldLevels),
     // F 21 between 0 and 1: a smaller factor of the pressure term of the face fluxes, the same
     // flow within the truncation error (steady), and a transient run whose cells balance.
@@ -1116,14 +1196,51 @@ const SweepCase CASES[] = {
         .kept(BEND_SECONDARY_FLOW, VERTICAL),
     S{"F46Variant7SteepBank", B::SteepBanks, BANK_FLOW "F 46 7"}.against(Compare::DefaultVariant),
     S{"F46Variant9SteepBank", B::SteepBanks, BANK_FLOW "F 46 9"}.against(Compare::DefaultVariant),
-    S{"F46Variant10SteepBank", B::SteepBanks, BANK_FLOW "F 46 10"}.against(
-        Compare::DefaultVariant),
-    S{"F113Variant6SteepBank", B::SteepBanks, BANK_FLOW "F 113 6"}.against(
-        Compare::DefaultVariant),
+    S{"F46Variant10SteepBank", B::SteepBanks, BANK_FLOW "F 46 10"}.against(Compare::DefaultVariant),
+    S{"F113Variant6SteepBank", B::SteepBanks, BANK_FLOW "F 113 6"}.against(Compare::DefaultVariant),
     S{"F113Variant2ShallowBank", B::ShallowBanks, BANK_FLOW "F 113 2"}.against(
         Compare::DefaultVariant),
     S{"F113Variant10ShallowBank", B::ShallowBanks, BANK_FLOW "F 113 10"}.against(
         Compare::DefaultVariant),
+    // ---- Files of the project's own (vegdata, porosity, innflow), F 18 with F 40, F 7 E ----
+    // F 115: a reed bed across the section, its drag put in implicitly (1, 3) or explicitly (2):
+    // each holds the momentum balance with the drag of its converged velocities, and the implicit
+    // and explicit drag give the same flow. Along one bank: the water goes round it.
+    S{"F115PlantsAcrossUniform", B::Uniform, "F 115 1"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW)
+        .against_variant("F 115 2"),
+    S{"F115PlantsAcrossExplicitUniform", B::Uniform, "F 115 2"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F115PlantsAcrossImplicit3Uniform", B::Uniform, "F 115 3"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F115PlantsAlongBankUniform", B::Uniform, "F 115 1"}
+        .plants(STAND_ALONG_BANK.c_str())
+        .kept(PLANTS_ALONG_THE_BANK, EDDY | KPROFILE | WALLLAW | BANKWALLS),
+    // innflow: a skewed measured inflow, scaled to the discharge of G 7, forgotten downstream.
+    S{"InnflowSkewedUniform", B::Uniform, ""}
+        .inflow_profile(SKEWED_INFLOW.c_str())
+        .kept(SKEWED_INFLOW_DEVELOPS, BANKWALLS),
+    // F 7 P with F 25: a gravel layer under the reach, its Ergun resistance linearised by
+    // Newton's factor b = 2 and by 4: the same converged flow.
+    S{"F7PorousGravelUniform", B::Uniform, "F 7 P\nF 25 0.35 2.0 0.5 0.8 5"}
+        .porous_layer(GRAVEL_LAYER.c_str())
+        .kept(LAYER_UNDER_THE_FLOW, LOGLAW | KPROFILE | WALLLAW)
+        .against_variant("F 25 0.35 4.0 0.5 0.8 5"),
+    // F 18 and F 40: the suspension of the sand reach at 3 m3/s stands in a stable gradient
+    // (Ri 0.2 to 0.5 over the depth): the eddy viscosity damped by Munk and Anderson's law.
+    S{"F18F40StratifiedSandReachFlood", B::SandReachFlood, "F 18 1\nF 40 1"}.kept(
+        STRATIFIED_AFTER_THE_FLOW, EDDY),
+    // F 7 E: on a converged channel no cell loses water through every face, so the reversal
+    // never acts: the plain flow. A start box of water running back and down along the bank at
+    // j = 2 leaves, after the first pressure correction, three cells behind it that lose water
+    // through every face, and F 7 E turns their downstream faces: the steady flow still balances
+    // every cell and is the plain channel's.
+    S{"F7ReversalIdle", B::Channel, "F 7 E"}.against(Compare::Plain),
+    S{"F7ReversalOnStartBox", B::Channel, "F 7 E\n+G 8 8 12 2 4 2 6 -3.0 0.0 -0.3"}.against(
+        Compare::Plain),
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),

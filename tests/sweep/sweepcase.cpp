@@ -877,6 +877,15 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     if (c.columnks > 0.0) {
         write_column_roughness(c.columnks);
     }
+    if (c.vegdata != nullptr) {
+        write_file("vegdata", c.vegdata);
+    }
+    if (c.innflow != nullptr) {
+        write_file("innflow", c.innflow);
+    }
+    if (c.porosity != nullptr) {
+        write_file("porosity", c.porosity);
+    }
     Setting s = read_setting();
     s.columnks = c.columnks;
     s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
@@ -4227,8 +4236,8 @@ void check_secondary_currents(const Setting& s, const ResultFile& r, Findings& f
     }
     findings.ran("SECONDARY");
     const int i = (3 * r.xnumber) / 4 + 1;
-    const int last = r.ynumber;                     // cells 2..last each way
-    const int cells = last - 1;                     // cells across
+    const int last = r.ynumber;                                           // cells 2..last each way
+    const int cells = last - 1;                                           // cells across
     const double bulk = s.inflow / (DUCT_REACH.width * DUCT_REACH.width); // m/s
     auto v = [&](int j, int k) { return r.at(i, j, k, RES_V); };
     auto w = [&](int j, int k) { return r.at(i, j, k, RES_W); };
@@ -4255,14 +4264,14 @@ void check_secondary_currents(const Setting& s, const ResultFile& r, Findings& f
     for (int j = 2; j <= last; j++) {
         for (int k = 2; k <= last; k++) {
             const int mj = last + 2 - j, mk = last + 2 - k;
-            const double off = std::max({std::fabs(v(j, k) + v(mj, k)), std::fabs(w(j, k) - w(mj, k)),
-                                         std::fabs(v(j, k) - v(j, mk)), std::fabs(w(j, k) + w(j, mk)),
-                                         std::fabs(v(j, k) - w(k, j))});
+            const double off =
+                std::max({std::fabs(v(j, k) + v(mj, k)), std::fabs(w(j, k) - w(mj, k)),
+                          std::fabs(v(j, k) - v(j, mk)), std::fabs(w(j, k) + w(j, mk)),
+                          std::fabs(v(j, k) - w(k, j))});
             if (!(off <= tolerance)) {
-                findings.push_back(fmt("the secondary currents are not symmetric: cell (%.0f, %.0f) ",
-                                       j, k) +
-                                   fmt("stands %.3g m/s off its mirror cells (%.3g m/s allowed)",
-                                       off, tolerance));
+                findings.push_back(
+                    fmt("the secondary currents are not symmetric: cell (%.0f, %.0f) ", j, k) +
+                    fmt("stands %.3g m/s off its mirror cells (%.3g m/s allowed)", off, tolerance));
                 return;
             }
         }
@@ -4297,6 +4306,365 @@ void check_secondary_currents(const Setting& s, const ResultFile& r, Findings& f
     }
 }
 
+// ---- Files of the project's own (vegdata, innflow) and the damping of F 18 with F 40 ----
+
+// The words of a file the case wrote, blank-separated.
+std::vector<std::string> words_of(const std::string& name) {
+    std::vector<std::string> words;
+    std::istringstream in(read_file(name));
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// A stand of plants over column (i, j) from a V record of vegdata: its top (m, the highest of
+// the record's four levels) and its frontal area per unit volume a (1/m), the same at every
+// level (the sweep's stands are of one density).
+struct PlantStand {
+    double top = 0.0;
+    double density = 0.0;
+};
+
+std::map<std::pair<int, int>, PlantStand> read_plant_stands(Findings& findings) {
+    std::map<std::pair<int, int>, PlantStand> stands;
+    const std::vector<std::string> words = words_of("vegdata");
+    for (std::size_t n = 0; n + 10 < words.size(); n++) {
+        if (words[n] != "V") {
+            continue;
+        }
+        double numbers[10] = {};
+        for (int m = 0; m < 10; m++) {
+            numbers[m] = std::stod(words[n + 1 + m]);
+        }
+        if (numbers[6] != numbers[7] || numbers[7] != numbers[8] || numbers[8] != numbers[9]) {
+            findings.push_back("a stand of vegdata changes its density with height: not judged");
+            return {};
+        }
+        stands[{static_cast<int>(numbers[0]), static_cast<int>(numbers[1])}] = {numbers[5],
+                                                                                numbers[6]};
+    }
+    return stands;
+}
+
+// Width (m) of column (i, j) across: between its grid points (i, j - 1) and (i, j).
+double column_width(const Grid& grid, int i, int j) {
+    const GridPoint& a = grid.at({i, j - 1});
+    const GridPoint& b = grid.at({i, j});
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// The force (N) along the reach that cross-section i passes on: the pressure of its cells over
+// their areas (of `koosurf` and G 3), and their momentum flux rho u|u| over the same areas.
+struct SectionForce {
+    double area = 0.0;     // m2
+    double pressure = 0.0; // N
+    double momentum = 0.0; // N
+};
+
+SectionForce section_force(const Setting& s, const ResultFile& r, const Grid& grid, int i) {
+    SectionForce force;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        for (std::size_t n = 0; n < heights.size(); n++) {
+            const int k = static_cast<int>(n) + 2;
+            const double area = column_width(grid, i, j) * heights[n];
+            const double u = r.at(i, j, k, RES_U);
+            force.area += area;
+            force.pressure += r.at(i, j, k, RES_P) * area;
+            force.momentum += RHO * u * std::fabs(u) * area;
+        }
+    }
+    return force;
+}
+
+// The friction (N) of the bed under cross-section i: the rough-wall function of the k-epsilon
+// models (Launder and Spalding 1974), tau = rho u* u_b / u+(z_b), the shear velocity of the bed
+// cell's turbulence u* = c_mu^(1/4) k_b^(1/2), u_b and k_b of the bed cell at z_b, half its
+// height above the bed, and u+ the law of the wall of the bed's roughness; times the plan area
+// of each column.
+double bed_friction(const Setting& s, const ResultFile& r, const Grid& grid, int i) {
+    const double ks = bed_roughness(s);
+    double friction = 0.0;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        const double ustar = std::pow(model_cmu(s), 0.25) * std::sqrt(r.at(i, j, 2, RES_K));
+        const double uplus = law_of_the_wall(0.5 * heights[0], ks, ustar);
+        friction += RHO * ustar * r.at(i, j, 2, RES_U) / uplus * plan_area(grid, i, j);
+    }
+    return friction;
+}
+
+// OWNFILES, the plants of vegdata. Rigid stems standing through the water (F 115 with the V records
+// of vegdata, their tops above the surface) take from the flow the drag 0.5 rho Cd a u|u| per unit
+// volume (Nepf 1999), a their frontal area per unit volume and Cd = 1 that of a rigid cylinder at
+// stem Reynolds numbers of 1e3 to 1e5 (a V record gives no coefficient of its own). Whether the
+// drag enters as an implicit sink (F 115 1, 3) or an explicit force (2), the converged flow carries
+// that force: the momentum of the water between the cross-sections five before the stand and five
+// behind it balances. What the pressure and the momentum flux of the upstream section bring, less
+// what those of the downstream one take on (over the mean of the two sections' areas: the pressure
+// is known up to a constant), is the bed's friction (the wall function, from u and k of the bed
+// cells; half of the end sections' columns) and the plants' drag summed over their cells from the
+// velocities of `result` (cell volumes from `koosurf` and G 3); the banks of the reach are
+// frictionless. Tolerance: 2 % of the drag: the ends cut the cells of the two sections at their
+// centres, `result` holds six digits, and the iteration stops at F 211; the balance of the
+// converged reach closes within a few tenths of a per cent when its ends lie four sections or more
+// from the stand, where the pressure carries no wiggle of the sudden force. The plants' turbulence
+// raises the bed's friction within and behind the stand threefold, which is why the head loss alone
+// is not their drag. A drag coefficient, a density or a cell volume taken half or twice misses by
+// half the drag. A stand over part of the width also slows its columns: at its middle cross-section
+// the depth-mean velocity of the stand's columns lies below 0.9 of that of the free columns beside
+// it (the stands of the sweep take sixteen times the bed's friction: the flow goes round them), and
+// above the ratio of the two had each carried the surface slope alone, sqrt(cf / (cf + 0.5 Cd a
+// h)), cf = g / (M^2 h^(1/3)) the bed friction of Manning's law: the exchange with the free columns
+// and the length over which the flow turns aside only bring the two closer.
+void check_vegetation(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    if (s.control.value("F 115", 0, 0.0) <= 0.0 || !std::filesystem::exists("vegdata")) {
+        return;
+    }
+    if (!straight_steady_reach(s, r, grid)) {
+        findings.push_back("a vegetated run that is not steady flow on the straight reach: "
+                           "the drag of its plants is not judged");
+        return;
+    }
+    findings.ran("OWNFILES");
+    constexpr double STEM_DRAG = 1.0; // Cd of a rigid cylinder
+    constexpr int ENDS = 5;           // cross-sections between the stand and a balance's end
+    const std::map<std::pair<int, int>, PlantStand> stands = read_plant_stands(findings);
+    int i1 = r.xnumber, i2 = 0;
+    double drag = 0.0; // N
+    for (const auto& [column, stand] : stands) {
+        const auto [i, j] = column;
+        if (i < 2 || i > r.xnumber || j < 2 || j > r.ynumber) {
+            continue;
+        }
+        i1 = std::min(i1, i);
+        i2 = std::max(i2, i);
+        const double bed = 0.25 * (grid.at({i - 1, j - 1}).bed + grid.at({i, j - 1}).bed +
+                                   grid.at({i - 1, j}).bed + grid.at({i, j}).bed);
+        if (!(stand.top > bed + column_depth(grid, i, j))) {
+            findings.push_back(fmt("the stems of column (%.0f, %.0f) end below the surface: the "
+                                   "sweep's stands stand through the water",
+                                   i, j));
+            return;
+        }
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        for (std::size_t n = 0; n < heights.size(); n++) {
+            const double u = r.at(i, j, static_cast<int>(n) + 2, RES_U);
+            const double volume = plan_area(grid, i, j) * heights[n]; // m3
+            drag += 0.5 * RHO * STEM_DRAG * stand.density * u * std::fabs(u) * volume;
+        }
+    }
+    const int a = i1 - ENDS;
+    const int b = i2 + ENDS;
+    if (i2 < i1 || a < 2 || b > r.xnumber - 3) {
+        findings.push_back("the plants of vegdata leave no reach of five sections on both sides");
+        return;
+    }
+    const SectionForce upstream = section_force(s, r, grid, a);
+    const SectionForce downstream = section_force(s, r, grid, b);
+    const double area = 0.5 * (upstream.area + downstream.area);
+    double friction = 0.5 * (bed_friction(s, r, grid, a) + bed_friction(s, r, grid, b)); // N
+    for (int i = a + 1; i < b; i++) {
+        friction += bed_friction(s, r, grid, i);
+    }
+    const double carried =
+        (upstream.pressure / upstream.area - downstream.pressure / downstream.area) * area +
+        upstream.momentum - downstream.momentum; // N
+    if (!(std::fabs(carried - friction - drag) <= 0.02 * drag)) {
+        findings.push_back(
+            fmt("between cross-sections %.0f and %.0f the water is held back by "
+                "%.1f N, the bed's friction ",
+                a, b, carried) +
+            fmt("%.1f N and the plants' drag %.1f N make %.1f N", friction, drag, friction + drag));
+    }
+    bool whole = true; // every column of i1..i2 planted
+    for (int i = i1; i <= i2; i++) {
+        for (int j = 2; j <= r.ynumber; j++) {
+            whole = whole && stands.count({i, j}) > 0;
+        }
+    }
+    if (whole) {
+        return;
+    }
+    const int i = (i1 + i2) / 2;
+    double planted = 0.0, free = 0.0, density = 0.0;
+    int nplanted = 0, nfree = 0;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const double speed = depth_mean(s, r, grid, i, j, RES_U);
+        if (stands.count({i, j}) > 0) {
+            planted += speed;
+            density += stands.at({i, j}).density;
+            nplanted++;
+        } else {
+            free += speed;
+            nfree++;
+        }
+    }
+    if (nplanted == 0 || nfree == 0) {
+        findings.push_back("the middle cross-section of the plants has no planted and free "
+                           "columns side by side");
+        return;
+    }
+    constexpr double GRAVITY = 9.81; // m/s2
+    const double ratio = (planted / nplanted) / (free / nfree);
+    const double depth = column_depth(grid, i, r.ynumber / 2 + 1);
+    const double manning = s.control.value("W 1", 0, 50.0);
+    const double cf = GRAVITY / (manning * manning * std::cbrt(depth));
+    const double alone = std::sqrt(cf / (cf + 0.5 * STEM_DRAG * (density / nplanted) * depth));
+    if (!(ratio < 0.9 && ratio > alone)) {
+        findings.push_back(fmt("in the plants the water runs at %.3f of the speed beside them "
+                               "(%.3f..0.9: slower, and not slower than the two columns apart)",
+                               ratio, alone));
+    }
+}
+
+// The upstream records of innflow (D and E): the velocity u (m/s) of cell (j, k) of the end.
+std::map<std::pair<int, int>, double> read_inflow_profile() {
+    std::map<std::pair<int, int>, double> profile;
+    const std::vector<std::string> words = words_of("innflow");
+    for (std::size_t n = 0; n + 5 < words.size(); n++) {
+        if (words[n] == "D" || words[n] == "E") {
+            profile[{std::stoi(words[n + 1]), std::stoi(words[n + 2])}] = std::stod(words[n + 3]);
+        }
+    }
+    return profile;
+}
+
+// OWNFILES, innflow. A measured inflow profile (innflow) gives the shape of the inflow, the control
+// file its discharge: every cell of the upstream end (the ghost cells i = 1 of `result`) carries
+// the velocity of its record times one factor, the discharge Q over the discharge of the file,
+// sum u_file dA over the faces of the end (their widths and heights from the grid points of the
+// end in `koosurf` and G 3). Tolerance: 0.5 % of the mean velocity, the six digits of the files
+// and the levels of the end that `koosurf` rounds to the millimetre; a profile taken unscaled,
+// scaled to another discharge or shifted by a cell misses by its 20 % or more. Downstream the
+// flow forgets the profile: a difference between the bank columns' depth-mean velocities decays
+// under the bed friction alone as exp(-2 cf x / h) (the linearised momentum of a column, cf =
+// g / (M^2 h^(1/3)) of Manning's law; the exchange across only speeds the decay), so at three
+// quarters of the reach that difference over the mean velocity is at most that decay of the
+// inflow's, plus the 2 % by which the numerics let columns between frictionless banks differ.
+void check_inflow_profile(const Setting& s, const ResultFile& r, const Grid& grid,
+                          Findings& findings) {
+    if (!std::filesystem::exists("innflow") || !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    findings.ran("OWNFILES");
+    const std::map<std::pair<int, int>, double> profile = read_inflow_profile();
+    const auto distribution = s.control.all("G 3");
+    if (profile.empty() || distribution.empty() ||
+        static_cast<int>(distribution.back().size()) != r.znumber) {
+        findings.push_back("no profile of innflow to judge on the levels of G 3");
+        return;
+    }
+    const std::vector<double>& percent = distribution.back();
+    double filedischarge = 0.0, area = 0.0; // m3/s, m2
+    for (const auto& [cell, u] : profile) {
+        const auto [j, k] = cell;
+        const GridPoint& a = grid.at({1, j - 1});
+        const GridPoint& b = grid.at({1, j});
+        const double depth = 0.5 * (a.level - a.bed + b.level - b.bed);
+        const double face =
+            std::hypot(b.x - a.x, b.y - a.y) * depth * (percent[k - 1] - percent[k - 2]) / 100.0;
+        filedischarge += u * face;
+        area += face;
+    }
+    const double factor = s.discharge(1) / filedischarge;
+    const double mean = s.discharge(1) / area; // m/s
+    for (const auto& [cell, u] : profile) {
+        const auto [j, k] = cell;
+        const double ghost = r.at(1, j, k, RES_U);
+        if (!(std::fabs(ghost - factor * u) <= 0.005 * mean)) {
+            findings.push_back(
+                fmt("the inflow cell (1, %.0f, %.0f) ", j, k) +
+                fmt("carries %.4f m/s, the file's %.4f m/s scaled by %.4f ", ghost, u, factor) +
+                "to the discharge of the run");
+            return;
+        }
+    }
+    // The depth-mean velocities of the file's columns (weighted by the levels of G 3).
+    std::map<int, double> inflowmean;
+    for (const auto& [cell, u] : profile) {
+        inflowmean[cell.first] += u * (percent[cell.second - 1] - percent[cell.second - 2]) / 100.0;
+    }
+    const int middle = r.ynumber / 2 + 1;
+    const double inflowdifference = (inflowmean[2] - inflowmean[r.ynumber]) / inflowmean[middle];
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const double difference =
+        (depth_mean(s, r, grid, i, 2, RES_U) - depth_mean(s, r, grid, i, r.ynumber, RES_U)) /
+        depth_mean(s, r, grid, i, middle, RES_U);
+    constexpr double GRAVITY = 9.81; // m/s2
+    const double depth = column_depth(grid, i, middle);
+    const double manning = s.control.value("W 1", 0, 50.0);
+    const double cf = GRAVITY / (manning * manning * std::cbrt(depth));
+    const double distance = section_x(grid, i, middle) - grid.at({1, middle}).x; // m
+    const double allowed =
+        std::fabs(inflowdifference) * std::exp(-2.0 * cf * distance / depth) + 0.02;
+    if (!(std::fabs(difference) <= allowed)) {
+        findings.push_back(fmt("at three quarters of the reach the bank columns still differ by "
+                               "%.3f of the mean velocity (the inflow's %.3f, decayed: %.3f)",
+                               difference, inflowdifference, allowed));
+    }
+}
+
+// STRATIFICATION. F 18 and F 40 damp the eddy viscosity where the suspended sediment stands in a
+// stable gradient: nu = nu_0 ((1 - F40) + F40 (1 + 10 Ri)^(-1/2)) (F 40 1: Munk and Anderson
+// 1948), Ri = g (s - 1) (-dc/dz) / (du/dz)^2 the gradient Richardson number of the sediment's
+// excess density, s of F 11, and nu_0 the k-epsilon model's rho c_mu k^2 / epsilon (with the
+// molecular 1e-3 kg/(m s) both before and after the damping). Recomputed for the cells above the
+// bed cell and below the top cell of the middle column of the developed reach, from the
+// concentrations of `conres.new` and the velocities, k and epsilon of `result` (centred
+// differences over the two neighbours' centres), against the eddy viscosity `result` holds.
+// Tolerance: 3 % of nu_0 and 1e-3 kg/(m s): the six digits of the files, on differences of
+// concentrations that change by a tenth from cell to cell. A Richardson number of the wrong sign
+// (no damping), with the relative density s in place of s - 1, or a law with 10 Ri under the
+// root missing its factor misses by a tenth or more where Ri is 0.1..1, as in the sweep's sand
+// reach.
+void check_stratification(const Setting& s, const ResultFile& r, const Grid& grid,
+                          Findings& findings) {
+    const double damping = s.control.value("F 40", 0, 0.0);
+    if (!(damping > 0.001 && s.control.value("F 18", 0, 0.0) > 0.001) || !s.uniform || s.twodim ||
+        s.control.value("F 24", 0, 0.0) != 0.0) {
+        return;
+    }
+    findings.ran("STRATIFICATION");
+    const auto conc = read_concentrations();
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const int j = r.ynumber / 2 + 1;
+    const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+    if (conc.empty() || heights.empty()) {
+        findings.push_back("no concentrations or levels to recompute the damping from");
+        return;
+    }
+    std::vector<double> z(r.znumber + 1, 0.0); // m above the bed of the centre of cell k
+    double below = 0.0;
+    for (int k = 2; k <= r.znumber; k++) {
+        z[k] = below + 0.5 * heights[k - 2];
+        below += heights[k - 2];
+    }
+    constexpr double GRAVITY = 9.81; // m/s2
+    const double relative = s.control.value("F 11", 0, 2.65);
+    auto speed = [&](int k) { return std::hypot(r.at(i, j, k, RES_U), r.at(i, j, k, RES_V)); };
+    double largest = 0.0;
+    for (int k = 3; k < r.znumber; k++) {
+        const double dz = z[k + 1] - z[k - 1];
+        const double gradient = (conc.at({i, j, k + 1}) - conc.at({i, j, k - 1})) / dz; // 1/m
+        const double shear = (speed(k + 1) - speed(k - 1)) / dz;                        // 1/s
+        const double richardson =
+            std::max(0.0, GRAVITY * (relative - 1.0) * -gradient / (shear * shear));
+        largest = std::max(largest, richardson);
+        const double kinetic = r.at(i, j, k, RES_K);
+        const double undamped = 1e-3 + RHO * 0.09 * kinetic * kinetic / r.at(i, j, k, RES_EPS);
+        const double expected =
+            ((1.0 - damping) + damping / std::sqrt(1.0 + 10.0 * richardson)) * undamped + 1e-3;
+        const double written = r.at(i, j, k, RES_VISC);
+        if (!(std::fabs(written - expected) <= 0.03 * undamped + 1e-3)) {
+            findings.push_back(fmt("the eddy viscosity of cell (%.0f, %.0f, ", i, j) +
+                               fmt("%.0f) is %.4g kg/(m s), the damping of ", k, written) +
+                               fmt("Ri = %.3f gives %.4g", richardson, expected));
+        }
+    }
+}
+
 void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile r = read_result_file();
     const Grid grid = read_koosurf();
@@ -4314,6 +4682,13 @@ void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings
     }
     if (!(c.unchecked & SECONDARY)) {
         check_secondary_currents(s, r, findings);
+    }
+    if (!(c.unchecked & OWNFILES)) {
+        check_vegetation(s, r, grid, findings);
+        check_inflow_profile(s, r, grid, findings);
+    }
+    if (!(c.unchecked & STRATIFICATION)) {
+        check_stratification(s, r, grid, findings);
     }
 }
 
@@ -5565,8 +5940,7 @@ void compare_continued(const SweepCase& c, const Setting& s, Findings& findings)
     const ResultFile first = read_result_file();
     const long steps = static_cast<long>(s.control.value("K 1", 0, 0.0));
     const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
-    const std::string twice =
-        "K 1 " + std::to_string(2 * steps) + " " + std::to_string(interval);
+    const std::string twice = "K 1 " + std::to_string(2 * steps) + " " + std::to_string(interval);
     const ResultFile whole = run_variant(c, "whole", twice, findings);
 
     const std::filesystem::path home = std::filesystem::current_path();
@@ -5619,8 +5993,8 @@ void compare_continued(const SweepCase& c, const Setting& s, Findings& findings)
         if (!(d <= 1e-6 * scale)) {
             findings.push_back(std::string("continued from the files of T, the run ends at 2T "
                                            "with ") +
-                               name + fmt(" off that of one run to 2T by %.3g (largest %.3g)", d,
-                                          scale));
+                               name +
+                               fmt(" off that of one run to 2T by %.3g (largest %.3g)", d, scale));
         }
     }
     const double change = largest_difference(whole, first, RES_U, nullptr);
@@ -5743,8 +6117,7 @@ void compare_held_levels(const SweepCase& c, const Setting& s, Findings& finding
                 const double shift = end.at({i, j, k}) - start.at({i, j, k});
                 if (!(std::fabs(shift) <= ROUNDING) && reported++ < 3) {
                     findings.push_back(fmt("G 23: level %.0f of grid line (%.0f, ", k, i) +
-                                       fmt("%.0f) moved by %.5f m, held at its start", j,
-                                           shift));
+                                       fmt("%.0f) moved by %.5f m, held at its start", j, shift));
                 }
             }
             const double surface = end.at({i, j, Z}) - start.at({i, j, Z});
@@ -5752,9 +6125,9 @@ void compare_held_levels(const SweepCase& c, const Setting& s, Findings& finding
             if (std::fabs(surface) > 1e-3) {
                 moved++;
                 if (!(std::fabs(free) > ROUNDING) && reported++ < 3) {
-                    findings.push_back(fmt("G 23: level %.0f of grid line (%.0f, ", level + 1, i) +
-                                       fmt("%.0f) stays while the surface moves by %.4f m", j,
-                                           surface));
+                    findings.push_back(
+                        fmt("G 23: level %.0f of grid line (%.0f, ", level + 1, i) +
+                        fmt("%.0f) stays while the surface moves by %.4f m", j, surface));
                 }
             }
         }
@@ -6177,6 +6550,35 @@ void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& find
     }
 }
 
+// ---- A value that changes the path, not the answer ----
+
+// Compare::Variant. The row again with the changes of its `variant`: a value that only changes
+// how a force enters the equations (implicitly or explicitly, linearised by one factor or
+// another) leaves the converged flow as it is. Tolerance: 1e-3 of the largest value. The face
+// fluxes of the collocated grid interpolate the pressure with the centre coefficient of the
+// momentum equations (momentum interpolation), which an implicit force raises: the converged
+// fields differ by a third difference of the pressure times that change, a few 1e-4 of the
+// values where a force sets in over one cross-section (and each iteration stops at F 211).
+// A force put in by half or with the wrong sign moves the flow by per cents.
+void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("VARIANT");
+    const ResultFile first = read_result_file();
+    const ResultFile second = run_variant(c, "variant", c.variant, findings);
+    if (second.nodes.empty()) {
+        findings.push_back("the variant wrote no result to compare with");
+        return;
+    }
+    // Only two converged flows are the same answer.
+    const std::string said = read_file("variant/stderr.txt");
+    if (said.find("Not converged") != std::string::npos) {
+        findings.push_back(std::string("with ") + c.variant +
+                           " the run did not converge: " + first_line(said));
+    }
+    constexpr double PATH_TOLERANCE = 1e-3; // of the largest value
+    same_flow(first, second, PATH_TOLERANCE,
+              std::string("with ") + c.variant + " the converged flow differs:", findings);
+}
+
 SweepVerdict run_sweep_case(const SweepCase& c) {
     const Setting s = lay_out(c, "");
     const RunOutcome r = run();
@@ -6216,6 +6618,8 @@ SweepVerdict run_sweep_case(const SweepCase& c) {
             compare_default_variant(c, findings);
         } else if (c.compare == Compare::HeldLevels) {
             compare_held_levels(c, s, findings);
+        } else if (c.compare == Compare::Variant) {
+            compare_variant(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
