@@ -628,7 +628,11 @@ const SweepCase CASES[] = {
 
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
-    S{"F48BedLevels", B::Terrain, "F 48 1"}.kept(OUTPUT_AT_POSITIONS, 0).positions(OFF_CENTRE),
+    S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_AT_POSITIONS, 0).positions(POSITIONS),
+    // A bed that falls across as well as along: a transposed corner shows.
+    S{"F48BedLevelsValley", B::Terrain, "F 48 1"}
+        .kept(OUTPUT_AT_POSITIONS, 0)
+        .positions(OFF_CENTRE),
     S{"F48Profiles", B::Channel, "F 48 2"}
         .kept(OUTPUT_FILE, 0)
         .positions(POSITIONS)
@@ -637,7 +641,11 @@ const SweepCase CASES[] = {
     // Three sizes on two compositions: each size's profile is its own column of conres.new.
     S{"F48ConcentrationProfilesSizes", B::SedimentSizes, "F 48 3"}.positions(POSITIONS),
     S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_AT_POSITIONS, 0).positions(BANK_POSITION),
-    S{"F48Habitat", B::Terrain, "F 48 5"}.kept(VALLEY_SECTION, LOGLAW),
+    S{"F48Habitat", B::Channel, "F 48 5"},
+    // Depths from 0.83 to 1.33 m: the depth classes spread.
+    S{"F48HabitatValley", B::Terrain, "F 48 5"}.kept(VALLEY_SECTION, LOGLAW),
+    // Columns of unequal plan area, wider at the outer bank: each class holds its own columns'.
+    S{"F48HabitatBend", B::Bend, "F 48 5"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
     S{"F48Mode6", B::Channel, "F 48 6"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48Tecplot", B::Channel, "F 48 7"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
     S{"F48Tecplot3", B::Channel, "F 48 8\n+G 24 3 m 0 0 v 0 0 k 3 0"}
