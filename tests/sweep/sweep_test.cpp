@@ -218,6 +218,10 @@ const char* const OUTPUT_FILE =
     "an output mode that writes its own file in place of `result`: the flow checks have no "
     "`result` to read; the velocities, k, pressure, levels and positions of the file are held "
     "to the `result` and koosurf of the plain run of the same case";
+const char* const OUTPUT_AT_POSITIONS =
+    "an output mode that writes no `result`: the flow checks have no `result` to read; its own "
+    "file is held to what the run wrote (the grid of koosurf, conres.new) or, for the force "
+    "summary, to the `result` of the same case";
 const char* const PERIODIC_UPDATE_WAITS =
     "the periodic update of K 1 waits for the largest residual to fall below G 6's fifth value; "
     "at 1e-7 it does not within 120 iterations in 3D (the residuals fall to 2e-6 by the update "
@@ -246,6 +250,12 @@ const char* const RISING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.1\n"
 const char* const STEADY_TRACER = "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                   "Q 20 0 0 0\nL 11 4 0 1\n";
 const char* const POSITIONS = "M 5.0 1.5\nM 10.2 0.7\nT 0 12.0 2.0\n";
+// Positions over the terrain valley (60 m by 12 m, cells of 5 m by 2 m) off the cell centres
+// and the grid points: one near each bank, two between.
+const char* const OFF_CENTRE = "M 13.3 1.2\nM 27.8 10.6\nM 41.6 5.3\nT 0 52.1 7.4\n";
+// Two positions inside the channel, one beside the bank whose nearest grid point lies on it (the
+// list ends there) and one inside after it.
+const char* const BANK_POSITION = "M 5.2 1.6\nM 10.2 0.7\nM 12.3 0.1\nM 14.0 1.4\n";
 // The water-quality example's series with steps of 1 s.
 const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                     "Q 20 0 0 0\nL 11 4 0 1\n";
@@ -728,14 +738,24 @@ const SweepCase CASES[] = {
 
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
-    S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
+    S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_AT_POSITIONS, 0).positions(POSITIONS),
+    // A bed that falls across as well as along: a transposed corner shows.
+    S{"F48BedLevelsValley", B::Terrain, "F 48 1"}
+        .kept(OUTPUT_AT_POSITIONS, 0)
+        .positions(OFF_CENTRE),
     S{"F48Profiles", B::Channel, "F 48 2"}
         .kept(OUTPUT_FILE, 0)
         .positions(POSITIONS)
         .against(Compare::Plain),
     S{"F48ConcentrationProfiles", B::Sediment, "F 48 3"}.positions(POSITIONS),
-    S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
+    // Three sizes on two compositions: each size's profile is its own column of conres.new.
+    S{"F48ConcentrationProfilesSizes", B::SedimentSizes, "F 48 3"}.positions(POSITIONS),
+    S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_AT_POSITIONS, 0).positions(BANK_POSITION),
     S{"F48Habitat", B::Channel, "F 48 5"},
+    // Depths from 0.83 to 1.33 m: the depth classes spread.
+    S{"F48HabitatValley", B::Terrain, "F 48 5"}.kept(VALLEY_SECTION, LOGLAW),
+    // Columns of unequal plan area, wider at the outer bank: each class holds its own columns'.
+    S{"F48HabitatBend", B::Bend, "F 48 5"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
     S{"F48Mode6", B::Channel, "F 48 6"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48Tecplot", B::Channel, "F 48 7"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
     S{"F48Tecplot3", B::Channel, "F 48 8\n+G 24 3 m 0 0 v 0 0 k 3 0"}
@@ -753,7 +773,7 @@ const SweepCase CASES[] = {
     S{"F48Tecplot3Stresses", B::Channel, "F 48 12"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
     S{"F48Mode13", B::Channel, "F 48 13"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48TimeSeriesSediment", B::Sediment, "F 48 19"}.positions("T 5 10.2 1.7\nT 10 10.2 1.7\n"),
-    S{"F48Forces", B::Channel, "F 48 20"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Forces", B::Channel, "F 48 20\n+G 13 1 10 11 4 5 2 7"}.kept(OUTPUT_AT_POSITIONS, 0),
     S{"F48Mode14", B::Channel, "F 48 14"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48Mode15", B::Channel, "F 48 15"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48Mode16", B::Channel, "F 48 16"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),

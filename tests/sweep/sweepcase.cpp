@@ -4988,6 +4988,10 @@ void check_temperature(const Setting& s, Findings& findings) {
     check_heat_balance(s, rows, cells, grid, findings);
 }
 
+// The files of the output modes that write at positions, a habitat table or the force summary
+// (below).
+void check_position_outputs(const SweepCase& c, const Setting& s, Findings& findings);
+
 Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
     Findings findings;
     check_outcome(c, r, findings);
@@ -5012,6 +5016,7 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
         check_fixed_bed(s, findings);
     }
     check_flow_options(c, s, findings);
+    check_position_outputs(c, s, findings);
     if (!(c.unchecked & TEMPERATURE)) {
         check_temperature(s, findings);
     }
@@ -5289,6 +5294,627 @@ std::vector<PlanColumn> plan_columns(const Grid& grid) {
         }
     }
     return columns;
+}
+
+// ---- Files of the output modes that interpolate at positions (F 48 1, 3, 4, 19), of the
+// habitat table (F 48 5) and of the force summary (F 48 20) ----
+//
+// Each value is recomputed from what the run wrote: the grid of koosurf, conres.new, `result`,
+// and the positions of interpol. The interpolation is Shepard's inverse-distance mean
+// (weights 1/(d + 1e-6)) over four neighbours: for the bed level the four corners of the column
+// whose centre lies nearest, for the profiles and the series the four columns that meet at the
+// grid point nearest the position. A value read from the neighbouring row or line of cells, a
+// transposed index or a field written in place of another moves the value by the difference
+// between neighbouring cells (a bed falling 1 mm per metre along the channel and up to 0.14 m
+// per metre across the valley; a concentration profile falling by a fifth per level), far beyond
+// the printed digits each check allows.
+
+// A position of interpol: its time tag (negative: none) and plan coordinates (m).
+struct Position {
+    double tag = -1.0;
+    double x = 0.0, y = 0.0;
+};
+
+// The positions of interpol in the order of the file: M x y untagged, T t x y tagged.
+std::vector<Position> interpol_positions() {
+    std::vector<Position> positions;
+    std::istringstream in(read_file("interpol"));
+    std::string letter;
+    while (in >> letter) {
+        Position p;
+        if (letter == "M" && in >> p.x >> p.y) {
+            positions.push_back(p);
+        } else if (letter == "T" && in >> p.tag >> p.x >> p.y) {
+            positions.push_back(p);
+        }
+    }
+    return positions;
+}
+
+// Tags at or below a millisecond mark an untagged position (the interpolating writer's rule).
+bool untagged(const Position& p) {
+    return p.tag <= 0.001;
+}
+
+// Four neighbours of a position with their inverse-distance weights (not normalised).
+struct Shepard {
+    bool found = false;
+    int i = 0, j = 0; // the nearest grid point, or the nearest column (the bed level)
+    std::array<std::pair<int, int>, 4> at{};
+    std::array<double, 4> weight{};
+    double sum() const { return weight[0] + weight[1] + weight[2] + weight[3]; }
+};
+
+double shepard_weight(double x, double y, double px, double py) {
+    return 1.0 / (std::hypot(px - x, py - y) + 1e-6);
+}
+
+// The bed level's neighbours: the corners of the column whose centre is nearest (strictly
+// nearer replaces, columns in the order i, then j).
+Shepard corners_of_nearest_column(const Grid& grid, double x, double y) {
+    Shepard near;
+    double best = INFINITY;
+    for (const PlanColumn& c : plan_columns(grid)) {
+        const double d = std::hypot(c.x - x, c.y - y);
+        if (d < best) {
+            best = d;
+            near.found = true;
+            near.i = c.i;
+            near.j = c.j;
+        }
+    }
+    near.at = {std::pair{near.i, near.j},
+               {near.i - 1, near.j},
+               {near.i, near.j - 1},
+               {near.i - 1, near.j - 1}};
+    for (int n = 0; near.found && n < 4; n++) {
+        const GridPoint& p = grid.at(near.at[n]);
+        near.weight[n] = shepard_weight(x, y, p.x, p.y);
+    }
+    return near;
+}
+
+// The profiles' and the series' neighbours: the four columns around the nearest grid point,
+// found only when all four are interior columns (the grid point is not on the boundary).
+Shepard columns_around_nearest_point(const Grid& grid, double x, double y) {
+    Shepard near;
+    double best = INFINITY;
+    int xnumber = 0, ynumber = 0;
+    for (const auto& [key, p] : grid) {
+        xnumber = std::max(xnumber, key.first);
+        ynumber = std::max(ynumber, key.second);
+        const double d = std::hypot(p.x - x, p.y - y);
+        if (d < best) {
+            best = d;
+            near.i = key.first;
+            near.j = key.second;
+        }
+    }
+    near.found = near.i >= 2 && near.i <= xnumber - 1 && near.j >= 2 && near.j <= ynumber - 1;
+    near.at = {std::pair{near.i, near.j},
+               {near.i + 1, near.j},
+               {near.i, near.j + 1},
+               {near.i + 1, near.j + 1}};
+    for (int n = 0; near.found && n < 4; n++) {
+        const auto [cx, cy] = column_centre(grid, near.at[n].first, near.at[n].second);
+        near.weight[n] = shepard_weight(x, y, cx, cy);
+    }
+    return near;
+}
+
+// At most three findings of one file, each under the file's name.
+struct FileFindings {
+    std::string file;
+    Findings& findings;
+    int count = 0;
+    void operator()(const std::string& text) {
+        if (count++ < 3) {
+            findings.push_back(file + ": " + text);
+        }
+    }
+};
+
+// BED LEVELS (F 48 1). interres holds one line "M x y z" per position, in the order of
+// interpol, with z the Shepard mean of the bed of koosurf at the four corners of the nearest
+// column. Tolerance 3e-6 m: the six decimals of the file and of koosurf's levels and plan
+// positions (the bed varies by less than a metre per metre). A row or line of corners one off,
+// corners transposed or a weight of the wrong corner moves the level by a cell's bed fall,
+// a decimetre across the terrain valley of the row.
+void check_bed_levels_file(const Grid& grid, Findings& findings) {
+    FileFindings report{"interres", findings};
+    std::vector<Position> expected;
+    for (const Position& p : interpol_positions()) {
+        if (untagged(p)) {
+            expected.push_back(p);
+        }
+    }
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    if (lines.size() != expected.size()) {
+        report(fmt("%.0f lines for %.0f positions", lines.size(), expected.size()));
+    }
+    for (std::size_t n = 0; n < std::min(lines.size(), expected.size()); n++) {
+        const Position& p = expected[n];
+        double x = NAN, y = NAN, bed = NAN;
+        const Shepard near = corners_of_nearest_column(grid, p.x, p.y);
+        if (std::sscanf(lines[n].c_str(), "M %lf %lf %lf", &x, &y, &bed) != 3 ||
+            !(std::fabs(x - p.x) <= 1e-6 && std::fabs(y - p.y) <= 1e-6) || !near.found) {
+            report("line " + std::to_string(n + 1) + " is not the bed level of " +
+                   fmt("(%.6g, %.6g): ", p.x, p.y) + lines[n]);
+            continue;
+        }
+        double level = 0.0;
+        for (int c = 0; c < 4; c++) {
+            level += near.weight[c] * grid.at(near.at[c]).bed;
+        }
+        level /= near.sum();
+        if (!(std::fabs(bed - level) <= 3e-6)) {
+            report(fmt("the bed at (%.6g, %.6g) is ", p.x, p.y) +
+                   fmt("%.6f m, the corners of its column give %.6f m", bed, level));
+        }
+    }
+}
+
+// POSITIONS LOCATED (F 48 4). The mode writes nothing for a position inside the grid; the first
+// position whose nearest grid point of koosurf lies on the boundary (no column beyond it on one
+// side) gets the line "M x y not inside geometry" and ends the list. interres holds exactly
+// that. A boundary test one line off, or a list that goes on past an outside position, writes
+// other lines.
+void check_located_file(const Grid& grid, Findings& findings) {
+    FileFindings report{"interres", findings};
+    std::vector<std::string> expected;
+    for (const Position& p : interpol_positions()) {
+        if (untagged(p) && !columns_around_nearest_point(grid, p.x, p.y).found) {
+            char line[128];
+            std::snprintf(line, sizeof line, "M %f %f not inside geometry", p.x, p.y);
+            expected.push_back(line);
+            break;
+        }
+    }
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    if (lines != expected) {
+        report(fmt("%.0f lines, %.0f expected (", lines.size(), expected.size()) +
+               (expected.empty() ? std::string("none") : expected.front()) +
+               "), the first: " + (lines.empty() ? std::string("none") : lines.front()));
+    }
+}
+
+// The level (m) of profile value k on the vertical line of grid point (i, j): the water surface
+// for the cell above the water (Z + 1), the bed for the cell below it (1), between them the
+// middle of the grid levels k - 1 and k of G 3's distribution.
+double profile_level(const Setting& s, const GridPoint& p, int k, int Z) {
+    const auto distribution = s.control.all("G 3");
+    if (distribution.empty() || static_cast<int>(distribution.back().size()) != Z) {
+        return NAN;
+    }
+    const std::vector<double>& percent = distribution.back();
+    auto level = [&](int l) { return p.bed + percent[l - 1] / 100.0 * (p.level - p.bed); };
+    return k == Z + 1 ? p.level : k == 1 ? p.bed : 0.5 * (level(k) + level(k - 1));
+}
+
+// The values of every cell of conres.new (the sum of the sizes, then each size).
+using Conres = std::map<std::tuple<int, int, int>, std::vector<double>>;
+
+Conres conres_cells() {
+    Conres conres;
+    for (const ConresRecord& r : read_conres()) {
+        conres[{r.i, r.j, r.k}] = r.values;
+    }
+    return conres;
+}
+
+// Concentration of size `size` (0: the sum) in cell (i, j, k) of conres.new; NaN where it has
+// none.
+double conres_value(const Conres& conres, int i, int j, int k, int size) {
+    const auto found = conres.find({i, j, k});
+    return found == conres.end() || found->second.size() <= static_cast<std::size_t>(size)
+               ? NAN
+               : found->second[static_cast<std::size_t>(size)];
+}
+
+// CONCENTRATION PROFILES (F 48 3). Per position a block per size s = 0..nsizes (0 the sum of
+// the sizes), "C x y, size = s" and a line "level c" for k = Z + 1 down to 1. Each c is the
+// Shepard mean of the four columns around the nearest grid point at that level in conres.new
+// of the same run (both written at its end), within 1e-5 of the largest of the four (the file's
+// seven digits, conres.new's) and 1e-12 (the cells beyond the bed and the surface, which
+// conres.new does not hold, within 0 and the bound of BEDCONC); each level that of the nearest
+// grid point's line in koosurf within 3e-6 m. A size or level one off moves c by the Rouse
+// profile's fall between levels or between sizes; a transposed column, by the development
+// along the channel.
+void check_concentration_profiles_file(const Setting& s, const Grid& grid, Findings& findings) {
+    FileFindings report{"interres", findings};
+    const Conres conres = conres_cells();
+    const int Z = static_cast<int>(s.control.value("G 1", 2, 0.0));
+    const int nsizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    const double ceiling = s.control.value("F 55", 0, 0.3) + largest_inflow_conc();
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    std::vector<Position> expected;
+    for (const Position& p : interpol_positions()) {
+        if (untagged(p)) {
+            expected.push_back(p);
+        }
+    }
+    std::size_t n = 0;
+    for (const Position& p : expected) {
+        const Shepard near = columns_around_nearest_point(grid, p.x, p.y);
+        if (!near.found) {
+            break;
+        }
+        for (int size = 0; size <= nsizes; size++) {
+            double x = NAN, y = NAN;
+            int written = -1;
+            if (n >= lines.size() ||
+                std::sscanf(lines[n].c_str(), "C %lf %lf, size = %d", &x, &y, &written) != 3 ||
+                written != size || !(std::fabs(x - p.x) <= 1e-6 && std::fabs(y - p.y) <= 1e-6)) {
+                report(fmt("no profile of size %.0f at (%.6g, %.6g)", size, p.x, p.y));
+                return;
+            }
+            n++;
+            for (int k = Z + 1; k >= 1; k--, n++) {
+                double level = NAN, value = NAN;
+                if (n >= lines.size() ||
+                    std::sscanf(lines[n].c_str(), "%lf %lf", &level, &value) != 2) {
+                    report(fmt("the profile of size %.0f at (%.6g, %.6g) is cut short", size, p.x,
+                               p.y));
+                    return;
+                }
+                const double height = profile_level(s, grid.at({near.i, near.j}), k, Z);
+                if (!(std::fabs(level - height) <= 3e-6)) {
+                    report(fmt("level %.0f of the profile at (%.6g, %.6g) ", k, p.x, p.y) +
+                           fmt("lies at %.6f m, its grid line's at %.6f m", level, height));
+                }
+                double sum = 0.0, largest = 0.0;
+                for (int c = 0; c < 4; c++) {
+                    const double cell =
+                        conres_value(conres, near.at[c].first, near.at[c].second, k, size);
+                    sum += near.weight[c] * cell;
+                    largest = std::max(largest, std::fabs(cell));
+                }
+                const double mean = sum / near.sum();
+                if (k == 1 || k == Z + 1) {
+                    // The cells beyond the bed and the surface, which conres.new does not hold.
+                    if (!(value >= 0.0 && value <= ceiling)) {
+                        report(fmt("size %.0f at (%.6g, %.6g) ", size, p.x, p.y) +
+                               fmt("level %.0f: %.6g outside 0 .. %.6g", k, value, ceiling));
+                    }
+                } else if (!(std::fabs(value - mean) <= 1e-5 * largest + 1e-12)) {
+                    report(fmt("size %.0f at (%.6g, %.6g) ", size, p.x, p.y) +
+                           fmt("level %.0f: %.6g, conres.new gives %.6g", k, value, mean));
+                }
+            }
+        }
+    }
+    if (n == 0) {
+        report("no profile written");
+    }
+}
+
+// CONCENTRATION SERIES (F 48 19). interres starts with its header; every time-tagged position
+// adds one line "MT t x y c0 c1 ..." when the run passes its tag (within 0.1 s), at each call of
+// the writer within that time (the same line twice at the end of the run).
+// Every concentration lies between 0 and the largest a cell may hold (F 55 above the largest
+// inflow concentration, the bound of BEDCONC), and at the tag of the run's end it is the depth
+// mean (weighted by the cell heights of koosurf and G 3) of the Shepard mean of the four columns
+// around the nearest grid point in conres.new of that end, within 1e-5 of it and 2e-15 (below
+// which the file writes 0.0). A depth mean taken over the wrong cells (the bed or the top one
+// left out: the bed cell carries twice the mean), or of the wrong column, leaves that.
+void check_concentration_series_file(const Setting& s, const Grid& grid, Findings& findings) {
+    FileFindings report{"interres", findings};
+    const Conres conres = conres_cells();
+    const int Z = static_cast<int>(s.control.value("G 1", 2, 0.0));
+    const int nsizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    const double ceiling = s.control.value("F 55", 0, 0.3) + largest_inflow_conc();
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    if (lines.empty() || lines.front().rfind("Time", 0) != 0) {
+        report("no header line");
+        return;
+    }
+    std::vector<Position> tagged;
+    for (const Position& p : interpol_positions()) {
+        if (!untagged(p)) {
+            tagged.push_back(p);
+        }
+    }
+    std::size_t n = 1;
+    for (const Position& p : tagged) {
+        if (p.tag > s.endtime + 0.1) {
+            continue;
+        }
+        std::istringstream in(n < lines.size() ? lines[n] : std::string());
+        std::string mt;
+        double t = NAN, x = NAN, y = NAN;
+        std::vector<double> values(static_cast<std::size_t>(nsizes) + 1, NAN);
+        in >> mt >> t >> x >> y;
+        for (double& v : values) {
+            in >> v;
+        }
+        // The writer runs once more at the end of a run, after the last step: a tag met by both
+        // calls is written twice, the same state in the same line.
+        const std::string line = n < lines.size() ? lines[n] : std::string();
+        for (n++; n < lines.size() && lines[n] == line;) {
+            n++;
+        }
+        if (!in || mt != "MT" || !(std::fabs(t - p.tag) <= 1e-6) ||
+            !(std::fabs(x - p.x) <= 1e-6 && std::fabs(y - p.y) <= 1e-6)) {
+            report(fmt("no line of the tag %.6g at (%.6g, ", p.tag, p.x) + fmt("%.6g)", p.y));
+            return;
+        }
+        for (double v : values) {
+            if (!(v >= 0.0 && v <= ceiling)) {
+                report(fmt("a concentration %.6g at the tag %.6g ", v, p.tag) +
+                       fmt("outside 0 .. %.6g", ceiling));
+            }
+        }
+        if (!(std::fabs(p.tag - s.endtime) < 0.1)) {
+            continue;
+        }
+        const Shepard near = columns_around_nearest_point(grid, p.x, p.y);
+        if (!near.found) {
+            report(fmt("a line for (%.6g, %.6g), which is not inside", p.x, p.y));
+            continue;
+        }
+        for (int size = 0; size <= nsizes; size++) {
+            double load = 0.0, depth = 0.0;
+            for (int c = 0; c < 4; c++) {
+                const auto [ci, cj] = near.at[c];
+                const std::vector<double> heights = level_heights(s, grid, ci, cj, Z);
+                for (std::size_t l = 0; l < heights.size(); l++) {
+                    const double cell = conres_value(conres, ci, cj, static_cast<int>(l) + 2, size);
+                    load += near.weight[c] * heights[l] * cell;
+                    depth += near.weight[c] * heights[l];
+                }
+            }
+            const double mean = load / depth;
+            const double value = values[static_cast<std::size_t>(size)];
+            if (!(std::fabs(value - mean) <= 1e-5 * mean + 2e-15)) {
+                report(fmt("size %.0f at the end, %.6g s: ", size, p.tag) +
+                       fmt("%.6g, the depth mean of conres.new %.6g", value, mean));
+            }
+        }
+    }
+    if (n != lines.size()) {
+        report(fmt("%.0f lines for %.0f tags within the run", lines.size() - 1, n - 1));
+    }
+}
+
+// HABITAT (F 48 5). The table of 20 classes of depth and of depth-averaged speed: the depth of
+// a column that of koosurf, its speed that of the mean of u and v of `result` over the cells
+// below the top one, weighted by their heights (koosurf and G 3); class n (from 0) takes the
+// values from (n + 0.01) max/20 up to (n + 1.01) max/20, the first also those below, the last
+// those above; each class holds the plan area of its columns. Line n gives max n/20 and the
+// class's area for both quantities: the limits within 2e-6 (six decimals) and 1e-5 of the
+// largest value (koosurf's levels and result's digits), each area within 1e-5 m2 of the
+// columns recomputed to fall in it, a column whose value lies within 1e-5 of a class edge being
+// allowed either side. A speed from the wrong components or cells, a depth of the wrong column,
+// an area added to the class beside moves the table.
+void check_habitat_file(const Setting& s, const ResultFile& r, const Grid& grid,
+                        Findings& findings) {
+    FileFindings report{"habitat", findings};
+    constexpr int CLASSES = 20;
+    const int Z = r.znumber;
+    struct Column {
+        double depth, speed, area;
+    };
+    std::vector<Column> columns;
+    double deepest = 0.0, fastest = 0.0;
+    for (const PlanColumn& c : plan_columns(grid)) {
+        const std::vector<double> heights = level_heights(s, grid, c.i, c.j, Z);
+        double u = 0.0, v = 0.0, height = 0.0;
+        for (int k = 2; k <= Z - 1 && k - 2 < static_cast<int>(heights.size()); k++) {
+            const double h = heights[static_cast<std::size_t>(k - 2)];
+            u += h * r.at(c.i, c.j, k, RES_U);
+            v += h * r.at(c.i, c.j, k, RES_V);
+            height += h;
+        }
+        const Column column{column_depth(grid, c.i, c.j), std::hypot(u, v) / height,
+                            plan_area(grid, c.i, c.j)};
+        deepest = std::max(deepest, column.depth);
+        fastest = std::max(fastest, column.speed);
+        columns.push_back(column);
+    }
+    const std::vector<std::vector<double>> rows = number_rows("habitat", 4, 1);
+    if (rows.size() != CLASSES || columns.empty()) {
+        report(fmt("%.0f lines of classes, not %.0f", rows.size(), CLASSES));
+        return;
+    }
+    // The classes a value may fall in: one, or two at a class edge.
+    auto classes_of = [&](double value, double largest) {
+        auto one = [&](double x) {
+            const double position = x * CLASSES / largest - 0.01;
+            return position > CLASSES - 1 ? CLASSES - 1
+                   : position > 0.0       ? static_cast<int>(position)
+                                          : 0;
+        };
+        return std::pair{one(value * (1.0 - 1e-5)), one(value * (1.0 + 1e-5))};
+    };
+    for (int quantity = 0; quantity < 2; quantity++) {
+        const double largest = quantity == 0 ? deepest : fastest;
+        const char* name = quantity == 0 ? "depth" : "speed";
+        std::vector<double> least(CLASSES, 0.0), most(CLASSES, 0.0);
+        for (const Column& c : columns) {
+            const auto [low, high] = classes_of(quantity == 0 ? c.depth : c.speed, largest);
+            most[static_cast<std::size_t>(low)] += c.area;
+            most[static_cast<std::size_t>(high)] += low == high ? 0.0 : c.area;
+            if (low == high) {
+                least[static_cast<std::size_t>(low)] += c.area;
+            }
+        }
+        for (int n = 0; n < CLASSES; n++) {
+            const std::vector<double>& row = rows[static_cast<std::size_t>(n)];
+            const double limit = row[quantity == 0 ? 0 : 2];
+            const double area = row[quantity == 0 ? 1 : 3];
+            const double expected = largest * (n + 1) / CLASSES;
+            if (!(std::fabs(limit - expected) <= 1e-5 * largest + 2e-6)) {
+                report(std::string(name) + fmt(" limit of class %.0f is %.6f, ", n + 1, limit) +
+                       fmt("the largest value gives %.6f", expected));
+            }
+            if (!(area >= least[static_cast<std::size_t>(n)] - 1e-5 &&
+                  area <= most[static_cast<std::size_t>(n)] + 1e-5)) {
+                report(std::string(name) + fmt(" class %.0f holds %.6f m2, ", n + 1, area) +
+                       fmt("its columns %.6f m2", least[static_cast<std::size_t>(n)]));
+            }
+        }
+    }
+}
+
+// Area (m2) of the face of cell level k on grid line i between the points (i, j-1) and (i, j):
+// a vertical trapezoid whose sides are the cell's heights at the two points (their depths in
+// koosurf split by G 3).
+double section_face_area(const Setting& s, const Grid& grid, int i, int j, int k) {
+    const auto distribution = s.control.all("G 3");
+    if (distribution.empty() || static_cast<int>(distribution.back().size()) < k) {
+        return NAN;
+    }
+    const std::vector<double>& percent = distribution.back();
+    const double share = (percent[k - 1] - percent[k - 2]) / 100.0;
+    const GridPoint& a = grid.at({i, j - 1});
+    const GridPoint& b = grid.at({i, j});
+    return std::hypot(b.x - a.x, b.y - a.y) * 0.5 * share * (a.level - a.bed + b.level - b.bed);
+}
+
+// FORCES (F 48 20). sumforce balances the forces on the water of the reach along x. Its lines
+// are held to the `result` of the same case (F 48 0) and koosurf: the area of the first
+// section (the face after cell 2), the pressure force sum(p A) and the momentum flux
+// sum(rho u^2 A) through it and through the outlet face of cell xnumber, their sum, and the bed
+// area, within the printed digits (1e-5 of the largest term and 1e-6). A cell or face one off,
+// a transposed index or a velocity in place of another misses by the change of the flow from
+// cell to cell, or by the whole momentum flux.
+//
+// Then the balance itself. The pressure of `result` is the piezometric one (its gradient
+// drives the flow, the hydrostatic part is taken out), so between the two sections the steady
+// flow loses to its walls what pressure and momentum bring: the sum of the file equals the
+// shear of the bed, of the two banks (the wall j = 2 of the file and its mirror, the channel
+// being symmetric about its centre line) and the drag of every G 13 block, the pressure of the
+// cells before its upstream face less that of the cells behind its downstream face times the
+// faces' areas (the friction of the block's sides, a few per cent of its pressure drag, is
+// left in the tolerance). Tolerance 15 % of the sum: the bed shear of the file is taken over
+// the cells 2..xnumber, one cell (5 %) more than lies between the sections, and the momentum
+// flux of cell values differs from that of face values by a few per cent where the pier's wake
+// has not closed. A force with the wrong sign, a shear taken on one bank twice or a pressure
+// of the wrong cell leaves it. The block's drag coefficient, C_d = F / (rho U^2 / 2 b h) with U
+// the mean velocity of the section and b h its frontal area, lies within 1.5 .. 6: a square
+// cylinder carries 2.0 in open water (Lyn et al. 1995), and a block across a third of the
+// channel raises it by the blockage, 1 / (1 - b/B)^2 = 2.25, to 4.5 (Maskell's correction);
+// a drag from the velocities of another cell or a force counted on one face only leaves it.
+void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
+                         Findings& findings) {
+    FileFindings report{"sumforce", findings};
+    std::map<std::string, std::vector<double>> line;
+    for (const std::string& text : lines_of(read_file("sumforce"))) {
+        for (const char* marker :
+             {"Area of the bed:", "Area of the upstream cross-section:", "Pressure: upstream:",
+              "Momentum: upstream:", "Side wall shear force, wall j=2:", "Bedshear-force:"}) {
+            if (text.rfind(marker, 0) == 0) {
+                line[marker] = numbers_after(text, marker);
+            }
+        }
+    }
+    const std::vector<double> area = line["Area of the upstream cross-section:"];
+    const std::vector<double> bedarea = line["Area of the bed:"];
+    const std::vector<double> pressure = line["Pressure: upstream:"];
+    const std::vector<double> momentum = line["Momentum: upstream:"];
+    const std::vector<double> side = line["Side wall shear force, wall j=2:"];
+    const std::vector<double> bed = line["Bedshear-force:"];
+    if (area.size() != 1 || bedarea.size() != 1 || pressure.size() != 2 || momentum.size() != 3 ||
+        side.size() != 1 || bed.size() != 3) {
+        report("a line of the balance is missing or incomplete");
+        return;
+    }
+    const ResultFile r = run_variant(c, "result", "F 48 0", findings);
+    if (r.nodes.empty() || grid.empty()) {
+        report("no result or koosurf of the same case to hold it to");
+        return;
+    }
+    const int X = r.xnumber, Y = r.ynumber, Z = r.znumber;
+    double sectionarea = 0.0, pressureup = 0.0, pressuredown = 0.0, momentumup = 0.0,
+           momentumdown = 0.0, plan = 0.0;
+    for (int j = 2; j <= Y; j++) {
+        for (int k = 2; k <= Z; k++) {
+            const double up = section_face_area(s, grid, 2, j, k);
+            const double down = section_face_area(s, grid, X, j, k);
+            sectionarea += up;
+            pressureup += r.at(2, j, k, RES_P) * up;
+            pressuredown += r.at(X, j, k, RES_P) * down;
+            momentumup += 1000.0 * std::pow(r.at(2, j, k, RES_U), 2) * up;
+            momentumdown += 1000.0 * std::pow(r.at(X, j, k, RES_U), 2) * down;
+        }
+    }
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            plan += plan_area(grid, i, j);
+        }
+    }
+    const double sum = momentumup - momentumdown + pressureup - pressuredown;
+    const double scale = std::max({std::fabs(pressureup), std::fabs(momentumup), 1.0});
+    const std::array<std::pair<const char*, std::pair<double, double>>, 7> written{
+        {{"area of the upstream section", {area[0], sectionarea}},
+         {"area of the bed", {bedarea[0], plan}},
+         {"upstream pressure force", {pressure[0], pressureup}},
+         {"downstream pressure force", {pressure[1], pressuredown}},
+         {"upstream momentum flux", {momentum[0], momentumup}},
+         {"downstream momentum flux", {momentum[1], momentumdown}},
+         {"sum of pressure and momentum", {momentum[2], sum}}}};
+    for (const auto& [name, values] : written) {
+        const double tolerance = (name[0] == 'a' ? 1e-5 * values.second : 1e-5 * scale) + 1e-6;
+        if (!(std::fabs(values.first - values.second) <= tolerance)) {
+            report(std::string(name) +
+                   fmt(" %.6f, the result gives %.6f", values.first, values.second));
+        }
+    }
+    // The drag of the blocks: the pressure on their upstream and downstream faces.
+    double drag = 0.0, frontal = 0.0;
+    for (const auto& b : s.blocks) {
+        const auto [i1, i2, j1, j2, k1, k2] = b;
+        for (int j = j1; j <= j2; j++) {
+            for (int k = std::max(k1, 2); k <= std::min(k2, Z); k++) {
+                const double before = section_face_area(s, grid, i1 - 1, j, k);
+                drag += r.at(i1 - 1, j, k, RES_P) * before -
+                        r.at(i2 + 1, j, k, RES_P) * section_face_area(s, grid, i2, j, k);
+                frontal += before;
+            }
+        }
+    }
+    const double resistance = bed[0] + 2.0 * side[0] + drag;
+    if (!(std::fabs(sum - resistance) <= 0.15 * std::fabs(sum))) {
+        report(fmt("pressure and momentum bring %.4g N, the bed (%.4g N), ", sum, bed[0]) +
+               fmt("the banks (twice %.4g N) and the blocks ", side[0]) +
+               fmt("(%.4g N) take %.4g N", drag, resistance));
+    }
+    if (frontal > 0.0) {
+        const double velocity = s.inflow / sectionarea;
+        const double cd = drag / (500.0 * velocity * velocity * frontal);
+        if (!(cd >= 1.5 && cd <= 6.0)) {
+            report(fmt("the blocks' drag %.4g N over %.4g m2 ", drag, frontal) +
+                   fmt("at %.4g m/s is a drag coefficient of %.3g (1.5 .. 6)", velocity, cd));
+        }
+    }
+}
+
+// The files of the output modes that write at positions, a habitat table or the force summary,
+// each against what the run (or the same case writing `result`) wrote itself.
+void check_position_outputs(const SweepCase& c, const Setting& s, Findings& findings) {
+    const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
+    const Grid grid = read_koosurf();
+    if (mode != 1 && mode != 3 && mode != 4 && mode != 5 && mode != 19 && mode != 20) {
+        return;
+    }
+    findings.ran("OUTPUTFILE");
+    if (grid.empty()) {
+        findings.push_back("no koosurf to recompute the interpolated outputs from");
+        return;
+    }
+    if (mode == 1) {
+        check_bed_levels_file(grid, findings);
+    } else if (mode == 3) {
+        check_concentration_profiles_file(s, grid, findings);
+    } else if (mode == 4) {
+        check_located_file(grid, findings);
+    } else if (mode == 5) {
+        check_habitat_file(s, read_result_file(), grid, findings);
+    } else if (mode == 20) {
+        check_force_summary(c, s, grid, findings);
+    } else {
+        check_concentration_series_file(s, grid, findings);
+    }
 }
 
 // What a column of a file must hold: the name of the file's column, the column of `result` it
