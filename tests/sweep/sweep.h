@@ -77,37 +77,37 @@ enum class Compare {
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
-enum Check : unsigned {
-    FINITE = 1u << 0,          // every number of every file written is a number
-    DISCHARGE = 1u << 1,       // every cross-section carries the inflow (less the storage)
-    CELLS = 1u << 2,           // every cell (every column in 2D) balances its face fluxes
-    LEVELS = 1u << 3,          // the water level stays in a plausible band of the depth
-    VERTICAL = 1u << 4,        // |w| well below the horizontal velocity
-    TURBULENCE = 1u << 5,      // k and epsilon (omega) carried in every cell, the clamps idle
-    COMPONENTS = 1u << 6,      // water-quality components within the range of their sources
-    BEDCONC = 1u << 7,         // sediment concentrations within 0 and F 55
-    SEDBALANCE = 1u << 8,      // the sediment balance closes
-    CONVERGENCE = 1u << 9,     // a steady run converged: its `result` run again changes nothing
-    SURFACEUPDATE = 1u << 10,  // the surface of an update carries the pressure of the top cells
-    LOGLAW = 1u << 11,         // the velocity profile's shear velocity is Manning's
-    PROFILE = 1u << 12,        // the surface falls smoothly along the centre line, level across
-    DRY = 1u << 13,            // the dry columns of G 2 under a moving surface are at rest
-    DECAY = 1u << 14,          // a decaying component against its decay over the travel time
-    CHAINS = 1u << 15,         // components that pass matter on keep the sum of their inflows
-    BOXES = 1u << 16,          // G 17 and G 18 boxes hold their cells; transient: a halved step
-    SEDFILES = 1u << 17,       // a sediment run writes every concentration file it owns
-    POINTS = 1u << 18,         // the grid-point levels carry no saw-tooth along a grid line
-    EDDY = 1u << 19,           // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
-    KPROFILE = 1u << 20,       // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
-    WALLLAW = 1u << 21,        // uniform flow: the log layer against the law of its roughness
-    SUPERELEVATION = 1u << 22, // a bend: the surface rises at the outer bank by U^2 B / (g R)
-    TEMPERATURE = 1u << 23,    // F 49: the start field of G 40 and the heat balance of the reach
-    TRANSPORT = 1u << 24,      // a sand reach: the load against the closed form of F 10
-    FIXEDBED = 1u << 25,       // no bed below the non-erodible bed of F 41 or F 42
-    WIND = 1u << 28,           // a cross wind: the set-up across against the published stress
-    BOXDRAG = 1u << 29,        // a resistance box across the reach: its head loss is its drag
-    BANKWALLS = 1u << 30,      // K 2: a wall bank slows its column, a frictionless one does not
-    CONDUIT = 1u << 31         // K 2 format 0: a closed duct's profile is symmetric
+enum Check : unsigned long long {
+    FINITE = 1ull << 0,          // every number of every file written is a number
+    DISCHARGE = 1ull << 1,       // every cross-section carries the inflow (less the storage)
+    CELLS = 1ull << 2,           // every cell (every column in 2D) balances its face fluxes
+    LEVELS = 1ull << 3,          // the water level stays in a plausible band of the depth
+    VERTICAL = 1ull << 4,        // |w| well below the horizontal velocity
+    TURBULENCE = 1ull << 5,      // k and epsilon (omega) carried in every cell, the clamps idle
+    COMPONENTS = 1ull << 6,      // water-quality components within the range of their sources
+    BEDCONC = 1ull << 7,         // sediment concentrations within 0 and F 55
+    SEDBALANCE = 1ull << 8,      // the sediment balance closes
+    CONVERGENCE = 1ull << 9,     // a steady run converged: its `result` run again changes nothing
+    SURFACEUPDATE = 1ull << 10,  // the surface of an update carries the pressure of the top cells
+    LOGLAW = 1ull << 11,         // the velocity profile's shear velocity is Manning's
+    PROFILE = 1ull << 12,        // the surface falls smoothly along the centre line, level across
+    DRY = 1ull << 13,            // the dry columns of G 2 under a moving surface are at rest
+    DECAY = 1ull << 14,          // a decaying component against its decay over the travel time
+    CHAINS = 1ull << 15,         // components that pass matter on keep the sum of their inflows
+    BOXES = 1ull << 16,          // G 17 and G 18 boxes hold their cells; transient: a halved step
+    SEDFILES = 1ull << 17,       // a sediment run writes every concentration file it owns
+    POINTS = 1ull << 18,         // the grid-point levels carry no saw-tooth along a grid line
+    EDDY = 1ull << 19,           // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
+    KPROFILE = 1ull << 20,       // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
+    WALLLAW = 1ull << 21,        // uniform flow: the log layer against the law of its roughness
+    SUPERELEVATION = 1ull << 22, // a bend: the surface rises at the outer bank by U^2 B / (g R)
+    TEMPERATURE = 1ull << 23,    // F 49: the start field of G 40 and the heat balance of the reach
+    TRANSPORT = 1ull << 24,      // a sand reach: the load against the closed form of F 10
+    FIXEDBED = 1ull << 25,       // no bed below the non-erodible bed of F 41 or F 42
+    WIND = 1ull << 28,           // a cross wind: the set-up across against the published stress
+    BOXDRAG = 1ull << 29,        // a resistance box across the reach: its head loss is its drag
+    BANKWALLS = 1ull << 30,      // K 2: a wall bank slows its column, a frictionless one does not
+    CONDUIT = 1ull << 31         // K 2 format 0: a closed duct's profile is symmetric
 };
 
 struct SweepCase {
@@ -119,9 +119,9 @@ struct SweepCase {
     Outcome outcome = Outcome::Runs;
     const char* cause = ""; // Refused, Diverges: a text standard error must hold
     const char* says = "";  // Runs: a text standard error must hold (a run that says how it ended)
-    const char* pending = ""; // a known fault the case meets today (mended elsewhere)
-    const char* reason = "";  // why a case is kept as it is (a limit of the method)
-    unsigned unchecked = 0;   // checks left out, with their reason in `reason`
+    const char* pending = "";         // a known fault the case meets today (mended elsewhere)
+    const char* reason = "";          // why a case is kept as it is (a limit of the method)
+    unsigned long long unchecked = 0; // checks left out, with their reason in `reason`
     Compare compare = Compare::None;
     const char* timei = nullptr;    // the time series file, when the case gives its own
     const char* interpol = nullptr; // positions of the interpolated results (F 48 1..4, 19)
@@ -155,7 +155,7 @@ struct SweepCase {
     SweepCase known(const char* fault) const {
         return with([&](SweepCase& c) { c.pending = fault; });
     }
-    SweepCase kept(const char* why, unsigned checks) const {
+    SweepCase kept(const char* why, unsigned long long checks) const {
         return with([&](SweepCase& c) {
             c.reason = why;
             c.unchecked = checks;
@@ -163,7 +163,7 @@ struct SweepCase {
     }
     // A steady run kept for not converging: it ends at K 1 and must say so on standard error;
     // `checks` are those it leaves out (CONVERGENCE and what a field in motion cannot meet).
-    SweepCase unconverged(const char* why, unsigned checks) const {
+    SweepCase unconverged(const char* why, unsigned long long checks) const {
         return with([&](SweepCase& c) {
             c.reason = why;
             c.unchecked = checks | CONVERGENCE;
@@ -205,6 +205,13 @@ struct SweepCase {
     }
 };
 
-// Runs one case in the working directory (a fresh project directory) and returns what it
-// found wrong: an empty list when the case meets its outcome and every check holds.
-std::vector<std::string> run_sweep_case(const SweepCase& c);
+// What a case found wrong (empty when it meets its outcome and every check holds), and the
+// checks that judged it, by the names of `Check` (and OUTCOME, STEPINFLOW, STILLBED, OUTPUTFILE
+// and the Compare kinds in capitals).
+struct SweepVerdict {
+    std::vector<std::string> findings;
+    std::vector<std::string> checks;
+};
+
+// Runs one case in the working directory (a fresh project directory).
+SweepVerdict run_sweep_case(const SweepCase& c);

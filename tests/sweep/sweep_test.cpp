@@ -133,6 +133,10 @@ const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
 
+const char* const NO_FILE_MODE =
+    "an output mode that writes no file of its own: the run must say so on standard error, and "
+    "the flow checks that read `result` have none to read (the levels of koosurf are judged)";
+
 const char* const CROSS_CIRCULATION =
     "a wind across the reach drives a circulation across it (downwind at the surface, upwind at "
     "the bed) that carries the fast water of the surface to the lee bank: the columns of the "
@@ -622,7 +626,7 @@ const SweepCase CASES[] = {
     S{"F48ConcentrationProfiles", B::Sediment, "F 48 3"}.positions(POSITIONS),
     S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
     S{"F48Habitat", B::Channel, "F 48 5"},
-    S{"F48Mode6", B::Channel, "F 48 6"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode6", B::Channel, "F 48 6"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48Tecplot", B::Channel, "F 48 7"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
     S{"F48Tecplot3", B::Channel, "F 48 8\n+G 24 3 m 0 0 v 0 0 k 3 0"}
         .kept(OUTPUT_FILE, 0)
@@ -637,34 +641,34 @@ const SweepCase CASES[] = {
         .kept(OUTPUT_FILE, 0)
         .against(Compare::Plain),
     S{"F48Tecplot3Stresses", B::Channel, "F 48 12"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
-    S{"F48Mode13", B::Channel, "F 48 13"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode13", B::Channel, "F 48 13"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48TimeSeriesSediment", B::Sediment, "F 48 19"}.positions("T 5 10.2 1.7\nT 10 10.2 1.7\n"),
     S{"F48Forces", B::Channel, "F 48 20"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode14", B::Channel, "F 48 14"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode15", B::Channel, "F 48 15"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode16", B::Channel, "F 48 16"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode17", B::Channel, "F 48 17"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode18", B::Channel, "F 48 18"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode21", B::Channel, "F 48 21"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode22", B::Channel, "F 48 22"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode23", B::Channel, "F 48 23"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode24", B::Channel, "F 48 24"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode25", B::Channel, "F 48 25"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode26", B::Channel, "F 48 26"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode27", B::Channel, "F 48 27"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode28", B::Channel, "F 48 28"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode29", B::Channel, "F 48 29"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode30", B::Channel, "F 48 30"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode31", B::Channel, "F 48 31"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode32", B::Channel, "F 48 32"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode33", B::Channel, "F 48 33"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode34", B::Channel, "F 48 34"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode35", B::Channel, "F 48 35"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode36", B::Channel, "F 48 36"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode37", B::Channel, "F 48 37"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode38", B::Channel, "F 48 38"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode39", B::Channel, "F 48 39"}.kept(OUTPUT_ONLY, 0),
-    S{"F48Mode40", B::Channel, "F 48 40"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Mode14", B::Channel, "F 48 14"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode15", B::Channel, "F 48 15"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode16", B::Channel, "F 48 16"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode17", B::Channel, "F 48 17"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode18", B::Channel, "F 48 18"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode21", B::Channel, "F 48 21"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode22", B::Channel, "F 48 22"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode23", B::Channel, "F 48 23"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode24", B::Channel, "F 48 24"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode25", B::Channel, "F 48 25"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode26", B::Channel, "F 48 26"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode27", B::Channel, "F 48 27"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode28", B::Channel, "F 48 28"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode29", B::Channel, "F 48 29"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode30", B::Channel, "F 48 30"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode31", B::Channel, "F 48 31"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode32", B::Channel, "F 48 32"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode33", B::Channel, "F 48 33"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode34", B::Channel, "F 48 34"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode35", B::Channel, "F 48 35"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode36", B::Channel, "F 48 36"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode37", B::Channel, "F 48 37"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode38", B::Channel, "F 48 38"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode39", B::Channel, "F 48 39"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Mode40", B::Channel, "F 48 40"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48Refused", B::Channel, "F 48 41"}.refused("F 48"),
     S{"F48ParaView3DepthAveraged", B::Channel2D, "F 48 10\n+G 24 2 v 0 0 k 3 0"}
         .kept(OUTPUT_FILE, 0)
@@ -1068,7 +1072,20 @@ TEST_P(OptionSweep, MeetsItsChecks) {
     if (c.reason[0] != '\0') {
         RecordProperty("reason", c.reason);
     }
-    const std::vector<std::string> findings = run_sweep_case(c);
+    const SweepVerdict verdict = run_sweep_case(c);
+    const std::vector<std::string>& findings = verdict.findings;
+    // Each row states what judged it. A row whose run no check but the finite numbers judged
+    // passes whatever the program computes.
+    std::string checks;
+    for (const std::string& check : verdict.checks) {
+        checks += (checks.empty() ? "" : " ") + check;
+    }
+    RecordProperty("checks", checks);
+    std::cout << "[ checks   ] " << checks << "\n";
+    if (checks.empty() || checks == "FINITE") {
+        ADD_FAILURE() << "no check judged this row beyond finite numbers: give it one its "
+                         "option can fail, or remove it";
+    }
     if (c.pending[0] == '\0') {
         for (const std::string& finding : findings) {
             ADD_FAILURE() << finding;

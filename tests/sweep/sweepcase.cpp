@@ -866,7 +866,20 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     return s;
 }
 
-using Findings = std::vector<std::string>;
+// What the checks of a case found, and the names of the checks that judged its run: a check
+// whose run gave it nothing to judge (no bank, no sediment, a transient run) names none, so a
+// row states what it was held to, not what it might have been.
+struct Findings {
+    std::vector<std::string> faults;
+    std::vector<std::string> checks;
+
+    void push_back(std::string fault) { faults.push_back(std::move(fault)); }
+    void ran(const char* check) {
+        if (std::find(checks.begin(), checks.end(), check) == checks.end()) {
+            checks.emplace_back(check);
+        }
+    }
+};
 
 // ---- Checks of a run that ended with exit 0 ----
 // One function per check, in a section per family. On top of each: what it holds the run to,
@@ -886,6 +899,7 @@ bool input_file(const std::string& name) {
 // exchange file is a failed computation written as an answer. No tolerance: one such value
 // fails the case.
 void check_finite(Findings& findings) {
+    findings.ran("FINITE");
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file() || input_file(name)) {
@@ -1014,6 +1028,7 @@ Narrows narrows_of(const Setting& s, const Grid& grid) {
 }
 
 void check_levels(const Setting& s, const FlowRun& f, Findings& findings) {
+    findings.ran("LEVELS");
     const double manning = s.control.value("W 1", 0, 50.0);
     const double slope =
         std::pow(s.largestinflow / (manning * f.g.area() * std::pow(f.g.radius(), 2.0 / 3.0)), 2.0);
@@ -1162,6 +1177,7 @@ void check_surface_profile(const SweepCase& c, const Setting& s, const Grid& gri
     if ((c.unchecked & PROFILE) || grid.empty()) {
         return;
     }
+    findings.ran("PROFILE");
     const int X = grid.rbegin()->first.first;
     const int Y = grid.rbegin()->first.second;
     const Geometry g = geometry(grid, X, Y, s.outletlevel);
@@ -1222,6 +1238,7 @@ void check_point_sawtooth(const SweepCase& c, const Setting& s, const Grid& grid
     if ((c.unchecked & POINTS) || grid.empty()) {
         return;
     }
+    findings.ran("POINTS");
     const int X = grid.rbegin()->first.first;
     const int Y = grid.rbegin()->first.second;
     const auto sizes = s.control.all("G 1");
@@ -1285,6 +1302,7 @@ std::vector<double> section_discharges(const FlowRun& f, int level) {
 // timei row of the end time). Tolerance: 0.2 % of the inflow, a tenth of the accuracy of a good
 // gauging (as the sections below).
 void check_inflow_face(const Setting& s, const FlowRun& f, Findings& findings) {
+    findings.ran("DISCHARGE");
     for (int level = lowest_discharge_level(s); level <= 1; level++) {
         const std::vector<double> section = section_discharges(f, level);
         if (std::fabs(section[1] - f.inflow) > 0.002 * f.inflow) {
@@ -1347,6 +1365,7 @@ std::vector<double> point_averaging_allowance(const Setting& s, const std::vecto
 constexpr double LAID_OUTFLOW = 0.015; // of the inflow, the outflow face laid for the next step
 
 void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
+    findings.ran("DISCHARGE");
     const double tolerance = (f.moving ? 0.005 : 0.002) * f.inflow;
     const std::vector<double> stored = storage_rates(s, f.grid, f.X, f.Y);
     for (int level = lowest_discharge_level(s); level <= 1; level++) {
@@ -1387,6 +1406,7 @@ void check_step_inflow(const Setting& s, const FlowRun& f, Findings& findings) {
     if (!f.moving || !s.monitors || s.series.rows.empty() || s.sediment || f.X < 4) {
         return;
     }
+    findings.ran("STEPINFLOW");
     const std::vector<double> stored = storage_rates(s, f.grid, f.X, f.Y);
     const std::vector<double> passed = section_discharges(f, 1);
     double took = 0.0; // kg/s
@@ -1430,6 +1450,7 @@ void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
     if (f.moving || movingbed) {
         return;
     }
+    findings.ran("CELLS");
     int reported = 0;
     for (int i = 2; i <= f.X; i++) {
         for (int j = 2; j <= f.Y; j++) {
@@ -1477,6 +1498,7 @@ void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
 // approach velocity, Melville and Coleman 2000): the columns within three cells of an obstacle
 // are left out.
 void check_vertical(const Setting& s, const FlowRun& f, Findings& findings) {
+    findings.ran("VERTICAL");
     int steep = 0;
     for (int i = 2; i <= f.X; i++) {
         for (int j = 2; j <= f.Y; j++) {
@@ -1516,6 +1538,7 @@ void check_vertical_growth(const Setting& s, const FlowRun& f, Findings& finding
     if (!s.monitors || s.twodim || !(f.meanspeed > 0.0)) {
         return;
     }
+    findings.ran("VERTICAL");
     std::vector<std::pair<double, double>> ratio; // time (s), largest |w| over the mean velocity
     for (const std::string& line : lines_of(read_file("timeo"))) {
         std::istringstream in(line);
@@ -1577,6 +1600,7 @@ void check_log_law(const Setting& s, const FlowRun& f, Findings& findings) {
     if (distribution.empty() || static_cast<int>(distribution.back().size()) != f.Z) {
         return;
     }
+    findings.ran("LOGLAW");
     const std::vector<double>& percent = distribution.back();
     double depth = 0.0;
     for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
@@ -1602,6 +1626,9 @@ void check_log_law(const Setting& s, const FlowRun& f, Findings& findings) {
 // Tolerance: the six digits `result` is written with, 1e-6 m/s for the velocity and 1e-6 of
 // the inflow for the face fluxes; a column that moves at all is one the computation left open.
 void check_dry_columns(const Setting& s, const FlowRun& f, Findings& findings) {
+    if (!s.dry.empty()) {
+        findings.ran("DRY");
+    }
     int reported = 0;
     for (const auto& d : s.dry) {
         for (int i = std::max(d[0], 2); i <= std::min(d[1], f.X); i++) {
@@ -1826,6 +1853,7 @@ UniformColumn uniform_column(const Setting& s, const FlowRun& f) {
 //   cell by that within 5 % (central diffusion reproduces a quadratic profile but for the
 //   grading of the levels, well within a per cent here).
 void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& findings) {
+    findings.ran("EDDY");
     const Closure closure = closure_of(s);
     if (closure == Closure::None) {
         const double given = s.control.value("F 34", 0, 0.0) / RHO; // m2/s
@@ -1903,6 +1931,7 @@ void check_kinetic_energy(const Setting& s, const UniformColumn& c, Findings& fi
     if (s.twodim || (closure != Closure::TwoEquation && closure != Closure::LowReynolds)) {
         return;
     }
+    findings.ran("KPROFILE");
     const double equilibrium = c.ustar * c.ustar / std::sqrt(model_cmu(s)); // m2/s2 at the bed
     for (std::size_t n = 0; n < c.k.size(); n++) {
         const double share = c.z[n] / c.depth;
@@ -1971,6 +2000,7 @@ void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings
     if (closure == Closure::None || closure == Closure::LowReynolds) {
         return;
     }
+    findings.ran("WALLLAW");
     const double ks = bed_roughness(s);
     if (s.twodim) {
         const double law = c.ustar * (6.25 + 5.75 * std::log10(c.depth / ks));
@@ -2013,6 +2043,7 @@ void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
         closure != Closure::OneEquation) {
         return;
     }
+    findings.ran("TURBULENCE");
     const bool withdissipation = closure != Closure::OneEquation;
     const int lowest = s.twodim ? 0 : 2;
     const int highest = s.twodim ? 0 : f.Z;
@@ -2047,7 +2078,8 @@ void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
 
 // The checks of uniform flow in order, on the reach of uniform flow. The column and the
 // momentum balance must be there: a reach whose files do not give them fails.
-void check_uniform_flow(const Setting& s, const FlowRun& f, unsigned skip, Findings& findings) {
+void check_uniform_flow(const Setting& s, const FlowRun& f, unsigned long long skip,
+                        Findings& findings) {
     if (!s.uniform || (skip & (EDDY | KPROFILE | WALLLAW)) == (EDDY | KPROFILE | WALLLAW)) {
         return;
     }
@@ -2114,6 +2146,7 @@ void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings
     if (!steady_flow_run(s) || !surface_moves(s)) {
         return;
     }
+    findings.ran("SURFACEUPDATE");
     const int j = f.Y / 2 + 1;
     const int top = s.twodim ? 0 : f.Z;
     auto level = [&](int i) {
@@ -2159,6 +2192,7 @@ void check_superelevation(const Setting& s, const FlowRun& f, Findings& findings
     if (!s.bend || s.transient) {
         return;
     }
+    findings.ran("SUPERELEVATION");
     const BendGeometry& b = BEND;
     const int Y = f.Y;
     const int top = s.twodim ? 0 : f.Z; // the top cell, or the column of a depth-averaged run
@@ -2211,6 +2245,7 @@ void check_joint_level(const Setting& s, const FlowRun& f, int level, double tol
 // of them, the joint carries the whole inflow, and every cross-section of the second block
 // carries it on. Tolerance: 0.2 % of the inflow, as for the sections of a single block.
 void check_joint_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
+    findings.ran("DISCHARGE");
     const double tolerance = 0.002 * f.inflow;
     for (int level = lowest_discharge_level(s); level <= 1; level++) {
         check_joint_level(s, f, level, tolerance, findings);
@@ -2284,7 +2319,7 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
     f.inflow = RHO * s.inflow;
     f.meanspeed = s.inflow / std::max(f.g.area(), 1e-9);
     f.moving = s.transient && s.surfacemode >= 1 && s.surfacemode <= 3;
-    const unsigned skip = c.unchecked;
+    const unsigned long long skip = c.unchecked;
 
     if (!(skip & LEVELS)) {
         check_levels(s, f, findings);
@@ -2482,6 +2517,7 @@ void check_component_monitors(const Setting& s, const Components& components, Fi
     if (!s.transient || !s.series.monitored) {
         return;
     }
+    findings.ran("COMPONENTS");
     int reported = 0;
     for (const std::string& line : lines_of(read_file("timeo"))) {
         std::istringstream in(line);
@@ -2732,6 +2768,7 @@ void check_first_order_decay(const SweepCase& c, const Setting& s, Findings& fin
     if (!vtk.valid() || !s.obstacles.empty()) {
         return;
     }
+    findings.ran("DECAY");
     const Travel travel = travel_times(vtk);
     const double flushed = 2.0 * travel.mean[vtk.ni - 2];
     for (int component = 0; component < nwq; component++) {
@@ -2816,6 +2853,7 @@ void check_chain_sums(const SweepCase& c, const Setting& s, Findings& findings) 
     if (nwq < 2 || (c.unchecked & CHAINS)) {
         return;
     }
+    findings.ran("CHAINS");
     std::vector<std::vector<double>> records;
     for (auto [at, end] = s.control.sets.equal_range("Q"); at != end; ++at) {
         if (at->second.size() >= 2 && at->second[0] != 0.0) {
@@ -2890,6 +2928,7 @@ void check_boxes_held(const SweepCase& c, const Setting& s, Findings& findings) 
         if (!b.interior() || (s.transient && !b.acts(s.endtime))) {
             continue;
         }
+        findings.ran("BOXES");
         const std::vector<double> v = component_block(vtk, s, b.component);
         if (v.size() != vtk.points.size()) {
             findings.push_back(fmt("ParaView3.vtk holds no block of component %.0f", b.component));
@@ -2941,6 +2980,7 @@ void compare_boxes_halved_step(const SweepCase& c, const Setting& s, Findings& f
         (c.unchecked & (BOXES | COMPONENTS))) {
         return;
     }
+    findings.ran("BOXES");
     const VtkFile3 coarse = read_vtk3("ParaView3.vtk");
     const std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::create_directory("halfstep");
@@ -2991,6 +3031,7 @@ void check_components(const SweepCase& c, const Setting& s, Findings& findings) 
     if (nwq <= 0 || s.steps_letters.find('Q') == std::string::npos) {
         return;
     }
+    findings.ran("COMPONENTS");
     const Components components = read_components(c, s, nwq);
     const std::vector<ComponentBlock> blocks = read_component_blocks(components, findings);
     check_component_ranges(components, blocks, findings);
@@ -3055,6 +3096,7 @@ void check_bed_concentration(const Setting& s, Findings& findings) {
     if (!file_exists("conres.new")) {
         return;
     }
+    findings.ran("BEDCONC");
     const double largest = s.control.value("F 55", 0, 0.3) + largest_inflow_conc();
     int reported = 0;
     for (const ConresRecord& r : read_conres()) {
@@ -3112,6 +3154,7 @@ void check_trapped_sediment(const Setting& s, Findings& findings) {
     if (!s.sediment || s.transient || s.sedmethod != 0) {
         return;
     }
+    findings.ran("SEDBALANCE");
     const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
     const ResultFile result = read_result_file();
     const Grid grid = read_koosurf();
@@ -3290,6 +3333,7 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
     if (!sediment_monitored(s)) {
         return;
     }
+    findings.ran("SEDBALANCE");
     const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
     const ResultFile result = read_result_file();
     const Grid end = read_koosurf();
@@ -3424,6 +3468,7 @@ void check_sediment_files(const Setting& s, Findings& findings) {
     if (sizes.empty() || sizes.back().size() < 3) {
         return;
     }
+    findings.ran("SEDFILES");
     const long x = static_cast<long>(sizes.back()[0]), y = static_cast<long>(sizes.back()[1]),
                z = static_cast<long>(sizes.back()[2]);
     struct Owned {
@@ -3568,6 +3613,7 @@ void check_bed_layers(const Setting& s, Findings& findings) {
     if (!layers_follow_bed(s)) {
         return;
     }
+    findings.ran("SEDBALANCE");
     const BedVolumes v = bed_volumes(s);
     if (!v.grid || !v.layers) {
         findings.push_back("a transient bed change wrote no koosurf or no fracres.new");
@@ -3596,6 +3642,7 @@ void check_still_bed(const Setting& s, Findings& findings) {
     if (largest > 1e-14) {
         return;
     }
+    findings.ran("STILLBED");
     const BedVolumes v = bed_volumes(s);
     if (v.grid && !(v.pointmove <= 2e-6)) {
         findings.push_back(fmt("no sediment above %.2g in any cell, yet the bed moved by %.4g m",
@@ -3672,6 +3719,7 @@ void check_transport(const Setting& s, Findings& findings) {
     if (!s.sandreach || !s.sediment) {
         return;
     }
+    findings.ran("TRANSPORT");
     FlowRun f;
     f.result = read_result_file();
     f.grid = read_koosurf();
@@ -3750,6 +3798,7 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
     if (!s.sediment || (!depthgiven && !levelgiven)) {
         return;
     }
+    findings.ran("FIXEDBED");
     const Grid before = read_koordina();
     const Grid after = read_koosurf();
     if (before.empty() || after.empty()) {
@@ -3790,7 +3839,7 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
 }
 
 // The sediment checks in order, for a run whose step S ran.
-void check_sediment(const Setting& s, unsigned skip, Findings& findings) {
+void check_sediment(const Setting& s, unsigned long long skip, Findings& findings) {
     if (!s.sediment) {
         return;
     }
@@ -3878,6 +3927,7 @@ void check_wind(const Setting& s, const ResultFile& r, const Grid& grid, Finding
     if (!(speed > 0.0) || along != 0.0 || across == 0.0 || !straight_steady_reach(s, r, grid)) {
         return;
     }
+    findings.ran("WIND");
     const double drag = published_drag(speed, static_cast<int>(s.control.value("F 73", 0, 0.0)));
     if (std::isnan(drag)) {
         findings.push_back(fmt("no published drag for a wind of %.1f m/s by this law", speed));
@@ -3931,6 +3981,7 @@ void check_box_drag(const Setting& s, const ResultFile& r, const Grid& grid, Fin
     if (boxes.empty() || !straight_steady_reach(s, r, grid)) {
         return;
     }
+    findings.ran("BOXDRAG");
     const int middle = r.ynumber / 2 + 1;
     auto section_pressure = [&](int i) {
         double sum = 0.0;
@@ -4019,6 +4070,7 @@ void check_banks(const Setting& s, const ResultFile& r, const Grid& grid, Findin
     if (banks > 2) {
         return;
     }
+    findings.ran("BANKWALLS");
     const int i = (3 * r.xnumber) / 4 + 1;
     const double middle = depth_mean(s, r, grid, i, r.ynumber / 2 + 1, RES_U);
     const auto walls = s.control.all("F 195");
@@ -4070,6 +4122,7 @@ void check_conduit(const Setting& s, const ResultFile& r, const Grid& grid, Find
     if (distribution.empty() || static_cast<int>(distribution.back().size()) != r.znumber) {
         return;
     }
+    findings.ran("CONDUIT");
     const std::vector<double>& percent = distribution.back();
     for (int n = 0; n < r.znumber; n++) {
         if (std::fabs(percent[n] + percent[r.znumber - 1 - n] - 100.0) > 1e-9) {
@@ -4130,6 +4183,10 @@ std::string first_line(const std::string& text) {
 }
 
 void check_outcome(const SweepCase& c, const RunOutcome& r, Findings& findings) {
+    // The ending itself judges a row that must be refused, fail or say how it ended.
+    if (c.outcome != Outcome::Runs || c.says[0] != '\0' || c.sawtooth > 0.0) {
+        findings.ran("OUTCOME");
+    }
     switch (c.outcome) {
     case Outcome::Runs:
         if (r.status != 0) {
@@ -4273,6 +4330,7 @@ void check_start_temperature(const Setting& s, const std::vector<std::vector<dou
     if (g40.empty()) {
         return;
     }
+    findings.ran("TEMPERATURE");
     double largest = 0.0;
     std::string at;
     for (std::size_t p = 0; p < s.series.points.size(); p++) {
@@ -4310,6 +4368,7 @@ constexpr double HEAT_BALANCE_SHARE = 0.02;
 void check_heat_balance(const Setting& s, const std::vector<std::vector<double>>& rows,
                         const std::map<std::tuple<int, int, int>, CellShape>& cells,
                         const Grid& grid, Findings& findings) {
+    findings.ran("TEMPERATURE");
     const TimeSeries& series = s.series;
     double inflowtemperature = NAN;
     for (const std::string& line : lines_of(read_file("timei"))) {
@@ -4536,6 +4595,7 @@ void compare_rerun(const SweepCase& c, const Setting& s, Findings& findings) {
     if (first.nodes.empty()) {
         return; // an output mode without `result`: its own row says so
     }
+    findings.ran("CONVERGENCE");
     const std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::create_directory("restart");
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -4744,6 +4804,7 @@ void check_points_against_result(const std::string& file, const PointTable& tabl
                                  std::size_t layers, bool onbed, bool onsurface,
                                  const std::vector<ShownValue>& shown, const ResultFile& plain,
                                  const Grid& grid, Findings& findings) {
+    findings.ran("OUTPUTFILE");
     if (table.rows.empty()) {
         findings.push_back("the run wrote no " + file + " (or no point of it could be read)");
         return;
@@ -4855,6 +4916,7 @@ std::vector<int> cell_levels(int from, int to, int top) {
 // millimetres per second) or a level shifted by one cell (the bed cell's u a fifth below the
 // next) leaves that range.
 void check_profiles_file(const ResultFile& plain, const Grid& grid, Findings& findings) {
+    findings.ran("OUTPUTFILE");
     const std::vector<std::string> lines = lines_of(read_file("interres"));
     const int Z = plain.znumber;
     int profiles = 0;
@@ -5014,6 +5076,7 @@ void check_output_files(const Setting& s, const ResultFile& plain, Findings& fin
 // An output mode that writes no `result` has its files judged against the plain run's `result`
 // (check_output_files).
 void compare_plain(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("PLAIN");
     const ResultFile changed = read_result_file();
     SweepCase plain = c;
     plain.changes = "";
@@ -5168,6 +5231,7 @@ double face_error(const ResultFile& base, const ResultFile& fine) {
 // and must leave the smaller error on the same grid; a scheme that weighs its cells wrongly
 // (inconsistent, first order at best) does not.
 void compare_refined(const SweepCase& c, Findings& findings) {
+    findings.ran("REFINED");
     const ResultFile own = read_result_file();
     const ResultFile powerlaw = run_variant(c, "powerlaw", "K 6 0 0 0 0 0 0", findings);
     const std::filesystem::path home = std::filesystem::current_path();
@@ -5198,6 +5262,7 @@ void compare_refined(const SweepCase& c, Findings& findings) {
 // answers differ by what those leave: 1e-4 of each field's largest value (the convergence
 // criterion F 211 of the examples) bounds it.
 void compare_serial(const SweepCase& c, Findings& findings) {
+    findings.ran("SERIAL");
     const ResultFile chunked = read_result_file();
     const ResultFile serial = run_variant(c, "serial", "F 206 0", findings);
     const char* names[] = {"u", "v", "w", "k", "epsilon", "", "f1", "f2", "f3"};
@@ -5220,6 +5285,7 @@ void compare_serial(const SweepCase& c, Findings& findings) {
 // alike; a depth-averaged channel starts at its uniform flow, where only its turbulence develops,
 // so its velocities are measured where the row carries an obstacle, around which they develop.
 void compare_time_order(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("TIMEORDER");
     const ResultFile coarse = read_result_file();
     const int inner = static_cast<int>(s.control.value("F 33", 1, 1.0));
     const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
@@ -5258,6 +5324,7 @@ void compare_time_order(const SweepCase& c, const Setting& s, Findings& findings
 // sheds eddies in time. A transient run whose face fluxes lose their damping as the step
 // shrinks settles to another flow (0.1 to 0.3 m/s off beside a pier).
 void compare_steady(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("STEADY");
     const ResultFile transient = read_result_file();
     const ResultFile steady = run_variant(c, "steady", "F 33 1e-20 1\nK 1 40000 100000", findings);
     const Grid grid = read_koosurf();
@@ -5282,6 +5349,7 @@ void compare_steady(const SweepCase& c, const Setting& s, Findings& findings) {
 // number of each file again, to the six digits they are written with. A run that reads
 // nothing writes the start of a fresh run instead (the Rouse profile, the bed of B).
 void compare_restart(const SweepCase& c, Findings& findings) {
+    findings.ran("RESTART");
     const std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::create_directory("restart");
     std::filesystem::current_path("restart");
@@ -5331,6 +5399,7 @@ void compare_restart(const SweepCase& c, Findings& findings) {
 // over three sizes, whose active layer sorts itself a step late, by up to 13 %. A bed change
 // that hangs on the step (erosion held to one active layer a step) doubles.
 void compare_halved_step(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("HALVEDSTEP");
     const BedVolumes coarse = bed_volumes(s);
     const int inner = static_cast<int>(s.control.value("F 33", 1, 1.0));
     const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
@@ -5366,6 +5435,7 @@ constexpr double MIRROR_SPEED = 0.01;  // of the mean velocity
 constexpr double MIRROR_LEVEL = 0.001; // m
 
 void compare_mirror(const Setting& s, Findings& findings) {
+    findings.ran("MIRROR");
     const ResultFile result = read_result_file();
     const Grid grid = read_koosurf();
     if (grid.empty() || result.nodes.empty()) {
@@ -5439,6 +5509,7 @@ constexpr double CUT_COLUMN_SHARE = 0.01;
 const char* const FED_BANKS_TIMEI = "I 0 1.5 1.5 1.0 1.0 0.01\nI 1000 1.5 1.5 1.0 1.0 0.01\n";
 
 void compare_fed_inflow(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("FEDINFLOW");
     const double least = s.control.value("F 151", 1, -1.0);
     const Grid grid = read_koosurf();
     const auto clear = read_conres_first_values();
@@ -5528,6 +5599,7 @@ constexpr double SHAPE_SHARE = 0.1;
 constexpr double REFERENCE_TOLERANCE = 1e-4; // m
 
 void compare_reference_point(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("REFERENCE");
     const Grid row = read_koosurf();
     const int i = static_cast<int>(s.control.value("G 6", 0, 0.0));
     const int j = static_cast<int>(s.control.value("G 6", 1, 0.0));
@@ -5578,6 +5650,7 @@ void compare_reference_point(const SweepCase& c, const Setting& s, Findings& fin
 constexpr double START_SURFACE_TOLERANCE = 2e-6; // m
 
 void compare_start_surface(const SweepCase& c, Findings& findings) {
+    findings.ran("UNMOVED");
     const Grid row = read_koosurf();
     const Grid start = start_surface(c, findings);
     if (row.empty() || start.empty()) {
@@ -5612,6 +5685,7 @@ void compare_start_surface(const SweepCase& c, Findings& findings) {
 // other). A joint side that takes its face, its area or its neighbour from the wrong side turns
 // the flow through it by more.
 void compare_mirrored_blocks(const SweepCase& c, Findings& findings) {
+    findings.ran("MIRROREDBLOCKS");
     const ResultFile right = read_result_file();
     SweepCase left = c;
     left.base = Base::Branch;
@@ -5650,6 +5724,7 @@ void compare_mirrored_blocks(const SweepCase& c, Findings& findings) {
 // grid of the case, and the same grid gives the same converged flow within F 211 (the files
 // keep the grid to the micrometre). A run that keeps the koordina computes a straight channel.
 void compare_finished_grid(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("FINISHEDGRID");
     const ResultFile first = read_result_file();
     const std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::create_directory("finishedgrid");
@@ -5683,6 +5758,7 @@ void compare_finished_grid(const SweepCase& c, const Setting& s, Findings& findi
 // again. A grid whose levels are not those of G 3, or a profile that depends on how many
 // levels carry it, moves the velocities by several per cent.
 void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("COARSERLEVELS");
     auto column = [](const Setting& setting, const ResultFile& result) {
         FlowRun f;
         f.result = result;
@@ -5728,7 +5804,7 @@ void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& find
     }
 }
 
-std::vector<std::string> run_sweep_case(const SweepCase& c) {
+SweepVerdict run_sweep_case(const SweepCase& c) {
     const Setting s = lay_out(c, "");
     const RunOutcome r = run();
     Findings findings = judge(c, s, r);
@@ -5765,5 +5841,5 @@ std::vector<std::string> run_sweep_case(const SweepCase& c) {
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);
     }
-    return findings;
+    return {findings.faults, findings.checks};
 }
