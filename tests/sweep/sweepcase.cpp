@@ -3310,16 +3310,63 @@ double suspended_volume(const Grid& plan, const GridLines& lines,
     return volume;
 }
 
-// SEDBALANCE of the transient bed-change loops. From the first monitored time t1 to
-// the end T:
+// The state the loop starts from, which no file of the run holds (the monitors write their
+// first values at the end of the first step): the same case run again with no time step
+// (K 1 0) and its steps up to S, then M, writes the concentrations the loop starts from
+// (conres.new), the grid of the start (koosurf, xcyc) and nothing else. Not where a flow step
+// (W, D) runs before the loop: K 1 would stop that flow too.
+struct LoopStart {
+    bool found = false;
+    GridLines lines;                                               // bed and grid lines, m
+    std::vector<std::map<std::tuple<int, int, int>, double>> conc; // by size 1..: cell: c
+};
+
+LoopStart loop_start(const SweepCase& c, const Setting& s) {
+    LoopStart start;
+    std::string letters;
+    for (char ch : s.steps_letters.substr(0, 10)) {
+        if (ch >= 'A' && ch <= 'Z') {
+            letters += ch;
+        }
+    }
+    const std::size_t loop = letters.find('S');
+    if (loop == std::string::npos || letters.substr(0, loop).find_first_of("WD") != std::string::npos) {
+        return start;
+    }
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("start");
+    std::filesystem::current_path("start");
+    lay_out(c, "F 2  " + letters.substr(0, loop + 1) + "M\n" +
+                   fmt("K 1 0 %.0f", s.control.value("K 1", 1, 10000.0)));
+    const int status = run_noruk_batch();
+    const Grid grid = read_koosurf();
+    start.lines = end_grid_lines(grid, xnumber, ynumber, znumber);
+    start.conc.resize(sizes);
+    for (const ConresRecord& r : read_conres()) {
+        for (int n = 1; n <= sizes && r.values.size() > static_cast<std::size_t>(n); n++) {
+            if (r.i >= 2 && r.i <= xnumber && r.j >= 2 && r.j <= ynumber) {
+                start.conc[n - 1][{r.i, r.j, r.k}] = r.values[n];
+            }
+        }
+    }
+    std::filesystem::current_path(home);
+    start.found = status == 0 && !start.lines.empty() && !start.conc.empty() &&
+                  !start.conc[0].empty();
+    return start;
+}
+
+// SEDBALANCE of the transient bed-change loops. From the start of the loop t1 = 0 (the state
+// of loop_start; where that cannot be had, the first monitored time) to the end T:
 //   inflow   sum over the steps of q0 c_in dt (timei: the discharge and concentration of the
 //            time each step solves for), m3 of grains;
 //   outflow  sum over the steps of dt sum_(j,k) f1 c / 1000 at the last cross-section (the face
 //            fluxes of `result`, kg/s of water; c of that step's end: timeo, conres.new for
 //            the last step);
-//   suspension at T (conres.new) less that at t1 (timeo), over the cell volumes of the grid at
-//            each time (koosurf at T, the monitored bed and surface at t1);
-//   bed      the bed volume the grid moved from t1 to T (the monitored bed levels at t1 against
+//   suspension at T (conres.new) less that at t1 (loop_start, or timeo), over the cell volumes
+//            of the grid at each time (koosurf at T, the grid of the start or the monitored bed
+//            and surface at t1);
+//   bed      the bed volume the grid moved from t1 to T (the bed levels at t1 against
 //            koosurf), times the solid fraction F 26 and over F 39 (the bed moves F 39 times
 //            what the water exchanged).
 // Sediment is conserved: in - out = suspension change + bed. The tolerance is 0.5 % of the
@@ -3329,7 +3376,7 @@ double suspended_volume(const Grid& plan, const GridLines& lines,
 // in a thousand of the outflow); the printed digits of the files (six, five for the grid lines
 // of xcyc) lie far below. A transport that loses or makes sediment (an outflow term lost, a
 // pickup booked on one side only) misses by the whole of that term.
-void check_sediment_balance(const Setting& s, Findings& findings) {
+void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& findings) {
     if (!sediment_monitored(s)) {
         return;
     }
@@ -3365,7 +3412,8 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
         return;
     }
     const double dt = s.timestep;
-    const double t1 = monitored.front().first;
+    const LoopStart start = loop_start(c, s);
+    const double t1 = start.found ? 0.0 : monitored.front().first;
     const double tend = s.endtime;
     // The grid lines at t1, monitored, and at the end (xcyc, koosurf).
     GridLines startlines;
@@ -3377,6 +3425,9 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
                                       first.begin() + static_cast<long>(at + znumber + 1));
             at += static_cast<std::size_t>(znumber + 1);
         }
+    }
+    if (start.found) {
+        startlines = start.lines;
     }
     const GridLines endlines = end_grid_lines(end, xnumber, ynumber, znumber);
     const double factor = s.control.value("F 39", 0, 1.0);
@@ -3409,13 +3460,21 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
-                    atstart[{i, j, k}] = monitored_cell(first, i, j, k);
+                    if (s.blocked(i, j, k)) {
+                        continue; // a blocked cell holds no water, nor what it carries
+                    }
+                    if (!start.found) {
+                        atstart[{i, j, k}] = monitored_cell(first, i, j, k);
+                        continue;
+                    }
+                    const auto at0 = start.conc[n - 1].find({i, j, k});
+                    atstart[{i, j, k}] = at0 != start.conc[n - 1].end() ? at0->second : NAN;
                 }
             }
         }
         for (const ConresRecord& r : conres) {
             if (r.values.size() > static_cast<std::size_t>(n) && r.i >= 2 && r.i <= xnumber &&
-                r.j >= 2 && r.j <= ynumber) {
+                r.j >= 2 && r.j <= ynumber && !s.blocked(r.i, r.j, r.k)) {
                 atend[{r.i, r.j, r.k}] = r.values[n];
             }
         }
@@ -3839,7 +3898,8 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
 }
 
 // The sediment checks in order, for a run whose step S ran.
-void check_sediment(const Setting& s, unsigned long long skip, Findings& findings) {
+void check_sediment(const SweepCase& c, const Setting& s, unsigned long long skip,
+                    Findings& findings) {
     if (!s.sediment) {
         return;
     }
@@ -3848,7 +3908,7 @@ void check_sediment(const Setting& s, unsigned long long skip, Findings& finding
     }
     if (!(skip & SEDBALANCE)) {
         check_trapped_sediment(s, findings);
-        check_sediment_balance(s, findings);
+        check_sediment_balance(c, s, findings);
         check_bed_layers(s, findings);
     }
     if (!(skip & SEDFILES)) {
@@ -4474,7 +4534,7 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
     if (!(c.unchecked & COMPONENTS)) {
         check_components(c, s, findings);
     }
-    check_sediment(s, c.unchecked, findings);
+    check_sediment(c, s, c.unchecked, findings);
     if (!(c.unchecked & TRANSPORT)) {
         check_transport(s, findings);
     }
