@@ -868,7 +868,7 @@ const SweepCase CASES[] = {
       "-G 18\n+G 18 10 11 4 5 2 6 0 2.0 30.0 1000.0"},
     S{"WaterQualityAfterDepthAveragedFlow", B::WaterQuality, "F 44 1\nK 5 0 0 0 1 0 0"},
 
-    // ---- The bed of the grid against its layers, and the sediment budget with that bed ----
+    // ---- The bed of the grid against its layers, and the sediment balance with that bed ----
     S{"SedimentInflow", B::SedimentInflow, ""},
     S{"SedimentInflowMethod1", B::SedimentInflow, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"SedimentInflowDepthAveraged", B::SedimentInflow, "F 44 1"}.kept(SCOUR_IN_ONE_ITERATION,

@@ -1161,29 +1161,6 @@ std::vector<double> storage_rates(const Setting& s, const Grid& grid, int xnumbe
     return upstream;
 }
 
-// The discharges (kg/s) through the two ends during the last time step of a run whose surface
-// moves: the update that closes a step logs them ("Flux1o = %e, Flux1 = %e, Flux2 = %e": the
-// inflow of the step, then the inflow and the outflow through the moved grid) before it lays
-// the discharges of the next step on the ends. The last such line of boogie is that of the
-// last step (its outer iteration is always logged).
-struct StepEnds {
-    bool found = false;
-    double inflow = 0.0;
-    double outflow = 0.0;
-};
-
-StepEnds last_step_ends() {
-    StepEnds ends;
-    for (const std::string& line : lines_of(read_file("boogie"))) {
-        double before = 0.0, after = 0.0, out = 0.0;
-        if (std::sscanf(line.c_str(), "Flux1o = %le, Flux1 = %le, Flux2 = %le", &before, &after,
-                        &out) == 3) {
-            ends = {true, before, out};
-        }
-    }
-    return ends;
-}
-
 // The levels whose face fluxes f1 carry the discharge: the cells k = 2..Z (1); in depth-averaged
 // runs also the columns (0), whose discharge the levels k = 2..Z carry spread over the depth for
 // the sediment and water-quality transport, and must carry the same.
@@ -1191,7 +1168,7 @@ int lowest_discharge_level(const Setting& s) {
     return s.twodim ? 0 : 1;
 }
 
-// ---- The surface profile and the inflow of the last step ----
+// ---- The surface profile ----
 
 // Water level of every column (cells i = 2..X, j = 2..Y), the mean of its four corners: the depth
 // the flow of a cell holds (its face areas, its weight) is that of the mean of its corners. Dry
@@ -1334,30 +1311,6 @@ void check_point_sawtooth(const SweepCase& c, const Setting& s, const Grid& grid
     }
 }
 
-// A hydrograph at the time each step solves for: the implicit step from t - dt to t takes the
-// boundary discharge of t. Where the surface moves, the update that closes the last step logs
-// the inflow of that step (Flux1o); it must be the discharge of the time series at the end
-// time, within the 0.2 % of the sections (a tenth of a good gauging). A step that took the
-// discharge of its start brings Q(t - dt): on the sweep's hydrograph 7.5 kg/s in 2100 at steps
-// of 0.1 s. (Where the surface stays, the inflow face of `result` tells the same.)
-void check_step_inflow(const Setting& s, Findings& findings) {
-    const bool moving = s.transient && s.surfacemode >= 1 && s.surfacemode <= 3;
-    if (!moving || s.series.rows.empty() || s.sediment) {
-        return;
-    }
-    const StepEnds ends = last_step_ends();
-    if (!ends.found) {
-        return;
-    }
-    findings.ran("STEPINFLOW");
-    const double given = RHO * s.series.at(s.endtime).inflow; // kg/s
-    if (!(std::fabs(ends.inflow - given) <= 0.002 * given)) {
-        findings.push_back(fmt("the last step took %.1f kg/s in, where the time series gives "
-                               "%.1f kg/s at its end (%.2f s)",
-                               ends.inflow, given, s.endtime));
-    }
-}
-
 // Discharge (kg/s) through every cross-section i = 1..X: the face fluxes f1 summed over the
 // section, of the columns (level 0) or of the cells (level 1).
 std::vector<double> section_discharges(const FlowRun& f, int level) {
@@ -1425,42 +1378,79 @@ std::vector<double> point_averaging_allowance(const Setting& s, const std::vecto
 // computation creates or destroys. With a moving surface 0.5 %: the storage comes from the
 // levels of the grid points at the two ends of the last step, while the level update works on
 // the cells and a level that the time series holds at an end takes or gives what the cells
-// beside it bring to its grid line. That storage belongs to the flow of the last step, but
-// `result` holds the fields after the update that closed it, which has already laid the
-// discharges of the time series on the ends for the next step (the ghosts beyond them and,
-// with F 36 1, the last cross-section): the outflow face of a filling or emptying channel then
-// shows the discharge of the series, not what left during the step. The two ends therefore
-// enter the balance with the discharges the update logs before it lays the new ones (the
-// outflow taken through the moved grid, which differs from that of the step by the level
-// change of one step over the depth; under a held outflow level what passed the outflow face in
-// the step, the water the end columns did not keep included). The faces inside keep their own
-// fluxes. With the level moved by continuity a face inside is allowed besides what the points
+// beside it bring to its grid line. That storage belongs to the flow of the last step, and so
+// do the faces inside, which keep the fluxes the step solved for. The faces at the two ends do
+// not: `result` holds the fields after the update that closed the step, which has already laid
+// the boundary of the next step on the ends. The inflow of the step is the discharge the run
+// was given at the end time (the time series, the implicit step taking the discharge of the
+// time it solves for; else G 7 or W 1), which the inflow face of `result` must show
+// (check_inflow_face) and the faces inside must carry less the storage upstream of them. The
+// outflow face of `result` is the one laid for the next step: the outflow velocities follow the
+// rescaling of the inflow, and under a held outflow level the end columns pass on in the update
+// what they received beyond the water that keeps the level. On the sweep's hydrographs that
+// face stands up to 0.9 % of the inflow off the outflow of the step (which the faces inside give
+// less the storage of the last column): the last face is held to 1.5 % of the inflow. A level
+// update that drops the outflow draw of the last column, or doubles it, moves it by the whole
+// outflow. With the level moved by continuity a face inside is allowed besides what the points
 // carry across its grid line (point_averaging_allowance).
+constexpr double LAID_OUTFLOW = 0.015; // of the inflow, the outflow face laid for the next step
+
 void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
     findings.ran("DISCHARGE");
     const double tolerance = (f.moving ? 0.005 : 0.002) * f.inflow;
     const std::vector<double> stored = storage_rates(s, f.grid, f.X, f.Y);
-    const StepEnds ends = f.moving && s.monitors ? last_step_ends() : StepEnds{};
     for (int level = lowest_discharge_level(s); level <= 1; level++) {
         const std::string what = level == 0 ? "depth-averaged discharge" : "discharge";
         // What passed each face during the last step.
         std::vector<double> passed = section_discharges(f, level);
-        if (ends.found) {
-            passed[1] = ends.inflow;
-            passed[f.X] = ends.outflow;
+        if (f.moving) {
+            passed[1] = f.inflow;
         }
         const std::vector<double> carried = point_averaging_allowance(s, passed, f.X);
         int reported = 0;
         for (int i = 2; i <= f.X; i++) {
             const double gained = RHO * (s.discharge(i) - s.discharge(1));
             const double defect = passed[1] + gained - passed[i] - stored[i];
-            if (!(std::fabs(defect) <= tolerance + carried[i]) && reported++ < 3) {
+            const double allowed =
+                f.moving && i == f.X ? LAID_OUTFLOW * f.inflow : tolerance + carried[i];
+            if (!(std::fabs(defect) <= allowed) && reported++ < 3) {
                 findings.push_back(
                     what + fmt(" %.1f kg/s at the face i = %.0f|%.0f, ", passed[i], i, i + 1) +
                     fmt("%.1f kg/s from the inflow %.1f less the storage", defect,
                         passed[1] + gained));
             }
         }
+    }
+}
+
+// A hydrograph at the time each step solves for: the implicit step from t - dt to t takes the
+// boundary discharge of t. Where the surface moves, the update that closes the last step lays
+// the discharge of the series on the inflow face of `result` whatever the step took, but the
+// faces inside keep the fluxes of the step: the inflow of the step is what passed each face
+// inside plus what the reach upstream of it stored in the step (storage_rates), the mean of
+// those over the faces inside (which cancels the share of the rises that the point levels
+// carry from one column to the next, point_averaging_allowance). It must be the discharge of
+// the time series at the end time within 0.2 % (a tenth of a good gauging). A step that took
+// the discharge of its start brings Q(t - dt): on the sweep's hydrograph 7.5 kg/s in 2100 at
+// steps of 0.1 s. (Where the surface stays, the inflow face of `result` tells the same.)
+void check_step_inflow(const Setting& s, const FlowRun& f, Findings& findings) {
+    if (!f.moving || !s.monitors || s.series.rows.empty() || s.sediment || f.X < 4) {
+        return;
+    }
+    findings.ran("STEPINFLOW");
+    const std::vector<double> stored = storage_rates(s, f.grid, f.X, f.Y);
+    const std::vector<double> passed = section_discharges(f, 1);
+    double took = 0.0; // kg/s
+    for (int i = 2; i < f.X; i++) {
+        const double gained = RHO * (s.discharge(i) - s.discharge(1));
+        took += (passed[i] + stored[i] - gained) / (f.X - 2);
+    }
+    const double given = RHO * s.series.at(s.endtime).inflow; // kg/s
+    if (!(std::fabs(took - given) <= 0.002 * given)) {
+        findings.push_back(fmt("the last step took %.1f kg/s in (its faces inside and the "
+                               "storage), where the time series gives %.1f kg/s at its end "
+                               "(%.2f s)",
+                               took, given, s.endtime));
     }
 }
 
@@ -2376,6 +2366,9 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
             check_joint_discharge(s, f, findings);
         }
     }
+    if (s.joints.empty()) {
+        check_step_inflow(s, f, findings);
+    }
     if (!(skip & CELLS)) {
         check_cells(s, f, findings);
     }
@@ -3148,49 +3141,73 @@ void check_bed_concentration(const Setting& s, Findings& findings) {
     }
 }
 
+// The bed change that step B lays after the quasi-steady suspension, as loggfil holds it: the
+// step (s) and the change of every bed column (m), of its last block.
+struct BedStep {
+    bool found = false;
+    double seconds = 0.0;
+    std::map<std::pair<int, int>, double> change; // m, by column (i, j)
+};
+
+BedStep read_bed_step() {
+    BedStep step;
+    for (const std::string& line : lines_of(read_file("loggfil"))) {
+        double seconds = 0.0, change = 0.0;
+        int i = 0, j = 0;
+        if (std::sscanf(line.c_str(), "T %lf seconds", &seconds) == 1) {
+            step = BedStep{true, seconds, {}};
+        } else if (std::sscanf(line.c_str(), "a %d %d %lf", &i, &j, &change) == 3) {
+            step.change[{i, j}] = change;
+        }
+    }
+    return step;
+}
+
 // SEDBALANCE of the quasi-steady method (F 37 0): the suspension of the steady flow enters with
-// the load of the control's I data set (kg/s of grains), leaves through the last cross-section
-// (and the sides), and settles on the bed or rises from it. In and out come from the files: the
-// load of I, and sum s f1 c over the faces of the last cross-section (kg/s of grains: the face
+// the load of the control's I data sets (kg/s of grains), leaves through the last cross-section
+// (and the sides), and what stays settles on the bed. In and out come from the files: the load
+// of I, and sum s f1 c over the faces of the last cross-section (kg/s of grains: the face
 // fluxes f1 of `result` in kg/s of water, c the volume fraction of the cell upstream of the face
 // in conres.new, s the specific gravity of the grains, F 11), likewise over the side faces
-// j = 1 and ynumber. What the bed takes up, the
-// deposition less the pickup of the bed cells, is in no file the run writes: it is the
-// "Trapped" of the log's last budget line. Tolerance: 1e-3 of the load the size carries and
-// 1e-12 more: below that the defect is round-off of a balance that carries next to nothing,
-// one grain of fine sand being 1e-10 m3; conres.new prints six digits.
+// j = 1 and ynumber. What the bed takes, the deposition less the pickup of the bed cells, is the
+// bed change that step B lays from it (Exner): loggfil gives the step T and the change dz of
+// every column, so the bed takes s rho F 26 sum(dz A) / T kg/s of grains (A the plan area of the
+// column, F 26 the volume fraction of sediment in the bed). The balance holds all sizes
+// together: loggfil gives the bed of them all. Tolerance: 1e-3 of the load the run handled,
+// and what the printed digits leave open: six decimals of a metre in every column of loggfil
+// (over T), six digits of conres.new. A size that only the floor of the concentrations
+// carries (10 x 1e-15, gravel below its critical shear) moves no bed, while that floor leaves
+// with the water: up to s 1e-14 kg/s of grains per kg/s of water. A bed change of the wrong
+// sign, a pickup booked twice or a load that bypasses the bed misses by the whole of it.
+constexpr double FLOOR_CONCENTRATION = 1e-14; // ten times the floor of the concentrations
+
 void check_trapped_sediment(const Setting& s, Findings& findings) {
     if (!s.sediment || s.transient || s.sedmethod != 0) {
         return;
     }
     findings.ran("SEDBALANCE");
-    std::map<int, double> trapped;
-    for (const std::string& line : lines_of(read_file("boogie"))) {
-        int size = 0;
-        if (std::sscanf(line.c_str(), " l=%d: Trapped:", &size) == 1) {
-            const std::vector<double> v = numbers_after(line, "Trapped:");
-            if (!v.empty()) {
-                trapped[size] = v[0];
-            }
-        }
-    }
     const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
     const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    const BedStep step = read_bed_step();
     std::map<std::tuple<int, int, int>, std::vector<double>> conc;
     for (const ConresRecord& r : read_conres()) {
         conc[{r.i, r.j, r.k}] = r.values;
     }
-    if (trapped.empty() || result.nodes.empty() || conc.empty()) {
-        findings.push_back("the quasi-steady sediment budget lacks its files: the Trapped line of "
-                           "boogie, result or conres.new");
+    if (!step.found || result.nodes.empty() || conc.empty() || grid.empty()) {
+        findings.push_back("the quasi-steady sediment budget lacks its files: loggfil, result, "
+                           "koosurf or conres.new");
         return;
     }
     const double gravity = s.control.value("F 11", 0, 2.65);
+    const double solid = s.control.value("F 26", 0, 0.5);
+    double in = 0.0;  // kg/s of grains
+    double out = 0.0; // kg/s of grains
+    double water = 0.0; // kg/s of water leaving
     for (int n = 1; n <= sizes; n++) {
-        double in = 0.0;
         for (const std::vector<double>& load : s.control.all("I")) {
             if (load.size() >= 2 && static_cast<int>(load[0]) == n) {
-                in = load[1];
+                in += load[1];
             }
         }
         // The flux through a face (kg/s of water) times the concentration of the cell it leaves.
@@ -3201,9 +3218,11 @@ void check_trapped_sediment(const Setting& s, Findings& findings) {
                 cell == conc.end() || cell->second.size() <= static_cast<std::size_t>(n)
                     ? NAN
                     : cell->second[n];
+            if (n == 1) {
+                water += std::fabs(flux);
+            }
             return gravity * flux * c;
         };
-        double out = 0.0;
         for (int k = 2; k <= znumber; k++) {
             for (int j = 2; j <= ynumber; j++) {
                 out +=
@@ -3215,15 +3234,24 @@ void check_trapped_sediment(const Setting& s, Findings& findings) {
                 out -= carried(result.at(i, 1, k, RES_F2), {i, 1, k}, {i, 2, k});
             }
         }
-        const double t = trapped.count(n) ? trapped.at(n) : NAN;
-        const double defect = in - out - t;
-        const double load = std::fabs(in) + std::fabs(out) + std::fabs(t);
-        if (!(std::fabs(defect) <= 1e-3 * load + 1e-12)) {
-            findings.push_back(
-                fmt("quasi-steady sediment budget of size %.0f: in %.5g, ", n, in) +
-                fmt("out %.5g (from result and conres.new), trapped %.5g: ", out, t) +
-                fmt("defect %.4g", defect));
-        }
+    }
+    double bed = 0.0;        // m3 of bed, with its pores
+    double resolution = 0.0; // m3 that six decimals of the changes leave open
+    for (const auto& [column, change] : step.change) {
+        const double area = plan_area(grid, column.first, column.second);
+        bed += area * change;
+        resolution += area * 5e-7;
+    }
+    const double rate = step.seconds > 0.0 ? gravity * RHO * solid / step.seconds : 0.0;
+    const double trapped = rate * bed; // kg/s of grains
+    const double defect = in - out - trapped;
+    const double load = std::fabs(in) + std::fabs(out) + std::fabs(trapped);
+    const double allowed = 1e-3 * load + rate * resolution + gravity * FLOOR_CONCENTRATION * water;
+    if (!(std::fabs(defect) <= allowed)) {
+        findings.push_back(fmt("quasi-steady sediment budget: in %.5g, out %.5g (from result and "
+                               "conres.new), ",
+                               in, out) +
+                           fmt("the bed of loggfil takes %.5g kg/s: defect %.4g", trapped, defect));
     }
 }
 
@@ -3313,16 +3341,63 @@ double suspended_volume(const Grid& plan, const GridLines& lines,
     return volume;
 }
 
-// SEDBALANCE of the transient bed-change loops. From the first monitored time t1 to
-// the end T:
+// The state the loop starts from, which no file of the run holds (the monitors write their
+// first values at the end of the first step): the same case run again with no time step
+// (K 1 0) and its steps up to S, then M, writes the concentrations the loop starts from
+// (conres.new), the grid of the start (koosurf, xcyc) and nothing else. Not where a flow step
+// (W, D) runs before the loop: K 1 would stop that flow too.
+struct LoopStart {
+    bool found = false;
+    GridLines lines;                                               // bed and grid lines, m
+    std::vector<std::map<std::tuple<int, int, int>, double>> conc; // by size 1..: cell: c
+};
+
+LoopStart loop_start(const SweepCase& c, const Setting& s) {
+    LoopStart start;
+    std::string letters;
+    for (char ch : s.steps_letters.substr(0, 10)) {
+        if (ch >= 'A' && ch <= 'Z') {
+            letters += ch;
+        }
+    }
+    const std::size_t loop = letters.find('S');
+    if (loop == std::string::npos || letters.substr(0, loop).find_first_of("WD") != std::string::npos) {
+        return start;
+    }
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("start");
+    std::filesystem::current_path("start");
+    lay_out(c, "F 2  " + letters.substr(0, loop + 1) + "M\n" +
+                   fmt("K 1 0 %.0f", s.control.value("K 1", 1, 10000.0)));
+    const int status = run_noruk_batch();
+    const Grid grid = read_koosurf();
+    start.lines = end_grid_lines(grid, xnumber, ynumber, znumber);
+    start.conc.resize(sizes);
+    for (const ConresRecord& r : read_conres()) {
+        for (int n = 1; n <= sizes && r.values.size() > static_cast<std::size_t>(n); n++) {
+            if (r.i >= 2 && r.i <= xnumber && r.j >= 2 && r.j <= ynumber) {
+                start.conc[n - 1][{r.i, r.j, r.k}] = r.values[n];
+            }
+        }
+    }
+    std::filesystem::current_path(home);
+    start.found = status == 0 && !start.lines.empty() && !start.conc.empty() &&
+                  !start.conc[0].empty();
+    return start;
+}
+
+// SEDBALANCE of the transient bed-change loops. From the start of the loop t1 = 0 (the state
+// of loop_start; where that cannot be had, the first monitored time) to the end T:
 //   inflow   sum over the steps of q0 c_in dt (timei: the discharge and concentration of the
 //            time each step solves for), m3 of grains;
 //   outflow  sum over the steps of dt sum_(j,k) f1 c / 1000 at the last cross-section (the face
 //            fluxes of `result`, kg/s of water; c of that step's end: timeo, conres.new for
 //            the last step);
-//   suspension at T (conres.new) less that at t1 (timeo), over the cell volumes of the grid at
-//            each time (koosurf at T, the monitored bed and surface at t1);
-//   bed      the bed volume the grid moved from t1 to T (the monitored bed levels at t1 against
+//   suspension at T (conres.new) less that at t1 (loop_start, or timeo), over the cell volumes
+//            of the grid at each time (koosurf at T, the grid of the start or the monitored bed
+//            and surface at t1);
+//   bed      the bed volume the grid moved from t1 to T (the bed levels at t1 against
 //            koosurf), times the solid fraction F 26 and over F 39 (the bed moves F 39 times
 //            what the water exchanged).
 // Sediment is conserved: in - out = suspension change + bed. The tolerance is 0.5 % of the
@@ -3332,7 +3407,7 @@ double suspended_volume(const Grid& plan, const GridLines& lines,
 // in a thousand of the outflow); the printed digits of the files (six, five for the grid lines
 // of xcyc) lie far below. A transport that loses or makes sediment (an outflow term lost, a
 // pickup booked on one side only) misses by the whole of that term.
-void check_sediment_balance(const Setting& s, Findings& findings) {
+void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& findings) {
     if (!sediment_monitored(s)) {
         return;
     }
@@ -3368,7 +3443,8 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
         return;
     }
     const double dt = s.timestep;
-    const double t1 = monitored.front().first;
+    const LoopStart start = loop_start(c, s);
+    const double t1 = start.found ? 0.0 : monitored.front().first;
     const double tend = s.endtime;
     // The grid lines at t1, monitored, and at the end (xcyc, koosurf).
     GridLines startlines;
@@ -3380,6 +3456,9 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
                                       first.begin() + static_cast<long>(at + znumber + 1));
             at += static_cast<std::size_t>(znumber + 1);
         }
+    }
+    if (start.found) {
+        startlines = start.lines;
     }
     const GridLines endlines = end_grid_lines(end, xnumber, ynumber, znumber);
     const double factor = s.control.value("F 39", 0, 1.0);
@@ -3412,13 +3491,21 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
-                    atstart[{i, j, k}] = monitored_cell(first, i, j, k);
+                    if (s.blocked(i, j, k)) {
+                        continue; // a blocked cell holds no water, nor what it carries
+                    }
+                    if (!start.found) {
+                        atstart[{i, j, k}] = monitored_cell(first, i, j, k);
+                        continue;
+                    }
+                    const auto at0 = start.conc[n - 1].find({i, j, k});
+                    atstart[{i, j, k}] = at0 != start.conc[n - 1].end() ? at0->second : NAN;
                 }
             }
         }
         for (const ConresRecord& r : conres) {
             if (r.values.size() > static_cast<std::size_t>(n) && r.i >= 2 && r.i <= xnumber &&
-                r.j >= 2 && r.j <= ynumber) {
+                r.j >= 2 && r.j <= ynumber && !s.blocked(r.i, r.j, r.k)) {
                 atend[{r.i, r.j, r.k}] = r.values[n];
             }
         }
@@ -3626,61 +3713,6 @@ void check_bed_layers(const Setting& s, Findings& findings) {
         findings.push_back(fmt("the grid moved %.6g m3 of bed, the layers changed by %.6g m3",
                                v.moved, v.layered) +
                            fmt(" (files resolve %.2g m3)", v.resolution));
-    }
-}
-
-// The first and the last "Dt:" and "Sum:" lines of the balance in boogie (m3, incl. water).
-struct BalanceLines {
-    std::vector<double> firstdt, firstsum, lastsum;
-};
-
-BalanceLines balance_lines() {
-    BalanceLines b;
-    for (const std::string& line : lines_of(read_file("boogie"))) {
-        if (line.rfind("Dt:", 0) == 0 && b.firstdt.empty()) {
-            b.firstdt = numbers_after(line, "Dt:");
-        } else if (line.rfind("Sum:", 0) == 0) {
-            b.lastsum = numbers_after(line, "Sum:");
-            if (b.firstsum.empty()) {
-                b.firstsum = b.lastsum;
-            }
-        }
-    }
-    return b;
-}
-
-// The balance of the sediment with the bed taken from the grid: what entered less what left
-// equals the change of the suspension and the bed volume that the grid moved (over F 39, the
-// share of it that the water exchanged), all in m3 of bed. Inflow, outflow and the suspension
-// are the run's own sums (the suspension at the start is that of the first step less its
-// change); the bed is recomputed from koordina and koosurf. The tolerance is 1e-3 of the
-// sediment the run handled (in, out, suspended at the start and the end) and the resolution
-// of the files: sediment is conserved.
-void check_sediment_budget(const Setting& s, Findings& findings) {
-    if (!layers_follow_bed(s)) {
-        return;
-    }
-    findings.ran("SEDBALANCE");
-    const BalanceLines b = balance_lines();
-    const BedVolumes v = bed_volumes(s);
-    if (b.firstdt.size() < 3 || b.firstsum.size() < 3 || b.lastsum.size() < 3 || !v.grid) {
-        findings.push_back("step S ran, but boogie holds no balance lines or the grid is missing");
-        return;
-    }
-    const double factor = s.control.value("F 39", 0, 1.0);
-    const double share = factor > 0.0 ? 1.0 / factor : 1.0;
-    const double in = b.lastsum[0];
-    const double out = b.lastsum[1];
-    const double suspended = b.lastsum[2];
-    const double suspended0 = b.firstsum[2] - b.firstdt[2];
-    const double defect = in - out - (suspended - suspended0) - share * v.moved;
-    const double handled =
-        std::fabs(in) + std::fabs(out) + std::fabs(suspended) + std::fabs(suspended0);
-    if (!(std::fabs(defect) <= 1e-3 * handled + share * v.resolution)) {
-        findings.push_back(
-            fmt("sediment budget with the bed of the grid: in %.5g, out %.5g, ", in, out) +
-            fmt("suspension %.5g -> %.5g, ", suspended0, suspended) +
-            fmt("bed %.5g m3: defect %.4g", v.moved, defect));
     }
 }
 
@@ -3897,7 +3929,8 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
 }
 
 // The sediment checks in order, for a run whose step S ran.
-void check_sediment(const Setting& s, unsigned long long skip, Findings& findings) {
+void check_sediment(const SweepCase& c, const Setting& s, unsigned long long skip,
+                    Findings& findings) {
     if (!s.sediment) {
         return;
     }
@@ -3906,9 +3939,8 @@ void check_sediment(const Setting& s, unsigned long long skip, Findings& finding
     }
     if (!(skip & SEDBALANCE)) {
         check_trapped_sediment(s, findings);
-        check_sediment_balance(s, findings);
+        check_sediment_balance(c, s, findings);
         check_bed_layers(s, findings);
-        check_sediment_budget(s, findings);
     }
     if (!(skip & SEDFILES)) {
         check_sediment_files(s, findings);
@@ -5004,11 +5036,10 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
     check_flow(c, s, findings);
     check_surface_profile(c, s, read_koosurf(), findings);
     check_point_sawtooth(c, s, read_koosurf(), findings);
-    check_step_inflow(s, findings);
     if (!(c.unchecked & COMPONENTS)) {
         check_components(c, s, findings);
     }
-    check_sediment(s, c.unchecked, findings);
+    check_sediment(c, s, c.unchecked, findings);
     if (!(c.unchecked & TRANSPORT)) {
         check_transport(s, findings);
     }
