@@ -3201,8 +3201,8 @@ void check_trapped_sediment(const Setting& s, Findings& findings) {
     }
     const double gravity = s.control.value("F 11", 0, 2.65);
     const double solid = s.control.value("F 26", 0, 0.5);
-    double in = 0.0;  // kg/s of grains
-    double out = 0.0; // kg/s of grains
+    double in = 0.0;    // kg/s of grains
+    double out = 0.0;   // kg/s of grains
     double water = 0.0; // kg/s of water leaving
     for (int n = 1; n <= sizes; n++) {
         for (const std::vector<double>& load : s.control.all("I")) {
@@ -3361,7 +3361,8 @@ LoopStart loop_start(const SweepCase& c, const Setting& s) {
         }
     }
     const std::size_t loop = letters.find('S');
-    if (loop == std::string::npos || letters.substr(0, loop).find_first_of("WD") != std::string::npos) {
+    if (loop == std::string::npos ||
+        letters.substr(0, loop).find_first_of("WD") != std::string::npos) {
         return start;
     }
     const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
@@ -3382,8 +3383,8 @@ LoopStart loop_start(const SweepCase& c, const Setting& s) {
         }
     }
     std::filesystem::current_path(home);
-    start.found = status == 0 && !start.lines.empty() && !start.conc.empty() &&
-                  !start.conc[0].empty();
+    start.found =
+        status == 0 && !start.lines.empty() && !start.conc.empty() && !start.conc[0].empty();
     return start;
 }
 
