@@ -48,15 +48,18 @@ bool wet_column(int i, int j) {
     return celltype[i][j][2] != 0 && !dry_column(i, j);
 }
 
-double depth_at(int i, int j) {
-    return zc[i][j][znumber] - zc[i][j][1];
+// Depth (m) of the water of grid point (i, j) that moves: above the bed, or above the level of
+// its G 23 box, whose lines stay where the grid laid them.
+double moving_depth(int i, int j) {
+    return zc[i][j][znumber] - zc[i][j][column_base(i, j)];
 }
 
-// Moves the levels 2..znumber of grid point (i, j) by the fraction `stretch` of their height
-// above the bed.
+// Moves the levels of grid point (i, j) above its lowest moving level (the bed, or its G 23
+// level) by the fraction `stretch` of their height above it.
 void stretch_point(int i, int j, double stretch) {
-    for (int k = 2; k <= znumber; k++) {
-        zc[i][j][k] += (zc[i][j][k] - zc[i][j][1]) * stretch;
+    const int base = column_base(i, j);
+    for (int k = base + 1; k <= znumber; k++) {
+        zc[i][j][k] += (zc[i][j][k] - zc[i][j][base]) * stretch;
     }
 }
 
@@ -86,7 +89,7 @@ void column_change(int i, int j) {
     // its net inflow times the time step.
     conserving_weights(i, j, wet_column, weight);
     for (int c = 0; c < 4; c++) {
-        const double depth = depth_at(ci[c], cj[c]);
+        const double depth = moving_depth(ci[c], cj[c]);
         double w = weight[c];
         if (dh * w + depth < MIN_CORNER_DEPTH) {
             w = (MIN_CORNER_DEPTH - depth) / (dh + 1e-50);

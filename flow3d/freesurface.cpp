@@ -90,15 +90,6 @@ void stretch_above(double* z, int base, double rise, double height) {
     }
 }
 
-// Lowest level that moves with the water in column (i, j): 1, or the G 23 level.
-int column_base(int i, int j) {
-    if (CellvalueNo <= 0 || levelgrid == nullptr) {
-        return 1;
-    }
-    const int level = levelgrid[i][j];
-    return (level >= 1 && level < znumber) ? level : 1;
-}
-
 // The surface pressure row pressure[i][j][znumber + 1] from the top cells.
 void surface_pressure_row() {
     const int top = znumber;
@@ -473,6 +464,14 @@ void rescale_ends2d(EndFlows& flows) {
 }
 
 } // namespace
+
+int column_base(int i, int j) {
+    if (CellvalueNo <= 0 || levelgrid == nullptr) {
+        return 1;
+    }
+    const int level = levelgrid[i][j];
+    return (level >= 1 && level < znumber) ? level : 1;
+}
 
 double series_step_time() {
     return bedchangestep != 0 ? simtime : simtime + timestep;

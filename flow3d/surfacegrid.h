@@ -14,6 +14,10 @@ inline constexpr double FLAT_COLUMN = 1e-10;
 inline constexpr double TIME_GUARD = 1e-20;
 inline constexpr double NO_DISCHARGE = 1e-10;
 
+// Lowest level that moves with the water in grid column (i, j): 1, or its G 23 level, up to
+// which the grid lines stay where the grid laid them while the surface moves.
+int column_base(int i, int j);
+
 // Moves the top of grid column (i, j) by rise (m), keeping at least mindepth (m) of water:
 // - a column that would be shallower than mindepth keeps exactly mindepth below its new top,
 //   its lowest level sinking below the bed (the shift is added to bedlevels[2]);

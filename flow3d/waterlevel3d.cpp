@@ -247,7 +247,9 @@ void continuity_cell(int i, int j) {
     for (int x = 0; x < CORNERS; x++) {
         const int p = corners.i[x];
         const int q = corners.j[x];
-        corners.base[x] = corner_base(p, q);
+        // A box of G 23 holds its levels up to its own: only the lines above it stretch.
+        corners.base[x] =
+            CellvalueNo > 0 ? std::max(corner_base(p, q), column_base(p, q)) : corner_base(p, q);
         corners.water[x] = zc[p][q][top] - zc[p][q][corners.base[x]];
     }
     const double froude2 = corner_weights(i, j, corners);
