@@ -132,8 +132,9 @@ void turb2d() {
             source[i][j][0] = production(i, j);
         }
     }
-    // The first cross-section of a joined block has no upstream neighbour of its own block:
-    // it takes the production of the cross-section before it.
+    // The last cross-section before a joint's seam cells would take a seam cell of the other
+    // block as its downstream neighbour in the shear of its production: it takes the
+    // production of the cross-section before it.
     for (int b = 1; b <= MBNo; b++) {
         const int first = MBfirst[b];
         if (first < 2 || first > X) {
