@@ -5434,6 +5434,17 @@ Shepard columns_around_nearest_point(const Grid& grid, double x, double y) {
     return near;
 }
 
+// The Shepard mean over the four neighbours of a value given per column (i, j): the one rule of
+// every interpolating mode, held to the profiles of the flow and of the concentrations alike.
+template <class Value>
+double shepard_mean(const Shepard& near, Value value) {
+    double sum = 0.0;
+    for (int c = 0; c < 4; c++) {
+        sum += near.weight[c] * value(near.at[c].first, near.at[c].second);
+    }
+    return sum / near.sum();
+}
+
 // At most three findings of one file, each under the file's name.
 struct FileFindings {
     std::string file;
@@ -5594,14 +5605,12 @@ void check_concentration_profiles_file(const Setting& s, const Grid& grid, Findi
                     report(fmt("level %.0f of the profile at (%.6g, %.6g) ", k, p.x, p.y) +
                            fmt("lies at %.6f m, its grid line's at %.6f m", level, height));
                 }
-                double sum = 0.0, largest = 0.0;
-                for (int c = 0; c < 4; c++) {
-                    const double cell =
-                        conres_value(conres, near.at[c].first, near.at[c].second, k, size);
-                    sum += near.weight[c] * cell;
+                double largest = 0.0;
+                const double mean = shepard_mean(near, [&](int i, int j) {
+                    const double cell = conres_value(conres, i, j, k, size);
                     largest = std::max(largest, std::fabs(cell));
-                }
-                const double mean = sum / near.sum();
+                    return cell;
+                });
                 if (k == 1 || k == Z + 1) {
                     // The cells beyond the bed and the surface, which conres.new does not hold.
                     if (!(value >= 0.0 && value <= ceiling)) {
@@ -6093,85 +6102,79 @@ std::vector<int> cell_levels(int from, int to, int top) {
     return cells;
 }
 
-// The profiles of `interres` (F 48 2): per position of interpol a line "M x y", a title line,
-// and one line per cell level from the cell above the water (znumber + 1) down to the cell below
-// the bed (1): the level (m), u, v, w, k and epsilon. Each value is an inverse-distance mean over
-// the four columns that meet at the grid point nearest the position, and a weighted mean with
-// positive weights lies within the range of what it averages: every value lies between the
-// smallest and the largest of those four columns at its level in the plain run's `result`
-// (within 2e-6, the six decimals of the file), and the top level is the water surface of that
-// grid point in koosurf. A field written in place of another (u for v: 0.5 m/s against
-// millimetres per second) or a level shifted by one cell (the bed cell's u a fifth below the
-// next) leaves that range.
-void check_profiles_file(const ResultFile& plain, const Grid& grid, Findings& findings) {
+// PROFILES (F 48 2). interres holds per position of interpol (in its order) a line "M x y", a
+// title line, and one line per cell level from the cell above the water (Z + 1) down to the
+// cell below the bed (1): the level (m), u, v, w, k and epsilon. Each value is the Shepard mean
+// of the four columns around the nearest grid point at that level in the plain run's `result`
+// (the same flow: the output mode changes nothing the solver computes), within 2e-6 (the six
+// decimals of the file) and 1e-8 of the largest of the four (result's nine digits); each level
+// is that of the nearest grid point's line in koosurf within 3e-6 m. A transposed column, a
+// weight of the wrong column or a column of the row beside moves a value by the change of the
+// flow from column to column (across the terrain valley the velocity grows by a tenth from one
+// column to the next toward the thalweg); a field written in place of another (u for v: 0.5 m/s
+// against millimetres per second) or a level one off (the bed cell's u a fifth below the next)
+// by far more.
+void check_profiles_file(const Setting& s, const ResultFile& plain, const Grid& grid,
+                         Findings& findings) {
     findings.ran("OUTPUTFILE");
+    FileFindings report{"interres", findings};
     const std::vector<std::string> lines = lines_of(read_file("interres"));
     const int Z = plain.znumber;
+    std::size_t n = 0;
     int profiles = 0;
-    int reported = 0;
-    auto report = [&](const std::string& text) {
-        if (reported++ < 3) {
-            findings.push_back("interres: " + text);
-        }
-    };
-    for (std::size_t n = 0; n < lines.size(); n++) {
-        double x = 0.0, y = 0.0;
-        char rest = '\0';
-        if (std::sscanf(lines[n].c_str(), "M %lf %lf %c", &x, &y, &rest) != 2) {
+    for (const Position& p : interpol_positions()) {
+        if (!untagged(p)) {
             continue;
         }
-        // The grid point nearest the position (the first of equally near ones, i before j).
-        std::pair<int, int> nearest{0, 0};
-        double best = INFINITY;
-        for (const auto& [key, p] : grid) {
-            const double d = std::hypot(p.x - x, p.y - y);
-            if (d < best) {
-                best = d;
-                nearest = key;
-            }
-        }
-        const auto [pi, pj] = nearest;
-        if (best == INFINITY || n + 2 + static_cast<std::size_t>(Z) >= lines.size()) {
-            report(fmt("the profile at (%.3g, %.3g) is cut short", x, y));
+        const Shepard near = columns_around_nearest_point(grid, p.x, p.y);
+        if (!near.found) {
             break;
         }
+        double x = NAN, y = NAN;
+        char rest = '\0';
+        if (n >= lines.size() ||
+            std::sscanf(lines[n].c_str(), "M %lf %lf %c", &x, &y, &rest) != 2 ||
+            !(std::fabs(x - p.x) <= 1e-6 && std::fabs(y - p.y) <= 1e-6) ||
+            n + 2 + static_cast<std::size_t>(Z) >= lines.size()) {
+            report(fmt("no whole profile at (%.6g, %.6g)", p.x, p.y));
+            return;
+        }
         profiles++;
-        for (int k = Z + 1; k >= 1; k--) {
-            std::istringstream in(lines[n + 2 + static_cast<std::size_t>(Z + 1 - k)]);
+        n += 2;
+        for (int k = Z + 1; k >= 1; k--, n++) {
+            std::istringstream in(lines[n]);
             double level = NAN;
             std::array<double, 5> value{};
             in >> level >> value[0] >> value[1] >> value[2] >> value[3] >> value[4];
             if (!in) {
-                report(fmt("the profile at (%.3g, %.3g) lacks level %.0f", x, y, k));
-                break;
+                report(fmt("the profile at (%.6g, %.6g) lacks level %.0f", p.x, p.y, k));
+                return;
             }
-            if (k == Z + 1 && !(std::fabs(level - grid.at(nearest).level) <= 2e-6)) {
-                report(
-                    fmt("the top of the profile at (%.3g, %.3g) lies at %.6f m", x, y, level) +
-                    fmt(", the water surface of its grid point at %.6f m", grid.at(nearest).level));
+            const double height = profile_level(s, grid.at({near.i, near.j}), k, Z);
+            if (!(std::fabs(level - height) <= 3e-6)) {
+                report(fmt("level %.0f of the profile at (%.6g, %.6g) ", k, p.x, p.y) +
+                       fmt("lies at %.6f m, its grid line's at %.6f m", level, height));
             }
             const ResultColumn columns[5] = {RES_U, RES_V, RES_W, RES_K, RES_EPS};
             const char* names[5] = {"u", "v", "w", "k", "epsilon"};
             for (int q = 0; q < 5; q++) {
-                double low = INFINITY, high = -INFINITY;
-                for (int ci : {pi, pi + 1}) {
-                    for (int cj : {pj, pj + 1}) {
-                        const double v =
-                            plain.nodes.count({ci, cj, k}) ? plain.at(ci, cj, k, columns[q]) : NAN;
-                        low = std::min(low, v);
-                        high = std::max(high, v);
-                    }
-                }
-                if (!(value[q] >= low - 2e-6 && value[q] <= high + 2e-6)) {
-                    report(std::string(names[q]) + fmt(" %.6g at (%.3g, ", value[q], x) +
-                           fmt("%.3g), level %.0f, ", y, k) +
-                           fmt("outside the four columns' %.6g .. %.6g", low, high));
+                double largest = 0.0;
+                const double mean = shepard_mean(near, [&](int i, int j) {
+                    const double cell =
+                        plain.nodes.count({i, j, k}) ? plain.at(i, j, k, columns[q]) : NAN;
+                    largest = std::max(largest, std::fabs(cell));
+                    return cell;
+                });
+                if (!(std::fabs(value[q] - mean) <= 1e-8 * largest + 2e-6)) {
+                    report(std::string(names[q]) + fmt(" %.6g at (%.6g, ", value[q], p.x) +
+                           fmt("%.6g), level %.0f, ", p.y, k) +
+                           fmt("the four columns of the result give %.6g", mean));
                 }
             }
         }
     }
     if (profiles == 0) {
-        findings.push_back("the run wrote no profile to interres");
+        report("no profile written");
     }
 }
 
@@ -6196,7 +6199,7 @@ void check_output_files(const Setting& s, const ResultFile& plain, Findings& fin
     };
     switch (mode) {
     case 2:
-        check_profiles_file(plain, grid, findings);
+        check_profiles_file(s, plain, grid, findings);
         return;
     case 7:
         check_points_against_result("tecplot", read_tecplot_table(), Z - 1, false, false,
