@@ -5631,7 +5631,12 @@ void check_concentration_profiles_file(const Setting& s, const Grid& grid, Findi
 
 // CONCENTRATION SERIES (F 48 19). interres starts with its header; every time-tagged position
 // adds one line "MT t x y c0 c1 ..." when the run passes its tag (within 0.1 s), at each call of
-// the writer within that time (the same line twice at the end of the run).
+// the writer within that time. The file is a record of the writer's calls, not one value per
+// tag: t is the position's tag, not the time of the state, and a step shorter than the window's
+// 0.2 s writes the tag once per step inside it, each line with the state of its step. The writer
+// runs at every step and once more after the last, so the tag met by the last step has its line
+// twice, the same state byte for byte, which a plot draws as one point; dropping only that
+// repeat would not make the file one line per tag.
 // Every concentration lies between 0 and the largest a cell may hold (F 55 above the largest
 // inflow concentration, the bound of BEDCONC), and at the tag of the run's end it is the depth
 // mean (weighted by the cell heights of koosurf and G 3) of the Shepard mean of the four columns
@@ -5668,8 +5673,7 @@ void check_concentration_series_file(const Setting& s, const Grid& grid, Finding
         for (double& v : values) {
             in >> v;
         }
-        // The writer runs once more at the end of a run, after the last step: a tag met by both
-        // calls is written twice, the same state in the same line.
+        // The call after the last step repeats the last step's line unchanged (see above).
         const std::string line = n < lines.size() ? lines[n] : std::string();
         for (n++; n < lines.size() && lines[n] == line;) {
             n++;
