@@ -5828,14 +5828,14 @@ double section_face_area(const Setting& s, const Grid& grid, int i, int j, int k
 // drives the flow, the hydrostatic part is taken out), so between the two sections the steady
 // flow loses to its walls what pressure and momentum bring: the sum of the file equals the
 // shear of the bed, of the two banks (the wall j = 2 of the file and its mirror, the channel
-// being symmetric about its centre line) and the drag of every G 13 block, the pressure of the
-// cells before its upstream face less that of the cells behind its downstream face times the
-// faces' areas (the friction of the block's sides, a few per cent of its pressure drag, is
-// left in the tolerance). Tolerance 15 % of the sum: the bed shear of the file is taken over
-// the cells 2..xnumber, one cell (5 %) more than lies between the sections, and the momentum
-// flux of cell values differs from that of face values by a few per cent where the pier's wake
-// has not closed. A force with the wrong sign, a shear taken on one bank twice or a pressure
-// of the wrong cell leaves it. The block's drag coefficient, C_d = F / (rho U^2 / 2 b h) with U
+// being symmetric about its centre line) and the drag of every G 13 block, the pressure on its
+// upstream face less that on its downstream face (each extrapolated from the two cells before
+// it) times the faces' areas. The bed and the banks are those of the reach between the
+// sections, the cells 3..xnumber. Tolerance 3 % of the sum: the balance closes to 1 % on this
+// row; the friction of the block's sides (about 1 %) is left out, and the momentum flux of cell
+// values differs from that of face values where the pier's wake has not closed. A force with
+// the wrong sign, a shear taken on one bank twice, a pressure of the wrong cell or a bed or bank
+// over another reach leaves it. The block's drag coefficient, C_d = F / (rho U^2 / 2 b h) with U
 // the mean velocity of the section and b h its frontal area, lies within 1.5 .. 6: a square
 // cylinder carries 2.0 in open water (Lyn et al. 1995), and a block across a third of the
 // channel raises it by the blockage, 1 / (1 - b/B)^2 = 2.25, to 4.5 (Maskell's correction);
@@ -5883,7 +5883,7 @@ void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
             momentumdown += 1000.0 * std::pow(r.at(X, j, k, RES_U), 2) * down;
         }
     }
-    for (int i = 2; i <= X; i++) {
+    for (int i = 3; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
             plan += plan_area(grid, i, j);
         }
@@ -5905,21 +5905,24 @@ void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
                    fmt(" %.6f, the result gives %.6f", values.first, values.second));
         }
     }
-    // The drag of the blocks: the pressure on their upstream and downstream faces.
+    // The drag of the blocks: the pressure on their upstream and downstream faces, each
+    // extrapolated linearly to the face from the two cells before it (the stagnation pressure
+    // rises onto the upstream face: the cell half a cell off misses a sixth of the drag).
     double drag = 0.0, frontal = 0.0;
     for (const auto& b : s.blocks) {
         const auto [i1, i2, j1, j2, k1, k2] = b;
         for (int j = j1; j <= j2; j++) {
             for (int k = std::max(k1, 2); k <= std::min(k2, Z); k++) {
                 const double before = section_face_area(s, grid, i1 - 1, j, k);
-                drag += r.at(i1 - 1, j, k, RES_P) * before -
-                        r.at(i2 + 1, j, k, RES_P) * section_face_area(s, grid, i2, j, k);
+                const double front = 1.5 * r.at(i1 - 1, j, k, RES_P) - 0.5 * r.at(i1 - 2, j, k, RES_P);
+                const double back = 1.5 * r.at(i2 + 1, j, k, RES_P) - 0.5 * r.at(i2 + 2, j, k, RES_P);
+                drag += front * before - back * section_face_area(s, grid, i2, j, k);
                 frontal += before;
             }
         }
     }
     const double resistance = bed[0] + 2.0 * side[0] + drag;
-    if (!(std::fabs(sum - resistance) <= 0.15 * std::fabs(sum))) {
+    if (!(std::fabs(sum - resistance) <= 0.03 * std::fabs(sum))) {
         report(fmt("pressure and momentum bring %.4g N, the bed (%.4g N), ", sum, bed[0]) +
                fmt("the banks (twice %.4g N) and the blocks ", side[0]) +
                fmt("(%.4g N) take %.4g N", drag, resistance));
