@@ -5914,8 +5914,10 @@ void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
         for (int j = j1; j <= j2; j++) {
             for (int k = std::max(k1, 2); k <= std::min(k2, Z); k++) {
                 const double before = section_face_area(s, grid, i1 - 1, j, k);
-                const double front = 1.5 * r.at(i1 - 1, j, k, RES_P) - 0.5 * r.at(i1 - 2, j, k, RES_P);
-                const double back = 1.5 * r.at(i2 + 1, j, k, RES_P) - 0.5 * r.at(i2 + 2, j, k, RES_P);
+                const double front =
+                    1.5 * r.at(i1 - 1, j, k, RES_P) - 0.5 * r.at(i1 - 2, j, k, RES_P);
+                const double back =
+                    1.5 * r.at(i2 + 1, j, k, RES_P) - 0.5 * r.at(i2 + 2, j, k, RES_P);
                 drag += front * before - back * section_face_area(s, grid, i2, j, k);
                 frontal += before;
             }
