@@ -168,6 +168,11 @@ void writeres_sumforce() {
     const int j2 = ynumber;
     const int ncolumns = j2 - j1 + 1;
     const bool layered = F189option > 0;
+    // The control volume of the balance: the cells between the upstream section (the face
+    // after cell 2) and the downstream one (the outlet face of cell xnumber). The walls of cell
+    // 2 lie upstream of both sections, and their shear is no force on the water between them.
+    const int first = 3;
+    const int last = xnumber;
 
     // Cross-sections: pressure and momentum flux through the first and the last one.
     double areaup = 0.0;
@@ -192,7 +197,7 @@ void writeres_sumforce() {
     // distance of the half cell width and the roughness of that wall (F 195).
     double sideforce = 0.0;
     if (sidewall) {
-        for (int i = 2; i <= xnumber; i++) {
+        for (int i = first; i <= last; i++) {
             for (int k = 2; k <= znumber; k++) {
                 const double u = xvel[i][2][k];
                 const double w = zvel[i][2][k];
@@ -202,7 +207,8 @@ void writeres_sumforce() {
         }
     }
 
-    // Bed: shear, the x share of the pressure on the bed-cell faces, roughness layer.
+    // Bed of the control volume: shear, the x share of the pressure on the bed-cell faces,
+    // roughness layer; the largest bed shear over every column.
     double bedarea = 0.0;
     double bedforce = 0.0;
     double largestshear = 0.0;
@@ -212,10 +218,14 @@ void writeres_sumforce() {
     double topshearforce = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = j1; j <= j2; j++) {
+            largestshear = std::max(largestshear, bedshear[i][j]);
+        }
+    }
+    for (int i = first; i <= last; i++) {
+        for (int j = j1; j <= j2; j++) {
             const double A = planarea[i][j];
             bedarea += A;
             bedforce += wallshear(i, j, 2) * A;
-            largestshear = std::max(largestshear, bedshear[i][j]);
             const double areax = areak[i][j][2] * normk[i][j][2][0];
             dunepressure += pressure[i][j][2] * areax;
             duneextrapolated += areax * bed_pressure(i, j);

@@ -106,8 +106,11 @@ TEST_P(BedShearOutputs, EveryOutputShowsTheFieldTheSedimentStepsRead) {
             const double u = xvel[i][j][2];
             const double v = yvel[i][j][2];
             const double w = zvel[i][j][2];
-            alongx += tau * u / std::sqrt(u * u + 1e-20 + v * v + w * w) * planarea[i][j];
-            area += planarea[i][j];
+            // The force summary's bed: the reach after the first column, between its sections.
+            if (i >= 3) {
+                alongx += tau * u / std::sqrt(u * u + 1e-20 + v * v + w * w) * planarea[i][j];
+                area += planarea[i][j];
+            }
         }
     }
 

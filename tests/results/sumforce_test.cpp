@@ -6,7 +6,8 @@
 // 0.5 m). In uniform flow u = 0.5 m/s with k = 0.01 m2/s2 and rho sqrt(c_mu) = 300:
 // - pressure on a cross-section of area A: rho g (depth of its centroid) A = 9810 * 0.5 * A N;
 // - momentum flux rho u^2 A = 250 A N, equal at both ends;
-// - wall-law shear 300 * 0.01 = 3 N/m2 on the 10 m2 of a side line and the 20 m2 of bed;
+// - wall-law shear 300 * 0.01 = 3 N/m2 on the wall and the bed between the two sections (the
+//   face after the first column and the outlet): 8 m2 of a side line, 16 m2 of bed;
 // - sediment discharge c s rho u h = 0.001 * 2.65 * 1000 * 0.5 * 1 = 1.325 kg/(s m).
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -124,7 +125,7 @@ TEST(Sumforce, HydrostaticChannelInUniformFlow) {
              return c;
          }(),
          2.0, 0.0, bedhalf},
-        {"oblique and sloping", skewed_channel(), skewlength, 0.01 * 20.0, bedhalf},
+        {"oblique and sloping", skewed_channel(), skewlength, 0.01 * 16.0, bedhalf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +136,7 @@ TEST(Sumforce, HydrostaticChannelInUniformFlow) {
         const Lines lines = write_sumforce();
         EXPECT_EQ(get_statustext(), "have written 'sumforce' file  ");
         ASSERT_EQ(lines.size(), 11u + 5u);
-        expect_numbers(numbers_of(lines, "Area of the bed:"), {20.0}, PRINTED);
+        expect_numbers(numbers_of(lines, "Area of the bed:"), {16.0}, PRINTED);
         expect_numbers(numbers_of(lines, "Area of the upstream cross-section:"), {c.crossarea},
                        PRINTED);
         EXPECT_EQ(lines[2], "Forces in Newton, assuming orthogonal grid and flow in x-direction");
@@ -143,12 +144,12 @@ TEST(Sumforce, HydrostaticChannelInUniformFlow) {
         expect_numbers(numbers_of(lines, "Pressure:"), {hydrostatic, hydrostatic}, 1e-5);
         const double momentum = WATER_DENSITY * 0.25 * c.crossarea;
         expect_numbers(numbers_of(lines, "Momentum:"), {momentum, momentum, 0.0}, 1e-5);
-        expect_numbers(numbers_of(lines, "Side wall shear force, wall j=2:"), {30.0}, 1e-5);
+        expect_numbers(numbers_of(lines, "Side wall shear force, wall j=2:"), {24.0}, 1e-5);
         expect_numbers(numbers_of(lines, "Bedshear-force:"),
-                       {60.0, RHO_G * (1.0 - c.bedcellhalf) * c.dunearea, RHO_G * 1.0 * c.dunearea},
+                       {48.0, RHO_G * (1.0 - c.bedcellhalf) * c.dunearea, RHO_G * 1.0 * c.dunearea},
                        1e-4);
         expect_numbers(numbers_of(lines, "Average stresses (Pa): bed shear, pressure force, total"),
-                       {3.0, RHO_G * (1.0 - c.bedcellhalf) * c.dunearea / 20.0, 0.0}, 1e-5);
+                       {3.0, RHO_G * (1.0 - c.bedcellhalf) * c.dunearea / 16.0, 0.0}, 1e-5);
         expect_numbers(numbers_of(lines, "Maximum bed shear stress at any one bed cell:"), {3.0},
                        PRINTED);
         // On the oblique sloping grid the cell width along j also climbs the bed slope
@@ -174,6 +175,39 @@ TEST(Sumforce, HydrostaticChannelInUniformFlow) {
     }
 }
 
+// Uniform flow driven by a pressure falling along x: the water between the two sections is in
+// equilibrium, so what pressure and momentum bring through them (Sum) is what the bed and the two
+// banks take, and the mean total stress over the bed of that reach is the bed shear and the
+// banks' share together. The fall G = 6 N/m3 balances 3 N/m2 on the 2 m of bed and the two 1 m
+// banks of a 2 m2 section: Sum = G * 8 m * 2 m2 = 96 N = 48 N of bed + 2 * 24 N of banks.
+TEST(Sumforce, BalanceClosesOverTheReachBetweenTheSections) {
+    ProjectDir project;
+    ASSERT_TRUE(build_channel(straight_channel()));
+    uniform_flow(0.5, 0.01);
+    const double fall = 6.0; // N/m3
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double x = 0.5 * (xc[i][j] + xc[i - 1][j]);
+            for (int k = 2; k <= znumber; k++) {
+                pressure[i][j][k] += fall * (10.0 - x);
+            }
+        }
+    }
+    const Lines lines = write_sumforce();
+    const std::vector<double> momentum = numbers_of(lines, "Momentum:");
+    const std::vector<double> side = numbers_of(lines, "Side wall shear force, wall j=2:");
+    const std::vector<double> bed = numbers_of(lines, "Bedshear-force:");
+    const std::vector<double> area = numbers_of(lines, "Area of the bed:");
+    ASSERT_EQ(momentum.size(), 3u);
+    ASSERT_EQ(side.size(), 1u);
+    ASSERT_EQ(bed.size(), 3u);
+    ASSERT_EQ(area.size(), 1u);
+    EXPECT_NEAR(momentum[2], fall * 8.0 * 2.0, 1e-4);
+    EXPECT_NEAR(momentum[2], bed[0] + 2.0 * side[0], 1e-4);
+    expect_numbers(numbers_of(lines, "Average stresses (Pa): bed shear, pressure force, total"),
+                   {bed[0] / area[0], 0.0, (bed[0] + 2.0 * side[0]) / area[0]}, 1e-5);
+}
+
 // K 2 chooses the columns: the whole width (0, 1, and 3 to 5 alike) or the bank line
 // j = ynumber alone (2); the side-wall line only for 0 and 2.
 TEST(Sumforce, ColumnLinesOfTheBankSetUp) {
@@ -184,8 +218,8 @@ TEST(Sumforce, ColumnLinesOfTheBankSetUp) {
         double crossarea;
         int profileline;
     } cases[] = {
-        {0, true, 20.0, 2.0, 3},  {1, false, 20.0, 2.0, 3}, {2, true, 5.0, 0.5, 5},
-        {3, false, 20.0, 2.0, 3}, {5, false, 20.0, 2.0, 3},
+        {0, true, 16.0, 2.0, 3},  {1, false, 16.0, 2.0, 3}, {2, true, 4.0, 0.5, 5},
+        {3, false, 16.0, 2.0, 3}, {5, false, 16.0, 2.0, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("K 2 = " + std::to_string(c.k2));
@@ -213,7 +247,7 @@ TEST(Sumforce, ColumnLinesOfTheBankSetUp) {
 // 0.875 m above the bed), u = 0.5 m/s (1/2 rho u|u| = 125 N/m2), k growing upwards by 0.01 per
 // cell (shear 3, 6, 9, 12 N/m2), columns of 1 m2. Element drag of a layer cell:
 // 2 * 125 * (1 - z/ks) (1 - F) h A / ks (options 11, 13) or 2 * 125 (1 - z/(F ks)) h A / (F ks)
-// (option 12), the bed cell counted only by option 13; 20 columns.
+// (option 12), the bed cell counted only by option 13; the 16 columns between the sections.
 TEST(Sumforce, RoughnessLayerDragAndShear) {
     const struct {
         int option;
@@ -248,7 +282,7 @@ TEST(Sumforce, RoughnessLayerDragAndShear) {
         const Lines lines = write_sumforce();
         ASSERT_EQ(lines.size(), 13u + 5u);
         expect_numbers(numbers_of(lines, "Scotti-bedshear forces: Max. kinen:"),
-                       {20.0 * c.topshear, 20.0 * c.dragcolumn}, 1e-5);
+                       {16.0 * c.topshear, 16.0 * c.dragcolumn}, 1e-5);
         EXPECT_EQ(lines[11], "Longitudinal profile at cell j=3:");
         EXPECT_EQ(lines[12], "X-value, Bedlevel, Waterlevel, Shearforce (Pa), Shearforce-MaxK "
                              "(Pa), Shearforce-AvgK (Pa), Shearforce-Drag (Pa), Pressureforce "

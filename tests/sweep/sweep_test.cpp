@@ -760,6 +760,12 @@ const SweepCase CASES[] = {
         .kept(OUTPUT_FILE, 0)
         .positions(POSITIONS)
         .against(Compare::Plain),
+    // Columns that differ across the valley, positions off the centres and the grid points: a
+    // transposed or misweighted column shows.
+    S{"F48ProfilesValley", B::Terrain, "F 48 2"}
+        .kept(OUTPUT_FILE, 0)
+        .positions(OFF_CENTRE)
+        .against(Compare::Plain),
     S{"F48ConcentrationProfiles", B::Sediment, "F 48 3"}.positions(POSITIONS),
     // Three sizes on two compositions: each size's profile is its own column of conres.new.
     S{"F48ConcentrationProfilesSizes", B::SedimentSizes, "F 48 3"}.positions(POSITIONS),

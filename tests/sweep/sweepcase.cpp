@@ -5434,6 +5434,17 @@ Shepard columns_around_nearest_point(const Grid& grid, double x, double y) {
     return near;
 }
 
+// The Shepard mean over the four neighbours of a value given per column (i, j): the one rule of
+// every interpolating mode, held to the profiles of the flow and of the concentrations alike.
+template <class Value>
+double shepard_mean(const Shepard& near, Value value) {
+    double sum = 0.0;
+    for (int c = 0; c < 4; c++) {
+        sum += near.weight[c] * value(near.at[c].first, near.at[c].second);
+    }
+    return sum / near.sum();
+}
+
 // At most three findings of one file, each under the file's name.
 struct FileFindings {
     std::string file;
@@ -5594,14 +5605,12 @@ void check_concentration_profiles_file(const Setting& s, const Grid& grid, Findi
                     report(fmt("level %.0f of the profile at (%.6g, %.6g) ", k, p.x, p.y) +
                            fmt("lies at %.6f m, its grid line's at %.6f m", level, height));
                 }
-                double sum = 0.0, largest = 0.0;
-                for (int c = 0; c < 4; c++) {
-                    const double cell =
-                        conres_value(conres, near.at[c].first, near.at[c].second, k, size);
-                    sum += near.weight[c] * cell;
+                double largest = 0.0;
+                const double mean = shepard_mean(near, [&](int i, int j) {
+                    const double cell = conres_value(conres, i, j, k, size);
                     largest = std::max(largest, std::fabs(cell));
-                }
-                const double mean = sum / near.sum();
+                    return cell;
+                });
                 if (k == 1 || k == Z + 1) {
                     // The cells beyond the bed and the surface, which conres.new does not hold.
                     if (!(value >= 0.0 && value <= ceiling)) {
@@ -5622,7 +5631,12 @@ void check_concentration_profiles_file(const Setting& s, const Grid& grid, Findi
 
 // CONCENTRATION SERIES (F 48 19). interres starts with its header; every time-tagged position
 // adds one line "MT t x y c0 c1 ..." when the run passes its tag (within 0.1 s), at each call of
-// the writer within that time (the same line twice at the end of the run).
+// the writer within that time. The file is a record of the writer's calls, not one value per
+// tag: t is the position's tag, not the time of the state, and a step shorter than the window's
+// 0.2 s writes the tag once per step inside it, each line with the state of its step. The writer
+// runs at every step and once more after the last, so the tag met by the last step has its line
+// twice, the same state byte for byte, which a plot draws as one point; dropping only that
+// repeat would not make the file one line per tag.
 // Every concentration lies between 0 and the largest a cell may hold (F 55 above the largest
 // inflow concentration, the bound of BEDCONC), and at the tag of the run's end it is the depth
 // mean (weighted by the cell heights of koosurf and G 3) of the Shepard mean of the four columns
@@ -5659,8 +5673,7 @@ void check_concentration_series_file(const Setting& s, const Grid& grid, Finding
         for (double& v : values) {
             in >> v;
         }
-        // The writer runs once more at the end of a run, after the last step: a tag met by both
-        // calls is written twice, the same state in the same line.
+        // The call after the last step repeats the last step's line unchanged (see above).
         const std::string line = n < lines.size() ? lines[n] : std::string();
         for (n++; n < lines.size() && lines[n] == line;) {
             n++;
@@ -5815,14 +5828,14 @@ double section_face_area(const Setting& s, const Grid& grid, int i, int j, int k
 // drives the flow, the hydrostatic part is taken out), so between the two sections the steady
 // flow loses to its walls what pressure and momentum bring: the sum of the file equals the
 // shear of the bed, of the two banks (the wall j = 2 of the file and its mirror, the channel
-// being symmetric about its centre line) and the drag of every G 13 block, the pressure of the
-// cells before its upstream face less that of the cells behind its downstream face times the
-// faces' areas (the friction of the block's sides, a few per cent of its pressure drag, is
-// left in the tolerance). Tolerance 15 % of the sum: the bed shear of the file is taken over
-// the cells 2..xnumber, one cell (5 %) more than lies between the sections, and the momentum
-// flux of cell values differs from that of face values by a few per cent where the pier's wake
-// has not closed. A force with the wrong sign, a shear taken on one bank twice or a pressure
-// of the wrong cell leaves it. The block's drag coefficient, C_d = F / (rho U^2 / 2 b h) with U
+// being symmetric about its centre line) and the drag of every G 13 block, the pressure on its
+// upstream face less that on its downstream face (each extrapolated from the two cells before
+// it) times the faces' areas. The bed and the banks are those of the reach between the
+// sections, the cells 3..xnumber. Tolerance 3 % of the sum: the balance closes to 1 % on this
+// row; the friction of the block's sides (about 1 %) is left out, and the momentum flux of cell
+// values differs from that of face values where the pier's wake has not closed. A force with
+// the wrong sign, a shear taken on one bank twice, a pressure of the wrong cell or a bed or bank
+// over another reach leaves it. The block's drag coefficient, C_d = F / (rho U^2 / 2 b h) with U
 // the mean velocity of the section and b h its frontal area, lies within 1.5 .. 6: a square
 // cylinder carries 2.0 in open water (Lyn et al. 1995), and a block across a third of the
 // channel raises it by the blockage, 1 / (1 - b/B)^2 = 2.25, to 4.5 (Maskell's correction);
@@ -5870,7 +5883,7 @@ void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
             momentumdown += 1000.0 * std::pow(r.at(X, j, k, RES_U), 2) * down;
         }
     }
-    for (int i = 2; i <= X; i++) {
+    for (int i = 3; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
             plan += plan_area(grid, i, j);
         }
@@ -5892,21 +5905,26 @@ void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
                    fmt(" %.6f, the result gives %.6f", values.first, values.second));
         }
     }
-    // The drag of the blocks: the pressure on their upstream and downstream faces.
+    // The drag of the blocks: the pressure on their upstream and downstream faces, each
+    // extrapolated linearly to the face from the two cells before it (the stagnation pressure
+    // rises onto the upstream face: the cell half a cell off misses a sixth of the drag).
     double drag = 0.0, frontal = 0.0;
     for (const auto& b : s.blocks) {
         const auto [i1, i2, j1, j2, k1, k2] = b;
         for (int j = j1; j <= j2; j++) {
             for (int k = std::max(k1, 2); k <= std::min(k2, Z); k++) {
                 const double before = section_face_area(s, grid, i1 - 1, j, k);
-                drag += r.at(i1 - 1, j, k, RES_P) * before -
-                        r.at(i2 + 1, j, k, RES_P) * section_face_area(s, grid, i2, j, k);
+                const double front =
+                    1.5 * r.at(i1 - 1, j, k, RES_P) - 0.5 * r.at(i1 - 2, j, k, RES_P);
+                const double back =
+                    1.5 * r.at(i2 + 1, j, k, RES_P) - 0.5 * r.at(i2 + 2, j, k, RES_P);
+                drag += front * before - back * section_face_area(s, grid, i2, j, k);
                 frontal += before;
             }
         }
     }
     const double resistance = bed[0] + 2.0 * side[0] + drag;
-    if (!(std::fabs(sum - resistance) <= 0.15 * std::fabs(sum))) {
+    if (!(std::fabs(sum - resistance) <= 0.03 * std::fabs(sum))) {
         report(fmt("pressure and momentum bring %.4g N, the bed (%.4g N), ", sum, bed[0]) +
                fmt("the banks (twice %.4g N) and the blocks ", side[0]) +
                fmt("(%.4g N) take %.4g N", drag, resistance));
@@ -6093,85 +6111,79 @@ std::vector<int> cell_levels(int from, int to, int top) {
     return cells;
 }
 
-// The profiles of `interres` (F 48 2): per position of interpol a line "M x y", a title line,
-// and one line per cell level from the cell above the water (znumber + 1) down to the cell below
-// the bed (1): the level (m), u, v, w, k and epsilon. Each value is an inverse-distance mean over
-// the four columns that meet at the grid point nearest the position, and a weighted mean with
-// positive weights lies within the range of what it averages: every value lies between the
-// smallest and the largest of those four columns at its level in the plain run's `result`
-// (within 2e-6, the six decimals of the file), and the top level is the water surface of that
-// grid point in koosurf. A field written in place of another (u for v: 0.5 m/s against
-// millimetres per second) or a level shifted by one cell (the bed cell's u a fifth below the
-// next) leaves that range.
-void check_profiles_file(const ResultFile& plain, const Grid& grid, Findings& findings) {
+// PROFILES (F 48 2). interres holds per position of interpol (in its order) a line "M x y", a
+// title line, and one line per cell level from the cell above the water (Z + 1) down to the
+// cell below the bed (1): the level (m), u, v, w, k and epsilon. Each value is the Shepard mean
+// of the four columns around the nearest grid point at that level in the plain run's `result`
+// (the same flow: the output mode changes nothing the solver computes), within 2e-6 (the six
+// decimals of the file) and 1e-8 of the largest of the four (result's nine digits); each level
+// is that of the nearest grid point's line in koosurf within 3e-6 m. A transposed column, a
+// weight of the wrong column or a column of the row beside moves a value by the change of the
+// flow from column to column (across the terrain valley the velocity grows by a tenth from one
+// column to the next toward the thalweg); a field written in place of another (u for v: 0.5 m/s
+// against millimetres per second) or a level one off (the bed cell's u a fifth below the next)
+// by far more.
+void check_profiles_file(const Setting& s, const ResultFile& plain, const Grid& grid,
+                         Findings& findings) {
     findings.ran("OUTPUTFILE");
+    FileFindings report{"interres", findings};
     const std::vector<std::string> lines = lines_of(read_file("interres"));
     const int Z = plain.znumber;
+    std::size_t n = 0;
     int profiles = 0;
-    int reported = 0;
-    auto report = [&](const std::string& text) {
-        if (reported++ < 3) {
-            findings.push_back("interres: " + text);
-        }
-    };
-    for (std::size_t n = 0; n < lines.size(); n++) {
-        double x = 0.0, y = 0.0;
-        char rest = '\0';
-        if (std::sscanf(lines[n].c_str(), "M %lf %lf %c", &x, &y, &rest) != 2) {
+    for (const Position& p : interpol_positions()) {
+        if (!untagged(p)) {
             continue;
         }
-        // The grid point nearest the position (the first of equally near ones, i before j).
-        std::pair<int, int> nearest{0, 0};
-        double best = INFINITY;
-        for (const auto& [key, p] : grid) {
-            const double d = std::hypot(p.x - x, p.y - y);
-            if (d < best) {
-                best = d;
-                nearest = key;
-            }
-        }
-        const auto [pi, pj] = nearest;
-        if (best == INFINITY || n + 2 + static_cast<std::size_t>(Z) >= lines.size()) {
-            report(fmt("the profile at (%.3g, %.3g) is cut short", x, y));
+        const Shepard near = columns_around_nearest_point(grid, p.x, p.y);
+        if (!near.found) {
             break;
         }
+        double x = NAN, y = NAN;
+        char rest = '\0';
+        if (n >= lines.size() ||
+            std::sscanf(lines[n].c_str(), "M %lf %lf %c", &x, &y, &rest) != 2 ||
+            !(std::fabs(x - p.x) <= 1e-6 && std::fabs(y - p.y) <= 1e-6) ||
+            n + 2 + static_cast<std::size_t>(Z) >= lines.size()) {
+            report(fmt("no whole profile at (%.6g, %.6g)", p.x, p.y));
+            return;
+        }
         profiles++;
-        for (int k = Z + 1; k >= 1; k--) {
-            std::istringstream in(lines[n + 2 + static_cast<std::size_t>(Z + 1 - k)]);
+        n += 2;
+        for (int k = Z + 1; k >= 1; k--, n++) {
+            std::istringstream in(lines[n]);
             double level = NAN;
             std::array<double, 5> value{};
             in >> level >> value[0] >> value[1] >> value[2] >> value[3] >> value[4];
             if (!in) {
-                report(fmt("the profile at (%.3g, %.3g) lacks level %.0f", x, y, k));
-                break;
+                report(fmt("the profile at (%.6g, %.6g) lacks level %.0f", p.x, p.y, k));
+                return;
             }
-            if (k == Z + 1 && !(std::fabs(level - grid.at(nearest).level) <= 2e-6)) {
-                report(
-                    fmt("the top of the profile at (%.3g, %.3g) lies at %.6f m", x, y, level) +
-                    fmt(", the water surface of its grid point at %.6f m", grid.at(nearest).level));
+            const double height = profile_level(s, grid.at({near.i, near.j}), k, Z);
+            if (!(std::fabs(level - height) <= 3e-6)) {
+                report(fmt("level %.0f of the profile at (%.6g, %.6g) ", k, p.x, p.y) +
+                       fmt("lies at %.6f m, its grid line's at %.6f m", level, height));
             }
             const ResultColumn columns[5] = {RES_U, RES_V, RES_W, RES_K, RES_EPS};
             const char* names[5] = {"u", "v", "w", "k", "epsilon"};
             for (int q = 0; q < 5; q++) {
-                double low = INFINITY, high = -INFINITY;
-                for (int ci : {pi, pi + 1}) {
-                    for (int cj : {pj, pj + 1}) {
-                        const double v =
-                            plain.nodes.count({ci, cj, k}) ? plain.at(ci, cj, k, columns[q]) : NAN;
-                        low = std::min(low, v);
-                        high = std::max(high, v);
-                    }
-                }
-                if (!(value[q] >= low - 2e-6 && value[q] <= high + 2e-6)) {
-                    report(std::string(names[q]) + fmt(" %.6g at (%.3g, ", value[q], x) +
-                           fmt("%.3g), level %.0f, ", y, k) +
-                           fmt("outside the four columns' %.6g .. %.6g", low, high));
+                double largest = 0.0;
+                const double mean = shepard_mean(near, [&](int i, int j) {
+                    const double cell =
+                        plain.nodes.count({i, j, k}) ? plain.at(i, j, k, columns[q]) : NAN;
+                    largest = std::max(largest, std::fabs(cell));
+                    return cell;
+                });
+                if (!(std::fabs(value[q] - mean) <= 1e-8 * largest + 2e-6)) {
+                    report(std::string(names[q]) + fmt(" %.6g at (%.6g, ", value[q], p.x) +
+                           fmt("%.6g), level %.0f, ", p.y, k) +
+                           fmt("the four columns of the result give %.6g", mean));
                 }
             }
         }
     }
     if (profiles == 0) {
-        findings.push_back("the run wrote no profile to interres");
+        report("no profile written");
     }
 }
 
@@ -6196,7 +6208,7 @@ void check_output_files(const Setting& s, const ResultFile& plain, Findings& fin
     };
     switch (mode) {
     case 2:
-        check_profiles_file(plain, grid, findings);
+        check_profiles_file(s, plain, grid, findings);
         return;
     case 7:
         check_points_against_result("tecplot", read_tecplot_table(), Z - 1, false, false,
