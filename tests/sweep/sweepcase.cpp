@@ -5436,8 +5436,7 @@ Shepard columns_around_nearest_point(const Grid& grid, double x, double y) {
 
 // The Shepard mean over the four neighbours of a value given per column (i, j): the one rule of
 // every interpolating mode, held to the profiles of the flow and of the concentrations alike.
-template <class Value>
-double shepard_mean(const Shepard& near, Value value) {
+template <class Value> double shepard_mean(const Shepard& near, Value value) {
     double sum = 0.0;
     for (int c = 0; c < 4; c++) {
         sum += near.weight[c] * value(near.at[c].first, near.at[c].second);
