@@ -248,8 +248,8 @@ void continuity_cell(int i, int j) {
         const int p = corners.i[x];
         const int q = corners.j[x];
         // A box of G 23 holds its levels up to its own: only the lines above it stretch.
-        corners.base[x] = CellvalueNo > 0 ? std::max(corner_base(p, q), column_base(p, q))
-                                          : corner_base(p, q);
+        corners.base[x] =
+            CellvalueNo > 0 ? std::max(corner_base(p, q), column_base(p, q)) : corner_base(p, q);
         corners.water[x] = zc[p][q][top] - zc[p][q][corners.base[x]];
     }
     const double froude2 = corner_weights(i, j, corners);

@@ -320,10 +320,16 @@ void earsm(int istart, int iend) {
             const Tensor a = algebraic_anisotropy(g, tau, ROUNDED, allterms).a;
             double**** t = &stresscomp[STRESSES];
             const double half = 0.5 * tke;
-            t[0][i][j][k] = half * a.m[0][0];
+            // The anisotropy is trace-free: the beta6 term carries -II_O S, and S is not made
+            // trace-free, so where the discrete divergence of the cell is not zero (the wall
+            // cells) a trace remains. It is taken off the three normal stresses alike; left on
+            // a33 alone (below, a33 = -(a11 + a22)), it would make the vertical normal stress
+            // differ from the lateral one where walls of both kinds meet.
+            const double third = (a.m[0][0] + a.m[1][1] + a.m[2][2]) / 3.0;
+            t[0][i][j][k] = half * (a.m[0][0] - third);
             t[1][i][j][k] = half * a.m[0][1];
             t[2][i][j][k] = half * a.m[0][2];
-            t[4][i][j][k] = half * a.m[1][1];
+            t[4][i][j][k] = half * (a.m[1][1] - third);
             t[5][i][j][k] = half * a.m[1][2];
             // Symmetric, and trace-free whatever the rounding of the constants.
             t[3][i][j][k] = t[1][i][j][k];

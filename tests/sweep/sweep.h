@@ -39,6 +39,10 @@ enum class Base {
     Branch,
     // The same two blocks mirrored: the second leaves the first's right bank (W 3 21 16).
     BranchRight,
+    // A closed square duct 1 m by 1 m and 100 m long, its four sides walls of 2.6 mm roughness
+    // (K 2 0 0, the lid of koordina 1 m above the bed), 0.5 m3/s (0.5 m/s): 12 cells each way
+    // across, evenly spaced.
+    Duct,
 };
 
 // What the run must do.
@@ -83,6 +87,9 @@ enum class Compare {
     // The start grid (the case run for no step): the grid lines that G 23 holds keep their
     // levels while the surface moves the others.
     HeldLevels,
+    // Again with the changes of the row's `variant` added (a value that changes how a force
+    // enters the equations, not the force): the same converged flow.
+    Variant,
 };
 
 // The checks of a run that ended with exit 0; a case may leave some out, with its reason.
@@ -113,10 +120,14 @@ enum Check : unsigned long long {
     TEMPERATURE = 1ull << 23,    // F 49: the start field of G 40 and the heat balance of the reach
     TRANSPORT = 1ull << 24,      // a sand reach: the load against the closed form of F 10
     FIXEDBED = 1ull << 25,       // no bed below the non-erodible bed of F 41 or F 42
+    SECONDARY = 1ull << 26,      // a square duct: corner cells of the anisotropy, none without it
     WIND = 1ull << 28,           // a cross wind: the set-up across against the published stress
     BOXDRAG = 1ull << 29,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS = 1ull << 30,      // K 2: a wall bank slows its column, a frictionless one does not
-    CONDUIT = 1ull << 31         // K 2 format 0: a closed duct's profile is symmetric
+    CONDUIT = 1ull << 31,        // K 2 format 0: a closed duct's profile is symmetric
+    OWNFILES = 1ull << 32,       // F 115 and innflow: the plants' drag balances the reach's
+                                 // momentum; the inflow carries the file's profile, scaled
+    STRATIFICATION = 1ull << 33  // F 18/F 40: the eddy viscosity damped by the sediment's Ri
 };
 
 struct SweepCase {
@@ -143,6 +154,14 @@ struct SweepCase {
     // The roughness height (m) that the case gives every column through `bedrough`; 0: no
     // such file.
     double columnks = 0.0;
+    // Files of the project that the case writes itself (their records, verbatim): `vegdata` of
+    // F 115, `innflow`, a measured inflow profile, and `porosity`, the porous layer of F 7 P;
+    // null: no such file.
+    const char* vegdata = nullptr;
+    const char* innflow = nullptr;
+    const char* porosity = nullptr;
+    // The changes of the second computation of Compare::Variant, as `changes`.
+    const char* variant = nullptr;
 
     // The parts of a row beyond its name, base and changes.
     SweepCase refused(const char* text) const {
@@ -187,6 +206,12 @@ struct SweepCase {
     SweepCase against(Compare how) const {
         return with([&](SweepCase& c) { c.compare = how; });
     }
+    SweepCase against_variant(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::Variant;
+            c.variant = text;
+        });
+    }
     SweepCase series(const char* text) const {
         return with([&](SweepCase& c) { c.timei = text; });
     }
@@ -201,6 +226,15 @@ struct SweepCase {
     }
     SweepCase rough_columns(double ks) const {
         return with([&](SweepCase& c) { c.columnks = ks; });
+    }
+    SweepCase plants(const char* records) const {
+        return with([&](SweepCase& c) { c.vegdata = records; });
+    }
+    SweepCase porous_layer(const char* records) const {
+        return with([&](SweepCase& c) { c.porosity = records; });
+    }
+    SweepCase inflow_profile(const char* records) const {
+        return with([&](SweepCase& c) { c.innflow = records; });
     }
     SweepCase ranges(const char* text) const {
         return with([&](SweepCase& c) { c.bounds = text; });

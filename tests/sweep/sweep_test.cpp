@@ -39,12 +39,20 @@ const char* const TWO_BLOCKS_DEPTH_AVERAGED =
     "the depth-averaged flow on two blocks (W 3, the second block leaving the first's bank) "
     "under the base's relaxation, u and v 0.9 with the pressure 0.2: from iteration 100 on the "
     "columns along the second block's upstream bank, in the eddy behind the corner of the "
-    "joint, swing from one iteration to the next between two states (the flux through a column "
-    "face -237 and +2 kg/s, its centre coefficient 37 and 133 kg/s), the residuals of u, v, the "
-    "pressure correction and k stand at 0.1 to 3 (F 211 1e-4) and K 1 ends the run 'Not "
-    "converged'; with the pressure relaxed by 0.1 (1 - 0.9, as SIMPLE asks) or u and v by "
-    "0.85 the same columns converge in 60 to 100 iterations, and the same grid converges in 3D "
-    "under the base's pair";
+    "joint, swing from one iteration to the next between two states (the level of the second "
+    "block's outlet by 40 N/m2, the return flow of the eddy between 30 and 120 kg/s a column), "
+    "the residuals of u, v, the pressure correction and k stand at 0.1 to 3 (F 211 1e-4) and K 1 "
+    "ends the run 'Not converged', on either bank. The discrete flow is sound: under the "
+    "pressure relaxed by 0.15 or u and v by 0.88, and under SIMPLEC (K 9 N) with the base's "
+    "pair, the same columns converge to it; it is the iteration that cannot hold it: started "
+    "from it under the base's pair, the residuals grow by 7 % an iteration into the same swing "
+    "(under 0.15 they fall). The growth needs the pressure correction solved along the blocks "
+    "(with one call of K 4, or without block correction in 3 to 20 calls, the columns "
+    "converge); it does not "
+    "come from the turbulence (a constant eddy viscosity, F 24 7, swings the same) nor from "
+    "the joint's place in the block correction (sums that follow the links swing the same). A "
+    "channel on one block turning through two right angles between blocked boxes holds its "
+    "converged flow under the same pair";
 
 const char* const CONTINUED_LEVELS_ROUNDED =
     "a transient run under the level moved by continuity (F 36 1) in 3D, continued from its "
@@ -167,6 +175,40 @@ const char* const DUCT =
     "momentum balance is shared by two walls, and the profiles of an open channel (the eddy "
     "viscosity, k, the law of the wall and the log law to the top cell) are left out; the "
     "symmetry of the duct's profile is judged";
+const char* const SQUARE_DUCT =
+    "a square duct whose four walls carry the friction: the velocity is symmetric about mid-depth, "
+    "so the log law from the bed cell to the top cell (beside the lid) has nothing to measure; "
+    "the secondary currents of the corners are judged";
+const char* const DUCT_MODEL_RESTART =
+    "as the square duct's other rows, and the run from its own `result` is left out: `result` "
+    "does not hold the stresses of the three-dimensional algebraic model, so the rerun's first "
+    "iteration takes the eddy viscosity of k-epsilon and no anisotropy source (the model's own "
+    "serve from the second outer iteration on); that jolt moves u by 1.2e-4 of the largest speed "
+    "after 50 iterations, the same with F 211 1e-5 as with 1e-4, so it is the restart and not "
+    "the stop of the run that it measures";
+const char* const STRATIFIED_AFTER_THE_FLOW =
+    "the suspension is solved after the steady flow, and the damping of its gradient acts on the "
+    "eddy viscosity that `result` holds, not on the flow computed before it: the damped eddy "
+    "viscosity is half the parabola of the undamped flow's shear velocity (EDDY left out); the "
+    "damping is judged against the law recomputed from the written concentrations";
+const char* const LAYER_UNDER_THE_FLOW =
+    "the gravel layer takes the two lowest cells out of the free flow and is itself a rough wall "
+    "at its top, 9 cm above the bed: the log law, k and the law of the wall of a bed at the "
+    "bed's level are left out; the same flow whatever the linearisation of the Ergun resistance "
+    "is judged";
+const char* const PLANTS_ALONG_THE_BANK =
+    "the plants along one bank hold back its column and turn the water to the other: the bank "
+    "columns differ by far more than between frictionless banks (BANKWALLS left out), and behind "
+    "the plants the profile develops again (the profiles of uniform flow left out); the plants' "
+    "drag and the slower water among them are judged";
+const char* const PLANTS_IN_THE_REACH =
+    "the plants stand in the developed half of the reach, which they hold back or turn aside: "
+    "behind them the profile develops again, so the profiles of uniform flow (the eddy viscosity, "
+    "k and the law of the wall) are left out; the plants' drag is judged";
+const char* const SKEWED_INFLOW_DEVELOPS =
+    "the skewed inflow is still levelling out across at three quarters of the reach: its bank "
+    "columns differ by a few per cent, more than the 2 % of BANKWALLS between frictionless "
+    "banks, which is left out; the inflow and the decay of its skew are judged";
 const char* const BANK_FRICTION =
     "banks that are walls take a share of the friction of the reach (their wetted perimeter is "
     "two thirds of the bed's): the shear velocity of the momentum balance is no longer the bed's, "
@@ -176,6 +218,10 @@ const char* const OUTPUT_FILE =
     "an output mode that writes its own file in place of `result`: the flow checks have no "
     "`result` to read; the velocities, k, pressure, levels and positions of the file are held "
     "to the `result` and koosurf of the plain run of the same case";
+const char* const OUTPUT_AT_POSITIONS =
+    "an output mode that writes no `result`: the flow checks have no `result` to read; its own "
+    "file is held to what the run wrote (the grid of koosurf, conres.new) or, for the force "
+    "summary, to the `result` of the same case";
 const char* const PERIODIC_UPDATE_WAITS =
     "the periodic update of K 1 waits for the largest residual to fall below G 6's fifth value; "
     "at 1e-7 it does not within 120 iterations in 3D (the residuals fall to 2e-6 by the update "
@@ -204,6 +250,12 @@ const char* const RISING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.1\n"
 const char* const STEADY_TRACER = "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                   "Q 20 0 0 0\nL 11 4 0 1\n";
 const char* const POSITIONS = "M 5.0 1.5\nM 10.2 0.7\nT 0 12.0 2.0\n";
+// Positions over the terrain valley (60 m by 12 m, cells of 5 m by 2 m) off the cell centres
+// and the grid points: one near each bank, two between.
+const char* const OFF_CENTRE = "M 13.3 1.2\nM 27.8 10.6\nM 41.6 5.3\nT 0 52.1 7.4\n";
+// Two positions inside the channel, one beside the bank whose nearest grid point lies on it (the
+// list ends there) and one inside after it.
+const char* const BANK_POSITION = "M 5.2 1.6\nM 10.2 0.7\nM 12.3 0.1\nM 14.0 1.4\n";
 // The water-quality example's series with steps of 1 s.
 const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                     "Q 20 0 0 0\nL 11 4 0 1\n";
@@ -243,6 +295,62 @@ std::string heat_series() {
            "\n" + points;
 }
 const std::string HEAT_SERIES = heat_series();
+// Stands of rigid stems for vegdata: V records (column, four levels, the density a at each)
+// over the columns i1..i2, j1..j2 of the reach of uniform flow, from 1 m below its bed to 5 m,
+// above its surface, all of frontal area a = 0.2 1/m (a dense reed bed): 0.5 rho a U^2 = 25
+// N/m3 at 0.5 m/s, some sixteen times the bed's friction per volume.
+std::string plant_stand(int i1, int i2, int j1, int j2) {
+    std::string records;
+    for (int i = i1; i <= i2; i++) {
+        for (int j = j1; j <= j2; j++) {
+            records += "V " + std::to_string(i) + " " + std::to_string(j) +
+                       " -1.0 0.0 1.0 5.0 0.2 0.2 0.2 0.2\n";
+        }
+    }
+    return records;
+}
+// Across the whole section over two cross-sections (10 m: a head loss of some 2.5 cm), and
+// along the bank column j = 2 over twelve (60 m), the other two free.
+const std::string STAND_ACROSS = plant_stand(26, 27, 2, 4);
+const std::string STAND_ALONG_BANK = plant_stand(20, 31, 2, 2);
+
+// A gravel layer on the bed of the whole reach of uniform flow for F 7 P: P records of every
+// column, the layer's top 12 cm above the column's bed (the mean of its corners on the bed
+// falling 31.25 mm over the 40 cells), which holds the two lowest cells (4 and 5 % of the
+// depth), at a porosity of 0.4 throughout.
+std::string gravel_layer() {
+    std::string records;
+    for (int i = 2; i <= 41; i++) {
+        const double bed = 0.03125 * (1.0 - (i - 1.5) / 40.0);
+        for (int j = 2; j <= 4; j++) {
+            char record[96];
+            std::snprintf(record, sizeof record, "P %d %d -1.0 -0.5 %.6f %.6f 0.4 0.4 0.4 0.4\n", i,
+                          j, bed, bed + 0.12);
+            records += record;
+        }
+    }
+    return records;
+}
+const std::string GRAVEL_LAYER = gravel_layer();
+
+// A measured inflow for the reach of uniform flow: E records for every cell of its upstream
+// end, 0.25, 0.4 and 0.55 m/s from the bank at j = 2 to the one at j = 4, each column rising
+// linearly from 0.6 of that at the bed cell to 1.4 of it at the top cell. It carries some
+// 1.3 m3/s where the control file gives 1.5.
+std::string skewed_inflow() {
+    std::string records;
+    const double speeds[] = {0.25, 0.4, 0.55};
+    for (int j = 2; j <= 4; j++) {
+        for (int k = 2; k <= 12; k++) {
+            char record[64];
+            std::snprintf(record, sizeof record, "E %d %d %.4f 0 0\n", j, k,
+                          speeds[j - 2] * (0.6 + 0.08 * (k - 2)));
+            records += record;
+        }
+    }
+    return records;
+}
+const std::string SKEWED_INFLOW = skewed_inflow();
 // A start field warmer at the bed than at the surface, linear in two pieces.
 #define TEMPERATURE_PROFILE "F 49 1\nG 40 3 1.5 10.0 0.6 12.0 -0.5 14.0\n"
 
@@ -630,14 +738,24 @@ const SweepCase CASES[] = {
 
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
-    S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
+    S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_AT_POSITIONS, 0).positions(POSITIONS),
+    // A bed that falls across as well as along: a transposed corner shows.
+    S{"F48BedLevelsValley", B::Terrain, "F 48 1"}
+        .kept(OUTPUT_AT_POSITIONS, 0)
+        .positions(OFF_CENTRE),
     S{"F48Profiles", B::Channel, "F 48 2"}
         .kept(OUTPUT_FILE, 0)
         .positions(POSITIONS)
         .against(Compare::Plain),
     S{"F48ConcentrationProfiles", B::Sediment, "F 48 3"}.positions(POSITIONS),
-    S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_ONLY, 0).positions(POSITIONS),
+    // Three sizes on two compositions: each size's profile is its own column of conres.new.
+    S{"F48ConcentrationProfilesSizes", B::SedimentSizes, "F 48 3"}.positions(POSITIONS),
+    S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_AT_POSITIONS, 0).positions(BANK_POSITION),
     S{"F48Habitat", B::Channel, "F 48 5"},
+    // Depths from 0.83 to 1.33 m: the depth classes spread.
+    S{"F48HabitatValley", B::Terrain, "F 48 5"}.kept(VALLEY_SECTION, LOGLAW),
+    // Columns of unequal plan area, wider at the outer bank: each class holds its own columns'.
+    S{"F48HabitatBend", B::Bend, "F 48 5"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
     S{"F48Mode6", B::Channel, "F 48 6"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48Tecplot", B::Channel, "F 48 7"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
     S{"F48Tecplot3", B::Channel, "F 48 8\n+G 24 3 m 0 0 v 0 0 k 3 0"}
@@ -655,7 +773,7 @@ const SweepCase CASES[] = {
     S{"F48Tecplot3Stresses", B::Channel, "F 48 12"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
     S{"F48Mode13", B::Channel, "F 48 13"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48TimeSeriesSediment", B::Sediment, "F 48 19"}.positions("T 5 10.2 1.7\nT 10 10.2 1.7\n"),
-    S{"F48Forces", B::Channel, "F 48 20"}.kept(OUTPUT_ONLY, 0),
+    S{"F48Forces", B::Channel, "F 48 20\n+G 13 1 10 11 4 5 2 7"}.kept(OUTPUT_AT_POSITIONS, 0),
     S{"F48Mode14", B::Channel, "F 48 14"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48Mode15", B::Channel, "F 48 15"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
     S{"F48Mode16", B::Channel, "F 48 16"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
@@ -750,7 +868,7 @@ const SweepCase CASES[] = {
       "-G 18\n+G 18 10 11 4 5 2 6 0 2.0 30.0 1000.0"},
     S{"WaterQualityAfterDepthAveragedFlow", B::WaterQuality, "F 44 1\nK 5 0 0 0 1 0 0"},
 
-    // ---- The bed of the grid against its layers, and the sediment budget with that bed ----
+    // ---- The bed of the grid against its layers, and the sediment balance with that bed ----
     S{"SedimentInflow", B::SedimentInflow, ""},
     S{"SedimentInflowMethod1", B::SedimentInflow, "F 37 1"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"SedimentInflowDepthAveraged", B::SedimentInflow, "F 44 1"}.kept(SCOUR_IN_ONE_ITERATION,
@@ -941,6 +1059,15 @@ const SweepCase CASES[] = {
     S{"W3TwoBlocksRightBankSimplePairDepthAveraged", B::BranchRight,
       "F 44 1\nK 5 0 0 0 1 0 0\nK 3 0.9 0.9 0.9 0.1 0.9 0.7\nK 1 1000 100000"}
         .against(Compare::MirroredBlocks),
+    // SIMPLEC (K 9 N) under the base's pair: the correction of the neighbouring velocities that
+    // SIMPLE leaves out is kept, and the same columns converge; the joint, every section and
+    // every rebuilt cell balance, and mirrored the joint on the right bank gives the mirrored
+    // flow.
+    S{"W3TwoBlocksSimplecDepthAveraged", B::Branch,
+      "F 44 1\nK 5 0 0 0 1 0 0\nK 9 N\nK 1 1000 100000"},
+    S{"W3TwoBlocksRightBankSimplecDepthAveraged", B::BranchRight,
+      "F 44 1\nK 5 0 0 0 1 0 0\nK 9 N\nK 1 1000 100000"}
+        .against(Compare::MirroredBlocks),
     // W 5: every cross-section of the reach of uniform flow (1..x+1; 0 is the number of W 1
     // itself) its own Manning-Strickler number, 50 where W 1 says 40: the bed's roughness is
     // Strickler's (26 / 50)^6 = 20 mm, not 75 mm, and the log layer follows the law of the wall
@@ -1049,8 +1176,8 @@ const SweepCase CASES[] = {
         .against(Compare::Continued),
     S{"ContinuedTransientKOmega", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 24 15"}.against(
         Compare::Continued),
-    S{"ContinuedTransientAlgebraicStress", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 220 1"}
-        .against(Compare::Continued),
+    S{"ContinuedTransientAlgebraicStress", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 220 1"}.against(
+        Compare::Continued),
     // Under the level moved by continuity the outflow ghosts keep the velocities they were laid
     // with while the outlet falls: the continued run goes on from them as read (depth-averaged,
     // at two steps and numbers of steps). In 3D the rounding of xcyc's levels moves the flow as
@@ -1074,7 +1201,8 @@ const SweepCase CASES[] = {
     S{"G23HeldLevelsContinuityDepthAveraged", B::Channel2D,
       "+G 23 8 12 2 6 3\n+G 23 15 17 3 5 5\nF 36 1\nF 33 0.1 5\nK 1 30 100000"}
         .against(Compare::HeldLevels),
-    S{"G23HeldLevelsPressureSurface", B::Channel, "+G 23 8 12 2 6 3\nF 36 2\nF 33 0.1 5\nK 1 30 100000"}
+    S{"G23HeldLevelsPressureSurface", B::Channel,
+      "+G 23 8 12 2 6 3\nF 36 2\nF 33 0.1 5\nK 1 30 100000"}
         .against(Compare::HeldLevels),
     // F 21 between 0 and 1: a smaller factor of the pressure term of the face fluxes, the same
     // flow within the truncation error (steady), and a transient run whose cells balance.
@@ -1093,14 +1221,51 @@ const SweepCase CASES[] = {
         .kept(BEND_SECONDARY_FLOW, VERTICAL),
     S{"F46Variant7SteepBank", B::SteepBanks, BANK_FLOW "F 46 7"}.against(Compare::DefaultVariant),
     S{"F46Variant9SteepBank", B::SteepBanks, BANK_FLOW "F 46 9"}.against(Compare::DefaultVariant),
-    S{"F46Variant10SteepBank", B::SteepBanks, BANK_FLOW "F 46 10"}.against(
-        Compare::DefaultVariant),
-    S{"F113Variant6SteepBank", B::SteepBanks, BANK_FLOW "F 113 6"}.against(
-        Compare::DefaultVariant),
+    S{"F46Variant10SteepBank", B::SteepBanks, BANK_FLOW "F 46 10"}.against(Compare::DefaultVariant),
+    S{"F113Variant6SteepBank", B::SteepBanks, BANK_FLOW "F 113 6"}.against(Compare::DefaultVariant),
     S{"F113Variant2ShallowBank", B::ShallowBanks, BANK_FLOW "F 113 2"}.against(
         Compare::DefaultVariant),
     S{"F113Variant10ShallowBank", B::ShallowBanks, BANK_FLOW "F 113 10"}.against(
         Compare::DefaultVariant),
+    // ---- Files of the project's own (vegdata, porosity, innflow), F 18 with F 40, F 7 E ----
+    // F 115: a reed bed across the section, its drag put in implicitly (1, 3) or explicitly (2):
+    // each holds the momentum balance with the drag of its converged velocities, and the implicit
+    // and explicit drag give the same flow. Along one bank: the water goes round it.
+    S{"F115PlantsAcrossUniform", B::Uniform, "F 115 1"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW)
+        .against_variant("F 115 2"),
+    S{"F115PlantsAcrossExplicitUniform", B::Uniform, "F 115 2"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F115PlantsAcrossImplicit3Uniform", B::Uniform, "F 115 3"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(PLANTS_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F115PlantsAlongBankUniform", B::Uniform, "F 115 1"}
+        .plants(STAND_ALONG_BANK.c_str())
+        .kept(PLANTS_ALONG_THE_BANK, EDDY | KPROFILE | WALLLAW | BANKWALLS),
+    // innflow: a skewed measured inflow, scaled to the discharge of G 7, forgotten downstream.
+    S{"InnflowSkewedUniform", B::Uniform, ""}
+        .inflow_profile(SKEWED_INFLOW.c_str())
+        .kept(SKEWED_INFLOW_DEVELOPS, BANKWALLS),
+    // F 7 P with F 25: a gravel layer under the reach, its Ergun resistance linearised by
+    // Newton's factor b = 2 and by 4: the same converged flow.
+    S{"F7PorousGravelUniform", B::Uniform, "F 7 P\nF 25 0.35 2.0 0.5 0.8 5"}
+        .porous_layer(GRAVEL_LAYER.c_str())
+        .kept(LAYER_UNDER_THE_FLOW, LOGLAW | KPROFILE | WALLLAW)
+        .against_variant("F 25 0.35 4.0 0.5 0.8 5"),
+    // F 18 and F 40: the suspension of the sand reach at 3 m3/s stands in a stable gradient
+    // (Ri 0.2 to 0.5 over the depth): the eddy viscosity damped by Munk and Anderson's law.
+    S{"F18F40StratifiedSandReachFlood", B::SandReachFlood, "F 18 1\nF 40 1"}.kept(
+        STRATIFIED_AFTER_THE_FLOW, EDDY),
+    // F 7 E: on a converged channel no cell loses water through every face, so the reversal
+    // never acts: the plain flow. A start box of water running back and down along the bank at
+    // j = 2 leaves, after the first pressure correction, three cells behind it that lose water
+    // through every face, and F 7 E turns their downstream faces: the steady flow still balances
+    // every cell and is the plain channel's.
+    S{"F7ReversalIdle", B::Channel, "F 7 E"}.against(Compare::Plain),
+    S{"F7ReversalOnStartBox", B::Channel, "F 7 E\n+G 8 8 12 2 4 2 6 -3.0 0.0 -0.3"}.against(
+        Compare::Plain),
 
     // ---- Values the reader cannot take whole ----
     S{"W1DecimalCommaDischarge", B::Channel, "-G 7\nW 1 40.0 1,5 1.0"}.refused("W 1"),
@@ -1140,6 +1305,22 @@ const SweepCase CASES[] = {
     S{"G6PeriodicUpdateUnsettledDepthAveraged", B::Channel2D, "K 1 120 50\nG 6 21 4 1 1.0 1e-7"}
         .unconverged(PERIODIC_UPDATE_UNSETTLED, SURFACEUPDATE)
         .saying("had not settled"),
+
+    // ---- Anisotropy of the turbulent stresses: secondary currents in a square duct ----
+    // The duct without F 220 has none; F 220 1 (the beta3 and beta4 terms on the eddy viscosity
+    // of k-epsilon; 3..9 take the same path), 2 (with the beta6 and beta9 terms) and 10 (the
+    // three-dimensional variant with its own eddy viscosity, as every value from 10 up) drive
+    // the eight corner cells.
+    S{"DuctLinearModel", B::Duct, ""}.kept(SQUARE_DUCT, LOGLAW),
+    S{"F220Variant1Duct", B::Duct, "F 220 1"}.kept(SQUARE_DUCT, LOGLAW),
+    S{"F220Variant2Duct", B::Duct, "F 220 2"}.kept(SQUARE_DUCT, LOGLAW),
+    // F 100: the transposed stresses act where the eddy viscosity varies along a velocity
+    // gradient; beside a pier they move the flow by a per cent of its speed. Neither a closed
+    // form nor a refined grid tells their size there (with a uniform viscosity, where they
+    // vanish, the discrete term still moves the wake by as much), so the row holds them to
+    // what the centred pier's symmetry asks: the mirrored flow.
+    S{"F100PierMirror", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 100 1"}.against(Compare::Mirror),
+    S{"F220Variant10Duct", B::Duct, "F 220 10"}.kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE),
 };
 
 class OptionSweep : public ::testing::TestWithParam<SweepCase> {};

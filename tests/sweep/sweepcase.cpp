@@ -114,6 +114,24 @@ const char* const SAND_FLOOD = "-G 7\n"
                                "+G 7 1 -1 2 4 2 12 0 0 3.0 0.0 0.0 0.0\n"
                                "W 1 40.0 3.0 1.0\n";
 
+// The square duct: 1 m by 1 m, its bed level along the 100 m (the lid carries the pressure, so
+// no fall is needed to drive the flow), 12 cells each way across. The walls are hydraulically
+// rough but thin against the cells: Manning's M = 70 gives ks = (26 / 70)^6 = 2.6 mm, a
+// thirtieth of the wall cell's half-height, so the wall laws act in the log layer. Secondary
+// currents of the second kind build up over some 20 to 40 hydraulic diameters (Gessner 1973);
+// the checks read the section at three quarters of the length, 75 diameters downstream.
+const Reach DUCT_REACH{41, 13, 100.0, 1.0, 0.0};
+const char* const DUCT_CONTROL = "G 1 41 13 13 1\n"
+                                 "G 3 0 8.333333 16.666667 25 33.333333 41.666667 50 58.333333 "
+                                 "66.666667 75 83.333333 91.666667 100\n"
+                                 "-G 7\n"
+                                 "+G 7 0 1 2 13 2 13 0 0 0.5 0.0 0.0 0.0\n"
+                                 "+G 7 1 -1 2 13 2 13 0 0 0.5 0.0 0.0 0.0\n"
+                                 "W 1 70.0 0.5 1.0\n"
+                                 "W 2 3 1 21 41\n"
+                                 "K 1 2000 100000\n"
+                                 "K 2 0 0\n";
+
 // ---- The bend and the two-block grid ----
 
 // The bend: a straight of `straight` cross-sections 1 m apart, `bendcells` cross-sections over
@@ -217,6 +235,8 @@ BaseProject base_project(Base base) {
         return {"channel", BRANCH_CONTROL, nullptr, NAN, ""};
     case Base::BranchRight:
         return {"channel", BRANCH_RIGHT_CONTROL, nullptr, NAN, ""};
+    case Base::Duct:
+        return {"channel", DUCT_CONTROL, nullptr, NAN, "", &DUCT_REACH};
     }
     return {"channel", "", nullptr, NAN, ""};
 }
@@ -440,6 +460,7 @@ struct Setting {
     bool uniform = false;                   // the reach of uniform flow (Base::Uniform)
     bool sandreach = false;                 // the same over sand (Base::SandReach...)
     bool bend = false;                      // the bend (Base::Bend)
+    bool duct = false;                      // the square duct (Base::Duct)
     std::vector<std::array<int, 2>> joints; // W 3: first, second of every joint
     double columnks = 0.0; // m, the roughness `bedrough` gives every column; 0: no such file
 
@@ -856,11 +877,21 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     if (c.columnks > 0.0) {
         write_column_roughness(c.columnks);
     }
+    if (c.vegdata != nullptr) {
+        write_file("vegdata", c.vegdata);
+    }
+    if (c.innflow != nullptr) {
+        write_file("innflow", c.innflow);
+    }
+    if (c.porosity != nullptr) {
+        write_file("porosity", c.porosity);
+    }
     Setting s = read_setting();
     s.columnks = c.columnks;
     s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
     s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D || s.sandreach;
     s.bend = c.base == Base::Bend;
+    s.duct = c.base == Base::Duct;
     add_surface_monitors(s);
     add_sediment_monitors(s);
     return s;
@@ -1130,29 +1161,6 @@ std::vector<double> storage_rates(const Setting& s, const Grid& grid, int xnumbe
     return upstream;
 }
 
-// The discharges (kg/s) through the two ends during the last time step of a run whose surface
-// moves: the update that closes a step logs them ("Flux1o = %e, Flux1 = %e, Flux2 = %e": the
-// inflow of the step, then the inflow and the outflow through the moved grid) before it lays
-// the discharges of the next step on the ends. The last such line of boogie is that of the
-// last step (its outer iteration is always logged).
-struct StepEnds {
-    bool found = false;
-    double inflow = 0.0;
-    double outflow = 0.0;
-};
-
-StepEnds last_step_ends() {
-    StepEnds ends;
-    for (const std::string& line : lines_of(read_file("boogie"))) {
-        double before = 0.0, after = 0.0, out = 0.0;
-        if (std::sscanf(line.c_str(), "Flux1o = %le, Flux1 = %le, Flux2 = %le", &before, &after,
-                        &out) == 3) {
-            ends = {true, before, out};
-        }
-    }
-    return ends;
-}
-
 // The levels whose face fluxes f1 carry the discharge: the cells k = 2..Z (1); in depth-averaged
 // runs also the columns (0), whose discharge the levels k = 2..Z carry spread over the depth for
 // the sediment and water-quality transport, and must carry the same.
@@ -1160,7 +1168,7 @@ int lowest_discharge_level(const Setting& s) {
     return s.twodim ? 0 : 1;
 }
 
-// ---- The surface profile and the inflow of the last step ----
+// ---- The surface profile ----
 
 // Water level of every column (cells i = 2..X, j = 2..Y), the mean of its four corners: the depth
 // the flow of a cell holds (its face areas, its weight) is that of the mean of its corners. Dry
@@ -1303,30 +1311,6 @@ void check_point_sawtooth(const SweepCase& c, const Setting& s, const Grid& grid
     }
 }
 
-// A hydrograph at the time each step solves for: the implicit step from t - dt to t takes the
-// boundary discharge of t. Where the surface moves, the update that closes the last step logs
-// the inflow of that step (Flux1o); it must be the discharge of the time series at the end
-// time, within the 0.2 % of the sections (a tenth of a good gauging). A step that took the
-// discharge of its start brings Q(t - dt): on the sweep's hydrograph 7.5 kg/s in 2100 at steps
-// of 0.1 s. (Where the surface stays, the inflow face of `result` tells the same.)
-void check_step_inflow(const Setting& s, Findings& findings) {
-    const bool moving = s.transient && s.surfacemode >= 1 && s.surfacemode <= 3;
-    if (!moving || s.series.rows.empty() || s.sediment) {
-        return;
-    }
-    const StepEnds ends = last_step_ends();
-    if (!ends.found) {
-        return;
-    }
-    findings.ran("STEPINFLOW");
-    const double given = RHO * s.series.at(s.endtime).inflow; // kg/s
-    if (!(std::fabs(ends.inflow - given) <= 0.002 * given)) {
-        findings.push_back(fmt("the last step took %.1f kg/s in, where the time series gives "
-                               "%.1f kg/s at its end (%.2f s)",
-                               ends.inflow, given, s.endtime));
-    }
-}
-
 // Discharge (kg/s) through every cross-section i = 1..X: the face fluxes f1 summed over the
 // section, of the columns (level 0) or of the cells (level 1).
 std::vector<double> section_discharges(const FlowRun& f, int level) {
@@ -1394,42 +1378,79 @@ std::vector<double> point_averaging_allowance(const Setting& s, const std::vecto
 // computation creates or destroys. With a moving surface 0.5 %: the storage comes from the
 // levels of the grid points at the two ends of the last step, while the level update works on
 // the cells and a level that the time series holds at an end takes or gives what the cells
-// beside it bring to its grid line. That storage belongs to the flow of the last step, but
-// `result` holds the fields after the update that closed it, which has already laid the
-// discharges of the time series on the ends for the next step (the ghosts beyond them and,
-// with F 36 1, the last cross-section): the outflow face of a filling or emptying channel then
-// shows the discharge of the series, not what left during the step. The two ends therefore
-// enter the balance with the discharges the update logs before it lays the new ones (the
-// outflow taken through the moved grid, which differs from that of the step by the level
-// change of one step over the depth; under a held outflow level what passed the outflow face in
-// the step, the water the end columns did not keep included). The faces inside keep their own
-// fluxes. With the level moved by continuity a face inside is allowed besides what the points
+// beside it bring to its grid line. That storage belongs to the flow of the last step, and so
+// do the faces inside, which keep the fluxes the step solved for. The faces at the two ends do
+// not: `result` holds the fields after the update that closed the step, which has already laid
+// the boundary of the next step on the ends. The inflow of the step is the discharge the run
+// was given at the end time (the time series, the implicit step taking the discharge of the
+// time it solves for; else G 7 or W 1), which the inflow face of `result` must show
+// (check_inflow_face) and the faces inside must carry less the storage upstream of them. The
+// outflow face of `result` is the one laid for the next step: the outflow velocities follow the
+// rescaling of the inflow, and under a held outflow level the end columns pass on in the update
+// what they received beyond the water that keeps the level. On the sweep's hydrographs that
+// face stands up to 0.9 % of the inflow off the outflow of the step (which the faces inside give
+// less the storage of the last column): the last face is held to 1.5 % of the inflow. A level
+// update that drops the outflow draw of the last column, or doubles it, moves it by the whole
+// outflow. With the level moved by continuity a face inside is allowed besides what the points
 // carry across its grid line (point_averaging_allowance).
+constexpr double LAID_OUTFLOW = 0.015; // of the inflow, the outflow face laid for the next step
+
 void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
     findings.ran("DISCHARGE");
     const double tolerance = (f.moving ? 0.005 : 0.002) * f.inflow;
     const std::vector<double> stored = storage_rates(s, f.grid, f.X, f.Y);
-    const StepEnds ends = f.moving && s.monitors ? last_step_ends() : StepEnds{};
     for (int level = lowest_discharge_level(s); level <= 1; level++) {
         const std::string what = level == 0 ? "depth-averaged discharge" : "discharge";
         // What passed each face during the last step.
         std::vector<double> passed = section_discharges(f, level);
-        if (ends.found) {
-            passed[1] = ends.inflow;
-            passed[f.X] = ends.outflow;
+        if (f.moving) {
+            passed[1] = f.inflow;
         }
         const std::vector<double> carried = point_averaging_allowance(s, passed, f.X);
         int reported = 0;
         for (int i = 2; i <= f.X; i++) {
             const double gained = RHO * (s.discharge(i) - s.discharge(1));
             const double defect = passed[1] + gained - passed[i] - stored[i];
-            if (!(std::fabs(defect) <= tolerance + carried[i]) && reported++ < 3) {
+            const double allowed =
+                f.moving && i == f.X ? LAID_OUTFLOW * f.inflow : tolerance + carried[i];
+            if (!(std::fabs(defect) <= allowed) && reported++ < 3) {
                 findings.push_back(
                     what + fmt(" %.1f kg/s at the face i = %.0f|%.0f, ", passed[i], i, i + 1) +
                     fmt("%.1f kg/s from the inflow %.1f less the storage", defect,
                         passed[1] + gained));
             }
         }
+    }
+}
+
+// A hydrograph at the time each step solves for: the implicit step from t - dt to t takes the
+// boundary discharge of t. Where the surface moves, the update that closes the last step lays
+// the discharge of the series on the inflow face of `result` whatever the step took, but the
+// faces inside keep the fluxes of the step: the inflow of the step is what passed each face
+// inside plus what the reach upstream of it stored in the step (storage_rates), the mean of
+// those over the faces inside (which cancels the share of the rises that the point levels
+// carry from one column to the next, point_averaging_allowance). It must be the discharge of
+// the time series at the end time within 0.2 % (a tenth of a good gauging). A step that took
+// the discharge of its start brings Q(t - dt): on the sweep's hydrograph 7.5 kg/s in 2100 at
+// steps of 0.1 s. (Where the surface stays, the inflow face of `result` tells the same.)
+void check_step_inflow(const Setting& s, const FlowRun& f, Findings& findings) {
+    if (!f.moving || !s.monitors || s.series.rows.empty() || s.sediment || f.X < 4) {
+        return;
+    }
+    findings.ran("STEPINFLOW");
+    const std::vector<double> stored = storage_rates(s, f.grid, f.X, f.Y);
+    const std::vector<double> passed = section_discharges(f, 1);
+    double took = 0.0; // kg/s
+    for (int i = 2; i < f.X; i++) {
+        const double gained = RHO * (s.discharge(i) - s.discharge(1));
+        took += (passed[i] + stored[i] - gained) / (f.X - 2);
+    }
+    const double given = RHO * s.series.at(s.endtime).inflow; // kg/s
+    if (!(std::fabs(took - given) <= 0.002 * given)) {
+        findings.push_back(fmt("the last step took %.1f kg/s in (its faces inside and the "
+                               "storage), where the time series gives %.1f kg/s at its end "
+                               "(%.2f s)",
+                               took, given, s.endtime));
     }
 }
 
@@ -2345,6 +2366,9 @@ void check_flow(const SweepCase& c, const Setting& s, Findings& findings) {
             check_joint_discharge(s, f, findings);
         }
     }
+    if (s.joints.empty()) {
+        check_step_inflow(s, f, findings);
+    }
     if (!(skip & CELLS)) {
         check_cells(s, f, findings);
     }
@@ -3117,49 +3141,73 @@ void check_bed_concentration(const Setting& s, Findings& findings) {
     }
 }
 
+// The bed change that step B lays after the quasi-steady suspension, as loggfil holds it: the
+// step (s) and the change of every bed column (m), of its last block.
+struct BedStep {
+    bool found = false;
+    double seconds = 0.0;
+    std::map<std::pair<int, int>, double> change; // m, by column (i, j)
+};
+
+BedStep read_bed_step() {
+    BedStep step;
+    for (const std::string& line : lines_of(read_file("loggfil"))) {
+        double seconds = 0.0, change = 0.0;
+        int i = 0, j = 0;
+        if (std::sscanf(line.c_str(), "T %lf seconds", &seconds) == 1) {
+            step = BedStep{true, seconds, {}};
+        } else if (std::sscanf(line.c_str(), "a %d %d %lf", &i, &j, &change) == 3) {
+            step.change[{i, j}] = change;
+        }
+    }
+    return step;
+}
+
 // SEDBALANCE of the quasi-steady method (F 37 0): the suspension of the steady flow enters with
-// the load of the control's I data set (kg/s of grains), leaves through the last cross-section
-// (and the sides), and settles on the bed or rises from it. In and out come from the files: the
-// load of I, and sum s f1 c over the faces of the last cross-section (kg/s of grains: the face
+// the load of the control's I data sets (kg/s of grains), leaves through the last cross-section
+// (and the sides), and what stays settles on the bed. In and out come from the files: the load
+// of I, and sum s f1 c over the faces of the last cross-section (kg/s of grains: the face
 // fluxes f1 of `result` in kg/s of water, c the volume fraction of the cell upstream of the face
 // in conres.new, s the specific gravity of the grains, F 11), likewise over the side faces
-// j = 1 and ynumber. What the bed takes up, the
-// deposition less the pickup of the bed cells, is in no file the run writes: it is the
-// "Trapped" of the log's last budget line. Tolerance: 1e-3 of the load the size carries and
-// 1e-12 more: below that the defect is round-off of a balance that carries next to nothing,
-// one grain of fine sand being 1e-10 m3; conres.new prints six digits.
+// j = 1 and ynumber. What the bed takes, the deposition less the pickup of the bed cells, is the
+// bed change that step B lays from it (Exner): loggfil gives the step T and the change dz of
+// every column, so the bed takes s rho F 26 sum(dz A) / T kg/s of grains (A the plan area of the
+// column, F 26 the volume fraction of sediment in the bed). The balance holds all sizes
+// together: loggfil gives the bed of them all. Tolerance: 1e-3 of the load the run handled,
+// and what the printed digits leave open: six decimals of a metre in every column of loggfil
+// (over T), six digits of conres.new. A size that only the floor of the concentrations
+// carries (10 x 1e-15, gravel below its critical shear) moves no bed, while that floor leaves
+// with the water: up to s 1e-14 kg/s of grains per kg/s of water. A bed change of the wrong
+// sign, a pickup booked twice or a load that bypasses the bed misses by the whole of it.
+constexpr double FLOOR_CONCENTRATION = 1e-14; // ten times the floor of the concentrations
+
 void check_trapped_sediment(const Setting& s, Findings& findings) {
     if (!s.sediment || s.transient || s.sedmethod != 0) {
         return;
     }
     findings.ran("SEDBALANCE");
-    std::map<int, double> trapped;
-    for (const std::string& line : lines_of(read_file("boogie"))) {
-        int size = 0;
-        if (std::sscanf(line.c_str(), " l=%d: Trapped:", &size) == 1) {
-            const std::vector<double> v = numbers_after(line, "Trapped:");
-            if (!v.empty()) {
-                trapped[size] = v[0];
-            }
-        }
-    }
     const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
     const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    const BedStep step = read_bed_step();
     std::map<std::tuple<int, int, int>, std::vector<double>> conc;
     for (const ConresRecord& r : read_conres()) {
         conc[{r.i, r.j, r.k}] = r.values;
     }
-    if (trapped.empty() || result.nodes.empty() || conc.empty()) {
-        findings.push_back("the quasi-steady sediment budget lacks its files: the Trapped line of "
-                           "boogie, result or conres.new");
+    if (!step.found || result.nodes.empty() || conc.empty() || grid.empty()) {
+        findings.push_back("the quasi-steady sediment budget lacks its files: loggfil, result, "
+                           "koosurf or conres.new");
         return;
     }
     const double gravity = s.control.value("F 11", 0, 2.65);
+    const double solid = s.control.value("F 26", 0, 0.5);
+    double in = 0.0;    // kg/s of grains
+    double out = 0.0;   // kg/s of grains
+    double water = 0.0; // kg/s of water leaving
     for (int n = 1; n <= sizes; n++) {
-        double in = 0.0;
         for (const std::vector<double>& load : s.control.all("I")) {
             if (load.size() >= 2 && static_cast<int>(load[0]) == n) {
-                in = load[1];
+                in += load[1];
             }
         }
         // The flux through a face (kg/s of water) times the concentration of the cell it leaves.
@@ -3170,9 +3218,11 @@ void check_trapped_sediment(const Setting& s, Findings& findings) {
                 cell == conc.end() || cell->second.size() <= static_cast<std::size_t>(n)
                     ? NAN
                     : cell->second[n];
+            if (n == 1) {
+                water += std::fabs(flux);
+            }
             return gravity * flux * c;
         };
-        double out = 0.0;
         for (int k = 2; k <= znumber; k++) {
             for (int j = 2; j <= ynumber; j++) {
                 out +=
@@ -3184,15 +3234,24 @@ void check_trapped_sediment(const Setting& s, Findings& findings) {
                 out -= carried(result.at(i, 1, k, RES_F2), {i, 1, k}, {i, 2, k});
             }
         }
-        const double t = trapped.count(n) ? trapped.at(n) : NAN;
-        const double defect = in - out - t;
-        const double load = std::fabs(in) + std::fabs(out) + std::fabs(t);
-        if (!(std::fabs(defect) <= 1e-3 * load + 1e-12)) {
-            findings.push_back(
-                fmt("quasi-steady sediment budget of size %.0f: in %.5g, ", n, in) +
-                fmt("out %.5g (from result and conres.new), trapped %.5g: ", out, t) +
-                fmt("defect %.4g", defect));
-        }
+    }
+    double bed = 0.0;        // m3 of bed, with its pores
+    double resolution = 0.0; // m3 that six decimals of the changes leave open
+    for (const auto& [column, change] : step.change) {
+        const double area = plan_area(grid, column.first, column.second);
+        bed += area * change;
+        resolution += area * 5e-7;
+    }
+    const double rate = step.seconds > 0.0 ? gravity * RHO * solid / step.seconds : 0.0;
+    const double trapped = rate * bed; // kg/s of grains
+    const double defect = in - out - trapped;
+    const double load = std::fabs(in) + std::fabs(out) + std::fabs(trapped);
+    const double allowed = 1e-3 * load + rate * resolution + gravity * FLOOR_CONCENTRATION * water;
+    if (!(std::fabs(defect) <= allowed)) {
+        findings.push_back(fmt("quasi-steady sediment budget: in %.5g, out %.5g (from result and "
+                               "conres.new), ",
+                               in, out) +
+                           fmt("the bed of loggfil takes %.5g kg/s: defect %.4g", trapped, defect));
     }
 }
 
@@ -3282,16 +3341,64 @@ double suspended_volume(const Grid& plan, const GridLines& lines,
     return volume;
 }
 
-// SEDBALANCE of the transient bed-change loops. From the first monitored time t1 to
-// the end T:
+// The state the loop starts from, which no file of the run holds (the monitors write their
+// first values at the end of the first step): the same case run again with no time step
+// (K 1 0) and its steps up to S, then M, writes the concentrations the loop starts from
+// (conres.new), the grid of the start (koosurf, xcyc) and nothing else. Not where a flow step
+// (W, D) runs before the loop: K 1 would stop that flow too.
+struct LoopStart {
+    bool found = false;
+    GridLines lines;                                               // bed and grid lines, m
+    std::vector<std::map<std::tuple<int, int, int>, double>> conc; // by size 1..: cell: c
+};
+
+LoopStart loop_start(const SweepCase& c, const Setting& s) {
+    LoopStart start;
+    std::string letters;
+    for (char ch : s.steps_letters.substr(0, 10)) {
+        if (ch >= 'A' && ch <= 'Z') {
+            letters += ch;
+        }
+    }
+    const std::size_t loop = letters.find('S');
+    if (loop == std::string::npos ||
+        letters.substr(0, loop).find_first_of("WD") != std::string::npos) {
+        return start;
+    }
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("start");
+    std::filesystem::current_path("start");
+    lay_out(c, "F 2  " + letters.substr(0, loop + 1) + "M\n" +
+                   fmt("K 1 0 %.0f", s.control.value("K 1", 1, 10000.0)));
+    const int status = run_noruk_batch();
+    const Grid grid = read_koosurf();
+    start.lines = end_grid_lines(grid, xnumber, ynumber, znumber);
+    start.conc.resize(sizes);
+    for (const ConresRecord& r : read_conres()) {
+        for (int n = 1; n <= sizes && r.values.size() > static_cast<std::size_t>(n); n++) {
+            if (r.i >= 2 && r.i <= xnumber && r.j >= 2 && r.j <= ynumber) {
+                start.conc[n - 1][{r.i, r.j, r.k}] = r.values[n];
+            }
+        }
+    }
+    std::filesystem::current_path(home);
+    start.found =
+        status == 0 && !start.lines.empty() && !start.conc.empty() && !start.conc[0].empty();
+    return start;
+}
+
+// SEDBALANCE of the transient bed-change loops. From the start of the loop t1 = 0 (the state
+// of loop_start; where that cannot be had, the first monitored time) to the end T:
 //   inflow   sum over the steps of q0 c_in dt (timei: the discharge and concentration of the
 //            time each step solves for), m3 of grains;
 //   outflow  sum over the steps of dt sum_(j,k) f1 c / 1000 at the last cross-section (the face
 //            fluxes of `result`, kg/s of water; c of that step's end: timeo, conres.new for
 //            the last step);
-//   suspension at T (conres.new) less that at t1 (timeo), over the cell volumes of the grid at
-//            each time (koosurf at T, the monitored bed and surface at t1);
-//   bed      the bed volume the grid moved from t1 to T (the monitored bed levels at t1 against
+//   suspension at T (conres.new) less that at t1 (loop_start, or timeo), over the cell volumes
+//            of the grid at each time (koosurf at T, the grid of the start or the monitored bed
+//            and surface at t1);
+//   bed      the bed volume the grid moved from t1 to T (the bed levels at t1 against
 //            koosurf), times the solid fraction F 26 and over F 39 (the bed moves F 39 times
 //            what the water exchanged).
 // Sediment is conserved: in - out = suspension change + bed. The tolerance is 0.5 % of the
@@ -3301,7 +3408,7 @@ double suspended_volume(const Grid& plan, const GridLines& lines,
 // in a thousand of the outflow); the printed digits of the files (six, five for the grid lines
 // of xcyc) lie far below. A transport that loses or makes sediment (an outflow term lost, a
 // pickup booked on one side only) misses by the whole of that term.
-void check_sediment_balance(const Setting& s, Findings& findings) {
+void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& findings) {
     if (!sediment_monitored(s)) {
         return;
     }
@@ -3337,7 +3444,8 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
         return;
     }
     const double dt = s.timestep;
-    const double t1 = monitored.front().first;
+    const LoopStart start = loop_start(c, s);
+    const double t1 = start.found ? 0.0 : monitored.front().first;
     const double tend = s.endtime;
     // The grid lines at t1, monitored, and at the end (xcyc, koosurf).
     GridLines startlines;
@@ -3349,6 +3457,9 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
                                       first.begin() + static_cast<long>(at + znumber + 1));
             at += static_cast<std::size_t>(znumber + 1);
         }
+    }
+    if (start.found) {
+        startlines = start.lines;
     }
     const GridLines endlines = end_grid_lines(end, xnumber, ynumber, znumber);
     const double factor = s.control.value("F 39", 0, 1.0);
@@ -3381,13 +3492,21 @@ void check_sediment_balance(const Setting& s, Findings& findings) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
-                    atstart[{i, j, k}] = monitored_cell(first, i, j, k);
+                    if (s.blocked(i, j, k)) {
+                        continue; // a blocked cell holds no water, nor what it carries
+                    }
+                    if (!start.found) {
+                        atstart[{i, j, k}] = monitored_cell(first, i, j, k);
+                        continue;
+                    }
+                    const auto at0 = start.conc[n - 1].find({i, j, k});
+                    atstart[{i, j, k}] = at0 != start.conc[n - 1].end() ? at0->second : NAN;
                 }
             }
         }
         for (const ConresRecord& r : conres) {
             if (r.values.size() > static_cast<std::size_t>(n) && r.i >= 2 && r.i <= xnumber &&
-                r.j >= 2 && r.j <= ynumber) {
+                r.j >= 2 && r.j <= ynumber && !s.blocked(r.i, r.j, r.k)) {
                 atend[{r.i, r.j, r.k}] = r.values[n];
             }
         }
@@ -3595,61 +3714,6 @@ void check_bed_layers(const Setting& s, Findings& findings) {
         findings.push_back(fmt("the grid moved %.6g m3 of bed, the layers changed by %.6g m3",
                                v.moved, v.layered) +
                            fmt(" (files resolve %.2g m3)", v.resolution));
-    }
-}
-
-// The first and the last "Dt:" and "Sum:" lines of the balance in boogie (m3, incl. water).
-struct BalanceLines {
-    std::vector<double> firstdt, firstsum, lastsum;
-};
-
-BalanceLines balance_lines() {
-    BalanceLines b;
-    for (const std::string& line : lines_of(read_file("boogie"))) {
-        if (line.rfind("Dt:", 0) == 0 && b.firstdt.empty()) {
-            b.firstdt = numbers_after(line, "Dt:");
-        } else if (line.rfind("Sum:", 0) == 0) {
-            b.lastsum = numbers_after(line, "Sum:");
-            if (b.firstsum.empty()) {
-                b.firstsum = b.lastsum;
-            }
-        }
-    }
-    return b;
-}
-
-// The balance of the sediment with the bed taken from the grid: what entered less what left
-// equals the change of the suspension and the bed volume that the grid moved (over F 39, the
-// share of it that the water exchanged), all in m3 of bed. Inflow, outflow and the suspension
-// are the run's own sums (the suspension at the start is that of the first step less its
-// change); the bed is recomputed from koordina and koosurf. The tolerance is 1e-3 of the
-// sediment the run handled (in, out, suspended at the start and the end) and the resolution
-// of the files: sediment is conserved.
-void check_sediment_budget(const Setting& s, Findings& findings) {
-    if (!layers_follow_bed(s)) {
-        return;
-    }
-    findings.ran("SEDBALANCE");
-    const BalanceLines b = balance_lines();
-    const BedVolumes v = bed_volumes(s);
-    if (b.firstdt.size() < 3 || b.firstsum.size() < 3 || b.lastsum.size() < 3 || !v.grid) {
-        findings.push_back("step S ran, but boogie holds no balance lines or the grid is missing");
-        return;
-    }
-    const double factor = s.control.value("F 39", 0, 1.0);
-    const double share = factor > 0.0 ? 1.0 / factor : 1.0;
-    const double in = b.lastsum[0];
-    const double out = b.lastsum[1];
-    const double suspended = b.lastsum[2];
-    const double suspended0 = b.firstsum[2] - b.firstdt[2];
-    const double defect = in - out - (suspended - suspended0) - share * v.moved;
-    const double handled =
-        std::fabs(in) + std::fabs(out) + std::fabs(suspended) + std::fabs(suspended0);
-    if (!(std::fabs(defect) <= 1e-3 * handled + share * v.resolution)) {
-        findings.push_back(
-            fmt("sediment budget with the bed of the grid: in %.5g, out %.5g, ", in, out) +
-            fmt("suspension %.5g -> %.5g, ", suspended0, suspended) +
-            fmt("bed %.5g m3: defect %.4g", v.moved, defect));
     }
 }
 
@@ -3866,7 +3930,8 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
 }
 
 // The sediment checks in order, for a run whose step S ran.
-void check_sediment(const Setting& s, unsigned long long skip, Findings& findings) {
+void check_sediment(const SweepCase& c, const Setting& s, unsigned long long skip,
+                    Findings& findings) {
     if (!s.sediment) {
         return;
     }
@@ -3875,9 +3940,8 @@ void check_sediment(const Setting& s, unsigned long long skip, Findings& finding
     }
     if (!(skip & SEDBALANCE)) {
         check_trapped_sediment(s, findings);
-        check_sediment_balance(s, findings);
+        check_sediment_balance(c, s, findings);
         check_bed_layers(s, findings);
-        check_sediment_budget(s, findings);
     }
     if (!(skip & SEDFILES)) {
         check_sediment_files(s, findings);
@@ -4174,6 +4238,466 @@ void check_conduit(const Setting& s, const ResultFile& r, const Grid& grid, Find
     }
 }
 
+// ---- Secondary currents of a square duct ----
+// SECONDARY. In a straight duct of square section an eddy viscosity that is the same for every
+// component of the stress drives no flow across the section: the streamwise velocity alone
+// varies over it, and the cross-flow equations hold nothing that could set v or w in motion. The
+// normal stresses of a turbulent flow differ, though (v'^2 - w'^2 is not zero near a wall), and
+// where two walls meet the gradients of that difference drive secondary currents of Prandtl's
+// second kind: eight cells, two to a corner, the water running towards each corner along its
+// bisector and back from it along the walls, leaving each wall at its middle (Nikuradse 1930,
+// Brundrett and Baines 1964, Gessner 1973). Read at the section three quarters down the duct:
+// - without F 220 (the linear model) none: no cell crosses the section faster than 1e-4 of the
+//   bulk velocity U = Q / A, the residue of the iteration (F 211 1e-4) on a flow that has none;
+// - with F 220 the pattern is symmetric about the two mid-planes and about the diagonals (the four
+//   walls differ by their normal only; gravity acts on the hydrostatic pressure alone): each
+//   cell's v and w against its mirror cells within 5 % of the largest secondary speed (the
+//   iteration converged to F 211 leaves far less, an index that mixes the directions more);
+// - along each corner's bisector, from the cell beside the corner cell to the last one before
+//   the middle, the flow crosses towards the corner, and in the two wall cells at the middle of
+//   each wall it leaves the wall;
+// - the largest secondary speed lies within 0.3 % to 3 % of U. The measurements give 1 to 3 %
+//   (Brundrett and Baines 1964: about 1.5 % of U; Gessner 1973: 2 to 3 % of the centre-line
+//   velocity, which is some 1.2 U); the 12 cells across put the centre of each cell one or two
+//   cells from the walls and take some 20 % off the peak against 20 cells, and the variant of
+//   F 220 that adds the beta6 and beta9 terms to the eddy viscosity of k-epsilon damps the cells
+//   further, so the lower bound is a third of the measured 1 %. A sign of an anisotropy term turns
+//   the cells round, a lost one leaves none, a tenfold one leaves the band.
+void check_secondary_currents(const Setting& s, const ResultFile& r, Findings& findings) {
+    if (!s.duct || s.transient || r.nodes.empty() || r.ynumber != r.znumber) {
+        return;
+    }
+    findings.ran("SECONDARY");
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const int last = r.ynumber;                                           // cells 2..last each way
+    const int cells = last - 1;                                           // cells across
+    const double bulk = s.inflow / (DUCT_REACH.width * DUCT_REACH.width); // m/s
+    auto v = [&](int j, int k) { return r.at(i, j, k, RES_V); };
+    auto w = [&](int j, int k) { return r.at(i, j, k, RES_W); };
+    double peak = 0.0; // m/s
+    for (int j = 2; j <= last; j++) {
+        for (int k = 2; k <= last; k++) {
+            peak = std::max(peak, std::hypot(v(j, k), w(j, k)));
+        }
+    }
+    if (s.control.value("F 220", 0, 0.0) <= 0.0) {
+        if (!(peak <= 1e-4 * bulk)) {
+            findings.push_back(fmt("the linear model drives a secondary current of %.3g m/s "
+                                   "across the duct (at most 1e-4 of U = %.3f m/s)",
+                                   peak, bulk));
+        }
+        return;
+    }
+    if (!(peak >= 0.003 * bulk && peak <= 0.03 * bulk)) {
+        findings.push_back(fmt("the largest secondary speed is %.3f %% of U = %.3f m/s "
+                               "(0.3 %% to 3 %%)",
+                               100.0 * peak / bulk, bulk));
+    }
+    const double tolerance = 0.05 * peak;
+    for (int j = 2; j <= last; j++) {
+        for (int k = 2; k <= last; k++) {
+            const int mj = last + 2 - j, mk = last + 2 - k;
+            const double off =
+                std::max({std::fabs(v(j, k) + v(mj, k)), std::fabs(w(j, k) - w(mj, k)),
+                          std::fabs(v(j, k) - v(j, mk)), std::fabs(w(j, k) + w(j, mk)),
+                          std::fabs(v(j, k) - w(k, j))});
+            if (!(off <= tolerance)) {
+                findings.push_back(
+                    fmt("the secondary currents are not symmetric: cell (%.0f, %.0f) ", j, k) +
+                    fmt("stands %.3g m/s off its mirror cells (%.3g m/s allowed)", off, tolerance));
+                return;
+            }
+        }
+    }
+    for (int cj : {2, last}) {
+        for (int ck : {2, last}) {
+            const int dj = cj == 2 ? 1 : -1, dk = ck == 2 ? 1 : -1; // away from the corner
+            for (int m = 1; m < cells / 2 - 1; m++) {
+                const int j = cj + dj * m, k = ck + dk * m;
+                const double towards = -(dj * v(j, k) + dk * w(j, k)) / std::sqrt(2.0);
+                if (!(towards > 0.0)) {
+                    findings.push_back(fmt("on the bisector of the corner (%.0f, %.0f) ", cj, ck) +
+                                       fmt("the cell %.0f from it crosses at %.3g m/s towards "
+                                           "the corner: no corner cells",
+                                           m, towards));
+                    return;
+                }
+            }
+        }
+    }
+    for (int middle : {cells / 2 + 1, cells / 2 + 2}) {
+        const double leaving[4] = {w(middle, 2), -w(middle, last), v(2, middle), -v(last, middle)};
+        for (double speed : leaving) {
+            if (!(speed > 0.0)) {
+                findings.push_back(fmt("a wall cell at the middle of a wall (%.0f) moves at %.3g "
+                                       "m/s away from its wall: the flow does not leave the walls "
+                                       "at their middles",
+                                       middle, speed));
+                return;
+            }
+        }
+    }
+}
+
+// ---- Files of the project's own (vegdata, innflow) and the damping of F 18 with F 40 ----
+
+// The words of a file the case wrote, blank-separated.
+std::vector<std::string> words_of(const std::string& name) {
+    std::vector<std::string> words;
+    std::istringstream in(read_file(name));
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// A stand of plants over column (i, j) from a V record of vegdata: its top (m, the highest of
+// the record's four levels) and its frontal area per unit volume a (1/m), the same at every
+// level (the sweep's stands are of one density).
+struct PlantStand {
+    double top = 0.0;
+    double density = 0.0;
+};
+
+std::map<std::pair<int, int>, PlantStand> read_plant_stands(Findings& findings) {
+    std::map<std::pair<int, int>, PlantStand> stands;
+    const std::vector<std::string> words = words_of("vegdata");
+    for (std::size_t n = 0; n + 10 < words.size(); n++) {
+        if (words[n] != "V") {
+            continue;
+        }
+        double numbers[10] = {};
+        for (int m = 0; m < 10; m++) {
+            numbers[m] = std::stod(words[n + 1 + m]);
+        }
+        if (numbers[6] != numbers[7] || numbers[7] != numbers[8] || numbers[8] != numbers[9]) {
+            findings.push_back("a stand of vegdata changes its density with height: not judged");
+            return {};
+        }
+        stands[{static_cast<int>(numbers[0]), static_cast<int>(numbers[1])}] = {numbers[5],
+                                                                                numbers[6]};
+    }
+    return stands;
+}
+
+// Width (m) of column (i, j) across: between its grid points (i, j - 1) and (i, j).
+double column_width(const Grid& grid, int i, int j) {
+    const GridPoint& a = grid.at({i, j - 1});
+    const GridPoint& b = grid.at({i, j});
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// The force (N) along the reach that cross-section i passes on: the pressure of its cells over
+// their areas (of `koosurf` and G 3), and their momentum flux rho u|u| over the same areas.
+struct SectionForce {
+    double area = 0.0;     // m2
+    double pressure = 0.0; // N
+    double momentum = 0.0; // N
+};
+
+SectionForce section_force(const Setting& s, const ResultFile& r, const Grid& grid, int i) {
+    SectionForce force;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        for (std::size_t n = 0; n < heights.size(); n++) {
+            const int k = static_cast<int>(n) + 2;
+            const double area = column_width(grid, i, j) * heights[n];
+            const double u = r.at(i, j, k, RES_U);
+            force.area += area;
+            force.pressure += r.at(i, j, k, RES_P) * area;
+            force.momentum += RHO * u * std::fabs(u) * area;
+        }
+    }
+    return force;
+}
+
+// The friction (N) of the bed under cross-section i: the rough-wall function of the k-epsilon
+// models (Launder and Spalding 1974), tau = rho u* u_b / u+(z_b), the shear velocity of the bed
+// cell's turbulence u* = c_mu^(1/4) k_b^(1/2), u_b and k_b of the bed cell at z_b, half its
+// height above the bed, and u+ the law of the wall of the bed's roughness; times the plan area
+// of each column.
+double bed_friction(const Setting& s, const ResultFile& r, const Grid& grid, int i) {
+    const double ks = bed_roughness(s);
+    double friction = 0.0;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        const double ustar = std::pow(model_cmu(s), 0.25) * std::sqrt(r.at(i, j, 2, RES_K));
+        const double uplus = law_of_the_wall(0.5 * heights[0], ks, ustar);
+        friction += RHO * ustar * r.at(i, j, 2, RES_U) / uplus * plan_area(grid, i, j);
+    }
+    return friction;
+}
+
+// OWNFILES, the plants of vegdata. Rigid stems standing through the water (F 115 with the V records
+// of vegdata, their tops above the surface) take from the flow the drag 0.5 rho Cd a u|u| per unit
+// volume (Nepf 1999), a their frontal area per unit volume and Cd = 1 that of a rigid cylinder at
+// stem Reynolds numbers of 1e3 to 1e5 (a V record gives no coefficient of its own). Whether the
+// drag enters as an implicit sink (F 115 1, 3) or an explicit force (2), the converged flow carries
+// that force: the momentum of the water between the cross-sections five before the stand and five
+// behind it balances. What the pressure and the momentum flux of the upstream section bring, less
+// what those of the downstream one take on (over the mean of the two sections' areas: the pressure
+// is known up to a constant), is the bed's friction (the wall function, from u and k of the bed
+// cells; half of the end sections' columns) and the plants' drag summed over their cells from the
+// velocities of `result` (cell volumes from `koosurf` and G 3); the banks of the reach are
+// frictionless. Tolerance: 2 % of the drag: the ends cut the cells of the two sections at their
+// centres, `result` holds six digits, and the iteration stops at F 211; the balance of the
+// converged reach closes within a few tenths of a per cent when its ends lie four sections or more
+// from the stand, where the pressure carries no wiggle of the sudden force. The plants' turbulence
+// raises the bed's friction within and behind the stand threefold, which is why the head loss alone
+// is not their drag. A drag coefficient, a density or a cell volume taken half or twice misses by
+// half the drag. A stand over part of the width also slows its columns: at its middle cross-section
+// the depth-mean velocity of the stand's columns lies below 0.9 of that of the free columns beside
+// it (the stands of the sweep take sixteen times the bed's friction: the flow goes round them), and
+// above the ratio of the two had each carried the surface slope alone, sqrt(cf / (cf + 0.5 Cd a
+// h)), cf = g / (M^2 h^(1/3)) the bed friction of Manning's law: the exchange with the free columns
+// and the length over which the flow turns aside only bring the two closer.
+void check_vegetation(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    if (s.control.value("F 115", 0, 0.0) <= 0.0 || !std::filesystem::exists("vegdata")) {
+        return;
+    }
+    if (!straight_steady_reach(s, r, grid)) {
+        findings.push_back("a vegetated run that is not steady flow on the straight reach: "
+                           "the drag of its plants is not judged");
+        return;
+    }
+    findings.ran("OWNFILES");
+    constexpr double STEM_DRAG = 1.0; // Cd of a rigid cylinder
+    constexpr int ENDS = 5;           // cross-sections between the stand and a balance's end
+    const std::map<std::pair<int, int>, PlantStand> stands = read_plant_stands(findings);
+    int i1 = r.xnumber, i2 = 0;
+    double drag = 0.0; // N
+    for (const auto& [column, stand] : stands) {
+        const auto [i, j] = column;
+        if (i < 2 || i > r.xnumber || j < 2 || j > r.ynumber) {
+            continue;
+        }
+        i1 = std::min(i1, i);
+        i2 = std::max(i2, i);
+        const double bed = 0.25 * (grid.at({i - 1, j - 1}).bed + grid.at({i, j - 1}).bed +
+                                   grid.at({i - 1, j}).bed + grid.at({i, j}).bed);
+        if (!(stand.top > bed + column_depth(grid, i, j))) {
+            findings.push_back(fmt("the stems of column (%.0f, %.0f) end below the surface: the "
+                                   "sweep's stands stand through the water",
+                                   i, j));
+            return;
+        }
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        for (std::size_t n = 0; n < heights.size(); n++) {
+            const double u = r.at(i, j, static_cast<int>(n) + 2, RES_U);
+            const double volume = plan_area(grid, i, j) * heights[n]; // m3
+            drag += 0.5 * RHO * STEM_DRAG * stand.density * u * std::fabs(u) * volume;
+        }
+    }
+    const int a = i1 - ENDS;
+    const int b = i2 + ENDS;
+    if (i2 < i1 || a < 2 || b > r.xnumber - 3) {
+        findings.push_back("the plants of vegdata leave no reach of five sections on both sides");
+        return;
+    }
+    const SectionForce upstream = section_force(s, r, grid, a);
+    const SectionForce downstream = section_force(s, r, grid, b);
+    const double area = 0.5 * (upstream.area + downstream.area);
+    double friction = 0.5 * (bed_friction(s, r, grid, a) + bed_friction(s, r, grid, b)); // N
+    for (int i = a + 1; i < b; i++) {
+        friction += bed_friction(s, r, grid, i);
+    }
+    const double carried =
+        (upstream.pressure / upstream.area - downstream.pressure / downstream.area) * area +
+        upstream.momentum - downstream.momentum; // N
+    if (!(std::fabs(carried - friction - drag) <= 0.02 * drag)) {
+        findings.push_back(
+            fmt("between cross-sections %.0f and %.0f the water is held back by "
+                "%.1f N, the bed's friction ",
+                a, b, carried) +
+            fmt("%.1f N and the plants' drag %.1f N make %.1f N", friction, drag, friction + drag));
+    }
+    bool whole = true; // every column of i1..i2 planted
+    for (int i = i1; i <= i2; i++) {
+        for (int j = 2; j <= r.ynumber; j++) {
+            whole = whole && stands.count({i, j}) > 0;
+        }
+    }
+    if (whole) {
+        return;
+    }
+    const int i = (i1 + i2) / 2;
+    double planted = 0.0, free = 0.0, density = 0.0;
+    int nplanted = 0, nfree = 0;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const double speed = depth_mean(s, r, grid, i, j, RES_U);
+        if (stands.count({i, j}) > 0) {
+            planted += speed;
+            density += stands.at({i, j}).density;
+            nplanted++;
+        } else {
+            free += speed;
+            nfree++;
+        }
+    }
+    if (nplanted == 0 || nfree == 0) {
+        findings.push_back("the middle cross-section of the plants has no planted and free "
+                           "columns side by side");
+        return;
+    }
+    constexpr double GRAVITY = 9.81; // m/s2
+    const double ratio = (planted / nplanted) / (free / nfree);
+    const double depth = column_depth(grid, i, r.ynumber / 2 + 1);
+    const double manning = s.control.value("W 1", 0, 50.0);
+    const double cf = GRAVITY / (manning * manning * std::cbrt(depth));
+    const double alone = std::sqrt(cf / (cf + 0.5 * STEM_DRAG * (density / nplanted) * depth));
+    if (!(ratio < 0.9 && ratio > alone)) {
+        findings.push_back(fmt("in the plants the water runs at %.3f of the speed beside them "
+                               "(%.3f..0.9: slower, and not slower than the two columns apart)",
+                               ratio, alone));
+    }
+}
+
+// The upstream records of innflow (D and E): the velocity u (m/s) of cell (j, k) of the end.
+std::map<std::pair<int, int>, double> read_inflow_profile() {
+    std::map<std::pair<int, int>, double> profile;
+    const std::vector<std::string> words = words_of("innflow");
+    for (std::size_t n = 0; n + 5 < words.size(); n++) {
+        if (words[n] == "D" || words[n] == "E") {
+            profile[{std::stoi(words[n + 1]), std::stoi(words[n + 2])}] = std::stod(words[n + 3]);
+        }
+    }
+    return profile;
+}
+
+// OWNFILES, innflow. A measured inflow profile (innflow) gives the shape of the inflow, the control
+// file its discharge: every cell of the upstream end (the ghost cells i = 1 of `result`) carries
+// the velocity of its record times one factor, the discharge Q over the discharge of the file,
+// sum u_file dA over the faces of the end (their widths and heights from the grid points of the
+// end in `koosurf` and G 3). Tolerance: 0.5 % of the mean velocity, the six digits of the files
+// and the levels of the end that `koosurf` rounds to the millimetre; a profile taken unscaled,
+// scaled to another discharge or shifted by a cell misses by its 20 % or more. Downstream the
+// flow forgets the profile: a difference between the bank columns' depth-mean velocities decays
+// under the bed friction alone as exp(-2 cf x / h) (the linearised momentum of a column, cf =
+// g / (M^2 h^(1/3)) of Manning's law; the exchange across only speeds the decay), so at three
+// quarters of the reach that difference over the mean velocity is at most that decay of the
+// inflow's, plus the 2 % by which the numerics let columns between frictionless banks differ.
+void check_inflow_profile(const Setting& s, const ResultFile& r, const Grid& grid,
+                          Findings& findings) {
+    if (!std::filesystem::exists("innflow") || !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    findings.ran("OWNFILES");
+    const std::map<std::pair<int, int>, double> profile = read_inflow_profile();
+    const auto distribution = s.control.all("G 3");
+    if (profile.empty() || distribution.empty() ||
+        static_cast<int>(distribution.back().size()) != r.znumber) {
+        findings.push_back("no profile of innflow to judge on the levels of G 3");
+        return;
+    }
+    const std::vector<double>& percent = distribution.back();
+    double filedischarge = 0.0, area = 0.0; // m3/s, m2
+    for (const auto& [cell, u] : profile) {
+        const auto [j, k] = cell;
+        const GridPoint& a = grid.at({1, j - 1});
+        const GridPoint& b = grid.at({1, j});
+        const double depth = 0.5 * (a.level - a.bed + b.level - b.bed);
+        const double face =
+            std::hypot(b.x - a.x, b.y - a.y) * depth * (percent[k - 1] - percent[k - 2]) / 100.0;
+        filedischarge += u * face;
+        area += face;
+    }
+    const double factor = s.discharge(1) / filedischarge;
+    const double mean = s.discharge(1) / area; // m/s
+    for (const auto& [cell, u] : profile) {
+        const auto [j, k] = cell;
+        const double ghost = r.at(1, j, k, RES_U);
+        if (!(std::fabs(ghost - factor * u) <= 0.005 * mean)) {
+            findings.push_back(
+                fmt("the inflow cell (1, %.0f, %.0f) ", j, k) +
+                fmt("carries %.4f m/s, the file's %.4f m/s scaled by %.4f ", ghost, u, factor) +
+                "to the discharge of the run");
+            return;
+        }
+    }
+    // The depth-mean velocities of the file's columns (weighted by the levels of G 3).
+    std::map<int, double> inflowmean;
+    for (const auto& [cell, u] : profile) {
+        inflowmean[cell.first] += u * (percent[cell.second - 1] - percent[cell.second - 2]) / 100.0;
+    }
+    const int middle = r.ynumber / 2 + 1;
+    const double inflowdifference = (inflowmean[2] - inflowmean[r.ynumber]) / inflowmean[middle];
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const double difference =
+        (depth_mean(s, r, grid, i, 2, RES_U) - depth_mean(s, r, grid, i, r.ynumber, RES_U)) /
+        depth_mean(s, r, grid, i, middle, RES_U);
+    constexpr double GRAVITY = 9.81; // m/s2
+    const double depth = column_depth(grid, i, middle);
+    const double manning = s.control.value("W 1", 0, 50.0);
+    const double cf = GRAVITY / (manning * manning * std::cbrt(depth));
+    const double distance = section_x(grid, i, middle) - grid.at({1, middle}).x; // m
+    const double allowed =
+        std::fabs(inflowdifference) * std::exp(-2.0 * cf * distance / depth) + 0.02;
+    if (!(std::fabs(difference) <= allowed)) {
+        findings.push_back(fmt("at three quarters of the reach the bank columns still differ by "
+                               "%.3f of the mean velocity (the inflow's %.3f, decayed: %.3f)",
+                               difference, inflowdifference, allowed));
+    }
+}
+
+// STRATIFICATION. F 18 and F 40 damp the eddy viscosity where the suspended sediment stands in a
+// stable gradient: nu = nu_0 ((1 - F40) + F40 (1 + 10 Ri)^(-1/2)) (F 40 1: Munk and Anderson
+// 1948), Ri = g (s - 1) (-dc/dz) / (du/dz)^2 the gradient Richardson number of the sediment's
+// excess density, s of F 11, and nu_0 the k-epsilon model's rho c_mu k^2 / epsilon (with the
+// molecular 1e-3 kg/(m s) both before and after the damping). Recomputed for the cells above the
+// bed cell and below the top cell of the middle column of the developed reach, from the
+// concentrations of `conres.new` and the velocities, k and epsilon of `result` (centred
+// differences over the two neighbours' centres), against the eddy viscosity `result` holds.
+// Tolerance: 3 % of nu_0 and 1e-3 kg/(m s): the six digits of the files, on differences of
+// concentrations that change by a tenth from cell to cell. A Richardson number of the wrong sign
+// (no damping), with the relative density s in place of s - 1, or a law with 10 Ri under the
+// root missing its factor misses by a tenth or more where Ri is 0.1..1, as in the sweep's sand
+// reach.
+void check_stratification(const Setting& s, const ResultFile& r, const Grid& grid,
+                          Findings& findings) {
+    const double damping = s.control.value("F 40", 0, 0.0);
+    if (!(damping > 0.001 && s.control.value("F 18", 0, 0.0) > 0.001) || !s.uniform || s.twodim ||
+        s.control.value("F 24", 0, 0.0) != 0.0) {
+        return;
+    }
+    findings.ran("STRATIFICATION");
+    const auto conc = read_concentrations();
+    const int i = (3 * r.xnumber) / 4 + 1;
+    const int j = r.ynumber / 2 + 1;
+    const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+    if (conc.empty() || heights.empty()) {
+        findings.push_back("no concentrations or levels to recompute the damping from");
+        return;
+    }
+    std::vector<double> z(r.znumber + 1, 0.0); // m above the bed of the centre of cell k
+    double below = 0.0;
+    for (int k = 2; k <= r.znumber; k++) {
+        z[k] = below + 0.5 * heights[k - 2];
+        below += heights[k - 2];
+    }
+    constexpr double GRAVITY = 9.81; // m/s2
+    const double relative = s.control.value("F 11", 0, 2.65);
+    auto speed = [&](int k) { return std::hypot(r.at(i, j, k, RES_U), r.at(i, j, k, RES_V)); };
+    double largest = 0.0;
+    for (int k = 3; k < r.znumber; k++) {
+        const double dz = z[k + 1] - z[k - 1];
+        const double gradient = (conc.at({i, j, k + 1}) - conc.at({i, j, k - 1})) / dz; // 1/m
+        const double shear = (speed(k + 1) - speed(k - 1)) / dz;                        // 1/s
+        const double richardson =
+            std::max(0.0, GRAVITY * (relative - 1.0) * -gradient / (shear * shear));
+        largest = std::max(largest, richardson);
+        const double kinetic = r.at(i, j, k, RES_K);
+        const double undamped = 1e-3 + RHO * 0.09 * kinetic * kinetic / r.at(i, j, k, RES_EPS);
+        const double expected =
+            ((1.0 - damping) + damping / std::sqrt(1.0 + 10.0 * richardson)) * undamped + 1e-3;
+        const double written = r.at(i, j, k, RES_VISC);
+        if (!(std::fabs(written - expected) <= 0.03 * undamped + 1e-3)) {
+            findings.push_back(fmt("the eddy viscosity of cell (%.0f, %.0f, ", i, j) +
+                               fmt("%.0f) is %.4g kg/(m s), the damping of ", k, written) +
+                               fmt("Ri = %.3f gives %.4g", richardson, expected));
+        }
+    }
+}
+
 void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile r = read_result_file();
     const Grid grid = read_koosurf();
@@ -4188,6 +4712,16 @@ void check_flow_options(const SweepCase& c, const Setting& s, Findings& findings
     }
     if (!(c.unchecked & CONDUIT)) {
         check_conduit(s, r, grid, findings);
+    }
+    if (!(c.unchecked & SECONDARY)) {
+        check_secondary_currents(s, r, findings);
+    }
+    if (!(c.unchecked & OWNFILES)) {
+        check_vegetation(s, r, grid, findings);
+        check_inflow_profile(s, r, grid, findings);
+    }
+    if (!(c.unchecked & STRATIFICATION)) {
+        check_stratification(s, r, grid, findings);
     }
 }
 
@@ -4487,6 +5021,10 @@ void check_temperature(const Setting& s, Findings& findings) {
     check_heat_balance(s, rows, cells, grid, findings);
 }
 
+// The files of the output modes that write at positions, a habitat table or the force summary
+// (below).
+void check_position_outputs(const SweepCase& c, const Setting& s, Findings& findings);
+
 Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
     Findings findings;
     check_outcome(c, r, findings);
@@ -4499,11 +5037,10 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
     check_flow(c, s, findings);
     check_surface_profile(c, s, read_koosurf(), findings);
     check_point_sawtooth(c, s, read_koosurf(), findings);
-    check_step_inflow(s, findings);
     if (!(c.unchecked & COMPONENTS)) {
         check_components(c, s, findings);
     }
-    check_sediment(s, c.unchecked, findings);
+    check_sediment(c, s, c.unchecked, findings);
     if (!(c.unchecked & TRANSPORT)) {
         check_transport(s, findings);
     }
@@ -4511,6 +5048,7 @@ Findings judge(const SweepCase& c, const Setting& s, const RunOutcome& r) {
         check_fixed_bed(s, findings);
     }
     check_flow_options(c, s, findings);
+    check_position_outputs(c, s, findings);
     if (!(c.unchecked & TEMPERATURE)) {
         check_temperature(s, findings);
     }
@@ -4788,6 +5326,627 @@ std::vector<PlanColumn> plan_columns(const Grid& grid) {
         }
     }
     return columns;
+}
+
+// ---- Files of the output modes that interpolate at positions (F 48 1, 3, 4, 19), of the
+// habitat table (F 48 5) and of the force summary (F 48 20) ----
+//
+// Each value is recomputed from what the run wrote: the grid of koosurf, conres.new, `result`,
+// and the positions of interpol. The interpolation is Shepard's inverse-distance mean
+// (weights 1/(d + 1e-6)) over four neighbours: for the bed level the four corners of the column
+// whose centre lies nearest, for the profiles and the series the four columns that meet at the
+// grid point nearest the position. A value read from the neighbouring row or line of cells, a
+// transposed index or a field written in place of another moves the value by the difference
+// between neighbouring cells (a bed falling 1 mm per metre along the channel and up to 0.14 m
+// per metre across the valley; a concentration profile falling by a fifth per level), far beyond
+// the printed digits each check allows.
+
+// A position of interpol: its time tag (negative: none) and plan coordinates (m).
+struct Position {
+    double tag = -1.0;
+    double x = 0.0, y = 0.0;
+};
+
+// The positions of interpol in the order of the file: M x y untagged, T t x y tagged.
+std::vector<Position> interpol_positions() {
+    std::vector<Position> positions;
+    std::istringstream in(read_file("interpol"));
+    std::string letter;
+    while (in >> letter) {
+        Position p;
+        if (letter == "M" && in >> p.x >> p.y) {
+            positions.push_back(p);
+        } else if (letter == "T" && in >> p.tag >> p.x >> p.y) {
+            positions.push_back(p);
+        }
+    }
+    return positions;
+}
+
+// Tags at or below a millisecond mark an untagged position (the interpolating writer's rule).
+bool untagged(const Position& p) {
+    return p.tag <= 0.001;
+}
+
+// Four neighbours of a position with their inverse-distance weights (not normalised).
+struct Shepard {
+    bool found = false;
+    int i = 0, j = 0; // the nearest grid point, or the nearest column (the bed level)
+    std::array<std::pair<int, int>, 4> at{};
+    std::array<double, 4> weight{};
+    double sum() const { return weight[0] + weight[1] + weight[2] + weight[3]; }
+};
+
+double shepard_weight(double x, double y, double px, double py) {
+    return 1.0 / (std::hypot(px - x, py - y) + 1e-6);
+}
+
+// The bed level's neighbours: the corners of the column whose centre is nearest (strictly
+// nearer replaces, columns in the order i, then j).
+Shepard corners_of_nearest_column(const Grid& grid, double x, double y) {
+    Shepard near;
+    double best = INFINITY;
+    for (const PlanColumn& c : plan_columns(grid)) {
+        const double d = std::hypot(c.x - x, c.y - y);
+        if (d < best) {
+            best = d;
+            near.found = true;
+            near.i = c.i;
+            near.j = c.j;
+        }
+    }
+    near.at = {std::pair{near.i, near.j},
+               {near.i - 1, near.j},
+               {near.i, near.j - 1},
+               {near.i - 1, near.j - 1}};
+    for (int n = 0; near.found && n < 4; n++) {
+        const GridPoint& p = grid.at(near.at[n]);
+        near.weight[n] = shepard_weight(x, y, p.x, p.y);
+    }
+    return near;
+}
+
+// The profiles' and the series' neighbours: the four columns around the nearest grid point,
+// found only when all four are interior columns (the grid point is not on the boundary).
+Shepard columns_around_nearest_point(const Grid& grid, double x, double y) {
+    Shepard near;
+    double best = INFINITY;
+    int xnumber = 0, ynumber = 0;
+    for (const auto& [key, p] : grid) {
+        xnumber = std::max(xnumber, key.first);
+        ynumber = std::max(ynumber, key.second);
+        const double d = std::hypot(p.x - x, p.y - y);
+        if (d < best) {
+            best = d;
+            near.i = key.first;
+            near.j = key.second;
+        }
+    }
+    near.found = near.i >= 2 && near.i <= xnumber - 1 && near.j >= 2 && near.j <= ynumber - 1;
+    near.at = {std::pair{near.i, near.j},
+               {near.i + 1, near.j},
+               {near.i, near.j + 1},
+               {near.i + 1, near.j + 1}};
+    for (int n = 0; near.found && n < 4; n++) {
+        const auto [cx, cy] = column_centre(grid, near.at[n].first, near.at[n].second);
+        near.weight[n] = shepard_weight(x, y, cx, cy);
+    }
+    return near;
+}
+
+// At most three findings of one file, each under the file's name.
+struct FileFindings {
+    std::string file;
+    Findings& findings;
+    int count = 0;
+    void operator()(const std::string& text) {
+        if (count++ < 3) {
+            findings.push_back(file + ": " + text);
+        }
+    }
+};
+
+// BED LEVELS (F 48 1). interres holds one line "M x y z" per position, in the order of
+// interpol, with z the Shepard mean of the bed of koosurf at the four corners of the nearest
+// column. Tolerance 3e-6 m: the six decimals of the file and of koosurf's levels and plan
+// positions (the bed varies by less than a metre per metre). A row or line of corners one off,
+// corners transposed or a weight of the wrong corner moves the level by a cell's bed fall,
+// a decimetre across the terrain valley of the row.
+void check_bed_levels_file(const Grid& grid, Findings& findings) {
+    FileFindings report{"interres", findings};
+    std::vector<Position> expected;
+    for (const Position& p : interpol_positions()) {
+        if (untagged(p)) {
+            expected.push_back(p);
+        }
+    }
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    if (lines.size() != expected.size()) {
+        report(fmt("%.0f lines for %.0f positions", lines.size(), expected.size()));
+    }
+    for (std::size_t n = 0; n < std::min(lines.size(), expected.size()); n++) {
+        const Position& p = expected[n];
+        double x = NAN, y = NAN, bed = NAN;
+        const Shepard near = corners_of_nearest_column(grid, p.x, p.y);
+        if (std::sscanf(lines[n].c_str(), "M %lf %lf %lf", &x, &y, &bed) != 3 ||
+            !(std::fabs(x - p.x) <= 1e-6 && std::fabs(y - p.y) <= 1e-6) || !near.found) {
+            report("line " + std::to_string(n + 1) + " is not the bed level of " +
+                   fmt("(%.6g, %.6g): ", p.x, p.y) + lines[n]);
+            continue;
+        }
+        double level = 0.0;
+        for (int c = 0; c < 4; c++) {
+            level += near.weight[c] * grid.at(near.at[c]).bed;
+        }
+        level /= near.sum();
+        if (!(std::fabs(bed - level) <= 3e-6)) {
+            report(fmt("the bed at (%.6g, %.6g) is ", p.x, p.y) +
+                   fmt("%.6f m, the corners of its column give %.6f m", bed, level));
+        }
+    }
+}
+
+// POSITIONS LOCATED (F 48 4). The mode writes nothing for a position inside the grid; the first
+// position whose nearest grid point of koosurf lies on the boundary (no column beyond it on one
+// side) gets the line "M x y not inside geometry" and ends the list. interres holds exactly
+// that. A boundary test one line off, or a list that goes on past an outside position, writes
+// other lines.
+void check_located_file(const Grid& grid, Findings& findings) {
+    FileFindings report{"interres", findings};
+    std::vector<std::string> expected;
+    for (const Position& p : interpol_positions()) {
+        if (untagged(p) && !columns_around_nearest_point(grid, p.x, p.y).found) {
+            char line[128];
+            std::snprintf(line, sizeof line, "M %f %f not inside geometry", p.x, p.y);
+            expected.push_back(line);
+            break;
+        }
+    }
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    if (lines != expected) {
+        report(fmt("%.0f lines, %.0f expected (", lines.size(), expected.size()) +
+               (expected.empty() ? std::string("none") : expected.front()) +
+               "), the first: " + (lines.empty() ? std::string("none") : lines.front()));
+    }
+}
+
+// The level (m) of profile value k on the vertical line of grid point (i, j): the water surface
+// for the cell above the water (Z + 1), the bed for the cell below it (1), between them the
+// middle of the grid levels k - 1 and k of G 3's distribution.
+double profile_level(const Setting& s, const GridPoint& p, int k, int Z) {
+    const auto distribution = s.control.all("G 3");
+    if (distribution.empty() || static_cast<int>(distribution.back().size()) != Z) {
+        return NAN;
+    }
+    const std::vector<double>& percent = distribution.back();
+    auto level = [&](int l) { return p.bed + percent[l - 1] / 100.0 * (p.level - p.bed); };
+    return k == Z + 1 ? p.level : k == 1 ? p.bed : 0.5 * (level(k) + level(k - 1));
+}
+
+// The values of every cell of conres.new (the sum of the sizes, then each size).
+using Conres = std::map<std::tuple<int, int, int>, std::vector<double>>;
+
+Conres conres_cells() {
+    Conres conres;
+    for (const ConresRecord& r : read_conres()) {
+        conres[{r.i, r.j, r.k}] = r.values;
+    }
+    return conres;
+}
+
+// Concentration of size `size` (0: the sum) in cell (i, j, k) of conres.new; NaN where it has
+// none.
+double conres_value(const Conres& conres, int i, int j, int k, int size) {
+    const auto found = conres.find({i, j, k});
+    return found == conres.end() || found->second.size() <= static_cast<std::size_t>(size)
+               ? NAN
+               : found->second[static_cast<std::size_t>(size)];
+}
+
+// CONCENTRATION PROFILES (F 48 3). Per position a block per size s = 0..nsizes (0 the sum of
+// the sizes), "C x y, size = s" and a line "level c" for k = Z + 1 down to 1. Each c is the
+// Shepard mean of the four columns around the nearest grid point at that level in conres.new
+// of the same run (both written at its end), within 1e-5 of the largest of the four (the file's
+// seven digits, conres.new's) and 1e-12 (the cells beyond the bed and the surface, which
+// conres.new does not hold, within 0 and the bound of BEDCONC); each level that of the nearest
+// grid point's line in koosurf within 3e-6 m. A size or level one off moves c by the Rouse
+// profile's fall between levels or between sizes; a transposed column, by the development
+// along the channel.
+void check_concentration_profiles_file(const Setting& s, const Grid& grid, Findings& findings) {
+    FileFindings report{"interres", findings};
+    const Conres conres = conres_cells();
+    const int Z = static_cast<int>(s.control.value("G 1", 2, 0.0));
+    const int nsizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    const double ceiling = s.control.value("F 55", 0, 0.3) + largest_inflow_conc();
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    std::vector<Position> expected;
+    for (const Position& p : interpol_positions()) {
+        if (untagged(p)) {
+            expected.push_back(p);
+        }
+    }
+    std::size_t n = 0;
+    for (const Position& p : expected) {
+        const Shepard near = columns_around_nearest_point(grid, p.x, p.y);
+        if (!near.found) {
+            break;
+        }
+        for (int size = 0; size <= nsizes; size++) {
+            double x = NAN, y = NAN;
+            int written = -1;
+            if (n >= lines.size() ||
+                std::sscanf(lines[n].c_str(), "C %lf %lf, size = %d", &x, &y, &written) != 3 ||
+                written != size || !(std::fabs(x - p.x) <= 1e-6 && std::fabs(y - p.y) <= 1e-6)) {
+                report(fmt("no profile of size %.0f at (%.6g, %.6g)", size, p.x, p.y));
+                return;
+            }
+            n++;
+            for (int k = Z + 1; k >= 1; k--, n++) {
+                double level = NAN, value = NAN;
+                if (n >= lines.size() ||
+                    std::sscanf(lines[n].c_str(), "%lf %lf", &level, &value) != 2) {
+                    report(fmt("the profile of size %.0f at (%.6g, %.6g) is cut short", size, p.x,
+                               p.y));
+                    return;
+                }
+                const double height = profile_level(s, grid.at({near.i, near.j}), k, Z);
+                if (!(std::fabs(level - height) <= 3e-6)) {
+                    report(fmt("level %.0f of the profile at (%.6g, %.6g) ", k, p.x, p.y) +
+                           fmt("lies at %.6f m, its grid line's at %.6f m", level, height));
+                }
+                double sum = 0.0, largest = 0.0;
+                for (int c = 0; c < 4; c++) {
+                    const double cell =
+                        conres_value(conres, near.at[c].first, near.at[c].second, k, size);
+                    sum += near.weight[c] * cell;
+                    largest = std::max(largest, std::fabs(cell));
+                }
+                const double mean = sum / near.sum();
+                if (k == 1 || k == Z + 1) {
+                    // The cells beyond the bed and the surface, which conres.new does not hold.
+                    if (!(value >= 0.0 && value <= ceiling)) {
+                        report(fmt("size %.0f at (%.6g, %.6g) ", size, p.x, p.y) +
+                               fmt("level %.0f: %.6g outside 0 .. %.6g", k, value, ceiling));
+                    }
+                } else if (!(std::fabs(value - mean) <= 1e-5 * largest + 1e-12)) {
+                    report(fmt("size %.0f at (%.6g, %.6g) ", size, p.x, p.y) +
+                           fmt("level %.0f: %.6g, conres.new gives %.6g", k, value, mean));
+                }
+            }
+        }
+    }
+    if (n == 0) {
+        report("no profile written");
+    }
+}
+
+// CONCENTRATION SERIES (F 48 19). interres starts with its header; every time-tagged position
+// adds one line "MT t x y c0 c1 ..." when the run passes its tag (within 0.1 s), at each call of
+// the writer within that time (the same line twice at the end of the run).
+// Every concentration lies between 0 and the largest a cell may hold (F 55 above the largest
+// inflow concentration, the bound of BEDCONC), and at the tag of the run's end it is the depth
+// mean (weighted by the cell heights of koosurf and G 3) of the Shepard mean of the four columns
+// around the nearest grid point in conres.new of that end, within 1e-5 of it and 2e-15 (below
+// which the file writes 0.0). A depth mean taken over the wrong cells (the bed or the top one
+// left out: the bed cell carries twice the mean), or of the wrong column, leaves that.
+void check_concentration_series_file(const Setting& s, const Grid& grid, Findings& findings) {
+    FileFindings report{"interres", findings};
+    const Conres conres = conres_cells();
+    const int Z = static_cast<int>(s.control.value("G 1", 2, 0.0));
+    const int nsizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    const double ceiling = s.control.value("F 55", 0, 0.3) + largest_inflow_conc();
+    const std::vector<std::string> lines = lines_of(read_file("interres"));
+    if (lines.empty() || lines.front().rfind("Time", 0) != 0) {
+        report("no header line");
+        return;
+    }
+    std::vector<Position> tagged;
+    for (const Position& p : interpol_positions()) {
+        if (!untagged(p)) {
+            tagged.push_back(p);
+        }
+    }
+    std::size_t n = 1;
+    for (const Position& p : tagged) {
+        if (p.tag > s.endtime + 0.1) {
+            continue;
+        }
+        std::istringstream in(n < lines.size() ? lines[n] : std::string());
+        std::string mt;
+        double t = NAN, x = NAN, y = NAN;
+        std::vector<double> values(static_cast<std::size_t>(nsizes) + 1, NAN);
+        in >> mt >> t >> x >> y;
+        for (double& v : values) {
+            in >> v;
+        }
+        // The writer runs once more at the end of a run, after the last step: a tag met by both
+        // calls is written twice, the same state in the same line.
+        const std::string line = n < lines.size() ? lines[n] : std::string();
+        for (n++; n < lines.size() && lines[n] == line;) {
+            n++;
+        }
+        if (!in || mt != "MT" || !(std::fabs(t - p.tag) <= 1e-6) ||
+            !(std::fabs(x - p.x) <= 1e-6 && std::fabs(y - p.y) <= 1e-6)) {
+            report(fmt("no line of the tag %.6g at (%.6g, ", p.tag, p.x) + fmt("%.6g)", p.y));
+            return;
+        }
+        for (double v : values) {
+            if (!(v >= 0.0 && v <= ceiling)) {
+                report(fmt("a concentration %.6g at the tag %.6g ", v, p.tag) +
+                       fmt("outside 0 .. %.6g", ceiling));
+            }
+        }
+        if (!(std::fabs(p.tag - s.endtime) < 0.1)) {
+            continue;
+        }
+        const Shepard near = columns_around_nearest_point(grid, p.x, p.y);
+        if (!near.found) {
+            report(fmt("a line for (%.6g, %.6g), which is not inside", p.x, p.y));
+            continue;
+        }
+        for (int size = 0; size <= nsizes; size++) {
+            double load = 0.0, depth = 0.0;
+            for (int c = 0; c < 4; c++) {
+                const auto [ci, cj] = near.at[c];
+                const std::vector<double> heights = level_heights(s, grid, ci, cj, Z);
+                for (std::size_t l = 0; l < heights.size(); l++) {
+                    const double cell = conres_value(conres, ci, cj, static_cast<int>(l) + 2, size);
+                    load += near.weight[c] * heights[l] * cell;
+                    depth += near.weight[c] * heights[l];
+                }
+            }
+            const double mean = load / depth;
+            const double value = values[static_cast<std::size_t>(size)];
+            if (!(std::fabs(value - mean) <= 1e-5 * mean + 2e-15)) {
+                report(fmt("size %.0f at the end, %.6g s: ", size, p.tag) +
+                       fmt("%.6g, the depth mean of conres.new %.6g", value, mean));
+            }
+        }
+    }
+    if (n != lines.size()) {
+        report(fmt("%.0f lines for %.0f tags within the run", lines.size() - 1, n - 1));
+    }
+}
+
+// HABITAT (F 48 5). The table of 20 classes of depth and of depth-averaged speed: the depth of
+// a column that of koosurf, its speed that of the mean of u and v of `result` over the cells
+// below the top one, weighted by their heights (koosurf and G 3); class n (from 0) takes the
+// values from (n + 0.01) max/20 up to (n + 1.01) max/20, the first also those below, the last
+// those above; each class holds the plan area of its columns. Line n gives max n/20 and the
+// class's area for both quantities: the limits within 2e-6 (six decimals) and 1e-5 of the
+// largest value (koosurf's levels and result's digits), each area within 1e-5 m2 of the
+// columns recomputed to fall in it, a column whose value lies within 1e-5 of a class edge being
+// allowed either side. A speed from the wrong components or cells, a depth of the wrong column,
+// an area added to the class beside moves the table.
+void check_habitat_file(const Setting& s, const ResultFile& r, const Grid& grid,
+                        Findings& findings) {
+    FileFindings report{"habitat", findings};
+    constexpr int CLASSES = 20;
+    const int Z = r.znumber;
+    struct Column {
+        double depth, speed, area;
+    };
+    std::vector<Column> columns;
+    double deepest = 0.0, fastest = 0.0;
+    for (const PlanColumn& c : plan_columns(grid)) {
+        const std::vector<double> heights = level_heights(s, grid, c.i, c.j, Z);
+        double u = 0.0, v = 0.0, height = 0.0;
+        for (int k = 2; k <= Z - 1 && k - 2 < static_cast<int>(heights.size()); k++) {
+            const double h = heights[static_cast<std::size_t>(k - 2)];
+            u += h * r.at(c.i, c.j, k, RES_U);
+            v += h * r.at(c.i, c.j, k, RES_V);
+            height += h;
+        }
+        const Column column{column_depth(grid, c.i, c.j), std::hypot(u, v) / height,
+                            plan_area(grid, c.i, c.j)};
+        deepest = std::max(deepest, column.depth);
+        fastest = std::max(fastest, column.speed);
+        columns.push_back(column);
+    }
+    const std::vector<std::vector<double>> rows = number_rows("habitat", 4, 1);
+    if (rows.size() != CLASSES || columns.empty()) {
+        report(fmt("%.0f lines of classes, not %.0f", rows.size(), CLASSES));
+        return;
+    }
+    // The classes a value may fall in: one, or two at a class edge.
+    auto classes_of = [&](double value, double largest) {
+        auto one = [&](double x) {
+            const double position = x * CLASSES / largest - 0.01;
+            return position > CLASSES - 1 ? CLASSES - 1
+                   : position > 0.0       ? static_cast<int>(position)
+                                          : 0;
+        };
+        return std::pair{one(value * (1.0 - 1e-5)), one(value * (1.0 + 1e-5))};
+    };
+    for (int quantity = 0; quantity < 2; quantity++) {
+        const double largest = quantity == 0 ? deepest : fastest;
+        const char* name = quantity == 0 ? "depth" : "speed";
+        std::vector<double> least(CLASSES, 0.0), most(CLASSES, 0.0);
+        for (const Column& c : columns) {
+            const auto [low, high] = classes_of(quantity == 0 ? c.depth : c.speed, largest);
+            most[static_cast<std::size_t>(low)] += c.area;
+            most[static_cast<std::size_t>(high)] += low == high ? 0.0 : c.area;
+            if (low == high) {
+                least[static_cast<std::size_t>(low)] += c.area;
+            }
+        }
+        for (int n = 0; n < CLASSES; n++) {
+            const std::vector<double>& row = rows[static_cast<std::size_t>(n)];
+            const double limit = row[quantity == 0 ? 0 : 2];
+            const double area = row[quantity == 0 ? 1 : 3];
+            const double expected = largest * (n + 1) / CLASSES;
+            if (!(std::fabs(limit - expected) <= 1e-5 * largest + 2e-6)) {
+                report(std::string(name) + fmt(" limit of class %.0f is %.6f, ", n + 1, limit) +
+                       fmt("the largest value gives %.6f", expected));
+            }
+            if (!(area >= least[static_cast<std::size_t>(n)] - 1e-5 &&
+                  area <= most[static_cast<std::size_t>(n)] + 1e-5)) {
+                report(std::string(name) + fmt(" class %.0f holds %.6f m2, ", n + 1, area) +
+                       fmt("its columns %.6f m2", least[static_cast<std::size_t>(n)]));
+            }
+        }
+    }
+}
+
+// Area (m2) of the face of cell level k on grid line i between the points (i, j-1) and (i, j):
+// a vertical trapezoid whose sides are the cell's heights at the two points (their depths in
+// koosurf split by G 3).
+double section_face_area(const Setting& s, const Grid& grid, int i, int j, int k) {
+    const auto distribution = s.control.all("G 3");
+    if (distribution.empty() || static_cast<int>(distribution.back().size()) < k) {
+        return NAN;
+    }
+    const std::vector<double>& percent = distribution.back();
+    const double share = (percent[k - 1] - percent[k - 2]) / 100.0;
+    const GridPoint& a = grid.at({i, j - 1});
+    const GridPoint& b = grid.at({i, j});
+    return std::hypot(b.x - a.x, b.y - a.y) * 0.5 * share * (a.level - a.bed + b.level - b.bed);
+}
+
+// FORCES (F 48 20). sumforce balances the forces on the water of the reach along x. Its lines
+// are held to the `result` of the same case (F 48 0) and koosurf: the area of the first
+// section (the face after cell 2), the pressure force sum(p A) and the momentum flux
+// sum(rho u^2 A) through it and through the outlet face of cell xnumber, their sum, and the bed
+// area, within the printed digits (1e-5 of the largest term and 1e-6). A cell or face one off,
+// a transposed index or a velocity in place of another misses by the change of the flow from
+// cell to cell, or by the whole momentum flux.
+//
+// Then the balance itself. The pressure of `result` is the piezometric one (its gradient
+// drives the flow, the hydrostatic part is taken out), so between the two sections the steady
+// flow loses to its walls what pressure and momentum bring: the sum of the file equals the
+// shear of the bed, of the two banks (the wall j = 2 of the file and its mirror, the channel
+// being symmetric about its centre line) and the drag of every G 13 block, the pressure of the
+// cells before its upstream face less that of the cells behind its downstream face times the
+// faces' areas (the friction of the block's sides, a few per cent of its pressure drag, is
+// left in the tolerance). Tolerance 15 % of the sum: the bed shear of the file is taken over
+// the cells 2..xnumber, one cell (5 %) more than lies between the sections, and the momentum
+// flux of cell values differs from that of face values by a few per cent where the pier's wake
+// has not closed. A force with the wrong sign, a shear taken on one bank twice or a pressure
+// of the wrong cell leaves it. The block's drag coefficient, C_d = F / (rho U^2 / 2 b h) with U
+// the mean velocity of the section and b h its frontal area, lies within 1.5 .. 6: a square
+// cylinder carries 2.0 in open water (Lyn et al. 1995), and a block across a third of the
+// channel raises it by the blockage, 1 / (1 - b/B)^2 = 2.25, to 4.5 (Maskell's correction);
+// a drag from the velocities of another cell or a force counted on one face only leaves it.
+void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
+                         Findings& findings) {
+    FileFindings report{"sumforce", findings};
+    std::map<std::string, std::vector<double>> line;
+    for (const std::string& text : lines_of(read_file("sumforce"))) {
+        for (const char* marker :
+             {"Area of the bed:", "Area of the upstream cross-section:", "Pressure: upstream:",
+              "Momentum: upstream:", "Side wall shear force, wall j=2:", "Bedshear-force:"}) {
+            if (text.rfind(marker, 0) == 0) {
+                line[marker] = numbers_after(text, marker);
+            }
+        }
+    }
+    const std::vector<double> area = line["Area of the upstream cross-section:"];
+    const std::vector<double> bedarea = line["Area of the bed:"];
+    const std::vector<double> pressure = line["Pressure: upstream:"];
+    const std::vector<double> momentum = line["Momentum: upstream:"];
+    const std::vector<double> side = line["Side wall shear force, wall j=2:"];
+    const std::vector<double> bed = line["Bedshear-force:"];
+    if (area.size() != 1 || bedarea.size() != 1 || pressure.size() != 2 || momentum.size() != 3 ||
+        side.size() != 1 || bed.size() != 3) {
+        report("a line of the balance is missing or incomplete");
+        return;
+    }
+    const ResultFile r = run_variant(c, "result", "F 48 0", findings);
+    if (r.nodes.empty() || grid.empty()) {
+        report("no result or koosurf of the same case to hold it to");
+        return;
+    }
+    const int X = r.xnumber, Y = r.ynumber, Z = r.znumber;
+    double sectionarea = 0.0, pressureup = 0.0, pressuredown = 0.0, momentumup = 0.0,
+           momentumdown = 0.0, plan = 0.0;
+    for (int j = 2; j <= Y; j++) {
+        for (int k = 2; k <= Z; k++) {
+            const double up = section_face_area(s, grid, 2, j, k);
+            const double down = section_face_area(s, grid, X, j, k);
+            sectionarea += up;
+            pressureup += r.at(2, j, k, RES_P) * up;
+            pressuredown += r.at(X, j, k, RES_P) * down;
+            momentumup += 1000.0 * std::pow(r.at(2, j, k, RES_U), 2) * up;
+            momentumdown += 1000.0 * std::pow(r.at(X, j, k, RES_U), 2) * down;
+        }
+    }
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            plan += plan_area(grid, i, j);
+        }
+    }
+    const double sum = momentumup - momentumdown + pressureup - pressuredown;
+    const double scale = std::max({std::fabs(pressureup), std::fabs(momentumup), 1.0});
+    const std::array<std::pair<const char*, std::pair<double, double>>, 7> written{
+        {{"area of the upstream section", {area[0], sectionarea}},
+         {"area of the bed", {bedarea[0], plan}},
+         {"upstream pressure force", {pressure[0], pressureup}},
+         {"downstream pressure force", {pressure[1], pressuredown}},
+         {"upstream momentum flux", {momentum[0], momentumup}},
+         {"downstream momentum flux", {momentum[1], momentumdown}},
+         {"sum of pressure and momentum", {momentum[2], sum}}}};
+    for (const auto& [name, values] : written) {
+        const double tolerance = (name[0] == 'a' ? 1e-5 * values.second : 1e-5 * scale) + 1e-6;
+        if (!(std::fabs(values.first - values.second) <= tolerance)) {
+            report(std::string(name) +
+                   fmt(" %.6f, the result gives %.6f", values.first, values.second));
+        }
+    }
+    // The drag of the blocks: the pressure on their upstream and downstream faces.
+    double drag = 0.0, frontal = 0.0;
+    for (const auto& b : s.blocks) {
+        const auto [i1, i2, j1, j2, k1, k2] = b;
+        for (int j = j1; j <= j2; j++) {
+            for (int k = std::max(k1, 2); k <= std::min(k2, Z); k++) {
+                const double before = section_face_area(s, grid, i1 - 1, j, k);
+                drag += r.at(i1 - 1, j, k, RES_P) * before -
+                        r.at(i2 + 1, j, k, RES_P) * section_face_area(s, grid, i2, j, k);
+                frontal += before;
+            }
+        }
+    }
+    const double resistance = bed[0] + 2.0 * side[0] + drag;
+    if (!(std::fabs(sum - resistance) <= 0.15 * std::fabs(sum))) {
+        report(fmt("pressure and momentum bring %.4g N, the bed (%.4g N), ", sum, bed[0]) +
+               fmt("the banks (twice %.4g N) and the blocks ", side[0]) +
+               fmt("(%.4g N) take %.4g N", drag, resistance));
+    }
+    if (frontal > 0.0) {
+        const double velocity = s.inflow / sectionarea;
+        const double cd = drag / (500.0 * velocity * velocity * frontal);
+        if (!(cd >= 1.5 && cd <= 6.0)) {
+            report(fmt("the blocks' drag %.4g N over %.4g m2 ", drag, frontal) +
+                   fmt("at %.4g m/s is a drag coefficient of %.3g (1.5 .. 6)", velocity, cd));
+        }
+    }
+}
+
+// The files of the output modes that write at positions, a habitat table or the force summary,
+// each against what the run (or the same case writing `result`) wrote itself.
+void check_position_outputs(const SweepCase& c, const Setting& s, Findings& findings) {
+    const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
+    const Grid grid = read_koosurf();
+    if (mode != 1 && mode != 3 && mode != 4 && mode != 5 && mode != 19 && mode != 20) {
+        return;
+    }
+    findings.ran("OUTPUTFILE");
+    if (grid.empty()) {
+        findings.push_back("no koosurf to recompute the interpolated outputs from");
+        return;
+    }
+    if (mode == 1) {
+        check_bed_levels_file(grid, findings);
+    } else if (mode == 3) {
+        check_concentration_profiles_file(s, grid, findings);
+    } else if (mode == 4) {
+        check_located_file(grid, findings);
+    } else if (mode == 5) {
+        check_habitat_file(s, read_result_file(), grid, findings);
+    } else if (mode == 20) {
+        check_force_summary(c, s, grid, findings);
+    } else {
+        check_concentration_series_file(s, grid, findings);
+    }
 }
 
 // What a column of a file must hold: the name of the file's column, the column of `result` it
@@ -5459,8 +6618,7 @@ void compare_continued(const SweepCase& c, const Setting& s, Findings& findings)
     const ResultFile first = read_result_file();
     const long steps = static_cast<long>(s.control.value("K 1", 0, 0.0));
     const long interval = static_cast<long>(s.control.value("K 1", 1, 10000.0));
-    const std::string twice =
-        "K 1 " + std::to_string(2 * steps) + " " + std::to_string(interval);
+    const std::string twice = "K 1 " + std::to_string(2 * steps) + " " + std::to_string(interval);
     const ResultFile whole = run_variant(c, "whole", twice, findings);
 
     const std::filesystem::path home = std::filesystem::current_path();
@@ -5640,8 +6798,7 @@ void compare_held_levels(const SweepCase& c, const Setting& s, Findings& finding
                 const double shift = end.at({i, j, k}) - start.at({i, j, k});
                 if (!(std::fabs(shift) <= ROUNDING) && reported++ < 3) {
                     findings.push_back(fmt("G 23: level %.0f of grid line (%.0f, ", k, i) +
-                                       fmt("%.0f) moved by %.5f m, held at its start", j,
-                                           shift));
+                                       fmt("%.0f) moved by %.5f m, held at its start", j, shift));
                 }
             }
             const double surface = end.at({i, j, Z}) - start.at({i, j, Z});
@@ -5649,9 +6806,9 @@ void compare_held_levels(const SweepCase& c, const Setting& s, Findings& finding
             if (std::fabs(surface) > 1e-3) {
                 moved++;
                 if (!(std::fabs(free) > ROUNDING) && reported++ < 3) {
-                    findings.push_back(fmt("G 23: level %.0f of grid line (%.0f, ", level + 1, i) +
-                                       fmt("%.0f) stays while the surface moves by %.4f m", j,
-                                           surface));
+                    findings.push_back(
+                        fmt("G 23: level %.0f of grid line (%.0f, ", level + 1, i) +
+                        fmt("%.0f) stays while the surface moves by %.4f m", j, surface));
                 }
             }
         }
@@ -6074,6 +7231,35 @@ void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& find
     }
 }
 
+// ---- A value that changes the path, not the answer ----
+
+// Compare::Variant. The row again with the changes of its `variant`: a value that only changes
+// how a force enters the equations (implicitly or explicitly, linearised by one factor or
+// another) leaves the converged flow as it is. Tolerance: 1e-3 of the largest value. The face
+// fluxes of the collocated grid interpolate the pressure with the centre coefficient of the
+// momentum equations (momentum interpolation), which an implicit force raises: the converged
+// fields differ by a third difference of the pressure times that change, a few 1e-4 of the
+// values where a force sets in over one cross-section (and each iteration stops at F 211).
+// A force put in by half or with the wrong sign moves the flow by per cents.
+void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
+    findings.ran("VARIANT");
+    const ResultFile first = read_result_file();
+    const ResultFile second = run_variant(c, "variant", c.variant, findings);
+    if (second.nodes.empty()) {
+        findings.push_back("the variant wrote no result to compare with");
+        return;
+    }
+    // Only two converged flows are the same answer.
+    const std::string said = read_file("variant/stderr.txt");
+    if (said.find("Not converged") != std::string::npos) {
+        findings.push_back(std::string("with ") + c.variant +
+                           " the run did not converge: " + first_line(said));
+    }
+    constexpr double PATH_TOLERANCE = 1e-3; // of the largest value
+    same_flow(first, second, PATH_TOLERANCE,
+              std::string("with ") + c.variant + " the converged flow differs:", findings);
+}
+
 SweepVerdict run_sweep_case(const SweepCase& c) {
     const Setting s = lay_out(c, "");
     const RunOutcome r = run();
@@ -6113,6 +7299,8 @@ SweepVerdict run_sweep_case(const SweepCase& c) {
             compare_default_variant(c, findings);
         } else if (c.compare == Compare::HeldLevels) {
             compare_held_levels(c, s, findings);
+        } else if (c.compare == Compare::Variant) {
+            compare_variant(c, s, findings);
         }
         compare_boxes_halved_step(c, s, findings);
         compare_rerun(c, s, findings);

@@ -407,6 +407,29 @@ TEST(AlgebraicStressModel, StressesAreSymmetricAndBothVariantsAgree) {
     }
 }
 
+// Where the discrete velocity gradient of a cell is not trace-free (a wall cell, whose cell
+// gradients do not see the face fluxes that balance it), the beta6 term -II_O S leaves a trace.
+// A flow that the swap of y and z leaves as it is (du/dy = du/dz, dv/dy = dw/dz) must get equal
+// lateral and vertical normal stresses, in both variants: the trace goes to the three normal
+// stresses alike, not to the vertical one alone.
+TEST(AlgebraicStressModel, ATraceLeftByTheStrainLeavesLateralAndVerticalAlike) {
+    Gradient swapped;
+    swapped.g[0][1] = swapped.g[0][2] = 0.3;  // the shear of a corner's bisector
+    swapped.g[1][1] = swapped.g[2][2] = 0.05; // a cell whose gradients do not balance
+    for (int option : {2, 10}) {
+        SCOPED_TRACE("F 220 = " + std::to_string(option));
+        build(straight_channel(), option);
+        set_linear_velocity(swapped);
+        set_turbulence(0.01, 0.001);
+        run_model(option);
+        const double lateral = stored_anisotropy(option, 1, 1, 3, 3, 3);
+        const double vertical = stored_anisotropy(option, 2, 2, 3, 3, 3);
+        EXPECT_GT(std::fabs(lateral), 1e-3); // the flow is anisotropic
+        // The first variant's constants are rounded to about seven digits.
+        EXPECT_NEAR(lateral, vertical, option >= 10 ? 1e-9 : ROUNDED * 0.1);
+    }
+}
+
 // The model is objective: turning the flow by a rotation R turns the anisotropy by R a R^T.
 TEST(AlgebraicStressModel, AnisotropyTurnsWithTheFlow) {
     // Rotation by 40 degrees about the axis (1, 2, 2) / 3.
