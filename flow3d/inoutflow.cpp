@@ -280,6 +280,13 @@ namespace {
 // They carry it to the precision of the files read back (RESTART_DISCHARGE_FIT), and keep
 // their profile scaled to the discharge exactly, so that the ends balance; a discharge the
 // control file changed differs by far more and is laid anew.
+// Under the level moved by continuity the outflow is not held to its discharge: the level
+// update keeps the outflow velocities, so that the outflow rises and falls with the level at
+// the outflow end until it carries the inflow. A run that stopped while the level still moved
+// leaves outflow ghosts that carry the discharge of the grid they were laid on, not of the
+// grid it stopped on; they are the state it goes on from, as its face fluxes are. Where the
+// inflows carry the discharges of this control file (the run continues as it was written),
+// the outflows are kept as read; a changed inflow lays them anew with it.
 constexpr double RESTART_DISCHARGE_FIT = 1e-5;
 
 // Volume flux (m3/s) the ghosts of a surface carry through its faces, on the levels or on the
@@ -295,7 +302,8 @@ double surface_ghost_flux(const InOutSurface& surface, bool depthaveraged) {
     return flux;
 }
 
-void relay_surface(const InOutSurface& surface, bool depthaveraged) {
+// True when the ghosts carried the record's discharge and were kept (scaled to it exactly).
+bool relay_surface(const InOutSurface& surface, bool depthaveraged) {
     const double carried = surface_ghost_flux(surface, depthaveraged);
     if (std::fabs(carried - std::fabs(surface.Q)) <= RESTART_DISCHARGE_FIT * std::fabs(surface.Q)) {
         const double factor = std::fabs(surface.Q) / carried;
@@ -306,9 +314,10 @@ void relay_surface(const InOutSurface& surface, bool depthaveraged) {
                 zvel[face.gi][face.gj][face.gk] *= factor;
             }
         });
-        return;
+        return true;
     }
     lay_surface_velocity(surface, surface.Q, depthaveraged);
+    return false;
 }
 
 void relay_after_restart() {
@@ -317,13 +326,24 @@ void relay_after_restart() {
         scale_default_inflow(upstream_sums().flux);
         return;
     }
-    for (int n = 1; n <= IONo; n++) {
-        if (surface_on_joint(IO[n])) {
-            continue;
-        }
-        relay_surface(IO[n], false);
-        if (twodim == 1 && IO[n].side != 3 && IO[n].side != -3) {
-            relay_surface(IO[n], true);
+    // The inflows first: the level of the run (the depth-averaged one of F 44 1) tells whether
+    // they carry the discharges the file was written with.
+    bool continues = true;
+    for (int pass : {0, 1}) {
+        for (int n = 1; n <= IONo; n++) {
+            const InOutSurface& surface = IO[n];
+            if (surface_on_joint(surface) || (surface.type == 1) != (pass == 1)) {
+                continue;
+            }
+            const bool columns = twodim == 1 && surface.side != 3 && surface.side != -3;
+            if (pass == 1 && continues && surface_by_continuity()) {
+                continue; // the outflow goes on as the level update left it
+            }
+            const bool levels = relay_surface(surface, false);
+            const bool depthaveraged = columns && relay_surface(surface, true);
+            if (pass == 0) {
+                continues = continues && (columns ? depthaveraged : levels);
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/runstate.h"
 #include "flow3d/flow3d.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -513,4 +514,47 @@ TEST(InflowOutflow, SurfaceOnABlockJoint) {
         }
     }
     EXPECT_NEAR(mass, RHO * Q, 1e-9);
+}
+
+// A results file read back (resultread) lays the G 7 ends again on this grid. Outflow ghosts
+// that carry 0.9 of their discharge are those of a run under the level moved by continuity
+// whose outlet fell by a tenth since they were laid: the run goes on from them as read, while
+// the inflow carries its discharge. An inflow that carries half its discharge (the control file
+// changed it) lays both ends anew, and so does a fixed surface, whose outflow is held to its
+// discharge.
+TEST(InflowOutflow, ResultReadKeepsOutflowOfLevelByContinuity) {
+    struct Case {
+        const char* name;
+        int surface;    // F 36
+        double inflow;  // share of Q the inflow ghosts carry as read
+        double outflow; // share of Q the outflow ghosts carry after the relay
+    };
+    const Case cases[] = {
+        {"continuing, F 36 1", 1, 1.0, 0.9},
+        {"inflow changed, F 36 1", 1, 0.5, 1.0},
+        {"continuing, F 36 0", 0, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        const double Q = 10.0;
+        const InOutSurface in = whole_side(0, 1, Q);
+        const InOutSurface out = whole_side(1, -1, Q);
+        set_surfaces({in, out});
+        first_calls();
+        surfacemode = c.surface;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[1][j][k] *= c.inflow;
+                xvel[xnumber + 1][j][k] *= 0.9;
+            }
+        }
+        fluxinit = 1;
+        resultread = 1;
+        sinit();
+        EXPECT_EQ(resultread, 0) << c.name;
+        EXPECT_NEAR(ghost_flow(in).flux, Q, 1e-9 * Q) << c.name;
+        EXPECT_NEAR(ghost_flow(out).flux, c.outflow * Q, 1e-9 * Q) << c.name;
+    }
+    surfacemode = 0;
 }

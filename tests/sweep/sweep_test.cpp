@@ -54,14 +54,14 @@ const char* const TWO_BLOCKS_DEPTH_AVERAGED =
     "channel on one block turning through two right angles between blocked boxes holds its "
     "converged flow under the same pair";
 
-const char* const CONTINUED_ENDS_RELAID =
-    "a transient run under the level moved by continuity (F 36 1) continued from its result, "
-    "koosurf and xcyc does not end where the run that goes on ends: reading the result lays the "
-    "inflow and outflow ghosts anew on the moved grid to carry the discharge of G 7 (the "
-    "depth-averaged outflow ghosts 0.5047 m/s over the 0.9906 m the outlet has fallen to), while "
-    "the run that goes on keeps the ghost velocities it laid on the start grid (0.5 m/s), so "
-    "that after one step the face fluxes differ by 1 % of the throughflow depth-averaged (2.3 of "
-    "254 kg/s) and by 2e-4 in 3D, and the levels by 12 micrometres, more than xcyc's rounding";
+const char* const CONTINUED_LEVELS_ROUNDED =
+    "a transient run under the level moved by continuity (F 36 1) in 3D, continued from its "
+    "result, koosurf and xcyc, goes on from the ghosts it stopped with, but on levels that xcyc "
+    "rounds to five decimals (5e-6 m): after 30 steps of 0.1 s the continued flow lies 1.3e-4 "
+    "of the speed (u), 3.3e-4 (v) and 5e-5 of the throughflow (face fluxes) off the run that "
+    "goes on, as far as ends laid anew on the moved grid would move it (2e-4), so that no "
+    "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
+    "to 1e-6. The row runs without the comparison of the continued run";
 
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
@@ -1197,13 +1197,18 @@ const SweepCase CASES[] = {
         Compare::Continued),
     S{"ContinuedTransientAlgebraicStress", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 220 1"}.against(
         Compare::Continued),
-    S{"ContinuedTransientContinuity", B::Channel, "F 33 0.1 5\nK 1 30 100000\nF 36 1"}
-        .against(Compare::Continued)
-        .known(CONTINUED_ENDS_RELAID),
+    // Under the level moved by continuity the outflow ghosts keep the velocities they were laid
+    // with while the outlet falls: the continued run goes on from them as read (depth-averaged,
+    // at two steps and numbers of steps). In 3D the rounding of xcyc's levels moves the flow as
+    // much as ends laid anew would: that row is kept.
+    S{"ContinuedTransientContinuity", B::Channel, "F 33 0.1 5\nK 1 30 100000\nF 36 1"}.kept(
+        CONTINUED_LEVELS_ROUNDED, 0),
     S{"ContinuedTransientContinuityDepthAveraged", B::Channel2D,
       "F 33 0.1 5\nK 1 10 100000\nF 36 1"}
-        .against(Compare::Continued)
-        .known(CONTINUED_ENDS_RELAID),
+        .against(Compare::Continued),
+    S{"ContinuedTransientContinuityShortStepDepthAveraged", B::Channel2D,
+      "F 33 0.05 5\nK 1 20 100000\nF 36 1"}
+        .against(Compare::Continued),
     // G 23 under a moving surface: a box over the middle of the channel holds the lines up to
     // level 3, one further down all but the surface line (level 5 of 6), one across the outflow
     // end its bed line only (as without a box); under the level moved by continuity (3D and

@@ -6604,6 +6604,26 @@ void compare_restart(const SweepCase& c, Findings& findings) {
 // cells, a column not read or a start flow laid over the file moves the continued flow by as
 // much as the flow changes between T and 2T. That change must itself exceed 1e-4 of the same
 // scale: a row whose flow stands still from T on cannot tell a continued run from a fresh one.
+// Where the surface moves, the continued run starts on the grid of xcyc, whose levels carry
+// five decimals: every grid line lies up to 5e-6 m off the writer's, the bed and the surface
+// line of a column each, so the depth and with it the face areas and the throughflow of a
+// column by up to 2 x 5e-6 m / h. Each step of the level update passes such a difference on to
+// the levels and fluxes of the next, so after K 1 steps the two runs may lie K 1 times that
+// apart (h the shallowest depth of koosurf). Ends laid anew on the moved grid move the flow by
+// the share the outlet fell, a hundred times more on the depth-averaged channel.
+double moved_grid_fit(long steps) {
+    double shallowest = INFINITY; // m
+    for (const auto& [point, p] : read_koosurf()) {
+        if (p.level > p.bed) {
+            shallowest = std::min(shallowest, p.level - p.bed);
+        }
+    }
+    constexpr double XCYC_ROUNDING = 0.5e-5; // m, half a unit of the fifth decimal
+    return std::isfinite(shallowest)
+               ? std::max(1e-6, 2.0 * XCYC_ROUNDING / shallowest * static_cast<double>(steps))
+               : 1e-6;
+}
+
 void compare_continued(const SweepCase& c, const Setting& s, Findings& findings) {
     findings.ran("CONTINUED");
     const ResultFile first = read_result_file();
@@ -6621,6 +6641,7 @@ void compare_continued(const SweepCase& c, const Setting& s, Findings& findings)
     }
     std::filesystem::current_path("continued");
     const bool moving = s.surfacemode != 0 || surface_moves(s);
+    const double fit = moving ? moved_grid_fit(steps) : 1e-6;
     write_file("control",
                control_with({moving ? "F 2  XRWM" : "F 2  RWM",
                              "K 1 " + std::to_string(steps) + " " + std::to_string(interval)}));
@@ -6659,11 +6680,13 @@ void compare_continued(const SweepCase& c, const Setting& s, Findings& findings)
         } else if (column >= RES_F1) {
             scale = throughflow;
         }
-        if (!(d <= 1e-6 * scale)) {
+        if (!(d <= fit * scale)) {
             findings.push_back(std::string("continued from the files of T, the run ends at 2T "
                                            "with ") +
                                name +
-                               fmt(" off that of one run to 2T by %.3g (largest %.3g)", d, scale));
+                               fmt(" off that of one run to 2T by %.3g (largest %.3g, "
+                                   "tolerance %.3g of it)",
+                                   d, scale, fit));
         }
     }
     const double change = largest_difference(whole, first, RES_U, nullptr);
