@@ -5112,7 +5112,7 @@ void same_flow(const ResultFile& a, const ResultFile& b, double criterion, const
         if (!(d <= criterion * scale)) {
             findings.push_back(
                 what + " " + names[column] +
-                fmt(" by %.3g (F 211 %.3g of the largest value %.3g)", d, criterion, scale));
+                fmt(" by %.3g (at most %.3g of the largest value %.3g)", d, criterion, scale));
         }
     }
 }
@@ -6717,25 +6717,10 @@ void compare_default_variant(const SweepCase& c, Findings& findings) {
         findings.push_back("the case or its default variant wrote no result");
         return;
     }
-    double speed = 0.0;
-    for (const auto& [node, values] : base.nodes) {
-        speed = std::max(speed, std::hypot(values[RES_U], values[RES_V], values[RES_W]));
-    }
-    const std::pair<ResultColumn, const char*> columns[] = {
-        {RES_U, "u"}, {RES_V, "v"}, {RES_W, "w"}, {RES_K, "k"}, {RES_EPS, "epsilon"}};
-    for (const auto& [column, name] : columns) {
-        double scale = 0.0;
-        const double d = largest_difference(base, changed, column, &scale);
-        if (column <= RES_W) {
-            scale = speed;
-        }
-        if (!(d <= 0.05 * scale)) {
-            findings.push_back(std::string("the converged ") + name +
-                               fmt(" differs from the default variant's by %.3g (5 %% of the "
-                                   "largest value %.3g)",
-                                   d, scale));
-        }
-    }
+    // The default variant's largest speed and values set the scale, as for two runs of one
+    // flow; the tolerance is the truncation error, not F 211.
+    same_flow(base, changed, 0.05,
+              "the converged flow differs from the default variant's:", findings);
 }
 
 // The levels of every grid line of xcyc (m), [i][j][k] from 1, the writer's finished grid: the
