@@ -6,7 +6,7 @@
 // programs (the folders of the core, the window and apps/): a status made from a number, an end
 // that bypasses noruk_exit, and `done` (the status of success) reached from anywhere but the
 // few ends that the user asks for. An error that ended with `done` would read as success to
-// every script that runs the program. README's table of exit statuses is held to the header's.
+// every script that runs the program. The users' table of exit statuses is held to the header's.
 #include "common/exitstatus.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +151,7 @@ TEST(ExitStatusTable, EveryCodeIsSeenAsAStatusOfItsOwn) {
 }
 
 // The codes that scripts test keep their values (the overview of the program's conventions,
-// README and the batch program's usage name them).
+// docs/running.md and the batch program's usage name them).
 TEST(ExitStatusTable, KeepsTheCodesUsersRelyOn) {
     const std::map<std::string, int> kept = {
         {"done", 0},
@@ -199,12 +199,12 @@ TEST(ExitStatusTable, EveryStatusHasItsRow) {
     EXPECT_EQ(rows, declared);
 }
 
-// README's table lists every code, with the status a shell sees for a negative one, and no
-// code that the table does not have.
-TEST(ExitStatusTable, ReadmeListsEveryCode) {
-    const std::string readme = read_text(fs::path(NORUK_SOURCE_DIR) / "README.md");
-    const std::size_t section = readme.find("\n### Exit statuses\n");
-    ASSERT_NE(section, std::string::npos) << "README has no section on exit statuses";
+// The users' table (docs/running.md) lists every code, with the status a shell sees for a
+// negative one, and no code that the table does not have.
+TEST(ExitStatusTable, UsersTableListsEveryCode) {
+    const std::string readme = read_text(fs::path(NORUK_SOURCE_DIR) / "docs" / "running.md");
+    const std::size_t section = readme.find("\n## Exit statuses\n");
+    ASSERT_NE(section, std::string::npos) << "docs/running.md has no section on exit statuses";
     const std::size_t end = readme.find("\n#", section + 1);
     const std::string text = readme.substr(section, end - section);
     const std::regex row(R"(\n\| (-?\d+)(?: \((\d+)\))? \| [^|\n]+ \|)");

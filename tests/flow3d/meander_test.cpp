@@ -1,6 +1,6 @@
 // The meandering reach of examples/meander (a channel between floodplains, four bends, 150
 // m3/s in flood) run headless as a river engineer runs it: the three-dimensional steady flow
-// with the settings of README to F 211, its surface moved by the periodic update; the
+// with the settings of docs/settings.md to F 211, its surface moved by the periodic update; the
 // depth-averaged flow of the same reach; and a run continued from the files of the first.
 // Every check is recomputed from the files the runs wrote (result, koosurf).
 #include "support/project.h"
@@ -242,7 +242,7 @@ int run_in(const std::string& directory, const std::string& changes,
 } // namespace
 
 // The three-dimensional steady run of the example with the settings it carries (those of
-// README for a river) converges to F 211 after its surface has moved, every cross-section
+// docs/settings.md for a river) converges to F 211 after its surface has moved, every cross-section
 // carries the inflow, and the sharpest bend (R = 70 m, R/B = 2.3) stands higher at its outer
 // bank by what the balance of the centrifugal force and the cross slope gives; the
 // depth-averaged run of the same reach finds the same superelevation.

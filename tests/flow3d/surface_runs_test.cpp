@@ -218,8 +218,8 @@ void expect_sound_channel_flow(const std::vector<Cell>& cells, double discharge)
 // surface update (every 50 iterations), within a tenth of the 4.7 mm the surface falls along the
 // channel. So with steps of 1 s, and with steps of 0.2 s, whose surface overshoots for a few
 // steps at the start (the residuals grow for six steps) and then settles. With steps of 0.1 s
-// the update overshoots further at every step (README) unless its relaxation (G 6) is lowered:
-// with 0.5 it settles as well.
+// the update overshoots further at every step (docs/limits.md) unless its relaxation (G 6) is
+// lowered: with 0.5 it settles as well.
 struct SettlingCase {
     const char* name;
     double step;            // s

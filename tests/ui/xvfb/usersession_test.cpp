@@ -349,7 +349,7 @@ TEST(RealWindowSession, ConstantFieldDrawsNoContourLine) {
 
 // The walk-through's steps 6 and 7 on a project with the recommended settings: the dialog shows
 // a block-correction box ticked only for variant 1, so OK stores 0 for the pressure's variant
-// 7 (as the README says); control.new keeps the sweeps of F 59 and the criterion of F 211 that
+// 7 (as docs/window.md says); control.new keeps the sweeps of F 59 and the criterion of F 211 that
 // the dialog does not show.
 TEST(RealWindowSession, WaterFlowParametersThenControlNew) {
     WindowTest test("channel");
