@@ -179,7 +179,13 @@ void noruk_exit(ExitStatus status) {
     ::_exit(code);
 }
 
-void boogie_open_failure(ExitStatus status) {
+void boogie_open_failure() {
     set_statustext("%s", LOG_OPEN_ERROR);
-    noruk_exit(status);
+    noruk_exit(ExitStatus::file_access);
+}
+
+void require_boogie() {
+    if (!boogie_available()) {
+        boogie_open_failure();
+    }
 }

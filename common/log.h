@@ -2,8 +2,10 @@
 //
 // kread truncates the log once per process; every other writer appends. Each message is
 // formatted first and written with a single append, so a line is never split between threads.
-// A routine that cannot open the log puts "cannot open file 'boogie' " into statustext and
-// either returns without doing its work or ends the process, as its own rules say.
+// A routine that reports to the log asks for it first (require_boogie): a log that cannot be
+// opened puts "cannot open file 'boogie' " into statustext and ends the process with the status
+// of a file that cannot be written, whichever routine finds it. No routine skips its work, or
+// goes on without its account, for want of the log.
 #pragma once
 
 #include "common/exitstatus.h"
@@ -53,5 +55,8 @@ std::string calculation_failure();
 using ExitNotice = void (*)(int code, const std::string& text);
 void set_exit_notice(ExitNotice notice);
 
-// A routine that needs the log and cannot open it: status text, then the process ends.
-[[noreturn]] void boogie_open_failure(ExitStatus status);
+// A routine that reports to the log: when the log cannot be opened for appending, the status
+// text says so and the process ends (ExitStatus::file_access); otherwise it returns at once.
+void require_boogie();
+// A report that could not be appended to the log: the same ending.
+[[noreturn]] void boogie_open_failure();

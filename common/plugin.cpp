@@ -43,7 +43,7 @@ std::string format_line(const char* format, const std::string& path, const char*
 // The log line, the status line naming the library, and the end of the process.
 [[noreturn]] void plugin_failure(const char* library, const std::string& line) {
     if (!boogie_printf("%s", line.c_str())) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     set_statustext("Error in plug-in library %s%s", library, PLUGIN_SUFFIX);
     noruk_exit(ExitStatus::project_data);

@@ -297,10 +297,7 @@ void strip_corrections(int thread, int team, int strips) {
 } // namespace
 
 void BlockCorrection() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     if (equation == EQ_EPSILON) {
         return;
     }

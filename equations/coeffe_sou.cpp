@@ -253,42 +253,32 @@ void coeffe_souOpenMP(int istart, int iend) {
         coeffe_powerlawOpenMP(istart, iend);
         return;
     }
-    // The log is only opened and closed, as every assembly of the flow iteration does; a
-    // chunk that cannot open it leaves its share undone but still meets its team at the
-    // barriers.
-    const bool logready = boogie_available();
-    if (!logready) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-    }
+    // The log is only opened and closed, as every assembly of the flow iteration does; a run
+    // whose log cannot be written ends here rather than solve on without its account.
+    require_boogie();
     const double model = diffusion_model_factor();
     const bool holdsfirst = istart <= 2 && 2 <= iend;
 
-    if (logready) {
-        clear_thirteen_point(istart, iend);
-        for (int i = istart; i <= iend; i++) {
-            vertical_faces(i, model);
-        }
+    clear_thirteen_point(istart, iend);
+    for (int i = istart; i <= iend; i++) {
+        vertical_faces(i, model);
     }
 #pragma omp barrier
-    if (logready) {
-        if (holdsfirst) {
-            streamwise_faces(model);
-            if (MBNo != 0) {
-                for (int i = 2; i <= xnumber; i++) {
-                    lateral_faces(i, model);
-                }
-            }
-        }
-        if (MBNo == 0) {
-            for (int i = istart; i <= iend; i++) {
+    if (holdsfirst) {
+        streamwise_faces(model);
+        if (MBNo != 0) {
+            for (int i = 2; i <= xnumber; i++) {
                 lateral_faces(i, model);
             }
         }
     }
-#pragma omp barrier
-    if (logready) {
-        fold_second_neighbours(istart, iend);
+    if (MBNo == 0) {
+        for (int i = istart; i <= iend; i++) {
+            lateral_faces(i, model);
+        }
     }
+#pragma omp barrier
+    fold_second_neighbours(istart, iend);
 }
 
 // Serial twin: the same assembly over every cross-section.

@@ -238,7 +238,7 @@ void direction_check() {
     if (!boogie_printf("Warning, corrected direction of flow1(%d,%d,%d) = %lf, the largest of %ld "
                        "%s\n",
                        i, j, k, flow1[i][j][k], corrected.count, cells_word(corrected.count))) {
-        set_statustext("%s", LOG_OPEN_ERROR);
+        boogie_open_failure();
     }
 }
 
@@ -398,13 +398,10 @@ void fluxcorrect_closure() {
     }
 }
 
-// Serial twin: the chunk kernel over every cross-section, then the whole-grid steps. The log
-// is tested at the start; when it cannot be opened the status line says so and the correction
-// is made all the same (an uncorrected iteration would leave the fluxes unbalanced).
+// Serial twin: the chunk kernel over every cross-section, then the whole-grid steps. A run
+// whose log cannot be written ends at the start (require_boogie).
 void fluxcorrect() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-    }
+    require_boogie();
     fluxcorrectOpenMP(2, xnumber);
     fluxcorrect_closure();
 }

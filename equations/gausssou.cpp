@@ -228,10 +228,7 @@ void parallel_sweeps(int sweeps) {
 } // namespace
 
 void WaterGaussSOU() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     const int sweeps = gssweeps - 1;
     if (sweeps <= 0) {
         return;

@@ -40,10 +40,10 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
     const bool holdsfirst = istart <= 2 && 2 <= iend;
     const bool holdslast = istart <= X && X <= iend;
 
-    // The log is not written here, but a log that cannot be opened is reported on the status
-    // line; the coefficients are assembled all the same, since a stale set would be solved.
-    if (holdsfirst && !boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
+    // The log is not written here, but a run whose log cannot be written ends at the first
+    // assembly that finds it so (the chunk holding the inflow end asks for the team).
+    if (holdsfirst) {
+        require_boogie();
     }
 
     const int lastiface = std::min(iend, X - 1);

@@ -337,10 +337,7 @@ bool read_porosity_file() {
 } // namespace
 
 void porosity_resistance() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     if (optionP != 1) {
         boogie_printf("Error, bed porosity attempted calcualted when\n");
         boogie_printf("F 7 data set not marked by P\n");

@@ -234,9 +234,7 @@ template <bool thirteen, bool links> double residual_sum(double threshold, Repor
 } // namespace
 
 void Residual() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::project_data);
-    }
+    require_boogie();
     const double norm = NormResidual[equation];
     // Reports flag cells whose residual exceeds reslimit times the normalisation per grid node
     // (the product of the three grid sizes, not the count of interior cells).

@@ -305,10 +305,7 @@ template <bool thirteen, bool links> void line_sweep() {
 } // namespace
 
 void WaterTDMA() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     const bool thirteen = thirteenpoint(equation);
     const bool links = MBNo > 0;
     if (thirteen && links) {

@@ -36,10 +36,7 @@ bool second_neighbours_apply() {
 } // namespace
 
 void blockcorrection2d() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     const int X = xnumber;
     const int Y = ynumber;
     const bool second = second_neighbours_apply();

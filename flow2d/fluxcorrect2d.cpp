@@ -176,10 +176,7 @@ void correct_velocities_blocks(double*** d) {
 } // namespace
 
 void fluxcorrect2d() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     double*** d = correction_dfactor();
     correct_faces(d);
     if (optionE == 1 && MBNo == 0) {

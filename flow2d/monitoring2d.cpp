@@ -80,7 +80,7 @@ void debug_dump2d(int eq) {
         add("fs, as, flows = %e %e %e\n", f[i][j - 1][0], as[i][j][0], flow2[i][j - 1][0]);
         add("fn, an, flown = %e %e %e\n", f[i][j + 1][0], an[i][j][0], flow2[i][j][0]);
         if (!boogie_printf("%s", dump.c_str())) {
-            boogie_open_failure(ExitStatus::file_access);
+            boogie_open_failure();
         }
     }
 }
@@ -101,7 +101,7 @@ void specific_energy2d() {
         area += facearea;
     }
     if (!boogie_printf("Specifice energy for section %d = %e\n", s, energy / area)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
 }
 

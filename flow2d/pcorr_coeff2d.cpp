@@ -34,10 +34,7 @@ double link_coupling(int i, int jside, int face, int s, int q) {
 } // namespace
 
 void pcorr_coeff2d() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     const int X = xnumber;
     const int Y = ynumber;
     double*** d = correction_dfactor();

@@ -56,10 +56,7 @@ void report_columns(const CellTally& tally, double limit) {
 } // namespace
 
 void residual2d() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     const double limit =
         reslimit * NormResidual[equation] / (static_cast<double>(xnumber) * ynumber * znumber);
     double total = 0.0;

@@ -116,11 +116,8 @@ void turb2d() {
     if (model >= 2) {
         return;
     }
-    // The log is written only on an error; without it the terms are formed all the same (the
-    // bed law adds to them), and the status line says so.
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-    }
+    // The log is written only on an error, but a run whose log cannot be written ends here.
+    require_boogie();
     if (equation != EQ_KINEN && equation != EQ_EPSILON) {
         boogie_printf("Error in turbulence calc., Equation = %d\n", equation);
         noruk_exit(ExitStatus::internal);

@@ -131,9 +131,7 @@ double safe_ratio(double wanted, double present) {
 } // namespace
 
 void waterlevel2d() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     if (bedchangestep == 0 && surface_by_continuity()) {
         simtime += timestep;
     }
@@ -168,10 +166,7 @@ void waterlevel2d() {
     const double fluxbefore = section_flux(1, true);
     flowroutines.metric();
     flowroutines.multiblock_setup();
-    if (!boogie_available()) {
-        set_statustext("cannot open file 'boogie'");
-        noruk_exit(ExitStatus::project_file);
-    }
+    require_boogie();
     const double fluxin = end_discharge(1, 1, true);
     const double fluxout = end_discharge(xnumber, xnumber + 1, true);
     double ratio = safe_ratio(fluxbefore, fluxin);
@@ -206,9 +201,7 @@ void waterlevel2d() {
         }
     }
 
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     FILE* surflog = std::fopen("surflog", IterCount == 1 ? "w" : "a");
     if (surflog == nullptr) {
         boogie_printf("Cannot open file 'surflog'\n");

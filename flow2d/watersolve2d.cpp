@@ -203,9 +203,7 @@ SurfaceWatch surfacewatch2d;
 // End of the outer iteration it: log lines, intermediate results, the convergence and
 // continuity tests, the surface updates and the rebuilt levels.
 OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     if (printflag == 0) {
         boogie_printf("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", it, residual[1],
                       residual[2], residual[3], residual[4], residual[5], residual[6]);

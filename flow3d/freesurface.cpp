@@ -742,9 +742,7 @@ double section_flux(int i, bool depthaveraged) {
 // ---- The update ----
 
 void freesurface() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     if (bedchangestep == 0 && surface_from_relative_pressure()) {
         simtime += timestep;
     }
@@ -803,7 +801,6 @@ void freesurface() {
                        "Flux1o = %e, Flux1 = %e, Flux2 = %e\n"
                        "Convergence = %lf\n",
                        flows.reported, flows.inflowold, flows.inflow, flows.outflow, convergence)) {
-        set_statustext("cannot open file 'boogie'");
-        noruk_exit(ExitStatus::file_access);
+        boogie_open_failure();
     }
 }

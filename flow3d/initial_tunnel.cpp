@@ -68,10 +68,7 @@ void cell_slope(int i) {
 } // namespace
 
 void initial_tunnel() {
-    if (!boogie_available()) {
-        set_statustext("cannot open file 'boogie'");
-        return;
-    }
+    require_boogie();
     set_statustext("Initializing flow parameters");
     set_steptext(" Initial - tunnel ");
     boogie_printf(" In initial - velocity \n\n");
@@ -91,10 +88,7 @@ void initial_tunnel() {
     if (runletter_given('R')) {
         return; // the flow field comes from a results file read later
     }
-    if (!boogie_available()) {
-        set_statustext("cannot open file 'boogie'");
-        return;
-    }
+    require_boogie();
     boogie_printf("After calling gridchange/metric\n");
 
     const int X = xnumber;

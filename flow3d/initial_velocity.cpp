@@ -162,11 +162,6 @@ void store_section(int i, const SectionGeometry& section) {
     hydraulicradius[i] = section.area / (section.perimeter + TINY);
 }
 
-void log_open_failure() {
-    set_statustext("Error: cannot open file 'boogie'");
-    noruk_exit(ExitStatus::file_access);
-}
-
 // The listed cross-sections from the last to the first, an entry equal to xnumber passed over
 // once: the outlet's level is given.
 std::vector<int> listed_sections() {
@@ -353,9 +348,7 @@ void interpolate_surface(const std::vector<int>& order, double depth) {
 
 // One water-surface pass on the current bed, ending with the metric of the laid grid.
 void lay_water_surface(double depth) {
-    if (!boogie_available()) {
-        log_open_failure();
-    }
+    require_boogie();
     drypoints = 0;
 
     // The outlet takes the given level.
@@ -502,9 +495,7 @@ void cell_slope(int i) {
 } // namespace
 
 void initial_velocity() {
-    if (!boogie_available()) {
-        log_open_failure();
-    }
+    require_boogie();
     check_listed_sections();
     const double depth = minimum_depth();
     set_statustext("Initializing flow parameters");
@@ -529,10 +520,7 @@ void initial_velocity() {
 }
 
 void initial_flowfield() {
-    if (!boogie_available()) {
-        set_statustext("cannot open file 'boogie'");
-        noruk_exit(ExitStatus::file_access);
-    }
+    require_boogie();
     boogie_printf("After calling gridchange/metric\n");
     const int X = xnumber;
 

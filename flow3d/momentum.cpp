@@ -176,7 +176,7 @@ void report_small_centre(const CentreCell& cell) {
     if (!calculation_failed("Error, wap(%d,%d,%d) = %e\n"
                             "This error may be avoided by the use of F 7 E in the control file\n",
                             cell.i, cell.j, cell.k, centre)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     set_statustext("Error, wap(%d,%d,%d) = %e", cell.i, cell.j, cell.k, centre);
     set_endingtext("Error at iteration %ld: centre coefficient wap(%d,%d,%d) = %e of the "

@@ -147,7 +147,7 @@ void log_energy_head(int section) {
         }
     }
     if (!boogie_printf("Specifice energy for section %d = %e\n", section, energy / area)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
 }
 

@@ -264,10 +264,7 @@ void apply_block() {
 } // namespace
 
 void readloggfil() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     FILE* logged = open_text(LOGGFILE);
     if (logged == nullptr) {
         set_statustext("have not used 'loggfil.pre' ");

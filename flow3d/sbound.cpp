@@ -341,9 +341,7 @@ void zero_outflow_exit() {
 }
 
 void sbound() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     if (IONo == 0) {
         default_outflow();
     }

@@ -93,9 +93,7 @@ void g7_outflow2d(const InOutSurface& surface) {
 } // namespace
 
 void sbound2d() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     if (IONo == 0) {
         default_outflow2d();
         return;

@@ -606,9 +606,7 @@ void depth_averaged_start() {
 }
 
 void sinit() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     const bool firstcall = fluxinit == 0;
     // Without the arrays there is nothing to set up (and no plan area to test).
     if (sectionvelocity == nullptr || planarea == nullptr) {

@@ -40,7 +40,7 @@ void stress_plugin() {
     if (allocated < needed) {
         if (!boogie_printf("Error - F 207 asks for %d stress components, %d allocated\n", needed,
                            allocated)) {
-            boogie_open_failure(ExitStatus::file_access);
+            boogie_open_failure();
         }
         set_statustext("Error in stress components");
         noruk_exit(ExitStatus::grid);

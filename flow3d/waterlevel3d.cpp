@@ -383,11 +383,6 @@ bool series_factor(int column, double newflux, double& factor) {
     return true;
 }
 
-void log_failure(const char* statusline, ExitStatus status) {
-    set_statustext("%s", statusline);
-    noruk_exit(status);
-}
-
 } // namespace
 
 void corner_shares(int i, int j, double u, double v, double offset, double froude2,
@@ -416,9 +411,7 @@ void corner_shares(int i, int j, double u, double v, double offset, double froud
 }
 
 void waterlevel3d() {
-    if (!boogie_available()) {
-        log_failure(LOG_OPEN_ERROR, ExitStatus::file_access);
-    }
+    require_boogie();
     const int X = xnumber;
     const int top = znumber;
     double length = 0.0;
@@ -457,9 +450,7 @@ void waterlevel3d() {
 
     flowroutines.metric();
     flowroutines.multiblock_setup();
-    if (!boogie_available()) {
-        log_failure("cannot open file 'boogie'", ExitStatus::project_file);
-    }
+    require_boogie();
     const double inflow = end_discharge(1, 1, false);
     const double outflow = end_discharge(X, X + 1, false);
     rescale_side_ghosts(false);
@@ -508,9 +499,7 @@ void waterlevel3d() {
     flowroutines.sbound();
     flowroutines.rhiechow();
 
-    if (!boogie_available()) {
-        log_failure(LOG_OPEN_ERROR, ExitStatus::file_access);
-    }
+    require_boogie();
     if (printflag == 0) {
         std::FILE* surflog = std::fopen("surflog", IterCount == 1 ? "w" : "a");
         if (surflog == nullptr) {

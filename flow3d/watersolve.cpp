@@ -241,9 +241,7 @@ SurfaceWatch surfacewatch;
 // convergence, divergence and continuity tests, the surface-pressure mean and the periodic
 // free-surface update.
 InnerEnd end_of_inner_iteration(int n, Largest& largest) {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     largest = largest_residual(largest.equation);
     const double resmax = largest.value;
     const bool diverged = largest.nonfinite || resmax > DIVERGENCE_RESIDUAL ||
@@ -354,7 +352,7 @@ void vertical_grid_lines() {
 
 void flow_diverged(const std::string& shownby) {
     if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     set_statustext("Solution diverged  ");
     set_endingtext("Solution diverged at iteration %ld: %s", IterCount.load(), shownby.c_str());
@@ -439,7 +437,7 @@ void debug_dump(int eq) {
             }
         }
         if (!boogie_printf("%s", dump.c_str())) {
-            boogie_open_failure(ExitStatus::file_access);
+            boogie_open_failure();
         }
     }
 }
@@ -551,7 +549,7 @@ void WaterSolve() {
         if (!boogie_printf(
                 "Error: The F 1 Q data set in the control file is only used when generating\n"
                 "the grid. It is not used when running the program\n\n")) {
-            boogie_open_failure(ExitStatus::file_access);
+            boogie_open_failure();
         }
         noruk_exit(ExitStatus::degenerate_input);
     }

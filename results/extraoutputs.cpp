@@ -67,7 +67,7 @@ void writeres_bedvelocity() {
     if (!boogie_printf("Average bed velocity vector in grid direction is: %lf\n"
                        "Average bed velocity vector normal to the grid direction is: %lf\n",
                        along / columns, across / columns)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
 }
 
@@ -102,7 +102,7 @@ void writeres_meanvalues() {
                        "Averege bed shear stress: %lf Pa, %lf Pa\n",
                        usum / cells, vsum / cells, wsum / cells, bedshearsum / columns,
                        bankshearsum / (xnumber - 1))) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
 }
 

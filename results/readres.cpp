@@ -410,9 +410,7 @@ std::string result_file_fault() {
 }
 
 void readres() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     std::string content;
     if (!read_result_text(content)) {
         set_statustext("cannot open file 'result' ");

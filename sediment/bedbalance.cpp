@@ -311,7 +311,7 @@ void require_bed_sediment() {
     if (!boogie_printf("Input error for F 26 in control: the sediment fraction of the bed must be "
                        "above 0 (%lg)\n",
                        activelayer)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     set_statustext("Input error for F 26 in control");
     noruk_exit(ExitStatus::input);

@@ -123,7 +123,7 @@ void corner_weights(int i, int j, const Corners& corner, const double share[4], 
 void log_erosion_rest(int i, int j, double rest, const double change[4], const double weight[4],
                       const double room[4]) {
     if (!boogie_printf("Error in bed change, i,j,rest = %d %d %lf\n", i, j, rest)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     for (int c = 0; c < 4; c++) {
         boogie_printf("move, factor, minmove = %lf %lf %lf\n", change[c], weight[c], room[c]);
@@ -319,7 +319,7 @@ bool failed_step() {
                                  "%lf; bed and loggfil left as they were\n",
                                  i, j, size, BSedDistrib[size][i][j]);
     if (!logged) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     set_statustext("Error in bed change");
     return true;

@@ -97,7 +97,7 @@ constexpr const char* FRACTIONS_BOTTOM =
 // Appends one report to the log; a log that cannot be opened ends the run.
 template <class... Values> void report(const char* format, Values... values) {
     if (!boogie_printf(format, values...)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
 }
 

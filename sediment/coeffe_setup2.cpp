@@ -483,12 +483,9 @@ void secondorder_scheme() {
 } // namespace
 
 void coeffe_setup2() {
-    // The log is written only on a bad coefficient; without it the coefficients are still
-    // built (the step would otherwise run on those of the previous step), and the status line
-    // says so.
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-    }
+    // The log is written only on a bad coefficient, but a run whose log cannot be written
+    // ends here.
+    require_boogie();
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {

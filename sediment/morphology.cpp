@@ -348,9 +348,7 @@ bool log_conres_outcome(int written) {
 
 void morphology() {
     simtime = 0.0;
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     if (nsizes > MAX_SIZES) {
         boogie_printf("Error- Increase nsm in zoravov and recompile\n");
         noruk_exit(ExitStatus::input);
@@ -394,10 +392,7 @@ void morphology() {
     if (conc == nullptr) {
         return;
     }
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     deposition_rates();
     const Step step = limiting_step();
     // Nothing moves: no time passes, and the bed change of the step is nil.

@@ -53,7 +53,7 @@ constexpr double LISTED_CHANGE = 1.0e-5;
 // Appends one message to the log; a log that cannot be opened ends the run.
 template <class... Values> void report(const char* format, Values... values) {
     if (!boogie_printf(format, values...)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
 }
 
@@ -131,9 +131,7 @@ void add_storage() {
 void end_of_run() {
     set_valuetext("Max time %lf sec.", simtime);
     set_statustext("Sediment calculation finished");
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     double total = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -145,7 +143,7 @@ void end_of_run() {
     }
     report("Time: %lf seconds\n", simtime);
     if (!log_conres_outcome(sedimentlooproutines.writeconres())) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     report("Total change in bed levels: %e qubic meters\n", total);
 

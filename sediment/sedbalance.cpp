@@ -61,7 +61,7 @@ class LogBlock {
     }
     void write() {
         if (!boogie_printf("%s", text.c_str())) {
-            boogie_open_failure(ExitStatus::file_access);
+            boogie_open_failure();
         }
         text.clear();
     }
@@ -167,7 +167,7 @@ bool sediment_letter(char letter) {
 
 [[noreturn]] void timeo_failure() {
     if (!boogie_printf("%s", TIMEO_OPEN_ERROR)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     noruk_exit(ExitStatus::file_access);
 }

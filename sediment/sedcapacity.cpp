@@ -280,10 +280,7 @@ void cap_bed_concentration(int n) {
 } // namespace
 
 void sedcapacity() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     for (int n = 1; n <= nsizes; n++) {
         EngelundReport engelundreport;
         long ackersoutside = 0; // columns below the data of Ackers and White

@@ -328,9 +328,7 @@ bool report_nothing_to_move() {
 }
 
 void suspinit() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     if (debugmode != 'E') {
         set_statustext(" Initializing sediment conc.");
         set_steptext("%s", (std::string(" In suspinit") + std::string(16, ' ')).c_str());
@@ -357,9 +355,7 @@ void suspinit() {
         return;
     }
     bed_concentration();
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     boogie_printf("Have calculated bed sediment concentration\n");
     inflow_fractions();
     for (int n = 1; n <= nsizes; n++) {

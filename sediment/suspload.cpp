@@ -540,10 +540,7 @@ void suspload() {
             floor_concentrations(n);
             floor_pickup(n);
         }
-        if (!boogie_available()) {
-            set_statustext("%s", LOG_OPEN_ERROR);
-            return;
-        }
+        require_boogie();
         if (report) {
             boogie_printf("Trap efficiency after %d iter: all values in kg/s\n", pass);
         }

@@ -59,7 +59,7 @@ constexpr int EMPTY_ACTIVE_LAYER = 2;
 // Appends one message to the log; a log that cannot be opened ends the run.
 template <class... Values> void report(const char* format, Values... values) {
     if (!boogie_printf(format, values...)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
 }
 
@@ -135,9 +135,7 @@ void set_active_thickness() {
 }
 
 void start_checks(int maxsizes) {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     sedtimeo_create();
     if (nsizes > maxsizes) {
         report("Error- Increase nsm in zoravov and recompile\n");
@@ -240,9 +238,7 @@ bool loop_sediment_coefficients() {
 }
 
 void cap_bed_concentrations() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {

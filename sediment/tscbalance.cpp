@@ -139,7 +139,7 @@ void report_step() {
         append(text, "Flux %d = %lf\n", m + 1, Fluxsurface[m].flux * sedgravity);
     }
     if (!boogie_printf("%s", text.c_str())) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
 }
 

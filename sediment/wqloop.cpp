@@ -135,7 +135,7 @@ void clear_cells(double*** field) {
 
 [[noreturn]] void timeo_failure() {
     if (!boogie_printf("%s", TIMEO_OPEN_ERROR)) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     noruk_exit(ExitStatus::file_access);
 }
@@ -655,7 +655,7 @@ void open_transient_step(long s) {
 
 void wqloop() {
     if (!boogie_printf("Started components\n")) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     const bool transient = run_is_transient();
     // A run made transient after the allocation (a changed time step) lacks the old level.

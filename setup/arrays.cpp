@@ -248,10 +248,7 @@ bool timeseries_exist() {
 } // namespace
 
 int initial_arrays() {
-    if (!boogie_available()) {
-        set_statustext("cannot open file 'boogie'");
-        return -1;
-    }
+    require_boogie();
     set_statustext("Initializing arrays");
     set_steptext(" Initial - arrays ");
     boogie_printf(" In initial - arrays \n\n");

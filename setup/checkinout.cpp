@@ -24,9 +24,7 @@ double squared_component(double component) {
 } // namespace
 
 void checkinout() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     bool failed = false;
     for (int r = 1; r <= IONo; r++) {
         const InOutSurface& surface = IO[r];

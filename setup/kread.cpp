@@ -651,7 +651,7 @@ void close_control() {
 
 void kread() {
     if (!boogie_truncate()) {
-        boogie_open_failure(ExitStatus::file_access);
+        boogie_open_failure();
     }
     open_control(ExitStatus::project_file);
     set_statustext(" Reading data file    ");
@@ -687,9 +687,7 @@ void kread() {
         boogie_printf("Could not allocate enough memory");
         noruk_exit(ExitStatus::file_access);
     }
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     apply_column_levels();
     apply_manning();
 

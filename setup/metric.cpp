@@ -285,9 +285,7 @@ void metric_ghosts() {
 }
 
 void metric() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     clear_metric();
     extend_end_levels();
     half_lengths();

@@ -311,10 +311,7 @@ void rebuild_seam_cell(const Seam& seam) {
 } // namespace
 
 void multiblock_init() {
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return;
-    }
+    require_boogie();
     if (MBNo <= 0) {
         boogie_printf("Multi-block initiation of %d blocks\n", MBNo);
     }
@@ -336,9 +333,7 @@ void multiblock_init() {
 }
 
 void multiblock_setup() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     cell_vectors();
     if (MBNo <= 0) {
         return;

@@ -143,7 +143,7 @@ std::string unloaded_plugins_line() {
 void check_plugins() {
     for (const std::string& line : startupnotices) {
         if (!boogie_printf("%s\n", line.c_str())) {
-            boogie_open_failure(ExitStatus::file_access);
+            boogie_open_failure();
         }
     }
     for (const PluginFault& fault : pluginfaults) {
@@ -156,7 +156,7 @@ void check_plugins() {
             !boogie_printf("Error: %s in control selects the plug-in library %s%s, which cannot "
                            "be used\n",
                            selection.dataset, fault.library, PLUGIN_SUFFIX)) {
-            boogie_open_failure(ExitStatus::file_access);
+            boogie_open_failure();
         }
         set_statustext("Error in plug-in library %s%s", fault.library, PLUGIN_SUFFIX);
         noruk_exit(ExitStatus::project_data);

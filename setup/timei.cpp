@@ -438,9 +438,7 @@ int readtimei() {
     if (code == 0) {
         return 0;
     }
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     set_statustext("Error in 'timei' file %d", code);
     boogie_printf("Error in timei file: \n%s  (timei, line %d)\n", error_line(code),
                   reader.error_position());

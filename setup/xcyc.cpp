@@ -115,9 +115,7 @@ bool read_xcyc() {
 } // namespace
 
 void readxcyc() {
-    if (!boogie_available()) {
-        boogie_open_failure(ExitStatus::file_access);
-    }
+    require_boogie();
     const bool surface = read_koosurf();
     const bool points = read_xcyc();
     if (points && !surface) {

@@ -627,19 +627,6 @@ bool model_has_sources() {
     return !(model >= 2 && model <= 13 && model != 8 && model != 9);
 }
 
-// Whether the log can be opened. Each thread asks for itself, except where the block joints
-// hold the team at barriers: there one thread asks for all, so that no thread leaves the
-// kernel while the others wait for it.
-bool log_available(bool teamwide) {
-    if (!teamwide) {
-        return boogie_available();
-    }
-    bool available = false;
-#pragma omp single copyprivate(available)
-    available = boogie_available();
-    return available;
-}
-
 } // namespace
 
 void turb3dOpenMP(int istart, int iend) {
@@ -647,12 +634,9 @@ void turb3dOpenMP(int istart, int iend) {
         return;
     }
     const bool joints = MBNo > 0;
-    // The log is written only on an error; a log that cannot be opened is reported in the
-    // status line, and the production and dissipation are formed all the same, since an
-    // equation solved without them would be another equation.
-    if (!log_available(joints)) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-    }
+    // The log is written only on an error, but a run whose log cannot be written ends here
+    // (the process ends from any thread, so no team is left waiting at a barrier).
+    require_boogie();
     strain_production(istart, iend);
     if (joints) {
         // The joint pass overwrites the production of cells in any chunk and copies that of the

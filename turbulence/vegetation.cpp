@@ -251,7 +251,7 @@ bool read_vegdata() {
     if (file == nullptr) {
         if (!boogie_printf("Error: vegdata file not found. This file has to exist when using the "
                            "F 115 1 parameter in the control file\n")) {
-            boogie_open_failure(ExitStatus::file_access);
+            boogie_open_failure();
         }
         noruk_exit(ExitStatus::project_file);
     }
@@ -259,10 +259,7 @@ bool read_vegdata() {
     clear_columns();
     scan_records(file);
     std::fclose(file);
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-        return false;
-    }
+    require_boogie();
     if (vegmode == MODE_MIXED) {
         boogie_printf("Error in vegdata file. It is not allowed to have a mix of V and A data "
                       "sets in the file\n");

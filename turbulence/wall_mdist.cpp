@@ -70,11 +70,8 @@ void clear_wall_cells_everywhere() {
 } // namespace
 
 void wall_mdist() {
-    // The log is written only on an error; without it the wall terms are still formed (the
-    // equation would otherwise be solved without its walls), and the status line says so.
-    if (!boogie_available()) {
-        set_statustext("%s", LOG_OPEN_ERROR);
-    }
+    // The log is written only on an error, but a run whose log cannot be written ends here.
+    require_boogie();
     const double c75 = std::pow(cmu, 0.75);
     const double dissipationfactor = WATER_DENSITY * c75; // rho c_mu^0.75, kg/m3
     rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);

@@ -49,8 +49,14 @@ TEST(Log, UnavailableLogIsReported) {
     std::filesystem::create_directory("boogie");
     EXPECT_FALSE(boogie_available());
     EXPECT_FALSE(boogie_printf("lost\n"));
-    EXPECT_EXIT(boogie_open_failure(ExitStatus::file_access),
+    EXPECT_EXIT(boogie_open_failure(),
                 ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
+    // Every routine that reports asks for the log the same way, and ends the same way.
+    EXPECT_EXIT(require_boogie(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
+    std::filesystem::remove("boogie");
+    require_boogie();
+    EXPECT_TRUE(boogie_available());
 }
 
 TEST(ProcessEnd, NegativeCodesReachTheParentAsAByteAndTheLastMessageGoesToStderr) {

@@ -7,6 +7,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "solver_problems.h"
@@ -343,15 +344,13 @@ TEST_F(BlockCorrectionTest, LeavesEpsilonAlone) {
     EXPECT_EQ(field_copy(), before);
 }
 
-TEST_F(BlockCorrectionTest, UnopenableLogLeavesTheFieldAlone) {
+TEST_F(BlockCorrectionTest, UnopenableLogEndsTheRun) {
     perturb_planes(0);
     blockcorr[EQ_U] = 7;
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    const std::vector<double> before = field_copy();
-    BlockCorrection();
-    EXPECT_EQ(field_copy(), before);
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
+    EXPECT_EXIT(BlockCorrection(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }
 
 TEST_F(BlockCorrectionTest, WithEveryLinkEntryZeroGivesTheSingleBlockCorrection) {

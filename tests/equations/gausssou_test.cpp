@@ -4,6 +4,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "solver_problems.h"
@@ -110,12 +111,10 @@ TEST_F(GaussSOUTest, StoresSmallValuesAsComputed) {
     }
 }
 
-TEST_F(GaussSOUTest, UnopenableLogLeavesTheFieldAlone) {
+TEST_F(GaussSOUTest, UnopenableLogEndsTheRun) {
     upwind_problem();
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    const std::vector<double> start = field_copy();
-    WaterGaussSOU();
-    EXPECT_EQ(field_copy(), start);
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
+    EXPECT_EXIT(WaterGaussSOU(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }

@@ -195,35 +195,17 @@ TEST_P(PressureCorrectionChunks, EqualSerial) {
 
 INSTANTIATE_TEST_SUITE_P(Chunks, PressureCorrectionChunks, ::testing::Values(1, 2, 3, 7));
 
-// A log that cannot be opened is reported on the status line, and the coefficients and the
-// correction are made all the same: a stale coefficient set would be solved, and uncorrected
-// fluxes would leave the iteration unbalanced.
-TEST(CouplingLog, UnavailableLogIsReportedAndTheWorkIsStillDone) {
+// A run whose log cannot be opened ends at the pressure-correction coefficients and at the
+// flux correction, as at every other routine that reports to the log: no iteration goes on
+// without its account.
+TEST(CouplingLog, UnavailableLogEndsTheRun) {
     ProjectDir project;
     build(straight_channel());
     ::unlink("boogie");
     ASSERT_EQ(::mkdir("boogie", 0755), 0); // a directory cannot be opened for appending
     ASSERT_FALSE(boogie_available());
-    pcorr_coeffe();
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-    EXPECT_GT(aw[3][3][3], 0.0);
-    EXPECT_NEAR(source[3][3][3],
-                -(flow1[3][3][3] - flow1[2][3][3] + flow2[3][3][3] - flow2[3][2][3] +
-                  flow3[3][3][3] - flow3[3][3][2]),
-                1e-9);
-
-    set_statustext("%s", "");
-    const double face = flow1[3][3][3];
-    const double p = pressure[3][3][3];
-    for (int i = 0; i <= xnumber + 2; i++) {
-        for (int j = 0; j <= ynumber + 2; j++) {
-            for (int k = 0; k <= znumber + 2; k++) {
-                f[i][j][k] = 10.0 * i;
-            }
-        }
-    }
-    fluxcorrect();
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-    EXPECT_NEAR(flow1[3][3][3], face - 10.0 * aw[3][3][3], 1e-9);
-    EXPECT_NEAR(pressure[3][3][3], p + prelax * 30.0, 1e-12);
+    EXPECT_EXIT(pcorr_coeffe(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
+    EXPECT_EXIT(fluxcorrect(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }

@@ -431,9 +431,8 @@ TEST(PorosityReader, LogThatCannotBeOpened) {
     build([] { optionP = 0; });
     std::remove("boogie");
     ASSERT_EQ(::mkdir("boogie", 0755), 0); // a directory cannot be opened for appending
-    call(EQ_U);
-    EXPECT_EQ(get_statustext(), LOG_OPEN_ERROR);
-    EXPECT_TRUE(untouched_except(0, 0));
+    EXPECT_EXIT(call(EQ_U), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }
 
 // ---- Ends of the run ----

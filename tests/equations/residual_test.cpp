@@ -360,5 +360,6 @@ TEST_F(ResidualBox, UnopenableLogEndsTheRun) {
     fill_hand_case(false);
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    EXPECT_EXIT(Residual(), ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)), "");
+    EXPECT_EXIT(Residual(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }

@@ -101,10 +101,9 @@ TEST(SecondOrderUpwind, FirstFaceFromTheInflowIsUpwinded) {
     EXPECT_EQ(aww[xnumber - 1][3][3], 0.0);
 }
 
-// The routine opens its log and must not work without it: the coefficients stay as they were,
-// the status line says why, and in chunks every thread still meets its team at the barriers
-// (the call returns).
-TEST(SecondOrderUpwind, WithoutItsLogLeavesTheCoefficients) {
+// The routine opens its log and a run without it ends there, serially and from any thread of a
+// team (the process ends; no thread is left waiting at a barrier).
+TEST(SecondOrderUpwind, WithoutItsLogTheRunEnds) {
     ProjectDir project;
     ASSERT_TRUE(build_for_assembly(box_channel(6, 5, 5), true));
     set_uniform_diffusivity(1.0);
@@ -113,16 +112,9 @@ TEST(SecondOrderUpwind, WithoutItsLogLeavesTheCoefficients) {
     ASSERT_EQ(::mkdir("boogie", 0755), 0); // the log cannot be opened as a file
     for (const int chunks : {0, 3, 8}) {
         SCOPED_TRACE(chunks);
-        poison_coefficients(-5.0);
-        set_statustext("%s", "");
         NumChunks = chunks;
-        run_chunks(coeffe_souOpenMP);
-        const CoefficientSnapshot after = capture_coefficients();
-        for (int n = 0; n < NEIGHBOUR_ARRAYS; n++) {
-            for (double value : after.values[n]) {
-                ASSERT_EQ(value, -5.0) << neighbour_name(n);
-            }
-        }
-        EXPECT_EQ(get_statustext(), LOG_OPEN_ERROR);
+        EXPECT_EXIT(run_chunks(coeffe_souOpenMP),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                    "cannot open file 'boogie'");
     }
 }

@@ -5,6 +5,7 @@
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
 #include "solver_problems.h"
@@ -154,14 +155,12 @@ TEST_F(TdmaTest, WithEveryLinkEntryZeroGivesTheSingleBlockSweep) {
     EXPECT_EQ(field_copy(), single);
 }
 
-TEST_F(TdmaTest, UnopenableLogLeavesTheFieldAlone) {
+TEST_F(TdmaTest, UnopenableLogEndsTheRun) {
     fill_diffusion();
     manufacture_source(false, false);
     start_field(0.0);
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    const std::vector<double> before = field_copy();
-    WaterTDMA();
-    EXPECT_EQ(field_copy(), before);
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
+    EXPECT_EXIT(WaterTDMA(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }

@@ -509,36 +509,12 @@ TEST(CoeffeSetup2, StatusTextOnlyWithLetterE) {
     EXPECT_EQ(get_statustext(), "In coeffe_setup2");
 }
 
-// Without its log the routine builds the same coefficients (a step must not run on those of
-// the step before) and only the status line tells that the log is missing.
-TEST(CoeffeSetup2, LogThatCannotBeOpenedStillBuildsTheCoefficients) {
+// A run whose log cannot be opened ends at the sediment coefficients.
+TEST(CoeffeSetup2, LogThatCannotBeOpenedEndsTheRun) {
     ProjectDir project;
     ASSERT_TRUE(start_still_channel(4));
-    const auto interior = [](auto body) {
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                for (int k = 2; k <= znumber; k++) {
-                    body(i, j, k);
-                }
-            }
-        }
-    };
-    coeffe_setup2();
-    std::vector<double> centre;
-    std::vector<double> top;
-    interior([&](int i, int j, int k) {
-        centre.push_back(apsed[1][i][j][k]);
-        top.push_back(atsed[1][i][j][k]);
-    });
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
-    interior([](int i, int j, int k) { apsed[1][i][j][k] = atsed[1][i][j][k] = 7.0; });
-    coeffe_setup2();
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-    std::size_t cell = 0;
-    interior([&](int i, int j, int k) {
-        EXPECT_EQ(apsed[1][i][j][k], centre[cell]) << i << " " << j << " " << k;
-        EXPECT_EQ(atsed[1][i][j][k], top[cell]) << i << " " << j << " " << k;
-        cell++;
-    });
+    EXPECT_EXIT(coeffe_setup2(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }

@@ -440,14 +440,13 @@ TEST(SedCapacity, AckersWhiteWarnsForVeryFineGrains) {
     });
 }
 
-TEST(SedCapacity, LogThatCannotBeOpenedLeavesTheBed) {
+TEST(SedCapacity, LogThatCannotBeOpenedEndsTheRun) {
     ProjectDir project;
     lay_column(sand());
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
     sedformula = 'M';
     conc[1][3][3][0] = 5.0;
-    sedcapacity();
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-    EXPECT_EQ(conc[1][3][3][0], 5.0);
+    EXPECT_EXIT(sedcapacity(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }

@@ -6,6 +6,7 @@
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "quasisteady.h"
 #include "sediment/sediment.h"
@@ -492,15 +493,14 @@ TEST(SuspendedLoad, ContinuityHoldsWhereTheWaterIsNotConserved) {
     }
 }
 
-TEST(SuspendedLoad, WithoutTheLogKeepsThePassAndStops) {
+TEST(SuspendedLoad, WithoutTheLogTheRunEnds) {
     ProjectDir project;
     build_settling_basin();
     std::filesystem::remove("boogie");
     std::filesystem::create_directory("boogie");
     morphiter = 50;
-    suspload();
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-    EXPECT_GT(conc[1][3][3][3], 0.0);
+    EXPECT_EXIT(suspload(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }
 
 TEST(SuspendedLoad, WithoutConcentrationsDoesNothing) {

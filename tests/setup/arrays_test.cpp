@@ -805,9 +805,8 @@ TEST(FieldArrays, LogThatCannotBeOpened) {
     ProjectDir project;
     set_sizes();
     ASSERT_EQ(run_command("mkdir boogie"), 0);
-    EXPECT_EQ(initial_arrays(), -1);
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie'");
-    EXPECT_EQ(xc, nullptr);
+    EXPECT_EXIT(initial_arrays(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }
 
 // The fixture's channels: a test can rely on what it lays.

@@ -262,7 +262,6 @@ TEST(Metric, WithoutItsLogTheRunEnds) {
     EXPECT_EXIT(metric(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
     EXPECT_EXIT(multiblock_setup(),
                 ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)), "");
-    // The index maps are only skipped.
-    multiblock_init();
-    EXPECT_EQ(get_statustext(), LOG_OPEN_ERROR);
+    EXPECT_EXIT(multiblock_init(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "");
 }

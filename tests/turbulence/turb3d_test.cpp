@@ -739,38 +739,20 @@ TEST(TurbulenceFailures, UnknownEquationEndsTheRun) {
     }
 }
 
-// Without its log the routine forms the same terms and says so in the status line: only the
-// log line of an error is lost, never the production and dissipation.
-TEST(TurbulenceFailures, NoLogSameSources) {
+// A run whose log cannot be opened ends at the turbulence sources, for k and for epsilon.
+TEST(TurbulenceFailures, NoLogEndsTheRun) {
     ProjectDir project;
     build(straight_channel());
     set_shear(0.5);
     set_uniform(kinen, 1e-3);
     set_uniform(epsilon, 1e-4);
     set_uniform(eddyvisc, 1.0);
+    std::filesystem::remove_all("boogie");
+    std::filesystem::create_directory("boogie");
     for (int eq : {EQ_KINEN, EQ_EPSILON}) {
         equation = eq;
-        std::filesystem::remove_all("boogie");
-        set_uniform(wap, STALE);
-        set_uniform(source, -STALE);
-        turb3d();
-        std::vector<double> withlog;
-        each_interior_cell([&](int i, int j, int k) {
-            withlog.push_back(wap[i][j][k]);
-            withlog.push_back(source[i][j][k]);
-        });
-        std::filesystem::remove_all("boogie");
-        std::filesystem::create_directory("boogie");
-        set_uniform(wap, STALE);
-        set_uniform(source, -STALE);
-        turb3d();
-        EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-        std::size_t n = 0;
-        each_interior_cell([&](int i, int j, int k) {
-            EXPECT_EQ(wap[i][j][k], withlog[n++]) << eq;
-            EXPECT_EQ(source[i][j][k], withlog[n++]) << eq;
-            EXPECT_NE(wap[i][j][k], STALE) << eq;
-        });
+        EXPECT_EXIT(turb3d(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                    "cannot open file 'boogie'");
     }
 }
 
@@ -916,34 +898,19 @@ TEST(TurbulenceJoints, ChunkedEqualsWholeGrid) {
     }
 }
 
-// Without its log the chunks of a two-block grid form the terms of the whole grid, all alike:
-// no thread waits at the joints for one that has gone another way.
-TEST(TurbulenceJoints, NoLogSameSourcesInChunks) {
+// Without its log the chunks of a two-block grid end the run from whichever thread finds it:
+// the process ends, so no thread is left waiting at the joints' barriers.
+TEST(TurbulenceJoints, NoLogEndsTheRunFromTheChunks) {
     ProjectDir project;
     build(branched_channel(4));
     set_varied_fields();
     equation = EQ_KINEN;
-    set_uniform(wap, STALE);
-    set_uniform(source, -STALE);
-    turb3d();
-    std::vector<double> withlog;
-    each_interior_cell([&](int i, int j, int k) {
-        withlog.push_back(wap[i][j][k]);
-        withlog.push_back(source[i][j][k]);
-    });
-    set_uniform(wap, STALE);
-    set_uniform(source, -STALE);
     std::filesystem::remove_all("boogie");
     std::filesystem::create_directory("boogie");
     NumChunks = 3;
-    run_chunks([](int istart, int iend) { turb3dOpenMP(istart, iend); });
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-    std::size_t n = 0;
-    // The chunks split the same cell loops: the same sums in the same order.
-    each_interior_cell([&](int i, int j, int k) {
-        EXPECT_EQ(wap[i][j][k], withlog[n++]) << i << " " << j << " " << k;
-        EXPECT_EQ(source[i][j][k], withlog[n++]) << i << " " << j << " " << k;
-    });
+    EXPECT_EXIT(run_chunks([](int istart, int iend) { turb3dOpenMP(istart, iend); }),
+                ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 }
 
 } // namespace

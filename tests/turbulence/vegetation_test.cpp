@@ -8,6 +8,7 @@
 #include "common/equation.h"
 #include "common/exitstatus.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -296,8 +297,8 @@ TEST(Vegetation, LoadedPorousLayersAreKept) {
     EXPECT_EQ(wap[3][3][2], 0.0);
 }
 
-// A log that cannot be opened after reading: status line, nothing taken, and the next call
-// reads the file again.
+// A log that cannot be opened after reading ends the run; with the log back the next call
+// reads the file.
 TEST(Vegetation, LogThatCannotBeOpenedAfterReading) {
     ProjectDir project;
     build();
@@ -306,10 +307,8 @@ TEST(Vegetation, LogThatCannotBeOpenedAfterReading) {
     xvel[3][3][2] = 1.0;
     set_coefficients(0.0, 0.0);
     equation = EQ_U;
-    vegetation();
-    EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-    EXPECT_EQ(porosityread, 0);
-    EXPECT_EQ(wap[3][3][2], 0.0);
+    EXPECT_EXIT(vegetation(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                "cannot open file 'boogie'");
 
     std::filesystem::remove("boogie");
     vegetation();

@@ -7,6 +7,7 @@
 #include "common/equation.h"
 #include "common/exitstatus.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -203,27 +204,18 @@ TEST(WallMdist, TooSmallDistanceEndsTheProcess) {
     }
 }
 
-// Without the log the law forms the same wall terms; the status line says the log is missing.
-TEST(WallMdist, NoLogSameWallTerms) {
+// A run whose log cannot be opened ends at the wall law, whichever equation it serves.
+TEST(WallMdist, NoLogEndsTheRun) {
     ProjectDir project;
     build();
     set_channel_walls();
     lay_uniform_flow(0.5, 0.0, 0.0, 1e-3);
+    std::filesystem::remove_all("boogie");
+    std::filesystem::create_directory("boogie");
     for (int eq : {EQ_U, EQ_KINEN, EQ_EPSILON}) {
         equation = eq;
-        std::filesystem::remove_all("boogie");
-        set_coefficients(5.0, 7.0);
-        wall_mdist();
-        const double centre = wap[3][3][2];
-        const double value = source[3][3][2];
-        EXPECT_NE(centre, 5.0) << eq;
-        std::filesystem::remove_all("boogie");
-        std::filesystem::create_directory("boogie");
-        set_coefficients(5.0, 7.0);
-        wall_mdist();
-        EXPECT_EQ(get_statustext(), "cannot open file 'boogie' ");
-        EXPECT_EQ(wap[3][3][2], centre) << eq;
-        EXPECT_EQ(source[3][3][2], value) << eq;
+        EXPECT_EXIT(wall_mdist(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
+                    "cannot open file 'boogie'");
     }
 }
 
