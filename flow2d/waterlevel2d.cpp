@@ -29,6 +29,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "equations/equations.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/surfacegrid.h"
@@ -101,20 +102,6 @@ void column_change(int i, int j) {
     }
 }
 
-bool timei_rows() {
-    return ntimei > 0 && timeitime != nullptr;
-}
-
-// The first row whose time reaches t (strictly: passes it), at most the last row.
-int timei_row(double t, bool strict) {
-    for (int r = 0; r < ntimei; r++) {
-        if (strict ? timeitime[r] > t : timeitime[r] >= t) {
-            return r;
-        }
-    }
-    return ntimei - 1;
-}
-
 void scale_section(int i, double ratio) {
     for (int j = 2; j <= ynumber; j++) {
         xvel[i][j][0] *= ratio;
@@ -139,7 +126,7 @@ void waterlevel2d() {
     // in the 3D update (the next row's level would hold the end at it a whole interval early).
     double heldlevel = 0.0; // m
     const bool levelheld =
-        timei_rows() && series_level(timeilevel2, series_row(simtime), heldlevel);
+        series_rows() && series_level(timeilevel2, series_row(simtime), heldlevel);
     if (levelheld) {
         hold_outflow_faces(heldlevel, true);
     }
@@ -150,7 +137,7 @@ void waterlevel2d() {
             }
         }
     }
-    if (timei_rows()) {
+    if (series_rows()) {
         const SeriesRow row = series_row(simtime);
         double level = 0.0; // m
         if (series_level(timeilevel1, row, level)) {
@@ -171,12 +158,13 @@ void waterlevel2d() {
     const double fluxout = end_discharge(xnumber, xnumber + 1, true);
     double ratio = safe_ratio(fluxbefore, fluxin);
     int s = -1;
-    if (timei_rows()) {
+    if (series_rows()) {
         // The inflow of the series at the end of the step, interpolated between its rows as at
         // the start of every step (series_end_discharges): the next row's discharge would run
         // the hydrograph ahead by up to a row's interval.
-        s = timei_row(simtime, true);
-        const double qin = series_discharge(series_row(simtime), 0);
+        const SeriesRow row = series_row(simtime);
+        s = row.ahead;
+        const double qin = series_discharge(row, 0);
         if (qin > 0.0) {
             ratio = safe_ratio(WATER_DENSITY * qin, fluxin);
         }

@@ -207,9 +207,6 @@ void timeo_create();
 // last set (ntimeo > 0).
 struct MonitorSet;
 const MonitorSet& current_monitor_set();
-// Row n (from 0) of the time series that holds the simulated time: the first whose time is at
-// least simtime, the last row past the end of the series (ntimei > 0).
-int timei_row();
 // The value that a point letter monitors in cell (i, j, k); false for a letter of another
 // computation (sediment or water quality) or a field this run does not hold.
 bool monitored_value(char letter, int i, int j, int k, int size, double& value);

@@ -29,6 +29,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "equations/equations.h"
 #include "flow3d/surfacegrid.h"
 
@@ -367,7 +368,7 @@ void move_to_pressure_levels(const Reference& ref, double mindepth) {
 }
 
 void impose_series_levels(double mindepth) {
-    if (ntimei <= 0 || timeitime == nullptr) {
+    if (!series_rows()) {
         return;
     }
     const SeriesRow row = series_row(simtime);
@@ -409,7 +410,7 @@ void rescale_ends(EndFlows& flows) {
     flows.outflow = end_discharge(xnumber, xnumber + 1, false);
     double rin = ratio_of(flows.inflowold, flows.inflow);
     double rout = ratio_of(flows.outflowold, flows.outflow);
-    if (ntimei > 0 && timeitime != nullptr && timeisurfaceflows == 0) {
+    if (series_rows() && timeisurfaceflows == 0) {
         const SeriesRow row = series_row(simtime);
         const double qin = series_discharge(row, 0);
         const double qout = series_discharge(row, 1);
@@ -429,14 +430,12 @@ void rescale_ends(EndFlows& flows) {
 // first row before its time, the last after it), the outflow discharge of the next row, each
 // when positive.
 void rescale_ends2d(EndFlows& flows) {
-    const int last = ntimei - 1;
-    const bool series = ntimei > 0 && timeitime != nullptr;
-    const double t = simtime;
+    const bool series = series_rows();
     flows.inflow = end_discharge(1, 1, true);
     flows.outflow = end_discharge(xnumber, xnumber + 1, true);
     double rin = ratio_of(flows.inflowold, flows.inflow);
     if (series) {
-        const double qin = series_discharge(series_row(t), 0);
+        const double qin = series_discharge(series_row(simtime), 0);
         if (qin > 0.0 && std::fabs(flows.inflow) > NO_DISCHARGE) {
             rin = WATER_DENSITY * qin / flows.inflow;
         }
@@ -446,14 +445,7 @@ void rescale_ends2d(EndFlows& flows) {
     if (std::fabs(flows.outflowold) > NO_DISCHARGE) {
         double rout = ratio_of(flows.outflowold, flows.outflow);
         if (series) {
-            int m = last;
-            for (int n = 0; n <= last; n++) {
-                if (timeitime[n] > t) {
-                    m = n;
-                    break;
-                }
-            }
-            const double qout = timeiflow[m][1];
+            const double qout = timeiflow[series_row(simtime).ahead][1];
             if (qout > 0.0 && std::fabs(flows.outflow) > NO_DISCHARGE) {
                 rout = WATER_DENSITY * qout / flows.outflow;
             }
@@ -484,7 +476,7 @@ double series_step_time() {
 // surface moves, and there the update lays it). Nothing without rows, without a positive inflow
 // in them, or when D rows give the discharges of the G 7 surfaces instead.
 void series_end_discharges() {
-    if (ntimei <= 0 || timeitime == nullptr || timeisurfaceflows != 0) {
+    if (!series_rows() || timeisurfaceflows != 0) {
         return;
     }
     const double qin = series_discharge(series_row(series_step_time()), 0); // m3/s
@@ -629,45 +621,6 @@ void rescale_side_ghosts(bool depthaveraged) {
             yvel[i][Y + 1][k] *= leftfactor;
         }
     }
-}
-
-double series_discharge(const SeriesRow& row, int column) {
-    const double lower = timeiflow[row.s][column];
-    return row.last ? lower : lower * row.w + (1.0 - row.w) * timeiflow[row.s + 1][column];
-}
-
-SeriesRow series_row(double t) {
-    const int last = ntimei - 1;
-    SeriesRow row{last, 1.0, true};
-    for (int n = 0; n <= last; n++) {
-        if (timeitime[n] >= t) {
-            row.s = std::max(n - 1, 0);
-            break;
-        }
-    }
-    row.last = row.s == last;
-    if (!row.last) {
-        const double later = timeitime[row.s + 1];
-        // Before the first time the first row holds: no extrapolation.
-        row.w = std::min(1.0, (later - t) / (later + TIME_GUARD - timeitime[row.s]));
-    }
-    return row;
-}
-
-bool series_level(const double* levels, const SeriesRow& row, double& level) {
-    if (levels[row.s] < 0.0) {
-        return false;
-    }
-    if (row.last || row.w >= 1.0) {
-        level = levels[row.s];
-        return true;
-    }
-    // A level that is not given in the next row is no level to interpolate towards.
-    if (levels[row.s + 1] < 0.0) {
-        return false;
-    }
-    level = levels[row.s] * row.w + (1.0 - row.w) * levels[row.s + 1];
-    return true;
 }
 
 void impose_outflow_level(double level, double mindepth) {

@@ -38,6 +38,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "equations/equations.h"
 #include "flow3d/iteration.h"
 
@@ -225,27 +226,18 @@ double wind_drag(double speed, int law) {
 }
 
 // Wind speed W and its factor X at the simulated time, by linear interpolation between the
-// rows of the time series around it. Past the last row the last row holds (there is no row to
-// interpolate towards).
+// rows of the time series around it. Before the first row the first row holds and past the last
+// row the last (there is no row to interpolate towards).
 // True when the values come from the time series.
 bool wind_of_time(double& speed, double& factor) {
     speed = F52a;
     factor = F52b;
-    if (ntimei <= 0 || timeitime == nullptr || timeif52 == nullptr) {
+    if (!series_rows() || timeif52 == nullptr) {
         return false;
     }
-    int n = 1;
-    while (n < ntimei && timeitime[n] <= simtime) {
-        n++;
-    }
-    if (n >= ntimei) {
-        speed = timeif52[ntimei - 1][0];
-        factor = timeif52[ntimei - 1][1];
-        return true;
-    }
-    const double weight = (timeitime[n] - simtime) / (timeitime[n] + 1.0e-20 - timeitime[n - 1]);
-    speed = weight * timeif52[n - 1][0] + (1.0 - weight) * timeif52[n][0];
-    factor = weight * timeif52[n - 1][1] + (1.0 - weight) * timeif52[n][1];
+    const SeriesRow row = series_row(simtime);
+    speed = series_value(row, timeif52, 0);
+    factor = series_value(row, timeif52, 1);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "flow3d/surfaces.h"
 
 #include <algorithm>
@@ -226,20 +227,10 @@ void conduit_openings() {
 // Discharge of surface n at the simulated time: linear in time between the rows of the time
 // series that enclose it, the first row before it and the last row after it.
 double surface_discharge(int n) {
-    if (timeisurfaceflows != 1 || timeitime == nullptr || timeiflow == nullptr || ntimei < 1) {
+    if (timeisurfaceflows != 1 || !series_rows() || timeiflow == nullptr) {
         return IO[n].Q;
     }
-    const int column = std::min(n, TIMEIFLOW_COLUMNS - 1);
-    int row = 1;
-    while (row < ntimei && !(timeitime[row] > simtime)) {
-        row++;
-    }
-    if (row >= ntimei) {
-        return timeiflow[ntimei - 1][column];
-    }
-    double weight = (timeitime[row] - simtime) / (timeitime[row] + 1e-20 - timeitime[row - 1]);
-    weight = std::clamp(weight, 0.0, 1.0);
-    return weight * timeiflow[row - 1][column] + (1.0 - weight) * timeiflow[row][column];
+    return series_discharge(series_row(simtime), std::min(n, TIMEIFLOW_COLUMNS - 1));
 }
 
 bool corrected(const InOutSurface& surface) {

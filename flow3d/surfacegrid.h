@@ -8,10 +8,9 @@
 #include "common/grid.h"
 
 // Guards of the quotients of both updates: a grid column lower than FLAT_COLUMN (m) has no
-// level distribution and spreads a move evenly; TIME_GUARD (s) keeps two rows of a time series
-// at one time apart; a discharge below NO_DISCHARGE (kg/s) gives no factor to rescale with.
+// level distribution and spreads a move evenly; a discharge below NO_DISCHARGE (kg/s) gives no
+// factor to rescale with.
 inline constexpr double FLAT_COLUMN = 1e-10;
-inline constexpr double TIME_GUARD = 1e-20;
 inline constexpr double NO_DISCHARGE = 1e-10;
 
 // Lowest level that moves with the water in grid column (i, j): 1, or its G 23 level, up to
@@ -75,22 +74,6 @@ double column_inflow(int i, int j, bool depthaveraged);
 // The ghost velocities beside both banks rescaled so that the side discharges computed with
 // the new face areas equal the face fluxes of the old grid: k = 2..znumber, or k = 0.
 void rescale_side_ghosts(bool depthaveraged);
-
-// Row of the time series of timei at the simulated time t: row s and the weight w of row s
-// against row s + 1 (w = 1 at and before the first time, the last row after the last time).
-struct SeriesRow {
-    int s;
-    double w;
-    bool last; // s is the last row: no interpolation
-};
-SeriesRow series_row(double t);
-
-// Discharge (m3/s) of column 0 (inflow) or 1 (outflow) of the time series at the row.
-double series_discharge(const SeriesRow& row, int column);
-
-// Level of column `levels` (timeilevel1 or timeilevel2) at the row; false when the level is
-// not given (negative) in a row that carries weight.
-bool series_level(const double* levels, const SeriesRow& row, double& level);
 
 // Outflow level of the time series: every wet grid column of the last grid line (water leaves
 // through the top cells beside it) is moved to the level with the minimum depth mindepth.

@@ -28,6 +28,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "equations/equations.h"
 #include "flow3d/iteration.h"
 #include "turbulence/turbulence.h"
@@ -182,14 +183,6 @@ void solve_turbulence_equation(int eq, Order order) {
 
 } // namespace
 
-int timei_row() {
-    int n = 0;
-    while (n < ntimei - 1 && timeitime[n] < simtime) {
-        n++;
-    }
-    return n;
-}
-
 void KinenRelax7OpenMP(int istart, int iend) {
     underrelax7(istart, iend, kinen, relaxk, NeighbourSum::separate);
 }
@@ -281,8 +274,8 @@ void temperature_equation() {
     equation = EQ_TEMPERATURE;
     f = temperature;
     // Inflow temperature of the time series; without rows the inflow keeps its temperature.
-    if (ntimei > 0 && timeitime != nullptr && timeitemp != nullptr) {
-        const double inflow = timeitemp[timei_row()];
+    if (series_rows() && timeitemp != nullptr) {
+        const double inflow = timeitemp[series_row(simtime).reached];
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 temperature[1][j][k] = inflow;

@@ -29,6 +29,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "flow3d/surfacegrid.h"
 
 #include <algorithm>
@@ -354,32 +355,18 @@ void scale_velocities(int i, double factor) {
 // its last time, else the interpolation between two rows that both give a discharge; false when
 // the series gives none (or the new face carries nothing to scale).
 bool series_factor(int column, double newflux, double& factor) {
-    const int last = ntimei - 1;
-    const double t = simtime;
     if (std::fabs(newflux) <= NO_DISCHARGE) {
         return false;
     }
-    if (t > timeitime[last] && timeiflow[last][column] > 0.0) {
-        factor = WATER_DENSITY * timeiflow[last][column] / newflux;
-        return true;
-    }
-    int s = last;
-    for (int n = 0; n <= last; n++) {
-        if (timeitime[n] > t) {
-            s = n - 1;
-            break;
-        }
-    }
-    if (s < 0 || s >= last) {
+    const SeriesRow row = series_row(simtime);
+    // A row that carries weight without a discharge (0 or negative) gives none to interpolate.
+    const bool lower = row.w > 0.0;
+    const bool upper = !row.last && row.w < 1.0;
+    if ((lower && !(timeiflow[row.s][column] > 0.0)) ||
+        (upper && !(timeiflow[row.s + 1][column] > 0.0))) {
         return false;
     }
-    const double lower = timeiflow[s][column];
-    const double upper = timeiflow[s + 1][column];
-    if (lower <= 0.0 || upper <= 0.0) {
-        return false;
-    }
-    const double w = (timeitime[s + 1] - t) / (timeitime[s + 1] + TIME_GUARD - timeitime[s]);
-    factor = WATER_DENSITY * (lower * w + upper * (1.0 - w)) / newflux;
+    factor = WATER_DENSITY * series_discharge(row, column) / newflux;
     return true;
 }
 
@@ -423,7 +410,7 @@ void waterlevel3d() {
         simtime += timestep;
     }
 
-    const bool series = ntimei > 0 && timeitime != nullptr;
+    const bool series = series_rows();
     double heldlevel = 0.0; // m
     if (series && series_level(timeilevel2, series_row(simtime), heldlevel)) {
         hold_outflow_faces(heldlevel, false);

@@ -2,15 +2,14 @@
 // concentrations of a time step from the time series of timei, and the recirculation of the
 // outflow concentrations (F 174).
 //
-// Row r of the series is the first of the rows 1..R-1 whose time lies beyond the simulated
-// time at the start of the step. On the inflow surfaces of G 7 the concentration of size n is
-// interpolated linearly in time between rows r-1 and r, with the weight of row r-1
-//     w = min(1, (t_r - t) / (t_r - t_r-1)),
-// so that before the first row time the first row holds, and beyond the last row time the last
-// row. Without G 7 records the inflow ghost cross-section takes row r as it stands, and rows
-// that carry a time step give it from row r. A series of one row holds at all times. Beyond the
-// last row time no row lies ahead: the transient loop (F 37 = 1) holds the last row for the
-// concentrations and the time step alike (an empty row would stop the inflow of sediment and
+// Row r of the series is the first of the rows 1..R-1 whose time lies beyond the simulated time
+// at the start of the step (row 0 only starts the series). On the inflow surfaces of G 7 the
+// concentration of size n is linear in time between the rows around that time
+// (common/timeseries.h): before the first row time the first row holds, and beyond the last row
+// time the last row. Without G 7 records the inflow ghost cross-section takes row r as it stands,
+// and rows that carry a time step give it from row r. A series of one row holds at all times.
+// Beyond the last row time no row lies ahead: the transient loop (F 37 = 1) holds the last row for
+// the concentrations and the time step alike (an empty row would stop the inflow of sediment and
 // make the time step 0); the loop of F 37 = 2 reads its series step-wise, each row holding
 // until its own time, so that beyond the last row nothing flows in and the time step stays. A
 // row whose time step is not positive keeps the step that runs: a step of 0 s would make the
@@ -25,13 +24,12 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-constexpr double TIME_GUARD = 1.0e-20; // s, in the time difference of two rows
 
 // Sets the ghost cells of the face of one G 7 inflow record (sides 1, -1, 2, -2).
 void set_inflow_face(const InOutSurface& surface, int n, double value) {
@@ -81,26 +79,14 @@ int timei_rows() {
 }
 
 void sedtimeseries(bool hold_last_row) {
-    const int rows = std::min(ntimei, timei_rows());
-    if (rows <= 0) {
+    // The concentration and step tables hold the rows only when the run allocated them.
+    if (!series_rows() || timei_rows() < ntimei) {
         return;
     }
-    int ahead = rows; // the first row whose time lies beyond simtime; rows = none
-    for (int r = 1; r < rows; r++) {
-        if (timeitime[r] > simtime) {
-            ahead = r;
-            break;
-        }
-    }
-    const bool beyond = ahead == rows;
+    const SeriesRow place = series_row(simtime);
     // A step-wise series has no row beyond its last time (a series of one row holds for ever).
-    const bool norow = beyond && !hold_last_row && rows > 1;
-    const int row = beyond ? rows - 1 : ahead;
-    const int before = beyond ? rows - 1 : ahead - 1;
-    const double weight =
-        beyond ? 1.0
-               : std::min(1.0, (timeitime[row] - simtime) /
-                                   (timeitime[row] + TIME_GUARD - timeitime[before]));
+    const bool norow = place.past && !hold_last_row && ntimei > 1;
+    const int row = ntimei > 1 ? std::max(place.ahead, 1) : 0;
     if (timeisteps == 1 && !norow && timeistep[row] > 0.0) {
         timestep = timeistep[row];
     }
@@ -119,8 +105,7 @@ void sedtimeseries(bool hold_last_row) {
             continue;
         }
         for (int n = 1; n <= nsizes; n++) {
-            const double value = weight * timeiconc[before][n] + (1.0 - weight) * timeiconc[row][n];
-            set_inflow_face(IO[r], n, value);
+            set_inflow_face(IO[r], n, series_value(place, timeiconc, n));
         }
     }
 }

@@ -84,6 +84,7 @@
 #include "common/log.h"
 #include "common/progress.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "flow2d/flow2d.h"
 #include "flow3d/flow3d.h"
 
@@ -270,10 +271,10 @@ void store_old_level() {
 // time series that holds the simulated time. A row without a positive time step keeps the
 // step that runs: a step of 0 s would make the storage term infinite.
 void time_series() {
-    if (ntimei <= 0 || timeiwqcount <= 0 || timeitime == nullptr) {
+    if (!series_rows() || timeiwqcount <= 0) {
         return;
     }
-    const int row = timei_row();
+    const int row = series_row(simtime).reached;
     if (timeisteps == 1 && timeistep[row] > 0.0) {
         timestep = timeistep[row];
     }

@@ -347,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // With time-series rows, W and X follow the simulated time linearly between the rows around
-// it; past the last row the last row holds. The direction stays that of F 52's two factors.
+// it; before the first row the first row holds (no extrapolation from the first two rows), past
+// the last row the last row. The direction stays that of F 52's two factors.
 TEST(MomentumSources, WindFollowsTheTimeSeries) {
     build([] {
         timestep = 1.0;
@@ -358,7 +359,7 @@ TEST(MomentumSources, WindFollowsTheTimeSeries) {
     });
     ASSERT_NE(timeif52, nullptr);
     ntimei = 3;
-    const double rows[3][3] = {{0.0, 2.0, 1.0}, {100.0, 6.0, 3.0}, {200.0, 8.0, 3.0}};
+    const double rows[3][3] = {{100.0, 2.0, 1.0}, {200.0, 6.0, 3.0}, {300.0, 8.0, 3.0}};
     for (int n = 0; n < 3; n++) {
         timeitime[n] = rows[n][0];
         timeif52[n][0] = rows[n][1];
@@ -369,8 +370,11 @@ TEST(MomentumSources, WindFollowsTheTimeSeries) {
         double speed;
         double factor;
     };
-    const Moment moments[] = {
-        {25.0, 3.0, 1.5}, {100.0, 6.0, 3.0}, {150.0, 7.0, 3.0}, {500.0, 8.0, 3.0}};
+    const Moment moments[] = {{50.0, 2.0, 1.0},
+                              {125.0, 3.0, 1.5},
+                              {200.0, 6.0, 3.0},
+                              {250.0, 7.0, 3.0},
+                              {600.0, 8.0, 3.0}};
     for (const Moment& m : moments) {
         simtime = m.time;
         assemble(EQ_U);

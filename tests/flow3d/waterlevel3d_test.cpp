@@ -324,8 +324,8 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
         {49.0, 0, {-1.0, -1.0}, {{1.0, 1.0}, {2.0, 2.0}}, 0.0, 1500.0, 1500.0, false},
         {200.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, 3000.0, 0.0},
         {200.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, 3000.0, 1500.0, false},
-        // At the last time itself the series gives no factor.
-        {99.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, Q, 0.0},
+        // At the last time itself the last row's discharge, as just before and after it.
+        {99.0, 0, {-1.0, -1.0}, {{1.0, 2.5}, {3.0, 1.5}}, 0.0, 3000.0, 0.0},
     };
     for (const Case& c : cases) {
         ProjectDir project;
