@@ -57,7 +57,14 @@ def run(batch, directory):
 
 
 def read_log(directory):
-    """Residual history (iteration, largest residual) and the surface updates from boogie."""
+    """Residual history (iteration, largest residual) and the surface updates from boogie.
+
+    The surface update writes its lines ("Inflow ratio change for outflow", the discharges and
+    "Convergence") only in the outer iterations whose residual line goes to boogie as well: the
+    first ten, every tenth below 100 and every F 53 (first value)-th. Nothing else is written for
+    each update, so the count holds only while F 53's first value divides the interval of the
+    surface update (K 1, second value); surface_updates_counted says whether it does.
+    """
     history = []
     updates = 0
     converged = False
@@ -74,6 +81,14 @@ def read_log(directory):
     return history, updates, converged
 
 
+def surface_updates_counted(control):
+    """True when every surface update of the control text writes its lines to boogie."""
+    interval = re.search(r"^K 1 +\d+ +(\d+)", control, re.M)
+    printed = re.search(r"^F 53 +(\d+)", control, re.M)
+    every = int(printed.group(1)) if printed else 100  # the default of F 53
+    return interval is not None and every > 0 and int(interval.group(1)) % every == 0
+
+
 def result_iteration(directory):
     try:
         with open(os.path.join(directory, "result")) as result:
@@ -81,6 +96,10 @@ def result_iteration(directory):
             return int(m.group(1)) if m else 0
     except OSError:
         return 0
+
+
+def counted(updates):
+    return "not counted" if updates < 0 else "%d" % updates
 
 
 def main(argv):
@@ -115,21 +134,23 @@ def main(argv):
                 out.write(control)
             status, wall, memory = run(args.batch, directory)
             history, updates, converged = read_log(directory)
+            if not surface_updates_counted(control):
+                updates = -1  # not counted: see read_log
             iterations = result_iteration(directory) - 1 if status == 0 else (history[-1][0] if history else 0)
             rows.append((size, threads, iterations, converged, updates, wall, memory, status))
-            print("%s F 206 %d: exit %d, %d iterations, %s, %d surface updates, %.0f s, "
+            print("%s F 206 %d: exit %d, %d iterations, %s, %s surface updates, %.0f s, "
                   "%.3f s per iteration, peak %.0f MiB"
                   % (size, threads, status, iterations, "converged" if converged else "not converged",
-                     updates, wall, wall / max(iterations, 1), memory), flush=True)
+                     counted(updates), wall, wall / max(iterations, 1), memory), flush=True)
             hundreds = [(i, r) for i, r in history if i % 100 == 0 or i <= 10]
             print("  largest residual: " + ", ".join("%d: %.2e" % h for h in hundreds), flush=True)
 
     print("\n| size | F 206 | iterations | converged | surface updates | s | s/iteration | peak MiB |")
     print("|---|---|---|---|---|---|---|---|")
     for size, threads, iterations, converged, updates, wall, memory, status in rows:
-        print("| %s | %d | %d | %s | %d | %.0f | %.3f | %.0f |"
+        print("| %s | %d | %d | %s | %s | %.0f | %.3f | %.0f |"
               % (size, threads, iterations, "yes" if converged else "no (exit %d)" % status if status else "no",
-                 updates, wall, wall / max(iterations, 1), memory))
+                 counted(updates), wall, wall / max(iterations, 1), memory))
 
 
 if __name__ == "__main__":

@@ -26,28 +26,6 @@ constexpr double CHANNEL_WIDTH = 30.0; // m, bank top to bank top
 // Threads of the runs: the cores of a CI machine (F 206 is held at what OpenMP offers).
 const char* const THREADS = "F 206 4";
 
-// A grid point of koosurf: plan position, bed and water level (m).
-struct Point {
-    double x, y, bed, level;
-};
-using Surface = std::map<std::pair<int, int>, Point>;
-
-Surface read_koosurf(const std::string& name = "koosurf") {
-    Surface surface;
-    FILE* file = std::fopen(name.c_str(), "r");
-    if (file == nullptr) {
-        return surface;
-    }
-    int i = 0;
-    int j = 0;
-    Point p{};
-    while (std::fscanf(file, "%d %d %lf %lf %lf %lf", &i, &j, &p.x, &p.y, &p.bed, &p.level) == 6) {
-        surface[{i, j}] = p;
-    }
-    std::fclose(file);
-    return surface;
-}
-
 // Discharge (m3/s) through the face on grid line i (i = 1 the inflow face, xnumber the outflow
 // face): the mass fluxes f1 of its cells, j = 2..ynumber, k = 2..znumber.
 double section_discharge(const ResultFile& result, int i) {
@@ -78,14 +56,14 @@ struct Bend {
     int side = 0;
 };
 
-Bend sharpest_bend(const Surface& surface, int xnumber, int ynumber) {
+Bend sharpest_bend(const SurfaceGrid& surface, int xnumber, int ynumber) {
     const int jm = (ynumber + 1) / 2;
     std::vector<double> curvature(xnumber + 1, 0.0);
     for (int i = 2; i < xnumber; i++) {
         // Signed curvature of the circle through three points of the middle line (1/m).
-        const Point& a = surface.at({i - 1, jm});
-        const Point& b = surface.at({i, jm});
-        const Point& c = surface.at({i + 1, jm});
+        const SurfacePoint& a = surface.at({i - 1, jm});
+        const SurfacePoint& b = surface.at({i, jm});
+        const SurfacePoint& c = surface.at({i + 1, jm});
         const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
         const double ab = std::hypot(b.x - a.x, b.y - a.y);
         const double bc = std::hypot(c.x - b.x, c.y - b.y);
@@ -117,13 +95,13 @@ Bend sharpest_bend(const Surface& surface, int xnumber, int ynumber) {
 
 // The grid point of cross-section i nearest to the given distance (m) left of the middle point
 // (negative: right).
-int point_at(const Surface& surface, int i, int ynumber, double offset) {
+int point_at(const SurfaceGrid& surface, int i, int ynumber, double offset) {
     const int jm = (ynumber + 1) / 2;
-    const Point& middle = surface.at({i, jm});
+    const SurfacePoint& middle = surface.at({i, jm});
     int best = jm;
     double bestgap = 1e30;
     for (int j = 1; j <= ynumber; j++) {
-        const Point& p = surface.at({i, j});
+        const SurfacePoint& p = surface.at({i, j});
         const double distance = std::hypot(p.x - middle.x, p.y - middle.y) * (j < jm ? -1.0 : 1.0);
         if (std::fabs(distance - offset) < bestgap) {
             bestgap = std::fabs(distance - offset);
@@ -142,7 +120,7 @@ struct Superelevation {
     double predicted = 0.0; // m
 };
 
-Superelevation bend_superelevation(const ResultFile& result, const Surface& surface) {
+Superelevation bend_superelevation(const ResultFile& result, const SurfaceGrid& surface) {
     const int X = result.xnumber;
     const int Y = result.ynumber;
     const Bend bend = sharpest_bend(surface, X, Y);
@@ -156,8 +134,8 @@ Superelevation bend_superelevation(const ResultFile& result, const Surface& surf
         double flux = 0.0;
         double area = 0.0;
         for (int j = right + 1; j <= left; j++) {
-            const Point& a = surface.at({i, j - 1});
-            const Point& b = surface.at({i, j});
+            const SurfacePoint& a = surface.at({i, j - 1});
+            const SurfacePoint& b = surface.at({i, j});
             area += std::hypot(b.x - a.x, b.y - a.y) * 0.5 * (a.level - a.bed + b.level - b.bed);
             for (int k = 2; k <= result.znumber; k++) {
                 flux += result.at(i, j, k, RES_F1);
@@ -177,7 +155,7 @@ Superelevation bend_superelevation(const ResultFile& result, const Surface& surf
 // middle of the outlet, against the rise that the pressure of its top cell gives over that
 // column's, (p - p_ref) / (rho g); the mean departure (a shift of the whole surface, which the
 // reference point of the update fixes) left out.
-double surface_off_pressure(const ResultFile& result, const Surface& surface) {
+double surface_off_pressure(const ResultFile& result, const SurfaceGrid& surface) {
     const int X = result.xnumber;
     const int Y = result.ynumber;
     const int Z = result.znumber;
@@ -250,7 +228,7 @@ TEST(MeanderConvergence, ThreeDimensionalRunConvergesUnderItsMovedSurface) {
     ProjectDir project;
     ASSERT_EQ(run_in("flow3d", THREADS), 0) << read_file("flow3d/stderr.txt");
     const ResultFile result = read_result_file("flow3d/result");
-    const Surface surface = read_koosurf("flow3d/koosurf");
+    const SurfaceGrid surface = read_koosurf("flow3d/koosurf");
     const ResultHead head = result_head("flow3d/result");
     ASSERT_EQ(result.xnumber, 201);
     ASSERT_EQ(surface.size(), 201u * 21u);
@@ -298,7 +276,7 @@ TEST(MeanderConvergence, ContinuesFromItsOwnResultAfterSurfaceUpdates) {
     ProjectDir project;
     ASSERT_EQ(run_in("first", std::string(THREADS) + "\nK 1 160 50\nG 6 201 11 1 1.0 1000"), 0)
         << read_file("first/stderr.txt");
-    const Surface moved = read_koosurf("first/koosurf");
+    const SurfaceGrid moved = read_koosurf("first/koosurf");
     for (const char* name : {"result", "koosurf", "xcyc"}) {
         std::filesystem::copy_file(std::string("first/") + name, name);
     }
@@ -318,7 +296,7 @@ TEST(MeanderConvergence, ContinuesFromItsOwnResultAfterSurfaceUpdates) {
         EXPECT_LT(worst_discharge_error(result), 2e-3);
     }
     // On its own grid the run keeps the surface that the first run had moved.
-    const Surface kept = read_koosurf("onitsgrid/koosurf");
+    const SurfaceGrid kept = read_koosurf("onitsgrid/koosurf");
     double largest = 0.0;
     for (const auto& [point, p] : moved) {
         largest = std::max(largest, std::fabs(kept.at(point).level - p.level));

@@ -46,20 +46,6 @@ std::vector<Cell> result_cells() {
     return cells;
 }
 
-// Water level of every plan grid point (i, j) from koosurf: "i j x y bed surface".
-std::map<std::pair<int, int>, double> surface_levels() {
-    std::map<std::pair<int, int>, double> levels;
-    for (const std::string& line : lines_of(read_file("koosurf"))) {
-        int i = 0, j = 0;
-        double x = 0.0, y = 0.0, bed = 0.0, surface = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surface) ==
-            6) {
-            levels[{i, j}] = surface;
-        }
-    }
-    return levels;
-}
-
 // Runs an example with the given data sets in a fresh directory; the cells of its results.
 std::vector<Cell> run_example(const std::string& directory,
                               const std::vector<std::string>& datasets,

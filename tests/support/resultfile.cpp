@@ -96,18 +96,24 @@ void copy_example(const std::string& name, const std::string& changes) {
     }
 }
 
-std::map<std::pair<int, int>, double> surface_levels() {
-    std::map<std::pair<int, int>, double> levels;
-    for (const std::string& line : lines_of(read_file("koosurf"))) {
+SurfaceGrid read_koosurf(const std::string& name) {
+    SurfaceGrid grid;
+    for (const std::string& line : lines_of(read_file(name))) {
         int i = 0;
         int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double bed = 0.0;
-        double level = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &level) == 6) {
-            levels[{i, j}] = level;
+        SurfacePoint p;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &p.x, &p.y, &p.bed,
+                        &p.level) == 6) {
+            grid[{i, j}] = p;
         }
+    }
+    return grid;
+}
+
+std::map<std::pair<int, int>, double> surface_levels() {
+    std::map<std::pair<int, int>, double> levels;
+    for (const auto& [point, p] : read_koosurf()) {
+        levels[point] = p.level;
     }
     return levels;
 }

@@ -23,8 +23,18 @@ struct ResultFile {
 // Reads `result` of the working directory; an empty table when it is missing.
 ResultFile read_result_file(const std::string& name = "result");
 
-// Water level (m) of every grid point (i, j) of the surface grid file koosurf of the working
-// directory; empty when it is missing.
+// One grid point of the surface grid file koosurf ("i j x y bed level" a line): plan position,
+// bed and water level (m).
+struct SurfacePoint {
+    double x = 0.0, y = 0.0, bed = 0.0, level = 0.0;
+};
+using SurfaceGrid = std::map<std::pair<int, int>, SurfacePoint>;
+
+// Every grid point (i, j) of koosurf (or the named file) of the working directory; lines that
+// are not a grid point are skipped; empty when the file is missing.
+SurfaceGrid read_koosurf(const std::string& name = "koosurf");
+
+// Water level (m) of every grid point (i, j) of koosurf; empty when it is missing.
 std::map<std::pair<int, int>, double> surface_levels();
 
 // Runs noruk-batch (with the given arguments) in the working directory, its standard output in

@@ -3,6 +3,7 @@
 // sweep_test.cpp; the project it runs on, the run and every check live here once.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <vector>
 
@@ -92,43 +93,69 @@ enum class Compare {
     Variant,
 };
 
-// The checks of a run that ended with exit 0; a case may leave some out, with its reason.
-enum Check : unsigned long long {
-    FINITE = 1ull << 0,          // every number of every file written is a number
-    DISCHARGE = 1ull << 1,       // every cross-section carries the inflow (less the storage)
-    CELLS = 1ull << 2,           // every cell (every column in 2D) balances its face fluxes
-    LEVELS = 1ull << 3,          // the water level stays in a plausible band of the depth
-    VERTICAL = 1ull << 4,        // |w| well below the horizontal velocity
-    TURBULENCE = 1ull << 5,      // k and epsilon (omega) carried in every cell, the clamps idle
-    COMPONENTS = 1ull << 6,      // water-quality components within the range of their sources
-    BEDCONC = 1ull << 7,         // sediment concentrations within 0 and F 55
-    SEDBALANCE = 1ull << 8,      // the sediment balance closes
-    CONVERGENCE = 1ull << 9,     // a steady run converged: its `result` run again changes nothing
-    SURFACEUPDATE = 1ull << 10,  // the surface of an update carries the pressure of the top cells
-    LOGLAW = 1ull << 11,         // the velocity profile's shear velocity is Manning's
-    PROFILE = 1ull << 12,        // the surface falls smoothly along the centre line, level across
-    DRY = 1ull << 13,            // the dry columns of G 2 under a moving surface are at rest
-    DECAY = 1ull << 14,          // a decaying component against its decay over the travel time
-    CHAINS = 1ull << 15,         // components that pass matter on keep the sum of their inflows
-    BOXES = 1ull << 16,          // G 17 and G 18 boxes hold their cells; transient: a halved step
-    SEDFILES = 1ull << 17,       // a sediment run writes every concentration file it owns
-    POINTS = 1ull << 18,         // the grid-point levels carry no saw-tooth along a grid line
-    EDDY = 1ull << 19,           // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
-    KPROFILE = 1ull << 20,       // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
-    WALLLAW = 1ull << 21,        // uniform flow: the log layer against the law of its roughness
-    SUPERELEVATION = 1ull << 22, // a bend: the surface rises at the outer bank by U^2 B / (g R)
-    TEMPERATURE = 1ull << 23,    // F 49: the start field of G 40 and the heat balance of the reach
-    TRANSPORT = 1ull << 24,      // a sand reach: the load against the closed form of F 10
-    FIXEDBED = 1ull << 25,       // no bed below the non-erodible bed of F 41 or F 42
-    SECONDARY = 1ull << 26,      // a square duct: corner cells of the anisotropy, none without it
-    WIND = 1ull << 28,           // a cross wind: the set-up across against the published stress
-    BOXDRAG = 1ull << 29,        // a resistance box across the reach: its head loss is its drag
-    BANKWALLS = 1ull << 30,      // K 2: a wall bank slows its column, a frictionless one does not
-    CONDUIT = 1ull << 31,        // K 2 format 0: a closed duct's profile is symmetric
-    OWNFILES = 1ull << 32,       // F 115 and innflow: the plants' drag balances the reach's
-                                 // momentum; the inflow carries the file's profile, scaled
-    STRATIFICATION = 1ull << 33  // F 18/F 40: the eddy viscosity damped by the sediment's Ri
+// The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
+// with its reason. Their names and their routines are the table of checks (sweepcase.cpp).
+enum Check : int {
+    FINITE,         // every number of every file written is a number
+    LEVELS,         // the water level stays in a plausible band of the depth
+    DISCHARGE,      // every cross-section carries the inflow (less the storage)
+    STEPINFLOW,     // a transient run: the inflow face carries the discharge of the step
+    CELLS,          // every cell (every column in 2D) balances its face fluxes
+    SUPERELEVATION, // a bend: the surface rises at the outer bank by U^2 B / (g R)
+    VERTICAL,       // |w| well below the horizontal velocity
+    TURBULENCE,     // k and epsilon (omega) carried in every cell, the clamps idle
+    LOGLAW,         // the velocity profile's shear velocity is Manning's
+    DRY,            // the dry columns of G 2 under a moving surface are at rest
+    EDDY,           // uniform flow: the eddy viscosity against kappa u* z (1 - z/h)
+    KPROFILE,       // uniform flow: k near the bed against u*^2 (1 - z/h) / sqrt(c_mu)
+    WALLLAW,        // uniform flow: the log layer against the law of its roughness
+    SURFACEUPDATE,  // the surface of an update carries the pressure of the top cells
+    PROFILE,        // the surface falls smoothly along the centre line, level across
+    POINTS,         // the grid-point levels carry no saw-tooth along a grid line
+    COMPONENTS,     // water-quality components within the range of their sources
+    DECAY,          // a decaying component against its decay over the travel time
+    CHAINS,         // components that pass matter on keep the sum of their inflows
+    BOXES,          // G 17 and G 18 boxes hold their cells; transient: a halved step
+    BEDCONC,        // sediment concentrations within 0 and F 55
+    SEDBALANCE,     // the sediment balance closes
+    SEDFILES,       // a sediment run writes every concentration file it owns
+    STILLBED,       // a bed that no sediment reaches stays where it was
+    TRANSPORT,      // a sand reach: the load against the closed form of F 10
+    FIXEDBED,       // no bed below the non-erodible bed of F 41 or F 42
+    WIND,           // a cross wind: the set-up across against the published stress
+    BOXDRAG,        // a resistance box across the reach: its head loss is its drag
+    BANKWALLS,      // K 2: a wall bank slows its column, a frictionless one does not
+    CONDUIT,        // K 2 format 0: a closed duct's profile is symmetric
+    SECONDARY,      // a square duct: corner cells of the anisotropy, none without it
+    OWNFILES,       // F 115 and innflow: the plants' drag balances the reach's momentum; the
+                    // inflow carries the file's profile, scaled
+    STRATIFICATION, // F 18/F 40: the eddy viscosity damped by the sediment's Ri
+    OUTPUTFILE,     // the files of the output modes against the positions and fields they show
+    TEMPERATURE,    // F 49: the start field of G 40 and the heat balance of the reach
+    CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
+    CHECK_COUNT     // the rows of the table of checks
 };
+
+// A set of checks: those a row leaves out. CONVERGENCE | LEVELS is a set; {} is none.
+class CheckSet {
+  public:
+    CheckSet() = default;
+    CheckSet(Check check) { bits.set(check); }
+    bool has(Check check) const { return bits.test(check); }
+    bool any() const { return bits.any(); }
+    CheckSet operator|(CheckSet other) const {
+        CheckSet both = *this;
+        both.bits |= other.bits;
+        return both;
+    }
+
+  private:
+    std::bitset<CHECK_COUNT> bits;
+};
+// Two checks make a set (the built-in | of two enumerators would make a number).
+inline CheckSet operator|(Check a, Check b) {
+    return CheckSet(a) | CheckSet(b);
+}
 
 struct SweepCase {
     const char* name; // test name: letters and digits
@@ -139,9 +166,9 @@ struct SweepCase {
     Outcome outcome = Outcome::Runs;
     const char* cause = ""; // Refused, Diverges: a text standard error must hold
     const char* says = "";  // Runs: a text standard error must hold (a run that says how it ended)
-    const char* pending = "";         // a known fault the case meets today (mended elsewhere)
-    const char* reason = "";          // why a case is kept as it is (a limit of the method)
-    unsigned long long unchecked = 0; // checks left out, with their reason in `reason`
+    const char* pending = ""; // a known fault the case meets today (mended elsewhere)
+    const char* reason = "";  // why a case is kept as it is (a limit of the method)
+    CheckSet unchecked = {};  // checks left out, with their reason in `reason`
     Compare compare = Compare::None;
     const char* timei = nullptr;    // the time series file, when the case gives its own
     const char* interpol = nullptr; // positions of the interpolated results (F 48 1..4, 19)
@@ -183,7 +210,7 @@ struct SweepCase {
     SweepCase known(const char* fault) const {
         return with([&](SweepCase& c) { c.pending = fault; });
     }
-    SweepCase kept(const char* why, unsigned long long checks) const {
+    SweepCase kept(const char* why, CheckSet checks) const {
         return with([&](SweepCase& c) {
             c.reason = why;
             c.unchecked = checks;
@@ -191,7 +218,7 @@ struct SweepCase {
     }
     // A steady run kept for not converging: it ends at K 1 and must say so on standard error;
     // `checks` are those it leaves out (CONVERGENCE and what a field in motion cannot meet).
-    SweepCase unconverged(const char* why, unsigned long long checks) const {
+    SweepCase unconverged(const char* why, CheckSet checks) const {
         return with([&](SweepCase& c) {
             c.reason = why;
             c.unchecked = checks | CONVERGENCE;
@@ -249,8 +276,8 @@ struct SweepCase {
 };
 
 // What a case found wrong (empty when it meets its outcome and every check holds), and the
-// checks that judged it, by the names of `Check` (and OUTCOME, STEPINFLOW, STILLBED, OUTPUTFILE
-// and the Compare kinds in capitals).
+// checks that judged it, by the names of the table of checks (and OUTCOME and the Compare kinds
+// in capitals).
 struct SweepVerdict {
     std::vector<std::string> findings;
     std::vector<std::string> checks;

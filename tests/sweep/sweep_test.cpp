@@ -1,8 +1,8 @@
 // The option sweep: every value a user can pick of the options below, one data set changed per
-// case on a small copy of a bundled project, run through noruk-batch and judged by the checks
-// of sweepcase.cpp (finite numbers, discharge and cell balances, water level, vertical velocity,
-// turbulence, the log law, water-quality ranges, sediment concentrations and balance,
-// convergence). A case is one line of the table:
+// case on a small copy of a bundled project, run through noruk-batch and judged by the table of
+// checks in sweepcase.cpp, each check in the file of its family (finite numbers, discharge and cell
+// balances, water level, vertical velocity, turbulence, the log law, water-quality ranges, sediment
+// concentrations and balance, convergence). A case is one line of the table:
 //
 //   name, base project, control changes, and where it differs from a plain run: the outcome
 //   (Refused, Diverges) with the text standard error must hold, checks left out with the
@@ -477,17 +477,17 @@ const SweepCase CASES[] = {
     S{"K6CentralVelocitiesUniform", B::Uniform, "K 6 2 2 2 0 0 0"},
     S{"K6CentralTurbulenceUniform", B::Uniform, "K 6 0 0 0 0 2 2"},
     S{"K6SecondOrderUpwindDepthAveraged", B::Channel2D, "K 6 1 1 1 0 1 1"}
-        .kept(POWER_LAW_DEPTH_AVERAGED, 0)
+        .kept(POWER_LAW_DEPTH_AVERAGED, {})
         .against(Compare::Plain),
     S{"K6CentralDepthAveraged", B::Channel2D, "K 6 2 2 2 0 2 2"}
-        .kept(POWER_LAW_DEPTH_AVERAGED, 0)
+        .kept(POWER_LAW_DEPTH_AVERAGED, {})
         .against(Compare::Plain),
     S{"K6QuickDepthAveraged", B::Channel2D, "K 6 3 3 3 0 3 3"}
-        .kept(POWER_LAW_DEPTH_AVERAGED, 0)
+        .kept(POWER_LAW_DEPTH_AVERAGED, {})
         .against(Compare::Plain),
     S{"K6SecondOrderUpwindWaterQuality", B::WaterQuality, "K 6 1 1 1 0 0 0"},
     S{"F63SecondOrderUpwindComponents", B::WaterQuality, "F 63 1"}
-        .kept(SOU_UNBOUNDED, 0)
+        .kept(SOU_UNBOUNDED, {})
         .ranges("0:-0.01:2.01 1:-0.045:9.045"),
 
     // ---- F 36 with and without a time step (F 33) ----
@@ -751,79 +751,131 @@ const SweepCase CASES[] = {
 
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
-    S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_AT_POSITIONS, 0).positions(POSITIONS),
+    S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_AT_POSITIONS, {}).positions(POSITIONS),
     // A bed that falls across as well as along: a transposed corner shows.
     S{"F48BedLevelsValley", B::Terrain, "F 48 1"}
-        .kept(OUTPUT_AT_POSITIONS, 0)
+        .kept(OUTPUT_AT_POSITIONS, {})
         .positions(OFF_CENTRE),
     S{"F48Profiles", B::Channel, "F 48 2"}
-        .kept(OUTPUT_FILE, 0)
+        .kept(OUTPUT_FILE, {})
         .positions(POSITIONS)
         .against(Compare::Plain),
     // Columns that differ across the valley, positions off the centres and the grid points: a
     // transposed or misweighted column shows.
     S{"F48ProfilesValley", B::Terrain, "F 48 2"}
-        .kept(OUTPUT_FILE, 0)
+        .kept(OUTPUT_FILE, {})
         .positions(OFF_CENTRE)
         .against(Compare::Plain),
     S{"F48ConcentrationProfiles", B::Sediment, "F 48 3"}.positions(POSITIONS),
     // Three sizes on two compositions: each size's profile is its own column of conres.new.
     S{"F48ConcentrationProfilesSizes", B::SedimentSizes, "F 48 3"}.positions(POSITIONS),
-    S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_AT_POSITIONS, 0).positions(BANK_POSITION),
+    S{"F48Located", B::Channel, "F 48 4"}.kept(OUTPUT_AT_POSITIONS, {}).positions(BANK_POSITION),
     S{"F48Habitat", B::Channel, "F 48 5"},
     // Depths from 0.83 to 1.33 m: the depth classes spread.
     S{"F48HabitatValley", B::Terrain, "F 48 5"}.kept(VALLEY_SECTION, LOGLAW),
     // Columns of unequal plan area, wider at the outer bank: each class holds its own columns'.
     S{"F48HabitatBend", B::Bend, "F 48 5"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
-    S{"F48Mode6", B::Channel, "F 48 6"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Tecplot", B::Channel, "F 48 7"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
+    S{"F48Mode6", B::Channel, "F 48 6"}.kept(NO_FILE_MODE, {}).saying("writes no file of its own"),
+    S{"F48Tecplot", B::Channel, "F 48 7"}.kept(OUTPUT_FILE, {}).against(Compare::Plain),
     S{"F48Tecplot3", B::Channel, "F 48 8\n+G 24 3 m 0 0 v 0 0 k 3 0"}
-        .kept(OUTPUT_FILE, 0)
+        .kept(OUTPUT_FILE, {})
         .against(Compare::Plain),
     S{"F48Tecplot2", B::Channel, "F 48 9\n+G 24 3 m 0 0 v 0 0 k 3 0"}
-        .kept(OUTPUT_FILE, 0)
+        .kept(OUTPUT_FILE, {})
         .against(Compare::Plain),
     S{"F48ParaView3", B::Channel, "F 48 10\n+G 24 3 m 0 0 v 0 0 k 3 0"}
-        .kept(OUTPUT_FILE, 0)
+        .kept(OUTPUT_FILE, {})
         .against(Compare::Plain),
     S{"F48ParaView2", B::Channel, "F 48 11\n+G 24 3 m 0 0 v 0 0 k 3 0"}
-        .kept(OUTPUT_FILE, 0)
+        .kept(OUTPUT_FILE, {})
         .against(Compare::Plain),
-    S{"F48Tecplot3Stresses", B::Channel, "F 48 12"}.kept(OUTPUT_FILE, 0).against(Compare::Plain),
-    S{"F48Mode13", B::Channel, "F 48 13"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Tecplot3Stresses", B::Channel, "F 48 12"}.kept(OUTPUT_FILE, {}).against(Compare::Plain),
+    S{"F48Mode13", B::Channel, "F 48 13"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
     S{"F48TimeSeriesSediment", B::Sediment, "F 48 19"}.positions("T 5 10.2 1.7\nT 10 10.2 1.7\n"),
-    S{"F48Forces", B::Channel, "F 48 20\n+G 13 1 10 11 4 5 2 7"}.kept(OUTPUT_AT_POSITIONS, 0),
-    S{"F48Mode14", B::Channel, "F 48 14"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode15", B::Channel, "F 48 15"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode16", B::Channel, "F 48 16"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode17", B::Channel, "F 48 17"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode18", B::Channel, "F 48 18"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode21", B::Channel, "F 48 21"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode22", B::Channel, "F 48 22"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode23", B::Channel, "F 48 23"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode24", B::Channel, "F 48 24"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode25", B::Channel, "F 48 25"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode26", B::Channel, "F 48 26"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode27", B::Channel, "F 48 27"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode28", B::Channel, "F 48 28"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode29", B::Channel, "F 48 29"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode30", B::Channel, "F 48 30"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode31", B::Channel, "F 48 31"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode32", B::Channel, "F 48 32"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode33", B::Channel, "F 48 33"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode34", B::Channel, "F 48 34"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode35", B::Channel, "F 48 35"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode36", B::Channel, "F 48 36"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode37", B::Channel, "F 48 37"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode38", B::Channel, "F 48 38"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode39", B::Channel, "F 48 39"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
-    S{"F48Mode40", B::Channel, "F 48 40"}.kept(NO_FILE_MODE, 0).saying("writes no file of its own"),
+    S{"F48Forces", B::Channel, "F 48 20\n+G 13 1 10 11 4 5 2 7"}.kept(OUTPUT_AT_POSITIONS, {}),
+    S{"F48Mode14", B::Channel, "F 48 14"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode15", B::Channel, "F 48 15"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode16", B::Channel, "F 48 16"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode17", B::Channel, "F 48 17"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode18", B::Channel, "F 48 18"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode21", B::Channel, "F 48 21"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode22", B::Channel, "F 48 22"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode23", B::Channel, "F 48 23"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode24", B::Channel, "F 48 24"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode25", B::Channel, "F 48 25"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode26", B::Channel, "F 48 26"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode27", B::Channel, "F 48 27"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode28", B::Channel, "F 48 28"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode29", B::Channel, "F 48 29"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode30", B::Channel, "F 48 30"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode31", B::Channel, "F 48 31"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode32", B::Channel, "F 48 32"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode33", B::Channel, "F 48 33"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode34", B::Channel, "F 48 34"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode35", B::Channel, "F 48 35"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode36", B::Channel, "F 48 36"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode37", B::Channel, "F 48 37"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode38", B::Channel, "F 48 38"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode39", B::Channel, "F 48 39"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
+    S{"F48Mode40", B::Channel, "F 48 40"}
+        .kept(NO_FILE_MODE, {})
+        .saying("writes no file of its own"),
     S{"F48Refused", B::Channel, "F 48 41"}.refused("F 48"),
     S{"F48ParaView3DepthAveraged", B::Channel2D, "F 48 10\n+G 24 2 v 0 0 k 3 0"}
-        .kept(OUTPUT_FILE, 0)
+        .kept(OUTPUT_FILE, {})
         .against(Compare::Plain),
     S{"F48Tecplot2DepthAveraged", B::Channel2D, "F 48 9"}
-        .kept(OUTPUT_FILE, 0)
+        .kept(OUTPUT_FILE, {})
         .against(Compare::Plain),
     S{"F48ParaView3WaterQuality", B::WaterQuality, "F 48 10\n+G 24 2 q 5 0 q 5 1"},
     S{"F48ParaView3SteadyTracer", B::WaterQuality, "F 48 10\n+G 24 2 q 5 0 q 5 1\n-Q 2\n-G 18"}
@@ -1202,7 +1254,7 @@ const SweepCase CASES[] = {
     // at two steps and numbers of steps). In 3D the rounding of xcyc's levels moves the flow as
     // much as ends laid anew would: that row is kept.
     S{"ContinuedTransientContinuity", B::Channel, "F 33 0.1 5\nK 1 30 100000\nF 36 1"}.kept(
-        CONTINUED_LEVELS_ROUNDED, 0),
+        CONTINUED_LEVELS_ROUNDED, {}),
     S{"ContinuedTransientContinuityDepthAveraged", B::Channel2D,
       "F 33 0.1 5\nK 1 10 100000\nF 36 1"}
         .against(Compare::Continued),

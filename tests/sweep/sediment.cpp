@@ -1,0 +1,842 @@
+// The sediment checks: concentrations, the sediment balance recomputed from the files, the bed,
+// and the transport against the published formulas.
+#include "sweepcase.h"
+
+namespace sweep {
+
+// ---- Sediment ----
+
+// Largest inflow concentration (volume fraction) of the I rows of timei, any size.
+double largest_inflow_conc() {
+    double largest = 0.0;
+    for (const std::string& line : lines_of(read_file("timei"))) {
+        const std::vector<double> v = numbers_after(line, "I ");
+        if (line.rfind("I ", 0) != 0 || v.size() < 6) {
+            continue;
+        }
+        for (std::size_t n = 5; n < v.size(); n++) {
+            largest = std::max(largest, v[n]);
+        }
+    }
+    return largest;
+}
+
+std::vector<ConresRecord> read_conres() {
+    std::vector<ConresRecord> records;
+    if (!file_exists("conres.new")) {
+        return records;
+    }
+    for (const std::string& line : lines_of(read_file("conres.new"))) {
+        std::istringstream in(line);
+        ConresRecord r;
+        if (!(in >> r.i >> r.j >> r.k)) {
+            continue;
+        }
+        double value = 0.0;
+        while (in >> value) {
+            r.values.push_back(value);
+        }
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+// BEDCONC. Sediment concentrations (volume fractions) lie between 0 and the largest bed
+// concentration F 55 (default 0.3) in every cell of conres.new: no grains can be packed
+// tighter than a settled bed. The water carries what flows in and, near the bed, what it picks
+// up at a bed concentration of at most F 55: a cap below the inflow concentration limits the
+// pickup, not the load, so the bound is F 55 plus the largest inflow concentration of timei.
+// No tolerance.
+void check_bed_concentration(const Setting& s, Findings& findings) {
+    if (!file_exists("conres.new")) {
+        return;
+    }
+    findings.ran(BEDCONC);
+    const double largest = s.control.value("F 55", 0, 0.3) + largest_inflow_conc();
+    int reported = 0;
+    for (const ConresRecord& r : read_conres()) {
+        for (double value : r.values) {
+            if (!(value >= 0.0 && value <= largest) && reported++ < 2) {
+                findings.push_back(fmt("sediment concentration %.4g in cell (%.0f, ", value, r.i) +
+                                   fmt("%.0f, %.0f) outside 0..F 55", r.j, r.k) +
+                                   fmt(" %.3g", largest));
+            }
+        }
+    }
+}
+
+// The bed change that step B lays after the quasi-steady suspension, as loggfil holds it: the
+// step (s) and the change of every bed column (m), of its last block.
+struct BedStep {
+    bool found = false;
+    double seconds = 0.0;
+    std::map<std::pair<int, int>, double> change; // m, by column (i, j)
+};
+
+BedStep read_bed_step() {
+    BedStep step;
+    for (const std::string& line : lines_of(read_file("loggfil"))) {
+        double seconds = 0.0, change = 0.0;
+        int i = 0, j = 0;
+        if (std::sscanf(line.c_str(), "T %lf seconds", &seconds) == 1) {
+            step = BedStep{true, seconds, {}};
+        } else if (std::sscanf(line.c_str(), "a %d %d %lf", &i, &j, &change) == 3) {
+            step.change[{i, j}] = change;
+        }
+    }
+    return step;
+}
+
+// SEDBALANCE of the quasi-steady method (F 37 0): the suspension of the steady flow enters with
+// the load of the control's I data sets (kg/s of grains), leaves through the last cross-section
+// (and the sides), and what stays settles on the bed. In and out come from the files: the load
+// of I, and sum s f1 c over the faces of the last cross-section (kg/s of grains: the face
+// fluxes f1 of `result` in kg/s of water, c the volume fraction of the cell upstream of the face
+// in conres.new, s the specific gravity of the grains, F 11), likewise over the side faces
+// j = 1 and ynumber. What the bed takes, the deposition less the pickup of the bed cells, is the
+// bed change that step B lays from it (Exner): loggfil gives the step T and the change dz of
+// every column, so the bed takes s rho F 26 sum(dz A) / T kg/s of grains (A the plan area of the
+// column, F 26 the volume fraction of sediment in the bed). The balance holds all sizes
+// together: loggfil gives the bed of them all. Tolerance: 1e-3 of the load the run handled,
+// and what the printed digits leave open: six decimals of a metre in every column of loggfil
+// (over T), six digits of conres.new. A size that only the floor of the concentrations
+// carries (10 x 1e-15, gravel below its critical shear) moves no bed, while that floor leaves
+// with the water: up to s 1e-14 kg/s of grains per kg/s of water. A bed change of the wrong
+// sign, a pickup booked twice or a load that bypasses the bed misses by the whole of it.
+constexpr double FLOOR_CONCENTRATION = 1e-14; // ten times the floor of the concentrations
+
+void check_trapped_sediment(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.transient || s.sedmethod != 0) {
+        return;
+    }
+    findings.ran(SEDBALANCE);
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    const BedStep step = read_bed_step();
+    std::map<std::tuple<int, int, int>, std::vector<double>> conc;
+    for (const ConresRecord& r : read_conres()) {
+        conc[{r.i, r.j, r.k}] = r.values;
+    }
+    if (!step.found || result.nodes.empty() || conc.empty() || grid.empty()) {
+        findings.push_back("the quasi-steady sediment budget lacks its files: loggfil, result, "
+                           "koosurf or conres.new");
+        return;
+    }
+    const double gravity = s.control.value("F 11", 0, 2.65);
+    const double solid = s.control.value("F 26", 0, 0.5);
+    double in = 0.0;    // kg/s of grains
+    double out = 0.0;   // kg/s of grains
+    double water = 0.0; // kg/s of water leaving
+    for (int n = 1; n <= sizes; n++) {
+        for (const std::vector<double>& load : s.control.all("I")) {
+            if (load.size() >= 2 && static_cast<int>(load[0]) == n) {
+                in += load[1];
+            }
+        }
+        // The flux through a face (kg/s of water) times the concentration of the cell it leaves.
+        auto carried = [&](double flux, std::tuple<int, int, int> from,
+                           std::tuple<int, int, int> to) {
+            const auto cell = conc.find(flux >= 0.0 ? from : to);
+            const double c =
+                cell == conc.end() || cell->second.size() <= static_cast<std::size_t>(n)
+                    ? NAN
+                    : cell->second[n];
+            if (n == 1) {
+                water += std::fabs(flux);
+            }
+            return gravity * flux * c;
+        };
+        for (int k = 2; k <= znumber; k++) {
+            for (int j = 2; j <= ynumber; j++) {
+                out +=
+                    carried(result.at(xnumber, j, k, RES_F1), {xnumber, j, k}, {xnumber + 1, j, k});
+            }
+            for (int i = 2; i <= xnumber; i++) {
+                out +=
+                    carried(result.at(i, ynumber, k, RES_F2), {i, ynumber, k}, {i, ynumber + 1, k});
+                out -= carried(result.at(i, 1, k, RES_F2), {i, 1, k}, {i, 2, k});
+            }
+        }
+    }
+    double bed = 0.0;        // m3 of bed, with its pores
+    double resolution = 0.0; // m3 that six decimals of the changes leave open
+    for (const auto& [column, change] : step.change) {
+        const double area = plan_area(grid, column.first, column.second);
+        bed += area * change;
+        resolution += area * 5e-7;
+    }
+    const double rate = step.seconds > 0.0 ? gravity * RHO * solid / step.seconds : 0.0;
+    const double trapped = rate * bed; // kg/s of grains
+    const double defect = in - out - trapped;
+    const double load = std::fabs(in) + std::fabs(out) + std::fabs(trapped);
+    const double allowed = 1e-3 * load + rate * resolution + gravity * FLOOR_CONCENTRATION * water;
+    if (!(std::fabs(defect) <= allowed)) {
+        findings.push_back(fmt("quasi-steady sediment budget: in %.5g, out %.5g (from result and "
+                               "conres.new), ",
+                               in, out) +
+                           fmt("the bed of loggfil takes %.5g kg/s: defect %.4g", trapped, defect));
+    }
+}
+
+// ---- The sediment balance recomputed from the files ----
+// A transient bed-change run writes its suspension at the end (conres.new) and its bed at the
+// end (koosurf), but neither the suspension nor the bed of any earlier time, nor what left
+// through the outflow face step by step. The sweep has the run write them: a monitor set of
+// timei with the concentration of every cell and size and the bed and surface of every grid
+// point, which the flow computation writes to timeo as each step begins (the line of time t
+// holding the field at t). The line at 0 s holds no concentration (the suspension is laid after
+// the flow's first line), so the balance runs from the first line that holds them, at the end
+// of the first step, to the end of the run.
+
+// The inflow concentration (volume fraction) of size n at a time, from the I rows of timei,
+// interpolated linearly between the rows as the discharges are.
+double inflow_concentration(double time, int n) {
+    std::vector<std::pair<double, double>> rows;
+    for (const std::string& line : lines_of(read_file("timei"))) {
+        const std::vector<double> v = numbers_after(line, "I ");
+        if (line.rfind("I ", 0) == 0 && v.size() >= 5 + static_cast<std::size_t>(n)) {
+            rows.emplace_back(v[0], v[4 + n]);
+        }
+    }
+    if (rows.empty()) {
+        return 0.0;
+    }
+    if (time <= rows.front().first) {
+        return rows.front().second;
+    }
+    for (std::size_t r = 1; r < rows.size(); r++) {
+        if (time <= rows[r].first) {
+            const double w = (time - rows[r - 1].first) / (rows[r].first - rows[r - 1].first);
+            return rows[r - 1].second + w * (rows[r].second - rows[r - 1].second);
+        }
+    }
+    return rows.back().second;
+}
+
+// The levels (m) of every grid point: its bed (level 0) and its grid lines 1..znumber.
+using GridLines = std::map<std::pair<int, int>, std::vector<double>>;
+
+// The grid lines at the end of a run: xcyc ends with the levels of the grid lines 1..znumber of
+// every grid point (i, then j, then k), the bed is that of koosurf.
+GridLines end_grid_lines(const Grid& grid, int xnumber, int ynumber, int znumber) {
+    GridLines lines;
+    std::vector<double> numbers;
+    std::istringstream in(read_file("xcyc"));
+    double value = 0.0;
+    while (in >> value) {
+        numbers.push_back(value);
+    }
+    const std::size_t count = static_cast<std::size_t>(xnumber * ynumber * znumber);
+    if (numbers.size() < count || grid.empty()) {
+        return lines;
+    }
+    std::size_t at = numbers.size() - count;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            std::vector<double>& z = lines[{i, j}];
+            z.push_back(grid.count({i, j}) ? grid.at({i, j}).bed : NAN);
+            for (int k = 1; k <= znumber; k++) {
+                z.push_back(numbers[at++]);
+            }
+        }
+    }
+    return lines;
+}
+
+// The suspension (m3 of grains) of the cells: each concentration over its cell's volume, the
+// plan area of its column times the mean height of the cell at the four corners (between the
+// grid lines k - 1 and k).
+double suspended_volume(const Grid& plan, const GridLines& lines,
+                        const std::map<std::tuple<int, int, int>, double>& conc) {
+    double volume = 0.0;
+    for (const auto& [cell, c] : conc) {
+        const auto [i, j, k] = cell;
+        double height = 0.0;
+        for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+            const auto z = lines.find({a, b});
+            if (z == lines.end() || static_cast<int>(z->second.size()) <= k) {
+                return NAN;
+            }
+            height += 0.25 * (z->second[k] - z->second[k - 1]);
+        }
+        volume += c * plan_area(plan, i, j) * height;
+    }
+    return volume;
+}
+
+// The state the loop starts from, which no file of the run holds (the monitors write their
+// first values at the end of the first step): the same case run again with no time step
+// (K 1 0) and its steps up to S, then M, writes the concentrations the loop starts from
+// (conres.new), the grid of the start (koosurf, xcyc) and nothing else. Not where a flow step
+// (W, D) runs before the loop: K 1 would stop that flow too.
+struct LoopStart {
+    bool found = false;
+    GridLines lines;                                               // bed and grid lines, m
+    std::vector<std::map<std::tuple<int, int, int>, double>> conc; // by size 1..: cell: c
+};
+
+LoopStart loop_start(const SweepCase& c, const Setting& s) {
+    LoopStart start;
+    std::string letters;
+    for (char ch : s.steps_letters.substr(0, 10)) {
+        if (ch >= 'A' && ch <= 'Z') {
+            letters += ch;
+        }
+    }
+    const std::size_t loop = letters.find('S');
+    if (loop == std::string::npos ||
+        letters.substr(0, loop).find_first_of("WD") != std::string::npos) {
+        return start;
+    }
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory("start");
+    std::filesystem::current_path("start");
+    lay_out(c, "F 2  " + letters.substr(0, loop + 1) + "M\n" +
+                   fmt("K 1 0 %.0f", s.control.value("K 1", 1, 10000.0)));
+    const int status = run_noruk_batch();
+    const Grid grid = read_koosurf();
+    start.lines = end_grid_lines(grid, xnumber, ynumber, znumber);
+    start.conc.resize(sizes);
+    for (const ConresRecord& r : read_conres()) {
+        for (int n = 1; n <= sizes && r.values.size() > static_cast<std::size_t>(n); n++) {
+            if (r.i >= 2 && r.i <= xnumber && r.j >= 2 && r.j <= ynumber) {
+                start.conc[n - 1][{r.i, r.j, r.k}] = r.values[n];
+            }
+        }
+    }
+    std::filesystem::current_path(home);
+    start.found =
+        status == 0 && !start.lines.empty() && !start.conc.empty() && !start.conc[0].empty();
+    return start;
+}
+
+// SEDBALANCE of the transient bed-change loops. From the start of the loop t1 = 0 (the state
+// of loop_start; where that cannot be had, the first monitored time) to the end T:
+//   inflow   sum over the steps of q0 c_in dt (timei: the discharge and concentration of the
+//            time each step solves for), m3 of grains;
+//   outflow  sum over the steps of dt sum_(j,k) f1 c / 1000 at the last cross-section (the face
+//            fluxes of `result`, kg/s of water; c of that step's end: timeo, conres.new for
+//            the last step);
+//   suspension at T (conres.new) less that at t1 (loop_start, or timeo), over the cell volumes
+//            of the grid at each time (koosurf at T, the grid of the start or the monitored bed
+//            and surface at t1);
+//   bed      the bed volume the grid moved from t1 to T (the bed levels at t1 against
+//            koosurf), times the solid fraction F 26 and over F 39 (the bed moves F 39 times
+//            what the water exchanged).
+// Sediment is conserved: in - out = suspension change + bed. The tolerance is 0.5 % of the
+// sediment the run handled (in, out, the suspension at either time): the face fluxes of
+// `result` are those of the last step, and the discharge of each cell of the last section
+// follows the bed, which moves by millimetres under a metre of water over the run (a few parts
+// in a thousand of the outflow); the printed digits of the files (six, five for the grid lines
+// of xcyc) lie far below. A transport that loses or makes sediment (an outflow term lost, a
+// pickup booked on one side only) misses by the whole of that term.
+void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& findings) {
+    if (!sediment_monitored(s)) {
+        return;
+    }
+    findings.ran(SEDBALANCE);
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    const ResultFile result = read_result_file();
+    const Grid end = read_koosurf();
+    const std::vector<ConresRecord> conres = read_conres();
+    const std::vector<std::string> lines = lines_of(read_file("timeo"));
+    const std::size_t cells =
+        static_cast<std::size_t>((xnumber - 1) * (ynumber - 1) * (znumber - 1));
+    const std::size_t count =
+        sizes * cells + static_cast<std::size_t>(xnumber * ynumber * (znumber + 1));
+    std::vector<std::pair<double, std::vector<double>>> monitored;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        double time = 0.0, value = 0.0;
+        std::vector<double> values;
+        if (!(in >> time)) {
+            continue;
+        }
+        while (in >> value) {
+            values.push_back(value);
+        }
+        if (values.size() == count) {
+            monitored.emplace_back(time, std::move(values));
+        }
+    }
+    if (result.nodes.empty() || end.empty() || conres.empty() || monitored.empty() ||
+        !file_exists("xcyc")) {
+        findings.push_back("the sediment balance lacks a file: result, koosurf, xcyc, conres.new "
+                           "or a timeo line with every monitored concentration and level");
+        return;
+    }
+    const double dt = s.timestep;
+    const LoopStart start = loop_start(c, s);
+    const double t1 = start.found ? 0.0 : monitored.front().first;
+    const double tend = s.endtime;
+    // The grid lines at t1, monitored, and at the end (xcyc, koosurf).
+    GridLines startlines;
+    const std::vector<double>& first = monitored.front().second;
+    std::size_t at = sizes * cells;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            startlines[{i, j}].assign(first.begin() + static_cast<long>(at),
+                                      first.begin() + static_cast<long>(at + znumber + 1));
+            at += static_cast<std::size_t>(znumber + 1);
+        }
+    }
+    if (start.found) {
+        startlines = start.lines;
+    }
+    const GridLines endlines = end_grid_lines(end, xnumber, ynumber, znumber);
+    const double factor = s.control.value("F 39", 0, 1.0);
+    const double solid = s.control.value("F 26", 0, 0.5);
+    double bed = 0.0; // m3 of grains the bed took up from t1 to T
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (s.blocked(i, j, 2)) {
+                continue;
+            }
+            double rise = 0.0;
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                rise += 0.25 * (end.at({a, b}).bed - startlines.at({a, b})[0]);
+            }
+            bed += plan_area(end, i, j) * rise * solid / (factor > 0.0 ? factor : 1.0);
+        }
+    }
+    // The balance of all sizes together: the bed of the grid holds them all (the layers' share
+    // of each size at t1 is in no file).
+    double in = 0.0, out = 0.0, s1 = 0.0, s2 = 0.0;
+    for (int n = 1; n <= sizes; n++) {
+        // The concentrations at t1 and at T by cell; at each monitored step end, the last
+        // cross-section's.
+        auto monitored_cell = [&](const std::vector<double>& values, int i, int j, int k) {
+            return values[(n - 1) * cells +
+                          static_cast<std::size_t>(
+                              ((i - 2) * (ynumber - 1) + (j - 2)) * (znumber - 1) + (k - 2))];
+        };
+        std::map<std::tuple<int, int, int>, double> atstart, atend;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    if (s.blocked(i, j, k)) {
+                        continue; // a blocked cell holds no water, nor what it carries
+                    }
+                    if (!start.found) {
+                        atstart[{i, j, k}] = monitored_cell(first, i, j, k);
+                        continue;
+                    }
+                    const auto at0 = start.conc[n - 1].find({i, j, k});
+                    atstart[{i, j, k}] = at0 != start.conc[n - 1].end() ? at0->second : NAN;
+                }
+            }
+        }
+        for (const ConresRecord& r : conres) {
+            if (r.values.size() > static_cast<std::size_t>(n) && r.i >= 2 && r.i <= xnumber &&
+                r.j >= 2 && r.j <= ynumber && !s.blocked(r.i, r.j, r.k)) {
+                atend[{r.i, r.j, r.k}] = r.values[n];
+            }
+        }
+        auto outflow_rate = [&](auto concentration) {
+            double rate = 0.0; // m3/s of grains
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    rate += result.at(xnumber, j, k, RES_F1) / RHO * concentration(j, k);
+                }
+            }
+            return rate;
+        };
+        for (double t = t1 + dt; t <= tend + 0.5 * dt; t += dt) {
+            in += s.series.at(t).inflow * inflow_concentration(t, n) * dt;
+            const auto line = std::find_if(monitored.begin(), monitored.end(), [&](const auto& m) {
+                return std::fabs(m.first - t) < 0.01 * dt;
+            });
+            if (t > tend - 0.5 * dt) {
+                out += dt * outflow_rate([&](int j, int k) {
+                           const auto c = atend.find({xnumber, j, k});
+                           return c == atend.end() ? NAN : c->second;
+                       });
+            } else if (line != monitored.end()) {
+                out += dt * outflow_rate([&](int j, int k) {
+                           return monitored_cell(line->second, xnumber, j, k);
+                       });
+            } else {
+                out = NAN; // a step end without its line
+            }
+        }
+        s1 += suspended_volume(end, startlines, atstart);
+        s2 += suspended_volume(end, endlines, atend);
+    }
+    const double defect = in - out - (s2 - s1) - bed;
+    const double handled = std::fabs(in) + std::fabs(out) + std::fabs(s1) + std::fabs(s2);
+    if (!(std::fabs(defect) <= 5e-3 * handled)) {
+        findings.push_back(fmt("sediment balance from the files, t = %.3g s to the end: ", t1) +
+                           fmt("in %.5g, out %.5g, ", in, out) +
+                           fmt("suspension %.5g -> %.5g, ", s1, s2) +
+                           fmt("bed %.5g m3 of grains: defect %.4g", bed, defect));
+    }
+}
+
+// SEDFILES. The files a sediment run owns: conres.new and fracres.new, and compres.new when it
+// carries water-quality components besides, each complete (every cell record, every column record),
+// so that a later run can start from them.
+void check_sediment_files(const Setting& s, Findings& findings) {
+    const int nwq = static_cast<int>(s.control.value("F 50", 0, 0.0));
+    const auto sizes = s.control.all("G 1");
+    if (sizes.empty() || sizes.back().size() < 3) {
+        return;
+    }
+    findings.ran(SEDFILES);
+    const long x = static_cast<long>(sizes.back()[0]), y = static_cast<long>(sizes.back()[1]),
+               z = static_cast<long>(sizes.back()[2]);
+    struct Owned {
+        const char* name;
+        long records;
+    };
+    // Cells i = 1..x+1, j = 1..y+1, k = 2..z; columns i = 1..x+1, j = 1..y+1.
+    std::vector<Owned> owned{{"conres.new", (x + 1) * (y + 1) * (z - 1)},
+                             {"fracres.new", (x + 1) * (y + 1)}};
+    if (nwq >= 1) {
+        owned.push_back({"compres.new", (x + 1) * (y + 1) * (z - 1)});
+    }
+    for (const Owned& file : owned) {
+        if (!file_exists(file.name)) {
+            findings.push_back(std::string("the run wrote no ") + file.name);
+            continue;
+        }
+        long records = 0;
+        for (const std::string& line : lines_of(read_file(file.name))) {
+            int i = 0, j = 0;
+            records += std::sscanf(line.c_str(), "%d %d", &i, &j) == 2 ? 1 : 0;
+        }
+        if (records != file.records) {
+            findings.push_back(std::string(file.name) +
+                               fmt(" holds %.0f records, not %.0f", records, file.records));
+        }
+    }
+}
+
+// koordina as the run read it, five numbers a point: i, j, x, y, bed level.
+Grid read_koordina() {
+    Grid grid;
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        int i = 0, j = 0;
+        GridPoint p;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &p.x, &p.y, &p.bed) == 5) {
+            grid[{i, j}] = p;
+        }
+    }
+    return grid;
+}
+
+BedVolumes bed_volumes(const Setting& s) {
+    BedVolumes v;
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (before.empty() || after.empty()) {
+        return v;
+    }
+    int xnumber = 0, ynumber = 0;
+    for (const auto& [key, p] : after) {
+        xnumber = std::max(xnumber, key.first);
+        ynumber = std::max(ynumber, key.second);
+        if (!before.count(key)) {
+            return v;
+        }
+        v.pointmove = std::max(v.pointmove, std::fabs(p.bed - before.at(key).bed));
+    }
+    const int sizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    std::map<std::pair<int, int>, double> thickness; // both layers of fracres.new, m
+    for (const std::string& line : lines_of(read_file("fracres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        std::vector<double> values;
+        double value = 0.0;
+        if (!(in >> i >> j)) {
+            continue;
+        }
+        while (in >> value) {
+            values.push_back(value);
+        }
+        if (static_cast<int>(values.size()) == 2 * sizes + 2) {
+            thickness[{i, j}] = values[0] + values[sizes + 1];
+        }
+    }
+    v.grid = true;
+    v.layers = !thickness.empty();
+    const bool depthgiven = s.control.all("F 41").size() > 0;
+    const double erodible = s.control.value("F 41", 0, 10000.0);
+    const bool levelgiven = s.control.all("F 42").size() > 0;
+    const double fixedlevel = s.control.value("F 42", 0, 0.0);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (s.blocked(i, j, 2)) {
+                continue;
+            }
+            const double area = plan_area(after, i, j);
+            double rise = 0.0;
+            double start = 0.0; // movable depth at the start, m
+            for (auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}}) {
+                const double bed0 = before.at({a, b}).bed;
+                rise += 0.25 * (after.at({a, b}).bed - bed0);
+                const double fixed = levelgiven && !depthgiven
+                                         ? fixedlevel
+                                         : bed0 - (depthgiven ? erodible : 10000.0);
+                start += 0.25 * (bed0 - fixed);
+            }
+            v.moved += area * rise;
+            v.swept += std::fabs(area * rise);
+            // koosurf holds six decimals of a metre, fracres.new seven digits of a thickness.
+            v.resolution += std::fabs(area) * 1e-6;
+            if (v.layers && thickness.count({i, j})) {
+                const double now = thickness.at({i, j});
+                v.layered += area * (now - std::max(start, 0.0));
+                v.resolution += std::fabs(area) * 1e-6 * (std::fabs(now) + std::fabs(start));
+            }
+        }
+    }
+    return v;
+}
+
+// A transient bed-change run whose grid and layers both follow the bed: not the quasi-steady
+// method (its layers are no record of the bed), not with F 68 2 or 5 (the grid stays while the
+// layers change), not from a fracres of an earlier run, nor with an empty start (F 30 2).
+bool layers_follow_bed(const Setting& s) {
+    const int mode = static_cast<int>(s.control.value("F 68", 0, 0.0));
+    return s.sediment && s.transient && (s.sedmethod == 1 || s.sedmethod == 2) && mode != 2 &&
+           mode != 5 && !file_exists("fracres") && s.control.value("F 30", 0, 0.0) != 2.0;
+}
+
+// The grid and the bed layers are two records of one bed: the bed volume that the grid moved
+// (koosurf against koordina) equals the change of the layers' thickness (fracres.new), within
+// what the printed digits leave open and 1e-3 of the moved bed (a deposit that the minimum depth
+// of F 151 does not admit stays in the water: neither record holds it).
+// A slope limiter or a factor that moves the grid without the layers, or the layers without
+// the grid, fails it.
+void check_bed_layers(const Setting& s, Findings& findings) {
+    if (!layers_follow_bed(s)) {
+        return;
+    }
+    findings.ran(SEDBALANCE);
+    const BedVolumes v = bed_volumes(s);
+    if (!v.grid || !v.layers) {
+        findings.push_back("a transient bed change wrote no koosurf or no fracres.new");
+        return;
+    }
+    if (!(std::fabs(v.moved - v.layered) <= 1e-3 * v.swept + v.resolution)) {
+        findings.push_back(fmt("the grid moved %.6g m3 of bed, the layers changed by %.6g m3",
+                               v.moved, v.layered) +
+                           fmt(" (files resolve %.2g m3)", v.resolution));
+    }
+}
+
+// Sediment that is not there moves no bed: when no cell of conres.new holds more than ten
+// times the 1e-15 that the initialisation lays into every bed cell (gravel below its critical
+// shear, clear water), no grid point's bed may have moved beyond the six decimals of koosurf.
+void check_still_bed(const Setting& s, Findings& findings) {
+    if (!s.sediment || !file_exists("conres.new")) {
+        return;
+    }
+    double largest = 0.0;
+    for (const ConresRecord& r : read_conres()) {
+        for (double value : r.values) {
+            largest = std::max(largest, std::fabs(value));
+        }
+    }
+    if (largest > 1e-14) {
+        return;
+    }
+    findings.ran(STILLBED);
+    const BedVolumes v = bed_volumes(s);
+    if (v.grid && !(v.pointmove <= 2e-6)) {
+        findings.push_back(fmt("no sediment above %.2g in any cell, yet the bed moved by %.4g m",
+                               largest, v.pointmove));
+    }
+}
+
+// ---- Sediment transport against the published formulas ----
+
+// The sand of data set S 1 (m, m/s), its specific gravity and critical Shields parameter (F 11),
+// and the van Rijn coefficients of F 6.
+struct Sand {
+    double d = 0.0;
+    double s = 2.65;
+    double thetacrit = 0.047;
+    double vanrijn[3] = {0.015, 1.5, 0.3};
+};
+
+Sand sand_of(const Setting& s) {
+    Sand sand;
+    for (const std::vector<double>& size : s.control.all("S")) {
+        if (size.size() >= 2 && size[0] == 1.0) {
+            sand.d = size[1];
+        }
+    }
+    sand.s = s.control.value("F 11", 0, 2.65);
+    sand.thetacrit = std::fabs(s.control.value("F 11", 1, 0.047));
+    for (std::size_t n = 0; n < 3; n++) {
+        sand.vanrijn[n] = s.control.value("F 6", n, sand.vanrijn[n]);
+    }
+    return sand;
+}
+
+// The formula letter of F 10 (van Rijn's R when the control file names none).
+char transport_formula(const Setting& s) {
+    const std::string text = s.control.last_text("F 10");
+    const std::size_t at = text.find_first_not_of(" \t");
+    return at == std::string::npos ? 'R' : text[at];
+}
+
+// Volume concentration of size 1 in every cell of conres.new; empty when the file is missing.
+std::map<std::tuple<int, int, int>, double> read_concentrations() {
+    std::map<std::tuple<int, int, int>, double> conc;
+    for (const ConresRecord& r : read_conres()) {
+        if (r.values.size() >= 2) {
+            conc[{r.i, r.j, r.k}] = r.values[1];
+        }
+    }
+    return conc;
+}
+
+// TRANSPORT. On the sand reach, where the flow is uniform and the suspension has adapted to it,
+// the sediment the run carries follows the published closed form of the formula of F 10, fed
+// with what the files give: the shear velocity of the momentum balance of the reach
+// (u*^2 = g h S_f, the friction slope from the pressure gradient of `result`), the depth of
+// `koosurf` and the mean velocity U = Q / (B h); theta = u*^2 / ((s - 1) g d).
+// - Engelund and Hansen (1967), total load: q_s = 0.05 U^2 sqrt(d / ((s - 1) g)) theta^1.5;
+// - Meyer-Peter and Mueller (1948): q_s = 8 sqrt((s - 1) g d^3) (theta - theta_c)^1.5;
+//   for both, the load of every cross-section of the developed reach (three quarters of its
+//   length to three sections before the outlet) is the sum of c f1 / rho over its cells, the
+//   concentration of conres.new taken upwind, against q_s B.
+// - van Rijn (1984), whose formula is the reference concentration at the level a (half the
+//   bed cell): c_a = 0.015 d T^1.5 / (a D*^0.3), T = (theta - theta_c) / theta_c,
+//   D* = d ((s - 1) g / nu^2)^(1/3) (the coefficients of F 6), against the bed cell of the
+//   middle column of the same cross-sections.
+// Tolerance 10 %: the program spreads the capacity over the depth by a Rouse profile under the
+// log law, while the suspension it then carries follows the model's own velocity and eddy
+// diffusivity (the eddy viscosity 0.7..0.95 of the parabola, the law of the wall within 7 %):
+// at Rouse numbers near 1 that moves the load by a few per cent; the bed shear of the wall law
+// and that of the momentum balance differ by a few per cent too (theta^1.5 makes 3 % of shear
+// 4.5 % of load). A formula whose constant, exponent or shear is slipped by a fifth or more,
+// and a load that never reaches the water, fail.
+void check_transport(const Setting& s, Findings& findings) {
+    if (!s.sandreach || !s.sediment) {
+        return;
+    }
+    findings.ran(TRANSPORT);
+    FlowRun f;
+    f.result = read_result_file();
+    f.grid = read_koosurf();
+    f.X = f.result.xnumber;
+    f.Y = f.result.ynumber;
+    f.Z = f.result.znumber;
+    const auto conc = read_concentrations();
+    const Sand sand = sand_of(s);
+    const UniformColumn c =
+        f.result.nodes.empty() || f.grid.empty() ? UniformColumn{} : uniform_column(s, f);
+    if (conc.empty() || !(c.depth > 0.0 && c.ustar > 0.0) || !(sand.d > 0.0)) {
+        findings.push_back("no load to judge: conres.new, result or koosurf missing, or no sand "
+                           "of size 1");
+        return;
+    }
+    constexpr double GRAVITY = 9.81; // m/s2
+    const Geometry g = geometry(f.grid, f.grid.rbegin()->first.first, f.grid.rbegin()->first.second,
+                                s.outletlevel);
+    const double speed = s.inflow / (g.width * c.depth); // m/s
+    const double theta = c.ustar * c.ustar / ((sand.s - 1.0) * GRAVITY * sand.d);
+    const char formula = transport_formula(s);
+    const int middle = f.Y / 2 + 1;
+    for (int i = (3 * f.X) / 4 + 1; i <= f.X - 3; i++) {
+        double computed = 0.0;
+        double law = 0.0;
+        const char* what = "";
+        if (formula == 'E' || formula == 'M') {
+            for (int j = 2; j <= f.Y; j++) {
+                for (int k = 2; k <= f.Z; k++) {
+                    const double flux = f.result.at(i, j, k, RES_F1); // kg/s
+                    const auto found = conc.find({flux >= 0.0 ? i : i + 1, j, k});
+                    computed += (found == conc.end() ? 0.0 : found->second) * flux / RHO;
+                }
+            }
+            const double unit =
+                formula == 'E'
+                    ? 0.05 * speed * speed * std::sqrt(sand.d / ((sand.s - 1.0) * GRAVITY)) *
+                          std::pow(theta, 1.5)
+                    : 8.0 * std::sqrt((sand.s - 1.0) * GRAVITY * std::pow(sand.d, 3)) *
+                          std::pow(std::max(theta - sand.thetacrit, 0.0), 1.5); // m2/s
+            law = unit * g.width;                                               // m3/s
+            what =
+                formula == 'E' ? "load of Engelund and Hansen" : "load of Meyer-Peter and Mueller";
+        } else if (formula == 'R') {
+            const std::vector<double> percent = s.control.all("G 3").back();
+            const double level = 0.5 * c.depth * (percent[1] - percent[0]) / 100.0; // a, m
+            const double stage = (theta - sand.thetacrit) / sand.thetacrit;
+            const double dstar =
+                sand.d * std::cbrt((sand.s - 1.0) * GRAVITY / (WATER_VISCOSITY * WATER_VISCOSITY));
+            law = sand.vanrijn[0] * sand.d * std::pow(std::max(stage, 0.0), sand.vanrijn[1]) /
+                  (level * std::pow(dstar, sand.vanrijn[2]));
+            const auto found = conc.find({i, middle, 2});
+            computed = found == conc.end() ? NAN : found->second;
+            what = "reference concentration of van Rijn";
+        } else {
+            return; // no closed form of the load held here
+        }
+        if (!(std::fabs(computed / law - 1.0) <= 0.1)) {
+            findings.push_back(fmt("cross-section %.0f carries %.4g against the ", i, computed) +
+                               what + fmt(", %.4g (u* %.4f m/s, U %.3f m/s)", law, c.ustar, speed));
+            return;
+        }
+    }
+}
+
+// FIXEDBED. The sediment above the non-erodible bed is all the flow can take: F 41 lays that
+// bed its depth below the bed of koordina, F 42 at one level (a point whose bed lies below that
+// level has none to give). Wherever the scour would go deeper, it stops there, so no grid point
+// of koosurf lies below the lower of its first bed and its non-erodible bed, and no bed layer
+// of fracres.new is thinner than nothing. Tolerance: the six decimals of a metre of koosurf and
+// the seven digits of fracres.new; a bed that eats into the fixed bed by more is a rock that
+// the computation eroded.
+void check_fixed_bed(const Setting& s, Findings& findings) {
+    const bool depthgiven = !s.control.all("F 41").empty();
+    const bool levelgiven = !s.control.all("F 42").empty();
+    if (!s.sediment || (!depthgiven && !levelgiven)) {
+        return;
+    }
+    findings.ran(FIXEDBED);
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (before.empty() || after.empty()) {
+        findings.push_back("no koordina or koosurf to hold against the non-erodible bed");
+        return;
+    }
+    const double depth = s.control.value("F 41", 0, 10000.0);
+    const double level = s.control.value("F 42", 0, 0.0);
+    for (const auto& [point, p] : after) {
+        const auto start = before.find(point);
+        if (start == before.end()) {
+            continue;
+        }
+        const double fixed = levelgiven && !depthgiven ? level : start->second.bed - depth;
+        const double lowest = std::min(start->second.bed, fixed);
+        if (!(p.bed >= lowest - 2e-6)) {
+            findings.push_back(
+                fmt("grid point (%.0f, %.0f) has its bed at ", point.first, point.second) +
+                fmt("%.6f m, below the non-erodible bed at %.6f m", p.bed, lowest));
+            return;
+        }
+    }
+    for (const std::string& line : lines_of(read_file("fracres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        if (!(in >> i >> j)) {
+            continue;
+        }
+        double value = 0.0;
+        while (in >> value) {
+            if (!(value >= -1e-7)) {
+                findings.push_back(fmt("fracres.new: column (%.0f, %.0f) holds %.3g", i, j, value) +
+                                   " in its bed layers");
+                return;
+            }
+        }
+    }
+}
+
+} // namespace sweep

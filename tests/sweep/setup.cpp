@@ -1,0 +1,693 @@
+// The projects a case starts from, the project's own files read back, the case as the program
+// sees it, and the project laid out for the run.
+#include "sweepcase.h"
+
+namespace sweep {
+
+// ---- The projects a case starts from ----
+
+// The channel carrying fine sand (0.1 mm, settling at 5 mm/s): 4.5 m3/s (1.5 m/s) over a bed of
+// that sand, ten time steps of 1 s of the time-dependent bed-change loop.
+const char* const SEDIMENT = "-G 7\n"
+                             "+G 7 0 1 2 7 2 6 0 0 4.5 0.0 0.0 0.0\n"
+                             "+G 7 1 -1 2 7 2 6 0 0 4.5 0.0 0.0 0.0\n"
+                             "W 1 40.0 4.5 1.0\n"
+                             "S 1 0.0001 0.005\n"
+                             "B 0 0 0 0 0\n"
+                             "I 1 0.0001\n"
+                             "F 41 1.0\n"
+                             "F 37 2\n"
+                             "F 33 1.0 5\n"
+                             "K 1 10 10000\n"
+                             "F 2  IS\n";
+
+const char* const SEDIMENT_TIMEI = "I 0 4.5 4.5 1.0 1.0 0\nI 100 4.5 4.5 1.0 1.0 0\n";
+
+// The same fed at a volume fraction of 0.01 (a load of 120 kg/s of sand).
+const char* const SEDIMENT_INFLOW_TIMEI = "I 0 4.5 4.5 1.0 1.0 0.01\nI 100 4.5 4.5 1.0 1.0 0.01\n";
+
+// Three sizes (0.5, 0.2 and 0.1 mm, the coarsest first): a coarse bed upstream and a fine one
+// downstream, fed with all three.
+const char* const SEDIMENT_SIZES = "G 1 21 7 6 3\n"
+                                   "S 1 0.0005 0.06\n"
+                                   "S 2 0.0002 0.025\n"
+                                   "S 3 0.0001 0.005\n"
+                                   "+N 1 1 0.5\n+N 1 2 0.3\n+N 1 3 0.2\n"
+                                   "+N 2 1 0.2\n+N 2 2 0.3\n+N 2 3 0.5\n"
+                                   "-B 0\n"
+                                   "+B 1 2 11 2 7\n"
+                                   "+B 2 12 21 2 7\n";
+
+const char* const SEDIMENT_SIZES_TIMEI =
+    "I 0 4.5 4.5 1.0 1.0 0.002 0.003 0.005\nI 100 4.5 4.5 1.0 1.0 0.002 0.003 0.005\n";
+
+// The channel at its own 1.5 m3/s over the same sand, the bank points raised (below).
+const char* const BANKS = "S 1 0.0001 0.005\n"
+                          "B 0 0 0 0 0\n"
+                          "F 41 1.0\n"
+                          "F 37 2\n"
+                          "F 33 1.0 5\n"
+                          "F 2  IS\n";
+
+const char* const BANKS_TIMEI = "I 0 1.5 1.5 1.0 1.0 0\nI 1000 1.5 1.5 1.0 1.0 0\n";
+
+// The reach of uniform flow: 1.5 m3/s, 1 m deep and 3 m wide (0.5 m/s) with the banks
+// frictionless, so that the bed alone carries the friction of a wide channel. Its bed falls at
+// Manning's friction slope for M = 40 and R = h = 1 m, S = (U / M)^2 = 1.5625e-4, 31 mm over
+// 200 m; the cross-sections lie 5 m apart. Turbulence entering with the uniform inflow profile
+// adjusts within some 50 depths (Nezu and Nakagawa 1993), so the flow of the second half is
+// developed: the checks of uniform flow read its middle column at three quarters of the length.
+// Eleven levels, finer towards the bed (4 % of the depth for the bed cell), resolve the log
+// layer with three cells above the bed cell.
+const Reach UNIFORM_REACH{41, 4, 200.0, 3.0, 0.03125};
+
+const char* const UNIFORM = "G 1 41 4 12 1\n"
+                            "G 3 0 4 9 15 22 30 39 49 60 72 85 100\n"
+                            "-G 7\n"
+                            "+G 7 0 1 2 4 2 12 0 0 1.5 0.0 0.0 0.0\n"
+                            "+G 7 1 -1 2 4 2 12 0 0 1.5 0.0 0.0 0.0\n"
+                            "W 1 40.0 1.5 1.0\n"
+                            "W 2 3 1 21 41\n"
+                            "K 1 2000 100000\n"
+                            "K 2 1 1\n";
+
+// Depth-averaged, with the block correction of the depth-averaged example.
+const char* const UNIFORM2D = "F 44 1\nK 5 0 0 0 1 0 0\nK 1 10000 100000\n";
+
+// The reach of uniform flow over sand of 0.2 mm, the suspension solved for the steady flow
+// (quasi-steady, F 37 0): the load of a transport formula settles along the reach. Its
+// adaptation length U h / w_s is 20 m at 1.5 m3/s and 40 m at 3.0 m3/s, so the second half of
+// the reach carries the load of the formula (the clear-water inflow of I 1 feeds next to none).
+const char* const SAND = "S 1 0.0002 0.025\n"
+                         "B 0 0 0 0 0\n"
+                         "I 1 0.0001\n"
+                         "F 41 1.0\n"
+                         "F 37 0\n"
+                         "F 2  WISBM\n";
+
+// The same reach at 3.0 m3/s on the bed slope of Manning's friction for 1 m/s, (1 / 40)^2.
+const Reach SAND_FLOOD_REACH{41, 4, 200.0, 3.0, 0.125};
+
+const char* const SAND_FLOOD = "-G 7\n"
+                               "+G 7 0 1 2 4 2 12 0 0 3.0 0.0 0.0 0.0\n"
+                               "+G 7 1 -1 2 4 2 12 0 0 3.0 0.0 0.0 0.0\n"
+                               "W 1 40.0 3.0 1.0\n";
+
+const char* const DUCT_CONTROL = "G 1 41 13 13 1\n"
+                                 "G 3 0 8.333333 16.666667 25 33.333333 41.666667 50 58.333333 "
+                                 "66.666667 75 83.333333 91.666667 100\n"
+                                 "-G 7\n"
+                                 "+G 7 0 1 2 13 2 13 0 0 0.5 0.0 0.0 0.0\n"
+                                 "+G 7 1 -1 2 13 2 13 0 0 0.5 0.0 0.0 0.0\n"
+                                 "W 1 70.0 0.5 1.0\n"
+                                 "W 2 3 1 21 41\n"
+                                 "K 1 2000 100000\n"
+                                 "K 2 0 0\n";
+
+// ---- The bend and the two-block grid (their geometry in sweepcase.h) ----
+
+const char* const BEND_CONTROL = "G 1 35 7 6 1\n"
+                                 "W 2 3 1 18 35\n"
+                                 "K 1 2000 100000\n";
+
+// The two blocks: the first channel's 21 cross-sections lie 0.5 m apart along x (0..10 m, 3 m
+// wide from y = 0 at its right bank to y = 3 at its left one); the cross-sections of the second
+// block, 22..41, stand 0.5 m apart along y from the left bank, y = 3.5..13, their points at
+// x = 10 - 0.5 (j - 1). W 3 21 -16 puts the seam cells in cross-section 22, their lower side on
+// the left side of the cross-sections 16..21 (point j of the seam facing cross-section
+// 16 + 7 - j), and closes the i-face after cross-section 21. Mirrored about y = 1.5 (the second
+// block leaving the right bank towards -y, its points at x = 7 + 0.5 (j - 1)), W 3 21 16 ties
+// the seam cell j to the right side of cross-section 16 + j - 2.
+const char* const BRANCH_CONTROL = "G 1 41 7 6 1\n"
+                                   "W 3 1 21 -16\n"
+                                   "W 2 3 1 21 41\n"
+                                   "K 1 2000 100000\n";
+
+const char* const BRANCH_RIGHT_CONTROL = "G 1 41 7 6 1\n"
+                                         "W 3 1 21 16\n"
+                                         "W 2 3 1 21 41\n"
+                                         "K 1 2000 100000\n";
+
+constexpr int BRANCH_FIRST = 21; // the last cross-section of the first block
+
+constexpr int BRANCH_LINKED = 16; // the first cross-section whose left bank the joint opens
+
+BaseProject base_project(Base base) {
+    switch (base) {
+    case Base::Channel:
+        return {"channel", "", nullptr, NAN, ""};
+    case Base::Channel2D:
+        return {"channel2d", "", nullptr, NAN, ""};
+    case Base::WaterQuality:
+        // M after the loop writes ParaView3.vtk and the grid files (the flow is the example's,
+        // which the Channel rows judge). The tracer enters at 1.0 and from a spill at 2.0 and
+        // decays;
+        // oxygen enters at 8.0, is reaerated towards 9.0 and consumed: neither can leave 0..2
+        // and 0..9.
+        // ParaView3.vtk holds both components in every cell (the example's G 24 records), for
+        // the checks of their physics.
+        return {"waterquality", "F 2  WQM\nF 48 10\nP 10 0", nullptr, NAN, "0:0:2 1:0:9"};
+    case Base::Sediment:
+        return {"channel", SEDIMENT, SEDIMENT_TIMEI, NAN, ""};
+    case Base::Sediment2D:
+        return {"channel2d", SEDIMENT, SEDIMENT_TIMEI, NAN, ""};
+    case Base::ShallowBanks:
+        // 1 cm of water over the bank points (the five-number grid raises the surface there).
+        return {"channel", std::string(BANKS) + "K 1 40 10000\n", BANKS_TIMEI, 1.1, ""};
+    case Base::SteepBanks:
+        // The bank falls 0.5 m over 0.5 m.
+        return {"channel", std::string(BANKS) + "K 1 10 10000\n", BANKS_TIMEI, 0.5, ""};
+    case Base::SedimentInflow:
+        return {"channel", SEDIMENT, SEDIMENT_INFLOW_TIMEI, NAN, ""};
+    case Base::SedimentSizes:
+        return {"channel", std::string(SEDIMENT) + SEDIMENT_SIZES, SEDIMENT_SIZES_TIMEI, NAN, ""};
+    case Base::Uniform:
+        return {"channel", UNIFORM, nullptr, NAN, "", &UNIFORM_REACH};
+    case Base::Uniform2D:
+        return {"channel", std::string(UNIFORM) + UNIFORM2D, nullptr, NAN, "", &UNIFORM_REACH};
+    case Base::Terrain:
+        // The grid is laid over the terrain points by the step letters: X would read a finished
+        // grid; the example's own run is W and M.
+        return {"terrain", "F 2  WM", nullptr, NAN, ""};
+    case Base::SandReach:
+        return {"channel", std::string(UNIFORM) + SAND, nullptr, NAN, "", &UNIFORM_REACH};
+    case Base::SandReachFlood:
+        return {"channel",        std::string(UNIFORM) + SAND + SAND_FLOOD, nullptr, NAN, "",
+                &SAND_FLOOD_REACH};
+    case Base::Bend:
+        return {"channel", BEND_CONTROL, nullptr, NAN, ""};
+    case Base::Branch:
+        return {"channel", BRANCH_CONTROL, nullptr, NAN, ""};
+    case Base::BranchRight:
+        return {"channel", BRANCH_RIGHT_CONTROL, nullptr, NAN, ""};
+    case Base::Duct:
+        return {"channel", DUCT_CONTROL, nullptr, NAN, "", &DUCT_REACH};
+    }
+    return {"channel", "", nullptr, NAN, ""};
+}
+
+// ---- Reading the project's own files ----
+bool is_number(const std::string& word, double& value) {
+    if (word.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size();
+}
+
+ControlFile read_control() {
+    ControlFile control;
+    for (const std::string& line : lines_of(read_file("control"))) {
+        std::istringstream in(line);
+        std::string letter;
+        if (!(in >> letter) || letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') {
+            continue;
+        }
+        std::string key = letter;
+        if (std::string("FGKPW").find(letter) != std::string::npos) {
+            std::string number;
+            in >> number;
+            key += " " + number;
+        }
+        std::string rest;
+        std::getline(in, rest);
+        control.text.insert({key, rest});
+        std::istringstream words(rest);
+        std::vector<double> values;
+        std::string word;
+        double value = 0.0;
+        while (words >> word && is_number(word, value)) {
+            values.push_back(value);
+        }
+        control.sets.insert({key, values});
+    }
+    return control;
+}
+
+TimeSeries read_timei() {
+    TimeSeries series;
+    const std::vector<std::string> lines = lines_of(read_file("timei"));
+    for (std::size_t n = 0; n < lines.size(); n++) {
+        std::istringstream in(lines[n]);
+        std::string letter;
+        in >> letter;
+        if (letter == "I" || letter == "J") {
+            double t = 0.0, q0 = 0.0, q1 = 0.0, z1 = 0.0, z2 = 0.0;
+            if (in >> t >> q0 >> q1 >> z1 >> z2) {
+                series.rows.push_back({t, q0, z2});
+            }
+        } else if (letter == "O" && !series.monitored) {
+            double t = 0.0;
+            int count = 0;
+            in >> t >> count;
+            series.monitored = true;
+            for (int p = 0; p < count && n + 1 < lines.size(); p++) {
+                std::istringstream point(lines[++n]);
+                TimeSeries::Point entry{' ', 0, 0, 0, 0};
+                point >> entry.letter >> entry.i >> entry.j >> entry.k >> entry.component;
+                series.points.push_back(entry);
+            }
+        }
+    }
+    return series;
+}
+
+// Plan area (m2) of the column of cell (i, j), between the grid lines i-1, i and j-1, j.
+double plan_area(const Grid& grid, int i, int j) {
+    const GridPoint corner[4] = {grid.at({i - 1, j - 1}), grid.at({i, j - 1}), grid.at({i, j}),
+                                 grid.at({i - 1, j})};
+    double twice = 0.0;
+    for (int n = 0; n < 4; n++) {
+        const GridPoint& a = corner[n];
+        const GridPoint& b = corner[(n + 1) % 4];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return 0.5 * std::fabs(twice);
+}
+
+// The numbers of a line of a log or a table after a marker.
+std::vector<double> numbers_after(const std::string& line, const std::string& marker) {
+    std::vector<double> values;
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) {
+        return values;
+    }
+    std::string rest = line.substr(at + marker.size());
+    std::replace(rest.begin(), rest.end(), ',', ' ');
+    std::istringstream in(rest);
+    std::string word;
+    double value = 0.0;
+    while (in >> word) {
+        if (is_number(word, value)) {
+            values.push_back(value);
+        }
+    }
+    return values;
+}
+
+std::string fmt(const char* pattern, double a, double b, double c) {
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+Setting read_setting() {
+    Setting s;
+    s.control = read_control();
+    s.series = read_timei();
+    const ControlFile& c = s.control;
+    s.twodim = c.value("F 44", 0, 0.0) == 1.0;
+    s.timestep = std::max(c.value("F 33", 0, 0.0), c.value("F 17", 0, 0.0));
+    s.transient = s.timestep > 1e-8;
+    s.steps = static_cast<long>(c.value("K 1", 0, 40000.0));
+    s.endtime = s.transient ? s.steps * s.timestep : 0.0;
+    s.surfacemode = static_cast<int>(c.value("F 36", 0, 0.0));
+    s.sedmethod = static_cast<int>(c.value("F 37", 0, 0.0));
+    s.steps_letters = c.last_text("F 2");
+    s.sediment = s.steps_letters.find('S') != std::string::npos;
+    // Surfaces of G 7: the upstream end (side 1) gives the inflow of the first cross-section;
+    // a surface on a bank, the bed or the water surface (sides 2, 3) adds its discharge (or
+    // takes it, an outflow) over its cross-sections a1..a2, laid uniformly on its faces.
+    bool upstreamset = false;
+    for (const auto& io : c.all("G 7")) {
+        if (io.size() < 9) {
+            continue;
+        }
+        const int side = static_cast<int>(io[1]);
+        const double sign = io[0] == 0.0 ? 1.0 : -1.0;
+        if (side == 1 && io[0] == 0.0) {
+            s.inflow += io[8];
+            upstreamset = true;
+        } else if (side != 1 && side != -1) {
+            s.lateral.push_back({static_cast<int>(io[2]), static_cast<int>(io[3]), sign * io[8]});
+        }
+    }
+    if (!upstreamset) {
+        s.inflow = c.value("W 1", 1, 1.0);
+    }
+    s.largestinflow = s.inflow;
+    for (const auto& l : s.lateral) {
+        s.largestinflow += std::max(l.discharge, 0.0);
+    }
+    s.outletlevel = c.value("W 1", 2, 1.0);
+    if (s.transient && !s.series.rows.empty()) {
+        const TimeSeries::Row end = s.series.at(s.endtime);
+        s.inflow = end.inflow;
+        s.largestinflow = end.inflow;
+        for (const auto& row : s.series.rows) {
+            if (row.time <= s.endtime) {
+                s.largestinflow = std::max(s.largestinflow, row.inflow);
+            }
+        }
+        if (end.level >= 0.0) {
+            s.outletlevel = end.level;
+        }
+    }
+    for (const auto& b : c.all("G 13")) {
+        if (b.size() >= 7) {
+            s.blocks.push_back({static_cast<int>(b[1]), static_cast<int>(b[2]),
+                                static_cast<int>(b[3]), static_cast<int>(b[4]),
+                                static_cast<int>(b[5]), static_cast<int>(b[6])});
+            s.obstacles.push_back(
+                {s.blocks.back()[0], s.blocks.back()[1], s.blocks.back()[2], s.blocks.back()[3]});
+        }
+    }
+    // G 2: a dry rectangle closes its columns while the surface moves (F 36 1, 2, 3): its
+    // cells take no part in the flow, and the flow turns around it as around a pier.
+    for (const auto& d : c.all("G 2")) {
+        if (d.size() >= 4 && s.surfacemode >= 1 && s.surfacemode <= 3) {
+            s.dry.push_back({static_cast<int>(d[0]), static_cast<int>(d[1]), static_cast<int>(d[2]),
+                             static_cast<int>(d[3])});
+            s.blocks.push_back(
+                {s.dry.back()[0], s.dry.back()[1], s.dry.back()[2], s.dry.back()[3], 2, 1000});
+            s.obstacles.push_back(s.dry.back());
+        }
+    }
+    // W 3: the closed end of the block before each joint is a wall the flow meets head on and
+    // turns from, down and up as at the nose of a pier, and the block after it takes the flow
+    // round a sharp corner, which it leaves in an eddy along the inner bank of about its own
+    // width: an obstacle from the closed end over the first width of the joined block.
+    const int width = static_cast<int>(c.value("G 1", 1, 0.0)) - 1; // cells across
+    for (const auto& w : c.all("W 3")) {
+        for (std::size_t n = 1; n + 1 < w.size(); n += 2) {
+            s.joints.push_back({static_cast<int>(w[n]), static_cast<int>(w[n + 1])});
+            s.obstacles.push_back({s.joints.back()[0], s.joints.back()[0] + width, 1, 1000});
+        }
+    }
+    for (const auto& w : c.all("W 4")) {
+        if (w.size() < 7 || w[1] == 0.0) {
+            continue; // an opening is no obstacle
+        }
+        const int node = static_cast<int>(w[2]);
+        const int a1 = static_cast<int>(w[3]), a2 = static_cast<int>(w[4]);
+        const int b1 = static_cast<int>(w[5]), b2 = static_cast<int>(w[6]);
+        if (w[0] == 1.0) {
+            s.obstacles.push_back({node, node, a1, a2});
+        } else if (w[0] == 2.0) {
+            s.obstacles.push_back({a1, a2, node, node});
+        } else {
+            s.obstacles.push_back({a1, a2, b1, b2});
+        }
+    }
+    return s;
+}
+
+// ---- Laying out the project ----
+
+// The surface levels of every grid point from the start of the run: a transient run that moves
+// its surface stores water, and the storage of each reach is taken from these levels. In a
+// three-dimensional transient run also the vertical velocity of the top cells and of the cells
+// at mid-depth after every step, whose growth over the run the vertical check judges: the
+// spurious vertical motion of a field that runs away grows there (the top cells follow the
+// surface, the middle ones the pressure between bed and surface).
+constexpr int MONITORS_MAX = 3000; // points of one O set
+
+void add_surface_monitors(Setting& s) {
+    if (!s.transient || s.sediment || s.series.monitored) {
+        return;
+    }
+    const auto sizes = s.control.all("G 1");
+    if (sizes.empty() || sizes.back().size() < 3) {
+        return;
+    }
+    const int xnumber = static_cast<int>(sizes.back()[0]);
+    const int ynumber = static_cast<int>(sizes.back()[1]);
+    const int znumber = static_cast<int>(sizes.back()[2]);
+    std::string points;
+    int count = 0;
+    if (s.surfacemode >= 1 && s.surfacemode <= 3) {
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                points += "z " + std::to_string(i) + " " + std::to_string(j) + " " +
+                          std::to_string(znumber) + "\n";
+                count++;
+            }
+        }
+    }
+    const int middle = (znumber + 2) / 2;
+    const int vertical = s.twodim ? 0 : (xnumber - 1) * (ynumber - 1) * (middle < znumber ? 2 : 1);
+    if (vertical > 0 && count + vertical <= MONITORS_MAX) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k : {middle, znumber}) {
+                    if (k == middle && middle == znumber) {
+                        continue;
+                    }
+                    points += "w " + std::to_string(i) + " " + std::to_string(j) + " " +
+                              std::to_string(k) + "\n";
+                    count++;
+                }
+            }
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    const std::string set = "O 0 " + std::to_string(count) + "\n" + points;
+    write_file("timei", (file_exists("timei") ? read_file("timei") : "") + set);
+    s.series = read_timei();
+    s.monitors = true;
+}
+
+// A transient run of the bed-change loops, whose balance the files can give.
+// Not with F 68 2 or 5: there the exchange with the bed goes into the layers while the grid
+// stays, and the layers of no time but the end are written (fracres.new).
+bool sediment_monitored(const Setting& s) {
+    const int mode = static_cast<int>(s.control.value("F 68", 0, 0.0));
+    return s.sediment && s.transient && (s.sedmethod == 1 || s.sedmethod == 2) && mode != 2 &&
+           mode != 5;
+}
+
+// The grid sizes of G 1: cross-sections, points, grid lines and sediment sizes.
+std::array<int, 4> grid_sizes(const Setting& s) {
+    const auto sizes = s.control.all("G 1");
+    if (sizes.empty() || sizes.back().size() < 3) {
+        return {0, 0, 0, 0};
+    }
+    const auto& g = sizes.back();
+    return {static_cast<int>(g[0]), static_cast<int>(g[1]), static_cast<int>(g[2]),
+            g.size() > 3 ? std::max(1, static_cast<int>(g[3])) : 1};
+}
+
+void add_sediment_monitors(Setting& s) {
+    const auto [xnumber, ynumber, znumber, sizes] = grid_sizes(s);
+    if (!sediment_monitored(s) || s.series.monitored || xnumber == 0) {
+        return;
+    }
+    std::string points;
+    int count = 0;
+    for (int n = 1; n <= sizes; n++) {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    points += fmt("c %.0f %.0f ", i, j) + fmt("%.0f %.0f\n", k, n);
+                    count++;
+                }
+            }
+        }
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            // Level 0 of a grid point is its bed, levels 1..znumber its grid lines (line 1 lies
+            // above the bed where a dry point keeps a minimum depth of water over it).
+            for (int k = 0; k <= znumber; k++) {
+                points += fmt("z %.0f %.0f %.0f\n", i, j, k);
+                count++;
+            }
+        }
+    }
+    if (count > MONITORS_MAX) {
+        return; // the balance then finds no timeo and says so
+    }
+    write_file("timei", (file_exists("timei") ? read_file("timei") : "") + "O 0 " +
+                            std::to_string(count) + "\n" + points);
+    s.series = read_timei();
+}
+
+// koordina of a straight reach along x, its bed falling evenly (five numbers a point). A
+// project that reads six numbers (K 2 second value 0, a closed conduit) gets its lid as the
+// sixth, 1 m above the bed everywhere.
+void write_reach(const Reach& r) {
+    const bool conduit = read_control().value("K 2", 1, 1.0) == 0.0;
+    std::string text;
+    for (int i = 1; i <= r.sections; i++) {
+        const double x = r.length * (i - 1) / (r.sections - 1);
+        const double bed = r.drop * (1.0 - x / r.length);
+        for (int j = 1; j <= r.points; j++) {
+            const double y = r.width * (j - 1) / (r.points - 1);
+            text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
+                    fmt("%.6f ", y) +
+                    (conduit ? fmt("%.6f %.6f\n", bed, bed + 1.0) : fmt("%.6f\n", bed));
+        }
+    }
+    write_file("koordina", text);
+}
+
+// koordina of the terrain example: the grid the program lays flat over the extent of the
+// terrain points (G 1 cross-sections along x, points along y), each point taking the bed level
+// of the terrain point it stands on (the points lie 1 m apart, the grid lines 5 m and 2 m), as
+// the bed interpolation of the window gives it there.
+void write_terrain_grid(const ControlFile& control) {
+    std::map<std::pair<long, long>, double> terrain; // (x, y) in mm: level (m)
+    double xmax = 0.0, ymax = 0.0;
+    for (const std::string& line : lines_of(read_file("geodata"))) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        if (std::sscanf(line.c_str(), "E %lf %lf %lf", &x, &y, &z) == 3) {
+            terrain[{std::lround(1000.0 * x), std::lround(1000.0 * y)}] = z;
+            xmax = std::max(xmax, x);
+            ymax = std::max(ymax, y);
+        }
+    }
+    const int sections = static_cast<int>(control.value("G 1", 0, 0.0));
+    const int points = static_cast<int>(control.value("G 1", 1, 0.0));
+    std::string text;
+    for (int i = 1; i <= sections; i++) {
+        for (int j = 1; j <= points; j++) {
+            const double x = xmax * (i - 1) / (sections - 1);
+            const double y = ymax * (j - 1) / (points - 1);
+            const auto at = terrain.find({std::lround(1000.0 * x), std::lround(1000.0 * y)});
+            const double bed = at != terrain.end() ? at->second : NAN;
+            text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
+                    fmt("%.6f ", y) + fmt("%.6f\n", bed);
+        }
+    }
+    write_file("koordina", text);
+}
+
+// koordina of the bend (five numbers a point, a flat bed at 0).
+void write_bend() {
+    const BendGeometry& b = BEND;
+    std::string text;
+    for (int i = 1; i <= b.sections(); i++) {
+        for (int j = 1; j <= b.points; j++) {
+            const double r = b.radius + 0.5 * b.width - (j - 1) * b.width / (b.points - 1);
+            double x = 0.0, y = 0.0;
+            if (i <= b.straight + 1) {
+                x = -(b.straight + 1 - i) * 1.0;
+                y = -r;
+            } else if (i <= b.straight + b.bendcells + 1) {
+                const double angle = -0.5 * M_PI + M_PI * (i - b.straight - 1) / b.bendcells;
+                x = r * std::cos(angle);
+                y = r * std::sin(angle);
+            } else {
+                x = -(i - b.straight - b.bendcells - 1) * 1.0;
+                y = r;
+            }
+            text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
+                    fmt("%.6f ", y) + "0.000000\n";
+        }
+    }
+    write_file("koordina", text);
+}
+
+// koordina of the two blocks (five numbers a point, a flat bed at 0), the second leaving the
+// left bank of the first, or its right bank.
+void write_branch(bool right) {
+    std::string text;
+    for (int i = 1; i <= 41; i++) {
+        for (int j = 1; j <= 7; j++) {
+            const double away = 0.5 * (i - BRANCH_FIRST); // m from the bank, second block
+            const double x = i <= BRANCH_FIRST ? 0.5 * (i - 1)
+                             : right           ? 7.0 + 0.5 * (j - 1)
+                                               : 10.0 - 0.5 * (j - 1);
+            const double y = i <= BRANCH_FIRST ? 0.5 * (j - 1) : right ? -away : 3.0 + away;
+            text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
+                    fmt("%.6f ", y) + "0.000000\n";
+        }
+    }
+    write_file("koordina", text);
+}
+
+// F 7 D and J: koordina holds every other cross-section (D) or point (J), numbered as a grid of
+// its own. The project's koordina thinned so: line 2m - 1 of the full grid becomes record m.
+// The grid lines between are the means of their neighbours, which lays a grid whose lines and
+// bed are linear along i and j (the sweep's straight channels) exactly where it was.
+void thin_koordina(bool along, bool across) {
+    std::string text;
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        int i = 0, j = 0;
+        char rest[256] = "";
+        if (std::sscanf(line.c_str(), "%d %d %255[^\n]", &i, &j, rest) != 3) {
+            continue;
+        }
+        if ((along && i % 2 == 0) || (across && j % 2 == 0)) {
+            continue;
+        }
+        const int m = along ? (i + 1) / 2 : i;
+        const int n = across ? (j + 1) / 2 : j;
+        text += std::to_string(m) + " " + std::to_string(n) + " " + rest + "\n";
+    }
+    write_file("koordina", text);
+}
+
+// bedrough giving every column of the grid of G 1 the roughness height ks (m), one record
+// "B i j ks" a column.
+void write_column_roughness(double ks) {
+    const auto sizes = read_control().all("G 1");
+    const int xnumber = sizes.empty() ? 0 : static_cast<int>(sizes.back()[0]);
+    const int ynumber = sizes.empty() ? 0 : static_cast<int>(sizes.back()[1]);
+    std::string text;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            text += "B " + std::to_string(i) + " " + std::to_string(j) + fmt(" %.6g\n", ks);
+        }
+    }
+    write_file("bedrough", text);
+}
+
+Setting lay_out(const SweepCase& c, const std::string& extra) {
+    const BaseProject base = base_project(c.base);
+    copy_example(base.example, base.changes + "\n" + c.changes + "\n" + extra);
+    if (base.reach != nullptr) {
+        write_reach(*base.reach);
+    }
+    if (c.base == Base::Terrain) {
+        write_terrain_grid(read_control());
+    }
+    if (c.base == Base::Bend) {
+        write_bend();
+    }
+    if (c.base == Base::Branch || c.base == Base::BranchRight) {
+        write_branch(c.base == Base::BranchRight);
+    }
+    const std::string options = read_control().last_text("F 7");
+    if (options.find_first_of("DJ") != std::string::npos) {
+        thin_koordina(options.find('D') != std::string::npos,
+                      options.find('J') != std::string::npos);
+    }
+    if (c.timei != nullptr) {
+        write_file("timei", c.timei);
+    } else if (base.timei != nullptr) {
+        write_file("timei", base.timei);
+    }
+    if (c.interpol != nullptr) {
+        write_file("interpol", c.interpol);
+    }
+    if (!std::isnan(base.banklevel)) {
+        raise_bank_points(base.banklevel);
+    }
+    if (c.columnks > 0.0) {
+        write_column_roughness(c.columnks);
+    }
+    if (c.vegdata != nullptr) {
+        write_file("vegdata", c.vegdata);
+    }
+    if (c.innflow != nullptr) {
+        write_file("innflow", c.innflow);
+    }
+    if (c.porosity != nullptr) {
+        write_file("porosity", c.porosity);
+    }
+    Setting s = read_setting();
+    s.columnks = c.columnks;
+    s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
+    s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D || s.sandreach;
+    s.bend = c.base == Base::Bend;
+    s.duct = c.base == Base::Duct;
+    add_surface_monitors(s);
+    add_sediment_monitors(s);
+    return s;
+}
+
+} // namespace sweep
