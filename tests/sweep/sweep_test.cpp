@@ -12,7 +12,7 @@
 // A case that meets a fault known and being mended carries that fault as `pending`: it passes
 // while it still fails its checks (the findings are printed), and fails once it meets them, so
 // that the note is removed when the mend is in. A case kept for a reason of method says why in
-// `reason`; README.md ("What it does not do") lists those cases.
+// `reason`; docs/limits.md lists those cases.
 #include "sweep.h"
 
 #include "support/project.h"
