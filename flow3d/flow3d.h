@@ -72,6 +72,19 @@ void initial_flowfield();
 // Closed conduit (grid file with bottom and top of every column): velocity Q / A per
 // cross-section on the grid as read.
 void initial_tunnel();
+// The pressure field as this run computes it: the full pressure, the weight of the water
+// included, when the w equation carries that weight (F 36 1 and 3), else the departure from the
+// hydrostatic pressure. A field of the other kind (a result written under another surface mode)
+// is converted column by column, each from its own water surface; a field of the run's own kind
+// is left as it is. Taken over unconverted, the weight of the water in a column would stand
+// against no pressure gradient, or a doubled one, and the first iteration sends the water of
+// every thin floodplain column up or down at metres per second.
+void match_pressure_convention();
+
+// Depth (m) of the centre of cell (i, j, k) below the water surface of its column, counted
+// down the half cell heights.
+double centre_depth(int i, int j, int k);
+
 // Bed changes of an earlier run from loggfil.pre, applied to the bed levels and the columns.
 void readloggfil();
 

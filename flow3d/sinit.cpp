@@ -520,6 +520,16 @@ void initial_pressure() {
     }
 }
 
+// Pressure (N/m2) at the water surface of column (i, j), extrapolated linearly from its two top
+// cells as the surface update reads it.
+double column_surface_pressure(int i, int j) {
+    const double a = halfdz[i][j][znumber];
+    const double b = halfdz[i][j][znumber - 1];
+    // The surface lies a above the top cell's centre, which lies a + b above the next one.
+    const double w = a + b > 0.0 ? (2.0 * a + b) / (a + b) : 1.0;
+    return (1.0 - w) * pressure[i][j][znumber - 1] + w * pressure[i][j][znumber];
+}
+
 // A single block joint starts the joined block from a tenth of the inflow velocity, and the
 // cells along the bank j = ynumber over the length of the joint with 1 m/s across the channel.
 void joint_start_velocities() {
@@ -660,4 +670,59 @@ void sinit() {
             depth_averaged_start();
         }
     }
+}
+
+void match_pressure_convention() {
+    if (znumber < 3) {
+        return;
+    }
+    // Which convention the field holds: the pressure difference between the bed cell and the
+    // top cell of the active columns against the weight of the water between their centres.
+    // A full pressure carries that weight (ratio 1); a departure from the hydrostatic carries a
+    // few pascal of non-hydrostatic pressure per metre (ratio near 0).
+    double difference = 0.0; // N/m2
+    double weight = 0.0;     // N/m2
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][2] == 0 || celltype[i][j][znumber] == 0) {
+                continue;
+            }
+            difference += pressure[i][j][2] - pressure[i][j][znumber];
+            weight += SPECIFIC_WEIGHT * (centre_depth(i, j, 2) - centre_depth(i, j, znumber));
+        }
+    }
+    if (!(weight > 0.0)) {
+        return;
+    }
+    const bool full = difference > 0.5 * weight;
+    const bool wanted = surface_weight_term();
+    if (full == wanted) {
+        return;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            // The departure from the hydrostatic pressure below the column's own surface: a
+            // field of departures is counted from its surface pressure, whose differences the
+            // surface of the run that wrote it has turned into levels.
+            const double surface = full ? 0.0 : column_surface_pressure(i, j);
+            for (int k = 2; k <= znumber; k++) {
+                const double hydrostatic = SPECIFIC_WEIGHT * centre_depth(i, j, k);
+                pressure[i][j][k] += full ? -hydrostatic : hydrostatic - surface;
+            }
+        }
+    }
+    notice("the pressure field read is %s, this run's F 36 %d computes %s: it is taken over as "
+           "such (the weight of the water %s every column)",
+           full ? "the full pressure" : "the departure from the hydrostatic pressure", surfacemode,
+           wanted ? "the full pressure" : "the departure", wanted ? "added to" : "taken from");
+}
+
+// Depth (m) of the centre of cell k below the water surface of column (i, j), counted down the
+// half cell heights as the start pressure counts it.
+double centre_depth(int i, int j, int k) {
+    double depth = halfdz[i][j][znumber];
+    for (int level = znumber; level > k; level--) {
+        depth += halfdz[i][j][level] + halfdz[i][j][level - 1];
+    }
+    return depth;
 }

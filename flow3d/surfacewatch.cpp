@@ -102,6 +102,26 @@ constexpr double GROWTH = 2.0;       // growth of the surface speed from window 
 constexpr int GROWING_WINDOWS = 3;   // windows in a row that grew so
 constexpr double SPEED_FLOOR = 1e-4; // of sqrt(g h): a surface speed below it never counts
 
+// A level that swings from step to step. A flood wave moves a grid point's level the same way
+// for many steps, a surge passes once; a level that goes up and down by turns, by a tenth of a
+// metre in a river of a few metres, follows a pressure or a flux that the step has not settled,
+// and the discharges computed under it swing with it. SWING_STEPS changes in a row, each
+// larger than SWING_SHARE of the deepest start water and of the sign opposite to the one
+// before, are that swing.
+constexpr double SWING_SHARE = 0.05;
+constexpr int SWING_STEPS = 4;
+
+// The water of the reach. A transient step stores in the reach what its boundary faces bring in
+// beyond what they let out, no more and no less: the level by continuity stores it column by
+// column, a surface that the pressure shapes must store it too. The test sums, from its first
+// call on, the change of the water under the surface less what the boundary faces passed
+// (their fluxes at the end of each step, which an implicit step passes throughout). More than
+// LOSS_SHARE of the water the reach held at the start, lost or made, is a reach that does not
+// keep its water: a flood that raises the inflow of a 2 km meander by two thirds over four
+// minutes stores some ten per cent of the reach, and the surface held within each step lost
+// nearly all of that beside the outlet.
+constexpr double LOSS_SHARE = 0.03;
+
 std::string line_of(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 std::string line_of(const char* format, ...) {
@@ -327,6 +347,105 @@ std::string level_jump(const SurfaceWatch& watch) {
     return "";
 }
 
+// Each grid point's change since the last test against the change of the step before; the
+// levels themselves are kept by surface_speed, which runs after this.
+std::string level_swing(SurfaceWatch& watch) {
+    const double floor = SWING_SHARE * watch.startdepth; // m
+    std::size_t n = 0;
+    std::string cause;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++, n++) {
+            const double change = zc[i][j][znumber] - watch.levels[n];
+            const double before = watch.changes[n];
+            const bool flipped = std::fabs(change) > floor && change * before < 0.0;
+            watch.swings[n] = flipped ? watch.swings[n] + 1 : (std::fabs(change) > floor ? 1 : 0);
+            watch.changes[n] = change;
+            if (cause.empty() && watch.swings[n] >= SWING_STEPS) {
+                cause = line_of("the level of grid point (%d, %d) swings from step to step: it "
+                                "changed by more than %.3f m (%.0f %% of the deepest water of the "
+                                "start) in each of the last %d steps, up and down by turns, the "
+                                "last change %.3f m",
+                                i, j, floor, 100.0 * SWING_SHARE, SWING_STEPS, change);
+            }
+        }
+    }
+    return cause;
+}
+
+// Water under the grid surface, m3: every column's plan area times the mean height of its four
+// corner points above their lowest grid level (slot 0 of the depth-averaged flow too: its
+// columns have the same corners).
+double reach_water() {
+    double volume = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double height = 0.25 * (depth_of(i, j) + depth_of(i - 1, j) + depth_of(i, j - 1) +
+                                          depth_of(i - 1, j - 1));
+            volume += planarea[i][j] * std::max(height, 0.0);
+        }
+    }
+    return volume;
+}
+
+// Net inflow through every boundary face of the grid (both ends, both banks, the bed and the
+// surface), m3/s; the joints of a multi-block grid pass water within it.
+double boundary_inflow() {
+    const Slots slots = cell_slots();
+    const int X = xnumber;
+    const int Y = ynumber;
+    double inflow = 0.0; // kg/s
+    for (int k = slots.first; k <= slots.last; k++) {
+        for (int j = 2; j <= Y; j++) {
+            inflow += flow1[1][j][k] - flow1[X][j][k];
+        }
+        for (int i = 2; i <= X; i++) {
+            inflow += flow2[i][1][k] - flow2[i][Y][k];
+        }
+    }
+    if (slots.vertical) {
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                inflow += flow3[i][j][1] - flow3[i][j][znumber];
+            }
+        }
+    }
+    return inflow / WATER_DENSITY;
+}
+
+// A level that the time series holds at an end (the fourth or fifth value of an I row) is a
+// boundary of its own: the end columns take the level, and the water that keeps it there (or
+// that it lets go) passes no face. A run with such a level has no balance of its faces to weigh.
+bool series_holds_a_level() {
+    if (ntimei <= 0 || timeitime == nullptr) {
+        return false;
+    }
+    for (int n = 0; n < ntimei; n++) {
+        if (timeilevel1[n] >= 0.0 || timeilevel2[n] >= 0.0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string lost_water(SurfaceWatch& watch) {
+    const double volume = reach_water();
+    const double netinflow = boundary_inflow();
+    // An implicit step passes the fluxes of its end over the whole step.
+    const double passed = netinflow * timestep; // m3
+    watch.imbalance += (volume - watch.volume) - passed;
+    watch.volume = volume;
+    if (MBNo > 0 || !(watch.startvolume > 0.0) || series_holds_a_level()) {
+        return "";
+    }
+    if (std::fabs(watch.imbalance) > LOSS_SHARE * watch.startvolume) {
+        return line_of("the reach has %s %.6g m3 of water (%.1f %% of the %.6g m3 it held at "
+                       "the start) beyond what its boundary faces brought in and let out",
+                       watch.imbalance < 0.0 ? "lost" : "made", std::fabs(watch.imbalance),
+                       100.0 * std::fabs(watch.imbalance) / watch.startvolume, watch.startvolume);
+    }
+    return "";
+}
+
 // Rms speed of the surface since the last test, m/s; the levels are kept for the next.
 double surface_speed(SurfaceWatch& watch) {
     double sum = 0.0;
@@ -384,6 +503,11 @@ void keep_start(SurfaceWatch& watch) {
             watch.levels.push_back(zc[i][j][znumber]);
         }
     }
+    watch.changes.assign(watch.levels.size(), 0.0);
+    watch.swings.assign(watch.levels.size(), 0);
+    watch.startvolume = reach_water();
+    watch.volume = watch.startvolume;
+    watch.imbalance = 0.0;
 }
 
 // The odd-even mode of the grid-point levels. The depth of a column is the mean of its four
@@ -496,6 +620,12 @@ std::string surface_runaway(SurfaceWatch& watch) {
     }
     if (cause.empty() && !first) {
         cause = level_jump(watch);
+    }
+    if (cause.empty() && !first) {
+        cause = lost_water(watch);
+    }
+    if (cause.empty() && !first) {
+        cause = level_swing(watch);
     }
     if (cause.empty() && !first) {
         cause = growing_oscillation(watch);

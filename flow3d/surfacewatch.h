@@ -12,13 +12,18 @@
 // What the test has seen of the run so far; the flow iteration keeps it from one time step to
 // the next and starts it afresh with the run.
 struct SurfaceWatch {
-    long steps = 0;             // time steps tested
-    double startdepth = 0.0;    // greatest water depth of the grid at the first test, m
-    std::vector<double> levels; // level of every grid point at the last test, m
-    long windowsteps = 0;       // time steps tested in the window under way
-    double windowspeed = 0.0;   // largest rms speed of the surface in the window under way, m/s
-    double lastspeed = 0.0;     // the same in the last complete window (0: none yet), m/s
-    int doublings = 0;          // complete windows in a row whose speed at least doubled
+    long steps = 0;              // time steps tested
+    double startdepth = 0.0;     // greatest water depth of the grid at the first test, m
+    std::vector<double> levels;  // level of every grid point at the last test, m
+    long windowsteps = 0;        // time steps tested in the window under way
+    double windowspeed = 0.0;    // largest rms speed of the surface in the window under way, m/s
+    double lastspeed = 0.0;      // the same in the last complete window (0: none yet), m/s
+    int doublings = 0;           // complete windows in a row whose speed at least doubled
+    double startvolume = 0.0;    // water under the surface at the first test, m3
+    double volume = 0.0;         // the same at the last test, m3
+    double imbalance = 0.0;      // water gained beyond what the boundary faces brought, m3
+    std::vector<double> changes; // level change of every grid point in the last step, m
+    std::vector<int> swings;     // steps in a row in which that change flipped its sign
 };
 
 // Tests the fields after the surface update of a time step (three-dimensional fields, or those
@@ -34,6 +39,12 @@ struct SurfaceWatch {
 //   surface is held while a time step solves continuity (F 36 other than 1) and the water
 //   enters and leaves only through the two ends of one grid;
 // - a grid point whose level moved by more than half the deepest start water within one step;
+// - a grid point whose level swings: it changes by more than 5 % of the deepest start water in
+//   each of four steps running, the sign flipping from step to step;
+// - a reach that has not kept its water: the water under the surface has changed by more than
+//   3 % of what it held at the first test beyond what the boundary faces brought in and let
+//   out since then (not weighed where the time series holds a level at an end, or across the
+//   joints of a multi-block grid);
 // - a growing oscillation of the surface: the largest rms speed of the surface in windows of
 //   10 s of simulated time (at least 10 time steps) at least doubled from window to window three
 //   times in a row and has passed 1e-4 sqrt(g h) (h the deepest start water).

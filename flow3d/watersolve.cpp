@@ -556,6 +556,7 @@ void WaterSolve() {
     pcorrection = f;
 
     flowroutines.sinit();
+    match_pressure_convention();
     // The boundaries are laid here with the first face fluxes, and again on the fluxes of a results
     // file written on another grid (fluxrelay). A run that continues from the face fluxes of a
     // file that fits its grid lays them at the head of its first iteration instead: the ghosts

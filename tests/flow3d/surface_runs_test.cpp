@@ -293,8 +293,9 @@ INSTANTIATE_TEST_SUITE_P(SurfaceModes, FloodWave, ::testing::ValuesIn(FLOOD_CASE
 
 // ---- Runs that blow up ----
 
-// With F 36 = 3 the bundled channel does not settle: the surface keeps falling at the upstream
-// end until the first cross-section carries half as much again as enters, after 27 steps of 1 s.
+// With F 36 = 3 the bundled channel does not settle: the level at the upstream end goes up and
+// down by turns, by more than 5 % of the depth from step to step, after 14 steps of 1 s, and
+// falls on until the first cross-section carries half as much again as enters after 27.
 // (F 36 = 2 with steps of 0.1 s overshot the same way until its relaxation was scaled with the
 // step; the option sweep's rows F36PressureStep01 now hold it to a settled flow.) Such runs end
 // as diverged (exit status 3), the run-away of the surface and its cause named on standard
@@ -324,9 +325,8 @@ TEST_P(SurfaceBlowUp, EndsAsDivergedWithItsCause) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, SurfaceBlowUp,
-                         ::testing::Values(BlowUpCase{
-                             "FullPressure",
-                             "channel",
-                             {"F 36 3", "F 33 1.0 5", "K 1 40 10000"},
-                             "the discharge through the faces of grid line"}),
+                         ::testing::Values(BlowUpCase{"FullPressure",
+                                                      "channel",
+                                                      {"F 36 3", "F 33 1.0 5", "K 1 40 10000"},
+                                                      "swings from step to step"}),
                          [](const auto& info) { return std::string(info.param.name); });

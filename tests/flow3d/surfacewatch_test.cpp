@@ -70,10 +70,32 @@ double across(int j) {
     return WIDTH * (j - 1) / (ynumber - 1);
 }
 
+// Water over the fixture's flat bed, m3: each column's plan area times the mean depth of its
+// four corners.
+double fixture_water() {
+    double volume = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double depth = 0.0;
+            for (int p = i - 1; p <= i; p++) {
+                for (int q = j - 1; q <= j; q++) {
+                    depth += 0.25 * (zc[p][q][znumber] - zc[p][q][1]);
+                }
+            }
+            volume += planarea[i][j] * depth;
+        }
+    }
+    return volume;
+}
+
 // The test over `seconds` of simulated time, the level of every grid point set by
 // level(t, i, j) (m above the bed) before each time step; the first cause it finds, or "".
+// The outflow faces pass what the reach does not store (the three-dimensional faces and the
+// depth-averaged column face alike), so that every step keeps its water: the levels are what
+// the cases test, and a level that rises holds water the faces brought.
 std::string watch_levels(double seconds, const std::function<double(double, int, int)>& level) {
     SurfaceWatch watch;
+    double water = 0.0; // m3
     for (long n = 0; n * STEP < seconds; n++) {
         simtime = n * STEP;
         for (int i = 1; i <= xnumber; i++) {
@@ -81,6 +103,18 @@ std::string watch_levels(double seconds, const std::function<double(double, int,
                 set_column_top(i, j, level(simtime, i, j));
             }
         }
+        const double now = fixture_water();
+        if (n > 0) {
+            const double stored = 1000.0 * (now - water) / STEP; // kg/s
+            const int faces = (ynumber - 1) * (znumber - 1);
+            for (int j = 2; j <= ynumber; j++) {
+                flow1[xnumber][j][0] = flow1[1][j][0] - stored / (ynumber - 1);
+                for (int k = 2; k <= znumber; k++) {
+                    flow1[xnumber][j][k] = flow1[1][j][k] - stored / faces;
+                }
+            }
+        }
+        water = now;
         const std::string cause = surface_runaway(watch);
         if (!cause.empty()) {
             return cause;
@@ -313,7 +347,9 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
         ASSERT_EQ(surface_runaway(watch), "") << c.name;
         c.change();
         // The levels of the change taken as those of the step before: each case tests its
-        // field, not the jump of a level within one step (GrowingOscillationIsARunAway).
+        // field, not the jump of a level within one step (GrowingOscillationIsARunAway), nor
+        // the water of the step (a watch without a start volume does not weigh it).
+        watch.startvolume = 0.0;
         std::size_t n = 0;
         for (int i = 1; i <= xnumber; i++) {
             for (int j = 1; j <= ynumber; j++, n++) {

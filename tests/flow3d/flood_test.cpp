@@ -1,0 +1,367 @@
+// Transient runs of a river continued from a steady flow: the pressure field that a run takes
+// over from the result of another surface mode, the meander reach continued in time with its
+// level moved by continuity, and what the field test of a transient run says of a reach that
+// does not keep its water or whose level swings from step to step.
+#include "common/arrays.h"
+#include "common/control.h"
+#include "common/grid.h"
+#include "common/runstate.h"
+#include "flow3d/flow3d.h"
+#include "flow3d/surfacewatch.h"
+#include "support/fixture.h"
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include "surface_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double SPECIFIC_WEIGHT = 9810.0; // N/m3, rho g
+
+// Level (m) of the centre of cell (i, j, k): the mean of its eight corner levels.
+double centre_level(int i, int j, int k) {
+    double level = 0.0;
+    for (int p = i - 1; p <= i; p++) {
+        for (int q = j - 1; q <= j; q++) {
+            level += 0.125 * (zc[p][q][k] + zc[p][q][k - 1]);
+        }
+    }
+    return level;
+}
+
+// A non-hydrostatic pressure (N/m2) that varies along, across and up the channel, as the
+// departure of a converged flow does: a surface tilt along the channel, a cross slope and a
+// few pascal over the depth.
+double departure(int i, int j, int k) {
+    return 40.0 * i - 15.0 * j + 3.0 * k * k;
+}
+
+// Pressure at the water surface of column (i, j) extrapolated from its two top cells along the
+// line through their centres (what the surface of the column sees), N/m2.
+double surface_pressure(int i, int j) {
+    const int top = znumber;
+    const double upper = centre_level(i, j, top);
+    const double lower = centre_level(i, j, top - 1);
+    double surface = 0.0;
+    for (int p = i - 1; p <= i; p++) {
+        for (int q = j - 1; q <= j; q++) {
+            surface += 0.25 * zc[p][q][top];
+        }
+    }
+    const double slope = (pressure[i][j][top] - pressure[i][j][top - 1]) / (upper - lower);
+    return pressure[i][j][top] + slope * (surface - upper);
+}
+
+struct ConventionCase {
+    const char* name;
+    int surfacemode;   // F 36 of the run that reads the field
+    bool fullread;     // the field read is the full pressure (else the departure)
+    bool fullexpected; // the run computes the full pressure
+};
+
+} // namespace
+
+// A run whose w equation carries the weight of the water (F 36 1, 3) computes the full
+// pressure; the others (F 36 0, 2) the departure from the hydrostatic pressure. A field read
+// from the result of the other kind is taken over as the run's own kind: each column's
+// pressure then differs from cell to cell by the weight of the water between their centres
+// (full) or not (departure), the non-hydrostatic part is kept, and the surface of every column
+// takes the pressure 0 under the level by continuity. A field of the run's own kind is left as
+// it is, and a second call changes nothing.
+TEST(PressureConvention, FieldOfAnotherSurfaceModeIsTakenOverAsTheRunsOwn) {
+    const ConventionCase cases[] = {
+        {"departure read under the level by continuity", 1, false, true},
+        {"departure read under the surface from the full pressure", 3, false, true},
+        {"full pressure read under the surface from the relative pressure", 2, true, false},
+        {"full pressure read under the periodic update", 0, true, false},
+        {"full pressure read under the level by continuity", 1, true, true},
+        {"departure read under the surface from the relative pressure", 2, false, false},
+    };
+    for (const ConventionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Channel channel = skewed_channel();
+        channel.parameters = [&c] { surfacemode = c.surfacemode; };
+        ASSERT_TRUE(build_channel(channel));
+        // Every cell of the channel is open water.
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                for (int k = 0; k <= znumber + 1; k++) {
+                    celltype[i][j][k] = 1;
+                }
+            }
+        }
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                double surface = 0.0;
+                for (int p = i - 1; p <= i; p++) {
+                    for (int q = j - 1; q <= j; q++) {
+                        surface += 0.25 * zc[p][q][znumber];
+                    }
+                }
+                for (int k = 2; k <= znumber; k++) {
+                    const double weight =
+                        c.fullread ? SPECIFIC_WEIGHT * (surface - centre_level(i, j, k)) : 0.0;
+                    pressure[i][j][k] = weight + departure(i, j, k);
+                }
+            }
+        }
+        match_pressure_convention();
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k < znumber; k++) {
+                    const double weight =
+                        c.fullexpected
+                            ? SPECIFIC_WEIGHT * (centre_level(i, j, k + 1) - centre_level(i, j, k))
+                            : 0.0;
+                    const double nonhydrostatic = departure(i, j, k) - departure(i, j, k + 1);
+                    EXPECT_NEAR(pressure[i][j][k] - pressure[i][j][k + 1], weight + nonhydrostatic,
+                                1e-6)
+                        << i << " " << j << " " << k;
+                }
+                if (c.fullexpected && !c.fullread) {
+                    // Converted to the full pressure: the surface of the column is at rest
+                    // under the atmosphere.
+                    EXPECT_NEAR(surface_pressure(i, j), 0.0, 1e-6) << i << " " << j;
+                }
+                if (c.fullexpected == c.fullread) {
+                    EXPECT_NEAR(pressure[i][j][2] - pressure[i][j][znumber],
+                                (c.fullread ? SPECIFIC_WEIGHT * (centre_level(i, j, znumber) -
+                                                                 centre_level(i, j, 2))
+                                            : 0.0) +
+                                    departure(i, j, 2) - departure(i, j, znumber),
+                                1e-6);
+                }
+            }
+        }
+        std::vector<double> once;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    once.push_back(pressure[i][j][k]);
+                }
+            }
+        }
+        match_pressure_convention();
+        size_t n = 0;
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    EXPECT_EQ(pressure[i][j][k], once[n++]);
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// Runs make_meander.py for a reach of the given grid in directory, converges its steady flow
+// there (F 206 1), and returns the exit status of the run.
+int converge_meander(const std::string& directory, const std::string& grid) {
+    const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
+    std::filesystem::create_directory(directory);
+    if (run_command("python3 " + script + " --grid " + grid + " --threads 1 --out " + directory +
+                    " > " + directory + "/make.txt 2>&1") != 0) {
+        return -1;
+    }
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    const int status = run_noruk_batch();
+    std::filesystem::current_path(here);
+    return status;
+}
+
+// Continues the converged flow of directory from in a new directory with the control changes
+// (lines replacing those of the same key, or added), and returns the exit status.
+int continue_in(const std::string& from, const std::string& directory,
+                const std::vector<std::string>& changes) {
+    std::filesystem::create_directory(directory);
+    for (const char* file : {"koordina", "koosurf", "xcyc", "result", "control"}) {
+        std::filesystem::copy_file(from + "/" + file, directory + "/" + file);
+    }
+    std::vector<std::string> control = lines_of(read_file(directory + "/control"));
+    for (const std::string& change : changes) {
+        const std::string key = change.substr(0, change.find(' ', 2));
+        bool replaced = false;
+        for (std::string& line : control) {
+            if (line.compare(0, key.size() + 1, key + " ") == 0) {
+                line = change;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            control.push_back(change);
+        }
+    }
+    std::string text;
+    for (const std::string& line : control) {
+        text += line + "\n";
+    }
+    write_file(directory + "/control", text);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    const int status = run_noruk_batch();
+    std::filesystem::current_path(here);
+    return status;
+}
+
+} // namespace
+
+// A reduced meander reach (61 x 13 x 6 grid lines, floodplain columns of some decimetres beside
+// the channel) converged in steady flow under the periodic surface update, whose pressure is the
+// departure from the hydrostatic, is continued in time with its level moved by continuity
+// (F 36 1), whose pressure is the full one, at steps of half a second and a second. Taken over
+// without the weight of the water, the first iteration of the first step drives the thin
+// floodplain columns up or down at metres per second and the run ends as diverged.
+TEST(MeanderFloodConvergence, SteadyFlowContinuesInTimeWithTheLevelByContinuity) {
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
+    for (const char* step : {"F 33 0.5 5", "F 33 0.2 5"}) {
+        SCOPED_TRACE(step);
+        const std::string directory = std::string("continued") + step[5] + step[7];
+        ASSERT_EQ(continue_in("steady", directory,
+                              {"F 2  XRWM", "K 1 4 100000", step, "F 36 1", "F 206 1"}),
+                  0)
+            << read_file(directory + "/stderr.txt");
+        const ResultFile result = read_result_file(directory + "/result");
+        // The discharge still passes the reach: the inflow face carries the 150 m3/s of the
+        // example, and the outflow face the same within the water the few steps store.
+        double inflow = 0.0;
+        double outflow = 0.0;
+        for (int j = 2; j <= result.ynumber; j++) {
+            for (int k = 2; k <= result.znumber; k++) {
+                inflow += result.at(1, j, k, RES_F1) / 1000.0;
+                outflow += result.at(result.xnumber, j, k, RES_F1) / 1000.0;
+            }
+        }
+        EXPECT_NEAR(inflow, 150.0, 1.5);
+        EXPECT_NEAR(outflow, 150.0, 7.5);
+    }
+}
+
+namespace {
+
+constexpr double FIELD_STEP = 1.0; // s
+
+// Water over the fixture channel, m3: each column's plan area times the mean depth of its four
+// corner points.
+double channel_water() {
+    double volume = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double depth = 0.0;
+            for (int p = i - 1; p <= i; p++) {
+                for (int q = j - 1; q <= j; q++) {
+                    depth += 0.25 * (zc[p][q][znumber] - zc[p][q][1]);
+                }
+            }
+            volume += planarea[i][j] * depth;
+        }
+    }
+    return volume;
+}
+
+struct WaterCase {
+    const char* name;
+    int mode; // F 36
+    // Level of grid point (i, j) at time t, m above the bed of the 1 m deep channel.
+    double (*level)(double t, int i, int j);
+    // Share of what the levels store that the outflow faces let out as well: 0 for a reach
+    // that keeps its water, 1 for one that passes on all it receives while its levels rise.
+    double leak;
+    // Share of that outflow the outflow faces carry: below 1 a reach that keeps back water its
+    // levels do not show (a surface held while the inflow rises).
+    double outshare;
+    const char* cause; // part of the cause expected, "" for a sound run
+};
+
+// The cases' levels: a flood raising the 10 m channel by 0.3 m over 60 s, and one grid point
+// whose level goes up and down by turns around it.
+double flood(double t, int, int) {
+    return 1.0 + 0.3 * std::min(t / 60.0, 1.0);
+}
+double held(double, int, int) {
+    return 1.0;
+}
+double swinging(double t, int i, int j) {
+    const long step = std::lround(t / FIELD_STEP);
+    const double turn = (step % 2 == 0 ? 1.0 : -1.0);
+    return flood(t, i, j) + (i == 3 && j == 3 && t > 10.0 ? 0.1 * turn : 0.0);
+}
+double small_swing(double t, int i, int j) {
+    const long step = std::lround(t / FIELD_STEP);
+    const double turn = (step % 2 == 0 ? 1.0 : -1.0);
+    return flood(t, i, j) + (i == 3 && j == 3 && t > 10.0 ? 0.02 * turn : 0.0);
+}
+
+} // namespace
+
+// The field test of a transient run (three-dimensional, level by continuity or surface from the
+// pressure) over 60 steps of 1 s of a flood that raises a 1 m deep channel by 0.3 m: it is
+// sound when the outflow faces let out what the levels do not store. Levels that rise while the
+// faces pass on all that enters (6 m3 over 60 s, 30 % of the 20 m3 the reach held) or a fifth
+// more than the faces bring make water; levels held while the outflow faces pass 0.6 of the
+// inflow (the reach between a rising inflow and an outflow held at its discharge) lose it; both
+// end as run away, as does a grid point whose level swings by 0.2 m from step to step, well
+// inside the half depth of one step. A swing of 4 cm, a few per cent of the depth, is left
+// alone.
+TEST(TransientFieldTest, AReachKeepsItsWaterAndItsLevelDoesNotSwing) {
+    const WaterCase cases[] = {
+        {"flood kept, level by continuity", 1, flood, 0.0, 1.0, ""},
+        {"flood kept, surface from the pressure", 2, flood, 0.0, 1.0, ""},
+        {"levels rising while all that enters leaves, surface from the pressure", 2, flood, 1.0,
+         1.0, "has made"},
+        {"levels rising by a fifth more than the faces bring, level by continuity", 1, flood, 0.2,
+         1.0, "has made"},
+        {"levels held while the outflow faces pass 0.6 of the inflow", 2, held, 0.0, 0.6,
+         "has lost"},
+        {"a point swinging by 0.2 m from step to step", 1, swinging, 0.0, 1.0, "swings from step"},
+        {"a point swinging by 4 cm from step to step", 2, small_swing, 0.0, 1.0, ""},
+    };
+    for (const WaterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.parameters = [&c] {
+            surfacemode = c.mode;
+            timestep = FIELD_STEP;
+        };
+        ASSERT_TRUE(surfacetest::flowing_channel(channel, 1.0));
+        SurfaceWatch watch;
+        double water = channel_water();
+        std::string cause;
+        for (long n = 0; n <= 60 && cause.empty(); n++) {
+            simtime = n * FIELD_STEP;
+            for (int i = 1; i <= xnumber; i++) {
+                for (int j = 1; j <= ynumber; j++) {
+                    surfacetest::set_column_top(i, j, c.level(simtime, i, j));
+                }
+            }
+            const double now = channel_water();
+            // What the outflow faces let out: the inflow less what the levels stored, plus the
+            // leaked share of that.
+            const double stored = 1000.0 * (now - water) / FIELD_STEP; // kg/s
+            water = now;
+            const int faces = (ynumber - 1) * (znumber - 1);
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = 2; k <= znumber; k++) {
+                    flow1[xnumber][j][k] =
+                        c.outshare * (flow1[1][j][k] - (1.0 - c.leak) * stored / faces);
+                }
+            }
+            cause = surface_runaway(watch);
+        }
+        if (c.cause[0] == '\0') {
+            EXPECT_EQ(cause, "");
+        } else {
+            EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+        }
+    }
+}
