@@ -31,8 +31,10 @@
 #include "setup/controlfile.h"
 #include "setup/terrain.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -180,23 +182,30 @@ void write_default_koordina(bool controlexisted) {
     double xmax = DEFAULT_CHANNEL_LENGTH;
     double ymin = 0.0;
     double ymax = DEFAULT_CHANNEL_WIDTH;
-    const bool terrain = terrain_extent(xmin, xmax, ymin, ymax, STARTUP_TERRAIN_SCAN);
+    std::string terrainsaid;
+    const bool terrain = terrain_extent(xmin, xmax, ymin, ymax, terrainsaid);
     writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
     FILE* written = std::fopen("koordina", "r");
     if (written == nullptr) {
         return; // nothing was written: kread ends with its message for the missing grid file
     }
     std::fclose(written);
-    if (!controlexisted) {
-        return; // a project started from nothing: the first control file goes with this grid
+    // A project started from nothing takes the first control file with this grid; what the
+    // terrain points gave is said all the same.
+    if (!controlexisted && terrainsaid.empty()) {
+        return;
     }
-    char line[512];
+    // Survey coordinates run to millions of metres: the extent keeps its centimetres.
+    char line[1024];
     std::snprintf(line, sizeof line,
                   "koordina: no grid file beside control; wrote the flat first grid (%d "
-                  "cross-sections of %d points, x %g..%g m, y %g..%g m%s, bed level 0) and "
-                  "computes on it",
+                  "cross-sections of %d points, x %.2f..%.2f m, y %.2f..%.2f m%s, bed level 0) "
+                  "and computes on it%s%s",
                   xnumber, ynumber, xmin, xmax, ymin, ymax,
-                  terrain ? ", the extent of geodata" : "");
+                  terrain               ? ", the extent of geodata"
+                  : terrainsaid.empty() ? ""
+                                        : ", the default channel",
+                  terrainsaid.empty() ? "" : "; geodata: ", terrainsaid.c_str());
     std::fprintf(stderr, "noruk: %s\n", line);
     startupnotices.push_back(line);
 }
@@ -345,33 +354,64 @@ bool scan_grid_sizes(long limit) {
     return true;
 }
 
+namespace {
+// Distance from the line through the points, as a share of their length, within which the
+// points count as lying on one line.
+constexpr double COLLINEAR_SHARE = 1.0e-6;
+
+// True when the points lie on one line (one point and duplicates included): they span no
+// area. Measured from the first point, so survey coordinates of millions of metres keep the
+// metres' digits.
+bool on_one_line(const std::vector<TerrainPoint>& points) {
+    const TerrainPoint& first = points.front();
+    double farthest = 0.0;
+    TerrainPoint far = first;
+    for (const TerrainPoint& p : points) {
+        const double d = std::hypot(p.x - first.x, p.y - first.y);
+        if (d > farthest) {
+            farthest = d;
+            far = p;
+        }
+    }
+    if (!(farthest > 0.0)) {
+        return true;
+    }
+    const double dx = (far.x - first.x) / farthest;
+    const double dy = (far.y - first.y) / farthest;
+    for (const TerrainPoint& p : points) {
+        const double off = std::fabs(dx * (p.y - first.y) - dy * (p.x - first.x));
+        if (off > COLLINEAR_SHARE * farthest) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool terrain_extent(double& xminout, double& xmaxout, double& yminout, double& ymaxout,
-                    long limit) {
-    FILE* geodata = open_text("geodata");
-    if (geodata == nullptr) {
+                    std::string& said) {
+    said.clear();
+    const TerrainFile terrain = read_terrain_file(TERRAIN_NO_ENDMARK);
+    if (!terrain.read.opened) {
         return false;
     }
-    double xmin = 1e20;
-    double ymin = 1e20;
-    double xmax = -1e20;
-    double ymax = -1e20;
-    bool found = false;
-    TerrainScan scan{geodata, TERRAIN_NO_ENDMARK, limit};
-    while (next_terrain_record(scan)) {
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        if (std::fscanf(geodata, "%lf %lf %lf", &x, &y, &z) < 3) {
-            break;
-        }
-        found = true;
-        xmin = x < xmin ? x : xmin;
-        xmax = x > xmax ? x : xmax;
-        ymin = y < ymin ? y : ymin;
-        ymax = y > ymax ? y : ymax;
+    said = "read " + terrain_summary(terrain);
+    if (terrain.points.empty()) {
+        said += "; no point gives an extent";
+        return false;
     }
-    std::fclose(geodata);
-    if (!found || !(xmax > xmin) || !(ymax > ymin)) {
+    double xmin = terrain.points.front().x;
+    double xmax = xmin;
+    double ymin = terrain.points.front().y;
+    double ymax = ymin;
+    for (const TerrainPoint& p : terrain.points) {
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+    }
+    if (!(xmax > xmin) || !(ymax > ymin) || on_one_line(terrain.points)) {
+        said += "; they lie on one line and span no area, so they give no extent";
         return false;
     }
     xminout = xmin;
@@ -423,6 +463,10 @@ ExitStatus batch_exit_status(std::string& cause) {
         return ExitStatus::calculation_failed;
     case BatchEnd::timeifailed:
         reason = "transient run without a valid time series file 'timei': no step was run";
+        if (!timei_refusal().empty()) {
+            cause = std::string(reason) + ": " + timei_refusal();
+            return status;
+        }
         break;
     case BatchEnd::noconcentration:
         reason = "step S found no sediment concentrations: the step sequence ended";
