@@ -26,8 +26,8 @@ inline constexpr double DEFAULT_CHANNEL_WIDTH = 5.0;
 bool scan_grid_sizes(long limit);
 // Extent of the terrain points of geodata, every record read whole (a record that cannot be
 // ends the process with its line, before any grid is written). False when the file is missing
-// or its points span no area (none, one, or all on one line): a grid over such an extent would
-// have cells of zero length or width, or a bed that no point can give. The extent is left as
+// or its points span no area (none, one, or all on one line of constant x or y): a grid over
+// such an extent would have cells of zero length or width. The extent is left as
 // it was when the result is false. said gets what was read, and why no extent was taken,
 // when geodata exists, for the notice of the first grid; empty when it does not.
 bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax, std::string& said);

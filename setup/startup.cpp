@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -195,11 +194,11 @@ void write_default_koordina(bool controlexisted) {
     if (!controlexisted && terrainsaid.empty()) {
         return;
     }
-    // Survey coordinates run to millions of metres: the extent keeps its centimetres.
+    // Survey coordinates run to millions of metres: the extent keeps its digits.
     char line[1024];
     std::snprintf(line, sizeof line,
                   "koordina: no grid file beside control; wrote the flat first grid (%d "
-                  "cross-sections of %d points, x %.2f..%.2f m, y %.2f..%.2f m%s, bed level 0) "
+                  "cross-sections of %d points, x %.12g..%.12g m, y %.12g..%.12g m%s, bed level 0) "
                   "and computes on it%s%s",
                   xnumber, ynumber, xmin, xmax, ymin, ymax,
                   terrain               ? ", the extent of geodata"
@@ -354,40 +353,6 @@ bool scan_grid_sizes(long limit) {
     return true;
 }
 
-namespace {
-// Distance from the line through the points, as a share of their length, within which the
-// points count as lying on one line.
-constexpr double COLLINEAR_SHARE = 1.0e-6;
-
-// True when the points lie on one line (one point and duplicates included): they span no
-// area. Measured from the first point, so survey coordinates of millions of metres keep the
-// metres' digits.
-bool on_one_line(const std::vector<TerrainPoint>& points) {
-    const TerrainPoint& first = points.front();
-    double farthest = 0.0;
-    TerrainPoint far = first;
-    for (const TerrainPoint& p : points) {
-        const double d = std::hypot(p.x - first.x, p.y - first.y);
-        if (d > farthest) {
-            farthest = d;
-            far = p;
-        }
-    }
-    if (!(farthest > 0.0)) {
-        return true;
-    }
-    const double dx = (far.x - first.x) / farthest;
-    const double dy = (far.y - first.y) / farthest;
-    for (const TerrainPoint& p : points) {
-        const double off = std::fabs(dx * (p.y - first.y) - dy * (p.x - first.x));
-        if (off > COLLINEAR_SHARE * farthest) {
-            return false;
-        }
-    }
-    return true;
-}
-} // namespace
-
 bool terrain_extent(double& xminout, double& xmaxout, double& yminout, double& ymaxout,
                     std::string& said) {
     said.clear();
@@ -410,8 +375,9 @@ bool terrain_extent(double& xminout, double& xmaxout, double& yminout, double& y
         ymin = std::min(ymin, p.y);
         ymax = std::max(ymax, p.y);
     }
-    if (!(xmax > xmin) || !(ymax > ymin) || on_one_line(terrain.points)) {
-        said += "; they lie on one line and span no area, so they give no extent";
+    if (!(xmax > xmin) || !(ymax > ymin)) {
+        said += "; they lie on one line of constant x or y and span no area, so they give no "
+                "extent";
         return false;
     }
     xminout = xmin;
@@ -463,10 +429,6 @@ ExitStatus batch_exit_status(std::string& cause) {
         return ExitStatus::calculation_failed;
     case BatchEnd::timeifailed:
         reason = "transient run without a valid time series file 'timei': no step was run";
-        if (!timei_refusal().empty()) {
-            cause = std::string(reason) + ": " + timei_refusal();
-            return status;
-        }
         break;
     case BatchEnd::noconcentration:
         reason = "step S found no sediment concentrations: the step sequence ended";
@@ -487,6 +449,10 @@ ExitStatus batch_exit_status(std::string& cause) {
         break;
     }
     cause = reason;
+    // The refusal of timei as its log has it: the error, its line and the value.
+    if (batch_end() == BatchEnd::timeifailed && !timei_refusal().empty()) {
+        cause += ": " + timei_refusal();
+    }
     const std::string steptext = status_of_step();
     if (!steptext.empty()) {
         cause += " (status: " + steptext + ")";

@@ -114,7 +114,7 @@ void startupcheck() {
             // would give cells of zero size: the default channel is laid instead.
             std::string said;
             terrain_extent(xmin, xmax, ymin, ymax, said);
-            notice("koordina: wrote the flat first grid, x %.2f..%.2f m, y %.2f..%.2f m; "
+            notice("koordina: wrote the flat first grid, x %.12g..%.12g m, y %.12g..%.12g m; "
                    "geodata: %s",
                    xmin, xmax, ymin, ymax, said.c_str());
             writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");

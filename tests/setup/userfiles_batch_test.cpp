@@ -258,7 +258,7 @@ TEST(TerrainRead, PointsWithoutAreaAreSaid) {
         {"one point", "E 3 4 0\n", "span no area"},
         {"duplicates", "E 3 4 0\nE 3 4 0.1\nE 3 4 0.2\n", "span no area"},
         {"along x", "E 0 4 0\nE 5 4 0\nE 9 4 0\n", "span no area"},
-        {"on a slant", "E 0 0 0\nE 10 10 0\nE 20 20 0\nE 5 5 1\n", "span no area"},
+        {"along y", "E 2 4 0\nE 2 9 0\n", "span no area"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -280,8 +280,8 @@ TEST(TerrainRead, NoticeKeepsTheDigitsOfSurveyCoordinates) {
     terrain_project("E 10000000 20000000 0\nE 10000020 20000000 0\nE 10000000 20000003 0\n");
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
     const std::string error = read_file("stderr.txt");
-    EXPECT_TRUE(holds(error, "x 10000000.00..10000020.00 m")) << error;
-    EXPECT_TRUE(holds(error, "y 20000000.00..20000003.00 m")) << error;
+    EXPECT_TRUE(holds(error, "x 10000000..10000020 m")) << error;
+    EXPECT_TRUE(holds(error, "y 20000000..20000003 m")) << error;
 }
 
 // ---- timei ----
@@ -345,11 +345,15 @@ TEST(InflowRefused, NegativeLoadsAndConcentrationsOfControl) {
         SCOPED_TRACE(row.changes);
         ProjectDir project;
         copy_example(row.example, std::string("K 1 2 10000\n") + row.changes);
-        const int lines = static_cast<int>(lines_of(read_file("control")).size());
+        // The line of the record in control, as the file has it.
+        const std::string control = read_file("control");
+        const std::string record = std::string(row.changes).substr(1);
+        const int line = 1 + static_cast<int>(std::count(
+                                 control.begin(), control.begin() + control.find(record), '\n'));
         EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input));
         const std::string error = read_file("stderr.txt");
         EXPECT_TRUE(holds(error, row.message)) << error;
-        EXPECT_TRUE(holds(error, "(control, line " + std::to_string(lines) + ")")) << error;
+        EXPECT_TRUE(holds(error, "(control, line " + std::to_string(line) + ")")) << error;
         EXPECT_FALSE(file_exists("result"));
     }
 }
