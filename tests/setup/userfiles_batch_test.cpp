@@ -284,6 +284,55 @@ TEST(TerrainRead, NoticeKeepsTheDigitsOfSurveyCoordinates) {
     EXPECT_TRUE(holds(error, "y 20000000..20000003 m")) << error;
 }
 
+// ---- the script that makes the meander from terrain points ----
+
+const std::string MEANDER = std::string(NORUK_SOURCE_DIR) + "/examples/meander/";
+
+// Runs make_meander.py in the working directory, its standard error in script.txt.
+int make_meander(const std::string& arguments) {
+    return run_command("python3 " + MEANDER + "make_meander.py " + arguments +
+                       " > /dev/null 2> script.txt");
+}
+
+// A record that cannot be read whole ends the script with the file, its line and the value,
+// and no project is written; never a traceback, never a point skipped without a word.
+TEST(MeanderScript, GeodataRecordsAreReadWholeOrRefused) {
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"level mistyped", "E 570430.14 6640182.94 103.33\nE 570428.42 6640187.63 1O2.72\n",
+         "terrain, line 2: value 1O2.72 is not a finite number"},
+        {"level missing", "E 570430.14 6640182.94 103.33\nE 570372.27 6640526.85\n",
+         "terrain, line 2: the record E x y z needs 3 numbers"},
+        {"no records", "Easting Northing Level\n", "terrain: no record E x y z"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectDir project;
+        write_file("terrain", row.text);
+        EXPECT_EQ(make_meander("--geodata terrain --grid 5 5 4 --out made"), 1);
+        const std::string error = read_file("script.txt");
+        EXPECT_TRUE(holds(error, row.said)) << error;
+        EXPECT_FALSE(holds(error, "Traceback")) << error;
+        EXPECT_FALSE(file_exists("made/koordina"));
+    }
+}
+
+// Without --out the project is written into the working directory, never over the example
+// bundled beside the script.
+TEST(MeanderScript, WritesIntoTheWorkingDirectoryByDefault) {
+    const std::string bundled = read_file(MEANDER + "koordina");
+    ProjectDir project;
+    write_file("terrain", "Easting Northing Level\n" + read_file(MEANDER + "geodata"));
+    ASSERT_EQ(make_meander("--geodata terrain --grid 5 5 4"), 0) << read_file("script.txt");
+    EXPECT_TRUE(file_exists("koordina"));
+    EXPECT_TRUE(file_exists("control"));
+    EXPECT_EQ(read_file(MEANDER + "koordina"), bundled);
+}
+
 // ---- timei ----
 
 // The water-quality example with a time series whose inflow concentration is negative: the
