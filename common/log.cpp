@@ -7,13 +7,19 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
 namespace {
 std::mutex loglock;
-std::string lastmessage;
+// The messages logged last, the newest at the back: a cause logged in several messages (the
+// error line, then the values or the remedy) reaches standard error whole.
+std::deque<std::string> lastmessages;
+// Messages kept; a cause longer than this reaches standard error with its last lines.
+constexpr std::size_t KEPT_MESSAGES = 16;
 std::atomic<ExitNotice> exitnotice{nullptr};
 
 bool append_text(const std::string& text, int flags) {
@@ -23,25 +29,41 @@ bool append_text(const std::string& text, int flags) {
     }
     const char* data = text.data();
     std::size_t left = text.size();
+    int failure = 0;
     while (left > 0) {
         ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
+            failure = errno;
             break;
         }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    ::close(fd);
+    if (::close(fd) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        // A full disk loses the log without a word unless standard error says so: once, as
+        // every later message would fail alike.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true)) {
+            std::string line = std::string("noruk: the log 'boogie' cannot be written (") +
+                               std::strerror(failure) + "): its messages are lost\n";
+            ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+            (void)ignored;
+        }
+        return false;
+    }
     return true;
 }
 } // namespace
 
 bool boogie_truncate() {
     std::lock_guard<std::mutex> guard(loglock);
-    lastmessage.clear();
+    lastmessages.clear();
     return append_text("", O_WRONLY | O_CREAT | O_TRUNC);
 }
 
@@ -78,7 +100,10 @@ bool boogie_printf(const char* format, ...) {
     if (!append_text(text, O_WRONLY | O_CREAT | O_APPEND)) {
         return false;
     }
-    lastmessage = text;
+    lastmessages.push_back(text);
+    if (lastmessages.size() > KEPT_MESSAGES) {
+        lastmessages.pop_front();
+    }
     return true;
 }
 
@@ -140,6 +165,37 @@ void set_exit_notice(ExitNotice notice) {
     exitnotice.store(notice);
 }
 
+namespace {
+// A message that opens the account of an error: its first line starts with "Error" or "Input
+// error".
+bool opens_error(const std::string& message) {
+    return message.rfind("Error", 0) == 0 || message.rfind("Input error", 0) == 0;
+}
+} // namespace
+
+std::string ending_cause(const std::deque<std::string>& messages) {
+    if (messages.empty()) {
+        return "";
+    }
+    // From the newest message that opens an error to the last one; the last message alone when
+    // none of those kept opens one.
+    std::size_t first = messages.size() - 1;
+    for (std::size_t n = messages.size(); n-- > 0;) {
+        if (opens_error(messages[n])) {
+            first = n;
+            break;
+        }
+    }
+    std::string cause;
+    for (std::size_t n = first; n < messages.size(); n++) {
+        cause += messages[n];
+        if (!cause.empty() && cause.back() != '\n' && n + 1 < messages.size()) {
+            cause += '\n';
+        }
+    }
+    return cause;
+}
+
 void noruk_exit(ExitStatus status) {
     const int code = exit_code(status);
     std::fflush(nullptr);
@@ -150,7 +206,7 @@ void noruk_exit(ExitStatus status) {
             // Never block here: the thread that ends the process may hold the lock.
             std::unique_lock<std::mutex> guard(loglock, std::try_to_lock);
             if (guard.owns_lock()) {
-                message = lastmessage;
+                message = ending_cause(lastmessages);
             }
         }
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {

@@ -10,6 +10,7 @@
 
 #include "common/exitstatus.h"
 
+#include <deque>
 #include <string>
 
 inline constexpr const char* LOGFILE = "boogie";
@@ -41,7 +42,14 @@ void clear_calculation_failure();
 // The failure kept, its lines joined by "; ", or empty.
 std::string calculation_failure();
 
-// Ends the process: flushes every open stream, copies the last log message and the status
+// The cause that ends a process, from the messages logged last (oldest first): the messages
+// from the newest one whose text starts with "Error" or "Input error" to the last, or the last
+// message alone when none does. A cause logged in several messages reaches standard error
+// whole.
+std::string ending_cause(const std::deque<std::string>& messages);
+
+// Ends the process: flushes every open stream, copies the cause that the log gave last
+// (ending_cause) and the status
 // line to standard error when the status is not `done`, and ends with _exit of the status's code
 // (common/exitstatus.h, the one table of them). The parent sees code & 0xFF. The status line
 // is shown only while it tells of the step under way (status_of_step): one left by a step that

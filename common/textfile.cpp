@@ -4,7 +4,9 @@
 #include "common/runstate.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -233,14 +235,146 @@ NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtex
     return scan_accepted_real(stream, value, refusedtext, physical_value);
 }
 
-void refuse_file_value(const char* file, int line, const std::string& text, ExitStatus status) {
-    boogie_printf("%s, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
-                  file, line, text.c_str());
+void refuse_file_rule(const char* file, int line, const std::string& text, const std::string& rule,
+                      ExitStatus status) {
+    boogie_printf("%s, line %d: value %s %s\n", file, line, text.c_str(), rule.c_str());
     noruk_exit(status);
+}
+
+void refuse_file_value(const char* file, int line, const std::string& text, ExitStatus status) {
+    refuse_file_rule(file, line, text, "cannot be stored (not finite, or beyond its range)",
+                     status);
 }
 
 void refuse_read_value(FILE* stream, const char* file, const std::string& text, ExitStatus status) {
     set_statustext("Error in reading %s file", file);
     boogie_printf("Error in reading %s file\n", file);
     refuse_file_value(file, text_line(stream), text, status);
+}
+
+void RecordsRead::text_at(int line, const std::string& text) {
+    if (text.find_first_not_of(" \t\r\f\v") == std::string::npos) {
+        return;
+    }
+    textlines++;
+    if (firsttextline == 0) {
+        firsttextline = line;
+        firsttext = text.substr(0, text.find_last_not_of(" \t\r\f\v") + 1);
+    }
+}
+
+bool record_letter_starts(FILE* stream, int previous) {
+    if (previous != EOF && !std::isspace(previous)) {
+        return false;
+    }
+    const int next = std::fgetc(stream);
+    if (next == EOF) {
+        return true; // a letter alone at the end: a record cut short
+    }
+    std::ungetc(next, stream);
+    return std::isspace(next) || std::isdigit(next) || next == '-' || next == '+' || next == '.';
+}
+
+bool whole_real(const std::string& word, double& value) {
+    if (word.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || !std::isfinite(read) || errno == ERANGE) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+namespace {
+// Words a record's message shows of the record, at the most.
+constexpr std::size_t RECORD_WORDS_SHOWN = 12;
+
+bool record_word(const std::string& word) {
+    return word.size() == 1 && std::isupper(static_cast<unsigned char>(word[0]));
+}
+} // namespace
+
+TextRecord::TextRecord(FILE* stream, const char* filename, const char* recordlayout, int numbers,
+                       ExitStatus exitstatus)
+    : file(filename), layout(recordlayout), status(exitstatus) {
+    recordline = text_line(stream);
+    std::string rest;
+    int c = 0;
+    while ((c = std::fgetc(stream)) != EOF && c != '\n') {
+        rest += static_cast<char>(c);
+    }
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        while (start < rest.size() && std::isspace(static_cast<unsigned char>(rest[start]))) {
+            start++;
+        }
+        std::size_t end = start;
+        while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end]))) {
+            end++;
+        }
+        if (end > start) {
+            words.push_back(rest.substr(start, end - start));
+        }
+        start = end;
+    }
+    if (static_cast<int>(words.size()) < numbers) {
+        set_statustext("Error in reading %s file", file);
+        std::string shown;
+        for (std::size_t n = 0; n < words.size() && n < RECORD_WORDS_SHOWN; n++) {
+            shown += (n == 0 ? "" : " ") + words[n];
+        }
+        boogie_printf("Error in %s, line %d: the record %s needs %d numbers, the line holds %d "
+                      "(%s)\n",
+                      file, recordline, layout, numbers, static_cast<int>(words.size()),
+                      shown.empty() ? "nothing" : shown.c_str());
+        noruk_exit(status);
+    }
+    // Behind the numbers: a comment, but no further number and no record letter, which would
+    // be a value too many or a second record that this line would hide.
+    if (static_cast<int>(words.size()) > numbers) {
+        double value = 0.0;
+        const std::string& extra = words[static_cast<std::size_t>(numbers)];
+        if (whole_real(extra, value) || record_word(extra)) {
+            set_statustext("Error in reading %s file", file);
+            boogie_printf("Error in %s, line %d: the record %s holds %d numbers\n", file,
+                          recordline, layout, numbers);
+            refuse_file_rule(file, recordline, extra,
+                             "stands behind them: one record to a line, comments without "
+                             "numbers or record letters",
+                             status);
+        }
+    }
+}
+
+void TextRecord::refuse(int n, const std::string& rule) const {
+    set_statustext("Error in reading %s file", file);
+    boogie_printf("Error in %s, line %d: record %s\n", file, recordline, layout);
+    refuse_file_rule(file, recordline, words[static_cast<std::size_t>(n)], rule, status);
+}
+
+double TextRecord::real(int n, double low, double high, const char* rule) const {
+    double value = 0.0;
+    if (!whole_real(words[static_cast<std::size_t>(n)], value)) {
+        refuse(n, "is not a finite number");
+    }
+    if (value < low || value > high) {
+        refuse(n, rule);
+    }
+    return value;
+}
+
+int TextRecord::integer(int n, int low, int high, const char* rule) const {
+    const std::string& word = words[static_cast<std::size_t>(n)];
+    double value = 0.0;
+    if (!whole_real(word, value) || word.find_first_not_of("+-0123456789") != std::string::npos) {
+        refuse(n, "is not an integer");
+    }
+    if (value < low || value > high) {
+        refuse(n, rule);
+    }
+    return static_cast<int>(value);
 }

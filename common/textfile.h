@@ -5,7 +5,9 @@
 #include "common/exitstatus.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 // Opens name for reading with "\r\n" read as "\n". nullptr when it cannot be opened.
 // Close with fclose as any stream.
@@ -47,9 +49,14 @@ bool physical_value(double value);
 // physical_value.
 NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtext = nullptr);
 
-// A value of a file read back that no field may hold: the log gets "<file>, line <line>:
-// value <text> cannot be stored (not finite, or beyond its range)\n" (after the reader's own
-// message), and the process ends with the reader's code.
+// A value of a file that the run cannot take: the log (and standard error) gets "<file>, line
+// <line>: value <text> <rule>\n" (after the reader's own message), and the process ends with
+// the reader's code. Every reader of a file refuses through this one line.
+[[noreturn]] void refuse_file_rule(const char* file, int line, const std::string& text,
+                                   const std::string& rule, ExitStatus status);
+
+// A value of a file read back that no field may hold: refuse_file_rule with the rule "cannot
+// be stored (not finite, or beyond its range)".
 [[noreturn]] void refuse_file_value(const char* file, int line, const std::string& text,
                                     ExitStatus status);
 
@@ -57,3 +64,98 @@ NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtex
 // and the log line "Error in reading <file> file" of the readers of grid and restart files.
 [[noreturn]] void refuse_read_value(FILE* stream, const char* file, const std::string& text,
                                     ExitStatus status);
+
+// ---- Records of the files a user edits ----
+//
+// innflow, bedrough, vegdata, porosity and geodata hold records: a capital letter, then the
+// numbers of the record on the rest of its line. Any other text is a comment. A record is
+// read whole or refused: each of its numbers must stand in full as a word of the line ("0,5",
+// "1O2.72" and "abc" are no numbers, not a number read in part) and within the range of the
+// quantity; a record cut short is refused, never filled up from the next line or left with
+// what the field held. A refusal names the file, the line, the value and the rule.
+
+// The capital letter at the read position starts a record when it stands at the start of a
+// word and is followed by white space or a number ("D 2 3", "E570372.1"); the capital of a word
+// ("Data", "Easting") is text. previous is the character before the letter ('\n' at the start).
+bool record_letter_starts(FILE* stream, int previous);
+
+// What read_records met besides its records: the lines of text (comments, a header) and the
+// first of them, as the file has it.
+struct RecordsRead {
+    bool opened = false;
+    int textlines = 0;
+    int firsttextline = 0; // 0 when there was none
+    std::string firsttext;
+    void text_at(int line, const std::string& text);
+};
+
+// Reads the records of the file name whose letters are among letters, in the order of the
+// file, each through read(letter, stream) at the read position behind its letter; read takes
+// the rest of the line, as TextRecord does, and returns false to end the reading there (an end
+// mark). The whole file is read: no limit of characters can hide a record behind a long
+// comment.
+template <class Read> RecordsRead read_records(const char* name, const char* letters, Read read) {
+    RecordsRead result;
+    FILE* file = open_text(name);
+    if (file == nullptr) {
+        return result;
+    }
+    result.opened = true;
+    int previous = '\n';
+    int c = 0;
+    std::string text; // the text of the current line outside records
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c != 0 && std::strchr(letters, c) != nullptr && record_letter_starts(file, previous)) {
+            const int line = text_line(file);
+            const bool more = read(c, file);
+            result.text_at(line, text);
+            text.clear();
+            previous = '\n'; // the record took the rest of its line
+            if (!more) {
+                break;
+            }
+            continue;
+        }
+        if (c == '\n') {
+            result.text_at(text_line(file) - 1, text);
+            text.clear();
+        } else {
+            text += static_cast<char>(c);
+        }
+        previous = c;
+    }
+    result.text_at(text_line(file), text);
+    std::fclose(file);
+    return result;
+}
+
+class TextRecord {
+  public:
+    // The rest of the line after the record letter, split at white space; the stream moves to
+    // the next line. layout names the record ("D j k u v w k eps") for the messages; numbers
+    // is how many numbers it holds. Refused when fewer stand on the line, or when a further word
+    // is a number or a record letter (a second record on the line, or a value too many); other
+    // words behind the numbers are a comment.
+    TextRecord(FILE* stream, const char* file, const char* layout, int numbers, ExitStatus status);
+
+    int line() const { return recordline; }
+
+    // Number n (from 0) of the record: refused unless a number in full, finite, and within
+    // low..high (the rule names the range and its reason).
+    double real(int n, double low, double high, const char* rule) const;
+    // An integer within low..high.
+    int integer(int n, int low, int high, const char* rule) const;
+
+    // Refuses number n of the record with the rule.
+    [[noreturn]] void refuse(int n, const std::string& rule) const;
+
+  private:
+    const char* file;
+    const char* layout;
+    ExitStatus status;
+    int recordline = 0;
+    std::vector<std::string> words;
+};
+
+// A word that is a real in full (what strtod reads is the whole word) and finite.
+bool whole_real(const std::string& word, double& value);

@@ -226,33 +226,28 @@ void layer_under_bed() {
     }
 }
 
-// Levels and porosities of one record, "P i j L0 L1 L2 L3 phi0 phi1 phi2 phi3", after its P and
-// column. A record cut short, or with a number that is not finite, ends the run: a layer built
-// from part of its values would be silently wrong.
-void read_record(FILE* file, long start, int i, int j) {
-    double values[2 * LEVELS];
-    int count = 0;
-    while (count < 2 * LEVELS && std::fscanf(file, "%lf", &values[count]) == 1 &&
-           std::isfinite(values[count])) {
-        count++;
-    }
-    if (count < 2 * LEVELS) {
-        std::fseek(file, start, SEEK_SET); // the line of the record's P
-        const int line = text_line(file);
-        boogie_printf("Error in file 'porosity', line %d: the record of column %d %d needs "
-                      "four levels and four porosities\n",
-                      line, i, j);
-        std::fclose(file);
-        noruk_exit(ExitStatus::file_access);
+// One record, "P i j L0 L1 L2 L3 phi0 phi1 phi2 phi3", after its P, read whole
+// (common/textfile.h): rising finite levels, porosities (open shares of the volume) in 0..1.
+// A layer built from part of its values, or with a porosity above 1 (more open than water),
+// would be silently wrong.
+bool read_record(int, FILE* file) {
+    const TextRecord record(file, POROSITYFILE, "P i j L0 L1 L2 L3 phi0 phi1 phi2 phi3",
+                            2 + 2 * LEVELS, ExitStatus::file_access);
+    const int i = record.integer(0, 2, xnumber, "is not a cross-section of the grid (i)");
+    const int j = record.integer(1, 2, ynumber, "is not a point of the cross-section (j)");
+    for (int n = 0; n < LEVELS; n++) {
+        PorosityLevel[i][j][n] = record.real(2 + n, -FIELD_MAGNITUDE_LIMIT, FIELD_MAGNITUDE_LIMIT,
+                                             "cannot be stored as a level (beyond 1e30 m)");
+        if (n > 0 && PorosityLevel[i][j][n] < PorosityLevel[i][j][n - 1]) {
+            record.refuse(2 + n, "lies below the level before it: L0 <= L1 <= L2 <= L3");
+        }
     }
     for (int n = 0; n < LEVELS; n++) {
-        PorosityLevel[i][j][n] = values[n];
-        const double phi = values[LEVELS + n];
-        if (phi < 0.0 || phi > 1.0) {
-            boogie_printf("Error, PorosityBed(%d,%d,%d)=%lf\n", i, j, n, phi);
-        }
+        const double phi =
+            record.real(2 + LEVELS + n, 0.0, 1.0, "must lie in 0..1 (porosity, open share)");
         PorosityBed[i][j][n] = std::max(phi, porosityA);
     }
+    return true;
 }
 
 // Roughness above the bed-cell height is capped to it; when the roughness was also thicker
@@ -290,12 +285,10 @@ void check_column(int i, int j) {
 }
 
 // Reads the level set from `porosity`. False when the file cannot be opened (nothing changed).
-// The file is scanned character by character for the P of each record, at most 20 X Y - 1
-// characters besides the numbers of the records read; a record of a column outside the grid
-// is passed over.
 bool read_porosity_file() {
-    FILE* file = open_text(POROSITYFILE);
-    if (file == nullptr) {
+    if (FILE* file = open_text(POROSITYFILE)) {
+        std::fclose(file);
+    } else {
         return false;
     }
     porosityread = 1;
@@ -307,24 +300,7 @@ bool read_porosity_file() {
             }
         }
     }
-    const long limit = 20L * xnumber * ynumber - 1;
-    for (long taken = 0; taken < limit; taken++) {
-        const int c = std::fgetc(file);
-        if (c == EOF) {
-            break;
-        }
-        if (c != 'P') {
-            continue;
-        }
-        const long start = std::ftell(file);
-        int i = 0;
-        int j = 0;
-        if (std::fscanf(file, "%d %d", &i, &j) == 2 && i >= 2 && i <= xnumber && j >= 2 &&
-            j <= ynumber) {
-            read_record(file, start, i, j);
-        }
-    }
-    std::fclose(file);
+    read_records(POROSITYFILE, "P", read_record);
     boogie_printf("Have read porosity file\n");
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {

@@ -3,8 +3,11 @@
 //
 // innflow: records "D j k u v w k eps" (upstream cell, with turbulence), "E j k u v w" (upstream
 // cell) and "F j k u v w" (cell of the last cross-section), velocities in m/s, k in m2/s2,
-// epsilon in m2/s3. bedrough: records "B i j ks", ks in m. Everything between records is
-// skipped, so the files may carry comments without the record letters.
+// epsilon in m2/s3. bedrough: records "B i j ks", ks in m. Each record stands on a line of its
+// own; other text without the record letters is a comment. A record is read whole or the run
+// ends with the file, the line, the value and the rule it breaks (common/textfile.h): a
+// profile that is not finite, or a turbulence without energy or dissipation, would only show
+// as a diverged solution far from its cause.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
@@ -14,44 +17,56 @@
 
 #include <cstdio>
 
+namespace {
+// Largest velocity component of an inflow profile, m/s: far beyond any flow of a river.
+constexpr double PROFILE_SPEED_LIMIT = 100.0;
+// Largest k (m2/s2) and epsilon (m2/s3) of a profile: those of a flow far beyond that speed.
+constexpr double PROFILE_KINEN_LIMIT = 1.0e4;
+constexpr double PROFILE_EPSILON_LIMIT = 1.0e8;
+// Largest roughness height of bedrough, m: no bed element of a river stands so high.
+constexpr double ROUGHNESS_LIMIT = 100.0;
+
+} // namespace
+
 void readinnflow() {
-    FILE* file = open_text("innflow");
-    if (file == nullptr) {
-        boogie_printf("File 'innflow' not used      \n");
-        return;
-    }
     int upstream = 0;
     int downstream = 0;
-    const long limit = 10L * znumber * ynumber + 1;
-    int c = 0;
-    for (long taken = 0; taken < limit && (c = std::fgetc(file)) != EOF; taken++) {
-        if (c != 'D' && c != 'E' && c != 'F') {
-            continue;
-        }
-        int j = 0;
-        int k = 0;
-        if (std::fscanf(file, "%d%d", &j, &k) != 2 || j < 2 || j > ynumber || k < 2 ||
-            k > znumber) {
-            continue;
-        }
-        // The values of a short record keep what the cell held.
-        const int i = c == 'F' ? xnumber : 1;
-        double u = xvel[i][j][k];
-        double v = yvel[i][j][k];
-        double w = zvel[i][j][k];
-        if (c == 'D') {
-            double kin = kinen[i][j][k];
-            double eps = epsilon[i][j][k];
-            std::fscanf(file, "%lf %lf %lf %lf %lf\n", &u, &v, &w, &kin, &eps);
-            kinen[i][j][k] = kin;
-            epsilon[i][j][k] = eps;
-        } else {
-            std::fscanf(file, "%lf %lf %lf\n", &u, &v, &w);
-        }
-        xvel[i][j][k] = u;
-        yvel[i][j][k] = v;
-        zvel[i][j][k] = w;
-        (c == 'F' ? downstream : upstream)++;
+    const bool found =
+        read_records("innflow", "DEF", [&](int letter, FILE* file) {
+            const bool turbulence = letter == 'D';
+            const TextRecord record(file, "innflow",
+                                    turbulence      ? "D j k u v w k eps"
+                                    : letter == 'E' ? "E j k u v w"
+                                                    : "F j k u v w",
+                                    turbulence ? 7 : 5, ExitStatus::file_value);
+            const int j = record.integer(0, 2, ynumber, "is not a point of the cross-section (j)");
+            const int k = record.integer(1, 2, znumber, "is not a cell of the column (k)");
+            const int i = letter == 'F' ? xnumber : 1;
+            const char* speedrule = "lies beyond +-100 m/s";
+            xvel[i][j][k] = record.real(2, -PROFILE_SPEED_LIMIT, PROFILE_SPEED_LIMIT, speedrule);
+            yvel[i][j][k] = record.real(3, -PROFILE_SPEED_LIMIT, PROFILE_SPEED_LIMIT, speedrule);
+            zvel[i][j][k] = record.real(4, -PROFILE_SPEED_LIMIT, PROFILE_SPEED_LIMIT, speedrule);
+            if (turbulence) {
+                // A turbulence without energy or dissipation has no eddy viscosity k^2/eps.
+                const double kin = record.real(5, 0.0, PROFILE_KINEN_LIMIT,
+                                               "must lie in 0..1e4 m2/s2 (k, above 0)");
+                const double eps = record.real(6, 0.0, PROFILE_EPSILON_LIMIT,
+                                               "must lie in 0..1e8 m2/s3 (eps, above 0)");
+                if (!(kin > 0.0)) {
+                    record.refuse(5, "must lie above 0 (k)");
+                }
+                if (!(eps > 0.0)) {
+                    record.refuse(6, "must lie above 0 (eps)");
+                }
+                kinen[i][j][k] = kin;
+                epsilon[i][j][k] = eps;
+            }
+            (letter == 'F' ? downstream : upstream)++;
+            return true;
+        }).opened;
+    if (!found) {
+        boogie_printf("File 'innflow' not used      \n");
+        return;
     }
     boogie_printf("Have read %d velocity data sets from file 'innflow', upstream cross-section\n",
                   upstream);
@@ -70,7 +85,6 @@ void readinnflow() {
         boogie_printf("Warning: Fewer E data sets in 'innflow' file than cells in the "
                       "cross-section\n");
     }
-    std::fclose(file);
     // A measured profile gives the shape of the inflow; the discharge comes from the control
     // file, as for the default inflow it replaces.
     if (upstream >= 1) {
@@ -79,30 +93,24 @@ void readinnflow() {
 }
 
 void readbedrough() {
-    FILE* file = open_text("bedrough");
-    if (file == nullptr) {
+    int points = 0;
+    const bool found =
+        read_records("bedrough", "B", [&](int, FILE* file) {
+            const TextRecord record(file, "bedrough", "B i j ks", 3, ExitStatus::file_value);
+            const int i = record.integer(0, 2, xnumber, "is not a cross-section of the grid (i)");
+            const int j = record.integer(1, 2, ynumber, "is not a point of the cross-section (j)");
+            // A roughness of 0 puts the log law's origin at the bed: no shear can be computed.
+            const double ks = record.real(2, 0.0, ROUGHNESS_LIMIT, "must lie in 0..100 m (ks)");
+            if (!(ks > 0.0)) {
+                record.refuse(2, "must lie above 0 m (ks)");
+            }
+            roughness[i][j] = ks;
+            points++;
+            return true;
+        }).opened;
+    if (!found) {
         boogie_printf("Did not use file 'bedrough'\n");
         return;
     }
-    int points = 0;
-    const long limit = 20L * xnumber * ynumber + 1;
-    int c = 0;
-    for (long taken = 0; taken < limit && (c = std::fgetc(file)) != EOF; taken++) {
-        if (c != 'B') {
-            continue;
-        }
-        int i = 0;
-        int j = 0;
-        if (std::fscanf(file, "%d %d", &i, &j) != 2 || i <= 1 || i > xnumber || j <= 1 ||
-            j > ynumber) {
-            continue;
-        }
-        double ks = roughness[i][j];
-        if (std::fscanf(file, "%lf\n", &ks) == 1) {
-            roughness[i][j] = ks;
-            points++;
-        }
-    }
     boogie_printf("Have read %d roughness points from file 'bedrough'\n", points);
-    std::fclose(file);
 }

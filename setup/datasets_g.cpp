@@ -381,6 +381,14 @@ void read_wqsource(int number) {
         box.j1 <= 0 || box.k1 <= 0) {
         control_error(ExitStatus::input, "Input error for G %d in control", number);
     }
+    // A box on the inflow ghost cells is the inflow concentration: one below 0 would carry
+    // matter out of the reach through its inflow.
+    if (box.i1 == 1 && box.value < 0.0) {
+        control_error(ExitStatus::input,
+                      "Input error for G %d in control - the inflow concentration %g must not be "
+                      "below 0",
+                      number, box.value);
+    }
     Wqsource[WqsourceNo++] = box;
 }
 

@@ -396,6 +396,12 @@ void read_I() {
         control_error(ExitStatus::input, "Input error for I in control");
     }
     if (read_real(inflowconc[size])) {
+        // A negative load would carry sediment out of the reach through its inflow.
+        if (inflowconc[size] < 0.0) {
+            control_error(ExitStatus::input,
+                          "Input error for I in control - the load %g kg/s must not be below 0",
+                          inflowconc[size]);
+        }
         skip_space();
     }
     expect_values(2);

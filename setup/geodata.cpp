@@ -1,9 +1,10 @@
-// Terrain points: the reader of geodata that fills the terrain point table for the bed
-// interpolation and the plan view, and the record scan that every reader of geodata shares.
+// Terrain points: the reader of geodata that every user of the terrain points shares (the bed
+// interpolation and the plan view, the porosity maker, the start-up grid), and the terrain
+// point table it fills.
 //
-// The file is read twice: a counting pass sizes the table, a reading pass stores the points in
-// the order of the file. The table keeps 5002 spare zero entries beyond the points, and entry 0
-// stays empty. The log boogie.bed is created afresh here; the bed interpolation appends to it.
+// The points are read whole once and then stored in the order of the file. The table keeps
+// 5002 spare zero entries beyond the points, and entry 0 stays empty. The log boogie.bed is
+// created afresh here; the bed interpolation appends to it.
 #include "setup/setup.h"
 
 #include "common/arrays.h"
@@ -17,32 +18,44 @@
 #include <cstdlib>
 
 namespace {
-// Most characters of geodata taken one at a time by the reader.
-constexpr long GEODATA_SCAN_LIMIT = 500000000L;
 // Spare zero entries of the table beyond its points.
 constexpr long GEODATA_SPARE = 5002;
 // A plan coordinate beyond this is most likely a misread number: it is kept, but logged, m.
 constexpr double GEODATA_SUSPECT_X = 1.0e12;
 // Capital letter that ends the data of geodata for this reader.
 constexpr int GEODATA_ENDMARK = 'Z';
+// Largest coordinate or level of a terrain point, m: far beyond any survey coordinate (and the
+// suspect coordinate logged), and small enough that squared distances of such points stay
+// finite.
+constexpr double TERRAIN_COORDINATE_LIMIT = 1.0e15;
 } // namespace
 
-bool next_terrain_record(TerrainScan& scan) {
-    while (scan.taken < scan.limit) {
-        const int c = std::fgetc(scan.file);
-        if (c == EOF) {
-            return false;
+TerrainFile read_terrain_file(int endmark) {
+    TerrainFile terrain;
+    const char letters[3] = {'E', static_cast<char>(endmark), '\0'};
+    terrain.read = read_records("geodata", letters, [&](int letter, FILE* file) {
+        if (letter != 'E') {
+            return false; // the end mark: the data end here
         }
-        scan.taken++;
-        scan.last = c;
-        if (c == scan.endmark) {
-            return false;
-        }
-        if (c == 'E') {
-            return true;
-        }
+        const TextRecord record(file, "geodata", "E x y z", 3, ExitStatus::file_value);
+        const char* rule = "lies beyond 1e15 m";
+        const double x = record.real(0, -TERRAIN_COORDINATE_LIMIT, TERRAIN_COORDINATE_LIMIT, rule);
+        const double y = record.real(1, -TERRAIN_COORDINATE_LIMIT, TERRAIN_COORDINATE_LIMIT, rule);
+        const double z = record.real(2, -TERRAIN_COORDINATE_LIMIT, TERRAIN_COORDINATE_LIMIT, rule);
+        terrain.points.push_back({x, y, z});
+        return true;
+    });
+    return terrain;
+}
+
+std::string terrain_summary(const TerrainFile& terrain) {
+    std::string text = std::to_string(terrain.points.size()) + " terrain points from geodata";
+    if (terrain.read.textlines > 0) {
+        text += ", " + std::to_string(terrain.read.textlines) + " line(s) of text skipped (line " +
+                std::to_string(terrain.read.firsttextline) + ": \"" +
+                terrain.read.firsttext.substr(0, 60) + "\")";
     }
-    return false;
+    return text;
 }
 
 bool allocate_terrain_table(long count, long spare, long& bytes) {
@@ -65,21 +78,18 @@ bool allocate_terrain_table(long count, long spare, long& bytes) {
     return true;
 }
 
-int store_terrain_points(TerrainScan& scan, int count, double suspectx, FILE* log) {
+int store_terrain_points(const TerrainFile& terrain, int count, double suspectx, FILE* log) {
     int stored = 0;
-    while (stored < count && next_terrain_record(scan)) {
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        if (std::fscanf(scan.file, " %lf %lf %lf", &x, &y, &z) < 3) {
+    for (const TerrainPoint& point : terrain.points) {
+        if (stored >= count) {
             break;
         }
         stored++;
-        xg[stored] = x;
-        yg[stored] = y;
-        zg[stored] = z;
-        if (std::fabs(x) > suspectx) {
-            std::fprintf(log, "xg = %le\n", x);
+        xg[stored] = point.x;
+        yg[stored] = point.y;
+        zg[stored] = point.z;
+        if (std::fabs(point.x) > suspectx) {
+            std::fprintf(log, "xg = %le\n", point.x);
         }
     }
     return stored;
@@ -90,57 +100,27 @@ void readgeodata() {
     if (log == nullptr) {
         return;
     }
-    FILE* geodata = open_text("geodata");
-    if (geodata == nullptr) {
+    ngeodata = 0;
+    const TerrainFile terrain = read_terrain_file(GEODATA_ENDMARK);
+    if (!terrain.read.opened) {
         std::fprintf(log, "Could not open file geodata\n");
         std::fclose(log);
         return;
     }
-
-    // Counting pass: complete records up to the end mark; an incomplete record ends the data.
-    ngeodata = 0;
-    int count = 0;
-    int lastvalues = -1; // values of the last record met; -1 when none was met
-    TerrainScan counting{geodata, GEODATA_ENDMARK, GEODATA_SCAN_LIMIT};
-    while (next_terrain_record(counting)) {
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        const int values = std::fscanf(geodata, " %lf %lf %lf", &x, &y, &z);
-        lastvalues = values < 0 ? 0 : values;
-        if (values < 3) {
-            break;
-        }
-        count++;
-    }
-    std::fclose(geodata);
+    const int count = static_cast<int>(terrain.points.size());
     std::fprintf(log, "Number of points in geodata file: %d\n", count);
     if (count == 0) {
-        std::fprintf(log, "\nProbable error in geodata file. Last read charachter: %c\n",
-                     counting.last);
-        std::fprintf(log, "Last read %d number of floating points.\n", lastvalues);
+        std::fprintf(log, "\nProbable error in geodata file: no record \"E x y z\" in it\n");
     }
-
     long bytes = 0;
     if (!allocate_terrain_table(count, GEODATA_SPARE, bytes)) {
         std::fprintf(log, "Allocated %ld byte when out of memory\n", bytes);
         std::fclose(log);
         return;
     }
-
-    geodata = open_text("geodata");
-    if (geodata == nullptr) {
-        std::fprintf(log, "Could not open file geodata\n");
-        set_statustext("could not open file geodata ");
-        std::fclose(log);
-        return;
-    }
-    // Reading pass: the table holds exactly the points stored, so a file that changed between
-    // the passes never leaves zero points at the origin in it.
-    TerrainScan reading{geodata, GEODATA_ENDMARK, GEODATA_SCAN_LIMIT};
-    const int stored = store_terrain_points(reading, count, GEODATA_SUSPECT_X, log);
-    std::fclose(geodata);
+    const int stored = store_terrain_points(terrain, count, GEODATA_SUSPECT_X, log);
     ngeodata = stored;
     std::fprintf(log, "Number of points read from geodata file: %ld\n", static_cast<long>(stored));
+    std::fprintf(log, "Read %s\n", terrain_summary(terrain).c_str());
     std::fclose(log);
 }

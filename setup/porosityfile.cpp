@@ -27,10 +27,6 @@
 #include <cstdio>
 
 namespace {
-// Most characters of geodata taken one at a time by the counting pass.
-constexpr long POROSITY_SCAN_LIMIT = 500000000L;
-// The reading pass takes at most this many characters per counted point outside the numbers.
-constexpr long POROSITY_CHARACTERS_PER_POINT = 50;
 // Spare zero entries of the terrain table beyond its points.
 constexpr long POROSITY_SPARE = 2;
 // Capital letter that ends the data of geodata for the porosity maker.
@@ -146,40 +142,22 @@ void write_cell(FILE* log, FILE* porosity, int i, int j, const BedPlane& plane) 
                  porosityupper, 1.0);
 }
 
-// Reads geodata into the terrain table as this maker counts it: every capital E up to the first
-// capital N is a point. False (with the log line) when the file cannot be read or memory runs
-// out.
+// Reads geodata into the terrain table up to the first end mark N. False (with the log line)
+// when the file cannot be read or memory runs out.
 bool read_terrain(FILE* log) {
-    FILE* geodata = open_text("geodata");
-    if (geodata == nullptr) {
+    const TerrainFile terrain = read_terrain_file(POROSITY_ENDMARK);
+    if (!terrain.read.opened) {
         std::fprintf(log, "Could not open file geodata\n");
         return false;
     }
-    int count = 0;
-    TerrainScan counting{geodata, POROSITY_ENDMARK, POROSITY_SCAN_LIMIT};
-    while (next_terrain_record(counting)) {
-        count++;
-    }
-    std::fclose(geodata);
+    const int count = static_cast<int>(terrain.points.size());
     std::fprintf(log, "NoGeo: %d\n", count);
-
     long bytes = 0;
     if (!allocate_terrain_table(count, POROSITY_SPARE, bytes)) {
         std::fprintf(log, "Allocated %ld byte when out of memory\n", bytes);
         return false;
     }
-    ngeodata = 0; // the new table holds no point until they are read
-    geodata = open_text("geodata");
-    if (geodata == nullptr) {
-        std::fprintf(log, "Could not open file geodata\n");
-        return false;
-    }
-    // An E that starts no record (a word in a comment, an exponent) was counted but stores
-    // nothing: the table keeps exactly the points read, never zero points at the origin.
-    TerrainScan reading{geodata, POROSITY_ENDMARK, POROSITY_CHARACTERS_PER_POINT * count};
-    const int stored = store_terrain_points(reading, count, POROSITY_SUSPECT_X, log);
-    std::fclose(geodata);
-    ngeodata = stored;
+    ngeodata = store_terrain_points(terrain, count, POROSITY_SUSPECT_X, log);
     std::fprintf(log, "NoGeo: %d\n", ngeodata);
     return true;
 }

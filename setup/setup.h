@@ -15,10 +15,8 @@ void startproject();
 void batch_run();
 
 // Start-up helpers shared with the window's start-up check.
-// Characters that the start-up routine scans in control for G 1, and in geodata for the
-// extent of the terrain points.
+// Characters that the start-up routine scans in control for G 1.
 inline constexpr long STARTUP_CONTROL_SCAN = 59999;
-inline constexpr long STARTUP_TERRAIN_SCAN = 100000000L;
 // Plan size of the first channel when nothing else gives one, m.
 inline constexpr double DEFAULT_CHANNEL_LENGTH = 10.0;
 inline constexpr double DEFAULT_CHANNEL_WIDTH = 5.0;
@@ -26,11 +24,13 @@ inline constexpr double DEFAULT_CHANNEL_WIDTH = 5.0;
 // nsizes, looking at no more than limit characters; the sizes are not tested. False when
 // control cannot be opened.
 bool scan_grid_sizes(long limit);
-// Extent of the terrain points of geodata (records E x y z), scanning at most limit
-// characters. False when the file is missing or its points span no area (none, one, or all on
-// one line of constant x or y): a grid over such an extent would have cells of zero length or
-// width. The extent is left as it was when the result is false.
-bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax, long limit);
+// Extent of the terrain points of geodata, every record read whole (a record that cannot be
+// ends the process with its line, before any grid is written). False when the file is missing
+// or its points span no area (none, one, or all on one line of constant x or y): a grid over
+// such an extent would have cells of zero length or width. The extent is left as
+// it was when the result is false. said gets what was read, and why no extent was taken,
+// when geodata exists, for the notice of the first grid; empty when it does not.
+bool terrain_extent(double& xmin, double& xmax, double& ymin, double& ymax, std::string& said);
 // Writes koordina as a flat rectangular grid of xnumber x ynumber points spread evenly from
 // (xmin, ymin) to (xmax, ymax), i outer and j inner, each line "i j x y bed" with the bed level
 // written as the text bedlevel. Nothing is written for sizes that G 1 refuses or when the file
@@ -130,3 +130,6 @@ int makeporosity();
 
 // ---- Time series ----
 int readtimei();
+// Why the last reading of timei refused the file (the error, its line and the value refused),
+// or empty: the end of a batch run says it on standard error.
+std::string timei_refusal();

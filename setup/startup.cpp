@@ -31,6 +31,7 @@
 #include "setup/controlfile.h"
 #include "setup/terrain.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -180,23 +181,30 @@ void write_default_koordina(bool controlexisted) {
     double xmax = DEFAULT_CHANNEL_LENGTH;
     double ymin = 0.0;
     double ymax = DEFAULT_CHANNEL_WIDTH;
-    const bool terrain = terrain_extent(xmin, xmax, ymin, ymax, STARTUP_TERRAIN_SCAN);
+    std::string terrainsaid;
+    const bool terrain = terrain_extent(xmin, xmax, ymin, ymax, terrainsaid);
     writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
     FILE* written = std::fopen("koordina", "r");
     if (written == nullptr) {
         return; // nothing was written: kread ends with its message for the missing grid file
     }
     std::fclose(written);
-    if (!controlexisted) {
-        return; // a project started from nothing: the first control file goes with this grid
+    // A project started from nothing takes the first control file with this grid; what the
+    // terrain points gave is said all the same.
+    if (!controlexisted && terrainsaid.empty()) {
+        return;
     }
-    char line[512];
+    // Survey coordinates run to millions of metres: the extent keeps its digits.
+    char line[1024];
     std::snprintf(line, sizeof line,
                   "koordina: no grid file beside control; wrote the flat first grid (%d "
-                  "cross-sections of %d points, x %g..%g m, y %g..%g m%s, bed level 0) and "
-                  "computes on it",
+                  "cross-sections of %d points, x %.12g..%.12g m, y %.12g..%.12g m%s, bed level 0) "
+                  "and computes on it%s%s",
                   xnumber, ynumber, xmin, xmax, ymin, ymax,
-                  terrain ? ", the extent of geodata" : "");
+                  terrain               ? ", the extent of geodata"
+                  : terrainsaid.empty() ? ""
+                                        : ", the default channel",
+                  terrainsaid.empty() ? "" : "; geodata: ", terrainsaid.c_str());
     std::fprintf(stderr, "noruk: %s\n", line);
     startupnotices.push_back(line);
 }
@@ -346,32 +354,30 @@ bool scan_grid_sizes(long limit) {
 }
 
 bool terrain_extent(double& xminout, double& xmaxout, double& yminout, double& ymaxout,
-                    long limit) {
-    FILE* geodata = open_text("geodata");
-    if (geodata == nullptr) {
+                    std::string& said) {
+    said.clear();
+    const TerrainFile terrain = read_terrain_file(TERRAIN_NO_ENDMARK);
+    if (!terrain.read.opened) {
         return false;
     }
-    double xmin = 1e20;
-    double ymin = 1e20;
-    double xmax = -1e20;
-    double ymax = -1e20;
-    bool found = false;
-    TerrainScan scan{geodata, TERRAIN_NO_ENDMARK, limit};
-    while (next_terrain_record(scan)) {
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        if (std::fscanf(geodata, "%lf %lf %lf", &x, &y, &z) < 3) {
-            break;
-        }
-        found = true;
-        xmin = x < xmin ? x : xmin;
-        xmax = x > xmax ? x : xmax;
-        ymin = y < ymin ? y : ymin;
-        ymax = y > ymax ? y : ymax;
+    said = "read " + terrain_summary(terrain);
+    if (terrain.points.empty()) {
+        said += "; no point gives an extent";
+        return false;
     }
-    std::fclose(geodata);
-    if (!found || !(xmax > xmin) || !(ymax > ymin)) {
+    double xmin = terrain.points.front().x;
+    double xmax = xmin;
+    double ymin = terrain.points.front().y;
+    double ymax = ymin;
+    for (const TerrainPoint& p : terrain.points) {
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+    }
+    if (!(xmax > xmin) || !(ymax > ymin)) {
+        said += "; they lie on one line of constant x or y and span no area, so they give no "
+                "extent";
         return false;
     }
     xminout = xmin;
@@ -443,6 +449,10 @@ ExitStatus batch_exit_status(std::string& cause) {
         break;
     }
     cause = reason;
+    // The refusal of timei as its log has it: the error, its line and the value.
+    if (batch_end() == BatchEnd::timeifailed && !timei_refusal().empty()) {
+        cause += ": " + timei_refusal();
+    }
     const std::string steptext = status_of_step();
     if (!steptext.empty()) {
         cause += " (status: " + steptext + ")";

@@ -147,6 +147,7 @@ class TimeiReader {
     // A number that no time series may hold (not finite, or of no physical size), as the file
     // has it, and its line; empty when none was met.
     const std::string& refused_value() const { return refusedtext; }
+    const char* refused_rule() const { return refusedrule; }
     int refused_line() const { return refusedline; }
 
   private:
@@ -159,13 +160,16 @@ class TimeiReader {
     bool extra1 = false;
     bool extra2 = false;
     std::string refusedtext;
+    const char* refusedrule = "";
     int refusedline = 0;
 
     // A number that cannot be stored counts as missing, so the data set fails with the code of
     // its position; the value is kept for the log.
-    void refuse(const std::string& text) {
+    void refuse(const std::string& text,
+                const char* rule = "cannot be stored (not finite, or beyond its range)") {
         if (refusedtext.empty()) {
             refusedtext = text;
+            refusedrule = rule;
             refusedline = text_line(file);
         }
     }
@@ -181,6 +185,22 @@ class TimeiReader {
     }
     bool number(double& value) { return scanned(scan_field_value, value); }
     bool integer(int& value) { return scanned(scan_int, value); }
+    // An inflow concentration or load: a negative one would carry matter out of the reach
+    // through its inflow, and the budgets would not close.
+    bool concentration(double& value) {
+        std::string text;
+        const NumberRead result = scan_field_value(file, value, &text);
+        if (result == NumberRead::value && value < 0.0) {
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%g", value);
+            refuse(shown, "must not lie below 0 (inflow concentration)");
+            return false;
+        }
+        if (result == NumberRead::refused) {
+            refuse(text);
+        }
+        return result == NumberRead::value;
+    }
 
     bool transient_f52() const { return run_is_transient() && F52a > 1e-10; }
 
@@ -239,7 +259,7 @@ class TimeiReader {
         if (SedMethod > 0) {
             for (int n = 1; n <= nsizes; n++) {
                 double value = 0.0;
-                if (!number(value)) {
+                if (!concentration(value)) {
                     code = ROW_CONCENTRATIONS;
                     break;
                 }
@@ -299,7 +319,7 @@ class TimeiReader {
         const int components = std::min(nwq, M_CONCENTRATIONS);
         for (int n = 0; n < components; n++) {
             double value = 0.0;
-            if (!number(value)) {
+            if (!concentration(value)) {
                 code = ROW_CONCENTRATIONS;
                 break;
             }
@@ -424,22 +444,47 @@ class TimeiReader {
 
 } // namespace
 
+namespace {
+// Why the last reading of timei refused the file, as the log has it; empty when it did not.
+std::string refusal;
+} // namespace
+
+std::string timei_refusal() {
+    return refusal;
+}
+
 int readtimei() {
     ntimei = 0;
     ntimeo = 0;
+    refusal.clear();
     FILE* timei = open_text("timei");
     if (timei == nullptr) {
         set_statustext("have not used 'timei' file ");
+        // A transient run without its time series runs at the constant discharges and levels
+        // of control: the user must hear of it.
+        if (run_is_transient()) {
+            notice("timei: no file 'timei' beside control: the transient run keeps the "
+                   "discharges and levels of control for all its time");
+        }
         return 0;
     }
     TimeiReader reader(timei);
     const int code = reader.read();
     std::fclose(timei);
     if (code == 0) {
+        if (run_is_transient() && ntimei == 0) {
+            notice("timei: the file holds no row I, J or M: the transient run keeps the "
+                   "discharges and levels of control for all its time");
+        }
         return 0;
     }
     require_boogie();
     set_statustext("Error in 'timei' file %d", code);
+    std::string line = error_line(code);
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+    }
+    refusal = line + " (timei, line " + std::to_string(reader.error_position()) + ")";
     boogie_printf("Error in timei file: \n%s  (timei, line %d)\n", error_line(code),
                   reader.error_position());
     if (reader.word_capital() != 0) {
@@ -448,9 +493,10 @@ int readtimei() {
                reader.error_position(), reader.word_capital());
     }
     if (!reader.refused_value().empty()) {
-        boogie_printf(
-            "timei, line %d: value %s cannot be stored (not finite, or beyond its range)\n",
-            reader.refused_line(), reader.refused_value().c_str());
+        boogie_printf("timei, line %d: value %s %s\n", reader.refused_line(),
+                      reader.refused_value().c_str(), reader.refused_rule());
+        refusal += "; timei, line " + std::to_string(reader.refused_line()) + ": value " +
+                   reader.refused_value() + " " + reader.refused_rule();
     }
     return code;
 }

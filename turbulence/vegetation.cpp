@@ -40,8 +40,6 @@ constexpr int NPARAMETERS = 5;       // vegvalue and vegpar1..vegpar4 per cell
 constexpr int B_RECORD_NUMBERS = 24; // levels, values and four groups of four parameters
 // Largest value of a V or A record.
 constexpr double VEG_VALUE_MAX = 1000.0;
-// Characters scanned per column of the grid, at the most.
-constexpr long long SCAN_PER_COLUMN = 20;
 // Added to the level difference of the interpolation so that equal levels never divide by
 // zero, m. Where two bracketing levels lie within twice this of each other the guard would
 // swamp the difference (and divide by zero at exactly this distance): the exact linear weight
@@ -145,77 +143,56 @@ void note_record_kind(int kind) {
     }
 }
 
-// Levels and values of a V or A record into column (i, j). A value outside 0..1000 (or not a
-// number) ends the process; a number that cannot be converted leaves what the column held.
-void read_v_record(FILE* file, int i, int j) {
-    for (int n = 0; n < NLEVELS; n++) {
-        (void)std::fscanf(file, "%lf", &PorosityLevel[i][j][n]);
-    }
-    for (int n = 0; n < NLEVELS; n++) {
-        double& value = PorosityBed[i][j][n];
-        (void)std::fscanf(file, "%lf", &value);
-        if (!(value >= 0.0 && value <= VEG_VALUE_MAX)) {
-            noruk_exit(ExitStatus::project_file);
+// Levels (m) of a vegetation record: finite and of the size of a level.
+constexpr double VEG_LEVEL_LIMIT = FIELD_MAGNITUDE_LIMIT;
+
+// One record after its letter, read whole (common/textfile.h): "V i j L0..L3 P0..P3" and
+// "A ..." alike give the levels and the first parameter at them; "B i j" gives the levels,
+// the values and the four further parameters (24 numbers), and the column's cells get their
+// parameters at once.
+bool read_record(int letter, FILE* file) {
+    const bool brecord = letter == 'B';
+    const TextRecord record(file, VEGFILE,
+                            brecord         ? "B i j L0..L3 P0..P3 and four groups of four"
+                            : letter == 'V' ? "V i j L0 L1 L2 L3 P0 P1 P2 P3"
+                                            : "A i j L0 L1 L2 L3 P0 P1 P2 P3",
+                            2 + (brecord ? B_RECORD_NUMBERS : 2 * NLEVELS),
+                            ExitStatus::project_file);
+    const int i = record.integer(0, 2, xnumber, "is not a cross-section of the grid (i)");
+    const int j = record.integer(1, 2, ynumber, "is not a point of the cross-section (j)");
+    note_record_kind(letter == 'V' ? MODE_V : MODE_AB);
+    double numbers[B_RECORD_NUMBERS] = {};
+    const int count = brecord ? B_RECORD_NUMBERS : 2 * NLEVELS;
+    for (int n = 0; n < count; n++) {
+        if (n < NLEVELS) {
+            numbers[n] = record.real(2 + n, -VEG_LEVEL_LIMIT, VEG_LEVEL_LIMIT,
+                                     "cannot be stored as a level (beyond 1e30 m)");
+        } else if (n < 2 * NLEVELS) {
+            numbers[n] =
+                record.real(2 + n, 0.0, VEG_VALUE_MAX, "must lie in 0..1000 (vegetation value)");
+        } else {
+            numbers[n] = record.real(2 + n, -FIELD_MAGNITUDE_LIMIT, FIELD_MAGNITUDE_LIMIT,
+                                     "cannot be stored (beyond 1e30)");
         }
     }
-}
-
-// A B record: levels, values and the four further parameters, all 24 numbers or the process
-// ends; the column's cells get their parameters at once.
-void read_b_record(FILE* file, int i, int j) {
-    double numbers[B_RECORD_NUMBERS] = {};
-    int converted = 0;
-    for (double& number : numbers) {
-        const int count = std::fscanf(file, "%lf", &number);
-        converted += count > 0 ? count : 0;
-    }
-    if (converted != B_RECORD_NUMBERS) {
-        boogie_printf("Error in vegdata file for line i=%d, j=%d: number of floats read is %d\n", i,
-                      j, converted);
-        boogie_printf("There should be 24 floats on each line\n");
-        noruk_exit(ExitStatus::project_file);
+    // The levels of a column rise from the bed to the top of the plants.
+    for (int n = 1; n < NLEVELS; n++) {
+        if (numbers[n] < numbers[n - 1]) {
+            record.refuse(2 + n, "lies below the level before it: L0 <= L1 <= L2 <= L3");
+        }
     }
     for (int n = 0; n < NLEVELS; n++) {
         PorosityLevel[i][j][n] = numbers[n];
         PorosityBed[i][j][n] = numbers[NLEVELS + n];
     }
-    const double* groups[NPARAMETERS];
-    for (int p = 0; p < NPARAMETERS; p++) {
-        groups[p] = numbers + NLEVELS * (p + 1);
-    }
-    fill_column(i, j, numbers, groups, NPARAMETERS);
-}
-
-// One record after its letter. A record for a column outside the grid is skipped: only its
-// column indices are consumed, the rest is scanned as ordinary characters.
-void read_record(FILE* file, int letter) {
-    int i = 0;
-    int j = 0;
-    (void)std::fscanf(file, "%d %d", &i, &j);
-    if (i < 2 || i > xnumber || j < 2 || j > ynumber) {
-        return;
-    }
-    note_record_kind(letter == 'V' ? MODE_V : MODE_AB);
-    if (letter == 'B') {
-        read_b_record(file, i, j);
-    } else {
-        read_v_record(file, i, j);
-    }
-}
-
-// Scans the file character by character for the record letters, at most 20 characters per
-// column of the grid (the numbers of a record read count for nothing).
-void scan_records(FILE* file) {
-    const long long limit = SCAN_PER_COLUMN * xnumber * ynumber;
-    for (long long scanned = 1; scanned < limit; scanned++) {
-        const int c = std::fgetc(file);
-        if (c == EOF) {
-            return;
+    if (brecord) {
+        const double* groups[NPARAMETERS];
+        for (int p = 0; p < NPARAMETERS; p++) {
+            groups[p] = numbers + NLEVELS * (p + 1);
         }
-        if (c == 'V' || c == 'A' || c == 'B') {
-            read_record(file, c);
-        }
+        fill_column(i, j, numbers, groups, NPARAMETERS);
     }
+    return true;
 }
 
 // Levels must not fall upward (nor be other than finite numbers): an error that ends the
@@ -255,10 +232,10 @@ bool read_vegdata() {
         }
         noruk_exit(ExitStatus::project_file);
     }
+    std::fclose(file);
     vegmode = MODE_NONE;
     clear_columns();
-    scan_records(file);
-    std::fclose(file);
+    read_records(VEGFILE, "VAB", read_record);
     require_boogie();
     if (vegmode == MODE_MIXED) {
         boogie_printf("Error in vegdata file. It is not allowed to have a mix of V and A data "

@@ -13,11 +13,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
-// Characters of control scanned for G 1, and of geodata for the extent of its points.
+// Characters of control scanned for G 1.
 constexpr long CHECK_CONTROL_SCAN = 6000;
-constexpr long CHECK_TERRAIN_SCAN = 96000000L;
 // Fewest grid lines a count may give, and the smallest water depth (m).
 constexpr int FEWEST_GRID_LINES = 4;
 constexpr double SMALLEST_DEPTH = 0.0001;
@@ -112,7 +112,11 @@ void startupcheck() {
         if (geodatafound != 0) {
             // The grid spans the terrain points; points that span no area (or none at all)
             // would give cells of zero size: the default channel is laid instead.
-            terrain_extent(xmin, xmax, ymin, ymax, CHECK_TERRAIN_SCAN);
+            std::string said;
+            terrain_extent(xmin, xmax, ymin, ymax, said);
+            notice("koordina: wrote the flat first grid, x %.12g..%.12g m, y %.12g..%.12g m; "
+                   "geodata: %s",
+                   xmin, xmax, ymin, ymax, said.c_str());
             writeflatkoordina(xmin, xmax, ymin, ymax, "0.000000");
         } else {
             // A channel without length or width would have cells of zero size.

@@ -27,6 +27,10 @@ What the script does, as an engineer does it with a survey:
    outflow through the two ends.
 
 Usage: make_meander.py [--size ci|100k|1m] [--grid X Y Z] [--out DIR] [--threads N]
+                       [--geodata FILE]
+The project is written into the current directory unless --out names another. --geodata takes
+the terrain points of a file instead of the survey: every record `E x y z` is read whole, or the
+script ends naming the line and the value; lines of text (a header) are skipped and counted.
 The default size (ci: 201 x 21 x 9 grid lines, 32 000 cells) is the project bundled here;
 100k makes 401 x 26 x 11 (100 000 cells), 1m 1001 x 51 x 21 (1 000 000 cells).
 Only the Python standard library is used.
@@ -211,13 +215,55 @@ def write_geodata(path, points):
             out.write("E %.2f %.2f %.2f\n" % (x, y, z))
 
 
+def is_number(word):
+    """A word that is a finite number in full, as the program reads one ("1O2.72" is none)."""
+    if "_" in word:
+        return False
+    try:
+        return math.isfinite(float(word))
+    except ValueError:
+        return False
+
+
+def record_start(word):
+    """The capital E alone or followed by a number starts a record; "Easting" is text."""
+    return word[0] == "E" and (len(word) == 1 or word[1] in "0123456789+-.")
+
+
 def read_geodata(path):
+    """The terrain points of a geodata file, read as the program reads them: every record
+    `E x y z` whole, or the script ends naming the file, the line and the value."""
     points = []
+    textlines = []
     with open(path) as src:
-        for text in src:
-            fields = text.split()
-            if len(fields) == 4 and fields[0] == "E":
-                points.append(tuple(float(v) for v in fields[1:]))
+        for number, text in enumerate(src, start=1):
+            words = text.split()
+            start = next((n for n, word in enumerate(words) if record_start(word)), None)
+            if start is None:
+                if words:
+                    textlines.append(number)
+                continue
+            if start > 0:
+                textlines.append(number)
+            first = words[start]
+            fields = ([first[1:]] if len(first) > 1 else []) + words[start + 1:]
+            where = "%s, line %d" % (path, number)
+            if len(fields) < 3:
+                sys.exit("%s: the record E x y z needs 3 numbers, the line holds %d (%s)"
+                         % (where, len(fields), text.strip()))
+            for word in fields[:3]:
+                if not is_number(word):
+                    sys.exit("%s: value %s is not a finite number (record E x y z)" % (where, word))
+            if len(fields) > 3 and (is_number(fields[3]) or record_start(fields[3])):
+                sys.exit("%s: value %s stands behind the record E x y z: one record to a line"
+                         % (where, fields[3]))
+            points.append(tuple(float(v) for v in fields[:3]))
+    said = "%s: %d terrain points read" % (path, len(points))
+    if textlines:
+        said += ", %d line(s) of text skipped (first: line %d)" % (len(textlines), textlines[0])
+    print(said)
+    if not points:
+        sys.exit("%s: no record E x y z in the file" % path)
     return points
 
 
@@ -364,7 +410,9 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--size", choices=sorted(SIZES), default="ci")
     parser.add_argument("--grid", nargs=3, type=int, metavar=("X", "Y", "Z"))
-    parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)))
+    # The project is written into the working directory unless --out names another: never
+    # over the example bundled beside the script by a run that forgot to say where.
+    parser.add_argument("--out", default=os.getcwd())
     parser.add_argument("--threads", type=int, default=0)
     parser.add_argument("--geodata", help="read the terrain points from this file instead of surveying")
     args = parser.parse_args(argv)

@@ -189,121 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
                  2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PorosityResistance, PorosityAboveOneIsReported) {
-    ProjectDir project;
-    build();
-    const double phi[4] = {1.2, 1.2, 1.2, 1.2};
-    write_file("porosity", record(3, 3, LEVELS, phi));
-    call(EQ_U);
-    EXPECT_TRUE(log_holds("Error, PorosityBed(3,3,0)=1.200000\n"));
-    EXPECT_TRUE(log_holds("Error, PorosityBed(3,3,3)=1.200000\n"));
-    EXPECT_EQ(PorosityBed[3][3][2], 1.2);
-}
-
-struct GrainCase {
-    int model;     // F 25 fifth value
-    double length; // grain length of cell 2 of the layer of LEVELS, m
-};
-
-class GrainLength : public ::testing::TestWithParam<GrainCase> {};
-
-// Cell 2 lies below the level L2 = 0.3 m; L2 - L0 = 0.3 m, ks = 0.1 m, bed half height
-// 0.125 m, cell half height 0.125 m.
-TEST_P(GrainLength, ChoiceOfF25) {
-    const GrainCase& c = GetParam();
-    ProjectDir project;
-    build([&c] { vegmodel = c.model; });
-    write_file("porosity", record(3, 3, LEVELS, PHI));
-    call(EQ_U);
-    const double resistance = drag(0.475, c.length);
-    EXPECT_NEAR(wap[3][3][2], 2.0 * resistance, 1e-5 * resistance) << "F 25 = " << c.model;
-}
-
-INSTANTIATE_TEST_SUITE_P(Models, GrainLength,
-                         ::testing::Values(GrainCase{0, 0.3}, GrainCase{1, 0.1}, GrainCase{2, 0.25},
-                                           GrainCase{3, 0.3}, GrainCase{4, 0.125},
-                                           GrainCase{5, 0.1}, GrainCase{7, 0.1}));
-
-// A column without roughness and without layer thickness gives no grain scale: no drag rather
-// than an infinite one.
-TEST(PorosityResistance, ZeroGrainLengthGivesNoDrag) {
-    ProjectDir project;
-    build([] { vegmodel = 0; });
-    // Every cell lies below the lowest level: the layer thickness below it is 0.
-    const double levels[4] = {2.0, 2.0, 2.0, 2.0};
-    write_file("porosity", record(3, 3, levels, PHI));
-    each_cell([](int i, int j, int k) { roughness[i][j] = 0.0; });
-    call(EQ_U);
-    for (int k = 2; k <= znumber; k++) {
-        EXPECT_TRUE(std::isfinite(wap[3][3][k]));
-        EXPECT_EQ(wap[3][3][k], 0.0);
-        EXPECT_EQ(source[3][3][k], 0.0);
-    }
-}
-
-// ---- k and epsilon ----
-
-TEST(PorosityResistance, KinenWallCellAndHeldValues) {
-    ProjectDir project;
-    build();
-    write_file("porosity", record(3, 3, LEVELS, PHI));
-    call(EQ_KINEN);
-    const double logfactor = std::log(30.0) / KAPPA;
-    EXPECT_NEAR(wap[3][3][3], 164.3 * std::sqrt(KINETIC) * logfactor / DZ * V, 1e-9);
-    EXPECT_NEAR(source[3][3][3],
-                U * U * (31.62 * std::sqrt(RHOSQRTCMU * KINETIC) / logfactor) / DZ * V, 1e-12);
-    // Held at 0.02 m2/s2 below the wall cell.
-    EXPECT_EQ(wap[3][3][2], 1e30);
-    EXPECT_DOUBLE_EQ(source[3][3][2] / wap[3][3][2], 0.02);
-    EXPECT_EQ(wap[3][3][4], 0.0);
-    EXPECT_TRUE(untouched_except(3, 3));
-}
-
-TEST(PorosityResistance, KinenHeldInEveryCellOfAColumnPorousToTheTop) {
-    ProjectDir project;
-    build();
-    const double levels[4] = {-1.0, 0.0, 0.5, 2.0};
-    write_file("porosity", record(3, 3, levels, PHI));
-    call(EQ_KINEN);
-    for (int k = 2; k <= znumber; k++) {
-        EXPECT_EQ(wap[3][3][k], 1e30) << k;
-        EXPECT_DOUBLE_EQ(source[3][3][k] / wap[3][3][k], 0.02) << k;
-    }
-}
-
-// Epsilon is held at c_mu^(3/4) k^(3/2) / (kappa dz) in every cell up to the layer top, the
-// cell that ends exactly at the top included.
-TEST(PorosityResistance, EpsilonHeldUpToTheLayerTop) {
-    ProjectDir project;
-    build();
-    const double levels[4] = {0.0, 0.1, 0.3, 0.5};
-    write_file("porosity", record(3, 3, levels, PHI));
-    call(EQ_EPSILON);
-    const double held = std::pow(0.09, 0.75) * std::pow(KINETIC, 1.5) / (KAPPA * DZ);
-    for (int k = 2; k <= 3; k++) {
-        EXPECT_EQ(wap[3][3][k], 1e30);
-        EXPECT_NEAR(source[3][3][k] / wap[3][3][k], held, 1e-6 * held) << k;
-    }
-    EXPECT_EQ(wap[3][3][4], 0.0);
-    // Other equations only load the level set.
-    call(EQ_PCORR);
-    EXPECT_TRUE(untouched_except(0, 0));
-}
-
 // ---- Reading the file ----
 
-TEST(PorosityReader, RecordsOutsideTheGridAndLowPorosities) {
+TEST(PorosityReader, LowPorositiesAreRaised) {
     ProjectDir project;
     build();
-    const double low[4] = {-0.2, 0.1, 0.5, 1.0};
-    const double far[4] = {0.5, 0.5, 0.5, 0.5};
-    write_file("porosity", "porosity of the bed\n" + record(7, 3, LEVELS, far) +
-                               record(0, 2, LEVELS, far) + record(2, 4, LEVELS, low) +
-                               record(3, 3, LEVELS, PHI));
+    const double low[4] = {0.0, 0.1, 0.5, 1.0};
+    write_file("porosity",
+               "porosity of the bed\n" + record(2, 4, LEVELS, low) + record(3, 3, LEVELS, PHI));
     call(EQ_V);
-    // A porosity below 0 is reported; every porosity is raised to at least porosityA.
-    EXPECT_TRUE(log_holds("Error, PorosityBed(2,4,0)=-0.200000\n"));
-    EXPECT_FALSE(log_holds("PorosityBed(2,4,1)"));
+    // Every porosity is raised to at least porosityA.
     EXPECT_EQ(PorosityBed[2][4][0], porosityA);
     EXPECT_EQ(PorosityBed[2][4][1], porosityA);
     EXPECT_EQ(PorosityBed[2][4][2], 0.5);
@@ -315,17 +210,16 @@ TEST(PorosityReader, RecordsOutsideTheGridAndLowPorosities) {
     EXPECT_EQ(porosityread, 1);
 }
 
-// The file is scanned for the P of each record over at most 20 X Y - 1 characters besides the
-// numbers read: a record behind a longer comment is not read.
-TEST(PorosityReader, RecordsBeyondTheCharacterBudgetAreNotRead) {
+// No limit of characters hides a record: one behind a comment of any length is read.
+TEST(PorosityReader, RecordBehindALongCommentIsRead) {
     ProjectDir project;
     build();
     const int budget = 20 * xnumber * ynumber - 1;
-    write_file("porosity",
-               record(3, 3, LEVELS, PHI) + std::string(budget, '-') + record(4, 4, LEVELS, PHI));
+    write_file("porosity", record(3, 3, LEVELS, PHI) + "a comment " + std::string(budget, '-') +
+                               "\n" + record(4, 4, LEVELS, PHI));
     call(EQ_U);
     EXPECT_EQ(PorosityLevel[3][3][3], 0.6);
-    EXPECT_EQ(PorosityLevel[4][4][3], zc[4][4][1]);
+    EXPECT_EQ(PorosityLevel[4][4][3], 0.6);
 }
 
 // The file as the porosity file maker writes it from terrain points: four points over the
@@ -486,6 +380,18 @@ void record_cut_short() {
     equation = EQ_U;
 }
 
+// A porosity is the open share of the volume: one above 1 would speed the flow up.
+void porosity_above_one() {
+    const double phi[4] = {1.2, 1.2, 1.2, 1.2};
+    write_file("porosity", record(3, 3, LEVELS, phi));
+    equation = EQ_U;
+}
+
+void record_outside_the_grid() {
+    write_file("porosity", record(3, 3, LEVELS, PHI) + record(7, 3, LEVELS, PHI));
+    equation = EQ_U;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ends, PorosityEnds,
     ::testing::Values(
@@ -495,12 +401,20 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"moving_bed_without_file", moving_bed_without_file, 249,
                 "Error, cannot open file 'porosity' ", ""},
         EndCase{"levels_out_of_order", levels_out_of_order, 253,
-                "Values : 2.000000e-01 < 3.000000e-01\n",
-                "Error in levels of porosity, i,j,k=4 2 2\n"},
+                "porosity, line 2: value 0.200000 lies below the level before it: L0 <= L1 <= "
+                "L2 <= L3\n",
+                "Error in porosity, line 2: record P i j L0 L1 L2 L3 phi0 phi1 phi2 phi3\n"},
         EndCase{"record_cut_short", record_cut_short, 253,
-                "Error in file 'porosity', line 2: the record of column 4 2 needs four levels "
-                "and four porosities\n",
-                ""}),
+                "Error in porosity, line 2: the record P i j L0 L1 L2 L3 phi0 phi1 phi2 phi3 needs "
+                "10 numbers, the line holds 5 "
+                "(4 2 0.0 0.1 0.3)\n",
+                ""},
+        EndCase{"porosity_above_one", porosity_above_one, 253,
+                "porosity, line 1: value 1.200000 must lie in 0..1 (porosity, open share)\n",
+                "Error in porosity, line 1: record P i j L0 L1 L2 L3 phi0 phi1 phi2 phi3\n"},
+        EndCase{"record_outside_the_grid", record_outside_the_grid, 253,
+                "porosity, line 2: value 7 is not a cross-section of the grid (i)\n",
+                "Error in porosity, line 2: record P i j L0 L1 L2 L3 phi0 phi1 phi2 phi3\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -530,16 +530,15 @@ TEST(BoundarySetup, LaterCallKeepsTheFields) {
     EXPECT_EQ(count_of(read_file("boogie"), "File 'innflow'"), 2);
 }
 
-// innflow: D and E records fill the upstream ghosts, F records the last cross-section; records
-// outside the cells are skipped and not counted; the counts are compared with the cells.
+// innflow: D and E records fill the upstream ghosts, F records the last cross-section; the
+// counts are compared with the cells. (Records outside the cells are refused: the table of
+// tests/setup/userfiles_batch_test.cpp.)
 TEST(BoundarySetup, InnflowRecords) {
     ProjectDir project;
     ASSERT_TRUE(start_channel(straight_channel()));
     write_file("innflow", "inflow profile of the flume\r\n"
                           "D 2 2 0.5 0.1 0.0 0.02 0.003\r\n"
                           "E 3 4 0.7 -0.1 0.01\r\n"
-                          "D 3 1 9.0 9.0 9.0 9.0 9.0\r\n" // below the bed: skipped
-                          "E 6 3 9.0 9.0 9.0\r\n"         // beyond the bank: skipped
                           "F 4 5 1.2 0.0 0.0\r\n");
     first_calls();
     // The upstream records give the shape of the inflow, which is scaled as a whole to the
@@ -553,7 +552,6 @@ TEST(BoundarySetup, InnflowRecords) {
     EXPECT_DOUBLE_EQ(zvel[1][3][4], 0.01 * factor);
     EXPECT_EQ(xvel[xnumber][4][5], 1.2);
     EXPECT_TRUE(log_holds("The profile of 'innflow' carries "));
-    EXPECT_NE(xvel[1][6][3], 9.0);
     const std::string log = read_file("boogie");
     EXPECT_EQ(count_of(log, "Have read 2 velocity data sets from file 'innflow', upstream "
                             "cross-section\n"),
@@ -590,12 +588,12 @@ TEST(BoundarySetup, InnflowCounts) {
     EXPECT_EQ(log.find("Warning: Fewer"), std::string::npos);
 }
 
-// bedrough: B records of interior columns override the Manning roughness; others are skipped.
+// bedrough: B records of interior columns override the Manning roughness. (Records of other
+// columns are refused: the table of tests/setup/userfiles_batch_test.cpp.)
 TEST(BoundarySetup, BedroughRecords) {
     ProjectDir project;
     ASSERT_TRUE(start_channel(straight_channel()));
-    write_file("bedrough", "roughness of the gravel bar\nB 3 4 0.08\nB 1 3 0.5\nB 4 6 0.5\n"
-                           "B 6 5 0.12\n");
+    write_file("bedrough", "roughness of the gravel bar\nB 3 4 0.08\nB 6 5 0.12\n");
     first_calls();
     const double strickler = std::pow(26.0 / manning[2], 6.0);
     EXPECT_EQ(roughness[3][4], 0.08);

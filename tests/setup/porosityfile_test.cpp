@@ -120,12 +120,13 @@ TEST(PorosityFile, PointsBelowTheBedGiveNoHeight) {
               expected_file(cell_line(3, 3, bed_at(centre_x(3)), 0.0, porosity, porosity)));
 }
 
-// A capital N ends the terrain data for the porosity maker: a note before the records leaves it
-// without points, while the bed interpolation's reader, which stops at Z, takes them all.
+// A line that starts with the capital N alone ends the terrain data for the porosity maker,
+// while the bed interpolation's reader, which stops at Z, takes all the points. The capital of
+// a word of text ("Note") ends nothing.
 TEST(PorosityFile, CapitalNEndsTheTerrainData) {
     ProjectDir project;
     build_sloping_grid();
-    write_file("geodata", "Note: levels in m\n" + terrain_over_cell({0.0, 1.0, 2.0, 3.0}));
+    write_file("geodata", "Note: levels in m\nN\n" + terrain_over_cell({0.0, 1.0, 2.0, 3.0}));
     EXPECT_EQ(makeporosity(), 0);
     EXPECT_EQ(read_file("boogie.por"), "NoGeo: 0\nNoGeo: 0\n");
     EXPECT_EQ(read_file("porosity"),
@@ -134,9 +135,9 @@ TEST(PorosityFile, CapitalNEndsTheTerrainData) {
     EXPECT_EQ(ngeodata, 4);
 }
 
-// Every capital E counts as a point in the first pass, but a word starting with E stores none:
-// the table keeps only the points read, so no point at the origin appears under a cell there.
-TEST(PorosityFile, CountedLettersAddNoPointsAtTheOrigin) {
+// A word starting with E is text, not a point: the table keeps only the points read, so no
+// point at the origin appears under a cell there.
+TEST(PorosityFile, WordsWithACapitalEAddNoPoints) {
     ProjectDir project;
     build_sloping_grid();
     // Cell (2, 2) centred on the origin.
@@ -148,7 +149,7 @@ TEST(PorosityFile, CountedLettersAddNoPointsAtTheOrigin) {
     }
     write_file("geodata", "E 5 5 9\nE 6 5 9\nEnd of survey\n");
     EXPECT_EQ(makeporosity(), 0);
-    EXPECT_EQ(read_file("boogie.por"), "NoGeo: 3\nNoGeo: 2\n");
+    EXPECT_EQ(read_file("boogie.por"), "NoGeo: 2\nNoGeo: 2\n");
     EXPECT_EQ(ngeodata, 2);
     const std::string text = read_file("porosity");
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), cell_line(2, 2, -0.01, 0.0, 0.2, 0.2));

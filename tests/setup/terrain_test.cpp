@@ -3,6 +3,7 @@
 // what they must reproduce (a plane, inverse-distance weights, exact values, quadrant means).
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "setup/setup.h"
@@ -89,11 +90,12 @@ void interpolate(int method) {
 
 // ---- Reading geodata ----
 
-// Records are taken in file order up to the capital Z; text without a capital E or Z between
-// them is skipped. Entry 0 and the spare entries beyond the points stay 0.
+// Records are taken in file order up to the line that starts with the capital Z alone; lines of
+// text between them are skipped and said. Entry 0 and the spare entries beyond the points
+// stay 0.
 TEST(TerrainPoints, RecordsAreReadUpToTheEndMark) {
     ProjectDir project;
-    write_file("geodata", "survey 2019, levels in m\nE 1 2 3\nnote: next\nE 4 5 6 Z E 7 8 9\n");
+    write_file("geodata", "survey 2019, levels in m\nE 1 2 3\nnote: next\nE 4 5 6\nZ E 7 8 9\n");
     readgeodata();
     ASSERT_EQ(ngeodata, 2);
     const double expected[3][3] = {{0, 0, 0}, {1, 2, 3}, {4, 5, 6}};
@@ -105,30 +107,33 @@ TEST(TerrainPoints, RecordsAreReadUpToTheEndMark) {
     EXPECT_EQ(xg[3], 0.0);
     EXPECT_EQ(zg[5002], 0.0);
     EXPECT_EQ(bedlog(), "Number of points in geodata file: 2\n"
-                        "Number of points read from geodata file: 2\n");
+                        "Number of points read from geodata file: 2\n"
+                        "Read 2 terrain points from geodata, 2 line(s) of text skipped (line 1: "
+                        "\"survey 2019, levels in m\")\n");
 }
 
-// A file without a complete record is reported with the last character taken and the values
-// the last record gave (-1 when no record was met); the table stays empty.
+// A file without a record is reported; the table stays empty.
 TEST(TerrainPoints, FileWithoutPointsIsReported) {
-    struct Case {
-        const char* text;
-        char last;
-        int values;
-    };
-    for (const Case c : {Case{"no points here\n", '\n', -1}, Case{"E 1 2\n", 'E', 2},
-                         Case{"E 1 x 3\nE 4 5 6\n", 'E', 1}}) {
-        SCOPED_TRACE(c.text);
+    ProjectDir project;
+    write_file("geodata", "no points here\n");
+    readgeodata();
+    EXPECT_EQ(ngeodata, 0);
+    EXPECT_EQ(bedlog(), "Number of points in geodata file: 0\n"
+                        "\nProbable error in geodata file: no record \"E x y z\" in it\n"
+                        "Number of points read from geodata file: 0\n"
+                        "Read 0 terrain points from geodata, 1 line(s) of text skipped (line 1: "
+                        "\"no points here\")\n");
+}
+
+// A record that cannot be read whole ends the run with its line and value, rather than ending
+// the data there (the rows of the batch: tests/setup/userfiles_batch_test.cpp).
+TEST(TerrainPointsDeathTest, RecordCutShortOrMistypedIsRefused) {
+    for (const char* text : {"E 1 2 3\nE 1 2\nE 4 5 6\n", "E 1 2 3\nE 1 x 3\nE 4 5 6\n"}) {
+        SCOPED_TRACE(text);
         ProjectDir project;
-        write_file("geodata", c.text);
-        readgeodata();
-        EXPECT_EQ(ngeodata, 0);
-        EXPECT_EQ(bedlog(), std::string("Number of points in geodata file: 0\n"
-                                        "\nProbable error in geodata file. Last read "
-                                        "charachter: ") +
-                                c.last + "\nLast read " + std::to_string(c.values) +
-                                " number of floating points.\n"
-                                "Number of points read from geodata file: 0\n");
+        write_file("geodata", text);
+        EXPECT_EXIT(readgeodata(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
+                    "geodata, line 2");
     }
 }
 

@@ -1,4 +1,4 @@
-// Vegetation: the file vegdata (records, scan limit, checks and their messages), the vegetation
+// Vegetation: the file vegdata (records, checks and their messages), the vegetation
 // zone and the interpolation of the parameters to the cells, and the sources of the plant
 // library in each equation: a drag 0.5 rho Cd a |u| u per volume, its work 0.5 rho Cd a |U|^3 in
 // k and 1.33 epsilon / k times that in epsilon.
@@ -73,26 +73,42 @@ struct RefusedFile {
     const char* log;     // the whole log
 };
 
+// A record is read whole, every value within its range, or the run ends naming the line and
+// the value (the rows of the other files: tests/setup/userfiles_batch_test.cpp).
 const RefusedFile REFUSED_FILES[] = {
     {"no file", nullptr, 252,
      "Error: vegdata file not found. This file has to exist when using the F 115 1 parameter "
      "in the control file\n"},
-    {"value below 0", "V 3 3  0 0.3 0.6 2  0.1 -0.1 0 0\n", 252, ""},
-    {"value above 1000", "V 3 3  0 0.3 0.6 2  1000.5 0 0 0\n", 252, ""},
-    {"value not a number", "A 3 3  0 0.3 0.6 2  nan 0 0 0\n", 252, ""},
+    {"value below 0", "V 3 3  0 0.3 0.6 2  0.1 -0.1 0 0\n", 252,
+     "Error in vegdata, line 1: record V i j L0 L1 L2 L3 P0 P1 P2 P3\n"
+     "vegdata, line 1: value -0.1 must lie in 0..1000 (vegetation value)\n"},
+    {"value above 1000", "V 3 3  0 0.3 0.6 2  1000.5 0 0 0\n", 252,
+     "Error in vegdata, line 1: record V i j L0 L1 L2 L3 P0 P1 P2 P3\n"
+     "vegdata, line 1: value 1000.5 must lie in 0..1000 (vegetation value)\n"},
+    {"value not a number", "A 3 3  0 0.3 0.6 2  nan 0 0 0\n", 252,
+     "Error in vegdata, line 1: record A i j L0 L1 L2 L3 P0 P1 P2 P3\n"
+     "vegdata, line 1: value nan is not a finite number\n"},
+    {"value read in part", "comment\nA 3 3  0 0.3 0.6 2  0,5 0 0 0\n", 252,
+     "Error in vegdata, line 2: record A i j L0 L1 L2 L3 P0 P1 P2 P3\n"
+     "vegdata, line 2: value 0,5 is not a finite number\n"},
     {"B record with 23 numbers", "B 4 2  0 0.3 0.6 2  1 1 1 1  2 2 2 2  3 3 3 3  4 4 4 4  5 5 5\n",
      252,
-     "Error in vegdata file for line i=4, j=2: number of floats read is 23\n"
-     "There should be 24 floats on each line\n"},
+     "Error in vegdata, line 1: the record B i j L0..L3 P0..P3 and four groups of four needs 26 "
+     "numbers, the line holds 25 (4 2 0 0.3 0.6 2 1 1 1 1 2 2)\n"},
+    {"column outside the grid", "V 7 3 0 0 0 5 1 1 1 1\n", 252,
+     "Error in vegdata, line 1: record V i j L0 L1 L2 L3 P0 P1 P2 P3\n"
+     "vegdata, line 1: value 7 is not a cross-section of the grid (i)\n"},
     {"V and A records", "V 3 3 0 0 0 2 1 1 1 1\nA 4 3 0 0 0 2 1 1 1 1\n", 255,
      "Error in vegdata file. It is not allowed to have a mix of V and A data sets in the file\n"},
     {"B and V records",
      "B 3 3 0 0 0 2 1 1 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nV 4 3 0 0 0 2 1 1 1 1\n", 255,
      "Error in vegdata file. It is not allowed to have a mix of V and A data sets in the file\n"},
-    {"levels falling upward", "V 3 4  0 0.5 0.4 2  1 1 1 1\n", 253,
-     "Error in levels of vegetation, i,j,k=3 4 2\nValues : 4.000000e-01 < 5.000000e-01\n"},
-    {"level not a number", "V 5 2  0 0.5 nan 2  1 1 1 1\n", 253,
-     "Error in levels of vegetation, i,j,k=5 2 2\nValues : nan < 5.000000e-01\n"},
+    {"levels falling upward", "V 3 4  0 0.5 0.4 2  1 1 1 1\n", 252,
+     "Error in vegdata, line 1: record V i j L0 L1 L2 L3 P0 P1 P2 P3\n"
+     "vegdata, line 1: value 0.4 lies below the level before it: L0 <= L1 <= L2 <= L3\n"},
+    {"level not a number", "V 5 2  0 0.5 nan 2  1 1 1 1\n", 252,
+     "Error in vegdata, line 1: record V i j L0 L1 L2 L3 P0 P1 P2 P3\n"
+     "vegdata, line 1: value nan is not a finite number\n"},
 };
 
 class VegetationFileRefused : public ::testing::TestWithParam<RefusedFile> {};
@@ -140,29 +156,6 @@ TEST(Vegetation, FileIsReadOnce) {
     expect_log("Have read vegetation file");
 }
 
-// Records only for columns outside the grid: every column keeps its levels at the bed, and on a
-// level bed no cell gets a source.
-TEST(Vegetation, RecordsOutsideTheGridAreSkipped) {
-    ProjectDir project;
-    build();
-    write_file("vegdata", "V 1 3 0 0 0 5 1 1 1 1\nV 7 3 0 0 0 5 1 1 1 1\n"
-                          "A 3 1 0 0 0 5 1 1 1 1\nB 3 6 0 0 0 5 1 1 1 1\n");
-    xvel[3][3][2] = 1.0;
-    set_coefficients(1.0, 2.0);
-    equation = EQ_U;
-    vegetation();
-    EXPECT_EQ(vegmode, 0);
-    each_cell([](int i, int j, int k) {
-        ASSERT_EQ(wap[i][j][k], 1.0);
-        ASSERT_EQ(source[i][j][k], 2.0);
-    });
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            EXPECT_EQ(PorosityLevel[i][j][3], 0.0);
-        }
-    }
-}
-
 // Values that grow upward are reported and kept.
 TEST(Vegetation, ValuesGrowingUpwardAreReported) {
     ProjectDir project;
@@ -188,18 +181,15 @@ TEST(Vegetation, ARecordsAndBRecordsMix) {
     EXPECT_EQ(porosityread, 1);
 }
 
-// Scanning stops after 20 X Y - 1 characters (599 on this grid), the record letter included.
-TEST(Vegetation, ScanStopsAtItsLimit) {
-    for (const int letterposition : {599, 600}) {
-        ProjectDir project;
-        build();
-        write_file("vegdata",
-                   std::string(letterposition - 1, ' ') + "V 3 3 0 0 0 2 0.5 0.5 0.5 0.5\n");
-        equation = EQ_U;
-        vegetation();
-        const bool read = letterposition == 599;
-        EXPECT_EQ(vegvalue[3][3][2], read ? 0.5 : 0.0) << letterposition;
-    }
+// No limit of characters hides a record: one behind a comment of any length is read.
+TEST(Vegetation, RecordBehindALongCommentIsRead) {
+    ProjectDir project;
+    build();
+    write_file("vegdata",
+               "a stand of reed " + std::string(2000, '-') + "\nV 3 3 0 0 0 2 0.5 0.5 0.5 0.5\n");
+    equation = EQ_U;
+    vegetation();
+    EXPECT_EQ(vegvalue[3][3][2], 0.5);
 }
 
 // ---- Zone and interpolation ----
