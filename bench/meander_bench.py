@@ -51,7 +51,7 @@ def set_line(control, key, line):
 # ---- A river of the benchmark's own: a straight compound channel ----
 # A main channel 20 m wide and 2 m deep (banks sloping 1:2) beside one floodplain 50 m wide on
 # its left, 1.5 km long at a slope of 0.3 m per km, Manning-Strickler 30, 90 m3/s: the floodplain
-# carries 0.5 m of slow water beside the channel, an asymmetric share of the discharge that the
+# carries about 1 m of slow water beside the channel, an asymmetric share of the discharge that the
 # column solver and the surface have to find, without the bends of the meander.
 COMPOUND_LENGTH = 1500.0
 COMPOUND_SLOPE = 0.0003
