@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Time to a converged answer on a real river: the reach of examples/meander at about 1e5 and
-1e6 cells (401 x 26 x 11 and 1001 x 51 x 21 grid lines), run by noruk-batch with the settings
-of the example (README, "Settings for a fast converged answer"), serially (F 206 0) and on all
-cores (F 206 = the cores).
+"""Time to a converged answer on real rivers: the reach of examples/meander and a straight
+compound channel (a main channel beside one wide floodplain, made here) at about 1e5 and 1e6
+cells (401 x 26 x 11 and 1001 x 51 x 21 grid lines), run by noruk-batch with the settings of the
+example (README, "Settings for a fast converged answer"), serially (F 206 0) and on all cores
+(F 206 = the cores), on the machine as it is and, with --load N, beside N processes that keep a
+core busy each (the waiting of the threads is chosen by the program as it starts).
 
 For each size and thread count it reports the outer iterations made, whether the run converged
 to F 211 (and the surface updates that it made on the way), the wall time, the seconds per
@@ -10,13 +12,15 @@ iteration, the peak memory of the process, and the largest residual at every hun
 iteration from boogie, so that a run that cannot finish within the iteration limit still shows
 how fast its residual falls. Not a test: it asserts nothing.
 
-Usage: bench/meander_bench.py [--batch PATH] [--sizes 100k,1m] [--threads 0,8]
-                              [--limit N] [--work DIR]
+Usage: bench/meander_bench.py [--batch PATH] [--rivers meander,compound] [--sizes 100k,1m]
+                              [--threads 0,8] [--limit N] [--load N] [--set LINE]... [--work DIR]
 --limit caps the outer iterations (K 1) of every run; the 1M reach takes several thousand
-iterations of a second or more each, so a first look uses a few hundred.
+iterations of a second or more each, so a first look uses a few hundred. --set replaces or adds
+a data set of every control file (for example --set "K 1 3000 20") to try other settings.
 """
 
 import argparse
+import math
 import os
 import re
 import shutil
@@ -44,13 +48,134 @@ def set_line(control, key, line):
     return "\n".join(out) + "\n"
 
 
+# ---- A river of the benchmark's own: a straight compound channel ----
+# A main channel 20 m wide and 2 m deep (banks sloping 1:2) beside one floodplain 50 m wide on
+# its left, 1.5 km long at a slope of 0.3 m per km, Manning-Strickler 30, 90 m3/s: the floodplain
+# carries about 1 m of slow water beside the channel, an asymmetric share of the discharge that the
+# column solver and the surface have to find, without the bends of the meander.
+COMPOUND_LENGTH = 1500.0
+COMPOUND_SLOPE = 0.0003
+COMPOUND_STRICKLER = 30.0
+COMPOUND_DISCHARGE = 90.0
+COMPOUND_OUTLET_BED = 100.0  # bed level of the channel at the outlet, m
+CHANNEL_BED = 20.0  # m
+CHANNEL_DEPTH = 2.0  # m, channel bed to floodplain
+BANK_WIDTH = 4.0  # m, horizontal run of each bank
+FLOODPLAIN = 50.0  # m
+RIGHT_BERM = 6.0  # m of dry-ish berm on the right, so both sides have a bank
+
+
+def compound_section(n):
+    """Bed level above the channel bed at lateral position n (m from the right edge)."""
+    right = RIGHT_BERM
+    if n <= right:
+        return CHANNEL_DEPTH + 0.6
+    if n <= right + BANK_WIDTH:
+        return CHANNEL_DEPTH + 0.6 - (CHANNEL_DEPTH + 0.6) * (n - right) / BANK_WIDTH
+    if n <= right + BANK_WIDTH + CHANNEL_BED:
+        return 0.0
+    if n <= right + 2 * BANK_WIDTH + CHANNEL_BED:
+        return CHANNEL_DEPTH * (n - right - BANK_WIDTH - CHANNEL_BED) / BANK_WIDTH
+    # the floodplain rises 0.2 m towards the valley side
+    return CHANNEL_DEPTH + 0.2 * (n - right - 2 * BANK_WIDTH - CHANNEL_BED) / FLOODPLAIN
+
+
+def compound_outlet_level():
+    """Uniform-flow level of the discharge by Manning-Strickler's law, each of the channel and
+    the floodplain with its own hydraulic radius (divided channel)."""
+    width = RIGHT_BERM + 2 * BANK_WIDTH + CHANNEL_BED + FLOODPLAIN
+    steps = 800
+    offsets = [width * m / steps for m in range(steps + 1)]
+    beds = [compound_section(n) for n in offsets]
+    split = RIGHT_BERM + 2 * BANK_WIDTH + CHANNEL_BED
+
+    def discharge(level):
+        total = 0.0
+        for lo, hi in ((0.0, split), (split, width + 1.0)):
+            area = perimeter = 0.0
+            for m in range(steps):
+                mid = 0.5 * (offsets[m] + offsets[m + 1])
+                if not lo <= mid < hi:
+                    continue
+                d0 = max(level - beds[m], 0.0)
+                d1 = max(level - beds[m + 1], 0.0)
+                dn = offsets[m + 1] - offsets[m]
+                area += 0.5 * dn * (d0 + d1)
+                if d0 > 0.0 or d1 > 0.0:
+                    perimeter += math.hypot(dn, beds[m + 1] - beds[m])
+            if area > 0.0:
+                total += COMPOUND_STRICKLER * area * (area / perimeter) ** (2.0 / 3.0) * \
+                    math.sqrt(COMPOUND_SLOPE)
+        return total
+
+    low, high = 0.01, CHANNEL_DEPTH + 3.0
+    for _ in range(80):
+        mid = 0.5 * (low + high)
+        low, high = (mid, high) if discharge(mid) < COMPOUND_DISCHARGE else (low, mid)
+    return COMPOUND_OUTLET_BED + 0.5 * (low + high)
+
+
+def make_compound(size, directory):
+    """Writes koordina and control of the compound channel at the meander's grid sizes."""
+    sizes = {"100k": (401, 26, 11), "1m": (1001, 51, 21), "ci": (201, 21, 9)}
+    nx, ny, nz = sizes[size]
+    os.makedirs(directory, exist_ok=True)
+    width = RIGHT_BERM + 2 * BANK_WIDTH + CHANNEL_BED + FLOODPLAIN
+    # Lateral grid lines closer in the channel and its banks than on the floodplain and berm.
+    channel_lines = (ny - 1) // 2
+    edges = [0.0]
+    inner0, inner1 = RIGHT_BERM, RIGHT_BERM + 2 * BANK_WIDTH + CHANNEL_BED
+    berm_lines = max(2, (ny - 1) // 10)
+    plain_lines = ny - 1 - channel_lines - berm_lines
+    edges += [inner0 * m / berm_lines for m in range(1, berm_lines + 1)]
+    edges += [inner0 + (inner1 - inner0) * m / channel_lines for m in range(1, channel_lines + 1)]
+    edges += [inner1 + (width - inner1) * m / plain_lines for m in range(1, plain_lines + 1)]
+    with open(os.path.join(directory, "koordina"), "w") as out:
+        for i in range(1, nx + 1):
+            x = COMPOUND_LENGTH * (i - 1) / (nx - 1)
+            bed = COMPOUND_OUTLET_BED + COMPOUND_SLOPE * (COMPOUND_LENGTH - x)
+            for j in range(1, ny + 1):
+                out.write("%d %d %.4f %.4f %.4f\n" % (i, j, x, edges[j - 1], bed + compound_section(edges[j - 1])))
+    levels = " ".join("%.1f" % (100.0 * k / (nz - 1)) for k in range(nz))
+    listed = sorted(set(list(range(1, nx, max(1, (nx - 1) // 20))) + [nx]))
+    with open(os.path.join(directory, "control"), "w") as out:
+        out.write("T  Straight compound channel\n")
+        out.write("G 1 %d %d %d 1\n" % (nx, ny, nz))
+        out.write("G 3 %s\n" % levels)
+        out.write("G 7 0 1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0\n" % (ny, nz, COMPOUND_DISCHARGE))
+        out.write("G 7 1 -1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0\n" % (ny, nz, COMPOUND_DISCHARGE))
+        out.write("W 1 %.1f %.1f %.3f\n" % (COMPOUND_STRICKLER, COMPOUND_DISCHARGE, compound_outlet_level()))
+        out.write("W 2 %d %s\n" % (len(listed), " ".join(str(i) for i in listed)))
+        out.write("K 1 3000 100\nK 2 0 1\nK 3 0.9 0.9 0.9 0.2 0.9 0.7\nK 4 1 1 1 2 1 1\n")
+        out.write("K 5 0 0 0 7 0 0\nK 10 C\nF 2  WM\nF 24 0\nF 59 2\nF 206 0\nF 211 0.001\n")
+
+
+def make_river(river, size, directory):
+    if river == "meander":
+        subprocess.check_call([sys.executable, GENERATOR, "--size", size, "--out", directory])
+    else:
+        make_compound(size, directory)
+
+
+def start_load(processes):
+    """Processes that keep one core busy each until stopped."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(processes)]
+
+
+def stop_load(load):
+    for process in load:
+        process.kill()
+        process.wait()
+
+
 def run(batch, directory):
-    """Runs noruk-batch in the directory: exit status, wall seconds and peak memory (MiB)."""
+    """Runs noruk-batch in the directory: exit status, wall seconds and peak memory (MiB). The
+    program chooses how its threads wait (spinning on a quiet machine, sleeping beside other
+    work) unless OMP_WAIT_POLICY or GOMP_SPINCOUNT is set in the environment."""
     with open(os.path.join(directory, "stdout.txt"), "w") as out, \
             open(os.path.join(directory, "stderr.txt"), "w") as err:
         start = time.monotonic()
-        process = subprocess.Popen([batch], cwd=directory, stdout=out, stderr=err,
-                                   env=dict(os.environ, OMP_WAIT_POLICY="passive"))
+        process = subprocess.Popen([batch], cwd=directory, stdout=out, stderr=err)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.monotonic() - start
     return os.waitstatus_to_exitcode(status), wall, usage.ru_maxrss / 1024.0
@@ -105,52 +230,70 @@ def counted(updates):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--batch", default=os.path.join(SOURCE, "build", "release", "apps", "noruk-batch"))
+    parser.add_argument("--rivers", default="meander,compound")
     parser.add_argument("--sizes", default="100k,1m")
     parser.add_argument("--threads", default="0,%d" % os.cpu_count())
     parser.add_argument("--limit", type=int, default=0, help="K 1 iteration limit (0: the example's)")
+    parser.add_argument("--load", type=int, default=0, help="processes of competing load")
+    parser.add_argument("--set", action="append", default=[], help="a data set line for every run")
     parser.add_argument("--work", default=os.path.join(os.getcwd(), "meander_bench"))
     args = parser.parse_args(argv)
     if not os.access(args.batch, os.X_OK):
         parser.error("no noruk-batch at %s (--batch)" % args.batch)
 
     rows = []
-    for size in args.sizes.split(","):
-        grid = os.path.join(args.work, size, "grid")
-        if not os.path.exists(os.path.join(grid, "koordina")):
-            subprocess.check_call([sys.executable, GENERATOR, "--size", size, "--out", grid])
-        for threads in (int(t) for t in args.threads.split(",")):
-            directory = os.path.join(args.work, size, "threads%d" % threads)
-            shutil.rmtree(directory, ignore_errors=True)
-            os.makedirs(directory)
-            for name in ("koordina", "geodata"):
-                shutil.copy(os.path.join(grid, name), directory)
-            with open(os.path.join(grid, "control")) as source:
-                control = source.read()
-            control = set_line(control, "F 206", "F 206 %d" % threads)
-            if args.limit > 0:
-                interval = re.search(r"^K 1 \d+ (\d+)", control, re.M).group(1)
-                control = set_line(control, "K 1", "K 1 %d %s" % (args.limit, interval))
-            with open(os.path.join(directory, "control"), "w") as out:
-                out.write(control)
-            status, wall, memory = run(args.batch, directory)
-            history, updates, converged = read_log(directory)
-            if not surface_updates_counted(control):
-                updates = -1  # not counted: see read_log
-            iterations = result_iteration(directory) - 1 if status == 0 else (history[-1][0] if history else 0)
-            rows.append((size, threads, iterations, converged, updates, wall, memory, status))
-            print("%s F 206 %d: exit %d, %d iterations, %s, %s surface updates, %.0f s, "
-                  "%.3f s per iteration, peak %.0f MiB"
-                  % (size, threads, status, iterations, "converged" if converged else "not converged",
-                     counted(updates), wall, wall / max(iterations, 1), memory), flush=True)
-            hundreds = [(i, r) for i, r in history if i % 100 == 0 or i <= 10]
-            print("  largest residual: " + ", ".join("%d: %.2e" % h for h in hundreds), flush=True)
+    load = start_load(args.load)
+    try:
+        for river in args.rivers.split(","):
+            for size in args.sizes.split(","):
+                measure(args, river, size, rows)
+    finally:
+        stop_load(load)
 
-    print("\n| size | F 206 | iterations | converged | surface updates | s | s/iteration | peak MiB |")
-    print("|---|---|---|---|---|---|---|---|")
-    for size, threads, iterations, converged, updates, wall, memory, status in rows:
-        print("| %s | %d | %d | %s | %s | %.0f | %.3f | %.0f |"
-              % (size, threads, iterations, "yes" if converged else "no (exit %d)" % status if status else "no",
+    print("\n| river | size | F 206 | load | iterations | converged | surface updates | s | s/iteration | peak MiB |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for river, size, threads, iterations, converged, updates, wall, memory, status in rows:
+        print("| %s | %s | %d | %d | %d | %s | %s | %.0f | %.3f | %.0f |"
+              % (river, size, threads, args.load, iterations,
+                 "yes" if converged else "no (exit %d)" % status if status else "no",
                  counted(updates), wall, wall / max(iterations, 1), memory))
+
+
+def measure(args, river, size, rows):
+    """Runs one river at one size for every thread count of --threads, adding to rows."""
+    grid = os.path.join(args.work, river, size, "grid")
+    if not os.path.exists(os.path.join(grid, "koordina")):
+        make_river(river, size, grid)
+    for threads in (int(t) for t in args.threads.split(",")):
+        directory = os.path.join(args.work, river, size, "threads%d" % threads)
+        shutil.rmtree(directory, ignore_errors=True)
+        os.makedirs(directory)
+        for name in ("koordina", "geodata"):
+            if os.path.exists(os.path.join(grid, name)):
+                shutil.copy(os.path.join(grid, name), directory)
+        with open(os.path.join(grid, "control")) as source:
+            control = source.read()
+        control = set_line(control, "F 206", "F 206 %d" % threads)
+        for line in args.set:
+            control = set_line(control, " ".join(line.split()[:2]), line)
+        if args.limit > 0:
+            interval = re.search(r"^K 1 \d+ (\d+)", control, re.M).group(1)
+            control = set_line(control, "K 1", "K 1 %d %s" % (args.limit, interval))
+        with open(os.path.join(directory, "control"), "w") as out:
+            out.write(control)
+        status, wall, memory = run(args.batch, directory)
+        history, updates, converged = read_log(directory)
+        if not surface_updates_counted(control):
+            updates = -1  # not counted: see read_log
+        iterations = result_iteration(directory) - 1 if status == 0 else (history[-1][0] if history else 0)
+        rows.append((river, size, threads, iterations, converged, updates, wall, memory, status))
+        print("%s %s F 206 %d, load %d: exit %d, %d iterations, %s, %s surface updates, %.0f s, "
+              "%.3f s per iteration, peak %.0f MiB"
+              % (river, size, threads, args.load, status, iterations,
+                 "converged" if converged else "not converged",
+                 counted(updates), wall, wall / max(iterations, 1), memory), flush=True)
+        hundreds = [(i, r) for i, r in history if i % 100 == 0 or i <= 10]
+        print("  largest residual: " + ", ".join("%d: %.2e" % h for h in hundreds), flush=True)
 
 
 if __name__ == "__main__":

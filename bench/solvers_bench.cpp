@@ -130,6 +130,12 @@ void gauss_seidel(benchmark::State& state, int threads) {
     run(state, WaterGaussSeidel, threads, 20, Settings{0, 1, 1});
 }
 
+// The column solver of K 10 C: the same doubles a cell as the point sweep, the Thomas
+// algorithm along every column in place of the point update.
+void column_gauss_seidel(benchmark::State& state, int threads) {
+    run(state, WaterColumnGaussSeidel, threads, 20, Settings{0, 1, 1});
+}
+
 void gauss_sou(benchmark::State& state, int threads) {
     run(state, WaterGaussSOU, threads, 32, Settings{1, 2, 1}); // F 59 = 2: one sweep
 }
@@ -157,6 +163,13 @@ BENCHMARK_CAPTURE(gauss_seidel, serial, 0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(gauss_seidel, parallel, cores())
     ->Name("WaterGaussSeidel/parallel")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(column_gauss_seidel, serial, 0)
+    ->Name("WaterColumnGaussSeidel/serial")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(column_gauss_seidel, parallel, cores())
+    ->Name("WaterColumnGaussSeidel/parallel")
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(gauss_sou, serial, 0)

@@ -20,14 +20,17 @@
 // Usage:
 //   noruk_time_to_answer [--cells IxJxK] [--threads N] [--settings default|recommended]
 //                        [--set "DATA SET LINE"]... [--maxiter N] [--history FILE]
-//                        [--log FILE] [--project DIR]
+//                        [--log FILE] [--project DIR] [--load N]
 // Without --threads, --settings and --set it runs the four cases (default and recommended
 // settings, serially and with F 206 = 8), each in a process of its own. --set adds a control
 // line (for example --set "K 5 0 0 0 1 0 0") after the settings, so that K 3, K 4, K 5 and F 59
 // can be tried; --history writes iteration, seconds, largest residual, bed shear and discharge
 // of every iteration; --log keeps a copy of the log boogie of the run; --project runs the
 // control and koordina of a project directory (such as examples/channel or examples/channel2d;
-// its settings are then the "default" ones) in place of the channel.
+// its settings are then the "default" ones) in place of the channel. --load N runs N processes
+// that keep a core busy each beside the runs (started before the program chooses how its threads
+// wait, and ended with it): the time to the answer on a machine with other work. Every outcome
+// line says how the threads waited (common/teamwait.h).
 #include "bench/bench_support.h"
 #include "common/arrays.h"
 #include "common/control.h"
@@ -97,6 +100,7 @@ struct Case {
     std::string history;
     std::string log;     // where the log boogie of the run is copied
     std::string project; // a project directory (control, koordina) instead of the channel
+    int load = 0;        // processes of competing load beside the run
 };
 
 struct Sample {
@@ -440,7 +444,9 @@ void print_outcome(const Case& run, const Outcome& outcome) {
     } else {
         std::printf("    largest residual never below %g", DEFAULT_CRITERION);
     }
-    std::printf("; machine load %.2f before, %.2f after\n", outcome.loadbefore, outcome.loadafter);
+    std::printf("; machine load %.2f before, %.2f after; %d processes of competing load; threads "
+                "wait: %s\n",
+                outcome.loadbefore, outcome.loadafter, run.load, team_waiting_text().c_str());
     std::fflush(stdout);
 }
 
@@ -449,16 +455,47 @@ bool parse_cells(const char* text, Cells& cells) {
            cells.j >= 1 && cells.k >= 2;
 }
 
+// Environment mark of a process whose competing load is running: the program starts itself
+// again to set its waiting, and the second start must not add a second load.
+constexpr const char* LOAD_MARK = "NORUK_BENCH_LOAD_STARTED";
+
+// N processes that each burn a core until this process is gone (they watch their parent, which
+// stays the same through the program's start again in place).
+void start_competing_load(int processes) {
+    if (processes <= 0 || std::getenv(LOAD_MARK) != nullptr) {
+        return;
+    }
+    ::setenv(LOAD_MARK, "1", 1);
+    const pid_t parent = ::getpid();
+    for (int n = 0; n < processes; n++) {
+        if (::fork() == 0) {
+            volatile double sum = 0.0;
+            while (::getppid() == parent) {
+                for (int m = 0; m < 1000000; m++) {
+                    sum = sum + 1.0e-9 * m;
+                }
+            }
+            ::_exit(0);
+        }
+    }
+}
+
 int usage(int status = 1) {
     std::fprintf(stderr, "usage: noruk_time_to_answer [--cells IxJxK] [--threads N] "
                          "[--settings default|recommended] [--set \"LINE\"]... [--maxiter N] "
-                         "[--history FILE] [--log FILE] [--project DIR]\n");
+                         "[--history FILE] [--log FILE] [--project DIR] [--load N]\n");
     return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // A competing load first, so that the waiting is chosen on the machine as it will be.
+    for (int a = 1; a + 1 < argc; a++) {
+        if (std::strcmp(argv[a], "--load") == 0) {
+            start_competing_load(std::atoi(argv[a + 1]));
+        }
+    }
     // The threads wait as the programs' do (common/teamwait.h).
     settle_team_waiting(argv);
     Case run;
@@ -491,6 +528,8 @@ int main(int argc, char** argv) {
             run.history = std::filesystem::absolute(argv[++a]).string();
         } else if (std::strcmp(argv[a], "--log") == 0 && hasvalue) {
             run.log = std::filesystem::absolute(argv[++a]).string();
+        } else if (std::strcmp(argv[a], "--load") == 0 && hasvalue) {
+            run.load = std::atoi(argv[++a]);
         } else if (std::strcmp(argv[a], "--project") == 0 && hasvalue) {
             run.project = std::filesystem::absolute(argv[++a]).string();
         } else {

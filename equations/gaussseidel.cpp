@@ -91,9 +91,11 @@ inline void solve_column(const CoefficientSet& set, std::size_t o, const Neighbo
         const std::size_t c = o + k;
         const double horizontal = set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
                                   set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] + set.source[c];
-        const double pivot = set.wap[c] - ratio[k - 1] * set.ab[c] + COLUMN_PIVOT_GUARD;
-        ratio[k] = set.at[c] / pivot;
-        rhs[k] = (horizontal + set.ab[c] * rhs[k - 1]) / pivot;
+        // One division a cell: it lies on the recurrence along the column, whose latency
+        // bounds the solve, and a second one cost as much again.
+        const double inverse = 1.0 / (set.wap[c] - ratio[k - 1] * set.ab[c] + COLUMN_PIVOT_GUARD);
+        ratio[k] = set.at[c] * inverse;
+        rhs[k] = (horizontal + set.ab[c] * rhs[k - 1]) * inverse;
     }
     double above = fc[znumber + 1];
     for (int k = znumber; k >= 2; k--) {

@@ -33,9 +33,9 @@ TEST(NorukBatch, EmptyDirectoryWritesAProjectAndEndsWell) {
 }
 
 // Without a waiting of the user's choice the program starts itself again once, with the
-// threads of its parallel regions sleeping when they wait: the arguments reach the second start
-// and it does not start a third time (it would never end).
-TEST(NorukBatch, StartsAgainOnceWithPassiveWaiting) {
+// waiting of its threads chosen for the machine: the arguments reach the second start and it
+// does not start a third time (it would never end).
+TEST(NorukBatch, StartsAgainOnceWithItsWaiting) {
     ProjectDir project;
     EXPECT_EQ(run_command("env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT " +
                           std::string(NORUK_BATCH_EXE) + " --version > stdout.txt 2> stderr.txt"),

@@ -1,0 +1,127 @@
+// A reduced copy of the meandering reach of examples/meander (81 x 11 x 7 grid lines, some 4800
+// cells, made by its own make_meander.py) run to F 211 under a settled surface twice: with the
+// periodic surface update of the example (every 100 iterations, once the largest residual is
+// below G 6's default 0.01) and with the update asked for every 20 iterations once the largest
+// residual is below 1. The second lets the surface move while epsilon is still settling (the
+// flow and the pressure that sets the levels are settled long before), and the run converges
+// in about half the iterations. The steady answer must not depend on the way there: the
+// surface and the discharges both runs wrote are compared, read from their files.
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double DENSITY = 1000.0;  // kg/m3
+constexpr double DISCHARGE = 150.0; // m3/s, the inflow of the reach
+
+// Grid lines of the reduced reach: enough cross-sections to keep its four bends, every grid
+// line of the floodplains and the channel.
+const char* const GRID = "81 11 7";
+
+// Water level (m) of every grid point from koosurf (i j x y bed level) in the directory.
+std::map<std::pair<int, int>, double> levels_in(const std::string& directory) {
+    std::map<std::pair<int, int>, double> levels;
+    FILE* file = std::fopen((directory + "/koosurf").c_str(), "r");
+    if (file == nullptr) {
+        return levels;
+    }
+    int i = 0;
+    int j = 0;
+    double x = 0.0;
+    double y = 0.0;
+    double bed = 0.0;
+    double level = 0.0;
+    while (std::fscanf(file, "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &level) == 6) {
+        levels[{i, j}] = level;
+    }
+    std::fclose(file);
+    return levels;
+}
+
+// Discharge (m3/s) through the face on grid line i, from the mass fluxes of its cells.
+double section_discharge(const ResultFile& result, int i) {
+    double flux = 0.0;
+    for (int j = 2; j <= result.ynumber; j++) {
+        for (int k = 2; k <= result.znumber; k++) {
+            flux += result.at(i, j, k, RES_F1);
+        }
+    }
+    return flux / DENSITY;
+}
+
+// The control text with every changed line in place of the lines of its key ("K 1"), or added.
+std::string with_lines(const std::string& control, const std::vector<std::string>& changes) {
+    std::string text = control;
+    for (const std::string& line : changes) {
+        const std::string key = line.substr(0, line.find(' ', 2));
+        std::string kept;
+        for (const std::string& old : lines_of(text)) {
+            if (old.rfind(key + " ", 0) != 0) {
+                kept += old + "\n";
+            }
+        }
+        text = kept + line + "\n";
+    }
+    return text;
+}
+
+// Makes the reduced reach in the directory with the control lines changed, and runs it there.
+int run_reach(const std::string& directory, const std::vector<std::string>& changes) {
+    std::filesystem::create_directory(directory);
+    const std::string generator =
+        std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
+    if (run_command("python3 " + generator + " --grid " + GRID + " --out " + directory +
+                    " > /dev/null") != 0) {
+        return -1;
+    }
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    write_file("control", with_lines(read_file("control"), changes));
+    const int status = run_noruk_batch();
+    std::filesystem::current_path(here);
+    return status;
+}
+
+} // namespace
+
+TEST(MeanderSurfacePaceConvergence, SettledSurfaceDoesNotDependOnWhenItMoved) {
+    ProjectDir project;
+    ASSERT_EQ(run_reach("every100", {"F 206 2"}), 0) << read_file("every100/stderr.txt");
+    // The reference point of the level update as without G 6: (xnumber, ynumber / 2 + 1).
+    ASSERT_EQ(run_reach("every20", {"F 206 2", "K 1 3000 20", "G 6 81 6 7 1.0 1.0"}), 0)
+        << read_file("every20/stderr.txt");
+
+    const auto slow = levels_in("every100");
+    const auto fast = levels_in("every20");
+    ASSERT_EQ(slow.size(), 81u * 11u);
+    ASSERT_EQ(fast.size(), slow.size());
+    // Both surfaces settled (F 142) where the pressure of their flow puts them: the same
+    // surface within 1 mm everywhere, a few hundredths of the superelevation of the bends.
+    double worst = 0.0;
+    for (const auto& [point, level] : slow) {
+        worst = std::max(worst, std::fabs(level - fast.at(point)));
+    }
+    EXPECT_LT(worst, 1.0e-3);
+
+    // The same discharge through every cross-section, within 0.01 % of the inflow: both are
+    // steady, and a surface a millimetre apart changes the share of the floodplains, not the sum.
+    const ResultFile a = read_result_file("every100/result");
+    const ResultFile b = read_result_file("every20/result");
+    ASSERT_EQ(a.xnumber, 81);
+    ASSERT_EQ(b.xnumber, 81);
+    for (int i = 1; i <= a.xnumber; i += 10) {
+        EXPECT_NEAR(section_discharge(a, i), section_discharge(b, i), 1.0e-4 * DISCHARGE)
+            << "cross-section " << i;
+    }
+}
