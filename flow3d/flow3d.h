@@ -27,9 +27,7 @@ bool field_carries_water(int kfirst, int klast);
 // number, or a field test of a transient surface. "Solution diverged" and what showed it go to
 // the log and become the run's failure (abortflag; noruk-batch names it on standard error) and
 // the window's ending line; the status line says it; the busy flag is cleared; no results.
-// A remedy, when given, follows in the log and the failure as a line of its own (what to change
-// in control), not in the ending line.
-void flow_diverged(const std::string& shownby, const std::string& remedy = {});
+void flow_diverged(const std::string& shownby);
 
 // ---- Boundaries ----
 // sinit: the boundary set-up: wall flags, cell types, ghost values, bed roughness, residual

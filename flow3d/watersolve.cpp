@@ -355,7 +355,7 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (diverged) {
         const bool defectfinite =
             std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
-        flow_diverged(divergence_line(resmax, largest.equation, defectfinite),
+        flow_diverged(divergence_line(resmax, largest.equation, defectfinite) + "; " +
                       convergence_remedy(largest.equation, true));
         return InnerEnd::stop;
     }
@@ -407,12 +407,8 @@ void vertical_grid_lines() {
     }
 }
 
-void flow_diverged(const std::string& shownby, const std::string& remedy) {
-    const bool logged =
-        remedy.empty()
-            ? calculation_failed("Solution diverged\n%s\n", shownby.c_str())
-            : calculation_failed("Solution diverged\n%s\n%s\n", shownby.c_str(), remedy.c_str());
-    if (!logged) {
+void flow_diverged(const std::string& shownby) {
+    if (!calculation_failed("Solution diverged\n%s\n", shownby.c_str())) {
         boogie_open_failure(ExitStatus::file_access);
     }
     set_statustext("Solution diverged  ");
@@ -555,10 +551,11 @@ void report_iteration_limit(long iterations) {
                   "Not converged: the iteration limit of K 1 ended the run after %ld iterations, "
                   "largest residual %8.2e for eq: %s",
                   iterations, largest.value, equation_name(largest.equation));
-    notice("%s (F 211 criterion %g); results written", line, convcriterion);
-    if (!(surfaceupdated && !surfacesettled)) {
-        notice("%s", convergence_remedy(largest.equation, false).c_str());
-    }
+    // The remedy on the same line; a surface still settling has named it already.
+    const std::string remedy = surfaceupdated && !surfacesettled
+                                   ? std::string()
+                                   : ". " + convergence_remedy(largest.equation, false);
+    notice("%s (F 211 criterion %g); results written%s", line, convcriterion, remedy.c_str());
     set_endingtext("%s", line);
 }
 
