@@ -207,6 +207,60 @@ void periodic_results() {
     }
 }
 
+// What to change when the three-dimensional flow stops short of F 211, for the equation whose
+// residual was the largest, in the order a river engineer tries it: the exact column solver
+// (a river's cells are flat, and the point sweeps pass almost nothing between columns), then
+// a smaller under-relaxation of that equation's K 3 value (an iteration that swings from one
+// side to the other settles under a smaller step), and for a run that merely stopped, more
+// iterations carried on from its own files. One sentence, for the log and standard error.
+std::string convergence_remedy(int eq, bool diverged) {
+    std::string remedy = diverged ? "To converge: "
+                                  : "To converge: carry the run on from its "
+                                    "files with a larger K 1 (keep result, "
+                                    "koosurf and xcyc, F 2  XRWM); ";
+    char line[240];
+    if (pointsolver != COLUMN_SOLVER && koordinaformat == 1) {
+        remedy += "solve the columns exactly (K 10 C); ";
+    }
+    if (eq >= EQ_U && eq <= EQ_EPSILON) {
+        // The value of K 3 to lower and a step that a river takes (README's 0.9 0.9 0.9 0.2
+        // 0.9 0.7 less about a fifth).
+        static const double smaller[NEQUATIONS] = {0.0, 0.7, 0.7, 0.7, 0.15, 0.7, 0.5};
+        std::snprintf(line, sizeof line,
+                      "%s the under-relaxation of eq: %s (value %d of K 3, now %g; %g for a "
+                      "river)",
+                      diverged ? "lower" : "if its residual no longer falls, lower",
+                      equation_name(eq), eq, relax[eq], smaller[eq]);
+        remedy += line;
+    }
+    if (TurbulenceModel == 8 || TurbulenceModel == 9 || oneequation_model()) {
+        std::snprintf(line, sizeof line,
+                      "; turbulence model %d (F 24) is no river model: use F 24 0, 1, 15 or 16",
+                      TurbulenceModel);
+        remedy += line;
+    }
+    return remedy;
+}
+
+// Before a river run (an open surface laid from the bed levels of koordina, wall laws at the
+// bed) with a turbulence model that does not converge there, the run says so and what to use.
+// The near-bed damped k-epsilon models 8 and 9 are made for grids that resolve the flow down to
+// the bed: on a river's wall-law grid their laminar bed friction takes a sixth to a fifth of the
+// head loss off the reach, and on the bundled meander the residual stalls at 0.2 (k) to 160
+// (epsilon). The one-equation model 14 stalls there with residuals of 1 to 100.
+void report_river_model() {
+    const int model = TurbulenceModel;
+    if (koordinaformat != 1 || !(model == 8 || model == 9 || oneequation_model())) {
+        return;
+    }
+    notice("Turbulence model %d (F 24) does not converge on a river with wall laws: its residuals "
+           "stall, and %s; use F 24 0 (k-epsilon), 1 (RNG), 15 or 16 (k-omega) "
+           "(docs/input.md, F 24)",
+           model,
+           model == 14 ? "its eddy viscosity carries no log law at the banks"
+                       : "its laminar bed friction lowers the levels by decimetres");
+}
+
 enum class InnerEnd {
     next,  // go on with the next inner iteration
     early, // transient run: the inner iterations of this time step have converged
@@ -299,7 +353,8 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (diverged) {
         const bool defectfinite =
             std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
-        flow_diverged(divergence_line(resmax, largest.equation, defectfinite));
+        flow_diverged(divergence_line(resmax, largest.equation, defectfinite) + "; " +
+                      convergence_remedy(largest.equation, true));
         return InnerEnd::stop;
     }
 
@@ -450,10 +505,14 @@ void report_surface_unmoved() {
         return;
     }
     if (surfaceupdated) {
+        // An update waits for the largest residual to fall below G 6's fifth value: a residual
+        // that stays above it holds the surface where the last update left it.
+        const Largest largest = largest_residual(0);
         notice("The water surface had not settled: the last periodic update of K 1 still moved "
-               "it (its convergence measure above %g, F 142); more iterations let the updates "
-               "settle it",
-               surfacecriterion);
+               "it (its convergence measure above %g, F 142), and the next waits for the "
+               "largest residual (%8.2e for eq: %s) to fall below %g (G 6, fifth value). %s",
+               surfacecriterion, largest.value, equation_name(largest.equation), surfaceres,
+               convergence_remedy(largest.equation, false).c_str());
         return;
     }
     notice("No surface update was made: the periodic update of K 1 (every %ld iterations) waits "
@@ -490,7 +549,11 @@ void report_iteration_limit(long iterations) {
                   "Not converged: the iteration limit of K 1 ended the run after %ld iterations, "
                   "largest residual %8.2e for eq: %s",
                   iterations, largest.value, equation_name(largest.equation));
-    notice("%s (F 211 criterion %g); results written", line, convcriterion);
+    // The remedy on the same line; a surface still settling has named it already.
+    const std::string remedy = surfaceupdated && !surfacesettled
+                                   ? std::string()
+                                   : ". " + convergence_remedy(largest.equation, false);
+    notice("%s (F 211 criterion %g); results written%s", line, convcriterion, remedy.c_str());
     set_endingtext("%s", line);
 }
 
@@ -584,6 +647,9 @@ void WaterSolve() {
             simtime = 0.0;
         }
         start_walltime();
+    }
+    if (bedchangestep == 0 || iterstart <= 1) {
+        report_river_model();
     }
     Largest largest{0.0, EQ_U, false};
     surfaceupdated = false;

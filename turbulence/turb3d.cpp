@@ -68,7 +68,7 @@ constexpr double ROUGHNESS_GUARD = 1.0e-30;
 constexpr int STRESS_PRODUCTION = 22;
 constexpr int STRESS_PRODUCTION_COUNT = 23;
 
-// Upper limit of the strain parameter eta of the RNG model.
+// Upper limit of the strain parameter eta of the RNG model: eta^7 stays far from overflow.
 constexpr double ETA_LIMIT = 1.0e30;
 
 // The production of k is taken from the stress plug-in only when F 207 asks for it and the
@@ -488,7 +488,46 @@ void kepsilon_dissipation(int istart, int iend) {
     }
 }
 
-// RNG k-epsilon: the sink constant C2* falls where the strain is high (eta above 4.38).
+// RNG k-epsilon: the epsilon sink D(eps) = C2*(eta) rho V eps^2 / k with the strain parameter
+// eta = S k / eps, C2* = 1.68 + c_mu eta^3 (1 - eta / 4.38) / (1 + 0.012 eta^3). C2* rises from
+// 1.68 to 2.23 at eta = 3, falls back to 1.68 at 4.38 and turns negative above 5.85, where the
+// strain makes epsilon grow; for large eta the sink tends to the source 1.62 rho V S eps.
+//
+// Where C2* falls with eta it falls as epsilon falls, so the usual linearisation of the sink,
+// C2* rho V eps / k into wap with C2* of the old epsilon, is no contraction there: solved for
+// the new epsilon it gives d eps_new / d eps_old = 1 - (2 C2* - eta C2*') / C2* at the
+// equilibrium, -2.2 at eta = 4 (-1.25 after the relaxation 0.7 of a river's K 3), worse towards
+// 5.85. Near the equilibrium eta = 1 / sqrt(c_mu) = 3.4 of a shear layer a river's cells swing
+// from one side to the other from iteration to iteration until k dies in them; out of
+// equilibrium (the start field, whose time scale k / eps is the channel's in the shallow
+// floodplain cells too) C2* is negative, in wap it takes the diagonal dominance from the
+// equation, the solver sends epsilon below zero and the lower bound 1e-14 makes the eddy
+// viscosity c_mu k^2 / eps of the next momentum equations fourteen orders too large.
+//
+// The implicit part therefore also takes the growth of C2* eps with eps (Patankar 1980: the part
+// of the source's derivative that makes the centre coefficient larger goes into it, the rest
+// stays explicit): wap = rho V eps / k (C2* - eta dC2*/d eta) where C2* falls with eta, the usual
+// C2* rho V eps / k where it rises (below eta = 3.1, where the usual form is a contraction), and
+// source += wap eps - D. The coefficient is positive for every eta (at least 1.68 rho V eps / k,
+// above 8 where C2* is negative), the map above lies between -1 and 0 where C2* falls, and at the
+// current epsilon the linearised sink is exactly D: the converged field is that of the model.
+double rng_c2(double eta) {
+    const double eta3 = eta * eta * eta;
+    return 1.68 + 0.085 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3);
+}
+
+// eta dC2*/d eta.
+double rng_c2_slope(double eta) {
+    const double eta2 = eta * eta;
+    const double eta3 = eta2 * eta;
+    const double numerator = eta3 - eta3 * eta / 4.38;
+    const double dnumerator = 3.0 * eta2 - 4.0 * eta3 / 4.38;
+    const double denominator = 1.0 + 0.012 * eta3;
+    const double ddenominator = 0.036 * eta2;
+    return 0.085 * eta * (dnumerator * denominator - numerator * ddenominator) /
+           (denominator * denominator);
+}
+
 void rng_dissipation(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -503,11 +542,14 @@ void rng_dissipation(int istart, int iend) {
                 // slightly below zero would otherwise send 1 + 0.012 eta^3 through zero.
                 const double eta = std::clamp(
                     std::sqrt(std::max(strain2, 0.0)) * ke / (eps + TURB_GUARD), 0.0, ETA_LIMIT);
-                const double eta3 = eta * eta * eta;
-                const double c2 = 1.68 + 0.085 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3);
+                const double c2 = rng_c2(eta);
+                // Implicit coefficient of the sink, per rho V eps / k.
+                const double slope = c2 + std::max(-rng_c2_slope(eta), 0.0);
                 const double ratio = eps / (ke + TURB_GUARD);
-                wap[i][j][k] = WATER_DENSITY * c2 * V * ratio;
-                source[i][j][k] *= 1.02098 * ratio;
+                const double sinkrate = WATER_DENSITY * V * ratio; // rho V eps / k, kg/s
+                wap[i][j][k] = slope * sinkrate;
+                source[i][j][k] = source[i][j][k] * 1.02098 * ratio +
+                                  (slope - c2) * sinkrate * std::max(eps, 0.0);
             }
         }
     }
@@ -545,8 +587,41 @@ void damped_dissipation(int istart, int iend) {
     }
 }
 
+// Omega_ij Omega_jk S_ki of the velocity gradient g[c][d] = d u_c / d x_d, 1/s3.
+double vortex_stretching(const double (&g)[3][3]) {
+    double strain[3][3];
+    double rotation[3][3];
+    for (int a = 0; a < 3; a++) {
+        for (int b = 0; b < 3; b++) {
+            strain[a][b] = 0.5 * (g[a][b] + g[b][a]);
+            rotation[a][b] = 0.5 * (g[a][b] - g[b][a]);
+        }
+    }
+    double sum = 0.0;
+    for (int a = 0; a < 3; a++) {
+        for (int b = 0; b < 3; b++) {
+            for (int c = 0; c < 3; c++) {
+                sum += rotation[a][b] * rotation[b][c] * strain[c][a];
+            }
+        }
+    }
+    return sum;
+}
+
 // k-omega, omega equation: sink beta rho V omega^2 (linear in omega) with the vortex-stretching
 // function f_beta, production alpha omega / k times the production of k.
+//
+// f_beta = (1 + 70 chi) / (1 + 80 chi) with chi = |Omega_ij Omega_jk S_ki| / (beta* omega)^3
+// (Wilcox 1998): the invariant of the rotation and strain tensors, 1/s3, that vanishes in every
+// two-dimensional flow, so that a shear layer keeps beta = 0.072 on which the log law of the
+// model rests. The gradients are cell gradients, 1/s: the central differences across the cell
+// times the area vectors of its faces, over twice its volume (the central difference spans
+// two cells). Formed from the differences without the volume, chi grew with the cube of the
+// volume, a thousand times and more on a river's cells of some m3; from a mixture of the shear
+// components (a + b)^2 (a - b) it did not vanish in a plain shear layer. There it sat at 7/8 or
+// flipped between 7/8 and 1 as the small cross gradients of a bend changed sign, and with it the
+// sink of omega by an eighth from iteration to iteration: the iteration kept omega's residual
+// at tens of its scale and never converged.
 void komega_omega(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -562,19 +637,21 @@ void komega_omega(int istart, int iend) {
                         return phi[i][j][k + 1] - phi[i][j][k - 1];
                     }
                 };
-                auto dx = [&](double*** phi) {
-                    return central(phi, 0) * A.ix + central(phi, 1) * A.jx + central(phi, 2) * A.kx;
-                };
-                auto dy = [&](double*** phi) {
-                    return central(phi, 0) * A.iy + central(phi, 1) * A.jy + central(phi, 2) * A.ky;
-                };
-                auto dz = [&](double*** phi) { return central(phi, 2) * A.kz; };
-                const double a = dx(yvel) + dx(zvel) + dy(zvel);
-                const double b = dy(xvel) + dz(xvel) + dz(yvel);
+                const double scale = 0.5 / volume[i][j][k];
+                double gradient[3][3]; // d u_c / d x_d, 1/s
+                double*** velocity[3] = {xvel, yvel, zvel};
+                for (int c = 0; c < 3; c++) {
+                    const double di = central(velocity[c], 0);
+                    const double dj = central(velocity[c], 1);
+                    const double dk = central(velocity[c], 2);
+                    gradient[c][0] = (di * A.ix + dj * A.jx + dk * A.kx) * scale;
+                    gradient[c][1] = (di * A.iy + dj * A.jy + dk * A.ky) * scale;
+                    gradient[c][2] = dk * A.kz * scale;
+                }
                 const double omega = epsilon[i][j][k];
-                const double scale = cmu * omega;
+                const double rate = cmu * omega;
                 const double chio =
-                    std::fabs((a + b) * (a + b) * (a - b)) / (scale * scale * scale + TURB_GUARD);
+                    std::fabs(vortex_stretching(gradient)) / (rate * rate * rate + TURB_GUARD);
                 const double fo = (1.0 + 70.0 * chio) / (1.0 + 80.0 * chio);
                 wap[i][j][k] = 72.0 * volume[i][j][k] * omega * fo;
                 source[i][j][k] *= 0.52 * omega / (kinen[i][j][k] + TURB_GUARD);

@@ -334,12 +334,9 @@ const ModelCase model_cases[] = {
     {"k-omega 15 k", 15, EQ_KINEN,
      [](double, double V, double, double w) { return CMU * 1000 * V * w; },
      [](double P, double, double, double) { return P; }},
-    // The shear's vortex-stretching sum b = (u(k+1) - u(k-1)) A_z = 2 G V.
+    // A plain shear stretches no vortex: f_beta = 1.
     {"k-omega 16 omega", 16, EQ_EPSILON,
-     [](double, double V, double, double w) {
-         const double chi = std::pow(2 * 0.5 * V / (CMU * w), 3);
-         return 72 * V * w * (1 + 70 * chi) / (1 + 80 * chi);
-     },
+     [](double, double V, double, double w) { return 72 * V * w; },
      [](double P, double, double k, double w) { return 0.52 * P * w / k; }},
 };
 
@@ -395,23 +392,26 @@ TEST(TurbulenceModels, AlgebraicModelsAddNothing) {
     }
 }
 
-// RNG: C2* = 1.68 + c_mu eta^3 (1 - eta / 4.38) / (1 + 0.012 eta^3) with eta = S k / eps: the
-// standard value 1.68 without strain and at eta = 4.38, above it where the strain is weaker,
-// below it where it is stronger. A k slightly below zero gives no negative eta (which would
-// bring the denominator to zero near eta = -4.368) but the unstrained value.
+// RNG: C2* = 1.68 + c_mu eta^3 (1 - eta / 4.38) / (1 + 0.012 eta^3) with eta = S k / eps. At
+// the current epsilon the linearised equation carries the model's terms exactly: the
+// production C1 eps / k P and the sink C2* rho V eps^2 / k (source - wap eps), the standard
+// value 1.68 without strain and at eta = 4.38, above it where the strain is weaker, below it
+// and negative (a source) where it is stronger. The centre coefficient stays positive however
+// large eta is. A k slightly below zero gives no negative eta (which would bring the
+// denominator to zero near eta = -4.368) but the unstrained value.
+double rng_c2(double eta) {
+    return 1.68 + 0.085 * std::pow(eta, 3) * (1 - eta / 4.38) / (1 + 0.012 * std::pow(eta, 3));
+}
+
 TEST(TurbulenceModels, RngSinkFollowsTheStrainParameter) {
     const double G = 0.5; // 1/s
     const double k0 = 3e-3;
     struct Case {
         double eta; // |S k / eps|
-        double c2;
         double kinen;
-    } cases[] = {{0.0, 1.68, k0},
-                 {4.38, 1.68, k0},
-                 {2.0, 1.68 + 0.085 * 8 * (1 - 2 / 4.38) / 1.096, k0},
-                 {6.0, 1.68 + 0.085 * 216 * (1 - 6 / 4.38) / (1 + 0.012 * 216), k0},
-                 {4.3679, 1.68, -k0}};
+    } cases[] = {{0.0, k0}, {4.38, k0}, {2.0, k0}, {6.0, k0}, {50.0, k0}, {4.3679, -k0}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.eta);
         ProjectDir project;
         build(straight_channel());
         TurbulenceModel = 1;
@@ -422,13 +422,65 @@ TEST(TurbulenceModels, RngSinkFollowsTheStrainParameter) {
         set_uniform(eddyvisc, 2.3);
         equation = EQ_EPSILON;
         turb3d();
+        const double c2 = c.kinen < 0.0 ? 1.68 : rng_c2(c.eta);
         each_inner_cell([&](int i, int j, int k) {
-            const double expected = 1000.0 * c.c2 * volume[i][j][k] * eps / c.kinen;
-            EXPECT_NEAR(wap[i][j][k], expected, 1e-9 * std::fabs(expected)) << c.eta;
+            const double sink = 1000.0 * c2 * volume[i][j][k] * eps * eps / c.kinen;
             // C1 = 1.42 over the Prandtl number 0.719 / 1.39 of the diffusivity: 1.02098.
             const double production = 1.02098 * 2.3 * strainterm[i][j][k] * eps / c.kinen;
-            EXPECT_NEAR(source[i][j][k], production, 1e-12 * std::fabs(production) + 1e-300);
+            const double net = source[i][j][k] - wap[i][j][k] * eps;
+            EXPECT_NEAR(net, production - sink, 1e-9 * (std::fabs(production) + std::fabs(sink)));
+            if (c.kinen > 0.0) {
+                EXPECT_GT(wap[i][j][k], 0.0);
+            }
         });
+    }
+}
+
+// The RNG epsilon of one strained cell, iterated alone as the flow iteration does it (the
+// model's terms, the relaxation 0.7 of a river's K 3, the eddy viscosity of the last epsilon),
+// settles at the model's equilibrium, where the production C1 c_mu k S^2 balances the sink
+// C2*(eta) eps^2 / k: 1.42 c_mu eta^2 = C2*(eta), eta = 4.0 (C1 = 1.42 is 1.02098 times the
+// Prandtl factor 1.39 of the diffusivity to the rounding of 1.02098). From near it (eta 4.2) and
+// from far out of equilibrium (eta 50, where C2* is -72: the start field of a river) it gets there
+// without swinging away and without a negative epsilon. Linearised with C2* of the old epsilon
+// alone, the step swings to the other side by more than it came (a factor -2.2 near eta = 4),
+// and a negative C2* in the centre coefficient sends epsilon below zero.
+TEST(TurbulenceModels, RngEpsilonSettlesAtTheModelsEquilibrium) {
+    const double G = 0.5; // 1/s
+    const double k0 = 3e-3;
+    const double relax = 0.7;
+    // The equilibrium strain parameter, by bisection of C1 c_mu eta^2 - C2*(eta) on [3, 5].
+    const double c1 = 1.02098 * 1.39;
+    double low = 3.0;
+    double high = 5.0;
+    for (int n = 0; n < 100; n++) {
+        const double mid = 0.5 * (low + high);
+        (c1 * 0.085 * mid * mid < rng_c2(mid) ? low : high) = mid;
+    }
+    const double equilibrium = 0.5 * (low + high);
+    for (const double start : {4.2, 50.0}) {
+        SCOPED_TRACE(start);
+        ProjectDir project;
+        build(straight_channel());
+        TurbulenceModel = 1;
+        set_shear(G);
+        set_uniform(kinen, k0);
+        const int i = 3;
+        const int j = 3;
+        const int k = 3;
+        double eps = G * k0 / start;
+        for (int n = 0; n < 60; n++) {
+            set_uniform(epsilon, eps);
+            // The RNG diffusivity of the epsilon equation: 1.39 rho c_mu k^2 / eps.
+            set_uniform(eddyvisc, 1.39 * 1000.0 * 0.085 * k0 * k0 / eps);
+            equation = EQ_EPSILON;
+            turb3d();
+            ASSERT_GT(wap[i][j][k], 0.0) << n;
+            // The cell alone: wap / alpha eps_new = source + (1 - alpha) / alpha wap eps_old.
+            eps = relax * source[i][j][k] / wap[i][j][k] + (1.0 - relax) * eps;
+            ASSERT_GT(eps, 0.0) << n;
+        }
+        EXPECT_NEAR(G * k0 / eps, equilibrium, 1e-6 * equilibrium);
     }
 }
 
@@ -558,24 +610,59 @@ TEST(TurbulenceModels, KOmegaSingleCellDirectionHasNoGradient) {
     });
 }
 
-// k-omega vortex stretching: f = (1 + 70 chi) / (1 + 80 chi) is 1 without rotation and
-// strain and tends to 7/8 for a strong shear at small omega.
-TEST(TurbulenceModels, KOmegaVortexStretchingLimits) {
-    for (const double G : {0.0, 5.0}) {
+// k-omega vortex stretching: f = (1 + 70 chi) / (1 + 80 chi) with chi = |Omega_ij Omega_jk
+// S_ki| / (c_mu omega)^3 of the cell's velocity gradients. At rest and in every two-dimensional
+// flow (a plain shear, a rotation in a plane) the invariant is zero and f = 1; a vortex about z
+// stretched along z (u = -R y - a x / 2, v = R x - a y / 2, w = a z) gives Omega_ij Omega_jk S_ki
+// = a R^2, the same on a fine and on a coarse grid (the gradients are per metre), and a strong
+// one tends to 7/8.
+TEST(TurbulenceModels, KOmegaVortexStretching) {
+    struct Case {
+        const char* name;
+        LinearField field;
+        double omega;     // 1/s
+        double invariant; // Omega_ij Omega_jk S_ki, 1/s3
+        int cells;        // grid lines along x, y and z
+    } cases[] = {
+        {"rest", {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, 3.0, 0.0, 6},
+        {"shear", {{{0, 0, 5.0}, {0, 0, 0}, {0, 0, 0}}}, 1e-3, 0.0, 6},
+        {"plane rotation", {{{0, -0.5, 0}, {0.5, 0, 0}, {0, 0, 0}}}, 1e-2, 0.0, 6},
+        {"stretched vortex", {{{-0.1, -0.4, 0}, {0.4, -0.1, 0}, {0, 0, 0.2}}}, 2.0, 0.2 * 0.16, 6},
+        {"stretched vortex, coarse",
+         {{{-0.1, -0.4, 0}, {0.4, -0.1, 0}, {0, 0, 0.2}}},
+         2.0,
+         0.2 * 0.16,
+         4},
+        {"strong stretched vortex",
+         {{{-0.1, -0.4, 0}, {0.4, -0.1, 0}, {0, 0, 0.2}}},
+         1e-3,
+         0.2 * 0.16,
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ProjectDir project;
-        build(straight_channel());
+        Channel channel = straight_channel();
+        channel.xnumber = c.cells;
+        channel.ynumber = c.cells;
+        channel.znumber = c.cells;
+        build(channel);
         TurbulenceModel = 16;
-        set_shear(G);
+        set_linear(c.field);
         set_uniform(kinen, 1e-3);
-        set_uniform(epsilon, G == 0.0 ? 3.0 : 1e-3);
+        set_uniform(epsilon, c.omega);
         set_uniform(eddyvisc, 1.0);
         equation = EQ_EPSILON;
         turb3d();
-        const double f = G == 0.0 ? 1.0 : 7.0 / 8.0;
+        const double chi = c.invariant / std::pow(CMU * c.omega, 3);
+        const double f = (1 + 70 * chi) / (1 + 80 * chi);
         each_inner_cell([&](int i, int j, int k) {
             const double full = 72.0 * volume[i][j][k] * epsilon[i][j][k];
-            EXPECT_NEAR(wap[i][j][k] / full, f, 1e-6) << G;
+            EXPECT_NEAR(wap[i][j][k] / full, f, 1e-6) << i << " " << j << " " << k;
         });
+        if (c.omega < 0.01 && c.invariant > 0.0) {
+            EXPECT_NEAR(f, 7.0 / 8.0, 1e-6);
+        }
     }
 }
 

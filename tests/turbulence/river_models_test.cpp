@@ -1,0 +1,341 @@
+// The turbulence models of the three-dimensional flow on a river: the meandering reach of
+// examples/meander, made smaller by its own script (make_meander.py --grid 61 11 6: 3000 cells,
+// the same 2 km of channel, floodplains and bends at 33 m spacing), run with the settings of
+// README for a river as an engineer runs it. Every model that the flow offers for rivers
+// converges to F 211 under its settled surface; its levels stay within a band of those of
+// k-epsilon and its superelevation in the sharpest bend is what the balance of the centrifugal
+// force and the cross slope gives. The models that do not converge on a river say so before
+// they run, and a run that stops short names what to change. Every figure is recomputed from
+// the files the runs wrote (result, koosurf).
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double GRAVITY = 9.81;       // m/s2
+constexpr double DENSITY = 1000.0;     // kg/m3
+constexpr double DISCHARGE = 150.0;    // m3/s, the flood of the reach
+constexpr double CHANNEL_WIDTH = 30.0; // m, bank top to bank top
+constexpr long ITERATION_LIMIT = 3000; // K 1 of the generated control
+
+// The reduced reach, made once in the project directory.
+const char* const REACH = "reach";
+
+bool make_reach() {
+    const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
+    return run_command("python3 " + script + " --grid 61 11 6 --out " + REACH + " > /dev/null") ==
+           0;
+}
+
+// A run of the reach in its own directory with the lines of its control file replaced (a line
+// replaces the line of the same key letter and number, or is added); noruk-batch's status.
+int run_reach(const std::string& directory, const std::vector<std::string>& changes) {
+    std::filesystem::create_directory(directory);
+    for (const char* file : {"koordina", "geodata"}) {
+        std::filesystem::copy_file(std::string(REACH) + "/" + file, directory + "/" + file);
+    }
+    auto key = [](const std::string& line) {
+        char letter = 0;
+        int number = 0;
+        return std::sscanf(line.c_str(), " %c %d", &letter, &number) == 2
+                   ? std::string(1, letter) + " " + std::to_string(number)
+                   : std::string();
+    };
+    std::vector<std::string> control = lines_of(read_file(std::string(REACH) + "/control"));
+    for (const std::string& change : changes) {
+        bool replaced = false;
+        for (std::string& line : control) {
+            if (!key(line).empty() && key(line) == key(change)) {
+                line = change;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            control.push_back(change);
+        }
+    }
+    std::string text;
+    for (const std::string& line : control) {
+        text += line + "\n";
+    }
+    write_file(directory + "/control", text);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    const int status = run_noruk_batch();
+    std::filesystem::current_path(here);
+    return status;
+}
+
+// A grid point of koosurf: plan position, bed and water level (m).
+struct Point {
+    double x, y, bed, level;
+};
+using Surface = std::map<std::pair<int, int>, Point>;
+
+Surface read_koosurf(const std::string& name) {
+    Surface surface;
+    FILE* file = std::fopen(name.c_str(), "r");
+    if (file == nullptr) {
+        return surface;
+    }
+    int i = 0;
+    int j = 0;
+    Point p{};
+    while (std::fscanf(file, "%d %d %lf %lf %lf %lf", &i, &j, &p.x, &p.y, &p.bed, &p.level) == 6) {
+        surface[{i, j}] = p;
+    }
+    std::fclose(file);
+    return surface;
+}
+
+// Mean water level (m) of the grid points of cross-section i.
+double section_level(const Surface& surface, int i, int ynumber) {
+    double sum = 0.0;
+    for (int j = 1; j <= ynumber; j++) {
+        sum += surface.at({i, j}).level;
+    }
+    return sum / ynumber;
+}
+
+// Largest departure (share of the inflow) of any cross-section's discharge (the mass fluxes f1
+// of its cells) from the inflow.
+double worst_discharge_error(const ResultFile& result) {
+    double worst = 0.0;
+    for (int i = 1; i <= result.xnumber; i++) {
+        double flux = 0.0;
+        for (int j = 2; j <= result.ynumber; j++) {
+            for (int k = 2; k <= result.znumber; k++) {
+                flux += result.at(i, j, k, RES_F1);
+            }
+        }
+        worst = std::max(worst, std::fabs(flux / DENSITY / DISCHARGE - 1.0));
+    }
+    return worst;
+}
+
+// The grid point of cross-section i nearest to the given distance (m) left of the middle point
+// (negative: right).
+int point_at(const Surface& surface, int i, int ynumber, double offset) {
+    const int jm = (ynumber + 1) / 2;
+    const Point& middle = surface.at({i, jm});
+    int best = jm;
+    double bestgap = 1e30;
+    for (int j = 1; j <= ynumber; j++) {
+        const Point& p = surface.at({i, j});
+        const double distance = std::hypot(p.x - middle.x, p.y - middle.y) * (j < jm ? -1.0 : 1.0);
+        if (std::fabs(distance - offset) < bestgap) {
+            bestgap = std::fabs(distance - offset);
+            best = j;
+        }
+    }
+    return best;
+}
+
+// Superelevation of the sharpest bend (its cross-sections where the curvature of the middle
+// grid line is within a fifth of the largest), and U^2 B / (g R) for it: U the mean velocity
+// of the channel between its bank tops, B its width, R the bend's radius. Means over the apex.
+struct Superelevation {
+    double measured = 0.0;  // m, level at the outer bank top less that at the inner one
+    double predicted = 0.0; // m
+};
+
+Superelevation bend_superelevation(const ResultFile& result, const Surface& surface) {
+    const int X = result.xnumber;
+    const int Y = result.ynumber;
+    const int jm = (Y + 1) / 2;
+    std::vector<double> curvature(X + 1, 0.0);
+    for (int i = 2; i < X; i++) {
+        const Point& a = surface.at({i - 1, jm});
+        const Point& b = surface.at({i, jm});
+        const Point& c = surface.at({i + 1, jm});
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        curvature[i] = 2.0 * cross /
+                       (std::hypot(b.x - a.x, b.y - a.y) * std::hypot(c.x - b.x, c.y - b.y) *
+                        std::hypot(a.x - c.x, a.y - c.y));
+    }
+    int apex = 2;
+    for (int i = 2; i < X; i++) {
+        if (std::fabs(curvature[i]) > std::fabs(curvature[apex])) {
+            apex = i;
+        }
+    }
+    const int side = curvature[apex] > 0.0 ? 1 : -1; // +1: the centre of curvature to the left
+    std::vector<int> sections;
+    double sum = 0.0;
+    for (int i = 2; i < X; i++) {
+        if (curvature[i] * side >= 0.8 * std::fabs(curvature[apex]) && std::abs(i - apex) < X / 8) {
+            sections.push_back(i);
+            sum += std::fabs(curvature[i]);
+        }
+    }
+    const double radius = sections.size() / sum;
+    Superelevation s;
+    for (int i : sections) {
+        const int right = point_at(surface, i, Y, -0.5 * CHANNEL_WIDTH);
+        const int left = point_at(surface, i, Y, 0.5 * CHANNEL_WIDTH);
+        const double inner = surface.at({i, side > 0 ? left : right}).level;
+        const double outer = surface.at({i, side > 0 ? right : left}).level;
+        double flux = 0.0;
+        double area = 0.0;
+        for (int j = right + 1; j <= left; j++) {
+            const Point& a = surface.at({i, j - 1});
+            const Point& b = surface.at({i, j});
+            area += std::hypot(b.x - a.x, b.y - a.y) * 0.5 * (a.level - a.bed + b.level - b.bed);
+            for (int k = 2; k <= result.znumber; k++) {
+                flux += result.at(i, j, k, RES_F1);
+            }
+        }
+        const double speed = flux / DENSITY / area;
+        s.measured += outer - inner;
+        s.predicted += speed * speed * CHANNEL_WIDTH / (GRAVITY * radius);
+    }
+    s.measured /= sections.size();
+    s.predicted /= sections.size();
+    return s;
+}
+
+// The iteration count and the six residuals at the head of result.
+struct ResultHead {
+    long iteration = 0;
+    double residuals[6] = {};
+};
+
+ResultHead result_head(const std::string& name) {
+    ResultHead head;
+    const std::string text = read_file(name);
+    std::sscanf(text.c_str(), "Results from NORUK - flow, iter = %ld", &head.iteration);
+    const std::size_t line = text.find("Residuals:");
+    if (line != std::string::npos) {
+        std::sscanf(text.c_str() + line, "Residuals: %lf %lf %lf %lf %lf %lf", &head.residuals[0],
+                    &head.residuals[1], &head.residuals[2], &head.residuals[3], &head.residuals[4],
+                    &head.residuals[5]);
+    }
+    return head;
+}
+
+bool holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+// Every river model converges on the reach with the settings of README (K 3 0.9 0.9 0.9 0.2
+// 0.9 0.7, K 10 C, the periodic surface update of K 1): to F 211 before the iteration limit,
+// under a surface that the updates have settled, each cross-section carrying the flood.
+//
+// Levels: the head loss of the reach (inflow level less the outlet level that W 1 fixes) is the
+// friction of bed and banks, which every model takes from the same rough log law of the wall
+// cells, ln(30 y / ks) / kappa with the k of the wall cell; the models differ in the eddy
+// viscosity of the interior and in what their wall cells keep of it (the k-omega model 15 fixes
+// omega at the bed alone, its bank cells take omega from the flow beside them). A tenth of the
+// head loss of k-epsilon (13 cm here, 11 cm on the bundled reach) holds those differences; a
+// model whose turbulence collapses in part of the reach, or whose surface stopped before it
+// settled, misses it by decimetres. Superelevation: within a fifth of U^2 B / (g R), the
+// secondary flow and the floodplain flow across the bend making the rest (k-epsilon: 6 % low).
+TEST(RiverModelsConvergence, EachRiverModelConvergesWithinTheBandOfKEpsilon) {
+    ProjectDir project;
+    ASSERT_TRUE(make_reach());
+    struct Model {
+        int number;
+        const char* name;
+    };
+    const Model models[] = {{0, "k-epsilon"}, {1, "RNG"}, {15, "k-omega 15"}, {16, "k-omega 16"}};
+    double kepsilonlevel = 0.0;
+    double headloss = 0.0;
+    for (const Model& m : models) {
+        SCOPED_TRACE(m.name);
+        const std::string dir = "model" + std::to_string(m.number);
+        ASSERT_EQ(run_reach(dir, {"F 24 " + std::to_string(m.number), "F 206 2"}), 0)
+            << read_file(dir + "/stderr.txt");
+        const ResultFile result = read_result_file(dir + "/result");
+        const Surface surface = read_koosurf(dir + "/koosurf");
+        ASSERT_EQ(surface.size(), 61u * 11u);
+        const ResultHead head = result_head(dir + "/result");
+        EXPECT_LT(head.iteration, ITERATION_LIMIT);
+        for (double r : head.residuals) {
+            EXPECT_LT(r, 1e-3); // F 211
+        }
+        EXPECT_FALSE(holds(read_file(dir + "/stderr.txt"), "had not settled"));
+        // Steady: each cross-section carries the inflow to what F 211 leaves of continuity.
+        EXPECT_LT(worst_discharge_error(result), 2e-3);
+
+        const double inflow = section_level(surface, 1, result.ynumber);
+        const double outlet = section_level(surface, result.xnumber, result.ynumber);
+        if (m.number == 0) {
+            kepsilonlevel = inflow;
+            headloss = inflow - outlet;
+            EXPECT_GT(headloss, 0.5); // 2 km at a slope of 0.5 per thousand, and the bends
+        } else {
+            EXPECT_NEAR(inflow, kepsilonlevel, 0.1 * headloss) << inflow << " " << kepsilonlevel;
+        }
+        const Superelevation bend = bend_superelevation(result, surface);
+        EXPECT_GT(bend.predicted, 0.03);
+        EXPECT_NEAR(bend.measured / bend.predicted, 1.0, 0.2)
+            << bend.measured << " " << bend.predicted;
+    }
+}
+
+// The models that do not converge on a river (the near-bed damped k-epsilon 8 and 9, the
+// one-equation model 14) say so before the first iteration, with the models to use instead.
+TEST(RiverModelsConvergence, ModelsThatDoNotConvergeOnARiverSaySoBeforeTheyRun) {
+    ProjectDir project;
+    ASSERT_TRUE(make_reach());
+    for (const int model : {8, 9, 14}) {
+        SCOPED_TRACE(model);
+        const std::string dir = "model" + std::to_string(model);
+        ASSERT_EQ(run_reach(dir, {"F 24 " + std::to_string(model), "K 1 3 100"}), 0);
+        const std::string error = read_file(dir + "/stderr.txt");
+        const std::size_t said = error.find("Turbulence model " + std::to_string(model) +
+                                            " (F 24) does not converge on a river");
+        ASSERT_NE(said, std::string::npos) << error;
+        EXPECT_TRUE(holds(error.substr(said), "use F 24 0 (k-epsilon), 1 (RNG), 15 or 16"));
+        // Before the run: the log has it ahead of the first iteration's line.
+        const std::string log = read_file(dir + "/boogie");
+        EXPECT_LT(log.find("does not converge on a river"), log.find("Iter: 1,"));
+    }
+    // The river models say nothing of the kind.
+    ASSERT_EQ(run_reach("model0", {"F 24 0", "K 1 3 100"}), 0);
+    EXPECT_FALSE(holds(read_file("model0/stderr.txt"), "does not converge on a river"));
+}
+
+// A run that stops short of F 211 names what to change, as a river engineer needs it: a run at
+// its iteration limit to carry on from its files with a larger K 1; with the point solver the
+// exact columns of K 10 C; a run that diverged the K 3 value of the equation that blew up.
+TEST(RiverModelsConvergence, RunsThatStopShortNameTheRemedy) {
+    ProjectDir project;
+    ASSERT_TRUE(make_reach());
+    struct Case {
+        const char* name;
+        std::vector<std::string> changes;
+        int status;
+        std::vector<std::string> remedies;
+    } cases[] = {
+        {"iteration limit", {"K 1 20 100"}, 0, {"larger K 1", "F 2  XRWM"}},
+        {"point solver", {"K 1 20 100", "K 10 Y"}, 0, {"larger K 1", "K 10 C"}},
+        {"diverged", {"K 1 50 100", "K 3 1.9 1.9 1.9 1.9 1.9 1.9"}, 3, {"of K 3, now 1.9"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = "case" + std::to_string(n++);
+        ASSERT_EQ(run_reach(dir, c.changes), c.status);
+        const std::string error = read_file(dir + "/stderr.txt");
+        for (const std::string& remedy : c.remedies) {
+            EXPECT_TRUE(holds(error, remedy)) << remedy << "\n" << error;
+        }
+        if (c.changes.size() == 1) {
+            EXPECT_FALSE(holds(error, "K 10 C")) << error; // the reach solves its columns
+        }
+    }
+}
