@@ -142,6 +142,8 @@ struct Step {
     double length = NO_STEP; // s
     int imin = 1;
     int jmin = 1;
+    double rate = 0.0;      // m/s: bed change rate of the limiting column
+    double depth = 0.0;     // m: water depth of the limiting column
     bool bounded = false;   // the step is the longest one the method takes
     double unbounded = 0.0; // s: the step the fastest column would have asked for
 };
@@ -171,6 +173,8 @@ Step limiting_step() {
                 step.length = length;
                 step.imin = i;
                 step.jmin = j;
+                step.rate = BedMove[i][j];
+                step.depth = depth(i, j);
             }
         }
     }
@@ -328,6 +332,25 @@ void report_changes(const Step& step) {
     boogie_printf("Max bedlevchange = %lf meter\n", BedMove[step.imin][step.jmin]);
     boogie_printf("for i= %d j=%d \n", step.imin, step.jmin);
     boogie_printf("Time step: %lf seconds\n", simtime);
+    // Why the step is what it is, and where the bed changes most: after the spreading the
+    // largest change need not be that of the column that set the step.
+    boogie_printf("The step is set by column (%d,%d), %.3f m deep: its bed moves at %e m/s, "
+                  "F 8 = %g of half its depth in the step\n",
+                  step.imin, step.jmin, step.depth, step.rate, F8value);
+    int ilargest = step.imin;
+    int jlargest = step.jmin;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (std::fabs(BedMove[i][j]) > std::fabs(BedMove[ilargest][jlargest])) {
+                ilargest = i;
+                jlargest = j;
+            }
+        }
+    }
+    boogie_printf("Largest bed change: %lf meter at i= %d j= %d, %.3f m deep, bed shear %.3f "
+                  "N/m2\n",
+                  BedMove[ilargest][jlargest], ilargest, jlargest, depth(ilargest, jlargest),
+                  bedshear[ilargest][jlargest]);
     if (step.bounded) {
         boogie_printf("The step is bounded to one year of the flow at hand: the fastest column "
                       "would change by F 8 of half its depth in %e seconds\n",

@@ -120,6 +120,7 @@ void morphology2_tsc() {
     const long steps = MaxIter;
     printflag = 0;
     ProgressScope progress(steps, true);
+    note_good_bed(0);
 
     while (sedstep < steps) {
         progress.step(sedstep);
@@ -134,9 +135,11 @@ void morphology2_tsc() {
         simtime += timestep;
         store_old_concentrations();
         if (!loop_flow_step()) {
+            keep_good_bed();
             return;
         }
         if (!loop_sediment_coefficients()) {
+            keep_good_bed();
             return;
         }
         // The bed-load directions (F 78) and the storage term are laid inside the preparation
@@ -144,6 +147,7 @@ void morphology2_tsc() {
         sedpasses_prepare();
         step_bed_concentrations();
         if (!sedpasses()) {
+            keep_good_bed();
             return;
         }
         sedbalance_fluxes();
@@ -154,6 +158,7 @@ void morphology2_tsc() {
         }
         step_results(sedstep);
         sedstep += 1;
+        note_good_bed(sedstep);
         progress.step(sedstep);
         // After the last step printflag keeps the value it was logged with.
         if (sedstep < steps) {

@@ -20,9 +20,9 @@
 //
 // The loop reads K 1 as its number of steps and gives each flow call exactly one outer
 // iteration by setting MaxIter to IterCount before it. A failed flow step or coefficient set-up
-// (abortflag) and a concentration array lost in a solve end the call at once: no log, no
-// results, SedimentBusy left to the caller. At its normal end it writes the concentration and
-// bed-composition files, the results and grid files and bedfrac.new.
+// (abortflag) and a concentration array lost in a solve end the call: the bed of the last good
+// step is written (keep_good_bed), no result, SedimentBusy left to the caller. At its normal end it
+// writes the concentration and bed-composition files, the results and grid files and bedfrac.new.
 //
 // The steps it shares with the loop of F 37 = 2 (morphology2_tsc) live in timeloop.cpp; its
 // own are the checks of the start, F 173, the bed-load directions and storage as steps of their
@@ -183,6 +183,7 @@ void morphology_tsc() {
     IterCount = 1;
     printflag = 0;
     ProgressScope progress(steps, true);
+    note_good_bed(0);
     for (long s = 0; s < steps; s++) {
         progress.step(s);
         const int step = static_cast<int>(s);
@@ -195,12 +196,14 @@ void morphology_tsc() {
         simtime += timestep;
         store_old_concentrations();
         if (!loop_flow_step()) {
+            keep_good_bed();
             return;
         }
         if (F173switch == 1) {
             limit_outer_kinen();
         }
         if (!loop_sediment_coefficients()) {
+            keep_good_bed();
             return;
         }
         if (bedloadvectors > 0) {
@@ -211,6 +214,7 @@ void morphology_tsc() {
         if (morphiter > 0) {
             sedimentlooproutines.suspendedpasses();
             if (conc == nullptr) {
+                keep_good_bed();
                 return;
             }
         }
@@ -218,6 +222,7 @@ void morphology_tsc() {
         change_bed(sedimentlooproutines.bedfractions_mtsc);
         tscbalance_step(printflag == 0 || s == steps - 1);
         step_results(step);
+        note_good_bed(step + 1);
         printflag = step_printflag(step + 1);
     }
     progress.step(steps);

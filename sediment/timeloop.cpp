@@ -504,3 +504,64 @@ void end_results() {
         resultformat = format;
     }
 }
+
+namespace {
+
+// Grid levels (m) of every grid point at the end of the last step that ran to its end, and the
+// time and count of the steps there.
+std::vector<double> goodlevels;
+double goodtime = 0.0; // s
+int goodsteps = 0;
+
+std::size_t level_index(int p, int q, int k) {
+    return (static_cast<std::size_t>(p) * (ynumber + 2) + q) * (znumber + 2) + k;
+}
+
+} // namespace
+
+void note_good_bed(int steps) {
+    goodlevels.assign(level_index(xnumber + 1, ynumber + 1, znumber + 1) + 1, 0.0);
+    for (int p = 1; p <= xnumber; p++) {
+        for (int q = 1; q <= ynumber; q++) {
+            for (int k = 0; k <= znumber; k++) {
+                goodlevels[level_index(p, q, k)] = zc[p][q][k];
+            }
+        }
+    }
+    goodtime = simtime;
+    goodsteps = steps;
+}
+
+// A step whose flow or coefficients failed leaves the bed, the layers and the suspension as the
+// step before laid them: the flow comes first in a step, and a failure ends the step there. The
+// free-surface update of the failed flow may have moved the levels, so the grid of the last good
+// step comes back from its copy. Its bed and grid go to koosurf and xcyc, its sediment to the
+// concentration and bed-composition files and bedfrac.new, as at a normal end; result is not
+// written, since its flow is the one that diverged. abortflag stays set: the run failed, and
+// says so.
+void keep_good_bed() {
+    if (goodlevels.empty() || xc == nullptr || zc == nullptr) {
+        return;
+    }
+    for (int p = 1; p <= xnumber; p++) {
+        for (int q = 1; q <= ynumber; q++) {
+            for (int k = 0; k <= znumber; k++) {
+                zc[p][q][k] = goodlevels[level_index(p, q, k)];
+            }
+        }
+    }
+    double total = 0.0; // m3
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            total += BedMove[i][j] * planarea[i][j];
+        }
+    }
+    flowroutines.writexcyc();
+    const bool sediment = conc != nullptr && sedimentlooproutines.writeconres() == 0;
+    writebedfrac();
+    boogie_printf("The step to %lf seconds failed: the bed of the last good step, %d steps and "
+                  "%lf seconds, is written to koosurf and xcyc%s and bedfrac.new. Total change in "
+                  "bed levels: %e qubic meters. result is not written: its flow diverged\n",
+                  simtime, goodsteps, goodtime,
+                  sediment ? ", its sediment to conres.new, fracres.new" : "", total);
+}

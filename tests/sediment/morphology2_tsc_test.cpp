@@ -164,8 +164,8 @@ void fail_coefficients() {
     abortflag = 1;
 }
 
-// A failed flow step or coefficient set-up ends the loop at once: no results, SedimentBusy
-// left to the sediment thread.
+// A failed flow step or coefficient set-up ends the loop: SedimentBusy left to the sediment
+// thread, the bed of the last good step written (bedfrac.new among its files).
 TEST(TimeLoopEnds, AbortflagEndsTheLoopWithoutResults) {
     struct Case {
         void (*flow)();
@@ -173,8 +173,10 @@ TEST(TimeLoopEnds, AbortflagEndsTheLoopWithoutResults) {
         Calls calls;
     };
     const Case cases[] = {
-        {fail_flow, nullptr, {"WaterSolve"}},
-        {nullptr, fail_coefficients, {"WaterSolve", "coeff_generator", "coeffe_setup2"}},
+        {fail_flow, nullptr, {"WaterSolve", "writexcyc", "writeconres"}},
+        {nullptr,
+         fail_coefficients,
+         {"WaterSolve", "coeff_generator", "coeffe_setup2", "writexcyc", "writeconres"}},
     };
     for (const Case& c : cases) {
         ProjectDir project;
@@ -191,7 +193,7 @@ TEST(TimeLoopEnds, AbortflagEndsTheLoopWithoutResults) {
         morphology2_tsc();
         EXPECT_EQ(timeloop::loop_calls(), c.calls);
         EXPECT_EQ(SedimentBusy, 1);
-        EXPECT_FALSE(file_exists("bedfrac.new"));
+        EXPECT_TRUE(file_exists("bedfrac.new"));
     }
 }
 

@@ -223,14 +223,15 @@ TEST(MorphologyTsc, FailureEndsTheCallAtOnce) {
              };
          },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
-          "bedfractions_mtsc", "bedchange", "sbound", "rhiechow", "WaterSolve"}},
-        {"AbortLeftFromBefore", [] { abortflag = 1; }, {"WaterSolve"}},
+          "bedfractions_mtsc", "bedchange", "sbound", "rhiechow", "WaterSolve", "writexcyc",
+          "writeconres"}},
+        {"AbortLeftFromBefore", [] { abortflag = 1; }, {"WaterSolve", "writexcyc", "writeconres"}},
         {"FrozenFlowAbortLeftFromBefore",
          [] {
              abortflag = 1;
              F68mode = 2;
          },
-         {"coeff_generator", "coeffe_setup2"}},
+         {"coeff_generator", "coeffe_setup2", "writexcyc", "writeconres"}},
         {"BadCoefficient",
          [] {
              sedimentlooproutines.coeffe_setup2 = [] {
@@ -238,7 +239,7 @@ TEST(MorphologyTsc, FailureEndsTheCallAtOnce) {
                  abortflag = 1;
              };
          },
-         {"WaterSolve", "coeff_generator", "coeffe_setup2"}},
+         {"WaterSolve", "coeff_generator", "coeffe_setup2", "writexcyc", "writeconres"}},
         {"ConcentrationsLost",
          [] {
              sedimentlooproutines.suspendedpasses = [] {
@@ -246,7 +247,8 @@ TEST(MorphologyTsc, FailureEndsTheCallAtOnce) {
                  conc = nullptr;
              };
          },
-         {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses"}},
+         {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
+          "writexcyc"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,8 +261,8 @@ TEST(MorphologyTsc, FailureEndsTheCallAtOnce) {
         morphology_tsc();
         EXPECT_EQ(tsc_calls(), c.calls);
         EXPECT_EQ(SedimentBusy, 1);
-        EXPECT_FALSE(file_exists("bedfrac.new"));
-        EXPECT_FALSE(log_holds("Total change in bed levels"));
+        // The bed of the last good step is kept.
+        EXPECT_TRUE(file_exists("bedfrac.new"));
         EXPECT_EQ(sedstep, 0);
     }
 }
