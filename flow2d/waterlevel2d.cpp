@@ -30,6 +30,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/surfacegrid.h"
 
@@ -101,6 +102,71 @@ void column_change(int i, int j) {
     }
 }
 
+// Rise (m) of the water that column (i, j) stores in the time step: under F 36 1 what its
+// face fluxes bring, under F 36 2 what its pressure correction raised it by (the two agree once
+// the inner iterations have balanced the step).
+double stored_rise(int i, int j) {
+    if (surface_by_continuity()) {
+        return column_inflow(i, j, true) / (WATER_DENSITY * planarea[i][j]) * timestep;
+    }
+    return levelrise2d[i][j];
+}
+
+// Rise (m) of the grid over column (i, j): the level of its water at the end of the step, kept
+// in its pressure under F 36 1 (p = rho g h), less the depth the grid gives it now. The grid
+// points are a smoothed picture of the column levels (below), so the grid of a column lags its
+// water by a little; taking the difference, not the step's rise alone, keeps it from drifting.
+double grid_rise(int i, int j) {
+    if (surface_by_continuity()) {
+        const double depth = pressureold2d[i][j] / (WATER_DENSITY * GRAVITY) + stored_rise(i, j);
+        return depth - 2.0 * halfdz[i][j][0];
+    }
+    return stored_rise(i, j);
+}
+
+// Moves every grid point by the mean of the grid rises of the wet columns around it, each
+// weighted with the plan area it holds of the point (a quarter of the column). The volume under
+// the points, each counted with the plan area it holds, grows by the plan area times the rise
+// summed over the columns: the reach keeps exactly the water its faces brought. A point takes
+// no part of any column's rise by itself, so no pattern of the points that the depths of the
+// columns do not see (a saw-tooth of the points along a grid line, which leaves every column's
+// mean where it is) can grow: where the points took unequal shares of a column (downstream
+// first in fast flow), every pair of neighbours that rose and fell in turn fed such a saw-tooth,
+// and it grew until the surface broke up.
+void move_points_by_storage() {
+    for (int p = 1; p <= xnumber; p++) {
+        for (int q = 1; q <= ynumber; q++) {
+            double area = 0.0;   // m2
+            double volume = 0.0; // m3
+            for (int ci = p; ci <= p + 1; ci++) {
+                for (int cj = q; cj <= q + 1; cj++) {
+                    if (ci >= 2 && ci <= xnumber && cj >= 2 && cj <= ynumber &&
+                        wet_column(ci, cj)) {
+                        area += 0.25 * planarea[ci][cj];
+                        volume += 0.25 * planarea[ci][cj] * grid_rise(ci, cj);
+                    }
+                }
+            }
+            const double depth = moving_depth(p, q);
+            if (!(area > 0.0) || !(depth > 0.0)) {
+                continue;
+            }
+            const double rise = std::max(volume / area, MIN_CORNER_DEPTH - depth);
+            stretch_point(p, q, rise / depth);
+        }
+    }
+    // The pressure of the columns carries their new level: the depth (F 36 1) or the level
+    // relative to the datum of the pressure (F 36 2).
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (wet_column(i, j)) {
+                pressure[i][j][0] =
+                    pressureold2d[i][j] + WATER_DENSITY * GRAVITY * stored_rise(i, j);
+            }
+        }
+    }
+}
+
 bool timei_rows() {
     return ntimei > 0 && timeitime != nullptr;
 }
@@ -134,7 +200,7 @@ void waterlevel2d() {
     if (!boogie_available()) {
         boogie_open_failure(ExitStatus::file_access);
     }
-    if (bedchangestep == 0 && surface_by_continuity()) {
+    if (bedchangestep == 0 && (surface_by_continuity() || level_storage2d())) {
         simtime += timestep;
     }
     // The levels of the series at the time the step closes, interpolated between its rows as
@@ -145,10 +211,14 @@ void waterlevel2d() {
     if (levelheld) {
         hold_outflow_faces(heldlevel, true);
     }
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (wet_column(i, j)) {
-                column_change(i, j);
+    if (level_storage2d()) {
+        move_points_by_storage();
+    } else {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                if (wet_column(i, j)) {
+                    column_change(i, j);
+                }
             }
         }
     }
@@ -200,7 +270,7 @@ void waterlevel2d() {
 
     flowroutines.sbound();
     flowroutines.rhiechow();
-    for (int i = 2; i <= xnumber; i++) {
+    for (int i = 2; i <= xnumber && !level_storage2d(); i++) {
         for (int j = 2; j <= ynumber; j++) {
             pressure[i][j][0] = 2.0 * WATER_DENSITY * GRAVITY * halfdz[i][j][0];
         }

@@ -17,6 +17,14 @@
 
 namespace {
 
+// A transient run whose level moves (F 36 1 or 2) stores water in the reach as a flood passes:
+// the outflow is what the last cross-section carries, not the inflow nor the discharge of an
+// outflow record (which belong to the steady flow), or the outflow end would hold the
+// discharge of the start while the flood rises and falls.
+bool outflow_follows_flow() {
+    return run_is_transient() && (surface_by_continuity() || surface_from_relative_pressure());
+}
+
 double iface_flux(int i, int j, double u, double v) {
     return (normi[i][j][0] * u + normi[i][j][1] * v) * areai[i][j][0];
 }
@@ -42,7 +50,7 @@ void default_outflow2d() {
     if (fluxout < 1e-20) {
         zero_outflow_exit();
     }
-    if (surface_by_continuity()) {
+    if (surface_by_continuity() || outflow_follows_flow()) {
         return;
     }
     const double ratio = fluxin / (fluxout + 1e-30);
@@ -56,7 +64,7 @@ void default_outflow2d() {
     }
 }
 
-void g7_outflow2d(const InOutSurface& surface) {
+void g7_outflow2d(const InOutSurface& surface, bool scaled) {
     // Outflowing faces: towards the higher index on the negative sides, the lower on the others.
     const bool outward = surface.side < 0;
     double total = 0.0;
@@ -79,6 +87,9 @@ void g7_outflow2d(const InOutSurface& surface) {
     });
     // Water enters through every face: nothing to scale, so the outflow starts again from the
     // velocities it was laid with (the shares of Manning's law).
+    if (!scaled) {
+        return;
+    }
     if (counted == 0 || !(total > 1e-20)) {
         lay_surface_velocity(surface, surface.Q, true);
         return;
@@ -102,8 +113,10 @@ void sbound2d() {
     }
     for (int n = 1; n <= IONo; n++) {
         const InOutSurface& surface = IO[n];
-        if (surface.type == 1 && surface.update == 1 && std::abs(surface.side) <= 2) {
-            g7_outflow2d(surface);
+        if (surface.type == 1 && std::abs(surface.side) <= 2 && outflow_follows_flow()) {
+            g7_outflow2d(surface, false);
+        } else if (surface.type == 1 && surface.update == 1 && std::abs(surface.side) <= 2) {
+            g7_outflow2d(surface, true);
         }
     }
 }
