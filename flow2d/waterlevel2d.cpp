@@ -30,6 +30,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "flow2d/columns.h"
 #include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/surfacegrid.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -124,26 +126,38 @@ double grid_rise(int i, int j) {
     return stored_rise(i, j);
 }
 
-// Moves every grid point by the mean of the grid rises of the wet columns around it, each
-// weighted with the plan area it holds of the point (a quarter of the column). The volume under
-// the points, each counted with the plan area it holds, grows by the plan area times the rise
-// summed over the columns: the reach keeps exactly the water its faces brought. A point takes
-// no part of any column's rise by itself, so no pattern of the points that the depths of the
-// columns do not see (a saw-tooth of the points along a grid line, which leaves every column's
-// mean where it is) can grow: where the points took unequal shares of a column (downstream
-// first in fast flow), every pair of neighbours that rose and fell in turn fed such a saw-tooth,
-// and it grew until the surface broke up.
+// Moves every grid point to the mean of the new water levels of the wet columns around it,
+// each weighted with the plan area it holds of the point (a quarter of the column). The volume
+// under the points, each counted with the plan area it holds, is then the plan area times the
+// level summed over the columns: the reach holds exactly the water its faces brought. Under
+// F 36 1 the grid is laid afresh from the column levels every step, a smoothed picture of them,
+// so that no pattern of the points that the columns do not see (a saw-tooth of the points along
+// a grid line, which leaves every column's mean where it is) can live on: where the points took
+// unequal shares of a column's rise (downstream first in fast flow), every pair of neighbours
+// that rose and fell in turn fed such a saw-tooth, and it grew until the surface broke up.
+// Under F 36 2, whose columns keep no level but the grid's, the points move by the mean of the
+// rises instead (laid afresh, the grid would be smoothed once more every step).
 void move_points_by_storage() {
-    for (int p = 1; p <= xnumber; p++) {
-        for (int q = 1; q <= ynumber; q++) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    // New level of every wet column (m), from the grid before any point moves.
+    std::vector<double> levels(static_cast<std::size_t>((X + 2) * (Y + 2)), 0.0);
+    const auto at = [Y](int i, int j) { return static_cast<std::size_t>(i * (Y + 2) + j); };
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            levels[at(i, j)] =
+                grid_rise(i, j) + (surface_by_continuity() ? corner_mean2d(i, j, znumber) : 0.0);
+        }
+    }
+    for (int p = 1; p <= X; p++) {
+        for (int q = 1; q <= Y; q++) {
             double area = 0.0;   // m2
             double volume = 0.0; // m3
             for (int ci = p; ci <= p + 1; ci++) {
                 for (int cj = q; cj <= q + 1; cj++) {
-                    if (ci >= 2 && ci <= xnumber && cj >= 2 && cj <= ynumber &&
-                        wet_column(ci, cj)) {
+                    if (ci >= 2 && ci <= X && cj >= 2 && cj <= Y && wet_column(ci, cj)) {
                         area += 0.25 * planarea[ci][cj];
-                        volume += 0.25 * planarea[ci][cj] * grid_rise(ci, cj);
+                        volume += 0.25 * planarea[ci][cj] * levels[at(ci, cj)];
                     }
                 }
             }
@@ -151,14 +165,18 @@ void move_points_by_storage() {
             if (!(area > 0.0) || !(depth > 0.0)) {
                 continue;
             }
-            const double rise = std::max(volume / area, MIN_CORNER_DEPTH - depth);
+            double rise = volume / area;
+            if (surface_by_continuity()) {
+                rise -= zc[p][q][znumber];
+            }
+            rise = std::max(rise, MIN_CORNER_DEPTH - depth);
             stretch_point(p, q, rise / depth);
         }
     }
     // The pressure of the columns carries their new level: the depth (F 36 1) or the level
     // relative to the datum of the pressure (F 36 2).
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
             if (wet_column(i, j)) {
                 pressure[i][j][0] =
                     pressureold2d[i][j] + WATER_DENSITY * GRAVITY * stored_rise(i, j);

@@ -376,7 +376,11 @@ void WaterSolve2D() {
         }
         if (run_is_transient()) {
             timelevel_shift2d(it);
-            level_storage_start2d(it <= 1 || (it == itstart && bedchangestep == 0));
+            const bool firststep = it <= 1 || (it == itstart && bedchangestep == 0);
+            level_storage_start2d(firststep);
+            if (firststep && level_storage2d()) {
+                outflow_rating_start2d();
+            }
         }
         timeo_line2d();
         // The discharges of the time series at the end of the step reach the ends here.
