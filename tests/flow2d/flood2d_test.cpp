@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -21,24 +22,25 @@ namespace {
 
 using Levels = std::map<std::pair<int, int>, double>; // surface level of every grid point, m
 
-// The surface levels of koosurf ("i j x y bed surface" per grid point).
-Levels surface_levels() {
-    Levels levels;
+// Plan position and bed level of every grid point, from koosurf ("i j x y bed surface").
+struct Point {
+    double x, y, bed;
+};
+std::map<std::pair<int, int>, Point> plan_points() {
+    std::map<std::pair<int, int>, Point> points;
     std::istringstream text(read_file("koosurf"));
     std::string line;
     while (std::getline(text, line)) {
         std::istringstream words(line);
         int i = 0;
         int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double bed = 0.0;
+        Point point{};
         double surface = 0.0;
-        if (words >> i >> j >> x >> y >> bed >> surface) {
-            levels[{i, j}] = surface;
+        if (words >> i >> j >> point.x >> point.y >> point.bed >> surface) {
+            points[{i, j}] = point;
         }
     }
-    return levels;
+    return points;
 }
 
 // The control file with the lines of the given data sets replaced by `added`.
@@ -142,6 +144,97 @@ TEST_P(Flood2D, HydrographRunsAndWritesResultsAtTheIntervalOfP10) {
     const Levels after = surface_levels();
     EXPECT_GT(after.at({1, 6}) - before.at({1, 6}), 0.1);
     EXPECT_LT(after.at({1, 6}) - before.at({1, 6}), 1.2);
+}
+
+// Every step keeps its water: the inflow less the outflow through the end faces of the step
+// (flow1 of grid lines 1 and xnumber in the numbered results, written every step with P 10 1)
+// times the step equals the change of the volume under the surface (the levels of every grid
+// point in timeo, each column the plan area times the mean depth of its corners), within 0.5 %
+// of the step's inflow. The levels of timeo carry seven digits (0.1 mm at 100 m), which over the
+// 600 columns of the reach makes some 0.1 % of a step's inflow. A flood of 150 to 250 m3/s in
+// two minutes, steps of 2 s.
+TEST_P(Flood2D, EveryStepKeepsItsWater) {
+    ProjectDir project;
+    converged_reach();
+    constexpr int X = 61;
+    constexpr int Y = 11;
+    constexpr int Z = 4;
+    constexpr int STEPS = 40;
+    constexpr double STEP = 2.0; // s
+    std::ostringstream timei;
+    timei << "I 0 150 0 -1 -1\nI 10 150 0 -1 -1\nI 130 250 0 -1 -1\nI 1000 250 0 -1 -1\n";
+    timei << "O 0 " << X * Y << "\n";
+    for (int i = 1; i <= X; i++) {
+        for (int j = 1; j <= Y; j++) {
+            timei << "z " << i << " " << j << " " << Z << "\n";
+        }
+    }
+    continue_in_time(GetParam().mode, STEP, STEPS, timei.str());
+    replace_control_lines({"P 10"}, "P 10 1\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+
+    const auto points = plan_points();
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(X * Y));
+    // Volume (m3) under the levels of one timeo line (its values after the time).
+    const auto volume_of = [&](const std::vector<double>& levels) {
+        const auto depth = [&](int i, int j) {
+            return levels[static_cast<std::size_t>((i - 1) * Y + (j - 1))] - points.at({i, j}).bed;
+        };
+        double volume = 0.0;
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                const Point& a = points.at({i - 1, j - 1});
+                const Point& b = points.at({i, j - 1});
+                const Point& c = points.at({i, j});
+                const Point& d = points.at({i - 1, j});
+                const double area =
+                    0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+                volume += area * 0.25 *
+                          (depth(i, j) + depth(i - 1, j) + depth(i, j - 1) + depth(i - 1, j - 1));
+            }
+        }
+        return volume;
+    };
+    std::vector<std::vector<double>> lines;
+    for (const std::string& line : lines_of(read_file("timeo"))) {
+        std::istringstream words(line);
+        double time = 0.0;
+        std::vector<double> levels;
+        double level = 0.0;
+        if (!(words >> time)) {
+            continue;
+        }
+        while (words >> level) {
+            levels.push_back(level);
+        }
+        if (levels.size() == static_cast<std::size_t>(X * Y)) {
+            lines.push_back(levels);
+        }
+    }
+    // Line n holds the levels at the head of step n + 1, after the update of step n.
+    ASSERT_GE(lines.size(), static_cast<std::size_t>(STEPS - 1));
+    double worst = 0.0;
+    int worststep = 0;
+    for (int n = 1; n + 1 < static_cast<int>(lines.size()); n++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "result.%05d", n);
+        const ResultFile result = read_result_file(name); // the fluxes of step n + 1
+        ASSERT_GT(result.xnumber, 0) << name;
+        double inflow = 0.0;  // kg/s
+        double outflow = 0.0; // kg/s
+        for (int j = 2; j <= Y; j++) {
+            inflow += result.at(1, j, 0, RES_F1);
+            outflow += result.at(X, j, 0, RES_F1);
+        }
+        const double stored = volume_of(lines[n + 1]) - volume_of(lines[n]); // m3
+        const double brought = (inflow - outflow) / 1000.0 * STEP;           // m3
+        const double miss = std::fabs(stored - brought) / (inflow / 1000.0 * STEP);
+        if (miss > worst) {
+            worst = miss;
+            worststep = n + 1;
+        }
+    }
+    EXPECT_LT(worst, 0.005) << "step " << worststep;
 }
 
 const SurfaceCase surface_cases[] = {
