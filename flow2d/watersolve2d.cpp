@@ -249,7 +249,9 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         WaterBusy = 0;
         return OuterEnd::stop;
     }
-    if ((!surface_by_continuity() || level_storage2d()) &&
+    // Under F 36 1 the level moves by what the face fluxes bring, so a defect left in the step
+    // loses no water; under F 36 2 the level moves by the pressure and the defect is water lost.
+    if (!surface_by_continuity() &&
         std::fabs(continuity.sum) / NormResidual[EQ_PCORR] >
             (level_storage2d() ? STORED_CONTINUITY_LIMIT : CONTINUITY_LIMIT)) {
         log_continuity_error();
