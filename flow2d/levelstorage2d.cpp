@@ -46,14 +46,21 @@ bool stores(int i, int j) {
     return celltype[i][j][2] != 0 && !dry_column(i, j);
 }
 
+// A time step of the depth-averaged flow has kept its start (level_storage_start2d): the
+// storage needs the pressure of the step start. The water-level update called on its own (a
+// fixture that sets a level without a flow step) moves the points by the shares of the rise.
+bool stepstarted = false;
+
 } // namespace
 
 bool level_storage2d() {
-    return run_is_transient() && (surface_by_continuity() || surface_from_relative_pressure()) &&
+    return stepstarted && run_is_transient() &&
+           (surface_by_continuity() || surface_from_relative_pressure()) &&
            pressureold2d != nullptr && levelrise2d != nullptr;
 }
 
 void level_storage_start2d(bool firststep) {
+    stepstarted = true;
     if (!level_storage2d()) {
         return;
     }
