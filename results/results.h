@@ -212,6 +212,10 @@ double nodelevel(int i, int j, int k);
 // cell level k = 1..znumber; size is the sediment size (c, f, j) or water-quality component
 // (q). Letters without a value, and arrays that the run has not allocated, give 0.
 double outputvalue(char letter, int size, int i, int j, int k);
+// The value that an exchange file writes at its node (i, j, k), the centre of column (i, j):
+// that of outputvalue, but the letters of a grid line (z, y, v, s, t) give the mean over the
+// column's four corner lines.
+double nodeoutputvalue(char letter, int size, int i, int j, int k);
 
 // Name of an output variable of letter, level and size: one word for the data names of the VTK
 // files, words for the column titles of the Tecplot files; the level or the size shows where
