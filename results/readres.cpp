@@ -537,10 +537,13 @@ void readres() {
     // run in the same process. A file whose level 0 carries flow starts it from that.
     if (reading.levels && !reading.depthaveraged) {
         levelflowdone = 1;
-        boogie_printf("result holds no depth-averaged flow: a depth-averaged run starts from "
-                      "the depth means of its levels\n");
     } else if (reading.depthaveraged) {
         levelflowdone = 0;
+    }
+    // Said only where it holds: a three-dimensional run continues from the levels themselves.
+    if (reading.levels && !reading.depthaveraged && twodim != 0) {
+        boogie_printf("result holds no depth-averaged flow: a depth-averaged run starts from "
+                      "the depth means of its levels\n");
     }
     resultread = 1;
     set_statustext(" Have finished reading 'result'");
