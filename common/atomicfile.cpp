@@ -1,10 +1,15 @@
 #include "common/atomicfile.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -45,6 +50,41 @@ void remove_unfinished_files() {
         ::unlink(name.c_str());
     }
     openfiles.clear();
+}
+
+std::vector<std::string> remove_abandoned_files() {
+    std::vector<std::string> removed;
+    DIR* directory = ::opendir(".");
+    if (directory == nullptr) {
+        return removed;
+    }
+    const long self = static_cast<long>(::getpid());
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        const std::size_t mark = name.rfind(".tmp");
+        if (mark == std::string::npos || mark == 0 || mark + 4 >= name.size()) {
+            continue;
+        }
+        const std::string digits = name.substr(mark + 4);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) {
+            continue;
+        }
+        const long pid = std::strtol(digits.c_str(), nullptr, 10);
+        struct stat status {};
+        if (pid <= 0 || pid == self || ::stat(name.c_str(), &status) != 0 ||
+            !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        // A process that still runs may be writing it right now.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        if (::unlink(name.c_str()) == 0) {
+            removed.push_back(name);
+        }
+    }
+    ::closedir(directory);
+    return removed;
 }
 
 AtomicFile::AtomicFile(const char* name) : turn(target_lock(name)), target(name) {

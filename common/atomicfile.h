@@ -8,9 +8,15 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // Removes the temporary files of every AtomicFile still open (the process is ending).
 void remove_unfinished_files();
+
+// The temporary files that processes ended while writing (killed, or out of power) left in the
+// working directory: "<target>.tmp<pid>" of a process that no longer runs. Removes them and
+// returns their names; the targets kept their previous content.
+std::vector<std::string> remove_abandoned_files();
 
 // Appends text to the end of name (created when missing) in one write. When the write or the
 // close fails, the file is cut back to its previous length, so a growing file never ends in

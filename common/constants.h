@@ -37,6 +37,10 @@ inline constexpr int NEQUATIONS = 18;
 
 // A residual above this is divergence.
 inline constexpr double DIVERGENCE_RESIDUAL = 1.0e10;
+// m/s: no flow of a river or channel comes near this speed (the fastest spillway chutes carry
+// some tens of m/s); a velocity beyond it, or one that is not a number, is a diverged flow
+// whatever its residuals say.
+inline constexpr double DIVERGED_SPEED = 100.0;
 // A continuity defect (the sum of the mass defects of the pressure correction) above this share
 // of the inflow scale NormResidual of the p' equation ends a steady flow computation.
 inline constexpr double CONTINUITY_LIMIT = 1.0e-6;

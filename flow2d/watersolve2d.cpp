@@ -364,8 +364,9 @@ void WaterSolve2D() {
         progress.step(it - itstart);
         if (it > MaxIter) {
             if (bedchangestep == 0) {
-                report_iteration_limit(it - 1);
-                flowroutines.writeres();
+                if (report_iteration_limit(it - 1)) {
+                    flowroutines.writeres();
+                }
             }
             WaterBusy = 0;
             return;

@@ -8,10 +8,14 @@ void WaterSolve();
 
 // A stand-alone steady run (3D or depth-averaged) that reached its iteration limit (K 1)
 // without meeting the criterion of F 211: says so in the log and on standard error, with the
-// iterations made and the largest residual of the last iteration and its equation. The run's
-// end is unchanged: results are written and the batch goes on. A transient run ends there by
-// design. Either way the run state's ending line says how the run ended.
-void report_iteration_limit(long iterations);
+// iterations made and the largest residual of the last iteration and its equation; the caller
+// then writes the results. A field whose speed runs away (runaway_velocity) is a diverged run
+// instead: false, abortflag set, no results. A transient run ends there by design. Either way
+// the run state's ending line says how the run ended.
+bool report_iteration_limit(long iterations);
+// The fastest cell when its speed is not a number or beyond DIVERGED_SPEED, as the line of a
+// diverged run ("velocity ... m/s at cell (i, j, k) ..."), else empty.
+std::string runaway_velocity();
 // The ending line of the run state when a flow computation (3D or depth-averaged) converged
 // after the iterations: a stand-alone run only, inside a bed-change loop the loop is the
 // calculation.

@@ -521,19 +521,64 @@ void report_surface_unmoved() {
            surfaceinterval, surfaceres);
 }
 
-void report_iteration_limit(long iterations) {
+std::string runaway_velocity() {
+    double fastest = 0.0;
+    int where[3] = {0, 0, 0};
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 0; k <= znumber; k++) {
+                const double speed =
+                    std::sqrt(xvel[i][j][k] * xvel[i][j][k] + yvel[i][j][k] * yvel[i][j][k] +
+                              zvel[i][j][k] * zvel[i][j][k]);
+                if (!std::isfinite(speed)) {
+                    char line[120];
+                    std::snprintf(line, sizeof line,
+                                  "velocity that is not a number at cell (%d, %d, %d)", i, j, k);
+                    return line;
+                }
+                if (speed > fastest) {
+                    fastest = speed;
+                    where[0] = i;
+                    where[1] = j;
+                    where[2] = k;
+                }
+            }
+        }
+    }
+    if (fastest <= DIVERGED_SPEED) {
+        return "";
+    }
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "velocity %.4g m/s at cell (%d, %d, %d), beyond any open-channel flow (%g m/s)",
+                  fastest, where[0], where[1], where[2], DIVERGED_SPEED);
+    return line;
+}
+
+bool report_iteration_limit(long iterations) {
     // A transient run ends at its last time step by design, and a run that made no iteration
     // has no residual to judge.
     if (run_is_transient()) {
         report_point_sawtooth();
         set_endingtext("Transient run done: %ld time steps, %g s simulated; results written",
                        iterations, simtime);
-        return;
+        return true;
     }
     if (iterations <= 0) {
-        set_endingtext("No iteration made: the iteration limit of K 1 is %ld; results written",
+        notice("No iteration made: the iteration limit of K 1 is %ld; the results written hold "
+               "the start field, not a computed flow",
+               MaxIter);
+        set_endingtext("No iteration made: the iteration limit of K 1 is %ld; results written "
+                       "hold the start field",
                        MaxIter);
-        return;
+        return true;
+    }
+    // Residuals measure the change of an iteration, not the field: a field running away in
+    // speed can still end with residuals far below the divergence limit.
+    const std::string runaway = runaway_velocity();
+    if (!runaway.empty()) {
+        flow_diverged(runaway);
+        return false;
     }
     report_surface_unmoved();
     const Largest largest = largest_residual(0);
@@ -541,7 +586,7 @@ void report_iteration_limit(long iterations) {
         set_endingtext("Iteration limit of K 1 reached after %ld iterations with every residual "
                        "0: nothing left to converge; results written",
                        iterations);
-        return;
+        return true;
     }
     // The window's line stops before the criterion, to fit the window's width.
     char line[ENDINGTEXT_SIZE];
@@ -555,6 +600,7 @@ void report_iteration_limit(long iterations) {
                                    : ". " + convergence_remedy(largest.equation, false);
     notice("%s (F 211 criterion %g); results written%s", line, convcriterion, remedy.c_str());
     set_endingtext("%s", line);
+    return true;
 }
 
 void record_convergence(long iterations) {
@@ -666,8 +712,9 @@ void WaterSolve() {
         progress.step(IterCount - iterstart);
         if (IterCount > MaxIter) {
             if (bedchangestep == 0) {
-                report_iteration_limit(IterCount - iterstart);
-                flowroutines.writeres();
+                if (report_iteration_limit(IterCount - iterstart)) {
+                    flowroutines.writeres();
+                }
             }
             WaterBusy = 0;
             return;

@@ -6,8 +6,11 @@
 // A node (i, j, k) of the point zones stands for cell (i, j, k): its plan position is the
 // centre of column (i, j), the mean of the four corner grid lines i-1..i, j-1..j, so the nodes
 // of the boundary columns fall on the outline of the grid (the edge rows of the grid repeat the
-// outermost ones). Values that belong to a grid line (bed level, water level) are taken at the
-// corner (i, j) of the column, the one with the higher indices.
+// outermost ones). outputvalue gives the values that belong to a grid line (bed level, water
+// level, depth, bed change, erodible thickness) at grid line (i, j), as the window's plan view
+// draws them at the grid points; nodeoutputvalue, which the exchange files write at the node in
+// the middle of the column, gives the column's own: the mean over its four corner lines, the
+// bed and surface on which the file's own points stand.
 //
 // Column values (H the water depth, the sum of the cell heights of k = 2..znumber, m):
 //   Froude number        Fr = mean_k |u_h| / sqrt(g H), plain mean over the cells
@@ -323,6 +326,21 @@ double outputvalue(char letter, int size, int i, int j, int k) {
         return porosityatlevel(i, j, levelpoint(i, j, k));
     default:
         return 0.0;
+    }
+}
+
+double nodeoutputvalue(char letter, int size, int i, int j, int k) {
+    switch (letter) {
+    case 'z':
+    case 'y':
+    case 'v':
+    case 's':
+    case 't':
+        return 0.25 * (outputvalue(letter, size, i, j, k) + outputvalue(letter, size, i - 1, j, k) +
+                       outputvalue(letter, size, i - 1, j - 1, k) +
+                       outputvalue(letter, size, i, j - 1, k));
+    default:
+        return outputvalue(letter, size, i, j, k);
     }
 }
 

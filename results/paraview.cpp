@@ -112,7 +112,7 @@ void write_outputvariables(FILE* out, const std::vector<Layer>& layers, WrittenV
             for (int j = 1; j <= ynumber + 1; j++) {
                 for (int i = 1; i <= xnumber + 1; i++) {
                     const double value =
-                        outputvalue(record.letter, record.size, i, j, layer.valuelevel);
+                        nodeoutputvalue(record.letter, record.size, i, j, layer.valuelevel);
                     written.check(value, name.c_str(), i, j, layer.valuelevel);
                     write_outputvalue(out, value);
                 }

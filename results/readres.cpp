@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 // Keeps a division by a vanishing epsilon finite.
@@ -86,8 +87,12 @@ class ResultText {
             }
             position += static_cast<std::size_t>(end - start);
         }
+        std::copy(values, values + std::min(count, 3), lastindex);
         return true;
     }
+
+    // The numbers of the last whole numbers read: the node of the last value record.
+    const long* last_index() const { return lastindex; }
 
     // A value that no flow field can have (not finite, or beyond FIELD_MAGNITUDE_LIMIT: the
     // square of a k of 1e308 is already infinite) refuses the file: it would pass into every
@@ -141,6 +146,7 @@ class ResultText {
     std::size_t counted = 0;
     int line = 1;
     std::string refusal;
+    long lastindex[3] = {0, 0, 0};
 };
 
 std::string read_whole(FILE* stream) {
@@ -176,7 +182,20 @@ struct Reading {
     long valuerecords = 0;
     bool depthaveraged = false;
     bool levels = false;
+    long records = 0; // records whose numbers converted, in range or not, C and S included
+    // Nodes k >= 1 given by a value record (every record kind gives those), i outermost.
+    std::vector<bool> given;
 };
+
+long node_number(long i, long j, long k) {
+    return ((i - 1) * (ynumber + 1) + (j - 1)) * (znumber + 1) + (k - 1);
+}
+
+void note_node(Reading& reading, const long* index) {
+    if (index[2] >= 1 && !reading.given.empty()) {
+        reading.given[static_cast<std::size_t>(node_number(index[0], index[1], index[2]))] = true;
+    }
+}
 
 // A record carries flow when a velocity or a face flux is not zero.
 void note_flow(Reading& reading, long k, const double* velocity, const double* flux) {
@@ -309,6 +328,19 @@ bool read_record(ResultText& text, char letter, Reading& reading) {
     }
 }
 
+// read_record, with the count of the records that converted and the nodes they give.
+bool read_counted(ResultText& text, char letter, Reading& reading) {
+    const long before = reading.valuerecords;
+    if (!read_record(text, letter, reading)) {
+        return false;
+    }
+    reading.records++;
+    if (reading.valuerecords > before) {
+        note_node(reading, text.last_index());
+    }
+    return true;
+}
+
 bool is_record_letter(char c) {
     return (c >= 'A' && c <= 'G') || c == 'S';
 }
@@ -350,10 +382,58 @@ bool fluxes_fit_grid() {
     return std::fabs(file - ghosts) <= fit * std::max(std::fabs(file), std::fabs(ghosts));
 }
 
+// A file that the results writer wrote (its first line) holds a record for every node; one
+// that holds fewer was cut short (a disk that filled, a copy broken off, a run that was ended
+// while writing it), and continuing from it would mix its nodes with whatever the fields held.
+// A file in which no record converts is no results file at all (empty, or binary). A file made
+// by hand may give some nodes only: the run goes on with the count logged.
+std::string completeness_fault(const std::string& content, const Reading& reading) {
+    char line[320];
+    if (reading.records == 0) {
+        std::snprintf(line, sizeof line,
+                      "result holds no record of a results file (%zu bytes): it is empty or not "
+                      "a results file",
+                      content.size());
+        return line;
+    }
+    if (content.rfind(RESULT_FIRST_LINE, 0) != 0 || reading.given.empty()) {
+        return "";
+    }
+    long missing = 0;
+    long first = -1;
+    for (std::size_t n = 0; n < reading.given.size(); n++) {
+        if (!reading.given[n]) {
+            missing++;
+            first = first < 0 ? static_cast<long>(n) : first;
+        }
+    }
+    if (missing == 0) {
+        return "";
+    }
+    const long levels = znumber + 1;
+    const long rows = ynumber + 1;
+    const long i = first / (rows * levels) + 1;
+    const long j = (first / levels) % rows + 1;
+    const long k = first % levels + 1;
+    long lines = 0;
+    for (char c : content) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    std::snprintf(line, sizeof line,
+                  "result is cut short: %ld of its %ld nodes (i, j, k >= 1) of the grid %d x %d x "
+                  "%d have no record, the first node (%ld, %ld, %ld); the file ends after %ld "
+                  "lines",
+                  missing, static_cast<long>(reading.given.size()), xnumber, ynumber, znumber, i, j,
+                  k, lines);
+    return line;
+}
+
 // One pass over the text of a results file; the fault of the first record that refuses the
 // file ends it, and is returned (empty when none refuses it).
 std::string scan_result(const std::string& content, Reading& reading) {
     ResultText text(content);
+    reading.given.assign(static_cast<std::size_t>(xnumber + 1) * (ynumber + 1) * (znumber + 1),
+                         false);
     // A budget of characters examined for letters bounds the scan of a file that is not a
     // results file at all; the numbers read after a letter are not charged to it.
     const long long budget = 20LL * xnumber * ynumber * (znumber + 1) + HEADER_CHARACTERS;
@@ -370,7 +450,7 @@ std::string scan_result(const std::string& content, Reading& reading) {
         if (!is_record_letter(c)) {
             continue;
         }
-        if (!read_record(text, c, reading)) {
+        if (!read_counted(text, c, reading)) {
             if (!text.fault().empty()) {
                 return text.fault();
             }
@@ -381,7 +461,7 @@ std::string scan_result(const std::string& content, Reading& reading) {
             }
         }
     }
-    return "";
+    return completeness_fault(content, reading);
 }
 
 bool fields_allocated() {
@@ -455,10 +535,13 @@ void readres() {
     // run in the same process. A file whose level 0 carries flow starts it from that.
     if (reading.levels && !reading.depthaveraged) {
         levelflowdone = 1;
-        boogie_printf("result holds no depth-averaged flow: a depth-averaged run starts from "
-                      "the depth means of its levels\n");
     } else if (reading.depthaveraged) {
         levelflowdone = 0;
+    }
+    // Said only where it holds: a three-dimensional run continues from the levels themselves.
+    if (reading.levels && !reading.depthaveraged && twodim != 0) {
+        boogie_printf("result holds no depth-averaged flow: a depth-averaged run starts from "
+                      "the depth means of its levels\n");
     }
     resultread = 1;
     set_statustext(" Have finished reading 'result'");

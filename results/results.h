@@ -39,7 +39,34 @@ std::string numbered_name(NumberedFamily family, long number);
 // directory; after 999999 tries the last name tried, which is then replaced.
 std::string next_numbered_name(NumberedFamily family);
 
+// The last member of the family in the working directory (the one before the first free
+// name), or empty when there is none.
+std::string last_numbered_name(NumberedFamily family);
+
+// ---- A failed calculation keeps the good files ----
+
+// Prefix of the files that hold the state of a failed calculation.
+inline constexpr const char* FAILED_PREFIX = "failed_";
+
+// Why the state in memory is that of a failed calculation (abortflag is set, or a coordinate,
+// velocity, pressure, k or epsilon is not finite), or empty when it is good.
+std::string failed_state();
+bool fields_failed(); // failed_state() is not empty
+
+// "failed_" + name.
+std::string failed_name(const std::string& name);
+
+// The name under which a writer puts the state: name itself while it is good; when failed,
+// the failed name, and a notice (log and standard error) that says where the failed state went
+// and that the good file (good, or name when empty: the one a run continues from) is kept. A
+// failed state that no calculation has reported yet (a value that is not finite) is reported
+// here (abortflag).
+std::string output_name(const std::string& name, bool failed, const std::string& good = "");
+
 // ---- Results reader ----
+
+// The first words of the results file the writer writes, before its iteration count.
+inline constexpr const char* RESULT_FIRST_LINE = "Results from NORUK - flow, iter = ";
 
 // Reads `result` into the flow fields, derives turbvisc and the bed shear stress, sets
 // fluxinit = 1 and readbusy = 0. A file of other grid sizes, or with a value that no field can
@@ -185,6 +212,10 @@ double nodelevel(int i, int j, int k);
 // cell level k = 1..znumber; size is the sediment size (c, f, j) or water-quality component
 // (q). Letters without a value, and arrays that the run has not allocated, give 0.
 double outputvalue(char letter, int size, int i, int j, int k);
+// The value that an exchange file writes at its node (i, j, k), the centre of column (i, j):
+// that of outputvalue, but the letters of a grid line (z, y, v, s, t) give the mean over the
+// column's four corner lines.
+double nodeoutputvalue(char letter, int size, int i, int j, int k);
 
 // Name of an output variable of letter, level and size: one word for the data names of the VTK
 // files, words for the column titles of the Tecplot files; the level or the size shows where

@@ -85,7 +85,8 @@ void writeres_tecplot3(const char* name) {
                 for (int r = 0; r < PlotpointNo; r++) {
                     const PlotpointRecord& record = Plotpoint[r];
                     showrecordsize(record);
-                    const double value = outputvalue(record.letter, record.size, i, j, valuelevel);
+                    const double value =
+                        nodeoutputvalue(record.letter, record.size, i, j, valuelevel);
                     file.values().check(value, names[r].c_str(), i, j, valuelevel);
                     write_outputvalue(out, value);
                 }

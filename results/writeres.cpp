@@ -178,6 +178,15 @@ std::string next_numbered_name(NumberedFamily family) {
     return name;
 }
 
+std::string last_numbered_name(NumberedFamily family) {
+    for (long number = 0; number < NUMBERED_LIMIT; number++) {
+        if (::access(numbered_name(family, number).c_str(), F_OK) != 0) {
+            return number == 0 ? std::string() : numbered_name(family, number - 1);
+        }
+    }
+    return numbered_name(family, NUMBERED_LIMIT - 1);
+}
+
 void writeres_result(const char* name) {
     AtomicFile file(name);
     if (!file.is_open()) {
@@ -186,7 +195,7 @@ void writeres_result(const char* name) {
         noruk_exit(ExitStatus::file_access);
     }
     FILE* out = file.get();
-    std::fprintf(out, "Results from NORUK - flow, iter = %ld\n", IterCount.load());
+    std::fprintf(out, "%s%ld\n", RESULT_FIRST_LINE, IterCount.load());
     std::fprintf(out, "Residuals: %lf %lf %lf %lf %lf %lf\n", residual[EQ_U], residual[EQ_V],
                  residual[EQ_W], residual[EQ_PCORR], residual[EQ_KINEN], residual[EQ_EPSILON]);
     std::fprintf(out, "Roughness : %lf\n", ksbed);
@@ -263,10 +272,19 @@ void writeres() {
         }
     }
 
+    // The state of a failed calculation goes to files of its own under one plain name each,
+    // never numbered: a numbered file would pass for one more good moment of the run.
+    const bool failed = fields_failed();
+    auto name_of = [failed](NumberedFamily family, const char* plain) {
+        if (failed) {
+            return output_name(plain, true,
+                               resultnumbering != 0 ? last_numbered_name(family) : plain);
+        }
+        return resultnumbering != 0 ? next_numbered_name(family) : std::string(plain);
+    };
+
     if (resultformat == 0 || resultformat == 5) {
-        std::string name =
-            resultnumbering != 0 ? next_numbered_name(NumberedFamily::result) : "result";
-        writeres_result(name.c_str());
+        writeres_result(name_of(NumberedFamily::result, "result").c_str());
     }
 
     switch (resultformat) {
@@ -281,27 +299,19 @@ void writeres() {
         break;
     case 8:
     case 12: {
-        std::string name =
-            resultnumbering != 0 ? next_numbered_name(NumberedFamily::tecplot3) : "tecplot3.dat";
-        writeres_tecplot3(name.c_str());
+        writeres_tecplot3(name_of(NumberedFamily::tecplot3, "tecplot3.dat").c_str());
         break;
     }
     case 9: {
-        std::string name =
-            resultnumbering != 0 ? next_numbered_name(NumberedFamily::tecplot2) : "tecplot2.dat";
-        writeres_tecplot2(name.c_str());
+        writeres_tecplot2(name_of(NumberedFamily::tecplot2, "tecplot2.dat").c_str());
         break;
     }
     case 10: {
-        std::string name =
-            resultnumbering != 0 ? next_numbered_name(NumberedFamily::paraview3) : "ParaView3.vtk";
-        writeres_paraview3(name.c_str());
+        writeres_paraview3(name_of(NumberedFamily::paraview3, "ParaView3.vtk").c_str());
         break;
     }
     case 11: {
-        std::string name =
-            resultnumbering != 0 ? next_numbered_name(NumberedFamily::paraview2) : "ParaView2.vtk";
-        writeres_paraview2(name.c_str());
+        writeres_paraview2(name_of(NumberedFamily::paraview2, "ParaView2.vtk").c_str());
         break;
     }
     default:

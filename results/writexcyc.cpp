@@ -100,8 +100,9 @@ void write_row(FILE* out, WrittenValues& written, const char* field, int i, int 
 } // namespace
 
 bool writekoosurf() {
-    AtomicFile file("koosurf");
-    WrittenValues written("koosurf");
+    const std::string name = output_name("koosurf", fields_failed());
+    AtomicFile file(name.c_str());
+    WrittenValues written(name.c_str());
     if (file.is_open()) {
         for (int i = 1; i <= xnumber; i++) {
             for (int j = 1; j <= ynumber; j++) {
@@ -131,13 +132,14 @@ void writexcyc() {
         return;
     }
     set_steptext(" In writexcyc             ");
-    AtomicFile file("xcyc");
+    const std::string name = output_name("xcyc", fields_failed());
+    AtomicFile file(name.c_str());
     if (!file.is_open()) {
         output_failure(" cannot open file xcyc", errno);
         noruk_exit(ExitStatus::file_access);
     }
     FILE* out = file.get();
-    WrittenValues written("xcyc");
+    WrittenValues written(name.c_str());
 
     // Sizes and solver settings (K 1 to K 6), then fixed fields that the reader skips.
     std::fprintf(out, " %3d %3d %3d\n", xnumber, ynumber, znumber);

@@ -28,7 +28,10 @@ struct GridLineFile {
 // its numbers. An index beyond the int range, or a coordinate or level that is not finite or
 // of no physical size, ends the process ("Error in reading <name> file", then the line and the
 // value; ExitStatus::project_data): the grid and everything computed on it would be lost.
-bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record);
+// Given a refusal, the process goes on instead: false, with the cause (file, line and value)
+// in *refusal, for a caller that refuses the file and keeps its grid.
+bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record,
+                   std::string* refusal = nullptr);
 
 // A number of a grid file that no grid may have: the log lines above, and the process ends.
 [[noreturn]] void refuse_grid_value(const GridLineFile& file, const std::string& text);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // ---- Field arrays ----
 // Allocates every field array that is still empty for the sizes of G 1 and the options of the
@@ -17,6 +18,11 @@ void clearpointers();
 // ---- Grid files and geometry ----
 void readkoordina();
 void readxcyc();
+// Why koosurf or xcyc cannot be read into this grid (written on a grid of other sizes, cut
+// short, a number no grid may have, a grid that folds), or empty; a missing file is no fault.
+// Nothing is read into the grid and nothing is logged. readxcyc ends the process with this
+// cause; the window refuses its command with it.
+std::string grid_files_fault();
 void writekoordina();
 // The points of the grid in the layout of koordina, one line each, i outer and j inner:
 // "i j x y bed" when koordinaformat is 1, else "i j x y bed surface" (the levels zc[i][j][1]

@@ -283,12 +283,25 @@ void refuse_grid_value(const GridLineFile& file, const std::string& text) {
     refuse_read_value(file.stream, file.name, text, ExitStatus::project_data);
 }
 
-bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record) {
+namespace {
+// A refused number: kept for a caller that asked for the cause, else the process ends.
+bool refuse_or_keep(const GridLineFile& file, const std::string& text, std::string* refusal) {
+    if (refusal == nullptr) {
+        refuse_grid_value(file, text);
+    }
+    *refusal = std::string(file.name) + ", line " + std::to_string(text_line(file.stream)) +
+               ": value " + text + " cannot be stored (not finite, or beyond its range)";
+    return false;
+}
+} // namespace
+
+bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record,
+                   std::string* refusal) {
     std::string text;
     for (int* index : {&record.i, &record.j}) {
         NumberRead result = scan_int(file.stream, *index, &text);
         if (result == NumberRead::refused) {
-            refuse_grid_value(file, text);
+            return refuse_or_keep(file, text, refusal);
         }
         if (result == NumberRead::missing) {
             return false;
@@ -298,7 +311,7 @@ bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record)
     for (int n = 0; n < 2 + levels; n++) {
         NumberRead result = scan_field_value(file.stream, *values[n], &text);
         if (result == NumberRead::refused) {
-            refuse_grid_value(file, text);
+            return refuse_or_keep(file, text, refusal);
         }
         if (result == NumberRead::missing) {
             return false;

@@ -491,6 +491,14 @@ void startproject() {
 
 void batch_run() {
     calcroutines.kread();
+    // A run that was ended while writing leaves its temporary file beside the file it was
+    // replacing; the file itself kept its previous content.
+    for (const std::string& name : remove_abandoned_files()) {
+        const std::string target = name.substr(0, name.rfind(".tmp"));
+        notice("Removed '%s', the unfinished '%s' of a run that was ended while writing it; "
+               "'%s' was left as it was",
+               name.c_str(), target.c_str(), target.c_str());
+    }
     check_plugins();
     if (koordinaformat != 0) {
         calcroutines.initial_velocity();

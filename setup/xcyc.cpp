@@ -19,10 +19,257 @@
 #include "setup/gridlines.h"
 #include "setup/gridservices.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
+
+// ---- The files checked before anything is read ----
+// A koosurf or xcyc that does not fit the grid (written on a grid of other sizes, cut short, a
+// number no grid may have, a grid that folds) is refused whole, before a single coordinate
+// changes: read in part it would leave a grid of two grids, on which the flow diverges without
+// a word on where it went wrong.
+
+// One number of a file's text and the line it stands on.
+struct Token {
+    std::string text;
+    int line = 0;
+};
+
+// The white-space separated words of a file; false when it cannot be opened.
+bool file_words(const char* name, std::vector<Token>& words, std::size_t& bytes) {
+    FILE* stream = open_text(name);
+    if (stream == nullptr) {
+        return false;
+    }
+    std::string content;
+    char chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
+        content.append(chunk, got);
+    }
+    std::fclose(stream);
+    bytes = content.size();
+    int line = 1;
+    std::size_t n = 0;
+    while (n < content.size()) {
+        if (std::isspace(static_cast<unsigned char>(content[n])) != 0) {
+            line += content[n] == '\n' ? 1 : 0;
+            n++;
+            continue;
+        }
+        const std::size_t start = n;
+        while (n < content.size() && std::isspace(static_cast<unsigned char>(content[n])) == 0) {
+            n++;
+        }
+        words.push_back({content.substr(start, n - start), line});
+    }
+    return true;
+}
+
+// The word as a number: false when it is none at all.
+bool word_number(const Token& word, double& value) {
+    const char* start = word.text.c_str();
+    char* end = nullptr;
+    value = std::strtod(start, &end);
+    return end != start && *end == '\0';
+}
+
+std::string value_fault(const char* file, const Token& word) {
+    return std::string(file) + ", line " + std::to_string(word.line) + ": value " + word.text +
+           " cannot be stored (not finite, or beyond its range)";
+}
+
+std::string sizes_text() {
+    return std::to_string(xnumber) + " x " + std::to_string(ynumber) + " x " +
+           std::to_string(znumber);
+}
+
+std::string koosurf_fault() {
+    std::vector<Token> words;
+    std::size_t bytes = 0;
+    if (!file_words("koosurf", words, bytes)) {
+        return "";
+    }
+    std::vector<bool> given(static_cast<std::size_t>(xnumber) * ynumber, false);
+    long records = 0;
+    const long maxrecords = gridline_records();
+    std::size_t w = 0;
+    for (; records < maxrecords && w + 6 <= words.size(); w += 6) {
+        double value[6];
+        bool whole = true;
+        for (int n = 0; n < 6 && whole; n++) {
+            whole = word_number(words[w + n], value[n]);
+        }
+        if (!whole) {
+            break; // the reader's end of the records
+        }
+        for (int n = 0; n < 6; n++) {
+            if (!physical_value(value[n])) {
+                return value_fault("koosurf", words[w + n]);
+            }
+        }
+        records++;
+        const long i = std::lround(value[0]);
+        const long j = std::lround(value[1]);
+        char line[300];
+        if (i > xnumber + 1 || j > ynumber + 1) {
+            std::snprintf(line, sizeof line,
+                          "koosurf, line %d: grid line (%ld, %ld) lies off the grid of the "
+                          "control file, %d x %d lines (G 1): a koosurf fits only its own grid",
+                          words[w].line, i, j, xnumber, ynumber);
+            return line;
+        }
+        if (value[5] < value[4]) {
+            std::snprintf(line, sizeof line,
+                          "koosurf, line %d: surface %lf below the bed %lf of grid line (%ld, %ld)",
+                          words[w].line, value[5], value[4], i, j);
+            return line;
+        }
+        if (i >= 1 && i <= xnumber && j >= 1 && j <= ynumber) {
+            given[static_cast<std::size_t>((i - 1) * ynumber + (j - 1))] = true;
+        }
+    }
+    char line[300];
+    if (records == 0) {
+        std::snprintf(line, sizeof line,
+                      "koosurf holds no grid-line record (%zu bytes): it is empty or not a "
+                      "koosurf file",
+                      bytes);
+        return line;
+    }
+    long missing = 0;
+    long first = -1;
+    for (std::size_t n = 0; n < given.size(); n++) {
+        if (!given[n]) {
+            missing++;
+            first = first < 0 ? static_cast<long>(n) : first;
+        }
+    }
+    if (missing == 0) {
+        return "";
+    }
+    std::snprintf(line, sizeof line,
+                  "koosurf is cut short or of another grid: %ld of the %d x %d grid lines of the "
+                  "control file have no record, the first (%ld, %ld); the records end at line %d",
+                  missing, xnumber, ynumber, first / ynumber + 1, first % ynumber + 1,
+                  words.empty() ? 0 : words[std::min(w, words.size()) - 1].line);
+    return line;
+}
+
+// Signed plan area (m2) of cell (i, j) between the lowest points of its four grid lines.
+double plan_area(const std::vector<double>& x, const std::vector<double>& y, int i, int j) {
+    auto at = [](const std::vector<double>& v, int a, int b) {
+        return v[static_cast<std::size_t>(((a - 1) * ynumber + (b - 1)) * znumber)];
+    };
+    const double ax = at(x, i, j) - at(x, i - 1, j - 1);
+    const double ay = at(y, i, j) - at(y, i - 1, j - 1);
+    const double bx = at(x, i - 1, j) - at(x, i, j - 1);
+    const double by = at(y, i - 1, j) - at(y, i, j - 1);
+    return 0.5 * (ax * by - ay * bx);
+}
+
+// The points of the file fold the grid: a cell whose plan area has the other sense of turn
+// than the grid as a whole (or none), or a grid line whose levels fall upwards.
+std::string fold_fault(const std::vector<double>& x, const std::vector<double>& y,
+                       const std::vector<double>& z) {
+    char line[300];
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (int k = 1; k < znumber; k++) {
+                const std::size_t n =
+                    static_cast<std::size_t>(((i - 1) * ynumber + (j - 1)) * znumber + (k - 1));
+                if (z[n + 1] < z[n]) {
+                    std::snprintf(line, sizeof line,
+                                  "xcyc: the levels of grid line (%d, %d) fall from point %d to "
+                                  "point %d (%g m to %g m): the grid folds",
+                                  i, j, k, k + 1, z[n], z[n + 1]);
+                    return line;
+                }
+            }
+        }
+    }
+    double total = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            total += plan_area(x, y, i, j);
+        }
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double area = plan_area(x, y, i, j);
+            if (!(area * total > 0.0)) {
+                std::snprintf(line, sizeof line,
+                              "xcyc: cell (%d, %d) has a plan area of %g m2 against %g m2 of the "
+                              "whole grid: the grid folds",
+                              i, j, area, total);
+                return line;
+            }
+        }
+    }
+    return "";
+}
+
+std::string xcyc_fault() {
+    std::vector<Token> words;
+    std::size_t bytes = 0;
+    if (!file_words("xcyc", words, bytes)) {
+        return "";
+    }
+    char line[400];
+    double sizes[3] = {0.0, 0.0, 0.0};
+    for (int n = 0; n < 3; n++) {
+        if (static_cast<std::size_t>(n) >= words.size() || !word_number(words[n], sizes[n])) {
+            std::snprintf(line, sizeof line,
+                          "xcyc holds no grid sizes (%zu bytes): it is empty or not an xcyc file",
+                          bytes);
+            return line;
+        }
+    }
+    if (sizes[0] != xnumber || sizes[1] != ynumber || sizes[2] != znumber) {
+        std::snprintf(line, sizeof line,
+                      "xcyc holds a grid of %s x %s x %s lines (line %d), the control file %s "
+                      "(G 1): an xcyc fits only its own grid",
+                      words[0].text.c_str(), words[1].text.c_str(), words[2].text.c_str(),
+                      words[0].line, sizes_text().c_str());
+        return line;
+    }
+    const std::size_t header =
+        3 + 2 + 2 + 6 + 4 * 6 + 3 + 4 + 4 * static_cast<std::size_t>(ynumber - 1) * (znumber - 1);
+    const std::size_t points = static_cast<std::size_t>(xnumber) * ynumber * znumber;
+    std::vector<double> coordinates[3];
+    static const char* const AXES[3] = {"x", "y", "z"};
+    for (std::size_t n = 0; n < 3 * points; n++) {
+        const std::size_t w = header + n;
+        const std::size_t point = n % points;
+        const int i = static_cast<int>(point / (static_cast<std::size_t>(ynumber) * znumber)) + 1;
+        const int j = static_cast<int>((point / znumber) % ynumber) + 1;
+        const int k = static_cast<int>(point % znumber) + 1;
+        double value = 0.0;
+        if (w >= words.size() || !word_number(words[w], value)) {
+            std::snprintf(line, sizeof line,
+                          "xcyc is cut short: it gives %zu of the %zu coordinates of the grid "
+                          "%s (x, y and z of every point); the first missing is %s of point "
+                          "(%d, %d, %d)%s",
+                          n, 3 * points, sizes_text().c_str(), AXES[n / points], i, j, k,
+                          w < words.size() ? (", line " + std::to_string(words[w].line) + ": '" +
+                                              words[w].text + "' is no number")
+                                                 .c_str()
+                                           : "");
+            return line;
+        }
+        if (!physical_value(value)) {
+            return value_fault("xcyc", words[w]);
+        }
+        coordinates[n / points].push_back(value);
+    }
+    return fold_fault(coordinates[0], coordinates[1], coordinates[2]);
+}
 
 // koosurf records (i, j, x, y, bed, surface) as grid-line records of two levels.
 bool read_koosurf() {
@@ -114,8 +361,21 @@ bool read_xcyc() {
 
 } // namespace
 
+std::string grid_files_fault() {
+    const std::string koosurf = koosurf_fault();
+    return koosurf.empty() ? xcyc_fault() : koosurf;
+}
+
 void readxcyc() {
     require_boogie();
+    // The cause is the last line of the log, which noruk-batch puts on standard error.
+    const std::string fault = grid_files_fault();
+    if (!fault.empty()) {
+        const char* file = fault.rfind("koosurf", 0) == 0 ? "koosurf" : "xcyc";
+        set_statustext("Error in reading %s file", file);
+        boogie_printf("Error in reading %s file\n%s\n", file, fault.c_str());
+        noruk_exit(ExitStatus::project_data);
+    }
     const bool surface = read_koosurf();
     const bool points = read_xcyc();
     if (points && !surface) {

@@ -175,8 +175,19 @@ void CFlowappApp::OnWriteResult() {
 void CFlowappApp::OnWriteKoordina() {
     whenfieldsfree("Write KOORDINA", writekoordina);
 }
+// A koosurf or xcyc that does not fit the grid ends a batch run (step X); in the window the
+// user has only picked a file that does not fit: the command is refused with the cause, and
+// the grid and the window stay as they are.
 void CFlowappApp::OnReadXcyc() {
-    whenfieldsfree("Read XCYC", readxcyc);
+    if (!fieldcommandmayrun("Read XCYC")) {
+        return;
+    }
+    const std::string fault = grid_files_fault();
+    if (!fault.empty()) {
+        refusecommand("Read XCYC", fault.c_str());
+        return;
+    }
+    readxcyc();
 }
 
 void CFlowappApp::OnAppAbout() {

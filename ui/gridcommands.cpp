@@ -113,6 +113,21 @@ void CFlowappView::OnReadKoordinaMod() {
     }
     const long records = gridline_records();
     const int levels = koordinaformat == 1 ? 1 : 2;
+    // A number that no grid may have refuses the whole file before a point moves: the grid
+    // being edited, with its unsaved changes, and the window stay.
+    std::string refusal;
+    for (long n = 0; n < records; n++) {
+        GridLineRecord record;
+        if (!read_gridline({file, "koordina.mod"}, levels, record, &refusal)) {
+            break;
+        }
+    }
+    if (!refusal.empty()) {
+        std::fclose(file);
+        refusecommand("Read KOORDINA.MOD", refusal.c_str());
+        return;
+    }
+    std::rewind(file);
     for (long n = 0; n < records; n++) {
         GridLineRecord record;
         if (!read_gridline({file, "koordina.mod"}, levels, record)) {

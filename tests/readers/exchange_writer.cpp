@@ -313,7 +313,8 @@ void add_records(Sample& sample, NameStyle style, int i, int j, int level) {
     const std::vector<std::string> names = record_names(style);
     for (int r = 0; r < PlotpointNo; r++) {
         const PlotpointRecord& record = Plotpoint[r];
-        sample.values.push_back({names[r], {outputvalue(record.letter, record.size, i, j, level)}});
+        sample.values.push_back(
+            {names[r], {nodeoutputvalue(record.letter, record.size, i, j, level)}});
     }
 }
 

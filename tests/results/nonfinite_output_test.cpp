@@ -40,9 +40,13 @@ TEST_P(NonFiniteOutput, IsReportedAndFailsTheRun) {
     ProjectDir project;
     ASSERT_TRUE(build_channel(straight_channel()));
     abortflag = 0;
-    // A clean field is written without a report.
+    // A clean field is written without a report, under the file's own name.
     item.write();
-    ASSERT_TRUE(file_exists(item.file));
+    std::string name = item.file;
+    if (name.rfind(FAILED_PREFIX, 0) == 0) {
+        name = name.substr(std::string(FAILED_PREFIX).size());
+    }
+    ASSERT_TRUE(file_exists(name));
     EXPECT_EQ(abortflag, 0);
     EXPECT_EQ(read_file("boogie").find("non-finite"), std::string::npos);
 
@@ -61,13 +65,15 @@ const NonFiniteCase cases[] = {
     {"ResultPressure", [](double v) { pressure[2][3][0] = v; }, [] { writeres_result("result"); },
      "result", "Non-finite p in result",
      "Error: non-finite value nan of p at node (2, 3, 0) written to 'result'\n"},
-    {"KoosurfSurface", [](double v) { zc[4][2][znumber] = v; }, [] { writekoosurf(); }, "koosurf",
-     "Non-finite surface level in koosurf",
-     "Error: non-finite value nan of surface level at node (4, 2) written to 'koosurf'\n"},
-    {"XcycLevel", [](double v) { zc[2][3][2] = v; }, [] { writexcyc(); }, "xcyc",
+    // The grid files of a state that is not finite go to files of their own, beside the good
+    // ones.
+    {"KoosurfSurface", [](double v) { zc[4][2][znumber] = v; }, [] { writekoosurf(); },
+     "failed_koosurf", "Non-finite surface level in failed_koosurf",
+     "Error: non-finite value nan of surface level at node (4, 2) written to 'failed_koosurf'\n"},
+    {"XcycLevel", [](double v) { zc[2][3][2] = v; }, [] { writexcyc(); }, "failed_xcyc",
      // koosurf, written first, holds levels 0 and znumber only.
-     "Non-finite z in xcyc",
-     "Error: non-finite value nan of z at node (2, 3, 2) written to 'xcyc'\n"},
+     "Non-finite z in failed_xcyc",
+     "Error: non-finite value nan of z at node (2, 3, 2) written to 'failed_xcyc'\n"},
     {"ConresConcentration", [](double v) { conc[1][3][3][2] = v; }, [] { writeconres(); },
      "conres.new", "Non-finite conc in conres.new",
      "Error: non-finite value nan of conc 1 at node (3, 3, 2) written to 'conres.new'\n"},

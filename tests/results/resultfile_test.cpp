@@ -389,8 +389,10 @@ TEST(ResultFile, BedShearRecordsStayOnlyOnTheFirstRow) {
     EXPECT_EQ(bedshear[1][1], 0.0); // i = 1 is outside the S range 2..X
 }
 
-// A file cut short leaves the nodes it lacks as they were.
-TEST(ResultFile, FileCutShortKeepsTheMissingNodes) {
+// A file of the writer cut short (a disk that filled, a copy broken off) is refused whole: a
+// run continued from it would mix its nodes with whatever the fields held. The cause names the
+// first node it lacks; the fields stay as they were.
+TEST(ResultFile, FileCutShortIsRefused) {
     ProjectDir project;
     ASSERT_TRUE(build_small_channel());
     fill_flow_field();
@@ -398,15 +400,14 @@ TEST(ResultFile, FileCutShortKeepsTheMissingNodes) {
     std::string text = read_file("result");
     std::size_t cut = text.find("G  4  1  0");
     ASSERT_NE(cut, std::string::npos);
-    write_file("result", text.substr(0, cut));
-    double before = xvel[4][1][0];
+    write_file("result", text.substr(0, cut)); // 3 of 7 sections
+    EXPECT_EQ(result_file_fault(),
+              "result is cut short: 144 of its 252 nodes (i, j, k >= 1) of the grid 6 x 5 x 5 "
+              "have no record, the first node (4, 1, 1); the file ends after 131 lines");
     clear_flow_field(-777.0);
-    readres();
-    EXPECT_NEAR(xvel[3][6][6], 1.2345678912 * std::sin(1.3 * 3 + 0.7 * 6 + 0.31 * 6), 1e-8);
-    EXPECT_EQ(xvel[4][1][0], -777.0);
-    EXPECT_NE(before, -777.0);
-    EXPECT_TRUE(log_holds("Have read 126 cells from result file\n")); // 3 of 7 sections
-    EXPECT_TRUE(log_holds("Warning: may not have read correct number"));
+    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
+                "result is cut short");
+    EXPECT_EQ(xvel[2][2][2], -777.0);
 }
 
 // A file of another grid ends the run at its size record, with the sizes as the cause on

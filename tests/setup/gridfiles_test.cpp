@@ -422,7 +422,9 @@ std::string koosurf_text(int x, int y, double shift) {
 // k innermost, a line break after the 8th, 16th and 24th value of a line and after its last.
 std::string xcyc_text(int x, int y, int z, std::size_t keep = std::string::npos) {
     std::ostringstream text;
-    text << std::setprecision(17) << "1 2 3\n4 5\n6 7\n0.1 0.2 0.3 0.4 0.5 0.6\n";
+    // The grid sizes, then numbers the reader passes over.
+    text << std::setprecision(17) << x << " " << y << " " << z
+         << "\n4 5\n6 7\n0.1 0.2 0.3 0.4 0.5 0.6\n";
     for (int g = 0; g < 4; g++) {
         text << "1 2 3 4 5 6\n";
     }
@@ -511,8 +513,8 @@ TEST(GridFiles, XcycAloneTakesTheLowestPointAsBed) {
     EXPECT_EQ(read_file("boogie"), "Have not used file 'koosurf'\nReading data from xcyc\n");
 }
 
-// Neither file: the grid stays as it was. A short xcyc leaves what it does not give (the plan
-// position of a line included) as it was.
+// Neither file: the grid stays as it was. A short xcyc is refused whole before a point moves,
+// its cause naming the first coordinate it lacks.
 TEST(GridFiles, MissingOrShortFilesLeaveTheGrid) {
     ProjectDir project;
     Channel channel = skewed_channel();
@@ -534,14 +536,17 @@ TEST(GridFiles, MissingOrShortFilesLeaveTheGrid) {
         cut = full.find('\n', cut) + 1;
     }
     write_file("xcyc", full.substr(0, full.find(' ', cut) + 1));
-    readxcyc();
-    EXPECT_DOUBLE_EQ(xc3d[1][3][2], lean_x(1, 3, 2));
-    EXPECT_DOUBLE_EQ(xc[1][3], lean_x(1, 3, 1));
-    EXPECT_DOUBLE_EQ(xc3d[2][1][1], lean_x(2, 1, 1));
-    EXPECT_DOUBLE_EQ(xc3d[2][1][2], channel_x(channel, 2, 1)); // cut
-    EXPECT_DOUBLE_EQ(xc3d[4][3][2], channel_x(channel, 4, 3));
+    const std::string fault = grid_files_fault();
+    EXPECT_EQ(fault.rfind("xcyc is cut short: it gives 26 of the 450 coordinates of the grid 6 x 5 "
+                          "x 5 (x, y and z of every point); the first missing is x of point "
+                          "(2, 1, 2)",
+                          0),
+              0u)
+        << fault;
+    EXPECT_EXIT(readxcyc(), ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
+                "xcyc is cut short");
+    EXPECT_DOUBLE_EQ(xc3d[1][3][2], channel_x(channel, 1, 3));
     EXPECT_DOUBLE_EQ(xc[4][3], channel_x(channel, 4, 3));
-    EXPECT_DOUBLE_EQ(yc[4][3], channel_y(channel, 4, 3));
 }
 
 // With F 7 X the control-file reader ends with the finished grid.

@@ -222,8 +222,8 @@ TEST(KoordinaMod, RecordsSetThePlanGrid) {
 }
 
 // A number that no grid may have (not finite, beyond the range of a coordinate, an index
-// beyond the int range) is not stored: the program ends as it does for such a number in
-// koordina, naming the file, the line and the value.
+// beyond the int range) refuses the whole file, naming the file, the line and the value: not
+// even the good records before it are stored, and the window with the edited grid stays.
 TEST(KoordinaMod, NumberThatNoGridMayHave) {
     const struct {
         const char* record;
@@ -232,15 +232,16 @@ TEST(KoordinaMod, NumberThatNoGridMayHave) {
                  {"3 3 14.0 24.0 1e309", "inf"},
                  {"4294967299 3 14.0 24.0 -5.0", "4294967299"}};
     for (const auto& c : cases) {
-        EXPECT_EXIT(
-            {
-                GridWindow w;
-                write_file("koordina.mod", std::string("2 2 10.0 20.0 -1.0\n") + c.record + "\n");
-                w.window.command(ID_FILE_READKOORDINAMOD);
-            },
-            ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
-            std::string("koordina.mod, line 2: value ") + c.value + " cannot be stored")
-            << c.record;
+        GridWindow w;
+        const double x = xc[2][2];
+        write_file("koordina.mod", std::string("2 2 10.0 20.0 -1.0\n") + c.record + "\n");
+        w.window.command(ID_FILE_READKOORDINAMOD);
+        EXPECT_NE(commandrefusal.find(std::string("Read KOORDINA.MOD not done: koordina.mod, "
+                                                  "line 2: value ") +
+                                      c.value + " cannot be stored"),
+                  std::string::npos)
+            << commandrefusal;
+        EXPECT_EQ(xc[2][2], x) << c.record;
     }
 }
 

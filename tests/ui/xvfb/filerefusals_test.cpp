@@ -1,0 +1,138 @@
+// The File menu's readers in the real window, given a file that does not fit: an xcyc with a
+// number that is not finite, of another grid, cut short or folded, a results file cut short,
+// a koordina.mod with a number that is not finite while the grid editor holds unsaved edits.
+// Each command is refused on the refusal line with the file and the cause, the window stays
+// open, and the grid, the flow and the edits are as they were.
+#include "windowtest.h"
+
+#include "common/arrays.h"
+#include "common/grid.h"
+#include "common/uistate.h"
+#include "support/project.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string first_half(const std::string& text) {
+    return text.substr(0, text.find('\n', text.size() / 2) + 1);
+}
+
+// The words of a file with one of them replaced, eight a line.
+std::string with_word(const std::string& text, std::size_t index, const std::string& word) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    words.at(index) = word;
+    std::string out;
+    for (std::size_t n = 0; n < words.size(); n++) {
+        out += words[n] + ((n + 1) % 8 == 0 ? "\n" : " ");
+    }
+    return out + "\n";
+}
+
+// The example channel, 21 x 7 x 6: the xcyc header, then x, y, z of every point, k innermost.
+constexpr std::size_t XCYC_HEADER = 3 + 2 + 2 + 6 + 4 * 6 + 3 + 4 + 4 * 6 * 5;
+constexpr std::size_t XCYC_POINTS = 21 * 7 * 6;
+std::size_t z_word(int i, int j, int k) {
+    return XCYC_HEADER + 2 * XCYC_POINTS +
+           static_cast<std::size_t>(((i - 1) * 7 + (j - 1)) * 6 + (k - 1));
+}
+
+struct Refusal {
+    const char* name;
+    bool grideditor; // the command is one of the grid editor's
+    void (*spoil)(); // in the project directory, once the batch driver is done
+    UINT command;
+    const char* cause; // the refusal line holds it
+};
+
+void PrintTo(const Refusal& r, std::ostream* out) {
+    *out << r.name;
+}
+
+const Refusal REFUSALS[] = {
+    {"XcycNotFinite", false,
+     [] { write_file("xcyc", with_word(read_file("xcyc"), z_word(10, 4, 3), "nan")); },
+     ID_FILE_READXCYC, "Read XCYC not done: xcyc, line "},
+    {"XcycOfAnotherGrid", false, [] { write_file("xcyc", with_word(read_file("xcyc"), 2, "11")); },
+     ID_FILE_READXCYC,
+     "Read XCYC not done: xcyc holds a grid of 21 x 7 x 11 lines (line 1), the control file 21 x "
+     "7 x 6 (G 1)"},
+    {"XcycCutShort", false, [] { write_file("xcyc", first_half(read_file("xcyc"))); },
+     ID_FILE_READXCYC, "Read XCYC not done: xcyc is cut short"},
+    {"XcycFolded", false,
+     [] { write_file("xcyc", with_word(read_file("xcyc"), z_word(10, 4, 3), "-0.5")); },
+     ID_FILE_READXCYC, "the grid folds"},
+    {"ResultCutShort", false, [] { write_file("result", first_half(read_file("result"))); },
+     ID_FILE_READRESULT, "Read RESULT not done: result is cut short"},
+    {"KoordinaModNotFinite", true,
+     [] {
+         std::string text;
+         for (int i = 1; i <= 21; i++) {
+             for (int j = 1; j <= 7; j++) {
+                 text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i - 1) +
+                         " " + std::to_string(0.5 * (j - 1)) +
+                         (i == 12 && j == 3 ? " nan\n" : " 0.01\n");
+             }
+         }
+         write_file("koordina.mod", text);
+     },
+     ID_FILE_READKOORDINAMOD,
+     "Read KOORDINA.MOD not done: koordina.mod, line 80: value nan cannot be stored"},
+};
+
+class FileRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(FileRefusal, KeepsTheWindowAndWhatItHolds) {
+    const Refusal& r = GetParam();
+    WindowTest test("channel");
+    test.waitforbatch();
+    if (r.grideditor) {
+        test.key('g', wxMOD_CONTROL);
+        test.waitfor("the grid editor is shown", [] { return plotmode == PLOT_GRIDEDITOR; });
+    }
+    double gridbefore = 0.0;
+    double flowbefore = 0.0;
+    test.action("the file that does not fit, and an unsaved edit", [&] {
+        r.spoil();
+        xc[9][4] += 0.25; // as the grid editor's drag of a point would leave it
+        gridbefore = xc[9][4];
+        flowbefore = xvel[10][4][3];
+    });
+    test.menu(r.command);
+    test.waitfor(
+        "the refusal", [] { return !commandrefusal.empty(); }, 20.0);
+    test.settle();
+    std::string refusal;
+    double gridafter = 0.0;
+    double flowafter = 0.0;
+    double levelafter = 0.0;
+    test.action("what the window holds", [&] {
+        refusal = commandrefusal;
+        gridafter = xc[9][4];
+        flowafter = xvel[10][4][3];
+        levelafter = zc[10][4][3];
+    });
+    // The window goes on: a further command is carried out.
+    test.menu(ID_VIEW_UPDATE);
+    test.settle();
+    test.run();
+
+    EXPECT_NE(refusal.find(r.cause), std::string::npos) << refusal;
+    EXPECT_EQ(gridafter, gridbefore);
+    EXPECT_EQ(flowafter, flowbefore);
+    EXPECT_TRUE(std::isfinite(levelafter));
+    EXPECT_NE(flowbefore, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileRefusal, testing::ValuesIn(REFUSALS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
