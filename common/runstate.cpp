@@ -9,6 +9,7 @@
 std::atomic<int> WaterBusy{0};
 std::atomic<int> SedimentBusy{0};
 std::atomic<int> bedchangestep{0};
+std::atomic<int> goodgridrestored{0};
 std::atomic<int> WqBusy{0};
 std::atomic<int> writebusy{0};
 std::atomic<int> readbusy{0};

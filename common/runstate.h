@@ -24,6 +24,10 @@ extern std::atomic<long> IterCount;   // outer-iteration counter of the flow com
 // loop. A flow of its own (step W or D, the menu) runs its K 1 iterations from 1 and says how
 // it ended whatever F 37 holds for a later sediment step.
 extern std::atomic<int> bedchangestep;
+// Raised by a bed-change loop while it writes the grid of its last good step, put back after a
+// failed step: the grid is good though the calculation failed, so the grid files (xcyc,
+// koosurf) keep their usual names.
+extern std::atomic<int> goodgridrestored;
 // The face fluxes of the last water-flow computation are the depth-averaged ones (level 0 of
 // flow1, flow2): set by the depth-averaged computation, cleared by the three-dimensional one.
 extern std::atomic<int> depthaveragedflow;

@@ -94,6 +94,25 @@ bool fields_failed() {
     return !failed_state().empty();
 }
 
+bool grid_failed() {
+    if (goodgridrestored == 0) {
+        return fields_failed();
+    }
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            if (!std::isfinite(xc[i][j]) || !std::isfinite(yc[i][j])) {
+                return true;
+            }
+            for (int k = 0; k <= znumber + 1; k++) {
+                if (!std::isfinite(zc[i][j][k])) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 std::string failed_name(const std::string& name) {
     return FAILED_PREFIX + name;
 }

@@ -52,6 +52,10 @@ inline constexpr const char* FAILED_PREFIX = "failed_";
 // velocity, pressure, k or epsilon is not finite), or empty when it is good.
 std::string failed_state();
 bool fields_failed(); // failed_state() is not empty
+// Whether the grid files must take the failed names: as fields_failed(), except while a loop
+// writes the grid of its last good step back (goodgridrestored), when only a grid point that is
+// not finite makes the grid failed.
+bool grid_failed();
 
 // "failed_" + name.
 std::string failed_name(const std::string& name);

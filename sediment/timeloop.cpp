@@ -556,7 +556,9 @@ void keep_good_bed() {
             total += BedMove[i][j] * planarea[i][j];
         }
     }
+    goodgridrestored = 1;
     flowroutines.writexcyc();
+    goodgridrestored = 0;
     const bool sediment = conc != nullptr && sedimentlooproutines.writeconres() == 0;
     writebedfrac();
     boogie_printf("The step to %lf seconds failed: the bed of the last good step, %d steps and "
