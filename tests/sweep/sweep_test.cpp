@@ -63,6 +63,12 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
+const char* const EINSTEIN_LOAD_OVER_G =
+    "the bed load of Einstein and Brown (F 10 I) is a tenth of the formula's: q_s = 40 F "
+    "theta^3 sqrt((s - 1) g d^3) (Rubey's F) is turned into the mass flux 1000 s q_s / g, not "
+    "1000 s q_s, so the bed cells carry 1 / 9.81 of the load (0.10 of it at 1.5 and at 3.0 "
+    "m3/s on the sand reach; without the division by g both rows meet the formula to 1 %)";
+
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
 
@@ -408,6 +414,20 @@ const SweepCase CASES[] = {
     S{"F16TransitionalBedUniform", B::Uniform, "F 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15RoughLawUniform", B::Uniform, "F 15 2"},
     S{"F15SmoothLawUniform", B::Uniform, "F 15 5\nF 16 0.00001"}.kept(OWN_ROUGHNESS, LOGLAW),
+    // The other modes, each on a bed of the roughness its law is made for: the default law of
+    // the bed by the nearest wall (1), with the banks' turbulence kept (3, 4) or k fixed from the
+    // log law (11) on the reach's rough bed; the smooth limit (6) on a smooth bed, the
+    // transitional laws (7 to 9) on the transitional one, the linear-then-rough law (10) on the
+    // rough one of 20 mm.
+    S{"F15NearestWallUniform", B::Uniform, "F 15 1"},
+    S{"F15BedWallsUniform", B::Uniform, "F 15 3"},
+    S{"F15BanksAboveRoughnessUniform", B::Uniform, "F 15 4"},
+    S{"F15SmoothLimitUniform", B::Uniform, "F 15 6\nF 16 0.00001"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15TransitionalUniform", B::Uniform, "F 15 7\nF 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15TransitionalScaledUniform", B::Uniform, "F 15 8\nF 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15TranspirationUniform", B::Uniform, "F 15 9\nF 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15LinearThenRoughUniform", B::Uniform, "F 15 10\nF 16 0.02"},
+    S{"F15KFromLogLawUniform", B::Uniform, "F 15 11"},
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.
@@ -667,6 +687,14 @@ const SweepCase CASES[] = {
     S{"F10MeyerSandReachFlood", B::SandReachFlood, "F 10 M"},
     S{"F10VanRijnSandReach", B::SandReach, "F 10 R"},
     S{"F10VanRijnSandReachFlood", B::SandReachFlood, "F 10 R"},
+    S{"F10AckersWhiteSandReach", B::SandReach, "F 10 A"},
+    S{"F10AckersWhiteSandReachFlood", B::SandReachFlood, "F 10 A"},
+    S{"F10FormulaISandReach", B::SandReach, "F 10 I"}.known(EINSTEIN_LOAD_OVER_G),
+    S{"F10FormulaISandReachFlood", B::SandReachFlood, "F 10 I"}.known(EINSTEIN_LOAD_OVER_G),
+    S{"F10ShenHungSandReach", B::SandReach, "F 10 S"},
+    S{"F10ShenHungSandReachFlood", B::SandReachFlood, "F 10 S"},
+    S{"F10YangSandReach", B::SandReach, "F 10 Y"},
+    S{"F10YangSandReachFlood", B::SandReachFlood, "F 10 Y"},
 
     // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
     S{"F37QuasiSteady", B::Sediment, "F 37 0\nF 2  WISBM"},
