@@ -415,18 +415,21 @@ const SweepCase CASES[] = {
     S{"F15RoughLawUniform", B::Uniform, "F 15 2"},
     S{"F15SmoothLawUniform", B::Uniform, "F 15 5\nF 16 0.00001"}.kept(OWN_ROUGHNESS, LOGLAW),
     // The other modes, each on a bed of the roughness its law is made for: the default law of
-    // the bed by the nearest wall (1), with the banks' turbulence kept (3, 4) or k fixed from the
-    // log law (11) on the reach's rough bed; the smooth limit (6) on a smooth bed, the
-    // transitional laws (7 to 9) on the transitional one, the linear-then-rough law (10) on the
-    // rough one of 20 mm.
+    // the bed by the nearest wall (1), with the banks' turbulence kept (3, 4; the reach's banks
+    // are frictionless, so the bed's law alone is judged) or k laid from the log law (11) on the
+    // reach's rough bed; the smooth limit (6) on a smooth bed; the transitional laws (7 to 9)
+    // at ks+ 7, where they lie within 5 % of both the smooth and the rough law, so that only a
+    // law off by more is seen; the linear-then-rough law (10) on a bed of 10 mm, whose bed cell
+    // lies above the roughness.
     S{"F15NearestWallUniform", B::Uniform, "F 15 1"},
     S{"F15BedWallsUniform", B::Uniform, "F 15 3"},
     S{"F15BanksAboveRoughnessUniform", B::Uniform, "F 15 4"},
     S{"F15SmoothLimitUniform", B::Uniform, "F 15 6\nF 16 0.00001"}.kept(OWN_ROUGHNESS, LOGLAW),
-    S{"F15TransitionalUniform", B::Uniform, "F 15 7\nF 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
-    S{"F15TransitionalScaledUniform", B::Uniform, "F 15 8\nF 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
-    S{"F15TranspirationUniform", B::Uniform, "F 15 9\nF 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
-    S{"F15LinearThenRoughUniform", B::Uniform, "F 15 10\nF 16 0.02"},
+    S{"F15TransitionalUniform", B::Uniform, "F 15 7\nF 16 0.0004"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15TransitionalScaledUniform", B::Uniform, "F 15 8\nF 16 0.0004"}.kept(OWN_ROUGHNESS,
+                                                                              LOGLAW),
+    S{"F15TranspirationUniform", B::Uniform, "F 15 9\nF 16 0.0004"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15LinearThenRoughUniform", B::Uniform, "F 15 10\nF 16 0.01"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15KFromLogLawUniform", B::Uniform, "F 15 11"},
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
