@@ -926,6 +926,8 @@ const SweepCase CASES[] = {
     S{"QChainSumFast", B::WaterQuality, "-Q 2\n-Q 1002\n-G 18\n+Q 2 0 0 -0.2\n+Q 2 1 0 0.2"},
     S{"QFirstOrder", B::WaterQuality, "+Q 2 0 0 -0.05"},
     S{"QSecondOrder", B::WaterQuality, "+Q 3 1 0 1 -0.001"},
+    // The tracer alone, without the spill, lost in proportion to its square: c0 / (1 + k c0 t).
+    S{"QSecondOrderSelf", B::WaterQuality, "-Q 2\n-Q 1002\n-G 18\n+Q 3 0 0 0 -0.02"},
     // The tracer consumed by the oxygen (about 8) at 8 /s, far faster than it crosses a cell.
     S{"QSecondOrderFast", B::WaterQuality, "+Q 3 0 1 0 -1.0"},
     S{"QKind4", B::WaterQuality, "+Q 4 1 0 1 -0.001 0.5"},
