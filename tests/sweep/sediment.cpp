@@ -955,4 +955,50 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
     }
 }
 
+// SLOPE. The pairwise slide of F 56 (method 1..99 sweeps) lays every grid-line segment of the
+// bed whose slope exceeds the admitted slope S (the second value) back to S, the volume kept:
+// after the last bed update no segment of koosurf along i or j is steeper than S, within the
+// six decimals of its levels over the segment's length. A sweep slides each pair once, so a
+// pair laid back can be steepened again by its neighbour's slide: one sweep leaves up to a
+// quarter of S over on the steep banks (the quasi-steady loop moves the bed most between two
+// slides); ten sweeps and more reach S (20 sweeps to 1e-5 there). The check holds those; with
+// F 240 the critical angle of the bed-slope limiter, not S, bounds the bed. A slide that stops
+// short of a segment, moves one point too little or takes another slope fails.
+void check_bed_slope(const Setting& s, Findings& findings) {
+    const int method = static_cast<int>(s.control.value("F 56", 0, 0.0));
+    if (!s.sediment || method < 10 || method > 99 || s.control.value("F 240", 0, 0.0) > 0.0) {
+        return;
+    }
+    findings.ran(SLOPE);
+    const double admitted = s.control.value("F 56", 1, 0.0);
+    const Grid grid = read_koosurf();
+    if (grid.empty()) {
+        findings.push_back("no koosurf to hold against the slope of F 56");
+        return;
+    }
+    double steepest = 0.0;
+    std::pair<int, int> where{0, 0};
+    for (const auto& [point, p] : grid) {
+        for (const std::pair<int, int>& next :
+             {std::pair{point.first + 1, point.second}, std::pair{point.first, point.second + 1}}) {
+            const auto q = grid.find(next);
+            if (q == grid.end()) {
+                continue;
+            }
+            const double length = std::hypot(q->second.x - p.x, q->second.y - p.y);
+            const double slope = (std::fabs(q->second.bed - p.bed) - 2e-6) / length;
+            if (length > 0.0 && slope > steepest) {
+                steepest = slope;
+                where = point;
+            }
+        }
+    }
+    if (!(steepest <= admitted)) {
+        findings.push_back(fmt("the bed at grid point (%.0f, %.0f) ", where.first, where.second) +
+                           fmt("rises %.4f per metre along a grid line, steeper than the %.4f ",
+                               steepest, admitted) +
+                           "of F 56");
+    }
+}
+
 } // namespace sweep

@@ -732,6 +732,11 @@ const SweepCase CASES[] = {
     S{"F56SteepBanksMethod2", B::SteepBanks, "F 56 1 0.3"},
     S{"F56SteepBanksMethod1", B::SteepBanks, "F 56 1 0.3\nF 37 1"},
     S{"F56SteepBanksQuasiSteady", B::SteepBanks, "F 56 1 0.3\nF 37 0\nF 2  WISBM\nK 1 500 10000"},
+    // Twenty sweeps: the slide reaches the admitted slope on every grid line.
+    S{"F56SweepsSteepBanksMethod2", B::SteepBanks, "F 56 20 0.3"},
+    S{"F56SweepsSteepBanksMethod1", B::SteepBanks, "F 56 20 0.3\nF 37 1"},
+    S{"F56SweepsSteepBanksQuasiSteady", B::SteepBanks,
+      "F 56 20 0.3\nF 37 0\nF 2  WISBM\nK 1 500 10000"},
     S{"SteepBanksWithoutSliding", B::SteepBanks, ""},
     // The flow alone (step W) of a project whose F 37 names the bed-change method of a later
     // sediment step, cut at K 1 before it converges, on a fixed and on a moving surface: a run
