@@ -1095,6 +1095,19 @@ void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings
         }
         return;
     }
+    // F 15 11 lays the bed cell's k at the equilibrium of the log layer, k = u*^2 / sqrt(c_mu),
+    // with the shear velocity its velocity gives under the rough law, u* = kappa U / ln(30 y /
+    // ks), y its centre height: within 1 % (the digits of `result` and the change of the
+    // velocity in the iteration after k was laid). A k of another u*, c_mu or law fails.
+    if (s.control.value("F 15", 0, 0.0) == 11.0 && !c.k.empty()) {
+        const double friction = KAPPA * c.u[0] / std::log(30.0 * c.z[0] / ks);
+        const double equilibrium = friction * friction / 0.3;
+        if (!(std::fabs(c.k[0] / equilibrium - 1.0) <= 0.01)) {
+            findings.push_back(fmt("k = %.5f m2/s2 in the bed cell against %.5f m2/s2 of the ",
+                                   c.k[0], equilibrium) +
+                               fmt("log layer of its velocity %.4f m/s", c.u[0]));
+        }
+    }
     for (std::size_t n = 1; n < c.u.size(); n++) {
         if (c.z[n] / c.depth > 0.15) {
             break;

@@ -657,6 +657,7 @@ void check_still_bed(const Setting& s, Findings& findings) {
 // and the van Rijn coefficients of F 6.
 struct Sand {
     double d = 0.0;
+    double ws = 0.0; // fall velocity, m/s
     double s = 2.65;
     double thetacrit = 0.047;
     double vanrijn[3] = {0.015, 1.5, 0.3};
@@ -667,6 +668,7 @@ Sand sand_of(const Setting& s) {
     for (const std::vector<double>& size : s.control.all("S")) {
         if (size.size() >= 2 && size[0] == 1.0) {
             sand.d = size[1];
+            sand.ws = size.size() >= 3 ? size[2] : 0.0;
         }
     }
     sand.s = s.control.value("F 11", 0, 2.65);
@@ -682,6 +684,121 @@ char transport_formula(const Setting& s) {
     const std::string text = s.control.last_text("F 10");
     const std::size_t at = text.find_first_not_of(" \t");
     return at == std::string::npos ? 'R' : text[at];
+}
+
+// What the closed forms of the load are fed with: the shear velocity of the momentum balance,
+// the mean velocity and the depth of the uniform reach.
+struct ReachFlow {
+    double ustar = 0.0; // m/s
+    double speed = 0.0; // U, m/s
+    double depth = 0.0; // h, m
+};
+
+constexpr double GRAVITY = 9.81; // m/s2
+constexpr double METRES_PER_FOOT = 0.3048;
+
+// Einstein (1950) and Brown: q_s = 40 F theta^3 sqrt((s - 1) g d^3), Rubey's factor
+// F = sqrt(2/3 + x) - sqrt(x), x = 36 nu^2 / ((s - 1) g d^3). Volume per metre width, m2/s.
+double einstein_brown(const Sand& sand, double theta) {
+    const double grain = (sand.s - 1.0) * GRAVITY * std::pow(sand.d, 3);
+    const double x = 36.0 * WATER_VISCOSITY * WATER_VISCOSITY / grain;
+    const double rubey = std::sqrt(2.0 / 3.0 + x) - std::sqrt(x);
+    return 40.0 * rubey * std::pow(theta, 3) * std::sqrt(grain);
+}
+
+// Shen and Hung (1972): log10 Ct = -107404.45938164 + 324214.74734085 Y - 326309.58908739 Y^2
+// + 109503.87232539 Y^3, Y = (U Sf^0.57 / w_s^0.32)^0.00750189 with U and w_s in feet per
+// second; Ct in ppm by weight.
+double shen_hung(const Sand& sand, const ReachFlow& r) {
+    const double slope = r.ustar * r.ustar / (GRAVITY * r.depth);
+    const double y = std::pow(r.speed / METRES_PER_FOOT * std::pow(slope, 0.57) /
+                                  std::pow(sand.ws / METRES_PER_FOOT, 0.32),
+                              0.00750189);
+    const double log10ct =
+        -107404.45938164 + y * (324214.74734085 + y * (-326309.58908739 + y * 109503.87232539));
+    return std::pow(10.0, log10ct) * 1e-6;
+}
+
+// Yang (1973), unit stream power: log10 Ct = 5.435 - 0.286 log10(w_s d / nu) - 0.457
+// log10(u* / w_s) + (1.799 - 0.409 log10(w_s d / nu) - 0.314 log10(u* / w_s)) log10((U - Ucr)
+// Sf / w_s), Ct in ppm by weight; the velocity of incipient motion Ucr / w_s = 2.5 / (log10(u* d
+// / nu) - 0.06) + 0.66 for grain Reynolds numbers 1.2 to 70, 2.05 above.
+double yang(const Sand& sand, const ReachFlow& r) {
+    const double reynolds = r.ustar * sand.d / WATER_VISCOSITY;
+    const double critical =
+        sand.ws * (reynolds < 70.0 ? 2.5 / (std::log10(reynolds) - 0.06) + 0.66 : 2.05);
+    const double slope = r.ustar * r.ustar / (GRAVITY * r.depth);
+    const double grain = std::log10(sand.ws * sand.d / WATER_VISCOSITY);
+    const double shear = std::log10(r.ustar / sand.ws);
+    const double log10ct = 5.435 - 0.286 * grain - 0.457 * shear +
+                           (1.799 - 0.409 * grain - 0.314 * shear) *
+                               std::log10(std::max(r.speed - critical, 0.0) * slope / sand.ws);
+    return std::pow(10.0, log10ct) * 1e-6;
+}
+
+// Ackers and White (1973): Dgr = d ((s - 1) g / nu^2)^(1/3); for 1 < Dgr <= 60 n = 1 - 0.56
+// log10 Dgr, A = 0.23 / sqrt(Dgr) + 0.14, m = 9.66 / Dgr + 1.34, log10 C = 2.86 log10 Dgr -
+// (log10 Dgr)^2 - 3.53 (coarser: 0, 0.17, 1.5, 0.025); the mobility Fgr = u*^n / sqrt(g d (s -
+// 1)) (U / (sqrt(32) log10(10 h / d)))^(1 - n), Ggr = C (Fgr / A - 1)^m, and the flux
+// concentration X = Ggr s d / h (U / u*)^n, by weight.
+double ackers_white(const Sand& sand, const ReachFlow& r) {
+    const double dgr =
+        sand.d * std::cbrt((sand.s - 1.0) * GRAVITY / (WATER_VISCOSITY * WATER_VISCOSITY));
+    const double l = std::log10(dgr);
+    const bool fine = dgr <= 60.0;
+    const double n = fine ? 1.0 - 0.56 * l : 0.0;
+    const double a = fine ? 0.23 / std::sqrt(dgr) + 0.14 : 0.17;
+    const double m = fine ? 9.66 / dgr + 1.34 : 1.5;
+    const double c = fine ? std::pow(10.0, 2.86 * l - l * l - 3.53) : 0.025;
+    const double mobility =
+        std::pow(r.ustar, n) / std::sqrt(GRAVITY * sand.d * (sand.s - 1.0)) *
+        std::pow(r.speed / (std::sqrt(32.0) * std::log10(10.0 * r.depth / sand.d)), 1.0 - n);
+    const double ggr = c * std::pow(std::max(mobility / a - 1.0, 0.0), m);
+    return ggr * sand.s * sand.d / r.depth * std::pow(r.speed / r.ustar, n);
+}
+
+// The load per metre width (m3/s/m) of the formula of F 10 for the reach, NAN for a letter
+// without one here; a concentration by weight Ct of the water that flows carries Ct U h / s.
+double unit_load(char formula, const Sand& sand, const ReachFlow& r) {
+    const double theta = r.ustar * r.ustar / ((sand.s - 1.0) * GRAVITY * sand.d);
+    const double byweight = r.speed * r.depth / sand.s;
+    switch (formula) {
+    case 'E':
+        return 0.05 * r.speed * r.speed * std::sqrt(sand.d / ((sand.s - 1.0) * GRAVITY)) *
+               std::pow(theta, 1.5);
+    case 'M':
+        return 8.0 * std::sqrt((sand.s - 1.0) * GRAVITY * std::pow(sand.d, 3)) *
+               std::pow(std::max(theta - sand.thetacrit, 0.0), 1.5);
+    case 'I':
+        return einstein_brown(sand, theta);
+    case 'S':
+        return shen_hung(sand, r) * byweight;
+    case 'Y':
+        return yang(sand, r) * byweight;
+    case 'A':
+        return ackers_white(sand, r) * byweight;
+    default:
+        return NAN;
+    }
+}
+
+const char* load_name(char formula) {
+    switch (formula) {
+    case 'E':
+        return "load of Engelund and Hansen";
+    case 'M':
+        return "load of Meyer-Peter and Mueller";
+    case 'I':
+        return "bed load of Einstein and Brown";
+    case 'S':
+        return "load of Shen and Hung";
+    case 'Y':
+        return "load of Yang";
+    case 'A':
+        return "load of Ackers and White";
+    default:
+        return "";
+    }
 }
 
 // Volume concentration of size 1 in every cell of conres.new; empty when the file is missing.
@@ -700,11 +817,12 @@ std::map<std::tuple<int, int, int>, double> read_concentrations() {
 // with what the files give: the shear velocity of the momentum balance of the reach
 // (u*^2 = g h S_f, the friction slope from the pressure gradient of `result`), the depth of
 // `koosurf` and the mean velocity U = Q / (B h); theta = u*^2 / ((s - 1) g d).
-// - Engelund and Hansen (1967), total load: q_s = 0.05 U^2 sqrt(d / ((s - 1) g)) theta^1.5;
-// - Meyer-Peter and Mueller (1948): q_s = 8 sqrt((s - 1) g d^3) (theta - theta_c)^1.5;
-//   for both, the load of every cross-section of the developed reach (three quarters of its
-//   length to three sections before the outlet) is the sum of c f1 / rho over its cells, the
-//   concentration of conres.new taken upwind, against q_s B.
+// - the loads per metre width q_s of Engelund and Hansen, Meyer-Peter and Mueller, and the
+//   concentrations by weight Ct of Shen and Hung, Yang and Ackers and White (q_s = Ct U h / s),
+//   each above with its published constants: the load of every cross-section of the developed
+//   reach (three quarters of its length to three sections before the outlet) is the sum of
+//   c f1 / rho over its cells, the concentration of conres.new taken upwind, against q_s B;
+// - Einstein and Brown's bed load travels in the bed cell: the sum over the bed cells alone;
 // - van Rijn (1984), whose formula is the reference concentration at the level a (half the
 //   bed cell): c_a = 0.015 d T^1.5 / (a D*^0.3), T = (theta - theta_c) / theta_c,
 //   D* = d ((s - 1) g / nu^2)^(1/3) (the coefficients of F 6), against the bed cell of the
@@ -712,10 +830,13 @@ std::map<std::tuple<int, int, int>, double> read_concentrations() {
 // Tolerance 10 %: the program spreads the capacity over the depth by a Rouse profile under the
 // log law, while the suspension it then carries follows the model's own velocity and eddy
 // diffusivity (the eddy viscosity 0.7..0.95 of the parabola, the law of the wall within 7 %):
-// at Rouse numbers near 1 that moves the load by a few per cent; the bed shear of the wall law
-// and that of the momentum balance differ by a few per cent too (theta^1.5 makes 3 % of shear
-// 4.5 % of load). A formula whose constant, exponent or shear is slipped by a fifth or more,
-// and a load that never reaches the water, fail.
+// at Rouse numbers near 1 that moves the load by a few per cent (7 % at 1.5 m3/s, where the
+// Rouse number is 1.6, 1 % at 3.0 m3/s, where it is 0.8, the same for every formula, as the
+// carrying and not the formula makes it); the bed shear of the wall law and that of the momentum
+// balance differ by a few per cent too (theta^1.5 makes 3 % of shear 4.5 % of load). A formula
+// whose constant, exponent or shear is slipped by a fifth or more, and a load that never reaches
+// the water, fail. Both discharges run at a depth of 1 m: a slip in a factor of the depth alone is
+// not seen here.
 void check_transport(const Setting& s, Findings& findings) {
     if (!s.sandreach || !s.sediment) {
         return;
@@ -736,35 +857,17 @@ void check_transport(const Setting& s, Findings& findings) {
                            "of size 1");
         return;
     }
-    constexpr double GRAVITY = 9.81; // m/s2
     const Geometry g = geometry(f.grid, f.grid.rbegin()->first.first, f.grid.rbegin()->first.second,
                                 s.outletlevel);
-    const double speed = s.inflow / (g.width * c.depth); // m/s
+    const ReachFlow reach{c.ustar, s.inflow / (g.width * c.depth), c.depth};
     const double theta = c.ustar * c.ustar / ((sand.s - 1.0) * GRAVITY * sand.d);
     const char formula = transport_formula(s);
     const int middle = f.Y / 2 + 1;
     for (int i = (3 * f.X) / 4 + 1; i <= f.X - 3; i++) {
         double computed = 0.0;
         double law = 0.0;
-        const char* what = "";
-        if (formula == 'E' || formula == 'M') {
-            for (int j = 2; j <= f.Y; j++) {
-                for (int k = 2; k <= f.Z; k++) {
-                    const double flux = f.result.at(i, j, k, RES_F1); // kg/s
-                    const auto found = conc.find({flux >= 0.0 ? i : i + 1, j, k});
-                    computed += (found == conc.end() ? 0.0 : found->second) * flux / RHO;
-                }
-            }
-            const double unit =
-                formula == 'E'
-                    ? 0.05 * speed * speed * std::sqrt(sand.d / ((sand.s - 1.0) * GRAVITY)) *
-                          std::pow(theta, 1.5)
-                    : 8.0 * std::sqrt((sand.s - 1.0) * GRAVITY * std::pow(sand.d, 3)) *
-                          std::pow(std::max(theta - sand.thetacrit, 0.0), 1.5); // m2/s
-            law = unit * g.width;                                               // m3/s
-            what =
-                formula == 'E' ? "load of Engelund and Hansen" : "load of Meyer-Peter and Mueller";
-        } else if (formula == 'R') {
+        const char* what = load_name(formula);
+        if (formula == 'R') {
             const std::vector<double> percent = s.control.all("G 3").back();
             const double level = 0.5 * c.depth * (percent[1] - percent[0]) / 100.0; // a, m
             const double stage = (theta - sand.thetacrit) / sand.thetacrit;
@@ -776,11 +879,24 @@ void check_transport(const Setting& s, Findings& findings) {
             computed = found == conc.end() ? NAN : found->second;
             what = "reference concentration of van Rijn";
         } else {
-            return; // no closed form of the load held here
+            law = unit_load(formula, sand, reach) * g.width; // m3/s
+            if (std::isnan(law)) {
+                return; // no closed form of the load held here
+            }
+            // Bed load (I) travels in the bed cell alone.
+            const int top = formula == 'I' ? 2 : f.Z;
+            for (int j = 2; j <= f.Y; j++) {
+                for (int k = 2; k <= top; k++) {
+                    const double flux = f.result.at(i, j, k, RES_F1); // kg/s
+                    const auto found = conc.find({flux >= 0.0 ? i : i + 1, j, k});
+                    computed += (found == conc.end() ? 0.0 : found->second) * flux / RHO;
+                }
+            }
         }
         if (!(std::fabs(computed / law - 1.0) <= 0.1)) {
             findings.push_back(fmt("cross-section %.0f carries %.4g against the ", i, computed) +
-                               what + fmt(", %.4g (u* %.4f m/s, U %.3f m/s)", law, c.ustar, speed));
+                               what +
+                               fmt(", %.4g (u* %.4f m/s, U %.3f m/s)", law, c.ustar, reach.speed));
             return;
         }
     }
@@ -836,6 +952,52 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
                 return;
             }
         }
+    }
+}
+
+// SLOPE. The pairwise slide of F 56 (method 1..99 sweeps) lays every grid-line segment of the
+// bed whose slope exceeds the admitted slope S (the second value) back to S, the volume kept:
+// after the last bed update no segment of koosurf along i or j is steeper than S, within the
+// six decimals of its levels over the segment's length. A sweep slides each pair once, so a
+// pair laid back can be steepened again by its neighbour's slide: one sweep leaves up to a
+// quarter of S over on the steep banks (the quasi-steady loop moves the bed most between two
+// slides); ten sweeps and more reach S (20 sweeps to 1e-5 there). The check holds those; with
+// F 240 the critical angle of the bed-slope limiter, not S, bounds the bed. A slide that stops
+// short of a segment, moves one point too little or takes another slope fails.
+void check_bed_slope(const Setting& s, Findings& findings) {
+    const int method = static_cast<int>(s.control.value("F 56", 0, 0.0));
+    if (!s.sediment || method < 10 || method > 99 || s.control.value("F 240", 0, 0.0) > 0.0) {
+        return;
+    }
+    findings.ran(SLOPE);
+    const double admitted = s.control.value("F 56", 1, 0.0);
+    const Grid grid = read_koosurf();
+    if (grid.empty()) {
+        findings.push_back("no koosurf to hold against the slope of F 56");
+        return;
+    }
+    double steepest = 0.0;
+    std::pair<int, int> where{0, 0};
+    for (const auto& [point, p] : grid) {
+        for (const std::pair<int, int>& next :
+             {std::pair{point.first + 1, point.second}, std::pair{point.first, point.second + 1}}) {
+            const auto q = grid.find(next);
+            if (q == grid.end()) {
+                continue;
+            }
+            const double length = std::hypot(q->second.x - p.x, q->second.y - p.y);
+            const double slope = (std::fabs(q->second.bed - p.bed) - 2e-6) / length;
+            if (length > 0.0 && slope > steepest) {
+                steepest = slope;
+                where = point;
+            }
+        }
+    }
+    if (!(steepest <= admitted)) {
+        findings.push_back(fmt("the bed at grid point (%.0f, %.0f) ", where.first, where.second) +
+                           fmt("rises %.4f per metre along a grid line, steeper than the %.4f ",
+                               steepest, admitted) +
+                           "of F 56");
     }
 }
 

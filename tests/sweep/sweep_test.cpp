@@ -63,6 +63,12 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
+const char* const EINSTEIN_LOAD_OVER_G =
+    "the bed load of Einstein and Brown (F 10 I) is a tenth of the formula's: q_s = 40 F "
+    "theta^3 sqrt((s - 1) g d^3) (Rubey's F) is turned into the mass flux 1000 s q_s / g, not "
+    "1000 s q_s, so the bed cells carry 1 / 9.81 of the load (0.10 of it at 1.5 and at 3.0 "
+    "m3/s on the sand reach; without the division by g both rows meet the formula to 1 %)";
+
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
 
@@ -408,6 +414,23 @@ const SweepCase CASES[] = {
     S{"F16TransitionalBedUniform", B::Uniform, "F 16 0.002"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15RoughLawUniform", B::Uniform, "F 15 2"},
     S{"F15SmoothLawUniform", B::Uniform, "F 15 5\nF 16 0.00001"}.kept(OWN_ROUGHNESS, LOGLAW),
+    // The other modes, each on a bed of the roughness its law is made for: the default law of
+    // the bed by the nearest wall (1), with the banks' turbulence kept (3, 4; the reach's banks
+    // are frictionless, so the bed's law alone is judged) or k laid from the log law (11) on the
+    // reach's rough bed; the smooth limit (6) on a smooth bed; the transitional laws (7 to 9)
+    // at ks+ 7, where they lie within 5 % of both the smooth and the rough law, so that only a
+    // law off by more is seen; the linear-then-rough law (10) on a bed of 10 mm, whose bed cell
+    // lies above the roughness.
+    S{"F15NearestWallUniform", B::Uniform, "F 15 1"},
+    S{"F15BedWallsUniform", B::Uniform, "F 15 3"},
+    S{"F15BanksAboveRoughnessUniform", B::Uniform, "F 15 4"},
+    S{"F15SmoothLimitUniform", B::Uniform, "F 15 6\nF 16 0.00001"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15TransitionalUniform", B::Uniform, "F 15 7\nF 16 0.0004"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15TransitionalScaledUniform", B::Uniform, "F 15 8\nF 16 0.0004"}.kept(OWN_ROUGHNESS,
+                                                                              LOGLAW),
+    S{"F15TranspirationUniform", B::Uniform, "F 15 9\nF 16 0.0004"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15LinearThenRoughUniform", B::Uniform, "F 15 10\nF 16 0.01"}.kept(OWN_ROUGHNESS, LOGLAW),
+    S{"F15KFromLogLawUniform", B::Uniform, "F 15 11"},
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.
@@ -667,6 +690,14 @@ const SweepCase CASES[] = {
     S{"F10MeyerSandReachFlood", B::SandReachFlood, "F 10 M"},
     S{"F10VanRijnSandReach", B::SandReach, "F 10 R"},
     S{"F10VanRijnSandReachFlood", B::SandReachFlood, "F 10 R"},
+    S{"F10AckersWhiteSandReach", B::SandReach, "F 10 A"},
+    S{"F10AckersWhiteSandReachFlood", B::SandReachFlood, "F 10 A"},
+    S{"F10FormulaISandReach", B::SandReach, "F 10 I"}.known(EINSTEIN_LOAD_OVER_G),
+    S{"F10FormulaISandReachFlood", B::SandReachFlood, "F 10 I"}.known(EINSTEIN_LOAD_OVER_G),
+    S{"F10ShenHungSandReach", B::SandReach, "F 10 S"},
+    S{"F10ShenHungSandReachFlood", B::SandReachFlood, "F 10 S"},
+    S{"F10YangSandReach", B::SandReach, "F 10 Y"},
+    S{"F10YangSandReachFlood", B::SandReachFlood, "F 10 Y"},
 
     // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
     S{"F37QuasiSteady", B::Sediment, "F 37 0\nF 2  WISBM"},
@@ -701,6 +732,11 @@ const SweepCase CASES[] = {
     S{"F56SteepBanksMethod2", B::SteepBanks, "F 56 1 0.3"},
     S{"F56SteepBanksMethod1", B::SteepBanks, "F 56 1 0.3\nF 37 1"},
     S{"F56SteepBanksQuasiSteady", B::SteepBanks, "F 56 1 0.3\nF 37 0\nF 2  WISBM\nK 1 500 10000"},
+    // Twenty sweeps: the slide reaches the admitted slope on every grid line.
+    S{"F56SweepsSteepBanksMethod2", B::SteepBanks, "F 56 20 0.3"},
+    S{"F56SweepsSteepBanksMethod1", B::SteepBanks, "F 56 20 0.3\nF 37 1"},
+    S{"F56SweepsSteepBanksQuasiSteady", B::SteepBanks,
+      "F 56 20 0.3\nF 37 0\nF 2  WISBM\nK 1 500 10000"},
     S{"SteepBanksWithoutSliding", B::SteepBanks, ""},
     // The flow alone (step W) of a project whose F 37 names the bed-change method of a later
     // sediment step, cut at K 1 before it converges, on a fixed and on a moving surface: a run
@@ -895,6 +931,8 @@ const SweepCase CASES[] = {
     S{"QChainSumFast", B::WaterQuality, "-Q 2\n-Q 1002\n-G 18\n+Q 2 0 0 -0.2\n+Q 2 1 0 0.2"},
     S{"QFirstOrder", B::WaterQuality, "+Q 2 0 0 -0.05"},
     S{"QSecondOrder", B::WaterQuality, "+Q 3 1 0 1 -0.001"},
+    // The tracer alone, without the spill, lost in proportion to its square: c0 / (1 + k c0 t).
+    S{"QSecondOrderSelf", B::WaterQuality, "-Q 2\n-Q 1002\n-G 18\n+Q 3 0 0 0 -0.02"},
     // The tracer consumed by the oxygen (about 8) at 8 /s, far faster than it crosses a cell.
     S{"QSecondOrderFast", B::WaterQuality, "+Q 3 0 1 0 -1.0"},
     S{"QKind4", B::WaterQuality, "+Q 4 1 0 1 -0.001 0.5"},

@@ -386,10 +386,12 @@ Travel travel_times(const VtkFile3& vtk) {
 // are a zero-order loss r (Q 1 with q1 = -r) and a first-order decay of itself k (Q 2 c c with q1 =
 // -k) only, is after the travel time t
 //     c(t) = (c0 + r/k) exp(-k t) - r/k   (c0 - r t when k = 0),   and 0 once that is used up:
-// the loss stops where nothing is left. The run must have carried its inflow through the
-// channel twice over (a steady run always has), no box may feed the component then, and the
-// channel must be free of obstacles (behind a pier the water recirculates: no travel time).
-// A cell of the upwind scheme holds what leaves it: its value belongs to its downstream face.
+// the loss stops where nothing is left. One whose only reaction is a second-order loss on itself
+// k2 (Q 3 c c c with q1 = -k2, dc/dt = -k2 c^2) is c(t) = c0 / (1 + k2 c0 t). The run must have
+// carried its inflow through the channel twice over (a steady run always has), no box may feed the
+// component then, and the channel must be free of obstacles (behind a pier the water recirculates:
+// no travel time). A cell of the upwind scheme holds what leaves it: its value belongs to its
+// downstream face.
 //  - The discharge-weighted mean of each cross-section against c at the section's mean travel
 //    time to that face: 3 % of c0, and half of what the decay takes over one cell, k dt_cell c0
 //    / 2 (first-order upwind in space and implicit Euler each err by that share of a cell's
@@ -413,7 +415,7 @@ void check_first_order_decay(const SweepCase& c, const Setting& s, Findings& fin
     const Travel travel = travel_times(vtk);
     const double flushed = 2.0 * travel.mean[vtk.ni - 2];
     for (int component = 0; component < nwq; component++) {
-        double loss = 0.0, decay = 0.0;
+        double loss = 0.0, decay = 0.0, second = 0.0;
         bool simple = true;
         for (auto [at, end] = s.control.sets.equal_range("Q"); at != end; ++at) {
             const std::vector<double>& q = at->second;
@@ -424,6 +426,9 @@ void check_first_order_decay(const SweepCase& c, const Setting& s, Findings& fin
                 loss -= q[2];
             } else if (q[0] == 2.0 && q.size() >= 4 && static_cast<int>(q[2]) == component) {
                 decay -= q[3];
+            } else if (q[0] == 3.0 && q.size() >= 5 && static_cast<int>(q[2]) == component &&
+                       static_cast<int>(q[3]) == component) {
+                second -= q[4];
             } else {
                 simple = false;
             }
@@ -434,10 +439,17 @@ void check_first_order_decay(const SweepCase& c, const Setting& s, Findings& fin
         }
         const double c0 = constant_inflow(s, component);
         if (!simple || std::isnan(c0) || (s.transient && s.endtime < flushed) ||
-            (loss == 0.0 && decay == 0.0)) {
+            (loss == 0.0 && decay == 0.0 && second == 0.0) ||
+            (second != 0.0 && (loss != 0.0 || decay != 0.0))) {
             continue;
         }
+        // The second-order loss takes k2 c0 of c0 per second at the inflow: its cell's share
+        // enters the scheme's error as a first-order decay at that rate does.
+        const double rate = decay + second * c0;
         auto expected = [&](double t) {
+            if (second != 0.0) {
+                return c0 / (1.0 + second * c0 * t);
+            }
             const double value = decay > 0.0
                                      ? (c0 + loss / decay) * std::exp(-decay * t) - loss / decay
                                      : c0 - loss * t;
@@ -452,7 +464,7 @@ void check_first_order_decay(const SweepCase& c, const Setting& s, Findings& fin
         for (int i = 1; i <= vtk.ni - 2; i++) {
             double weighted = 0.0, weights = 0.0;
             const double celltime = travel.mean[i] - (i > 1 ? travel.mean[i - 1] : 0.0);
-            const double scheme = 0.5 * (decay * celltime + loss * celltime / c0) * c0;
+            const double scheme = 0.5 * (rate * celltime + loss * celltime / c0) * c0;
             const double low = expected(travel.slowest[i]) - 0.01 * c0 - scheme;
             const double high = expected(travel.fastestin[i]) + 0.01 * c0;
             for (int j = 1; j <= vtk.nj - 2; j++) {
