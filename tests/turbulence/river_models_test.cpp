@@ -77,27 +77,9 @@ int run_reach(const std::string& directory, const std::vector<std::string>& chan
     return status;
 }
 
-// A grid point of koosurf: plan position, bed and water level (m).
-struct Point {
-    double x, y, bed, level;
-};
-using Surface = std::map<std::pair<int, int>, Point>;
-
-Surface read_koosurf(const std::string& name) {
-    Surface surface;
-    FILE* file = std::fopen(name.c_str(), "r");
-    if (file == nullptr) {
-        return surface;
-    }
-    int i = 0;
-    int j = 0;
-    Point p{};
-    while (std::fscanf(file, "%d %d %lf %lf %lf %lf", &i, &j, &p.x, &p.y, &p.bed, &p.level) == 6) {
-        surface[{i, j}] = p;
-    }
-    std::fclose(file);
-    return surface;
-}
+// The grid points of koosurf, read by the tests' one reader.
+using Point = SurfacePoint;
+using Surface = SurfaceGrid;
 
 // Mean water level (m) of the grid points of cross-section i.
 double section_level(const Surface& surface, int i, int ynumber) {
