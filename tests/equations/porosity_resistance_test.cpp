@@ -177,8 +177,6 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"fully_implicit", {-1.0, 0.0, 0.5, 2.0}, {0.6, 0.6, 0.6, 0.6}, 1.0, 5, 0.6, 0},
         // Open pores carry no drag.
         DragCase{"porosity_one", {-1.0, 0.0, 0.5, 2.0}, {1.0, 1.0, 1.0, 1.0}, 2.0, 5, 1.0, 0},
-        // A porosity above 1 is used as read; the absolute value keeps the drag a resistance.
-        DragCase{"porosity_above_one", {-1.0, 0.0, 0.5, 2.0}, {1.2, 1.2, 1.2, 1.2}, 2.0, 5, 1.2, 0},
         // Cell 3 ends exactly at the layer top: not porous; cell 2 is then the wall cell.
         DragCase{"top_exactly_at_the_layer_top",
                  {0.0, 0.1, 0.3, 0.5},

@@ -155,9 +155,10 @@ TEST(WaterQualityBatch, RunawayConcentrationFailsTheRun) {
         EXPECT_EQ(line.find("nan"), std::string::npos) << line;
         EXPECT_EQ(line.find("inf"), std::string::npos) << line;
     }
-    // Step M writes the field where the computation broke down, and says so.
+    // Step M writes the field where the computation broke down to the failed state's own file,
+    // and says so.
     EXPECT_TRUE(log_holds("of Water_Quality_3_tracer at node ("));
-    EXPECT_TRUE(log_holds("written to 'ParaView3.vtk'"));
+    EXPECT_TRUE(log_holds("written to 'failed_ParaView3.vtk'"));
 }
 
 // After a depth-averaged flow (the depth-averaged example channel, F 44) a conservative tracer

@@ -129,8 +129,14 @@ TEST(NorukBatch, FailedCalculationEndsWithThreeOrTwo) {
         write_file("koordina", read_file(example + "koordina"));
         EXPECT_EQ(run_noruk_batch(), c.status);
         EXPECT_NE(read_file("boogie").find("Solution diverged\n"), std::string::npos);
-        const std::vector<std::string> error = lines_of(read_file("stderr.txt"));
-        ASSERT_EQ(error.size(), 1u);
+        std::vector<std::string> error = lines_of(read_file("stderr.txt"));
+        ASSERT_FALSE(error.empty());
+        // Step M after the failure says first where the failed state went, never over a good
+        // file; the cause of the end is the last line.
+        for (std::size_t n = 0; n + 1 < error.size(); n++) {
+            EXPECT_NE(error[n].find("'failed_"), std::string::npos) << error[n];
+        }
+        error = {error.back()};
         EXPECT_EQ(error[0].rfind(c.cause, 0), 0u) << error[0];
         // The line below "Solution diverged" in the log, as standard error repeats it.
         const std::string shownby = error[0].substr(error[0].find("; ") + 2);

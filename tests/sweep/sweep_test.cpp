@@ -115,6 +115,10 @@ const char* const CONTINUITY_STEP =
     "the level update by continuity is explicit in time: 1 s lets the surface wave travel 3 "
     "grid spacings per step on the bundled channels, the surface swings by more than half the "
     "start depth within one step and the run-away test ends the run with its cause";
+const char* const PRESSURE_LEVEL_LOSES_WATER_2D =
+    "the depth-averaged level from the pressure (F 36 2) at steps of 0.1 s moves the surface by "
+    "more than the face fluxes bring in its first steps: the reach loses 3 % of its water within "
+    "0.2 s and the field test's water balance ends the run with its cause";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
@@ -545,7 +549,8 @@ const SweepCase CASES[] = {
     S{"F36ContinuityStep1DepthAveraged", B::Channel2D, "F 36 1\nF 33 1.0 5\nK 1 200 100000"}
         .diverges(CONTINUITY_STEP, "within one time step"),
     S{"F36PressureTransientDepthAveraged", B::Channel2D, "F 36 2\nF 33 1.0 5\nK 1 40 100000"},
-    S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"},
+    S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"}
+        .diverges(PRESSURE_LEVEL_LOSES_WATER_2D, "has lost"),
     S{"F36FullPressureTransientDepthAveraged", B::Channel2D, "F 36 3\nF 33 0.1 5\nK 1 30 100000"},
 
     // ---- K 1: the periodic surface update of a steady run ----
