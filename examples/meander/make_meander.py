@@ -30,7 +30,8 @@ Usage: make_meander.py [--size ci|100k|1m] [--grid X Y Z] [--out DIR] [--threads
                        [--geodata FILE] [--bends N] [--radius R] [--bend-angle DEG] [--length L]
 The project is written into the current directory unless --out names another. --geodata takes
 the terrain points of a file instead of the survey: every record `E x y z` is read whole, or the
-script ends naming the line and the value; lines of text (a header) are skipped and counted.
+script ends naming the line and the value; lines of text (a header) are skipped, counted and
+the first named; points more than SURVEY_REACH from the centreline give no level and are said.
 The default size (ci: 201 x 21 x 9 grid lines, 32 000 cells) is the project bundled here;
 100k makes 401 x 26 x 11 (100 000 cells), 1m 1001 x 51 x 21 (1 000 000 cells).
 --bends, --radius, --bend-angle and --length make another meander of the same channel: equal
@@ -83,6 +84,9 @@ SURVEY_SPACING = 20.0  # m between survey lines
 SURVEY_CHANNEL_STEP = 2.0  # m between points across the channel
 SURVEY_PLAIN_STEP = 5.0  # m between points on the floodplains
 SURVEY_SEED = 5555  # the survey's small level errors are the same on every run
+# A terrain point farther than this from the centreline (m) lies beyond the grid's edge by more
+# than a survey line's spacing: it gives no level of the reach and is left out, and said.
+SURVEY_REACH = FLOODPLAIN_HALFWIDTH + SURVEY_SPACING
 
 SIZES = {"ci": (201, 21, 9), "100k": (401, 26, 11), "1m": (1001, 51, 21)}
 
@@ -283,6 +287,7 @@ def read_geodata(path):
     """The terrain points of a geodata file, read as the program reads them: every record
     `E x y z` whole, or the script ends naming the file, the line and the value."""
     points = []
+    lines = []
     textlines = []
     with open(path) as src:
         for number, text in enumerate(src, start=1):
@@ -290,10 +295,10 @@ def read_geodata(path):
             start = next((n for n, word in enumerate(words) if record_start(word)), None)
             if start is None:
                 if words:
-                    textlines.append(number)
+                    textlines.append((number, text.strip()))
                 continue
             if start > 0:
-                textlines.append(number)
+                textlines.append((number, " ".join(words[:start])))
             first = words[start]
             fields = ([first[1:]] if len(first) > 1 else []) + words[start + 1:]
             where = "%s, line %d" % (path, number)
@@ -307,13 +312,15 @@ def read_geodata(path):
                 sys.exit("%s: value %s stands behind the record E x y z: one record to a line"
                          % (where, fields[3]))
             points.append(tuple(float(v) for v in fields[:3]))
+            lines.append(number)
     said = "%s: %d terrain points read" % (path, len(points))
     if textlines:
-        said += ", %d line(s) of text skipped (first: line %d)" % (len(textlines), textlines[0])
+        said += ', %d line(s) of text skipped (line %d: "%s")' % (
+            len(textlines), textlines[0][0], textlines[0][1][:60])
     print(said)
     if not points:
         sys.exit("%s: no record E x y z in the file" % path)
-    return points
+    return points, lines
 
 
 class SurveyInterpolation:
@@ -327,11 +334,12 @@ class SurveyInterpolation:
         # that stand on the half-way marks of the rounding in two, or join two of them.)
         stations = [(line.s[m], line.x[m], line.y[m], line.theta[m]) for m in range(0, len(line.s), 4)]
         grid = {}
-        cell = 60.0
+        cell = SURVEY_REACH  # the 3 x 3 cells around a point hold every station within reach
         for st in stations:
             grid.setdefault((int(st[1] // cell), int(st[2] // cell)), []).append(st)
         located = []
-        for x, y, z in points:
+        self.unused = []  # indices of the points beyond SURVEY_REACH
+        for index, (x, y, z) in enumerate(points):
             best = None
             cx, cy = int(x // cell), int(y // cell)
             for gx in range(cx - 1, cx + 2):
@@ -340,8 +348,9 @@ class SurveyInterpolation:
                         d2 = (x - st[1]) ** 2 + (y - st[2]) ** 2
                         if best is None or d2 < best[0]:
                             best = (d2, st)
-            if best is None:
-                continue  # far from the reach
+            if best is None or best[0] > SURVEY_REACH ** 2:
+                self.unused.append(index)
+                continue
             s0, x0, y0, th = best[1]
             along = (x - x0) * math.cos(th) + (y - y0) * math.sin(th)
             across = -(x - x0) * math.sin(th) + (y - y0) * math.cos(th)
@@ -501,11 +510,21 @@ def main(argv):
     line = Centreline()
     geodata = os.path.join(args.out, "geodata")
     if args.geodata:
-        points = read_geodata(args.geodata)
+        points, lines = read_geodata(args.geodata)
+        source = args.geodata
     else:
         points = make_survey(line)
     write_geodata(geodata, points)
-    survey = SurveyInterpolation(line, read_geodata(geodata))
+    written, writtenlines = read_geodata(geodata)
+    if not args.geodata:
+        lines = writtenlines
+        source = geodata
+    survey = SurveyInterpolation(line, written)
+    if survey.unused:
+        print("%s: %d terrain point(s) lie more than %.0f m from the centreline, beyond the grid, "
+              "and give no level (line %d: E %.2f %.2f %.2f)"
+              % (source, len(survey.unused), SURVEY_REACH, lines[survey.unused[0]],
+                 *points[survey.unused[0]]))
     write_koordina(os.path.join(args.out, "koordina"), line, survey, nx, ny)
     level = outlet_level(survey)
     write_control(os.path.join(args.out, "control"), nx, ny, nz, level, args.threads)
