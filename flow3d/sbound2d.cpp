@@ -17,8 +17,64 @@
 
 namespace {
 
+// A transient run whose level moves (F 36 1 or 2) stores water in the reach as a flood passes:
+// the outflow is what the last cross-section carries, not the inflow nor the discharge of an
+// outflow record (which belong to the steady flow), or the outflow end would hold the
+// discharge of the start while the flood rises and falls.
+bool outflow_follows_flow() {
+    return run_is_transient() && (surface_by_continuity() || surface_from_relative_pressure());
+}
+
 double iface_flux(int i, int j, double u, double v) {
     return (normi[i][j][0] * u + normi[i][j][1] * v) * areai[i][j][0];
+}
+
+// The outflow end of such a run, without a level of its own, passes what normal flow through
+// its cross-section passes: by Manning-Strickler Q = M A R^(2/3) S^(1/2), and with the hydraulic
+// radius of a wide section growing with its area, Q grows with A^(5/3) at the slope of the
+// reach. The rating is that of the flow the run starts from (its outflow discharge and the area
+// of its last cross-section), so that a steady flow continued in time keeps its outflow and its
+// levels, and a flood leaves as it raises the outlet. Velocities copied from the last
+// cross-section alone (zero gradient) hold no level: the last column drains or fills until its
+// momentum, which sees only the slope of the columns upstream, changes the outflow, and the
+// outlet drifts by centimetres under a steady flow.
+struct OutflowRating {
+    double discharge = 0.0; // kg/s
+    double area = 0.0;      // m2
+};
+OutflowRating outflowrating;
+constexpr double RATING_EXPONENT = 5.0 / 3.0;
+
+double outlet_area() {
+    double area = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        area += areai[xnumber][j][0];
+    }
+    return area;
+}
+
+double outlet_discharge() {
+    double outflow = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        outflow += WATER_DENSITY *
+                   iface_flux(xnumber, j, xvel[xnumber + 1][j][0], yvel[xnumber + 1][j][0]);
+    }
+    return outflow;
+}
+
+// The ghosts of the outflow end scaled to the discharge of the rating at the present area.
+void rated_outflow2d() {
+    const double outflow = outlet_discharge();
+    if (!(outflowrating.area > 0.0) || !(outflowrating.discharge > 0.0) || !(outflow > 0.0)) {
+        return;
+    }
+    const double wanted =
+        outflowrating.discharge * std::pow(outlet_area() / outflowrating.area, RATING_EXPONENT);
+    const double ratio = wanted / outflow;
+    for (int j = 2; j <= ynumber; j++) {
+        xvel[xnumber + 1][j][0] *= ratio;
+        yvel[xnumber + 1][j][0] *= ratio;
+    }
 }
 
 void default_outflow2d() {
@@ -42,6 +98,10 @@ void default_outflow2d() {
     if (fluxout < 1e-20) {
         zero_outflow_exit();
     }
+    if (outflow_follows_flow()) {
+        rated_outflow2d();
+        return;
+    }
     if (surface_by_continuity()) {
         return;
     }
@@ -56,7 +116,7 @@ void default_outflow2d() {
     }
 }
 
-void g7_outflow2d(const InOutSurface& surface) {
+void g7_outflow2d(const InOutSurface& surface, bool scaled) {
     // Outflowing faces: towards the higher index on the negative sides, the lower on the others.
     const bool outward = surface.side < 0;
     double total = 0.0;
@@ -79,6 +139,9 @@ void g7_outflow2d(const InOutSurface& surface) {
     });
     // Water enters through every face: nothing to scale, so the outflow starts again from the
     // velocities it was laid with (the shares of Manning's law).
+    if (!scaled) {
+        return;
+    }
     if (counted == 0 || !(total > 1e-20)) {
         lay_surface_velocity(surface, surface.Q, true);
         return;
@@ -100,8 +163,17 @@ void sbound2d() {
     }
     for (int n = 1; n <= IONo; n++) {
         const InOutSurface& surface = IO[n];
-        if (surface.type == 1 && surface.update == 1 && std::abs(surface.side) <= 2) {
-            g7_outflow2d(surface);
+        if (surface.type == 1 && std::abs(surface.side) <= 2 && outflow_follows_flow()) {
+            g7_outflow2d(surface, false);
+            if (surface.side == -1) {
+                rated_outflow2d();
+            }
+        } else if (surface.type == 1 && surface.update == 1 && std::abs(surface.side) <= 2) {
+            g7_outflow2d(surface, true);
         }
     }
+}
+
+void outflow_rating_start2d() {
+    outflowrating = OutflowRating{outlet_discharge(), outlet_area()};
 }
