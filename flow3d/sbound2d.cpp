@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "flow3d/surfaces.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,23 +33,43 @@ double iface_flux(int i, int j, double u, double v) {
 // The outflow end of such a run, without a level of its own, passes what normal flow through
 // its cross-section passes: by Manning-Strickler Q = M A R^(2/3) S^(1/2), and with the hydraulic
 // radius of a wide section growing with its area, Q grows with A^(5/3) at the slope of the
-// reach. The rating is that of the flow the run starts from (its outflow discharge and the area
-// of its last cross-section), so that a steady flow continued in time keeps its outflow and its
-// levels, and a flood leaves as it raises the outlet. Velocities copied from the last
-// cross-section alone (zero gradient) hold no level: the last column drains or fills until its
-// momentum, which sees only the slope of the columns upstream, changes the outflow, and the
-// outlet drifts by centimetres under a steady flow.
+// reach. Velocities copied from the last cross-section alone (zero gradient) hold no level: the
+// last column drains or fills until its momentum, which sees only the slope of the columns
+// upstream, changes the outflow, and the outlet drifts by centimetres under a steady flow.
+//
+// The rating passes the discharge the run starts with (the inflow of the upstream end) at the
+// level the steady flow held the outlet at: the level of W 1 where the surface was laid from it
+// (K 2 second value 1), else the mean level of the last cross-section at the start. A steady
+// flow continued in time then keeps its outflow and its levels, and a flood leaves as it raises
+// the outlet. The outflow velocities of the start are no reference: a start that has not
+// converged (a surface laid by W 1 and W 2, velocities laid by shares of Manning's law) passes a
+// few per cent more or less through the outlet than enters, and a rating through that point
+// raises or lowers the whole reach until the outlet passes the inflow (by 2 cm on a channel 1 m
+// deep for 5 % less). Nor is the outlet level of the start: a run continued from the files of a
+// transient run would take the level its outlet had reached for the one it was held at, and go
+// on along another rating than the run it continues.
 struct OutflowRating {
     double discharge = 0.0; // kg/s
-    double area = 0.0;      // m2
+    double level = 0.0;     // m
 };
 OutflowRating outflowrating;
 constexpr double RATING_EXPONENT = 5.0 / 3.0;
 
-double outlet_area() {
+// Flow area (m2) of the last cross-section of points (the outflow faces) with its water at
+// `level`, or at its own surface when `level` is not finite: the trapezoid of every face
+// between its two points, each point's depth clipped at zero.
+double outlet_area(double level) {
+    const int X = xnumber;
+    const int Z = znumber;
     double area = 0.0;
     for (int j = 2; j <= ynumber; j++) {
-        area += areai[xnumber][j][0];
+        const double width = std::hypot(xc[X][j] - xc[X][j - 1], yc[X][j] - yc[X][j - 1]);
+        double depth = 0.0; // m, the sum of the two points' depths
+        for (int q : {j - 1, j}) {
+            const double surface = std::isfinite(level) ? level : zc[X][q][Z];
+            depth += std::max(surface - zc[X][q][1], 0.0);
+        }
+        area += 0.5 * width * depth;
     }
     return area;
 }
@@ -65,11 +86,15 @@ double outlet_discharge() {
 // The ghosts of the outflow end scaled to the discharge of the rating at the present area.
 void rated_outflow2d() {
     const double outflow = outlet_discharge();
-    if (!(outflowrating.area > 0.0) || !(outflowrating.discharge > 0.0) || !(outflow > 0.0)) {
+    if (!(outflowrating.discharge > 0.0) || !(outflow > 0.0)) {
+        return;
+    }
+    const double ratedarea = outlet_area(outflowrating.level); // m2
+    if (!(ratedarea > 0.0)) {
         return;
     }
     const double wanted =
-        outflowrating.discharge * std::pow(outlet_area() / outflowrating.area, RATING_EXPONENT);
+        outflowrating.discharge * std::pow(outlet_area(NAN) / ratedarea, RATING_EXPONENT);
     const double ratio = wanted / outflow;
     for (int j = 2; j <= ynumber; j++) {
         xvel[xnumber + 1][j][0] *= ratio;
@@ -175,5 +200,23 @@ void sbound2d() {
 }
 
 void outflow_rating_start2d() {
-    outflowrating = OutflowRating{outlet_discharge(), outlet_area()};
+    double inflow = 0.0; // kg/s, through the upstream end
+    for (int j = 2; j <= ynumber; j++) {
+        inflow += WATER_DENSITY * iface_flux(1, j, xvel[1][j][0], yvel[1][j][0]);
+    }
+    double level = waterlevel; // m
+    if (koordinaformat != 1) {
+        // The mean level of the last cross-section, each point with the width it holds.
+        double width = 0.0; // m
+        double sum = 0.0;   // m2
+        const int X = xnumber;
+        const int Z = znumber;
+        for (int j = 2; j <= ynumber; j++) {
+            const double w = std::hypot(xc[X][j] - xc[X][j - 1], yc[X][j] - yc[X][j - 1]);
+            width += w;
+            sum += 0.5 * w * (zc[X][j][Z] + zc[X][j - 1][Z]);
+        }
+        level = width > 0.0 ? sum / width : NAN;
+    }
+    outflowrating = OutflowRating{inflow, level};
 }
