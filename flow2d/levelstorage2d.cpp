@@ -51,6 +51,29 @@ bool stores(int i, int j) {
 // fixture that sets a level without a flow step) moves the points by the shares of the rise.
 bool stepstarted = false;
 
+// The pressure of every wet column stands for its depth, rho g h, within a share of the depth:
+// the pressure a run under F 36 1 wrote, whose columns carry their water in it (the grid points
+// are a smoothed picture of the column levels and lag them by millimetres). A pressure computed
+// under a held surface (F 36 0 or 2) is relative to a datum of its own, metres of water off the
+// depth in most columns.
+constexpr double DEPTH_PRESSURE_SHARE = 0.05;
+
+bool pressure_holds_depths() {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!stores(i, j)) {
+                continue;
+            }
+            const double depth = 2.0 * halfdz[i][j][0]; // m
+            const double held = pressure[i][j][0] / (WATER_DENSITY * GRAVITY);
+            if (!(std::fabs(held - depth) <= DEPTH_PRESSURE_SHARE * depth)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool level_storage2d() {
@@ -64,6 +87,10 @@ void level_storage_start2d(bool firststep) {
     if (!level_storage2d()) {
         return;
     }
+    // A run continued from the files of a run under F 36 1 keeps the depths its pressure read
+    // back holds: laid afresh from the grid, every column would lose or gain what its grid
+    // lagged, and the continued run would go on from another flow than the one it continues.
+    const bool resetdepths = firststep && surface_by_continuity() && !pressure_holds_depths();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             // With the level moved by continuity the pressure of a column is its depth,
@@ -72,7 +99,7 @@ void level_storage_start2d(bool firststep) {
             // datum of its own: taken as the depth, it would push the whole reach in the first
             // step. Its surface has settled on that pressure, so the depth holds the same
             // gradient.
-            if (firststep && surface_by_continuity()) {
+            if (resetdepths) {
                 pressure[i][j][0] = 2.0 * WATER_DENSITY * GRAVITY * halfdz[i][j][0];
             }
             pressureold2d[i][j] = pressure[i][j][0];
