@@ -11,6 +11,8 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/runstate.h"
+#include "common/timeseries.h"
 #include "flow3d/surfaces.h"
 
 #include <algorithm>
@@ -22,8 +24,22 @@ namespace {
 // the outflow is what the last cross-section carries, not the inflow nor the discharge of an
 // outflow record (which belong to the steady flow), or the outflow end would hold the
 // discharge of the start while the flood rises and falls.
+// Where the time series gives the outflow end a level or a discharge of its own, that is the
+// condition it takes (the water-level update holds it): a rating on top would pass the rated
+// discharge while the held level sends out what the level does not keep, and the reach fills
+// behind an outlet that drops below its neighbours.
 bool outflow_follows_flow() {
-    return run_is_transient() && (surface_by_continuity() || surface_from_relative_pressure());
+    if (!run_is_transient() || !(surface_by_continuity() || surface_from_relative_pressure())) {
+        return false;
+    }
+    if (series_rows()) {
+        const SeriesRow row = series_row(simtime);
+        double level = 0.0; // m
+        if (series_level(timeilevel2, row, level) || series_discharge(row, 1) > 0.0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 double iface_flux(int i, int j, double u, double v) {
