@@ -24,12 +24,24 @@ namespace {
 // the outflow is what the last cross-section carries, not the inflow nor the discharge of an
 // outflow record (which belong to the steady flow), or the outflow end would hold the
 // discharge of the start while the flood rises and falls.
+//
+// The rating of the outflow end (below): the discharge it passes at the level the steady flow
+// held, kg/s and m; none (0 kg/s) until a time step of the level storage has started it.
+struct OutflowRating {
+    double discharge = 0.0; // kg/s
+    double level = 0.0;     // m
+};
+OutflowRating outflowrating;
+
 // Where the time series gives the outflow end a level or a discharge of its own, that is the
 // condition it takes (the water-level update holds it): a rating on top would pass the rated
 // discharge while the held level sends out what the level does not keep, and the reach fills
 // behind an outlet that drops below its neighbours.
 bool outflow_follows_flow() {
-    if (!run_is_transient() || !(surface_by_continuity() || surface_from_relative_pressure())) {
+    // Only the level storage of a transient depth-averaged run starts a rating; without it (a
+    // bed-change loop that moves the surface after the flow) the outflow keeps the steady rule.
+    if (!run_is_transient() || !(surface_by_continuity() || surface_from_relative_pressure()) ||
+        !(outflowrating.discharge > 0.0)) {
         return false;
     }
     if (series_rows()) {
@@ -64,11 +76,6 @@ double iface_flux(int i, int j, double u, double v) {
 // deep for 5 % less). Nor is the outlet level of the start: a run continued from the files of a
 // transient run would take the level its outlet had reached for the one it was held at, and go
 // on along another rating than the run it continues.
-struct OutflowRating {
-    double discharge = 0.0; // kg/s
-    double level = 0.0;     // m
-};
-OutflowRating outflowrating;
 constexpr double RATING_EXPONENT = 5.0 / 3.0;
 
 // Flow area (m2) of the last cross-section of points (the outflow faces) with its water at
