@@ -115,39 +115,32 @@ double stored_rise(int i, int j) {
     return levelrise2d[i][j];
 }
 
-// Rise (m) of the grid over column (i, j): the level of its water at the end of the step, kept
-// in its pressure under F 36 1 (p = rho g h), less the depth the grid gives it now. The grid
-// points are a smoothed picture of the column levels (below), so the grid of a column lags its
-// water by a little; taking the difference, not the step's rise alone, keeps it from drifting.
-double grid_rise(int i, int j) {
-    if (surface_by_continuity()) {
-        const double depth = pressureold2d[i][j] / (WATER_DENSITY * GRAVITY) + stored_rise(i, j);
-        return depth - 2.0 * halfdz[i][j][0];
-    }
-    return stored_rise(i, j);
-}
-
-// Moves every grid point to the mean of the new water levels of the wet columns around it,
-// each weighted with the plan area it holds of the point (a quarter of the column). The volume
-// under the points, each counted with the plan area it holds, is then the plan area times the
-// level summed over the columns: the reach holds exactly the water its faces brought. Under
-// F 36 1 the grid is laid afresh from the column levels every step, a smoothed picture of them,
-// so that no pattern of the points that the columns do not see (a saw-tooth of the points along
-// a grid line, which leaves every column's mean where it is) can live on: where the points took
-// unequal shares of a column's rise (downstream first in fast flow), every pair of neighbours
-// that rose and fell in turn fed such a saw-tooth, and it grew until the surface broke up.
-// Under F 36 2, whose columns keep no level but the grid's, the points move by the mean of the
-// rises instead (laid afresh, the grid would be smoothed once more every step).
+// Moves every grid point by the mean of the rises of the wet columns around it (the water
+// each column stored in the step), each weighted with the plan area it holds of the point (a
+// quarter of the column). The volume under the points, each counted with the plan area it
+// holds, then grows by the plan area times the rise summed over the columns: the reach holds
+// exactly the water its faces brought. The points are thereby the smoothed picture of the column
+// levels plus the detail the grid of the start held beyond that picture, which stays as it was:
+// - no pattern of the points that the columns do not see (a saw-tooth of the points along a
+//   grid line, which leaves every column's mean where it is) is fed: where the points took
+//   unequal shares of a column's rise (downstream first in fast flow), every pair of neighbours
+//   that rose and fell in turn fed such a saw-tooth, and it grew until the surface broke up;
+// - the points of a steady surface stay where they are: a grid laid afresh from the column
+//   levels alone would move them by the curvature of its drawdowns (12 mm at a bend of the
+//   meander on 50 m cells within 40 steps);
+// - nor does the grid feed back on itself: points moved to close what the grid of a column
+//   lags its water (the column's level in its pressure under F 36 1) would chase, beside a
+//   blocked box and along the banks, a saw-tooth the columns do not see.
+// The grid of a column so lags its water by the smoothing of its level, which does not grow.
 void move_points_by_storage() {
     const int X = xnumber;
     const int Y = ynumber;
-    // New level of every wet column (m), from the grid before any point moves.
+    // Rise of every wet column in the step (m).
     std::vector<double> levels(static_cast<std::size_t>((X + 2) * (Y + 2)), 0.0);
     const auto at = [Y](int i, int j) { return static_cast<std::size_t>(i * (Y + 2) + j); };
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
-            levels[at(i, j)] =
-                grid_rise(i, j) + (surface_by_continuity() ? corner_mean2d(i, j, znumber) : 0.0);
+            levels[at(i, j)] = stored_rise(i, j);
         }
     }
     for (int p = 1; p <= X; p++) {
@@ -166,11 +159,7 @@ void move_points_by_storage() {
             if (!(area > 0.0) || !(depth > 0.0)) {
                 continue;
             }
-            double rise = volume / area;
-            if (surface_by_continuity()) {
-                rise -= zc[p][q][znumber];
-            }
-            rise = std::max(rise, MIN_CORNER_DEPTH - depth);
+            const double rise = std::max(volume / area, MIN_CORNER_DEPTH - depth);
             stretch_point(p, q, rise / depth);
         }
     }
