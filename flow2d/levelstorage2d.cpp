@@ -74,6 +74,58 @@ bool pressure_holds_depths() {
     return true;
 }
 
+// Lays the depth of every wet column, rho g h in its pressure, at the start of a run under
+// F 36 1 from a flow computed under a held surface (F 36 0 or 2). That flow is balanced on its
+// pressure, relative to a datum of its own (rho g times the level, N/m2), not on the levels of
+// its grid: a column level from the grid is the mean of its four corners, which a curved
+// surface lifts off the level at the column's centre by its curvature times an eighth of the
+// cell squared (1.3 cm at the bank of a bend of the reduced meander), and the reach would move
+// by that much before it settled. Where the pressure follows the grid's surface to within a
+// quarter of the surface's own variation (the pressure of a flow, not one laid at zero or left
+// from a start), each column takes the level of its pressure, its datum set so that the reach
+// holds the water of its grid; else the depth of its grid.
+void start_depths() {
+    double area = 0.0;     // m2
+    double relative = 0.0; // m3, the pressure's level less the grid's, times the plan area
+    double surface = 0.0;  // m3
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (stores(i, j)) {
+                const double level = corner_mean2d(i, j, znumber);
+                area += planarea[i][j];
+                relative +=
+                    planarea[i][j] * (pressure[i][j][0] / (WATER_DENSITY * GRAVITY) - level);
+                surface += planarea[i][j] * level;
+            }
+        }
+    }
+    const double datum = area > 0.0 ? relative / area : 0.0;    // m
+    const double meanlevel = area > 0.0 ? surface / area : 0.0; // m
+    double offpressure = 0.0; // m2 (area-weighted squares, m4 / m2)
+    double offmean = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (stores(i, j)) {
+                const double level = corner_mean2d(i, j, znumber);
+                const double off = pressure[i][j][0] / (WATER_DENSITY * GRAVITY) - level - datum;
+                offpressure += planarea[i][j] * off * off;
+                offmean += planarea[i][j] * (level - meanlevel) * (level - meanlevel);
+            }
+        }
+    }
+    const bool follows = offmean > 0.0 && offpressure <= 0.0625 * offmean;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double depth = 2.0 * halfdz[i][j][0]; // m
+            if (follows && stores(i, j)) {
+                depth += pressure[i][j][0] / (WATER_DENSITY * GRAVITY) -
+                         corner_mean2d(i, j, znumber) - datum;
+            }
+            pressure[i][j][0] = WATER_DENSITY * GRAVITY * depth;
+        }
+    }
+}
+
 } // namespace
 
 bool level_storage2d() {
@@ -91,17 +143,15 @@ void level_storage_start2d(bool firststep) {
     // back holds: laid afresh from the grid, every column would lose or gain what its grid
     // lagged, and the continued run would go on from another flow than the one it continues.
     const bool resetdepths = firststep && surface_by_continuity() && !pressure_holds_depths();
+    // With the level moved by continuity the pressure of a column is its depth, rho g h (the
+    // force adds the bed, gradterms2d). A run that starts from a flow computed under a held
+    // surface (F 36 0 or 2) carries a pressure relative to a datum of its own: taken as the
+    // depth, it would push the whole reach in the first step.
+    if (resetdepths) {
+        start_depths();
+    }
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            // With the level moved by continuity the pressure of a column is its depth,
-            // rho g h (the force adds the bed, gradterms2d). A run that starts from a flow
-            // computed under a held surface (F 36 0 or 2) carries a pressure relative to a
-            // datum of its own: taken as the depth, it would push the whole reach in the first
-            // step. Its surface has settled on that pressure, so the depth holds the same
-            // gradient.
-            if (resetdepths) {
-                pressure[i][j][0] = 2.0 * WATER_DENSITY * GRAVITY * halfdz[i][j][0];
-            }
             pressureold2d[i][j] = pressure[i][j][0];
             levelrise2d[i][j] = 0.0;
         }
