@@ -59,10 +59,18 @@ void replace_control_lines(const std::vector<std::string>& keys, const std::stri
     write_file("control", kept + added);
 }
 
+// A reduced meandering reach: its grid lines along, across and up.
+struct Reach {
+    int x, y, z;
+};
+constexpr Reach REACH{61, 11, 4};
+
 // The reduced reach, its depth-averaged steady flow converged (F 2 DM).
-void converged_reach() {
-    const std::string script =
-        std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py --grid 61 11 4 --out .";
+void converged_reach(Reach reach = REACH) {
+    const std::string script = std::string(NORUK_SOURCE_DIR) +
+                               "/examples/meander/make_meander.py --grid " +
+                               std::to_string(reach.x) + " " + std::to_string(reach.y) + " " +
+                               std::to_string(reach.z) + " --out .";
     ASSERT_EQ(run_command("python3 " + script + " > make.txt"), 0);
     replace_control_lines({"F 2 ", "K 5 ", "F 206"}, "F 2  DM\nK 5 0 0 0 1 0 0\nF 206 1\n");
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
@@ -86,6 +94,118 @@ int numbered_results() {
         }
     }
     return count;
+}
+
+// A flood of 150 to 250 m3/s rising in two minutes after 10 s at the start's discharge.
+constexpr const char* FLOOD_IN_TWO_MINUTES =
+    "I 0 150 0 -1 -1\nI 10 150 0 -1 -1\nI 130 250 0 -1 -1\nI 1000 250 0 -1 -1\n";
+
+// The rows of timei with the level of every grid point recorded in timeo every step.
+std::string timei_with_levels(const std::string& rows, Reach reach) {
+    std::ostringstream timei;
+    timei << rows << "O 0 " << reach.x * reach.y << "\n";
+    for (int i = 1; i <= reach.x; i++) {
+        for (int j = 1; j <= reach.y; j++) {
+            timei << "z " << i << " " << j << " " << reach.z << "\n";
+        }
+    }
+    return timei.str();
+}
+
+// The worst step of a run's water balance: the inflow less the outflow through the end faces
+// of the step (flow1 of grid lines 1 and X in the numbered results, written every step with
+// P 10 1) times the step against the change of the volume under the surface (the levels of
+// every grid point in timeo, each column the plan area times the mean depth of its corners), as
+// a share of the step's inflow. The levels of timeo carry seven digits (0.1 mm at 100 m): over
+// the reach a volume is known to some 0.15 m3, 0.2 % of the inflow of a step of 2 s and 0.8 %
+// of a step of 0.5 s. Steps shorter than 2 s are therefore judged by the sum of the steps of
+// every 2 s (`window` steps), each of which the same 0.5 % bounds.
+struct StepBalance {
+    double miss = 0.0;
+    int step = 0;
+};
+StepBalance worst_step_balance(int X, int Y, double STEP) {
+    const int window = std::max(1, static_cast<int>(std::lround(2.0 / STEP)));
+    StepBalance balance;
+    const auto points = plan_points();
+    if (points.size() != static_cast<std::size_t>(X * Y)) {
+        ADD_FAILURE() << "koosurf holds " << points.size() << " points";
+        return balance;
+    }
+    // Volume (m3) under the levels of one timeo line (its values after the time).
+    const auto volume_of = [&](const std::vector<double>& levels) {
+        const auto depth = [&](int i, int j) {
+            return levels[static_cast<std::size_t>((i - 1) * Y + (j - 1))] - points.at({i, j}).bed;
+        };
+        double volume = 0.0;
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                const Point& a = points.at({i - 1, j - 1});
+                const Point& b = points.at({i, j - 1});
+                const Point& c = points.at({i, j});
+                const Point& d = points.at({i - 1, j});
+                const double area =
+                    0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+                volume += area * 0.25 *
+                          (depth(i, j) + depth(i - 1, j) + depth(i, j - 1) + depth(i - 1, j - 1));
+            }
+        }
+        return volume;
+    };
+    std::vector<std::vector<double>> lines;
+    for (const std::string& line : lines_of(read_file("timeo"))) {
+        std::istringstream words(line);
+        double time = 0.0;
+        std::vector<double> levels;
+        double level = 0.0;
+        if (!(words >> time)) {
+            continue;
+        }
+        while (words >> level) {
+            levels.push_back(level);
+        }
+        if (levels.size() == static_cast<std::size_t>(X * Y)) {
+            lines.push_back(levels);
+        }
+    }
+    // Line n holds the levels at the head of step n + 1, after the update of step n.
+    if (lines.size() < 3) {
+        ADD_FAILURE() << "timeo holds " << lines.size() << " lines of levels";
+        return balance;
+    }
+    // Water brought by the ends and stored, m3, over the steps of the window so far.
+    double brought = 0.0;
+    double entered = 0.0;
+    int first = 1; // the timeo line at the head of the window
+    for (int n = 1; n + 1 < static_cast<int>(lines.size()); n++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "result.%05d", n);
+        const ResultFile result = read_result_file(name); // the fluxes of step n + 1
+        if (result.xnumber == 0) {
+            ADD_FAILURE() << "no " << name;
+            return balance;
+        }
+        double inflow = 0.0;  // kg/s
+        double outflow = 0.0; // kg/s
+        for (int j = 2; j <= Y; j++) {
+            inflow += result.at(1, j, 0, RES_F1);
+            outflow += result.at(X, j, 0, RES_F1);
+        }
+        brought += (inflow - outflow) / 1000.0 * STEP;
+        entered += inflow / 1000.0 * STEP;
+        if ((n - first + 1) % window != 0) {
+            continue;
+        }
+        const double stored = volume_of(lines[n + 1]) - volume_of(lines[first]); // m3
+        const double miss = std::fabs(stored - brought) / entered;
+        if (!(miss <= balance.miss)) {
+            balance = StepBalance{miss, n + 1};
+        }
+        brought = 0.0;
+        entered = 0.0;
+        first = n + 1;
+    }
+    return balance;
 }
 
 struct SurfaceCase {
@@ -156,85 +276,14 @@ TEST_P(Flood2D, HydrographRunsAndWritesResultsAtTheIntervalOfP10) {
 TEST_P(Flood2D, EveryStepKeepsItsWater) {
     ProjectDir project;
     converged_reach();
-    constexpr int X = 61;
-    constexpr int Y = 11;
-    constexpr int Z = 4;
     constexpr int STEPS = 40;
     constexpr double STEP = 2.0; // s
-    std::ostringstream timei;
-    timei << "I 0 150 0 -1 -1\nI 10 150 0 -1 -1\nI 130 250 0 -1 -1\nI 1000 250 0 -1 -1\n";
-    timei << "O 0 " << X * Y << "\n";
-    for (int i = 1; i <= X; i++) {
-        for (int j = 1; j <= Y; j++) {
-            timei << "z " << i << " " << j << " " << Z << "\n";
-        }
-    }
-    continue_in_time(GetParam().mode, STEP, STEPS, timei.str());
+    continue_in_time(GetParam().mode, STEP, STEPS, timei_with_levels(FLOOD_IN_TWO_MINUTES, REACH));
     replace_control_lines({"P 10"}, "P 10 1\n");
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
 
-    const auto points = plan_points();
-    ASSERT_EQ(points.size(), static_cast<std::size_t>(X * Y));
-    // Volume (m3) under the levels of one timeo line (its values after the time).
-    const auto volume_of = [&](const std::vector<double>& levels) {
-        const auto depth = [&](int i, int j) {
-            return levels[static_cast<std::size_t>((i - 1) * Y + (j - 1))] - points.at({i, j}).bed;
-        };
-        double volume = 0.0;
-        for (int i = 2; i <= X; i++) {
-            for (int j = 2; j <= Y; j++) {
-                const Point& a = points.at({i - 1, j - 1});
-                const Point& b = points.at({i, j - 1});
-                const Point& c = points.at({i, j});
-                const Point& d = points.at({i - 1, j});
-                const double area =
-                    0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
-                volume += area * 0.25 *
-                          (depth(i, j) + depth(i - 1, j) + depth(i, j - 1) + depth(i - 1, j - 1));
-            }
-        }
-        return volume;
-    };
-    std::vector<std::vector<double>> lines;
-    for (const std::string& line : lines_of(read_file("timeo"))) {
-        std::istringstream words(line);
-        double time = 0.0;
-        std::vector<double> levels;
-        double level = 0.0;
-        if (!(words >> time)) {
-            continue;
-        }
-        while (words >> level) {
-            levels.push_back(level);
-        }
-        if (levels.size() == static_cast<std::size_t>(X * Y)) {
-            lines.push_back(levels);
-        }
-    }
-    // Line n holds the levels at the head of step n + 1, after the update of step n.
-    ASSERT_GE(lines.size(), static_cast<std::size_t>(STEPS - 1));
-    double worst = 0.0;
-    int worststep = 0;
-    for (int n = 1; n + 1 < static_cast<int>(lines.size()); n++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "result.%05d", n);
-        const ResultFile result = read_result_file(name); // the fluxes of step n + 1
-        ASSERT_GT(result.xnumber, 0) << name;
-        double inflow = 0.0;  // kg/s
-        double outflow = 0.0; // kg/s
-        for (int j = 2; j <= Y; j++) {
-            inflow += result.at(1, j, 0, RES_F1);
-            outflow += result.at(X, j, 0, RES_F1);
-        }
-        const double stored = volume_of(lines[n + 1]) - volume_of(lines[n]); // m3
-        const double brought = (inflow - outflow) / 1000.0 * STEP;           // m3
-        const double miss = std::fabs(stored - brought) / (inflow / 1000.0 * STEP);
-        if (miss > worst) {
-            worst = miss;
-            worststep = n + 1;
-        }
-    }
-    EXPECT_LT(worst, 0.005) << "step " << worststep;
+    const StepBalance balance = worst_step_balance(REACH.x, REACH.y, STEP);
+    EXPECT_LT(balance.miss, 0.005) << "step " << balance.step;
 }
 
 // The flood routed through the reach: the peak of the outflow (the end faces of the numbered
@@ -327,6 +376,92 @@ const SurfaceCase surface_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SurfaceModes, Flood2D, ::testing::ValuesIn(surface_cases),
                          [](const ::testing::TestParamInfo<SurfaceCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- The steps a river engineer runs a flood with, on two reaches ----
+
+struct StepCase {
+    const char* name;
+    int mode;    // F 36
+    double step; // s
+    Reach reach;
+};
+
+class FloodSteps2D : public ::testing::TestWithParam<StepCase> {};
+
+// Copies the files of the working directory (a converged reach) into `dir`.
+void copy_project(const std::filesystem::path& dir) {
+    std::filesystem::create_directory(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.is_regular_file()) {
+            std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+        }
+    }
+}
+
+// At a step of 0.5 s and of 5 s (a gravity wave crosses a 6 m column of the reach, 3 m deep,
+// in 1.1 s), and on a second reach of other spacings:
+// - the steady flow continued for 40 steps at its own discharge stays where it is: every grid
+//   point keeps its level within 1 cm, and every cross-section (the face fluxes flow1 of its
+//   grid line in the result the run wrote) passes the discharge within 0.2 %, the settling of
+//   a steady run converged to a residual of 1e-3 of its fluxes; a storage term that did not
+//   vanish for a level at rest, or a rating of the outflow end off the start, moves the whole
+//   surface and the sections with it;
+// - a flood of 150 to 250 m3/s rising in two minutes keeps its water at every step within
+//   0.5 % of the step's inflow (worst_step_balance, recomputed from timeo and the numbered
+//   results), through 140 s whatever the step.
+TEST_P(FloodSteps2D, SteadyFlowStaysAndFloodKeepsItsWater) {
+    const StepCase& c = GetParam();
+    ProjectDir project;
+    converged_reach(c.reach);
+    const Levels before = surface_levels();
+    copy_project("steady");
+    copy_project("flood");
+    const std::filesystem::path home = std::filesystem::current_path();
+
+    std::filesystem::current_path(home / "steady");
+    continue_in_time(c.mode, c.step, 40, "I 0 150 0 -1 -1\nI 100000 150 0 -1 -1\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const Levels after = surface_levels();
+    ASSERT_EQ(after.size(), before.size());
+    double moved = 0.0;
+    std::pair<int, int> worst{0, 0};
+    for (const auto& [point, level] : before) {
+        if (std::fabs(after.at(point) - level) > moved) {
+            moved = std::fabs(after.at(point) - level);
+            worst = point;
+        }
+    }
+    EXPECT_LT(moved, 0.01) << "grid point (" << worst.first << ", " << worst.second << ")";
+    const ResultFile result = read_result_file();
+    ASSERT_EQ(result.xnumber, c.reach.x);
+    for (int i = 1; i <= c.reach.x; i++) {
+        double section = 0.0; // kg/s
+        for (int j = 2; j <= c.reach.y; j++) {
+            section += result.at(i, j, 0, RES_F1);
+        }
+        EXPECT_NEAR(section, 150000.0, 0.002 * 150000.0) << "grid line " << i;
+    }
+
+    std::filesystem::current_path(home / "flood");
+    const int steps = static_cast<int>(std::lround(140.0 / c.step));
+    continue_in_time(c.mode, c.step, steps, timei_with_levels(FLOOD_IN_TWO_MINUTES, c.reach));
+    replace_control_lines({"P 10"}, "P 10 1\n");
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const StepBalance balance = worst_step_balance(c.reach.x, c.reach.y, c.step);
+    EXPECT_LT(balance.miss, 0.005) << "step " << balance.step;
+    std::filesystem::current_path(home);
+}
+
+const StepCase step_cases[] = {
+    {"ContinuityHalfSecond", 1, 0.5, REACH},      {"ContinuityFiveSeconds", 1, 5.0, REACH},
+    {"PressureHalfSecond", 2, 0.5, REACH},        {"PressureFiveSeconds", 2, 5.0, REACH},
+    {"ContinuityOtherReach", 1, 2.0, {41, 9, 4}}, {"PressureOtherReach", 2, 2.0, {41, 9, 4}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, FloodSteps2D, ::testing::ValuesIn(step_cases),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
                              return std::string(info.param.name);
                          });
 
