@@ -1280,10 +1280,10 @@ const SweepCase CASES[] = {
         Compare::Continued),
     S{"ContinuedTransientAlgebraicStress", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 220 1"}.against(
         Compare::Continued),
-    // Under the level moved by continuity the outflow ghosts keep the velocities they were laid
-    // with while the outlet falls: the continued run goes on from them as read (depth-averaged,
-    // at two steps and numbers of steps). In 3D the rounding of xcyc's levels moves the flow as
-    // much as ends laid anew would: that row is kept.
+    // Under the level moved by continuity the depth-averaged continued run goes on from the
+    // column depths its pressure read back and along the outflow rating of the one run (through
+    // the level of W 1), at two steps and numbers of steps. In 3D the rounding of xcyc's levels
+    // moves the flow as much as ends laid anew would: that row is kept.
     S{"ContinuedTransientContinuity", B::Channel, "F 33 0.1 5\nK 1 30 100000\nF 36 1"}.kept(
         CONTINUED_LEVELS_ROUNDED, {}),
     S{"ContinuedTransientContinuityDepthAveraged", B::Channel2D,
