@@ -1,7 +1,8 @@
 // Every writer that a run reaches at its end (step M, the output modes of F 48, the extra
-// outputs of F 212, the grid of the depth-averaged flow) keeps the last good file when the
-// state in memory is that of a failed calculation: the failed state goes to a file of its own
-// ("failed_" before the name), the good file stays byte for byte, and the log names both.
+// outputs of F 212, the grid of the depth-averaged flow, the exchange files of the File menu)
+// keeps the last good file when the state in memory is that of a failed calculation: the failed
+// state goes to a file of its own ("failed_" before the name), the good file stays byte for
+// byte, and the log names both.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -84,6 +85,8 @@ const EndWriter WRITERS[] = {
     {"SlopeFraction", [] { extraoutput = 8; }, write_results, "boogie.slo"},
     {"KoordinaNew", [] {}, [] { writekoordina(); }, "koordina.new"},
     {"KoosurfOfKoordina", [] { surfacemode = 1; }, [] { writekoordina(); }, "koosurf"},
+    {"ParaViewOfTheFileMenu", [] {}, [] { writeparaview(); }, "ParaView.vtk"},
+    {"Tecplot3OfTheFileMenu", [] {}, [] { writetecplot3(); }, "tecplot3.dat"},
 };
 
 void PrintTo(const Spoil& s, std::ostream* out) {
@@ -125,9 +128,10 @@ TEST_P(FailedRunEndWriter, KeepsTheGoodFileAndNamesBoth) {
         EXPECT_TRUE(file_exists(failed)) << failed;
         EXPECT_EQ(abortflag, 1);
         const std::string log = read_file("boogie");
-        EXPECT_NE(log.find("'" + failed + "'"), std::string::npos) << log;
-        EXPECT_NE(log.find("'" + std::string(w.file) + "' keeps the last good"), std::string::npos)
-            << log;
+        const std::string failedquoted = '\'' + failed + '\'';
+        const std::string keptquoted = '\'' + std::string(w.file) + "' keeps the last good";
+        EXPECT_NE(log.find(failedquoted), std::string::npos) << log;
+        EXPECT_NE(log.find(keptquoted), std::string::npos) << log;
     }
 }
 
