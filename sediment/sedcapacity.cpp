@@ -150,12 +150,16 @@ struct EngelundReport {
         if (tally.count == 0) {
             return;
         }
-        boogie_printf("Error Engelund conc(%d,%d,0,%d) = %e, largest of %ld %s above %g\n"
-                      "  engelund,konc,eqshear = %e %e %e\n"
-                      "  velocity,slope,partfroude = %e %e %e\n",
-                      tally.i, tally.j, n, tally.worst, tally.count,
-                      tally.count == 1 ? "column" : "columns", ENGELUND_LIMIT, engelund_load(worst),
-                      worst.profile, worst.taucrit, worst.speed, worst.slope, worst.theta);
+        // A volume fraction of grains above 2.65 is no concentration of any bed: the
+        // capacity has lost its carrying flux, and the bed change computed from it would be
+        // the formula's breakdown, not the river's. The calculation fails here (F 10 E).
+        calculation_failed("Error Engelund conc(%d,%d,0,%d) = %e, largest of %ld %s above %g\n"
+                           "  engelund,konc,eqshear = %e %e %e\n"
+                           "  velocity,slope,partfroude = %e %e %e\n",
+                           tally.i, tally.j, n, tally.worst, tally.count,
+                           tally.count == 1 ? "column" : "columns", ENGELUND_LIMIT,
+                           engelund_load(worst), worst.profile, worst.taucrit, worst.speed,
+                           worst.slope, worst.theta);
     }
 };
 
