@@ -247,9 +247,10 @@ bool corrected(const InOutSurface& surface) {
     }
 }
 
-void g7_surface(int n) {
+// Relaxes the ghosts of surface n towards the cells beside its faces and scales them to the
+// discharge target (m3/s).
+void g7_relax(int n, double target) {
     const InOutSurface& surface = IO[n];
-    const double target = surface_discharge(n);
     const bool vertical = std::abs(surface.side) == 3;
     // Outflows leave towards the higher index on the negative sides, inflows enter there.
     const bool outward = surface.side < 0;
@@ -292,6 +293,37 @@ void g7_surface(int n) {
             zvel[face.gi][face.gj][face.gk] *= factor;
         }
     });
+}
+
+void g7_surface(int n) {
+    g7_relax(n, surface_discharge(n));
+}
+
+// An outflow surface on an end or a bank that keeps its discharge (update 0) still takes the
+// profile of the flow beside it. Laid at set-up, its ghosts carry the depth-mean velocity in
+// every cell of a column; the face fluxes, interpolated between ghost and last cell, then drag
+// the last cells towards that uniform profile: the flow at the bed of the last cross-section
+// speeds up, and its bed shear with it, by a tenth in the channel and by half on a floodplain,
+// where the start velocity of the whole end lies far above the floodplain's own. The discharge
+// stays what the ghosts carry (as laid, or as a hydrograph sets it); only its shape follows.
+bool keeps_discharge(const InOutSurface& surface) {
+    return surface.type == 1 && std::abs(surface.side) != 3 && !surface_on_joint(surface) &&
+           !corrected(surface);
+}
+
+void g7_outflow_profile(int n) {
+    const InOutSurface& surface = IO[n];
+    double carried = 0.0;
+    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+        const double flux = (face.normal[0] * xvel[face.gi][face.gj][face.gk] +
+                             face.normal[1] * yvel[face.gi][face.gj][face.gk]) *
+                            face.area;
+        // Outflows leave towards the higher index on the negative sides.
+        carried += surface.side < 0 ? std::max(flux, 0.0) : std::max(-flux, 0.0);
+    });
+    if (carried > 1e-20) {
+        g7_relax(n, carried);
+    }
 }
 
 // Free-slip bank at j = 2 (side 1) or j = ynumber (side -1): the ghost beside each bank cell
@@ -348,6 +380,8 @@ void sbound() {
     for (int n = 1; n <= IONo; n++) {
         if (corrected(IO[n])) {
             g7_surface(n);
+        } else if (keeps_discharge(IO[n])) {
+            g7_outflow_profile(n);
         }
     }
     if (K2first == 1) {

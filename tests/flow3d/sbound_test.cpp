@@ -331,7 +331,9 @@ TEST(OutflowCorrection, CyclicInflow) {
 
 // Which G 7 surfaces are corrected: update 2 always, update 1 outflows (inflows only with a
 // discharge time series), update 0 only with a time series. A corrected surface relaxes towards
-// the cells beside it and carries its discharge again.
+// the cells beside it and carries its discharge again. An outflow of update 0 without a series
+// relaxes too, at the discharge its ghosts carry (here the laid Q): a uniform ghost profile
+// would drag the last cells' flow, and their bed shear, towards the depth mean.
 TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
     struct Case {
         int type;
@@ -339,7 +341,7 @@ TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
         int timeseries;
         bool corrected;
     };
-    const Case cases[] = {{1, 0, 0, false}, {1, 0, 1, true}, {1, 1, 0, true},
+    const Case cases[] = {{1, 0, 0, true},  {1, 0, 1, true}, {1, 1, 0, true},
                           {0, 1, 0, false}, {0, 1, 1, true}, {0, 2, 0, true}};
     for (const Case& c : cases) {
         ProjectDir project;
