@@ -322,6 +322,17 @@ void nearest_wall_law(int istart, int iend, Law law) {
                         fix_wall_epsilon(i, j, k, face, cell, constants);
                     }
                 };
+                // A bank or block face no farther than the water is deep holds the upper cells
+                // of the column in its own log layer: there the cell keeps the terms of all its
+                // faces. A column wider than deep lies wholly in the layer of its bed.
+                const double depth = height_above_kwall(i, j, znumber) + halfdz[i][j][znumber];
+                bool sidelayer = false;
+                for (int direction = WALL_I; direction <= WALL_J; direction++) {
+                    const int flag = flags[direction][i][j][k];
+                    if (flag != 0 && wall_face(i, j, k, direction, flag).distance <= depth) {
+                        sidelayer = true;
+                    }
+                }
                 bool held = false;
                 double nearest = std::numeric_limits<double>::infinity(); // m
                 for (int direction = WALL_I; direction <= WALL_K; direction++) {
@@ -330,7 +341,8 @@ void nearest_wall_law(int istart, int iend, Law law) {
                         continue;
                     }
                     const WallFace face = wall_face(i, j, k, direction, flag);
-                    const double wall = wall_distance_within(i, j, k, face.distance);
+                    const double wall =
+                        sidelayer ? face.distance : wall_distance_within(i, j, k, face.distance);
                     nearest = std::min(nearest, wall);
                     if (wall >= face.distance * (1.0 - NEARER_FRACTION)) {
                         apply(face);

@@ -142,7 +142,7 @@ TEST(DefaultWallLaw, KinenProductionBalancesDissipationInTheLogLayer) {
 }
 
 // epsilon of a wall cell is fixed at the log-layer dissipation u*^3 / (kappa y); a cell with
-// walls below and beside it lies in the log layer of the nearer one and takes its value.
+// walls below and beside it takes the mean of the two wall values.
 TEST(DefaultWallLaw, EpsilonFixedAtTheLogLayerValue) {
     ProjectDir project;
     build();
@@ -161,10 +161,8 @@ TEST(DefaultWallLaw, EpsilonFixedAtTheLogLayerValue) {
     set_coefficients(0.0, 0.0);
     wall_laws();
     const double sidevalue = std::pow(cell.ustar, 3) / (KAPPA * halfdx[cell.i][cell.j][cell.k]);
-    ASSERT_NE(cell.y, halfdx[cell.i][cell.j][cell.k]);
-    const double nearer = cell.y < halfdx[cell.i][cell.j][cell.k] ? bedvalue : sidevalue;
-    EXPECT_NEAR(source[cell.i][cell.j][cell.k] / wap[cell.i][cell.j][cell.k], nearer,
-                1e-9 * nearer);
+    const double mean = 0.5 * (bedvalue + sidevalue);
+    EXPECT_NEAR(source[cell.i][cell.j][cell.k] / wap[cell.i][cell.j][cell.k], mean, 1e-9 * mean);
 }
 
 // Inside the roughness layer (F 150 first value 2) the bed law is linear in y and meets the log
