@@ -1,6 +1,7 @@
-// Bed shear at the banks and the outflow end of a meandering river with floodplains: the reach of
-// examples/meander made by its script at a reduced size (61 x 13 x 6 grid lines, 3600 cells),
-// its steady flood flow converged. Every check reads the files the run wrote (result, koosurf).
+// Bed shear and bed change at the banks and the outflow end of a meandering river with
+// floodplains: reaches made by examples/meander/make_meander.py at reduced sizes (3600 and 4800
+// cells), their steady flood flow converged. Every check reads the files the runs wrote
+// (result, koosurf, loggfil).
 //
 // The bed shear of a k-epsilon run is rho sqrt(c_mu) k of the bed cell (300 k for c_mu = 0.09,
 // N/m2). A column's shear against the rough log law of its own depth h and depth-mean speed U,
@@ -14,7 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -26,11 +31,10 @@ constexpr double KS = 0.24;
 // Columns shallower than this lie on a floodplain, m (the channel is about 3 m deep).
 constexpr double FLOODPLAIN_DEPTH = 1.2;
 
-void converged_meander() {
+void converged_meander(const std::string& options = std::string("--grid ") + GRID) {
     const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
-    ASSERT_EQ(
-        run_command("python3 " + script + " --grid " + GRID + " --out . --threads 2 > make.txt"),
-        0);
+    ASSERT_EQ(run_command("python3 " + script + " " + options + " --out . --threads 2 > make.txt"),
+              0);
     ASSERT_EQ(run_noruk_batch(), 0);
     ASSERT_TRUE(log_holds("Solution converged"));
 }
@@ -103,4 +107,122 @@ TEST(MeanderBedShear, BankAndEndColumnsCarryTheShearOfTheirOwnFlow) {
                               << " N/m2 after " << reach.shear(X - 1, j);
         EXPECT_GT(ratio, 1.0 / 1.2) << "end column (" << X << ", " << j << ")";
     }
+}
+
+namespace {
+
+// Plan area of the column between grid points (i-1..i, j-1..j), m2 (the two triangles).
+double column_area(const SurfaceGrid& grid, int i, int j) {
+    const SurfacePoint& a = grid.at({i - 1, j - 1});
+    const SurfacePoint& b = grid.at({i, j - 1});
+    const SurfacePoint& c = grid.at({i, j});
+    const SurfacePoint& d = grid.at({i - 1, j});
+    return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (c.y - a.y) * (d.x - b.x));
+}
+
+// Radius of the middle grid line at cross-section i (its turning over the mean length of its
+// two segments), m; infinite on a straight line and at the ends.
+double centreline_radius(const SurfaceGrid& grid, int i, int middle, int last) {
+    if (i <= 1 || i >= last) {
+        return INFINITY;
+    }
+    const SurfacePoint& a = grid.at({i - 1, middle});
+    const SurfacePoint& b = grid.at({i, middle});
+    const SurfacePoint& c = grid.at({i + 1, middle});
+    const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - b.x, by = c.y - b.y;
+    const double turning = std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
+    const double length = 0.5 * (std::hypot(ax, ay) + std::hypot(bx, by));
+    return turning > 0.0 ? length / turning : INFINITY;
+}
+
+struct ColumnChange {
+    double change; // m
+    int i, j;
+};
+
+} // namespace
+
+// A quasi-steady bed change of a meander of three bends (R = 100 m through 110 degrees, 81 x 13
+// x 6 grid lines): its largest changes lie in the bends, where the flow turns (within two
+// cross-sections of a section whose centreline radius is below ten widths of the section), and
+// none of the five largest at an end or a bank of the grid, where no river changes its bed for
+// the grid's sake. The bed volume of the moved grid (koosurf before and after) is the sum of the
+// column changes of loggfil times their plan areas (within 1 %, the share of a corner held at
+// the minimum depth).
+TEST(MeanderBedChange, LargestChangesLieInTheBendsNotAtTheEdges) {
+    ProjectDir dir;
+    converged_meander("--grid 81 13 6 --bends 3 --radius 100 --bend-angle 110");
+    const SurfaceGrid before = read_koosurf();
+    std::string control;
+    for (const std::string& line : lines_of(read_file("control"))) {
+        if (line.rfind("F 2 ", 0) != 0) {
+            control += line + "\n";
+        }
+    }
+    write_file("control", control + "S 1 0.02 0.5\nB 0 0 0 0 0\nF 10 M\nF 37 0\nF 2  XRISBM\n");
+    ASSERT_EQ(run_noruk_batch(), 0);
+    const SurfaceGrid after = read_koosurf();
+    ASSERT_EQ(after.size(), before.size());
+    int X = 0;
+    int Y = 0;
+    for (const auto& [point, p] : before) {
+        X = std::max(X, point.first);
+        Y = std::max(Y, point.second);
+    }
+    std::vector<ColumnChange> changes;
+    double logged = 0.0; // m3, column changes times plan areas
+    std::istringstream log(read_file("loggfil"));
+    std::string line;
+    while (std::getline(log, line)) {
+        char letter = 0;
+        int i = 0;
+        int j = 0;
+        double change = 0.0;
+        if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &i, &j, &change) == 4 &&
+            letter == 'a') {
+            changes.push_back({change, i, j});
+            logged += change * column_area(before, i, j);
+        }
+    }
+    ASSERT_EQ(static_cast<int>(changes.size()), (X - 1) * (Y - 1));
+    // The grid's moved volume: every column's area times the mean change of its corners.
+    double moved = 0.0; // m3
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            double corners = 0.0;
+            for (const int a : {i - 1, i}) {
+                for (const int b : {j - 1, j}) {
+                    corners += after.at({a, b}).bed - before.at({a, b}).bed;
+                }
+            }
+            moved += 0.25 * corners * column_area(before, i, j);
+        }
+    }
+    double gross = 0.0; // m3, the volume that moves either way
+    for (const ColumnChange& c : changes) {
+        gross += std::fabs(c.change) * column_area(before, c.i, c.j);
+    }
+    ASSERT_GT(gross, 1.0); // the flood moves the gravel
+    EXPECT_NEAR(moved, logged, 0.01 * gross);
+
+    std::sort(changes.begin(), changes.end(), [](const ColumnChange& a, const ColumnChange& b) {
+        return std::fabs(a.change) > std::fabs(b.change);
+    });
+    const int middle = (Y + 1) / 2;
+    for (int n = 0; n < 5; n++) {
+        const ColumnChange& c = changes[n];
+        EXPECT_TRUE(c.i > 2 && c.i < X && c.j > 2 && c.j < Y)
+            << "change " << n + 1 << " of " << c.change << " m at the edge column (" << c.i << ", "
+            << c.j << ")";
+    }
+    const ColumnChange& largest = changes.front();
+    bool inbend = false;
+    for (int i = largest.i - 3; i <= largest.i + 2; i++) {
+        const SurfacePoint& right = before.at({std::clamp(i, 1, X), 1});
+        const SurfacePoint& left = before.at({std::clamp(i, 1, X), Y});
+        const double width = std::hypot(left.x - right.x, left.y - right.y);
+        inbend = inbend || centreline_radius(before, i, middle, X) < 10.0 * width;
+    }
+    EXPECT_TRUE(inbend) << "largest change " << largest.change << " m at (" << largest.i << ", "
+                        << largest.j << ") lies in a straight reach";
 }
