@@ -247,10 +247,9 @@ bool corrected(const InOutSurface& surface) {
     }
 }
 
-// Relaxes the ghosts of surface n towards the cells beside its faces and scales them to the
-// discharge target (m3/s).
-void g7_relax(int n, double target) {
+void g7_surface(int n) {
     const InOutSurface& surface = IO[n];
+    const double target = surface_discharge(n);
     const bool vertical = std::abs(surface.side) == 3;
     // Outflows leave towards the higher index on the negative sides, inflows enter there.
     const bool outward = surface.side < 0;
@@ -292,65 +291,6 @@ void g7_relax(int n, double target) {
         if (vertical) {
             zvel[face.gi][face.gj][face.gk] *= factor;
         }
-    });
-}
-
-void g7_surface(int n) {
-    g7_relax(n, surface_discharge(n));
-}
-
-// An outflow surface on an end or a bank that keeps its discharge (update 0) still takes the
-// profile of the flow beside it. Laid at set-up, its ghosts carry the depth-mean velocity in
-// every cell of a column; the face fluxes, interpolated between ghost and last cell, then drag
-// the last cells towards that uniform profile: the flow at the bed of the last cross-section
-// speeds up, and its bed shear with it, by a tenth in the channel and by half on a floodplain,
-// where the start velocity of the whole end lies far above the floodplain's own. The discharge
-// stays what the ghosts carry (as laid, or as a hydrograph sets it); only its shape follows.
-bool keeps_discharge(const InOutSurface& surface) {
-    return !run_is_transient() && surface.type == 1 && std::abs(surface.side) != 3 &&
-           !surface_on_joint(surface) && !corrected(surface);
-}
-
-void g7_outflow_profile(int n) {
-    const InOutSurface& surface = IO[n];
-    // Outflows leave towards the higher index on the negative sides.
-    const auto outflux = [&surface](const SurfaceFace& face, double u, double v) {
-        const double flux = (face.normal[0] * u + face.normal[1] * v) * face.area;
-        return surface.side < 0 ? std::max(flux, 0.0) : std::max(-flux, 0.0);
-    };
-    double carried = 0.0; // m3/s, through the ghosts as they stand
-    double beside = 0.0;  // m3/s, with the velocities of the cells beside the faces
-    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
-        carried += outflux(face, xvel[face.gi][face.gj][face.gk], yvel[face.gi][face.gj][face.gk]);
-        beside += outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
-    });
-    if (!(carried > 1e-20) || !(beside > 1e-20)) {
-        return;
-    }
-    // Each ghost keeps the direction it was laid with and takes the outflow of the cell beside
-    // it (none where the flow turns back into the grid), scaled to the discharge: a state of the
-    // flow alone, whatever the number of calls, so that a transient run gives the same ends with
-    // any time step, and no cross flow of the last cells is carried out through the ghosts.
-    const double factor = carried / beside;
-    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
-        double& u = xvel[face.gi][face.gj][face.gk];
-        double& v = yvel[face.gi][face.gj][face.gk];
-        double direction[2] = {u, v};
-        double length = std::hypot(u, v);
-        if (!(length > 0.0)) {
-            direction[0] = surface.side < 0 ? face.normal[0] : -face.normal[0];
-            direction[1] = surface.side < 0 ? face.normal[1] : -face.normal[1];
-            length = std::hypot(direction[0], direction[1]);
-        }
-        direction[0] /= length;
-        direction[1] /= length;
-        const double across =
-            std::fabs(face.normal[0] * direction[0] + face.normal[1] * direction[1]) * face.area;
-        const double out =
-            outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
-        const double speed = across > 0.0 ? factor * out / across : 0.0;
-        u = speed * direction[0];
-        v = speed * direction[1];
     });
 }
 
@@ -408,8 +348,6 @@ void sbound() {
     for (int n = 1; n <= IONo; n++) {
         if (corrected(IO[n])) {
             g7_surface(n);
-        } else if (keeps_discharge(IO[n])) {
-            g7_outflow_profile(n);
         }
     }
     if (K2first == 1) {

@@ -324,9 +324,11 @@ void nearest_wall_law(int istart, int iend, Law law) {
                 };
                 // A bank or block face no farther than the water is deep holds the upper cells
                 // of the column in its own log layer: there the cell keeps the terms of all its
-                // faces. A column wider than deep lies wholly in the layer of its bed.
+                // faces. A column wider than deep lies wholly in the layer of its bed, if it
+                // has one: a film of water shallower than the bed roughness flows among the
+                // roughness elements, with no log layer above them, and keeps them too.
                 const double depth = height_above_kwall(i, j, znumber) + halfdz[i][j][znumber];
-                bool sidelayer = false;
+                bool sidelayer = depth <= roughness[i][j];
                 for (int direction = WALL_I; direction <= WALL_J; direction++) {
                     const int flag = flags[direction][i][j][k];
                     if (flag != 0 && wall_face(i, j, k, direction, flag).distance <= depth) {

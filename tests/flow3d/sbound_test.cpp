@@ -331,21 +331,16 @@ TEST(OutflowCorrection, CyclicInflow) {
 
 // Which G 7 surfaces are corrected: update 2 always, update 1 outflows (inflows only with a
 // discharge time series), update 0 only with a time series. A corrected surface relaxes towards
-// the cells beside it and carries its discharge again. In a steady run an outflow of update 0
-// takes the profile of the cells beside it at the discharge its ghosts carry (here the laid Q,
-// uniform at 1 m/s): a uniform ghost profile held there drags the last cells' flow, and their
-// bed shear, towards the depth mean.
+// the cells beside it and carries its discharge again.
 TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
     struct Case {
         int type;
         int update;
         int timeseries;
         bool corrected;
-        bool steady;
     };
-    const Case cases[] = {{1, 0, 0, false, false}, {1, 0, 1, true, false}, {1, 1, 0, true, false},
-                          {0, 1, 0, false, false}, {0, 1, 1, true, false}, {0, 2, 0, true, false},
-                          {1, 0, 0, true, true}};
+    const Case cases[] = {{1, 0, 0, false}, {1, 0, 1, true}, {1, 1, 0, true},
+                          {0, 1, 0, false}, {0, 1, 1, true}, {0, 2, 0, true}};
     for (const Case& c : cases) {
         ProjectDir project;
         Channel channel = straight_channel();
@@ -372,9 +367,6 @@ TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
             }
         }
         const double before = xvel[ghost][3][4];
-        if (c.steady) {
-            timestep = 0.0;
-        }
         sbound();
         const std::string name = "type " + std::to_string(c.type) + " update " +
                                  std::to_string(c.update) + " series " +
@@ -384,12 +376,6 @@ TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
             continue;
         }
         EXPECT_NEAR(iface_flux(face, ghost), Q, 1e-12) << name;
-        if (c.steady) {
-            // The profile of the cells beside the end, at the discharge the ghosts carried.
-            EXPECT_NEAR(xvel[ghost][3][4] / xvel[ghost][3][2], profile(4) / profile(2), 1e-12)
-                << name;
-            continue;
-        }
         // Shape of the mean of the old ghost (uniform Q / A = 1 m/s) and the cell.
         const double shape = (1.0 + profile(4)) / (1.0 + profile(2));
         EXPECT_NEAR(xvel[ghost][3][4] / xvel[ghost][3][2], shape, 1e-12) << name;
