@@ -16,7 +16,10 @@
 //
 // The wall terms of a cell replace whatever linearised sources it held (the wall cells are
 // cleared first). A cell with walls in several directions adds the terms of each, so a fixed
-// epsilon becomes the mean of the wall values.
+// epsilon becomes the mean of the wall values; in the k and epsilon equations of the default
+// law with the k-epsilon models, a cell wholly in the log layer of its bed (a floodplain column
+// wider than deep and deeper than its roughness) takes the terms of its nearest wall only, the
+// bed at the cell's height above it where that is nearer than every flagged face.
 //
 // wall_lawsOpenMP treats the cross-sections istart..iend; wall_laws is the same over the
 // whole grid. Each call writes wap and source only at its own cross-sections and reads the

@@ -95,7 +95,8 @@ void fix_wall_epsilon(int i, int j, int k, const WallFace& face, const WallCell&
 double wall_distance_within(int i, int j, int k, double limit);
 
 // Whether the default law of k and epsilon takes each wall cell into the log layer of its
-// nearest wall alone (wall-law mode 0 with the k-epsilon models).
+// nearest wall alone (wall-law mode 0 with the k-epsilon models and the built-in laws, F 120
+// off: the plug-in's own laws keep the sum over the faces).
 bool nearest_wall_turbulence();
 
 // Height of the centre of cell (i, j, k) above the nearest k wall at or below it (the lower
