@@ -298,13 +298,17 @@ Largest largest_residual(int lastequation) {
 // of the move they ask for: the move then goes most of the way whatever the flow has still to
 // settle, and the next looks correct the rest. A drift that does not shrink, or a surface within
 // F 142, waits for the residual: only a settled flow may declare the surface settled, so the
-// converged answer is the one of the residual gate.
+// converged answer is the one of the residual gate. A G 6 data set names its residual limit:
+// that limit is then the one gate, as the data set asks.
 constexpr double LEVELS_KNOWN_SHARE = 0.2;
 
 bool periodic_update_due(double resmax) {
     if (!is_multiple(IterCount, surfaceinterval) || IterCount <= 0 || !surface_fixed() ||
         koordinaformat != 1) {
         return false;
+    }
+    if (surfaceint1 > 0) {
+        return resmax < surfaceres;
     }
     const LevelLook look = look_at_levels();
     if (resmax < surfaceres) {
