@@ -119,6 +119,10 @@ struct LevelLook {
 LevelLook look_at_levels();
 // After a move: the next looks start afresh, so that no drift holds the move itself.
 void forget_levels();
+// Whether a look knows the levels well enough to move the surface to them: a gap above the
+// criterion (F 142), two drifts of which the later is the smaller, and the drift still to come,
+// summed as the geometric series of that shrinking, below a fifth of the gap.
+bool levels_known(const LevelLook& look, double criterion);
 void waterlevel3d(); // by cell continuity (F 36 = 1)
 // The time a transient step solves for, s: the end of the coming step (simtime + timestep) in
 // a stand-alone run, simtime in a bed-change loop, which advances it before its flow step. The

@@ -698,6 +698,9 @@ double section_flux(int i, bool depthaveraged) {
 
 namespace {
 
+// Share of the move the pressure levels ask for that the drift still to come may reach.
+constexpr double LEVELS_KNOWN_SHARE = 0.2;
+
 // The levels the pressure gave the grid points at the last look, m, and the two last drifts.
 std::vector<double> lookedlevels;
 double lastdrift = std::numeric_limits<double>::infinity();
@@ -755,6 +758,16 @@ LevelLook look_at_levels() {
     look.lastdrift = lastdrift;
     lastdrift = look.drift;
     return look;
+}
+
+bool levels_known(const LevelLook& look, double criterion) {
+    if (!(look.gap > criterion) || !std::isfinite(look.lastdrift) ||
+        !(look.drift < look.lastdrift)) {
+        return false;
+    }
+    const double shrink = look.drift / look.lastdrift;
+    const double ahead = look.drift * shrink / (1.0 - shrink);
+    return ahead < LEVELS_KNOWN_SHARE * look.gap;
 }
 
 // ---- The update ----

@@ -300,8 +300,6 @@ Largest largest_residual(int lastequation) {
 // F 142, waits for the residual: only a settled flow may declare the surface settled, so the
 // converged answer is the one of the residual gate. A G 6 data set names its residual limit:
 // that limit is then the one gate, as the data set asks.
-constexpr double LEVELS_KNOWN_SHARE = 0.2;
-
 bool periodic_update_due(double resmax) {
     if (!is_multiple(IterCount, surfaceinterval) || IterCount <= 0 || !surface_fixed() ||
         koordinaformat != 1) {
@@ -311,16 +309,7 @@ bool periodic_update_due(double resmax) {
         return resmax < surfaceres;
     }
     const LevelLook look = look_at_levels();
-    if (resmax < surfaceres) {
-        return true;
-    }
-    if (!(look.gap > surfacecriterion) || !(look.drift < look.lastdrift) ||
-        !std::isfinite(look.lastdrift)) {
-        return false;
-    }
-    const double shrink = look.drift / look.lastdrift;
-    const double ahead = look.drift * shrink / (1.0 - shrink);
-    return ahead < LEVELS_KNOWN_SHARE * look.gap;
+    return resmax < surfaceres || levels_known(look, surfacecriterion);
 }
 
 // The field test of the moving surface, kept from one time step to the next:
