@@ -108,10 +108,11 @@ TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
     EXPECT_LT(slope, 1.3 * manning_slope());
 }
 
-// The level moved by continuity is explicit in time. A time step too long for the inner
-// iterations to settle the flow under each new level sets the surface rocking (three-dimensional
-// channel) or swings it by half its depth within one step (depth-averaged channel); either run
+// The three-dimensional level moved by continuity is explicit in time. A time step too long for
+// the inner iterations to settle the flow under each new level sets the surface rocking; the run
 // ends as diverged (exit 3) and says why on standard error, where it used to end with exit 0.
+// (The depth-averaged level is implicit in its step and holds at such steps; its flood tests
+// keep it.)
 TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     struct Case {
         const char* example;
@@ -120,7 +121,6 @@ TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     };
     const Case cases[] = {
         {"channel", "F 36 1\nF 33 0.25 5\nK 1 600 100000\n", "rocks with a growing amplitude"},
-        {"channel2d", "F 36 1\nF 33 0.5 10\nK 1 300 100000\n", "within one time step"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
