@@ -32,10 +32,10 @@ constexpr long ITERATION_LIMIT = 3000; // K 1 of the generated control
 // The reduced reach, made once in the project directory.
 const char* const REACH = "reach";
 
-bool make_reach() {
+bool make_reach(const std::string& grid = "61 11 6") {
     const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
-    return run_command("python3 " + script + " --grid 61 11 6 --out " + REACH + " > /dev/null") ==
-           0;
+    return run_command("python3 " + script + " --grid " + grid + " --out " + REACH +
+                       " > /dev/null") == 0;
 }
 
 // A run of the reach in its own directory with the lines of its control file replaced (a line
@@ -318,6 +318,68 @@ TEST(RiverModelsConvergence, RunsThatStopShortNameTheRemedy) {
         }
         if (c.changes.size() == 1) {
             EXPECT_FALSE(holds(error, "K 10 C")) << error; // the reach solves its columns
+        }
+    }
+}
+
+// The k-omega model 15 fixes omega at the bed alone; its bank cells solve omega's own equation.
+// On the reach of 101 x 26 x 11 grid lines (its floodplain columns half a metre deep in ten
+// levels, cells a thousand times wider than high) the bank cells, once cleared of their sink
+// and production, held omega at the mean of their neighbours and the iteration froze beside the
+// banks: every residual, the velocities' too, stood still from iteration 200 on (u at 1.5e-2,
+// k at 1, omega at 7 of their scales). Under the start surface (K 1 without updates) the
+// equations alone decide: each residual falls below F 211 well before the limit.
+TEST(RiverModelsConvergence, KOmegaBankCellsKeepTheirOmegaEquation) {
+    ProjectDir project;
+    ASSERT_TRUE(make_reach("101 26 11"));
+    ASSERT_EQ(run_reach("komega", {"F 24 15", "F 206 2", "K 1 600 0"}), 0)
+        << read_file("komega/stderr.txt");
+    const ResultHead head = result_head("komega/result");
+    EXPECT_LT(head.iteration, 600);
+    for (double r : head.residuals) {
+        EXPECT_LT(r, 1e-3); // F 211
+    }
+}
+
+// The inflow of G 7 carries one turbulence whatever variables the model transports: its k and
+// epsilon are laid from the discharge and the area of the surface, and the k-omega models take
+// omega = epsilon / (c_mu k), the one-equation model the eddy viscosity c_mu k^2 / epsilon. The
+// eddy viscosity of the inflow's ghost cells is then that of k-epsilon with every model (the
+// same formula, so to rounding); epsilon taken as omega made it four orders larger, and
+// omega's residual was measured against an epsilon scale as well.
+TEST(RiverModelsConvergence, InflowCarriesOneTurbulenceWhateverTheModel) {
+    ProjectDir project;
+    ASSERT_TRUE(make_reach());
+    constexpr double CMU = 0.09; // F 286 default
+    struct Model {
+        int number;
+        double (*viscosity)(double k, double second); // m2/s from the k and epsilon columns
+    };
+    const Model models[] = {
+        {0, [](double k, double eps) { return CMU * k * k / eps; }},
+        {14, [](double nu, double) { return nu; }},
+        {15, [](double k, double omega) { return k / omega; }},
+        {16, [](double k, double omega) { return k / omega; }},
+    };
+    std::map<std::pair<int, int>, double> kepsilon;
+    for (const Model& m : models) {
+        SCOPED_TRACE(m.number);
+        const std::string dir = "inflow" + std::to_string(m.number);
+        ASSERT_EQ(run_reach(dir, {"F 24 " + std::to_string(m.number), "K 1 2 0"}), 0);
+        const ResultFile result = read_result_file(dir + "/result");
+        ASSERT_GT(result.ynumber, 0);
+        for (int j = 2; j <= result.ynumber; j++) {
+            for (int k = 2; k <= result.znumber; k++) {
+                const double nu =
+                    m.viscosity(result.at(1, j, k, RES_K), result.at(1, j, k, RES_EPS));
+                if (m.number == 0) {
+                    ASSERT_GT(nu, 0.0);
+                    kepsilon[std::make_pair(j, k)] = nu;
+                } else {
+                    const double share = nu / kepsilon.at(std::make_pair(j, k));
+                    EXPECT_NEAR(share, 1.0, 1e-6) << j << " " << k;
+                }
+            }
         }
     }
 }
