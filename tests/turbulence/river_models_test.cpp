@@ -231,15 +231,24 @@ TEST(RiverModelsConvergence, EachRiverModelConvergesWithinTheBandOfKEpsilon) {
     struct Model {
         int number;
         const char* name;
+        const char* settings; // the model's own line of the river settings, if any
     };
-    const Model models[] = {{0, "k-epsilon"}, {1, "RNG"}, {15, "k-omega 15"}, {16, "k-omega 16"}};
+    const Model models[] = {{0, "k-epsilon", nullptr},
+                            {1, "RNG", nullptr},
+                            {14, "one-equation", "K 3 0.8 0.8 0.8 0.2 0.5 0.7"},
+                            {15, "k-omega 15", nullptr},
+                            {16, "k-omega 16", nullptr}};
     double kepsilonlevel = 0.0;
     double headloss = 0.0;
     for (const Model& m : models) {
         SCOPED_TRACE(m.name);
         const std::string dir = "model" + std::to_string(m.number);
-        ASSERT_EQ(run_reach(dir, {"F 24 " + std::to_string(m.number), "F 206 2"}), 0)
-            << read_file(dir + "/stderr.txt");
+        std::vector<std::string> changes = {"F 24 " + std::to_string(m.number), "F 206 2"};
+        if (m.settings != nullptr) {
+            changes.push_back(m.settings);
+        }
+        ASSERT_EQ(run_reach(dir, changes), 0) << read_file(dir + "/stderr.txt");
+        EXPECT_FALSE(holds(read_file(dir + "/stderr.txt"), "does not converge on a river"));
         const ResultFile result = read_result_file(dir + "/result");
         const Surface surface = read_koosurf(dir + "/koosurf");
         ASSERT_EQ(surface.size(), 61u * 11u);
@@ -268,8 +277,9 @@ TEST(RiverModelsConvergence, EachRiverModelConvergesWithinTheBandOfKEpsilon) {
     }
 }
 
-// The models that do not converge on a river (the near-bed damped k-epsilon 8 and 9, the
-// one-equation model 14) say so before the first iteration, with the models to use instead.
+// The models that do not converge on a river (the near-bed damped k-epsilon 8 and 9, and the
+// one-equation model 14 with the under-relaxation of k-epsilon) say so before the first
+// iteration, with the models to use instead, and for 14 the settings with which it converges.
 TEST(RiverModelsConvergence, ModelsThatDoNotConvergeOnARiverSaySoBeforeTheyRun) {
     ProjectDir project;
     ASSERT_TRUE(make_reach());
@@ -282,6 +292,7 @@ TEST(RiverModelsConvergence, ModelsThatDoNotConvergeOnARiverSaySoBeforeTheyRun) 
                                             " (F 24) does not converge on a river");
         ASSERT_NE(said, std::string::npos) << error;
         EXPECT_TRUE(holds(error.substr(said), "use F 24 0 (k-epsilon), 1 (RNG), 15 or 16"));
+        EXPECT_EQ(holds(error.substr(said), "take K 3 0.8 0.8 0.8 0.2 0.5 0.7"), model == 14);
         // Before the run: the log has it ahead of the first iteration's line.
         const std::string log = read_file(dir + "/boogie");
         EXPECT_LT(log.find("does not converge on a river"), log.find("Iter: 1,"));
