@@ -297,6 +297,9 @@ TEST(RiverModelsConvergence, ModelsThatDoNotConvergeOnARiverSaySoBeforeTheyRun) 
         const std::string log = read_file(dir + "/boogie");
         EXPECT_LT(log.find("does not converge on a river"), log.find("Iter: 1,"));
     }
+    // 14 with the velocities of its settings but the eddy viscosity of k-epsilon still stalls.
+    ASSERT_EQ(run_reach("model14k", {"F 24 14", "K 1 3 100", "K 3 0.8 0.8 0.8 0.2 0.9 0.7"}), 0);
+    EXPECT_TRUE(holds(read_file("model14k/stderr.txt"), "take K 3 0.8 0.8 0.8 0.2 0.5 0.7"));
     // The river models say nothing of the kind.
     ASSERT_EQ(run_reach("model0", {"F 24 0", "K 1 3 100"}), 0);
     EXPECT_FALSE(holds(read_file("model0/stderr.txt"), "does not converge on a river"));
