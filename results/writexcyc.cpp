@@ -99,8 +99,8 @@ void write_row(FILE* out, WrittenValues& written, const char* field, int i, int 
 }
 } // namespace
 
-bool writekoosurf() {
-    const std::string name = output_name("koosurf", grid_failed());
+bool writekoosurf(const char* number) {
+    const std::string name = output_name(std::string("koosurf") + number, grid_failed());
     AtomicFile file(name.c_str());
     WrittenValues written(name.c_str());
     if (file.is_open()) {
