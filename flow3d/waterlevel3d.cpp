@@ -306,6 +306,11 @@ bool series_factor(int column, double newflux, double& factor) {
     return true;
 }
 
+// Plan distance (m) between grid points (p1, q1) and (p2, q2).
+double gridlength(int p1, int q1, int p2, int q2) {
+    return std::hypot(xc[p2][q2] - xc[p1][q1], yc[p2][q2] - yc[p1][q1]);
+}
+
 } // namespace
 
 void corner_shares(int i, int j, double u, double v, double offset, double froude2,
@@ -331,6 +336,66 @@ void corner_shares(int i, int j, double u, double v, double offset, double froud
     for (int x = 0; x < CORNERS; x++) {
         share[x] /= sum;
     }
+}
+
+// The limit of the explicit update. Within a step the pressure of the top cells follows the
+// level the step starts from, and the level follows the fluxes that pressure drives: a
+// forward-backward scheme of the shallow-water waves, stable while a surface wave of speed
+// c = sqrt(g h) crosses at most one column in a step, c dt sqrt(1/dx^2 + 1/dy^2) <= 1.
+// Measured: the example channel (columns of 1 x 0.5 m, 1 m deep, limit 0.143 s, serial) runs at
+// 0.128 and 0.14 s and rocks at 0.2 s; the reduced meander (61 x 13 x 6, 35 x 5.9 m, 3.6 m
+// deep, limit 0.98 s, two threads) runs at 0.5 s and diverges at 1 s.
+// The full meander (201 x 21 x 9, 10.3 x 3.5 m, 3.5 m deep, limit 0.57 s) runs at 0.1 s but
+// diverges at 0.5 s too, from the drift of its side slopes (docs/flood.md), not from the waves.
+constexpr double WAVE_SHARE = 1.0;
+
+LevelStepLimit level_step_limit() {
+    LevelStepLimit limit;
+    const int top = znumber;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][top] == 0) {
+                continue;
+            }
+            double depth = 0.0;
+            for (int p = i - 1; p <= i; p++) {
+                for (int q = j - 1; q <= j; q++) {
+                    depth += 0.25 * (zc[p][q][top] - zc[p][q][1]);
+                }
+            }
+            if (depth <= FLAT_COLUMN) {
+                continue;
+            }
+            const double dx =
+                0.5 * (gridlength(i - 1, j - 1, i, j - 1) + gridlength(i - 1, j, i, j));
+            const double dy =
+                0.5 * (gridlength(i - 1, j - 1, i - 1, j) + gridlength(i, j - 1, i, j));
+            if (!(dx > 0.0 && dy > 0.0)) {
+                continue;
+            }
+            const double step = WAVE_SHARE / (std::sqrt(GRAVITY * depth) *
+                                              std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy)));
+            if (step < limit.step) {
+                limit = {step, i, j, dx, dy, depth};
+            }
+        }
+    }
+    return limit;
+}
+
+void report_level_step_limit() {
+    if (!surface_by_continuity() || !(timestep > 0.0)) {
+        return;
+    }
+    const LevelStepLimit limit = level_step_limit();
+    if (!(timestep > limit.step)) {
+        return;
+    }
+    notice("F 36 1: the time step %g s (F 33) is longer than %.3g s, the longest under which the "
+           "level by continuity stays stable on this grid (a surface wave crossing column "
+           "(%d, %d), %.3g x %.3g m and %.3g m deep, in a step); the level will rock or run away: "
+           "take F 33 %.2g or shorter",
+           timestep, limit.step, limit.i, limit.j, limit.dx, limit.dy, limit.depth, limit.step);
 }
 
 void waterlevel3d() {
