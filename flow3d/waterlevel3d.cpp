@@ -342,11 +342,10 @@ void corner_shares(int i, int j, double u, double v, double offset, double froud
 // level the step starts from, and the level follows the fluxes that pressure drives: a
 // forward-backward scheme of the shallow-water waves, stable while a surface wave of speed
 // c = sqrt(g h) crosses at most one column in a step, c dt sqrt(1/dx^2 + 1/dy^2) <= 1.
-// Measured: the example channel (columns of 1 x 0.5 m, 1 m deep, limit 0.143 s, serial) runs at
-// 0.128 and 0.14 s and rocks at 0.2 s; the reduced meander (61 x 13 x 6, 35 x 5.9 m, 3.6 m
-// deep, limit 0.98 s, two threads) runs at 0.5 s and diverges at 1 s.
-// The full meander (201 x 21 x 9, 10.3 x 3.5 m, 3.5 m deep, limit 0.57 s) runs at 0.1 s but
-// diverges at 0.5 s too, from the drift of its side slopes (docs/flood.md), not from the waves.
+// Measured on the example channel (columns of 1 x 0.5 m, 1 m deep, limit 0.143 s): it runs at
+// 0.128 and 0.14 s and rocks at 0.2 s. The meander's narrow columns on the side slopes set its
+// limit (reduced reach 0.98 s, full 0.57 s); there runs at up to twice the limit go on for two
+// minutes without running away, but with the saw-tooth of the drift of docs/flood.md.
 constexpr double WAVE_SHARE = 1.0;
 
 LevelStepLimit level_step_limit() {
