@@ -56,6 +56,10 @@ void scale_innflow_profile();
 void report_default_ends();
 void readbedrough();
 void sbound2d();
+// The outflow end of a transient depth-averaged run whose level moves (F 36 1 or 2) follows a
+// rating of normal flow, Q growing with the area of the last cross-section to the power 5/3;
+// this takes its reference, the outflow discharge and area of the flow the run starts from.
+void outflow_rating_start2d();
 void sinit();
 void sbound();
 // Depth-averaged start values in slot k = 0 from the levels of the three-dimensional field

@@ -100,7 +100,7 @@ void write_row(FILE* out, WrittenValues& written, const char* field, int i, int 
 } // namespace
 
 bool writekoosurf(const char* number) {
-    const std::string name = output_name(std::string("koosurf") + number, grid_failed());
+    const std::string name = grid_file(std::string("koosurf") + number);
     AtomicFile file(name.c_str());
     WrittenValues written(name.c_str());
     if (file.is_open()) {
@@ -132,7 +132,7 @@ void writexcyc() {
         return;
     }
     set_steptext(" In writexcyc             ");
-    const std::string name = output_name("xcyc", grid_failed());
+    const std::string name = grid_file("xcyc");
     AtomicFile file(name.c_str());
     if (!file.is_open()) {
         output_failure(" cannot open file xcyc", errno);
