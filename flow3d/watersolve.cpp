@@ -751,6 +751,7 @@ void WaterSolve() {
     }
     if (bedchangestep == 0 || iterstart <= 1) {
         report_river_model();
+        report_level_step_limit();
     }
     Largest largest{0.0, EQ_U, false};
     surfaceupdated = false;
