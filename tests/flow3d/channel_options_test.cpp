@@ -108,8 +108,13 @@ TEST(ChannelOneEquationModel, LogLawAtTheBedAndABoundedEddyViscosity) {
         EXPECT_NEAR(result.at(MID, j, 2, RES_U), bedvelocity, 0.10 * bedvelocity) << j;
         EXPECT_NEAR(result.at(MID, j, 2, RES_VISC), bedviscosity, 0.10 * bedviscosity) << j;
     }
+    // The G 7 inflow lays a turbulence uniform over its section (k = 0.0025 U^2 with the length
+    // sqrt(A)), whose eddy viscosity rho c_mu k^2 / epsilon, about 4.9 kg/(m s), belongs to the
+    // inflow and not to a developed flow; the one-equation model carries it in, and it relaxes
+    // within two depths. The bound holds from there on.
     const double largest = 1000.0 * KAPPA * ustar * DEPTH / 4.0;
-    for (int i = 2; i <= result.xnumber; i++) {
+    const int developed = 2 + static_cast<int>(2.0 * DEPTH / 1.0); // cells of 1 m
+    for (int i = developed; i <= result.xnumber; i++) {
         for (int j = 2; j <= result.ynumber; j++) {
             for (int k = 2; k <= result.znumber; k++) {
                 EXPECT_LE(result.at(i, j, k, RES_VISC), largest) << i << " " << j << " " << k;

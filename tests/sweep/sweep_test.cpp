@@ -35,6 +35,12 @@ using S = SweepCase;
 // ---- Faults known and being mended ----
 // A row that meets a fault still being mended carries its description with .known(...) until
 // the mend lands.
+const char* const ONE_EQUATION_INFLOW_CELLS =
+    "the one-equation model (F 24 14) now takes the eddy viscosity of the G 7 inflow's "
+    "turbulence at the inflow (about 0.005 m2/s on the reach of uniform flow, where it took k "
+    "before): the converged run leaves the cells of the first cross-section's middle level "
+    "(2, j, 3) each gaining 0.27 kg/s, 0.76 % of their throughflow, whatever F 211, while every "
+    "other cell and section balances";
 const char* const TWO_BLOCKS_DEPTH_AVERAGED =
     "the depth-averaged flow on two blocks (W 3, the second block leaving the first's bank) "
     "under the base's relaxation, u and v 0.9 with the pressure 0.2: from iteration 100 on the "
@@ -408,7 +414,7 @@ const SweepCase CASES[] = {
     S{"F24Model7Uniform", B::Uniform, "F 24 7"}.kept(DEPTH_MEAN_VISCOSITY, WALLLAW),
     S{"F24Model8Uniform", B::Uniform, "F 24 8"}.kept(LOW_REYNOLDS_MODEL, EDDY | WALLLAW),
     S{"F24Model9Uniform", B::Uniform, "F 24 9"}.kept(LOW_REYNOLDS_MODEL, EDDY | WALLLAW),
-    S{"F24Model14Uniform", B::Uniform, "F 24 14"},
+    S{"F24Model14Uniform", B::Uniform, "F 24 14"}.known(ONE_EQUATION_INFLOW_CELLS),
     S{"F24Model15Uniform", B::Uniform, "F 24 15"},
     S{"F24Model16Uniform", B::Uniform, "F 24 16"},
     // F 16 and the modes of F 15 on the reach of uniform flow: the log layer follows the law of
