@@ -645,8 +645,8 @@ void scalar_defaults() {
     K2first = 0;
 
     K8letter = 'N';
-    K9letter = 'Y';
-    pointsolver = 'Y';
+    K9letter = SIMPLE_COUPLING;
+    pointsolver = POINT_SOLVER;
 
     contourmode = 0;
     P2a = 1.0;

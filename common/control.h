@@ -585,10 +585,25 @@ extern int nsweeps[NEQUATIONS];   // K 4: solver sweeps per equation
 extern int blockcorr[NEQUATIONS]; // K 5: block-correction variant per equation
 extern int scheme[NEQUATIONS];    // K 6: 0 power law, 1 second-order upwind, 2 central, 3 QUICK
 extern char K8letter;             // K 8: accepted, used nowhere
-extern char K9letter;    // K 9: 'Y' d-factor of the pressure coupling, else the alternative
-extern char pointsolver; // K 10: 'Y' point Gauss-Seidel, COLUMN_SOLVER, else the line solver
-// K 10 C: Gauss-Seidel by vertical columns, each column solved exactly along k.
+extern char K9letter;             // K 9: SIMPLE_COUPLING, else SIMPLEC (see simplec_coupling)
+extern char pointsolver;          // K 10: POINT_SOLVER, COLUMN_SOLVER, else the line solver
+// K 9 Y (the default): the velocity correction of the pressure coupling takes d = 1 / a_P of
+// the momentum equations (SIMPLE); any other letter takes d = 1 / (a_P - sum of the neighbour
+// coefficients), kept in dcoefn (SIMPLEC, van Doormaal and Raithby 1984).
+constexpr char SIMPLE_COUPLING = 'Y';
+inline bool simplec_coupling() {
+    return K9letter != SIMPLE_COUPLING;
+}
+// K 10 Y (the default): point Gauss-Seidel, which reads apinv = 1 / wap; C: Gauss-Seidel by
+// vertical columns, each column solved exactly along k; any other letter: the line solver.
+constexpr char POINT_SOLVER = 'Y';
 constexpr char COLUMN_SOLVER = 'C';
+inline bool point_gauss_seidel() {
+    return pointsolver == POINT_SOLVER;
+}
+inline bool column_gauss_seidel() {
+    return pointsolver == COLUMN_SOLVER;
+}
 
 // ---- Contour lines of the plan view (L) ----
 inline constexpr int CONTOUR_VALUES = 20;

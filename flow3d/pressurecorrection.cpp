@@ -243,7 +243,7 @@ void pressure_correction() {
     stamp_walltime(14);
 
     clear_correction();
-    if (pointsolver == 'Y') {
+    if (point_gauss_seidel()) {
         inverse_centre();
     }
     stamp_walltime(15);

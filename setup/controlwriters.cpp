@@ -331,10 +331,10 @@ void write_water_and_solvers(FILE* out) {
         }
         std::fprintf(out, "\n");
     }
-    if (K9letter != 'Y') {
+    if (simplec_coupling()) {
         std::fprintf(out, "K 9 N\n");
     }
-    if (pointsolver != 'Y') {
+    if (!point_gauss_seidel()) {
         std::fprintf(out, "K 10 N\n");
     }
 }
