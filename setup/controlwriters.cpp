@@ -334,7 +334,11 @@ void write_water_and_solvers(FILE* out) {
     if (simplec_coupling()) {
         std::fprintf(out, "K 9 N\n");
     }
-    if (!point_gauss_seidel()) {
+    // The column solver keeps its letter: a run continued from control.new must solve as this one
+    // did. Every other letter but Y chooses the line solver, written N.
+    if (column_gauss_seidel()) {
+        std::fprintf(out, "K 10 %c\n", COLUMN_SOLVER);
+    } else if (!point_gauss_seidel()) {
         std::fprintf(out, "K 10 N\n");
     }
 }
