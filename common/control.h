@@ -205,7 +205,15 @@ extern int movebedmode; // F 151: variant of the grid and bed movement
 extern double mindepth; // F 151: limit of the movable bed, m
 
 // ---- Turbulence and wall laws ----
-extern double cmu;          // F 286 (F 24 = 1 sets 0.085): turbulence constant c_mu
+extern double cmu; // F 286 (F 24 = 1 sets 0.085): turbulence constant c_mu
+// c_mu of the standard k-epsilon model and of the RNG model (Yakhot et al. 1992).
+inline constexpr double CMU_STANDARD = 0.09;
+inline constexpr double CMU_RNG = 0.085;
+// Sets c_mu and with it rhosqrtcmu = rho sqrt(c_mu) (kg/m3): the wall shear stress of a cell in
+// local equilibrium per unit k, which the wall laws, the bed shear and the inflow turbulence
+// read. Called where the model's constants are set (the defaults, F 24 1, F 286) and never
+// during a calculation, whose threads only read both.
+void set_cmu(double value);
 extern int walltype;        // F 15: variant of the wall laws
 extern double ksbed;        // F 16: bed roughness k_s, m; the boundary set-up puts the Manning
                             // value (26 / M)^6 in place of a value that is not positive
@@ -670,7 +678,7 @@ extern int nattract;
 // ---- Parameters without a data set (set by the reader) ----
 extern double rho;         // fluid density, kg/m3
 extern double viscosity;   // kinematic viscosity, m2/s
-extern double rhosqrtcmu;  // rho * sqrt(c_mu)
+extern double rhosqrtcmu;  // rho * sqrt(c_mu), kg/m3: set with c_mu by set_cmu
 extern double bedconcpar1; // constant arguments of the bed-concentration plug-in
 extern double bedconcpar2;
 extern int fluxinit; // 1 once the face fluxes have been initialised
