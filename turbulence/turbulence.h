@@ -43,6 +43,9 @@ double loglaw_shear(double speed2, double distance, double ks);
 // the cell with kinen_wall_model(), else the rough log law (the one-equation model 14 keeps an
 // eddy viscosity in kinen, the others no k).
 double wall_shear(int i, int j, int k, double distance, double ks, double speed2);
+// k (m2/s2) of a cell in local equilibrium under the wall shear stress tau (N/m2), the inverse
+// of the rule above: tau / (rho sqrt(c_mu)), with the c_mu of the model (F 24, F 286).
+double equilibrium_kinen(double shear);
 // True for the models whose bed shear is the rough log law of the bed velocity: the
 // one-equation model 14 and the log-law models 3 and 7.
 bool loglaw_bed_model();
