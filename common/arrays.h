@@ -76,6 +76,11 @@ extern double*** epsilonold2;   // [X+2][Y+2][Z+2]
 // velocities, m/s) through the faces i to i+1, j to j+1, k to k+1, one time level back
 // (transient) and two levels back (transient, F 208 != 0): the face fluxes of a time step
 // carry them on as the cell velocities carry their own earlier levels.
+// Depth-averaged flow whose water level moves in time (F 36 1 or 2, transient): the
+// water-level pressure of every column at the start of the time step, N/m2, and the rise of
+// its water level that the corrected face fluxes of the step have stored so far, m.
+extern double** pressureold2d;   // [X+2][Y+2]
+extern double** levelrise2d;     // [X+2][Y+2]
 extern double*** facedamp1old;   // [X+2][Y+2][Z+2]
 extern double*** facedamp2old;   // [X+2][Y+2][Z+2]
 extern double*** facedamp3old;   // [X+2][Y+2][Z+2]

@@ -97,14 +97,14 @@ bool boogie_printf(const char* format, ...) {
     const std::string text = formatted(format, args);
     va_end(args);
     std::lock_guard<std::mutex> guard(loglock);
-    if (!append_text(text, O_WRONLY | O_CREAT | O_APPEND)) {
-        return false;
-    }
+    // The message is kept for the end of the process also when the log has lost it: a run
+    // that ends for want of disk then names its own cause on standard error, not the last
+    // message that still reached the log.
     lastmessages.push_back(text);
     if (lastmessages.size() > KEPT_MESSAGES) {
         lastmessages.pop_front();
     }
-    return true;
+    return append_text(text, O_WRONLY | O_CREAT | O_APPEND);
 }
 
 bool notice(const char* format, ...) {

@@ -1,5 +1,6 @@
 #include "common/progress.h"
 
+#include "common/control.h"
 #include "common/runstate.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ struct Progress {
     long limit = 0;
     const char* limitname = "K 1"; // the data set that sets the limit
     long done = 0;
+    double steplength = 0.0;     // s, the time step at the start of a transient calculation
     double startsimulated = 0.0; // s, simulated time when the calculation began
     double simulated = 0.0;      // s, now
     Clock::time_point start{};
@@ -55,6 +57,7 @@ ProgressScope::ProgressScope(long limit, bool timesteps, const char* limitname) 
     progress.limitname = limitname;
     progress.startsimulated = simtime;
     progress.simulated = simtime;
+    progress.steplength = timesteps ? timestep : 0.0;
     progress.start = Clock::now();
 }
 
@@ -110,8 +113,13 @@ std::string progress_line() {
     // The mean wall time of a step so far gives what the rest will take; a steady run may end
     // sooner, when its residual falls below F 211.
     const long left = now.limit - now.done;
-    if (now.timesteps && now.done > 0) {
-        const double perstep = (now.simulated - now.startsimulated) / static_cast<double>(now.done);
+    // The simulated end: from the mean step so far, or, before any step has advanced the time,
+    // from the time step the calculation started with.
+    double perstep = now.steplength;
+    if (now.done > 0 && now.simulated > now.startsimulated) {
+        perstep = (now.simulated - now.startsimulated) / static_cast<double>(now.done);
+    }
+    if (now.timesteps && perstep > 0.0) {
         line += ", " + format_simulated(now.simulated) + " of " +
                 format_simulated(now.simulated + perstep * static_cast<double>(left)) +
                 " simulated";

@@ -26,6 +26,22 @@
 
 namespace {
 
+// Pressure that drives the water of column (i, j), N/m2. With the level moved by continuity
+// (F 36 1) the pressure of a column is its depth, rho g h, and the water is driven by its level,
+// rho g (h + z_b) (z_b the mean of the four bed corners), as in the momentum force
+// (flow2d/gradterms2d.cpp). Interpolated from the depth alone, the face fluxes would take the
+// curvature of the bed for one of the level: over the steep bank of a river bend, under a flat
+// surface, they carry water from the point bar to the pool and back in turn, and the surface
+// rocks until it breaks up.
+double driving_pressure(int i, int j) {
+    if (!surface_by_continuity()) {
+        return pressure[i][j][0];
+    }
+    const double bed =
+        0.25 * (zc[i][j][1] + zc[i - 1][j][1] + zc[i][j - 1][1] + zc[i - 1][j - 1][1]);
+    return pressure[i][j][0] + WATER_DENSITY * GRAVITY * bed;
+}
+
 // Distance-weighted mean of the two column velocities normal to the i-face between (i,j) and
 // (i+1,j), m/s.
 double iface_velocity2d(int i, int j, double weightP) {
@@ -43,7 +59,7 @@ double jface_velocity2d(int i, int j, double weightP) {
 
 // Interior i-face between columns (i,j) and (i+1,j), 2 <= i <= xnumber-1.
 double column_iface(const FluxSettings& settings, int i, int j) {
-    double*** p = pressure;
+    const auto p = [](int pi, int pj) { return driving_pressure(pi, pj); };
     const double weightP = face_weight(halfdx[i][j][0], halfdx[i + 1][j][0]);
     const double weightN = 1.0 - weightP;
     const double unormal = iface_velocity2d(i, j, weightP) +
@@ -53,15 +69,15 @@ double column_iface(const FluxSettings& settings, int i, int j) {
     const bool forwardP = i == 2 || wallflagi[i][j][2] == 1;
     const bool backwardN =
         i == xnumber - 1 || wallflagi[i + 1][j][2] == -1 || mbsectionflag[i + 1] == 1;
-    const double gradient = face_gradient(p[i - 1][j][0], p[i][j][0], p[i + 1][j][0],
-                                          p[i + 2][j][0], forwardP, backwardN, weightP, false);
-    return rhiechow_flux(areai[i][j][0], unormal, dface, gradient, p[i + 1][j][0] - p[i][j][0],
+    const double gradient = face_gradient(p(i - 1, j), p(i, j), p(i + 1, j), p(i + 2, j), forwardP,
+                                          backwardN, weightP, false);
+    return rhiechow_flux(areai[i][j][0], unormal, dface, gradient, p(i + 1, j) - p(i, j),
                          settings.damping);
 }
 
 // Interior j-face between columns (i,j) and (i,j+1), 2 <= j <= ynumber-1.
 double column_jface(const FluxSettings& settings, int i, int j) {
-    double*** p = pressure;
+    const auto p = [](int pi, int pj) { return driving_pressure(pi, pj); };
     const double weightP = face_weight(halfdy[i][j][0], halfdy[i][j + 1][0]);
     const double weightN = 1.0 - weightP;
     const double unormal = jface_velocity2d(i, j, weightP) +
@@ -70,9 +86,9 @@ double column_jface(const FluxSettings& settings, int i, int j) {
         (weightP * settings.d[i][j][0] + weightN * settings.d[i][j + 1][0]) / momrelax;
     const bool forwardP = j == 2 || wallflagj[i][j][2] == 1;
     const bool backwardN = j == ynumber - 1 || wallflagj[i][j + 1][2] == -1;
-    const double gradient = face_gradient(p[i][j - 1][0], p[i][j][0], p[i][j + 1][0],
-                                          p[i][j + 2][0], forwardP, backwardN, weightP, false);
-    return rhiechow_flux(areaj[i][j][0], unormal, dface, gradient, p[i][j + 1][0] - p[i][j][0],
+    const double gradient = face_gradient(p(i, j - 1), p(i, j), p(i, j + 1), p(i, j + 2), forwardP,
+                                          backwardN, weightP, false);
+    return rhiechow_flux(areaj[i][j][0], unormal, dface, gradient, p(i, j + 1) - p(i, j),
                          settings.damping);
 }
 

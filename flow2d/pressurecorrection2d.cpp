@@ -24,8 +24,10 @@ void pressure_correction2d(double*** pfield) {
     equation = EQ_PCORR;
     f = pfield;
     flowroutines.rhiechow2d();
-    if (surface_by_continuity()) {
-        return; // continuity by the water-level update after the outer iteration
+    // A steady run under F 36 1 leaves continuity to the water-level update after the outer
+    // iteration; a transient one stores the water of every column as its level rises.
+    if (surface_by_continuity() && !level_storage2d()) {
+        return;
     }
     pcorr_coeff2d();
     for (int i = 2; i <= xnumber; i++) {
@@ -33,6 +35,7 @@ void pressure_correction2d(double*** pfield) {
             wap[i][j][0] = an[i][j][0] + as[i][j][0] + ae[i][j][0] + aw[i][j][0];
         }
     }
+    level_storage_term2d();
     residual2d();
     for (int i = 0; i <= xnumber + 1; i++) {
         for (int j = 0; j <= ynumber + 1; j++) {
@@ -52,6 +55,10 @@ void pressure_correction2d(double*** pfield) {
         gaussseidel2d();
     }
     fluxcorrect2d();
+    if (level_storage2d()) {
+        level_storage_rise2d();
+        return;
+    }
     continuity = ContinuityDefect{0.0, 0.0, 1, 1, 0};
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {

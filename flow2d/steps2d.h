@@ -29,6 +29,17 @@ void storage_term2d(int eq);
 // the first iteration of a computation stores its start in both levels.
 void timelevel_shift2d(long it);
 
+// Storage of water under a surface that moves in time (levelstorage2d.cpp): true in a
+// transient run with F 36 1 or 2. At the head of a time step the pressure of the step start is
+// kept and the rise of the levels cleared (firststep: the first step of the run, whose pressure
+// under F 36 1 becomes the depth); the storage term joins the pressure-correction equation;
+// after the correction the rise takes p' / (rho g) and the continuity defect is what the
+// corrected fluxes have not stored.
+bool level_storage2d();
+void level_storage_start2d(bool firststep);
+void level_storage_term2d();
+void level_storage_rise2d();
+
 // ---- Levels rebuilt after every outer iteration ----
 // Bed shear stress (N/m2) of every column from the bed cell of the levels as they stand
 // (rho sqrt(c_mu) k for F 24 = 0, 1, 7; the rough log law for F 24 = 3).

@@ -31,12 +31,15 @@
 #include "common/runstate.h"
 #include "common/timeseries.h"
 #include "equations/equations.h"
+#include "flow2d/columns.h"
+#include "flow2d/steps2d.h"
 #include "flow3d/flow3d.h"
 #include "flow3d/surfacegrid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,76 @@ void column_change(int i, int j) {
     }
 }
 
+// Rise (m) of the water that column (i, j) stores in the time step: under F 36 1 what its
+// face fluxes bring, under F 36 2 what its pressure correction raised it by (the two agree once
+// the inner iterations have balanced the step).
+double stored_rise(int i, int j) {
+    if (surface_by_continuity()) {
+        return column_inflow(i, j, true) / (WATER_DENSITY * planarea[i][j]) * timestep;
+    }
+    return levelrise2d[i][j];
+}
+
+// Moves every grid point by the mean of the rises of the wet columns around it (the water
+// each column stored in the step), each weighted with the plan area it holds of the point (a
+// quarter of the column). The volume under the points, each counted with the plan area it
+// holds, then grows by the plan area times the rise summed over the columns: the reach holds
+// exactly the water its faces brought. The points are thereby the smoothed picture of the column
+// levels plus the detail the grid of the start held beyond that picture, which stays as it was:
+// - no pattern of the points that the columns do not see (a saw-tooth of the points along a
+//   grid line, which leaves every column's mean where it is) is fed: where the points took
+//   unequal shares of a column's rise (downstream first in fast flow), every pair of neighbours
+//   that rose and fell in turn fed such a saw-tooth, and it grew until the surface broke up;
+// - the points of a steady surface stay where they are: a grid laid afresh from the column
+//   levels alone would move them by the curvature of its drawdowns (12 mm at a bend of the
+//   meander on 50 m cells within 40 steps);
+// - nor does the grid feed back on itself: points moved to close what the grid of a column
+//   lags its water (the column's level in its pressure under F 36 1) would chase, beside a
+//   blocked box and along the banks, a saw-tooth the columns do not see.
+// The grid of a column so lags its water by the smoothing of its level, which does not grow.
+void move_points_by_storage() {
+    const int X = xnumber;
+    const int Y = ynumber;
+    // Rise of every wet column in the step (m).
+    std::vector<double> levels(static_cast<std::size_t>((X + 2) * (Y + 2)), 0.0);
+    const auto at = [Y](int i, int j) { return static_cast<std::size_t>(i * (Y + 2) + j); };
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            levels[at(i, j)] = stored_rise(i, j);
+        }
+    }
+    for (int p = 1; p <= X; p++) {
+        for (int q = 1; q <= Y; q++) {
+            double area = 0.0;   // m2
+            double volume = 0.0; // m3
+            for (int ci = p; ci <= p + 1; ci++) {
+                for (int cj = q; cj <= q + 1; cj++) {
+                    if (ci >= 2 && ci <= X && cj >= 2 && cj <= Y && wet_column(ci, cj)) {
+                        area += 0.25 * planarea[ci][cj];
+                        volume += 0.25 * planarea[ci][cj] * levels[at(ci, cj)];
+                    }
+                }
+            }
+            const double depth = moving_depth(p, q);
+            if (!(area > 0.0) || !(depth > 0.0)) {
+                continue;
+            }
+            const double rise = std::max(volume / area, MIN_CORNER_DEPTH - depth);
+            stretch_point(p, q, rise / depth);
+        }
+    }
+    // The pressure of the columns carries their new level: the depth (F 36 1) or the level
+    // relative to the datum of the pressure (F 36 2).
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            if (wet_column(i, j)) {
+                pressure[i][j][0] =
+                    pressureold2d[i][j] + WATER_DENSITY * GRAVITY * stored_rise(i, j);
+            }
+        }
+    }
+}
+
 void scale_section(int i, double ratio) {
     for (int j = 2; j <= ynumber; j++) {
         xvel[i][j][0] *= ratio;
@@ -119,7 +192,7 @@ double safe_ratio(double wanted, double present) {
 
 void waterlevel2d() {
     require_boogie();
-    if (bedchangestep == 0 && surface_by_continuity()) {
+    if (bedchangestep == 0 && (surface_by_continuity() || level_storage2d())) {
         simtime += timestep;
     }
     // The levels of the series at the time the step closes, interpolated between its rows as
@@ -130,10 +203,14 @@ void waterlevel2d() {
     if (levelheld) {
         hold_outflow_faces(heldlevel, true);
     }
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (wet_column(i, j)) {
-                column_change(i, j);
+    if (level_storage2d()) {
+        move_points_by_storage();
+    } else {
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                if (wet_column(i, j)) {
+                    column_change(i, j);
+                }
             }
         }
     }
@@ -183,7 +260,7 @@ void waterlevel2d() {
 
     flowroutines.sbound();
     flowroutines.rhiechow();
-    for (int i = 2; i <= xnumber; i++) {
+    for (int i = 2; i <= xnumber && !level_storage2d(); i++) {
         for (int j = 2; j <= ynumber; j++) {
             pressure[i][j][0] = 2.0 * WATER_DENSITY * GRAVITY * halfdz[i][j][0];
         }

@@ -46,6 +46,12 @@ namespace {
 // Largest residual under which the water level and the free surface are updated.
 constexpr double SURFACE_RESIDUAL = 10000.0;
 
+// Continuity defect of a time step whose levels store water, over the inflow: the water the
+// corrected fluxes of the step have not stored after its last pressure correction, which the
+// point sweeps leave as a small remainder (some 1e-5 of the inflow); a step that misses a
+// thousandth of its inflow loses water the flood routing would notice over a few hundred steps.
+constexpr double STORED_CONTINUITY_LIMIT = 1e-3;
+
 struct Largest {
     double value = 0.0;
     int equation = EQ_U;
@@ -214,8 +220,17 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     set_valuetext("zvel[2][2][0]: %8.2e", zvel[2][2][0]);
     set_statustext("%ld ResMax: %8.2e for eq: %s", it, largest.value,
                    equation_name(largest.equation));
-    // Intermediate results, with the grid, of a run whose surface moves (F 36 above 0).
-    if (surface_free() && intermediate_results_due(itertotal2d)) {
+    // Intermediate results: every P 10 outer iterations (time steps) under numbered names when
+    // P 10 is set, as in the three-dimensional flow; otherwise, with the grid, every F 53
+    // iterations of a run whose surface moves (F 36 above 0).
+    if (resultnumbering > 0) {
+        if (is_multiple(it, resultnumbering)) {
+            flowroutines.writeres();
+            if (surface_free()) {
+                writekoordina();
+            }
+        }
+    } else if (surface_free() && intermediate_results_due(itertotal2d)) {
         flowroutines.writeres();
         writekoordina();
     }
@@ -232,8 +247,11 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         WaterBusy = 0;
         return OuterEnd::stop;
     }
+    // Under F 36 1 the level moves by what the face fluxes bring, so a defect left in the step
+    // loses no water; under F 36 2 the level moves by the pressure and the defect is water lost.
     if (!surface_by_continuity() &&
-        std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT) {
+        std::fabs(continuity.sum) / NormResidual[EQ_PCORR] >
+            (level_storage2d() ? STORED_CONTINUITY_LIMIT : CONTINUITY_LIMIT)) {
         log_continuity_error();
         set_statustext("Error in continuity  ");
         WaterBusy = 0;
@@ -250,6 +268,12 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     bool surfacetime = false;
     if (surface_by_continuity() && largest.value < SURFACE_RESIDUAL) {
         force_log2d();
+        waterlevel2d();
+        surfacetime = true;
+    } else if (surface_from_relative_pressure() && level_storage2d()) {
+        // In time the surface moves by the water each column stored (its pressure rise), not
+        // to the pressure relative to a reference point held at its level: such a point at the
+        // outlet would hold the outflow end while the flood passes.
         waterlevel2d();
         surfacetime = true;
     } else if (surface_from_relative_pressure() && largest.value < SURFACE_RESIDUAL &&
@@ -353,6 +377,11 @@ void WaterSolve2D() {
         }
         if (run_is_transient()) {
             timelevel_shift2d(it);
+            const bool firststep = it <= 1 || (it == itstart && bedchangestep == 0);
+            level_storage_start2d(firststep);
+            if (firststep && level_storage2d()) {
+                outflow_rating_start2d();
+            }
         }
         timeo_line2d();
         // The discharges of the time series at the end of the step reach the ends here.

@@ -2,6 +2,7 @@
 // initial flow field and the free-surface updates.
 #pragma once
 
+#include <limits>
 #include <string>
 
 void WaterSolve();
@@ -55,6 +56,10 @@ void scale_innflow_profile();
 void report_default_ends();
 void readbedrough();
 void sbound2d();
+// The outflow end of a transient depth-averaged run whose level moves (F 36 1 or 2) follows a
+// rating of normal flow, Q growing with the area of the last cross-section to the power 5/3;
+// this takes its reference, the outflow discharge and area of the flow the run starts from.
+void outflow_rating_start2d();
 void sinit();
 void sbound();
 // Depth-averaged start values in slot k = 0 from the levels of the three-dimensional field
@@ -105,6 +110,23 @@ extern bool surfacesettled;
 // it, cleared as a run starts. The three-dimensional and the depth-averaged flow share the flag,
 // so that a run that reached its iteration limit says truly whether its update was made.
 extern bool surfaceupdated;
+// A look at the levels the pressure of the top cells gives the grid points, in the measure of the
+// update (top-cell half heights per depth, mean over the grid points): how far they lie from the
+// surface (gap), how far they moved since the last look (drift) and the look before (lastdrift).
+// Infinite drifts where there was no earlier look, and all infinite with the running mean of
+// F 143 or in the depth-averaged flow, where a look would disturb what the update takes.
+struct LevelLook {
+    double gap = std::numeric_limits<double>::infinity();
+    double drift = std::numeric_limits<double>::infinity();
+    double lastdrift = std::numeric_limits<double>::infinity();
+};
+LevelLook look_at_levels();
+// After a move: the next looks start afresh, so that no drift holds the move itself.
+void forget_levels();
+// Whether a look knows the levels well enough to move the surface to them: a gap above the
+// criterion (F 142), two drifts of which the later is the smaller, and the drift still to come,
+// summed as the geometric series of that shrinking, below a fifth of the gap.
+bool levels_known(const LevelLook& look, double criterion);
 void waterlevel3d(); // by cell continuity (F 36 = 1)
 // The time a transient step solves for, s: the end of the coming step (simtime + timestep) in
 // a stand-alone run, simtime in a bed-change loop, which advances it before its flow step. The

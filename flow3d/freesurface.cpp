@@ -36,6 +36,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 bool surfacesettled = false;
 bool surfaceupdated = false;
@@ -690,6 +692,82 @@ double section_flux(int i, bool depthaveraged) {
         }
     }
     return flux;
+}
+
+// ---- The look between periodic updates ----
+
+namespace {
+
+// Share of the move the pressure levels ask for that the drift still to come may reach.
+constexpr double LEVELS_KNOWN_SHARE = 0.2;
+
+// The levels the pressure gave the grid points at the last look, m, and the two last drifts.
+std::vector<double> lookedlevels;
+double lastdrift = std::numeric_limits<double>::infinity();
+
+// The node pressures of the top cells as the update takes them. Taking them twice gives the
+// same values, except with the running mean of F 143, which the update alone may restart.
+void node_pressures() {
+    surface_pressure_row();
+    if (F154switch == 1) {
+        smooth_surface_pressure();
+    }
+    node_values();
+    if (MBNo > 0) {
+        block_side_nodes();
+    }
+}
+
+} // namespace
+
+void forget_levels() {
+    lookedlevels.clear();
+    lastdrift = std::numeric_limits<double>::infinity();
+}
+
+LevelLook look_at_levels() {
+    LevelLook look;
+    if (F143switch > 0 || depthaveraged()) {
+        return look;
+    }
+    node_pressures();
+    const Reference ref = reference_point();
+    look.gap = surface_convergence(ref);
+    const int top = znumber;
+    const size_t points = static_cast<size_t>(xnumber + 1) * (ynumber + 1);
+    const bool first = lookedlevels.size() != points;
+    if (first) {
+        lookedlevels.assign(points, 0.0);
+    }
+    double sum = 0.0;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            const double level = pressure_level(i, j, ref);
+            double& looked = lookedlevels[static_cast<size_t>(i) * (ynumber + 1) + j];
+            const double* z = zc[i][j];
+            const double height = z[1] - z[top];
+            const bool inner = i >= 2 && i <= xnumber - 1 && j >= 2 && j <= ynumber - 1;
+            if (inner && std::fabs(height) > FLAT_COLUMN && halfdz[i][j][top] > 0.0) {
+                sum += std::fabs((level - looked) / height / halfdz[i][j][top]);
+            }
+            looked = level;
+        }
+    }
+    look.drift = first ? std::numeric_limits<double>::infinity()
+                       : sum / (static_cast<double>(xnumber) * ynumber);
+    look.lastdrift = lastdrift;
+    lastdrift = look.drift;
+    return look;
+}
+
+bool levels_known(const LevelLook& look, double criterion) {
+    if (!(look.gap > criterion) || !std::isfinite(look.lastdrift) ||
+        !(look.drift < look.lastdrift)) {
+        return false;
+    }
+    const double shrink = look.drift / look.lastdrift;
+    const double ahead = look.drift * shrink / (1.0 - shrink);
+    return ahead < LEVELS_KNOWN_SHARE * look.gap;
 }
 
 // ---- The update ----

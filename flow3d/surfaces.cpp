@@ -10,6 +10,7 @@
 #include "common/arrays.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/runstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,6 +193,7 @@ void report_surfaces_on_walls() {
     if (wallflagi == nullptr || wallflagj == nullptr || wallflagk == nullptr) {
         return;
     }
+    int onwall = 0;
     for (int r = 1; r <= std::min(IONo, IO_RECORDS); r++) {
         const InOutSurface& surface = IO[r];
         const int direction = std::abs(surface.side);
@@ -223,11 +225,19 @@ void report_surfaces_on_walls() {
         } else if (surface.side == -3 && koordinaformat == 0) {
             wall = "the roof of the closed conduit (K 2 second value 0)";
         }
-        notice("Error in G 7 (control, line %d): the %s surface on side %d lies on %s at %ld of "
-               "its %ld faces, where no water passes; open the wall with \"W 4 %d 0 %d %d %d %d "
-               "%d\"",
-               surface.line, surface.type == 0 ? "inflow" : "outflow", surface.side, wall.c_str(),
-               walled, faces, direction, node, surface.a1, surface.a2, surface.b1, surface.b2);
+        boogie_printf("Error in G 7 (control, line %d): the %s surface on side %d lies on %s at "
+                      "%ld of its %ld faces, where no water passes; open the wall with \"W 4 %d "
+                      "0 %d %d %d %d %d\"\n",
+                      surface.line, surface.type == 0 ? "inflow" : "outflow", surface.side,
+                      wall.c_str(), walled, faces, direction, node, surface.a1, surface.a2,
+                      surface.b1, surface.b2);
+        onwall++;
+    }
+    // The discharge of such a surface cannot pass its wall faces: the flow computed from it
+    // would hold a discharge the control file never gave. Every surface is named first.
+    if (onwall > 0) {
+        set_statustext("Error in G 7: a surface lies on a wall");
+        noruk_exit(ExitStatus::input);
     }
 }
 

@@ -92,7 +92,8 @@ void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthavera
 // are walls (a bank wall of K 2, the bed, the roof of a closed conduit, a W 4 wall) is named in
 // the log and on standard error with its control line, the wall and the W 4 record that
 // opens it. No water passes a wall face, so such a surface leaves the discharge it was given
-// unbalanced and the run fails in its first iteration; the run itself goes on unchanged.
+// unbalanced: after the last surface is named the process ends with the status of an input
+// error.
 void report_surfaces_on_walls();
 
 // After the boundary set-up: every G 7 surface with a negative discharge is named in the log

@@ -288,9 +288,12 @@ std::string speed_beyond_head() {
 // rises, so that a cross-section carries the inflow less what the reach upstream of it stores
 // (the front of a flood that has not reached the outflow). And only where the water enters and
 // leaves through the two ends of one grid: side and bed surfaces (G 7) and block joints add
-// their own water between the ends.
+// their own water between the ends. The depth-averaged flow stores water under F 36 2 as well:
+// its time steps solve continuity with the storage of the moving level.
 bool sections_carry_the_inflow() {
-    if (surface_by_continuity() || MBNo > 0) {
+    const bool stores =
+        surface_by_continuity() || (depthaveragedflow == 1 && surface_from_relative_pressure());
+    if (stores || MBNo > 0) {
         return false;
     }
     for (int n = 1; n <= IONo; n++) {

@@ -287,6 +287,31 @@ Largest largest_residual(int lastequation) {
     return largest;
 }
 
+// The periodic surface update (K 1) looks at the levels the pressure gives every interval. It
+// moves the surface once the flow has settled (the largest residual below G 6's fifth value),
+// or as soon as those levels have: after a move the grid change throws the residual of epsilon
+// up by seven decades (its equation weighs the production and dissipation of the bed cells
+// against the transport of the mean epsilon, and a move of a millimetre changes them by a
+// thousandth), and it falls back at the pace of the slowest field, hundreds of iterations, while
+// the pressure that sets the levels settles in tens. The levels are known when the drift still
+// to come, summed as a geometric series from the last two drifts between looks, is below a share
+// of the move they ask for: the move then goes most of the way whatever the flow has still to
+// settle, and the next looks correct the rest. A drift that does not shrink, or a surface within
+// F 142, waits for the residual: only a settled flow may declare the surface settled, so the
+// converged answer is the one of the residual gate. A G 6 data set names its residual limit:
+// that limit is then the one gate, as the data set asks.
+bool periodic_update_due(double resmax) {
+    if (!is_multiple(IterCount, surfaceinterval) || IterCount <= 0 || !surface_fixed() ||
+        koordinaformat != 1) {
+        return false;
+    }
+    if (surfaceint1 > 0) {
+        return resmax < surfaceres;
+    }
+    const LevelLook look = look_at_levels();
+    return resmax < surfaceres || levels_known(look, surfacecriterion);
+}
+
 // The field test of the moving surface, kept from one time step to the next:
 // a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
 SurfaceWatch surfacewatch;
@@ -369,10 +394,12 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
     if (F143switch > 0) {
         average_surface_pressure();
     }
-    if (is_multiple(IterCount, surfaceinterval) && IterCount > 0 && resmax < surfaceres &&
-        surface_fixed() && koordinaformat == 1) {
+    if (periodic_update_due(resmax)) {
         flowroutines.freesurface();
         surfaceupdated = true;
+        if (!surfacesettled) {
+            forget_levels();
+        }
     }
 
     if (run_is_transient() && resmax < innercriterion) {
@@ -700,6 +727,8 @@ void WaterSolve() {
     Largest largest{0.0, EQ_U, false};
     surfaceupdated = false;
     surfacesettled = false;
+    // The grid may have moved since the last call (a bed change): the looks start afresh.
+    forget_levels();
     if (bedchangestep == 0 || iterstart <= 1) {
         surfacewatch = SurfaceWatch{};
     }

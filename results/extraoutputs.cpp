@@ -38,7 +38,7 @@ constexpr int SPILL_GRID_LINE = 6;
 bool writeres_spillmid() {
     // The third value's grid line, on a grid narrower than it: the last grid line.
     const int farline = std::min(SPILL_GRID_LINE, ynumber);
-    AtomicFile file("spillmid");
+    AtomicFile file(grid_file("spillmid").c_str());
     if (!file.is_open()) {
         return false;
     }
@@ -107,7 +107,7 @@ void writeres_meanvalues() {
 }
 
 void writeres_innflowt() {
-    AtomicFile file("innflow.t");
+    AtomicFile file(state_file("innflow.t").c_str());
     if (!file.is_open()) {
         return;
     }
@@ -126,7 +126,7 @@ void writeres_koordinain() {
     // divided by the number of its cells, at the bed levels of the first.
     const double stepx = (xc[1][ynumber] - xc[1][1]) / (ynumber - 1);
     const double stepy = (yc[1][ynumber] - yc[1][1]) / (ynumber - 1);
-    AtomicFile file("koordina.in");
+    AtomicFile file(state_file("koordina.in").c_str());
     if (!file.is_open()) {
         return;
     }
@@ -162,7 +162,7 @@ void writeres_slopefraction() {
             }
         }
     }
-    AtomicFile file("boogie.slo");
+    AtomicFile file(state_file("boogie.slo").c_str());
     if (!file.is_open()) {
         return;
     }

@@ -114,7 +114,7 @@ bool habitat_table(const char* name, int classes) {
         }
     }
 
-    AtomicFile file(name);
+    AtomicFile file(state_file(name).c_str());
     if (!file.is_open()) {
         return false;
     }

@@ -289,7 +289,7 @@ std::string series_line(int p, const Neighbours& near) {
 }
 
 void append_interres(const std::string& text) {
-    if (!append_complete("interres", text)) {
+    if (!append_complete(state_file("interres").c_str(), text)) {
         interres_failure();
     }
 }
@@ -301,7 +301,7 @@ void writeres_interres() {
         // A missing interpol gives a file without positions; it is looked for again next time.
         read_positions(false);
     }
-    AtomicFile file("interres");
+    AtomicFile file(state_file("interres").c_str());
     if (!file.is_open()) {
         interres_failure();
     }
@@ -353,7 +353,7 @@ bool writeres_interrestime() {
             return false;
         }
         // A new series starts with its header line.
-        AtomicFile file("interres");
+        AtomicFile file(state_file("interres").c_str());
         if (!file.is_open()) {
             interres_failure();
         }

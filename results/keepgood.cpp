@@ -147,3 +147,11 @@ std::string output_name(const std::string& name, bool failed, const std::string&
     }
     return failedfile;
 }
+
+std::string state_file(const std::string& name) {
+    return output_name(name, fields_failed());
+}
+
+std::string grid_file(const std::string& name) {
+    return output_name(name, grid_failed());
+}

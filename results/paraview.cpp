@@ -184,7 +184,7 @@ void writeparaview() {
         boogie_printf("writeparaview: the grid is not allocated yet, nothing written\n");
         return;
     }
-    ExchangeFile file("ParaView.vtk", "cannot open file 'ParaView.vtk' ");
+    ExchangeFile file(state_file("ParaView.vtk").c_str(), "cannot open file 'ParaView.vtk' ");
     FILE* out = file.get();
     const std::vector<Layer> layers = layers_3d();
     write_header(out, layers);

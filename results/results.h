@@ -67,6 +67,13 @@ std::string failed_name(const std::string& name);
 // here (abortflag).
 std::string output_name(const std::string& name, bool failed, const std::string& good = "");
 
+// The names that every writer of the computed state opens, so that the rule above lives once:
+// state_file for the files of the flow field (interres, habitat, sumforce, Tecplot, the extra
+// outputs), output_name(name, fields_failed()); grid_file for the files of the grid (koosurf,
+// xcyc, spillmid, koordina.new), output_name(name, grid_failed()).
+std::string state_file(const std::string& name);
+std::string grid_file(const std::string& name);
+
 // ---- Results reader ----
 
 // The first words of the results file the writer writes, before its iteration count.

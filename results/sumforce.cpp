@@ -252,7 +252,7 @@ void writeres_sumforce() {
     }
     const double dischargemean = dischargesum / (xnumber - 1) / ncolumns;
 
-    AtomicFile file("sumforce");
+    AtomicFile file(state_file("sumforce").c_str());
     if (!file.is_open()) {
         sumforce_failure();
     }

@@ -24,7 +24,7 @@
 #include <vector>
 
 void writeres_tecplot() {
-    ExchangeFile file("tecplot", "cannot open file 'tecplot' ");
+    ExchangeFile file(state_file("tecplot").c_str(), "cannot open file 'tecplot' ");
     FILE* out = file.get();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {

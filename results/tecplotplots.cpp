@@ -261,7 +261,7 @@ void writeslice(const char* name, const char* failure, Position position, const 
     if (!fieldsexist(routine)) {
         return;
     }
-    ExchangeFile file(name, failure);
+    ExchangeFile file(state_file(name).c_str(), failure);
     SliceOfWindow shown{};
     // The text view, the grid editor and the verify profile show no slice: the file stays
     // empty.
@@ -278,7 +278,7 @@ void writetecplot3() {
         return;
     }
     const bool stresses = stressmodel > 0 && stresscomp != nullptr;
-    ExchangeFile file("tecplot3.dat", "cannot open file 'tecplot3.dat' ");
+    ExchangeFile file(state_file("tecplot3.dat").c_str(), "cannot open file 'tecplot3.dat' ");
     FILE* out = file.get();
     std::fprintf(out, "TITLE = \"%s\"\n", title + 1);
     std::fputs("VARIABLES=\"X\",\"Y\",\"Z\",\"U\",\"V\",\"W\",\"P\",\"turb.kin.energy\","

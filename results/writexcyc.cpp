@@ -101,7 +101,7 @@ void write_row(FILE* out, WrittenValues& written, const char* field, int i, int 
 } // namespace
 
 bool writekoosurf() {
-    const std::string name = output_name("koosurf", grid_failed());
+    const std::string name = grid_file("koosurf");
     AtomicFile file(name.c_str());
     WrittenValues written(name.c_str());
     if (file.is_open()) {
@@ -133,7 +133,7 @@ void writexcyc() {
         return;
     }
     set_steptext(" In writexcyc             ");
-    const std::string name = output_name("xcyc", grid_failed());
+    const std::string name = grid_file("xcyc");
     AtomicFile file(name.c_str());
     if (!file.is_open()) {
         output_failure(" cannot open file xcyc", errno);

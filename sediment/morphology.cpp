@@ -24,7 +24,9 @@
 #include "common/log.h"
 #include "common/runstate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -307,6 +309,44 @@ void spreading() {
     }
 }
 
+// Where column (i, j) lies, for the log: at an end or a bank of the grid, and in a bend or a
+// straight reach. The bend is read from the plan curvature of the middle grid line at the two
+// cross-sections that bound the column (the turning of the line over the mean length of its
+// two segments); a reach whose centreline radius is below ten widths of the section bends.
+constexpr double BEND_WIDTHS = 10.0;
+
+double line_turning_radius(int i, int j) {
+    if (i <= 1 || i >= xnumber) {
+        return INFINITY;
+    }
+    const double ax = xc[i][j] - xc[i - 1][j];
+    const double ay = yc[i][j] - yc[i - 1][j];
+    const double bx = xc[i + 1][j] - xc[i][j];
+    const double by = yc[i + 1][j] - yc[i][j];
+    const double turning = std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
+    const double length = 0.5 * (std::hypot(ax, ay) + std::hypot(bx, by));
+    return turning > 0.0 ? length / turning : INFINITY;
+}
+
+void describe_place(int i, int j, char* text, std::size_t size) {
+    char edge[48] = "";
+    if (i == 2 || i == xnumber) {
+        std::snprintf(edge, sizeof edge, "at the %s end, ", i == 2 ? "inflow" : "outflow");
+    } else if (j == 2 || j == ynumber) {
+        std::snprintf(edge, sizeof edge, "at the bank j = %d, ", j);
+    }
+    const int middle = (ynumber + 1) / 2;
+    const double radius =
+        std::min(line_turning_radius(i - 1, middle), line_turning_radius(i, middle));
+    const double width = std::hypot(xc[i][ynumber] - xc[i][1], yc[i][ynumber] - yc[i][1]);
+    if (radius < BEND_WIDTHS * width) {
+        std::snprintf(text, size, "%sin a bend (centreline radius %.0f m, %.1f widths)", edge,
+                      radius, radius / width);
+    } else {
+        std::snprintf(text, size, "%sin a straight reach", edge);
+    }
+}
+
 void report_changes(const Step& step) {
     set_valuetext("Max timestep %lf sec.", simtime);
     set_statustext("Sediment calculation finished");
@@ -351,6 +391,12 @@ void report_changes(const Step& step) {
                   "N/m2\n",
                   BedMove[ilargest][jlargest], ilargest, jlargest, depth(ilargest, jlargest),
                   bedshear[ilargest][jlargest]);
+    char largestplace[160];
+    char stepplace[160];
+    describe_place(ilargest, jlargest, largestplace, sizeof largestplace);
+    describe_place(step.imin, step.jmin, stepplace, sizeof stepplace);
+    boogie_printf("Largest change (%d,%d) lies %s; the step's column (%d,%d) lies %s\n", ilargest,
+                  jlargest, largestplace, step.imin, step.jmin, stepplace);
     if (step.bounded) {
         boogie_printf("The step is bounded to one year of the flow at hand: the fastest column "
                       "would change by F 8 of half its depth in %e seconds\n",

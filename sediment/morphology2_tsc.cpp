@@ -42,7 +42,7 @@
 namespace {
 
 // Largest number of sizes of the loop.
-constexpr int LOOP_SIZES = 48;
+constexpr int LOOP_SIZES = SEDIMENT_SIZES_LIMIT;
 // Sediment thickness (m) below which a column is reported.
 constexpr double THIN_SEDIMENT = 1.0e-20;
 

@@ -14,7 +14,7 @@
 //   E  Engelund and Hansen (1967): q_s = 0.05 U^2 sqrt(d / (g (s - 1))) theta^1.5, total load.
 //   M  Meyer-Peter and Mueller (1948): q_s = 8 sqrt((s - 1) g d^3) (theta - theta_c)^1.5.
 //   I  Einstein (1950) and Brown: 40 F theta^3 sqrt((s - 1) g d^3) with Rubey's factor F,
-//      here with the mass flux 40000 F theta^3 s sqrt((s - 1) g d^3) / g (kg/m/s).
+//      here with the mass flux 1000 s q_s = 40000 F theta^3 s sqrt((s - 1) g d^3) (kg/m/s).
 //   S  Shen and Hung (1972): log10 Ct = cubic of Y = (U Sf^0.57 / w_s^0.32)^0.00750189, U and
 //      w_s in feet per second, Ct in ppm by weight.
 //   Y  Yang (1973), unit stream power: log10 Ct = 5.435 - 0.286 log10(w_s d / nu)
@@ -150,12 +150,16 @@ struct EngelundReport {
         if (tally.count == 0) {
             return;
         }
-        boogie_printf("Error Engelund conc(%d,%d,0,%d) = %e, largest of %ld %s above %g\n"
-                      "  engelund,konc,eqshear = %e %e %e\n"
-                      "  velocity,slope,partfroude = %e %e %e\n",
-                      tally.i, tally.j, n, tally.worst, tally.count,
-                      tally.count == 1 ? "column" : "columns", ENGELUND_LIMIT, engelund_load(worst),
-                      worst.profile, worst.taucrit, worst.speed, worst.slope, worst.theta);
+        // A volume fraction of grains above 2.65 is no concentration of any bed: the
+        // capacity has lost its carrying flux, and the bed change computed from it would be
+        // the formula's breakdown, not the river's. The calculation fails here (F 10 E).
+        calculation_failed("Error Engelund conc(%d,%d,0,%d) = %e, largest of %ld %s above %g\n"
+                           "  engelund,konc,eqshear = %e %e %e\n"
+                           "  velocity,slope,partfroude = %e %e %e\n",
+                           tally.i, tally.j, n, tally.worst, tally.count,
+                           tally.count == 1 ? "column" : "columns", ENGELUND_LIMIT,
+                           engelund_load(worst), worst.profile, worst.taucrit, worst.speed,
+                           worst.slope, worst.theta);
     }
 };
 
@@ -165,12 +169,14 @@ double meyerpeter(const ColumnState& c) {
 }
 
 // Einstein and Brown with Rubey's fall-velocity factor sqrt(2/3 + x) - sqrt(x),
-// x = 36 nu^2 / ((s-1) g d^3). Bed load travels in the bed cell only.
+// x = 36 nu^2 / ((s-1) g d^3), as a mass flux (kg/m/s). Bed load travels in the bed cell only.
+// g enters once, through the grain scale sqrt((s - 1) g d^3) of the dimensionless load: the
+// mass flux is the grains' density times the volume flux, with no further division by g.
 double einstein(const ColumnState& c) {
     const double grainscale = (c.s - 1.0) * GRAVITY * c.d * c.d * c.d;
     const double x = 3.6e-11 / grainscale;
     return 40000.0 * c.theta * c.theta * c.theta * c.s * std::sqrt(grainscale) *
-           (std::sqrt(0.66667 + x) - std::sqrt(x)) / GRAVITY;
+           (std::sqrt(0.66667 + x) - std::sqrt(x));
 }
 
 // Shen and Hung: log10 of the concentration (ppm by weight) as a cubic of Y, in feet and

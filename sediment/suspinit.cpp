@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -250,6 +251,21 @@ double finer_share(double d, double ds) {
     return 0.6 + 1.32878 * std::log10(ratio);
 }
 
+// The bed fractions of Shields' initialisation (F 30) cannot be built: the sizes reached it out
+// of their order from the coarsest to the finest.
+[[noreturn]] void shields_order_broken() {
+    std::string sizes;
+    for (int n = 1; n <= nsizes; n++) {
+        char size[48];
+        std::snprintf(size, sizeof size, " %d: %g m", n, diameter[n]);
+        sizes += size;
+    }
+    boogie_printf("  (F 30 in control, Shields' initialisation of the bed: the S diameters must "
+                  "run from the coarsest to the finest; sizes%s)\n",
+                  sizes.c_str());
+    noruk_exit(ExitStatus::input);
+}
+
 void shields_distribution() {
     boogie_printf("Using Shield's initialization for bed grain size distribution\n");
     const double s = sedgravity;
@@ -267,16 +283,25 @@ void shields_distribution() {
                 sum += BSedDistrib[m][i][j];
                 coarser = finer;
             }
-            if (sum < 0.99 || sum > 1.01) {
+            // The shares finer than each size fall from 1 to 0 when the sizes run from the
+            // coarsest to the finest, as the S data sets must give them: the fractions are then
+            // differences of a falling sequence and sum to 1. A fraction outside 0..1 means
+            // that order was broken on the way here, and no bed can be built from it.
+            bool broken = !(sum >= 0.99 && sum <= 1.01);
+            if (broken) {
                 boogie_printf("Error in sum fraction in BedInitDistrib, sum(%d,%d) = %lf\n", i, j,
                               sum);
             }
             for (int m = 1; m <= nsizes; m++) {
                 const double fraction = BSedDistrib[m][i][j];
-                if (fraction < 0.0 || fraction > 1.0) {
+                if (!(fraction >= 0.0 && fraction <= 1.0)) {
                     boogie_printf("Error in in BedInitDistrib, bedgrain(%d,%d,%d) = %lf\n", i, j, m,
                                   fraction);
+                    broken = true;
                 }
+            }
+            if (broken) {
+                shields_order_broken();
             }
         }
     }

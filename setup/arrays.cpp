@@ -148,6 +148,7 @@ bool allocate_catalogue() {
         !row<double, 3>(transient, cell, kinenold, epsilonold) ||
         !row<double, 3>(transient && timescheme > 1, cell, kinenold2, epsilonold2) ||
         !row<double, 3>(transient, cell, facedamp1old, facedamp2old, facedamp3old) ||
+        !row<double, 2>(transient, column, pressureold2d, levelrise2d) ||
         !row<double, 3>(transient && timescheme != 0, cell, facedamp1old2, facedamp2old2,
                         facedamp3old2) ||
         !row<double, 3>(tempswitch == 1, node, temperature)) {
@@ -175,16 +176,25 @@ bool allocate_catalogue() {
                         gridlengthi, gridlengthj)) {
         return false;
     }
-    if (nsizes > 48) {
+    // The sediment loops keep per-size tables of SEDIMENT_SIZES_LIMIT sizes: a run with more
+    // would compute its bed with sizes that no table holds, so it ends before any computation.
+    if (nsizes > SEDIMENT_SIZES_LIMIT) {
         boogie_printf("Error - icrease array - ns for SedimentSample\n");
         boogie_printf("Error - icrease array for gsize, inflow and fallvelo\n");
+        boogie_printf("  (G 1 in control: %d sediment sizes, at most %d)\n", nsizes,
+                      SEDIMENT_SIZES_LIMIT);
+        noruk_exit(ExitStatus::input);
     }
     if (!row<double, 1>(true, {X + 2}, manning) ||
         !row<int, 2>(true, column, bedtype, levelgrid, columnflag, aspectflag)) {
         return false;
     }
-    if (xnumber > 2997) {
+    // A longer grid would make the plots' work table outgrow the flow fields (common/grid.h).
+    if (xnumber > CROSS_SECTIONS_LIMIT) {
         boogie_printf("Error - increase initarray index\n");
+        boogie_printf("  (G 1 in control: %d cross-sections, at most %d)\n", xnumber,
+                      CROSS_SECTIONS_LIMIT);
+        noruk_exit(ExitStatus::grid);
     }
     if (!row<double, 3>(secondorder, cell, aee, ann, aww, ass, att, abb) ||
         !row<double, 3>(bedloadvectors > 0, {N + 2, X + 3, Y + 3}, bedcoef1, bedcoef2, bedcoef4,

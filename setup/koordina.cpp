@@ -387,7 +387,7 @@ void write_koordina_points(FILE* out) {
 }
 
 void writekoordina() {
-    AtomicFile koordina("koordina.new");
+    AtomicFile koordina(grid_file("koordina.new").c_str());
     if (koordina.is_open()) {
         write_koordina_points(koordina.get());
         if (koordina.commit()) {

@@ -29,6 +29,10 @@
 
 namespace {
 
+// Mean offset of the points of an xcyc from the plan positions of the grid, in grid spacings,
+// beyond which the file is of another reach.
+constexpr double REACH_OFFSET = 0.5;
+
 // ---- The files checked before anything is read ----
 // A koosurf or xcyc that does not fit the grid (written on a grid of other sizes, cut short, a
 // number no grid may have, a grid that folds) is refused whole, before a single coordinate
@@ -215,6 +219,58 @@ std::string fold_fault(const std::vector<double>& x, const std::vector<double>& 
     return "";
 }
 
+// The points of the file lie on another reach than the grid in memory (koordina, or the grid
+// laid before): the grid sizes agree, but the lowest point of each line stands away from the
+// line's plan position by more than half the distance to its neighbour lines, on average over
+// the grid. A grid moved in place (smoothed by a generator, lines that lean over the bed)
+// keeps its points well within their cells; a file of another reach, or of the same reach
+// shifted, moves them off as a whole. Nothing to compare while no grid has been laid.
+std::string reach_fault(const std::vector<double>& x, const std::vector<double>& y) {
+    if (xc == nullptr || yc == nullptr) {
+        return "";
+    }
+    double ratiosum = 0.0;
+    long compared = 0;
+    double worst = -1.0;
+    int wi = 0;
+    int wj = 0;
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            double spacing = HUGE_VAL;
+            const int neighbours[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
+            for (const auto& n : neighbours) {
+                if (n[0] >= 1 && n[0] <= xnumber && n[1] >= 1 && n[1] <= ynumber) {
+                    spacing = std::min(
+                        spacing, std::hypot(xc[n[0]][n[1]] - xc[i][j], yc[n[0]][n[1]] - yc[i][j]));
+                }
+            }
+            if (!(spacing > 0.0) || spacing == HUGE_VAL) {
+                continue; // no grid laid here to compare with
+            }
+            const std::size_t n = static_cast<std::size_t>(((i - 1) * ynumber + (j - 1)) * znumber);
+            const double offset = std::hypot(x[n] - xc[i][j], y[n] - yc[i][j]);
+            ratiosum += offset / spacing;
+            compared++;
+            if (offset > worst) {
+                worst = offset;
+                wi = i;
+                wj = j;
+            }
+        }
+    }
+    if (compared == 0 || ratiosum / compared <= REACH_OFFSET) {
+        return "";
+    }
+    const std::size_t n = static_cast<std::size_t>(((wi - 1) * ynumber + (wj - 1)) * znumber);
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "xcyc holds another reach: its points stand on average %.2f grid spacings "
+                  "from the plan positions of the grid (koordina), at most %.6g m at grid line "
+                  "(%d, %d): (%.6g, %.6g) in xcyc, (%.6g, %.6g) in the grid",
+                  ratiosum / compared, worst, wi, wj, x[n], y[n], xc[wi][wj], yc[wi][wj]);
+    return line;
+}
+
 std::string xcyc_fault() {
     std::vector<Token> words;
     std::size_t bytes = 0;
@@ -268,7 +324,8 @@ std::string xcyc_fault() {
         }
         coordinates[n / points].push_back(value);
     }
-    return fold_fault(coordinates[0], coordinates[1], coordinates[2]);
+    const std::string fold = fold_fault(coordinates[0], coordinates[1], coordinates[2]);
+    return fold.empty() ? reach_fault(coordinates[0], coordinates[1]) : fold;
 }
 
 // koosurf records (i, j, x, y, bed, surface) as grid-line records of two levels.

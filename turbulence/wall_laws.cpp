@@ -16,7 +16,10 @@
 //
 // The wall terms of a cell replace whatever linearised sources it held (the wall cells are
 // cleared first). A cell with walls in several directions adds the terms of each, so a fixed
-// epsilon becomes the mean of the wall values.
+// epsilon becomes the mean of the wall values; in the k and epsilon equations of the default
+// law with the k-epsilon models, a cell wholly in the log layer of its bed (a floodplain column
+// wider than deep and deeper than its roughness) takes the terms of its nearest wall only, the
+// bed at the cell's height above it where that is nearer than every flagged face.
 //
 // wall_lawsOpenMP treats the cross-sections istart..iend; wall_laws is the same over the
 // whole grid. Each call writes wap and source only at its own cross-sections and reads the
@@ -33,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 WallFace wall_face(int i, int j, int k, int direction, int flag) {
     WallFace face{};
@@ -137,6 +141,65 @@ void fix_wall_epsilon(int i, int j, int k, const WallFace& face, const WallCell&
     fix_value(i, j, k, constants.c75 * cell.kinen * cell.sqrtk / (kappawall * face.distance));
 }
 
+namespace {
+
+// A wall counts as nearer than a face when it is nearer by more than this fraction of the
+// face's distance; walls at the same distance (a square corner) both hold the cell.
+constexpr double NEARER_FRACTION = 1.0e-6;
+
+// Distance from the centre of cell n to the nearest wall along one grid line, walking both
+// ways, or `limit` when none lies nearer; half(m) is the half length of cell m along the line,
+// lowwall(m) whether cell m has a wall on its lower face, highwall(m) on its upper face. The
+// walk stops at the limit, so a bed a few centimetres away costs a step or two.
+template <class Half, class LowWall, class HighWall>
+double wall_along_line(int n, int first, int last, double limit, Half half, LowWall lowwall,
+                       HighWall highwall) {
+    double nearest = limit;
+    double distance = half(n);
+    for (int m = n; m >= first && distance < nearest; m--) {
+        if (lowwall(m)) {
+            nearest = distance;
+            break;
+        }
+        if (m > first) {
+            distance += 2.0 * half(m - 1);
+        }
+    }
+    distance = half(n);
+    for (int m = n; m <= last && distance < nearest; m++) {
+        if (highwall(m)) {
+            nearest = distance;
+            break;
+        }
+        if (m < last) {
+            distance += 2.0 * half(m + 1);
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
+double wall_distance_within(int i, int j, int k, double limit) {
+    // The bed under the lowest cell counts whether its face is flagged or not.
+    double nearest = wall_along_line(
+        k, 2, znumber, limit, [&](int m) { return halfdz[i][j][m]; },
+        [&](int m) { return m == 2 || wallflagk[i][j][m] == 1; },
+        [&](int m) { return wallflagk[i][j][m] == -1; });
+    nearest = wall_along_line(
+        j, 2, ynumber, nearest, [&](int m) { return halfdy[i][m][k]; },
+        [&](int m) { return wallflagj[i][m][k] == 1; },
+        [&](int m) { return wallflagj[i][m][k] == -1; });
+    return wall_along_line(
+        i, 2, xnumber, nearest, [&](int m) { return halfdx[m][j][k]; },
+        [&](int m) { return wallflagi[m][j][k] == 1; },
+        [&](int m) { return wallflagi[m][j][k] == -1; });
+}
+
+bool nearest_wall_turbulence() {
+    return walltype == 0 && nearboundswitch == 0 && !komega_model() && !oneequation_model();
+}
+
 // Clears wap and source of the wall cells: the wall terms replace the linearised sources
 // that the assembly put there (the turbulence sources of k and epsilon, any momentum source).
 void clear_wall_cells(int istart, int iend) {
@@ -236,8 +299,78 @@ Law select_law() {
     return Law::none; // mode 1 and 12 to 20: cleared, no wall term
 }
 
+// k and epsilon of the wall cells of cross-sections istart..iend in the log layer of each
+// cell's nearest wall. A cell takes the terms of its flagged faces that are its nearest walls;
+// a cell none of whose flagged faces is (a bank cell of a floodplain column, metres from the
+// bank and decimetres above the bed) takes those of the bed at its height above it. Taken by
+// the bank, such a cell's epsilon would be held at a value for a mixing length of metres in a
+// column of decimetres: the column would dissipate a fraction of its production, its k and
+// eddy viscosity would grow several times over, and with them the bed shear rho sqrt(c_mu) k
+// of its bed cell.
+void nearest_wall_law(int istart, int iend, Law law) {
+    const WallConstants constants = wall_constants();
+    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                if (wallcell[i][j][k] != 1) {
+                    continue;
+                }
+                const WallCell cell = wall_cell(i, j, k);
+                const auto apply = [&](const WallFace& face) {
+                    if (law == Law::kinen) {
+                        add_wall_kinen(i, j, k, face, cell, default_uplus(face, i, j), constants);
+                    } else {
+                        fix_wall_epsilon(i, j, k, face, cell, constants);
+                    }
+                };
+                // A bank or block face no farther than the water is deep holds the upper cells
+                // of the column in its own log layer: there the cell keeps the terms of all its
+                // faces. A column wider than deep lies wholly in the layer of its bed, if it
+                // has one: a film of water shallower than the bed roughness flows among the
+                // roughness elements, with no log layer above them, and keeps them too.
+                const double depth = height_above_kwall(i, j, znumber) + halfdz[i][j][znumber];
+                bool sidelayer = depth <= roughness[i][j];
+                for (int direction = WALL_I; direction <= WALL_J; direction++) {
+                    const int flag = flags[direction][i][j][k];
+                    if (flag != 0 && wall_face(i, j, k, direction, flag).distance <= depth) {
+                        sidelayer = true;
+                    }
+                }
+                bool held = false;
+                double nearest = std::numeric_limits<double>::infinity(); // m
+                for (int direction = WALL_I; direction <= WALL_K; direction++) {
+                    const int flag = flags[direction][i][j][k];
+                    if (flag == 0) {
+                        continue;
+                    }
+                    const WallFace face = wall_face(i, j, k, direction, flag);
+                    const double wall =
+                        sidelayer ? face.distance : wall_distance_within(i, j, k, face.distance);
+                    nearest = std::min(nearest, wall);
+                    if (wall >= face.distance * (1.0 - NEARER_FRACTION)) {
+                        apply(face);
+                        held = true;
+                    }
+                }
+                if (!held) {
+                    // The nearer wall is the bed below (or a roof above) the cell: its log layer,
+                    // with the bed's roughness, at the cell's distance from it.
+                    WallFace bed = wall_face(i, j, k, WALL_K, 1);
+                    bed.distance = nearest;
+                    apply(bed);
+                }
+            }
+        }
+    }
+}
+
 // Default law over the wall cells of cross-sections istart..iend for the law chosen.
 void default_law(int istart, int iend, Law law) {
+    if ((law == Law::kinen || law == Law::epsilon) && nearest_wall_turbulence()) {
+        nearest_wall_law(istart, iend, law);
+        return;
+    }
     const WallConstants constants = wall_constants();
     each_wall_face(istart, iend, [law, &constants](int i, int j, int k, const WallFace& face) {
         const WallCell cell = wall_cell(i, j, k);

@@ -88,6 +88,16 @@ void add_wall_kinen(int i, int j, int k, const WallFace& face, const WallCell& c
 void fix_wall_epsilon(int i, int j, int k, const WallFace& face, const WallCell& cell,
                       const WallConstants& constants);
 
+// Distance from the centre of cell (i, j, k) to the nearest wall face along the three grid lines
+// through it (the bed under the lowest cell, flagged faces of banks, blocks and a roof), or
+// `limit` when no wall lies nearer than that, m.
+double wall_distance_within(int i, int j, int k, double limit);
+
+// Whether the default law of k and epsilon takes each wall cell into the log layer of its
+// nearest wall alone (wall-law mode 0 with the k-epsilon models and the built-in laws, F 120
+// off: the plug-in's own laws keep the sum over the faces).
+bool nearest_wall_turbulence();
+
 // Height of the centre of cell (i, j, k) above the nearest k wall at or below it (the lower
 // face of the nearest cell with a k-wall flag, or the bed under cell 2), m.
 double height_above_kwall(int i, int j, int k);

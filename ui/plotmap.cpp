@@ -110,7 +110,7 @@ class PlanView : Picture {
 
     void setscales() {
         setplanscales();
-        setplanvelocityscale();
+        fastest = setplanvelocityscale(L, arrowdistance());
     }
 
     void cells(char letter) {
@@ -150,6 +150,7 @@ class PlanView : Picture {
     // each grid direction carries one, from the middle of each stride.
     void arrows() {
         dc->SelectPen(pens.arrows());
+        const CRect picture{0, pixels(-plotheight), pixels(plotwidth), 0};
         const int stridei = arrowstride(true);
         const int stridej = arrowstride(false);
         for (int i = 2; i <= xnumber; i++) {
@@ -162,10 +163,11 @@ class PlanView : Picture {
                 }
                 CPoint corner[4];
                 if (corners(i, j, corner)) {
-                    drawcellarrow(dc, corner, xvel[i][j][L], yvel[i][j][L]);
+                    drawcellarrow(dc, corner, xvel[i][j][L], yvel[i][j][L], &picture);
                 }
             }
         }
+        drawarrowscale(dc, penwidth, 10, -70, fastest);
         drawreferencearrow(dc, penwidth);
         if (verifystate == 1) {
             drawmeasuredarrows(dc, penwidth);
@@ -179,20 +181,40 @@ class PlanView : Picture {
         return std::hypot(dx, dy);
     }
 
-    // Cells per arrow along i (alongi) or j: the mean screen spacing of the cells on the middle
-    // line of the grid, against the spacing an arrow needs to stand apart from its neighbour.
-    int arrowstride(bool alongi) const {
+    // Mean screen spacing (pixels) of the cells on the middle line of the grid along i (alongi)
+    // or j; 0 for a grid of one cell in that direction.
+    double cellspacing(bool alongi) const {
         const int count = alongi ? xnumber - 2 : ynumber - 2; // neighbour pairs
         if (count < 1) {
-            return 1;
+            return 0.0;
         }
         double length = 0.0;
         for (int n = 3; n <= (alongi ? xnumber : ynumber); n++) {
             length += alongi ? centredistance(n, ynumber / 2 + 1, n - 1, ynumber / 2 + 1)
                              : centredistance(xnumber / 2 + 1, n, xnumber / 2 + 1, n - 1);
         }
-        const double spacing = length / count;
-        if (!(spacing > 0.0) || !std::isfinite(spacing)) {
+        return length / count;
+    }
+
+    // Screen distance (pixels) between neighbouring arrows: the smaller of the two directions'
+    // (a direction of one cell has none); 0 when neither has.
+    double arrowdistance() const {
+        double distance = 0.0;
+        for (bool alongi : {true, false}) {
+            const double along = arrowstride(alongi) * cellspacing(alongi);
+            if (along > 0.0 && std::isfinite(along)) {
+                distance = distance > 0.0 ? std::min(distance, along) : along;
+            }
+        }
+        return distance;
+    }
+
+    // Cells per arrow along i (alongi) or j: the mean screen spacing of the cells on the middle
+    // line of the grid, against the spacing an arrow needs to stand apart from its neighbour.
+    int arrowstride(bool alongi) const {
+        const int count = alongi ? xnumber - 2 : ynumber - 2; // neighbour pairs
+        const double spacing = cellspacing(alongi);
+        if (count < 1 || !(spacing > 0.0) || !std::isfinite(spacing)) {
             return 1;
         }
         // Clamped before the conversion: zoomed far out, the cells lie closer than a pixel and
@@ -260,7 +282,8 @@ class PlanView : Picture {
         titleandlegend(valued ? plottitle(letter, plotlevel) : "");
     }
 
-    int L; // grid level of the picture
+    int L;                // grid level of the picture
+    double fastest = 0.0; // m/s, the fastest velocity of the level, set with the scales
 };
 
 // ---- Cross-section ----

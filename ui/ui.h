@@ -525,15 +525,23 @@ double setprofilescales(int p);
 
 // ---- Velocity arrows ----
 
-// The scale of the arrows (velocityscale) from the fastest velocity of the top cells of the
-// plan view, or of the cross-section.
-void setplanvelocityscale();
+// The scale of the plan view's arrows (velocityscale): the fastest velocity of the drawn level
+// and the surface spans arrowpixels, the screen distance between neighbouring arrows, so that no
+// arrow runs into the next one or across a bank. Returns that fastest speed, m/s.
+double setplanvelocityscale(int level, double arrowpixels);
+// The scale of the cross-section's arrows from the fastest velocity of its top cells.
 void setsectionvelocityscale(int section);
 // An arrow from the cell centre C to the tip T: shaft and two barbs.
 void drawarrow(CDC* pDC, CPoint centre, CPoint tip);
 // The arrow of a cell from the centre of its four corners (pixels) along the velocity
 // components in the plane of the picture, to the right and upward (m/s).
-void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up);
+// With a picture given, an arrow whose centre lies outside it is left out and one whose tip
+// runs beyond its edge ends at the edge.
+void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up,
+                   const CRect* picture = nullptr);
+// The plan view's arrow scale at (x, y), drawn whatever the legend: a black arrow of a round speed
+// no faster than the fastest (1, 2, 5 ... times a power of ten), and that speed in m/s.
+void drawarrowscale(CDC* pDC, int penwidth, int x, int y, double fastest);
 // The 60-pixel reference arrow and the speed it stands for (legend on, scale set).
 void drawreferencearrow(CDC* pDC, int penwidth);
 // The measured velocities of the file verify, thick black arrows in the plan view.

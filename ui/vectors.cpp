@@ -1,9 +1,12 @@
 // Velocity arrows of the plan view and the cross-section: one arrow per cell from the cell's
 // centre along the velocity in the plane of the picture, its length proportional to the speed.
-// The scale is set at every paint so that the fastest surface velocity of the picture draws an
-// arrow of 20 % of the picture's height at vector scale 1; a reference arrow of 60 pixels tells
-// the speed it stands for. The measured velocities of the file verify are drawn in the plan
-// view as thick black arrows on the same scale.
+// The scale is set at every paint. In the plan view the fastest velocity of the drawn level
+// spans the distance between neighbouring arrows at vector scale 1: on a river fitted into the
+// window a fifth of the picture's height is many cells, and such arrows ran across the banks
+// and out of the picture. The plan view draws its arrow scale beside the scale bar; in the
+// cross-section the fastest surface velocity draws a fifth of the picture's height. With the
+// legend on, a reference arrow of 60 pixels tells the speed it stands for. The measured velocities
+// of the file verify are drawn in the plan view as thick black arrows on the same scale.
 #include "ui/ui.h"
 
 #include "common/arrays.h"
@@ -68,14 +71,21 @@ void drawarrow(CDC* pDC, CPoint centre, CPoint tip) {
     pDC->LineTo(tx, ty);
 }
 
-void setplanvelocityscale() {
+double setplanvelocityscale(int level, double arrowpixels) {
+    // The drawn level and the surface, where the measured velocities are taken.
     double fastest = 0.0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
+            takefastest(fastest, std::hypot(xvel[i][j][level], yvel[i][j][level]));
             takefastest(fastest, surfacespeed(i, j));
         }
     }
-    setvelocityscale(fastest);
+    // A grid of one cell has no neighbouring arrows: a fifth of the picture's height.
+    if (!(arrowpixels > 0.0) || !std::isfinite(arrowpixels)) {
+        arrowpixels = FASTEST_ARROW * plotheight;
+    }
+    velocityscale = arrowpixels / (fastest + RESTING_SPEED);
+    return fastest;
 }
 
 void setsectionvelocityscale(int section) {
@@ -86,7 +96,8 @@ void setsectionvelocityscale(int section) {
     setvelocityscale(fastest);
 }
 
-void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up) {
+void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up,
+                   const CRect* picture) {
     const double scale = velocityscale * vectorscale;
     int sumx = 0;
     int sumy = 0;
@@ -97,10 +108,44 @@ void drawcellarrow(CDC* pDC, const CPoint corners[4], double along, double up) {
     const CPoint centre{pixels(0.25 * sumx), pixels(0.25 * sumy)};
     // Screen y grows downward: an upward component draws toward negative y. A velocity that
     // is no finite number draws no arrow: the cell stands out as the one without.
+    double tipx = along * scale + centre.x;
+    double tipy = scale * (0.0 - up) + centre.y;
+    if (picture != nullptr && std::isfinite(tipx) && std::isfinite(tipy)) {
+        const auto inside = [](double v, int low, int high) { return v >= low && v <= high; };
+        if (!inside(centre.x, picture->left, picture->right) ||
+            !inside(centre.y, picture->top, picture->bottom)) {
+            return;
+        }
+        // The share of the shaft that stays within the picture, along both directions.
+        double share = 1.0;
+        const auto keep = [&share](double from, double to, int low, int high) {
+            if (to > high) {
+                share = std::min(share, (high - from) / (to - from));
+            } else if (to < low) {
+                share = std::min(share, (low - from) / (to - from));
+            }
+        };
+        keep(centre.x, tipx, picture->left, picture->right);
+        keep(centre.y, tipy, picture->top, picture->bottom);
+        tipx = centre.x + share * (tipx - centre.x);
+        tipy = centre.y + share * (tipy - centre.y);
+    }
     CPoint tip;
-    if (pixelpoint(along * scale + centre.x, scale * (0.0 - up) + centre.y, tip)) {
+    if (pixelpoint(tipx, tipy, tip)) {
         drawarrow(pDC, centre, tip);
     }
+}
+
+void drawarrowscale(CDC* pDC, int penwidth, int x, int y, double fastest) {
+    const double speed = barlength(fastest);
+    const double length = speed * velocityscale * vectorscale;
+    if (!(speed > 0.0) || !(length >= 1.0) || !std::isfinite(length)) {
+        return;
+    }
+    pDC->SelectPen(CPen{BLACK, penwidth});
+    drawarrow(pDC, {x, y}, {pixels(x + length), y});
+    printnumbers(plotlabel, PLOTLABEL_SIZE, "%g m/s", speed);
+    pDC->TextOut(x + 10, y - 20, plotlabel);
 }
 
 void drawreferencearrow(CDC* pDC, int penwidth) {

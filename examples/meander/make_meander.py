@@ -27,12 +27,15 @@ What the script does, as an engineer does it with a survey:
    outflow through the two ends.
 
 Usage: make_meander.py [--size ci|100k|1m] [--grid X Y Z] [--out DIR] [--threads N]
-                       [--geodata FILE]
+                       [--geodata FILE] [--bends N] [--radius R] [--bend-angle DEG] [--length L]
 The project is written into the current directory unless --out names another. --geodata takes
 the terrain points of a file instead of the survey: every record `E x y z` is read whole, or the
-script ends naming the line and the value; lines of text (a header) are skipped and counted.
+script ends naming the line and the value; lines of text (a header) are skipped, counted and
+the first named; points more than SURVEY_REACH from the centreline give no level and are said.
 The default size (ci: 201 x 21 x 9 grid lines, 32 000 cells) is the project bundled here;
 100k makes 401 x 26 x 11 (100 000 cells), 1m 1001 x 51 x 21 (1 000 000 cells).
+--bends, --radius, --bend-angle and --length make another meander of the same channel: equal
+circular bends turning alternately left and right between equal straights (docs/meander.md).
 Only the Python standard library is used.
 """
 
@@ -81,12 +84,15 @@ SURVEY_SPACING = 20.0  # m between survey lines
 SURVEY_CHANNEL_STEP = 2.0  # m between points across the channel
 SURVEY_PLAIN_STEP = 5.0  # m between points on the floodplains
 SURVEY_SEED = 5555  # the survey's small level errors are the same on every run
+# A terrain point farther than this from the centreline (m) lies beyond the grid's edge by more
+# than a survey line's spacing: it gives no level of the reach and is left out, and said.
+SURVEY_REACH = FLOODPLAIN_HALFWIDTH + SURVEY_SPACING
 
 SIZES = {"ci": (201, 21, 9), "100k": (401, 26, 11), "1m": (1001, 51, 21)}
 
 
 def segments():
-    """The centreline as a list of (start s, length, radius or None, sign)."""
+    """The centreline as a list of (start s, length, radius or None, sign), and its length."""
     out = []
     s = 0.0
     for seg in CENTRELINE:
@@ -102,6 +108,53 @@ def segments():
 
 
 SEGMENTS, LENGTH = segments()
+
+# Another meander: a train of equal circular bends turning alternately left and right (the first
+# to the left) between equal straights, the same channel and floodplains as the reach above.
+SHAPE_RADIUS = 100.0  # m, bend radius of the centreline when --bends etc. leave it unsaid
+SHAPE_BEND_ANGLE = 120.0  # degrees through which each bend turns the river
+SHAPE_BENDS = 4
+# The cross-sections of a bend meet at its centre of curvature: the grid's inner edge, at
+# FLOODPLAIN_HALFWIDTH from the centreline, must stay clear of it by a fifth of the half-width.
+MIN_RADIUS = 1.2 * FLOODPLAIN_HALFWIDTH
+
+
+def meander_plan(bends, radius, bend_angle, length):
+    """The centreline of `bends` alternating bends of radius (m) through bend_angle (degrees),
+    the straights between and at both ends of one length, the whole `length` (m) long; or the
+    reason why no such reach can be gridded."""
+    if bends < 1:
+        return None, "--bends %d: a meander needs at least one bend" % bends
+    if radius < MIN_RADIUS:
+        return None, ("--radius %g m: the cross-sections of the bend would cross on its inner "
+                      "floodplain (the grid reaches %g m from the centreline); at least %g m"
+                      % (radius, FLOODPLAIN_HALFWIDTH, MIN_RADIUS))
+    if not 0.0 < bend_angle <= 180.0:
+        return None, ("--bend-angle %g: a bend turns the river through more than 0 and at most "
+                      "180 degrees, or the reach runs back over itself" % bend_angle)
+    arc = radius * math.radians(bend_angle)
+    if arc < 2.0 * CURVATURE_EASE:
+        return None, ("--radius %g m through --bend-angle %g degrees: a bend of %.0f m is shorter "
+                      "than twice the %.0f m over which a bend's curvature eases in and out"
+                      % (radius, bend_angle, arc, CURVATURE_EASE))
+    straight = (length - bends * arc) / (bends + 1)
+    if straight < CURVATURE_EASE:
+        return None, ("--length %g m: %d bends of %.0f m leave straights of %.0f m between them, "
+                      "at least %.0f m are needed (%.0f m of reach)"
+                      % (length, bends, arc, straight, CURVATURE_EASE,
+                         bends * arc + (bends + 1) * CURVATURE_EASE))
+    plan = [("s", straight)]
+    for m in range(bends):
+        plan.append(("b", radius, bend_angle if m % 2 == 0 else -bend_angle))
+        plan.append(("s", straight))
+    return plan, None
+
+
+def set_centreline(plan):
+    """Makes plan the centreline of the reach every later step follows."""
+    global CENTRELINE, SEGMENTS, LENGTH
+    CENTRELINE = plan
+    SEGMENTS, LENGTH = segments()
 
 
 def raw_curvature(s):
@@ -234,6 +287,7 @@ def read_geodata(path):
     """The terrain points of a geodata file, read as the program reads them: every record
     `E x y z` whole, or the script ends naming the file, the line and the value."""
     points = []
+    lines = []
     textlines = []
     with open(path) as src:
         for number, text in enumerate(src, start=1):
@@ -241,10 +295,10 @@ def read_geodata(path):
             start = next((n for n, word in enumerate(words) if record_start(word)), None)
             if start is None:
                 if words:
-                    textlines.append(number)
+                    textlines.append((number, text.strip()))
                 continue
             if start > 0:
-                textlines.append(number)
+                textlines.append((number, " ".join(words[:start])))
             first = words[start]
             fields = ([first[1:]] if len(first) > 1 else []) + words[start + 1:]
             where = "%s, line %d" % (path, number)
@@ -258,13 +312,15 @@ def read_geodata(path):
                 sys.exit("%s: value %s stands behind the record E x y z: one record to a line"
                          % (where, fields[3]))
             points.append(tuple(float(v) for v in fields[:3]))
+            lines.append(number)
     said = "%s: %d terrain points read" % (path, len(points))
     if textlines:
-        said += ", %d line(s) of text skipped (first: line %d)" % (len(textlines), textlines[0])
+        said += ', %d line(s) of text skipped (line %d: "%s")' % (
+            len(textlines), textlines[0][0], textlines[0][1][:60])
     print(said)
     if not points:
         sys.exit("%s: no record E x y z in the file" % path)
-    return points
+    return points, lines
 
 
 class SurveyInterpolation:
@@ -272,14 +328,18 @@ class SurveyInterpolation:
 
     def __init__(self, line, points):
         # Each point's distance along and across the centreline, from the nearest centreline
-        # station; points within a metre of one s belong to one survey line.
+        # station. A point off the centreline of a bend finds its s only to a metre or so, the
+        # survey lines stand SURVEY_SPACING apart: the points sorted by s fall into one line
+        # until a gap of a quarter of the spacing. (Rounding s to the spacing would cut lines
+        # that stand on the half-way marks of the rounding in two, or join two of them.)
         stations = [(line.s[m], line.x[m], line.y[m], line.theta[m]) for m in range(0, len(line.s), 4)]
         grid = {}
-        cell = 60.0
+        cell = SURVEY_REACH  # the 3 x 3 cells around a point hold every station within reach
         for st in stations:
             grid.setdefault((int(st[1] // cell), int(st[2] // cell)), []).append(st)
-        lines = {}
-        for x, y, z in points:
+        located = []
+        self.unused = []  # indices of the points beyond SURVEY_REACH
+        for index, (x, y, z) in enumerate(points):
             best = None
             cx, cy = int(x // cell), int(y // cell)
             for gx in range(cx - 1, cx + 2):
@@ -288,16 +348,22 @@ class SurveyInterpolation:
                         d2 = (x - st[1]) ** 2 + (y - st[2]) ** 2
                         if best is None or d2 < best[0]:
                             best = (d2, st)
-            if best is None:
-                continue  # far from the reach
+            if best is None or best[0] > SURVEY_REACH ** 2:
+                self.unused.append(index)
+                continue
             s0, x0, y0, th = best[1]
             along = (x - x0) * math.cos(th) + (y - y0) * math.sin(th)
             across = -(x - x0) * math.sin(th) + (y - y0) * math.cos(th)
-            key = round((s0 + along) / SURVEY_SPACING)
-            lines.setdefault(key, []).append((across, z, s0 + along))
+            located.append((s0 + along, across, z))
+        located.sort()
+        groups = []
+        for m, point in enumerate(located):
+            if m == 0 or point[0] - located[m - 1][0] > 0.25 * SURVEY_SPACING:
+                groups.append([])
+            groups[-1].append((point[1], point[2], point[0]))
         self.lines = []
-        for key in sorted(lines):
-            pts = sorted(lines[key])
+        for pts in groups:
+            pts.sort()
             s = sum(p[2] for p in pts) / len(pts)
             self.lines.append((s, [p[0] for p in pts], [p[1] for p in pts]))
         self.stations = [entry[0] for entry in self.lines]
@@ -415,24 +481,58 @@ def main(argv):
     parser.add_argument("--out", default=os.getcwd())
     parser.add_argument("--threads", type=int, default=0)
     parser.add_argument("--geodata", help="read the terrain points from this file instead of surveying")
+    shape = parser.add_argument_group(
+        "another meander", "equal bends turning alternately left and right between equal "
+        "straights; any of these replaces the bends of the bundled reach")
+    shape.add_argument("--bends", type=int, help="number of bends (default %d)" % SHAPE_BENDS)
+    shape.add_argument("--radius", type=float, metavar="R",
+                       help="bend radius of the centreline, m (default %g, at least %g)"
+                       % (SHAPE_RADIUS, MIN_RADIUS))
+    shape.add_argument("--bend-angle", type=float, metavar="DEG",
+                       help="angle through which each bend turns the river, degrees (default %g)"
+                       % SHAPE_BEND_ANGLE)
+    shape.add_argument("--length", type=float, metavar="L",
+                       help="length of the reach along the centreline, m (default %.0f)" % LENGTH)
     args = parser.parse_args(argv)
     nx, ny, nz = args.grid if args.grid else SIZES[args.size]
     if min(nx, ny, nz) < 4:
         parser.error("every grid size must be at least 4")
+    if any(v is not None for v in (args.bends, args.radius, args.bend_angle, args.length)):
+        plan, why = meander_plan(
+            SHAPE_BENDS if args.bends is None else args.bends,
+            SHAPE_RADIUS if args.radius is None else args.radius,
+            SHAPE_BEND_ANGLE if args.bend_angle is None else args.bend_angle,
+            LENGTH if args.length is None else args.length)
+        if plan is None:
+            parser.error(why)
+        set_centreline(plan)
     os.makedirs(args.out, exist_ok=True)
     line = Centreline()
     geodata = os.path.join(args.out, "geodata")
     if args.geodata:
-        points = read_geodata(args.geodata)
+        points, lines = read_geodata(args.geodata)
+        source = args.geodata
     else:
         points = make_survey(line)
     write_geodata(geodata, points)
-    survey = SurveyInterpolation(line, read_geodata(geodata))
+    written, writtenlines = read_geodata(geodata)
+    if not args.geodata:
+        lines = writtenlines
+        source = geodata
+    survey = SurveyInterpolation(line, written)
+    if survey.unused:
+        print("%s: %d terrain point(s) lie more than %.0f m from the centreline, beyond the grid, "
+              "and give no level (line %d: E %.2f %.2f %.2f)"
+              % (source, len(survey.unused), SURVEY_REACH, lines[survey.unused[0]],
+                 *points[survey.unused[0]]))
     write_koordina(os.path.join(args.out, "koordina"), line, survey, nx, ny)
     level = outlet_level(survey)
     write_control(os.path.join(args.out, "control"), nx, ny, nz, level, args.threads)
-    print("meander: %d x %d x %d grid lines, %d cells, %.0f m long, outlet level %.3f m, %d terrain points"
-          % (nx, ny, nz, (nx - 1) * (ny - 1) * (nz - 1), LENGTH, level, len(points)))
+    x0, y0, _ = line.at(0.0)
+    x1, y1, _ = line.at(LENGTH)
+    print("meander: %d x %d x %d grid lines, %d cells, %.0f m long, sinuosity %.2f, outlet level "
+          "%.3f m, %d terrain points" % (nx, ny, nz, (nx - 1) * (ny - 1) * (nz - 1), LENGTH,
+                                        LENGTH / math.hypot(x1 - x0, y1 - y0), level, len(points)))
 
 
 if __name__ == "__main__":

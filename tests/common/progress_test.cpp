@@ -1,5 +1,6 @@
 // The progress of a calculation against its end: the progress line of noruk-batch and of the
 // window's text view.
+#include "common/control.h"
 #include "common/progress.h"
 #include "common/runstate.h"
 
@@ -81,4 +82,21 @@ TEST(Progress, WallSpans) {
     EXPECT_EQ(wall_span(42.4), "42 s");
     EXPECT_EQ(wall_span(421.0), "7 min 1 s");
     EXPECT_EQ(wall_span(7500.0), "2 h 5 min");
+}
+
+// A transient run of 30 steps of 2 s names its simulated end from the first step, before any
+// step has advanced the simulated time (it used to say "0 s of 0 s simulated"), and from the
+// steps it has made once they have: 30 steps of 2 s end at 60 s.
+TEST(Progress, TransientRunNamesItsSimulatedEndFromTheFirstStep) {
+    timestep = 2.0;
+    simtime = 0.0;
+    ProgressScope progress(30, true);
+    progress.step(0);
+    EXPECT_NE(progress_line().find("0 s of 60 s simulated"), std::string::npos) << progress_line();
+    simtime = 2.0;
+    progress.step(1);
+    EXPECT_NE(progress_line().find("2 s of 60 s simulated"), std::string::npos) << progress_line();
+    simtime = 20.0;
+    progress.step(10);
+    EXPECT_NE(progress_line().find("20 s of 60 s simulated"), std::string::npos) << progress_line();
 }

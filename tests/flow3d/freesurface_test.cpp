@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 using namespace surfacetest;
@@ -47,6 +48,73 @@ double cell_x(int i, int j) {
 }
 
 } // namespace
+
+// The periodic update moves the surface before the flow has settled only when the look knows
+// the levels: a gap above F 142, a drift that shrinks from one look to the next, and the drift
+// still to come (the geometric series of that shrinking) below a fifth of the gap.
+TEST(FreeSurface, LevelsKnownFromTwoShrinkingDrifts) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double gap, drift, lastdrift;
+        bool known;
+    };
+    const Case cases[] = {
+        {"no earlier look", 0.3, 0.01, inf, false},
+        {"first look after a move", 0.3, inf, inf, false},
+        {"drift shrinks fast, little to come", 0.3, 0.002, 0.006, true},
+        // shrink 0.9: 0.009 still to come against a gap of 0.03
+        {"drift shrinks slowly, much to come", 0.03, 0.001, 0.001 / 0.9, false},
+        {"drift grows", 0.3, 0.002, 0.001, false},
+        {"drift stays", 0.3, 0.002, 0.002, false},
+        {"surface within F 142", 0.0009, 1e-8, 1e-6, false},
+        // shrink 0.5: the drift to come equals the last drift, 0.05 against 0.2 * 0.3
+        {"just below the share", 0.3, 0.05, 0.1, true},
+        {"just above the share", 0.24, 0.05, 0.1, false},
+    };
+    for (const Case& c : cases) {
+        LevelLook look;
+        look.gap = c.gap;
+        look.drift = c.drift;
+        look.lastdrift = c.lastdrift;
+        EXPECT_EQ(levels_known(look, 0.001), c.known) << c.what;
+    }
+}
+
+// A look reads the levels the pressure gives without moving any: the gap is the measure the
+// update reports, the first look and the first after forget_levels have no drift, a second look
+// at the same pressure none, and a pressure raised by rho g dh over the whole surface a drift
+// of dh per depth and top-cell half height.
+TEST(FreeSurface, LookAtLevelsMovesNothing) {
+    ProjectDir project;
+    const Channel channel = straight_channel();
+    ASSERT_TRUE(still_channel(channel));
+    constexpr double slope = 0.001;
+    top_pressure([](int i, int j) { return -RHOG * slope * cell_x(i, j); });
+    forget_levels();
+    const double before = zc[3][2][znumber];
+    const LevelLook first = look_at_levels();
+    EXPECT_TRUE(std::isinf(first.drift));
+    EXPECT_GT(first.gap, 0.0);
+    const LevelLook again = look_at_levels();
+    EXPECT_EQ(again.drift, 0.0);
+    EXPECT_EQ(again.gap, first.gap);
+    EXPECT_TRUE(std::isinf(again.lastdrift));
+    EXPECT_EQ(zc[3][2][znumber], before);
+
+    constexpr double rise = 0.01; // m
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            pressure[i][j][znumber] += RHOG * rise;
+        }
+    }
+    const LevelLook raised = look_at_levels();
+    // Every point's level rises with the reference point's pressure alike: no drift.
+    EXPECT_NEAR(raised.drift, 0.0, 1e-9);
+    EXPECT_EQ(raised.lastdrift, 0.0);
+    forget_levels();
+    EXPECT_TRUE(std::isinf(look_at_levels().drift));
+}
 
 // Water at rest under a level surface with hydrostatic pressure on uneven layers: the surface
 // pressure extrapolated from the two top cells is the excess everywhere, so the surface stays

@@ -1,11 +1,15 @@
 // A reduced copy of the meandering reach of examples/meander (81 x 11 x 7 grid lines, some 4800
 // cells, made by its own make_meander.py) run to F 211 under a settled surface twice: with the
-// periodic surface update of the example (every 100 iterations, once the largest residual is
-// below G 6's default 0.01) and with the update asked for every 20 iterations once the largest
-// residual is below 1. The second lets the surface move while epsilon is still settling (the
-// flow and the pressure that sets the levels are settled long before), and the run converges
-// in about half the iterations. The steady answer must not depend on the way there: the
-// surface and the discharges both runs wrote are compared, read from their files.
+// periodic surface update of the example (K 1 every 100 iterations) and with the surface looked
+// at every 10 iterations (K 1 3000 10), both with G 6's default residual gate of 0.01.
+//
+// After each move of the grid the residual of epsilon jumps by seven decades and needs hundreds
+// of iterations to fall back below the gate, while the pressure that sets the levels settles in
+// tens: an update that waited for the residual alone cost a reconvergence each (1519 iterations
+// on this reach with K 1 3000 10). The update now moves the surface as soon as the levels the
+// pressure gives have settled between looks, and the run converges in well under half of that.
+// The steady answer must not depend on the way there: the surface and the discharges both runs
+// wrote are compared, read from their files, and every cross-section carries the inflow.
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -60,6 +65,18 @@ double section_discharge(const ResultFile& result, int i) {
     return flux / DENSITY;
 }
 
+// The outer iterations the run in the directory made, from the head line of its `result`
+// ("Results from NORUK - flow, iter = N"); -1 when there is none.
+long result_iterations(const std::string& directory) {
+    const std::string text = read_file(directory + "/result");
+    const std::string mark = "iter = ";
+    const size_t at = text.find(mark);
+    if (at == std::string::npos || at > text.find('\n')) {
+        return -1;
+    }
+    return std::strtol(text.c_str() + at + mark.size(), nullptr, 10);
+}
+
 // Makes the reduced reach in the directory with the control lines changed, and runs it there.
 int run_reach(const std::string& directory, const std::vector<std::string>& changes) {
     std::filesystem::create_directory(directory);
@@ -75,15 +92,20 @@ int run_reach(const std::string& directory, const std::vector<std::string>& chan
 
 } // namespace
 
-TEST(MeanderSurfacePaceConvergence, SettledSurfaceDoesNotDependOnWhenItMoved) {
+TEST(MeanderSurfacePaceConvergence, LevelsSettleWithinFewLooksToTheSameAnswer) {
     ProjectDir project;
     ASSERT_EQ(run_reach("every100", {"F 206 2"}), 0) << read_file("every100/stderr.txt");
-    // The reference point of the level update as without G 6: (xnumber, ynumber / 2 + 1).
-    ASSERT_EQ(run_reach("every20", {"F 206 2", "K 1 3000 20", "G 6 81 6 7 1.0 1.0"}), 0)
-        << read_file("every20/stderr.txt");
+    ASSERT_EQ(run_reach("every10", {"F 206 2", "K 1 3000 10"}), 0)
+        << read_file("every10/stderr.txt");
+
+    // Looked at every 10 iterations, the surface moves once its levels are known and the run
+    // converges in some 420 iterations; waiting for the residual after each move took 1519.
+    const long iterations = result_iterations("every10");
+    ASSERT_GT(iterations, 0);
+    EXPECT_LT(iterations, 700);
 
     const auto slow = levels_in("every100");
-    const auto fast = levels_in("every20");
+    const auto fast = levels_in("every10");
     ASSERT_EQ(slow.size(), 81u * 11u);
     ASSERT_EQ(fast.size(), slow.size());
     // Both surfaces settled (F 142) where the pressure of their flow puts them: the same
@@ -94,13 +116,16 @@ TEST(MeanderSurfacePaceConvergence, SettledSurfaceDoesNotDependOnWhenItMoved) {
     }
     EXPECT_LT(worst, 1.0e-3);
 
-    // The same discharge through every cross-section, within 0.01 % of the inflow: both are
-    // steady, and a surface a millimetre apart changes the share of the floodplains, not the sum.
+    // Steady flow: every cross-section carries the inflow within 0.01 %, and both runs give the
+    // same discharge through it (a surface a millimetre apart changes the share of the
+    // floodplains, not the sum).
     const ResultFile a = read_result_file("every100/result");
-    const ResultFile b = read_result_file("every20/result");
+    const ResultFile b = read_result_file("every10/result");
     ASSERT_EQ(a.xnumber, 81);
     ASSERT_EQ(b.xnumber, 81);
-    for (int i = 1; i <= a.xnumber; i += 10) {
+    for (int i = 1; i <= b.xnumber; i++) {
+        EXPECT_NEAR(section_discharge(b, i), DISCHARGE, 1.0e-4 * DISCHARGE)
+            << "cross-section " << i;
         EXPECT_NEAR(section_discharge(a, i), section_discharge(b, i), 1.0e-4 * DISCHARGE)
             << "cross-section " << i;
     }

@@ -78,8 +78,9 @@ const NonFiniteCase cases[] = {
      "conres.new", "Non-finite conc in conres.new",
      "Error: non-finite value nan of conc 1 at node (3, 3, 2) written to 'conres.new'\n"},
     {"ParaViewEpsilon", [](double v) { epsilon[2][2][3] = v; }, [] { writeparaview(); },
-     "ParaView.vtk", "Non-finite epsilon in ParaView.vtk",
-     "Error: non-finite value nan of epsilon at node (2, 2, 3) written to 'ParaView.vtk'\n"},
+     "failed_ParaView.vtk", "Non-finite epsilon in failed_ParaView.vtk",
+     "Error: non-finite value nan of epsilon at node (2, 2, 3) written to "
+     "'failed_ParaView.vtk'\n"},
     {"BlockMeshLevel", [](double v) { zc[3][3][znumber] = v; }, [] { writeblockmesh(); },
      "blockMeshDict", "Non-finite z in blockMeshDict",
      "Error: non-finite value nan of z at node (3, 3, 5) written to 'blockMeshDict'\n"},

@@ -88,12 +88,12 @@ double meyer_peter_mueller(const Column& c) {
            std::pow(theta_of(c) - c.thetac, 1.5);
 }
 
-// Einstein-Brown with Rubey's factor, taken with the division by g of this system.
+// Einstein (1950) and Brown with Rubey's factor: q_s = 40 F theta^3 sqrt((s - 1) g d^3), the
+// volume per metre width and second; g enters through the grain scale alone.
 double einstein_brown(const Column& c) {
     const double x = 36.0 * NU * NU / ((c.s - 1.0) * G * c.d * c.d * c.d);
     const double rubey = std::sqrt(2.0 / 3.0 + x) - std::sqrt(x);
-    return 40.0 * rubey * std::pow(theta_of(c), 3) * std::sqrt((c.s - 1.0) * G * c.d * c.d * c.d) /
-           G;
+    return 40.0 * rubey * std::pow(theta_of(c), 3) * std::sqrt((c.s - 1.0) * G * c.d * c.d * c.d);
 }
 
 // Ackers and White (1973): the flux concentration X (mass of grains per mass of water) from

@@ -306,9 +306,10 @@ TEST(Suspinit, ShieldsDistributionOfTheBed) {
     EXPECT_DOUBLE_EQ(conc[2][3][3][2], conc[2][3][3][0] / 3.0 + 1e-15);
 }
 
-// Sizes out of order (a finer size before a coarser one) make negative shares: each is
-// reported and kept.
-TEST(Suspinit, ShieldsDistributionReportsBadShares) {
+// Sizes out of order (a finer size before a coarser one, which the S reader refuses but the
+// window's sediment dialog can set) make negative shares: no bed can be built from them, and
+// the run ends naming the column, the share and the diameters of F 30's initialisation.
+TEST(SuspinitDeathTest, ShieldsDistributionOfSizesOutOfOrderEndsTheRun) {
     ProjectDir project;
     lay_sediment(3);
     diameter[2] = 0.0002;
@@ -317,18 +318,14 @@ TEST(Suspinit, ShieldsDistributionReportsBadShares) {
     rhosqrtcmu = 300.0;
     sedtest::each_cell(
         [](int i, int j, int k) { kinen[i][j][k] = 0.05 * 9810.0 * 1.65 * 0.001 / 300.0; });
-    suspinit();
     // Size 2 (0.2 mm) has nothing finer than it, size 3 (0.5 mm) the share 0.6 + 1.32878
     // log10(0.5).
     const double negative = -(0.6 + 1.32878 * std::log10(0.5));
-    EXPECT_NEAR(BSedDistrib[2][2][2], negative, 1e-12);
-    const std::string log = read_file("boogie");
-    EXPECT_EQ(count_of(log, "Error in in BedInitDistrib, bedgrain("),
-              (xnumber - 1) * (ynumber - 1));
     char line[100];
-    std::snprintf(line, sizeof line, "Error in in BedInitDistrib, bedgrain(2,2,2) = %lf\n",
+    std::snprintf(line, sizeof line, "Error in in BedInitDistrib, bedgrain\\(2,2,2\\) = %lf",
                   negative);
-    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EXIT(suspinit(), testing::ExitedWithCode(shell_status(ExitStatus::input)),
+                std::string(line) + ".*F 30 in control.* 2: 0.0002 m 3: 0.0005 m");
 }
 
 // One size: its share stays as given.

@@ -702,31 +702,29 @@ TEST(FieldArrays, ClearPointersEmptiesTheTable) {
 TEST(FieldArrays, LogLinesOfTheWalk) {
     ProjectDir project;
     set_sizes();
-    nsizes = 49;
+    nsizes = SEDIMENT_SIZES_LIMIT;
     ASSERT_EQ(initial_arrays(), 0);
     EXPECT_EQ(get_statustext(), "Initiation of arrays o.k");
     EXPECT_EQ(get_steptext(), " Initial - arrays ");
     const std::string log = read_file("boogie");
     const std::string expected_head = " In initial - arrays \n\n"
-                                      "Error - icrease array - ns for SedimentSample\n"
-                                      "Error - icrease array for gsize, inflow and fallvelo\n"
                                       "End of initial - arrays\n"
                                       "Have allocated ";
     EXPECT_EQ(log.substr(0, expected_head.size()), expected_head);
     EXPECT_EQ(log.substr(log.size() - 9), " Mbytes\n\n");
 }
 
-TEST(FieldArrays, LongChannelOnlyLogs) {
+TEST(FieldArrays, LongestChannelIsAllocated) {
     ProjectDir project;
     set_sizes();
-    xnumber = 2998;
+    xnumber = CROSS_SECTIONS_LIMIT;
     ynumber = 4;
     znumber = 4;
     ASSERT_EQ(initial_arrays(), 0);
-    EXPECT_NE(read_file("boogie").find("Error - increase initarray index\n"), std::string::npos);
+    EXPECT_EQ(read_file("boogie").find("Error"), std::string::npos);
     EXPECT_NE(xc, nullptr);
     EXPECT_NE(wap, nullptr);
-    EXPECT_EQ(field_extents(&plotwork), (Extents{3001, 3001}));
+    EXPECT_EQ(field_extents(&plotwork), (Extents{3000, 3000}));
 }
 
 TEST(FieldArraysDeathTest, TooManyLevelsEndsTheProcess) {

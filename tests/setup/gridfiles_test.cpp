@@ -404,6 +404,17 @@ double lean_z(int i, int j, int k) {
     return -0.02 * i + 0.5 * (k - 1);
 }
 
+// The grid in memory takes the plan positions of the lean grid of xcyc_text, as koordina gave
+// them to the run that wrote it: an xcyc fits only the reach it was written on.
+void lay_lean_plan() {
+    for (int i = 1; i <= xnumber; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            xc[i][j] = lean_x(i, j, 1);
+            yc[i][j] = lean_y(i, j, 1);
+        }
+    }
+}
+
 // koosurf in the layout of the writers: i, j, x, y, bed, surface per grid line.
 std::string koosurf_text(int x, int y, double shift) {
     std::string text;
@@ -456,6 +467,7 @@ TEST(GridFiles, KoosurfAndXcycGiveTheFinishedGrid) {
     Channel channel = straight_channel();
     channel.znumber = 9; // two line breaks inside a line of xcyc
     ASSERT_TRUE(build_channel(channel));
+    lay_lean_plan();
     write_file("koosurf", koosurf_text(xnumber, ynumber, 0.0));
     write_file("xcyc", xcyc_text(xnumber, ynumber, znumber));
     boogie_truncate();
@@ -505,6 +517,7 @@ TEST(GridFiles, KoosurfAloneMakesVerticalLines) {
 TEST(GridFiles, XcycAloneTakesTheLowestPointAsBed) {
     ProjectDir project;
     ASSERT_TRUE(build_channel(straight_channel()));
+    lay_lean_plan();
     write_file("xcyc", xcyc_text(xnumber, ynumber, znumber));
     boogie_truncate();
     readxcyc();
@@ -552,7 +565,15 @@ TEST(GridFiles, MissingOrShortFilesLeaveTheGrid) {
 // With F 7 X the control-file reader ends with the finished grid.
 TEST(GridFiles, OptionXReadsTheFinishedGridAfterKoordina) {
     ProjectDir project;
-    write_file("koordina", five_numbers(flat_points(4, 4, 0.0)));
+    // koordina of the reach the xcyc was written on.
+    std::ostringstream koordina;
+    for (int i = 1; i <= 4; i++) {
+        for (int j = 1; j <= 4; j++) {
+            koordina << i << ' ' << j << ' ' << lean_x(i, j, 1) << ' ' << lean_y(i, j, 1)
+                     << " 0.0\n";
+        }
+    }
+    write_file("koordina", koordina.str());
     write_file("xcyc", xcyc_text(4, 4, 4));
     read_project(4, 4, 4, [] {
         set_distribution({0, 50, 75, 100});

@@ -308,6 +308,10 @@ TEST(MeanderScript, GeodataRecordsAreReadWholeOrRefused) {
         {"level missing", "E 570430.14 6640182.94 103.33\nE 570372.27 6640526.85\n",
          "terrain, line 2: the record E x y z needs 3 numbers"},
         {"no records", "Easting Northing Level\n", "terrain: no record E x y z"},
+        {"value too many", "E 570430.14 6640182.94 103.33 104.1\n",
+         "terrain, line 1: value 104.1 stands behind the record E x y z"},
+        {"level beyond a double", "Easting Northing Level\nE 570430.14 6640182.94 1e400\n",
+         "terrain, line 2: value 1e400 is not a finite number"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -318,6 +322,47 @@ TEST(MeanderScript, GeodataRecordsAreReadWholeOrRefused) {
         EXPECT_TRUE(holds(error, row.said)) << error;
         EXPECT_FALSE(holds(error, "Traceback")) << error;
         EXPECT_FALSE(file_exists("made/koordina"));
+    }
+}
+
+// Every terrain point is read or said: the count read, the lines of text (the first named with
+// its text), and the points that lie beyond the grid and give no level, with the first's line.
+TEST(MeanderScript, GeodataSaysWhatItReadAndLeftOut) {
+    const std::string survey = read_file(MEANDER + "geodata"); // a header line and 3193 points
+    struct Row {
+        const char* name;
+        std::string text;
+        std::vector<std::string> said;
+    };
+    const Row rows[] = {
+        {"header and comments",
+         "Easting Northing Level\n" + survey +
+             "E 570430.14 6640182.94 "
+             "103.33 rod 2\n",
+         {"terrain: 3194 terrain points read, 2 line(s) of text skipped (line 1: \"Easting "
+          "Northing Level\")"}},
+        {"points beyond the grid",
+         survey + "E 0 0 100\nE 570430.14 6640182.94 103.33\nE 1 2 3\n",
+         {"terrain: 3196 terrain points read",
+          "terrain: 2 terrain point(s) lie more than 70 m from the centreline, beyond the grid, "
+          "and give no level (line 3195: E 0.00 0.00 100.00)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectDir project;
+        write_file("terrain", row.text);
+        ASSERT_EQ(run_command("python3 " + MEANDER +
+                              "make_meander.py --geodata terrain --grid 5 5 4"
+                              " > said.txt 2>&1"),
+                  0)
+            << read_file("said.txt");
+        const std::string said = read_file("said.txt");
+        for (const std::string& text : row.said) {
+            EXPECT_TRUE(holds(said, text)) << said;
+        }
+        if (row.said.size() == 1) {
+            EXPECT_FALSE(holds(said, "give no level")) << said;
+        }
     }
 }
 

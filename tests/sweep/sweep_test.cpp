@@ -63,11 +63,14 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
-const char* const EINSTEIN_LOAD_OVER_G =
-    "the bed load of Einstein and Brown (F 10 I) is a tenth of the formula's: q_s = 40 F "
-    "theta^3 sqrt((s - 1) g d^3) (Rubey's F) is turned into the mass flux 1000 s q_s / g, not "
-    "1000 s q_s, so the bed cells carry 1 / 9.81 of the load (0.10 of it at 1.5 and at 3.0 "
-    "m3/s on the sand reach; without the division by g both rows meet the formula to 1 %)";
+const char* const FLUXES_AFTER_BED_MOVE =
+    "after the bed update of the last step the interior face fluxes of result are laid again "
+    "from the velocities of the step on the moved faces, while only the boundary rows are "
+    "scaled to keep their discharge: where the bed falls fast the faces grow and carry more "
+    "water than enters. The bed load of Einstein and Brown on the fine sand of this base "
+    "lowers the inflow end 2.7 cm in 10 s (0.26 % of the depth in the last step), and the "
+    "faces 2|3 to 4|5 carry 4512.6 to 4511.8 kg/s of the 4500 that enter (0.28 %, beyond the "
+    "0.2 % of the check); downstream, where the bed rises, they carry less (4494.6 at 19|20)";
 
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
@@ -112,13 +115,9 @@ const char* const FULL_PRESSURE_SURFACE =
     "passes 1e10 (steady) or the first cross-section carries half as much again as enters and "
     "the run-away test of the surface ends the run (transient)";
 const char* const CONTINUITY_STEP =
-    "the level update by continuity is explicit in time: 1 s lets the surface wave travel 3 "
-    "grid spacings per step on the bundled channels, the surface swings by more than half the "
+    "the level update by continuity is explicit in time in 3D: 1 s lets the surface wave travel "
+    "3 grid spacings per step on the bundled channel, the surface swings by more than half the "
     "start depth within one step and the run-away test ends the run with its cause";
-const char* const PRESSURE_LEVEL_LOSES_WATER_2D =
-    "the depth-averaged level from the pressure (F 36 2) at steps of 0.1 s moves the surface by "
-    "more than the face fluxes bring in its first steps: the reach loses 3 % of its water within "
-    "0.2 s and the field test's water balance ends the run with its cause";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
@@ -546,11 +545,9 @@ const SweepCase CASES[] = {
     S{"F36FullPressureSteadyDepthAveraged", B::Channel2D, "F 36 3"},
     S{"F36FixedTransientDepthAveraged", B::Channel2D, "F 36 0\nF 33 0.1 5\nK 1 30 100000"},
     S{"F36ContinuityTransientDepthAveraged", B::Channel2D, "F 36 1\nF 33 0.1 10\nK 1 300 100000"},
-    S{"F36ContinuityStep1DepthAveraged", B::Channel2D, "F 36 1\nF 33 1.0 5\nK 1 200 100000"}
-        .diverges(CONTINUITY_STEP, "within one time step"),
+    S{"F36ContinuityStep1DepthAveraged", B::Channel2D, "F 36 1\nF 33 1.0 5\nK 1 200 100000"},
     S{"F36PressureTransientDepthAveraged", B::Channel2D, "F 36 2\nF 33 1.0 5\nK 1 40 100000"},
-    S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"}
-        .diverges(PRESSURE_LEVEL_LOSES_WATER_2D, "has lost"),
+    S{"F36PressureStep01DepthAveraged", B::Channel2D, "F 36 2\nF 33 0.1 5\nK 1 200 100000"},
     S{"F36FullPressureTransientDepthAveraged", B::Channel2D, "F 36 3\nF 33 0.1 5\nK 1 30 100000"},
 
     // ---- K 1: the periodic surface update of a steady run ----
@@ -571,7 +568,6 @@ const SweepCase CASES[] = {
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 0"}
         .series(HYDROGRAPH),
     S{"HydrographContinuityDepthAveraged", B::Channel2D, "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 1"}
-        .diverges(CONTINUITY_STEP, "within one time step")
         .series(HYDROGRAPH),
     S{"HydrographPressureSurfaceDepthAveraged", B::Channel2D,
       "-G 7\nK 1 40 100000\nF 33 1.0 5\nF 36 2"}
@@ -622,11 +618,9 @@ const SweepCase CASES[] = {
         .against(Compare::Mirror)
         .sawtooth_of(0.02, SAWTOOTH_BESIDE_BLOCK),
     S{"G13ShortPierContinuityDepthAveraged", B::Channel2D,
-      "+G 13 1 13 13 4 5 2 7\nF 36 1\nF 33 0.05 10\nK 1 600 100000"}
-        .sawtooth_of(0.025, SAWTOOTH_BESIDE_BLOCK),
+      "+G 13 1 13 13 4 5 2 7\nF 36 1\nF 33 0.05 10\nK 1 600 100000"},
     S{"G13PierContinuityDepthAveraged", B::Channel2D,
-      "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 10\nK 1 300 100000"}
-        .sawtooth_of(0.02, SAWTOOTH_BESIDE_BLOCK),
+      "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 10\nK 1 300 100000"},
     S{"G13PierSettledDepthAveraged", B::Channel2D,
       "+G 13 1 10 11 4 5 2 7\nF 33 0.5 10\nK 1 300 100000"}
         .against(Compare::Steady),
@@ -675,7 +669,7 @@ const SweepCase CASES[] = {
     S{"F10AckersWhite", B::Sediment, "F 10 A"},
     S{"F10AckersWhiteSilt", B::Sediment, "F 10 A\nS 1 0.00002 0.0003"},
     S{"F10Engelund", B::Sediment, "F 10 E"},
-    S{"F10FormulaI", B::Sediment, "F 10 I"},
+    S{"F10FormulaI", B::Sediment, "F 10 I"}.known(FLUXES_AFTER_BED_MOVE),
     S{"F10Meyer", B::Sediment, "F 10 M"},
     S{"F10VanRijn", B::Sediment, "F 10 R"},
     S{"F10ShenHung", B::Sediment, "F 10 S"},
@@ -697,8 +691,8 @@ const SweepCase CASES[] = {
     S{"F10VanRijnSandReachFlood", B::SandReachFlood, "F 10 R"},
     S{"F10AckersWhiteSandReach", B::SandReach, "F 10 A"},
     S{"F10AckersWhiteSandReachFlood", B::SandReachFlood, "F 10 A"},
-    S{"F10FormulaISandReach", B::SandReach, "F 10 I"}.known(EINSTEIN_LOAD_OVER_G),
-    S{"F10FormulaISandReachFlood", B::SandReachFlood, "F 10 I"}.known(EINSTEIN_LOAD_OVER_G),
+    S{"F10FormulaISandReach", B::SandReach, "F 10 I"},
+    S{"F10FormulaISandReachFlood", B::SandReachFlood, "F 10 I"},
     S{"F10ShenHungSandReach", B::SandReach, "F 10 S"},
     S{"F10ShenHungSandReachFlood", B::SandReachFlood, "F 10 S"},
     S{"F10YangSandReach", B::SandReach, "F 10 Y"},
@@ -1081,15 +1075,12 @@ const SweepCase CASES[] = {
     S{"G2PressureSurfaceFarBankDepthAveraged", B::Channel2D,
       OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
     S{"G2ContinuityDepthAveraged", B::Channel2D,
-      OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"}
-        .sawtooth_of(0.035, SAWTOOTH_BESIDE_BLOCK),
+      OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"},
     S{"G2LongContinuityDepthAveraged", B::Channel2D,
-      OUTFLOW_TAKES_PROFILE "+G 2 7 14 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"}
-        .sawtooth_of(0.016, SAWTOOTH_BESIDE_BLOCK),
+      OUTFLOW_TAKES_PROFILE "+G 2 7 14 2 3\nF 36 1\nF 33 0.1 10\nK 1 1500 100000"},
     S{"G13BothBanksContinuityDepthAveraged", B::Channel2D,
       OUTFLOW_TAKES_PROFILE "+G 13 1 9 12 2 2 2 7\n+G 13 1 9 12 7 7 2 7\nF 36 1\nF 33 0.1 10\n"
-                            "K 1 1500 100000"}
-        .sawtooth_of(0.025, SAWTOOTH_BESIDE_BLOCK),
+                            "K 1 1500 100000"},
 
     // ---- W 4: walls set and removed on single faces ----
     S{"W4SideInflow", B::Channel,
@@ -1292,10 +1283,10 @@ const SweepCase CASES[] = {
         Compare::Continued),
     S{"ContinuedTransientAlgebraicStress", B::Channel, "F 33 0.1 5\nK 1 30 10000\nF 220 1"}.against(
         Compare::Continued),
-    // Under the level moved by continuity the outflow ghosts keep the velocities they were laid
-    // with while the outlet falls: the continued run goes on from them as read (depth-averaged,
-    // at two steps and numbers of steps). In 3D the rounding of xcyc's levels moves the flow as
-    // much as ends laid anew would: that row is kept.
+    // Under the level moved by continuity the depth-averaged continued run goes on from the
+    // column depths its pressure read back and along the outflow rating of the one run (through
+    // the level of W 1), at two steps and numbers of steps. In 3D the rounding of xcyc's levels
+    // moves the flow as much as ends laid anew would: that row is kept.
     S{"ContinuedTransientContinuity", B::Channel, "F 33 0.1 5\nK 1 30 100000\nF 36 1"}.kept(
         CONTINUED_LEVELS_ROUNDED, {}),
     S{"ContinuedTransientContinuityDepthAveraged", B::Channel2D,

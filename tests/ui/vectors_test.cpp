@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 // The shaft of an arrow: the line drawn from the centre.
@@ -76,10 +78,23 @@ TEST(Vectors, ArrowShape) {
     }
 }
 
+// Screen distance between neighbouring arrows of the plan view of a grid with an arrow in every
+// cell: the smaller of the spacings of the cell centres along i and along j (middle lines).
+double neighbourdistance(const Channel& channel) {
+    const int i = xnumber / 2 + 1;
+    const int j = ynumber / 2 + 1;
+    const auto distance = [&](int i1, int j1, int i2, int j2) {
+        const CPoint a = plancentre(channel, i1, j1);
+        const CPoint b = plancentre(channel, i2, j2);
+        return std::hypot(a.x - b.x, a.y - b.y);
+    };
+    return std::min(distance(i, j, i + 1, j), distance(i, j, i, j + 1));
+}
+
 // Each cell's arrow runs from its centre along the velocity of the drawn level, at
-// velocityscale x vectorscale pixels per m/s; the fastest surface velocity sets the scale to
-// 20 % of the height. Doubling the vector scale doubles the arrows and halves the speed of
-// the reference arrow.
+// velocityscale x vectorscale pixels per m/s; the fastest velocity of that level and of the
+// surface spans the distance to the neighbouring arrow at vector scale 1. Doubling the vector scale
+// doubles the arrows and halves the speed of the reference arrow.
 TEST(Vectors, PlanArrowsAlongTheVelocity) {
     const Channel channel = straight_channel();
     ASSERT_TRUE(build_plotchannel(channel));
@@ -88,16 +103,15 @@ TEST(Vectors, PlanArrowsAlongTheVelocity) {
     setvelocity(znumber, 2.0, 0.0); // the fastest surface velocity, 2 m/s
     plotvar = 'V';
     showlegend = 1;
-    struct Case {
-        double factor;
-        const char* reference;
-    };
-    const Case cases[] = {{1.0, " 1.0000 m/s"}, {2.0, " 0.5000 m/s"}};
-    for (const Case& c : cases) {
-        vectorscale = c.factor;
+    // The fastest velocity is 2 m/s at the surface; the cells lie 2 m along and 0.5 m across,
+    // an arrow in each.
+    const double distance = neighbourdistance(channel);
+    ASSERT_GT(distance, 12.0);
+    for (double factor : {1.0, 2.0}) {
+        vectorscale = factor;
         const RecordingDC dc = paintmode(PLOT_MAP);
-        EXPECT_NEAR(velocityscale, 0.2 * 600.0 / 2.0, 1e-3);
-        const double pixels = 60.0 * c.factor; // per m/s
+        EXPECT_NEAR(velocityscale, distance / 2.0, 0.5);
+        const double pixels = velocityscale * factor; // per m/s
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 const CPoint centre = plancentre(channel, i, j);
@@ -116,7 +130,10 @@ TEST(Vectors, PlanArrowsAlongTheVelocity) {
         EXPECT_NE(dc.lineat({50, -160}, {70, -150}), nullptr);
         const DrawElement* speed = dc.textat(10, -180);
         ASSERT_NE(speed, nullptr);
-        EXPECT_EQ(speed->text, c.reference);
+        // 60 pixels stand for 60 / (velocityscale x vector scale) m/s.
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%7.4f m/s", 60.0 / pixels);
+        EXPECT_EQ(speed->text, expected);
         EXPECT_EQ(speed->textcolour, PURPLE);
         const DrawElement* level = dc.textat(10, -20);
         ASSERT_NE(level, nullptr);
@@ -131,13 +148,14 @@ TEST(Vectors, FieldAtRest) {
     showlegend = 1;
     blacklines = 1;
     const RecordingDC dc = paintmode(PLOT_MAP);
-    EXPECT_NEAR(velocityscale, 0.2 * 600.0 / 1e-5, 1e-3);
+    EXPECT_NEAR(velocityscale * 1e-5, neighbourdistance(straight_channel()), 1.0);
     int points = 0;
     for (const DrawElement& e : drawnof(dc, DrawElement::line)) {
         points += e.pen.colour == BLACK && e.points[0] == e.points[1] ? 1 : 0;
     }
     EXPECT_EQ(points, 3 * (xnumber - 1) * (ynumber - 1)) << "shaft and barbs, in black";
     EXPECT_EQ(dc.textat(10, -180)->text, " 0.0000 m/s");
+    EXPECT_EQ(dc.textat(20, -90), nullptr) << "no arrow scale for water at rest";
 }
 
 // In the cross-section the arrows show the velocity in the plane of the section: along its
@@ -198,10 +216,12 @@ TEST(Vectors, MeasuredArrows) {
     verifydata[1][0][2] = -1.0;
     const CPoint where[2] = {planposition(channel, 2, 3, 800.0, 600.0),
                              planposition(channel, 4, 2, 800.0, 600.0)};
-    const double pixels = 0.2 * 600.0 / (1.0 + 1e-5);
-
     verifystate = 1;
     RecordingDC dc = paintmode(PLOT_MAP);
+    // The scale of the computed arrows: the fastest surface velocity, 1 m/s, spans the distance
+    // to the neighbouring arrow.
+    const double pixels = velocityscale;
+    EXPECT_NEAR(pixels, neighbourdistance(channel), 1.0);
     for (int n = 0; n < 2; n++) {
         const DrawElement* shaft = shaftfrom(dc, where[n]);
         ASSERT_NE(shaft, nullptr) << n;

@@ -176,3 +176,149 @@ TEST(PlanViewArrows, EveryCellOfACoarseGrid) {
     const std::vector<CPoint> centres = arrowcentres(paintmode(PLOT_MAP));
     EXPECT_EQ(centres.size(), static_cast<std::size_t>((xnumber - 1) * (ynumber - 1)));
 }
+
+namespace {
+
+// The arrows of a picture: shaft from the centre to the tip, the green lines three to an arrow.
+struct Arrow {
+    CPoint centre, tip;
+    double length() const { return std::hypot(tip.x - centre.x, tip.y - centre.y); }
+};
+
+std::vector<Arrow> arrowsof(const RecordingDC& dc) {
+    std::vector<DrawElement> lines;
+    for (const DrawElement& e : drawnwith(dc, GREEN)) {
+        if (e.kind == DrawElement::line) {
+            lines.push_back(e);
+        }
+    }
+    std::vector<Arrow> arrows;
+    for (std::size_t n = 0; n + 2 < lines.size(); n += 3) {
+        arrows.push_back({lines[n].points[0], lines[n].points[1]});
+    }
+    return arrows;
+}
+
+// Smallest distance from an arrow's centre to that of another arrow.
+double nearestneighbour(const std::vector<Arrow>& arrows, std::size_t a) {
+    double nearest = 1e300;
+    for (std::size_t b = 0; b < arrows.size(); b++) {
+        if (b != a) {
+            nearest = std::min(nearest, std::hypot(arrows[a].centre.x - arrows[b].centre.x,
+                                                   arrows[a].centre.y - arrows[b].centre.y));
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
+// A long reach fitted into the window: the fastest arrow spans about the distance to its
+// neighbour and none runs beyond it, whether the water runs along the reach or, in one
+// cross-section, across it; no arrow leaves the reach along its banks. (At a fifth of the
+// window's height an arrow ran across ten of its neighbours and past the end of the reach.)
+TEST(PlanViewArrows, LongestSpansTheDistanceToItsNeighbour) {
+    ASSERT_TRUE(build_plotchannel(long_reach()));
+    setvelocity(1.0);
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 0; k <= znumber; k++) {
+            xvel[201][j][k] = 0.0;
+            yvel[201][j][k] = 1.5; // a cross-current, the fastest water of the reach
+        }
+    }
+    plotvar = 'g';
+    paintmode(PLOT_MAP);
+    fitplanview();
+    const CRect reach = polygonbox(paintmode(PLOT_MAP));
+    plotvar = 'V';
+    const std::vector<Arrow> arrows = arrowsof(paintmode(PLOT_MAP));
+    ASSERT_GT(arrows.size(), 10u);
+    double longest = 0.0;
+    double spacing = 1e300; // between arrows along the reach
+    for (std::size_t a = 0; a < arrows.size(); a++) {
+        const Arrow& arrow = arrows[a];
+        const double nearest = nearestneighbour(arrows, a);
+        spacing = std::min(spacing, nearest);
+        EXPECT_LE(arrow.length(), nearest + 1.5)
+            << "arrow at " << arrow.centre.x << " " << arrow.centre.y;
+        longest = std::max(longest, arrow.length());
+        if (arrow.tip.x != arrow.centre.x) { // along the reach
+            EXPECT_GE(arrow.tip.y, reach.top - 1);
+            EXPECT_LE(arrow.tip.y, reach.bottom + 1);
+            EXPECT_LE(arrow.tip.x, reach.right + 1);
+        }
+    }
+    // The cross-current spans the narrower of the distances to the neighbours, here the
+    // reach's width (one arrow across), the current along the reach two thirds of it.
+    EXPECT_GE(longest, 0.8 * std::min(spacing, static_cast<double>(reach.bottom - reach.top)));
+}
+
+// Zoomed into the middle of the reach, the arrows of the cells outside the window are left out
+// and those that run out of it end at its edge.
+TEST(PlanViewArrows, ClippedToThePicture) {
+    ASSERT_TRUE(build_plotchannel(long_reach()));
+    setvelocity(1.0);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 0; k <= znumber; k++) {
+                yvel[i][j][k] = 0.8; // running out of the window's top and bottom when enlarged
+            }
+        }
+    }
+    plotvar = 'V';
+    paintmode(PLOT_MAP);
+    fitplanview();
+    mapscalex *= 40.0;
+    mapscaley *= 40.0;
+    xoffset[0] = 0.5 - 40.0 * (0.5 - xoffset[0]);
+    yoffset[0] = 0.5 - 40.0 * (0.5 - yoffset[0]);
+    vectorscale = 40.0; // arrows far longer than the window is high
+    const RecordingDC dc = paintmode(PLOT_MAP);
+    const std::vector<Arrow> arrows = arrowsof(dc);
+    ASSERT_FALSE(arrows.empty());
+    int reachingtheedge = 0;
+    for (const DrawElement& e : drawnwith(dc, GREEN)) {
+        for (const CPoint& p : e.points) {
+            EXPECT_GE(p.x, 0);
+            EXPECT_LE(p.x, WIDTH);
+            EXPECT_GE(p.y, -HEIGHT);
+            EXPECT_LE(p.y, 0);
+        }
+    }
+    for (const Arrow& arrow : arrows) {
+        reachingtheedge +=
+            arrow.tip.y == -HEIGHT || arrow.tip.y == 0 || arrow.tip.x == WIDTH ? 1 : 0;
+        // Shortened along its own direction: still at 0.8 across for 1.0 along.
+        if (arrow.length() > 20.0) {
+            EXPECT_NEAR(static_cast<double>(arrow.centre.y - arrow.tip.y) /
+                            (arrow.tip.x - arrow.centre.x),
+                        0.8, 0.05);
+        }
+    }
+    EXPECT_GT(reachingtheedge, 0);
+}
+
+// The arrow scale stands beside the scale bar with the legend off: a black arrow of a round
+// speed no faster than the fastest water, as long as an arrow of that speed, and the speed.
+TEST(PlanViewArrows, ScaleWithoutTheLegend) {
+    ASSERT_TRUE(build_plotchannel(straight_channel()));
+    setvelocity(1.37);
+    plotvar = 'V';
+    showlegend = 0;
+    for (double factor : {1.0, 2.0}) {
+        vectorscale = factor;
+        const RecordingDC dc = paintmode(PLOT_MAP);
+        const int length = static_cast<int>(10 + 1.0 * velocityscale * factor) - 10;
+        ASSERT_GT(length, 10);
+        const DrawElement* shaft = dc.lineat({10, -70}, {10 + length, -70});
+        ASSERT_NE(shaft, nullptr) << factor;
+        EXPECT_EQ(shaft->pen.colour, BLACK);
+        const DrawElement* speed = dc.textat(20, -90);
+        ASSERT_NE(speed, nullptr);
+        EXPECT_EQ(speed->text, "1 m/s");
+        // An arrow of the fastest water is 1.37 times the scale's.
+        const std::vector<Arrow> arrows = arrowsof(dc);
+        ASSERT_FALSE(arrows.empty());
+        EXPECT_NEAR(arrows.front().length(), 1.37 * length, 1.5);
+    }
+}

@@ -237,3 +237,32 @@ TEST(RealWindow, ContourValuesTypedIntoTheDialog) {
     EXPECT_NEAR(contourvalue[3], 0.4, 1e-9);
     EXPECT_NEAR(contourvalue[6], 0.7, 1e-15);
 }
+
+// Variable V after Home (Fit): the arrows of the channel stay between its walls and its two
+// open ends, each no longer than the distance to its neighbour, and an arrow scale stands
+// under the scale bar.
+TEST(RealWindow, PlanViewArrowsStayInTheReach) {
+    WindowTest test("channel", {"P 4 V"});
+    test.waitforbatch();
+    test.key('m', wxMOD_CONTROL);
+    test.key(WXK_HOME);
+    test.settle();
+    Canvas canvas;
+    test.capture(canvas, "planarrows");
+    test.run();
+
+    ASSERT_EQ(plotmode, PLOT_MAP);
+    ASSERT_EQ(plotvar, 'V');
+    const CRect field{0, 0, canvas.width, canvas.height - LABEL_ROWS};
+    const CRect walls = canvas.extent(RED, LINE_TOLERANCE, field);
+    const CRect ends = canvas.extent(BLUE, LINE_TOLERANCE, field);
+    const CRect reach{std::min(walls.left, ends.left), std::min(walls.top, ends.top),
+                      std::max(walls.right, ends.right), std::max(walls.bottom, ends.bottom)};
+    ASSERT_GT(reach.right - reach.left, 100);
+    const CRect arrows = canvas.extent(GREEN, LINE_TOLERANCE, {});
+    ASSERT_GT(arrows.right - arrows.left, 0) << "no arrows";
+    EXPECT_GE(arrows.left, reach.left - 2);
+    EXPECT_LE(arrows.right, reach.right + 2);
+    EXPECT_GE(arrows.top, reach.top - 2);
+    EXPECT_LE(arrows.bottom, reach.bottom + 2);
+}

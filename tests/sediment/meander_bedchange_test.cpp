@@ -1,0 +1,171 @@
+// Bed shear at the banks of a meandering river with floodplains, and the balance of its bed
+// change: the reach of examples/meander made by its script at a reduced size (61 x 13 x 6 grid
+// lines, 3600 cells), its steady flood flow converged. Every check reads the files the runs wrote
+// (result, koosurf, loggfil).
+//
+// The bed shear of a k-epsilon run is rho sqrt(c_mu) k of the bed cell (300 k for c_mu = 0.09,
+// N/m2). A column's shear against the rough log law of its own depth h and depth-mean speed U,
+//     tau_log = rho (kappa U / ln(12 h / ks))^2,
+// tells how much turbulence the model gives the column for its own flow; a bank column and the
+// column beside it lie in the same floodplain flow, so that ratio differs little between them.
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const GRID = "61 13 6";
+// rho sqrt(c_mu) with c_mu = 0.09, kg/m3: bed shear per unit k of the bed cell.
+constexpr double SHEAR_PER_K = 300.0;
+// Bed roughness of the reach (the script's ks), m; it cancels in the ratios below.
+constexpr double KS = 0.24;
+// Columns shallower than this lie on a floodplain, m (the channel is about 3 m deep).
+constexpr double FLOODPLAIN_DEPTH = 1.2;
+
+void converged_meander(const std::string& options = std::string("--grid ") + GRID) {
+    const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
+    ASSERT_EQ(run_command("python3 " + script + " " + options + " --out . --threads 2 > make.txt"),
+              0);
+    ASSERT_EQ(run_noruk_batch(), 0);
+    ASSERT_TRUE(log_holds("Solution converged"));
+}
+
+struct Reach {
+    ResultFile result;
+    SurfaceGrid surface;
+    double shear(int i, int j) const { return SHEAR_PER_K * result.at(i, j, 2, RES_K); }
+    // Mean water depth of column (i, j) from its four corner points, m.
+    double depth(int i, int j) const {
+        double sum = 0.0;
+        for (const int a : {i - 1, i}) {
+            for (const int b : {j - 1, j}) {
+                const SurfacePoint& p = surface.at({a, b});
+                sum += p.level - p.bed;
+            }
+        }
+        return 0.25 * sum;
+    }
+    double mean_speed(int i, int j) const {
+        double sum = 0.0;
+        for (int k = 2; k <= result.znumber; k++) {
+            sum += std::hypot(result.at(i, j, k, RES_U), result.at(i, j, k, RES_V));
+        }
+        return sum / (result.znumber - 1);
+    }
+    // The column's shear over that of the rough log law of its own depth and speed.
+    double shear_for_own_flow(int i, int j) const {
+        const double h = depth(i, j);
+        const double loglaw =
+            1000.0 * std::pow(0.4 * mean_speed(i, j) / std::log(12.0 * h / KS), 2);
+        return shear(i, j) / loglaw;
+    }
+};
+
+} // namespace
+
+// Bank columns of the floodplains carry the shear of their own flow: against the log law of
+// their depth and speed, within a factor 1.5 of the column beside them (the flow of both is the
+// same floodplain flow; 1.5 leaves room for the bank's friction slowing the bank column, which
+// lowers its speed more than its turbulence).
+TEST(MeanderBedShear, BankColumnsCarryTheShearOfTheirOwnFlow) {
+    ProjectDir dir;
+    converged_meander();
+    Reach reach{read_result_file(), read_koosurf()};
+    const int X = reach.result.xnumber;
+    const int Y = reach.result.ynumber;
+    ASSERT_GT(X, 10);
+    int banks = 0;
+    for (int i = 2; i <= X; i++) {
+        for (const auto& [bank, inward] : {std::pair{2, 3}, std::pair{Y, Y - 1}}) {
+            if (reach.depth(i, bank) > FLOODPLAIN_DEPTH) {
+                continue;
+            }
+            banks++;
+            const double ratio =
+                reach.shear_for_own_flow(i, bank) / reach.shear_for_own_flow(i, inward);
+            EXPECT_LT(ratio, 1.5) << "bank column (" << i << ", " << bank << ") "
+                                  << reach.shear(i, bank) << " N/m2 in " << reach.depth(i, bank)
+                                  << " m beside " << reach.shear(i, inward) << " N/m2";
+            EXPECT_GT(ratio, 1.0 / 1.5) << "bank column (" << i << ", " << bank << ")";
+        }
+    }
+    EXPECT_GT(banks, X); // the floodplains reach both banks along most of the reach
+}
+
+namespace {
+
+// Plan area of the column between grid points (i-1..i, j-1..j), m2 (the two triangles).
+double column_area(const SurfaceGrid& grid, int i, int j) {
+    const SurfacePoint& a = grid.at({i - 1, j - 1});
+    const SurfacePoint& b = grid.at({i, j - 1});
+    const SurfacePoint& c = grid.at({i, j});
+    const SurfacePoint& d = grid.at({i - 1, j});
+    return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (c.y - a.y) * (d.x - b.x));
+}
+
+} // namespace
+
+// A quasi-steady bed change of the meander: the bed volume of the moved grid (koosurf before and
+// after) is the sum of the column changes of loggfil times their plan areas, within 1 % of the
+// volume that moves either way (the share of a corner held at the minimum depth).
+TEST(MeanderBedChange, MovedGridHoldsTheColumnChanges) {
+    ProjectDir dir;
+    converged_meander();
+    const SurfaceGrid before = read_koosurf();
+    std::string control;
+    for (const std::string& line : lines_of(read_file("control"))) {
+        if (line.rfind("F 2 ", 0) != 0) {
+            control += line + "\n";
+        }
+    }
+    write_file("control", control + "S 1 0.02 0.5\nB 0 0 0 0 0\nF 10 M\nF 37 0\nF 2  XRISBM\n");
+    ASSERT_EQ(run_noruk_batch(), 0);
+    const SurfaceGrid after = read_koosurf();
+    ASSERT_EQ(after.size(), before.size());
+    int X = 0;
+    int Y = 0;
+    for (const auto& [point, p] : before) {
+        X = std::max(X, point.first);
+        Y = std::max(Y, point.second);
+    }
+    int columns = 0;
+    double logged = 0.0; // m3, column changes times plan areas
+    double gross = 0.0;  // m3, the volume that moves either way
+    std::istringstream log(read_file("loggfil"));
+    std::string line;
+    while (std::getline(log, line)) {
+        char letter = 0;
+        int i = 0;
+        int j = 0;
+        double change = 0.0;
+        if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &i, &j, &change) == 4 &&
+            letter == 'a') {
+            columns++;
+            logged += change * column_area(before, i, j);
+            gross += std::fabs(change) * column_area(before, i, j);
+        }
+    }
+    ASSERT_EQ(columns, (X - 1) * (Y - 1));
+    // The grid's moved volume: every column's area times the mean change of its corners.
+    double moved = 0.0; // m3
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            double corners = 0.0;
+            for (const int a : {i - 1, i}) {
+                for (const int b : {j - 1, j}) {
+                    corners += after.at({a, b}).bed - before.at({a, b}).bed;
+                }
+            }
+            moved += 0.25 * corners * column_area(before, i, j);
+        }
+    }
+    ASSERT_GT(gross, 0.01); // the flood moves the gravel
+    EXPECT_NEAR(moved, logged, 0.01 * gross);
+}
