@@ -242,6 +242,25 @@ extern int F207c;         // F 207: iteration from which the stress model acts
 extern int F207d;         // F 207: read by the diffusivity
 extern int earsmoption;   // F 220: explicit algebraic Reynolds-stress model
 
+// Turbulence of an inflow in the variables the model transports. Inflows are laid as k (m2/s2)
+// and epsilon (m2/s3); the k-omega models carry omega = epsilon / (c_mu k) (1/s) in the epsilon
+// field, the one-equation model the eddy viscosity c_mu k^2 / epsilon (m2/s) in the k field.
+// An epsilon taken as omega is four orders too small on a river (1e-5 against 0.04 1/s): the
+// eddy viscosity k / omega of the inflow, hundreds of m2/s, floods the first cross-sections.
+struct TransportedTurbulence {
+    double kinen;   // k, or the eddy viscosity of the one-equation model
+    double epsilon; // epsilon, or omega of the k-omega models
+};
+inline TransportedTurbulence transported_turbulence(double kin, double eps) {
+    if (oneequation_model()) {
+        return {cmu * kin * kin / (eps + 1e-20), eps};
+    }
+    if (komega_model()) {
+        return {kin, eps / (cmu * kin + 1e-20)};
+    }
+    return {kin, eps};
+}
+
 // ---- Diffusivity ----
 extern double F13visc;          // F 13: added to the power-law diffusion of momentum, m2/s
 extern double F18value;         // F 18: density-stratification parameter (with F 40)

@@ -8,9 +8,6 @@ extern int ynumber;
 extern int znumber;
 extern int nsizes;
 
-// The most cross-sections a grid may have: the work table of the plots holds the square of the
-// longest grid side, about 72 MB at this limit, and grows beyond the flow fields after it.
-inline constexpr int CROSS_SECTIONS_LIMIT = 2997;
 // The most sediment sizes the bed-change loops keep tables for (G 1 reads up to 50).
 inline constexpr int SEDIMENT_SIZES_LIMIT = 48;
 

@@ -128,6 +128,20 @@ void forget_levels();
 // summed as the geometric series of that shrinking, below a fifth of the gap.
 bool levels_known(const LevelLook& look, double criterion);
 void waterlevel3d(); // by cell continuity (F 36 = 1)
+// The largest time step (s) under which the level by continuity stays stable on the grid as it
+// stands: a surface wave of speed sqrt(g h) may cross at most one wet column in a step,
+// c dt sqrt(1/dx^2 + 1/dy^2) <= 1 for the column's lengths dx, dy along and across the grid
+// and its depth h (mean of its four corners); the column that sets it in column. INFINITY on a
+// grid without water.
+struct LevelStepLimit {
+    double step = std::numeric_limits<double>::infinity(); // s
+    int i = 0, j = 0;                                      // column
+    double dx = 0.0, dy = 0.0, depth = 0.0;                // m
+};
+LevelStepLimit level_step_limit();
+// Says, once before a transient run under F 36 1 starts, when its step (F 33) exceeds that
+// limit: such a run rocks or runs away within its first steps.
+void report_level_step_limit();
 // The time a transient step solves for, s: the end of the coming step (simtime + timestep) in
 // a stand-alone run, simtime in a bed-change loop, which advances it before its flow step. The
 // implicit step takes the boundary values of that time: taken at its start they would make a

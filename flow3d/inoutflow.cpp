@@ -154,6 +154,8 @@ double lay_surface(const InOutSurface& surface) {
     const double area = surface_area(surface, projected, false);
     const double kin = 0.0025 * (std::fabs(surface.Q) / area) * (std::fabs(surface.Q) / area);
     const double epsin = 0.8 * std::pow(kin, 1.5) / std::sqrt(std::fabs(area));
+    // What the model transports: omega for k-omega, the eddy viscosity for the one-equation model.
+    const TransportedTurbulence inflow = transported_turbulence(kin, epsin);
 
     if (surface_on_joint(surface)) {
         // Side storage of the joint: the mass flux of each face and what it carries.
@@ -169,8 +171,8 @@ double lay_surface(const InOutSurface& surface) {
                 slot[2] = speed.on(face) * direction[1];
                 slot[3] = speed.on(face) * direction[2];
                 slot[4] = 0.0;
-                slot[5] = kin;
-                slot[6] = epsin;
+                slot[5] = inflow.kinen;
+                slot[6] = inflow.epsilon;
                 if (surface.type != 1) {
                     for (int s = 0; s <= 3; s++) {
                         slot[s] = -slot[s];
@@ -192,8 +194,8 @@ double lay_surface(const InOutSurface& surface) {
     } else {
         lay_surface_velocity(surface, surface.Q, false);
         for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
-            kinen[face.gi][face.gj][face.gk] = kin;
-            epsilon[face.gi][face.gj][face.gk] = epsin;
+            kinen[face.gi][face.gj][face.gk] = inflow.kinen;
+            epsilon[face.gi][face.gj][face.gk] = inflow.epsilon;
         });
     }
     return 500.0 * surface.Q * surface.Q / std::fabs(area);
@@ -257,8 +259,10 @@ void g7_surfaces(bool firstcall) {
                   epsscale);
     NormResidual[EQ_U] = NormResidual[EQ_V] = NormResidual[EQ_W] = momentum;
     NormResidual[EQ_PCORR] = fluxtot;
-    NormResidual[EQ_KINEN] = kscale * fluxtot;
-    NormResidual[EQ_EPSILON] = epsscale * fluxtot;
+    // The scales of the variables the model transports, as its inflow carries them.
+    const TransportedTurbulence scale = transported_turbulence(kscale, epsscale);
+    NormResidual[EQ_KINEN] = scale.kinen * fluxtot;
+    NormResidual[EQ_EPSILON] = scale.epsilon * fluxtot;
     NormResidual[7] = 20.0 * fluxtot;
     for (int e = 0; e <= 6; e++) {
         boogie_printf("NormResidual(%d) = %lf\n", e, NormResidual[e]);

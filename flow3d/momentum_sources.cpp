@@ -494,11 +494,12 @@ void momentum_sources() {
     extra_stresses(eq);
     blockside_sources(eq);
     time_derivative();
-    if (NumChunks == 0) {
-        sediment_buoyancy();
-        box_resistance(eq);
-        water_weight();
-    }
+    // The same forces whatever the thread count: without the weight of the water, a run in
+    // threads under the full pressure (F 36 1, 3) had the hydrostatic pressure lift every cell
+    // at g (the example channel's level ran away within 2 s at any step, its serial run went on).
+    sediment_buoyancy();
+    box_resistance(eq);
+    water_weight();
     wind_shear();
     coriolis();
     buried_cells(eq);

@@ -138,13 +138,10 @@ void inflow_turbulence() {
     // The one-equation model solves for the eddy viscosity, k-omega for omega = eps / (c_mu k).
     for (int j = 2; j <= ynumber; j++) {
         for (int k = 2; k <= znumber; k++) {
-            const double kin = kinen[1][j][k];
-            const double eps = epsilon[1][j][k];
-            if (oneequation_model()) {
-                kinen[1][j][k] = cmu * kin * kin / (eps + 1e-20);
-            } else if (komega_model()) {
-                epsilon[1][j][k] = eps / (cmu * kin + 1e-20);
-            }
+            const TransportedTurbulence t =
+                transported_turbulence(kinen[1][j][k], epsilon[1][j][k]);
+            kinen[1][j][k] = t.kinen;
+            epsilon[1][j][k] = t.epsilon;
         }
     }
 }

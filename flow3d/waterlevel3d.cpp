@@ -13,14 +13,14 @@
 // F 108 of water above its base, and in slow flow the surface slope between neighbouring grid
 // points is limited (F 57).
 //
-// The inflow end takes the level of the next grid line plus the friction head over the distance
-// between them, from the Manning-Strickler law S = U^2 / (M^2 h^(4/3)) (Strickler 1923) with the
-// depth h for the hydraulic radius of a wide channel. Time-series levels may override both ends.
-// The inflow keeps its discharge (that of the time series when it gives one) whatever the level
-// of the inflow end, and each inflow face its share of it; a time-series outflow discharge
-// rescales the outflow, unless the series holds the outflow level: the end columns then keep the
-// held level and the rest of their inflow leaves through the outflow face (hold_outflow_faces).
-// The routine rebuilds the grid metric, the boundary set-up and the face fluxes itself.
+// The inflow end line moves with the columns of the first cross-section like every other grid
+// line, so that every step stores in the reach what its boundary faces passed; a time-series
+// level may hold it. The inflow keeps its discharge (that of the time series when it gives one)
+// whatever the level of the inflow end, and each inflow face its share of it; a time-series outflow
+// discharge rescales the outflow, unless the series holds the outflow level: the end columns then
+// keep the held level and the rest of their inflow leaves through the outflow face
+// (hold_outflow_faces). The routine rebuilds the grid metric, the boundary set-up and the face
+// fluxes itself.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
@@ -41,8 +41,6 @@ namespace {
 // Minimum water depth at the outflow end: a share of the mean half cell length along the
 // middle grid line, m.
 constexpr double OUTFLOW_DEPTH_SHARE = 0.01;
-// Exponent of the depth in the Manning-Strickler friction slope (4/3, as always evaluated).
-constexpr double FRICTION_EXPONENT = 1.333333;
 // Upwind weights: below Froude number squared 1 the offset 100 / Fr^2 evens the shares; in
 // fast flow a tiny offset keeps them positive.
 constexpr double SLOW_OFFSET = 100.0;
@@ -264,68 +262,6 @@ void continuity_cell(int i, int j) {
     }
 }
 
-// Friction level of the inflow end: the level of grid line 2 plus the Manning-Strickler
-// friction head over the distance 2 dx between the two grid lines.
-double friction_level(double downstream, double halfdistance, double speed, double depth) {
-    const double M = manningall;
-    return downstream +
-           2.0 * halfdistance * speed * speed / (std::pow(depth, FRICTION_EXPONENT) * M * M);
-}
-
-void inflow_friction_level() {
-    const int Y = ynumber;
-    const int top = znumber;
-    if (IONo == 0 || F107switch == 1) {
-        // One level for the whole end, from the mean velocity, depth and cell length.
-        double flux = 0.0;
-        double area = 0.0;
-        for (int j = 2; j <= Y; j++) {
-            for (int k = 2; k <= top; k++) {
-                flux += flow1[1][j][k];
-                area += areai[1][j][k];
-            }
-        }
-        double depth = 0.0;
-        double halfdistance = 0.0;
-        for (int j = 2; j <= Y; j++) {
-            depth += zc[1][j][top] - zc[1][j][1];
-            halfdistance += halfdx[2][j][top];
-        }
-        depth /= Y - 1;
-        halfdistance /= Y - 1;
-        double downstream = 0.0;
-        for (int j = 1; j <= Y; j++) {
-            downstream += zc[2][j][top];
-        }
-        downstream /= Y;
-        if (area <= 0.0 || depth <= FLAT_COLUMN) {
-            return; // a dry end has no friction level
-        }
-        const double speed = flux / WATER_DENSITY / area;
-        const double level = friction_level(downstream, halfdistance, speed, depth);
-        for (int j = 1; j <= Y; j++) {
-            stretch_column_to(1, j, level);
-        }
-        return;
-    }
-    // Inflow surfaces of G 7: each grid point its own level.
-    for (int j = 1; j <= Y; j++) {
-        const int jc = std::max(2, j);
-        double speed = 0.0;
-        for (int k = 2; k <= top; k++) {
-            if (areai[1][jc][k] > 0.0) {
-                speed += flow1[1][jc][k] / areai[1][jc][k];
-            }
-        }
-        speed *= 1.0 / WATER_DENSITY / (top - 1);
-        const double depth = zc[1][j][top] - zc[1][j][1];
-        if (depth <= FLAT_COLUMN) {
-            continue;
-        }
-        stretch_column_to(1, j, friction_level(zc[2][j][top], halfdx[1][jc][top], speed, depth));
-    }
-}
-
 // Returns whether the series holds the outflow level.
 bool impose_series_levels(double mindepth) {
     const SeriesRow row = series_row(simtime);
@@ -370,6 +306,11 @@ bool series_factor(int column, double newflux, double& factor) {
     return true;
 }
 
+// Plan distance (m) between grid points (p1, q1) and (p2, q2).
+double gridlength(int p1, int q1, int p2, int q2) {
+    return std::hypot(xc[p2][q2] - xc[p1][q1], yc[p2][q2] - yc[p1][q1]);
+}
+
 } // namespace
 
 void corner_shares(int i, int j, double u, double v, double offset, double froude2,
@@ -395,6 +336,65 @@ void corner_shares(int i, int j, double u, double v, double offset, double froud
     for (int x = 0; x < CORNERS; x++) {
         share[x] /= sum;
     }
+}
+
+// The limit of the explicit update. Within a step the pressure of the top cells follows the
+// level the step starts from, and the level follows the fluxes that pressure drives: a
+// forward-backward scheme of the shallow-water waves, stable while a surface wave of speed
+// c = sqrt(g h) crosses at most one column in a step, c dt sqrt(1/dx^2 + 1/dy^2) <= 1.
+// Measured on the example channel (columns of 1 x 0.5 m, 1 m deep, limit 0.143 s): it runs at
+// 0.128 and 0.14 s and rocks at 0.2 s. The meander's narrow columns on the side slopes set its
+// limit (reduced reach 0.98 s, full 0.57 s); there runs at up to twice the limit go on for two
+// minutes without running away, but with the saw-tooth of the drift of docs/flood.md.
+constexpr double WAVE_SHARE = 1.0;
+
+LevelStepLimit level_step_limit() {
+    LevelStepLimit limit;
+    const int top = znumber;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][top] == 0) {
+                continue;
+            }
+            double depth = 0.0;
+            for (int p = i - 1; p <= i; p++) {
+                for (int q = j - 1; q <= j; q++) {
+                    depth += 0.25 * (zc[p][q][top] - zc[p][q][1]);
+                }
+            }
+            if (depth <= FLAT_COLUMN) {
+                continue;
+            }
+            const double dx =
+                0.5 * (gridlength(i - 1, j - 1, i, j - 1) + gridlength(i - 1, j, i, j));
+            const double dy =
+                0.5 * (gridlength(i - 1, j - 1, i - 1, j) + gridlength(i, j - 1, i, j));
+            if (!(dx > 0.0 && dy > 0.0)) {
+                continue;
+            }
+            const double step = WAVE_SHARE / (std::sqrt(GRAVITY * depth) *
+                                              std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy)));
+            if (step < limit.step) {
+                limit = {step, i, j, dx, dy, depth};
+            }
+        }
+    }
+    return limit;
+}
+
+void report_level_step_limit() {
+    if (!surface_by_continuity() || !(timestep > 0.0)) {
+        return;
+    }
+    const LevelStepLimit limit = level_step_limit();
+    if (!(timestep > limit.step)) {
+        return;
+    }
+    notice("F 36 1: the time step %g s (F 33) is longer than %.3g s, the longest under which the "
+           "level by continuity stays stable on this grid (a surface wave crossing column "
+           "(%d, %d), %.3g x %.3g m and %.3g m deep, in a step); the level will rock or run away: "
+           "take F 33 %.2g or shorter",
+           timestep, limit.step, limit.i, limit.j, limit.dx, limit.dy, limit.depth, limit.step);
 }
 
 void waterlevel3d() {
@@ -425,13 +425,13 @@ void waterlevel3d() {
         }
     }
 
+    // The inflow end line has moved with the first cross-section's columns, by the water they
+    // received. A level set on it by a rule of its own (the level downstream plus the friction
+    // head of the inflow velocity, as this update once did) stores water that no face brought:
+    // on the meander reach 2.4 % of the inflow in the first step of a steady flow continued in
+    // time, and one to two per cent in every step after it. The inflow end takes one condition,
+    // its discharge; the level there follows from continuity, unless the series holds it.
     const double inflowold = section_flux(1, false);
-    // A level the series holds at the inflow end replaces the friction level there.
-    double inflowlevel = 0.0;
-    if (!(series && F107switch == 0 &&
-          series_level(timeilevel1, series_row(simtime), inflowlevel))) {
-        inflow_friction_level();
-    }
     const bool levelheld = series && impose_series_levels(mindepth);
     const double stepoutflow = levelheld ? section_flux(xnumber, false) : 0.0; // kg/s
 
@@ -446,9 +446,9 @@ void waterlevel3d() {
     // level of the inflow end has grown or shrunk with it, so they are scaled back to the
     // discharge before the move (or to that of the time series), face by face, so that a face
     // whose level rose draws no more of the inflow than before (keep_inflow_shares). Left as
-    // they were, the inflow would follow the friction level of the end, which stands above the
-    // level downstream by the friction head: more water would enter than the outflow end lets
-    // out, and the channel would fill for as long as the run lasts. The outflow velocities stay
+    // they were, the inflow would grow with the level of the end: more water would enter the
+    // higher it stands, and the channel would fill for as long as the run lasts. The outflow
+    // velocities stay
     // (the outflow then rises and falls with the level at the outflow end, which settles where
     // it carries the inflow), unless the series gives an outflow discharge.
     double factor = std::fabs(inflow) > NO_DISCHARGE ? inflowold / inflow : 1.0;

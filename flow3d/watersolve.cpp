@@ -207,6 +207,21 @@ void periodic_results() {
     }
 }
 
+// The under-relaxation with which the one-equation model converges on a river: its eddy
+// viscosity transported at 0.5 and the velocities at 0.8. With the 0.9 of k-epsilon for either,
+// the eddy viscosity and the bed friction it carries swing against each other from iteration to
+// iteration (on the bundled meander the residual of the pressure correction stalls at 50).
+#define ONEEQUATION_RIVER_RELAXATION "0.8 0.8 0.8 0.2 0.5 0.7"
+constexpr double ONEEQUATION_VELOCITY_RELAXATION = 0.8;
+constexpr double ONEEQUATION_VISCOSITY_RELAXATION = 0.5;
+
+bool oneequation_river_relaxation() {
+    return relax[EQ_U] <= ONEEQUATION_VELOCITY_RELAXATION &&
+           relax[EQ_V] <= ONEEQUATION_VELOCITY_RELAXATION &&
+           relax[EQ_W] <= ONEEQUATION_VELOCITY_RELAXATION &&
+           relax[EQ_KINEN] <= ONEEQUATION_VISCOSITY_RELAXATION;
+}
+
 // What to change when the three-dimensional flow stops short of F 211, for the equation whose
 // residual was the largest, in the order a river engineer tries it: the exact column solver
 // (a river's cells are flat, and the point sweeps pass almost nothing between columns), then
@@ -233,11 +248,14 @@ std::string convergence_remedy(int eq, bool diverged) {
                       equation_name(eq), eq, relax[eq], smaller[eq]);
         remedy += line;
     }
-    if (TurbulenceModel == 8 || TurbulenceModel == 9 || oneequation_model()) {
+    if (TurbulenceModel == 8 || TurbulenceModel == 9) {
         std::snprintf(line, sizeof line,
                       "; turbulence model %d (F 24) is no river model: use F 24 0, 1, 15 or 16",
                       TurbulenceModel);
         remedy += line;
+    } else if (oneequation_model() && !oneequation_river_relaxation()) {
+        remedy += "; turbulence model 14 (F 24) takes K 3 " ONEEQUATION_RIVER_RELAXATION
+                  " on a river, or use F 24 0, 1, 15 or 16";
     }
     return remedy;
 }
@@ -246,19 +264,29 @@ std::string convergence_remedy(int eq, bool diverged) {
 // bed) with a turbulence model that does not converge there, the run says so and what to use.
 // The near-bed damped k-epsilon models 8 and 9 are made for grids that resolve the flow down to
 // the bed: on a river's wall-law grid their laminar bed friction takes a sixth to a fifth of the
-// head loss off the reach, and on the bundled meander the residual stalls at 0.2 (k) to 160
-// (epsilon). The one-equation model 14 stalls there with residuals of 1 to 100.
+// head loss off the reach, and on the bundled meander the residual of epsilon stalls at about 3
+// (a smaller under-relaxation does not help). The one-equation model 14 converges on a river
+// when its eddy viscosity and the velocities follow the iteration more slowly
+// (ONEEQUATION_RIVER_RELAXATION); with the river settings of k-epsilon its residuals stall at 1
+// to 100.
 void report_river_model() {
     const int model = TurbulenceModel;
-    if (koordinaformat != 1 || !(model == 8 || model == 9 || oneequation_model())) {
+    if (koordinaformat != 1) {
         return;
     }
-    notice("Turbulence model %d (F 24) does not converge on a river with wall laws: its residuals "
-           "stall, and %s; use F 24 0 (k-epsilon), 1 (RNG), 15 or 16 (k-omega) "
-           "(docs/input.md, F 24)",
-           model,
-           model == 14 ? "its eddy viscosity carries no log law at the banks"
-                       : "its laminar bed friction lowers the levels by decimetres");
+    if (model == 8 || model == 9) {
+        notice("Turbulence model %d (F 24) does not converge on a river with wall laws: its "
+               "residuals stall, and its laminar bed friction lowers the levels by decimetres; "
+               "use F 24 0 (k-epsilon), 1 (RNG), 15 or 16 (k-omega) (docs/settings.md)",
+               model);
+    } else if (oneequation_model() && !oneequation_river_relaxation()) {
+        notice(
+            "Turbulence model 14 (F 24) does not converge on a river with K 3 %g %g %g %g %g %g: "
+            "its residuals stall; take K 3 " ONEEQUATION_RIVER_RELAXATION
+            " (docs/settings.md), or use F 24 0 (k-epsilon), 1 (RNG), 15 or 16 (k-omega)",
+            relax[EQ_U], relax[EQ_V], relax[EQ_W], relax[EQ_PCORR], relax[EQ_KINEN],
+            relax[EQ_EPSILON]);
+    }
 }
 
 enum class InnerEnd {
@@ -723,6 +751,7 @@ void WaterSolve() {
     }
     if (bedchangestep == 0 || iterstart <= 1) {
         report_river_model();
+        report_level_step_limit();
     }
     Largest largest{0.0, EQ_U, false};
     surfaceupdated = false;

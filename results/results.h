@@ -98,8 +98,8 @@ void writexcyc();
 
 // koosurf: plan position, bed and surface level of every grid line. When it cannot be written
 // completely: status line " cannot open file koosurf", a log line, the previous koosurf left
-// as it was, and false.
-bool writekoosurf();
+// as it was, and false. A number (".00012") names the file of a numbered results file.
+bool writekoosurf(const char* number = "");
 
 // ---- Habitat table of the File menu ----
 

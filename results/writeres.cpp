@@ -284,7 +284,14 @@ void writeres() {
     };
 
     if (resultformat == 0 || resultformat == 5) {
-        writeres_result(name_of(NumberedFamily::result, "result").c_str());
+        const std::string name = name_of(NumberedFamily::result, "result");
+        writeres_result(name.c_str());
+        // The levels of a moving surface under the same number: the water a numbered results
+        // file's face fluxes brought into the reach shows only against the surface of the
+        // same moment (the water balance of a time step, the stage at any grid point).
+        if (!failed && resultnumbering != 0 && surface_moves()) {
+            writekoosurf(name.substr(name.find('.')).c_str());
+        }
     }
 
     switch (resultformat) {

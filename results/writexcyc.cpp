@@ -100,8 +100,8 @@ void write_row(FILE* out, WrittenValues& written, const char* field, int i, int 
 }
 } // namespace
 
-bool writekoosurf() {
-    const std::string name = grid_file("koosurf");
+bool writekoosurf(const char* number) {
+    const std::string name = grid_file(std::string("koosurf") + number);
     AtomicFile file(name.c_str());
     WrittenValues written(name.c_str());
     if (file.is_open()) {

@@ -189,13 +189,9 @@ bool allocate_catalogue() {
         !row<int, 2>(true, column, bedtype, levelgrid, columnflag, aspectflag)) {
         return false;
     }
-    // A longer grid would make the plots' work table outgrow the flow fields (common/grid.h).
-    if (xnumber > CROSS_SECTIONS_LIMIT) {
-        boogie_printf("Error - increase initarray index\n");
-        boogie_printf("  (G 1 in control: %d cross-sections, at most %d)\n", xnumber,
-                      CROSS_SECTIONS_LIMIT);
-        noruk_exit(ExitStatus::grid);
-    }
+    // The plots' work table is sized to the longest grid side, so a long channel needs no
+    // larger index here: it costs memory (about 200 MB at 5000 cross-sections), not a limit,
+    // and a line headed "Error" before a run that goes on would report a fault that is not.
     if (!row<double, 3>(secondorder, cell, aee, ann, aww, ass, att, abb) ||
         !row<double, 3>(bedloadvectors > 0, {N + 2, X + 3, Y + 3}, bedcoef1, bedcoef2, bedcoef4,
                         bedcoef3) ||

@@ -226,7 +226,9 @@ std::string fold_fault(const std::vector<double>& x, const std::vector<double>& 
 // keeps its points well within their cells; a file of another reach, or of the same reach
 // shifted, moves them off as a whole. Nothing to compare while no grid has been laid.
 std::string reach_fault(const std::vector<double>& x, const std::vector<double>& y) {
-    if (xc == nullptr || yc == nullptr) {
+    // With F 7 X the xcyc is the finished grid itself: koordina's plan positions are only the
+    // frame it replaces, and may lie anywhere.
+    if (xc == nullptr || yc == nullptr || optionX == 1) {
         return "";
     }
     double ratiosum = 0.0;

@@ -200,14 +200,33 @@ bool nearest_wall_turbulence() {
     return walltype == 0 && nearboundswitch == 0 && !komega_model() && !oneequation_model();
 }
 
+// Whether the wall law of the current equation fixes values at k walls alone: every rough
+// mode 3, and the omega of the k-omega model 15 in the modes whose omega law fixes the bed
+// and a roof only (0 and 11; see wall_laws_omega).
+namespace {
+bool fixes_kwalls_only() {
+    if (walltype == 3 && equation >= EQ_KINEN) {
+        return true;
+    }
+    return komega_roughwall_model() && equation == EQ_EPSILON && (walltype == 0 || walltype == 11);
+}
+} // namespace
+
 // Clears wap and source of the wall cells: the wall terms replace the linearised sources
 // that the assembly put there (the turbulence sources of k and epsilon, any momentum source).
+// A cell whose value no wall term fixes keeps the sources of its own equation: cleared, the
+// omega of a bank cell of the k-omega model 15 had neither its sink beta omega^2 nor its
+// production, only the mean of its neighbours. In the flat cells of a river (centimetres high,
+// metres wide) a bank column above the bed then hung on its fixed bed cell and the surface,
+// with nothing of its own to pull omega back, and the cells beside it took omega from it: that
+// mode of the iteration hardly decayed, and on the meander of 100 000 cells omega's residual
+// stood at tens of its scale from the first surface update to the iteration limit.
 void clear_wall_cells(int istart, int iend) {
     if (walltype == 4 && equation >= EQ_KINEN) {
         wall_clear_selective(istart, iend);
         return;
     }
-    const bool onlykwalls = walltype == 3 && equation >= EQ_KINEN;
+    const bool onlykwalls = fixes_kwalls_only();
     if (!onlykwalls && oneequation_model() && equation == EQ_KINEN) {
         return; // the one-equation model keeps its own sources in the wall cells
     }

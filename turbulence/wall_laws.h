@@ -55,8 +55,9 @@ WallCell wall_cell(int i, int j, int k, double shearfactor);
 
 // Clears wap and source of the wall cells of cross-sections istart..iend before the wall terms
 // are added: every wall cell, but in the k and epsilon equations only the cells with a k wall
-// in mode 3 and the cells above the bed roughness in mode 4 (F 15), and none in the equation
-// of the one-equation model.
+// in mode 3 and the cells above the bed roughness in mode 4 (F 15), in the omega equation of
+// the k-omega model 15 (modes 0 and 11) only the cells with a k wall, whose omega it fixes, and
+// none in the equation of the one-equation model.
 void clear_wall_cells(int istart, int iend);
 
 // Constants of one call of a standard wall law.

@@ -68,7 +68,7 @@ void wall_laws_omega(int istart, int iend) {
     if (!smoothmodes && komega_roughwall_model()) {
         // Log-layer omega at the centre of the bed and roof cells, with the kappa of the face
         // (damped by the sediment of a bed cell, as the velocities' law is) and c_mu of F 286;
-        // bank cells keep what the clearing left.
+        // the clearing left the other wall cells their own omega equation (sink and production).
         const double c25 = std::pow(cmu, 0.25);
         each_wall_face(istart, iend, [c25](int i, int j, int k, const WallFace& face) {
             if (face.direction == WALL_K) {

@@ -1,7 +1,8 @@
 // Transient runs of a river continued from a steady flow: the pressure field that a run takes
 // over from the result of another surface mode, the meander reach continued in time with its
-// level moved by continuity, and what the field test of a transient run says of a reach that
-// does not keep its water or whose level swings from step to step.
+// level moved by continuity, the water each of its steps stores against what its end faces
+// passed (from the numbered files it writes), and what the field test of a transient run says
+// of a reach that does not keep its water or whose level swings from step to step.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -336,6 +338,103 @@ TEST(TransientFieldTest, AReachKeepsItsWaterAndItsLevelDoesNotSwing) {
             EXPECT_EQ(cause, "");
         } else {
             EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+        }
+    }
+}
+
+namespace {
+
+// Water over the reach of a surface grid file, m3: every column's plan area (the quadrilateral
+// of its four grid points) times the mean depth of its four points.
+double reach_water(const SurfaceGrid& grid, int X, int Y) {
+    double water = 0.0;
+    for (int i = 1; i < X; i++) {
+        for (int j = 1; j < Y; j++) {
+            const SurfacePoint& a = grid.at({i, j});
+            const SurfacePoint& b = grid.at({i + 1, j});
+            const SurfacePoint& c = grid.at({i + 1, j + 1});
+            const SurfacePoint& d = grid.at({i, j + 1});
+            const double area =
+                0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+            const double depth = 0.25 * ((a.level - a.bed) + (b.level - b.bed) + (c.level - c.bed) +
+                                         (d.level - d.bed));
+            water += area * depth;
+        }
+    }
+    return water;
+}
+
+// Discharge (m3/s) through the i-faces of grid line i of a results file.
+double line_discharge(const ResultFile& result, int i) {
+    double discharge = 0.0;
+    for (int j = 2; j <= result.ynumber; j++) {
+        for (int k = 2; k <= result.znumber; k++) {
+            discharge += result.at(i, j, k, RES_F1) / 1000.0;
+        }
+    }
+    return discharge;
+}
+
+std::string numbered(const std::string& directory, const char* stem, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s.%05d", stem, n);
+    return directory + "/" + name;
+}
+
+struct BalanceCase {
+    const char* name;
+    const char* step;  // F 33
+    const char* timei; // the inflow hydrograph
+};
+
+} // namespace
+
+// The reduced meander reach, converged in steady flow, continued in time with its level moved
+// by continuity: each step stores in the reach what its boundary faces passed, inflow less
+// outflow times the step, within 0.5 % of the step's inflow, as the numbered files the run
+// writes every step show it (the levels of koosurf.n against those of koosurf.n+1, the end
+// faces of result.n, the fluxes of the step's last inner iteration, which moved the levels).
+// Held at its discharge as well as under an inflow rising six times as fast as the
+// example's flood, and at two steps. A level set at the
+// inflow end by a rule of its own (the friction level of the inflow velocity) stored 2.4 % of
+// the inflow in the first step and one to two per cent in every later one.
+TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
+    const BalanceCase cases[] = {
+        {"inflow held at 150 m3/s, steps of 0.5 s", "F 33 0.5 5",
+         "I 0 150 0 -1 -1\nI 900 150 0 -1 -1\n"},
+        {"inflow rising by 2.5 m3/s a second, steps of 0.2 s", "F 33 0.2 5",
+         "I 0 150 0 -1 -1\nI 20 200 0 -1 -1\nI 900 200 0 -1 -1\n"},
+    };
+    constexpr int STEPS = 8;
+    int n = 0;
+    for (const BalanceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string directory = "balance" + std::to_string(n++);
+        std::filesystem::create_directory(directory);
+        write_file(directory + "/timei", c.timei);
+        ASSERT_EQ(continue_in("steady", directory,
+                              {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", c.step,
+                               "F 36 1", "P 10 1", "F 206 1"}),
+                  0)
+            << read_file(directory + "/stderr.txt");
+        const double step = std::stod(std::string(c.step).substr(5)); // s
+        for (int m = 0; m + 1 < STEPS; m++) {
+            SCOPED_TRACE(m);
+            const SurfaceGrid before = read_koosurf(numbered(directory, "koosurf", m));
+            const SurfaceGrid after = read_koosurf(numbered(directory, "koosurf", m + 1));
+            const ResultFile result = read_result_file(numbered(directory, "result", m));
+            ASSERT_FALSE(before.empty());
+            ASSERT_FALSE(after.empty());
+            ASSERT_GT(result.xnumber, 0);
+            const int X = result.xnumber;
+            const int Y = result.ynumber;
+            const double inflow = line_discharge(result, 1);
+            const double outflow = line_discharge(result, X);
+            const double stored = (reach_water(after, X, Y) - reach_water(before, X, Y)) / step;
+            EXPECT_NEAR(stored, inflow - outflow, 0.005 * inflow)
+                << "in " << inflow << " out " << outflow << " m3/s";
         }
     }
 }

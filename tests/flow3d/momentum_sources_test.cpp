@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -195,21 +196,41 @@ TEST(MomentumSources, WeightBalancesTheHydrostaticPressure) {
     });
 }
 
-// ---- The terms that only serial runs add ----
+// ---- The same terms whatever the thread count ----
 
-TEST(MomentumSources, WeightBuoyancyAndBoxesOnlyInSerialRuns) {
+// The weight of the water (F 36 3), the weight of suspended sediment (F 18) and the resistance
+// of a G 10 box act on a run in chunks of cross-sections as on a serial one: the same centre
+// coefficients and sources, which the weight and the box do change. (A run in threads left all
+// three out: under the full pressure of F 36 1 and 3 the hydrostatic pressure then lifted
+// every cell at g.)
+TEST(MomentumSources, WeightBuoyancyAndBoxesWhateverTheThreads) {
     build([] {
         surfacemode = 3;
         F18value = 0.5;
         G10No = 1;
         G10rec[1] = {2, 4, 2, 3, 2, 5, 0.3, 2.0};
-        NumChunks = 2;
     });
     conc[0][3][3][3] = 0.01;
     set_velocity(0.5, 0.5, 0.5);
     for (int eq = EQ_U; eq <= EQ_W; eq++) {
-        assemble(eq);
-        expect_untouched(eq);
+        std::vector<double> serial;
+        for (const int chunks : {0, 2}) {
+            NumChunks = chunks;
+            assemble(eq);
+            std::vector<double> terms;
+            each_cell([&terms](int i, int j, int k) {
+                terms.push_back(wap[i][j][k]);
+                terms.push_back(source[i][j][k]);
+            });
+            if (chunks == 0) {
+                serial = terms;
+                EXPECT_NE(std::count(terms.begin(), terms.end(), 0.0),
+                          static_cast<long>(terms.size()))
+                    << "equation " << eq;
+            } else {
+                EXPECT_EQ(terms, serial) << "equation " << eq;
+            }
+        }
     }
 }
 

@@ -289,12 +289,14 @@ TEST(SurfaceWatch, FieldsOutOfBoundsAreARunAway) {
         {"depth-averaged depth of 4.5 m", true, [] { set_column_top(3, 3, 4.5); },
          "water depth 4.500 m"},
         {"depth-averaged depth of 3.5 m", true, [] { set_column_top(3, 3, 3.5); }, ""},
+        // The depth-averaged surface from the pressure stores water in its columns' levels, so
+        // a section may carry less than the inflow while the reach fills.
         {"depth-averaged surface from the pressure, a cross-section with 40 % of the inflow", true,
          [&] {
              surfacemode = 2;
              section_times(0.4);
          },
-         "the discharge through the faces of grid line 4 is"},
+         ""},
         {"depth-averaged surface from the pressure, a cross-section with 60 % of the inflow", true,
          [&] {
              surfacemode = 2;

@@ -108,10 +108,11 @@ TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
     EXPECT_LT(slope, 1.3 * manning_slope());
 }
 
-// The level moved by continuity is explicit in time. A time step too long for the inner
-// iterations to settle the flow under each new level sets the surface rocking (three-dimensional
-// channel) or swings it by half its depth within one step (depth-averaged channel); either run
+// The three-dimensional level moved by continuity is explicit in time. A time step too long for
+// the inner iterations to settle the flow under each new level sets the surface rocking; the run
 // ends as diverged (exit 3) and says why on standard error, where it used to end with exit 0.
+// (The depth-averaged level is implicit in its step and holds at such steps; its flood tests
+// keep it.)
 TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     struct Case {
         const char* example;
@@ -120,7 +121,6 @@ TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     };
     const Case cases[] = {
         {"channel", "F 36 1\nF 33 0.25 5\nK 1 600 100000\n", "rocks with a growing amplitude"},
-        {"channel2d", "F 36 1\nF 33 0.5 10\nK 1 300 100000\n", "within one time step"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
@@ -148,3 +148,60 @@ TEST(WaterLevel3DRuns, SteadyRunWaitsForThePeriodicSurfaceUpdate) {
 }
 
 } // namespace
+
+// The longest stable step of the level by continuity is the one in which a surface wave of speed
+// sqrt(g h) crosses a column, c dt sqrt(1/dx^2 + 1/dy^2) = 1: on the channel's columns of 1 x 0.5 m
+// and 1 m depth, 0.143 s. A run at 0.9 of it goes on for 90 s and is not warned; one at 1.4 times
+// it rocks and ends as run away, and is told before it starts the step it should take.
+TEST(WaterLevel3DRuns, StepLimitIsWhereTheLevelStartsToRock) {
+    const double limit =
+        1.0 / (std::sqrt(9.81 * DEPTH) * std::sqrt(1.0 / (SPACING * SPACING) + 1.0 / 0.25));
+    for (const double share : {0.9, 1.4}) {
+        SCOPED_TRACE(share);
+        ProjectDir project;
+        const double step = share * limit;
+        copy_example("channel", "F 36 1\nF 33 " + std::to_string(step) + " 5\nK 1 " +
+                                    std::to_string(static_cast<int>(90.0 / step)) + " 100000\n");
+        const int status = run_noruk_batch();
+        const std::string said = read_file("stderr.txt");
+        const std::size_t at = said.find("is longer than ");
+        if (share < 1.0) {
+            EXPECT_EQ(status, 0) << said;
+            EXPECT_EQ(at, std::string::npos) << said;
+            continue;
+        }
+        EXPECT_EQ(status, static_cast<int>(ExitStatus::calculation_failed)) << said;
+        ASSERT_NE(at, std::string::npos) << said;
+        EXPECT_NEAR(std::stod(said.substr(at + 15)), limit, 0.02 * limit) << said;
+    }
+}
+
+// The forces on the water do not depend on the thread count: the channel under the level by
+// continuity, 3 s in steps of 0.1 s, computed serially and in two chunks of cross-sections,
+// ends with the same flow (the chunked sweeps visit the cells in another order: 2 % of the
+// fastest speed). Without the weight of the water in the w equation of the chunked run, its
+// full pressure lifted every cell at g and the level ran away at 1.8 s.
+TEST(WaterLevel3DRuns, ThreadsComputeTheSameFlow) {
+    ResultFile results[2];
+    int n = 0;
+    for (const char* threads : {"F 206 0", "F 206 2"}) {
+        SCOPED_TRACE(threads);
+        ProjectDir project;
+        copy_example("channel", std::string("F 36 1\nF 33 0.1 5\nK 1 30 100000\n") + threads);
+        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+        results[n++] = read_result_file();
+        ASSERT_GT(results[n - 1].xnumber, 0);
+    }
+    double fastest = 0.0; // m/s
+    double apart = 0.0;   // m/s
+    for (const auto& [node, values] : results[0].nodes) {
+        const auto other = results[1].nodes.find(node);
+        ASSERT_NE(other, results[1].nodes.end());
+        for (const ResultColumn c : {RES_U, RES_V, RES_W}) {
+            fastest = std::max(fastest, std::fabs(values[c]));
+            apart = std::max(apart, std::fabs(values[c] - other->second[c]));
+        }
+    }
+    EXPECT_GT(fastest, 0.3);
+    EXPECT_LT(apart, 0.02 * fastest);
+}

@@ -1,7 +1,7 @@
 // Water-level update by cell continuity: the water volume changes by the net inflow times the
 // time step, the shares of the corners, the minimum depth of a corner, the slope limit, the
-// friction level of the inflow end, the relaxed surface velocity, the time series at both ends,
-// the report, surflog and the log failures.
+// inflow end line moved by the water of its columns, the relaxed surface velocity, the time series
+// at both ends, the report, surflog and the log failures.
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -177,40 +177,57 @@ TEST(WaterLevel, SlopeLimit) {
     }
 }
 
-// The inflow end takes the level of grid line 2 plus the friction head over the 2 m between
-// them, S dx with the Manning-Strickler slope S = U^2 / (M^2 h^(4/3)): one level from the mean
-// over the end without G 7 surfaces (or with F 107 = 1), each point its own with them.
-TEST(WaterLevel, InflowEndTakesTheFrictionLevel) {
+// The inflow end line moves with the water of the first cross-section's columns and with
+// nothing else, whatever the surfaces of the ends (none, G 7 records, F 107): in the balanced
+// flow of the channel, whose line 2 slopes across, it stays where it is (a level of its own,
+// line 2 plus the friction head of the inflow, would store 2.5 mm over the end cells that no
+// face brought); water entering the first columns raises it and the reach stores exactly that
+// water.
+TEST(WaterLevel, InflowEndLineKeepsTheWaterOfItsColumns) {
     struct Case {
         int surfaces; // G 7 records
         int f107;
-        bool perpoint;
+        double inflow; // kg/s into each column of the first cross-section
     };
-    constexpr double M = 40.0;
-    for (const Case c : {Case{0, 0, false}, Case{2, 0, true}, Case{2, 1, false}}) {
+    for (const Case c :
+         {Case{0, 0, 0.0}, Case{2, 0, 0.0}, Case{2, 1, 0.0}, Case{0, 0, 30.0}, Case{2, 0, -20.0}}) {
+        SCOPED_TRACE(c.surfaces * 1000 + c.f107 * 100 + c.inflow);
         ProjectDir project;
         Channel channel = straight_channel();
         channel.parameters = [c] {
-            manningall = M;
+            manningall = 40.0;
             F107switch = c.f107;
             IONo = c.surfaces;
             IO[1] = {0, 1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0, 0};
             IO[2] = {1, -1, 2, ynumber, 2, znumber, 0, 0, 2.0, 0.0, 0.0, 0.0, 0};
         };
         ASSERT_TRUE(level_channel(channel));
+        surfaceopt4 = 0;
         // Grid line 2 slopes across the channel.
-        double mean = 0.0;
         for (int j = 1; j <= ynumber; j++) {
             set_column_top(2, j, 1.0 + 0.002 * (j - 1));
-            mean += top(2, j) / ynumber;
         }
         metric();
+        std::vector<double> before;
+        for (int j = 1; j <= ynumber; j++) {
+            before.push_back(top(1, j));
+        }
+        const double water = water_volume(2, xnumber); // m3
+        double inflow = 0.0;                           // kg/s
+        for (int j = 2; j <= ynumber; j++) {
+            top_inflow(2, j, c.inflow);
+            inflow += c.inflow;
+        }
         const std::vector<double> fractions = level_fractions();
         waterlevel3d();
-        const double head = 2.0 * 1.0 / (M * M); // 2 m, 1 m/s, 1 m deep
+        EXPECT_NEAR(water_volume(2, xnumber) - water, inflow * timestep / WATER_DENSITY, 1e-9);
         for (int j = 1; j <= ynumber; j++) {
-            const double expected = (c.perpoint ? top(2, j) : mean) + head;
-            EXPECT_NEAR(top(1, j), expected, 1e-7) << j;
+            const double rise = top(1, j) - before[j - 1];
+            if (c.inflow == 0.0) {
+                EXPECT_NEAR(rise, 0.0, ROUNDOFF) << j;
+            } else {
+                EXPECT_GT(rise * c.inflow, 0.0) << j;
+            }
         }
         const std::vector<double> after = level_fractions();
         for (std::size_t n = 0; n < after.size(); n++) {
@@ -299,7 +316,8 @@ TEST(WaterLevel, SharesDoNotDependOnTheOrientation) {
 }
 
 // Time series: the upstream level interpolated at the advanced simulated time (unless F 107 is
-// set, or the next row gives no level: the friction level then holds), the downstream level on
+// set, or the next row gives no level: the inflow end line then keeps the level its balanced
+// columns give it), the downstream level on
 // the wet points of the outflow line. After the first time the inflow ghosts carry the
 // discharge of the series, interpolated between two rows that give one, the last row's after
 // its time, and otherwise the face flux of the old grid; the outflow follows its own discharge
@@ -310,7 +328,7 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
         int f107;
         double in[2];      // upstream levels of the two rows, m
         double flow[2][2]; // inflow and outflow discharges of the two rows, m3/s
-        double upstream;   // expected level of grid line 1; 0: the friction level
+        double upstream;   // expected level of grid line 1; 0: the level it had
         double inflow;     // expected discharges after the call, kg/s; outflow 0: not checked
         double outflow;
         bool held = true; // the rows hold the outflow level (0.9 rising to 1.1 m)
@@ -341,12 +359,12 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
             timeiflow[n][0] = c.flow[n][0];
             timeiflow[n][1] = c.flow[n][1];
         }
+        const double start = top(1, 3);
         waterlevel3d();
         EXPECT_DOUBLE_EQ(simtime, c.t + 1.0);
-        const double friction = top(2, 3) + 2.0 / (manningall * manningall);
         const double later = std::min(c.t + 1.0, 100.0) / 100.0;
         for (int j = 1; j <= ynumber; j++) {
-            EXPECT_NEAR(top(1, j), c.upstream > 0.0 ? c.upstream : friction, 1e-7) << j;
+            EXPECT_NEAR(top(1, j), c.upstream > 0.0 ? c.upstream : start, 1e-7) << j;
             if (c.held) {
                 EXPECT_NEAR(top(xnumber, j), 0.9 + 0.2 * later, 1e-9) << j;
             }
@@ -372,9 +390,8 @@ TEST(WaterLevel, HeldOutflowLevelPassesWhatTheEndColumnsDoNotKeep) {
         for (int j = 2; j <= ynumber; j++) {
             endarea += planarea[xnumber][j];
         }
-        const double level = top(xnumber, 3) + move; // m
-        // The inflow's column (2) is left out: the friction level of the inflow end moves it.
-        const double before = water_volume(3, xnumber); // m3
+        const double level = top(xnumber, 3) + move;    // m
+        const double before = water_volume(2, xnumber); // m3
         simtime = 10.0;
         ntimei = 2;
         for (int n = 0; n < 2; n++) {
@@ -384,7 +401,7 @@ TEST(WaterLevel, HeldOutflowLevelPassesWhatTheEndColumnsDoNotKeep) {
             timeiflow[n][0] = timeiflow[n][1] = 0.0;
         }
         waterlevel3d();
-        EXPECT_NEAR(water_volume(3, xnumber) - before, move * endarea, 1e-9) << move;
+        EXPECT_NEAR(water_volume(2, xnumber) - before, move * endarea, 1e-9) << move;
         for (int j = 1; j <= ynumber; j++) {
             EXPECT_NEAR(top(xnumber, j), level, 1e-12) << move << " " << j;
         }

@@ -226,7 +226,7 @@ void PrintTo(const RefusedStart& c, std::ostream* out) {
 }
 
 const RefusedStart refused_starts[] = {
-    {"sizes_beyond_48", [] {}, 1, "Error- Increase nsm in zoravov and recompile"},
+    {"sizes_beyond_48", [] { nsizes = 49; }, 1, "Error- Increase nsm in zoravov and recompile"},
     {"outblocking_with_blocks",
      [] {
          MBNo = 1;
@@ -263,7 +263,7 @@ class TimeLoopRefusal : public ::testing::TestWithParam<RefusedStart> {};
 TEST_P(TimeLoopRefusal, EndsTheRunWithItsCode) {
     const RefusedStart& c = GetParam();
     ProjectDir project;
-    ASSERT_TRUE(build(std::string(c.name) == "sizes_beyond_48" ? 49 : 1));
+    ASSERT_TRUE(build(std::string(c.name) == "sizes_beyond_48" ? 48 : 1));
     MaxIter = 0;
     c.settings();
     EXPECT_EXIT(morphology2_tsc(), ::testing::ExitedWithCode(c.code), c.message);

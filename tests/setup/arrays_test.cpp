@@ -364,6 +364,7 @@ std::vector<CatalogueRow> catalogue() {
           {"facedamp3old", &facedamp3old}},
          transient,
          cells},
+        {{{"pressureold2d", &pressureold2d}, {"levelrise2d", &levelrise2d}}, transient, columns},
         {{{"facedamp1old2", &facedamp1old2},
           {"facedamp2old2", &facedamp2old2},
           {"facedamp3old2", &facedamp3old2}},
@@ -717,7 +718,7 @@ TEST(FieldArrays, LogLinesOfTheWalk) {
 TEST(FieldArrays, LongestChannelIsAllocated) {
     ProjectDir project;
     set_sizes();
-    xnumber = CROSS_SECTIONS_LIMIT;
+    xnumber = 2997;
     ynumber = 4;
     znumber = 4;
     ASSERT_EQ(initial_arrays(), 0);

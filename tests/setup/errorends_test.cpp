@@ -25,10 +25,6 @@ struct SizeEnding {
 };
 
 const SizeEnding SIZE_ENDINGS[] = {
-    {"OneCrossSectionTooMany", CROSS_SECTIONS_LIMIT + 1, 1, ExitStatus::grid,
-     "Error - increase initarray index.*G 1 in control: 2998 cross-sections, at most 2997"},
-    {"FarTooManyCrossSections", 40000, 1, ExitStatus::grid,
-     "G 1 in control: 40000 cross-sections, at most 2997"},
     {"OneSedimentSizeTooMany", 10, SEDIMENT_SIZES_LIMIT + 1, ExitStatus::input,
      "Error - icrease array.*G 1 in control: 49 sediment sizes, at most 48"},
     {"FiftySedimentSizes", 10, 50, ExitStatus::input,

@@ -110,7 +110,13 @@ Narrows narrows_of(const Setting& s, const Grid& grid) {
             const GridPoint& b = grid.at({i, j});
             const double w = std::hypot(b.x - a.x, b.y - a.y);
             width += w;
-            open += s.blocked(i, j, Z) ? 0.0 : w;
+            // A submerged block narrows the section by the layers it fills (the channels' layers
+            // are even): the water it backs up shows upstream as the afflux of a contraction.
+            int filled = 0;
+            for (int k = 2; k <= Z; k++) {
+                filled += s.blocked(i, j, k) ? 1 : 0;
+            }
+            open += w * (1.0 - static_cast<double>(filled) / std::max(Z - 1, 1));
         }
         if (width > 0.0 && open < width) {
             n.open = std::min(n.open, open / width);

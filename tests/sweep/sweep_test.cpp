@@ -658,6 +658,10 @@ const SweepCase CASES[] = {
     S{"F206Chunks8", B::Channel, "F 206 8"}.against(Compare::Serial),
     S{"F206Chunks3Transient", B::Channel, "F 206 3\nF 33 0.1 5\nK 1 30 10000"}.against(
         Compare::Serial),
+    // The level by continuity, the step settled by its inner iterations: the weight of the
+    // water acts on the chunks as on the serial run.
+    S{"F206Chunks3Continuity", B::Channel, "F 206 3\nF 36 1\nF 33 0.1 20\nK 1 30 100000"}.against(
+        Compare::Serial),
     S{"F206Chunks3DepthAveraged", B::Channel2D, "F 206 3"}.against(Compare::Serial),
     S{"F206Chunks3Sediment", B::Sediment, "F 206 3"}.against(Compare::Serial),
     S{"F206Chunks3SedimentMethod1", B::Sediment, "F 206 3\nF 37 1"}

@@ -32,10 +32,10 @@ constexpr long ITERATION_LIMIT = 3000; // K 1 of the generated control
 // The reduced reach, made once in the project directory.
 const char* const REACH = "reach";
 
-bool make_reach() {
+bool make_reach(const std::string& grid = "61 11 6") {
     const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
-    return run_command("python3 " + script + " --grid 61 11 6 --out " + REACH + " > /dev/null") ==
-           0;
+    return run_command("python3 " + script + " --grid " + grid + " --out " + REACH +
+                       " > /dev/null") == 0;
 }
 
 // A run of the reach in its own directory with the lines of its control file replaced (a line
@@ -103,15 +103,24 @@ TEST(RiverModelsConvergence, EachRiverModelConvergesWithinTheBandOfKEpsilon) {
     struct Model {
         int number;
         const char* name;
+        const char* settings; // the model's own line of the river settings, if any
     };
-    const Model models[] = {{0, "k-epsilon"}, {1, "RNG"}, {15, "k-omega 15"}, {16, "k-omega 16"}};
+    const Model models[] = {{0, "k-epsilon", nullptr},
+                            {1, "RNG", nullptr},
+                            {14, "one-equation", "K 3 0.8 0.8 0.8 0.2 0.5 0.7"},
+                            {15, "k-omega 15", nullptr},
+                            {16, "k-omega 16", nullptr}};
     double kepsilonlevel = 0.0;
     double headloss = 0.0;
     for (const Model& m : models) {
         SCOPED_TRACE(m.name);
         const std::string dir = "model" + std::to_string(m.number);
-        ASSERT_EQ(run_reach(dir, {"F 24 " + std::to_string(m.number), "F 206 2"}), 0)
-            << read_file(dir + "/stderr.txt");
+        std::vector<std::string> changes = {"F 24 " + std::to_string(m.number), "F 206 2"};
+        if (m.settings != nullptr) {
+            changes.push_back(m.settings);
+        }
+        ASSERT_EQ(run_reach(dir, changes), 0) << read_file(dir + "/stderr.txt");
+        EXPECT_FALSE(holds(read_file(dir + "/stderr.txt"), "does not converge on a river"));
         const ResultFile result = read_result_file(dir + "/result");
         const Surface surface = read_koosurf(dir + "/koosurf");
         ASSERT_EQ(surface.size(), 61u * 11u);
@@ -140,8 +149,9 @@ TEST(RiverModelsConvergence, EachRiverModelConvergesWithinTheBandOfKEpsilon) {
     }
 }
 
-// The models that do not converge on a river (the near-bed damped k-epsilon 8 and 9, the
-// one-equation model 14) say so before the first iteration, with the models to use instead.
+// The models that do not converge on a river (the near-bed damped k-epsilon 8 and 9, and the
+// one-equation model 14 with the under-relaxation of k-epsilon) say so before the first
+// iteration, with the models to use instead, and for 14 the settings with which it converges.
 TEST(RiverModelsConvergence, ModelsThatDoNotConvergeOnARiverSaySoBeforeTheyRun) {
     ProjectDir project;
     ASSERT_TRUE(make_reach());
@@ -154,10 +164,14 @@ TEST(RiverModelsConvergence, ModelsThatDoNotConvergeOnARiverSaySoBeforeTheyRun) 
                                             " (F 24) does not converge on a river");
         ASSERT_NE(said, std::string::npos) << error;
         EXPECT_TRUE(holds(error.substr(said), "use F 24 0 (k-epsilon), 1 (RNG), 15 or 16"));
+        EXPECT_EQ(holds(error.substr(said), "take K 3 0.8 0.8 0.8 0.2 0.5 0.7"), model == 14);
         // Before the run: the log has it ahead of the first iteration's line.
         const std::string log = read_file(dir + "/boogie");
         EXPECT_LT(log.find("does not converge on a river"), log.find("Iter: 1,"));
     }
+    // 14 with the velocities of its settings but the eddy viscosity of k-epsilon still stalls.
+    ASSERT_EQ(run_reach("model14k", {"F 24 14", "K 1 3 100", "K 3 0.8 0.8 0.8 0.2 0.9 0.7"}), 0);
+    EXPECT_TRUE(holds(read_file("model14k/stderr.txt"), "take K 3 0.8 0.8 0.8 0.2 0.5 0.7"));
     // The river models say nothing of the kind.
     ASSERT_EQ(run_reach("model0", {"F 24 0", "K 1 3 100"}), 0);
     EXPECT_FALSE(holds(read_file("model0/stderr.txt"), "does not converge on a river"));
@@ -190,6 +204,68 @@ TEST(RiverModelsConvergence, RunsThatStopShortNameTheRemedy) {
         }
         if (c.changes.size() == 1) {
             EXPECT_FALSE(holds(error, "K 10 C")) << error; // the reach solves its columns
+        }
+    }
+}
+
+// The k-omega model 15 fixes omega at the bed alone; its bank cells solve omega's own equation.
+// On the reach of 101 x 26 x 11 grid lines (its floodplain columns half a metre deep in ten
+// levels, cells a thousand times wider than high) the bank cells, once cleared of their sink
+// and production, held omega at the mean of their neighbours and the iteration froze beside the
+// banks: every residual, the velocities' too, stood still from iteration 200 on (u at 1.5e-2,
+// k at 1, omega at 7 of their scales). Under the start surface (K 1 without updates) the
+// equations alone decide: each residual falls below F 211 well before the limit.
+TEST(RiverModelsConvergence, KOmegaBankCellsKeepTheirOmegaEquation) {
+    ProjectDir project;
+    ASSERT_TRUE(make_reach("101 26 11"));
+    ASSERT_EQ(run_reach("komega", {"F 24 15", "F 206 2", "K 1 600 0"}), 0)
+        << read_file("komega/stderr.txt");
+    const ResultHead head = result_head("komega/result");
+    EXPECT_LT(head.iteration, 600);
+    for (double r : head.residuals) {
+        EXPECT_LT(r, 1e-3); // F 211
+    }
+}
+
+// The inflow of G 7 carries one turbulence whatever variables the model transports: its k and
+// epsilon are laid from the discharge and the area of the surface, and the k-omega models take
+// omega = epsilon / (c_mu k), the one-equation model the eddy viscosity c_mu k^2 / epsilon. The
+// eddy viscosity of the inflow's ghost cells is then that of k-epsilon with every model (the
+// same formula, so to rounding); epsilon taken as omega made it four orders larger, and
+// omega's residual was measured against an epsilon scale as well.
+TEST(RiverModelsConvergence, InflowCarriesOneTurbulenceWhateverTheModel) {
+    ProjectDir project;
+    ASSERT_TRUE(make_reach());
+    constexpr double CMU = 0.09; // F 286 default
+    struct Model {
+        int number;
+        double (*viscosity)(double k, double second); // m2/s from the k and epsilon columns
+    };
+    const Model models[] = {
+        {0, [](double k, double eps) { return CMU * k * k / eps; }},
+        {14, [](double nu, double) { return nu; }},
+        {15, [](double k, double omega) { return k / omega; }},
+        {16, [](double k, double omega) { return k / omega; }},
+    };
+    std::map<std::pair<int, int>, double> kepsilon;
+    for (const Model& m : models) {
+        SCOPED_TRACE(m.number);
+        const std::string dir = "inflow" + std::to_string(m.number);
+        ASSERT_EQ(run_reach(dir, {"F 24 " + std::to_string(m.number), "K 1 2 0"}), 0);
+        const ResultFile result = read_result_file(dir + "/result");
+        ASSERT_GT(result.ynumber, 0);
+        for (int j = 2; j <= result.ynumber; j++) {
+            for (int k = 2; k <= result.znumber; k++) {
+                const double nu =
+                    m.viscosity(result.at(1, j, k, RES_K), result.at(1, j, k, RES_EPS));
+                if (m.number == 0) {
+                    ASSERT_GT(nu, 0.0);
+                    kepsilon[std::make_pair(j, k)] = nu;
+                } else {
+                    const double share = nu / kepsilon.at(std::make_pair(j, k));
+                    EXPECT_NEAR(share, 1.0, 1e-6) << j << " " << k;
+                }
+            }
         }
     }
 }

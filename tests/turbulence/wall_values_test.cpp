@@ -70,7 +70,8 @@ TEST(WallOmega, LogLayerOmegaOfModel16) {
 // eps / (c_mu k) with eps = u*^3 / (kappa y) and u* = c_mu^0.25 sqrt(k), whatever the roughness
 // (the wall's own rough-bed value 2500 nu / ks^2 belongs to y = 0, not to the centre); kappa is
 // damped by the sediment of the bed cell as in the velocities' law. A bank cell above the bed
-// cell is cleared and gets no value. F 185 has no effect with the k-omega models here.
+// cell gets no value and keeps the sources of omega's own equation (cleared, it had no sink and
+// the iteration froze beside the banks). F 185 has no effect with the k-omega models here.
 TEST(WallOmega, LogLayerOmegaOfModel15AtBedAndRoof) {
     ProjectDir project;
     build();
@@ -96,8 +97,8 @@ TEST(WallOmega, LogLayerOmegaOfModel15AtBedAndRoof) {
     EXPECT_NEAR(fixed_value(5, 3, 2), damped, 1e-12 * damped);
     const double roof = loglayer(halfdz[3][3][znumber], KAPPA);
     EXPECT_NEAR(fixed_value(3, 3, znumber), roof, 1e-12 * roof);
-    EXPECT_EQ(wap[4][2][3], 0.0); // bank cell above the bed
-    EXPECT_EQ(source[4][2][3], 0.0);
+    EXPECT_EQ(wap[4][2][3], 5.0); // bank cell above the bed: its own equation
+    EXPECT_EQ(source[4][2][3], 7.0);
     EXPECT_EQ(wap[4][3][znumber], 5.0); // top cells without walls keep their coefficients
     EXPECT_EQ(source[4][3][znumber], 7.0);
 }
