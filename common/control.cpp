@@ -6,6 +6,7 @@
 #include "common/uistate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -466,7 +467,6 @@ void scalar_defaults() {
     movebedmode = 0;
     mindepth = -1.0;
 
-    cmu = 0.09;
     walltype = 0;
     ksbed = -2.0;
     F16value = -2.0;
@@ -645,8 +645,8 @@ void scalar_defaults() {
     K2first = 0;
 
     K8letter = 'N';
-    K9letter = 'Y';
-    pointsolver = 'Y';
+    K9letter = SIMPLE_COUPLING;
+    pointsolver = POINT_SOLVER;
 
     contourmode = 0;
     P2a = 1.0;
@@ -670,7 +670,7 @@ void scalar_defaults() {
 
     rho = WATER_DENSITY;
     viscosity = LAMINAR_VISCOSITY;
-    rhosqrtcmu = 300.0;
+    set_cmu(CMU_STANDARD);
     bedconcpar1 = 2.0;
     bedconcpar2 = 0.01;
     fluxinit = 0;
@@ -690,6 +690,11 @@ void scalar_defaults() {
 [[maybe_unused]] const bool scalars_at_defaults = (scalar_defaults(), true);
 
 } // namespace
+
+void set_cmu(double value) {
+    cmu = value;
+    rhosqrtcmu = rho * std::sqrt(value);
+}
 
 void control_defaults() {
     // The scalars first. Of W 1 only the Manning-Strickler number is among them: discharge

@@ -206,7 +206,14 @@ extern double mindepth; // F 151: limit of the movable bed, m
 
 // ---- Turbulence and wall laws ----
 extern double cmu; // F 286 (F 24 = 1 sets 0.085): turbulence constant c_mu
-
+// c_mu of the standard k-epsilon model and of the RNG model (Yakhot et al. 1992).
+inline constexpr double CMU_STANDARD = 0.09;
+inline constexpr double CMU_RNG = 0.085;
+// Sets c_mu and with it rhosqrtcmu = rho sqrt(c_mu) (kg/m3): the wall shear stress of a cell in
+// local equilibrium per unit k, which the wall laws, the bed shear and the inflow turbulence
+// read. Called where the model's constants are set (the defaults, F 24 1, F 286) and never
+// during a calculation, whose threads only read both.
+void set_cmu(double value);
 extern int walltype;        // F 15: variant of the wall laws
 extern double ksbed;        // F 16: bed roughness k_s, m; the boundary set-up puts the Manning
                             // value (26 / M)^6 in place of a value that is not positive
@@ -605,10 +612,25 @@ extern int nsweeps[NEQUATIONS];   // K 4: solver sweeps per equation
 extern int blockcorr[NEQUATIONS]; // K 5: block-correction variant per equation
 extern int scheme[NEQUATIONS];    // K 6: 0 power law, 1 second-order upwind, 2 central, 3 QUICK
 extern char K8letter;             // K 8: accepted, used nowhere
-extern char K9letter;    // K 9: 'Y' d-factor of the pressure coupling, else the alternative
-extern char pointsolver; // K 10: 'Y' point Gauss-Seidel, COLUMN_SOLVER, else the line solver
-// K 10 C: Gauss-Seidel by vertical columns, each column solved exactly along k.
+extern char K9letter;             // K 9: SIMPLE_COUPLING, else SIMPLEC (see simplec_coupling)
+extern char pointsolver;          // K 10: POINT_SOLVER, COLUMN_SOLVER, else the line solver
+// K 9 Y (the default): the velocity correction of the pressure coupling takes d = 1 / a_P of
+// the momentum equations (SIMPLE); any other letter takes d = 1 / (a_P - sum of the neighbour
+// coefficients), kept in dcoefn (SIMPLEC, van Doormaal and Raithby 1984).
+constexpr char SIMPLE_COUPLING = 'Y';
+inline bool simplec_coupling() {
+    return K9letter != SIMPLE_COUPLING;
+}
+// K 10 Y (the default): point Gauss-Seidel, which reads apinv = 1 / wap; C: Gauss-Seidel by
+// vertical columns, each column solved exactly along k; any other letter: the line solver.
+constexpr char POINT_SOLVER = 'Y';
 constexpr char COLUMN_SOLVER = 'C';
+inline bool point_gauss_seidel() {
+    return pointsolver == POINT_SOLVER;
+}
+inline bool column_gauss_seidel() {
+    return pointsolver == COLUMN_SOLVER;
+}
 
 // ---- Contour lines of the plan view (L) ----
 inline constexpr int CONTOUR_VALUES = 20;
@@ -675,7 +697,7 @@ extern int nattract;
 // ---- Parameters without a data set (set by the reader) ----
 extern double rho;         // fluid density, kg/m3
 extern double viscosity;   // kinematic viscosity, m2/s
-extern double rhosqrtcmu;  // rho * sqrt(c_mu)
+extern double rhosqrtcmu;  // rho * sqrt(c_mu), kg/m3: set with c_mu by set_cmu
 extern double bedconcpar1; // constant arguments of the bed-concentration plug-in
 extern double bedconcpar2;
 extern int fluxinit; // 1 once the face fluxes have been initialised

@@ -34,18 +34,17 @@
 //   wap f(k) - ab f(k-1) - at f(k+1) = ae f(i-1) + aw f(i+1) + as f(j-1) + an f(j+1) + source,
 //
 // a tridiagonal system solved by the Thomas algorithm between the bed and surface ghosts, which
-// are read and never written. A river cell is tens to hundreds of times wider and longer than it
-// is high, and the coefficients of an equation go with the face areas over the distances: the
-// vertical ones of the pressure correction (area squared) are 1e3 to 1e5 times the horizontal
-// ones, those of diffusion 1e2 to 1e4 times. A point sweep then barely passes anything between
-// neighbouring columns: each cell follows the cells above and below it, and an error that is
-// even over the depth (the share of the discharge between a floodplain and the channel, or
-// between the inner and the outer side of a bend) falls by a fraction of a per cent per sweep.
-// With the column solved exactly that error sees only the horizontal coefficients and falls as
-// on a plan grid. The pivots need no division guard beyond the line solver's 1e-20: wap holds
-// at least the sum of the neighbour coefficients, and a fixed cell (1e30) keeps its value. The
-// block ends of the parallel modes are handled as for the point sweeps; a column solver call
-// costs about as much as a point sweep and needs no 1 / wap.
+// are read and never written: solve_column (equations/stencil.h), which the k-lines of the line
+// solver share. A river cell is tens to hundreds of times wider and longer than it is high, and the
+// coefficients of an equation go with the face areas over the distances: the vertical ones of the
+// pressure correction (area squared) are 1e3 to 1e5 times the horizontal ones, those of diffusion
+// 1e2 to 1e4 times. A point sweep then barely passes anything between neighbouring columns: each
+// cell follows the cells above and below it, and an error that is even over the depth (the share of
+// the discharge between a floodplain and the channel, or between the inner and the outer side of a
+// bend) falls by a fraction of a per cent per sweep. With the column solved exactly that error sees
+// only the horizontal coefficients and falls as on a plan grid. The block ends of the parallel
+// modes are handled as for the point sweeps; a column solver call costs about as much as a point
+// sweep and needs no 1 / wap.
 #include "common/arrays.h"
 #include "common/chunks.h"
 #include "common/control.h"
@@ -58,11 +57,6 @@
 #include <omp.h>
 
 namespace {
-
-constexpr double FLUSH_LIMIT = 1.0e-30;
-// Keeps the pivot of an empty column (every coefficient 0) from dividing by zero, as in the line
-// solver.
-constexpr double COLUMN_PIVOT_GUARD = 1.0e-20;
 
 // Where a cell finds its i-neighbours.
 enum class Neighbours {
@@ -78,35 +72,6 @@ struct BlockEnds {
     double* below = nullptr;
     double* above = nullptr;
 };
-
-// The column (i, j) solved exactly along k from its horizontal neighbours (column mode): the
-// Thomas algorithm with the work vectors ratio and rhs, of znumber + 2 elements.
-template <bool flush>
-inline void solve_column(const CoefficientSet& set, std::size_t o, const NeighbourRows& rows,
-                         double* ratio, double* rhs) {
-    double* fc = rows.centre;
-    ratio[1] = 0.0;
-    rhs[1] = fc[1];
-    for (int k = 2; k <= znumber; k++) {
-        const std::size_t c = o + k;
-        const double horizontal = set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
-                                  set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] + set.source[c];
-        // One division a cell: it lies on the recurrence along the column, whose latency
-        // bounds the solve, and a second one cost as much again.
-        const double inverse = 1.0 / (set.wap[c] - ratio[k - 1] * set.ab[c] + COLUMN_PIVOT_GUARD);
-        ratio[k] = set.at[c] * inverse;
-        rhs[k] = (horizontal + set.ab[c] * rhs[k - 1]) * inverse;
-    }
-    double above = fc[znumber + 1];
-    for (int k = znumber; k >= 2; k--) {
-        double value = ratio[k] * above + rhs[k];
-        if constexpr (flush) {
-            value = std::fabs(value) < FLUSH_LIMIT ? 0.0 : value;
-        }
-        fc[k] = value;
-        above = value;
-    }
-}
 
 // One pass over the cross-sections istart..iend (the i-range kernel of every mode): point by
 // point, or column by column (work: 2 (znumber + 2) doubles of the calling thread).
@@ -133,7 +98,7 @@ void pass7(int istart, int iend, const BlockEnds& ends, double* work = nullptr) 
             }
             const std::size_t o = set.column(i, j);
             if constexpr (columns) {
-                solve_column<flush>(set, o, rows, work, work + znumber + 2);
+                solve_column<false, flush>(set, o, rows, work, work + znumber + 2);
                 continue;
             }
             const double* cae = set.ae + o;

@@ -21,7 +21,7 @@
 #include <algorithm>
 
 double*** correction_dfactor() {
-    return (K9letter != 'Y' && dcoefn != nullptr) ? dcoefn : dcoef;
+    return (simplec_coupling() && dcoefn != nullptr) ? dcoefn : dcoef;
 }
 
 bool dry_column(int i, int j) {

@@ -14,6 +14,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -186,6 +187,62 @@ inline NeighbourRows neighbour_columns(Column&& column, int i, int j) {
 template <bool thirteen, bool links>
 inline NeighbourRows neighbour_rows(double*** field, int i, int j) {
     return neighbour_columns<thirteen, links>([field](int a, int b) { return field[a][b]; }, i, j);
+}
+
+// Keeps the pivot of an empty line (every coefficient 0) of the Thomas algorithm from dividing by
+// zero.
+inline constexpr double PIVOT_GUARD = 1.0e-20;
+// Magnitude below which a flushing sweep writes 0: denormal numbers are slow on every processor,
+// and fields that decay towards zero (k and epsilon far from walls) would fill with them.
+inline constexpr double FLUSH_LIMIT = 1.0e-30;
+
+// The column (i, j), whose first element is at offset o of the coefficient set, solved exactly
+// along k with its horizontal neighbours held at their values in rows: the k-lines of the line
+// solver and the columns of the column Gauss-Seidel. The equation of cell k is
+//
+//   wap f(k) - ab f(k-1) - at f(k+1) = ae f(i-1) + aw f(i+1) + as f(j-1) + an f(j+1)
+//                                      [+ the six second-neighbour terms, 13-point form] + source,
+//
+// a tridiagonal system solved by the Thomas algorithm between the bed and surface ghosts f(1)
+// and f(znumber + 1), which are read and never written; ratio and rhs are work vectors of
+// znumber + 2 elements. The pivots need no guard beyond PIVOT_GUARD: wap holds at least the sum
+// of the neighbour coefficients, and a fixed cell (1e30) keeps its value. In the 13-point form
+// the second neighbours along k (f(k-2), f(k+2)) are taken as they were before the column is
+// solved. With flush, values below FLUSH_LIMIT are written as 0.
+template <bool thirteen, bool flush>
+inline void solve_column(const CoefficientSet& set, std::size_t o, const NeighbourRows& rows,
+                         double* ratio, double* rhs) {
+    double* fc = rows.centre;
+    ratio[1] = 0.0;
+    rhs[1] = fc[1];
+    for (int k = 2; k <= znumber; k++) {
+        const std::size_t c = o + k;
+        double horizontal;
+        if constexpr (thirteen) {
+            horizontal = set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
+                         set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] +
+                         set.aee[c] * rows.im2[k] + set.aww[c] * rows.ip2[k] +
+                         set.ass[c] * rows.jm2[k] + set.ann[c] * rows.jp2[k] +
+                         set.abb[c] * fc[k - 2] + set.att[c] * fc[k + 2] + set.source[c];
+        } else {
+            horizontal = set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
+                         set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] + set.source[c];
+        }
+        // One division a cell: it lies on the recurrence along the column, whose latency
+        // bounds the solve, and a second one costs as much again.
+        const double inverse = 1.0 / (set.wap[c] - ratio[k - 1] * set.ab[c] + PIVOT_GUARD);
+        ratio[k] = set.at[c] * inverse;
+        rhs[k] = (horizontal + set.ab[c] * rhs[k - 1]) * inverse;
+    }
+    double above = fc[znumber + 1];
+    for (int k = znumber; k >= 2; k--) {
+        double value = ratio[k] * above + rhs[k];
+        if constexpr (flush) {
+            value = std::fabs(value) < FLUSH_LIMIT ? 0.0 : value;
+        }
+        fc[k] = value;
+        above = value;
+    }
 }
 
 // True when the rule above takes the i-1 neighbour of (i, j) through a link: a seam cell (for

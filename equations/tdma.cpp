@@ -29,7 +29,8 @@
 // and on the coefficients gathered into one record per cell in the same order, so that the
 // data of one level stay in cache while its lines are solved. The arithmetic is the same,
 // operation for operation, as on the field itself. The k-lines are contiguous in the field's
-// own layout and are solved there.
+// own layout and are solved there, by the column solve that the column Gauss-Seidel (K 10 C)
+// uses (solve_column, equations/stencil.h), which multiplies by one reciprocal of the pivot.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -44,25 +45,10 @@
 
 namespace {
 
-constexpr double PIVOT_GUARD = 1.0e-20;
-
 // Position n of the ascending-then-descending order of the lines 2..last: 2, 3, .., last,
 // last - 1, .., 2 (2 * last - 3 lines).
 inline int line_order(int n, int last) {
     return n < last - 1 ? 2 + n : 2 * last - 2 - n;
-}
-
-// Off-line second-neighbour terms of the 13-point form of a cell of the field itself.
-template <bool thirteen>
-inline double second_neighbours(const CoefficientSet& set, const NeighbourRows& rows, std::size_t c,
-                                int k) {
-    if constexpr (thirteen) {
-        const double* fc = rows.centre;
-        return set.aee[c] * rows.im2[k] + set.aww[c] * rows.ip2[k] + set.ass[c] * rows.jm2[k] +
-               set.ann[c] * rows.jp2[k] + set.abb[c] * fc[k - 2] + set.att[c] * fc[k + 2];
-    } else {
-        return 0.0;
-    }
 }
 
 // Places of the coefficients of one cell in its record: the 7-point equation (AE to SOURCE),
@@ -252,28 +238,12 @@ void solve_jline(const LevelMajor& copy, int i, int k, double* p, double* q) {
     }
 }
 
-// The line of cells k = 2..znumber at (i, j): one contiguous column.
+// The line of cells k = 2..znumber at (i, j): one contiguous column, solved as the column
+// Gauss-Seidel solves it.
 template <bool thirteen, bool links>
 void solve_kline(const CoefficientSet& set, int i, int j, double* p, double* q) {
-    const NeighbourRows rows = neighbour_rows<thirteen, links>(f, i, j);
-    const std::size_t o = set.column(i, j);
-    double* fc = rows.centre;
-    p[1] = 0.0;
-    q[1] = fc[1];
-    for (int k = 2; k <= znumber; k++) {
-        const std::size_t c = o + k;
-        const double offline = set.source[c] + set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
-                               set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] +
-                               second_neighbours<thirteen>(set, rows, c, k);
-        const double pivot = set.wap[c] - p[k - 1] * set.ab[c] + PIVOT_GUARD;
-        p[k] = set.at[c] / pivot;
-        q[k] = (offline + set.ab[c] * q[k - 1]) / pivot;
-    }
-    double next = fc[znumber + 1];
-    for (int k = znumber; k >= 2; k--) {
-        next = p[k] * next + q[k];
-        fc[k] = next;
-    }
+    solve_column<thirteen, false>(set, set.column(i, j), neighbour_rows<thirteen, links>(f, i, j),
+                                  p, q);
 }
 
 template <bool thirteen, bool links> void line_sweep() {

@@ -125,7 +125,8 @@ CentreCheck velocity_dfactors() {
                                        std::fabs(flow1[i][j][0]) + std::fabs(flow1[i - 1][j][0]);
                 dcoefr[i][j][0] = inverse_flux_coefficient(fluxsum, i, j, 0, run_is_transient());
             }
-            if (K9letter != 'Y' && (scheme[EQ_U] == 0 || scheme[EQ_U] == 2) && dcoefn != nullptr) {
+            if (simplec_coupling() && (scheme[EQ_U] == 0 || scheme[EQ_U] == 2) &&
+                dcoefn != nullptr) {
                 dcoefn[i][j][0] =
                     1.0 / (centre - ae[i][j][0] - aw[i][j][0] - an[i][j][0] - as[i][j][0]);
             }

@@ -34,8 +34,6 @@ namespace {
 // g / 26^2 / rho: u*^2 per U^2 (ks / h)^(1/3).
 constexpr double STRICKLER_USTAR2 = 0.0145118349;
 constexpr double STRICKLER_EXPONENT = 0.333333;
-// 1 / (rho sqrt(c_mu)) with c_mu = 0.09: k at the bed per N/m2 of bed shear.
-constexpr double KINEN_PER_SHEAR = 0.003333333;
 // Below this fraction of the depth the eddy viscosity falls linearly to the bed.
 constexpr double VISCOSITY_RAMP = 0.3;
 constexpr double VISCOSITY_RAMP_FACTOR = 3.3333;
@@ -53,7 +51,9 @@ void reconstruct_column(int i, int j) {
     const double ustar2 = STRICKLER_USTAR2 * speed2 * std::pow(ks / depth, STRICKLER_EXPONENT);
     const double ustar = std::sqrt(ustar2);
     bedshear[i][j] = WATER_DENSITY * ustar2;
-    const double kinbed = bedshear[i][j] * KINEN_PER_SHEAR;
+    // k of the bed cell in equilibrium with the shear, by the model's c_mu: the wall-law rule
+    // (bed_shear) then gives the levels' shear back, whatever F 24 and F 286 say.
+    const double kinbed = equilibrium_kinen(bedshear[i][j]);
 
     double z = halfdz[i][j][2];
     const double zfirst = z;
@@ -98,17 +98,13 @@ void bedshear_from_levels2d() {
     if (model != 0 && model != 1 && model != 3 && model != 7) {
         return;
     }
+    // The shear of the rebuilt levels by the one rule of the wall law (turbulence/bedshear.cpp),
+    // as the results reader and the sediment steps take it: from k of the bed cell with the
+    // k-epsilon models, whose k holds the shear that rebuilt the levels, and from the log law of
+    // the bed cell with the log-law models 3 and 7.
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            // k of the levels holds the shear that rebuilt them; model 3 takes the log law of
-            // the rebuilt bed cell (the wall law's shear, turbulence/bedshear.cpp).
-            if (model == 3) {
-                const double u = xvel[i][j][2];
-                const double v = yvel[i][j][2];
-                bedshear[i][j] = loglaw_shear(u * u + v * v, halfdz[i][j][2], roughness[i][j]);
-            } else {
-                bedshear[i][j] = rhosqrtcmu * kinen[i][j][2];
-            }
+            bedshear[i][j] = bed_shear(i, j);
         }
     }
 }

@@ -135,7 +135,6 @@ void friction_law_walls() {
 
 void wall2d() {
     const double c75 = std::pow(cmu, 0.75);
-    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
     // The bed terms add to what the equation holds: the driver clears the momentum equations
     // before it calls this routine, and the k and epsilon equations carry the production and
     // dissipation that turb2d has just set, which must reach their solution.

@@ -91,9 +91,9 @@ Scheme scheme_of(int eq) {
 void solver_call(bool thirteen) {
     if (thirteen) {
         flowroutines.WaterGaussSOU();
-    } else if (pointsolver == 'Y') {
+    } else if (point_gauss_seidel()) {
         flowroutines.WaterGaussSeidel();
-    } else if (pointsolver == COLUMN_SOLVER) {
+    } else if (column_gauss_seidel()) {
         flowroutines.WaterColumnGaussSeidel();
     } else {
         flowroutines.WaterTDMA();
@@ -156,7 +156,7 @@ void inverse_centre() {
 void solve_equation(double*** phi, int eq, const SolveSteps& steps) {
     f = phi;
     fix_blocked_boxes();
-    if (pointsolver == 'Y') {
+    if (point_gauss_seidel()) {
         inverse_centre();
     }
     stamp_slot(steps.stamps[0]);

@@ -295,7 +295,8 @@ double*** second_time_level(double*** older, bool asked);
 // and QUICK fall back on the power law when the second-neighbour arrays do not exist.
 // inverse_centre: apinv = 1 / wap in every interior cell, for the point solver. solver_call:
 // one call of the solver that fits the assembled equation, the 13-point point solver for the
-// 13-point form (thirteen), else the point solver (K 10 = Y) or the line solver.
+// 13-point form (thirteen), else the solver of K 10: the point solver, the column solver or the
+// line solver. Every equation of the flow and the water quality chooses its solver here.
 void scheme_coefficients(int eq);
 void inverse_centre();
 void solver_call(bool thirteen);

@@ -138,7 +138,7 @@ void alternative_corrections() {
             dcoefr[i][j][k] = inverse_flux_coefficient(fluxsum, i, j, k, storage);
         });
     }
-    if (K9letter != 'Y' && dcoefn != nullptr) {
+    if (simplec_coupling() && dcoefn != nullptr) {
         const int form = scheme[EQ_U];
         if (form == 0 || form == 2 || ((form == 1 || form == 3) && aee == nullptr)) {
             each_interior_cell([](int i, int j, int k) {

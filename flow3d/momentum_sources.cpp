@@ -41,6 +41,7 @@
 #include "common/timeseries.h"
 #include "equations/equations.h"
 #include "flow3d/iteration.h"
+#include "turbulence/turbulence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -392,7 +393,9 @@ double side_velocity(double*** flux, double*** area, int i, int j) {
 // Steep flow: where the surface is steeper than the critical slope of the Strickler law for
 // the column's unit discharge, the streamwise force on the column (surface slope, velocity
 // head and momentum change between the column sides, less the bed shear) that the grid cannot
-// carry as supercritical flow is taken out through the bed and top cells.
+// carry as supercritical flow is taken out through the bed and top cells. The bed shear is the
+// wall law's (bed_shear): from k of the bed cell with the model's c_mu, or the log law where
+// the model carries no k there.
 void steep_flow(int eq) {
     if (F146switch <= 0 || (eq != EQ_U && eq != EQ_V)) {
         return;
@@ -448,7 +451,7 @@ void steep_flow(int eq) {
                      ((v2minus - v2plus) * nj / dy + (v1minus - v1plus) * ni / dx) +
                  gravityforce) *
                     depth -
-                rhosqrtcmu * kinen[i][j][2] * share; // N/m2
+                bed_shear(i, j) * share; // N/m2
             const double resistance =
                 std::max(excess, 0.0) * (0.5 * planarea[i][j]) / (rmsspeed * share + 1.0e-20);
             wap[i][j][2] += resistance;

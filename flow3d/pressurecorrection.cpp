@@ -54,13 +54,8 @@ void correction_sweeps() {
         } else if (variant == 4 && NumChunks > 0) {
             flowroutines.BlockCorrectionOpenMP();
         }
-        if (pointsolver == 'Y') {
-            flowroutines.WaterGaussSeidel();
-        } else if (pointsolver == COLUMN_SOLVER) {
-            flowroutines.WaterColumnGaussSeidel();
-        } else {
-            flowroutines.WaterTDMA();
-        }
+        // p' has the 7-point form whatever the schemes of the momentum equations.
+        solver_call(false);
     }
 }
 
@@ -248,7 +243,7 @@ void pressure_correction() {
     stamp_walltime(14);
 
     clear_correction();
-    if (pointsolver == 'Y') {
+    if (point_gauss_seidel()) {
         inverse_centre();
     }
     stamp_walltime(15);

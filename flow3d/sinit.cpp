@@ -26,6 +26,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "turbulence/turbulence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,7 @@ void inflow_turbulence() {
     const double M = manning[0];
     const double tau = SPECIFIC_WEIGHT * U * U / (M * M * std::pow(R, 0.3333));
     const double ustar = std::sqrt(tau / WATER_DENSITY);
-    const double k0 = std::sqrt(inflowturbfactor) * tau / rhosqrtcmu;
+    const double k0 = std::sqrt(inflowturbfactor) * equilibrium_kinen(tau);
     const double numax = 0.11 * inflowturbfactor * ustar * R;
 
     for (int j = 2; j <= ynumber; j++) {

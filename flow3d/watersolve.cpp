@@ -234,7 +234,7 @@ std::string convergence_remedy(int eq, bool diverged) {
                                     "files with a larger K 1 (keep result, "
                                     "koosurf and xcyc, F 2  XRWM); ";
     char line[240];
-    if (pointsolver != COLUMN_SOLVER && koordinaformat == 1) {
+    if (!column_gauss_seidel() && koordinaformat == 1) {
         remedy += "solve the columns exactly (K 10 C); ";
     }
     if (eq >= EQ_U && eq <= EQ_EPSILON) {

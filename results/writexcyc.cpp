@@ -20,6 +20,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "turbulence/turbulence.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,7 +47,7 @@ void write_inflow_profile(FILE* out, WrittenValues& written) {
     double strickler = manning[0];
     double tau = RHO_G * velocity * velocity / (std::pow(radius, 0.3333) * strickler * strickler);
     double numax = 0.11 * std::sqrt(tau / 1000.0) * radius * inflowturbfactor;
-    double kinenbed = std::sqrt(inflowturbfactor) * tau / rhosqrtcmu;
+    double kinenbed = std::sqrt(inflowturbfactor) * equilibrium_kinen(tau);
 
     for (int j = 2; j <= ynumber; j++) {
         // Half the height of the bed cell and the depth, as means of the two grid lines of

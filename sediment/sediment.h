@@ -19,6 +19,12 @@ void slopefactor();
 void coeff_generator();
 void coeffe_setup2();
 void suspinit();
+// The set-up that every sediment formula stands on, on the present bed and flow, through the
+// routine table: the bed-slope factor (when slope is true), the grain coefficients
+// (coeff_generator) and the convection-diffusion coefficients of the concentrations
+// (coeffe_setup2). The start of a sediment computation takes all three, the steps of a
+// transient loop the slope factor only where the bed slope acts (optionB, not sedformula R).
+void sediment_coefficients(bool slope);
 // The first sediment size (1..nsizes) whose grain diameter is not positive, or 0 when every
 // size has one. Without a diameter no sediment formula has a value.
 int size_without_diameter();

@@ -228,12 +228,16 @@ bool loop_flow_step() {
     return abortflag != 1;
 }
 
-bool loop_sediment_coefficients() {
-    if (optionB == 1 && sedformula != 'R') {
+void sediment_coefficients(bool slope) {
+    if (slope) {
         sedimentlooproutines.slopefactor();
     }
     sedimentlooproutines.coeff_generator();
     sedimentlooproutines.coeffe_setup2();
+}
+
+bool loop_sediment_coefficients() {
+    sediment_coefficients(optionB == 1 && sedformula != 'R');
     return abortflag != 1;
 }
 

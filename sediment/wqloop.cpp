@@ -515,7 +515,7 @@ void component_equation(int c, bool transient, double dt) {
     });
     hold_boxes(c, transient);
     // The point solver divides by the centre coefficients.
-    if (pointsolver == 'Y') {
+    if (point_gauss_seidel()) {
         inverse_centre();
     }
 }

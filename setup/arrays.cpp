@@ -198,7 +198,7 @@ bool allocate_catalogue() {
         !row<double, 2>(true, column, vecix, vecjx, veciy, vecjy) ||
         !row<double, 3>(true, cell, veciz, vecjz, veckz, pressure, source) ||
         !row<double, 3>(rhiechowrelax < 0, cell, dcoefr) ||
-        !row<double, 3>(K9letter != 'Y', cell, dcoefn) ||
+        !row<double, 3>(simplec_coupling(), cell, dcoefn) ||
         !row<double, 3>(true, cell, dcoef, apinv, eddyvisc, vertvisc, volume, strainterm, wap, at,
                         ab)) {
         return false;

@@ -331,10 +331,14 @@ void write_water_and_solvers(FILE* out) {
         }
         std::fprintf(out, "\n");
     }
-    if (K9letter != 'Y') {
+    if (simplec_coupling()) {
         std::fprintf(out, "K 9 N\n");
     }
-    if (pointsolver != 'Y') {
+    // The column solver keeps its letter: a run continued from control.new must solve as this one
+    // did. Every other letter but Y chooses the line solver, written N.
+    if (column_gauss_seidel()) {
+        std::fprintf(out, "K 10 %c\n", COLUMN_SOLVER);
+    } else if (!point_gauss_seidel()) {
         std::fprintf(out, "K 10 N\n");
     }
 }

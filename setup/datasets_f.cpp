@@ -38,7 +38,7 @@ void schmidt_all_sizes(int delivered) {
 // F 24: the RNG k-epsilon model has its own c_mu; an F 286 read later overrides it.
 void rng_cmu(int delivered) {
     if (delivered == 1 && TurbulenceModel == 1) {
-        cmu = 0.085;
+        set_cmu(CMU_RNG);
     }
 }
 

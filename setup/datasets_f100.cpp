@@ -52,7 +52,7 @@ void flocculation_method(int) {
 // F 286: the wall laws relate bed shear to turbulent kinetic energy, tau = rho sqrt(c_mu) k,
 // so rho sqrt(c_mu) (kg/m3) follows the constant read here.
 void wall_cmu(int) {
-    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
+    set_cmu(cmu);
 }
 
 void F307_given(int) {

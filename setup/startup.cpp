@@ -285,9 +285,7 @@ void run_step(char letter, int round) {
 bool run_sediment_setup() {
     claim_for_step(SedimentBusy);
     suspinitdone = 1;
-    sedimentlooproutines.slopefactor();
-    sedimentlooproutines.coeff_generator();
-    sedimentlooproutines.coeffe_setup2();
+    sediment_coefficients(true);
     calcroutines.suspinit();
     SedimentBusy = 0;
     if (size_without_diameter() != 0) {

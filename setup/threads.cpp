@@ -38,9 +38,7 @@ void waterflowthread() {
 // concentrations unless batch step I has set them up already), then the bed-change method.
 void sedimentthread() {
     SedimentBusy = 1;
-    sedimentlooproutines.slopefactor();
-    sedimentlooproutines.coeff_generator();
-    sedimentlooproutines.coeffe_setup2();
+    sediment_coefficients(true);
     if (suspinitdone == 0) {
         calcroutines.suspinit();
     } else {

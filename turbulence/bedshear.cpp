@@ -54,6 +54,10 @@ double wall_shear(int i, int j, int k, double distance, double ks, double speed2
     return loglaw_shear(speed2, distance, ks);
 }
 
+double equilibrium_kinen(double shear) {
+    return shear / rhosqrtcmu;
+}
+
 bool loglaw_bed_model() {
     const int model = TurbulenceModel;
     return oneequation_model() || model == 3 || model == 7;

@@ -1,9 +1,9 @@
 // Turbulence models, wall laws and vegetation sources.
 //
 // What the equation assembly relies on:
-// - the wall laws store rhosqrtcmu = rho sqrt(c_mu) when they run, and fix the value of a wall
-//   cell that must hold one (epsilon) by adding FIX_COEFF to its wap and FIX_COEFF times the
-//   value to its source;
+// - the wall laws read rhosqrtcmu = rho sqrt(c_mu), set with c_mu (set_cmu), and fix the value
+//   of a wall cell that must hold one (epsilon) by adding FIX_COEFF to its wap and FIX_COEFF times
+//   the value to its source;
 // - turb3d and its chunk twin store the strain-rate term strainterm of every cell, which the
 //   local-strain option of diffusivity reads;
 // - an extra stress model keeps its eddy viscosity in component 9 of stresscomp, which
@@ -15,8 +15,7 @@
 // ---- Standard wall laws ----
 // The wall terms of the equation named by `equation` (u, v, w, k, epsilon) in the wall cells
 // of cross-sections istart..iend, by the wall-law mode F 15 and the turbulence model F 24;
-// wall_laws over the whole grid. Both store rhosqrtcmu = rho sqrt(c_mu) (the chunk holding
-// cross-section 2 does).
+// wall_laws over the whole grid.
 void wall_laws();
 void wall_lawsOpenMP(int istart, int iend);
 
@@ -44,6 +43,9 @@ double loglaw_shear(double speed2, double distance, double ks);
 // the cell with kinen_wall_model(), else the rough log law (the one-equation model 14 keeps an
 // eddy viscosity in kinen, the others no k).
 double wall_shear(int i, int j, int k, double distance, double ks, double speed2);
+// k (m2/s2) of a cell in local equilibrium under the wall shear stress tau (N/m2), the inverse
+// of the rule above: tau / (rho sqrt(c_mu)), with the c_mu of the model (F 24, F 286).
+double equilibrium_kinen(double shear);
 // True for the models whose bed shear is the rough log law of the bed velocity: the
 // one-equation model 14 and the log-law models 3 and 7.
 bool loglaw_bed_model();

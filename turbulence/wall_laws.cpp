@@ -23,8 +23,7 @@
 //
 // wall_lawsOpenMP treats the cross-sections istart..iend; wall_laws is the same over the
 // whole grid. Each call writes wap and source only at its own cross-sections and reads the
-// metric of i - 1, which nothing writes meanwhile, so chunks may run side by side; of the
-// globals only the chunk holding cross-section 2 writes rhosqrtcmu.
+// metric of i - 1, which nothing writes meanwhile, so chunks may run side by side.
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
@@ -413,12 +412,6 @@ void default_law(int istart, int iend, Law law) {
 } // namespace
 
 void wall_lawsOpenMP(int istart, int iend) {
-    // The bed shear stress of the results reads rho sqrt(c_mu) from the global. One chunk, the
-    // one holding cross-section 2, stores it, so that the threads of a region do not all write
-    // it; the laws themselves take the value from c_mu (wall_cell).
-    if (istart <= 2 && 2 <= iend) {
-        rhosqrtcmu = water_shear_factor();
-    }
     clear_wall_cells(istart, iend);
     const Law law = select_law();
     switch (law) {

@@ -43,10 +43,9 @@ struct WallCell {
     double R;      // sqrt(rho sqrt(c_mu) k): SQRT_RHO * R is rho times the friction velocity
 };
 // rho sqrt(c_mu) of water (kg/m3): the wall shear stress rho u*^2 of a cell in local
-// equilibrium is this times k. The standard laws take it from c_mu on every call rather than
-// from the global rhosqrtcmu, which one chunk stores while the others compute.
+// equilibrium is this times k. Set with c_mu (set_cmu), read only here.
 inline double water_shear_factor() {
-    return WATER_DENSITY * std::sqrt(cmu);
+    return rhosqrtcmu;
 }
 
 // The quantities of cell (i, j, k) with the shear factor of water.

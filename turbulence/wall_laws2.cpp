@@ -19,8 +19,7 @@
 // (types 3 and 4 keep only their clearing); no surface dissipation (F 185), no wall factor
 // (F 307); an equation without wall law is passed over.
 //
-// Cross-sections istart..iend; the chunk that holds cross-section 2 stores rhosqrtcmu, so that
-// chunks running side by side never write it together (the terms use a local copy).
+// Cross-sections istart..iend; rho sqrt(c_mu) is that of the fluid, rhosqrtcmu, set with c_mu.
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
@@ -103,10 +102,7 @@ double smooth_uplus(const WallFace& face, const WallCell& cell, double sqrtcmu) 
 
 void wall_laws2(int istart, int iend) {
     const double sqrtcmu = std::sqrt(cmu);
-    const double shearfactor = rho * sqrtcmu; // rho sqrt(c_mu), kg/m3
-    if (istart <= 2 && 2 <= iend) {
-        rhosqrtcmu = shearfactor;
-    }
+    const double shearfactor = rhosqrtcmu; // rho sqrt(c_mu), kg/m3
     WallConstants constants = wall_constants();
     constants.dissipation = rho * constants.c75;
     const double sqrtrho = std::sqrt(rho);

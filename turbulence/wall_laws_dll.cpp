@@ -108,7 +108,6 @@ void surface_epsilon(int i, int j) {
 void wall_laws_dll() {
     WallLawFunction* computewall =
         plugin_bind<WallLawFunction>(NEARBOUND_LIBRARY, "computeWallLaws");
-    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
     // The library must write both numbers on every call; they start at 0 once per sweep.
     double result[2] = {0.0, 0.0};
 

@@ -74,7 +74,6 @@ void wall_mdist() {
     require_boogie();
     const double c75 = std::pow(cmu, 0.75);
     const double dissipationfactor = WATER_DENSITY * c75; // rho c_mu^0.75, kg/m3
-    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu);
 
     clear_wall_cells_everywhere();
     const int eq = equation;

@@ -173,11 +173,7 @@ int converge_meander(const std::string& directory, const std::string& grid) {
                     " > " + directory + "/make.txt 2>&1") != 0) {
         return -1;
     }
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-    const int status = run_noruk_batch();
-    std::filesystem::current_path(here);
-    return status;
+    return run_noruk_batch_in(directory);
 }
 
 // Continues the converged flow of directory from in a new directory with the control changes
@@ -188,30 +184,8 @@ int continue_in(const std::string& from, const std::string& directory,
     for (const char* file : {"koordina", "koosurf", "xcyc", "result", "control"}) {
         std::filesystem::copy_file(from + "/" + file, directory + "/" + file);
     }
-    std::vector<std::string> control = lines_of(read_file(directory + "/control"));
-    for (const std::string& change : changes) {
-        const std::string key = change.substr(0, change.find(' ', 2));
-        bool replaced = false;
-        for (std::string& line : control) {
-            if (line.compare(0, key.size() + 1, key + " ") == 0) {
-                line = change;
-                replaced = true;
-            }
-        }
-        if (!replaced) {
-            control.push_back(change);
-        }
-    }
-    std::string text;
-    for (const std::string& line : control) {
-        text += line + "\n";
-    }
-    write_file(directory + "/control", text);
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-    const int status = run_noruk_batch();
-    std::filesystem::current_path(here);
-    return status;
+    write_file(directory + "/control", changed_control(read_file(directory + "/control"), changes));
+    return run_noruk_batch_in(directory);
 }
 
 } // namespace

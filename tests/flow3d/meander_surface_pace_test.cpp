@@ -77,22 +77,6 @@ long result_iterations(const std::string& directory) {
     return std::strtol(text.c_str() + at + mark.size(), nullptr, 10);
 }
 
-// The control text with every changed line in place of the lines of its key ("K 1"), or added.
-std::string with_lines(const std::string& control, const std::vector<std::string>& changes) {
-    std::string text = control;
-    for (const std::string& line : changes) {
-        const std::string key = line.substr(0, line.find(' ', 2));
-        std::string kept;
-        for (const std::string& old : lines_of(text)) {
-            if (old.rfind(key + " ", 0) != 0) {
-                kept += old + "\n";
-            }
-        }
-        text = kept + line + "\n";
-    }
-    return text;
-}
-
 // Makes the reduced reach in the directory with the control lines changed, and runs it there.
 int run_reach(const std::string& directory, const std::vector<std::string>& changes) {
     std::filesystem::create_directory(directory);
@@ -102,12 +86,8 @@ int run_reach(const std::string& directory, const std::vector<std::string>& chan
                     " > /dev/null") != 0) {
         return -1;
     }
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-    write_file("control", with_lines(read_file("control"), changes));
-    const int status = run_noruk_batch();
-    std::filesystem::current_path(here);
-    return status;
+    write_file(directory + "/control", changed_control(read_file(directory + "/control"), changes));
+    return run_noruk_batch_in(directory);
 }
 
 } // namespace

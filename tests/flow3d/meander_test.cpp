@@ -5,6 +5,7 @@
 // Every check is recomputed from the files the runs wrote (result, koosurf).
 #include "support/project.h"
 #include "support/resultfile.h"
+#include "support/superelevation.h"
 
 #include <gtest/gtest.h>
 
@@ -47,109 +48,6 @@ double worst_discharge_error(const ResultFile& result) {
     return worst;
 }
 
-// The sharpest bend, seen on the middle grid line: its cross-sections where the curvature is
-// within a fifth of the largest (the apex region), the mean radius there, and the side of its
-// centre of curvature (+1 left, towards j = ynumber; -1 right).
-struct Bend {
-    std::vector<int> sections;
-    double radius = 0.0; // m
-    int side = 0;
-};
-
-Bend sharpest_bend(const SurfaceGrid& surface, int xnumber, int ynumber) {
-    const int jm = (ynumber + 1) / 2;
-    std::vector<double> curvature(xnumber + 1, 0.0);
-    for (int i = 2; i < xnumber; i++) {
-        // Signed curvature of the circle through three points of the middle line (1/m).
-        const SurfacePoint& a = surface.at({i - 1, jm});
-        const SurfacePoint& b = surface.at({i, jm});
-        const SurfacePoint& c = surface.at({i + 1, jm});
-        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
-        const double ab = std::hypot(b.x - a.x, b.y - a.y);
-        const double bc = std::hypot(c.x - b.x, c.y - b.y);
-        const double ca = std::hypot(a.x - c.x, a.y - c.y);
-        curvature[i] = 2.0 * cross / (ab * bc * ca);
-    }
-    int apex = 2;
-    for (int i = 2; i < xnumber; i++) {
-        if (std::fabs(curvature[i]) > std::fabs(curvature[apex])) {
-            apex = i;
-        }
-    }
-    Bend bend;
-    bend.side = curvature[apex] > 0.0 ? 1 : -1;
-    double sum = 0.0;
-    for (int i = apex; i >= 2 && curvature[i] * bend.side >= 0.8 * std::fabs(curvature[apex]);
-         i--) {
-        bend.sections.push_back(i);
-        sum += std::fabs(curvature[i]);
-    }
-    for (int i = apex + 1;
-         i < xnumber && curvature[i] * bend.side >= 0.8 * std::fabs(curvature[apex]); i++) {
-        bend.sections.push_back(i);
-        sum += std::fabs(curvature[i]);
-    }
-    bend.radius = bend.sections.size() / sum;
-    return bend;
-}
-
-// The grid point of cross-section i nearest to the given distance (m) left of the middle point
-// (negative: right).
-int point_at(const SurfaceGrid& surface, int i, int ynumber, double offset) {
-    const int jm = (ynumber + 1) / 2;
-    const SurfacePoint& middle = surface.at({i, jm});
-    int best = jm;
-    double bestgap = 1e30;
-    for (int j = 1; j <= ynumber; j++) {
-        const SurfacePoint& p = surface.at({i, j});
-        const double distance = std::hypot(p.x - middle.x, p.y - middle.y) * (j < jm ? -1.0 : 1.0);
-        if (std::fabs(distance - offset) < bestgap) {
-            bestgap = std::fabs(distance - offset);
-            best = j;
-        }
-    }
-    return best;
-}
-
-// Superelevation of the sharpest bend, and what the balance of the centrifugal force and the
-// cross slope gives for it, U^2 B / (g R): U the mean velocity of the channel between its bank
-// tops (its discharge over its area, on the face of grid line i), B the channel's width, R the
-// bend's radius. Means over the apex cross-sections.
-struct Superelevation {
-    double measured = 0.0;  // m, level at the outer bank top less that at the inner one
-    double predicted = 0.0; // m
-};
-
-Superelevation bend_superelevation(const ResultFile& result, const SurfaceGrid& surface) {
-    const int X = result.xnumber;
-    const int Y = result.ynumber;
-    const Bend bend = sharpest_bend(surface, X, Y);
-    Superelevation s;
-    for (int i : bend.sections) {
-        const int right = point_at(surface, i, Y, -0.5 * CHANNEL_WIDTH);
-        const int left = point_at(surface, i, Y, 0.5 * CHANNEL_WIDTH);
-        const double inner = surface.at({i, bend.side > 0 ? left : right}).level;
-        const double outer = surface.at({i, bend.side > 0 ? right : left}).level;
-        // The channel's cells: between the two bank points (cell j lies between points j-1, j).
-        double flux = 0.0;
-        double area = 0.0;
-        for (int j = right + 1; j <= left; j++) {
-            const SurfacePoint& a = surface.at({i, j - 1});
-            const SurfacePoint& b = surface.at({i, j});
-            area += std::hypot(b.x - a.x, b.y - a.y) * 0.5 * (a.level - a.bed + b.level - b.bed);
-            for (int k = 2; k <= result.znumber; k++) {
-                flux += result.at(i, j, k, RES_F1);
-            }
-        }
-        const double speed = flux / DENSITY / area;
-        s.measured += outer - inner;
-        s.predicted += speed * speed * CHANNEL_WIDTH / (GRAVITY * bend.radius);
-    }
-    s.measured /= bend.sections.size();
-    s.predicted /= bend.sections.size();
-    return s;
-}
-
 // Largest departure (m) of the water surface from where the pressure puts it: for every cell
 // column the level (the mean of its four corners in koosurf) above that of the column at the
 // middle of the outlet, against the rise that the pressure of its top cell gives over that
@@ -183,38 +81,18 @@ double surface_off_pressure(const ResultFile& result, const SurfaceGrid& surface
     return worst;
 }
 
-// The iteration count and the six residuals that the run wrote at the head of result.
-struct ResultHead {
-    long iteration = 0;
-    double residuals[6] = {};
-};
-
-ResultHead result_head(const std::string& name = "result") {
-    ResultHead head;
-    const std::string text = read_file(name);
-    std::sscanf(text.c_str(), "Results from NORUK - flow, iter = %ld", &head.iteration);
-    const std::size_t line = text.find("Residuals:");
-    if (line != std::string::npos) {
-        std::sscanf(text.c_str() + line, "Residuals: %lf %lf %lf %lf %lf %lf", &head.residuals[0],
-                    &head.residuals[1], &head.residuals[2], &head.residuals[3], &head.residuals[4],
-                    &head.residuals[5]);
-    }
-    return head;
-}
-
 // The example run in a subdirectory of the working directory, with the control lines changed.
 int run_in(const std::string& directory, const std::string& changes,
            const std::vector<std::string>& files = {}) {
-    const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::create_directory(directory);
     for (const std::string& file : files) {
         std::filesystem::copy_file(file, directory + "/" + file);
     }
+    const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(directory);
     copy_example("meander", changes);
-    const int status = run_noruk_batch();
     std::filesystem::current_path(here);
-    return status;
+    return run_noruk_batch_in(directory);
 }
 
 } // namespace
@@ -251,7 +129,7 @@ TEST(MeanderConvergence, ThreeDimensionalRunConvergesUnderItsMovedSurface) {
     // The surface moved: in the sharpest bend the outer bank stands higher than the inner one,
     // by U^2 B / (g R) within 30 % (the secondary flow and the floodplain flow across the bend
     // make the rest).
-    const Superelevation bend = bend_superelevation(result, surface);
+    const Superelevation bend = bend_superelevation(result, surface, CHANNEL_WIDTH);
     EXPECT_GT(bend.predicted, 0.03);
     EXPECT_GT(bend.measured, 0.7 * bend.predicted) << bend.measured << " " << bend.predicted;
     EXPECT_LT(bend.measured, 1.3 * bend.predicted) << bend.measured << " " << bend.predicted;
@@ -262,7 +140,8 @@ TEST(MeanderConvergence, ThreeDimensionalRunConvergesUnderItsMovedSurface) {
     ASSERT_EQ(run_in("flow2d", std::string(THREADS) + "\nF 2  DM\nK 5 0 0 0 1 0 0"), 0)
         << read_file("flow2d/stderr.txt");
     const ResultFile result2d = read_result_file("flow2d/result");
-    const Superelevation bend2d = bend_superelevation(result2d, read_koosurf("flow2d/koosurf"));
+    const Superelevation bend2d =
+        bend_superelevation(result2d, read_koosurf("flow2d/koosurf"), CHANNEL_WIDTH);
     EXPECT_NEAR(bend.measured / bend2d.measured, 1.0, 0.3)
         << bend.measured << " " << bend2d.measured;
 }

@@ -770,6 +770,7 @@ struct SteepCase {
     const char* name;
     double slope; // bed and surface slope along x
     bool applies;
+    int model = 0; // F 24: 0 k-epsilon, bed shear rho sqrt(c_mu) k; 3 log law, k not carried
 };
 
 class SteepFlow : public ::testing::TestWithParam<SteepCase> {};
@@ -777,7 +778,8 @@ class SteepFlow : public ::testing::TestWithParam<SteepCase> {};
 // Uniform flow U down a slope S steeper than the critical slope of the Strickler law: the
 // column's driving force rho g sin(alpha) d A that the bed shear tau A does not balance is taken
 // out as a resistance T U, half through the bed cell and half through the top cell. Gentle and flat
-// channels are left alone, and the v equation (no flow across) as well.
+// channels are left alone, and the v equation (no flow across) as well. The bed shear is that of
+// the model's wall law: a log-law model carries no k at the bed, whatever the k column holds.
 TEST_P(SteepFlow, ExcessDrivingForceOfSteepColumns) {
     const SteepCase& c = GetParam();
     constexpr double U = 1.5;
@@ -785,7 +787,12 @@ TEST_P(SteepFlow, ExcessDrivingForceOfSteepColumns) {
     constexpr double KBED = 0.004; // m2/s2, bed shear 300 k = 1.2 N/m2
     Channel channel = straight_channel();
     channel.bedslope = c.slope;
-    build([] { F146switch = 1; }, channel);
+    build(
+        [&c] {
+            F146switch = 1;
+            TurbulenceModel = c.model;
+        },
+        channel);
     set_velocity(U, 0.0, 0.0);
     rhosqrtcmu = 300.0;
     each_cell([](int i, int j, int k) {
@@ -801,10 +808,18 @@ TEST_P(SteepFlow, ExcessDrivingForceOfSteepColumns) {
         if (c.applies && (k == 2 || k == znumber)) {
             // Gravity along the bed, rho g sin(alpha) per unit volume, over the depth.
             const double sine = c.slope / std::sqrt(1.0 + c.slope * c.slope);
-            const double excess = RHO_G * sine * depth - 300.0 * KBED; // N/m2
+            // Bed shear, N/m2: rho u*^2 of the bed cell's k in local equilibrium, or of the rough
+            // log law at the bed-cell centre, u* = kappa U / ln(30 y / ks).
+            const double logarithm = std::log(30.0 * halfdz[i][j][2] / KS);
+            const double tau =
+                c.model == 3 ? WATER_DENSITY * std::pow(0.4 * U / logarithm, 2) : 300.0 * KBED;
+            const double excess = RHO_G * sine * depth - tau; // N/m2
             expected = excess * 0.5 * planarea[i][j] / U;
         }
-        EXPECT_TRUE(close(wap[i][j][k], expected, 1e-9)) << i << j << k << ": " << wap[i][j][k];
+        // Tolerance: the log law guards ks against 0 (1e-7 m), a part in a million of its shear.
+        const double tolerance = c.model == 3 ? 1e-6 : 1e-9;
+        EXPECT_TRUE(close(wap[i][j][k], expected, tolerance))
+            << i << j << k << ": " << wap[i][j][k];
         EXPECT_EQ(source[i][j][k], 0.0);
     });
     assemble(EQ_V);
@@ -814,7 +829,8 @@ TEST_P(SteepFlow, ExcessDrivingForceOfSteepColumns) {
 INSTANTIATE_TEST_SUITE_P(Slopes, SteepFlow,
                          ::testing::Values(SteepCase{"steep", 0.1, true},
                                            SteepCase{"gentle", 0.001, false},
-                                           SteepCase{"flat", 0.0, false}),
+                                           SteepCase{"flat", 0.0, false},
+                                           SteepCase{"steep_loglaw", 0.1, true, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -45,7 +45,7 @@ TEST(OutputLetters, ValuesOfTheLetters) {
     };
     ASSERT_TRUE(build_channel(channel));
     fill_exchange_fields();
-    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu); // as the wall laws set it
+    rhosqrtcmu = WATER_DENSITY * std::sqrt(cmu); // as set_cmu sets it with c_mu
     // A bed shear of its own in every column, as the flow leaves it (N/m2).
     for (int i = 1; i <= xnumber + 1; i++) {
         for (int j = 1; j <= ynumber + 1; j++) {

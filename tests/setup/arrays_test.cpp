@@ -456,7 +456,7 @@ std::vector<CatalogueRow> catalogue() {
          always,
          cells},
         {{{"dcoefr", &dcoefr}}, [] { return rhiechowrelax < 0.0; }, cells},
-        {{{"dcoefn", &dcoefn}}, [] { return K9letter != 'Y'; }, cells},
+        {{{"dcoefn", &dcoefn}}, [] { return simplec_coupling(); }, cells},
         {{{"dcoef", &dcoef},
           {"apinv", &apinv},
           {"eddyvisc", &eddyvisc},

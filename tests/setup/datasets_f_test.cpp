@@ -1,5 +1,6 @@
 // Data sets F 1 to F 99: defaults, values at their limits, values beyond them, and the data
 // sets whose effect depends on what stands around them in the file.
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -559,14 +561,26 @@ TEST(DatasetsF, OptionLetters) {
 // Data sets whose effect depends on another data set or on what follows them.
 TEST(DatasetsF, OrderAndDerivedValues) {
     const StoredText cases[] = {
-        // The RNG model's c_mu gives way to an F 286 read later, and only then.
+        // The RNG model's c_mu gives way to an F 286 read later, and only then. The wall shear
+        // per unit k, rho sqrt(c_mu), follows the c_mu that stands, from the reader on (the
+        // inflow turbulence of the boundary set-up is laid with it before any wall law runs).
         {"F 24 1\nF 286 0.09\n",
          [] {
              EXPECT_EQ(cmu, 0.09);
              EXPECT_EQ(TurbulenceModel, 1);
+             EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(0.09));
          }},
-        {"F 286 0.09\nF 24 1\n", [] { EXPECT_EQ(cmu, 0.085); }},
-        {"F 24 8\n", [] { EXPECT_EQ(cmu, 0.09); }},
+        {"F 286 0.09\nF 24 1\n",
+         [] {
+             EXPECT_EQ(cmu, 0.085);
+             EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(0.085));
+         }},
+        {"F 24 1\n", [] { EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(0.085)); }},
+        {"F 24 8\n",
+         [] {
+             EXPECT_EQ(cmu, 0.09);
+             EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(0.09));
+         }},
         // One Schmidt number for every size the grid can have.
         {"F 12 2\n",
          [] {

@@ -127,6 +127,11 @@ TEST(WriteControl, EdgeCasesReadBack) {
              }
          }},
         {"F 30 0 0 0 0 0 3\n", "F 30 0 0 0 0 0 3\n", true, [] { EXPECT_EQ(bedconcflags[5], 3); }},
+        // The column solver is kept (a run continued from control.new solves as this one did);
+        // any other letter but Y is the line solver.
+        {"K 10 C\n", "K 10 C\n", true, [] { EXPECT_EQ(pointsolver, COLUMN_SOLVER); }},
+        {"K 10 L\n", "K 10 N\n", true,
+         [] { EXPECT_FALSE(point_gauss_seidel() || column_gauss_seidel()); }},
         // A roughness height of 0 is no user value; the reader's mark of "not given" comes back.
         {"F 16 0\n", "F 16", false, [] { EXPECT_EQ(ksbed, -2.0); }},
         {"F 16 0.05\n", "F 16 0.050000   roughness in meters\n", true,

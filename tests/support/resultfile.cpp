@@ -55,10 +55,17 @@ int run_noruk_batch(const std::string& arguments) {
     return run_command(std::string(NORUK_BATCH_EXE) + arguments + " > stdout.txt 2> stderr.txt");
 }
 
-void copy_example(const std::string& name, const std::string& changes) {
-    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/" + name + "/";
-    std::vector<std::string> control = lines_of(read_file(example + "control"));
-    for (const std::string& change : lines_of(changes)) {
+int run_noruk_batch_in(const std::string& directory, const std::string& arguments) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    const int status = run_noruk_batch(arguments);
+    std::filesystem::current_path(here);
+    return status;
+}
+
+std::string changed_control(const std::string& text, const std::vector<std::string>& changes) {
+    std::vector<std::string> control = lines_of(text);
+    for (const std::string& change : changes) {
         if (change.empty()) {
             continue;
         }
@@ -82,11 +89,16 @@ void copy_example(const std::string& name, const std::string& changes) {
             control.push_back(change);
         }
     }
-    std::string text;
+    std::string changed;
     for (const std::string& line : control) {
-        text += line + "\n";
+        changed += line + "\n";
     }
-    write_file("control", text);
+    return changed;
+}
+
+void copy_example(const std::string& name, const std::string& changes) {
+    const std::string example = std::string(NORUK_SOURCE_DIR) + "/examples/" + name + "/";
+    write_file("control", changed_control(read_file(example + "control"), lines_of(changes)));
     // The other files of the project (the grid, a time series) as they are.
     for (const auto& entry : std::filesystem::directory_iterator(example)) {
         const std::string file = entry.path().filename().string();

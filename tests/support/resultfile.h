@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 // Columns of a node's line in `result`.
 enum ResultColumn { RES_U, RES_V, RES_W, RES_K, RES_EPS, RES_VISC, RES_F1, RES_F2, RES_F3, RES_P };
@@ -41,12 +42,21 @@ std::map<std::pair<int, int>, double> surface_levels();
 // stdout.txt and its standard error in stderr.txt; the exit status the shell reports.
 int run_noruk_batch(const std::string& arguments = "");
 
+// The control text with each change applied in turn. A line replaces every line of the same key
+// letter and number ("F 36 1") where it stands, or is added at the end when there is none (the
+// order of the file stays: F 286 after F 24 still overrides the model's c_mu); "+LINE" adds the
+// line whatever the text holds (a further record: G 7, G 13, Q, W 4); "-KEY" ("-G 7") removes
+// every line of that key.
+std::string changed_control(const std::string& control, const std::vector<std::string>& changes);
+
 // A copy of an example project (examples/NAME) in the working directory: its other files as
-// they are, and its control file with each given line applied in turn. A line replaces every
-// line of the same key letter and number ("F 36 1") or is added when there is none; "+LINE" adds
-// the line whatever the file holds (a further record: G 7, G 13, Q, W 4); "-KEY" ("-G 7")
-// removes every line of that key.
+// they are, and its control file with the given lines (one change a line) applied by
+// changed_control.
 void copy_example(const std::string& name, const std::string& changes);
+
+// Runs noruk-batch (run_noruk_batch) in the directory, its outputs there, and comes back to the
+// working directory; the exit status.
+int run_noruk_batch_in(const std::string& directory, const std::string& arguments = "");
 
 // koordina of the working directory (the five-number layout) with the bed of the last two grid
 // points of every cross-section (j = y-1 and y, the bank at j = y) at level m; the other points

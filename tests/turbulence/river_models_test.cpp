@@ -9,6 +9,7 @@
 // the files the runs wrote (result, koosurf).
 #include "support/project.h"
 #include "support/resultfile.h"
+#include "support/superelevation.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr double GRAVITY = 9.81;       // m/s2
 constexpr double DENSITY = 1000.0;     // kg/m3
 constexpr double DISCHARGE = 150.0;    // m3/s, the flood of the reach
 constexpr double CHANNEL_WIDTH = 30.0; // m, bank top to bank top
@@ -45,40 +45,12 @@ int run_reach(const std::string& directory, const std::vector<std::string>& chan
     for (const char* file : {"koordina", "geodata"}) {
         std::filesystem::copy_file(std::string(REACH) + "/" + file, directory + "/" + file);
     }
-    auto key = [](const std::string& line) {
-        char letter = 0;
-        int number = 0;
-        return std::sscanf(line.c_str(), " %c %d", &letter, &number) == 2
-                   ? std::string(1, letter) + " " + std::to_string(number)
-                   : std::string();
-    };
-    std::vector<std::string> control = lines_of(read_file(std::string(REACH) + "/control"));
-    for (const std::string& change : changes) {
-        bool replaced = false;
-        for (std::string& line : control) {
-            if (!key(line).empty() && key(line) == key(change)) {
-                line = change;
-                replaced = true;
-            }
-        }
-        if (!replaced) {
-            control.push_back(change);
-        }
-    }
-    std::string text;
-    for (const std::string& line : control) {
-        text += line + "\n";
-    }
-    write_file(directory + "/control", text);
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-    const int status = run_noruk_batch();
-    std::filesystem::current_path(here);
-    return status;
+    write_file(directory + "/control",
+               changed_control(read_file(std::string(REACH) + "/control"), changes));
+    return run_noruk_batch_in(directory);
 }
 
 // The grid points of koosurf, read by the tests' one reader.
-using Point = SurfacePoint;
 using Surface = SurfaceGrid;
 
 // Mean water level (m) of the grid points of cross-section i.
@@ -104,106 +76,6 @@ double worst_discharge_error(const ResultFile& result) {
         worst = std::max(worst, std::fabs(flux / DENSITY / DISCHARGE - 1.0));
     }
     return worst;
-}
-
-// The grid point of cross-section i nearest to the given distance (m) left of the middle point
-// (negative: right).
-int point_at(const Surface& surface, int i, int ynumber, double offset) {
-    const int jm = (ynumber + 1) / 2;
-    const Point& middle = surface.at({i, jm});
-    int best = jm;
-    double bestgap = 1e30;
-    for (int j = 1; j <= ynumber; j++) {
-        const Point& p = surface.at({i, j});
-        const double distance = std::hypot(p.x - middle.x, p.y - middle.y) * (j < jm ? -1.0 : 1.0);
-        if (std::fabs(distance - offset) < bestgap) {
-            bestgap = std::fabs(distance - offset);
-            best = j;
-        }
-    }
-    return best;
-}
-
-// Superelevation of the sharpest bend (its cross-sections where the curvature of the middle
-// grid line is within a fifth of the largest), and U^2 B / (g R) for it: U the mean velocity
-// of the channel between its bank tops, B its width, R the bend's radius. Means over the apex.
-struct Superelevation {
-    double measured = 0.0;  // m, level at the outer bank top less that at the inner one
-    double predicted = 0.0; // m
-};
-
-Superelevation bend_superelevation(const ResultFile& result, const Surface& surface) {
-    const int X = result.xnumber;
-    const int Y = result.ynumber;
-    const int jm = (Y + 1) / 2;
-    std::vector<double> curvature(X + 1, 0.0);
-    for (int i = 2; i < X; i++) {
-        const Point& a = surface.at({i - 1, jm});
-        const Point& b = surface.at({i, jm});
-        const Point& c = surface.at({i + 1, jm});
-        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
-        curvature[i] = 2.0 * cross /
-                       (std::hypot(b.x - a.x, b.y - a.y) * std::hypot(c.x - b.x, c.y - b.y) *
-                        std::hypot(a.x - c.x, a.y - c.y));
-    }
-    int apex = 2;
-    for (int i = 2; i < X; i++) {
-        if (std::fabs(curvature[i]) > std::fabs(curvature[apex])) {
-            apex = i;
-        }
-    }
-    const int side = curvature[apex] > 0.0 ? 1 : -1; // +1: the centre of curvature to the left
-    std::vector<int> sections;
-    double sum = 0.0;
-    for (int i = 2; i < X; i++) {
-        if (curvature[i] * side >= 0.8 * std::fabs(curvature[apex]) && std::abs(i - apex) < X / 8) {
-            sections.push_back(i);
-            sum += std::fabs(curvature[i]);
-        }
-    }
-    const double radius = sections.size() / sum;
-    Superelevation s;
-    for (int i : sections) {
-        const int right = point_at(surface, i, Y, -0.5 * CHANNEL_WIDTH);
-        const int left = point_at(surface, i, Y, 0.5 * CHANNEL_WIDTH);
-        const double inner = surface.at({i, side > 0 ? left : right}).level;
-        const double outer = surface.at({i, side > 0 ? right : left}).level;
-        double flux = 0.0;
-        double area = 0.0;
-        for (int j = right + 1; j <= left; j++) {
-            const Point& a = surface.at({i, j - 1});
-            const Point& b = surface.at({i, j});
-            area += std::hypot(b.x - a.x, b.y - a.y) * 0.5 * (a.level - a.bed + b.level - b.bed);
-            for (int k = 2; k <= result.znumber; k++) {
-                flux += result.at(i, j, k, RES_F1);
-            }
-        }
-        const double speed = flux / DENSITY / area;
-        s.measured += outer - inner;
-        s.predicted += speed * speed * CHANNEL_WIDTH / (GRAVITY * radius);
-    }
-    s.measured /= sections.size();
-    s.predicted /= sections.size();
-    return s;
-}
-
-// The iteration count and the six residuals at the head of result.
-struct ResultHead {
-    long iteration = 0;
-    double residuals[6] = {};
-};
-
-ResultHead result_head(const std::string& name) {
-    ResultHead head;
-    const std::string text = read_file(name);
-    std::sscanf(text.c_str(), "Results from NORUK - flow, iter = %ld", &head.iteration);
-    const std::size_t line = text.find("Residuals:");
-    if (line != std::string::npos) {
-        std::sscanf(text.c_str() + line, "Residuals: %lf %lf %lf %lf %lf %lf", &head.residuals[0],
-                    &head.residuals[1], &head.residuals[2], &head.residuals[3], &head.residuals[4],
-                    &head.residuals[5]);
-    }
-    return head;
 }
 
 bool holds(const std::string& text, const std::string& part) {
@@ -270,7 +142,7 @@ TEST(RiverModelsConvergence, EachRiverModelConvergesWithinTheBandOfKEpsilon) {
         } else {
             EXPECT_NEAR(inflow, kepsilonlevel, 0.1 * headloss) << inflow << " " << kepsilonlevel;
         }
-        const Superelevation bend = bend_superelevation(result, surface);
+        const Superelevation bend = bend_superelevation(result, surface, CHANNEL_WIDTH);
         EXPECT_GT(bend.predicted, 0.03);
         EXPECT_NEAR(bend.measured / bend.predicted, 1.0, 0.2)
             << bend.measured << " " << bend.predicted;

@@ -76,6 +76,7 @@ TEST_P(WallLaws2Rough, WallShearAndDissipationOfTheFluid) {
         ProjectDir project;
         build();
         rho = density;
+        set_cmu(CMU); // rho sqrt(c_mu) of this fluid
         clear_walls();
         set_wall(c.i, c.j, c.k, c.direction, c.flag);
         const Face face = face_of(c.i, c.j, c.k, c.direction, c.flag);
@@ -165,6 +166,7 @@ TEST(WallLaws2, SmoothLawWithTheFluidViscosity) {
     build();
     walltype = 5;
     rho = 1100.0;
+    set_cmu(CMU); // rho sqrt(c_mu) of this fluid
     viscosity = 2e-6;
     clear_walls();
     set_wall(3, 2, 3, 1, 1);
@@ -268,7 +270,7 @@ TEST(WallLaws2, CasesWithoutWallTerms) {
 // ---- Chunks ----
 
 // Each cell is computed from its own values: the chunks of any team size give the whole-grid
-// result to the bit; only the chunk holding cross-section 2 stores rhosqrtcmu.
+// result to the bit; no chunk writes rhosqrtcmu, which is set with c_mu.
 TEST(WallLaws2, ChunksEqualTheWholeGrid) {
     struct Case {
         int type, model, eq;
@@ -298,12 +300,9 @@ TEST(WallLaws2, ChunksEqualTheWholeGrid) {
             EXPECT_EQ(coefficient_state(), whole) << c.type << " " << c.eq << " " << chunks;
         }
     }
-    rho = 1025.0;
-    rhosqrtcmu = 0.0;
-    wall_laws2(4, 7);
-    EXPECT_EQ(rhosqrtcmu, 0.0);
+    const double shearfactor = rhosqrtcmu;
     wall_laws2(2, 3);
-    EXPECT_DOUBLE_EQ(rhosqrtcmu, 1025.0 * std::sqrt(CMU));
+    EXPECT_EQ(rhosqrtcmu, shearfactor);
 }
 
 } // namespace

@@ -226,9 +226,8 @@ TEST(DefaultWallLaw, RoughnessLayerAboveTheBedForms) {
 }
 
 // The chunk kernel over a split of the cross-sections gives what the whole-grid call gives,
-// for every equation of the default law; an empty range changes nothing. Only the chunk holding
-// cross-section 2 stores rhosqrtcmu (the threads of a region would otherwise all write it), and
-// no chunk reads it back: chunks that run while it is stale give the same terms.
+// for every equation of the default law; an empty range changes nothing. No chunk writes
+// rhosqrtcmu (set with c_mu before any calculation), which the threads of a region all read.
 TEST(DefaultWallLaw, ChunksEqualTheWholeGrid) {
     ProjectDir project;
     Channel channel = skewed_channel();
@@ -241,20 +240,16 @@ TEST(DefaultWallLaw, ChunksEqualTheWholeGrid) {
         equation = eq;
         reset_coefficients();
         const std::vector<double> before = coefficient_state();
-        rhosqrtcmu = 0.0;
         wall_lawsOpenMP(5, 4);
         EXPECT_EQ(coefficient_state(), before) << "equation " << eq;
-        EXPECT_EQ(rhosqrtcmu, 0.0);
         wall_laws();
         const std::vector<double> whole = coefficient_state();
         EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(CMU));
         // Each cell is computed by the same operations in either call: equal to the bit.
         EXPECT_EQ(chunked_state(), whole) << "equation " << eq;
-        rhosqrtcmu = 0.0;
         reset_coefficients();
         wall_lawsOpenMP(8, xnumber);
         wall_lawsOpenMP(4, 7);
-        EXPECT_EQ(rhosqrtcmu, 0.0) << "equation " << eq;
         wall_lawsOpenMP(2, 3);
         EXPECT_DOUBLE_EQ(rhosqrtcmu, WATER_DENSITY * std::sqrt(CMU));
         EXPECT_EQ(coefficient_state(), whole) << "equation " << eq;

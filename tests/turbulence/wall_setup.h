@@ -33,7 +33,7 @@ struct WallRoughness {
 // Builds the channel and sets c_mu, kappa and the roughness heights.
 inline void build_wall_channel(const Channel& channel, const WallRoughness& ks) {
     ASSERT_TRUE(build_channel(channel));
-    cmu = CMU;
+    set_cmu(CMU);
     kappa = KAPPA;
     ksbed = ks.other;
     kswall1 = ks.bank1;

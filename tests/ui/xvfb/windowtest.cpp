@@ -6,6 +6,8 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "setup/setup.h"
+#include "support/project.h"
+#include "support/resultfile.h"
 #include "ui/recordingdc.h"
 #include "ui/wx/wxhost.h"
 
@@ -132,36 +134,9 @@ class DialogHook : public wxModalDialogHook {
     WindowTest& test;
 };
 
-// The first two words of a control-file line: the data set ("K 1", "F 2").
-std::string datasetof(const std::string& line) {
-    std::istringstream words(line);
-    std::string letter, number;
-    words >> letter >> number;
-    return letter + " " + number;
-}
-
+// The control file of the working directory with the changes applied (changed_control).
 void rewritecontrol(const std::vector<std::string>& changes) {
-    std::vector<std::string> lines;
-    {
-        std::ifstream in("control");
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-    }
-    for (const std::string& change : changes) {
-        auto same = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return datasetof(line) == datasetof(change);
-        });
-        if (same != lines.end()) {
-            *same = change;
-        } else {
-            lines.push_back(change);
-        }
-    }
-    std::ofstream out("control", std::ios::trunc);
-    for (const std::string& line : lines) {
-        out << line << "\n";
-    }
+    write_file("control", changed_control(read_file("control"), changes));
 }
 
 // Whether the toolkit has delivered and handled every input event and queued command so far.
