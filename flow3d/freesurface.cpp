@@ -777,14 +777,7 @@ void freesurface() {
     if (bedchangestep == 0 && surface_from_relative_pressure()) {
         simtime += timestep;
     }
-    surface_pressure_row();
-    if (F154switch == 1) {
-        smooth_surface_pressure();
-    }
-    node_values();
-    if (MBNo > 0) {
-        block_side_nodes();
-    }
+    node_pressures();
     const Reference ref = reference_point();
     const double convergence = surface_convergence(ref);
     double mindepth = 0.0;

@@ -226,24 +226,6 @@ namespace {
 
 constexpr double FIELD_STEP = 1.0; // s
 
-// Water over the fixture channel, m3: each column's plan area times the mean depth of its four
-// corner points.
-double channel_water() {
-    double volume = 0.0;
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            double depth = 0.0;
-            for (int p = i - 1; p <= i; p++) {
-                for (int q = j - 1; q <= j; q++) {
-                    depth += 0.25 * (zc[p][q][znumber] - zc[p][q][1]);
-                }
-            }
-            volume += planarea[i][j] * depth;
-        }
-    }
-    return volume;
-}
-
 struct WaterCase {
     const char* name;
     int mode; // F 36
@@ -311,7 +293,7 @@ TEST(TransientFieldTest, AReachKeepsItsWaterAndItsLevelDoesNotSwing) {
         };
         ASSERT_TRUE(surfacetest::flowing_channel(channel, 1.0));
         SurfaceWatch watch;
-        double water = channel_water();
+        double water = surfacetest::grid_water();
         std::string cause;
         for (long n = 0; n <= 60 && cause.empty(); n++) {
             simtime = n * FIELD_STEP;
@@ -320,7 +302,7 @@ TEST(TransientFieldTest, AReachKeepsItsWaterAndItsLevelDoesNotSwing) {
                     surfacetest::set_column_top(i, j, c.level(simtime, i, j));
                 }
             }
-            const double now = channel_water();
+            const double now = surfacetest::grid_water();
             // What the outflow faces let out: the inflow less what the levels stored, plus the
             // leaked share of that.
             const double stored = 1000.0 * (now - water) / FIELD_STEP; // kg/s

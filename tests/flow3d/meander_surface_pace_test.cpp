@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr double DENSITY = 1000.0;  // kg/m3
 constexpr double DISCHARGE = 150.0; // m3/s, the inflow of the reach
 
 // Grid lines of the reduced reach: enough cross-sections to keep its four bends, every grid
@@ -52,17 +51,6 @@ std::map<std::pair<int, int>, double> levels_in(const std::string& directory) {
     }
     std::fclose(file);
     return levels;
-}
-
-// Discharge (m3/s) through the face on grid line i, from the mass fluxes of its cells.
-double section_discharge(const ResultFile& result, int i) {
-    double flux = 0.0;
-    for (int j = 2; j <= result.ynumber; j++) {
-        for (int k = 2; k <= result.znumber; k++) {
-            flux += result.at(i, j, k, RES_F1);
-        }
-    }
-    return flux / DENSITY;
 }
 
 // The outer iterations the run in the directory made, from the head line of its `result`

@@ -27,18 +27,6 @@ constexpr double CHANNEL_WIDTH = 30.0; // m, bank top to bank top
 // Threads of the runs: the cores of a CI machine (F 206 is held at what OpenMP offers).
 const char* const THREADS = "F 206 4";
 
-// Discharge (m3/s) through the face on grid line i (i = 1 the inflow face, xnumber the outflow
-// face): the mass fluxes f1 of its cells, j = 2..ynumber, k = 2..znumber.
-double section_discharge(const ResultFile& result, int i) {
-    double flux = 0.0;
-    for (int j = 2; j <= result.ynumber; j++) {
-        for (int k = 2; k <= result.znumber; k++) {
-            flux += result.at(i, j, k, RES_F1);
-        }
-    }
-    return flux / DENSITY;
-}
-
 // Largest departure (share of the inflow) of any cross-section's discharge from the inflow.
 double worst_discharge_error(const ResultFile& result) {
     double worst = 0.0;

@@ -86,6 +86,24 @@ inline void hydrostatic_pressure(double surfacelevel, double excess) {
     }
 }
 
+// Water over the grid in memory, m3: each column's plan area times the mean depth of its four
+// corner points.
+inline double grid_water() {
+    double volume = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double depth = 0.0;
+            for (int p = i - 1; p <= i; p++) {
+                for (int q = j - 1; q <= j; q++) {
+                    depth += 0.25 * (zc[p][q][znumber] - zc[p][q][1]);
+                }
+            }
+            volume += planarea[i][j] * depth;
+        }
+    }
+    return volume;
+}
+
 // Fraction of the depth of every grid level of every column: (z[k] - z[1]) / (z[top] - z[1]).
 inline std::vector<double> level_fractions() {
     std::vector<double> fractions;

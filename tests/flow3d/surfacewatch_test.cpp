@@ -70,24 +70,6 @@ double across(int j) {
     return WIDTH * (j - 1) / (ynumber - 1);
 }
 
-// Water over the fixture's flat bed, m3: each column's plan area times the mean depth of its
-// four corners.
-double fixture_water() {
-    double volume = 0.0;
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            double depth = 0.0;
-            for (int p = i - 1; p <= i; p++) {
-                for (int q = j - 1; q <= j; q++) {
-                    depth += 0.25 * (zc[p][q][znumber] - zc[p][q][1]);
-                }
-            }
-            volume += planarea[i][j] * depth;
-        }
-    }
-    return volume;
-}
-
 // The test over `seconds` of simulated time, the level of every grid point set by
 // level(t, i, j) (m above the bed) before each time step; the first cause it finds, or "".
 // The outflow faces pass what the reach does not store (the three-dimensional faces and the
@@ -103,7 +85,7 @@ std::string watch_levels(double seconds, const std::function<double(double, int,
                 set_column_top(i, j, level(simtime, i, j));
             }
         }
-        const double now = fixture_water();
+        const double now = grid_water();
         if (n > 0) {
             const double stored = 1000.0 * (now - water) / STEP; // kg/s
             const int faces = (ynumber - 1) * (znumber - 1);

@@ -51,6 +51,16 @@ std::string key_of(const std::string& line) {
 }
 } // namespace
 
+double section_discharge(const ResultFile& result, int i) {
+    double flux = 0.0;
+    for (int j = 2; j <= result.ynumber; j++) {
+        for (int k = 2; k <= result.znumber; k++) {
+            flux += result.at(i, j, k, RES_F1);
+        }
+    }
+    return flux / 1000.0;
+}
+
 int run_noruk_batch(const std::string& arguments) {
     return run_command(std::string(NORUK_BATCH_EXE) + arguments + " > stdout.txt 2> stderr.txt");
 }

@@ -38,6 +38,10 @@ SurfaceGrid read_koosurf(const std::string& name = "koosurf");
 // Water level (m) of every grid point (i, j) of koosurf; empty when it is missing.
 std::map<std::pair<int, int>, double> surface_levels();
 
+// Discharge (m3/s) through the face on grid line i (i = 1 the inflow face, xnumber the outflow
+// face): the mass fluxes f1 of its cells, j = 2..ynumber, k = 2..znumber, of water of 1000 kg/m3.
+double section_discharge(const ResultFile& result, int i);
+
 // Runs noruk-batch (with the given arguments) in the working directory, its standard output in
 // stdout.txt and its standard error in stderr.txt; the exit status the shell reports.
 int run_noruk_batch(const std::string& arguments = "");
