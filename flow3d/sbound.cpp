@@ -211,10 +211,10 @@ void conduit_openings() {
         if (surface.side != -3) {
             continue;
         }
-        const double area = surface_area(surface, false, false);
+        const double area = surface_area(surface, false, FlowDims::ThreeD);
         const double speed = std::fabs(surface.Q) / std::fabs(area);
         const double sign = surface.type == 1 ? 1.0 : -1.0;
-        for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+        for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
             double direction[3];
             surface_direction(surface, face, direction);
             xvel[face.gi][face.gj][face.gk] = sign * speed * direction[0];
@@ -256,7 +256,7 @@ void g7_surface(int n) {
     const bool wanted = surface.type == 1 ? outward : !outward;
     double total = 0.0;
     int counted = 0;
-    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
         double& u = xvel[face.gi][face.gj][face.gk];
         double& v = yvel[face.gi][face.gj][face.gk];
         double& w = zvel[face.gi][face.gj][face.gk];
@@ -281,11 +281,11 @@ void g7_surface(int n) {
     // No face flows the surface's way: the scale of the profile is lost, so the surface starts
     // again from the velocities it was laid with (the shares of Manning's law).
     if (counted == 0 || !(total > 1e-20)) {
-        lay_surface_velocity(surface, target, false);
+        lay_surface_velocity(surface, target, FlowDims::ThreeD);
         return;
     }
     const double factor = target / total;
-    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
         xvel[face.gi][face.gj][face.gk] *= factor;
         yvel[face.gi][face.gj][face.gk] *= factor;
         if (vertical) {
