@@ -43,9 +43,6 @@ long itertotal2d = 0;
 
 namespace {
 
-// Largest residual under which the water level and the free surface are updated.
-constexpr double SURFACE_RESIDUAL = 10000.0;
-
 // Continuity defect of a time step whose levels store water, over the inflow: the water the
 // corrected fluxes of the step have not stored after its last pressure correction, which the
 // point sweeps leave as a small remainder (some 1e-5 of the inflow); a step that misses a
