@@ -43,6 +43,16 @@ std::map<std::pair<int, int>, Point> plan_points() {
     return points;
 }
 
+// Plan area (m2) of cell (i, j) between its four corner points: half the cross product of its
+// diagonals.
+double cell_plan_area(const std::map<std::pair<int, int>, Point>& points, int i, int j) {
+    const Point& a = points.at({i - 1, j - 1});
+    const Point& b = points.at({i, j - 1});
+    const Point& c = points.at({i, j});
+    const Point& d = points.at({i - 1, j});
+    return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+}
+
 // The control file with the lines of the given data sets replaced by `added`.
 void replace_control_lines(const std::vector<std::string>& keys, const std::string& added) {
     std::istringstream text(read_file("control"));
@@ -140,12 +150,7 @@ StepBalance worst_step_balance(int X, int Y, double STEP) {
         double volume = 0.0;
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
-                const Point& a = points.at({i - 1, j - 1});
-                const Point& b = points.at({i, j - 1});
-                const Point& c = points.at({i, j});
-                const Point& d = points.at({i - 1, j});
-                const double area =
-                    0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+                const double area = cell_plan_area(points, i, j);
                 volume += area * 0.25 *
                           (depth(i, j) + depth(i - 1, j) + depth(i, j - 1) + depth(i - 1, j - 1));
             }
@@ -307,11 +312,7 @@ TEST_P(Flood2D, OutflowPeakLagsAndAttenuatesAsAFloodRouting) {
     double planarea = 0.0; // m2
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
-            const Point& a = points.at({i - 1, j - 1});
-            const Point& b = points.at({i, j - 1});
-            const Point& c = points.at({i, j});
-            const Point& d = points.at({i - 1, j});
-            planarea += 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+            planarea += cell_plan_area(points, i, j);
         }
     }
     double width = 0.0;   // m
