@@ -115,6 +115,7 @@ enum Check : int {
     COMPONENTS,     // water-quality components within the range of their sources
     DECAY,          // a decaying component against its decay over the travel time
     CHAINS,         // components that pass matter on keep the sum of their inflows
+    REACTIONS,      // a steady loop: the loads through the ends balance the reactions
     BOXES,          // G 17 and G 18 boxes hold their cells; transient: a halved step
     BEDCONC,        // sediment concentrations within 0 and F 55
     SEDBALANCE,     // the sediment balance closes

@@ -282,6 +282,8 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 // A steady water-quality loop fed with the tracer at 1 through the inflow section (the rows'
 // changes begin with these lines).
 #define STEADY_LOOP "F 33 1e-20 50\nK 1 500 10000\n-G 18\n+G 17 1 1 2 7 2 6 0 1.0\n"
+// ... and the oxygen at 8.
+#define OXYGEN_IN "+G 17 1 1 2 7 2 6 1 8.0\n"
 // The example's ends, its outflow taking the profile of the flow beside it (update 1): the wake
 // of an obstacle that reaches the outlet keeps its shape there, where the uniform profile laid
 // once (update 0) turns it within the last cross-sections and tilts their surface across by
@@ -964,6 +966,27 @@ const SweepCase CASES[] = {
     S{"QBedSecondOrder", B::WaterQuality, "+Q 2003 1 0 1 -0.001"},
     S{"QBedKind4", B::WaterQuality, "+Q 2004 1 0 1 -0.001 0.5"},
     S{"QBedKind4Saturated", B::WaterQuality, "+Q 2004 1 0 1 -1.0 0.01"},
+    // Every kind in a steady loop, fed with the tracer at 1 and the oxygen at 8: the loads
+    // through the ends balance what the reactions make, recomputed from the written fields
+    // (REACTIONS); each reaction moves a fifth of the load or more.
+    S{"QZeroOrderGainBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1 0 0.02"},
+    S{"QFirstOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2 1 0 -0.1"},
+    S{"QSecondOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 3 1 1 0 -0.02"},
+    S{"QKind4Balance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 4 1 0 1 -0.05 0.042"},
+    S{"QVerticalFluxSettlingBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 5 0 0 0.02"},
+    S{"QVerticalFluxRisingBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 5 0 0 -0.02"}.ranges(
+        "0:0:5 1:0:9"),
+    S{"QSurfaceZeroOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1001 0 0.05"},
+    S{"QSurfaceExchangeBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1002 0 0.1 3.0"}.ranges(
+        "0:0:3 1:0:9"),
+    S{"QSurfaceSecondOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1003 1 0 1 -0.1"},
+    S{"QSurfaceKind4Balance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1004 1 0 1 -0.2 0.17"},
+    S{"QSurfaceFirstOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1012 0 0 -0.2"},
+    S{"QBedZeroOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2001 0 0.1"}.ranges(
+        "0:0:5 1:0:9"),
+    S{"QBedFirstOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2002 1 0 -0.1"},
+    S{"QBedSecondOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2003 1 0 1 -0.2"},
+    S{"QBedKind4Balance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2004 1 0 1 -0.5 0.42"},
     S{"QOtherKind", B::WaterQuality, "+Q 7 0"},
     S{"QRefused", B::WaterQuality, "+Q 10001 0 1.0"}.refused("Q"),
     S{"WaterQualityConservativeTracer", B::WaterQuality, "-Q 2\n-G 18"}
