@@ -156,6 +156,12 @@ const char* const VALLEY_SECTION =
     "column that the log law reads carries the shear of its own depth and speed, some 40 % above "
     "Manning's shear velocity of the section taken as the rectangle of its deepest point; the "
     "log law is left out";
+const char* const NO_WALL_LAW =
+    "F 15 12 to 20 give the bed no wall term: the flow keeps its uniform inflow profile, with no "
+    "shear velocity, no log layer and no turbulence made at the bed (the inflow's decays along "
+    "the reach, and 50 iterations more still move its small k by 2e-4 of its largest value): "
+    "the log law, the eddy viscosity and k of the parabola and the convergence of k are left "
+    "out; WALLLAW holds the frictionless bed";
 const char* const OWN_ROUGHNESS =
     "F 16 gives the bed a roughness other than the Manning-Strickler number of W 1 (2 mm and "
     "0.01 mm against 75 mm): the log-law check takes its shear velocity from Manning's law and "
@@ -442,6 +448,12 @@ const SweepCase CASES[] = {
     S{"F15TranspirationUniform", B::Uniform, "F 15 9\nF 16 0.0004"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15LinearThenRoughUniform", B::Uniform, "F 15 10\nF 16 0.01"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15KFromLogLawUniform", B::Uniform, "F 15 11"},
+    // Modes 12 to 20 give the wall cells no wall term: a frictionless bed (the lowest and the
+    // highest value; the values between take the same path).
+    S{"F15NoWallLaw12Uniform", B::Uniform, "F 15 12"}.kept(NO_WALL_LAW,
+                                                           LOGLAW | EDDY | KPROFILE | CONVERGENCE),
+    S{"F15NoWallLaw20Uniform", B::Uniform, "F 15 20"}.kept(NO_WALL_LAW,
+                                                           LOGLAW | EDDY | KPROFILE | CONVERGENCE),
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.
