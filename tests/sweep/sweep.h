@@ -116,6 +116,7 @@ enum Check : int {
     DECAY,          // a decaying component against its decay over the travel time
     CHAINS,         // components that pass matter on keep the sum of their inflows
     REACTIONS,      // a steady loop: the loads through the ends balance the reactions
+    SCHEMEORDER,    // plug flow: a decay's rate per metre shows the scheme's order
     BOXES,          // G 17 and G 18 boxes hold their cells; transient: a halved step
     BEDCONC,        // sediment concentrations within 0 and F 55
     SEDBALANCE,     // the sediment balance closes

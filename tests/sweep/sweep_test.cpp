@@ -288,6 +288,9 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 // A steady water-quality loop fed with the tracer at 1 through the inflow section (the rows'
 // changes begin with these lines).
 #define STEADY_LOOP "F 33 1e-20 50\nK 1 500 10000\n-G 18\n+G 17 1 1 2 7 2 6 0 1.0\n"
+// The steady loop in plug flow: the tracer alone, decaying at 0.05 /s (a tenth of its value over
+// a cell of 1 m at 0.5 m/s).
+#define PLUG_FLOW_DECAY STEADY_LOOP "F 15 12\n-Q 2\n-Q 1002\n+Q 2 0 0 -0.05\n"
 // ... and the oxygen at 8.
 #define OXYGEN_IN "+G 17 1 1 2 7 2 6 1 8.0\n"
 // The example's ends, its outflow taking the profile of the flow beside it (update 1): the wake
@@ -532,6 +535,10 @@ const SweepCase CASES[] = {
         .kept(POWER_LAW_DEPTH_AVERAGED, {})
         .against(Compare::Plain),
     S{"K6SecondOrderUpwindWaterQuality", B::WaterQuality, "K 6 1 1 1 0 0 0"},
+    // A decay in plug flow (no wall law at the bed and banks: every cell at 0.5 m/s): its rate
+    // per metre shows the order of the components' scheme, the power law's and F 63's.
+    S{"QDecayPlugFlowPowerLaw", B::WaterQuality, PLUG_FLOW_DECAY},
+    S{"F63SecondOrderUpwindPlugFlow", B::WaterQuality, PLUG_FLOW_DECAY "F 63 1\n"},
     S{"F63SecondOrderUpwindComponents", B::WaterQuality, "F 63 1"}
         .kept(SOU_UNBOUNDED, {})
         .ranges("0:-0.01:2.01 1:-0.045:9.045"),

@@ -720,6 +720,101 @@ void check_reaction_balance(const SweepCase& c, const Setting& s, Findings& find
     }
 }
 
+// SCHEMEORDER. In plug flow (every cell of a cross-section at its mean velocity U, within
+// 2 %: a bed and banks without wall law, F 15 12 to 20) a component fed at c0 and decaying on
+// itself at the rate k falls as exp(-k x / U): its decay rate per metre between two cells of
+// the developed reach, ln(c_i / c_i+1) / dx, is k / U. A steady loop shows the order of its
+// convection scheme in that rate (the decay is implicit, eps = k dx / U a cell):
+//  - second-order upwind (F 63 1) leaves an error of order eps^2 / 3 (0.3 % at eps = 0.1):
+//    within 1 % of k / U;
+//  - the power law, first-order upwind at these cell Peclet numbers, decays by 1 / (1 + eps)
+//    a cell, a rate ln(1 + eps) / dx, below k / U by eps / 2 of it (5 % here): within 1 % of
+//    that, and off k / U by more than eps / 4.
+// The developed reach: from a third of the length to the cell before the last (the scheme
+// closes with first-order faces at the inflow and the outflow, whose errors stay in the level
+// of the profile, not in its rate). A scheme whose weights leave it first order, or that
+// decays at another rate, fails.
+void check_scheme_order(const SweepCase& c, const Setting& s, Findings& findings) {
+    const int nwq = static_cast<int>(s.control.value("F 50", 0, 0.0));
+    if (nwq <= 0 || s.transient) {
+        return;
+    }
+    const VtkFile3 vtk = read_vtk3("ParaView3.vtk");
+    if (!vtk.valid()) {
+        return;
+    }
+    for (const WqBox& b : wq_boxes(s)) {
+        if (b.interior()) {
+            return;
+        }
+    }
+    // Plug flow: every cell within 2 % of its cross-section's mean velocity.
+    for (int i = 1; i <= vtk.ni - 2; i++) {
+        double sum = 0.0;
+        int count = 0;
+        for (int j = 1; j <= vtk.nj - 2; j++) {
+            for (int l = 1; l <= vtk.nl - 2; l++) {
+                sum += vtk.velocity[vtk.at(i, j, l)][0];
+                count++;
+            }
+        }
+        for (int j = 1; j <= vtk.nj - 2; j++) {
+            for (int l = 1; l <= vtk.nl - 2; l++) {
+                if (!(std::fabs(vtk.velocity[vtk.at(i, j, l)][0] * count / sum - 1.0) <= 0.02)) {
+                    return;
+                }
+            }
+        }
+    }
+    const bool secondorder = s.control.value("F 63", 0, 0.0) == 1.0;
+    for (int component = 0; component < nwq; component++) {
+        double decay = 0.0;
+        bool alone = true;
+        for (auto [at, end] = s.control.sets.equal_range("Q"); at != end; ++at) {
+            const std::vector<double>& q = at->second;
+            if (q.size() < 2 || static_cast<int>(q[1]) != component || q[0] == 0.0) {
+                continue;
+            }
+            if (q[0] == 2.0 && q.size() >= 4 && static_cast<int>(q[2]) == component && q[3] < 0.0) {
+                decay -= q[3];
+            } else {
+                alone = false;
+            }
+        }
+        if (!alone || !(decay > 0.0) || std::isnan(constant_inflow(s, component))) {
+            continue;
+        }
+        findings.ran(SCHEMEORDER);
+        const std::vector<double> v = component_block(vtk, s, component);
+        if (v.size() != vtk.points.size()) {
+            findings.push_back(fmt("ParaView3.vtk holds no block of component %.0f", component));
+            continue;
+        }
+        const int j = vtk.nj / 2, l = vtk.nl / 2;
+        for (int i = (vtk.ni - 2) / 3; i + 1 <= vtk.ni - 3; i++) {
+            const auto& p = vtk.points[vtk.at(i, j, l)];
+            const auto& q = vtk.points[vtk.at(i + 1, j, l)];
+            const double dx = std::hypot(q[0] - p[0], q[1] - p[1]);
+            const double speed =
+                0.5 * (vtk.velocity[vtk.at(i, j, l)][0] + vtk.velocity[vtk.at(i + 1, j, l)][0]);
+            const double rate = std::log(v[vtk.at(i, j, l)] / v[vtk.at(i + 1, j, l)]) / dx;
+            const double exact = decay / speed;
+            const double eps = exact * dx;
+            const double expected = secondorder ? exact : std::log(1.0 + eps) / dx;
+            const bool near = std::fabs(rate / expected - 1.0) <= 0.01;
+            const bool firstorder = secondorder || std::fabs(rate / exact - 1.0) > eps / 4.0;
+            if (!near || !firstorder) {
+                findings.push_back(
+                    fmt("component %.0f decays at %.5f per metre between cells ", component, rate) +
+                    fmt("%.0f and %.0f", i + 1, i + 2) +
+                    fmt(" against %.5f of the scheme (k / U = %.5f, ", expected, exact) +
+                    (secondorder ? "second-order upwind)" : "first-order upwind)"));
+                break;
+            }
+        }
+    }
+}
+
 // BOXES. A box of G 17 (or a G 18 whose window holds the end of the run) holds its cells at its
 // value while the loop solves, whatever flows through them: each of its cells in ParaView3.vtk is
 // the value to the six digits the file is written with, and the water leaving the box carries
