@@ -124,7 +124,7 @@ enum Check : int {
     STILLBED,       // a bed that no sediment reaches stays where it was
     TRANSPORT,      // a sand reach: the load against the closed form of F 10
     FIXEDBED,       // no bed below the non-erodible bed of F 41 or F 42
-    SLOPE,          // F 56 slide of ten sweeps or more: no grid line of the bed steeper
+    SLOPE,          // F 56 slide of ten sweeps or more, plane limiters: no bed steeper
     WIND,           // a cross wind: the set-up across against the published stress
     BOXDRAG,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS,      // K 2: a wall bank slows its column, a frictionless one does not
