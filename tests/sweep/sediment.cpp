@@ -962,8 +962,14 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
 // is steeper than its angle: the slope of its bed plane (the normal of its two diagonals)
 // within 1e-3 of the tangent (the six decimals of the levels and the columns beside a moved
 // corner, laid back in turn, leave 1e-4). With two angles the 1:1 bank's deposits keep their
-// slope up to their angle (within a tenth). A limiter of another angle, one that
-// takes the eroded columns for deposits or that flattens the deposits too, fails.
+// slope up to their angle (within a tenth). The limiter of F 240 (F 56 sweeps of it) lays a
+// column steeper than phi = s1 + beta s2 / s1 (s1, s2 its fourth and fifth values in
+// degrees, beta the bed's angle along the flow, here along x, phi within s1 -+ s2) to phi - 2
+// degrees: four sweeps and more leave no column steeper than phi + 0.5 degrees (a corner
+// shared by two flattened columns keeps the last one's level; the bank stays 1.4 degrees
+// below phi). A limiter of another angle, one that takes the eroded columns for deposits or
+// that flattens the deposits too, fails.
+// `method`: 200 or 201 of F 56, or 240 for the limiter of F 240.
 void check_bed_planes(const Setting& s, int method, Findings& findings) {
     const Grid before = read_koordina();
     const Grid grid = read_koosurf();
@@ -972,6 +978,8 @@ void check_bed_planes(const Setting& s, int method, Findings& findings) {
         return;
     }
     const double admitted = s.control.value("F 56", 1, 1.0);
+    const double s1 = s.control.value("F 240", 3, 0.0); // degrees
+    const double s2 = s.control.value("F 240", 4, 0.0);
     const double cosine = std::cos(std::atan(admitted));
     const double deposit = std::tan(std::acos(std::min(0.857, 0.6 * cosine)));
     // The slope of the bed plane of column (i, j) of a grid (points (i-1..i, j-1..j)), from
@@ -1009,7 +1017,18 @@ void check_bed_planes(const Setting& s, int method, Findings& findings) {
             now += grid.at(corner).bed;
         }
         const bool eroded = first > now;
-        const double limit = method == 201 && !eroded ? deposit : admitted;
+        double limit = method == 201 && !eroded ? deposit : admitted;
+        if (method == 240) {
+            // The flow runs along +x: the longitudinal bed angle is that of the plane along x.
+            const auto& q = grid.at({i - 1, j});
+            const auto& r = grid.at({i - 1, j - 1});
+            const auto& t = grid.at({i, j - 1});
+            const double along =
+                std::atan(0.5 * ((p.bed - q.bed) / (p.x - q.x) + (t.bed - r.bed) / (t.x - r.x))) *
+                180.0 / M_PI;
+            const double angle = std::clamp(s1 + along * s2 / s1, s1 - s2, s1 + s2);
+            limit = std::tan((angle + 0.5) * M_PI / 180.0);
+        }
         if (method == 201 && !eroded) {
             steepestdeposit = std::max(steepestdeposit, slope);
         }
@@ -1043,8 +1062,14 @@ void check_bed_planes(const Setting& s, int method, Findings& findings) {
 // short of a segment, moves one point too little or takes another slope fails.
 void check_bed_slope(const Setting& s, Findings& findings) {
     const int method = static_cast<int>(s.control.value("F 56", 0, 0.0));
-    if (!s.sediment || s.control.value("F 240", 0, 0.0) > 0.0 ||
-        s.control.value("F 198", 0, 0.0) != 0.0) {
+    if (!s.sediment || s.control.value("F 198", 0, 0.0) != 0.0) {
+        return;
+    }
+    if (s.control.value("F 240", 0, 0.0) > 0.0) {
+        if (method >= 4 && s.control.value("F 240", 3, 0.0) > 0.0) {
+            findings.ran(SLOPE);
+            check_bed_planes(s, 240, findings);
+        }
         return;
     }
     if (method == 200 || method == 201) {
