@@ -341,9 +341,14 @@ def measure(args, river, size, processes, rows):
         control = set_line(control, "F 206", "F 206 %d" % threads)
         for line in args.set:
             control = set_line(control, " ".join(line.split()[:2]), line)
+        interval = re.search(r"^K 1 +\d+ +(\d+)", control, re.M).group(1)
         if args.limit > 0:
-            interval = re.search(r"^K 1 \d+ (\d+)", control, re.M).group(1)
             control = set_line(control, "K 1", "K 1 %d %s" % (args.limit, interval))
+        if not re.search(r"^F 53 ", control, re.M):
+            # The residual line (and with it the lines of a surface update) goes to boogie
+            # every K 1 interval, so that every update is counted (see read_log); results
+            # are still written every 100 iterations.
+            control = set_line(control, "F 53", "F 53 %s 100 1 1" % interval)
         with open(os.path.join(directory, "control"), "w") as out:
             out.write(control)
         status, wall, memory, waiting = run(args.batch, directory)
