@@ -78,6 +78,21 @@ double worst_discharge_error(const ResultFile& result) {
     return worst;
 }
 
+// Largest ratio, over the bank columns (j = 2 and ynumber, the cells beside the walls at the
+// edges of the grid) of every cross-section, of the dissipation variable (epsilon, or omega of
+// the k-omega models) in the top cell to that of the bed cell.
+double worst_bank_dissipation_fall(const ResultFile& result) {
+    double worst = 0.0;
+    for (int i = 2; i <= result.xnumber; i++) {
+        for (int j : {2, result.ynumber}) {
+            const double bed = result.at(i, j, 2, RES_EPS);
+            const double top = result.at(i, j, result.znumber, RES_EPS);
+            worst = std::max(worst, top / bed);
+        }
+    }
+    return worst;
+}
+
 bool holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -141,6 +156,17 @@ TEST(RiverModelsConvergence, EachRiverModelConvergesWithinTheBandOfKEpsilon) {
             EXPECT_GT(headloss, 0.5); // 2 km at a slope of 0.5 per thousand, and the bends
         } else {
             EXPECT_NEAR(inflow, kepsilonlevel, 0.1 * headloss) << inflow << " " << kepsilonlevel;
+        }
+        // Bank columns: the dissipation (epsilon, omega) falls away from the bed as 1 / y in
+        // the log layer, from the bed cell centre at 4.45 % of the depth to the top cell centre
+        // at 85.8 % (G 3 of the reach): to 0.052 of its bed value, more near the surface and in
+        // the wakes of the floodplain (interior columns reach 0.08). A bank column whose wall
+        // law leaves it no equation of its own (no sink, no production) holds the value of
+        // its bed cell to the surface (k-omega 15 with its bank cells cleared: 1.3); five
+        // times the log law's fall tells the two apart. The one-equation model carries no
+        // dissipation.
+        if (m.number != 14) {
+            EXPECT_LT(worst_bank_dissipation_fall(result), 5.0 * 0.0445 / 0.858);
         }
         const Superelevation bend = bend_superelevation(result, surface, CHANNEL_WIDTH);
         EXPECT_GT(bend.predicted, 0.03);
