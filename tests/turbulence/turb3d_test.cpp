@@ -295,6 +295,28 @@ TEST(TurbulenceProduction, OneEquationLogLayerBalances) {
     }
 }
 
+// In the log layer the one-equation model's production constant c_b1 cancels (c_w1 is made from
+// it), so the balance above cannot see it; it is the constant of free shear, set by the spreading
+// of mixing layers and wakes (Spalart and Allmaras 1994: c_b1 = 0.1355), and on a river it
+// carries the eddy viscosity of the flow away from the bed. With a uniform variable nu the
+// gradient term vanishes and the source is the production alone: rho V c_b1 S nu, for a shear
+// du/dz = 0.5 1/s (S = 0.5 1/s).
+TEST(TurbulenceProduction, OneEquationFreeShearProduction) {
+    ProjectDir project;
+    build(straight_channel());
+    TurbulenceModel = 14;
+    set_shear(0.5);
+    const double nu = 2e-3; // m2/s
+    set_uniform(kinen, nu);
+    set_uniform(eddyvisc, 1.7);
+    equation = EQ_KINEN;
+    turb3d();
+    each_inner_cell([&](int i, int j, int k) {
+        const double production = WATER_DENSITY * volume[i][j][k] * 0.1355 * 0.5 * nu;
+        EXPECT_NEAR(source[i][j][k], production, 1e-9 * production);
+    });
+}
+
 // ---- Model terms ----
 
 struct ModelCase {
