@@ -317,6 +317,57 @@ TEST(TurbulenceProduction, OneEquationFreeShearProduction) {
     });
 }
 
+// The log layer of the k-omega models (Wilcox 1998): u = (u*/kappa) ln(30 y / ks),
+// k = u*^2 / sqrt(beta*), omega = u* / (sqrt(beta*) kappa y), nu_t = k / omega = kappa u* y. In
+// omega's equation the production alpha (omega / k) nu_t S^2 = alpha u*^2 / (kappa y)^2 and the
+// diffusion d/dy(sigma nu_t d omega/dy) = sigma u*^2 / (sqrt(beta*) y^2) (sigma = 0.5: the
+// k-omega models halve the conductances of their equations) balance the sink
+// beta omega^2 = (beta / beta*) u*^2 / (kappa y)^2: with alpha = 0.52, beta = 0.072 and
+// beta* = 0.09 the balance gives kappa = 0.41, within 2 % of it at kappa = 0.4. On the layers
+// of the grid the production carries the factor F^2 of the k-epsilon test. The diffusion, which
+// the convection scheme assembles, is what source - wap omega must lack.
+TEST(TurbulenceProduction, KOmegaLogLayerBalances) {
+    for (const int model : {15, 16}) {
+        SCOPED_TRACE(model);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.znumber = 21; // 20 layers of 5 cm
+        build(channel);
+        TurbulenceModel = model;
+        const double ustar = 0.05; // m/s
+        const double ks = 0.02;    // m
+        const double rootbeta = std::sqrt(CMU);
+        set_field(xvel, [&](int i, int j, int k) {
+            return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
+        });
+        set_uniform(yvel, 0.0);
+        set_uniform(zvel, 0.0);
+        set_uniform(kinen, ustar * ustar / rootbeta);
+        set_field(epsilon, [&](int i, int j, int k) {
+            return ustar / (rootbeta * KAPPA * height(i, j, k));
+        });
+        set_field(eddyvisc,
+                  [](int i, int j, int k) { return 1000.0 * kinen[i][j][k] / epsilon[i][j][k]; });
+        equation = EQ_EPSILON;
+        turb3d();
+        const int i = 3;
+        const int j = 3;
+        const double H = 2.0 * halfdz[i][j][2];
+        const double kappa2 = KAPPA * KAPPA;
+        for (int k = 6; k < znumber; k++) {
+            const double y = height(i, j, k);
+            const double V = volume[i][j][k];
+            const double F = y / (2.0 * H) * std::log((y + H) / (y - H));
+            const double diffusion = WATER_DENSITY * V * 0.5 * ustar * ustar / (rootbeta * y * y);
+            const double sink = wap[i][j][k] * epsilon[i][j][k];
+            const double ratio = (source[i][j][k] + diffusion) / sink;
+            const double expected = (0.52 * F * F / kappa2 + 0.5 / rootbeta) / (0.8 / kappa2);
+            EXPECT_NEAR(ratio, expected, 1e-9) << k;
+            EXPECT_NEAR(ratio, 1.0, 0.03) << k;
+        }
+    }
+}
+
 // ---- Model terms ----
 
 struct ModelCase {
