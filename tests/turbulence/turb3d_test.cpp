@@ -258,6 +258,54 @@ TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
     }
 }
 
+// The same log layer in epsilon's equation (Launder and Spalding 1974): the production
+// c_1 (eps / k) P = c_1 sqrt(c_mu) u*^4 / (kappa y)^2 and the diffusion
+// d/dy((nu_t / sigma_eps) d eps/dy) = u*^4 / (sigma_eps y^2) balance the sink
+// c_2 eps^2 / k = c_2 sqrt(c_mu) u*^4 / (kappa y)^2 when kappa^2 = (c_2 - c_1) sigma_eps
+// sqrt(c_mu): 0.433 with c_1 = 1.44, c_2 = 1.92, sigma_eps = 1.3, within 4 % of the balance at
+// kappa = 0.4. The production carries the grid's factor F^2 and the laminar share as above;
+// the diffusivity of epsilon's equation is rho (nu + nu_t / 1.3).
+TEST(TurbulenceProduction, EpsilonLogLayerBalances) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.znumber = 21; // 20 layers of 5 cm
+    build(channel);
+    const double ustar = 0.05; // m/s
+    const double ks = 0.02;    // m
+    set_field(xvel, [&](int i, int j, int k) {
+        return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
+    });
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+    set_uniform(kinen, ustar * ustar / std::sqrt(CMU));
+    set_field(epsilon, [&](int i, int j, int k) {
+        return ustar * ustar * ustar / (KAPPA * height(i, j, k));
+    });
+    set_field(eddyvisc, [](int i, int j, int k) {
+        return 0.001 + 90.0 * kinen[i][j][k] * kinen[i][j][k] / epsilon[i][j][k] / 1.3;
+    });
+    equation = EQ_EPSILON;
+    turb3d();
+    const int i = 3;
+    const int j = 3;
+    const double H = 2.0 * halfdz[i][j][2];
+    const double kappa2 = KAPPA * KAPPA;
+    const double u4 = ustar * ustar * ustar * ustar;
+    for (int k = 6; k < znumber; k++) {
+        const double y = height(i, j, k);
+        const double V = volume[i][j][k];
+        const double F = y / (2.0 * H) * std::log((y + H) / (y - H));
+        const double laminar = 1.0 + 1.3e-6 / (ustar * KAPPA * y);
+        const double diffusion = WATER_DENSITY * V * u4 / (1.3 * y * y);
+        const double sink = wap[i][j][k] * epsilon[i][j][k];
+        const double ratio = (source[i][j][k] + diffusion) / sink;
+        const double production = 1.44 * std::sqrt(CMU) / kappa2 * F * F * laminar;
+        const double expected = (production + 1.0 / 1.3) / (1.92 * std::sqrt(CMU) / kappa2);
+        EXPECT_NEAR(ratio, expected, 1e-9) << k;
+        EXPECT_NEAR(ratio, 1.0, 0.05) << k;
+    }
+}
+
 // The log layer of the one-equation model: u = (u*/kappa) ln(30 y / ks) with the eddy
 // viscosity nu = kappa u* y, y the height above the bed. Production c_b1 S nu = c_b1 u*^2, the
 // gradient term (c_b2 / sigma) |grad nu|^2 and the diffusion (1 / sigma) d/dy (nu dnu/dy), both
