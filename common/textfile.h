@@ -49,6 +49,12 @@ bool physical_value(double value);
 // physical_value.
 NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtext = nullptr);
 
+// The one shape of a refused value: "<file>, line <line>: value <text> <rule>". Readers that
+// check a file whole before storing (so that the window can refuse its command and stay)
+// return it; the others refuse through refuse_file_rule.
+std::string file_rule_text(const char* file, int line, const std::string& text,
+                           const std::string& rule);
+
 // A value of a file that the run cannot take: the log (and standard error) gets "<file>, line
 // <line>: value <text> <rule>\n" (after the reader's own message), and the process ends with
 // the reader's code. Every reader of a file refuses through this one line.
@@ -159,3 +165,9 @@ class TextRecord {
 
 // A word that is a real in full (what strtod reads is the whole word) and finite.
 bool whole_real(const std::string& word, double& value);
+
+// Why a word of a file is no value a field can take, in the rule's words of refuse_file_rule:
+// "is not a number", "is not a number in full (...)" for a number that runs into a character
+// that no number has ("0,5", "1O2.72", "0.5m"), or "cannot be stored (...)" for one that is not
+// finite or beyond FIELD_MAGNITUDE_LIMIT. Empty when the word is such a value.
+std::string number_word_fault(const std::string& word);
