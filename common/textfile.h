@@ -42,6 +42,12 @@ NumberRead scan_real(FILE* stream, double& value, std::string* refusedtext = nul
 // and products of a few such values stay far below the overflow of a double (1e308).
 inline constexpr double FIELD_MAGNITUDE_LIMIT = 1.0e30;
 
+// The fractions of the sizes in a bed layer, as the bed-layer update leaves them: its
+// exchanges with the water are booked size by size, so a fraction may stand about 1e-4 beyond
+// 0..1 (1.0001 in the fracres.new of a sediment run) before it is renormalised. A file read
+// back takes a fraction within 0..1 to this slack; beyond it the value is a slip.
+inline constexpr double FRACTION_SLACK = 0.01;
+
 // A value that a field read back may hold: finite and within FIELD_MAGNITUDE_LIMIT.
 bool physical_value(double value);
 

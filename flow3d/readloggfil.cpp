@@ -75,8 +75,8 @@ void read_record(FILE* logged) {
     BedMoveSize[0][i][j] = record.real(2, -FIELD_MAGNITUDE_LIMIT, FIELD_MAGNITUDE_LIMIT,
                                        "cannot be stored (beyond its range)");
     for (int n = 1; n <= nsizes; n++) {
-        BSedDistrib[n][i][j] =
-            record.real(2 + n, 0.0, 1.0, "must lie within 0..1 (the fraction of a size)");
+        BSedDistrib[n][i][j] = record.real(2 + n, -FRACTION_SLACK, 1.0 + FRACTION_SLACK,
+                                           "must lie within 0..1 (the fraction of a size)");
     }
 }
 

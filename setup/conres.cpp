@@ -166,7 +166,8 @@ const ValueRule CONCENTRATION = {0, "", -HUGE_VAL, 1.0,
 const ValueRule COMPONENT = {0, "", -FIELD_MAGNITUDE_LIMIT, FIELD_MAGNITUDE_LIMIT,
                              "cannot be stored (beyond its range)"};
 // The bed layers: a thickness (m) not below 0, then the fractions of the sizes, 0..1.
-const ValueRule LAYER = {1, "must not lie below 0 (the thickness of a bed layer, m)", 0.0, 1.0,
+const ValueRule LAYER = {1, "must not lie below 0 (the thickness of a bed layer, m)",
+                         -FRACTION_SLACK, 1.0 + FRACTION_SLACK,
                          "must lie within 0..1 (the fraction of a size in a bed layer)"};
 
 // Records "i j k" followed by count values into field[0..count-1][i][j][k] (null: nothing),
