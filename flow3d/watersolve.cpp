@@ -785,6 +785,13 @@ void WaterSolve() {
             clear_tiny_pressures();
         }
         timelevel_shift(IterCount);
+        // The outflow end of a run whose level moves by continuity follows the rating through
+        // the discharge and the outlet level the run starts from (outflowrating.cpp).
+        level_storage_start3d();
+        if (run_is_transient() && (surface_by_continuity() || level_storage3d()) &&
+            bedchangestep == 0 && IterCount == iterstart) {
+            outflow_rating_start3d();
+        }
         timeo_line();
         // The discharges of the time series at the end of the step reach the ends here.
         if (run_is_transient()) {
