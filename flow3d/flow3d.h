@@ -67,13 +67,14 @@ void sbound2d();
 void outflow_rating_start(double inflow);
 // Storage of water under the surface from the pressure (F 36 2) in a transient
 // three-dimensional run (levelstorage3d.cpp): level_storage3d tells whether a step stores;
-// level_storage_start3d starts a step (no rise yet); level_storage_term3d adds the storage of
+// level_storage_start3d starts a step (no rise yet; the first step of a run lays a pressure
+// that does not tell the level of its grid to that level); level_storage_term3d adds the storage of
 // every column to its top cell's pressure-correction equation, level_storage_rise3d the
 // correction to the rise of its level and to its pressure; move_points_by_storage3d moves the
 // grid points by the rises of the columns around them at the end of the step, keeping at least
 // mindepth (m) of water.
 bool level_storage3d();
-void level_storage_start3d();
+void level_storage_start3d(bool firststep);
 void level_storage_term3d();
 void level_storage_rise3d();
 void move_points_by_storage3d(double mindepth);

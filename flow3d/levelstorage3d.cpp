@@ -65,6 +65,73 @@ bool stores(int i, int j) {
     return celltype[i][j][znumber] != 0 && plan_area(i, j) > 0.0;
 }
 
+// The level of column (i, j) of the grid: the mean of its four corner tops, m.
+double grid_level(int i, int j) {
+    const int top = znumber;
+    return 0.25 * (zc[i][j][top] + zc[i - 1][j][top] + zc[i][j - 1][top] + zc[i - 1][j - 1][top]);
+}
+
+// The grid and the pressure of a run that starts in time must tell the same level: the level
+// moves by what the pressure correction raises it, so a pressure whose level differs from the
+// grid's keeps driving the flow by the difference while the grid moves on above it. The
+// pressure of a flow computed under a moving surface follows its grid within a share of the
+// surface's own variation (the periodic update leaves millimetres), and is kept: it is the
+// pressure the flow is balanced on. A pressure laid at zero or left from a start that has not
+// flowed (the surface laid by W 1 and W 2, a backwater curve) does not; it then takes the
+// level of its grid, rho g times the column level above the datum at which the reach's mean
+// pressure level stands, the same in every cell of the column.
+constexpr double FOLLOWING_SHARE2 = 0.0625; // a quarter of the variation, squared
+
+void lay_pressure_to_grid() {
+    const int top = znumber;
+    double area = 0.0;   // m2
+    double offset = 0.0; // m3, the grid level less the pressure level, times the plan area
+    double level = 0.0;  // m3
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (stores(i, j)) {
+                const double a = plan_area(i, j);
+                area += a;
+                offset += a * (grid_level(i, j) - pressure[i][j][top] / (WATER_DENSITY * GRAVITY));
+                level += a * grid_level(i, j);
+            }
+        }
+    }
+    if (!(area > 0.0)) {
+        return;
+    }
+    const double datum = offset / area; // m
+    const double meanlevel = level / area;
+    double offpressure = 0.0; // m4
+    double variation = 0.0;   // m4
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (stores(i, j)) {
+                const double a = plan_area(i, j);
+                const double off =
+                    grid_level(i, j) - pressure[i][j][top] / (WATER_DENSITY * GRAVITY) - datum;
+                offpressure += a * off * off;
+                variation += a * (grid_level(i, j) - meanlevel) * (grid_level(i, j) - meanlevel);
+            }
+        }
+    }
+    if (offpressure <= FOLLOWING_SHARE2 * variation) {
+        return;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!stores(i, j)) {
+                continue;
+            }
+            const double shift =
+                WATER_DENSITY * GRAVITY * (grid_level(i, j) - datum) - pressure[i][j][top]; // N/m2
+            for (int k = 2; k <= top; k++) {
+                pressure[i][j][k] += shift;
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool level_storage3d() {
@@ -72,13 +139,16 @@ bool level_storage3d() {
            threedimensional() && levelrise.size() == column_index(xnumber + 1, ynumber + 2);
 }
 
-void level_storage_start3d() {
+void level_storage_start3d(bool firststep) {
     if (!(run_is_transient() && surface_from_relative_pressure() && threedimensional())) {
         stepstarted = false;
         return;
     }
     stepstarted = true;
     levelrise.assign(column_index(xnumber + 1, ynumber + 2), 0.0);
+    if (firststep) {
+        lay_pressure_to_grid();
+    }
 }
 
 void level_storage_term3d() {

@@ -787,9 +787,9 @@ void WaterSolve() {
         timelevel_shift(IterCount);
         // The outflow end of a run whose level moves by continuity follows the rating through
         // the discharge and the outlet level the run starts from (outflowrating.cpp).
-        level_storage_start3d();
-        if (run_is_transient() && (surface_by_continuity() || level_storage3d()) &&
-            bedchangestep == 0 && IterCount == iterstart) {
+        const bool firststep = bedchangestep == 0 && IterCount == iterstart;
+        level_storage_start3d(firststep);
+        if (firststep && run_is_transient() && (surface_by_continuity() || level_storage3d())) {
             outflow_rating_start3d();
         }
         timeo_line();

@@ -202,10 +202,14 @@ void expect_sound_channel_flow(const std::vector<Cell>& cells, double discharge)
 // pressure after every time step settles: the flow stays nearly horizontal, every
 // cross-section carries the inflow, and the surface is that of the steady run with the periodic
 // surface update (every 50 iterations), within a tenth of the 4.7 mm the surface falls along the
-// channel. So with steps of 1 s, and with steps of 0.2 s, whose surface overshoots for a few
-// steps at the start (the residuals grow for six steps) and then settles. With steps of 0.1 s
-// the update overshoots further at every step (docs/limits.md) unless its relaxation (G 6) is
-// lowered: with 0.5 it settles as well.
+// channel. In time the level stores the water its columns gain and the outlet follows its
+// rating through the W 1 level, where the steady run holds the reference point of G 6 at the
+// outlet and its last cross-sections kink by a millimetre below it: the outlet line stands at
+// the W 1 level, and the surface above the last three cross-sections has the steady surface's
+// shape (its levels less their mean difference from the steady ones). So with steps of 1 s, and
+// with steps of 0.2 s, whose surface overshoots for a few steps at the start (the residuals grow
+// for six steps) and then settles. With steps of 0.1 s the update overshoots further at every
+// step (docs/limits.md) unless its relaxation (G 6) is lowered: with 0.5 it settles as well.
 struct SettlingCase {
     const char* name;
     double step;            // s
@@ -235,8 +239,28 @@ TEST_P(SurfaceFromPressureConvergence, TransientRunSettlesToTheSteadySurface) {
     const std::vector<Cell> cells = run_example("channel", datasets, &transient);
     expect_sound_channel_flow(cells, 1500.0);
     ASSERT_EQ(transient.size(), steady.size());
+    int last = 0;
     for (const auto& [point, level] : steady) {
-        EXPECT_NEAR(transient[point], level, 0.47e-3) << point.first << " " << point.second;
+        last = std::max(last, point.first);
+    }
+    constexpr double OUTLET_LEVEL = 1.0; // m, W 1 of the example
+    double offset = 0.0;                 // m
+    int counted = 0;
+    for (const auto& [point, level] : steady) {
+        if (point.first == last) {
+            EXPECT_NEAR(transient[point], OUTLET_LEVEL, 0.47e-3) << point.second;
+        } else if (point.first < last - 2) {
+            offset += transient[point] - level;
+            counted++;
+        }
+    }
+    ASSERT_GT(counted, 0);
+    offset /= counted;
+    for (const auto& [point, level] : steady) {
+        if (point.first < last - 2) {
+            EXPECT_NEAR(transient[point] - offset, level, 0.47e-3)
+                << point.first << " " << point.second;
+        }
     }
 }
 
@@ -246,8 +270,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, SurfaceFromPressureConvergence, ::testing::Value
 // ---- A flood wave through the bundled channels ----
 
 // A channel without its G 7 surfaces (the whole upstream end takes the discharge, the whole
-// downstream end lets it out), run transient for 40 s with a hydrograph in timei that doubles
-// the discharge from 1.5 to 3.0 m3/s over the first 20 s at a downstream level of 1.0 m.
+// downstream end lets it out), run transient for 80 s with a hydrograph in timei that doubles
+// the discharge from 1.5 to 3.0 m3/s over the first 20 s at a downstream level of 1.0 m. A
+// surface that stores the water of its columns (F 36 2) settles with the storage time of the
+// reach, its plan area over the rise of its outflow per metre of level, about 25 s: 60 s after
+// the rise the sections carry the discharge within a few parts in a thousand.
 // Whether the surface follows the pressure after every step (F 36 = 2) or stays (F 36 = 0), in
 // the three-dimensional and the depth-averaged flow, the run ends at 3.0 m3/s (3000 kg/s)
 // through every cross-section with a nearly horizontal flow, and ends normally: the residuals
@@ -273,7 +300,7 @@ class FloodWave : public ::testing::TestWithParam<FloodCase> {};
 TEST_P(FloodWave, EndsAtTheDischargeOfTheHydrograph) {
     const FloodCase& c = GetParam();
     ProjectDir project;
-    write_example(c.directory, {"K 1 40 10000", "F 33 1.0 5", c.surface});
+    write_example(c.directory, {"K 1 80 10000", "F 33 1.0 5", c.surface});
     std::string control;
     for (const std::string& line : lines_of(read_file("control"))) {
         if (line.rfind("G 7", 0) != 0) {
