@@ -23,7 +23,9 @@
 // weighted with the plan area it holds of the point (a quarter of the column): the volume under
 // the points grows by exactly what the columns stored, and the level follows the water its faces
 // brought, not a reference point. The pressure keeps its datum: a level and its pressure rise
-// together.
+// together. Where the time series holds the outlet level, the surface is drawn to the pressure
+// about the reference point as in a steady run (freesurface.cpp): the held level is then the
+// outlet's, and the reference follows it.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
@@ -32,6 +34,7 @@
 #include "common/equation.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/timeseries.h"
 #include "flow3d/iteration.h"
 #include "flow3d/surfacegrid.h"
 
@@ -140,7 +143,12 @@ bool level_storage3d() {
 }
 
 void level_storage_start3d(bool firststep) {
-    if (!(run_is_transient() && surface_from_relative_pressure() && threedimensional())) {
+    // Where the time series holds the outlet level, that level is the condition the outflow
+    // end takes, and the surface is drawn to the pressure about the reference point there,
+    // which then follows the held level: the outflow faces carry what the held level lets out.
+    double heldlevel = 0.0; // m
+    const bool held = series_rows() && series_level(timeilevel2, series_row(simtime), heldlevel);
+    if (held || !(run_is_transient() && surface_from_relative_pressure() && threedimensional())) {
         stepstarted = false;
         return;
     }
