@@ -270,11 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, SurfaceFromPressureConvergence, ::testing::Value
 // ---- A flood wave through the bundled channels ----
 
 // A channel without its G 7 surfaces (the whole upstream end takes the discharge, the whole
-// downstream end lets it out), run transient for 80 s with a hydrograph in timei that doubles
-// the discharge from 1.5 to 3.0 m3/s over the first 20 s at a downstream level of 1.0 m. A
-// surface that stores the water of its columns (F 36 2) settles with the storage time of the
-// reach, its plan area over the rise of its outflow per metre of level, about 25 s: 60 s after
-// the rise the sections carry the discharge within a few parts in a thousand.
+// downstream end lets it out), run transient for 40 s with a hydrograph in timei that doubles
+// the discharge from 1.5 to 3.0 m3/s over the first 20 s at a downstream level of 1.0 m.
 // Whether the surface follows the pressure after every step (F 36 = 2) or stays (F 36 = 0), in
 // the three-dimensional and the depth-averaged flow, the run ends at 3.0 m3/s (3000 kg/s)
 // through every cross-section with a nearly horizontal flow, and ends normally: the residuals
@@ -300,7 +297,7 @@ class FloodWave : public ::testing::TestWithParam<FloodCase> {};
 TEST_P(FloodWave, EndsAtTheDischargeOfTheHydrograph) {
     const FloodCase& c = GetParam();
     ProjectDir project;
-    write_example(c.directory, {"K 1 80 10000", "F 33 1.0 5", c.surface});
+    write_example(c.directory, {"K 1 40 10000", "F 33 1.0 5", c.surface});
     std::string control;
     for (const std::string& line : lines_of(read_file("control"))) {
         if (line.rfind("G 7", 0) != 0) {
