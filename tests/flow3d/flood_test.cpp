@@ -444,24 +444,6 @@ double example_inflow(double t) {
 }
 constexpr double INFLOW_PEAK_TIME = 300.0; // s
 
-// The outlet level of W 1 in a control text (m); not a number when there is none.
-double outlet_level_of(const std::string& control) {
-    std::istringstream text(control);
-    std::string line;
-    while (std::getline(text, line)) {
-        std::istringstream words(line);
-        std::string key;
-        int number = 0;
-        double strickler = 0.0;
-        double flow = 0.0;
-        double level = 0.0;
-        if (words >> key >> number >> strickler >> flow >> level && key == "W" && number == 1) {
-            return level;
-        }
-    }
-    return NAN;
-}
-
 } // namespace
 
 // The example's flood (150 to 250 m3/s and back over eight minutes) through the reduced meander

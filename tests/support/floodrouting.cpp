@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -104,4 +105,21 @@ FloodRouting route_flood(const SurfaceGrid& grid, double startflow, double outle
         }
     }
     return routing;
+}
+
+double outlet_level_of(const std::string& control) {
+    std::istringstream text(control);
+    std::string line;
+    while (std::getline(text, line)) {
+        std::istringstream words(line);
+        std::string key;
+        int number = 0;
+        double strickler = 0.0;
+        double flow = 0.0;
+        double level = 0.0;
+        if (words >> key >> number >> strickler >> flow >> level && key == "W" && number == 1) {
+            return level;
+        }
+    }
+    return NAN;
 }

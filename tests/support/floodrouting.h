@@ -18,6 +18,7 @@
 #include "support/resultfile.h"
 
 #include <functional>
+#include <string>
 
 struct FloodRouting {
     double planarea = 0.0;  // m2, the reach
@@ -35,3 +36,6 @@ struct FloodRouting {
 // `outletlevel` (m).
 FloodRouting route_flood(const SurfaceGrid& grid, double startflow, double outletlevel,
                          const std::function<double(double)>& inflow, double duration);
+
+// The outlet level of W 1 in a control text (m); not a number when there is none.
+double outlet_level_of(const std::string& control);
