@@ -341,11 +341,12 @@ void corner_shares(int i, int j, double u, double v, double offset, double froud
 // The limit of the explicit update. Within a step the pressure of the top cells follows the
 // level the step starts from, and the level follows the fluxes that pressure drives: a
 // forward-backward scheme of the shallow-water waves, stable while a surface wave of speed
-// c = sqrt(g h) crosses at most one column in a step, c dt sqrt(1/dx^2 + 1/dy^2) <= 1.
-// Measured on the example channel (columns of 1 x 0.5 m, 1 m deep, limit 0.143 s): it runs at
-// 0.128 and 0.14 s and rocks at 0.2 s. The meander's narrow columns on the side slopes set its
-// limit (reduced reach 0.98 s, full 0.57 s); there runs at up to twice the limit go on for two
-// minutes without running away, but with the saw-tooth of the drift of docs/flood.md.
+// c = sqrt(g h) crosses at most about one column in a step, c dt sqrt(1/dx^2 + 1/dy^2) <= 1.
+// Measured with the horizontal force formed from the piezometric pressure: the example channel
+// (columns of 1 x 0.5 m, 1 m deep, bound 0.143 s) holds its level up to 0.4 s and runs away at
+// 0.45 s; the reduced meander reach (bound 0.98 s, set by its narrow columns on the side
+// slopes) holds at 1 s and runs away at 2 s; a reach of two tighter bends (bound 1.14 s) holds
+// at 2 s and runs away at 3 s. The bound with a share of one holds on every grid measured.
 constexpr double WAVE_SHARE = 1.0;
 
 LevelStepLimit level_step_limit() {

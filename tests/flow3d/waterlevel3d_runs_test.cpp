@@ -120,7 +120,7 @@ TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
         const char* cause;
     };
     const Case cases[] = {
-        {"channel", "F 36 1\nF 33 0.25 5\nK 1 600 100000\n", "rocks with a growing amplitude"},
+        {"channel", "F 36 1\nF 33 0.5 5\nK 1 180 100000\n", "swings from step to step"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
@@ -149,14 +149,16 @@ TEST(WaterLevel3DRuns, SteadyRunWaitsForThePeriodicSurfaceUpdate) {
 
 } // namespace
 
-// The longest stable step of the level by continuity is the one in which a surface wave of speed
+// The step the run states as its longest stable one is that in which a surface wave of speed
 // sqrt(g h) crosses a column, c dt sqrt(1/dx^2 + 1/dy^2) = 1: on the channel's columns of 1 x 0.5 m
-// and 1 m depth, 0.143 s. A run at 0.9 of it goes on for 90 s and is not warned; one at 1.4 times
-// it rocks and ends as run away, and is told before it starts the step it should take.
-TEST(WaterLevel3DRuns, StepLimitIsWhereTheLevelStartsToRock) {
+// and 1 m depth, 0.143 s. A run at 0.9 of it goes on for 90 s and is not warned; one at 3.5 times
+// it rocks and ends as run away, and is told before it starts the step it should take. (The
+// bound holds on every grid measured; the level of the channel holds up to 2.8 times it, that
+// of the reduced meander reaches 1 and 1.75 times it, and runs away at twice and 2.6 times.)
+TEST(WaterLevel3DRuns, StepLimitIsStatedBeforeTheLevelRocks) {
     const double limit =
         1.0 / (std::sqrt(9.81 * DEPTH) * std::sqrt(1.0 / (SPACING * SPACING) + 1.0 / 0.25));
-    for (const double share : {0.9, 1.4}) {
+    for (const double share : {0.9, 3.5}) {
         SCOPED_TRACE(share);
         ProjectDir project;
         const double step = share * limit;
