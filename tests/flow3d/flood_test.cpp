@@ -379,9 +379,11 @@ struct BalanceCase {
 // writes every step show it (the levels of koosurf.n against those of koosurf.n+1, the end
 // faces of result.n, the fluxes of the step's last inner iteration, which moved the levels).
 // Held at its discharge as well as under an inflow rising six times as fast as the
-// example's flood, and at two steps. A level set at the
+// example's flood, and at three steps, the longest of them 5 s, in which a surface wave
+// crosses the narrow columns of the side slopes five times. A level set at the
 // inflow end by a rule of its own (the friction level of the inflow velocity) stored 2.4 % of
-// the inflow in the first step and one to two per cent in every later one.
+// the inflow in the first step and one to two per cent in every later one; a level moved after
+// the step from its fluxes (explicit in time) ran away within 20 s at steps of 5 s.
 TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
     ProjectDir project;
     ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
@@ -390,6 +392,8 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
          "I 0 150 0 -1 -1\nI 900 150 0 -1 -1\n"},
         {"inflow rising by 2.5 m3/s a second, steps of 0.2 s", "F 33 0.2 5",
          "I 0 150 0 -1 -1\nI 20 200 0 -1 -1\nI 900 200 0 -1 -1\n"},
+        {"inflow rising by 0.5 m3/s a second, steps of 5 s", "F 33 5 5",
+         "I 0 150 0 -1 -1\nI 100 200 0 -1 -1\nI 900 200 0 -1 -1\n"},
     };
     constexpr int STEPS = 8;
     int n = 0;
@@ -464,12 +468,15 @@ struct HeldCase {
 // The full weight of the water differenced along grid lines that bend down a bank slope drove
 // the top cells of the slopes across the channel: the levels parted by 0.2 m (the example's
 // bends) and 0.45 m (a reach of two tighter bends) within 10 s, the discharges by 3 to 8 %.
+// At steps of 5 s the level moved after the step from its fluxes ran away within 20 s; in the
+// pressure correction of its step it holds.
 TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
     ProjectDir project;
     const HeldCase cases[] = {
         {"the example's bends, steps of 0.5 s", "61 13 6", "", "F 33 0.5 5", 20},
         {"two bends of 80 m turning by 90 degrees on 800 m, steps of 1 s", "41 11 5",
          "--bends 2 --radius 80 --bend-angle 90 --length 800", "F 33 1 5", 10},
+        {"the example's bends, steps of 5 s", "61 13 6", "", "F 33 5 5", 12},
     };
     int n = 0;
     for (const HeldCase& c : cases) {
