@@ -159,7 +159,7 @@ double column_storage(int i, int j);
 double column_stored(int i, int j);
 // The 3D level by continuity (F 36 1) is implicit in its step: the top cells of the pressure
 // correction carry the storage of their columns (pressure_correction), in a transient run.
-bool level_storage3d();
+bool level_by_continuity_stored();
 void pcorr_coeffe();
 void pcorr_coeffeOpenMP(int istart, int iend);
 void fluxcorrect();

@@ -37,7 +37,7 @@ double column_stored(int i, int j) {
     return WATER_DENSITY * planarea[i][j] * levelrise2d[i][j] / timestep;
 }
 
-bool level_storage3d() {
+bool level_by_continuity_stored() {
     return surface_by_continuity() && run_is_transient() && levelrise2d != nullptr &&
            timestep > 0.0;
 }

@@ -221,7 +221,7 @@ void uncouple_blocked_boxes() {
 // are corrected against them.
 void store_level_in_top_cells() {
     const int top = znumber;
-    const bool storage = level_storage3d();
+    const bool storage = level_by_continuity_stored();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             if (storage && !dry_column(i, j) && celltype[i][j][top] != 0) {
@@ -278,6 +278,9 @@ void pressure_correction() {
     if (surface_by_continuity()) {
         store_level_in_top_cells();
     }
+    // Under the surface from the pressure in time, the top cells store what their columns
+    // gain (levelstorage3d.cpp).
+    level_storage_term3d();
     stamp_walltime(13);
     flowroutines.Residual();
     stamp_walltime(14);
@@ -306,9 +309,10 @@ void pressure_correction() {
     // and dry columns lose their fluxes and the vegetated cells are smoothed.
     correction_step(SERIAL_FLUX_CORRECTION, flowroutines.fluxcorrectOpenMP,
                     flowroutines.fluxcorrect_closure, flowroutines.fluxcorrect);
-    if (level_storage3d()) {
+    if (level_by_continuity_stored()) {
         raise_stored_levels();
     }
+    level_storage_rise3d();
     stamp_walltime(17);
 
     measure_continuity();

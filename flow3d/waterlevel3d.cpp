@@ -440,7 +440,7 @@ void waterlevel3d() {
         hold_outflow_faces(heldlevel, false);
     }
 
-    const bool stored = level_storage3d();
+    const bool stored = level_by_continuity_stored();
     const std::vector<double> depths = stored ? depths_below_levels() : std::vector<double>();
     // Cell by cell in the order of the grid: later cells see the corners already moved.
     for (int i = 2; i <= X; i++) {
