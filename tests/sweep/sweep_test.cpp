@@ -121,9 +121,10 @@ const char* const FULL_PRESSURE_SURFACE =
     "passes 1e10 (steady) or the first cross-section carries half as much again as enters and "
     "the run-away test of the surface ends the run (transient)";
 const char* const CONTINUITY_STEP =
-    "the level update by continuity is explicit in time in 3D: 1 s lets the surface wave travel "
-    "3 grid spacings per step on the bundled channel, the surface swings by more than half the "
-    "start depth within one step and the run-away test ends the run with its cause";
+    "in 3D the columns' levels are implicit in the step, but the grid points take the rises of "
+    "the columns around them: 1 s lets the surface wave cross the bundled channel's columns 7 "
+    "times per step, the points swing from step to step and the run-away test ends the run with "
+    "its cause";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
@@ -556,7 +557,7 @@ const SweepCase CASES[] = {
     S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
     S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 1.0 5\nK 1 40 100000"}.diverges(
-        CONTINUITY_STEP, "within one time step"),
+        CONTINUITY_STEP, "swings from step to step"),
     S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
     S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
     // Steps shorter than a surface wave's passage of a cell (about 0.3 s here): the relaxation
