@@ -12,7 +12,8 @@
 // - Open water surface: the ghost above takes the top cell's horizontal velocity and the
 //   vertical velocity that keeps it in the surface plane (no flux through the surface).
 // - G 7 surfaces: each ghost profile relaxes half-way towards the interior and is scaled to the
-//   surface's discharge (or the discharge of the time series).
+//   surface's discharge (or the discharge of the time series); an outflow that keeps its
+//   discharge takes the profile of the cells beside it at that discharge.
 // - Frictionless banks (K 2): the ghost takes the bank cell's speed along the bank (free slip).
 #include "flow3d/flow3d.h"
 
@@ -294,6 +295,66 @@ void g7_surface(int n) {
     });
 }
 
+// An outflow surface that keeps its discharge (update 0) on an end or a bank still takes the
+// profile of the flow that reaches it. Laid at set-up, its ghosts carry one velocity over the
+// depth of a column (each column its share of Manning's law), and the outflow faces pass what
+// the ghosts carry: the last cells must then send as much water out at the bed as at the
+// surface, so the flow near the bed of the last cross-section speeds up towards the depth mean
+// and its bed shear with it (by a sixth to a quarter), which a bed change then scours, and the
+// columns trade water across the last section wherever their own shares differ from Manning's.
+// A reach that ends in uniform flow carries at its outflow face the flow, and the shear, of the
+// sections above it: zero gradient along the flow at the end. Each ghost keeps its direction and
+// takes the outflow of the cell beside its face (none where the flow turns back into the grid),
+// all of them scaled to the discharge the ghosts carry (as laid, or as a hydrograph left it).
+// That is a state of the flow alone, whatever the number of calls, the time step or the chunks,
+// so that serial, chunked and transient runs meet the same end.
+bool keeps_discharge(const InOutSurface& surface) {
+    return surface.type == 1 && std::abs(surface.side) != 3 && !surface_on_joint(surface) &&
+           !corrected(surface);
+}
+
+void g7_outflow_profile(int n) {
+    const InOutSurface& surface = IO[n];
+    // Outflows leave towards the higher index on the negative sides.
+    const auto outflux = [&surface](const SurfaceFace& face, double u, double v) {
+        const double flux = (face.normal[0] * u + face.normal[1] * v) * face.area;
+        return surface.side < 0 ? std::max(flux, 0.0) : std::max(-flux, 0.0);
+    };
+    double carried = 0.0; // m3/s, through the ghosts as they stand
+    double beside = 0.0;  // m3/s, with the velocities of the cells beside the faces
+    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+        carried += outflux(face, xvel[face.gi][face.gj][face.gk], yvel[face.gi][face.gj][face.gk]);
+        beside += outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
+    });
+    // Nothing leaves through the cells (a field at rest) or the ghosts: the laid profile stays.
+    if (!(carried > 1e-20) || !(beside > 1e-20)) {
+        return;
+    }
+    const double factor = carried / beside;
+    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+        double& u = xvel[face.gi][face.gj][face.gk];
+        double& v = yvel[face.gi][face.gj][face.gk];
+        double direction[2] = {u, v};
+        double length = std::hypot(u, v);
+        // A ghost left without a velocity leaves along the face normal.
+        if (!(length > 0.0)) {
+            direction[0] = surface.side < 0 ? face.normal[0] : -face.normal[0];
+            direction[1] = surface.side < 0 ? face.normal[1] : -face.normal[1];
+            length = std::hypot(direction[0], direction[1]);
+        }
+        direction[0] /= length;
+        direction[1] /= length;
+        // Area of the face seen across the ghost's direction, m2.
+        const double across =
+            std::fabs(face.normal[0] * direction[0] + face.normal[1] * direction[1]) * face.area;
+        const double out =
+            outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
+        const double speed = across > 0.0 ? factor * out / across : 0.0;
+        u = speed * direction[0];
+        v = speed * direction[1];
+    });
+}
+
 // Free-slip bank at j = 2 (side 1) or j = ynumber (side -1): the ghost beside each bank cell
 // moves along the bank with the cell's horizontal speed, in the cell's sense of direction.
 void frictionless_bank(bool rightside) {
@@ -348,6 +409,8 @@ void sbound() {
     for (int n = 1; n <= IONo; n++) {
         if (corrected(IO[n])) {
             g7_surface(n);
+        } else if (keeps_discharge(IO[n])) {
+            g7_outflow_profile(n);
         }
     }
     if (K2first == 1) {
