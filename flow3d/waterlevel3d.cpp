@@ -41,14 +41,9 @@ namespace {
 // Minimum water depth at the outflow end: a share of the mean half cell length along the
 // middle grid line, m.
 constexpr double OUTFLOW_DEPTH_SHARE = 0.01;
-// Upwind weights: below Froude number squared 1 the offset 100 / Fr^2 evens the shares; in
-// fast flow a tiny offset keeps them positive.
-constexpr double SLOW_OFFSET = 100.0;
-constexpr double FAST_OFFSET = 1e-7;
+// Least offset of the upwind shares (corner_shares), m2/s.
 constexpr double OFFSET_FLOOR = 1e-10;
-// Froude number squared below which the flow counts as still (equal shares), and below which
-// the slope limit acts.
-constexpr double STILL_FROUDE2 = 1e-30;
+// Froude number squared below which the slope limit acts.
 constexpr double SLOPE_FROUDE2 = 0.5;
 constexpr double SLOPE_LIMIT_MIN = 1e-10;
 // Guards of the quotients: a net inflow (kg/s) and a level change (m).
@@ -312,31 +307,6 @@ double gridlength(int p1, int q1, int p2, int q2) {
 }
 
 } // namespace
-
-void corner_shares(int i, int j, double u, double v, double offset, double froude2,
-                   double share[4]) {
-    if (froude2 < STILL_FROUDE2) {
-        // Still water: the offset outweighs every flux, the shares are equal.
-        std::fill(share, share + CORNERS, 0.25);
-        return;
-    }
-    offset += froude2 < 1.0 ? SLOW_OFFSET / froude2 : FAST_OFFSET;
-    // Diagonals D->A and C->B of the cell in plan.
-    const double d1x = xc[i][j] - xc[i - 1][j - 1];
-    const double d1y = yc[i][j] - yc[i - 1][j - 1];
-    const double d2x = xc[i][j - 1] - xc[i - 1][j];
-    const double d2y = yc[i][j - 1] - yc[i - 1][j];
-    const double along1 = d1x * u + d1y * v;
-    const double along2 = d2x * u + d2y * v;
-    share[A] = std::max(along1, 0.0) + offset;
-    share[B] = std::max(along2, 0.0) + offset;
-    share[C] = std::max(-along2, 0.0) + offset;
-    share[D] = std::max(-along1, 0.0) + offset;
-    const double sum = share[A] + share[B] + share[C] + share[D];
-    for (int x = 0; x < CORNERS; x++) {
-        share[x] /= sum;
-    }
-}
 
 // The limit of the explicit update. Within a step the pressure of the top cells follows the
 // level the step starts from, and the level follows the fluxes that pressure drives: a
