@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -296,18 +297,19 @@ void g7_surface(int n) {
 }
 
 // An outflow surface that keeps its discharge (update 0) on an end or a bank still takes the
-// profile of the flow that reaches it. Laid at set-up, its ghosts carry one velocity over the
-// depth of a column (each column its share of Manning's law), and the outflow faces pass what
-// the ghosts carry: the last cells must then send as much water out at the bed as at the
-// surface, so the flow near the bed of the last cross-section speeds up towards the depth mean
-// and its bed shear with it (by a sixth to a quarter), which a bed change then scours, and the
-// columns trade water across the last section wherever their own shares differ from Manning's.
-// A reach that ends in uniform flow carries at its outflow face the flow, and the shear, of the
-// sections above it: zero gradient along the flow at the end. Each ghost keeps its direction and
-// takes the outflow of the cell beside its face (none where the flow turns back into the grid),
-// all of them scaled to the discharge the ghosts carry (as laid, or as a hydrograph left it).
-// That is a state of the flow alone, whatever the number of calls, the time step or the chunks,
-// so that serial, chunked and transient runs meet the same end.
+// vertical profile of the flow that reaches it. Laid at set-up, its ghosts carry one velocity
+// over the depth of a column (each column its share of Manning's law), and the outflow faces
+// pass what the ghosts carry: the last cells must then send as much water out at the bed as at
+// the surface, so the flow near the bed of the last cross-section speeds up towards the depth
+// mean and its bed shear with it (by 6 to 9 % in a channel, up to a quarter on a floodplain),
+// which a bed change then scours. A reach that ends in uniform flow carries at its outflow face
+// the flow, and the shear, of the sections above it: zero gradient along the flow over the
+// depth. Each column keeps the discharge its ghosts carry (as laid, or as a hydrograph left
+// it), so that the end still holds the flow across the section (an end free across it let a
+// flow split over two blocks swing without end), and shares it over its levels as the cells
+// beside its faces pass it out (none where the flow turns back into the grid). That is a state
+// of the flow alone, whatever the number of calls, the time step or the chunks, so that serial,
+// chunked and transient runs meet the same end.
 bool keeps_discharge(const InOutSurface& surface) {
     return surface.type == 1 && std::abs(surface.side) != 3 && !surface_on_joint(surface) &&
            !corrected(surface);
@@ -320,18 +322,21 @@ void g7_outflow_profile(int n) {
         const double flux = (face.normal[0] * u + face.normal[1] * v) * face.area;
         return surface.side < 0 ? std::max(flux, 0.0) : std::max(-flux, 0.0);
     };
-    double carried = 0.0; // m3/s, through the ghosts as they stand
-    double beside = 0.0;  // m3/s, with the velocities of the cells beside the faces
-    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
-        carried += outflux(face, xvel[face.gi][face.gj][face.gk], yvel[face.gi][face.gj][face.gk]);
-        beside += outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
+    // Per column a of the surface (its faces b run up the levels), m3/s: what the ghosts carry
+    // and what the cells beside the faces pass out.
+    std::vector<double> carried(surface.a2 + 1, 0.0);
+    std::vector<double> beside(surface.a2 + 1, 0.0);
+    for_each_face(surface, false, [&](const SurfaceFace& face, int a, int) {
+        carried[a] +=
+            outflux(face, xvel[face.gi][face.gj][face.gk], yvel[face.gi][face.gj][face.gk]);
+        beside[a] +=
+            outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
     });
-    // Nothing leaves through the cells (a field at rest) or the ghosts: the laid profile stays.
-    if (!(carried > 1e-20) || !(beside > 1e-20)) {
-        return;
-    }
-    const double factor = carried / beside;
-    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, false, [&](const SurfaceFace& face, int a, int) {
+        // Nothing leaves the column through its cells or its ghosts: its profile stays.
+        if (!(carried[a] > 1e-20) || !(beside[a] > 1e-20)) {
+            return;
+        }
         double& u = xvel[face.gi][face.gj][face.gk];
         double& v = yvel[face.gi][face.gj][face.gk];
         double direction[2] = {u, v};
@@ -349,7 +354,7 @@ void g7_outflow_profile(int n) {
             std::fabs(face.normal[0] * direction[0] + face.normal[1] * direction[1]) * face.area;
         const double out =
             outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
-        const double speed = across > 0.0 ? factor * out / across : 0.0;
+        const double speed = across > 0.0 ? carried[a] / beside[a] * out / across : 0.0;
         u = speed * direction[0];
         v = speed * direction[1];
     });

@@ -232,12 +232,14 @@ class MeanderEnds : public ::testing::TestWithParam<const char*> {};
 
 } // namespace
 
-// A reach that ends in a straight passes its own flow out of the grid: the outflow end's bed
-// shear is that of the cross-section before it, within a factor 1.1 (the sections of the last
-// straight, 20 to 25 m apart, differ by under 3 % in shear; a uniform profile held at the outflow
-// face speeds up the flow at the bed of the last section and gave 1.2 to 1.25). Bank columns
-// carry within a factor 1.5 the shear of the column beside them (their own flow slowed by the
-// bank's friction, or quickened where the floodplain flow crosses the channel in a bend).
+// A reach that ends in a straight passes its own flow out of the grid: the outflow end's channel
+// columns carry the bed shear of the cross-section before them within 5 % (the sections of the
+// last straight, 20 to 25 m apart, differ by under 3 %; a uniform profile held over the depth
+// at the outflow face speeds up the flow at the bed of the last section and gave 6 to 9 % more),
+// its floodplain columns within a fifth (they pass the share of the record's discharge that
+// Manning's law gives their depth, which differs from the share of the flow above by as much).
+// Bank columns carry within a factor 1.5 the shear of the column beside them (their own flow
+// slowed by the bank's friction, or quickened where the floodplain flow crosses the channel).
 // A quasi-steady bed change then changes the bed most where the flow turns: its largest change
 // lies within two cross-sections of a section whose centreline radius is below ten widths of
 // the grid, and none of its five largest lies at the outflow end or a bank of the grid, which
@@ -251,10 +253,11 @@ TEST_P(MeanderEnds, LargestChangesLieInTheBendsNotAtTheOutflowOrBanks) {
     const int Y = reach.result.ynumber;
     ASSERT_GT(X, 10);
     for (int j = 2; j <= Y; j++) {
+        const double factor = reach.depth(X, j) > FLOODPLAIN_DEPTH ? 1.05 : 1.2;
         const double ratio = reach.shear(X, j) / reach.shear(X - 1, j);
-        EXPECT_LT(ratio, 1.1) << "end column (" << X << ", " << j << ") " << reach.shear(X, j)
-                              << " N/m2 after " << reach.shear(X - 1, j);
-        EXPECT_GT(ratio, 1.0 / 1.1) << "end column (" << X << ", " << j << ")";
+        EXPECT_LT(ratio, factor) << "end column (" << X << ", " << j << ") " << reach.shear(X, j)
+                                 << " N/m2 after " << reach.shear(X - 1, j);
+        EXPECT_GT(ratio, 1.0 / factor) << "end column (" << X << ", " << j << ")";
     }
     for (int i = 2; i <= X; i++) {
         for (const auto& [bank, inward] : {std::pair{2, 3}, std::pair{Y, Y - 1}}) {
