@@ -1,20 +1,28 @@
 #!/usr/bin/env python3
-"""Time to a converged answer on real rivers: the reach of examples/meander and a straight
-compound channel (a main channel beside one wide floodplain, made here) at about 1e5 and 1e6
-cells (401 x 26 x 11 and 1001 x 51 x 21 grid lines), run by noruk-batch with the settings of the
-example (README, "Settings for a fast converged answer"), serially (F 206 0) and on all cores
-(F 206 = the cores), on the machine as it is and, with --load N, beside N processes that keep a
-core busy each (the waiting of the threads is chosen by the program as it starts).
+"""Time to a converged answer on real rivers at about 1e5 and 1e6 cells (401 x 26 x 11 and
+1001 x 51 x 21 grid lines): the reach of examples/meander ("meander"), a meander of other bends
+made by the same examples/meander/make_meander.py ("bends": six bends of 90 m radius through
+100 degrees each, alternately left and right, in the same 2 km of channel and floodplains), and
+a straight compound channel made here ("compound": a main channel beside one wide floodplain).
+Each runs in noruk-batch with the settings of the example (docs/performance.md), serially
+(F 206 0) and on all cores (F 206 = the cores), on the machine as it is and, with --load, beside
+N processes that keep a core busy each.
 
-For each size and thread count it reports the outer iterations made, whether the run converged
-to F 211 (and the surface updates that it made on the way), the wall time, the seconds per
-iteration, the peak memory of the process, and the largest residual at every hundredth
-iteration from boogie, so that a run that cannot finish within the iteration limit still shows
-how fast its residual falls. Not a test: it asserts nothing.
+How the threads wait is chosen by the program as it starts (common/teamwait.h: spinning when
+nothing else runs, sleeping at once beside other work); every row says what it chose, read from
+the environment the program gave itself. To see what the waiting costs, compare few threads with
+more on an idle machine and beside other work, e.g. --threads 2,4 --load 0,6 (each load in turn).
 
-Usage: bench/meander_bench.py [--batch PATH] [--rivers meander,compound] [--sizes 100k,1m]
-                              [--threads 0,8] [--limit N] [--load N] [--set LINE]... [--work DIR]
---limit caps the outer iterations (K 1) of every run; the 1M reach takes several thousand
+For each river, size, load and thread count it reports the outer iterations made, whether the
+run converged to F 211 (and the surface updates that it made on the way), the wall time, the
+seconds per iteration, the peak memory of the process, the threads' waiting, and the largest
+residual at every hundredth iteration from boogie, so that a run that cannot finish within the
+iteration limit still shows how fast its residual falls. Not a test: it asserts nothing.
+
+Usage: bench/meander_bench.py [--batch PATH] [--rivers meander,bends,compound] [--sizes 100k,1m]
+                              [--threads 0,8] [--limit N] [--load N[,N]...] [--set LINE]...
+                              [--work DIR]
+--limit caps the outer iterations (K 1) of every run; the 1M reach takes about a thousand
 iterations of a second or more each, so a first look uses a few hundred. --set replaces or adds
 a data set of every control file (for example --set "K 1 3000 20") to try other settings.
 """
@@ -146,13 +154,26 @@ def make_compound(size, directory):
         out.write("G 7 1 -1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0\n" % (ny, nz, COMPOUND_DISCHARGE))
         out.write("W 1 %.1f %.1f %.3f\n" % (COMPOUND_STRICKLER, COMPOUND_DISCHARGE, compound_outlet_level()))
         out.write("W 2 %d %s\n" % (len(listed), " ".join(str(i) for i in listed)))
-        out.write("K 1 3000 100\nK 2 0 1\nK 3 0.9 0.9 0.9 0.2 0.9 0.7\nK 4 1 1 1 2 1 1\n")
+        out.write("K 1 3000 10\nK 2 0 1\nK 3 0.9 0.9 0.9 0.2 0.9 0.7\nK 4 1 1 1 2 1 1\n")
         out.write("K 5 0 0 0 7 0 0\nK 10 C\nF 2  WM\nF 24 0\nF 59 2\nF 206 0\nF 211 0.001\n")
+
+
+# ---- A meander of our own: other bends by the example's generator ----
+# Six bends of 90 m radius through 100 degrees (R/B = 3 on the 30 m channel), alternately left
+# and right, in the example's 2 km: more and gentler bends than the example's four, each
+# followed by a crossing where the secondary flow turns over.
+BENDS = ["--bends", "6", "--radius", "90", "--bend-angle", "100"]
+
+RIVERS = ("meander", "bends", "compound")
 
 
 def make_river(river, size, directory):
     if river == "meander":
-        subprocess.check_call([sys.executable, GENERATOR, "--size", size, "--out", directory])
+        subprocess.check_call([sys.executable, GENERATOR, "--size", size, "--out", directory],
+                              stdout=subprocess.DEVNULL)
+    elif river == "bends":
+        subprocess.check_call([sys.executable, GENERATOR, "--size", size, "--out", directory] +
+                              BENDS, stdout=subprocess.DEVNULL)
     else:
         make_compound(size, directory)
 
@@ -168,17 +189,48 @@ def stop_load(load):
         process.wait()
 
 
+def waiting_of(environment):
+    """The waiting an environment gives the threads, in the words of common/teamwait.h."""
+    if "GOMP_SPINCOUNT" in environment:
+        return "spin %s then sleep" % environment["GOMP_SPINCOUNT"]
+    policy = environment.get("OMP_WAIT_POLICY", "").lower()
+    return {"passive": "sleep at once", "active": "spin"}.get(policy, "runtime default")
+
+
+def process_environment(pid):
+    """The environment the process runs with now (after it started itself again), or None."""
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as text:
+            pairs = text.read().split(b"\0")
+    except OSError:
+        return None
+    return dict(p.decode(errors="replace").split("=", 1) for p in pairs if b"=" in p)
+
+
 def run(batch, directory):
-    """Runs noruk-batch in the directory: exit status, wall seconds and peak memory (MiB). The
-    program chooses how its threads wait (spinning on a quiet machine, sleeping beside other
-    work) unless OMP_WAIT_POLICY or GOMP_SPINCOUNT is set in the environment."""
+    """Runs noruk-batch in the directory: exit status, wall seconds, peak memory (MiB) and the
+    waiting of its threads. The program chooses how its threads wait (spinning on a quiet
+    machine, sleeping beside other work) and starts itself again with that choice in its
+    environment, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT is set already; the choice is read
+    from the environment of the running process."""
+    given = "OMP_WAIT_POLICY" in os.environ or "GOMP_SPINCOUNT" in os.environ
+    waiting = waiting_of(os.environ) + " (set by the caller)" if given else "not seen"
     with open(os.path.join(directory, "stdout.txt"), "w") as out, \
             open(os.path.join(directory, "stderr.txt"), "w") as err:
         start = time.monotonic()
         process = subprocess.Popen([batch], cwd=directory, stdout=out, stderr=err)
+        # The choice takes five looks at the machine 10 ms apart; look for a second at most.
+        while not given and time.monotonic() - start < 1.0:
+            environment = process_environment(process.pid)
+            if environment is None:
+                break
+            if "GOMP_SPINCOUNT" in environment or "OMP_WAIT_POLICY" in environment:
+                waiting = waiting_of(environment)
+                break
+            time.sleep(0.005)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.monotonic() - start
-    return os.waitstatus_to_exitcode(status), wall, usage.ru_maxrss / 1024.0
+    return os.waitstatus_to_exitcode(status), wall, usage.ru_maxrss / 1024.0, waiting
 
 
 def read_log(directory):
@@ -230,42 +282,55 @@ def counted(updates):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--batch", default=os.path.join(SOURCE, "build", "release", "apps", "noruk-batch"))
-    parser.add_argument("--rivers", default="meander,compound")
+    parser.add_argument("--rivers", default="meander,bends",
+                        help="any of %s, comma-separated" % ",".join(RIVERS))
     parser.add_argument("--sizes", default="100k,1m")
     parser.add_argument("--threads", default="0,%d" % os.cpu_count())
     parser.add_argument("--limit", type=int, default=0, help="K 1 iteration limit (0: the example's)")
-    parser.add_argument("--load", type=int, default=0, help="processes of competing load")
+    parser.add_argument("--load", default="0",
+                        help="processes of competing load; several (0,6) run everything at each")
     parser.add_argument("--set", action="append", default=[], help="a data set line for every run")
     parser.add_argument("--work", default=os.path.join(os.getcwd(), "meander_bench"))
     args = parser.parse_args(argv)
     if not os.access(args.batch, os.X_OK):
         parser.error("no noruk-batch at %s (--batch)" % args.batch)
+    for river in args.rivers.split(","):
+        if river not in RIVERS:
+            parser.error("--rivers %s: no such river; the rivers are %s" % (river, ", ".join(RIVERS)))
+    try:
+        loads = [int(n) for n in args.load.split(",")]
+    except ValueError:
+        parser.error("--load %s: whole numbers of processes, comma-separated" % args.load)
 
     rows = []
-    load = start_load(args.load)
-    try:
-        for river in args.rivers.split(","):
-            for size in args.sizes.split(","):
-                measure(args, river, size, rows)
-    finally:
-        stop_load(load)
+    for processes in loads:
+        load = start_load(processes)
+        try:
+            for river in args.rivers.split(","):
+                for size in args.sizes.split(","):
+                    measure(args, river, size, processes, rows)
+        finally:
+            stop_load(load)
 
-    print("\n| river | size | F 206 | load | iterations | converged | surface updates | s | s/iteration | peak MiB |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
-    for river, size, threads, iterations, converged, updates, wall, memory, status in rows:
-        print("| %s | %s | %d | %d | %d | %s | %s | %.0f | %.3f | %.0f |"
-              % (river, size, threads, args.load, iterations,
+    print("\n| river | size | F 206 | load | threads wait | iterations | converged | surface updates "
+          "| s | s/iteration | peak MiB |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    for river, size, threads, processes, waiting, iterations, converged, updates, wall, memory, \
+            status in rows:
+        print("| %s | %s | %d | %d | %s | %d | %s | %s | %.0f | %.3f | %.0f |"
+              % (river, size, threads, processes, waiting, iterations,
                  "yes" if converged else "no (exit %d)" % status if status else "no",
                  counted(updates), wall, wall / max(iterations, 1), memory))
 
 
-def measure(args, river, size, rows):
-    """Runs one river at one size for every thread count of --threads, adding to rows."""
+def measure(args, river, size, processes, rows):
+    """Runs one river at one size for every thread count of --threads beside `processes` of
+    competing load, adding to rows."""
     grid = os.path.join(args.work, river, size, "grid")
     if not os.path.exists(os.path.join(grid, "koordina")):
         make_river(river, size, grid)
     for threads in (int(t) for t in args.threads.split(",")):
-        directory = os.path.join(args.work, river, size, "threads%d" % threads)
+        directory = os.path.join(args.work, river, size, "load%d-threads%d" % (processes, threads))
         shutil.rmtree(directory, ignore_errors=True)
         os.makedirs(directory)
         for name in ("koordina", "geodata"):
@@ -276,20 +341,26 @@ def measure(args, river, size, rows):
         control = set_line(control, "F 206", "F 206 %d" % threads)
         for line in args.set:
             control = set_line(control, " ".join(line.split()[:2]), line)
+        interval = re.search(r"^K 1 +\d+ +(\d+)", control, re.M).group(1)
         if args.limit > 0:
-            interval = re.search(r"^K 1 \d+ (\d+)", control, re.M).group(1)
             control = set_line(control, "K 1", "K 1 %d %s" % (args.limit, interval))
+        if not re.search(r"^F 53 ", control, re.M):
+            # The residual line (and with it the lines of a surface update) goes to boogie
+            # every K 1 interval, so that every update is counted (see read_log); results
+            # are still written every 100 iterations.
+            control = set_line(control, "F 53", "F 53 %s 100 1 1" % interval)
         with open(os.path.join(directory, "control"), "w") as out:
             out.write(control)
-        status, wall, memory = run(args.batch, directory)
+        status, wall, memory, waiting = run(args.batch, directory)
         history, updates, converged = read_log(directory)
         if not surface_updates_counted(control):
             updates = -1  # not counted: see read_log
         iterations = result_iteration(directory) - 1 if status == 0 else (history[-1][0] if history else 0)
-        rows.append((river, size, threads, iterations, converged, updates, wall, memory, status))
-        print("%s %s F 206 %d, load %d: exit %d, %d iterations, %s, %s surface updates, %.0f s, "
-              "%.3f s per iteration, peak %.0f MiB"
-              % (river, size, threads, args.load, status, iterations,
+        rows.append((river, size, threads, processes, waiting, iterations, converged, updates, wall,
+                     memory, status))
+        print("%s %s F 206 %d, load %d (machine %.1f): threads wait: %s; exit %d, %d iterations, "
+              "%s, %s surface updates, %.0f s, %.3f s per iteration, peak %.0f MiB"
+              % (river, size, threads, processes, os.getloadavg()[0], waiting, status, iterations,
                  "converged" if converged else "not converged",
                  counted(updates), wall, wall / max(iterations, 1), memory), flush=True)
         hundreds = [(i, r) for i, r in history if i % 100 == 0 or i <= 10]

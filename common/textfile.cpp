@@ -235,9 +235,14 @@ NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtex
     return scan_accepted_real(stream, value, refusedtext, physical_value);
 }
 
+std::string file_rule_text(const char* file, int line, const std::string& text,
+                           const std::string& rule) {
+    return std::string(file) + ", line " + std::to_string(line) + ": value " + text + " " + rule;
+}
+
 void refuse_file_rule(const char* file, int line, const std::string& text, const std::string& rule,
                       ExitStatus status) {
-    boogie_printf("%s, line %d: value %s %s\n", file, line, text.c_str(), rule.c_str());
+    boogie_printf("%s\n", file_rule_text(file, line, text, rule).c_str());
     noruk_exit(status);
 }
 
@@ -287,6 +292,24 @@ bool whole_real(const std::string& word, double& value) {
     }
     value = read;
     return true;
+}
+
+std::string number_word_fault(const std::string& word) {
+    const char* start = word.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(start, &end);
+    if (end == start) {
+        return "is not a number";
+    }
+    if (end != start + word.size()) {
+        return "is not a number in full (a value ends at a blank: no decimal comma, no unit, no "
+               "letter)";
+    }
+    if (errno == ERANGE || !physical_value(value)) {
+        return "cannot be stored (not finite, or beyond its range)";
+    }
+    return "";
 }
 
 namespace {

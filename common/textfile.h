@@ -42,12 +42,24 @@ NumberRead scan_real(FILE* stream, double& value, std::string* refusedtext = nul
 // and products of a few such values stay far below the overflow of a double (1e308).
 inline constexpr double FIELD_MAGNITUDE_LIMIT = 1.0e30;
 
+// The fractions of the sizes in a bed layer, as the bed-layer update leaves them: its
+// exchanges with the water are booked size by size, so a fraction may stand about 1e-4 beyond
+// 0..1 (1.0001 in the fracres.new of a sediment run) before it is renormalised. A file read
+// back takes a fraction within 0..1 to this slack; beyond it the value is a slip.
+inline constexpr double FRACTION_SLACK = 0.01;
+
 // A value that a field read back may hold: finite and within FIELD_MAGNITUDE_LIMIT.
 bool physical_value(double value);
 
 // A real of a field read back, as scan_real reads it, refused also when it is not a
 // physical_value.
 NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtext = nullptr);
+
+// The one shape of a refused value: "<file>, line <line>: value <text> <rule>". Readers that
+// check a file whole before storing (so that the window can refuse its command and stay)
+// return it; the others refuse through refuse_file_rule.
+std::string file_rule_text(const char* file, int line, const std::string& text,
+                           const std::string& rule);
 
 // A value of a file that the run cannot take: the log (and standard error) gets "<file>, line
 // <line>: value <text> <rule>\n" (after the reader's own message), and the process ends with
@@ -159,3 +171,9 @@ class TextRecord {
 
 // A word that is a real in full (what strtod reads is the whole word) and finite.
 bool whole_real(const std::string& word, double& value);
+
+// Why a word of a file is no value a field can take, in the rule's words of refuse_file_rule:
+// "is not a number", "is not a number in full (...)" for a number that runs into a character
+// that no number has ("0,5", "1O2.72", "0.5m"), or "cannot be stored (...)" for one that is not
+// finite or beyond FIELD_MAGNITUDE_LIMIT. Empty when the word is such a value.
+std::string number_word_fault(const std::string& word);

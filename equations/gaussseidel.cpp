@@ -43,8 +43,9 @@
 // the discharge between a floodplain and the channel, or between the inner and the outer side of a
 // bend) falls by a fraction of a per cent per sweep. With the column solved exactly that error sees
 // only the horizontal coefficients and falls as on a plan grid. The block ends of the parallel
-// modes are handled as for the point sweeps; a column solver call costs about as much as a point
-// sweep and needs no 1 / wap.
+// modes are handled as for the point sweeps. Each call factors its columns once (factor_column,
+// kept in the thread's scratch, two doubles a cell) and every pass of its sweeps reuses the
+// factors; it needs no 1 / wap.
 #include "common/arrays.h"
 #include "common/chunks.h"
 #include "common/control.h"
@@ -73,8 +74,69 @@ struct BlockEnds {
     double* above = nullptr;
 };
 
+// Doubles of the factors of one column (the reciprocals of its pivots, then its ratios), and of
+// the column work of a block of cross-sections: the right-hand side vector, then the factors of
+// every column of the block, column (i, j) at column_factors(istart, i, j).
+inline std::size_t column_row() {
+    return static_cast<std::size_t>(znumber) + 2;
+}
+inline std::size_t column_work(int istart, int iend) {
+    const std::size_t columns =
+        static_cast<std::size_t>(iend >= istart ? iend - istart + 1 : 0) * (ynumber - 1);
+    return column_row() * (1 + 2 * columns);
+}
+inline double* column_factors(double* work, int istart, int i, int j) {
+    const std::size_t n = static_cast<std::size_t>(i - istart) * (ynumber - 1) + (j - 2);
+    return work + column_row() * (1 + 2 * n);
+}
+
+// Columns factored side by side: the chain of divisions up one column leaves the divider idle
+// most of the time, and the chains of neighbouring columns are independent, so interleaved
+// they overlap. Each column's arithmetic is that of factor_column.
+constexpr int FACTOR_GROUP = 4;
+
+template <int count>
+void factor_group(const CoefficientSet& set, double* work, int istart, int i, int j) {
+    std::size_t o[count];
+    double* inverse[count];
+    double* ratio[count];
+    double below[count];
+    for (int n = 0; n < count; n++) {
+        o[n] = set.column(i, j + n);
+        inverse[n] = column_factors(work, istart, i, j + n);
+        ratio[n] = inverse[n] + column_row();
+        below[n] = 0.0;
+    }
+    for (int k = 2; k <= znumber; k++) {
+        for (int n = 0; n < count; n++) {
+            const std::size_t c = o[n] + k;
+            const double pivotinverse = 1.0 / (set.wap[c] - below[n] * set.ab[c] + PIVOT_GUARD);
+            inverse[n][k] = pivotinverse;
+            below[n] = set.at[c] * pivotinverse;
+            ratio[n][k] = below[n];
+        }
+    }
+}
+
+// Factors every column of the cross-sections istart..iend once per solver call: the pivots
+// depend on the coefficients alone, which the sweeps of a call do not change, while each pass
+// would otherwise wait on a chain of divisions up every column.
+void factor_columns(int istart, int iend, double* work) {
+    const CoefficientSet set = coefficient_set(false);
+    for (int i = istart; i <= iend; i++) {
+        int j = 2;
+        for (; j + FACTOR_GROUP - 1 <= ynumber; j += FACTOR_GROUP) {
+            factor_group<FACTOR_GROUP>(set, work, istart, i, j);
+        }
+        for (; j <= ynumber; j++) {
+            factor_group<1>(set, work, istart, i, j);
+        }
+    }
+}
+
 // One pass over the cross-sections istart..iend (the i-range kernel of every mode): point by
-// point, or column by column (work: 2 (znumber + 2) doubles of the calling thread).
+// point, or column by column (work: column_work(istart, iend) doubles of the calling thread,
+// the factors made by factor_columns).
 template <bool forward, bool flush, Neighbours mode, bool columns = false>
 void pass7(int istart, int iend, const BlockEnds& ends, double* work = nullptr) {
     const CoefficientSet set = coefficient_set(false);
@@ -98,7 +160,9 @@ void pass7(int istart, int iend, const BlockEnds& ends, double* work = nullptr) 
             }
             const std::size_t o = set.column(i, j);
             if constexpr (columns) {
-                solve_column<false, flush>(set, o, rows, work, work + znumber + 2);
+                const double* factors = column_factors(work, istart, i, j);
+                solve_factored_column<false, flush>(set, o, rows, factors, factors + column_row(),
+                                                    work);
                 continue;
             }
             const double* cae = set.ae + o;
@@ -143,14 +207,13 @@ void pass7(int istart, int iend, const BlockEnds& ends, double* work = nullptr) 
     }
 }
 
-// Doubles of the column work vectors.
-inline std::size_t column_work() {
-    return 2 * (static_cast<std::size_t>(znumber) + 2);
-}
-
 template <bool flush, Neighbours mode, bool columns = false> void serial_sweeps(int sweeps) {
     const BlockEnds none;
-    double* work = columns ? solver_scratch(column_work()) : nullptr;
+    double* work = nullptr;
+    if constexpr (columns) {
+        work = solver_scratch(column_work(2, xnumber));
+        factor_columns(2, xnumber, work);
+    }
     for (int sweep = 0; sweep < sweeps; sweep++) {
         pass7<true, flush, mode, columns>(2, xnumber, none, work);
         pass7<false, flush, mode, columns>(2, xnumber, none, work);
@@ -188,13 +251,18 @@ template <Neighbours mode, bool columns = false> void parallel_sweeps(int sweeps
         int iend = -1;
         static_range(omp_get_thread_num(), omp_get_num_threads(), 2, xnumber, istart, iend);
         BlockEnds ends;
-        // One scratch of the thread: the two end copies, then the column work vectors.
-        double* scratch = solver_scratch(2 * end_plane() + column_work());
+        // One scratch of the thread: the two end copies, then the column work of its block.
+        double* scratch =
+            solver_scratch(2 * end_plane() + (columns ? column_work(istart, iend) : 0));
         if constexpr (mode == Neighbours::ends) {
             ends.below = scratch;
             ends.above = scratch + end_plane();
         }
-        double* work = columns ? scratch + 2 * end_plane() : nullptr;
+        double* work = nullptr;
+        if constexpr (columns) {
+            work = scratch + 2 * end_plane();
+            factor_columns(istart, iend, work);
+        }
         for (int sweep = 0; sweep < sweeps; sweep++) {
             prepare_pass<mode>(istart, iend, ends);
             pass7<true, false, mode, columns>(istart, iend, ends, work);

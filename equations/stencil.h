@@ -204,17 +204,38 @@ inline constexpr double FLUSH_LIMIT = 1.0e-30;
 //                                      [+ the six second-neighbour terms, 13-point form] + source,
 //
 // a tridiagonal system solved by the Thomas algorithm between the bed and surface ghosts f(1)
-// and f(znumber + 1), which are read and never written; ratio and rhs are work vectors of
-// znumber + 2 elements. The pivots need no guard beyond PIVOT_GUARD: wap holds at least the sum
-// of the neighbour coefficients, and a fixed cell (1e30) keeps its value. In the 13-point form
-// the second neighbours along k (f(k-2), f(k+2)) are taken as they were before the column is
-// solved. With flush, values below FLUSH_LIMIT are written as 0.
+// and f(znumber + 1), which are read and never written. The pivots need no guard beyond
+// PIVOT_GUARD: wap holds at least the sum of the neighbour coefficients, and a fixed cell (1e30)
+// keeps its value. In the 13-point form the second neighbours along k (f(k-2), f(k+2)) are taken
+// as they were before the column is solved. With flush, values below FLUSH_LIMIT are written as 0.
+//
+// The elimination is split in two. factor_column makes what depends on the coefficients alone:
+// the reciprocal of each pivot and the ratio at / pivot. Each pivot waits on the one below it, a
+// chain of one division a cell whose latency bounds the solve; a solver that sweeps the same
+// column several times with the same coefficients (the column Gauss-Seidel: two passes a sweep)
+// factors it once and keeps the factors. solve_factored_column then carries the right-hand side
+// up the column and substitutes back down, a chain of multiplications and additions only. The
+// arithmetic is that of the single pass, operation for operation.
+inline void factor_column(const CoefficientSet& set, std::size_t o, double* inverse,
+                          double* ratio) {
+    double below = 0.0; // ratio of the cell below; the bed ghost is not eliminated
+    for (int k = 2; k <= znumber; k++) {
+        const std::size_t c = o + k;
+        const double pivotinverse = 1.0 / (set.wap[c] - below * set.ab[c] + PIVOT_GUARD);
+        inverse[k] = pivotinverse;
+        below = set.at[c] * pivotinverse;
+        ratio[k] = below;
+    }
+}
+
+// The column solve with the factors of factor_column; rhs may be the vector inverse itself (each
+// reciprocal is read before its place is written).
 template <bool thirteen, bool flush>
-inline void solve_column(const CoefficientSet& set, std::size_t o, const NeighbourRows& rows,
-                         double* ratio, double* rhs) {
+inline void solve_factored_column(const CoefficientSet& set, std::size_t o,
+                                  const NeighbourRows& rows, const double* inverse,
+                                  const double* ratio, double* rhs) {
     double* fc = rows.centre;
-    ratio[1] = 0.0;
-    rhs[1] = fc[1];
+    double below = fc[1];
     for (int k = 2; k <= znumber; k++) {
         const std::size_t c = o + k;
         double horizontal;
@@ -228,11 +249,8 @@ inline void solve_column(const CoefficientSet& set, std::size_t o, const Neighbo
             horizontal = set.ae[c] * rows.im1[k] + set.aw[c] * rows.ip1[k] +
                          set.as[c] * rows.jm1[k] + set.an[c] * rows.jp1[k] + set.source[c];
         }
-        // One division a cell: it lies on the recurrence along the column, whose latency
-        // bounds the solve, and a second one costs as much again.
-        const double inverse = 1.0 / (set.wap[c] - ratio[k - 1] * set.ab[c] + PIVOT_GUARD);
-        ratio[k] = set.at[c] * inverse;
-        rhs[k] = (horizontal + set.ab[c] * rhs[k - 1]) * inverse;
+        below = (horizontal + set.ab[c] * below) * inverse[k];
+        rhs[k] = below;
     }
     double above = fc[znumber + 1];
     for (int k = znumber; k >= 2; k--) {
@@ -243,6 +261,15 @@ inline void solve_column(const CoefficientSet& set, std::size_t o, const Neighbo
         fc[k] = value;
         above = value;
     }
+}
+
+// The column factored and solved at once (a column solved once with its coefficients); ratio
+// and rhs are work vectors of znumber + 2 elements.
+template <bool thirteen, bool flush>
+inline void solve_column(const CoefficientSet& set, std::size_t o, const NeighbourRows& rows,
+                         double* ratio, double* rhs) {
+    factor_column(set, o, rhs, ratio);
+    solve_factored_column<thirteen, flush>(set, o, rows, rhs, ratio, rhs);
 }
 
 // True when the rule above takes the i-1 neighbour of (i, j) through a link: a seam cell (for

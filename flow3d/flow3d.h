@@ -56,10 +56,32 @@ void scale_innflow_profile();
 void report_default_ends();
 void readbedrough();
 void sbound2d();
-// The outflow end of a transient depth-averaged run whose level moves (F 36 1 or 2) follows a
-// rating of normal flow, Q growing with the area of the last cross-section to the power 5/3;
-// this takes its reference, the outflow discharge and area of the flow the run starts from.
+// The outflow end of a transient run whose level moves by continuity (three-dimensional F 36 1,
+// depth-averaged F 36 1 or 2) follows a rating of normal flow, Q growing with the area of the
+// last cross-section to the power 5/3 (outflowrating.cpp). outflow_rating_start takes its
+// reference, the inflow (kg/s) the run starts with at the outlet level of the start;
+// outflow_rating_start2d and outflow_rating_start3d sum that inflow over their own faces.
+// outflow_follows_rating: the rating is started and the time series gives the outflow end
+// neither a level nor a discharge. rated_outflow_ratio: the factor that brings the outflow
+// (kg/s) the ghosts pass to the rated discharge at the present outlet area (1 without a rating).
+void outflow_rating_start(double inflow);
+// Storage of water under the surface from the pressure (F 36 2) in a transient
+// three-dimensional run (levelstorage3d.cpp): level_storage3d tells whether a step stores;
+// level_storage_start3d starts a step (no rise yet; the first step of a run lays a pressure
+// that does not tell the level of its grid to that level); level_storage_term3d adds the storage of
+// every column to its top cell's pressure-correction equation, level_storage_rise3d the
+// correction to the rise of its level and to its pressure; move_points_by_storage3d moves the
+// grid points by the rises of the columns around them at the end of the step, keeping at least
+// mindepth (m) of water.
+bool level_storage3d();
+void level_storage_start3d(bool firststep);
+void level_storage_term3d();
+void level_storage_rise3d();
+void move_points_by_storage3d(double mindepth);
 void outflow_rating_start2d();
+void outflow_rating_start3d();
+bool outflow_follows_rating();
+double rated_outflow_ratio(double outflow);
 void sinit();
 void sbound();
 // Depth-averaged start values in slot k = 0 from the levels of the three-dimensional field

@@ -558,7 +558,14 @@ void freesurface() {
     const double convergence = surface_convergence(ref);
     double mindepth = 0.0;
     surfacesettled = surfacecriterion > convergence;
-    if (surfacesettled) {
+    if (level_storage3d()) {
+        // In time the level follows the water the columns stored in the step, not the
+        // pressure level about a reference point: a reference that kept its level would hold
+        // the outlet of a flood where the steady flow left it.
+        surfacesettled = false;
+        mindepth = update_mindepth();
+        move_points_by_storage3d(mindepth);
+    } else if (surfacesettled) {
         boogie_printf("Surface not updated, Convergence = %lf\n", convergence);
     } else {
         mindepth = update_mindepth();

@@ -238,6 +238,9 @@ void pressure_correction() {
             }
         }
     }
+    // Under the surface from the pressure in time, the top cells store what their columns
+    // gain (levelstorage3d.cpp).
+    level_storage_term3d();
     stamp_walltime(13);
     flowroutines.Residual();
     stamp_walltime(14);
@@ -266,6 +269,7 @@ void pressure_correction() {
     // and dry columns lose their fluxes and the vegetated cells are smoothed.
     correction_step(SERIAL_FLUX_CORRECTION, flowroutines.fluxcorrectOpenMP,
                     flowroutines.fluxcorrect_closure, flowroutines.fluxcorrect);
+    level_storage_rise3d();
     stamp_walltime(17);
 
     measure_continuity();

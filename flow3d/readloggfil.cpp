@@ -56,64 +56,27 @@ bool find_block(FILE* logged, int& counter) {
     return false;
 }
 
-// The numbers of one text line, as many as it holds.
-std::vector<double> line_numbers(const std::string& line) {
-    std::vector<double> numbers;
-    const char* position = line.c_str();
-    for (;;) {
-        char* end = nullptr;
-        const double number = std::strtod(position, &end);
-        if (end == position) {
-            break;
-        }
-        numbers.push_back(number);
-        position = end;
-    }
-    return numbers;
-}
-
-// One record, after its letter a: cell indices, bed-level change and the fractions of the
-// sizes. A record of another number of sizes comes from a run with other sediments: its
-// fractions cannot be placed, and the whole file is in doubt, so the read stops the run.
+// One record, after its letter a: cell indices, bed-level change (m) and the fractions of the
+// sizes, read whole through the one record reader of the files a user edits. A record of
+// another number of sizes comes from a run with other sediments, one of a cell off the bed
+// cells from a run on another grid: its values cannot be placed, and the whole file is in
+// doubt, so the read stops the run, naming the line and the value. A change that is no number
+// (written by a diverged run) would spoil the whole bed, and a fraction beyond 0..1 the
+// composition of every later bed change.
 void read_record(FILE* logged) {
-    const int line = text_line(logged);
-    std::string text;
-    for (int c = std::fgetc(logged); c != EOF && c != '\n'; c = std::fgetc(logged)) {
-        text.push_back(static_cast<char>(c));
-    }
-    const std::vector<double> numbers = line_numbers(text);
-    if (static_cast<int>(numbers.size()) != 3 + nsizes) {
-        std::fclose(logged);
-        boogie_printf("Error in reading '%s', line %d: the record holds %d numbers, not the cell "
-                      "indices, the bed-level change and %d fractions\n",
-                      LOGGFILE, line, static_cast<int>(numbers.size()), nsizes);
-        noruk_exit(ExitStatus::project_data);
-    }
-    // A change that is no number (written by a diverged run) would spoil the whole bed.
-    for (double number : numbers) {
-        if (!std::isfinite(number)) {
-            std::fclose(logged);
-            boogie_printf("Error in reading '%s', line %d: the record holds a value that is no "
-                          "number\n",
-                          LOGGFILE, line);
-            noruk_exit(ExitStatus::project_data);
-        }
-    }
-    const double iread = numbers[0];
-    const double jread = numbers[1];
-    // Only the bed cells of this grid carry a bed change.
-    if (iread != std::floor(iread) || jread != std::floor(jread) || iread < 2 || iread > xnumber ||
-        jread < 2 || jread > ynumber) {
-        boogie_printf("Warning in '%s', line %d: cell i=%g j=%g lies outside the grid, record "
-                      "skipped\n",
-                      LOGGFILE, line, iread, jread);
-        return;
-    }
-    const int i = static_cast<int>(iread);
-    const int j = static_cast<int>(jread);
-    BedMoveSize[0][i][j] = numbers[2];
+    const TextRecord record(logged, LOGGFILE, "a i j dz f1..fn", 3 + nsizes,
+                            ExitStatus::project_data);
+    const std::string cells = "must lie within 2.." + std::to_string(xnumber) + " (i) and 2.." +
+                              std::to_string(ynumber) +
+                              " (j), the bed cells of the grid of the control file (G 1): a "
+                              "loggfil.pre of another grid";
+    const int i = record.integer(0, 2, xnumber, cells.c_str());
+    const int j = record.integer(1, 2, ynumber, cells.c_str());
+    BedMoveSize[0][i][j] = record.real(2, -FIELD_MAGNITUDE_LIMIT, FIELD_MAGNITUDE_LIMIT,
+                                       "cannot be stored (beyond its range)");
     for (int n = 1; n <= nsizes; n++) {
-        BSedDistrib[n][i][j] = numbers[2 + n];
+        BSedDistrib[n][i][j] = record.real(2 + n, -FRACTION_SLACK, 1.0 + FRACTION_SLACK,
+                                           "must lie within 0..1 (the fraction of a size)");
     }
 }
 

@@ -18,6 +18,7 @@
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -164,7 +165,17 @@ void default_outflow() {
             }
         }
     }
-    if (!surface_by_continuity()) {
+    if (outflow_follows_rating()) {
+        // The level moves by continuity: the outflow end passes what its rating passes at the
+        // outlet's present area, and the reach stores the rest of the inflow.
+        const double ratio = rated_outflow_ratio(WATER_DENSITY * fluxout);
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[X + 1][j][k] *= ratio;
+                yvel[X + 1][j][k] *= ratio;
+            }
+        }
+    } else if (!surface_by_continuity()) {
         const double ratio = fluxin / (fluxout + 1e-30);
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
@@ -360,6 +371,58 @@ void g7_outflow_profile(int n) {
     });
 }
 
+// Outflow (m3/s) that the ghosts beyond the last cross-section pass through its faces.
+double outlet_flux() {
+    double flux = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            flux += iface_flux(xnumber, j, k, xvel[xnumber + 1][j][k], yvel[xnumber + 1][j][k]);
+        }
+    }
+    return flux;
+}
+
+// G 7 outflow surfaces on the downstream end of a run whose level moves by continuity: their
+// ghosts relax towards the cells beside them as any outflow surface's do (the profile follows
+// the flow), and then the whole end is scaled to the discharge of the rating at the outlet's
+// present area, not to the discharge of the records, which belongs to the steady flow.
+void rated_outflow_surfaces() {
+    bool rated = false;
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        if (surface.type != 1 || surface.side != -1) {
+            continue;
+        }
+        rated = true;
+        for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+            double& u = xvel[face.gi][face.gj][face.gk];
+            double& v = yvel[face.gi][face.gj][face.gk];
+            u = 0.5 * (u + xvel[face.ci][face.cj][face.ck]);
+            v = 0.5 * (v + yvel[face.ci][face.cj][face.ck]);
+            zvel[face.gi][face.gj][face.gk] = zvel[face.ci][face.cj][face.ck];
+            // No water enters through the outlet.
+            if (!((face.normal[0] * u + face.normal[1] * v) > 0.0)) {
+                u = v = 0.0;
+            }
+        });
+    }
+    if (!rated) {
+        return;
+    }
+    const double ratio = rated_outflow_ratio(WATER_DENSITY * outlet_flux());
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            xvel[xnumber + 1][j][k] *= ratio;
+            yvel[xnumber + 1][j][k] *= ratio;
+        }
+    }
+}
+
+bool rated_surface(const InOutSurface& surface) {
+    return surface.type == 1 && surface.side == -1 && !surface_on_joint(surface) &&
+           outflow_follows_rating();
+}
+
 // Free-slip bank at j = 2 (side 1) or j = ynumber (side -1): the ghost beside each bank cell
 // moves along the bank with the cell's horizontal speed, in the cell's sense of direction.
 void frictionless_bank(bool rightside) {
@@ -397,6 +460,10 @@ void zero_outflow_exit() {
     noruk_exit(ExitStatus::input);
 }
 
+void outflow_rating_start3d() {
+    outflow_rating_start(WATER_DENSITY * upstream_flux(false));
+}
+
 void sbound() {
     require_boogie();
     if (IONo == 0) {
@@ -412,11 +479,18 @@ void sbound() {
         conduit_openings();
     }
     for (int n = 1; n <= IONo; n++) {
+        // An outflow that follows the rating of the outlet takes its profile and discharge there.
+        if (rated_surface(IO[n])) {
+            continue;
+        }
         if (corrected(IO[n])) {
             g7_surface(n);
         } else if (keeps_discharge(IO[n])) {
             g7_outflow_profile(n);
         }
+    }
+    if (IONo > 0 && outflow_follows_rating()) {
+        rated_outflow_surfaces();
     }
     if (K2first == 1) {
         frictionless_bank(true);

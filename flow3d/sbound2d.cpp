@@ -11,90 +11,14 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
-#include "common/runstate.h"
-#include "common/timeseries.h"
 #include "flow3d/surfaces.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// A transient run whose level moves (F 36 1 or 2) stores water in the reach as a flood passes:
-// the outflow is what the last cross-section carries, not the inflow nor the discharge of an
-// outflow record (which belong to the steady flow), or the outflow end would hold the
-// discharge of the start while the flood rises and falls.
-//
-// The rating of the outflow end (below): the discharge it passes at the level the steady flow
-// held, kg/s and m; none (0 kg/s) until a time step of the level storage has started it.
-struct OutflowRating {
-    double discharge = 0.0; // kg/s
-    double level = 0.0;     // m
-};
-OutflowRating outflowrating;
-
-// Where the time series gives the outflow end a level or a discharge of its own, that is the
-// condition it takes (the water-level update holds it): a rating on top would pass the rated
-// discharge while the held level sends out what the level does not keep, and the reach fills
-// behind an outlet that drops below its neighbours.
-bool outflow_follows_flow() {
-    // Only the level storage of a transient depth-averaged run starts a rating; without it (a
-    // bed-change loop that moves the surface after the flow) the outflow keeps the steady rule.
-    if (!run_is_transient() || !(surface_by_continuity() || surface_from_relative_pressure()) ||
-        !(outflowrating.discharge > 0.0)) {
-        return false;
-    }
-    if (series_rows()) {
-        const SeriesRow row = series_row(simtime);
-        double level = 0.0; // m
-        if (series_level(timeilevel2, row, level) || series_discharge(row, 1) > 0.0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 double iface_flux(int i, int j, double u, double v) {
     return (normi[i][j][0] * u + normi[i][j][1] * v) * areai[i][j][0];
-}
-
-// The outflow end of such a run, without a level of its own, passes what normal flow through
-// its cross-section passes: by Manning-Strickler Q = M A R^(2/3) S^(1/2), and with the hydraulic
-// radius of a wide section growing with its area, Q grows with A^(5/3) at the slope of the
-// reach. Velocities copied from the last cross-section alone (zero gradient) hold no level: the
-// last column drains or fills until its momentum, which sees only the slope of the columns
-// upstream, changes the outflow, and the outlet drifts by centimetres under a steady flow.
-//
-// The rating passes the discharge the run starts with (the inflow of the upstream end) at the
-// level the steady flow held the outlet at: the level of W 1 where the surface was laid from it
-// (K 2 second value 1), else the mean level of the last cross-section at the start. A steady
-// flow continued in time then keeps its outflow and its levels, and a flood leaves as it raises
-// the outlet. The outflow velocities of the start are no reference: a start that has not
-// converged (a surface laid by W 1 and W 2, velocities laid by shares of Manning's law) passes a
-// few per cent more or less through the outlet than enters, and a rating through that point
-// raises or lowers the whole reach until the outlet passes the inflow (by 2 cm on a channel 1 m
-// deep for 5 % less). Nor is the outlet level of the start: a run continued from the files of a
-// transient run would take the level its outlet had reached for the one it was held at, and go
-// on along another rating than the run it continues.
-constexpr double RATING_EXPONENT = 5.0 / 3.0;
-
-// Flow area (m2) of the last cross-section of points (the outflow faces) with its water at
-// `level`, or at its own surface when `level` is not finite: the trapezoid of every face
-// between its two points, each point's depth clipped at zero.
-double outlet_area(double level) {
-    const int X = xnumber;
-    const int Z = znumber;
-    double area = 0.0;
-    for (int j = 2; j <= ynumber; j++) {
-        const double width = std::hypot(xc[X][j] - xc[X][j - 1], yc[X][j] - yc[X][j - 1]);
-        double depth = 0.0; // m, the sum of the two points' depths
-        for (int q : {j - 1, j}) {
-            const double surface = std::isfinite(level) ? level : zc[X][q][Z];
-            depth += std::max(surface - zc[X][q][1], 0.0);
-        }
-        area += 0.5 * width * depth;
-    }
-    return area;
 }
 
 double outlet_discharge() {
@@ -108,17 +32,7 @@ double outlet_discharge() {
 
 // The ghosts of the outflow end scaled to the discharge of the rating at the present area.
 void rated_outflow2d() {
-    const double outflow = outlet_discharge();
-    if (!(outflowrating.discharge > 0.0) || !(outflow > 0.0)) {
-        return;
-    }
-    const double ratedarea = outlet_area(outflowrating.level); // m2
-    if (!(ratedarea > 0.0)) {
-        return;
-    }
-    const double wanted =
-        outflowrating.discharge * std::pow(outlet_area(NAN) / ratedarea, RATING_EXPONENT);
-    const double ratio = wanted / outflow;
+    const double ratio = rated_outflow_ratio(outlet_discharge());
     for (int j = 2; j <= ynumber; j++) {
         xvel[xnumber + 1][j][0] *= ratio;
         yvel[xnumber + 1][j][0] *= ratio;
@@ -146,7 +60,7 @@ void default_outflow2d() {
     if (fluxout < 1e-20) {
         zero_outflow_exit();
     }
-    if (outflow_follows_flow()) {
+    if (outflow_follows_rating()) {
         rated_outflow2d();
         return;
     }
@@ -211,7 +125,7 @@ void sbound2d() {
     }
     for (int n = 1; n <= IONo; n++) {
         const InOutSurface& surface = IO[n];
-        if (surface.type == 1 && std::abs(surface.side) <= 2 && outflow_follows_flow()) {
+        if (surface.type == 1 && std::abs(surface.side) <= 2 && outflow_follows_rating()) {
             g7_outflow2d(surface, false);
             if (surface.side == -1) {
                 rated_outflow2d();
@@ -227,19 +141,5 @@ void outflow_rating_start2d() {
     for (int j = 2; j <= ynumber; j++) {
         inflow += WATER_DENSITY * iface_flux(1, j, xvel[1][j][0], yvel[1][j][0]);
     }
-    double level = waterlevel; // m
-    if (koordinaformat != 1) {
-        // The mean level of the last cross-section, each point with the width it holds.
-        double width = 0.0; // m
-        double sum = 0.0;   // m2
-        const int X = xnumber;
-        const int Z = znumber;
-        for (int j = 2; j <= ynumber; j++) {
-            const double w = std::hypot(xc[X][j] - xc[X][j - 1], yc[X][j] - yc[X][j - 1]);
-            width += w;
-            sum += 0.5 * w * (zc[X][j][Z] + zc[X][j - 1][Z]);
-        }
-        level = width > 0.0 ? sum / width : NAN;
-    }
-    outflowrating = OutflowRating{inflow, level};
+    outflow_rating_start(inflow);
 }

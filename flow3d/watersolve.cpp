@@ -785,6 +785,13 @@ void WaterSolve() {
             clear_tiny_pressures();
         }
         timelevel_shift(IterCount);
+        // The outflow end of a run whose level moves by continuity follows the rating through
+        // the discharge and the outlet level the run starts from (outflowrating.cpp).
+        const bool firststep = bedchangestep == 0 && IterCount == iterstart;
+        level_storage_start3d(firststep);
+        if (firststep && run_is_transient() && (surface_by_continuity() || level_storage3d())) {
+            outflow_rating_start3d();
+        }
         timeo_line();
         // The discharges of the time series at the end of the step reach the ends here.
         if (run_is_transient()) {

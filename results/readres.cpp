@@ -81,11 +81,11 @@ class ResultText {
             char* end = nullptr;
             errno = 0;
             values[n] = std::strtol(start, &end, 10);
-            if (end == start || errno == ERANGE) {
-                position += static_cast<std::size_t>(skip_space(start) - start);
-                return false;
+            if (end == start || errno == ERANGE || glued(end)) {
+                return damaged(start);
             }
             position += static_cast<std::size_t>(end - start);
+            itemsread++;
         }
         std::copy(values, values + std::min(count, 3), lastindex);
         return true;
@@ -103,11 +103,11 @@ class ResultText {
             const char* start = text.c_str() + position;
             char* end = nullptr;
             values[n] = std::strtod(start, &end);
-            if (end == start) {
-                position += static_cast<std::size_t>(skip_space(start) - start);
-                return false;
+            if (end == start || glued(end)) {
+                return damaged(start);
             }
             position += static_cast<std::size_t>(end - start);
+            itemsread++;
             if (!physical_value(values[n])) {
                 const char* number = skip_space(start);
                 refuse(std::string(number, static_cast<std::size_t>(end - number)));
@@ -128,7 +128,41 @@ class ResultText {
         refusal = line;
     }
 
+    // A record starts at the letter at start: its numbers follow.
+    void begin_record(std::size_t start) {
+        itemsread = 0;
+        recordline = line_of(start);
+    }
+
   private:
+    // A number runs into a character that no number has ("0,5", "1O2.72"): not a number in
+    // full, never the "0" or "1" in front of it.
+    static bool glued(const char* end) {
+        return *end != '\0' && std::isspace(static_cast<unsigned char>(*end)) == 0;
+    }
+
+    // The item at start does not read as a whole number. As the first item after a letter it
+    // is free text behind a capital (a comment, a header): the scan goes on after the letter.
+    // Behind numbers of the record already read, the record is cut short or damaged, and the
+    // file is refused: a record that the scan passed over would leave its node with whatever
+    // the field held, and a file made by hand would go on without it.
+    bool damaged(const char* start) {
+        const char* word = skip_space(start);
+        if (itemsread == 0) {
+            position += static_cast<std::size_t>(word - start);
+            return false;
+        }
+        const char* wordend = word;
+        while (*wordend != '\0' && std::isspace(static_cast<unsigned char>(*wordend)) == 0) {
+            wordend++;
+        }
+        refusal = file_rule_text("result", recordline,
+                                 std::string(word, static_cast<std::size_t>(wordend - word)),
+                                 "stands where a number of the record of this line should: the "
+                                 "record is cut short or damaged (a value ends at a blank)");
+        return false;
+    }
+
     void refuse(const std::string& number) {
         refusal = "result, line " + std::to_string(line_of(position)) + ": value " + number +
                   " cannot be stored (not finite, or beyond its range)";
@@ -147,6 +181,8 @@ class ResultText {
     int line = 1;
     std::string refusal;
     long lastindex[3] = {0, 0, 0};
+    int itemsread = 0;  // numbers of the current record read so far
+    int recordline = 0; // line of its letter
 };
 
 std::string read_whole(FILE* stream) {
@@ -450,6 +486,7 @@ std::string scan_result(const std::string& content, Reading& reading) {
         if (!is_record_letter(c)) {
             continue;
         }
+        text.begin_record(start);
         if (!read_counted(text, c, reading)) {
             if (!text.fault().empty()) {
                 return text.fault();

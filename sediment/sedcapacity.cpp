@@ -52,7 +52,7 @@ constexpr double STRICKLER = 26.0;           // ks = (26 / M)^6, m
 constexpr double LOGLAW_SCALE = 30.0;        // u = (u* / kappa) ln(30 z / ks)
 constexpr double FEET_PER_METRE = 3.28;      // Shen and Hung's formula is in feet
 constexpr double SMALL_PROFILE = 1.0e-10;    // m2/s: no flux to carry the capacity
-constexpr double ENGELUND_LIMIT = 2.65;      // a volume fraction above this is reported
+constexpr double ENGELUND_LIMIT = 2.65;      // a volume fraction above this is said
 constexpr double SMALL_BEDFLUX = 1.0e-20;    // m2/s
 constexpr double YANG_LOWEST_REYNOLDS = 1.2; // lower end of the critical-velocity curve
 constexpr double YANG_ROUGH_REYNOLDS = 70.0; // hydraulically rough above
@@ -150,16 +150,19 @@ struct EngelundReport {
         if (tally.count == 0) {
             return;
         }
-        // A volume fraction of grains above 2.65 is no concentration of any bed: the
-        // capacity has lost its carrying flux, and the bed change computed from it would be
-        // the formula's breakdown, not the river's. The calculation fails here (F 10 E).
-        calculation_failed("Error Engelund conc(%d,%d,0,%d) = %e, largest of %ld %s above %g\n"
-                           "  engelund,konc,eqshear = %e %e %e\n"
-                           "  velocity,slope,partfroude = %e %e %e\n",
-                           tally.i, tally.j, n, tally.worst, tally.count,
-                           tally.count == 1 ? "column" : "columns", ENGELUND_LIMIT,
-                           engelund_load(worst), worst.profile, worst.taucrit, worst.speed,
-                           worst.slope, worst.theta);
+        // A volume fraction above 2.65 (the grains' specific gravity, not a bound of any
+        // volume fraction: a bed holds at most 1 - porosity, about 0.6) says that the bed cell
+        // carries almost no flux under a moving column, so that the load of the column has
+        // nowhere to go. That is the conversion's breakdown in a still cell, the same one that
+        // values between F 55 and 2.65 show, and F 55 holds both: the columns are said with the
+        // values that made the worst, and the run goes on.
+        notice("Engelund conc(%d,%d,0,%d) = %e, largest of %ld %s above %g, held at F 55 "
+               "(%g): the bed cell carries almost no flux; engelund,konc,eqshear = %e %e %e; "
+               "velocity,slope,partfroude = %e %e %e",
+               tally.i, tally.j, n, tally.worst, tally.count,
+               tally.count == 1 ? "column" : "columns", ENGELUND_LIMIT, maxbedconc,
+               engelund_load(worst), worst.profile, worst.taucrit, worst.speed, worst.slope,
+               worst.theta);
     }
 };
 

@@ -48,4 +48,9 @@ inline constexpr int CONRES_READ = 1;
 inline constexpr int FRACRES_READ = 2;
 inline constexpr int COMPRES_READ = 4;
 inline constexpr int FRACRES_OFF_GRID = 88;
+// A record of the three files that cannot be read whole or lies out of its range ends the
+// process, naming file, line and value, before any value is stored.
 int readconres();
+// The cause readconres would end with, or the empty text: for the window, which refuses its
+// command instead.
+std::string start_files_fault();

@@ -21,7 +21,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -285,38 +288,115 @@ void refuse_grid_value(const GridLineFile& file, const std::string& text) {
 
 namespace {
 // A refused number: kept for a caller that asked for the cause, else the process ends.
-bool refuse_or_keep(const GridLineFile& file, const std::string& text, std::string* refusal) {
+bool refuse_or_keep(const GridLineFile& file, const std::string& text, const char* rule,
+                    std::string* refusal) {
+    const int line = text_line(file.stream);
     if (refusal == nullptr) {
-        refuse_grid_value(file, text);
+        set_statustext("Error in reading %s file", file.name);
+        boogie_printf("Error in reading %s file\n", file.name);
+        refuse_file_rule(file.name, line, text, rule, ExitStatus::project_data);
     }
-    *refusal = std::string(file.name) + ", line " + std::to_string(text_line(file.stream)) +
-               ": value " + text + " cannot be stored (not finite, or beyond its range)";
+    *refusal = file_rule_text(file.name, line, text, rule);
     return false;
 }
+
+// The first character after white space, left unread; EOF at the end. newline tells whether
+// the white space held a line end.
+int peek_after_space(FILE* stream, bool& newline) {
+    int c = 0;
+    newline = false;
+    while ((c = std::fgetc(stream)) != EOF && std::isspace(c)) {
+        newline = newline || c == '\n';
+    }
+    if (c != EOF) {
+        std::ungetc(c, stream);
+    }
+    return c;
+}
+
+// The next word of the stream, white space skipped; empty at the end of the file. The white
+// space behind it stays unread, so that the line of the stream is the word's own.
+std::string next_word(FILE* stream, bool& newline) {
+    peek_after_space(stream, newline);
+    std::string word;
+    int c = 0;
+    while ((c = std::fgetc(stream)) != EOF && !std::isspace(c)) {
+        word += static_cast<char>(c);
+    }
+    if (c != EOF) {
+        std::ungetc(c, stream);
+    }
+    return word;
+}
+
+bool starts_like_number(int c) {
+    return c != EOF && (std::isdigit(c) != 0 || c == '-' || c == '+' || c == '.');
+}
+
+constexpr const char* NOT_INDEX = "is not a grid-line index (a whole number)";
+constexpr const char* NOT_STORED = "cannot be stored (not finite, or beyond its range)";
 } // namespace
 
+// Every number of a record is read as a whole word: "0,5" or "1O2.72" is no number, never the
+// "0" or "1" in front of it with the rest left for the next record (a bed of 0 m, or 1 m, where
+// the survey said 0.5 or 102.72, taken without a word when it stood on the last line). A record
+// stands on one line: one cut short would take its last numbers from the next line and put
+// every later record out of step, and a number behind it (a six-number line under a
+// five-number K 2) would be read as the next record's index. A line that does not start like
+// a number ends the records, as a line of text after the grid does.
 bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record,
                    std::string* refusal) {
-    std::string text;
-    for (int* index : {&record.i, &record.j}) {
-        NumberRead result = scan_int(file.stream, *index, &text);
-        if (result == NumberRead::refused) {
-            return refuse_or_keep(file, text, refusal);
+    bool newline = false;
+    if (!starts_like_number(peek_after_space(file.stream, newline))) {
+        return false;
+    }
+    const int numbers = 4 + levels;
+    double value[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    std::string first;
+    for (int n = 0; n < numbers; n++) {
+        const std::string word = next_word(file.stream, newline);
+        if (word.empty()) {
+            return false; // the end of the file
         }
-        if (result == NumberRead::missing) {
-            return false;
+        if (n == 0) {
+            first = word;
+        } else if (newline) {
+            return refuse_or_keep(file, word,
+                                  ("is read on the line after its record, which ends after " +
+                                   std::to_string(n) + " of its " + std::to_string(numbers) +
+                                   " numbers (" + first + " ...): a record cut short")
+                                      .c_str(),
+                                  refusal);
+        }
+        const std::string fault = number_word_fault(word);
+        if (!fault.empty()) {
+            return refuse_or_keep(file, word, fault.c_str(), refusal);
+        }
+        value[n] = std::strtod(word.c_str(), nullptr);
+        if (n < 2 && word.find_first_not_of("+-0123456789") != std::string::npos) {
+            return refuse_or_keep(file, word, NOT_INDEX, refusal);
+        }
+        if (n < 2 && std::fabs(value[n]) > 1.0e9) {
+            return refuse_or_keep(file, word, NOT_STORED, refusal);
         }
     }
-    double* values[4] = {&record.x, &record.y, &record.level[0], &record.level[1]};
-    for (int n = 0; n < 2 + levels; n++) {
-        NumberRead result = scan_field_value(file.stream, *values[n], &text);
-        if (result == NumberRead::refused) {
-            return refuse_or_keep(file, text, refusal);
-        }
-        if (result == NumberRead::missing) {
-            return false;
-        }
+    // Behind the record on its line: a comment at most, no further number.
+    if (starts_like_number(peek_after_space(file.stream, newline)) && !newline) {
+        const std::string word = next_word(file.stream, newline);
+        return refuse_or_keep(file, word,
+                              ("stands behind the record of " + std::to_string(numbers) +
+                               " numbers (" + first +
+                               " ...): a value too many (six numbers "
+                               "under the five-number K 2?)")
+                                  .c_str(),
+                              refusal);
     }
+    record.i = static_cast<int>(value[0]);
+    record.j = static_cast<int>(value[1]);
+    record.x = value[2];
+    record.y = value[3];
+    record.level[0] = value[4];
+    record.level[1] = levels == 2 ? value[5] : record.level[1];
     return true;
 }
 

@@ -61,7 +61,20 @@ bool starts_inside_text() {
 // The message stands as the program has always written it; the position in the control file
 // follows on a line of its own, so a user finds the offending data set at once, and a data set
 // that a comment started by its capital says so.
+// A real that is not finite, read in the data set being read: the data set's own range tests
+// refuse it with their messages; one that passes them is refused once the data set is read.
+std::string nonfinitetext;
+int nonfiniteline = 0;
+
 [[noreturn]] void control_error_at(int line, ExitStatus status, std::string text) {
+    // A range test that refused a value that is not finite names the data set, not the value:
+    // the value follows, so that the user sees what stands in the file.
+    if (!nonfinitetext.empty() && text.find(nonfinitetext) == std::string::npos) {
+        if (text.empty() || text.back() != '\n') {
+            text += '\n';
+        }
+        text += "  value " + nonfinitetext + " is not finite\n";
+    }
     if (line > 0) {
         if (text.empty() || text.back() != '\n') {
             text += '\n';
@@ -111,11 +124,6 @@ std::string dataset_message() {
     }
     return message;
 }
-
-// A real that is not finite, read in the data set being read: the data set's own range tests
-// refuse it with their messages; one that passes them is refused once the data set is read.
-std::string nonfinitetext;
-int nonfiniteline = 0;
 
 // Values of the data set being read that stand in the file (a real refused as not finite
 // counts: it stands there).

@@ -174,12 +174,34 @@ class TimeiReader {
         }
     }
 
+    // No number stands where the data set needs one: every such place ends the reading with
+    // the data set's error, and the word found there (a word, the rest of a number cut by a
+    // decimal comma, or the letter of the next row when this one was cut short) is kept for
+    // the log, so that the user sees what stands in the file.
+    void missing_number() {
+        int c = 0;
+        while ((c = std::fgetc(file)) != EOF && std::isspace(c)) {
+        }
+        std::string word;
+        while (c != EOF && !std::isspace(c) && word.size() < 40) {
+            word += static_cast<char>(c);
+            c = std::fgetc(file);
+        }
+        if (c != EOF) {
+            std::ungetc(c, file);
+        }
+        refuse(word.empty() ? "(the end of the file)" : word,
+               "stands where the data set needs a number (a word, or a data set cut short)");
+    }
+
     template <class Number>
     bool scanned(NumberRead (*scan)(FILE*, Number&, std::string*), Number& value) {
         std::string text;
         NumberRead result = scan(file, value, &text);
         if (result == NumberRead::refused) {
             refuse(text);
+        } else if (result == NumberRead::missing) {
+            missing_number();
         }
         return result == NumberRead::value;
     }
@@ -198,6 +220,8 @@ class TimeiReader {
         }
         if (result == NumberRead::refused) {
             refuse(text);
+        } else if (result == NumberRead::missing) {
+            missing_number();
         }
         return result == NumberRead::value;
     }

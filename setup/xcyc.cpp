@@ -94,24 +94,47 @@ std::string sizes_text() {
            std::to_string(znumber);
 }
 
+std::string reach_fault(const char* file, const std::vector<double>& x,
+                        const std::vector<double>& y, const std::vector<int>& line,
+                        std::size_t stride);
+
 std::string koosurf_fault() {
     std::vector<Token> words;
     std::size_t bytes = 0;
     if (!file_words("koosurf", words, bytes)) {
         return "";
     }
-    std::vector<bool> given(static_cast<std::size_t>(xnumber) * ynumber, false);
+    const std::size_t lines = static_cast<std::size_t>(xnumber) * ynumber;
+    std::vector<bool> given(lines, false);
+    std::vector<double> x(lines, 0.0);
+    std::vector<double> y(lines, 0.0);
+    std::vector<int> recordline(lines, 0);
     long records = 0;
     const long maxrecords = gridline_records();
     std::size_t w = 0;
     for (; records < maxrecords && w + 6 <= words.size(); w += 6) {
         double value[6];
-        bool whole = true;
-        for (int n = 0; n < 6 && whole; n++) {
-            whole = word_number(words[w + n], value[n]);
-        }
-        if (!whole) {
+        if (!word_number(words[w], value[0])) {
             break; // the reader's end of the records
+        }
+        // A record stands whole on its line, as the grid-line reader takes it.
+        for (int n = 1; n < 6; n++) {
+            if (words[w + n].line != words[w].line) {
+                return "koosurf, line " + std::to_string(words[w].line) + ": the record (" +
+                       words[w].text + " ...) ends after " + std::to_string(n) +
+                       " of its 6 numbers i j x y bed surface: a record cut short";
+            }
+            if (!word_number(words[w + n], value[n])) {
+                return file_rule_text("koosurf", words[w + n].line, words[w + n].text,
+                                      number_word_fault(words[w + n].text));
+            }
+        }
+        if (w + 6 < words.size() && words[w + 6].line == words[w].line) {
+            double extra = 0.0;
+            if (word_number(words[w + 6], extra)) {
+                return "koosurf, line " + std::to_string(words[w].line) + ": value " +
+                       words[w + 6].text + " stands behind the record of 6 numbers";
+            }
         }
         for (int n = 0; n < 6; n++) {
             if (!physical_value(value[n])) {
@@ -136,7 +159,11 @@ std::string koosurf_fault() {
             return line;
         }
         if (i >= 1 && i <= xnumber && j >= 1 && j <= ynumber) {
-            given[static_cast<std::size_t>((i - 1) * ynumber + (j - 1))] = true;
+            const std::size_t n = static_cast<std::size_t>((i - 1) * ynumber + (j - 1));
+            given[n] = true;
+            x[n] = value[2];
+            y[n] = value[3];
+            recordline[n] = words[w].line;
         }
     }
     char line[300];
@@ -156,7 +183,7 @@ std::string koosurf_fault() {
         }
     }
     if (missing == 0) {
-        return "";
+        return reach_fault("koosurf", x, y, recordline, 1);
     }
     std::snprintf(line, sizeof line,
                   "koosurf is cut short or of another grid: %ld of the %d x %d grid lines of the "
@@ -219,15 +246,19 @@ std::string fold_fault(const std::vector<double>& x, const std::vector<double>& 
     return "";
 }
 
-// The points of the file lie on another reach than the grid in memory (koordina, or the grid
-// laid before): the grid sizes agree, but the lowest point of each line stands away from the
-// line's plan position by more than half the distance to its neighbour lines, on average over
-// the grid. A grid moved in place (smoothed by a generator, lines that lean over the bed)
-// keeps its points well within their cells; a file of another reach, or of the same reach
-// shifted, moves them off as a whole. Nothing to compare while no grid has been laid.
-std::string reach_fault(const std::vector<double>& x, const std::vector<double>& y) {
-    // With F 7 X the xcyc is the finished grid itself: koordina's plan positions are only the
-    // frame it replaces, and may lie anywhere.
+// The plan positions of a file lie on another reach than the grid in memory (koordina, or the
+// grid laid before): the grid sizes agree, but each grid line of the file (its lowest point in
+// xcyc, its record in koosurf) stands away from the line's plan position by more than half the
+// distance to its neighbour lines, on average over the grid. A grid moved in place (smoothed
+// by a generator, lines that lean over the bed) keeps its points well within their cells; a
+// file of another reach, or of the same reach shifted, moves them off as a whole. Nothing to
+// compare while no grid has been laid. x and y hold the file's plan positions of the lines,
+// i outermost, every stride-th value; line the file's line of each.
+std::string reach_fault(const char* file, const std::vector<double>& x,
+                        const std::vector<double>& y, const std::vector<int>& line,
+                        std::size_t stride) {
+    // With F 7 X the files are the finished grid itself: koordina's plan positions are only
+    // the frame they replace, and may lie anywhere.
     if (xc == nullptr || yc == nullptr || optionX == 1) {
         return "";
     }
@@ -249,7 +280,7 @@ std::string reach_fault(const std::vector<double>& x, const std::vector<double>&
             if (!(spacing > 0.0) || spacing == HUGE_VAL) {
                 continue; // no grid laid here to compare with
             }
-            const std::size_t n = static_cast<std::size_t>(((i - 1) * ynumber + (j - 1)) * znumber);
+            const std::size_t n = static_cast<std::size_t>((i - 1) * ynumber + (j - 1)) * stride;
             const double offset = std::hypot(x[n] - xc[i][j], y[n] - yc[i][j]);
             ratiosum += offset / spacing;
             compared++;
@@ -263,14 +294,15 @@ std::string reach_fault(const std::vector<double>& x, const std::vector<double>&
     if (compared == 0 || ratiosum / compared <= REACH_OFFSET) {
         return "";
     }
-    const std::size_t n = static_cast<std::size_t>(((wi - 1) * ynumber + (wj - 1)) * znumber);
-    char line[400];
-    std::snprintf(line, sizeof line,
-                  "xcyc holds another reach: its points stand on average %.2f grid spacings "
+    const std::size_t n = static_cast<std::size_t>((wi - 1) * ynumber + (wj - 1)) * stride;
+    char text[500];
+    std::snprintf(text, sizeof text,
+                  "%s holds another reach: its grid lines stand on average %.2f grid spacings "
                   "from the plan positions of the grid (koordina), at most %.6g m at grid line "
-                  "(%d, %d): (%.6g, %.6g) in xcyc, (%.6g, %.6g) in the grid",
-                  ratiosum / compared, worst, wi, wj, x[n], y[n], xc[wi][wj], yc[wi][wj]);
-    return line;
+                  "(%d, %d) (%s, line %d): (%.6g, %.6g) in %s, (%.6g, %.6g) in the grid",
+                  file, ratiosum / compared, worst, wi, wj, file, line[n], x[n], y[n], file,
+                  xc[wi][wj], yc[wi][wj]);
+    return text;
 }
 
 std::string xcyc_fault() {
@@ -301,6 +333,7 @@ std::string xcyc_fault() {
         3 + 2 + 2 + 6 + 4 * 6 + 3 + 4 + 4 * static_cast<std::size_t>(ynumber - 1) * (znumber - 1);
     const std::size_t points = static_cast<std::size_t>(xnumber) * ynumber * znumber;
     std::vector<double> coordinates[3];
+    std::vector<int> lines; // of the x coordinates
     static const char* const AXES[3] = {"x", "y", "z"};
     for (std::size_t n = 0; n < 3 * points; n++) {
         const std::size_t w = header + n;
@@ -309,25 +342,32 @@ std::string xcyc_fault() {
         const int j = static_cast<int>((point / znumber) % ynumber) + 1;
         const int k = static_cast<int>(point % znumber) + 1;
         double value = 0.0;
-        if (w >= words.size() || !word_number(words[w], value)) {
+        if (w < words.size() && !word_number(words[w], value)) {
+            return file_rule_text("xcyc", words[w].line, words[w].text,
+                                  number_word_fault(words[w].text) + " (" + AXES[n / points] +
+                                      " of point (" + std::to_string(i) + ", " + std::to_string(j) +
+                                      ", " + std::to_string(k) + "))");
+        }
+        if (w >= words.size()) {
             std::snprintf(line, sizeof line,
                           "xcyc is cut short: it gives %zu of the %zu coordinates of the grid "
                           "%s (x, y and z of every point); the first missing is %s of point "
-                          "(%d, %d, %d)%s",
-                          n, 3 * points, sizes_text().c_str(), AXES[n / points], i, j, k,
-                          w < words.size() ? (", line " + std::to_string(words[w].line) + ": '" +
-                                              words[w].text + "' is no number")
-                                                 .c_str()
-                                           : "");
+                          "(%d, %d, %d)",
+                          n, 3 * points, sizes_text().c_str(), AXES[n / points], i, j, k);
             return line;
         }
         if (!physical_value(value)) {
             return value_fault("xcyc", words[w]);
         }
         coordinates[n / points].push_back(value);
+        if (n < points) {
+            lines.push_back(words[w].line);
+        }
     }
     const std::string fold = fold_fault(coordinates[0], coordinates[1], coordinates[2]);
-    return fold.empty() ? reach_fault(coordinates[0], coordinates[1]) : fold;
+    return fold.empty() ? reach_fault("xcyc", coordinates[0], coordinates[1], lines,
+                                      static_cast<std::size_t>(znumber))
+                        : fold;
 }
 
 // koosurf records (i, j, x, y, bed, surface) as grid-line records of two levels.

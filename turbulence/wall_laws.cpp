@@ -331,6 +331,9 @@ void nearest_wall_law(int istart, int iend, Law law) {
     int*** flags[3] = {wallflagi, wallflagj, wallflagk};
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
+            // The depth of the water over the column's bed (or over the k wall below the
+            // surface), m: one value for the whole column, found on its first wall cell.
+            double depth = -1.0;
             for (int k = 2; k <= znumber; k++) {
                 if (wallcell[i][j][k] != 1) {
                     continue;
@@ -348,22 +351,27 @@ void nearest_wall_law(int istart, int iend, Law law) {
                 // faces. A column wider than deep lies wholly in the layer of its bed, if it
                 // has one: a film of water shallower than the bed roughness flows among the
                 // roughness elements, with no log layer above them, and keeps them too.
-                const double depth = height_above_kwall(i, j, znumber) + halfdz[i][j][znumber];
+                if (depth < 0.0) {
+                    depth = height_above_kwall(i, j, znumber) + halfdz[i][j][znumber];
+                }
                 bool sidelayer = depth <= roughness[i][j];
-                for (int direction = WALL_I; direction <= WALL_J; direction++) {
+                WallFace faces[3];
+                for (int direction = WALL_I; direction <= WALL_K; direction++) {
                     const int flag = flags[direction][i][j][k];
-                    if (flag != 0 && wall_face(i, j, k, direction, flag).distance <= depth) {
-                        sidelayer = true;
+                    if (flag != 0) {
+                        faces[direction] = wall_face(i, j, k, direction, flag);
+                        if (direction != WALL_K && faces[direction].distance <= depth) {
+                            sidelayer = true;
+                        }
                     }
                 }
                 bool held = false;
                 double nearest = std::numeric_limits<double>::infinity(); // m
                 for (int direction = WALL_I; direction <= WALL_K; direction++) {
-                    const int flag = flags[direction][i][j][k];
-                    if (flag == 0) {
+                    if (flags[direction][i][j][k] == 0) {
                         continue;
                     }
-                    const WallFace face = wall_face(i, j, k, direction, flag);
+                    const WallFace& face = faces[direction];
                     const double wall =
                         sidelayer ? face.distance : wall_distance_within(i, j, k, face.distance);
                     nearest = std::min(nearest, wall);

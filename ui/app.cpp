@@ -163,8 +163,18 @@ template <class Result> void whenfieldsfree(const char* command, Result (*routin
 void CFlowappApp::OnWriteXcyc() {
     whenfieldsfree("Write XCYC", writexcyc);
 }
+// A start-value file that cannot be read whole ends a batch run; in the window the command is
+// refused with the file, line and value, and the fields stay as they were.
 void CFlowappApp::OnReadConres() {
-    whenfieldsfree("Read CONRES/COMPRES", readconres);
+    if (!fieldcommandmayrun("Read CONRES/COMPRES")) {
+        return;
+    }
+    const std::string fault = start_files_fault();
+    if (!fault.empty()) {
+        refusecommand("Read CONRES/COMPRES", fault.c_str());
+        return;
+    }
+    readconres();
 }
 void CFlowappApp::OnWriteConres() {
     whenfieldsfree("Write CONRES/COMPRES", writeconres);

@@ -459,7 +459,7 @@ def write_control(path, nx, ny, nz, level, threads):
         out.write("G 7 1 -1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0   outflow through the downstream end\n" % (ny, nz, DISCHARGE))
         out.write("W 1 %.1f %.1f %.3f    manning-strickler number, discharge m3/s, outlet level m\n" % (STRICKLER, DISCHARGE, level))
         out.write("W 2 %d %s    cross-sections of the start surface\n" % (len(listed), " ".join(str(i) for i in listed)))
-        out.write("K 1 3000 100     iteration limit, interval of the surface update\n")
+        out.write("K 1 3000 10      iteration limit, interval of the surface update\n")
         out.write("K 2 0 1             five-number koordina: bed levels, surface from w 1\n")
         out.write("K 3 0.9 0.9 0.9 0.2 0.9 0.7    under-relaxation of u, v, w, pressure correction, k, epsilon\n")
         out.write("K 4 1 1 1 2 1 1     solver calls per equation and iteration\n")

@@ -3,6 +3,7 @@
 // from the pressure (F 36 2): the steady flow continued at its own discharge stays where it is,
 // and a hydrograph of a few minutes' rise runs at a step an engineer would choose, with its
 // numbered results at the interval of P 10.
+#include "support/floodrouting.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -287,14 +288,15 @@ TEST_P(Flood2D, EveryStepKeepsItsWater) {
 }
 
 // The flood routed through the reach: the peak of the outflow (the end faces of the numbered
-// results, every 10 steps of 2 s) against a level-pool routing of the same reach, a pool of the
-// plan area of the reach whose outflow follows the rating of the outlet at the start (Manning,
-// Q = Q0 (h / h0)^(5/3) with h0 the mean depth of the outlet section). A level pool is the limit
-// of the most attenuation (Muskingum's x = 0) for the storage the reach holds: its water rises
-// everywhere at once. The river stores its water in a wedge that takes time to travel, so its
-// peak is lower than the inflow's, no lower than the pool's (2 % of the pool's peak for the
-// discretisation), and comes no earlier than the pool's. An outflow end held at the discharge of
-// the start gives no peak at all, a reach that stores nothing gives the inflow's at once.
+// results, every 10 steps of 2 s) against a storage routing of the same reach from its grid
+// points and the W 1 outlet level of the start (support/floodrouting.h). The reach stores its
+// water in a wedge that takes time to travel and on floodplains beside the channel: its peak
+// lies between that of the level pool (the most a routing of the reach's storage attenuates;
+// 2 % below it for the discretisation) and that of the diffusive wave of Muskingum-Cunge (2 %
+// above it), and comes no earlier than the pool's and no later than the inflow's peak plus K,
+// the travel time of the flood wave through the reach's storage. An outflow end held at the
+// discharge of the start gives no peak at all, a reach that stores nothing gives the inflow's
+// at once.
 TEST_P(Flood2D, OutflowPeakLagsAndAttenuatesAsAFloodRouting) {
     ProjectDir project;
     converged_reach();
@@ -302,28 +304,6 @@ TEST_P(Flood2D, OutflowPeakLagsAndAttenuatesAsAFloodRouting) {
     constexpr int Y = 11;
     constexpr double STEP = 2.0; // s
     constexpr int STEPS = 450;
-    const auto points = plan_points();
-    const Levels start = surface_levels();
-    double planarea = 0.0; // m2
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            const Point& a = points.at({i - 1, j - 1});
-            const Point& b = points.at({i, j - 1});
-            const Point& c = points.at({i, j});
-            const Point& d = points.at({i - 1, j});
-            planarea += 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
-        }
-    }
-    double width = 0.0;   // m
-    double section = 0.0; // m2
-    for (int j = 1; j < Y; j++) {
-        const Point& p = points.at({X, j});
-        const Point& q = points.at({X, j + 1});
-        const double length = std::hypot(q.x - p.x, q.y - p.y);
-        width += length;
-        section += length * 0.5 * (start.at({X, j}) - p.bed + start.at({X, j + 1}) - q.bed);
-    }
-    const double outletdepth = section / width;
     // The hydrograph of timei: 150 m3/s, rising to 250 from 60 s to 300 s, back at 540 s.
     const auto inflow = [](double t) {
         if (t <= 60.0 || t >= 540.0) {
@@ -332,17 +312,11 @@ TEST_P(Flood2D, OutflowPeakLagsAndAttenuatesAsAFloodRouting) {
         return t <= 300.0 ? 150.0 + 100.0 * (t - 60.0) / 240.0
                           : 250.0 - 100.0 * (t - 300.0) / 240.0;
     };
-    double poolpeak = 0.0;
-    double poolpeaktime = 0.0;
-    double rise = 0.0; // m
-    for (double t = 0.0; t < STEPS * STEP; t += 0.5) {
-        const double outflow = 150.0 * std::pow((outletdepth + rise) / outletdepth, 5.0 / 3.0);
-        if (outflow > poolpeak) {
-            poolpeak = outflow;
-            poolpeaktime = t;
-        }
-        rise += 0.5 * (inflow(t) - outflow) / planarea;
-    }
+    constexpr double INFLOW_PEAK_TIME = 300.0; // s
+    const double outletlevel = outlet_level_of(read_file("control"));
+    ASSERT_TRUE(std::isfinite(outletlevel));
+    const FloodRouting routing =
+        route_flood(read_koosurf("koosurf"), 150.0, outletlevel, inflow, STEPS * STEP);
 
     continue_in_time(GetParam().mode, STEP, STEPS,
                      "I 0 150 0 -1 -1\nI 60 150 0 -1 -1\nI 300 250 0 -1 -1\n"
@@ -350,23 +324,32 @@ TEST_P(Flood2D, OutflowPeakLagsAndAttenuatesAsAFloodRouting) {
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
     double peak = 0.0;
     double peaktime = 0.0;
+    double last = 0.0;
     for (int n = 0; n < STEPS / 10; n++) {
         char name[32];
         std::snprintf(name, sizeof name, "result.%05d", n);
         const ResultFile result = read_result_file(name);
         ASSERT_GT(result.xnumber, 0) << name;
-        double outflow = 0.0; // m3/s
+        last = 0.0; // m3/s
         for (int j = 2; j <= Y; j++) {
-            outflow += result.at(X, j, 0, RES_F1) / 1000.0;
+            last += result.at(X, j, 0, RES_F1) / 1000.0;
         }
-        if (outflow > peak) {
-            peak = outflow;
+        if (last > peak) {
+            peak = last;
             peaktime = (n + 1) * 10 * STEP;
         }
     }
-    EXPECT_LT(peak, 250.0);
-    EXPECT_GT(peak, 0.98 * poolpeak) << "level pool " << poolpeak;
-    EXPECT_GE(peaktime, poolpeaktime) << "level pool at " << poolpeaktime << " s";
+    SCOPED_TRACE("level pool " + std::to_string(routing.poolpeak) + " m3/s at " +
+                 std::to_string(routing.pooltime) + " s, Muskingum-Cunge " +
+                 std::to_string(routing.cungepeak) + " m3/s at " +
+                 std::to_string(routing.cungetime) + " s, K " + std::to_string(routing.travel) +
+                 " s; the run " + std::to_string(peak) + " m3/s at " + std::to_string(peaktime) +
+                 " s");
+    EXPECT_LT(last, peak);
+    EXPECT_GT(peak, 0.98 * routing.poolpeak);
+    EXPECT_LT(peak, 1.02 * routing.cungepeak);
+    EXPECT_GE(peaktime, routing.pooltime);
+    EXPECT_LE(peaktime, INFLOW_PEAK_TIME + routing.travel);
 }
 
 const SurfaceCase surface_cases[] = {

@@ -10,6 +10,7 @@
 #include "flow3d/flow3d.h"
 #include "flow3d/surfacewatch.h"
 #include "support/fixture.h"
+#include "support/floodrouting.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,7 @@ std::string numbered(const std::string& directory, const char* stem, int n) {
 
 struct BalanceCase {
     const char* name;
+    const char* mode;  // F 36
     const char* step;  // F 33
     const char* timei; // the inflow hydrograph
 };
@@ -372,22 +375,28 @@ struct BalanceCase {
 } // namespace
 
 // The reduced meander reach, converged in steady flow, continued in time with its level moved
-// by continuity: each step stores in the reach what its boundary faces passed, inflow less
-// outflow times the step, within 0.5 % of the step's inflow, as the numbered files the run
-// writes every step show it (the levels of koosurf.n against those of koosurf.n+1, the end
-// faces of result.n, the fluxes of the step's last inner iteration, which moved the levels).
-// Held at its discharge as well as under an inflow rising six times as fast as the
-// example's flood, and at two steps. A level set at the
-// inflow end by a rule of its own (the friction level of the inflow velocity) stored 2.4 % of
-// the inflow in the first step and one to two per cent in every later one.
+// by continuity (F 36 1) or from the pressure (F 36 2): each step stores in the reach what its
+// boundary faces passed, inflow less outflow times the step, within 0.5 % of the step's inflow, as
+// the numbered files the run writes every step show it (the levels of koosurf.n against those of
+// koosurf.n+1, the end faces of result.n, the fluxes of the step's last inner iteration, which
+// moved the levels). Held at its discharge as well as under an inflow rising six to twelve times as
+// fast as the example's flood, and at several steps. A level set at the inflow end by a rule of its
+// own (the friction level of the inflow velocity) stored 2.4 % of the inflow in the first step and
+// one to two per cent in every later one. A surface drawn to the pressure about a reference point
+// held at the outlet, with an outflow held at the inflow, stored water that no face brought (the
+// levels rose while inflow and outflow were equal).
 TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
     ProjectDir project;
     ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
     const BalanceCase cases[] = {
-        {"inflow held at 150 m3/s, steps of 0.5 s", "F 33 0.5 5",
+        {"inflow held at 150 m3/s, steps of 0.5 s", "F 36 1", "F 33 0.5 5",
          "I 0 150 0 -1 -1\nI 900 150 0 -1 -1\n"},
-        {"inflow rising by 2.5 m3/s a second, steps of 0.2 s", "F 33 0.2 5",
+        {"inflow rising by 2.5 m3/s a second, steps of 0.2 s", "F 36 1", "F 33 0.2 5",
          "I 0 150 0 -1 -1\nI 20 200 0 -1 -1\nI 900 200 0 -1 -1\n"},
+        {"surface from the pressure, inflow rising by 5 m3/s a second, steps of 1 s", "F 36 2",
+         "F 33 1 5", "I 0 150 0 -1 -1\nI 20 250 0 -1 -1\nI 900 250 0 -1 -1\n"},
+        {"surface from the pressure, inflow held at 150 m3/s, steps of 2 s", "F 36 2", "F 33 2 5",
+         "I 0 150 0 -1 -1\nI 900 150 0 -1 -1\n"},
     };
     constexpr int STEPS = 8;
     int n = 0;
@@ -398,7 +407,7 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
         write_file(directory + "/timei", c.timei);
         ASSERT_EQ(continue_in("steady", directory,
                               {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", c.step,
-                               "F 36 1", "P 10 1", "F 206 1"}),
+                               c.mode, "P 10 1", "F 206 1"}),
                   0)
             << read_file(directory + "/stderr.txt");
         const double step = std::stod(std::string(c.step).substr(5)); // s
@@ -419,4 +428,72 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
                 << "in " << inflow << " out " << outflow << " m3/s";
         }
     }
+}
+
+namespace {
+
+// The example's flood: 150 m3/s, rising to 250 from 60 s to 300 s, back at 540 s.
+constexpr const char* EXAMPLE_FLOOD =
+    "I 0 150 0 -1 -1\nI 60 150 0 -1 -1\nI 300 250 0 -1 -1\nI 540 150 0 -1 -1\n"
+    "I 900 150 0 -1 -1\n";
+double example_inflow(double t) {
+    if (t <= 60.0 || t >= 540.0) {
+        return 150.0;
+    }
+    return t <= 300.0 ? 150.0 + 100.0 * (t - 60.0) / 240.0 : 250.0 - 100.0 * (t - 300.0) / 240.0;
+}
+constexpr double INFLOW_PEAK_TIME = 300.0; // s
+
+} // namespace
+
+// The example's flood (150 to 250 m3/s and back over eight minutes) through the reduced meander
+// reach in three dimensions under the surface from the pressure, steps of 1 s: the outflow (the
+// end faces of the numbered results, every 10 s) against a storage routing of the same reach
+// from the grid points and the W 1 outlet level of the steady start (support/floodrouting.h).
+// The reach stores its water in a wedge that takes time to travel and on floodplains beside the
+// channel: its outflow peak lies between that of the level pool (the most a routing of the
+// reach's storage attenuates; 2 % below it for the discretisation) and that of the diffusive
+// wave of Muskingum-Cunge (2 % above it), and comes no earlier than the pool's and no later than
+// the inflow's peak plus K, the travel time of the flood wave through the reach's storage. An
+// outlet held at its level gives no peak (the run ran away at 63 s), an outflow held at the
+// inflow the inflow's peak at once.
+TEST(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave) {
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
+    constexpr int STEPS = 900;
+    std::filesystem::create_directory("flood");
+    write_file("flood/timei", EXAMPLE_FLOOD);
+    ASSERT_EQ(continue_in("steady", "flood",
+                          {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", "F 33 1 5",
+                           "F 36 2", "P 10 10", "F 206 1"}),
+              0)
+        << read_file("flood/stderr.txt");
+    const double outletlevel = outlet_level_of(read_file("steady/control"));
+    ASSERT_TRUE(std::isfinite(outletlevel));
+    const FloodRouting routing =
+        route_flood(read_koosurf("steady/koosurf"), 150.0, outletlevel, example_inflow, STEPS);
+    double peak = 0.0;     // m3/s
+    double peaktime = 0.0; // s
+    double last = 0.0;     // m3/s
+    for (int n = 0; n + 1 < STEPS / 10; n++) {
+        const ResultFile result = read_result_file(numbered("flood", "result", n));
+        ASSERT_GT(result.xnumber, 0) << n;
+        last = line_discharge(result, result.xnumber);
+        if (last > peak) {
+            peak = last;
+            peaktime = (n + 1) * 10.0;
+        }
+    }
+    SCOPED_TRACE("level pool " + std::to_string(routing.poolpeak) + " m3/s at " +
+                 std::to_string(routing.pooltime) + " s, Muskingum-Cunge " +
+                 std::to_string(routing.cungepeak) + " m3/s at " +
+                 std::to_string(routing.cungetime) + " s, K " + std::to_string(routing.travel) +
+                 " s; the run " + std::to_string(peak) + " m3/s at " + std::to_string(peaktime) +
+                 " s");
+    // The outflow has passed its peak within the run.
+    EXPECT_LT(last, peak);
+    EXPECT_GT(peak, 0.98 * routing.poolpeak);
+    EXPECT_LT(peak, 1.02 * routing.cungepeak);
+    EXPECT_GE(peaktime, routing.pooltime);
+    EXPECT_LE(peaktime, INFLOW_PEAK_TIME + routing.travel);
 }

@@ -222,6 +222,51 @@ TEST(InflowOutflow, PairOfSurfacesAndTheirScales) {
     EXPECT_EQ(count_of(read_file("boogie"), "NormResidual(0)"), 2);
 }
 
+// The residual of each turbulence variable is measured against the flux of that variable which
+// the inflow carries, in the variables the model transports: k and epsilon, k and omega =
+// epsilon / (c_mu k) for the k-omega models, the eddy viscosity c_mu k^2 / epsilon for the
+// one-equation model (its second variable is not solved). The k and epsilon behind them are
+// those of the 5 m/s through 2 m2 above. A scale in the wrong variable moves the convergence
+// test of F 211 by the ratio of the two: omega measured against epsilon's scale (8.8e-3 m2/s3
+// against 1.57 1/s here, 4e3 times apart on a river) stands orders of magnitude above F 211 in
+// a field that has long settled.
+TEST(InflowOutflow, EachModelsScalesAreTheFluxesItsInflowCarries) {
+    const double Q = 10.0;
+    const double A = 2.0;
+    const double V = Q / A;
+    const double kin = 0.0025 * V * V;
+    const double epsin = 0.8 * std::pow(kin, 1.5) / std::sqrt(A);
+    constexpr double CMU = 0.09; // F 286 default
+    struct Model {
+        int number;
+        double first;  // k, or the eddy viscosity of the one-equation model
+        double second; // epsilon or omega; 0 where the model solves no second equation
+    };
+    const Model models[] = {{0, kin, epsin},
+                            {1, kin, epsin},
+                            {14, CMU * kin * kin / epsin, 0.0},
+                            {15, kin, epsin / (CMU * kin)},
+                            {16, kin, epsin / (CMU * kin)}};
+    for (const Model& m : models) {
+        SCOPED_TRACE(m.number);
+        ProjectDir project;
+        ASSERT_TRUE(start_channel(straight_channel()));
+        TurbulenceModel = m.number;
+        set_cmu(CMU);
+        set_surfaces({whole_side(0, 1, Q), whole_side(1, -1, Q)});
+        first_calls();
+        const double rel = 1e-8; // the mean velocity behind the scales, rho Q V / (rho Q + 1e-5)
+        // The inflow ghosts carry the model's variables...
+        EXPECT_NEAR(kinen[1][2][2], m.first, rel * m.first);
+        // ...and each residual is measured against the flux of its own variable.
+        EXPECT_NEAR(NormResidual[EQ_KINEN], RHO * Q * m.first, rel * RHO * Q * m.first);
+        if (m.second > 0.0) {
+            EXPECT_NEAR(epsilon[1][2][2], m.second, rel * m.second);
+            EXPECT_NEAR(NormResidual[EQ_EPSILON], RHO * Q * m.second, rel * RHO * Q * m.second);
+        }
+    }
+}
+
 // The velocity of every side and type points so that an inflow enters and an outflow leaves,
 // and carries the discharge through the surface; the direction follows paralell.
 TEST(InflowOutflow, DirectionsPerSideAndParalell) {

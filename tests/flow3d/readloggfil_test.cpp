@@ -138,30 +138,40 @@ TEST(ReadLoggfil, FixedBedStopsAChange) {
     EXPECT_NEAR(zc[4][3][0], before.z[4][3][0] - 0.1, 1e-12);
 }
 
-// Records of cells outside the grid are skipped and named; a record of another number of
-// sediment sizes ends the run with the file and line; a file without a block changes nothing.
+// A file without a block changes nothing. A record is read whole or the run ends with the
+// file, the line and the value, before the block moves a grid point: a cell off the bed cells
+// (a file of another grid), another number of sediment sizes, a value that is no number in
+// full, a change that is not finite, a fraction beyond 0..1.
 TEST(ReadLoggfil, RecordsOutsideTheRules) {
     ProjectDir project;
     ASSERT_TRUE(build_channel(straight_channel()));
-    const Levels before = levels();
 
     write_file("loggfil.pre", "no block in this file\n");
     const std::string log = read_file(LOGFILE);
     readloggfil();
     EXPECT_EQ(read_file(LOGFILE), log);
 
-    write_file("loggfil.pre", "T  5.0 seconds\n\na   40    3  0.500000 1.000 \n"
-                              "a    3    3  0.000000 1.000 \n\n\n");
-    readloggfil();
-    EXPECT_NE(read_file(LOGFILE).find("'loggfil.pre', line 3: cell i=40 j=3 lies outside the grid"),
-              std::string::npos);
-    for (int i = 1; i <= xnumber; i++) {
-        EXPECT_NEAR(zc[i][3][0], before.z[i][3][0], 1e-12);
+    struct Row {
+        const char* record;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"a   40    3  0.500000 1.000 ", "loggfil.pre, line 4: value 40 must lie within 2.."},
+        {"a    3    1  0.500000 1.000 ", "loggfil.pre, line 4: value 1 must lie within 2.."},
+        {"a    2    2  0.100000 0.500 0.500 ", "loggfil.pre, line 4: value 0.500 stands behind"},
+        {"a    2    2  0.100000 ", "loggfil.pre, line 4: the record a i j dz f1..fn needs 4"},
+        {"a    2    2  0,100000 1.000 ", "loggfil.pre, line 4: value 0,100000 is not a finite"},
+        {"a    2    2  nan 1.000 ", "loggfil.pre, line 4: value nan is not a finite"},
+        {"a    2    2  0.100000 1.500 ", "loggfil.pre, line 4: value 1.500 must lie within 0..1"},
+        {"a    2    2  0.100000 abc ", "loggfil.pre, line 4: value abc is not a finite"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.record);
+        write_file("loggfil.pre", std::string("T  5.0 seconds\n\na    3    3  0.000000 1.000 \n") +
+                                      row.record + "\n\n\n");
+        EXPECT_EXIT(readloggfil(),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)), row.said);
     }
-
-    write_file("loggfil.pre", "T  5.0 seconds\n\na    2    2  0.100000 0.500 0.500 \n\n\n");
-    EXPECT_EXIT(readloggfil(), ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
-                "Error in reading 'loggfil.pre', line 3: the record holds 5 numbers");
 }
 
 // On the smallest grids the words of a block's header alone would take the items a block may

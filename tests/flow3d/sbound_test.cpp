@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "setup/gridservices.h"
 #include "support/fixture.h"
 #include "support/project.h"
 
@@ -551,5 +552,105 @@ TEST(OutflowCorrection, DepthAveragedTwin) {
         }
         EXPECT_NEAR(outflow, 3.0, 1e-12);
         EXPECT_NEAR(xvel[xnumber + 1][3][0], 3.0 / area, ROUNDOFF);
+    }
+}
+
+namespace {
+
+struct RatingCase {
+    const char* name;
+    bool g7;            // the downstream end is a G 7 outflow surface (update 0)
+    double step;        // F 33, s (0: a steady run)
+    double outletdepth; // m, the depth the outlet stands at when the outflow is corrected
+    double heldlevel;   // m, the outlet level timei gives (-1: none)
+    double seriesflow;  // m3/s, the outflow timei gives (0: none)
+    bool rated;
+};
+
+} // namespace
+
+// A transient run whose level moves by continuity (F 36 1) in a wide channel (20 m, 1 m deep,
+// 20 m3/s): once its first step has taken the rating of the outflow end, the end passes what
+// normal flow passes at the depth the outlet stands at. By Manning-Strickler, Q = M b h R^(2/3)
+// S^(1/2), and in a wide channel R = h (here within 10 %, the banks): at the slope and the
+// roughness of the start the discharge grows with h^(5/3), 20 (h / 1 m)^(5/3) m3/s, whether the
+// last cross-section's velocities would pass more or less (1.6 times the start's). The default
+// outflow and a G 7 outflow record alike, and a reach whose outlet has fallen as well as risen.
+// Where timei holds the outlet level or gives the outflow, or the run is steady, the rating
+// does not act: the ghosts keep what the outflow correction gave them before.
+TEST(OutflowCorrection, RatedOutletPassesNormalFlowAtItsDepth) {
+    const RatingCase cases[] = {
+        {"default outflow, outlet risen by 0.3 m", false, 1.0, 1.3, -1.0, 0.0, true},
+        {"default outflow, outlet fallen by 0.2 m", false, 1.0, 0.8, -1.0, 0.0, true},
+        {"G 7 outflow record, outlet risen by 0.3 m", true, 1.0, 1.3, -1.0, 0.0, true},
+        {"default outflow, timei holds the outlet level", false, 1.0, 1.3, 1.3, 0.0, false},
+        {"default outflow, timei gives the outflow", false, 1.0, 1.3, -1.0, 26.0, false},
+        {"steady run", false, 0.0, 1.3, -1.0, 0.0, false},
+    };
+    constexpr double WIDTH = 20.0;  // m
+    constexpr double INFLOW = 20.0; // m3/s, 1 m/s over 20 m x 1 m
+    constexpr double SPEEDUP = 1.6; // the last cross-section's velocity, in the start's
+    for (const RatingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.width = WIDTH;
+        channel.parameters = [&c] {
+            timestep = c.step;
+            surfacemode = 1;
+        };
+        ASSERT_TRUE(start_channel(channel));
+        if (c.g7) {
+            IONo = 2;
+            IO[1] = end_surface(0, 1, INFLOW, 0);
+            IO[2] = end_surface(1, -1, INFLOW, 0);
+        }
+        first_calls();
+        fluxinit = 1;
+        // One row of timei, held for every time.
+        double time = 0.0;
+        double flows[] = {INFLOW, c.seriesflow, 0.0};
+        double* flowrow = flows;
+        double inletlevel = -1.0;
+        double outletlevel = c.heldlevel;
+        ntimei = 1;
+        timeitime = &time;
+        timeiflow = &flowrow;
+        timeilevel1 = &inletlevel;
+        timeilevel2 = &outletlevel;
+        ASSERT_NEAR(iface_flux(1, 1), INFLOW, 1e-9);
+        // The first step of the run takes the rating through the start's inflow and outlet.
+        outflow_rating_start3d();
+        // The outlet grid line stands at its new depth, its levels in proportion.
+        const int X = xnumber;
+        for (int j = 1; j <= ynumber; j++) {
+            const double bed = zc[X][j][1];
+            const double depth = zc[X][j][znumber] - bed;
+            for (int k = 1; k <= znumber; k++) {
+                zc[X][j][k] = bed + (zc[X][j][k] - bed) * c.outletdepth / depth;
+            }
+        }
+        metric();
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                xvel[X][j][k] = SPEEDUP * START_VELOCITY;
+                xvel[X + 1][j][k] = SPEEDUP * START_VELOCITY;
+            }
+        }
+        simtime = 5.0;
+        sbound();
+        const double outflow = iface_flux(X, X + 1); // m3/s
+        const double normalflow = INFLOW * std::pow(c.outletdepth, 5.0 / 3.0);
+        if (c.rated) {
+            EXPECT_NEAR(outflow, normalflow, 1e-9 * normalflow);
+        } else {
+            // Without the rating the end passes what the ghosts were given: the last
+            // cross-section's velocity over the outlet face, whatever its depth.
+            EXPECT_NEAR(outflow, SPEEDUP * START_VELOCITY * WIDTH * c.outletdepth, 1e-9);
+        }
+        ntimei = 0;
+        timeitime = nullptr;
+        timeiflow = nullptr;
+        timeilevel1 = timeilevel2 = nullptr;
     }
 }

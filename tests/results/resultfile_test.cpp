@@ -342,11 +342,6 @@ TEST(ResultFile, RecordKindsOfTheReader) {
          {1, 2, 3, 0.02, 0.004, 0.5, 10, 20, 30, 40},
          0.5 * 0.001 / 0.7,
          "Warning: record G in line 1 of result does not convert; skipped\n"},
-        {"a damaged record is skipped, not read as undefined values",
-         "C 6 5 5\n\nG 2 2 2 1 2 3 0.02 x.004 0.5 10 20 30 40\n",
-         {kept, kept, kept, kept, kept, kept, kept, kept, kept, kept},
-         kept,
-         "Warning: record G in line 3 of result does not convert; skipped\n"},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,6 +367,31 @@ TEST(ResultFile, RecordKindsOfTheReader) {
         EXPECT_TRUE(log_holds("Warning: may not have read correct number of data sets from "
                               "result\tfile\n"));
         EXPECT_EQ(fluxinit, 1);
+    }
+}
+
+// A record whose numbers stop converting after its first (a damaged value, a decimal comma,
+// a value glued to a unit, a record cut short by the next letter) would leave its node with
+// whatever the field held: the file is refused, naming the line of the record and the word,
+// before a field changes.
+TEST(ResultFile, DamagedRecordIsRefused) {
+    const struct {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"C 6 5 5\n\nG 2 2 2 1 2 3 0.02 x.004 0.5 10 20 30 40\n", "result, line 3: value x.004"},
+        {"C 6 5 5\nG 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40,5\n", "result, line 2: value 40,5"},
+        {"C 6 5 5\nG 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30\nG 2 2 3 1 2 3 0.02 0.004 0.5 10 20 "
+         "30 40\n",
+         "result, line 2: value G"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ProjectDir project;
+        ASSERT_TRUE(build_small_channel());
+        write_file("result", c.text);
+        EXPECT_EXIT(readres(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
+                    c.said);
     }
 }
 

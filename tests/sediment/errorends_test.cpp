@@ -1,6 +1,7 @@
-// A sediment step that logs an error never lets the run end as a success: Engelund and
-// Hansen's concentration beyond any bed fails the calculation, and bed fractions that
-// Shields' initialisation cannot build end the run with the data set that gave them.
+// A sediment step that logs an error never lets the run end as a success: bed fractions that
+// Shields' initialisation cannot build end the run with the data set that gave them. Engelund
+// and Hansen's concentration in a still bed cell under a moving column is no error of the
+// run: it is held at F 55 with every bed concentration, and said.
 #include "common/exitstatus.h"
 #include "common/log.h"
 #include "common/runstate.h"
@@ -31,19 +32,20 @@ struct EngelundCase {
     const char* name;
     double bedspeed;  // m/s in the bed cell of column (3, 3)
     double strickler; // M of the bed, m^(1/3)/s
-    bool fails;
+    bool said;        // the column is named in the log
 };
 
 // With a still bed cell under a moving column and a bed so rough that the log law carries
 // nothing above it, the capacity of about 3.4e-5 m2/s is spread over a flux of about
 // 1e-7 m2/s: a volume fraction near 300, which no bed can hold. A column that carries its
-// load gives a fraction far below 1.
+// load gives a fraction far below 1. Either way the calculation goes on, the bed
+// concentration within F 55; the still cell is said, with its values.
 const EngelundCase ENGELUND_CASES[] = {
     {"CarriedLoad", 1.0, 40.0, false},
     {"StillBedCellUnderAMovingColumn", 1.0e-6, 1.0, true},
 };
 
-TEST(EngelundBeyondAnyBed, FailsTheCalculation) {
+TEST(EngelundBeyondAnyBed, IsHeldAtTheLimitAndSaid) {
     for (const EngelundCase& c : ENGELUND_CASES) {
         SCOPED_TRACE(c.name);
         ProjectDir project;
@@ -52,9 +54,10 @@ TEST(EngelundBeyondAnyBed, FailsTheCalculation) {
         xvel[3][3][2] = c.bedspeed;
         clear_calculation_failure();
         sedcapacity();
-        EXPECT_EQ(abortflag, c.fails ? 1 : 0);
-        EXPECT_EQ(calculation_failure().find("Error Engelund conc(3,3,0,1)") == 0, c.fails)
-            << calculation_failure();
+        EXPECT_EQ(abortflag, 0);
+        EXPECT_EQ(calculation_failure(), "");
+        EXPECT_LE(conc[1][3][3][0], maxbedconc);
+        EXPECT_EQ(log_holds("Engelund conc(3,3,0,1) = "), c.said) << read_file("boogie");
     }
 }
 

@@ -384,9 +384,9 @@ TEST(SedCapacity, EngelundAboveTheLimitIsReported) {
     sedcapacity();
     EXPECT_EQ(conc[1][2][2][0], maxbedconc);
     const std::string log = read_file("boogie");
-    EXPECT_NE(log.find("Error Engelund conc(1,2,0,1) = "), std::string::npos) << log;
-    EXPECT_NE(log.find("\n  engelund,konc,eqshear = "), std::string::npos);
-    EXPECT_NE(log.find("\n  velocity,slope,partfroude = "), std::string::npos);
+    EXPECT_NE(log.find("Engelund conc(1,2,0,1) = "), std::string::npos) << log;
+    EXPECT_NE(log.find("; engelund,konc,eqshear = "), std::string::npos);
+    EXPECT_NE(log.find("; velocity,slope,partfroude = "), std::string::npos);
     EXPECT_NE(log.find("Bed concentration of size 1 above the limit of F 55 in "),
               std::string::npos);
 }

@@ -96,9 +96,9 @@ TEST(StartValues, ConcentrationsOfEveryCellTheFileHolds) {
     ProjectDir project;
     ASSERT_TRUE(build());
     conc[1][3][2][1] = 0.7;
-    const std::string offgrid = record("%d %d %d 9 9 9\n", xnumber + 2, 2, 2) +
-                                record("%d %d %d 9 9 9\n", 2, -1, 2) +
-                                record("%d %d %d 9 9 9\n", 2, 2, znumber + 2);
+    const std::string offgrid = record("%d %d %d 0.9 0.9 0.9\n", xnumber + 2, 2, 2) +
+                                record("%d %d %d 0.9 0.9 0.9\n", 2, -1, 2) +
+                                record("%d %d %d 0.9 0.9 0.9\n", 2, 2, znumber + 2);
     write_file("conres", cell_file(nsizes + 1, offgrid));
     EXPECT_EQ(readconres(), CONRES_READ);
     // The cells on the grid: (X+1)(Y+1)(Z-1) records.

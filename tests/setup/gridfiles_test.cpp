@@ -415,14 +415,16 @@ void lay_lean_plan() {
     }
 }
 
-// koosurf in the layout of the writers: i, j, x, y, bed, surface per grid line.
+// koosurf in the layout of the writers: i, j, x, y, bed, surface per grid line, on the plan of
+// the lean grid (its lines' feet within 0.05 m) moved by shift along x: a koosurf fits only the
+// reach it was written on.
 std::string koosurf_text(int x, int y, double shift) {
     std::string text;
     char line[160];
     for (int i = 1; i <= x; i++) {
         for (int j = 1; j <= y; j++) {
-            std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, 3.0 * i + shift,
-                          1.5 * j, -0.1 * i, 2.0 - 0.1 * i);
+            std::snprintf(line, sizeof line, "%d %d %lf %lf %lf %lf\n", i, j, 2.0 * i + shift,
+                          1.0 * j, -0.1 * i, 2.0 - 0.1 * i);
             text += line;
         }
     }
@@ -493,7 +495,8 @@ TEST(GridFiles, KoosurfAloneMakesVerticalLines) {
     ProjectDir project;
     Channel channel = skewed_channel();
     ASSERT_TRUE(build_channel(channel));
-    write_file("koosurf", "0 2 99 99 99 99\n" + koosurf_text(xnumber + 1, ynumber, 0.5));
+    lay_lean_plan();
+    write_file("koosurf", "0 2 99 99 99 99\n" + koosurf_text(xnumber + 1, ynumber, 0.25));
     boogie_truncate();
     const double ghostbefore = xc[0][2]; // the metric's ghost copy of line 1
     readxcyc();
@@ -502,14 +505,14 @@ TEST(GridFiles, KoosurfAloneMakesVerticalLines) {
             const double bed = -0.1 * i;
             const double surface = 2.0 - 0.1 * i;
             for (int k = 1; k <= znumber; k++) {
-                EXPECT_DOUBLE_EQ(xc3d[i][j][k], 3.0 * i + 0.5);
-                EXPECT_DOUBLE_EQ(yc3d[i][j][k], 1.5 * j);
+                EXPECT_DOUBLE_EQ(xc3d[i][j][k], 2.0 * i + 0.25);
+                EXPECT_DOUBLE_EQ(yc3d[i][j][k], 1.0 * j);
                 EXPECT_NEAR(zc[i][j][k], bed + zdistribution[k] / 100.0 * (surface - bed), 1e-12);
             }
             EXPECT_NEAR(zc[i][j][znumber], surface, 1e-12);
         }
     }
-    EXPECT_DOUBLE_EQ(xc[xnumber + 1][2], 3.0 * (xnumber + 1) + 0.5);
+    EXPECT_DOUBLE_EQ(xc[xnumber + 1][2], 2.0 * (xnumber + 1) + 0.25);
     EXPECT_EQ(xc[0][2], ghostbefore);
     EXPECT_EQ(read_file("boogie"), "Have used file 'koosurf'\ncannot open file 'xcyc' \n");
 }

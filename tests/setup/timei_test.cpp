@@ -185,8 +185,9 @@ TEST(TimeSeries, ErrorCodesAndTheirLogLines) {
         const std::string log = read_file("boogie");
         const std::string expected = std::string("Error in timei file: \n") + c.logline +
                                      "  (timei, line " + std::to_string(c.line) + ")\n";
-        ASSERT_GE(log.size(), expected.size());
-        EXPECT_EQ(log.substr(log.size() - expected.size()), expected);
+        // The error and its place; a number missing where the data set needs one is named on
+        // the line after them.
+        EXPECT_NE(log.find(expected), std::string::npos) << log;
     }
 }
 
@@ -246,8 +247,9 @@ TEST(TimeSeries, ErrorCodesOfOptionalValues) {
         const int line = c.code == 11 && c.rowsread == 1 ? 3 : 1;
         const std::string expected = std::string("Error in timei file: \n") + c.logline +
                                      "  (timei, line " + std::to_string(line) + ")\n";
-        ASSERT_GE(log.size(), expected.size());
-        EXPECT_EQ(log.substr(log.size() - expected.size()), expected);
+        // The error and its place; a number missing where the data set needs one is named on
+        // the line after them.
+        EXPECT_NE(log.find(expected), std::string::npos) << log;
     }
 }
 

@@ -1091,6 +1091,31 @@ void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings
     }
     findings.ran(WALLLAW);
     const double ks = bed_roughness(s);
+    // F 15 12 to 20 clear the wall cells and give them no wall term: the bed holds the water
+    // back by nothing, so the reach keeps the uniform profile it enters with and needs no
+    // fall. The momentum balance's shear velocity stays below a twentieth of the rough law's
+    // for the mean velocity, u* = kappa U / (ln(30 h / ks) - 1) (0.043 m/s here), and every
+    // cell of the developed column within 1 % of the mean velocity (the eddy viscosity of the
+    // decaying inflow turbulence has nothing to spread). A law left on at the bed slows the
+    // bed cell by a third and makes the rough law's shear.
+    const int mode = static_cast<int>(s.control.value("F 15", 0, 0.0));
+    if (mode >= 12 && mode <= 20 && !s.twodim) {
+        const double rough = KAPPA * c.meanspeed / (std::log(30.0 * c.depth / ks) - 1.0);
+        if (!(c.ustar <= 0.05 * rough)) {
+            findings.push_back(fmt("shear velocity %.4f m/s of the momentum balance over a bed "
+                                   "without wall law, against none (%.4f m/s of the rough law)",
+                                   c.ustar, rough));
+        }
+        for (std::size_t n = 0; n < c.u.size(); n++) {
+            if (!(std::fabs(c.u[n] / c.meanspeed - 1.0) <= 0.01)) {
+                findings.push_back(
+                    fmt("u = %.4f m/s at %.3f m above a bed without wall law, ", c.u[n], c.z[n]) +
+                    fmt("not the mean velocity %.4f m/s", c.meanspeed));
+                return;
+            }
+        }
+        return;
+    }
     if (s.twodim) {
         const double law = c.ustar * (6.25 + 5.75 * std::log10(c.depth / ks));
         if (!(std::fabs(c.meanspeed / law - 1.0) <= 0.05)) {

@@ -440,9 +440,10 @@ void compare_restart(const SweepCase& c, const Setting& s, Findings& findings) {
             }
         }
     }
+    const std::string error = first_line(read_file("stderr.txt"));
     std::filesystem::current_path(home);
     if (status != 0) {
-        findings.push_back("restart: exit status " + std::to_string(status));
+        findings.push_back("restart: exit status " + std::to_string(status) + ": " + error);
     }
 }
 

@@ -955,6 +955,102 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
     }
 }
 
+// SLOPE, the plane limiters. F 56 200 lays the bed plane of every column steeper than the
+// critical angle, atan S (S the second value), back to that angle; F 56 201 holds a column
+// eroded below its first bed to atan S and one at or above it (fresh deposits) to the steeper
+// angle of cosine min(0.857, 0.6 cos atan S). After the last bed update no column of koosurf
+// is steeper than its angle: the slope of its bed plane (the normal of its two diagonals)
+// within 1e-3 of the tangent (the six decimals of the levels and the columns beside a moved
+// corner, laid back in turn, leave 1e-4). With two angles the 1:1 bank's deposits keep their
+// slope up to their angle (within a tenth). The limiter of F 240 (F 56 sweeps of it) lays a
+// column steeper than phi = s1 + beta s2 / s1 (s1, s2 its fourth and fifth values in
+// degrees, beta the bed's angle along the flow, here along x, phi within s1 -+ s2) to phi - 2
+// degrees: four sweeps and more leave no column steeper than phi + 0.5 degrees (a corner
+// shared by two flattened columns keeps the last one's level; the bank stays 1.4 degrees
+// below phi). A limiter of another angle, one that takes the eroded columns for deposits or
+// that flattens the deposits too, fails.
+// `method`: 200 or 201 of F 56, or 240 for the limiter of F 240.
+void check_bed_planes(const Setting& s, int method, Findings& findings) {
+    const Grid before = read_koordina();
+    const Grid grid = read_koosurf();
+    if (before.empty() || grid.empty()) {
+        findings.push_back("no koordina or koosurf to hold against the plane limiter of F 56");
+        return;
+    }
+    const double admitted = s.control.value("F 56", 1, 1.0);
+    const double s1 = s.control.value("F 240", 3, 0.0); // degrees
+    const double s2 = s.control.value("F 240", 4, 0.0);
+    const double cosine = std::cos(std::atan(admitted));
+    const double deposit = std::tan(std::acos(std::min(0.857, 0.6 * cosine)));
+    // The slope of the bed plane of column (i, j) of a grid (points (i-1..i, j-1..j)), from
+    // the normal of its two diagonals; NaN where a corner is missing.
+    auto plane_slope = [](const Grid& g, int i, int j) -> double {
+        const auto p = g.find({i, j});
+        const auto a = g.find({i - 1, j - 1});
+        const auto b = g.find({i - 1, j});
+        const auto c = g.find({i, j - 1});
+        if (p == g.end() || a == g.end() || b == g.end() || c == g.end()) {
+            return NAN;
+        }
+        const std::array<double, 3> d1{p->second.x - a->second.x, p->second.y - a->second.y,
+                                       p->second.bed - a->second.bed};
+        const std::array<double, 3> d2{b->second.x - c->second.x, b->second.y - c->second.y,
+                                       b->second.bed - c->second.bed};
+        const double nx = d1[1] * d2[2] - d1[2] * d2[1];
+        const double ny = d1[2] * d2[0] - d1[0] * d2[2];
+        const double nz = d1[0] * d2[1] - d1[1] * d2[0];
+        return std::hypot(nx, ny) / std::fabs(nz);
+    };
+    double steepestdeposit = 0.0, steepestfirst = 0.0;
+    for (const auto& [point, p] : grid) {
+        const auto [i, j] = point;
+        const double slope = plane_slope(grid, i, j);
+        if (std::isnan(slope)) {
+            continue;
+        }
+        steepestfirst = std::max(steepestfirst, plane_slope(before, i, j));
+        double first = 0.0, now = 0.0;
+        for (const std::pair<int, int> corner :
+             {std::pair{i, j}, {i - 1, j - 1}, {i - 1, j}, {i, j - 1}}) {
+            const auto start = before.find(corner);
+            first += start == before.end() ? 0.0 : start->second.bed;
+            now += grid.at(corner).bed;
+        }
+        const bool eroded = first > now;
+        double limit = method == 201 && !eroded ? deposit : admitted;
+        if (method == 240) {
+            // The flow runs along +x: the longitudinal bed angle is that of the plane along x.
+            const auto& q = grid.at({i - 1, j});
+            const auto& r = grid.at({i - 1, j - 1});
+            const auto& t = grid.at({i, j - 1});
+            const double along =
+                std::atan(0.5 * ((p.bed - q.bed) / (p.x - q.x) + (t.bed - r.bed) / (t.x - r.x))) *
+                180.0 / M_PI;
+            const double angle = std::clamp(s1 + along * s2 / s1, s1 - s2, s1 + s2);
+            limit = std::tan((angle + 0.5) * M_PI / 180.0);
+        }
+        if (method == 201 && !eroded) {
+            steepestdeposit = std::max(steepestdeposit, slope);
+        }
+        if (!(slope <= limit + 1e-3)) {
+            findings.push_back(
+                fmt("the bed plane of column (%.0f, %.0f) ", i, j) +
+                fmt("rises %.4f per metre, steeper than the %.4f of F 56", slope, limit) +
+                (method == 201 ? (eroded ? " for an eroded column" : " for a column of deposits")
+                               : ""));
+            return;
+        }
+    }
+    // The deposits keep the bank's first slope up to their own angle (within a tenth: the
+    // deposits reshape the bank a little).
+    const double kept = std::min(deposit, steepestfirst);
+    if (method == 201 && kept > admitted && !(steepestdeposit >= 0.9 * kept)) {
+        findings.push_back(
+            fmt("the steepest column of deposits rises %.4f per metre, ", steepestdeposit) +
+            fmt("not the %.4f of the first bed up to the deposits' angle", kept));
+    }
+}
+
 // SLOPE. The pairwise slide of F 56 (method 1..99 sweeps) lays every grid-line segment of the
 // bed whose slope exceeds the admitted slope S (the second value) back to S, the volume kept:
 // after the last bed update no segment of koosurf along i or j is steeper than S, within the
@@ -966,7 +1062,22 @@ void check_fixed_bed(const Setting& s, Findings& findings) {
 // short of a segment, moves one point too little or takes another slope fails.
 void check_bed_slope(const Setting& s, Findings& findings) {
     const int method = static_cast<int>(s.control.value("F 56", 0, 0.0));
-    if (!s.sediment || method < 10 || method > 99 || s.control.value("F 240", 0, 0.0) > 0.0) {
+    if (!s.sediment || s.control.value("F 198", 0, 0.0) != 0.0) {
+        return;
+    }
+    if (s.control.value("F 240", 0, 0.0) > 0.0) {
+        if (method >= 4 && s.control.value("F 240", 3, 0.0) > 0.0) {
+            findings.ran(SLOPE);
+            check_bed_planes(s, 240, findings);
+        }
+        return;
+    }
+    if (method == 200 || method == 201) {
+        findings.ran(SLOPE);
+        check_bed_planes(s, method, findings);
+        return;
+    }
+    if (method < 10 || method > 99) {
         return;
     }
     findings.ran(SLOPE);

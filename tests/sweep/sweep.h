@@ -115,6 +115,8 @@ enum Check : int {
     COMPONENTS,     // water-quality components within the range of their sources
     DECAY,          // a decaying component against its decay over the travel time
     CHAINS,         // components that pass matter on keep the sum of their inflows
+    REACTIONS,      // a steady loop: the loads through the ends balance the reactions
+    SCHEMEORDER,    // plug flow: a decay's rate per metre shows the scheme's order
     BOXES,          // G 17 and G 18 boxes hold their cells; transient: a halved step
     BEDCONC,        // sediment concentrations within 0 and F 55
     SEDBALANCE,     // the sediment balance closes
@@ -122,7 +124,7 @@ enum Check : int {
     STILLBED,       // a bed that no sediment reaches stays where it was
     TRANSPORT,      // a sand reach: the load against the closed form of F 10
     FIXEDBED,       // no bed below the non-erodible bed of F 41 or F 42
-    SLOPE,          // F 56 slide of ten sweeps or more: no grid line of the bed steeper
+    SLOPE,          // F 56 slide of ten sweeps or more, plane limiters: no bed steeper
     WIND,           // a cross wind: the set-up across against the published stress
     BOXDRAG,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS,      // K 2: a wall bank slows its column, a frictionless one does not

@@ -158,6 +158,12 @@ const char* const VALLEY_SECTION =
     "column that the log law reads carries the shear of its own depth and speed, some 40 % above "
     "Manning's shear velocity of the section taken as the rectangle of its deepest point; the "
     "log law is left out";
+const char* const NO_WALL_LAW =
+    "F 15 12 to 20 give the bed no wall term: the flow keeps its uniform inflow profile, with no "
+    "shear velocity, no log layer and no turbulence made at the bed (the inflow's decays along "
+    "the reach, and 50 iterations more still move its small k by 2e-4 of its largest value): "
+    "the log law, the eddy viscosity and k of the parabola and the convergence of k are left "
+    "out; WALLLAW holds the frictionless bed";
 const char* const OWN_ROUGHNESS =
     "F 16 gives the bed a roughness other than the Manning-Strickler number of W 1 (2 mm and "
     "0.01 mm against 75 mm): the log-law check takes its shear velocity from Manning's law and "
@@ -284,6 +290,11 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 // A steady water-quality loop fed with the tracer at 1 through the inflow section (the rows'
 // changes begin with these lines).
 #define STEADY_LOOP "F 33 1e-20 50\nK 1 500 10000\n-G 18\n+G 17 1 1 2 7 2 6 0 1.0\n"
+// The steady loop in plug flow: the tracer alone, decaying at 0.05 /s (a tenth of its value over
+// a cell of 1 m at 0.5 m/s).
+#define PLUG_FLOW_DECAY STEADY_LOOP "F 15 12\n-Q 2\n-Q 1002\n+Q 2 0 0 -0.05\n"
+// ... and the oxygen at 8.
+#define OXYGEN_IN "+G 17 1 1 2 7 2 6 1 8.0\n"
 // The example's ends, its outflow taking the profile of the flow beside it (update 1): the wake
 // of an obstacle that reaches the outlet keeps its shape there, where the uniform profile laid
 // once (update 0) turns it within the last cross-sections and tilts their surface across by
@@ -442,6 +453,12 @@ const SweepCase CASES[] = {
     S{"F15TranspirationUniform", B::Uniform, "F 15 9\nF 16 0.0004"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15LinearThenRoughUniform", B::Uniform, "F 15 10\nF 16 0.01"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15KFromLogLawUniform", B::Uniform, "F 15 11"},
+    // Modes 12 to 20 give the wall cells no wall term: a frictionless bed (the lowest and the
+    // highest value; the values between take the same path).
+    S{"F15NoWallLaw12Uniform", B::Uniform, "F 15 12"}.kept(NO_WALL_LAW,
+                                                           LOGLAW | EDDY | KPROFILE | CONVERGENCE),
+    S{"F15NoWallLaw20Uniform", B::Uniform, "F 15 20"}.kept(NO_WALL_LAW,
+                                                           LOGLAW | EDDY | KPROFILE | CONVERGENCE),
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.
@@ -520,6 +537,10 @@ const SweepCase CASES[] = {
         .kept(POWER_LAW_DEPTH_AVERAGED, {})
         .against(Compare::Plain),
     S{"K6SecondOrderUpwindWaterQuality", B::WaterQuality, "K 6 1 1 1 0 0 0"},
+    // A decay in plug flow (no wall law at the bed and banks: every cell at 0.5 m/s): its rate
+    // per metre shows the order of the components' scheme, the power law's and F 63's.
+    S{"QDecayPlugFlowPowerLaw", B::WaterQuality, PLUG_FLOW_DECAY},
+    S{"F63SecondOrderUpwindPlugFlow", B::WaterQuality, PLUG_FLOW_DECAY "F 63 1\n"},
     S{"F63SecondOrderUpwindComponents", B::WaterQuality, "F 63 1"}
         .kept(SOU_UNBOUNDED, {})
         .ranges("0:-0.01:2.01 1:-0.045:9.045"),
@@ -966,6 +987,27 @@ const SweepCase CASES[] = {
     S{"QBedSecondOrder", B::WaterQuality, "+Q 2003 1 0 1 -0.001"},
     S{"QBedKind4", B::WaterQuality, "+Q 2004 1 0 1 -0.001 0.5"},
     S{"QBedKind4Saturated", B::WaterQuality, "+Q 2004 1 0 1 -1.0 0.01"},
+    // Every kind in a steady loop, fed with the tracer at 1 and the oxygen at 8: the loads
+    // through the ends balance what the reactions make, recomputed from the written fields
+    // (REACTIONS); each reaction moves a fifth of the load or more.
+    S{"QZeroOrderGainBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1 0 0.02"},
+    S{"QFirstOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2 1 0 -0.1"},
+    S{"QSecondOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 3 1 1 0 -0.02"},
+    S{"QKind4Balance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 4 1 0 1 -0.05 0.042"},
+    S{"QVerticalFluxSettlingBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 5 0 0 0.02"},
+    S{"QVerticalFluxRisingBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 5 0 0 -0.02"}.ranges(
+        "0:0:5 1:0:9"),
+    S{"QSurfaceZeroOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1001 0 0.05"},
+    S{"QSurfaceExchangeBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1002 0 0.1 3.0"}.ranges(
+        "0:0:3 1:0:9"),
+    S{"QSurfaceSecondOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1003 1 0 1 -0.1"},
+    S{"QSurfaceKind4Balance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1004 1 0 1 -0.2 0.17"},
+    S{"QSurfaceFirstOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 1012 0 0 -0.2"},
+    S{"QBedZeroOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2001 0 0.1"}.ranges(
+        "0:0:5 1:0:9"),
+    S{"QBedFirstOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2002 1 0 -0.1"},
+    S{"QBedSecondOrderBalance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2003 1 0 1 -0.2"},
+    S{"QBedKind4Balance", B::WaterQuality, STEADY_LOOP OXYGEN_IN "+Q 2004 1 0 1 -0.5 0.42"},
     S{"QOtherKind", B::WaterQuality, "+Q 7 0"},
     S{"QRefused", B::WaterQuality, "+Q 10001 0 1.0"}.refused("Q"),
     S{"WaterQualityConservativeTracer", B::WaterQuality, "-Q 2\n-G 18"}

@@ -218,6 +218,8 @@ constexpr CheckRow CHECKS[] = {
     {COMPONENTS, "COMPONENTS", on_case<check_components>, nullptr},
     {DECAY, "DECAY", on_components<check_first_order_decay>, nullptr},
     {CHAINS, "CHAINS", on_components<check_chain_sums>, nullptr},
+    {REACTIONS, "REACTIONS", on_components<check_reaction_balance>, nullptr},
+    {SCHEMEORDER, "SCHEMEORDER", on_components<check_scheme_order>, nullptr},
     {BOXES, "BOXES", on_components<check_boxes_held>, on_case<compare_boxes_halved_step>},
     {BEDCONC, "BEDCONC", on_sediment<check_bed_concentration>, nullptr},
     {SEDBALANCE, "SEDBALANCE",

@@ -344,6 +344,8 @@ void read_flow_run(const Setting& s, FlowRun& f, Findings& findings);
 
 void check_first_order_decay(const SweepCase& c, const Setting& s, Findings& findings);
 void check_chain_sums(const SweepCase& c, const Setting& s, Findings& findings);
+void check_reaction_balance(const SweepCase& c, const Setting& s, Findings& findings);
+void check_scheme_order(const SweepCase& c, const Setting& s, Findings& findings);
 void check_boxes_held(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_boxes_halved_step(const SweepCase& c, const Setting& s, Findings& findings);
 bool computes_components(const Setting& s);

@@ -464,9 +464,12 @@ void check_first_order_decay(const SweepCase& c, const Setting& s, Findings& fin
         for (int i = 1; i <= vtk.ni - 2; i++) {
             double weighted = 0.0, weights = 0.0;
             const double celltime = travel.mean[i] - (i > 1 ? travel.mean[i - 1] : 0.0);
-            const double scheme = 0.5 * (rate * celltime + loss * celltime / c0) * c0;
-            const double low = expected(travel.slowest[i]) - 0.01 * c0 - scheme;
-            const double high = expected(travel.fastestin[i]) + 0.01 * c0;
+            const double scheme = std::fabs(0.5 * (rate * celltime + loss * celltime / c0) * c0);
+            // A loss lowers the slowest row most, a gain (r < 0) raises it most.
+            const double slow = expected(travel.slowest[i]);
+            const double fast = expected(travel.fastestin[i]);
+            const double low = std::min(slow, fast) - 0.01 * c0 - scheme;
+            const double high = std::max(slow, fast) + 0.01 * c0 + (loss < 0.0 ? scheme : 0.0);
             for (int j = 1; j <= vtk.nj - 2; j++) {
                 const std::vector<double> height = cell_heights(vtk, i, j);
                 for (int l = 1; l <= vtk.nl - 2; l++) {
@@ -560,6 +563,253 @@ void check_chain_sums(const SweepCase& c, const Setting& s, Findings& findings) 
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// REACTIONS. A steady loop solves each component to the balance of its cells: what the
+// water brings in through the upstream end, less what it carries out through the outlet, plus
+// what the reactions of its Q records make in the cells, is nothing. The reactions are
+// recomputed from the concentrations of ParaView3.vtk with their published forms, M = rho V of
+// the cell (V from the plan area of koosurf and the cell heights of the VTK nodes):
+//     every cell   1: q1 M   2: q1 M c_a   3: q1 M c_a c_b   4: M c_b max(q1 c_a, -q2)
+//                  5: settling (q1 > 0) rho A q1 c_a of the bed cell leaves each column through
+//                     the bed; rising (q1 < 0) stays in the column (nothing leaves through the
+//                     surface)
+//     top cell     1001: q1 M   1002: q1 M (q2 - c)   1003, 1004 as 3, 4   1012: q1 M c_a
+//     bed cell     2001: q1 M   2002: q1 M c_a   2003, 2004 as 3, 4
+// The loads through the ends: the discharge times the inflow value (a G 17 box on the ghost
+// cells, else 0), and the last cross-section's concentrations, each cell's in proportion to
+// the discharge of the outlet face in its row (u of the outlet plane of ParaView3.vtk, which
+// the outflow lays uniform here, times the cell's area): the last cells' own velocities are
+// those of the log profile turning into the outlet's and miss the load by 5 % where the
+// reaction layers the component. The balance closes to 0.5 % of the larger of the inflow
+// load and the reactions' turnover: the steady flow and loop leave 1e-5 of it here, the six
+// digits of ParaView3.vtk 1e-6. A reaction put into another cell, with another mass, sign or
+// concentration, moves the balance by its own size, which the rows make 4 % of the load and
+// more. A component with a loss that does not scale with it and that is used up somewhere
+// (it stops there) is not judged, nor a run with boxes inside the channel (sources of their
+// own).
+void check_reaction_balance(const SweepCase& c, const Setting& s, Findings& findings) {
+    const int nwq = static_cast<int>(s.control.value("F 50", 0, 0.0));
+    if (nwq <= 0 || s.transient) {
+        return;
+    }
+    for (const WqBox& b : wq_boxes(s)) {
+        if (b.interior()) {
+            return;
+        }
+    }
+    const VtkFile3 vtk = read_vtk3("ParaView3.vtk");
+    const Grid grid = read_koosurf();
+    if (!vtk.valid() || grid.empty() || !(s.inflow > 0.0)) {
+        return;
+    }
+    findings.ran(REACTIONS);
+    // VTK node i is cell i + 1 of the program; the nodes 0 and ni - 1 lie on the ends.
+    const int X = vtk.ni - 1, Y = vtk.nj - 1, Z = vtk.nl - 1;
+    std::vector<std::vector<double>> conc(nwq);
+    for (int n = 0; n < nwq; n++) {
+        conc[n] = component_block(vtk, s, n);
+        if (conc[n].size() != vtk.points.size()) {
+            findings.push_back(fmt("ParaView3.vtk holds no block of component %.0f", n));
+            return;
+        }
+    }
+    // Concentration of component n in cell (i, j, k) of the program, and the cell's mass.
+    auto value = [&](int n, int i, int j, int k) {
+        return n >= 0 && n < nwq ? conc[n][vtk.at(i - 1, j - 1, k - 1)] : 0.0;
+    };
+    std::map<std::pair<int, int>, std::vector<double>> heights;
+    auto mass = [&](int i, int j, int k) {
+        auto& h = heights[{i, j}];
+        if (h.empty()) {
+            h = cell_heights(vtk, i - 1, j - 1);
+        }
+        return RHO * plan_area(grid, i, j) * h[k - 1];
+    };
+    for (int component = 0; component < nwq; component++) {
+        double inflowvalue = 0.0;
+        for (const WqBox& b : wq_boxes(s)) {
+            if (b.i1 <= 1 && b.i2 >= 1 && b.component == component) {
+                inflowvalue = b.value;
+            }
+        }
+        // The outlet face carries the last cross-section's concentrations in proportion to
+        // the discharge of each cell, u times its area, scaled to the discharge of the reach.
+        const double in = RHO * s.inflow * inflowvalue;
+        double out = 0.0, carried = 0.0;
+        for (int j = 2; j <= Y; j++) {
+            const std::vector<double> h = cell_heights(vtk, X - 1, j - 1);
+            for (int k = 2; k <= Z; k++) {
+                const double q = vtk.velocity[vtk.at(X, j - 1, k - 1)][0] *
+                                 cell_width(vtk, X - 1, j - 1) * h[k - 1];
+                out += q * value(component, X, j, k);
+                carried += q;
+            }
+        }
+        out *= RHO * s.inflow / std::max(carried, 1e-12);
+        double made = 0.0, turnover = 0.0;
+        bool judged = true;
+        for (auto [at, end] = s.control.sets.equal_range("Q"); at != end; ++at) {
+            const std::vector<double>& q = at->second;
+            const int kind = q.empty() ? 0 : static_cast<int>(q[0]);
+            if (q.size() < 3 || kind == 0 || static_cast<int>(q[1]) != component) {
+                continue;
+            }
+            const int family = kind % 1000;
+            const int where = kind / 1000; // 0 every cell, 1 the top cell, 2 the bed cell
+            // The numbers of the record after kind and component: the components it reads and
+            // its rates.
+            const std::vector<double> r(q.begin() + 2, q.end());
+            auto number = [&](std::size_t n) { return n < r.size() ? r[n] : 0.0; };
+            const bool scales =
+                (family == 2 || family == 12)  ? static_cast<int>(number(0)) == component
+                : (family == 3 || family == 4) ? static_cast<int>(number(0)) == component ||
+                                                     static_cast<int>(number(1)) == component
+                                               : family != 1;
+            double term = 0.0;
+            for (int i = 2; i <= X; i++) {
+                for (int j = 2; j <= Y; j++) {
+                    for (int k = 2; k <= Z; k++) {
+                        if ((where == 1 && k != Z) || (where == 2 && k != 2)) {
+                            continue;
+                        }
+                        const double m = mass(i, j, k);
+                        double t = 0.0;
+                        if (family == 1) {
+                            t = number(0) * m;
+                        } else if (family == 2 && where == 1) {
+                            t = number(0) * m * (number(1) - value(component, i, j, k)); // 1002
+                        } else if (family == 2 || family == 12) {
+                            t = number(1) * m * value(static_cast<int>(number(0)), i, j, k);
+                        } else if (family == 3) {
+                            t = number(2) * m * value(static_cast<int>(number(0)), i, j, k) *
+                                value(static_cast<int>(number(1)), i, j, k);
+                        } else if (family == 4) {
+                            t = m * value(static_cast<int>(number(1)), i, j, k) *
+                                std::max(number(2) * value(static_cast<int>(number(0)), i, j, k),
+                                         -number(3));
+                        } else if (family == 5 && where == 0 && k == 2 && number(1) > 0.0) {
+                            t = -RHO * plan_area(grid, i, j) * number(1) *
+                                value(static_cast<int>(number(0)), i, j, 2);
+                        }
+                        if (!scales && t < 0.0 && value(component, i, j, k) <= 0.0) {
+                            judged = false; // used up: the loss stops there
+                        }
+                        term += t;
+                    }
+                }
+            }
+            made += term;
+            turnover += std::fabs(term);
+        }
+        if (!judged) {
+            continue;
+        }
+        const double scale = std::max(std::fabs(in), turnover);
+        const double defect = in - out + made;
+        if (!(scale > 0.0) || std::fabs(defect) <= 0.005 * scale) {
+            continue;
+        }
+        findings.push_back(
+            fmt("component %.0f: %.5g kg/s in, %.5g kg/s out", component, in, out) +
+            fmt(" and %.5g kg/s made by its reactions leave %.4g kg/s", made, defect) +
+            " unaccounted for");
+    }
+}
+
+// SCHEMEORDER. In plug flow (every cell of a cross-section at its mean velocity U, within
+// 2 %: a bed and banks without wall law, F 15 12 to 20) a component fed at c0 and decaying on
+// itself at the rate k falls as exp(-k x / U): its decay rate per metre between two cells of
+// the developed reach, ln(c_i / c_i+1) / dx, is k / U. A steady loop shows the order of its
+// convection scheme in that rate (the decay is implicit, eps = k dx / U a cell):
+//  - second-order upwind (F 63 1) leaves an error of order eps^2 / 3 (0.3 % at eps = 0.1):
+//    within 1 % of k / U;
+//  - the power law, first-order upwind at these cell Peclet numbers, decays by 1 / (1 + eps)
+//    a cell, a rate ln(1 + eps) / dx, below k / U by eps / 2 of it (5 % here): within 1 % of
+//    that, and off k / U by more than eps / 4.
+// The developed reach: from a third of the length to the cell before the last (the scheme
+// closes with first-order faces at the inflow and the outflow, whose errors stay in the level
+// of the profile, not in its rate). A scheme whose weights leave it first order, or that
+// decays at another rate, fails.
+void check_scheme_order(const SweepCase& c, const Setting& s, Findings& findings) {
+    const int nwq = static_cast<int>(s.control.value("F 50", 0, 0.0));
+    if (nwq <= 0 || s.transient) {
+        return;
+    }
+    const VtkFile3 vtk = read_vtk3("ParaView3.vtk");
+    if (!vtk.valid()) {
+        return;
+    }
+    for (const WqBox& b : wq_boxes(s)) {
+        if (b.interior()) {
+            return;
+        }
+    }
+    // Plug flow: every cell within 2 % of its cross-section's mean velocity.
+    for (int i = 1; i <= vtk.ni - 2; i++) {
+        double sum = 0.0;
+        int count = 0;
+        for (int j = 1; j <= vtk.nj - 2; j++) {
+            for (int l = 1; l <= vtk.nl - 2; l++) {
+                sum += vtk.velocity[vtk.at(i, j, l)][0];
+                count++;
+            }
+        }
+        for (int j = 1; j <= vtk.nj - 2; j++) {
+            for (int l = 1; l <= vtk.nl - 2; l++) {
+                if (!(std::fabs(vtk.velocity[vtk.at(i, j, l)][0] * count / sum - 1.0) <= 0.02)) {
+                    return;
+                }
+            }
+        }
+    }
+    const bool secondorder = s.control.value("F 63", 0, 0.0) == 1.0;
+    for (int component = 0; component < nwq; component++) {
+        double decay = 0.0;
+        bool alone = true;
+        for (auto [at, end] = s.control.sets.equal_range("Q"); at != end; ++at) {
+            const std::vector<double>& q = at->second;
+            if (q.size() < 2 || static_cast<int>(q[1]) != component || q[0] == 0.0) {
+                continue;
+            }
+            if (q[0] == 2.0 && q.size() >= 4 && static_cast<int>(q[2]) == component && q[3] < 0.0) {
+                decay -= q[3];
+            } else {
+                alone = false;
+            }
+        }
+        if (!alone || !(decay > 0.0) || std::isnan(constant_inflow(s, component))) {
+            continue;
+        }
+        findings.ran(SCHEMEORDER);
+        const std::vector<double> v = component_block(vtk, s, component);
+        if (v.size() != vtk.points.size()) {
+            findings.push_back(fmt("ParaView3.vtk holds no block of component %.0f", component));
+            continue;
+        }
+        const int j = vtk.nj / 2, l = vtk.nl / 2;
+        for (int i = (vtk.ni - 2) / 3; i + 1 <= vtk.ni - 3; i++) {
+            const auto& p = vtk.points[vtk.at(i, j, l)];
+            const auto& q = vtk.points[vtk.at(i + 1, j, l)];
+            const double dx = std::hypot(q[0] - p[0], q[1] - p[1]);
+            const double speed =
+                0.5 * (vtk.velocity[vtk.at(i, j, l)][0] + vtk.velocity[vtk.at(i + 1, j, l)][0]);
+            const double rate = std::log(v[vtk.at(i, j, l)] / v[vtk.at(i + 1, j, l)]) / dx;
+            const double exact = decay / speed;
+            const double eps = exact * dx;
+            const double expected = secondorder ? exact : std::log(1.0 + eps) / dx;
+            const bool near = std::fabs(rate / expected - 1.0) <= 0.01;
+            const bool firstorder = secondorder || std::fabs(rate / exact - 1.0) > eps / 4.0;
+            if (!near || !firstorder) {
+                findings.push_back(
+                    fmt("component %.0f decays at %.5f per metre between cells ", component, rate) +
+                    fmt("%.0f and %.0f", i + 1, i + 2) +
+                    fmt(" against %.5f of the scheme (k / U = %.5f, ", expected, exact) +
+                    (secondorder ? "second-order upwind)" : "first-order upwind)"));
+                break;
             }
         }
     }

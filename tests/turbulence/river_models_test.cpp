@@ -78,6 +78,21 @@ double worst_discharge_error(const ResultFile& result) {
     return worst;
 }
 
+// Largest ratio, over the bank columns (j = 2 and ynumber, the cells beside the walls at the
+// edges of the grid) of every cross-section, of the dissipation variable (epsilon, or omega of
+// the k-omega models) in the top cell to that of the bed cell.
+double worst_bank_dissipation_fall(const ResultFile& result) {
+    double worst = 0.0;
+    for (int i = 2; i <= result.xnumber; i++) {
+        for (int j : {2, result.ynumber}) {
+            const double bed = result.at(i, j, 2, RES_EPS);
+            const double top = result.at(i, j, result.znumber, RES_EPS);
+            worst = std::max(worst, top / bed);
+        }
+    }
+    return worst;
+}
+
 bool holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -141,6 +156,17 @@ TEST(RiverModelsConvergence, EachRiverModelConvergesWithinTheBandOfKEpsilon) {
             EXPECT_GT(headloss, 0.5); // 2 km at a slope of 0.5 per thousand, and the bends
         } else {
             EXPECT_NEAR(inflow, kepsilonlevel, 0.1 * headloss) << inflow << " " << kepsilonlevel;
+        }
+        // Bank columns: the dissipation (epsilon, omega) falls away from the bed as 1 / y in
+        // the log layer, from the bed cell centre at 4.45 % of the depth to the top cell centre
+        // at 85.8 % (G 3 of the reach): to 0.052 of its bed value, more near the surface and in
+        // the wakes of the floodplain (interior columns reach 0.08). A bank column whose wall
+        // law leaves it no equation of its own (no sink, no production) holds the value of
+        // its bed cell to the surface (k-omega 15 with its bank cells cleared: 1.3); five
+        // times the log law's fall tells the two apart. The one-equation model carries no
+        // dissipation.
+        if (m.number != 14) {
+            EXPECT_LT(worst_bank_dissipation_fall(result), 5.0 * 0.0445 / 0.858);
         }
         const Superelevation bend = bend_superelevation(result, surface, CHANNEL_WIDTH);
         EXPECT_GT(bend.predicted, 0.03);
@@ -267,5 +293,126 @@ TEST(RiverModelsConvergence, InflowCarriesOneTurbulenceWhateverTheModel) {
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// A straight rectangular channel 400 m long and 20 m wide at a slope of 1 per thousand, its
+// flood of 30 m3/s about 1.1 m deep (gravel, Manning-Strickler 40: ks = (26 / 40)^6 = 0.075 m),
+// 41 x 7 x 12 grid lines with the levels closer together at the bed; the outlet level is the
+// normal depth of the rough log law, so that the flow is uniform along the middle of the reach.
+constexpr double UNIFORM_SLOPE = 0.001;
+constexpr double UNIFORM_STRICKLER = 40.0;
+constexpr double UNIFORM_UNIT_DISCHARGE = 30.0 / 20.0; // m2/s
+const double UNIFORM_LEVELS[] = {0.0,  2.0,  5.0,  9.0,  14.0, 20.0,
+                                 28.0, 38.0, 50.0, 64.0, 80.0, 100.0};
+
+void make_uniform_reach(const std::string& directory, int model) {
+    std::filesystem::create_directory(directory);
+    std::string koordina;
+    for (int i = 1; i <= 41; i++) {
+        for (int j = 1; j <= 7; j++) {
+            const double x = 10.0 * (i - 1);
+            koordina += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(x) +
+                        " " + std::to_string(20.0 * (j - 1) / 6.0) + " " +
+                        std::to_string(100.0 - UNIFORM_SLOPE * x) + "\n";
+        }
+    }
+    write_file(directory + "/koordina", koordina);
+    std::string levels;
+    for (double level : UNIFORM_LEVELS) {
+        levels += " " + std::to_string(level);
+    }
+    write_file(
+        directory + "/control",
+        "T  Uniform reach\nG 1 41 7 12 1\nG 3" + levels +
+            "\nG 7 0 1 2 7 2 12 0 0 30.0 0.0 0.0 0.0\nG 7 1 -1 2 7 2 12 0 0 30.0 0.0 0.0 "
+            "0.0\nW 1 40.0 30.0 100.72\nW 2 3 1 21 41\nK 1 3000 100\nK 2 0 1\n" +
+            (model == 14 ? "K 3 0.8 0.8 0.8 0.2 0.5 0.7\n" : "K 3 0.9 0.9 0.9 0.2 0.9 0.7\n") +
+            "K 4 1 1 1 2 1 1\nK 5 0 0 0 7 0 0\nK 10 C\nF 2  WM\nF 24 " + std::to_string(model) +
+            "\nF 59 2\nF 206 2\nF 211 0.001\n");
+}
+
+} // namespace
+
+// Each river model in uniform flow holds to the physics of the rough-bed log layer (Nezu and
+// Nakagawa 1993): with the friction velocity u* = sqrt(g h S_f) from the energy slope of the
+// middle of the reach (koosurf), in the centre columns of its middle cross-section,
+// - the resistance U / u* is that of the rough log law, (ln(30 h / ks) - 1) / kappa;
+// - the bed cell's eddy viscosity is the log law's kappa u* z at its centre (the wall value);
+// - the turbulence of the lower half (z / h from 0.1 to 0.45) is in equilibrium, production
+//   equal to dissipation: k = u*^2 (1 - z / h) / sqrt(c_mu), with the shear stress falling
+//   linearly to the surface;
+// - the eddy viscosity there is the parabola kappa u* z (1 - z / h).
+// u*^2 from the slope carries the side walls' share of the friction (2 h / B, a tenth of the
+// wetted perimeter), so it stands some 5 % above the bed's, and the resistance and the
+// parabola come out low by as much; the five cells of the lower half add the error of the
+// grid (a k-epsilon profile sits 14 % under the parabola here). The model-specific constants
+// (c_1, c_2 of k-epsilon and RNG, the production factor of k) move these figures by 12 % and
+// more; a slip in them leaves a model out of its band.
+TEST(RiverModelsConvergence, UniformReachHoldsEachModelToTheLogLayer) {
+    ProjectDir project;
+    constexpr double KAPPA = 0.4;
+    const double ks = std::pow(26.0 / UNIFORM_STRICKLER, 6.0);
+    struct Model {
+        int number;
+        double cmu;        // c_mu of the model (F 286 default, 0.085 for RNG)
+        double resistance; // band of U / u* about the log law's, a share
+    };
+    // The k-omega model 16 fixes omega at the banks too: its bank columns carry half the
+    // velocity of k-epsilon's, and the resistance of the reach is a fifth above the log law's.
+    const Model models[] = {
+        {0, 0.09, 0.15}, {1, 0.085, 0.15}, {14, 0.09, 0.15}, {15, 0.09, 0.15}, {16, 0.09, 0.3}};
+    for (const Model& m : models) {
+        SCOPED_TRACE(m.number);
+        const std::string dir = "uniform" + std::to_string(m.number);
+        make_uniform_reach(dir, m.number);
+        ASSERT_EQ(run_noruk_batch_in(dir), 0) << read_file(dir + "/stderr.txt");
+        const ResultFile result = read_result_file(dir + "/result");
+        const Surface surface = read_koosurf(dir + "/koosurf");
+        ASSERT_EQ(surface.size(), 41u * 7u);
+        EXPECT_LT(result_head(dir + "/result").iteration, 3000);
+        const int middle = 21;
+        auto depth = [&](int i) { return surface.at({i, 4}).level - surface.at({i, 4}).bed; };
+        auto energy = [&](int i) {
+            const double speed = UNIFORM_UNIT_DISCHARGE / depth(i);
+            return surface.at({i, 4}).level + speed * speed / (2.0 * 9.81);
+        };
+        const double h = depth(middle);
+        const double slope = (energy(middle - 5) - energy(middle + 5)) /
+                             (surface.at({middle + 5, 4}).x - surface.at({middle - 5, 4}).x);
+        ASSERT_GT(slope, 0.0);
+        const double ustar = std::sqrt(9.81 * h * slope);
+        const double loglaw = (std::log(30.0 * h / ks) - 1.0) / KAPPA;
+        EXPECT_NEAR(UNIFORM_UNIT_DISCHARGE / h / ustar / loglaw, 1.0, m.resistance);
+
+        auto centre = [&](int k, ResultColumn c) {
+            return 0.5 * (result.at(middle, 4, k, c) + result.at(middle, 5, k, c));
+        };
+        auto height = [&](int k) { // of the centre of cell k above the bed, m
+            return 0.005 * h * (UNIFORM_LEVELS[k - 2] + UNIFORM_LEVELS[k - 1]);
+        };
+        // Eddy viscosity in kg/(m s) in result: rho nu_t.
+        const double bedviscosity = centre(2, RES_VISC) / DENSITY;
+        const double wallvalue = KAPPA * ustar * height(2) * (1.0 - height(2) / h);
+        EXPECT_NEAR(bedviscosity / wallvalue, 1.0, 0.2);
+        double equilibrium = 0.0;
+        double parabola = 0.0;
+        int cells = 0;
+        for (int k = 5; k <= 9; k++) { // z / h from 0.1 to 0.45
+            const double z = height(k);
+            const double shear = 1.0 - z / h;
+            if (m.number != 14) {
+                equilibrium += centre(k, RES_K) * std::sqrt(m.cmu) / (ustar * ustar * shear);
+            }
+            parabola += centre(k, RES_VISC) / DENSITY / (KAPPA * ustar * z * shear);
+            cells++;
+        }
+        if (m.number != 14) {
+            EXPECT_NEAR(equilibrium / cells, 1.0, 0.1);
+        }
+        EXPECT_GT(parabola / cells, 0.75);
+        EXPECT_LT(parabola / cells, 1.1);
     }
 }

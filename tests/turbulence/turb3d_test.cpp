@@ -258,6 +258,54 @@ TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
     }
 }
 
+// The same log layer in epsilon's equation (Launder and Spalding 1974): the production
+// c_1 (eps / k) P = c_1 sqrt(c_mu) u*^4 / (kappa y)^2 and the diffusion
+// d/dy((nu_t / sigma_eps) d eps/dy) = u*^4 / (sigma_eps y^2) balance the sink
+// c_2 eps^2 / k = c_2 sqrt(c_mu) u*^4 / (kappa y)^2 when kappa^2 = (c_2 - c_1) sigma_eps
+// sqrt(c_mu): 0.433 with c_1 = 1.44, c_2 = 1.92, sigma_eps = 1.3, within 4 % of the balance at
+// kappa = 0.4. The production carries the grid's factor F^2 and the laminar share as above;
+// the diffusivity of epsilon's equation is rho (nu + nu_t / 1.3).
+TEST(TurbulenceProduction, EpsilonLogLayerBalances) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.znumber = 21; // 20 layers of 5 cm
+    build(channel);
+    const double ustar = 0.05; // m/s
+    const double ks = 0.02;    // m
+    set_field(xvel, [&](int i, int j, int k) {
+        return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
+    });
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+    set_uniform(kinen, ustar * ustar / std::sqrt(CMU));
+    set_field(epsilon, [&](int i, int j, int k) {
+        return ustar * ustar * ustar / (KAPPA * height(i, j, k));
+    });
+    set_field(eddyvisc, [](int i, int j, int k) {
+        return 0.001 + 90.0 * kinen[i][j][k] * kinen[i][j][k] / epsilon[i][j][k] / 1.3;
+    });
+    equation = EQ_EPSILON;
+    turb3d();
+    const int i = 3;
+    const int j = 3;
+    const double H = 2.0 * halfdz[i][j][2];
+    const double kappa2 = KAPPA * KAPPA;
+    const double u4 = ustar * ustar * ustar * ustar;
+    for (int k = 6; k < znumber; k++) {
+        const double y = height(i, j, k);
+        const double V = volume[i][j][k];
+        const double F = y / (2.0 * H) * std::log((y + H) / (y - H));
+        const double laminar = 1.0 + 1.3e-6 / (ustar * KAPPA * y);
+        const double diffusion = WATER_DENSITY * V * u4 / (1.3 * y * y);
+        const double sink = wap[i][j][k] * epsilon[i][j][k];
+        const double ratio = (source[i][j][k] + diffusion) / sink;
+        const double production = 1.44 * std::sqrt(CMU) / kappa2 * F * F * laminar;
+        const double expected = (production + 1.0 / 1.3) / (1.92 * std::sqrt(CMU) / kappa2);
+        EXPECT_NEAR(ratio, expected, 1e-9) << k;
+        EXPECT_NEAR(ratio, 1.0, 0.05) << k;
+    }
+}
+
 // The log layer of the one-equation model: u = (u*/kappa) ln(30 y / ks) with the eddy
 // viscosity nu = kappa u* y, y the height above the bed. Production c_b1 S nu = c_b1 u*^2, the
 // gradient term (c_b2 / sigma) |grad nu|^2 and the diffusion (1 / sigma) d/dy (nu dnu/dy), both
@@ -292,6 +340,79 @@ TEST(TurbulenceProduction, OneEquationLogLayerBalances) {
         const double diffusion = WATER_DENSITY * V * KAPPA * KAPPA * ustar * ustar / sigma;
         const double destruction = wap[i][j][k] * kinen[i][j][k];
         EXPECT_NEAR((source[i][j][k] + diffusion) / destruction, 1.0, 0.05) << k;
+    }
+}
+
+// In the log layer the one-equation model's production constant c_b1 cancels (c_w1 is made from
+// it), so the balance above cannot see it; it is the constant of free shear, set by the spreading
+// of mixing layers and wakes (Spalart and Allmaras 1994: c_b1 = 0.1355), and on a river it
+// carries the eddy viscosity of the flow away from the bed. With a uniform variable nu the
+// gradient term vanishes and the source is the production alone: rho V c_b1 S nu, for a shear
+// du/dz = 0.5 1/s (S = 0.5 1/s).
+TEST(TurbulenceProduction, OneEquationFreeShearProduction) {
+    ProjectDir project;
+    build(straight_channel());
+    TurbulenceModel = 14;
+    set_shear(0.5);
+    const double nu = 2e-3; // m2/s
+    set_uniform(kinen, nu);
+    set_uniform(eddyvisc, 1.7);
+    equation = EQ_KINEN;
+    turb3d();
+    each_inner_cell([&](int i, int j, int k) {
+        const double production = WATER_DENSITY * volume[i][j][k] * 0.1355 * 0.5 * nu;
+        EXPECT_NEAR(source[i][j][k], production, 1e-9 * production);
+    });
+}
+
+// The log layer of the k-omega models (Wilcox 1998): u = (u*/kappa) ln(30 y / ks),
+// k = u*^2 / sqrt(beta*), omega = u* / (sqrt(beta*) kappa y), nu_t = k / omega = kappa u* y. In
+// omega's equation the production alpha (omega / k) nu_t S^2 = alpha u*^2 / (kappa y)^2 and the
+// diffusion d/dy(sigma nu_t d omega/dy) = sigma u*^2 / (sqrt(beta*) y^2) (sigma = 0.5: the
+// k-omega models halve the conductances of their equations) balance the sink
+// beta omega^2 = (beta / beta*) u*^2 / (kappa y)^2: with alpha = 0.52, beta = 0.072 and
+// beta* = 0.09 the balance gives kappa = 0.41, within 2 % of it at kappa = 0.4. On the layers
+// of the grid the production carries the factor F^2 of the k-epsilon test. The diffusion, which
+// the convection scheme assembles, is what source - wap omega must lack.
+TEST(TurbulenceProduction, KOmegaLogLayerBalances) {
+    for (const int model : {15, 16}) {
+        SCOPED_TRACE(model);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.znumber = 21; // 20 layers of 5 cm
+        build(channel);
+        TurbulenceModel = model;
+        const double ustar = 0.05; // m/s
+        const double ks = 0.02;    // m
+        const double rootbeta = std::sqrt(CMU);
+        set_field(xvel, [&](int i, int j, int k) {
+            return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
+        });
+        set_uniform(yvel, 0.0);
+        set_uniform(zvel, 0.0);
+        set_uniform(kinen, ustar * ustar / rootbeta);
+        set_field(epsilon, [&](int i, int j, int k) {
+            return ustar / (rootbeta * KAPPA * height(i, j, k));
+        });
+        set_field(eddyvisc,
+                  [](int i, int j, int k) { return 1000.0 * kinen[i][j][k] / epsilon[i][j][k]; });
+        equation = EQ_EPSILON;
+        turb3d();
+        const int i = 3;
+        const int j = 3;
+        const double H = 2.0 * halfdz[i][j][2];
+        const double kappa2 = KAPPA * KAPPA;
+        for (int k = 6; k < znumber; k++) {
+            const double y = height(i, j, k);
+            const double V = volume[i][j][k];
+            const double F = y / (2.0 * H) * std::log((y + H) / (y - H));
+            const double diffusion = WATER_DENSITY * V * 0.5 * ustar * ustar / (rootbeta * y * y);
+            const double sink = wap[i][j][k] * epsilon[i][j][k];
+            const double ratio = (source[i][j][k] + diffusion) / sink;
+            const double expected = (0.52 * F * F / kappa2 + 0.5 / rootbeta) / (0.8 / kappa2);
+            EXPECT_NEAR(ratio, expected, 1e-9) << k;
+            EXPECT_NEAR(ratio, 1.0, 0.03) << k;
+        }
     }
 }
 

@@ -165,6 +165,51 @@ TEST(DefaultWallLaw, EpsilonFixedAtTheLogLayerValue) {
     EXPECT_NEAR(source[cell.i][cell.j][cell.k] / wap[cell.i][cell.j][cell.k], mean, 1e-9 * mean);
 }
 
+// A bank cell lies in the log layer of the bank only where the bank is no farther than its
+// column's water is deep; a column wider than deep holds it in the layer of its bed, at the
+// cell's height above the bed. Two columns of one cross-section, a deep one at the bank j = 2
+// and a shallow one at the bank j = ynumber, each judged by its own depth: epsilon of a cell is
+// fixed at c_mu^0.75 k^1.5 / (kappa y) with y the distance from the bank in the deep column and
+// the height above the bed in the shallow one, whose bed cell takes its bed alone.
+TEST(DefaultWallLaw, EachColumnTakesTheWallOfItsOwnDepth) {
+    ProjectDir project;
+    build();
+    set_channel_walls();
+    const double k0 = 0.01; // m2/s2
+    lay_uniform_flow(1.0, 0.0, 0.0, k0);
+    const int i = 3;
+    struct Column {
+        int j;
+        double halfheight; // m, half the height of each of its cells
+        double halfwidth;  // m, half the width of each, the distance of its centre from the bank
+    };
+    // Deep: 4 cells of 0.5 m, the bank 0.1 m away. Shallow: 4 cells of 2 cm, the bank 0.5 m away.
+    const Column columns[] = {{2, 0.25, 0.1}, {ynumber, 0.01, 0.5}};
+    for (const Column& c : columns) {
+        for (int m = 2; m <= znumber; m++) {
+            halfdz[i][c.j][m] = c.halfheight;
+            halfdy[i][c.j][m] = c.halfwidth;
+        }
+    }
+    struct Held {
+        int j, k;
+        double y; // m, distance from the wall whose log layer holds the cell
+    };
+    const Held cells[] = {
+        {2, 4, 0.1},        // the bank, 0.1 m away in 2 m of water
+        {ynumber, 4, 0.05}, // the bed below cells 2 and 3 and half of 4, not the bank 0.5 m away
+        {ynumber, 2, 0.01}, // the bed cell: its bed alone, not the mean with the bank
+    };
+    equation = EQ_EPSILON;
+    set_coefficients(0.0, 0.0);
+    wall_laws();
+    for (const Held& c : cells) {
+        const double expected = std::pow(CMU, 0.75) * std::pow(k0, 1.5) / (KAPPA * c.y);
+        EXPECT_NEAR(fixed_value(i, c.j, c.k), expected, 1e-9 * expected)
+            << "cell j = " << c.j << ", k = " << c.k;
+    }
+}
+
 // Inside the roughness layer (F 150 first value 2) the bed law is linear in y and meets the log
 // law at y = ks; with the first value 0 the log law holds there, floored where 30 y < ks e^0.01.
 TEST(DefaultWallLaw, RoughnessLayerLawMeetsTheLogLawAtTheRoughnessHeight) {

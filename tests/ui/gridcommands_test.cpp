@@ -176,8 +176,8 @@ TEST(GeodataPoints, SwitchOnAndOff) {
 
 // koordina.mod sets the plan position and the bed level (index 0) of the points it names,
 // ghost points i = xnumber + 1 and j = ynumber + 1 included; other records are skipped, a later
-// record wins, a record without all its numbers ends the reading, and no more than
-// 5 xnumber ynumber records are read.
+// record wins, a line of text ends the reading, and no more than 5 xnumber ynumber records are
+// read.
 TEST(KoordinaMod, RecordsSetThePlanGrid) {
     GridWindow w;
     const double bed = zc[2][2][1];
@@ -185,8 +185,9 @@ TEST(KoordinaMod, RecordsSetThePlanGrid) {
                                "0 2 11.0 21.0 -2.0\n"
                                "8 2 12.0 22.0 -3.0\n" // i = xnumber + 2
                                "7 6 13.0 23.0 -4.0\n" // i = xnumber + 1, j = ynumber + 1
-                               "3 3 14.0 24.0 -5.0 3 3 15.0 25.0 -6.0\n"
-                               "4 4 16.0 26.0 x\n"
+                               "3 3 14.0 24.0 -5.0\n"
+                               "3 3 15.0 25.0 -6.0\n"
+                               "the end of the grid\n"
                                "5 5 17.0 27.0 -7.0\n");
     const double x05 = xc[0][2];
     const double x55 = xc[5][5];
@@ -222,15 +223,20 @@ TEST(KoordinaMod, RecordsSetThePlanGrid) {
 }
 
 // A number that no grid may have (not finite, beyond the range of a coordinate, an index
-// beyond the int range) refuses the whole file, naming the file, the line and the value: not
-// even the good records before it are stored, and the window with the edited grid stays.
+// beyond the int range), a word or a number that runs into a character no number has where a
+// number stands, a record cut short or with a value too many refuses the whole file, naming
+// the file, the line and the value: not even the good records before it are stored, and the
+// window with the edited grid stays.
 TEST(KoordinaMod, NumberThatNoGridMayHave) {
     const struct {
         const char* record;
-        const char* value;
-    } cases[] = {{"3 3 nan 24.0 -5.0", "nan"},
-                 {"3 3 14.0 24.0 1e309", "inf"},
-                 {"4294967299 3 14.0 24.0 -5.0", "4294967299"}};
+        const char* value; // and the rule
+    } cases[] = {{"3 3 nan 24.0 -5.0", "nan cannot be stored"},
+                 {"3 3 14.0 24.0 1e309", "1e309 cannot be stored"},
+                 {"4294967299 3 14.0 24.0 -5.0", "4294967299 cannot be stored"},
+                 {"4 4 16.0 26.0 x", "x is not a number"},
+                 {"4 4 16.0 26.0 -5,0", "-5,0 is not a number in full"},
+                 {"4 4 16.0 26.0 -5.0 4 5 1.0 1.0 1.0", "4 stands behind the record"}};
     for (const auto& c : cases) {
         GridWindow w;
         const double x = xc[2][2];
@@ -238,7 +244,7 @@ TEST(KoordinaMod, NumberThatNoGridMayHave) {
         w.window.command(ID_FILE_READKOORDINAMOD);
         EXPECT_NE(commandrefusal.find(std::string("Read KOORDINA.MOD not done: koordina.mod, "
                                                   "line 2: value ") +
-                                      c.value + " cannot be stored"),
+                                      c.value),
                   std::string::npos)
             << commandrefusal;
         EXPECT_EQ(xc[2][2], x) << c.record;

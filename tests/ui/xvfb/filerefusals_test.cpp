@@ -1,6 +1,9 @@
 // The File menu's readers in the real window, given a file that does not fit: an xcyc with a
-// number that is not finite, of another grid, cut short or folded, a results file cut short,
-// a koordina.mod with a number that is not finite while the grid editor holds unsaved edits.
+// number that is not finite or not a number in full, of another grid, cut short or folded, a
+// koosurf of another reach or with a decimal comma, a results file cut short, with a number
+// that is not finite or a decimal comma, start values (conres) with a word or a fraction above
+// 1, a koordina.mod with a number that is not finite or a decimal comma while the grid editor
+// holds unsaved edits.
 // Each command is refused on the refusal line with the file and the cause, the window stays
 // open, and the grid, the flow and the edits are as they were.
 #include "windowtest.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +49,65 @@ std::size_t z_word(int i, int j, int k) {
            static_cast<std::size_t>(((i - 1) * 7 + (j - 1)) * 6 + (k - 1));
 }
 
+// koosurf of the run moved downstream by dx (m): the same sizes on another reach.
+std::string koosurf_moved(double dx) {
+    std::string text;
+    for (const std::string& line : lines_of(read_file("koosurf"))) {
+        int i = 0;
+        int j = 0;
+        double x = 0.0;
+        double y = 0.0;
+        double bed = 0.0;
+        double surface = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surface) ==
+            6) {
+            char record[160];
+            std::snprintf(record, sizeof record, "%d %d %lf %lf %lf %lf\n", i, j, x + dx, y, bed,
+                          surface);
+            text += record;
+        }
+    }
+    return text;
+}
+
+// The words of line n (from 1) of a file with word w replaced; the other lines as they are.
+std::string with_line_word(const std::string& text, std::size_t n, std::size_t w,
+                           const std::string& word) {
+    std::vector<std::string> lines = lines_of(text);
+    std::istringstream in(lines.at(n - 1));
+    std::vector<std::string> words;
+    for (std::string x; in >> x;) {
+        words.push_back(x);
+    }
+    words.at(w) = word;
+    std::string line;
+    for (const std::string& x : words) {
+        line += (line.empty() ? "" : " ") + x;
+    }
+    lines[n - 1] = line;
+    std::string out;
+    for (const std::string& l : lines) {
+        out += l + "\n";
+    }
+    return out;
+}
+
+// koordina.mod of the example's plan, with the bed of point (12, 3) (line 80) written as text.
+std::string koordina_mod(int line, const char* bed) {
+    std::string text;
+    int n = 0;
+    for (int i = 1; i <= 21; i++) {
+        for (int j = 1; j <= 7; j++) {
+            text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i - 1) +
+                    " " + std::to_string(0.5 * (j - 1)) + " " + (++n == line ? bed : "0.01") + "\n";
+        }
+    }
+    return text;
+}
+
+const std::string CONC_HEADER =
+    "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n";
+
 struct Refusal {
     const char* name;
     bool grideditor; // the command is one of the grid editor's
@@ -72,6 +135,26 @@ const Refusal REFUSALS[] = {
      ID_FILE_READXCYC, "the grid folds"},
     {"ResultCutShort", false, [] { write_file("result", first_half(read_file("result"))); },
      ID_FILE_READRESULT, "Read RESULT not done: result is cut short"},
+    {"XcycDecimalComma", false,
+     [] { write_file("xcyc", with_word(read_file("xcyc"), z_word(10, 4, 3), "0,5")); },
+     ID_FILE_READXCYC, "Read XCYC not done: xcyc, line "},
+    {"KoosurfOfAnotherReach", false, [] { write_file("koosurf", koosurf_moved(500.0)); },
+     ID_FILE_READXCYC, "Read XCYC not done: koosurf holds another reach"},
+    {"KoosurfDecimalComma", false,
+     [] { write_file("koosurf", with_line_word(read_file("koosurf"), 80, 5, "1,2")); },
+     ID_FILE_READXCYC, "Read XCYC not done: koosurf, line 80: value 1,2 is not a number in full"},
+    {"ResultNotFinite", false,
+     [] { write_file("result", with_line_word(read_file("result"), 40, 5, "nan")); },
+     ID_FILE_READRESULT, "Read RESULT not done: result, line 40: value nan"},
+    {"ResultDecimalComma", false,
+     [] { write_file("result", with_line_word(read_file("result"), 40, 13, "0,5")); },
+     ID_FILE_READRESULT, "Read RESULT not done: result, line 40: value 0,5"},
+    {"ConresWord", false,
+     [] { write_file("conres", CONC_HEADER + "2 2 2 1.0e-04 1.0e-04\n2 3 2 1.0e-04 abc\n"); },
+     ID_FILE_READCONRES, "Read CONRES/COMPRES not done: conres, line 5: value abc is not a number"},
+    {"ConresAboveOne", false, [] { write_file("conres", CONC_HEADER + "2 2 2 1.5 1.5\n"); },
+     ID_FILE_READCONRES,
+     "Read CONRES/COMPRES not done: conres, line 4: value 1.5 must not lie above 1"},
     {"KoordinaModNotFinite", true,
      [] {
          std::string text;
@@ -86,6 +169,9 @@ const Refusal REFUSALS[] = {
      },
      ID_FILE_READKOORDINAMOD,
      "Read KOORDINA.MOD not done: koordina.mod, line 80: value nan cannot be stored"},
+    {"KoordinaModDecimalComma", true, [] { write_file("koordina.mod", koordina_mod(147, "0,5")); },
+     ID_FILE_READKOORDINAMOD,
+     "Read KOORDINA.MOD not done: koordina.mod, line 147: value 0,5 is not a number in full"},
 };
 
 class FileRefusal : public testing::TestWithParam<Refusal> {};

@@ -1,0 +1,308 @@
+// Every file a user edits or hands to a run, given a bad record, in noruk-batch on the example
+// channel (21 x 7 x 6 grid lines): a value that is not finite, out of its range, letters where
+// a number stands, a record cut short, a value too many, a line far longer than any record, a
+// missing record, a file of another grid or reach. Each is refused before any computation:
+// the status is not 0, standard error names the file, the line and the value, and the results
+// of the good run before it stay byte for byte.
+#include "common/exitstatus.h"
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The good run every row starts from: three iterations that write result, koosurf and xcyc.
+const char* const GOOD = "K 1 3 10000\nF 206 2\nF 2  WM";
+
+// The text with line n (from 1) replaced; a line past the end is added.
+std::string with_line(const std::string& text, std::size_t n, const std::string& line) {
+    std::vector<std::string> lines = lines_of(text);
+    lines.resize(std::max(lines.size(), n));
+    lines[n - 1] = line;
+    std::string out;
+    for (const std::string& l : lines) {
+        out += l + "\n";
+    }
+    return out;
+}
+
+// The text without line n.
+std::string without_line(const std::string& text, std::size_t n) {
+    std::vector<std::string> lines = lines_of(text);
+    std::string out;
+    for (std::size_t m = 0; m < lines.size(); m++) {
+        out += m + 1 == n ? "" : lines[m] + "\n";
+    }
+    return out;
+}
+
+// The text with word w (from 0) of line n replaced by word; "" removes the word.
+std::string with_word(const std::string& text, std::size_t n, std::size_t w,
+                      const std::string& word) {
+    std::istringstream in(lines_of(text).at(n - 1));
+    std::vector<std::string> words;
+    for (std::string x; in >> x;) {
+        words.push_back(x);
+    }
+    words.resize(std::max(words.size(), w + 1));
+    words[w] = word;
+    std::string line;
+    for (const std::string& x : words) {
+        line += x.empty() ? "" : (line.empty() ? "" : " ") + x;
+    }
+    return with_line(text, n, line);
+}
+
+// A file of the good project with word w of line n replaced.
+std::string spoiled(const char* file, std::size_t n, std::size_t w, const std::string& word) {
+    return with_word(read_file(file), n, w, word);
+}
+
+const std::string BLANKS(600, ' ');
+
+// koosurf of the same grid sizes on another reach: every grid line moved downstream by dx (m).
+std::string koosurf_moved(double dx) {
+    std::string text;
+    for (const std::string& line : lines_of(read_file("koosurf"))) {
+        int i = 0;
+        int j = 0;
+        double x = 0.0;
+        double y = 0.0;
+        double bed = 0.0;
+        double surface = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surface) !=
+            6) {
+            text += line + "\n";
+            continue;
+        }
+        char record[160];
+        std::snprintf(record, sizeof record, "%d %d %lf %lf %lf %lf\n", i, j, x + dx, y, bed,
+                      surface);
+        text += record;
+    }
+    return text;
+}
+
+// The start values of the sediment files, in the writer's layout, for the channel with one
+// size: conres and compres.pre (i j k c...) and fracres (i j thickness f thickness f).
+const std::string CONC_HEADER =
+    "Concentrations in volume fractions.\n i, j, k, concentration(size):\n\n";
+const std::string FRAC_HEADER = "Bed grain fractions(size) + i,j \n \n";
+std::string conres(const std::string& record) {
+    return CONC_HEADER + "2 2 2 1.0e-04 1.0e-04 \n3 2 2 1.0e-04 1.0e-04 \n" + record + "\n";
+}
+std::string fracres(const std::string& record) {
+    return FRAC_HEADER + "2 2 0.1 1.0 0.5 1.0 \n" + record + "\n";
+}
+// One block of the bed-change log: cell (3, 3), then the record.
+std::string loggfil(const std::string& record) {
+    return "T  5.0 seconds\n\na    3    3  0.000000 1.000 \n" + record + "\n\n\n";
+}
+
+// The control lines that make each file read.
+const char* const SEDIMENT = "S 1 0.0001 0.005\n+B 0 0 0 0 0\nF 2  IWM";
+const char* const CONTINUE = "F 2  RWM";
+const char* const FINISHED = "F 2  XWM";
+const char* const TRANSIENT = "F 33 2.0 5\nK 1 2 10000";
+
+struct Row {
+    const char* name;
+    const char* file;
+    const char* changes;   // control lines for the refused run, after GOOD
+    std::string (*text)(); // the bad file, made in the directory of the good run
+    ExitStatus status;
+    int line;          // the line standard error names; 0: the cause lies in no single line
+    const char* value; // standard error holds it
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const Row ROWS[] = {
+    // ---- control ----
+    {"ControlNotFinite", "control", "W 1 40.0 nan 1.0", [] { return read_file("control"); },
+     ExitStatus::input, 0, "nan"},
+    {"ControlDecimalComma", "control", "W 1 40.0 1,5 1.0", [] { return read_file("control"); },
+     ExitStatus::input, 0, "1,5"},
+    {"ControlRecordCutShort", "control", "W 1 40.0 1.5", [] { return read_file("control"); },
+     ExitStatus::input, 0, "W 1"},
+    {"ControlOutOfRange", "control", "W 1 500.0 1.5 1.0", [] { return read_file("control"); },
+     ExitStatus::input, 0, "W 1"},
+    // ---- koordina: i j x y z ----
+    {"KoordinaNotFinite", "koordina", "", [] { return spoiled("koordina", 80, 4, "nan"); },
+     ExitStatus::project_data, 80, "nan"},
+    {"KoordinaWordInLevel", "koordina", "", [] { return spoiled("koordina", 80, 4, "abc"); },
+     ExitStatus::project_data, 80, "abc"},
+    // On the last line nothing behind it would stop the reading: the 0 in front of the comma
+    // would be the bed.
+    {"KoordinaDecimalCommaLastLine", "koordina", "",
+     [] { return spoiled("koordina", 147, 4, "0,5"); }, ExitStatus::project_data, 147, "0,5"},
+    {"KoordinaMistypedLevelLastLine", "koordina", "",
+     [] { return spoiled("koordina", 147, 4, "1O2.72"); }, ExitStatus::project_data, 147, "1O2.72"},
+    // The record takes its level from the next line, and every later record is out of step.
+    {"KoordinaRecordCutShort", "koordina", "", [] { return spoiled("koordina", 80, 4, ""); },
+     ExitStatus::project_data, 81, "cut short"},
+    // Six numbers under the five-number K 2: the sixth is no index of the next record.
+    {"KoordinaValueTooMany", "koordina", "", [] { return spoiled("koordina", 147, 5, "1.5"); },
+     ExitStatus::project_data, 147, "1.5"},
+    {"KoordinaLongLine", "koordina", "",
+     [] { return spoiled("koordina", 80, 3, BLANKS + "0.5 nan"); }, ExitStatus::project_data, 80,
+     "nan"},
+    {"KoordinaMissingRecord", "koordina", "",
+     [] { return without_line(read_file("koordina"), 80); }, ExitStatus::project_data, 0,
+     "Have only read 146 coordinates"},
+    // The grid of a narrower channel: 21 x 5 points.
+    {"KoordinaOfAnotherGrid", "koordina", "",
+     [] {
+         std::string text;
+         for (int i = 1; i <= 21; i++) {
+             for (int j = 1; j <= 5; j++) {
+                 text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i - 1) +
+                         " " + std::to_string(0.5 * (j - 1)) + " 0.01\n";
+             }
+         }
+         return text;
+     },
+     ExitStatus::project_data, 0, "Necessary coordinates: 147"},
+    // ---- koomin: i j x y fixed-bed level ----
+    {"KoominNotFinite", "koomin", "",
+     [] { return std::string("1 1 0 0 -1\n1 2 0 0.5 inf\n1 3 0 1.0 -1\n"); },
+     ExitStatus::project_data, 2, "inf"},
+    {"KoominDecimalComma", "koomin", "",
+     [] { return std::string("1 1 0 0 -1\n1 2 0 0.5 -1\n1 3 0 1.0 -1,5\n"); },
+     ExitStatus::project_data, 3, "-1,5"},
+    {"KoominTooFewRecords", "koomin", "", [] { return std::string("1 1 0 0 -1\n1 2 0 0.5\n"); },
+     ExitStatus::project_data, 0, "koomin file: only 1 points are read"},
+    // ---- timei: transient series ----
+    {"TimeiNotFinite", "timei", TRANSIENT,
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0 0.0\nI 100 1.5 nan 1.0 1.0 0.0\n"); },
+     ExitStatus::ended_early, 2, "nan"},
+    {"TimeiWord", "timei", TRANSIENT,
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0 0.0\nI 100 1.5 1.5 abc 1.0 0.0\n"); },
+     ExitStatus::ended_early, 2, "abc"},
+    {"TimeiRecordCutShort", "timei", TRANSIENT,
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0 0.0\nI 100 1.5 1.5\n"); },
+     ExitStatus::ended_early, 2, "I"},
+    {"TimeiLongLine", "timei", TRANSIENT,
+     [] { return "series" + BLANKS + "\nI 0 1.5 1.5 1.0 1.0 0.0\nI 100 1.5 inf 1.0 1.0 0.0\n"; },
+     ExitStatus::ended_early, 3, "inf"},
+    // ---- innflow, bedrough, vegdata, porosity: records of a letter ----
+    {"InnflowLongLine", "innflow", "", [] { return "D 2 4" + BLANKS + "0.5 0 0 0.01 0.001 0.2\n"; },
+     ExitStatus::file_value, 1, "0.2"},
+    {"InnflowOfAnotherGrid", "innflow", "",
+     [] { return std::string("D 2 8 0.5 0 0 0.01 0.001\n"); }, ExitStatus::file_value, 1, "8"},
+    {"BedroughNotFinite", "bedrough", "", [] { return std::string("B 12 2 nan\n"); },
+     ExitStatus::file_value, 1, "nan"},
+    {"BedroughOfAnotherGrid", "bedrough", "", [] { return std::string("B 12 9 0.05\n"); },
+     ExitStatus::file_value, 1, "9"},
+    {"VegdataCutShort", "vegdata", "F 115 1",
+     [] { return std::string("V 10 3 -1.0 0.0 1.0 5.0 0.2 0.2 0.2\n"); }, ExitStatus::project_file,
+     1, "V"},
+    {"VegdataOfAnotherGrid", "vegdata", "F 115 1",
+     [] { return std::string("V 25 3 -1.0 0.0 1.0 5.0 0.2 0.2 0.2 0.2\n"); },
+     ExitStatus::project_file, 1, "25"},
+    {"PorosityNotFinite", "porosity", "F 7 P\nF 25 0.35 2.0 0.5 0.8 5",
+     [] { return std::string("P 10 3 -1.0 -0.5 0.0 0.1 0.4 inf 0.4 0.4\n"); },
+     ExitStatus::file_access, 1, "inf"},
+    // ---- result (step R) ----
+    {"ResultNotFinite", "result", CONTINUE, [] { return spoiled("result", 40, 5, "nan"); },
+     ExitStatus::file_value, 40, "nan"},
+    {"ResultWord", "result", CONTINUE, [] { return spoiled("result", 40, 5, "abc"); },
+     ExitStatus::file_value, 40, "abc"},
+    {"ResultRecordCutShort", "result", CONTINUE, [] { return spoiled("result", 40, 5, ""); },
+     ExitStatus::file_value, 40, "cut short"},
+    // The last value of a record: nothing behind it would fail, the 0 would be the pressure.
+    {"ResultDecimalCommaLastValue", "result", CONTINUE,
+     [] { return spoiled("result", 40, 13, "0,5"); }, ExitStatus::file_value, 40, "0,5"},
+    // ---- the finished grid (step X) ----
+    {"XcycNotFinite", "xcyc", FINISHED, [] { return spoiled("xcyc", 60, 3, "inf"); },
+     ExitStatus::project_data, 60, "inf"},
+    {"XcycWord", "xcyc", FINISHED, [] { return spoiled("xcyc", 60, 3, "0,5"); },
+     ExitStatus::project_data, 60, "0,5"},
+    {"KoosurfNotFinite", "koosurf", FINISHED, [] { return spoiled("koosurf", 80, 4, "nan"); },
+     ExitStatus::project_data, 80, "nan"},
+    {"KoosurfDecimalComma", "koosurf", FINISHED, [] { return spoiled("koosurf", 147, 5, "1,0"); },
+     ExitStatus::project_data, 147, "1,0"},
+    {"KoosurfRecordCutShort", "koosurf", FINISHED, [] { return spoiled("koosurf", 80, 5, ""); },
+     ExitStatus::project_data, 80, "cut short"},
+    {"KoosurfValueTooMany", "koosurf", FINISHED, [] { return spoiled("koosurf", 147, 6, "1.0"); },
+     ExitStatus::project_data, 147, "1.0"},
+    // The sizes fit, the plan positions do not: a reach 500 m downstream, and the same reach
+    // moved by a cross-section spacing (1 m), which puts every line of the file on its
+    // neighbour's place.
+    {"KoosurfOfAnotherReach", "koosurf", FINISHED, [] { return koosurf_moved(500.0); },
+     ExitStatus::project_data, 0, "koosurf holds another reach"},
+    {"KoosurfMovedByASpacing", "koosurf", FINISHED, [] { return koosurf_moved(1.0); },
+     ExitStatus::project_data, 0, "koosurf holds another reach"},
+    // ---- start values of an earlier run (step I) ----
+    {"ConresNotFinite", "conres", SEDIMENT, [] { return conres("4 2 2 nan 1.0e-04"); },
+     ExitStatus::file_value, 6, "nan"},
+    {"ConresWord", "conres", SEDIMENT, [] { return conres("4 2 2 1.0e-04 abc"); },
+     ExitStatus::file_value, 6, "abc"},
+    {"ConresAboveOne", "conres", SEDIMENT, [] { return conres("4 2 2 1.5 1.5"); },
+     ExitStatus::file_value, 6, "1.5"},
+    {"ConresRecordCutShort", "conres", SEDIMENT, [] { return conres("4 2 2 1.0e-04"); },
+     ExitStatus::file_value, 6, "1.0e-04"},
+    // Two sizes where the control file has one: the values would land on the wrong sizes.
+    {"ConresOtherSizes", "conres", SEDIMENT, [] { return conres("4 2 2 2e-4 1e-4 1e-4"); },
+     ExitStatus::file_value, 6, "1e-4"},
+    {"ConresLongLine", "conres", SEDIMENT, [] { return conres("4 2 2" + BLANKS + "1e-4 1,5"); },
+     ExitStatus::file_value, 6, "1,5"},
+    {"FracresFractionAboveOne", "fracres", SEDIMENT, [] { return fracres("2 3 0.1 1.5 0.5 1.0"); },
+     ExitStatus::file_value, 4, "1.5"},
+    {"FracresNegativeThickness", "fracres", SEDIMENT,
+     [] { return fracres("2 3 -0.1 1.0 0.5 1.0"); }, ExitStatus::file_value, 4, "-0.1"},
+    {"FracresWord", "fracres", SEDIMENT, [] { return fracres("2 3 0.1 1.0 0.5 l.0"); },
+     ExitStatus::file_value, 4, "l.0"},
+    // ---- logged bed changes (loggfil.pre, read by every run that finds it) ----
+    {"LoggfilOfAnotherGrid", "loggfil.pre", "", [] { return loggfil("a   30    3  0.1 1.000 "); },
+     ExitStatus::project_data, 4, "30"},
+    {"LoggfilFractionAboveOne", "loggfil.pre", "",
+     [] { return loggfil("a    4    3  0.1 1.500 "); }, ExitStatus::project_data, 4, "1.500"},
+    {"LoggfilDecimalComma", "loggfil.pre", "", [] { return loggfil("a    4    3  0,1 1.000 "); },
+     ExitStatus::project_data, 4, "0,1"},
+};
+
+class ReaderTable : public testing::TestWithParam<Row> {};
+
+TEST_P(ReaderTable, RefusesNamingFileLineAndValue) {
+    const Row& row = GetParam();
+    ProjectDir project;
+    copy_example("channel", GOOD);
+    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const std::string result = read_file("result");
+    const std::string bad = row.text();
+    copy_example("channel", std::string(GOOD) + "\n" + row.changes);
+    if (std::string(row.file) != "control") {
+        write_file(row.file, bad);
+    }
+    EXPECT_EQ(run_noruk_batch(), shell_status(row.status)) << read_file("stderr.txt");
+    const std::string error = read_file("stderr.txt");
+    const std::string place =
+        std::string(row.file) + (row.line > 0 ? ", line " + std::to_string(row.line) : "");
+    EXPECT_TRUE(holds(error, place)) << error;
+    EXPECT_TRUE(holds(error, row.value)) << error;
+    // Refused before any computation: the results of the good run stay, byte for byte.
+    if (std::string(row.file) != "result") {
+        EXPECT_TRUE(read_file("result") == result);
+    }
+    EXPECT_FALSE(file_exists("failed_result"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderTable, testing::ValuesIn(ROWS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
