@@ -69,16 +69,21 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
-// A fault of the W 4 walls, not a limit of the method: the row is kept diverging until it is
-// mended, and then fails, which says to lift this note.
+// Not a one-sided wall: the cells on both sides of a W 4 face carry its flag, and the same face
+// given on the low side of the next cell (W 4 1 1 11) runs byte for byte the same and diverges
+// alike. The row is kept diverging until the cause below is mended, and then fails, which says
+// to lift this note.
 const char* const GROYNE_HIGH_SIDE_START =
-    "a groyne laid as walls on the downstream faces of its cells (W 4 1 -1 10 2 4 2 6) starts "
-    "the channel's flow in turmoil: 18 m/s at iteration 20 beside and behind it, while its "
-    "mirror on the upstream faces (W 4 1 1) stays below 1.1 m/s. The wall is one-sided: the "
-    "cell behind the groyne takes its pressure gradient across the wall, from the stagnation "
-    "pressure in front of it. An outflow held at the uniform profile laid at set-up dragged the "
-    "flow through to convergence; an outflow that passes the flow's own profile (G 7 update 0 "
-    "or 1, or no G 7 at all) lets it diverge at iteration 21 to 42";
+    "a groyne across half the channel on the faces between cross-sections 10 and 11 (W 4 1 -1 "
+    "10 2 4 2 6, or W 4 1 1 11) starts the flow in turmoil: at iteration 12 the surface cell "
+    "behind it beside the bank holds -3800 Pa and 2.3 m/s, at iteration 14 15 m/s along the far "
+    "bank, then epsilon diverges. The face one cell upstream (W 4 1 1 10 or W 4 1 -1 9) "
+    "converges in 180 iterations. Which faces diverge follows no side: 4|5, 10|11 and 12|13 do, "
+    "6|7, 8|9, 9|10, 11|12, 14|15, 16|17 and 18|19 do not; 2 or 4 chunks (F 206) converge "
+    "where 0, 1 or 3 diverge, and the under-relaxation 0.5 (K 3) converges. The iteration "
+    "around a groyne that blocks half the width is at the edge of its stability at the "
+    "under-relaxation 0.9, and the outflow that passes the flow's own profile no longer damps "
+    "the start";
 
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
@@ -1142,6 +1147,10 @@ const SweepCase CASES[] = {
       "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 0 2 5 7 2 6 0 0 0.3 0.0 0.0 0.0\n"
       "+G 7 1 -1 2 7 2 6 0 0 1.8 0.0 0.0 0.0\n+W 4 2 0 2 5 7 2 6\nW 1 40.0 1.8 1.0"},
     S{"W4GroyneLowSide", B::Channel, "+W 4 1 1 10 2 4 2 6"},
+    // One face given from either cell: on the high faces of cross-section 9, then on the low
+    // faces of cross-section 10. Both cells must take the wall, so the two flows are one.
+    S{"W4GroyneEitherCell", B::Channel, "+W 4 1 -1 9 2 4 2 6"}.against_variant(
+        "-W 4\n+W 4 1 1 10 2 4 2 6"),
     S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"}.diverges(GROYNE_HIGH_SIDE_START,
                                                                        "eq: "),
     S{"W4Divider", B::Channel, "+W 4 2 1 5 8 14 2 6"},
