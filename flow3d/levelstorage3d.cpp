@@ -278,18 +278,9 @@ void move_points_by_storage3d(double mindepth) {
     const int Y = ynumber;
     for (int p = 1; p <= X; p++) {
         for (int q = 1; q <= Y; q++) {
-            double area = 0.0;   // m2
-            double volume = 0.0; // m3
-            for (int ci = p; ci <= p + 1; ci++) {
-                for (int cj = q; cj <= q + 1; cj++) {
-                    if (ci >= 2 && ci <= X && cj >= 2 && cj <= Y && stores(ci, cj)) {
-                        area += 0.25 * plan_area(ci, cj);
-                        volume += 0.25 * plan_area(ci, cj) * levelrise[column_index(ci, cj)];
-                    }
-                }
-            }
-            if (area > 0.0) {
-                move_column(p, q, volume / area, mindepth);
+            const std::optional<double> rise = point_rise(p, q, stores, plan_area, pressure_rise);
+            if (rise) {
+                move_column(p, q, *rise, mindepth);
             }
         }
     }
