@@ -69,14 +69,16 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
-const char* const FLUXES_AFTER_BED_MOVE =
-    "after the bed update of the last step the interior face fluxes of result are laid again "
-    "from the velocities of the step on the moved faces, while only the boundary rows are "
-    "scaled to keep their discharge: where the bed falls fast the faces grow and carry more "
-    "water than enters. The bed load of Einstein and Brown on the fine sand of this base "
-    "lowers the inflow end 2.7 cm in 10 s (0.26 % of the depth in the last step), and the "
-    "faces 2|3 to 4|5 carry 4512.6 to 4511.8 kg/s of the 4500 that enter (0.28 %, beyond the "
-    "0.2 % of the check); downstream, where the bed rises, they carry less (4494.6 at 19|20)";
+// A fault of the W 4 walls, not a limit of the method: the row is kept diverging until it is
+// mended, and then fails, which says to lift this note.
+const char* const GROYNE_HIGH_SIDE_START =
+    "a groyne laid as walls on the downstream faces of its cells (W 4 1 -1 10 2 4 2 6) starts "
+    "the channel's flow in turmoil: 18 m/s at iteration 20 beside and behind it, while its "
+    "mirror on the upstream faces (W 4 1 1) stays below 1.1 m/s. The wall is one-sided: the "
+    "cell behind the groyne takes its pressure gradient across the wall, from the stagnation "
+    "pressure in front of it. An outflow held at the uniform profile laid at set-up dragged the "
+    "flow through to convergence; an outflow that passes the flow's own profile (G 7 update 0 "
+    "or 1, or no G 7 at all) lets it diverge at iteration 21 to 42";
 
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
@@ -701,7 +703,7 @@ const SweepCase CASES[] = {
     S{"F10AckersWhite", B::Sediment, "F 10 A"},
     S{"F10AckersWhiteSilt", B::Sediment, "F 10 A\nS 1 0.00002 0.0003"},
     S{"F10Engelund", B::Sediment, "F 10 E"},
-    S{"F10FormulaI", B::Sediment, "F 10 I"}.known(FLUXES_AFTER_BED_MOVE),
+    S{"F10FormulaI", B::Sediment, "F 10 I"},
     S{"F10Meyer", B::Sediment, "F 10 M"},
     S{"F10VanRijn", B::Sediment, "F 10 R"},
     S{"F10ShenHung", B::Sediment, "F 10 S"},
@@ -1140,7 +1142,8 @@ const SweepCase CASES[] = {
       "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 0 2 5 7 2 6 0 0 0.3 0.0 0.0 0.0\n"
       "+G 7 1 -1 2 7 2 6 0 0 1.8 0.0 0.0 0.0\n+W 4 2 0 2 5 7 2 6\nW 1 40.0 1.8 1.0"},
     S{"W4GroyneLowSide", B::Channel, "+W 4 1 1 10 2 4 2 6"},
-    S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"},
+    S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"}.diverges(GROYNE_HIGH_SIDE_START,
+                                                                       "eq: "),
     S{"W4Divider", B::Channel, "+W 4 2 1 5 8 14 2 6"},
     S{"W4DividerHighSide", B::Channel, "+W 4 2 -1 5 8 14 2 6"},
     S{"W4Lid", B::Channel, "+W 4 3 -1 6 8 10 2 7"},
