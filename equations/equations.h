@@ -152,13 +152,13 @@ bool dry_column(int i, int j);
 // The storage of water under a surface that moves in a time step, one rule for the 3D and the
 // depth-averaged flow. A pressure correction p' (N/m2) at the surface of a column raises its
 // level by p' / (rho g) and so stores rho A p' / (rho g dt) = A p' / (g dt) more water per
-// second: column_storage is that coefficient, A / (g dt) (kg/s per N/m2, A the plan area of
-// the column, m2); column_stored the water the column's level has stored in the step so far,
-// rho A rise / dt (kg/s), with the rise kept in levelrise2d (m).
-double column_storage(int i, int j);
-double column_stored(int i, int j);
+// second: column_storage is that coefficient, A / (g dt) (kg/s per N/m2, area the plan area A
+// of the column, m2); column_stored the water the column's level has stored in the step so far,
+// rho A rise / dt (kg/s), rise the rise of its level in the step (m).
+double column_storage(double area);
+double column_stored(double area, double rise);
 // The 3D level by continuity (F 36 1) is implicit in its step: the top cells of the pressure
-// correction carry the storage of their columns (pressure_correction), in a transient run.
+// correction carry the storage of their columns (levelstorage3d.cpp), in a transient run.
 bool level_by_continuity_stored();
 void pcorr_coeffe();
 void pcorr_coeffeOpenMP(int istart, int iend);

@@ -29,12 +29,12 @@ bool dry_column(int i, int j) {
     return surface_free() && columnflag[i][j] == 0;
 }
 
-double column_storage(int i, int j) {
-    return planarea[i][j] / (GRAVITY * timestep);
+double column_storage(double area) {
+    return area / (GRAVITY * timestep);
 }
 
-double column_stored(int i, int j) {
-    return WATER_DENSITY * planarea[i][j] * levelrise2d[i][j] / timestep;
+double column_stored(double area, double rise) {
+    return WATER_DENSITY * area * rise / timestep;
 }
 
 bool level_by_continuity_stored() {

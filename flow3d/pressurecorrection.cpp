@@ -205,59 +205,6 @@ void uncouple_blocked_boxes() {
     }
 }
 
-// The top cells under the level by continuity (F 36 1). In a time step each carries the
-// storage of its column: a p' there raises the column's level by p' / (rho g) and stores
-// A p' / (g dt) more water per second (column_storage, the rule of the depth-averaged flow),
-// and its mass defect is its imbalance less the water the level has stored in the step so far.
-// The level and the face fluxes of a step are thereby found together, implicitly in time (the
-// three-dimensional form of Casulli 1990): a surface wave that crosses several columns in a
-// step stays bounded. Moved afterwards from the fluxes of the step (explicit in time), the level
-// rocked and ran away once the wave crossed more than about one column in a step (2 s on the
-// reduced meander reach, whose narrow columns on the side slopes it crosses in 1 s). The cells
-// below couple to the top cells as to any neighbour, so the column's level takes up the water
-// the cells below do not balance. Outside a time step (a fixture that moves the level on its
-// own), and in columns that take no part in the flow, the top cells are held at p' = 0: the
-// surface sets their pressure, they gather the imbalance that moves it, and the cells below
-// are corrected against them.
-void store_level_in_top_cells() {
-    const int top = znumber;
-    const bool storage = level_by_continuity_stored();
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (storage && !dry_column(i, j) && celltype[i][j][top] != 0) {
-                wap[i][j][top] += column_storage(i, j);
-                source[i][j][top] -= column_stored(i, j);
-                continue;
-            }
-            wap[i][j][top] = FIX_COEFF;
-            source[i][j][top] = 0.0;
-        }
-    }
-}
-
-// After the correction of a step with the level in the correction: the top cell's p' is the
-// rise of its column's level times rho g, and the water its corrected fluxes store. The whole
-// of it raises the level and the pressure of every cell of the column, whatever share of p'
-// the pressure takes (K 3): the fluxes have been corrected by the whole of it, and a pressure
-// that took only the relaxed share of the level would push the water against a surface other
-// than the one it stands on. The part of p' that varies within the column (the departure from
-// the hydrostatic pressure) keeps its relaxed share.
-void raise_stored_levels() {
-    const int top = znumber;
-    for (int i = 2; i <= xnumber; i++) {
-        for (int j = 2; j <= ynumber; j++) {
-            if (dry_column(i, j) || celltype[i][j][top] == 0) {
-                continue;
-            }
-            const double levelpart = pcorrection[i][j][top]; // N/m2
-            levelrise2d[i][j] += levelpart / (WATER_DENSITY * GRAVITY);
-            for (int k = 2; k <= top; k++) {
-                pressure[i][j][k] += (1.0 - prelax) * levelpart;
-            }
-        }
-    }
-}
-
 } // namespace
 
 void pressure_correction() {
@@ -275,11 +222,9 @@ void pressure_correction() {
 
     uncouple_blocked_boxes();
     run_chunks(PcorrApOpenMP);
-    if (surface_by_continuity()) {
-        store_level_in_top_cells();
-    }
-    // Under the surface from the pressure in time, the top cells store what their columns
-    // gain (levelstorage3d.cpp).
+    // The top cells carry the storage of their columns where the level is part of the
+    // correction of a time step (F 36 1, or 2 in time), and are held at p' = 0 where the level
+    // by continuity moves on its own (levelstorage3d.cpp).
     level_storage_term3d();
     stamp_walltime(13);
     flowroutines.Residual();
@@ -309,9 +254,6 @@ void pressure_correction() {
     // and dry columns lose their fluxes and the vegetated cells are smoothed.
     correction_step(SERIAL_FLUX_CORRECTION, flowroutines.fluxcorrectOpenMP,
                     flowroutines.fluxcorrect_closure, flowroutines.fluxcorrect);
-    if (level_by_continuity_stored()) {
-        raise_stored_levels();
-    }
     level_storage_rise3d();
     stamp_walltime(17);
 
