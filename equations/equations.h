@@ -149,6 +149,17 @@ double*** correction_dfactor();
 // across them, and its cells are held at rest, as a blocked box. With F 36 0 the columns
 // stay open and G 2 only lays the start velocities of the rectangle at rest.
 bool dry_column(int i, int j);
+// The storage of water under a surface that moves in a time step, one rule for the 3D and the
+// depth-averaged flow. A pressure correction p' (N/m2) at the surface of a column raises its
+// level by p' / (rho g) and so stores rho A p' / (rho g dt) = A p' / (g dt) more water per
+// second: column_storage is that coefficient, A / (g dt) (kg/s per N/m2, area the plan area A
+// of the column, m2); column_stored the water the column's level has stored in the step so far,
+// rho A rise / dt (kg/s), rise the rise of its level in the step (m).
+double column_storage(double area);
+double column_stored(double area, double rise);
+// The 3D level by continuity (F 36 1) is implicit in its step: the top cells of the pressure
+// correction carry the storage of their columns (levelstorage3d.cpp), in a transient run.
+bool level_by_continuity_stored();
 void pcorr_coeffe();
 void pcorr_coeffeOpenMP(int istart, int iend);
 void fluxcorrect();

@@ -20,6 +20,13 @@ inline double face_weight(double halfP, double halfN) {
     return halfN / (halfP + halfN);
 }
 
+// Level of the centre of cell (i, j, k): the mean of its eight corner levels, m.
+inline double cell_centre_level(int i, int j, int k) {
+    return 0.125 *
+           (zc[i][j][k] + zc[i][j - 1][k] + zc[i - 1][j][k] + zc[i - 1][j - 1][k] +
+            zc[i][j][k - 1] + zc[i][j - 1][k - 1] + zc[i - 1][j][k - 1] + zc[i - 1][j - 1][k - 1]);
+}
+
 // Pressure change across two spacings at cell n of a line 2..last, from the pressures of cells
 // n-1, n and n+1 and the cell's wall flag in that direction. A flag of 1 or the first cell
 // wins over a flag of -1 or the last cell.

@@ -43,7 +43,9 @@ struct CorrectionSettings {
 CorrectionSettings correction_settings() {
     CorrectionSettings settings;
     settings.d = correction_dfactor();
-    settings.K = surface_by_continuity() ? znumber - 1 : znumber;
+    // The top cells are corrected too where they carry the storage of their columns; held at
+    // p' = 0 they keep their fluxes and take the pressure of their level (surface_pressure).
+    settings.K = surface_by_continuity() && !level_by_continuity_stored() ? znumber - 1 : znumber;
     settings.movebed = movebedmode >= 2 && movebedmode <= 4;
     if (MBNo > 0) {
         settings.form = VelocityForm::MultiBlock;
@@ -358,7 +360,7 @@ void fluxcorrectOpenMP(int istart, int iend) {
             }
         }
     }
-    if (surface_by_continuity() && !smoothing) {
+    if (surface_by_continuity() && !smoothing && !level_by_continuity_stored()) {
         surface_pressure(istart, iend);
     }
 }
@@ -392,7 +394,7 @@ void fluxcorrect_closure() {
     // chunk has updated its pressures, and the surface pressure follows it.
     if (vegetation_smoothing()) {
         smoothvegpressure();
-        if (surface_by_continuity()) {
+        if (surface_by_continuity() && !level_by_continuity_stored()) {
             surface_pressure(2, xnumber);
         }
     }

@@ -11,6 +11,7 @@
 // the domain boundary (fluxes there are given), a wall, or the imposed side of a block; a
 // seam face couples a block's first cells to the side cells of the cross-sections they touch.
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/log.h"
@@ -26,6 +27,19 @@ double*** correction_dfactor() {
 
 bool dry_column(int i, int j) {
     return surface_free() && columnflag[i][j] == 0;
+}
+
+double column_storage(double area) {
+    return area / (GRAVITY * timestep);
+}
+
+double column_stored(double area, double rise) {
+    return WATER_DENSITY * area * rise / timestep;
+}
+
+bool level_by_continuity_stored() {
+    return surface_by_continuity() && run_is_transient() && levelrise2d != nullptr &&
+           timestep > 0.0;
 }
 
 // Chunk kernel. Each coefficient is written by one chunk only, the one whose face or cell it

@@ -14,11 +14,29 @@
 // parallelepiped cell the face-area vectors and the cell's edge vectors are dual, so the form
 // is exact for a pressure that varies linearly in space.
 //
+// A pressure that holds the weight of the water (F 36 1 and 3, whose w equation carries the
+// weight) grows by rho g per metre of depth, and a terrain-following grid line that crosses a
+// bank slope descends through it: the difference along the line is then mostly weight, which
+// the level faces' term must cancel. The form cancels it exactly only where the grid lines do
+// not bend; on the side slopes of a river channel, where a line falls from a flat floodplain
+// onto a slope of 0.2 and flattens again at the floor within one or two cells, the remainder
+// is a horizontal force of 0.03 to 0.07 m/s2 in the top cells and up to 1.4 m/s2 at the bed,
+// alternating in sign from cell to cell. A steady flow continued in time left its steady
+// state at once under it: the flow of the cells on the slopes turned, water was pumped from
+// the top of the slopes to their foot, and the levels there parted by 0.2 m within 10 s. So
+// in those modes the horizontal force of u and v is formed from the piezometric pressure
+// p + rho g z (z the level of the cell centre), whose weight part is constant in a column at
+// rest and has no horizontal gradient on any grid: the form then differences only the slope
+// of the surface and the departure from the hydrostatic pressure. In the continuum the two
+// forces are the same (the horizontal gradient of z is 0). The w equation keeps the pressure
+// itself, whose vertical difference the weight term balances.
+//
 // Forms: on a grid with block links the differences use the linked cells across the seams
 // (serial); otherwise the standard form, chunked when NumChunks > 0; in a serial run F 46
 // chooses one of the variants of pressure_source_variant.
 #include "common/arrays.h"
 #include "common/chunks.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -26,7 +44,23 @@
 #include "equations/equations.h"
 #include "equations/facecoupling.h"
 
+#include <algorithm>
+
 namespace {
+
+// The pressure (N/m2) the horizontal force of u and v is formed from: the piezometric pressure
+// p + rho g z where the pressure holds the weight of the water, else the pressure. A neighbour
+// beyond the interior (a ghost cell) is read with the level of the interior cell next to it:
+// the differences at the ends and walls are one-sided and never use it.
+double force_pressure(bool piezometric, int i, int j, int k) {
+    if (!piezometric) {
+        return pressure[i][j][k];
+    }
+    const int ic = std::clamp(i, 2, xnumber);
+    const int jc = std::clamp(j, 2, ynumber);
+    const int kc = std::clamp(k, 2, znumber);
+    return pressure[i][j][k] + WATER_DENSITY * GRAVITY * cell_centre_level(ic, jc, kc);
+}
 
 // Standard form over the cross-sections istart..iend: every cell reads pressures and the metric
 // and writes only its own source, so chunks need no synchronisation.
@@ -36,19 +70,23 @@ void standard_form(int istart, int iend) {
     const int Z = znumber;
     const int component = equation - 1; // 0 x, 1 y for u and v
     double*** p = pressure;
+    const bool piezometric = surface_weight_term() && equation != EQ_W;
+    auto P = [piezometric](int i, int j, int k) { return force_pressure(piezometric, i, j, k); };
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z; k++) {
-                const double deltak = two_spacing_difference(
-                    p[i][j][k - 1], p[i][j][k], p[i][j][k + 1], wallflagk[i][j][k], k, Z);
-                if (equation == 3) {
+                if (equation == EQ_W) {
+                    const double deltak = two_spacing_difference(
+                        p[i][j][k - 1], p[i][j][k], p[i][j][k + 1], wallflagk[i][j][k], k, Z);
                     source[i][j][k] -= 0.5 * planarea[i][j] * deltak;
                     continue;
                 }
+                const double deltak = two_spacing_difference(
+                    P(i, j, k - 1), P(i, j, k), P(i, j, k + 1), wallflagk[i][j][k], k, Z);
                 const double deltai = two_spacing_difference(
-                    p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], wallflagi[i][j][k], i, X);
+                    P(i - 1, j, k), P(i, j, k), P(i + 1, j, k), wallflagi[i][j][k], i, X);
                 const double deltaj = two_spacing_difference(
-                    p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], wallflagj[i][j][k], j, Y);
+                    P(i, j - 1, k), P(i, j, k), P(i, j + 1, k), wallflagj[i][j][k], j, Y);
                 const CellFaceAreas area = cell_face_areas(i, j, k, component);
                 source[i][j][k] -= 0.25 * (area.i * deltai + area.j * deltaj + area.k * deltak);
             }

@@ -65,11 +65,8 @@ template <class Line> double forward_second(Line pn, int n, int N) {
     return 4.0 * pn(n + 1) - 3.0 * pn(n) - pn(n + 2);
 }
 
-// Level of the centre of cell (i, j, k): the mean of its eight corner levels, m.
 double centre_level(int i, int j, int k) {
-    return 0.125 *
-           (zc[i][j][k] + zc[i][j - 1][k] + zc[i - 1][j][k] + zc[i - 1][j - 1][k] +
-            zc[i][j][k - 1] + zc[i][j - 1][k - 1] + zc[i - 1][j][k - 1] + zc[i - 1][j - 1][k - 1]);
+    return cell_centre_level(i, j, k);
 }
 
 double bottom_level(int i, int j) {

@@ -158,27 +158,30 @@ double kface_weight(int i, int j, int k) {
 // Under the water-level update of F 36 = 1 the level moves by the imbalance of the top cells,
 // and the damping term of the i- and j-faces is what keeps a ripple of the level two cells long
 // from standing unresisted (the momentum equations see the level through central differences,
-// which miss it). The term must then be driven by the level itself: the pressure of a column
-// at rest under its surface, rho g times the depth of the cell centre below the surface of its
-// column (N/m2). The computed pressure will not do: at the scale of two cells the water below
-// the surface cannot follow the level, its pressure departs from the hydrostatic one and runs
-// against the level (below a crest it is lower than beside it), and the term, whose coefficient
-// d grows with the time step, then carried water from the troughs to the crests: the level
-// rocked across the channel with an amplitude that grew at a rate proportional to the time
-// step. The departure from the hydrostatic pressure is still corrected through the pressure
+// which miss it). The term must then be driven by the level itself: the piezometric pressure of
+// a column at rest under its surface, rho g times the level of its surface (N/m2), the same in
+// every cell of the column. The computed pressure will not do: at the scale of two cells the
+// water below the surface cannot follow the level, its pressure departs from the hydrostatic
+// one and runs against the level (below a crest it is lower than beside it), and the term,
+// whose coefficient d grows with the time step, then carried water from the troughs to the
+// crests: the level rocked across the channel with an amplitude that grew at a rate
+// proportional to the time step. Nor will the pressure of the column at rest at the cell
+// centre, rho g (surface - centre): along a grid line that bends where a bank slope meets the
+// floodplain or the floor, the term differences the weight of the water between the centres,
+// whose third difference along the line is not zero there, and it pumped water down the slopes
+// (on the reduced meander reach a share of the level drift of 0.2 m in 10 s of a steady flow).
+// The departure from the hydrostatic pressure is still corrected through the pressure
 // correction, and the level faces keep the damping of their departure (hydrostatic_departure).
-double level_pressure(int i, int j, int k) {
+double level_pressure(int i, int j, int) {
     const int ic = std::clamp(i, 2, xnumber);
     const int jc = std::clamp(j, 2, ynumber);
     double surface = 0.0; // m
-    double centre = 0.0;  // m
     for (int p = ic - 1; p <= ic; p++) {
         for (int q = jc - 1; q <= jc; q++) {
             surface += 0.25 * zc[p][q][znumber];
-            centre += 0.125 * (zc[p][q][k] + zc[p][q][k - 1]);
         }
     }
-    return WATER_DENSITY * GRAVITY * (surface - centre);
+    return WATER_DENSITY * GRAVITY * surface;
 }
 
 // Interior i-face between (i,j,k) and (i+1,j,k), 2 <= i <= xnumber-1.

@@ -39,7 +39,7 @@ namespace {
 // level has stored in the step so far, kg/s.
 double stored_defect(int i, int j) {
     const double inflow = flow1[i - 1][j][0] - flow1[i][j][0] + flow2[i][j - 1][0] - flow2[i][j][0];
-    return inflow - WATER_DENSITY * planarea[i][j] * levelrise2d[i][j] / timestep;
+    return inflow - column_stored(planarea[i][j], levelrise2d[i][j]);
 }
 
 bool stores(int i, int j) {
@@ -167,8 +167,7 @@ void level_storage_term2d() {
             if (!stores(i, j)) {
                 continue;
             }
-            // kg/s per N/m2: rho A (p' / (rho g)) / dt.
-            wap[i][j][0] += planarea[i][j] / (GRAVITY * timestep);
+            wap[i][j][0] += column_storage(planarea[i][j]);
             source[i][j][0] = stored_defect(i, j);
         }
     }

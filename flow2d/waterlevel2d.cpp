@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -145,24 +146,17 @@ void move_points_by_storage() {
             levels[at(i, j)] = stored_rise(i, j);
         }
     }
+    const auto area = [](int i, int j) { return planarea[i][j]; };
+    const auto rise = [&levels, &at](int i, int j) { return levels[at(i, j)]; };
     for (int p = 1; p <= X; p++) {
         for (int q = 1; q <= Y; q++) {
-            double area = 0.0;   // m2
-            double volume = 0.0; // m3
-            for (int ci = p; ci <= p + 1; ci++) {
-                for (int cj = q; cj <= q + 1; cj++) {
-                    if (ci >= 2 && ci <= X && cj >= 2 && cj <= Y && wet_column(ci, cj)) {
-                        area += 0.25 * planarea[ci][cj];
-                        volume += 0.25 * planarea[ci][cj] * levels[at(ci, cj)];
-                    }
-                }
-            }
+            const std::optional<double> pointrise = point_rise(p, q, wet_column, area, rise);
             const double depth = moving_depth(p, q);
-            if (!(area > 0.0) || !(depth > 0.0)) {
+            if (!pointrise || !(depth > 0.0)) {
                 continue;
             }
-            const double rise = std::max(volume / area, MIN_CORNER_DEPTH - depth);
-            stretch_point(p, q, rise / depth);
+            const double moved = std::max(*pointrise, MIN_CORNER_DEPTH - depth);
+            stretch_point(p, q, moved / depth);
         }
     }
     // The pressure of the columns carries their new level: the depth (F 36 1) or the level

@@ -65,14 +65,15 @@ void sbound2d();
 // neither a level nor a discharge. rated_outflow_ratio: the factor that brings the outflow
 // (kg/s) the ghosts pass to the rated discharge at the present outlet area (1 without a rating).
 void outflow_rating_start(double inflow);
-// Storage of water under the surface from the pressure (F 36 2) in a transient
-// three-dimensional run (levelstorage3d.cpp): level_storage3d tells whether a step stores;
-// level_storage_start3d starts a step (no rise yet; the first step of a run lays a pressure
-// that does not tell the level of its grid to that level); level_storage_term3d adds the storage of
-// every column to its top cell's pressure-correction equation, level_storage_rise3d the
-// correction to the rise of its level and to its pressure; move_points_by_storage3d moves the
-// grid points by the rises of the columns around them at the end of the step, keeping at least
-// mindepth (m) of water.
+// The level in the pressure correction of a transient three-dimensional step
+// (levelstorage3d.cpp). level_storage_term3d adds the storage of every column to its top
+// cell's pressure-correction equation (F 36 1, or 2 in a step that stores; under F 36 1 the
+// top cells of a step that does not store are held at p' = 0), level_storage_rise3d the
+// correction to the rise of its level and to its pressure. For the surface from the pressure
+// (F 36 2): level_storage3d tells whether a step stores; level_storage_start3d starts a step
+// (no rise yet; the first step of a run lays a pressure that does not tell the level of its
+// grid to that level); move_points_by_storage3d moves the grid points by the rises of the
+// columns around them at the end of the step, keeping at least mindepth (m) of water.
 bool level_storage3d();
 void level_storage_start3d(bool firststep);
 void level_storage_term3d();

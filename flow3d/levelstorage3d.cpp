@@ -1,31 +1,51 @@
-// Storage of water under the surface from the pressure (F 36 2) in a transient
-// three-dimensional run.
+// The level of the water in the pressure correction of a transient three-dimensional step,
+// one rule for the level by continuity (F 36 1) and the surface from the pressure (F 36 2).
 //
-// Under F 36 2 the pressure of the flow stands, at the surface, for the level of the water:
-// a pressure excess p (N/m2) is a level p / (rho g) higher. Continuity of a water column of
-// plan area A (m2) whose level rises by dh (m) in the time step dt (s):
+// Continuity of a water column of plan area A (m2) whose level rises by dh (m) in the time
+// step dt (s):
 //     rho A dh / dt = net mass inflow through the sides of its cells      (kg/s)
 // The column's top cell takes that storage: a pressure correction p' of the top cell raises the
 // level by p' / (rho g) and the column stores A p' / (g dt) more water per second, a centre
-// coefficient A / (g dt) of the pressure-correction equation; the mass defect of the top cell is
-// its net inflow less the water the column has stored so far in the step, rho A dh / dt
-// (implicit Euler in time, as in the depth-averaged flow: Casulli 1990). Without it the
-// correction can only make every cell's net inflow zero: the outflow must equal the inflow at
-// every step, and a reach held at a reference level where its outlet is cannot store a flood;
-// its surface, drawn to the pressure, then makes or loses water that no face brought.
+// coefficient A / (g dt) of the pressure-correction equation (column_storage, the rule of the
+// depth-averaged flow); the mass defect of the top cell is its net inflow less the water the
+// column has stored so far in the step, rho A dh / dt (column_stored). The level and the face
+// fluxes of a step are thereby found together, implicitly in time (the three-dimensional form
+// of Casulli 1990): a surface wave that crosses several columns in a step stays bounded. The
+// cells below couple to the top cells as to any neighbour, so the column's level takes up the
+// water the cells below do not balance.
 //
 // The level rises by the whole correction of the top cell, whatever share of it the pressure
-// takes (K 3): the face fluxes have been corrected by the whole of it. The column's pressure
-// takes the rest of that correction too, so that the momentum of the next iteration feels the
-// level the fluxes have stored.
+// takes (K 3): the face fluxes have been corrected by the whole of it, and a pressure that took
+// only the relaxed share of the level would push the water against a surface other than the
+// one it stands on. Every cell of the column takes the rest of that correction too, so that
+// the momentum of the next iteration feels the level the fluxes have stored; the part of p'
+// that varies within the column (the departure from the hydrostatic pressure) keeps its
+// relaxed share.
 //
-// At the end of the step the grid points move by the rises of the columns around them, each
-// weighted with the plan area it holds of the point (a quarter of the column): the volume under
-// the points grows by exactly what the columns stored, and the level follows the water its faces
-// brought, not a reference point. The pressure keeps its datum: a level and its pressure rise
-// together. Where the time series holds the outlet level, the surface is drawn to the pressure
-// about the reference point as in a steady run (freesurface.cpp): the held level is then the
-// outlet's, and the reference follows it.
+// The modes differ in what follows the rule, not in the rule:
+// - F 36 1: the rise is kept in levelrise2d and each column's plan area is planarea. Moved
+//   afterwards from the fluxes of the step alone (explicit in time), the level rocked and ran
+//   away once a surface wave crossed more than about one column in a step (2 s on the reduced
+//   meander reach, whose narrow columns on the side slopes it crosses in 1 s). Outside a time
+//   step (a fixture that moves the level on its own), and in columns that take no part in the
+//   flow, the top cells are held at p' = 0: the surface sets their pressure, they gather the
+//   imbalance that moves it, and the cells below are corrected against them. The level update
+//   (waterlevel3d.cpp) moves the grid by continuity and keeps each cell's departure from the
+//   hydrostatic pressure of its column as the cells stretch to the new surface; the horizontal
+//   force is formed from the piezometric pressure (pressure_source.cpp).
+// - F 36 2: the rise is kept here, per column, and the plan area is that of the column's surface
+//   face projected on the horizontal. Without the storage the correction can only make every
+//   cell's net inflow zero: the outflow must equal the inflow at every step, and a reach held
+//   at a reference level where its outlet is cannot store a flood; its surface, drawn to the
+//   pressure, then makes or loses water that no face brought. A top cell already held at
+//   p' = 0 stays held. At the end of the step the grid points move by the rises of the columns
+//   around them, each weighted with the plan area it holds of the point (a quarter of the
+//   column): the volume under the points grows by exactly what the columns stored, and the
+//   level follows the water its faces brought, not a reference point. The pressure keeps its
+//   datum: a level and its pressure rise together. Where the time series holds the outlet
+//   level, the step does not store: the surface is drawn to the pressure about the reference
+//   point as in a steady run (freesurface.cpp), the held level is then the outlet's, and the
+//   reference follows it.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
@@ -35,11 +55,13 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/timeseries.h"
+#include "equations/equations.h"
 #include "flow3d/iteration.h"
 #include "flow3d/surfacegrid.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -135,6 +157,52 @@ void lay_pressure_to_grid() {
     }
 }
 
+// The columns whose levels a step stores, and where it keeps their rises. storing: the step
+// stores levels; stores: the column's top cell carries its storage; holdothers: the top cells
+// of the other columns (all of them in a step that does not store) are held at p' = 0;
+// keepheld: a top cell already held stays out of the storage.
+struct StoredLevels {
+    bool storing;
+    bool holdothers;
+    bool keepheld;
+    bool (*stores)(int i, int j);
+    double (*area)(int i, int j);  // m2
+    double& (*rise)(int i, int j); // m
+};
+
+bool continuity_stores(int i, int j) {
+    return !dry_column(i, j) && celltype[i][j][znumber] != 0;
+}
+
+double continuity_area(int i, int j) {
+    return planarea[i][j];
+}
+
+double& continuity_rise(int i, int j) {
+    return levelrise2d[i][j];
+}
+
+double& pressure_rise(int i, int j) {
+    return levelrise[column_index(i, j)];
+}
+
+// F 36 1 holds or stores its top cells in every correction; F 36 2 stores them in a step it
+// has started.
+std::optional<StoredLevels> stored_levels() {
+    if (surface_by_continuity()) {
+        return StoredLevels{level_by_continuity_stored(),
+                            true,
+                            false,
+                            continuity_stores,
+                            continuity_area,
+                            continuity_rise};
+    }
+    if (level_storage3d()) {
+        return StoredLevels{true, false, true, stores, plan_area, pressure_rise};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool level_storage3d() {
@@ -160,37 +228,44 @@ void level_storage_start3d(bool firststep) {
 }
 
 void level_storage_term3d() {
-    if (!level_storage3d()) {
+    const std::optional<StoredLevels> levels = stored_levels();
+    if (!levels) {
         return;
     }
     const int top = znumber;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (!stores(i, j) || wap[i][j][top] >= FIX_COEFF) {
+            if (levels->storing && levels->stores(i, j)) {
+                if (levels->keepheld && wap[i][j][top] >= FIX_COEFF) {
+                    continue;
+                }
+                const double area = levels->area(i, j);
+                wap[i][j][top] += column_storage(area);
+                source[i][j][top] -= column_stored(area, levels->rise(i, j));
                 continue;
             }
-            const double area = plan_area(i, j);
-            // kg/s per N/m2: rho A (p' / (rho g)) / dt.
-            wap[i][j][top] += area / (GRAVITY * timestep);
-            source[i][j][top] -= WATER_DENSITY * area * levelrise[column_index(i, j)] / timestep;
+            if (levels->holdothers) {
+                wap[i][j][top] = FIX_COEFF;
+                source[i][j][top] = 0.0;
+            }
         }
     }
 }
 
 void level_storage_rise3d() {
-    if (!level_storage3d()) {
+    const std::optional<StoredLevels> levels = stored_levels();
+    if (!levels || !levels->storing) {
         return;
     }
     const int top = znumber;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            if (!stores(i, j)) {
+            if (!levels->stores(i, j)) {
                 continue;
             }
             const double correction = pcorrection[i][j][top]; // N/m2
-            levelrise[column_index(i, j)] += correction / (WATER_DENSITY * GRAVITY);
-            // The column's pressure takes the whole correction of its level (the flux
-            // correction has given it the relaxed share).
+            levels->rise(i, j) += correction / (WATER_DENSITY * GRAVITY);
+            // The flux correction has given the column's pressure the relaxed share.
             for (int k = 2; k <= top; k++) {
                 pressure[i][j][k] += (1.0 - prelax) * correction;
             }
@@ -203,18 +278,9 @@ void move_points_by_storage3d(double mindepth) {
     const int Y = ynumber;
     for (int p = 1; p <= X; p++) {
         for (int q = 1; q <= Y; q++) {
-            double area = 0.0;   // m2
-            double volume = 0.0; // m3
-            for (int ci = p; ci <= p + 1; ci++) {
-                for (int cj = q; cj <= q + 1; cj++) {
-                    if (ci >= 2 && ci <= X && cj >= 2 && cj <= Y && stores(ci, cj)) {
-                        area += 0.25 * plan_area(ci, cj);
-                        volume += 0.25 * plan_area(ci, cj) * levelrise[column_index(ci, cj)];
-                    }
-                }
-            }
-            if (area > 0.0) {
-                move_column(p, q, volume / area, mindepth);
+            const std::optional<double> rise = point_rise(p, q, stores, plan_area, pressure_rise);
+            if (rise) {
+                move_column(p, q, *rise, mindepth);
             }
         }
     }

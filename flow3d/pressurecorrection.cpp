@@ -222,24 +222,9 @@ void pressure_correction() {
 
     uncouple_blocked_boxes();
     run_chunks(PcorrApOpenMP);
-    if (surface_by_continuity()) {
-        // The water surface closes the top cells and sets their pressure, so p' is 0 there:
-        // they are the boundary of the correction below them, which corrects the flux into
-        // them through the face underneath, and they gather the imbalance that moves the
-        // surface. Cut off from them, the cells below would be closed on every side but the
-        // fixed inflow and outflow: a correction whose sources (the inflow less the outflow
-        // and the flux into the top cells) need not sum to zero has no solution, and its
-        // pressure drifts until the run diverges.
-        const int top = znumber;
-        for (int i = 2; i <= xnumber; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                wap[i][j][top] = FIX_COEFF;
-                source[i][j][top] = 0.0;
-            }
-        }
-    }
-    // Under the surface from the pressure in time, the top cells store what their columns
-    // gain (levelstorage3d.cpp).
+    // The top cells carry the storage of their columns where the level is part of the
+    // correction of a time step (F 36 1, or 2 in time), and are held at p' = 0 where the level
+    // by continuity moves on its own (levelstorage3d.cpp).
     level_storage_term3d();
     stamp_walltime(13);
     flowroutines.Residual();

@@ -12,7 +12,8 @@
 // - Open water surface: the ghost above takes the top cell's horizontal velocity and the
 //   vertical velocity that keeps it in the surface plane (no flux through the surface).
 // - G 7 surfaces: each ghost profile relaxes half-way towards the interior and is scaled to the
-//   surface's discharge (or the discharge of the time series).
+//   surface's discharge (or the discharge of the time series); an outflow that keeps its
+//   discharge takes the profile of the cells beside it at that discharge.
 // - Frictionless banks (K 2): the ghost takes the bank cell's speed along the bank (free slip).
 #include "flow3d/flow3d.h"
 
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -305,6 +307,70 @@ void g7_surface(int n) {
     });
 }
 
+// An outflow surface that keeps its discharge (update 0) on an end or a bank still takes the
+// vertical profile of the flow that reaches it. Laid at set-up, its ghosts carry one velocity
+// over the depth of a column (each column its share of Manning's law), and the outflow faces
+// pass what the ghosts carry: the last cells must then send as much water out at the bed as at
+// the surface, so the flow near the bed of the last cross-section speeds up towards the depth
+// mean and its bed shear with it (by 6 to 9 % in a channel, up to a quarter on a floodplain),
+// which a bed change then scours. A reach that ends in uniform flow carries at its outflow face
+// the flow, and the shear, of the sections above it: zero gradient along the flow over the
+// depth. Each column keeps the discharge its ghosts carry (as laid, or as a hydrograph left
+// it), so that the end still holds the flow across the section (an end free across it let a
+// flow split over two blocks swing without end), and shares it over its levels as the cells
+// beside its faces pass it out (none where the flow turns back into the grid). That is a state
+// of the flow alone, whatever the number of calls, the time step or the chunks, so that serial,
+// chunked and transient runs meet the same end.
+bool keeps_discharge(const InOutSurface& surface) {
+    return surface.type == 1 && std::abs(surface.side) != 3 && !surface_on_joint(surface) &&
+           !corrected(surface);
+}
+
+void g7_outflow_profile(int n) {
+    const InOutSurface& surface = IO[n];
+    // Outflows leave towards the higher index on the negative sides.
+    const auto outflux = [&surface](const SurfaceFace& face, double u, double v) {
+        const double flux = (face.normal[0] * u + face.normal[1] * v) * face.area;
+        return surface.side < 0 ? std::max(flux, 0.0) : std::max(-flux, 0.0);
+    };
+    // Per column a of the surface (its faces b run up the levels), m3/s: what the ghosts carry
+    // and what the cells beside the faces pass out.
+    std::vector<double> carried(surface.a2 + 1, 0.0);
+    std::vector<double> beside(surface.a2 + 1, 0.0);
+    for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int a, int) {
+        carried[a] +=
+            outflux(face, xvel[face.gi][face.gj][face.gk], yvel[face.gi][face.gj][face.gk]);
+        beside[a] +=
+            outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
+    });
+    for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int a, int) {
+        // Nothing leaves the column through its cells or its ghosts: its profile stays.
+        if (!(carried[a] > 1e-20) || !(beside[a] > 1e-20)) {
+            return;
+        }
+        double& u = xvel[face.gi][face.gj][face.gk];
+        double& v = yvel[face.gi][face.gj][face.gk];
+        double direction[2] = {u, v};
+        double length = std::hypot(u, v);
+        // A ghost left without a velocity leaves along the face normal.
+        if (!(length > 0.0)) {
+            direction[0] = surface.side < 0 ? face.normal[0] : -face.normal[0];
+            direction[1] = surface.side < 0 ? face.normal[1] : -face.normal[1];
+            length = std::hypot(direction[0], direction[1]);
+        }
+        direction[0] /= length;
+        direction[1] /= length;
+        // Area of the face seen across the ghost's direction, m2.
+        const double across =
+            std::fabs(face.normal[0] * direction[0] + face.normal[1] * direction[1]) * face.area;
+        const double out =
+            outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
+        const double speed = across > 0.0 ? carried[a] / beside[a] * out / across : 0.0;
+        u = speed * direction[0];
+        v = speed * direction[1];
+    });
+}
+
 // Outflow (m3/s) that the ghosts beyond the last cross-section pass through its faces.
 double outlet_flux() {
     double flux = 0.0;
@@ -413,8 +479,14 @@ void sbound() {
         conduit_openings();
     }
     for (int n = 1; n <= IONo; n++) {
-        if (!rated_surface(IO[n]) && corrected(IO[n])) {
+        // An outflow that follows the rating of the outlet takes its profile and discharge there.
+        if (rated_surface(IO[n])) {
+            continue;
+        }
+        if (corrected(IO[n])) {
             g7_surface(n);
+        } else if (keeps_discharge(IO[n])) {
+            g7_outflow_profile(n);
         }
     }
     if (IONo > 0 && outflow_follows_rating()) {

@@ -7,6 +7,8 @@
 #include "common/arrays.h"
 #include "common/grid.h"
 
+#include <optional>
+
 // Guards of the quotients of both updates: a grid column lower than FLAT_COLUMN (m) has no
 // level distribution and spreads a move evenly; a discharge below NO_DISCHARGE (kg/s) gives no
 // factor to rescale with.
@@ -46,6 +48,29 @@ void corner_shares(int i, int j, double u, double v, double offset, double froud
 // quarter more water than they hold, and every rise beside the box would feed a bump there that
 // no flow evens out (a level of the grid points whose cells all lie at their mean changes no
 // cell's depth).
+// Rise (m) of grid point (p, q) in a step whose columns stored their levels: the mean of the
+// rises of the open columns around it, each weighted with the plan area it holds of the point
+// (a quarter of the column). The volume under the points, each counted with the plan area it
+// holds, then grows by exactly what the columns stored. None where no open column holds the
+// point. area(i, j) is the plan area of a column (m2), rise(i, j) the rise of its level (m).
+template <class Open, class Area, class Rise>
+std::optional<double> point_rise(int p, int q, Open&& open, Area&& area, Rise&& rise) {
+    double held = 0.0;   // m2
+    double volume = 0.0; // m3
+    for (int ci = p; ci <= p + 1; ci++) {
+        for (int cj = q; cj <= q + 1; cj++) {
+            if (ci >= 2 && ci <= xnumber && cj >= 2 && cj <= ynumber && open(ci, cj)) {
+                held += 0.25 * area(ci, cj);
+                volume += 0.25 * area(ci, cj) * rise(ci, cj);
+            }
+        }
+    }
+    if (!(held > 0.0)) {
+        return std::nullopt;
+    }
+    return volume / held;
+}
+
 template <class Open> void conserving_weights(int i, int j, Open&& open, double share[4]);
 
 // Stretches grid column (i, j) above its lowest level so that its top reaches level (m).

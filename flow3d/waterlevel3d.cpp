@@ -30,11 +30,14 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "common/timeseries.h"
+#include "equations/equations.h"
+#include "equations/facecoupling.h"
 #include "flow3d/surfacegrid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -307,17 +310,67 @@ double gridlength(int p1, int q1, int p2, int q2) {
     return std::hypot(xc[p2][q2] - xc[p1][q1], yc[p2][q2] - yc[p1][q1]);
 }
 
+// Depth (m) of the centre of cell (i, j, k) below the level of its column, the mean of the
+// column's four grid points raised by rise (m).
+double depth_below_level(int i, int j, int k, double rise) {
+    double level = rise;
+    for (int p = i - 1; p <= i; p++) {
+        for (int q = j - 1; q <= j; q++) {
+            level += 0.25 * zc[p][q][znumber];
+        }
+    }
+    return level - cell_centre_level(i, j, k);
+}
+
+// The depth of every cell centre below the level its column has reached in the step (the grid's
+// level plus the stored rise), in the order i, j, k.
+std::vector<double> depths_below_levels() {
+    std::vector<double> depths;
+    depths.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1));
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                depths.push_back(depth_below_level(i, j, k, levelrise2d[i][j]));
+            }
+        }
+    }
+    return depths;
+}
+
+// The pressure of a column whose level was part of the step's correction holds the weight of
+// the water up to that level. The grid then moves to the level: each column's points take the
+// rises of the columns around them, and the cells stretch between the bed and the new surface,
+// so every cell centre moves by a share of the rise. Each cell keeps its departure from the
+// hydrostatic pressure of its column: its pressure changes by rho g times the change of its
+// depth below the level. Left at the pressure of the step, the cells of a column that rose
+// would hold more weight than the water above their new centres. The rises are spent.
+void follow_moved_grid(const std::vector<double>& depths) {
+    std::size_t n = 0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                pressure[i][j][k] +=
+                    WATER_DENSITY * GRAVITY * (depth_below_level(i, j, k, 0.0) - depths[n++]);
+            }
+            levelrise2d[i][j] = 0.0;
+        }
+    }
+}
+
 } // namespace
 
-// The limit of the explicit update. Within a step the pressure of the top cells follows the
-// level the step starts from, and the level follows the fluxes that pressure drives: a
-// forward-backward scheme of the shallow-water waves, stable while a surface wave of speed
-// c = sqrt(g h) crosses at most one column in a step, c dt sqrt(1/dx^2 + 1/dy^2) <= 1.
-// Measured on the example channel (columns of 1 x 0.5 m, 1 m deep, limit 0.143 s): it runs at
-// 0.128 and 0.14 s and rocks at 0.2 s. The meander's narrow columns on the side slopes set its
-// limit (reduced reach 0.98 s, full 0.57 s); there runs at up to twice the limit go on for two
-// minutes without running away, but with the saw-tooth of the drift of docs/flood.md.
-constexpr double WAVE_SHARE = 1.0;
+// The longest step the level holds in. With the level in the pressure correction of its step
+// (implicit in time) the columns' levels stay bounded whatever the step, but the grid points,
+// which take the rises of the columns around them, can swing from point to point once a
+// surface wave crosses several columns in a step, a pattern no column's level sees. Measured
+// in surface waves crossing a column, c dt sqrt(1/dx^2 + 1/dy^2) with c = sqrt(g h): the
+// example channel (columns of 1 x 0.5 m, 1 m deep, one crossing in 0.143 s) holds at 3.5 and
+// 4.9 crossings and its points swing at 7; the reduced meander reach (one crossing in 0.98 s,
+// its narrow columns on the side slopes) holds at 5, a reach of two tighter bends (1.14 s) at
+// 4.4, the example meander (0.57 s) at 8.8 crossings. Moved explicitly after the step, the
+// level ran away beyond one to two crossings. The bound of 3.5 crossings holds on every grid
+// measured.
+constexpr double WAVE_SHARE = 3.5;
 
 LevelStepLimit level_step_limit() {
     LevelStepLimit limit;
@@ -363,9 +416,10 @@ void report_level_step_limit() {
     }
     notice("F 36 1: the time step %g s (F 33) is longer than %.3g s, the longest under which the "
            "level by continuity stays stable on this grid (a surface wave crossing column "
-           "(%d, %d), %.3g x %.3g m and %.3g m deep, in a step); the level will rock or run away: "
-           "take F 33 %.2g or shorter",
-           timestep, limit.step, limit.i, limit.j, limit.dx, limit.dy, limit.depth, limit.step);
+           "(%d, %d), %.3g x %.3g m and %.3g m deep, %g times in a step); the grid points' levels "
+           "may swing or run away: take F 33 %.2g or shorter",
+           timestep, limit.step, limit.i, limit.j, limit.dx, limit.dy, limit.depth, WAVE_SHARE,
+           limit.step);
 }
 
 void waterlevel3d() {
@@ -387,6 +441,8 @@ void waterlevel3d() {
         hold_outflow_faces(heldlevel, FlowDims::ThreeD);
     }
 
+    const bool stored = level_by_continuity_stored();
+    const std::vector<double> depths = stored ? depths_below_levels() : std::vector<double>();
     // Cell by cell in the order of the grid: later cells see the corners already moved.
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -406,6 +462,9 @@ void waterlevel3d() {
     const bool levelheld = series && impose_series_levels(mindepth);
     const double stepoutflow = levelheld ? section_flux(xnumber, FlowDims::ThreeD) : 0.0; // kg/s
 
+    if (stored) {
+        follow_moved_grid(depths);
+    }
     flowroutines.metric();
     flowroutines.multiblock_setup();
     require_boogie();

@@ -7,9 +7,17 @@
 // new faces,
 //     V = sum over the row of 1000 A' (u n_x + v n_y)        (kg/s),
 // equals the stored flux F of the row: the discharge through every boundary is kept and only
-// its distribution over the faces follows the new areas. Then the outflow correction and the
-// face fluxes of the flow computation make the boundary values and the interior fluxes
-// consistent with the moved grid.
+// its distribution over the faces follows the new areas. Then the outflow correction lays the
+// boundary values of the moved grid for the next flow step.
+//
+// The face fluxes themselves stay those of the flow step. Continuity of a cell is a sum of the
+// fluxes through its faces, whatever their areas, so the fluxes that balanced every cell before
+// the bed moved balance it after. Built again from the velocities of the step on the moved
+// faces, they would not: where the bed falls the faces grow and the same velocities carry
+// more water than enters (a quarter of a per cent where a sand bed falls 2.7 cm in 10 s under
+// 1 m of water), where it rises less, and the suspended load of the next passes and the
+// results written after the last step would be carried by a flow that gains and loses water.
+// The next flow step, starting from the moved grid, builds its own fluxes.
 //
 // The side rows j = 1 and j = ynumber + 1 are scaled only where G 7 records give the boundary
 // (without them the banks carry no water); their factor is F / (V + 1e-15), so that a side whose
@@ -115,10 +123,8 @@ void boundaryfluxrefresh() {
     if (twodim == 1) {
         scale_boundaries(0, 0);
         flowroutines.sbound2d();
-        flowroutines.rhiechow2d();
     } else {
         scale_boundaries(2, znumber);
         flowroutines.sbound();
-        flowroutines.rhiechow();
     }
 }

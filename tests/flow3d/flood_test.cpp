@@ -166,13 +166,15 @@ TEST(PressureConvention, FieldOfAnotherSurfaceModeIsTakenOverAsTheRunsOwn) {
 
 namespace {
 
-// Runs make_meander.py for a reach of the given grid in directory, converges its steady flow
-// there (F 206 1), and returns the exit status of the run.
-int converge_meander(const std::string& directory, const std::string& grid) {
+// Runs make_meander.py for a reach of the given grid (and the given bends, "" for those of the
+// example) in directory, converges its steady flow there (F 206 1), and returns the exit
+// status of the run.
+int converge_meander(const std::string& directory, const std::string& grid,
+                     const std::string& bends = "") {
     const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
     std::filesystem::create_directory(directory);
-    if (run_command("python3 " + script + " --grid " + grid + " --threads 1 --out " + directory +
-                    " > " + directory + "/make.txt 2>&1") != 0) {
+    if (run_command("python3 " + script + " --grid " + grid + " " + bends + " --threads 1 --out " +
+                    directory + " > " + directory + "/make.txt 2>&1") != 0) {
         return -1;
     }
     return run_noruk_batch_in(directory);
@@ -380,11 +382,13 @@ struct BalanceCase {
 // the numbered files the run writes every step show it (the levels of koosurf.n against those of
 // koosurf.n+1, the end faces of result.n, the fluxes of the step's last inner iteration, which
 // moved the levels). Held at its discharge as well as under an inflow rising six to twelve times as
-// fast as the example's flood, and at several steps. A level set at the inflow end by a rule of its
-// own (the friction level of the inflow velocity) stored 2.4 % of the inflow in the first step and
-// one to two per cent in every later one. A surface drawn to the pressure about a reference point
-// held at the outlet, with an outflow held at the inflow, stored water that no face brought (the
-// levels rose while inflow and outflow were equal).
+// fast as the example's flood, and at several steps, the longest of them 5 s, in which a surface
+// wave crosses the narrow columns of the side slopes five times (a level by continuity moved after
+// the step from its fluxes, explicit in time, ran away within 20 s at such steps). A level set at
+// the inflow end by a rule of its own (the friction level of the inflow velocity) stored 2.4 % of
+// the inflow in the first step and one to two per cent in every later one. A surface drawn to the
+// pressure about a reference point held at the outlet, with an outflow held at the inflow, stored
+// water that no face brought (the levels rose while inflow and outflow were equal).
 TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
     ProjectDir project;
     ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
@@ -393,6 +397,8 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
          "I 0 150 0 -1 -1\nI 900 150 0 -1 -1\n"},
         {"inflow rising by 2.5 m3/s a second, steps of 0.2 s", "F 36 1", "F 33 0.2 5",
          "I 0 150 0 -1 -1\nI 20 200 0 -1 -1\nI 900 200 0 -1 -1\n"},
+        {"inflow rising by 0.5 m3/s a second, steps of 5 s", "F 36 1", "F 33 5 5",
+         "I 0 150 0 -1 -1\nI 100 200 0 -1 -1\nI 900 200 0 -1 -1\n"},
         {"surface from the pressure, inflow rising by 5 m3/s a second, steps of 1 s", "F 36 2",
          "F 33 1 5", "I 0 150 0 -1 -1\nI 20 250 0 -1 -1\nI 900 250 0 -1 -1\n"},
         {"surface from the pressure, inflow held at 150 m3/s, steps of 2 s", "F 36 2", "F 33 2 5",
@@ -426,6 +432,109 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
             const double stored = (reach_water(after, X, Y) - reach_water(before, X, Y)) / step;
             EXPECT_NEAR(stored, inflow - outflow, 0.005 * inflow)
                 << "in " << inflow << " out " << outflow << " m3/s";
+        }
+    }
+}
+
+namespace {
+
+// Plan area (m2) of column (i, j) of a surface grid file: the quadrilateral of its four points.
+double column_area(const SurfaceGrid& grid, int i, int j) {
+    const SurfacePoint& a = grid.at({i - 1, j - 1});
+    const SurfacePoint& b = grid.at({i, j - 1});
+    const SurfacePoint& c = grid.at({i, j});
+    const SurfacePoint& d = grid.at({i - 1, j});
+    return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+}
+
+// Level (m) of column (i, j), 2 <= i <= X, 2 <= j <= Y: the mean of its four points.
+double column_level(const SurfaceGrid& grid, int i, int j) {
+    return 0.25 * (grid.at({i - 1, j - 1}).level + grid.at({i, j - 1}).level +
+                   grid.at({i, j}).level + grid.at({i - 1, j}).level);
+}
+
+struct HeldCase {
+    const char* name;
+    const char* grid;
+    const char* bends; // make_meander.py options, "" for the example's bends
+    const char* step;  // F 33
+    int steps;
+};
+
+} // namespace
+
+// A reduced meander reach converged in steady flow (surface from the pressure, F 36 0), then
+// continued in time at its own discharge with the level moved by continuity (F 36 1), stays
+// where its steady flow stands. Where that is: the steady run's pressure is the departure from
+// the hydrostatic, rho g times the level of the water it carries less a constant, so the
+// pressure of a column's top cell over rho g gives the surface the flow is balanced on. The
+// grid surface lags it by up to 1.2 cm at the banks of the bends (it is moved from the
+// pressure periodically and smoothed); the continued run may take each column to the level of
+// its pressure, and must stay within 1 cm of that: measured, 3 to 7 mm. The discharge of every
+// cross-section (the face fluxes of the last numbered result) stays within 1 % of the inflow:
+// the water the columns whose grid lagged give up or take on to reach the level of their
+// pressure passes the sections while the reach settles (0.7 to 0.9 % in the first 10 to 15 s).
+// The full weight of the water differenced along grid lines that bend down a bank slope drove
+// the top cells of the slopes across the channel: the levels parted by 0.2 m (the example's
+// bends) and 0.45 m (a reach of two tighter bends) within 10 s, the discharges by 3 to 8 %.
+// At steps of 5 s the level moved after the step from its fluxes ran away within 20 s; in the
+// pressure correction of its step it holds.
+TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
+    ProjectDir project;
+    const HeldCase cases[] = {
+        {"the example's bends, steps of 0.5 s", "61 13 6", "", "F 33 0.5 5", 20},
+        {"two bends of 80 m turning by 90 degrees on 800 m, steps of 1 s", "41 11 5",
+         "--bends 2 --radius 80 --bend-angle 90 --length 800", "F 33 1 5", 10},
+        {"the example's bends, steps of 5 s", "61 13 6", "", "F 33 5 5", 12},
+    };
+    int n = 0;
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string steady = "steady" + std::to_string(n);
+        const std::string directory = "held" + std::to_string(n++);
+        ASSERT_EQ(converge_meander(steady, c.grid, c.bends), 0)
+            << read_file(steady + "/stderr.txt");
+        std::filesystem::create_directory(directory);
+        write_file(directory + "/timei", "I 0 150 0 -1 -1\nI 9000 150 0 -1 -1\n");
+        ASSERT_EQ(continue_in(steady, directory,
+                              {"F 2  XRWM", "K 1 " + std::to_string(c.steps) + " 100000", c.step,
+                               "F 36 1", "P 10 1", "F 206 1"}),
+                  0)
+            << read_file(directory + "/stderr.txt");
+        const SurfaceGrid start = read_koosurf(steady + "/koosurf");
+        const ResultFile startflow = read_result_file(steady + "/result");
+        const SurfaceGrid end = read_koosurf(numbered(directory, "koosurf", c.steps));
+        const ResultFile endflow = read_result_file(numbered(directory, "result", c.steps - 1));
+        ASSERT_FALSE(start.empty());
+        ASSERT_FALSE(end.empty());
+        ASSERT_GT(endflow.xnumber, 0);
+        const int X = startflow.xnumber;
+        const int Y = startflow.ynumber;
+        const int Z = startflow.znumber;
+        // The datum of the pressure's surface: the one at which it holds the water of the grid.
+        double area = 0.0;
+        double offset = 0.0;
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                const double a = column_area(start, i, j);
+                area += a;
+                offset += a * (column_level(start, i, j) -
+                               startflow.at(i, j, Z, RES_P) / SPECIFIC_WEIGHT);
+            }
+        }
+        offset /= area;
+        // The columns of the last cross-section stand at the outlet, whose level follows the
+        // rating of the outflow end (its condition, not the steady pressure's).
+        for (int i = 2; i < X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                const double balanced = startflow.at(i, j, Z, RES_P) / SPECIFIC_WEIGHT + offset;
+                EXPECT_NEAR(column_level(end, i, j), balanced, 0.01) << "column " << i << " " << j;
+            }
+        }
+        const double inflow = line_discharge(endflow, 1);
+        EXPECT_NEAR(inflow, 150.0, 0.15);
+        for (int i = 2; i <= X; i++) {
+            EXPECT_NEAR(line_discharge(endflow, i), inflow, 0.01 * inflow) << "section " << i;
         }
     }
 }

@@ -332,16 +332,20 @@ TEST(OutflowCorrection, CyclicInflow) {
 
 // Which G 7 surfaces are corrected: update 2 always, update 1 outflows (inflows only with a
 // discharge time series), update 0 only with a time series. A corrected surface relaxes towards
-// the cells beside it and carries its discharge again.
+// the cells beside it and carries its discharge again. An outflow of update 0 keeps the
+// discharge its ghosts carry but takes the profile of the cells beside it, whole: a uniform
+// profile held at the outflow face would make the last cells pass as much water at the bed as
+// at the surface (the ghosts here are laid uniform at Q / A = 1 m/s).
 TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
     struct Case {
         int type;
         int update;
         int timeseries;
         bool corrected;
+        bool ownprofile; // uncorrected: takes the cells' profile at the ghosts' discharge
     };
-    const Case cases[] = {{1, 0, 0, false}, {1, 0, 1, true}, {1, 1, 0, true},
-                          {0, 1, 0, false}, {0, 1, 1, true}, {0, 2, 0, true}};
+    const Case cases[] = {{1, 0, 0, false, true},  {1, 0, 1, true, false}, {1, 1, 0, true, false},
+                          {0, 1, 0, false, false}, {0, 1, 1, true, false}, {0, 2, 0, true, false}};
     for (const Case& c : cases) {
         ProjectDir project;
         Channel channel = straight_channel();
@@ -372,6 +376,12 @@ TEST(OutflowCorrection, SurfacesCorrectedByUpdate) {
         const std::string name = "type " + std::to_string(c.type) + " update " +
                                  std::to_string(c.update) + " series " +
                                  std::to_string(c.timeseries);
+        if (c.ownprofile) {
+            EXPECT_NEAR(iface_flux(face, ghost), Q, 1e-12) << name;
+            EXPECT_NEAR(xvel[ghost][3][4] / xvel[ghost][3][2], profile(4) / profile(2), 1e-12)
+                << name;
+            continue;
+        }
         if (!c.corrected) {
             EXPECT_EQ(xvel[ghost][3][4], before) << name;
             continue;

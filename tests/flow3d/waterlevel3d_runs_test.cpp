@@ -108,11 +108,9 @@ TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
     EXPECT_LT(slope, 1.3 * manning_slope());
 }
 
-// The three-dimensional level moved by continuity is explicit in time. A time step too long for
-// the inner iterations to settle the flow under each new level sets the surface rocking; the run
-// ends as diverged (exit 3) and says why on standard error, where it used to end with exit 0.
-// (The depth-averaged level is implicit in its step and holds at such steps; its flood tests
-// keep it.)
+// A time step in which a surface wave crosses the channel's columns seven times sets the grid
+// points' levels swinging from point to point; the run ends as diverged (exit 3) and says why on
+// standard error, where it used to end with exit 0.
 TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
     struct Case {
         const char* example;
@@ -120,7 +118,7 @@ TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
         const char* cause;
     };
     const Case cases[] = {
-        {"channel", "F 36 1\nF 33 0.25 5\nK 1 600 100000\n", "rocks with a growing amplitude"},
+        {"channel", "F 36 1\nF 33 1.0 5\nK 1 90 100000\n", "swings from step to step"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
@@ -149,14 +147,17 @@ TEST(WaterLevel3DRuns, SteadyRunWaitsForThePeriodicSurfaceUpdate) {
 
 } // namespace
 
-// The longest stable step of the level by continuity is the one in which a surface wave of speed
-// sqrt(g h) crosses a column, c dt sqrt(1/dx^2 + 1/dy^2) = 1: on the channel's columns of 1 x 0.5 m
-// and 1 m depth, 0.143 s. A run at 0.9 of it goes on for 90 s and is not warned; one at 1.4 times
-// it rocks and ends as run away, and is told before it starts the step it should take.
-TEST(WaterLevel3DRuns, StepLimitIsWhereTheLevelStartsToRock) {
+// The step the run states as its longest stable one is that in which a surface wave of speed
+// sqrt(g h) crosses a column 3.5 times, 3.5 / (c sqrt(1/dx^2 + 1/dy^2)): on the channel's columns
+// of 1 x 0.5 m and 1 m depth, 0.5 s. A run at 0.9 of it goes on for 90 s and is not warned; one
+// at twice it swings and ends as run away, and is told before it starts the step it should take.
+// The bound is a safe one: at 1.4 times it the run is told, and its level still holds (where
+// the cells of a column that rose kept the pressure of their old centres through the move of
+// the grid, it made water and ran away within 17 s).
+TEST(WaterLevel3DRuns, StepLimitIsStatedBeforeTheLevelRocks) {
     const double limit =
-        1.0 / (std::sqrt(9.81 * DEPTH) * std::sqrt(1.0 / (SPACING * SPACING) + 1.0 / 0.25));
-    for (const double share : {0.9, 1.4}) {
+        3.5 / (std::sqrt(9.81 * DEPTH) * std::sqrt(1.0 / (SPACING * SPACING) + 1.0 / 0.25));
+    for (const double share : {0.9, 1.4, 2.0}) {
         SCOPED_TRACE(share);
         ProjectDir project;
         const double step = share * limit;
@@ -170,7 +171,8 @@ TEST(WaterLevel3DRuns, StepLimitIsWhereTheLevelStartsToRock) {
             EXPECT_EQ(at, std::string::npos) << said;
             continue;
         }
-        EXPECT_EQ(status, static_cast<int>(ExitStatus::calculation_failed)) << said;
+        EXPECT_EQ(status, share < 1.5 ? 0 : static_cast<int>(ExitStatus::calculation_failed))
+            << said;
         ASSERT_NE(at, std::string::npos) << said;
         EXPECT_NEAR(std::stod(said.substr(at + 15)), limit, 0.02 * limit) << said;
     }

@@ -1,6 +1,6 @@
 // Boundary flux refresh after a bed change: the ghost velocities of the boundary rows carry the
-// stored discharge through the moved faces, and the outflow correction and the face fluxes of
-// the flow computation then keep the discharge through both ends.
+// stored discharge through the moved faces, the outflow correction lays the boundary values
+// again, and the face fluxes of the flow step, which balanced every cell, still balance it.
 #include "common/arrays.h"
 #include "common/constants.h"
 #include "common/control.h"
@@ -95,7 +95,68 @@ TEST(BoundaryFluxRefresh, MovedBedKeepsTheDischarge) {
         }
         const int k = columns ? 0 : 3;
         EXPECT_NEAR(xvel[1][3][k], MASS_DISCHARGE / (WATER_DENSITY * area), 1e-12);
-        EXPECT_NEAR(flow1[1][3][k], MASS_DISCHARGE * areai[1][3][k] / area, 1e-9);
+    }
+}
+
+namespace {
+
+// Lowers the bed of the interior grid points of cross-sections 3..5 by up to 0.1 m, unevenly
+// across the channel, as a scour does, then rebuilds the metric.
+void scour_middle() {
+    for (int i = 3; i <= 5; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            raise_point(i, j, -0.02 * j * (i - 2) / 3.0);
+        }
+    }
+    metric();
+}
+
+// Water mass gained by cell (i, j, k) through its faces, kg/s; by the column at level 0 of
+// depth-averaged runs.
+double cell_gain(int i, int j, int k, bool columns) {
+    double gain = flow1[i - 1][j][k] - flow1[i][j][k] + flow2[i][j - 1][k] - flow2[i][j][k];
+    if (!columns) {
+        gain += flow3[i][j][k - 1] - flow3[i][j][k];
+    }
+    return gain;
+}
+
+} // namespace
+
+// A bed that falls inside the reach: the face fluxes left for the suspended load and the
+// results still balance every cell and pass the discharge through every cross-section (a
+// cell's continuity is the sum of the fluxes through its faces, whatever their areas). Fluxes
+// built again from the step's velocities on the grown faces would carry more water than
+// enters where the bed fell.
+TEST(BoundaryFluxRefresh, MovedBedKeepsEveryCellBalanced) {
+    for (const bool columns : {false, true}) {
+        SCOPED_TRACE(columns ? "depth-averaged" : "three-dimensional");
+        ProjectDir project;
+        ASSERT_TRUE(build_tsc_reach(TscReach{}));
+        if (columns) {
+            twodim = 1;
+            for (int i = 0; i <= xnumber + 1; i++) {
+                for (int j = 0; j <= ynumber + 1; j++) {
+                    xvel[i][j][0] = 0.5;
+                    flow1[i][j][0] = WATER_DENSITY * 0.5 * areai[i][j][0];
+                }
+            }
+        }
+        scour_middle();
+        boundaryfluxrefresh();
+        for (int i = 1; i <= xnumber; i++) {
+            // 1e-9 of the throughflow: round-off of the sums.
+            EXPECT_NEAR(end_flux(i, columns), MASS_DISCHARGE, 1e-9 * MASS_DISCHARGE)
+                << "cross-section face " << i;
+        }
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                for (int k = columns ? 0 : 2; k <= (columns ? 0 : znumber); k++) {
+                    EXPECT_NEAR(cell_gain(i, j, k, columns), 0.0, 1e-9 * MASS_DISCHARGE)
+                        << "cell " << i << " " << j << " " << k;
+                }
+            }
+        }
     }
 }
 
@@ -151,5 +212,4 @@ TEST(BoundaryFluxRefresh, EndWithoutProfileIsLeft) {
             EXPECT_TRUE(std::isfinite(xvel[xnumber + 1][j][k]));
         }
     }
-    EXPECT_EQ(end_flux(1, false), 0.0);
 }

@@ -1,6 +1,6 @@
-// Bed shear at the banks of a meandering river with floodplains, and the balance of its bed
-// change: the reach of examples/meander made by its script at a reduced size (61 x 13 x 6 grid
-// lines, 3600 cells), its steady flood flow converged. Every check reads the files the runs wrote
+// Bed shear at the banks and ends of a meandering river with floodplains, and where and how much
+// its bed changes: reaches made by examples/meander/make_meander.py at reduced sizes (3600 to
+// 4800 cells), their steady flood flow converged. Every check reads the files the runs wrote
 // (result, koosurf, loggfil).
 //
 // The bed shear of a k-epsilon run is rho sqrt(c_mu) k of the bed cell (300 k for c_mu = 0.09,
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,20 @@ double column_area(const SurfaceGrid& grid, int i, int j) {
     return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (c.y - a.y) * (d.x - b.x));
 }
 
+// The bed change of docs/meander.md on the converged flow of the working directory: a gravel of
+// 20 mm settling at 0.5 m/s over the whole bed, Meyer-Peter and Mueller's load, one
+// quasi-steady step laid on the bed.
+void quasi_steady_bed_change() {
+    std::string control;
+    for (const std::string& line : lines_of(read_file("control"))) {
+        if (line.rfind("F 2 ", 0) != 0) {
+            control += line + "\n";
+        }
+    }
+    write_file("control", control + "S 1 0.02 0.5\nB 0 0 0 0 0\nF 10 M\nF 37 0\nF 2  XRISBM\n");
+    ASSERT_EQ(run_noruk_batch(), 0);
+}
+
 } // namespace
 
 // A quasi-steady bed change of the meander: the bed volume of the moved grid (koosurf before and
@@ -119,14 +134,7 @@ TEST(MeanderBedChange, MovedGridHoldsTheColumnChanges) {
     ProjectDir dir;
     converged_meander();
     const SurfaceGrid before = read_koosurf();
-    std::string control;
-    for (const std::string& line : lines_of(read_file("control"))) {
-        if (line.rfind("F 2 ", 0) != 0) {
-            control += line + "\n";
-        }
-    }
-    write_file("control", control + "S 1 0.02 0.5\nB 0 0 0 0 0\nF 10 M\nF 37 0\nF 2  XRISBM\n");
-    ASSERT_EQ(run_noruk_batch(), 0);
+    quasi_steady_bed_change();
     const SurfaceGrid after = read_koosurf();
     ASSERT_EQ(after.size(), before.size());
     int X = 0;
@@ -169,3 +177,119 @@ TEST(MeanderBedChange, MovedGridHoldsTheColumnChanges) {
     ASSERT_GT(gross, 0.01); // the flood moves the gravel
     EXPECT_NEAR(moved, logged, 0.01 * gross);
 }
+
+namespace {
+
+// Radius of the middle grid line at cross-section i (its turning over the mean length of its
+// two segments), m; infinite on a straight line and at the ends.
+double centreline_radius(const SurfaceGrid& grid, int i, int middle, int last) {
+    if (i <= 1 || i >= last) {
+        return INFINITY;
+    }
+    const SurfacePoint& a = grid.at({i - 1, middle});
+    const SurfacePoint& b = grid.at({i, middle});
+    const SurfacePoint& c = grid.at({i + 1, middle});
+    const double ax = b.x - a.x, ay = b.y - a.y, bx = c.x - b.x, by = c.y - b.y;
+    const double turning = std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
+    const double length = 0.5 * (std::hypot(ax, ay) + std::hypot(bx, by));
+    return turning > 0.0 ? length / turning : INFINITY;
+}
+
+struct ColumnChange {
+    double change; // m
+    int i, j;
+};
+
+// The column changes of loggfil, the largest first.
+std::vector<ColumnChange> largest_changes() {
+    std::vector<ColumnChange> changes;
+    std::istringstream log(read_file("loggfil"));
+    std::string line;
+    while (std::getline(log, line)) {
+        char letter = 0;
+        int i = 0;
+        int j = 0;
+        double change = 0.0;
+        if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &i, &j, &change) == 4 &&
+            letter == 'a') {
+            changes.push_back({change, i, j});
+        }
+    }
+    std::sort(changes.begin(), changes.end(), [](const ColumnChange& a, const ColumnChange& b) {
+        return std::fabs(a.change) > std::fabs(b.change);
+    });
+    return changes;
+}
+
+// Meanders of the script other than the bundled one: bends that the flow takes in the channel,
+// their centres of curvature beyond the grid's inner edge.
+const char* const MEANDERS[] = {
+    "--grid 81 13 6 --bends 3 --radius 100 --bend-angle 110",
+    "--grid 71 13 6 --bends 2 --radius 80 --bend-angle 90 --length 1500",
+};
+
+class MeanderEnds : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+// A reach that ends in a straight passes its own flow out of the grid: the outflow end's channel
+// columns carry the bed shear of the cross-section before them within 5 % (the sections of the
+// last straight, 20 to 25 m apart, differ by under 3 %; a uniform profile held over the depth
+// at the outflow face speeds up the flow at the bed of the last section and gave 6 to 9 % more),
+// its floodplain columns within a fifth (they pass the share of the record's discharge that
+// Manning's law gives their depth, which differs from the share of the flow above by as much).
+// Bank columns carry within a factor 1.5 the shear of the column beside them (their own flow
+// slowed by the bank's friction, or quickened where the floodplain flow crosses the channel).
+// A quasi-steady bed change then changes the bed most where the flow turns: its largest change
+// lies within two cross-sections of a section whose centreline radius is below ten widths of
+// the grid, and none of its five largest lies at the outflow end or a bank of the grid, which
+// no river knows of. (The inflow end, where the laid profile of the inflow develops, is left
+// out.)
+TEST_P(MeanderEnds, LargestChangesLieInTheBendsNotAtTheOutflowOrBanks) {
+    ProjectDir dir;
+    converged_meander(GetParam());
+    Reach reach{read_result_file(), read_koosurf()};
+    const int X = reach.result.xnumber;
+    const int Y = reach.result.ynumber;
+    ASSERT_GT(X, 10);
+    for (int j = 2; j <= Y; j++) {
+        const double factor = reach.depth(X, j) > FLOODPLAIN_DEPTH ? 1.05 : 1.2;
+        const double ratio = reach.shear(X, j) / reach.shear(X - 1, j);
+        EXPECT_LT(ratio, factor) << "end column (" << X << ", " << j << ") " << reach.shear(X, j)
+                                 << " N/m2 after " << reach.shear(X - 1, j);
+        EXPECT_GT(ratio, 1.0 / factor) << "end column (" << X << ", " << j << ")";
+    }
+    for (int i = 2; i <= X; i++) {
+        for (const auto& [bank, inward] : {std::pair{2, 3}, std::pair{Y, Y - 1}}) {
+            const double ratio = reach.shear(i, bank) / reach.shear(i, inward);
+            EXPECT_LT(ratio, 1.5) << "bank column (" << i << ", " << bank << ") "
+                                  << reach.shear(i, bank) << " N/m2 beside "
+                                  << reach.shear(i, inward);
+        }
+    }
+
+    const SurfaceGrid before = read_koosurf();
+    quasi_steady_bed_change();
+    const std::vector<ColumnChange> changes = largest_changes();
+    ASSERT_EQ(static_cast<int>(changes.size()), (X - 1) * (Y - 1));
+    ASSERT_GT(std::fabs(changes.front().change), 0.01); // the flood moves the gravel
+    for (int n = 0; n < 5; n++) {
+        const ColumnChange& c = changes[n];
+        EXPECT_TRUE(c.i < X && c.j > 2 && c.j < Y)
+            << "change " << n + 1 << " of " << c.change << " m at the edge column (" << c.i << ", "
+            << c.j << ")";
+    }
+    const ColumnChange& largest = changes.front();
+    const int middle = (Y + 1) / 2;
+    bool inbend = false;
+    for (int i = largest.i - 3; i <= largest.i + 2; i++) {
+        const SurfacePoint& right = before.at({std::clamp(i, 1, X), 1});
+        const SurfacePoint& left = before.at({std::clamp(i, 1, X), Y});
+        const double width = std::hypot(left.x - right.x, left.y - right.y);
+        inbend = inbend || centreline_radius(before, i, middle, X) < 10.0 * width;
+    }
+    EXPECT_TRUE(inbend) << "largest change " << largest.change << " m at (" << largest.i << ", "
+                        << largest.j << ") lies in a straight reach";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderEnds, ::testing::ValuesIn(MEANDERS));

@@ -65,25 +65,25 @@ const Calls END = {"writeconres", "writeres", "writexcyc"};
 const OrderCase order_cases[] = {
     {"three_dimensional", [] {},
      Calls{"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc"} + SOLVE2 +
-         Calls{"bedfractions_m2tsc", "bedchange", "sbound", "rhiechow"},
+         Calls{"bedfractions_m2tsc", "bedchange", "sbound"},
      END},
     {"depth_averaged", [] { twodim = 1; },
      Calls{"WaterSolve2D", "coeff_generator", "coeffe_setup2", "bedconc"} + SOLVE2 +
-         Calls{"bedfractions_m2tsc", "bedchange", "sbound2d", "rhiechow2d"},
+         Calls{"bedfractions_m2tsc", "bedchange", "sbound2d"},
      END},
     // F 303 chooses the exchange with the bed and the layer scheme; the whole suspension is
     // solved whatever it is.
     {"pickup_treatment", [] { F303option = 1; },
      Calls{"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "SedimentGaussSeidel_m2tsc",
-           "SedimentGaussSeidel_m2tsc", "bedfractions_tsc", "bedchange", "sbound", "rhiechow"},
+           "SedimentGaussSeidel_m2tsc", "bedfractions_tsc", "bedchange", "sbound"},
      END},
     {"frozen_flow", [] { F68mode = 2; },
      Calls{"coeff_generator", "coeffe_setup2", "bedconc"} + SOLVE2 +
-         Calls{"bedfractions_m2tsc", "sbound", "rhiechow"},
+         Calls{"bedfractions_m2tsc", "sbound"},
      END},
     {"flow_without_bed_change", [] { F68mode = 5; },
      Calls{"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc"} + SOLVE2 +
-         Calls{"bedfractions_m2tsc", "sbound", "rhiechow"},
+         Calls{"bedfractions_m2tsc", "sbound"},
      END},
     {"slope_factor_and_transport_formula",
      [] {
@@ -91,20 +91,20 @@ const OrderCase order_cases[] = {
          sedformula = 'E';
      },
      Calls{"WaterSolve", "slopefactor", "coeff_generator", "coeffe_setup2", "sedcapacity"} +
-         SOLVE2 + Calls{"bedfractions_m2tsc", "bedchange", "sbound", "rhiechow"},
+         SOLVE2 + Calls{"bedfractions_m2tsc", "bedchange", "sbound"},
      END},
     {"bed_formula_plug_in", [] { sedroutine = 1; },
      Calls{"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc_dll"} + SOLVE2 +
-         Calls{"bedfractions_m2tsc", "bedchange", "sbound", "rhiechow"},
+         Calls{"bedfractions_m2tsc", "bedchange", "sbound"},
      END},
     {"no_bed_formula", [] { sedformula = 'X'; },
      Calls{"WaterSolve", "coeff_generator", "coeffe_setup2"} + SOLVE2 +
-         Calls{"bedfractions_m2tsc", "bedchange", "sbound", "rhiechow"},
+         Calls{"bedfractions_m2tsc", "bedchange", "sbound"},
      END},
     // Results after every step, and the plain results file once more at the end.
     {"results_every_step", [] { resultformat = 19; },
      Calls{"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc"} + SOLVE2 +
-         Calls{"bedfractions_m2tsc", "bedchange", "sbound", "rhiechow", "writeres"},
+         Calls{"bedfractions_m2tsc", "bedchange", "sbound", "writeres"},
      END + Calls{"writeres"}},
 };
 

@@ -80,22 +80,22 @@ TEST(MorphologyTsc, StepCallsTheRoutinesTheOptionsChoose) {
         {"Plain",
          [] {},
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
-          "bedfractions_mtsc", "bedchange", "sbound", "rhiechow"},
+          "bedfractions_mtsc", "bedchange", "sbound"},
          END},
         {"DepthAveraged",
          [] { twodim = 1; },
          {"WaterSolve2D", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
-          "bedfractions_mtsc", "bedchange", "sbound2d", "rhiechow2d"},
+          "bedfractions_mtsc", "bedchange", "sbound2d"},
          END},
         {"FrozenFlowAndBed",
          [] { F68mode = 2; },
          {"coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses", "bedfractions_mtsc",
-          "sbound", "rhiechow"},
+          "sbound"},
          END},
         {"FrozenBed",
          [] { F68mode = 5; },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
-          "bedfractions_mtsc", "sbound", "rhiechow"},
+          "bedfractions_mtsc", "sbound"},
          END},
         {"PlugInBedLoadSimpleLayers",
          [] {
@@ -105,7 +105,7 @@ TEST(MorphologyTsc, StepCallsTheRoutinesTheOptionsChoose) {
              optionB = 1;
          },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedloaddirections", "bedconc_dll",
-          "suspendedpasses", "bedfractions_tsc", "bedchange", "sbound", "rhiechow"},
+          "suspendedpasses", "bedfractions_tsc", "bedchange", "sbound"},
          END},
         {"TransportFormulaWithSlopeFactor",
          [] {
@@ -113,7 +113,7 @@ TEST(MorphologyTsc, StepCallsTheRoutinesTheOptionsChoose) {
              optionB = 1;
          },
          {"WaterSolve", "slopefactor", "coeff_generator", "coeffe_setup2", "sedcapacity",
-          "suspendedpasses", "bedfractions_mtsc", "bedchange", "sbound", "rhiechow"},
+          "suspendedpasses", "bedfractions_mtsc", "bedchange", "sbound"},
          END},
         {"NoFormulaNoPasses",
          [] {
@@ -121,17 +121,17 @@ TEST(MorphologyTsc, StepCallsTheRoutinesTheOptionsChoose) {
              morphiter = 0;
          },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedfractions_mtsc", "bedchange",
-          "sbound", "rhiechow"},
+          "sbound"},
          END},
         {"ResultsAndHabitat",
          [] { resultformat = 5; },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
-          "bedfractions_mtsc", "bedchange", "sbound", "rhiechow"},
+          "bedfractions_mtsc", "bedchange", "sbound"},
          {"writeconres", "writeres", "writexcyc", "writeres"}},
         {"ResultsEveryStep",
          [] { resultformat = 19; },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
-          "bedfractions_mtsc", "bedchange", "sbound", "rhiechow", "writeres"},
+          "bedfractions_mtsc", "bedchange", "sbound", "writeres"},
          {"writeconres", "writeres", "writexcyc", "writeres"}},
     };
     for (const Case& c : cases) {
@@ -223,8 +223,7 @@ TEST(MorphologyTsc, FailureEndsTheCallAtOnce) {
              };
          },
          {"WaterSolve", "coeff_generator", "coeffe_setup2", "bedconc", "suspendedpasses",
-          "bedfractions_mtsc", "bedchange", "sbound", "rhiechow", "WaterSolve", "writexcyc",
-          "writeconres"}},
+          "bedfractions_mtsc", "bedchange", "sbound", "WaterSolve", "writexcyc", "writeconres"}},
         {"AbortLeftFromBefore", [] { abortflag = 1; }, {"WaterSolve", "writexcyc", "writeconres"}},
         {"FrozenFlowAbortLeftFromBefore",
          [] {

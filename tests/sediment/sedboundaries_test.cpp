@@ -226,8 +226,7 @@ TEST(BoundaryVelocities, CarryTheFaceFluxesOfTheMovedGrid) {
         int k0, k1;
         std::vector<std::string> calls;
     };
-    for (const Case& c :
-         {Case{0, 2, 5, {"sbound", "rhiechow"}}, Case{1, 0, 0, {"sbound2d", "rhiechow2d"}}}) {
+    for (const Case& c : {Case{0, 2, 5, {"sbound"}}, Case{1, 0, 0, {"sbound2d"}}}) {
         SCOPED_TRACE(c.twodim);
         ASSERT_TRUE(build_series());
         for (int i = 1; i <= xnumber; i++) {

@@ -300,18 +300,35 @@ void compare_refined(const SweepCase& c, const Setting& s, Findings& findings) {
 
 // Chunked against serial: the chunks split the point sweeps at their seams, which changes the
 // path of the iteration, not its solution. Both runs stop at the same criteria, so their
-// answers differ by what those leave: 1e-4 of each field's largest value (the convergence
-// criterion F 211 of the examples) bounds it.
+// answers differ by what those leave: 1e-4 (the convergence criterion F 211 of the examples)
+// of the flow's own scale bounds it. That scale is the largest speed for every velocity
+// component and the largest face flux for the fluxes through every face, k and epsilon their
+// largest values: a cross flow or a vertical velocity that nearly vanishes (a straight channel
+// whose ends pass its own profile) says how far the flow is from uniform, not how far the
+// iteration may leave it, and would hold the runs to a bound the iteration cannot see.
 void compare_serial(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile chunked = read_result_file();
     const ResultFile serial = run_variant(c, "serial", "F 206 0", findings);
+    double speed = 0.0; // m/s
+    double flux = 0.0;  // kg/s
+    for (const auto& [node, values] : serial.nodes) {
+        speed = std::max(speed, std::hypot(values[RES_U], values[RES_V], values[RES_W]));
+        for (ResultColumn column : {RES_F1, RES_F2, RES_F3}) {
+            flux = std::max(flux, std::fabs(values[column]));
+        }
+    }
     const char* names[] = {"u", "v", "w", "k", "epsilon", "", "f1", "f2", "f3"};
     for (ResultColumn column : {RES_U, RES_V, RES_W, RES_K, RES_EPS, RES_F1, RES_F2, RES_F3}) {
         double scale = 0.0;
         const double d = largest_difference(serial, chunked, column, &scale);
+        if (column <= RES_W) {
+            scale = speed;
+        } else if (column >= RES_F1) {
+            scale = flux;
+        }
         if (!(d <= 1e-4 * scale + 1e-12)) {
             findings.push_back(std::string("chunked and serial ") + names[column] +
-                               fmt(" differ by %.3g (largest value %.3g)", d, scale));
+                               fmt(" differ by %.3g (scale %.3g)", d, scale));
         }
     }
 }
@@ -652,7 +669,9 @@ void compare_held_levels(const SweepCase& c, const Setting& s, Findings& finding
 }
 
 // The bed change of a bed-change loop converges as the step shrinks: the same run with half the
-// step (twice the steps, the same simulated time) moves a bed volume within 15 % of the case's,
+// step (twice the steps, the same simulated time) moves a net bed volume within 15 % of the bed
+// that moves either way in the case (the net is what erosion leaves over deposition, and over
+// several sizes it is a small part of what moves: its step error is a share of the whole),
 // and within the resolution of koosurf. The coupling of flow, suspension and bed is first order
 // in time: halving a step of 1 s changes the bed of 10 s of flood over one sand by 2 to 4 %,
 // over three sizes, whose active layer sorts itself a step late, by up to 13 %. A bed change
@@ -669,11 +688,13 @@ void compare_halved_step(const SweepCase& c, const Setting& s, Findings& finding
     std::filesystem::current_path(home / "half");
     const BedVolumes fine = bed_volumes(s);
     std::filesystem::current_path(home);
-    const double largest = std::max(std::fabs(coarse.moved), std::fabs(fine.moved));
+    const double largest =
+        std::max({std::fabs(coarse.moved), std::fabs(fine.moved), coarse.swept, fine.swept});
     if (!coarse.grid || !fine.grid ||
         !(std::fabs(coarse.moved - fine.moved) <= 0.15 * largest + coarse.resolution)) {
         findings.push_back(fmt("bed change %.5g m3 with the step, %.5g m3 with half of it",
-                               coarse.moved, fine.moved));
+                               coarse.moved, fine.moved) +
+                           fmt(" (%.5g m3 moved either way)", largest));
     }
 }
 

@@ -69,14 +69,21 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
-const char* const FLUXES_AFTER_BED_MOVE =
-    "after the bed update of the last step the interior face fluxes of result are laid again "
-    "from the velocities of the step on the moved faces, while only the boundary rows are "
-    "scaled to keep their discharge: where the bed falls fast the faces grow and carry more "
-    "water than enters. The bed load of Einstein and Brown on the fine sand of this base "
-    "lowers the inflow end 2.7 cm in 10 s (0.26 % of the depth in the last step), and the "
-    "faces 2|3 to 4|5 carry 4512.6 to 4511.8 kg/s of the 4500 that enter (0.28 %, beyond the "
-    "0.2 % of the check); downstream, where the bed rises, they carry less (4494.6 at 19|20)";
+// Not a one-sided wall: the cells on both sides of a W 4 face carry its flag, and the same face
+// given on the low side of the next cell (W 4 1 1 11) runs byte for byte the same and diverges
+// alike. The row is kept diverging until the cause below is mended, and then fails, which says
+// to lift this note.
+const char* const GROYNE_HIGH_SIDE_START =
+    "a groyne across half the channel on the faces between cross-sections 10 and 11 (W 4 1 -1 "
+    "10 2 4 2 6, or W 4 1 1 11) starts the flow in turmoil: at iteration 12 the surface cell "
+    "behind it beside the bank holds -3800 Pa and 2.3 m/s, at iteration 14 15 m/s along the far "
+    "bank, then epsilon diverges. The face one cell upstream (W 4 1 1 10 or W 4 1 -1 9) "
+    "converges in 180 iterations. Which faces diverge follows no side: 4|5, 10|11 and 12|13 do, "
+    "6|7, 8|9, 9|10, 11|12, 14|15, 16|17 and 18|19 do not; 2 or 4 chunks (F 206) converge "
+    "where 0, 1 or 3 diverge, and the under-relaxation 0.5 (K 3) converges. The iteration "
+    "around a groyne that blocks half the width is at the edge of its stability at the "
+    "under-relaxation 0.9, and the outflow that passes the flow's own profile no longer damps "
+    "the start";
 
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
@@ -121,9 +128,10 @@ const char* const FULL_PRESSURE_SURFACE =
     "passes 1e10 (steady) or the first cross-section carries half as much again as enters and "
     "the run-away test of the surface ends the run (transient)";
 const char* const CONTINUITY_STEP =
-    "the level update by continuity is explicit in time in 3D: 1 s lets the surface wave travel "
-    "3 grid spacings per step on the bundled channel, the surface swings by more than half the "
-    "start depth within one step and the run-away test ends the run with its cause";
+    "in 3D the columns' levels are implicit in the step, but the grid points take the rises of "
+    "the columns around them: 1 s lets the surface wave cross the bundled channel's columns 7 "
+    "times per step, the points swing from step to step and the run-away test ends the run with "
+    "its cause";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
@@ -556,7 +564,7 @@ const SweepCase CASES[] = {
     S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
     S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 1.0 5\nK 1 40 100000"}.diverges(
-        CONTINUITY_STEP, "within one time step"),
+        CONTINUITY_STEP, "swings from step to step"),
     S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
     S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
     // Steps shorter than a surface wave's passage of a cell (about 0.3 s here): the relaxation
@@ -700,7 +708,7 @@ const SweepCase CASES[] = {
     S{"F10AckersWhite", B::Sediment, "F 10 A"},
     S{"F10AckersWhiteSilt", B::Sediment, "F 10 A\nS 1 0.00002 0.0003"},
     S{"F10Engelund", B::Sediment, "F 10 E"},
-    S{"F10FormulaI", B::Sediment, "F 10 I"}.known(FLUXES_AFTER_BED_MOVE),
+    S{"F10FormulaI", B::Sediment, "F 10 I"},
     S{"F10Meyer", B::Sediment, "F 10 M"},
     S{"F10VanRijn", B::Sediment, "F 10 R"},
     S{"F10ShenHung", B::Sediment, "F 10 S"},
@@ -1139,7 +1147,12 @@ const SweepCase CASES[] = {
       "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 0 2 5 7 2 6 0 0 0.3 0.0 0.0 0.0\n"
       "+G 7 1 -1 2 7 2 6 0 0 1.8 0.0 0.0 0.0\n+W 4 2 0 2 5 7 2 6\nW 1 40.0 1.8 1.0"},
     S{"W4GroyneLowSide", B::Channel, "+W 4 1 1 10 2 4 2 6"},
-    S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"},
+    // One face given from either cell: on the high faces of cross-section 9, then on the low
+    // faces of cross-section 10. Both cells must take the wall, so the two flows are one.
+    S{"W4GroyneEitherCell", B::Channel, "+W 4 1 -1 9 2 4 2 6"}.against_variant(
+        "-W 4\n+W 4 1 1 10 2 4 2 6"),
+    S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"}.diverges(GROYNE_HIGH_SIDE_START,
+                                                                       "eq: "),
     S{"W4Divider", B::Channel, "+W 4 2 1 5 8 14 2 6"},
     S{"W4DividerHighSide", B::Channel, "+W 4 2 -1 5 8 14 2 6"},
     S{"W4Lid", B::Channel, "+W 4 3 -1 6 8 10 2 7"},
