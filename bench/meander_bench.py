@@ -28,7 +28,6 @@ a data set of every control file (for example --set "K 1 3000 20") to try other 
 """
 
 import argparse
-import math
 import os
 import re
 import shutil
@@ -39,6 +38,12 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 GENERATOR = os.path.join(SOURCE, "examples", "meander", "make_meander.py")
+# The meander's script holds what both rivers share: the grid sizes, the uniform-flow level of a
+# divided channel and the control file with the settings of README.
+# Imported without a byte-code cache: the bench leaves nothing beside the example.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(GENERATOR))
+import make_meander  # noqa: E402
 
 
 def set_line(control, key, line):
@@ -96,37 +101,15 @@ def compound_outlet_level():
     offsets = [width * m / steps for m in range(steps + 1)]
     beds = [compound_section(n) for n in offsets]
     split = RIGHT_BERM + 2 * BANK_WIDTH + CHANNEL_BED
-
-    def discharge(level):
-        total = 0.0
-        for lo, hi in ((0.0, split), (split, width + 1.0)):
-            area = perimeter = 0.0
-            for m in range(steps):
-                mid = 0.5 * (offsets[m] + offsets[m + 1])
-                if not lo <= mid < hi:
-                    continue
-                d0 = max(level - beds[m], 0.0)
-                d1 = max(level - beds[m + 1], 0.0)
-                dn = offsets[m + 1] - offsets[m]
-                area += 0.5 * dn * (d0 + d1)
-                if d0 > 0.0 or d1 > 0.0:
-                    perimeter += math.hypot(dn, beds[m + 1] - beds[m])
-            if area > 0.0:
-                total += COMPOUND_STRICKLER * area * (area / perimeter) ** (2.0 / 3.0) * \
-                    math.sqrt(COMPOUND_SLOPE)
-        return total
-
-    low, high = 0.01, CHANNEL_DEPTH + 3.0
-    for _ in range(80):
-        mid = 0.5 * (low + high)
-        low, high = (mid, high) if discharge(mid) < COMPOUND_DISCHARGE else (low, mid)
-    return COMPOUND_OUTLET_BED + 0.5 * (low + high)
+    parts = ((0.0, split), (split, width + 1.0))
+    flow = (COMPOUND_DISCHARGE, COMPOUND_STRICKLER, COMPOUND_SLOPE)
+    depth = make_meander.uniform_flow_level(offsets, beds, parts, flow, 0.01, CHANNEL_DEPTH + 3.0)
+    return COMPOUND_OUTLET_BED + depth
 
 
 def make_compound(size, directory):
     """Writes koordina and control of the compound channel at the meander's grid sizes."""
-    sizes = {"100k": (401, 26, 11), "1m": (1001, 51, 21), "ci": (201, 21, 9)}
-    nx, ny, nz = sizes[size]
+    nx, ny, nz = make_meander.SIZES[size]
     os.makedirs(directory, exist_ok=True)
     width = RIGHT_BERM + 2 * BANK_WIDTH + CHANNEL_BED + FLOODPLAIN
     # Lateral grid lines closer in the channel and its banks than on the floodplain and berm.
@@ -144,18 +127,11 @@ def make_compound(size, directory):
             bed = COMPOUND_OUTLET_BED + COMPOUND_SLOPE * (COMPOUND_LENGTH - x)
             for j in range(1, ny + 1):
                 out.write("%d %d %.4f %.4f %.4f\n" % (i, j, x, edges[j - 1], bed + compound_section(edges[j - 1])))
-    levels = " ".join("%.1f" % (100.0 * k / (nz - 1)) for k in range(nz))
-    listed = sorted(set(list(range(1, nx, max(1, (nx - 1) // 20))) + [nx]))
-    with open(os.path.join(directory, "control"), "w") as out:
-        out.write("T  Straight compound channel\n")
-        out.write("G 1 %d %d %d 1\n" % (nx, ny, nz))
-        out.write("G 3 %s\n" % levels)
-        out.write("G 7 0 1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0\n" % (ny, nz, COMPOUND_DISCHARGE))
-        out.write("G 7 1 -1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0\n" % (ny, nz, COMPOUND_DISCHARGE))
-        out.write("W 1 %.1f %.1f %.3f\n" % (COMPOUND_STRICKLER, COMPOUND_DISCHARGE, compound_outlet_level()))
-        out.write("W 2 %d %s\n" % (len(listed), " ".join(str(i) for i in listed)))
-        out.write("K 1 3000 10\nK 2 0 1\nK 3 0.9 0.9 0.9 0.2 0.9 0.7\nK 4 1 1 1 2 1 1\n")
-        out.write("K 5 0 0 0 7 0 0\nK 10 C\nF 2  WM\nF 24 0\nF 59 2\nF 206 0\nF 211 0.001\n")
+    # Levels evenly spaced over the depth; the settings are those of the meander's control.
+    levels = [100.0 * k / (nz - 1) for k in range(nz)]
+    flow = (COMPOUND_DISCHARGE, COMPOUND_STRICKLER, COMPOUND_SLOPE)
+    make_meander.write_control(os.path.join(directory, "control"), "Straight compound channel",
+                               (nx, ny, nz), levels, flow, compound_outlet_level(), 0)
 
 
 # ---- A meander of our own: other bends by the example's generator ----

@@ -37,6 +37,10 @@ inline constexpr int NEQUATIONS = 18;
 
 // A residual above this is divergence.
 inline constexpr double DIVERGENCE_RESIDUAL = 1.0e10;
+// A largest residual at or above this keeps a moving surface where it is for that outer
+// iteration (F 36 2 and 3, and 1 in the depth-averaged flow): the pressures and fluxes of a flow
+// that far from its balance do not yet tell where the water stands.
+inline constexpr double SURFACE_RESIDUAL = 10000.0;
 // m/s: no flow of a river or channel comes near this speed (the fastest spillway chutes carry
 // some tens of m/s); a velocity beyond it, or one that is not a number, is a diverged flow
 // whatever its residuals say.

@@ -8,6 +8,20 @@ extern int ynumber;
 extern int znumber;
 extern int nsizes;
 
+// The two forms in which a flow keeps its cells: on the levels k = 2..znumber of the
+// three-dimensional flow, or as whole water columns on the single slot k = 0 of the
+// depth-averaged flow. The services both flows share take it to know which cells to visit.
+enum class FlowDims { ThreeD, DepthAveraged };
+
+// The levels first..last on which a flow of the given form keeps its cells.
+struct CellLevels {
+    int first;
+    int last;
+};
+inline CellLevels cell_levels(FlowDims dims) {
+    return dims == FlowDims::DepthAveraged ? CellLevels{0, 0} : CellLevels{2, znumber};
+}
+
 // The most sediment sizes the bed-change loops keep tables for (G 1 reads up to 50).
 inline constexpr int SEDIMENT_SIZES_LIMIT = 48;
 

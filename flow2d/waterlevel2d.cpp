@@ -69,7 +69,8 @@ void stretch_point(int i, int j, double stretch) {
 }
 
 void column_change(int i, int j) {
-    const double dh = column_inflow(i, j, true) / (WATER_DENSITY * planarea[i][j]) * timestep;
+    const double dh =
+        column_inflow(i, j, FlowDims::DepthAveraged) / (WATER_DENSITY * planarea[i][j]) * timestep;
     // Corners: 0 (i, j), 1 (i, j-1), 2 (i-1, j), 3 (i-1, j-1).
     const int ci[4] = {i, i, i - 1, i - 1};
     const int cj[4] = {j, j - 1, j, j - 1};
@@ -111,7 +112,8 @@ void column_change(int i, int j) {
 // the inner iterations have balanced the step).
 double stored_rise(int i, int j) {
     if (surface_by_continuity()) {
-        return column_inflow(i, j, true) / (WATER_DENSITY * planarea[i][j]) * timestep;
+        return column_inflow(i, j, FlowDims::DepthAveraged) / (WATER_DENSITY * planarea[i][j]) *
+               timestep;
     }
     return levelrise2d[i][j];
 }
@@ -195,7 +197,7 @@ void waterlevel2d() {
     const bool levelheld =
         series_rows() && series_level(timeilevel2, series_row(simtime), heldlevel);
     if (levelheld) {
-        hold_outflow_faces(heldlevel, true);
+        hold_outflow_faces(heldlevel, FlowDims::DepthAveraged);
     }
     if (level_storage2d()) {
         move_points_by_storage();
@@ -213,20 +215,21 @@ void waterlevel2d() {
         double level = 0.0; // m
         if (series_level(timeilevel1, row, level)) {
             for (int j = 1; j <= ynumber; j++) {
-                hold_end_level(1, j, level, MIN_CORNER_DEPTH, true);
+                hold_end_level(1, j, level, MIN_CORNER_DEPTH, FlowDims::DepthAveraged);
             }
         }
         if (levelheld) {
-            hold_outflow_level(heldlevel, MIN_CORNER_DEPTH, true);
+            hold_outflow_level(heldlevel, MIN_CORNER_DEPTH, FlowDims::DepthAveraged);
         }
     }
-    const double stepoutflow = levelheld ? section_flux(xnumber, true) : 0.0; // kg/s
-    const double fluxbefore = section_flux(1, true);
+    const double stepoutflow =
+        levelheld ? section_flux(xnumber, FlowDims::DepthAveraged) : 0.0; // kg/s
+    const double fluxbefore = section_flux(1, FlowDims::DepthAveraged);
     flowroutines.metric();
     flowroutines.multiblock_setup();
     require_boogie();
-    const double fluxin = end_discharge(1, 1, true);
-    const double fluxout = end_discharge(xnumber, xnumber + 1, true);
+    const double fluxin = end_discharge(1, 1, FlowDims::DepthAveraged);
+    const double fluxout = end_discharge(xnumber, xnumber + 1, FlowDims::DepthAveraged);
     double ratio = safe_ratio(fluxbefore, fluxin);
     int s = -1;
     if (series_rows()) {
@@ -240,7 +243,7 @@ void waterlevel2d() {
             ratio = safe_ratio(WATER_DENSITY * qin, fluxin);
         }
     }
-    keep_inflow_shares(ratio * fluxin, true);
+    keep_inflow_shares(ratio * fluxin, FlowDims::DepthAveraged);
     // A held outflow level is the one condition the outflow end takes (as in the 3D update):
     // the discharge of the series is then not laid on the last columns as well.
     if (s >= 0 && timeiflow[s][1] > 0.0 && !levelheld) {

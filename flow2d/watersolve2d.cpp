@@ -43,9 +43,6 @@ long itertotal2d = 0;
 
 namespace {
 
-// Largest residual under which the water level and the free surface are updated.
-constexpr double SURFACE_RESIDUAL = 10000.0;
-
 // Continuity defect of a time step whose levels store water, over the inflow: the water the
 // corrected fluxes of the step have not stored after its last pressure correction, which the
 // point sweeps leave as a small remainder (some 1e-5 of the inflow); a step that misses a
@@ -102,7 +99,8 @@ void align_start_velocity() {
 // The same holds for a G 7 inflow record of the upstream end whose faces hold the profile of
 // innflow (its values vary over the depth): each such record is scaled to its own discharge on
 // the whole-column faces. A record laid evenly over the depth already carries it (factor 1).
-double column_inflow(int j) {
+// Discharge (m3/s) that the upstream ghost of column j carries through its whole-column face.
+double inflow_column_discharge(int j) {
     return std::fabs(areai[1][j][0] *
                      (normi[1][j][0] * xvel[1][j][0] + normi[1][j][1] * yvel[1][j][0]));
 }
@@ -110,7 +108,7 @@ double column_inflow(int j) {
 void scale_columns(int jfirst, int jlast, double target) {
     double inflow = 0.0; // m3/s
     for (int j = jfirst; j <= jlast; j++) {
-        inflow += column_inflow(j);
+        inflow += inflow_column_discharge(j);
     }
     if (!(inflow > 0.0)) {
         return;

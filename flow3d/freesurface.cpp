@@ -74,6 +74,11 @@ bool depthaveraged() {
     return twodim == 1 || depthaveragedflow == 1;
 }
 
+// The form of the flow whose surface moves, for the shared services of surfacegrid.h.
+FlowDims flow_dims() {
+    return depthaveraged() ? FlowDims::DepthAveraged : FlowDims::ThreeD;
+}
+
 // The surface pressure row pressure[i][j][znumber + 1] from the top cells.
 void surface_pressure_row() {
     const int top = znumber;
@@ -377,7 +382,8 @@ double ratio_of(double before, double after) {
     return std::fabs(after) > NO_DISCHARGE ? before / after : 1.0;
 }
 
-void scale_end_ghosts(int iv, double factor, int klo, int khi) {
+void scale_end_ghosts(int iv, double factor, FlowDims dims) {
+    const auto [klo, khi] = cell_levels(dims);
     for (int j = 2; j <= ynumber; j++) {
         for (int k = klo; k <= khi; k++) {
             xvel[iv][j][k] *= factor;
@@ -389,8 +395,8 @@ void scale_end_ghosts(int iv, double factor, int klo, int khi) {
 // Three-dimensional ends: the ghosts carry the old discharges, or those of the time series
 // (I and J rows) when it gives them.
 void rescale_ends(EndFlows& flows) {
-    flows.inflow = end_discharge(1, 1, false);
-    flows.outflow = end_discharge(xnumber, xnumber + 1, false);
+    flows.inflow = end_discharge(1, 1, FlowDims::ThreeD);
+    flows.outflow = end_discharge(xnumber, xnumber + 1, FlowDims::ThreeD);
     double rin = ratio_of(flows.inflowold, flows.inflow);
     double rout = ratio_of(flows.outflowold, flows.outflow);
     if (series_rows() && timeisurfaceflows == 0) {
@@ -404,8 +410,8 @@ void rescale_ends(EndFlows& flows) {
             rout = WATER_DENSITY * qout / flows.outflow;
         }
     }
-    scale_end_ghosts(1, rin, 2, znumber);
-    scale_end_ghosts(xnumber + 1, rout, 2, znumber);
+    scale_end_ghosts(1, rin, FlowDims::ThreeD);
+    scale_end_ghosts(xnumber + 1, rout, FlowDims::ThreeD);
     flows.reported = rin;
 }
 
@@ -414,8 +420,8 @@ void rescale_ends(EndFlows& flows) {
 // when positive.
 void rescale_ends2d(EndFlows& flows) {
     const bool series = series_rows();
-    flows.inflow = end_discharge(1, 1, true);
-    flows.outflow = end_discharge(xnumber, xnumber + 1, true);
+    flows.inflow = end_discharge(1, 1, FlowDims::DepthAveraged);
+    flows.outflow = end_discharge(xnumber, xnumber + 1, FlowDims::DepthAveraged);
     double rin = ratio_of(flows.inflowold, flows.inflow);
     if (series) {
         const double qin = series_discharge(series_row(simtime), 0);
@@ -423,7 +429,7 @@ void rescale_ends2d(EndFlows& flows) {
             rin = WATER_DENSITY * qin / flows.inflow;
         }
     }
-    scale_end_ghosts(1, rin, 0, 0);
+    scale_end_ghosts(1, rin, FlowDims::DepthAveraged);
     flows.reported = rin;
     if (std::fabs(flows.outflowold) > NO_DISCHARGE) {
         double rout = ratio_of(flows.outflowold, flows.outflow);
@@ -433,7 +439,7 @@ void rescale_ends2d(EndFlows& flows) {
                 rout = WATER_DENSITY * qout / flows.outflow;
             }
         }
-        scale_end_ghosts(xnumber + 1, rout, 0, 0);
+        scale_end_ghosts(xnumber + 1, rout, FlowDims::DepthAveraged);
         flows.reported = rout;
     }
 }
@@ -458,15 +464,13 @@ void series_end_discharges() {
     if (!(qin > 0.0)) {
         return;
     }
-    const bool columns = depthaveraged();
-    const int klo = columns ? 0 : 2;
-    const int khi = columns ? 0 : znumber;
+    const FlowDims dims = flow_dims();
     const double discharge = WATER_DENSITY * qin; // kg/s
-    const double inflow = end_discharge(1, 1, columns);
-    scale_end_ghosts(1, ratio_of(discharge, inflow), klo, khi);
+    const double inflow = end_discharge(1, 1, dims);
+    scale_end_ghosts(1, ratio_of(discharge, inflow), dims);
     if (!surface_moves()) {
-        const double outflow = end_discharge(xnumber, xnumber + 1, columns);
-        scale_end_ghosts(xnumber + 1, ratio_of(discharge, outflow), klo, khi);
+        const double outflow = end_discharge(xnumber, xnumber + 1, dims);
+        scale_end_ghosts(xnumber + 1, ratio_of(discharge, outflow), dims);
     }
 }
 
@@ -580,15 +584,15 @@ void freesurface() {
             flows.outflowold += flow1[xnumber][j][0];
         }
     } else {
-        flows.inflowold = end_discharge(1, 1, false);
-        flows.outflowold = end_discharge(xnumber, xnumber + 1, false);
+        flows.inflowold = end_discharge(1, 1, FlowDims::ThreeD);
+        flows.outflowold = end_discharge(xnumber, xnumber + 1, FlowDims::ThreeD);
     }
     impose_series_levels(mindepth);
 
     flowroutines.metric();
     flowroutines.multiblock_setup();
     if (IONo > 0) {
-        rescale_side_ghosts(twod);
+        rescale_side_ghosts(flow_dims());
     }
     if (twod) {
         rescale_ends2d(flows);

@@ -135,8 +135,8 @@ void check_surface_directions() {
         if (surface.paralell != 2) {
             continue;
         }
-        const double plain = surface_area(surface, false, false);
-        const double seen = surface_area(surface, true, false);
+        const double plain = surface_area(surface, false, FlowDims::ThreeD);
+        const double seen = surface_area(surface, true, FlowDims::ThreeD);
         if (!(std::fabs(seen) > 1e-9 * plain)) {
             boogie_printf("Error in G 7: for wall no: %d\n", n);
             boogie_printf("No component normal to the surface\n");
@@ -151,7 +151,7 @@ void check_surface_directions() {
 // Boundary values of one surface on a first call; returns its share of the momentum scale.
 double lay_surface(const InOutSurface& surface) {
     const bool projected = surface.paralell == 2;
-    const double area = surface_area(surface, projected, false);
+    const double area = surface_area(surface, projected, FlowDims::ThreeD);
     const double kin = 0.0025 * (std::fabs(surface.Q) / area) * (std::fabs(surface.Q) / area);
     const double epsin = 0.8 * std::pow(kin, 1.5) / std::sqrt(std::fabs(area));
     // What the model transports: omega for k-omega, the eddy viscosity for the one-equation model.
@@ -160,9 +160,9 @@ double lay_surface(const InOutSurface& surface) {
     if (surface_on_joint(surface)) {
         // Side storage of the joint: the mass flux of each face and what it carries.
         const int joint = surface.side - 10;
-        const SurfaceSpeed speed = surface_speed(surface, surface.Q, false);
+        const SurfaceSpeed speed = surface_speed(surface, surface.Q, FlowDims::ThreeD);
         if (mbsidevalues != nullptr) {
-            for_each_face(surface, false, [&](const SurfaceFace& face, int j, int k) {
+            for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int j, int k) {
                 double direction[3];
                 surface_direction(surface, face, direction);
                 double slot[7];
@@ -192,8 +192,8 @@ double lay_surface(const InOutSurface& surface) {
             });
         }
     } else {
-        lay_surface_velocity(surface, surface.Q, false);
-        for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+        lay_surface_velocity(surface, surface.Q, FlowDims::ThreeD);
+        for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
             kinen[face.gi][face.gj][face.gk] = inflow.kinen;
             epsilon[face.gi][face.gj][face.gk] = inflow.epsilon;
         });
@@ -295,10 +295,10 @@ constexpr double RESTART_DISCHARGE_FIT = 1e-5;
 
 // Volume flux (m3/s) the ghosts of a surface carry through its faces, on the levels or on the
 // depth-averaged level.
-double surface_ghost_flux(const InOutSurface& surface, bool depthaveraged) {
+double surface_ghost_flux(const InOutSurface& surface, FlowDims dims) {
     double flux = 0.0;
-    for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
-        const double w = depthaveraged ? 0.0 : zvel[face.gi][face.gj][face.gk];
+    for_each_face(surface, dims, [&](const SurfaceFace& face, int, int) {
+        const double w = dims == FlowDims::DepthAveraged ? 0.0 : zvel[face.gi][face.gj][face.gk];
         flux += std::fabs(face.area *
                           (face.normal[0] * xvel[face.gi][face.gj][face.gk] +
                            face.normal[1] * yvel[face.gi][face.gj][face.gk] + face.normal[2] * w));
@@ -307,20 +307,20 @@ double surface_ghost_flux(const InOutSurface& surface, bool depthaveraged) {
 }
 
 // True when the ghosts carried the record's discharge and were kept (scaled to it exactly).
-bool relay_surface(const InOutSurface& surface, bool depthaveraged) {
-    const double carried = surface_ghost_flux(surface, depthaveraged);
+bool relay_surface(const InOutSurface& surface, FlowDims dims) {
+    const double carried = surface_ghost_flux(surface, dims);
     if (std::fabs(carried - std::fabs(surface.Q)) <= RESTART_DISCHARGE_FIT * std::fabs(surface.Q)) {
         const double factor = std::fabs(surface.Q) / carried;
-        for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
+        for_each_face(surface, dims, [&](const SurfaceFace& face, int, int) {
             xvel[face.gi][face.gj][face.gk] *= factor;
             yvel[face.gi][face.gj][face.gk] *= factor;
-            if (!depthaveraged) {
+            if (dims == FlowDims::ThreeD) {
                 zvel[face.gi][face.gj][face.gk] *= factor;
             }
         });
         return true;
     }
-    lay_surface_velocity(surface, surface.Q, depthaveraged);
+    lay_surface_velocity(surface, surface.Q, dims);
     return false;
 }
 
@@ -343,8 +343,8 @@ void relay_after_restart() {
             if (pass == 1 && continues && surface_by_continuity()) {
                 continue; // the outflow goes on as the level update left it
             }
-            const bool levels = relay_surface(surface, false);
-            const bool depthaveraged = columns && relay_surface(surface, true);
+            const bool levels = relay_surface(surface, FlowDims::ThreeD);
+            const bool depthaveraged = columns && relay_surface(surface, FlowDims::DepthAveraged);
             if (pass == 0) {
                 continues = continues && (columns ? depthaveraged : levels);
             }
@@ -427,14 +427,14 @@ void scale_innflow_profile() {
             continue;
         }
         double flux = 0.0;
-        for_each_face(surface, false, [&](const SurfaceFace& face, int j, int k) {
+        for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int j, int k) {
             flux += end_face_flux(1, face.gi, j, k);
         });
         if (!(std::fabs(flux) > 1e-20)) {
             continue;
         }
         const double factor = std::fabs(surface.Q) / std::fabs(flux);
-        for_each_face(surface, false,
+        for_each_face(surface, FlowDims::ThreeD,
                       [&](const SurfaceFace&, int j, int k) { scale_ghost(j, k, factor); });
         boogie_printf("The profile of 'innflow' carries %g m3/s through the faces of G 7 "
                       "(control, line %d); scaled by %g to its discharge %g m3/s\n",

@@ -224,10 +224,10 @@ void conduit_openings() {
         if (surface.side != -3) {
             continue;
         }
-        const double area = surface_area(surface, false, false);
+        const double area = surface_area(surface, false, FlowDims::ThreeD);
         const double speed = std::fabs(surface.Q) / std::fabs(area);
         const double sign = surface.type == 1 ? 1.0 : -1.0;
-        for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+        for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
             double direction[3];
             surface_direction(surface, face, direction);
             xvel[face.gi][face.gj][face.gk] = sign * speed * direction[0];
@@ -269,7 +269,7 @@ void g7_surface(int n) {
     const bool wanted = surface.type == 1 ? outward : !outward;
     double total = 0.0;
     int counted = 0;
-    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
         double& u = xvel[face.gi][face.gj][face.gk];
         double& v = yvel[face.gi][face.gj][face.gk];
         double& w = zvel[face.gi][face.gj][face.gk];
@@ -294,11 +294,11 @@ void g7_surface(int n) {
     // No face flows the surface's way: the scale of the profile is lost, so the surface starts
     // again from the velocities it was laid with (the shares of Manning's law).
     if (counted == 0 || !(total > 1e-20)) {
-        lay_surface_velocity(surface, target, false);
+        lay_surface_velocity(surface, target, FlowDims::ThreeD);
         return;
     }
     const double factor = target / total;
-    for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
         xvel[face.gi][face.gj][face.gk] *= factor;
         yvel[face.gi][face.gj][face.gk] *= factor;
         if (vertical) {
@@ -337,13 +337,13 @@ void g7_outflow_profile(int n) {
     // and what the cells beside the faces pass out.
     std::vector<double> carried(surface.a2 + 1, 0.0);
     std::vector<double> beside(surface.a2 + 1, 0.0);
-    for_each_face(surface, false, [&](const SurfaceFace& face, int a, int) {
+    for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int a, int) {
         carried[a] +=
             outflux(face, xvel[face.gi][face.gj][face.gk], yvel[face.gi][face.gj][face.gk]);
         beside[a] +=
             outflux(face, xvel[face.ci][face.cj][face.ck], yvel[face.ci][face.cj][face.ck]);
     });
-    for_each_face(surface, false, [&](const SurfaceFace& face, int a, int) {
+    for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int a, int) {
         // Nothing leaves the column through its cells or its ghosts: its profile stays.
         if (!(carried[a] > 1e-20) || !(beside[a] > 1e-20)) {
             return;
@@ -394,7 +394,7 @@ void rated_outflow_surfaces() {
             continue;
         }
         rated = true;
-        for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+        for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
             double& u = xvel[face.gi][face.gj][face.gk];
             double& v = yvel[face.gi][face.gj][face.gk];
             u = 0.5 * (u + xvel[face.ci][face.cj][face.ck]);

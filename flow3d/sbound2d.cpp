@@ -83,7 +83,7 @@ void g7_outflow2d(const InOutSurface& surface, bool scaled) {
     const bool outward = surface.side < 0;
     double total = 0.0;
     int counted = 0;
-    for_each_face(surface, true, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, FlowDims::DepthAveraged, [&](const SurfaceFace& face, int, int) {
         const double u = xvel[face.ci][face.cj][0];
         const double v = yvel[face.ci][face.cj][0];
         const double flux = (face.normal[0] * u + face.normal[1] * v) * face.area;
@@ -105,11 +105,11 @@ void g7_outflow2d(const InOutSurface& surface, bool scaled) {
         return;
     }
     if (counted == 0 || !(total > 1e-20)) {
-        lay_surface_velocity(surface, surface.Q, true);
+        lay_surface_velocity(surface, surface.Q, FlowDims::DepthAveraged);
         return;
     }
     const double factor = surface.Q / total;
-    for_each_face(surface, true, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, FlowDims::DepthAveraged, [&](const SurfaceFace& face, int, int) {
         xvel[face.gi][face.gj][0] *= factor;
         yvel[face.gi][face.gj][0] *= factor;
     });

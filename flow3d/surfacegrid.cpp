@@ -99,9 +99,8 @@ void stretch_column_to(int i, int j, double level) {
     stretch_above(z, 1, level - z[znumber], z[znumber] - z[1]);
 }
 
-double end_discharge(int i, int iv, bool depthaveraged) {
-    const int klo = depthaveraged ? 0 : 2;
-    const int khi = depthaveraged ? 0 : znumber;
+double end_discharge(int i, int iv, FlowDims dims) {
+    const auto [klo, khi] = cell_levels(dims);
     double flux = 0.0;
     for (int j = 2; j <= ynumber; j++) {
         for (int k = klo; k <= khi; k++) {
@@ -112,10 +111,9 @@ double end_discharge(int i, int iv, bool depthaveraged) {
     return flux;
 }
 
-void keep_inflow_shares(double wanted, bool depthaveraged) {
-    const int klo = depthaveraged ? 0 : 2;
-    const int khi = depthaveraged ? 0 : znumber;
-    const double before = section_flux(1, depthaveraged); // kg/s through the old inflow faces
+void keep_inflow_shares(double wanted, FlowDims dims) {
+    const auto [klo, khi] = cell_levels(dims);
+    const double before = section_flux(1, dims); // kg/s through the old inflow faces
     for (int j = 2; j <= ynumber; j++) {
         for (int k = klo; k <= khi; k++) {
             const double face = WATER_DENSITY * areai[1][j][k] *
@@ -131,7 +129,7 @@ void keep_inflow_shares(double wanted, bool depthaveraged) {
     // A face that was dry on the old grid, or fell dry, has no share to keep (nor has any face
     // of an end that carried nothing): the end as a whole then carries the discharge, the
     // others' shares scaled alike. Otherwise this factor is 1 to rounding.
-    const double laid = end_discharge(1, 1, depthaveraged); // kg/s
+    const double laid = end_discharge(1, 1, dims); // kg/s
     if (std::fabs(laid) > NO_DISCHARGE) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = klo; k <= khi; k++) {
@@ -142,19 +140,17 @@ void keep_inflow_shares(double wanted, bool depthaveraged) {
     }
 }
 
-double column_inflow(int i, int j, bool depthaveraged) {
-    const int klo = depthaveraged ? 0 : 2;
-    const int khi = depthaveraged ? 0 : znumber;
-    double inflow = depthaveraged ? 0.0 : flow3[i][j][1];
+double column_inflow(int i, int j, FlowDims dims) {
+    const auto [klo, khi] = cell_levels(dims);
+    double inflow = dims == FlowDims::DepthAveraged ? 0.0 : flow3[i][j][1];
     for (int k = klo; k <= khi; k++) {
         inflow += flow1[i - 1][j][k] - flow1[i][j][k] + flow2[i][j - 1][k] - flow2[i][j][k];
     }
     return inflow;
 }
 
-void rescale_side_ghosts(bool depthaveraged) {
-    const int klo = depthaveraged ? 0 : 2;
-    const int khi = depthaveraged ? 0 : znumber;
+void rescale_side_ghosts(FlowDims dims) {
+    const auto [klo, khi] = cell_levels(dims);
     const int Y = ynumber;
     double leftold = 0.0;  // face fluxes through the bank at grid line ynumber, kg/s
     double rightold = 0.0; // and at grid line 1
@@ -193,9 +189,9 @@ void impose_outflow_level(double level, double mindepth) {
     }
 }
 
-void hold_end_level(int i, int j, double level, double mindepth, bool depthaveraged) {
+void hold_end_level(int i, int j, double level, double mindepth, FlowDims dims) {
     const int inner = i == 1 ? 2 : i - 1;
-    const int cellslot = depthaveraged ? 2 : znumber;
+    const int cellslot = dims == FlowDims::DepthAveraged ? 2 : znumber;
     auto open = [cellslot](int p, int q) { return celltype[p][q][cellslot] != 0; };
     const double before = zc[i][j][znumber];
     move_column(i, j, level - before, mindepth);
@@ -207,21 +203,20 @@ void hold_end_level(int i, int j, double level, double mindepth, bool depthavera
     }
 }
 
-void hold_outflow_level(double level, double mindepth, bool depthaveraged) {
+void hold_outflow_level(double level, double mindepth, FlowDims dims) {
     const int X = xnumber;
-    const int slot = depthaveraged ? 0 : znumber;
+    const int slot = cell_levels(dims).last;
     for (int j = 1; j <= ynumber; j++) {
         // Dry points of the outflow line keep their level.
         if (std::fabs(flow1[X][j][slot]) + std::fabs(flow1[X][j + 1][slot]) > WET_FLUX) {
-            hold_end_level(X, j, level, mindepth, depthaveraged);
+            hold_end_level(X, j, level, mindepth, dims);
         }
     }
 }
 
-void hold_outflow_faces(double level, bool depthaveraged) {
+void hold_outflow_faces(double level, FlowDims dims) {
     const int X = xnumber;
-    const int klo = depthaveraged ? 0 : 2;
-    const int khi = depthaveraged ? 0 : znumber;
+    const auto [klo, khi] = cell_levels(dims);
     for (int j = 2; j <= ynumber; j++) {
         double outflow = 0.0; // kg/s
         for (int k = klo; k <= khi; k++) {
@@ -232,16 +227,15 @@ void hold_outflow_faces(double level, bool depthaveraged) {
         }
         const double endlevel = 0.5 * (zc[X][j - 1][znumber] + zc[X][j][znumber]); // m
         const double stored = WATER_DENSITY * planarea[X][j] * (level - endlevel) / timestep;
-        const double factor = (outflow + column_inflow(X, j, depthaveraged) - stored) / outflow;
+        const double factor = (outflow + column_inflow(X, j, dims) - stored) / outflow;
         for (int k = klo; k <= khi; k++) {
             flow1[X][j][k] *= factor;
         }
     }
 }
 
-double section_flux(int i, bool depthaveraged) {
-    const int klo = depthaveraged ? 0 : 2;
-    const int khi = depthaveraged ? 0 : znumber;
+double section_flux(int i, FlowDims dims) {
+    const auto [klo, khi] = cell_levels(dims);
     double flux = 0.0; // kg/s
     for (int j = 2; j <= ynumber; j++) {
         for (int k = klo; k <= khi; k++) {

@@ -78,7 +78,7 @@ void stretch_column_to(int i, int j, double level);
 
 // Mass flux (kg/s) through the i-faces on grid line i carried by the velocities of the cells
 // iv (the ghosts 1 or xnumber + 1): over k = 2..znumber, or the column face k = 0.
-double end_discharge(int i, int iv, bool depthaveraged);
+double end_discharge(int i, int iv, FlowDims dims);
 
 // The velocities of the inflow ghosts (cross-section 1) rescaled so that the inflow end carries
 // wanted (kg/s) through the new face areas, every face keeping the share of the inflow it carried
@@ -89,16 +89,16 @@ double end_discharge(int i, int iv, bool depthaveraged);
 // obstacle that is not symmetric about the centre line, would rock as a standing wave across
 // the channel for as long as the run lasts. A face without a share (dry on the old grid) keeps
 // its velocity, and the whole end is then scaled to wanted.
-void keep_inflow_shares(double wanted, bool depthaveraged);
+void keep_inflow_shares(double wanted, FlowDims dims);
 // Net mass inflow (kg/s) into the water column of cell (i, j) through its four sides: the
 // column face k = 0, or the faces of every cell k = 2..znumber and the bed face below cell 2.
 // This is what the column stores, whatever the inner iterations left in the balance of its
 // single cells.
-double column_inflow(int i, int j, bool depthaveraged);
+double column_inflow(int i, int j, FlowDims dims);
 
 // The ghost velocities beside both banks rescaled so that the side discharges computed with
 // the new face areas equal the face fluxes of the old grid: k = 2..znumber, or k = 0.
-void rescale_side_ghosts(bool depthaveraged);
+void rescale_side_ghosts(FlowDims dims);
 
 // Outflow level of the time series: every wet grid column of the last grid line (water leaves
 // through the top cells beside it) is moved to the level with the minimum depth mindepth.
@@ -119,11 +119,11 @@ void impose_outflow_level(double level, double mindepth);
 // plan area the end point holds over the area it holds itself, so that the alternating sum stays as
 // the update left it (on an even grid: half the move). The water the two moves add or take is what
 // the held level lets in or out. mindepth (m) is the least depth a moved column keeps.
-void hold_end_level(int i, int j, double level, double mindepth, bool depthaveraged);
+void hold_end_level(int i, int j, double level, double mindepth, FlowDims dims);
 
 // The outflow level held so (hold_end_level) at every wet point of the last grid line (water
 // leaves through the cells beside it).
-void hold_outflow_level(double level, double mindepth, bool depthaveraged);
+void hold_outflow_level(double level, double mindepth, FlowDims dims);
 
 // An outflow level held by the time series under the update by continuity (F 36 1), 3D and
 // depth-averaged alike, is a condition on the outflow: the end columns keep the held level, and
@@ -135,7 +135,7 @@ void hold_outflow_level(double level, double mindepth, bool depthaveraged);
 // the mean of the rises of its end columns) and the rest has passed the outflow face;
 // hold_outflow_level is left with the rounding and the depth limits. A dry column keeps its
 // inflow.
-void hold_outflow_faces(double level, bool depthaveraged);
+void hold_outflow_faces(double level, FlowDims dims);
 
 // Discharge (kg/s) through the faces flow1 of grid line i, over k = 2..znumber or the column
 // face k = 0: the face fluxes of the step before the update rebuilds them on the moved grid.
@@ -145,7 +145,7 @@ void hold_outflow_faces(double level, bool depthaveraged);
 // last cross-section, the water the held level sends out would drive the outflow without a
 // pressure gradient behind it, and a short reach of three inner iterations a step swings
 // without settling (a third of its discharge after 40 s).
-double section_flux(int i, bool depthaveraged);
+double section_flux(int i, FlowDims dims);
 
 // Plan area (m2) that grid point (p, q) holds of the water: a quarter of every open interior
 // cell around it.

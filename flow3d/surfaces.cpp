@@ -142,9 +142,9 @@ bool surface_reversed(const InOutSurface& surface) {
     return surface.type == 1 ? surface.side > 0 : surface.side < 0;
 }
 
-double surface_area(const InOutSurface& surface, bool projected, bool depthaveraged) {
+double surface_area(const InOutSurface& surface, bool projected, FlowDims dims) {
     double total = 0.0;
-    for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, dims, [&](const SurfaceFace& face, int, int) {
         total += face.area * face_cosine(surface, face, projected);
     });
     return total;
@@ -157,14 +157,14 @@ double face_conveyance(const SurfaceFace& face) {
     return std::pow(face.depth, 2.0 / 3.0);
 }
 
-SurfaceSpeed surface_speed(const InOutSurface& surface, double Q, bool depthaveraged) {
+SurfaceSpeed surface_speed(const InOutSurface& surface, double Q, FlowDims dims) {
     const bool projected = surface.paralell == 2;
     SurfaceSpeed result{0.0, 0.0, false};
-    for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, dims, [&](const SurfaceFace& face, int, int) {
         result.conveyed +=
             face.area * face_cosine(surface, face, projected) * face_conveyance(face);
     });
-    const double area = surface_area(surface, projected, depthaveraged);
+    const double area = surface_area(surface, projected, dims);
     if (!(std::fabs(result.conveyed) > 0.0)) {
         result.conveyed = area;
         result.even = true;
@@ -174,16 +174,16 @@ SurfaceSpeed surface_speed(const InOutSurface& surface, double Q, bool depthaver
     return result;
 }
 
-void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthaveraged) {
-    const SurfaceSpeed speed = surface_speed(surface, Q, depthaveraged);
+void lay_surface_velocity(const InOutSurface& surface, double Q, FlowDims dims) {
+    const SurfaceSpeed speed = surface_speed(surface, Q, dims);
     const double sign = surface_reversed(surface) ? -1.0 : 1.0;
-    for_each_face(surface, depthaveraged, [&](const SurfaceFace& face, int, int) {
+    for_each_face(surface, dims, [&](const SurfaceFace& face, int, int) {
         double direction[3];
         surface_direction(surface, face, direction);
         const double velocity = sign * speed.on(face);
         xvel[face.gi][face.gj][face.gk] = velocity * direction[0];
         yvel[face.gi][face.gj][face.gk] = velocity * direction[1];
-        if (!depthaveraged) {
+        if (dims == FlowDims::ThreeD) {
             zvel[face.gi][face.gj][face.gk] = velocity * direction[2];
         }
     });
@@ -206,7 +206,7 @@ void report_surfaces_on_walls() {
         long faces = 0;
         long walled = 0;
         int node = 0;
-        for_each_face(surface, false, [&](const SurfaceFace& face, int, int) {
+        for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
             faces++;
             node = direction == 1 ? face.ci : direction == 2 ? face.cj : face.ck;
             if (flags[face.ci][face.cj][face.ck] == wallflag) {

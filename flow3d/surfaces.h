@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/control.h"
+#include "common/grid.h"
 
 #include <cmath>
 
@@ -29,11 +30,11 @@ inline bool surface_on_joint(const InOutSurface& surface) {
 // the face is the whole column face (area summed over the column), on sides +-1 and +-2.
 SurfaceFace surface_face(const InOutSurface& surface, int a, int b);
 
-// Visits every face of the surface; depthaveraged visits one face per column (b = 0).
+// Visits every face of the surface; a depth-averaged flow visits one face per column (b = 0).
 template <class Visit>
-void for_each_face(const InOutSurface& surface, bool depthaveraged, Visit&& visit) {
-    const int bfirst = depthaveraged ? 0 : surface.b1;
-    const int blast = depthaveraged ? 0 : surface.b2;
+void for_each_face(const InOutSurface& surface, FlowDims dims, Visit&& visit) {
+    const int bfirst = dims == FlowDims::DepthAveraged ? 0 : surface.b1;
+    const int blast = dims == FlowDims::DepthAveraged ? 0 : surface.b2;
     for (int a = surface.a1; a <= surface.a2; a++) {
         for (int b = bfirst; b <= blast; b++) {
             visit(surface_face(surface, a, b), a, b);
@@ -52,7 +53,7 @@ bool surface_reversed(const InOutSurface& surface);
 // Area through which the discharge passes, m2: the plain sum of the face areas, or with
 // paralell 2 (projected true) each face area times the cosine between its normal and the given
 // direction, the area seen across that direction.
-double surface_area(const InOutSurface& surface, bool projected, bool depthaveraged);
+double surface_area(const InOutSurface& surface, bool projected, FlowDims dims);
 
 // Share of the discharge that a face carries per square metre, relative to the other faces of
 // its surface. Across a river section the water runs down one energy slope S over one bed, and
@@ -81,12 +82,12 @@ struct SurfaceSpeed {
         return face.area * (even ? 1.0 : face_conveyance(face)) / std::fabs(conveyed);
     }
 };
-SurfaceSpeed surface_speed(const InOutSurface& surface, double Q, bool depthaveraged);
+SurfaceSpeed surface_speed(const InOutSurface& surface, double Q, FlowDims dims);
 
 // Lays the boundary velocity of discharge Q (m3/s) over the ghost cells of the surface: on each
 // face surface_speed times its share, along the direction of the surface, reversed where the
 // surface asks. Not for surfaces on block joints.
-void lay_surface_velocity(const InOutSurface& surface, double Q, bool depthaveraged);
+void lay_surface_velocity(const InOutSurface& surface, double Q, FlowDims dims);
 
 // After the boundary set-up: every G 7 surface that lies, wholly or in part, on faces that
 // are walls (a bank wall of K 2, the bed, the roof of a closed conduit, a W 4 wall) is named in

@@ -231,7 +231,8 @@ void continuity_cell(int i, int j) {
     // The surface rises with the net inflow of the whole column: a pressure correction stopped
     // after the inner iterations of a step leaves the lower cells out of balance, and their
     // water would pass no face the top cell sees.
-    const double speed = column_inflow(i, j, false) / (WATER_DENSITY * planarea[i][j]); // m/s
+    const double speed =
+        column_inflow(i, j, FlowDims::ThreeD) / (WATER_DENSITY * planarea[i][j]); // m/s
     if (surfacecoef8 != 0.0) {
         // The top-cell vertical velocity relaxes towards the surface speed.
         const double share = std::fabs(flow3[i][j][top - 1]) / (inflow + INFLOW_GUARD);
@@ -266,11 +267,11 @@ bool impose_series_levels(double mindepth) {
     double level = 0.0;
     if (F107switch == 0 && series_level(timeilevel1, row, level)) {
         for (int j = 1; j <= ynumber; j++) {
-            hold_end_level(1, j, level, mindepth, false);
+            hold_end_level(1, j, level, mindepth, FlowDims::ThreeD);
         }
     }
     if (series_level(timeilevel2, row, level)) {
-        hold_outflow_level(level, mindepth, false);
+        hold_outflow_level(level, mindepth, FlowDims::ThreeD);
         return true;
     }
     return false;
@@ -437,7 +438,7 @@ void waterlevel3d() {
     const bool series = series_rows();
     double heldlevel = 0.0; // m
     if (series && series_level(timeilevel2, series_row(simtime), heldlevel)) {
-        hold_outflow_faces(heldlevel, false);
+        hold_outflow_faces(heldlevel, FlowDims::ThreeD);
     }
 
     const bool stored = level_by_continuity_stored();
@@ -457,9 +458,9 @@ void waterlevel3d() {
     // on the meander reach 2.4 % of the inflow in the first step of a steady flow continued in
     // time, and one to two per cent in every step after it. The inflow end takes one condition,
     // its discharge; the level there follows from continuity, unless the series holds it.
-    const double inflowold = section_flux(1, false);
+    const double inflowold = section_flux(1, FlowDims::ThreeD);
     const bool levelheld = series && impose_series_levels(mindepth);
-    const double stepoutflow = levelheld ? section_flux(xnumber, false) : 0.0; // kg/s
+    const double stepoutflow = levelheld ? section_flux(xnumber, FlowDims::ThreeD) : 0.0; // kg/s
 
     if (stored) {
         follow_moved_grid(depths);
@@ -467,9 +468,9 @@ void waterlevel3d() {
     flowroutines.metric();
     flowroutines.multiblock_setup();
     require_boogie();
-    const double inflow = end_discharge(1, 1, false);
-    const double outflow = end_discharge(X, X + 1, false);
-    rescale_side_ghosts(false);
+    const double inflow = end_discharge(1, 1, FlowDims::ThreeD);
+    const double outflow = end_discharge(X, X + 1, FlowDims::ThreeD);
+    rescale_side_ghosts(FlowDims::ThreeD);
 
     // The inflow keeps its discharge: the inflow velocities are given, and the face under the
     // level of the inflow end has grown or shrunk with it, so they are scaled back to the
@@ -485,7 +486,7 @@ void waterlevel3d() {
         // A discharge the series does not give leaves the factor as it was: the outflow then
         // follows the inflow.
         series_factor(0, inflow, factor);
-        keep_inflow_shares(factor * inflow, false);
+        keep_inflow_shares(factor * inflow, FlowDims::ThreeD);
         // The outflow is measured through the ghosts beyond the last cross-section, so a series
         // outflow scales them with it: with a G 7 outflow, whose ghosts the outflow correction
         // leaves as they are, scaling the cross-section alone would find the same outflow at
@@ -503,7 +504,7 @@ void waterlevel3d() {
             scale_velocities(X + 1, factor);
         }
     } else {
-        keep_inflow_shares(factor * inflow, false);
+        keep_inflow_shares(factor * inflow, FlowDims::ThreeD);
     }
     if (printflag == 0) {
         boogie_printf("Inflow ratio change for outflow = %lf\n"

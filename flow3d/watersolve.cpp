@@ -340,85 +340,17 @@ bool periodic_update_due(double resmax) {
     return resmax < surfaceres || levels_known(look, surfacecriterion);
 }
 
-// The field test of the moving surface, kept from one time step to the next:
-// a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
-SurfaceWatch surfacewatch;
+// ---- The moves of the free surface ----
+//
+// The surface moves at two points of the iteration. The periodic update of a fixed surface
+// (F 36 0 with K 1) may come after any inner iteration, as soon as the flow or the levels the
+// pressure gives have settled (periodic_update_due). The moving surfaces (F 36 1, 2 and 3) move
+// once per outer iteration, after its inner iterations: in a transient run once per time step,
+// the step whose fluxes (F 36 1) or pressures (2 and 3) they take.
 
-// End of an inner iteration: log lines, the bed shear stress, results, status texts, the
-// convergence, divergence and continuity tests, the surface-pressure mean and the periodic
-// free-surface update.
-InnerEnd end_of_inner_iteration(int n, Largest& largest) {
-    require_boogie();
-    largest = largest_residual(largest.equation);
-    const double resmax = largest.value;
-    const bool diverged = largest.nonfinite || resmax > DIVERGENCE_RESIDUAL ||
-                          !std::isfinite(continuity.sum) || !std::isfinite(continuity.largest);
-
-    if (n == InnerIter && printflag == 0) {
-        boogie_printf("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", IterCount.load(),
-                      residual[1], residual[2], residual[3], residual[4], residual[5], residual[6]);
-        const int ci = continuity.i;
-        const int cj = continuity.j;
-        const int ck = continuity.k;
-        boogie_printf("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d,%d,%d): %8.2e %8.2e %8.2e\n",
-                      continuity.sum, continuity.largest, ci, cj, ck, xvel[ci][cj][ck],
-                      yvel[ci][cj][ck], zvel[ci][cj][ck]);
-        if (tempswitch == 1) {
-            boogie_printf("Temp. residual: %lf\n", residual[7]);
-        }
-        if (debugmode == 'P' || (debugmode == 'D' && NumChunks > 0)) {
-            log_timing();
-        }
-    }
-
-    // The bed shear of this iteration's flow, before any results are written: every output
-    // of it reads the field that the sediment steps read after the flow returns.
-    if (!diverged) {
-        update_bedshear();
-    }
-    if (!diverged && (n == InnerIter || resmax < innercriterion)) {
-        periodic_results();
-    }
-
-    set_valuetext("zvel[2][2][2]: %8.2e", zvel[2][2][2]);
-    set_statustext("%ld ResMax: %8.2e for eq: %s", IterCount.load(), resmax,
-                   equation_name(largest.equation));
-
-    // A run that asked for the periodic update converges under a surface that has settled: the
-    // last update found the levels where the pressure puts them (F 142) and moved nothing.
-    // The first updates of a river move its surface by decimetres; a run that stopped after
-    // one of them kept levels and a superelevation that its own pressure did not support.
-    const bool surfacepending = periodic_surface_asked() && !(surfaceupdated && surfacesettled);
-    if (!diverged && !run_is_transient() && resmax < convcriterion && !surfacepending) {
-        if (F174a < 0 && extraiter < -F174a) {
-            extraiter++;
-            periodic_inflow();
-        } else {
-            boogie_printf("Solution converged\n");
-            set_statustext("Solution converged  ");
-            record_convergence(IterCount);
-            flowroutines.writeres();
-            WaterBusy = 0;
-            return InnerEnd::stop;
-        }
-    }
-
-    if (diverged) {
-        const bool defectfinite =
-            std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
-        flow_diverged(divergence_line(resmax, largest.equation, defectfinite) + "; " +
-                      convergence_remedy(largest.equation, true));
-        return InnerEnd::stop;
-    }
-
-    if (std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT && surface_fixed() &&
-        F174d == 0) {
-        log_continuity_error();
-        set_statustext("Error in continuity  ");
-        WaterBusy = 0;
-        return InnerEnd::stop;
-    }
-
+// At the end of an inner iteration: the running mean of the top-cell pressure that the update
+// may read (F 143), then the periodic update when it is due.
+void surface_after_inner_iteration(double resmax) {
     if (F143switch > 0) {
         average_surface_pressure();
     }
@@ -429,7 +361,132 @@ InnerEnd end_of_inner_iteration(int n, Largest& largest) {
             forget_levels();
         }
     }
+}
 
+// After the inner iterations of an outer iteration: the water-level update by continuity
+// (F 36 1), or the update from the pressure (F 36 2 and 3) while the largest residual stays
+// below SURFACE_RESIDUAL. Returns true when the update advanced the simulated time of a
+// stand-alone transient run by one time step (F 36 1 and 2).
+bool surface_after_outer_iteration(double resmax) {
+    if (surface_by_continuity()) {
+        force_report();
+        flowroutines.waterlevel3d();
+        return true;
+    }
+    if (surface_from_pressure() && resmax < SURFACE_RESIDUAL && koordinaformat == 1) {
+        flowroutines.freesurface();
+        return surface_from_relative_pressure();
+    }
+    return false;
+}
+
+// The field test of the moving surface, kept from one time step to the next:
+// a bed-change loop calls WaterSolve once per time step, and its run starts at iteration 1.
+SurfaceWatch surfacewatch;
+
+// ---- The end of an inner iteration ----
+
+// A residual or a continuity defect that is not a finite number, or a residual above
+// DIVERGENCE_RESIDUAL, is divergence.
+bool iteration_diverged(const Largest& largest) {
+    return largest.nonfinite || largest.value > DIVERGENCE_RESIDUAL ||
+           !std::isfinite(continuity.sum) || !std::isfinite(continuity.largest);
+}
+
+// The residual and continuity lines of the log after the last inner iteration.
+void log_iteration() {
+    boogie_printf("Iter: %ld, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", IterCount.load(),
+                  residual[1], residual[2], residual[3], residual[4], residual[5], residual[6]);
+    const int ci = continuity.i;
+    const int cj = continuity.j;
+    const int ck = continuity.k;
+    boogie_printf("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d,%d,%d): %8.2e %8.2e %8.2e\n",
+                  continuity.sum, continuity.largest, ci, cj, ck, xvel[ci][cj][ck],
+                  yvel[ci][cj][ck], zvel[ci][cj][ck]);
+    if (tempswitch == 1) {
+        boogie_printf("Temp. residual: %lf\n", residual[7]);
+    }
+    if (debugmode == 'P' || (debugmode == 'D' && NumChunks > 0)) {
+        log_timing();
+    }
+}
+
+void show_iteration_status(const Largest& largest) {
+    set_valuetext("zvel[2][2][2]: %8.2e", zvel[2][2][2]);
+    set_statustext("%ld ResMax: %8.2e for eq: %s", IterCount.load(), largest.value,
+                   equation_name(largest.equation));
+}
+
+// True when a steady run has converged and ends here, its results written. A run that asked
+// for the periodic update converges under a surface that has settled: the last update found
+// the levels where the pressure puts them (F 142) and moved nothing. The first updates of a
+// river move its surface by decimetres; a run that stopped after one of them kept levels and a
+// superelevation that its own pressure did not support. A first value of F 174 below 0 asks
+// for that many converged iterations more, each of which first lays the outflow profile on the
+// inflow (periodic_inflow).
+bool steady_run_converged(double resmax) {
+    const bool surfacepending = periodic_surface_asked() && !(surfaceupdated && surfacesettled);
+    if (run_is_transient() || !(resmax < convcriterion) || surfacepending) {
+        return false;
+    }
+    if (F174a < 0 && extraiter < -F174a) {
+        extraiter++;
+        periodic_inflow();
+        return false;
+    }
+    boogie_printf("Solution converged\n");
+    set_statustext("Solution converged  ");
+    record_convergence(IterCount);
+    flowroutines.writeres();
+    WaterBusy = 0;
+    return true;
+}
+
+// Ends the run as diverged, naming the equation and what to change.
+void end_diverged(const Largest& largest) {
+    const bool defectfinite = std::isfinite(continuity.sum) && std::isfinite(continuity.largest);
+    flow_diverged(divergence_line(largest.value, largest.equation, defectfinite) + "; " +
+                  convergence_remedy(largest.equation, true));
+}
+
+// True when the continuity defect of a run with a fixed surface ends it (logged and shown).
+bool continuity_failed() {
+    if (!(std::fabs(continuity.sum) / NormResidual[EQ_PCORR] > CONTINUITY_LIMIT &&
+          surface_fixed() && F174d == 0)) {
+        return false;
+    }
+    log_continuity_error();
+    set_statustext("Error in continuity  ");
+    WaterBusy = 0;
+    return true;
+}
+
+// End of an inner iteration n: its jobs in their order.
+InnerEnd end_of_inner_iteration(int n, Largest& largest) {
+    require_boogie();
+    largest = largest_residual(largest.equation);
+    const double resmax = largest.value;
+    const bool diverged = iteration_diverged(largest);
+    if (n == InnerIter && printflag == 0) {
+        log_iteration();
+    }
+    // The bed shear of this iteration's flow, before any results are written: every output
+    // of it reads the field that the sediment steps read after the flow returns.
+    if (!diverged) {
+        update_bedshear();
+        if (n == InnerIter || resmax < innercriterion) {
+            periodic_results();
+        }
+    }
+    show_iteration_status(largest);
+    if (diverged) {
+        end_diverged(largest);
+        return InnerEnd::stop;
+    }
+    if (steady_run_converged(resmax) || continuity_failed()) {
+        return InnerEnd::stop;
+    }
+    surface_after_inner_iteration(resmax);
     if (run_is_transient() && resmax < innercriterion) {
         return InnerEnd::early;
     }
@@ -846,15 +903,7 @@ void WaterSolve() {
         // the simulated time of a stand-alone transient run by one time step. Without them the
         // step is counted here, so that every outer iteration of a transient run is one time
         // step: the time series of timei and the timeo lines follow the simulated time.
-        bool surfacetime = false;
-        if (surface_by_continuity()) {
-            force_report();
-            flowroutines.waterlevel3d();
-            surfacetime = true;
-        } else if (surface_from_pressure() && largest.value < 10000.0 && koordinaformat == 1) {
-            flowroutines.freesurface();
-            surfacetime = surface_from_relative_pressure();
-        }
+        const bool surfacetime = surface_after_outer_iteration(largest.value);
         if (!surfacetime && bedchangestep == 0 && run_is_transient()) {
             simtime += timestep;
         }

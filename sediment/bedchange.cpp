@@ -64,7 +64,7 @@ double counting_area(int i, int j) {
 }
 
 // Shares s_c = A / S_c of the four corners of column (i, j).
-void corner_shares(int i, int j, double share[4]) {
+void corner_area_shares(int i, int j, double share[4]) {
     const double area = planarea[i][j];
     const double around[4] = {
         counting_area(i + 1, j) + counting_area(i, j + 1) + counting_area(i + 1, j + 1),
@@ -149,7 +149,7 @@ double laid_change(const double change[4], const double share[4]) {
 double corner_changes(int i, int j, const Corners& corner, double change[4]) {
     const double columnchange = BedMoveSize[0][i][j];
     double share[4];
-    corner_shares(i, j, share);
+    corner_area_shares(i, j, share);
     const double sharesum = share[0] + share[1] + share[2] + share[3];
     double weight[4];
     corner_weights(i, j, corner, share, sharesum, weight);

@@ -90,7 +90,7 @@ double suspended_volume(int n) {
 
 // Sediment volume flux (m3/s) of size n through the i-faces of grid line `section`, with the
 // concentration of cell `cell` upstream of it.
-double section_flux(int n, int section, int cell) {
+double section_sediment_flux(int n, int section, int cell) {
     double flux = 0.0;
     for (int j = 2; j <= ynumber; j++) {
         for (int k = 2; k <= znumber; k++) {
@@ -213,8 +213,8 @@ void sedbalance_fluxes() {
     b.outflowsection = std::min(b.outflowsection, xnumber);
     const int io = b.outflowsection;
     for (int n = 1; n <= nsizes; n++) {
-        b.In[n] += timestep * section_flux(n, 1, 1);
-        b.Out[n] += timestep * section_flux(n, io, io);
+        b.In[n] += timestep * section_sediment_flux(n, 1, 1);
+        b.Out[n] += timestep * section_sediment_flux(n, io, io);
     }
 }
 

@@ -410,15 +410,16 @@ def write_koordina(path, line, survey, nx, ny):
                 out.write("%d %d %.4f %.4f %.4f\n" % (i, j, x - EAST0, y - NORTH0, z))
 
 
-def outlet_level(survey):
-    """Water level at the outlet for uniform flow of DISCHARGE by Manning-Strickler's law,
-    the channel and each floodplain with their own hydraulic radius (divided channel)."""
-    offsets = [-FLOODPLAIN_HALFWIDTH + m * 0.25 for m in range(int(2 * FLOODPLAIN_HALFWIDTH / 0.25) + 1)]
-    beds = [survey.level(LENGTH, n) for n in offsets]
+def uniform_flow_level(offsets, beds, parts, flow, low, high):
+    """Water level of uniform flow by Manning-Strickler's law over the cross-section of bed
+    levels beds at lateral offsets, each part (from, to) of it with its own hydraulic radius
+    (divided channel): the level between low and high (m) at which the parts carry the
+    discharge together, found by bisection. flow is (discharge m3/s, Strickler number, slope)."""
+    discharge, strickler, slope = flow
 
-    def discharge(level):
+    def carried(level):
         total = 0.0
-        for part in ((-99.0, -CHANNEL_HALFWIDTH), (-CHANNEL_HALFWIDTH, CHANNEL_HALFWIDTH), (CHANNEL_HALFWIDTH, 99.0)):
+        for part in parts:
             area = 0.0
             perimeter = 0.0
             for m in range(len(offsets) - 1):
@@ -433,31 +434,45 @@ def outlet_level(survey):
                     perimeter += math.hypot(dn, beds[m + 1] - beds[m])
             if area > 0.0:
                 radius = area / perimeter
-                total += STRICKLER * area * radius ** (2.0 / 3.0) * math.sqrt(SLOPE)
+                total += strickler * area * radius ** (2.0 / 3.0) * math.sqrt(slope)
         return total
 
-    low = min(beds) + 0.01
-    high = max(beds) + 5.0
     for _ in range(80):
         mid = 0.5 * (low + high)
-        if discharge(mid) < DISCHARGE:
+        if carried(mid) < discharge:
             low = mid
         else:
             high = mid
     return 0.5 * (low + high)
 
 
-def write_control(path, nx, ny, nz, level, threads):
-    levels = " ".join("%.1f" % p for p in level_distribution(nz))
+def outlet_level(survey):
+    """Water level at the outlet for uniform flow of DISCHARGE, the channel and each floodplain
+    with their own hydraulic radius."""
+    offsets = [-FLOODPLAIN_HALFWIDTH + m * 0.25 for m in range(int(2 * FLOODPLAIN_HALFWIDTH / 0.25) + 1)]
+    beds = [survey.level(LENGTH, n) for n in offsets]
+    parts = ((-99.0, -CHANNEL_HALFWIDTH), (-CHANNEL_HALFWIDTH, CHANNEL_HALFWIDTH), (CHANNEL_HALFWIDTH, 99.0))
+    flow = (DISCHARGE, STRICKLER, SLOPE)
+    return uniform_flow_level(offsets, beds, parts, flow, min(beds) + 0.01, max(beds) + 5.0)
+
+
+def write_control(path, title, grid, levels, flow, level, threads):
+    """control of a river project: the grid sizes (nx, ny, nz), the levels of G 3 (percent of
+    the depth), the inflow and outflow of the discharge through the two ends and the Strickler
+    number (flow as for uniform_flow_level), the start surface at the outlet level (m), and the
+    settings of README ("Settings for a fast converged answer"),
+    which bench/meander_bench.py gives its own river too."""
+    nx, ny, nz = grid
+    discharge, strickler, _ = flow
     listed = list(range(1, nx, max(1, (nx - 1) // 20))) + [nx]
     listed = sorted(set(listed))
     with open(path, "w") as out:
-        out.write("T  Meandering reach with floodplains\n")
+        out.write("T  %s\n" % title)
         out.write("G 1 %d %d %d 1      grid: cross-sections, points per section, grid lines, sizes\n" % (nx, ny, nz))
-        out.write("G 3 %s    levels in percent of depth\n" % levels)
-        out.write("G 7 0 1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0    inflow through the upstream end\n" % (ny, nz, DISCHARGE))
-        out.write("G 7 1 -1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0   outflow through the downstream end\n" % (ny, nz, DISCHARGE))
-        out.write("W 1 %.1f %.1f %.3f    manning-strickler number, discharge m3/s, outlet level m\n" % (STRICKLER, DISCHARGE, level))
+        out.write("G 3 %s    levels in percent of depth\n" % " ".join("%.1f" % p for p in levels))
+        out.write("G 7 0 1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0    inflow through the upstream end\n" % (ny, nz, discharge))
+        out.write("G 7 1 -1 2 %d 2 %d 0 0 %.1f 0.0 0.0 0.0   outflow through the downstream end\n" % (ny, nz, discharge))
+        out.write("W 1 %.1f %.1f %.3f    manning-strickler number, discharge m3/s, outlet level m\n" % (strickler, discharge, level))
         out.write("W 2 %d %s    cross-sections of the start surface\n" % (len(listed), " ".join(str(i) for i in listed)))
         out.write("K 1 3000 10      iteration limit, interval of the surface update\n")
         out.write("K 2 0 1             five-number koordina: bed levels, surface from w 1\n")
@@ -527,7 +542,9 @@ def main(argv):
                  *points[survey.unused[0]]))
     write_koordina(os.path.join(args.out, "koordina"), line, survey, nx, ny)
     level = outlet_level(survey)
-    write_control(os.path.join(args.out, "control"), nx, ny, nz, level, args.threads)
+    write_control(os.path.join(args.out, "control"), "Meandering reach with floodplains",
+                  (nx, ny, nz), level_distribution(nz), (DISCHARGE, STRICKLER, SLOPE), level,
+                  args.threads)
     x0, y0, _ = line.at(0.0)
     x1, y1, _ = line.at(LENGTH)
     print("meander: %d x %d x %d grid lines, %d cells, %.0f m long, sinuosity %.2f, outlet level "

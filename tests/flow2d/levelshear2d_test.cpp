@@ -33,10 +33,7 @@ class LevelShear2D : public ::testing::TestWithParam<ShearCase> {};
 TEST_P(LevelShear2D, WallLawReadsBackTheStricklerShear) {
     ProjectDir project;
     const ShearCase& item = GetParam();
-    ChannelFlow2D flow;
-    flow.channel = uniform_flow_channel();
-    flow.model = item.model;
-    flow.discharge = 2.0;
+    ChannelFlow2D flow = uniform_flow2d(item.model);
     flow.maxiter = 5; // the levels are rebuilt at the end of every outer iteration
     flow.parameters = [value = item.cmu] {
         // As the reader leaves c_mu and rho sqrt(c_mu) after F 24 and F 286.

@@ -68,10 +68,7 @@ class UniformFlowConvergence : public ::testing::TestWithParam<FrictionCase> {};
 TEST_P(UniformFlowConvergence, FrictionBalancesSurfaceSlopeAtNormalDepth) {
     ProjectDir project;
     const FrictionCase& item = GetParam();
-    ChannelFlow2D flow;
-    flow.channel = uniform_flow_channel();
-    flow.model = item.model;
-    flow.discharge = 2.0;
+    ChannelFlow2D flow = uniform_flow2d(item.model);
     ASSERT_TRUE(set_up_channel_flow2d(flow));
     WaterBusy = 1;
     WaterSolve2D();
@@ -118,10 +115,7 @@ TEST_P(UniformFlowConvergence, FrictionBalancesSurfaceSlopeAtNormalDepth) {
 // The log-law value at mid-depth, kappa u* h / 2, would be three times as large.
 TEST(KEpsilon2DConvergence, EddyViscosityOfTheParabolicProfile) {
     ProjectDir project;
-    ChannelFlow2D flow;
-    flow.channel = uniform_flow_channel();
-    flow.model = 0;
-    flow.discharge = 2.0;
+    ChannelFlow2D flow = uniform_flow2d(0);
     ASSERT_TRUE(set_up_channel_flow2d(flow));
     WaterSolve2D();
     ASSERT_TRUE(solution_converged()) << read_file("boogie");
@@ -159,11 +153,9 @@ namespace {
 // in the middle of the stream: the flow divides round it and must stay a mirror image.
 TEST(SymmetricChannelConvergence, StaysSymmetricAboutTheCentreLine) {
     ProjectDir project;
-    ChannelFlow2D flow;
-    flow.channel = uniform_flow_channel();
+    ChannelFlow2D flow = uniform_flow2d(7);
     flow.channel.ynumber = 6; // columns 2..6, the middle one 4
     flow.banks = 0;
-    flow.discharge = 2.0;
     flow.parameters = [] {
         OutblockNo = 1;
         Outblock[1] = {0, 5, 5, 4, 4, 2, znumber};

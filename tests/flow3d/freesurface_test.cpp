@@ -560,8 +560,8 @@ TEST(FreeSurface, EndDischargesKeptOverTheMove) {
         timeilevel1[0] = timeilevel2[0] = -1.0; // no levels given
         freesurface();
         EXPECT_NEAR(zc[3][3][znumber], 1.1, ROUNDOFF);
-        EXPECT_NEAR(end_discharge(1, 1, false), c.discharge, 1e-9);
-        EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, false), c.discharge, 1e-9);
+        EXPECT_NEAR(end_discharge(1, 1, FlowDims::ThreeD), c.discharge, 1e-9);
+        EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, FlowDims::ThreeD), c.discharge, 1e-9);
         EXPECT_TRUE(log_holds(std::string("Inflow ratio change for outflow = ") + c.ratio +
                               "\nFlux1o = 2.000000e+03, Flux1 = 2.200000e+03"))
             << read_file("boogie");
@@ -683,8 +683,9 @@ TEST(FreeSurface, DepthAveragedMode) {
         for (int i = 2; i <= xnumber - 2; i++) {
             EXPECT_NEAR(zc[i + 1][3][znumber] - zc[i][3][znumber], -slope * spacing, 1e-9);
         }
-        EXPECT_NEAR(end_discharge(1, 1, true), c.discharge, 1e-9);
-        EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, true), c.discharge, 1e-9);
+        EXPECT_NEAR(end_discharge(1, 1, FlowDims::DepthAveraged), c.discharge, 1e-9);
+        EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, FlowDims::DepthAveraged), c.discharge,
+                    1e-9);
     }
     bedchangestep = 0;
 }

@@ -369,9 +369,9 @@ TEST(WaterLevel, TimeSeriesAtBothEnds) {
                 EXPECT_NEAR(top(xnumber, j), 0.9 + 0.2 * later, 1e-9) << j;
             }
         }
-        EXPECT_NEAR(end_discharge(1, 1, false), c.inflow, 1e-8);
+        EXPECT_NEAR(end_discharge(1, 1, FlowDims::ThreeD), c.inflow, 1e-8);
         if (c.outflow > 0.0) {
-            EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, false), c.outflow, 1e-8);
+            EXPECT_NEAR(end_discharge(xnumber, xnumber + 1, FlowDims::ThreeD), c.outflow, 1e-8);
         }
     }
 }
@@ -416,13 +416,13 @@ TEST(WaterLevel, HeldOutflowFacesPassWhatTheEndColumnsDoNotKeep) {
     for (const double move : {0.01, -0.02}) { // m
         ProjectDir project;
         ASSERT_TRUE(level_channel(straight_channel()));
-        const double inflow = end_discharge(1, 1, false); // kg/s
-        double kept = 0.0;                                // kg/s
+        const double inflow = end_discharge(1, 1, FlowDims::ThreeD); // kg/s
+        double kept = 0.0;                                           // kg/s
         for (int j = 2; j <= ynumber; j++) {
             kept += WATER_DENSITY * move * planarea[xnumber][j] / timestep;
         }
-        hold_outflow_faces(top(xnumber, 3) + move, false);
-        EXPECT_NEAR(section_flux(xnumber, false), inflow - kept, 1e-6 * inflow) << move;
+        hold_outflow_faces(top(xnumber, 3) + move, FlowDims::ThreeD);
+        EXPECT_NEAR(section_flux(xnumber, FlowDims::ThreeD), inflow - kept, 1e-6 * inflow) << move;
         for (int j = 2; j <= ynumber; j++) {
             double outflow = 0.0; // kg/s, column (xnumber, j)
             for (int k = 2; k <= znumber; k++) {

@@ -15,28 +15,6 @@
 
 namespace {
 
-// Runs the example channel with the changes in a subdirectory; the status. Files of `from` are
-// copied in first, then `spoil` runs in the directory.
-int run_in(const std::string& directory, const std::string& changes, const std::string& from = "",
-           void (*spoil)() = nullptr) {
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::create_directory(directory);
-    if (!from.empty()) {
-        for (const auto& entry : std::filesystem::directory_iterator(home / from)) {
-            std::filesystem::copy_file(entry.path(), home / directory / entry.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-    }
-    std::filesystem::current_path(directory);
-    copy_example("channel", changes);
-    if (spoil != nullptr) {
-        spoil();
-    }
-    const int status = run_noruk_batch();
-    std::filesystem::current_path(home);
-    return status;
-}
-
 std::vector<std::string> words_of(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> words;
@@ -129,14 +107,14 @@ class BadContinuationFile : public testing::TestWithParam<BadFile> {};
 TEST_P(BadContinuationFile, EndsTheRunNamingFileAndCause) {
     const BadFile& b = GetParam();
     ProjectDir project;
-    ASSERT_EQ(run_in("good", "F 206 2"), 0) << read_file("good/stderr.txt");
-    ASSERT_EQ(run_in("finer", "F 206 2\n-G 7\nG 1 21 7 11 1\n"
-                              "G 3 0.0 5.0 10.0 20.0 30.0 40.0 50.0 60.0 70.0 85.0 100.0\n"
-                              "K 1 3 10000"),
+    ASSERT_EQ(run_channel_in("good", "F 206 2"), 0) << read_file("good/stderr.txt");
+    ASSERT_EQ(run_channel_in("finer", "F 206 2\n-G 7\nG 1 21 7 11 1\n"
+                                      "G 3 0.0 5.0 10.0 20.0 30.0 40.0 50.0 60.0 70.0 85.0 100.0\n"
+                                      "K 1 3 10000"),
               0)
         << read_file("finer/stderr.txt");
     const std::string result = read_file("good/result");
-    const int status = run_in("bad", "F 206 2\nF 2  XRWM", "good", b.spoil);
+    const int status = run_channel_in("bad", "F 206 2\nF 2  XRWM", "good", b.spoil);
     const std::string error = read_file("bad/stderr.txt");
     EXPECT_EQ(status, b.status) << error;
     EXPECT_NE(error.find(b.cause), std::string::npos) << error;
@@ -162,8 +140,9 @@ long iterations_of(const std::string& path) {
 // converged on by that rounding, which costs a few iterations).
 TEST(GoodContinuationFiles, AreReadAndTheRunGoesOn) {
     ProjectDir project;
-    ASSERT_EQ(run_in("good", "F 206 2"), 0) << read_file("good/stderr.txt");
-    ASSERT_EQ(run_in("next", "F 206 2\nF 2  XRWM", "good"), 0) << read_file("next/stderr.txt");
+    ASSERT_EQ(run_channel_in("good", "F 206 2"), 0) << read_file("good/stderr.txt");
+    ASSERT_EQ(run_channel_in("next", "F 206 2\nF 2  XRWM", "good"), 0)
+        << read_file("next/stderr.txt");
     EXPECT_LT(iterations_of("next/result"), iterations_of("good/result") / 3);
 }
 

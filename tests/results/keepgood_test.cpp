@@ -126,24 +126,6 @@ TEST(FailedStateWriteFirst, SaysThatNoGoodFileExists) {
 
 // ---- Runs of noruk-batch ----
 
-// Runs the example channel with the changes in a subdirectory; the status. The directory keeps
-// what the run wrote; files of `from` are copied in first.
-int run_in(const std::string& directory, const std::string& changes, const std::string& from = "") {
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::create_directory(directory);
-    if (!from.empty()) {
-        for (const auto& entry : std::filesystem::directory_iterator(home / from)) {
-            std::filesystem::copy_file(entry.path(), home / directory / entry.path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-    }
-    std::filesystem::current_path(directory);
-    copy_example("channel", changes);
-    const int status = run_noruk_batch();
-    std::filesystem::current_path(home);
-    return status;
-}
-
 // A run whose flow diverges (over-relaxed momentum and turbulence: each correction overshoots
 // by half) ends with status 3, but leaves the converged answer of the run before it in place:
 // `result`, `xcyc` and `koosurf` byte for byte. Its own fields are in the failed files, standard
@@ -151,12 +133,12 @@ int run_in(const std::string& directory, const std::string& changes, const std::
 // read back meets the criterion in its first iteration.
 TEST(FailedRunKeepsGoodResults, AndTheNextRunContinuesFromThem) {
     ProjectDir project;
-    ASSERT_EQ(run_in("good", "F 206 2"), 0) << read_file("good/stderr.txt");
+    ASSERT_EQ(run_channel_in("good", "F 206 2"), 0) << read_file("good/stderr.txt");
     const std::string result = read_file("good/result");
     const std::string xcyc = read_file("good/xcyc");
     const std::string koosurf = read_file("good/koosurf");
 
-    ASSERT_EQ(run_in("failed", "F 206 2\nK 3 1.5 1.5 1.5 1.0 1.5 1.5", "good"), 3)
+    ASSERT_EQ(run_channel_in("failed", "F 206 2\nK 3 1.5 1.5 1.5 1.0 1.5 1.5", "good"), 3)
         << read_file("failed/stderr.txt");
     EXPECT_TRUE(read_file("failed/result") == result);
     EXPECT_TRUE(read_file("failed/xcyc") == xcyc);
@@ -168,7 +150,7 @@ TEST(FailedRunKeepsGoodResults, AndTheNextRunContinuesFromThem) {
     EXPECT_NE(error.find("'result' keeps the last good results"), std::string::npos) << error;
     EXPECT_NE(error.find("'xcyc' keeps the last good"), std::string::npos) << error;
 
-    ASSERT_EQ(run_in("continued", "F 206 2\nF 2  RWM", "failed"), 0)
+    ASSERT_EQ(run_channel_in("continued", "F 206 2\nF 2  RWM", "failed"), 0)
         << read_file("continued/stderr.txt");
     const ResultFile continued = read_result_file("continued/result");
     EXPECT_EQ(lines_of(read_file("continued/result")).at(0), "Results from NORUK - flow, iter = 1");

@@ -132,6 +132,14 @@ Channel uniform_flow_channel() {
     return channel;
 }
 
+ChannelFlow2D uniform_flow2d(int model) {
+    ChannelFlow2D flow;
+    flow.channel = uniform_flow_channel();
+    flow.model = model;
+    flow.discharge = 2.0;
+    return flow;
+}
+
 double section_flux(int i) {
     double flux = 0.0;
     for (int j = 2; j <= ynumber; j++) {

@@ -68,6 +68,10 @@ struct ChannelFlow2D {
 // uniform-flow tests (coarser under NORUK_COARSE_FIXTURES).
 Channel uniform_flow_channel();
 
+// The uniform-flow channel carrying 2 m3/s with the friction of F 24 model (7 Manning-Strickler,
+// 0 k-epsilon with the log law); the other values as ChannelFlow2D has them.
+ChannelFlow2D uniform_flow2d(int model);
+
 // Builds the depth-averaged channel (F 44 set) and lays its initial state and boundaries
 // (sinit). False with a test failure recorded when the grid cannot be built.
 [[nodiscard]] bool set_up_channel_flow2d(const ChannelFlow2D& flow);

@@ -73,6 +73,26 @@ int run_noruk_batch_in(const std::string& directory, const std::string& argument
     return status;
 }
 
+int run_channel_in(const std::string& directory, const std::string& changes,
+                   const std::string& from, void (*spoil)()) {
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::create_directory(directory);
+    if (!from.empty()) {
+        for (const auto& entry : std::filesystem::directory_iterator(home / from)) {
+            std::filesystem::copy_file(entry.path(), home / directory / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    std::filesystem::current_path(directory);
+    copy_example("channel", changes);
+    if (spoil != nullptr) {
+        spoil();
+    }
+    const int status = run_noruk_batch();
+    std::filesystem::current_path(home);
+    return status;
+}
+
 std::string changed_control(const std::string& text, const std::vector<std::string>& changes) {
     std::vector<std::string> control = lines_of(text);
     for (const std::string& change : changes) {

@@ -62,6 +62,13 @@ void copy_example(const std::string& name, const std::string& changes);
 // working directory; the exit status.
 int run_noruk_batch_in(const std::string& directory, const std::string& arguments = "");
 
+// Runs the example channel with the changes (copy_example) in the subdirectory directory of the
+// working directory, made when missing, and comes back; the exit status. The directory keeps
+// what the run wrote. The files of the directory from are copied in first, then spoil (when
+// given) runs in the directory before the program.
+int run_channel_in(const std::string& directory, const std::string& changes,
+                   const std::string& from = "", void (*spoil)() = nullptr);
+
 // koordina of the working directory (the five-number layout) with the bed of the last two grid
 // points of every cross-section (j = y-1 and y, the bank at j = y) at level m; the other points
 // as they are.
