@@ -33,23 +33,12 @@ constexpr double DISCHARGE = 150.0; // m3/s, the inflow of the reach
 // line of the floodplains and the channel.
 const char* const GRID = "81 11 7";
 
-// Water level (m) of every grid point from koosurf (i j x y bed level) in the directory.
+// Water level (m) of every grid point from koosurf in the directory.
 std::map<std::pair<int, int>, double> levels_in(const std::string& directory) {
     std::map<std::pair<int, int>, double> levels;
-    FILE* file = std::fopen((directory + "/koosurf").c_str(), "r");
-    if (file == nullptr) {
-        return levels;
+    for (const auto& [point, surface] : read_koosurf(directory + "/koosurf")) {
+        levels[point] = surface.level;
     }
-    int i = 0;
-    int j = 0;
-    double x = 0.0;
-    double y = 0.0;
-    double bed = 0.0;
-    double level = 0.0;
-    while (std::fscanf(file, "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &level) == 6) {
-        levels[{i, j}] = level;
-    }
-    std::fclose(file);
     return levels;
 }
 
