@@ -339,17 +339,7 @@ TEST_P(Flood2D, OutflowPeakLagsAndAttenuatesAsAFloodRouting) {
             peaktime = (n + 1) * 10 * STEP;
         }
     }
-    SCOPED_TRACE("level pool " + std::to_string(routing.poolpeak) + " m3/s at " +
-                 std::to_string(routing.pooltime) + " s, Muskingum-Cunge " +
-                 std::to_string(routing.cungepeak) + " m3/s at " +
-                 std::to_string(routing.cungetime) + " s, K " + std::to_string(routing.travel) +
-                 " s; the run " + std::to_string(peak) + " m3/s at " + std::to_string(peaktime) +
-                 " s");
-    EXPECT_LT(last, peak);
-    EXPECT_GT(peak, 0.98 * routing.poolpeak);
-    EXPECT_LT(peak, 1.02 * routing.cungepeak);
-    EXPECT_GE(peaktime, routing.pooltime);
-    EXPECT_LE(peaktime, INFLOW_PEAK_TIME + routing.travel);
+    expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK_TIME);
 }
 
 const SurfaceCase surface_cases[] = {

@@ -340,8 +340,7 @@ double reach_water(const SurfaceGrid& grid, int X, int Y) {
             const SurfacePoint& b = grid.at({i + 1, j});
             const SurfacePoint& c = grid.at({i + 1, j + 1});
             const SurfacePoint& d = grid.at({i, j + 1});
-            const double area =
-                0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+            const double area = column_plan_area(grid, i, j);
             const double depth = 0.25 * ((a.level - a.bed) + (b.level - b.bed) + (c.level - c.bed) +
                                          (d.level - d.bed));
             water += area * depth;
@@ -593,16 +592,6 @@ TEST(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave)
             peaktime = (n + 1) * 10.0;
         }
     }
-    SCOPED_TRACE("level pool " + std::to_string(routing.poolpeak) + " m3/s at " +
-                 std::to_string(routing.pooltime) + " s, Muskingum-Cunge " +
-                 std::to_string(routing.cungepeak) + " m3/s at " +
-                 std::to_string(routing.cungetime) + " s, K " + std::to_string(routing.travel) +
-                 " s; the run " + std::to_string(peak) + " m3/s at " + std::to_string(peaktime) +
-                 " s");
     // The outflow has passed its peak within the run.
-    EXPECT_LT(last, peak);
-    EXPECT_GT(peak, 0.98 * routing.poolpeak);
-    EXPECT_LT(peak, 1.02 * routing.cungepeak);
-    EXPECT_GE(peaktime, routing.pooltime);
-    EXPECT_LE(peaktime, INFLOW_PEAK_TIME + routing.travel);
+    expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK_TIME);
 }

@@ -1,8 +1,11 @@
 #include "support/floodrouting.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -46,12 +49,7 @@ FloodRouting route_flood(const SurfaceGrid& grid, double startflow, double outle
     }
     for (int i = 1; i < X; i++) {
         for (int j = 1; j < Y; j++) {
-            const SurfacePoint& a = grid.at({i, j});
-            const SurfacePoint& b = grid.at({i + 1, j});
-            const SurfacePoint& c = grid.at({i + 1, j + 1});
-            const SurfacePoint& d = grid.at({i, j + 1});
-            routing.planarea +=
-                0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
+            routing.planarea += column_plan_area(grid, i, j);
         }
     }
     const int centre = (Y + 1) / 2;
@@ -122,4 +120,19 @@ double outlet_level_of(const std::string& control) {
         }
     }
     return NAN;
+}
+
+void expect_routed_peak(const FloodRouting& routing, double peak, double peaktime, double last,
+                        double inflowpeaktime) {
+    SCOPED_TRACE("level pool " + std::to_string(routing.poolpeak) + " m3/s at " +
+                 std::to_string(routing.pooltime) + " s, Muskingum-Cunge " +
+                 std::to_string(routing.cungepeak) + " m3/s at " +
+                 std::to_string(routing.cungetime) + " s, K " + std::to_string(routing.travel) +
+                 " s; the run " + std::to_string(peak) + " m3/s at " + std::to_string(peaktime) +
+                 " s");
+    EXPECT_LT(last, peak);
+    EXPECT_GT(peak, 0.98 * routing.poolpeak);
+    EXPECT_LT(peak, 1.02 * routing.cungepeak);
+    EXPECT_GE(peaktime, routing.pooltime);
+    EXPECT_LE(peaktime, inflowpeaktime + routing.travel);
 }

@@ -37,5 +37,12 @@ struct FloodRouting {
 FloodRouting route_flood(const SurfaceGrid& grid, double startflow, double outletlevel,
                          const std::function<double(double)>& inflow, double duration);
 
+// Holds a run's outflow hydrograph to the routing: its peak (m3/s, at `peaktime` s) passed
+// before the run ended with `last` (m3/s), at least 0.98 of the level pool's and at most 1.02 of
+// Muskingum-Cunge's, no earlier than the pool's and no later than the inflow's peak time plus
+// the travel time K (2 % for the discretisation of the run and the routing).
+void expect_routed_peak(const FloodRouting& routing, double peak, double peaktime, double last,
+                        double inflowpeaktime);
+
 // The outlet level of W 1 in a control text (m); not a number when there is none.
 double outlet_level_of(const std::string& control);

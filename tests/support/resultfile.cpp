@@ -3,6 +3,7 @@
 #include "support/project.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -136,6 +137,14 @@ void copy_example(const std::string& name, const std::string& changes) {
             write_file(file, read_file(entry.path().string()));
         }
     }
+}
+
+double column_plan_area(const SurfaceGrid& grid, int i, int j) {
+    const SurfacePoint& a = grid.at({i, j});
+    const SurfacePoint& b = grid.at({i + 1, j});
+    const SurfacePoint& c = grid.at({i + 1, j + 1});
+    const SurfacePoint& d = grid.at({i, j + 1});
+    return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
 }
 
 SurfaceGrid read_koosurf(const std::string& name) {

@@ -35,6 +35,10 @@ using SurfaceGrid = std::map<std::pair<int, int>, SurfacePoint>;
 // are not a grid point are skipped; empty when the file is missing.
 SurfaceGrid read_koosurf(const std::string& name = "koosurf");
 
+// Plan area (m2) of the column between grid points (i, j) and (i + 1, j + 1): the quadrilateral
+// of its four points, half the cross product of its diagonals.
+double column_plan_area(const SurfaceGrid& grid, int i, int j);
+
 // Water level (m) of every grid point (i, j) of koosurf; empty when it is missing.
 std::map<std::pair<int, int>, double> surface_levels();
 
