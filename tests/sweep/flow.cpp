@@ -878,6 +878,20 @@ UniformColumn uniform_column(const Setting& s, const FlowRun& f) {
     const double gradient = (meanpressure(last) - meanpressure(first)) /
                             (section_x(f.grid, last, j) - section_x(f.grid, first, j)); // N/m3
     c.depth = column_depth(f.grid, i, j);
+    {
+        // The banks are the grid lines of the points j = 1 and j = y.
+        auto point = [&](int a, int b) { return f.grid.at({a, b}); };
+        const double x =
+            0.25 * (point(i - 1, j - 1).x + point(i, j - 1).x + point(i, j).x + point(i - 1, j).x);
+        const double y =
+            0.25 * (point(i - 1, j - 1).y + point(i, j - 1).y + point(i, j).y + point(i - 1, j).y);
+        for (int bank : {1, f.Y}) {
+            const double bx = 0.5 * (point(i - 1, bank).x + point(i, bank).x);
+            const double by = 0.5 * (point(i - 1, bank).y + point(i, bank).y);
+            const double distance = std::hypot(x - bx, y - by);
+            c.bankdistance = bank == 1 ? distance : std::min(c.bankdistance, distance);
+        }
+    }
     // A wind along the reach pushes the water with its stress on the surface: the bed carries
     // that and the pressure gradient, u*^2 = (-h dp/dx + tau_wind) / rho.
     c.ustar = std::sqrt(std::max((-c.depth * gradient + wind_stress_along(s)) / RHO, 0.0));
@@ -1007,6 +1021,8 @@ void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& fi
     }
 }
 
+void check_surface_dissipation(const Setting& s, const UniformColumn& c, Findings& findings);
+
 // KPROFILE, the budget of k (see below, after the profile near the bed).
 void check_kinetic_energy_budget(const Setting& s, const UniformColumn& c, Findings& findings) {
     const int model = static_cast<int>(s.control.value("F 24", 0, 0.0));
@@ -1057,6 +1073,41 @@ void check_kinetic_energy_budget(const Setting& s, const UniformColumn& c, Findi
     }
 }
 
+// KPROFILE, the surface of F 185. At a free surface the turbulence's length scale is held by
+// the depth h: the surface damps the vertical fluctuations and the eddies that reach it are of
+// the size of the depth (Rodi 1980; Celik and Rodi 1984). F 185 1 fixes the dissipation of the
+// top cell of every column at epsilon = k^1.5 / (a h), a its second value (0.43 by default);
+// F 185 2 at
+// epsilon = c_mu^(3/4) k^1.5 / kappa (1 / (0.07 h) + 1 / d), the surface's length 0.07 h and
+// the nearer of the banks and the bed at d = min(bank distance, h). The top cell of the
+// developed column carries that value from its own k within 1 % (it is fixed there; the last
+// iteration moved k by less than F 211). Another length, a depth taken from one cell or the
+// bank distance in place of the depth, fails.
+void check_surface_dissipation(const Setting& s, const UniformColumn& c, Findings& findings) {
+    const int option = static_cast<int>(s.control.value("F 185", 0, 0.0));
+    const int model = static_cast<int>(s.control.value("F 24", 0, 0.0));
+    const int mode = static_cast<int>(s.control.value("F 15", 0, 0.0));
+    if ((option != 1 && option != 2) || !(model == 0 || model == 1) || !(mode == 0 || mode == 11) ||
+        c.k.empty()) {
+        return;
+    }
+    const double kin = std::max(c.k.back(), 1e-9);
+    const double power = kin * std::sqrt(kin);
+    double expected = 0.0;
+    if (option == 1) {
+        expected = power / (s.control.value("F 185", 1, 0.43) * c.depth);
+    } else {
+        const double nearest = std::min(c.bankdistance, c.depth);
+        expected = std::pow(0.09, 0.75) / KAPPA * power * (1.0 / (0.07 * c.depth) + 1.0 / nearest);
+    }
+    if (!(std::fabs(c.eps.back() / expected - 1.0) <= 0.01)) {
+        findings.push_back(
+            fmt("epsilon = %.5g m2/s3 in the top cell against %.5g of the surface's ", c.eps.back(),
+                expected) +
+            fmt("length scale (F 185 %.0f, depth %.3f m)", option, c.depth));
+    }
+}
+
 // KPROFILE. k of the cells below 0.2 h against its local equilibrium with the linear shear
 // stress, u*^2 (1 - z/h) / sqrt(c_mu) (production equal to dissipation; c_mu 0.085 for the RNG
 // model): within 0.8..1.3. The structure parameter tau / (rho k) = sqrt(c_mu) = 0.3 is measured
@@ -1102,6 +1153,7 @@ void check_kinetic_energy(const Setting& s, const UniformColumn& c, Findings& fi
         }
     }
     check_kinetic_energy_budget(s, c, findings);
+    check_surface_dissipation(s, c, findings);
 }
 
 // The law of the wall of a bed of roughness ks (m): u / u* at the height z (m) above the bed,

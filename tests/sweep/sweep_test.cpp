@@ -476,6 +476,11 @@ const SweepCase CASES[] = {
     S{"F15TranspirationUniform", B::Uniform, "F 15 9\nF 16 0.0004"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15LinearThenRoughUniform", B::Uniform, "F 15 10\nF 16 0.01"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15KFromLogLawUniform", B::Uniform, "F 15 11"},
+    // F 185: the dissipation of the top cells held by the depth (1, a = 0.43 and 0.3), and by the
+    // depth and the nearer bank (2).
+    S{"F185SurfaceLengthUniform", B::Uniform, "F 185 1 0.43"},
+    S{"F185ShorterSurfaceLengthUniform", B::Uniform, "F 185 1 0.3"},
+    S{"F185SurfaceAndBankLengthUniform", B::Uniform, "F 185 2 0.43"},
     // Modes 12 to 20 give the wall cells no wall term: a frictionless bed (the lowest and the
     // highest value; the values between take the same path).
     S{"F15NoWallLaw12Uniform", B::Uniform, "F 15 12"}.kept(NO_WALL_LAW,
