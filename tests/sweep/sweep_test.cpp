@@ -583,9 +583,11 @@ const SweepCase CASES[] = {
     S{"F36PressureSteady", B::Channel, "F 36 2"},
     S{"F36FullPressureSteady", B::Channel, "F 36 3"}.diverges(FULL_PRESSURE_SURFACE,
                                                               "for eq: epsilon"),
-    S{"F36Mode4", B::Channel, "F 36 4"},
-    S{"F36Mode5", B::Channel, "F 36 5"},
-    S{"F36Mode6", B::Channel, "F 36 6"},
+    // 4 to 6 move no surface: on the channel, which has no dry columns, the flow under the
+    // surface as laid.
+    S{"F36Mode4", B::Channel, "F 36 4"}.against(Compare::Plain),
+    S{"F36Mode5", B::Channel, "F 36 5"}.against(Compare::Plain),
+    S{"F36Mode6", B::Channel, "F 36 6"}.against(Compare::Plain),
     S{"F36Mode7Refused", B::Channel, "F 36 7"}.refused("F 36"),
     S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
