@@ -264,9 +264,18 @@ void block_side_nodes() {
 // shifted together so that the reference point keeps the level its node mean gives it (its
 // own level, except under F 36 3): only differences of the pressure are levels.
 //
-// Held at their plane level: the points without an open column (their level holds no water),
-// and the points of a block joint, which keep their node mean (the node pressure of both
-// blocks, so that the blocks meet).
+// The periodic update (F 36 0) lays the surface so, the surface of the steady answer that a run
+// continues in time. The surface moved after every iteration (F 36 2 and 3) and the
+// depth-averaged flow keep the node mean: moved every iteration from a pressure that has not
+// settled, the sharper levels showed as bumps of 3.5 mm at single grid points beside dry
+// columns and at the corner of an outlet, which their answers did not have before.
+//
+// Held by the sweeps: the points of a block joint, which keep their node mean (the node
+// pressure of both blocks, so that the blocks meet), and the points beside a column without
+// water (blocked, or dry under G 2), which keep their plane level or, where the plane takes
+// that column, their node mean: a point there has columns on one side, like a bank point, but
+// no plane carried to it, and swept by the misses of the columns beside it alone the points
+// along the edge of dry columns alternated by 3.5 mm.
 constexpr double PLANE_WEIGHT = 0.05;
 constexpr double RANGE_MARGIN = 0.5;
 constexpr double FIT_TOLERANCE = 1e-5; // m, the largest move of a point in a sweep
@@ -287,9 +296,20 @@ bool level_column(int i, int j) {
     return celltype[i][j][ck] != 0 && !dry_column(i, j);
 }
 
-// The points of a block joint: those whose node pressure block_side_nodes sets.
+// The points the sweeps hold: those of a block joint (whose node pressure block_side_nodes
+// sets), and those beside a column without water inside the grid.
 std::vector<char> joint_points() {
     std::vector<char> joint(point_index(xnumber + 1, 0), 0);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!level_column(i, j)) {
+                joint[point_index(i - 1, j - 1)] = 1;
+                joint[point_index(i, j - 1)] = 1;
+                joint[point_index(i - 1, j)] = 1;
+                joint[point_index(i, j)] = 1;
+            }
+        }
+    }
     if (MBNo <= 0) {
         return joint;
     }
@@ -414,8 +434,16 @@ void fit_point_levels(const Reference& ref) {
     const int X = xnumber;
     const int Y = ynumber;
     const int pk = depthaveraged() ? 0 : znumber + 1;
-    const std::vector<char> joint = joint_points();
     pointlevels.assign(point_index(X + 1, 0), 0.0);
+    if (surface_from_pressure() || depthaveraged()) {
+        for (int i = 1; i <= X; i++) {
+            for (int j = 1; j <= Y; j++) {
+                pointlevels[point_index(i, j)] = node_level(i, j, ref);
+            }
+        }
+        return;
+    }
+    const std::vector<char> joint = joint_points();
     for (int i = 1; i <= X; i++) {
         for (int j = 1; j <= Y; j++) {
             pointlevels[point_index(i, j)] =

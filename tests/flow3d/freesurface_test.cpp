@@ -198,31 +198,30 @@ struct PlaneCase {
     Channel (*channel)();
     double along;  // surface slope along x, m/m
     double across; // surface slope along y, m/m
-    int mode;      // F 36
 };
 
 } // namespace
 
 // The water of a column stands at the mean of its four corner levels, and a steady flow is
-// balanced on the level its pressure gives the column's centre: after an update every column
-// stands at that level, up to the one datum of the reference point, on the banks and at the ends
-// as inside. On a surface pressure that is a plane (a water surface sloping along and across
-// the channel) this holds exactly, on even and oblique grids, for the surface moved after every
-// iteration and for the periodic update. Grid points that took the mean of the columns around
-// them put every column along an edge a quarter of its width times the slope off (1.25 mm across
-// the 0.5 m columns of the box at a cross slope of 0.01).
+// balanced on the level its pressure gives the column's centre: after a periodic update (F 36 0,
+// the surface of the steady answer a run continues in time) every column stands at that level,
+// up to the one datum of the reference point, on the banks and at the ends as inside. On a
+// surface pressure that is a plane (a water surface sloping along and across the channel) this
+// holds exactly, on even and oblique grids. Grid points that took the mean of the columns
+// around them put every column along an edge a quarter of its width times the slope off (1.25 mm
+// across the 0.5 m columns of the box at a cross slope of 0.01).
 TEST(FreeSurface, EveryColumnStandsAtTheLevelOfItsPressure) {
     const PlaneCase cases[] = {
-        {"falling along the channel", straight_channel, -0.01, 0.0, 2},
-        {"rising across the channel", straight_channel, 0.0, 0.01, 2},
-        {"along and across, periodic update", straight_channel, -0.005, 0.02, 0},
-        {"along and across, oblique cross-sections", skewed_channel, -0.005, 0.02, 2},
+        {"falling along the channel", straight_channel, -0.01, 0.0},
+        {"rising across the channel", straight_channel, 0.0, 0.01},
+        {"along and across", straight_channel, -0.005, 0.02},
+        {"along and across, oblique cross-sections", skewed_channel, -0.005, 0.02},
     };
     for (const PlaneCase& c : cases) {
         SCOPED_TRACE(c.name);
         ProjectDir project;
         ASSERT_TRUE(still_channel(c.channel()));
-        surfacemode = c.mode;
+        surfacemode = 0;
         top_pressure([&c](int i, int j) {
             return RHOG * (c.along * cell_x(i, j) + c.across * cell_y(i, j));
         });
