@@ -161,6 +161,17 @@ SurfaceGrid read_koosurf(const std::string& name) {
     return grid;
 }
 
+std::string koosurf_moved(double dx) {
+    std::string text;
+    for (const auto& [point, p] : read_koosurf()) {
+        char record[160];
+        std::snprintf(record, sizeof record, "%d %d %lf %lf %lf %lf\n", point.first, point.second,
+                      p.x + dx, p.y, p.bed, p.level);
+        text += record;
+    }
+    return text;
+}
+
 std::map<std::pair<int, int>, double> surface_levels() {
     std::map<std::pair<int, int>, double> levels;
     for (const auto& [point, p] : read_koosurf()) {

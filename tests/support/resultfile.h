@@ -35,6 +35,10 @@ using SurfaceGrid = std::map<std::pair<int, int>, SurfacePoint>;
 // are not a grid point are skipped; empty when the file is missing.
 SurfaceGrid read_koosurf(const std::string& name = "koosurf");
 
+// koosurf of the working directory on another reach of the same grid sizes: every grid point
+// moved downstream by dx (m), in the writer's layout, for the readers that must refuse it.
+std::string koosurf_moved(double dx);
+
 // Plan area (m2) of the column between grid points (i, j) and (i + 1, j + 1): the quadrilateral
 // of its four points, half the cross product of its diagonals.
 double column_plan_area(const SurfaceGrid& grid, int i, int j);
