@@ -196,6 +196,56 @@ inline constexpr double PIVOT_GUARD = 1.0e-20;
 // and fields that decay towards zero (k and epsilon far from walls) would fill with them.
 inline constexpr double FLUSH_LIMIT = 1.0e-30;
 
+// The equation of one cell m of a grid line: centre f(m) = back f(m-1) + fwd f(m+1) + rhs, rhs
+// holding the source and the neighbour terms off the line.
+struct LineEquation {
+    double back;
+    double fwd;
+    double centre;
+    double rhs;
+};
+
+// What the Thomas algorithm does with a cell whose pivot vanishes.
+enum class EmptyPivot {
+    // Every pivot carries PIVOT_GUARD: an empty line (every coefficient 0) of a flow equation
+    // gives finite values instead of dividing by zero.
+    Guarded,
+    // A cell whose pivot is exactly 0 has no equation (a suspended-sediment cell without any
+    // coupling and without a centre coefficient): it keeps its value, which is a boundary value
+    // for the rest of the line.
+    KeepsValue,
+};
+
+// The Thomas algorithm (Patankar 1980, ch. 7) along the cells first..last of one grid line:
+// equation(m) gives the LineEquation of cell m, value(m) a reference to its unknown; before and
+// after are the boundary values beyond the two ends, which are read and never written. Forward
+// elimination f(m) = p(m) f(m+1) + q(m) with the pivot centre - p(m-1) back, then back
+// substitution from after. p and q are work vectors indexed by cell, first - 1 .. last.
+template <EmptyPivot empty, class Equation, class Value>
+inline void thomas_line(int first, int last, double before, double after, double* p, double* q,
+                        Equation&& equation, Value&& value) {
+    p[first - 1] = 0.0;
+    q[first - 1] = before;
+    for (int m = first; m <= last; m++) {
+        const LineEquation cell = equation(m);
+        double pivot = cell.centre - p[m - 1] * cell.back;
+        if constexpr (empty == EmptyPivot::Guarded) {
+            pivot += PIVOT_GUARD;
+        } else if (pivot == 0.0) {
+            p[m] = 0.0;
+            q[m] = value(m);
+            continue;
+        }
+        p[m] = cell.fwd / pivot;
+        q[m] = (cell.rhs + cell.back * q[m - 1]) / pivot;
+    }
+    double next = after;
+    for (int m = last; m >= first; m--) {
+        next = p[m] * next + q[m];
+        value(m) = next;
+    }
+}
+
 // The column (i, j), whose first element is at offset o of the coefficient set, solved exactly
 // along k with its horizontal neighbours held at their values in rows: the k-lines of the line
 // solver and the columns of the column Gauss-Seidel. The equation of cell k is

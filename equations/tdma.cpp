@@ -7,8 +7,9 @@
 //   S = source + sum of the off-line neighbour terms (all six second neighbours in the 13-point
 //       form, the two on the line included, taken before the line is solved),
 //
-// a tridiagonal system solved by the Thomas algorithm between the two boundary cells of the
-// line, which are read and never written. The 1e-20 added to every pivot keeps an empty line
+// a tridiagonal system solved by the Thomas algorithm (thomas_line, equations/stencil.h, which
+// the suspended-sediment line solver shares) between the two boundary cells of the line, which
+// are read and never written. The 1e-20 added to every pivot keeps an empty line
 // (all coefficients 0) from dividing by zero. A fixed cell (wap >= 1e15) is solved like any
 // other: its coefficients make it keep its value, and the line on either side of it sees that
 // value as a boundary.
@@ -183,30 +184,25 @@ void solve_iline(const LevelMajor& copy, int j, int k, double* p, double* q) {
     const auto column = [&copy](int a, int b) { return copy.column(a, b); };
     double* line = copy.field + copy.node(0, j, k); // f(i) at line[i * row]
     const std::size_t step = copy.row;
-    p[1] = 0.0;
-    q[1] = line[step];
-    for (int i = 2; i <= xnumber; i++) {
-        const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
-        const double* r = copy.record(i, j, k);
-        double offline = r[SOURCE] + r[AS] * rows.jm1[kk] + r[AN] * rows.jp1[kk] +
-                         r[AB] * rows.centre[kk - level] + r[AT] * rows.centre[kk + level] +
-                         second_neighbours<thirteen>(r, rows, kk, level);
-        double back = r[AE];
-        if constexpr (links) {
-            if (linked_behind<thirteen>(i, j)) {
-                offline += back * rows.im1[kk];
-                back = 0.0;
+    thomas_line<EmptyPivot::Guarded>(
+        2, xnumber, line[step], line[(xnumber + 1) * step], p, q,
+        [&](int i) {
+            const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
+            const double* r = copy.record(i, j, k);
+            LineEquation cell{r[AE], r[AW], r[WAP],
+                              r[SOURCE] + r[AS] * rows.jm1[kk] + r[AN] * rows.jp1[kk] +
+                                  r[AB] * rows.centre[kk - level] +
+                                  r[AT] * rows.centre[kk + level] +
+                                  second_neighbours<thirteen>(r, rows, kk, level)};
+            if constexpr (links) {
+                if (linked_behind<thirteen>(i, j)) {
+                    cell.rhs += cell.back * rows.im1[kk];
+                    cell.back = 0.0;
+                }
             }
-        }
-        const double pivot = r[WAP] - p[i - 1] * back + PIVOT_GUARD;
-        p[i] = r[AW] / pivot;
-        q[i] = (offline + back * q[i - 1]) / pivot;
-    }
-    double next = line[(xnumber + 1) * step];
-    for (int i = xnumber; i >= 2; i--) {
-        next = p[i] * next + q[i];
-        line[i * step] = next;
-    }
+            return cell;
+        },
+        [&](int i) -> double& { return line[i * step]; });
 }
 
 // The line of cells j = 2..ynumber at (i, k); its ends are the seam cells of linked sides.
@@ -218,24 +214,22 @@ void solve_jline(const LevelMajor& copy, int i, int k, double* p, double* q) {
     const int* right = Pj1MB[i];
     const int* left = Pj2MB[i];
     double* line = copy.field + copy.node(i, 0, k); // f(j) at line[j]
-    p[1] = 0.0;
-    q[1] = (links && right[0] != 0) ? copy.field[copy.node(right[0], right[1], k)] : line[1];
-    for (int j = 2; j <= ynumber; j++) {
-        const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
-        const double* r = copy.record(i, j, k);
-        const double offline = r[SOURCE] + r[AE] * rows.im1[kk] + r[AW] * rows.ip1[kk] +
-                               r[AB] * rows.centre[kk - level] + r[AT] * rows.centre[kk + level] +
-                               second_neighbours<thirteen>(r, rows, kk, level);
-        const double pivot = r[WAP] - p[j - 1] * r[AS] + PIVOT_GUARD;
-        p[j] = r[AN] / pivot;
-        q[j] = (offline + r[AS] * q[j - 1]) / pivot;
-    }
-    double next =
+    const double before =
+        (links && right[0] != 0) ? copy.field[copy.node(right[0], right[1], k)] : line[1];
+    const double after =
         (links && left[0] != 0) ? copy.field[copy.node(left[0], left[1], k)] : line[ynumber + 1];
-    for (int j = ynumber; j >= 2; j--) {
-        next = p[j] * next + q[j];
-        line[j] = next;
-    }
+    thomas_line<EmptyPivot::Guarded>(
+        2, ynumber, before, after, p, q,
+        [&](int j) {
+            const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
+            const double* r = copy.record(i, j, k);
+            return LineEquation{r[AS], r[AN], r[WAP],
+                                r[SOURCE] + r[AE] * rows.im1[kk] + r[AW] * rows.ip1[kk] +
+                                    r[AB] * rows.centre[kk - level] +
+                                    r[AT] * rows.centre[kk + level] +
+                                    second_neighbours<thirteen>(r, rows, kk, level)};
+        },
+        [&](int j) -> double& { return line[j]; });
 }
 
 // The line of cells k = 2..znumber at (i, j): one contiguous column, solved as the column

@@ -224,7 +224,7 @@ void conduit_openings() {
         if (surface.side != -3) {
             continue;
         }
-        const double area = surface_area(surface, false, FlowDims::ThreeD);
+        const double area = surface_area(surface, SurfaceArea::Plain, FlowDims::ThreeD);
         const double speed = std::fabs(surface.Q) / std::fabs(area);
         const double sign = surface.type == 1 ? 1.0 : -1.0;
         for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {

@@ -113,9 +113,9 @@ double column_froude2(int i, int j) {
     return denominator > 0.0 ? speed2 / denominator : 0.0;
 }
 
-// Shares of the four corners in the rise of cell (i, j); returns the Froude number squared
-// that the slope limit reads (0 with equal shares by choice).
-double corner_weights(int i, int j, CellCorners& corners) {
+// Shares of the four corners in the rise of the water surface over cell (i, j); returns the Froude
+// number squared that the slope limit reads (0 with equal shares by choice).
+double surface_rise_weights(int i, int j, CellCorners& corners) {
     double* w = corners.weight;
     if (surfaceopt4 != 1) {
         std::fill(w, w + CORNERS, 0.25);
@@ -250,7 +250,7 @@ void continuity_cell(int i, int j) {
             CellvalueNo > 0 ? std::max(corner_base(p, q), column_base(p, q)) : corner_base(p, q);
         corners.water[x] = zc[p][q][top] - zc[p][q][corners.base[x]];
     }
-    const double froude2 = corner_weights(i, j, corners);
+    const double froude2 = surface_rise_weights(i, j, corners);
     boundary_weights(i, j, rise, corners);
     if (surfacelevelF57 > SLOPE_LIMIT_MIN && i > 2 && i < xnumber - 1 && froude2 < SLOPE_FROUDE2) {
         slope_limit(i, j, rise, corners);

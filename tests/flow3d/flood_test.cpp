@@ -332,21 +332,11 @@ namespace {
 
 // Water over the reach of a surface grid file, m3: every column's plan area (the quadrilateral
 // of its four grid points) times the mean depth of its four points.
-double reach_water(const SurfaceGrid& grid, int X, int Y) {
-    double water = 0.0;
-    for (int i = 1; i < X; i++) {
-        for (int j = 1; j < Y; j++) {
-            const SurfacePoint& a = grid.at({i, j});
-            const SurfacePoint& b = grid.at({i + 1, j});
-            const SurfacePoint& c = grid.at({i + 1, j + 1});
-            const SurfacePoint& d = grid.at({i, j + 1});
-            const double area = column_plan_area(grid, i, j);
-            const double depth = 0.25 * ((a.level - a.bed) + (b.level - b.bed) + (c.level - c.bed) +
-                                         (d.level - d.bed));
-            water += area * depth;
-        }
-    }
-    return water;
+double reach_water(const SurfaceGrid& grid) {
+    return columns_volume(grid, [&grid](int i, int j) {
+        const SurfacePoint& p = grid.at({i, j});
+        return p.level - p.bed;
+    });
 }
 
 // Discharge (m3/s) through the i-faces of grid line i of a results file.
@@ -425,10 +415,9 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
             ASSERT_FALSE(after.empty());
             ASSERT_GT(result.xnumber, 0);
             const int X = result.xnumber;
-            const int Y = result.ynumber;
             const double inflow = line_discharge(result, 1);
             const double outflow = line_discharge(result, X);
-            const double stored = (reach_water(after, X, Y) - reach_water(before, X, Y)) / step;
+            const double stored = (reach_water(after) - reach_water(before)) / step;
             EXPECT_NEAR(stored, inflow - outflow, 0.005 * inflow)
                 << "in " << inflow << " out " << outflow << " m3/s";
         }
@@ -436,15 +425,6 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
 }
 
 namespace {
-
-// Plan area (m2) of column (i, j) of a surface grid file: the quadrilateral of its four points.
-double column_area(const SurfaceGrid& grid, int i, int j) {
-    const SurfacePoint& a = grid.at({i - 1, j - 1});
-    const SurfacePoint& b = grid.at({i, j - 1});
-    const SurfacePoint& c = grid.at({i, j});
-    const SurfacePoint& d = grid.at({i - 1, j});
-    return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
-}
 
 // Level (m) of column (i, j), 2 <= i <= X, 2 <= j <= Y: the mean of its four points.
 double column_level(const SurfaceGrid& grid, int i, int j) {
@@ -519,7 +499,7 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
         double datum = 0.0;
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
-                const double a = column_area(start, i, j);
+                const double a = column_plan_area(start, i - 1, j - 1);
                 area += a;
                 datum += a * (column_level(start, i, j) -
                               startflow.at(i, j, Z, RES_P) / SPECIFIC_WEIGHT);
