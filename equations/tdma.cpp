@@ -20,7 +20,8 @@
 // across the lines. On a multi-block grid the block sides take their neighbours through the
 // link maps, and a j-line starts (ends) on the seam cell linked to its side.
 //
-// Serial only: the line recursion and the order of the lines leave nothing to split cheaply.
+// Serial, but for the factoring of the k-lines: the line recursion and the order of the lines
+// leave nothing to split cheaply.
 //
 // Memory layout. Every line depends on the line solved just before it, so the lines cannot be
 // reordered or solved side by side without changing the result. In the field's own layout
@@ -31,8 +32,19 @@
 // data of one level stay in cache while its lines are solved. The arithmetic is the same,
 // operation for operation, as on the field itself. The k-lines are contiguous in the field's
 // own layout and are solved there, by the column solve that the column Gauss-Seidel (K 10 C)
-// uses (solve_column, equations/stencil.h), which multiplies by one reciprocal of the pivot.
+// uses (equations/stencil.h), which multiplies by one reciprocal of the pivot.
+//
+// Every k-line but the last of a cross-section is solved twice a sweep with the same
+// coefficients, and its pivots depend on nothing else: the columns are factored once a call
+// (factor_columns, the kernel the column Gauss-Seidel shares; with NumChunks > 0 the chunks of a
+// team factor their own cross-sections, which gives the same factors) and both solutions of a
+// line carry only multiplications and additions, with the arithmetic of a single solve. The
+// factors take the place of the level-major copies, which the k-lines no longer need. The i- and
+// j-lines divide by each pivot, as the Thomas algorithm is written; kept, their factors would
+// change nothing of the chain of divisions that the right-hand side waits on, unless the
+// divisions became multiplications by a reciprocal, which rounds differently.
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -232,18 +244,31 @@ void solve_jline(const LevelMajor& copy, int i, int k, double* p, double* q) {
         [&](int j) -> double& { return line[j]; });
 }
 
+// The columns of every cross-section factored into work (column_work(2, xnumber) doubles): the
+// chunks of a team each factor their own cross-sections, the serial call all of them.
+void factor_all_columns(double* work) {
+    run_chunks([work](int istart, int iend) {
+        factor_columns(istart, iend, column_work_from(work, istart));
+    });
+}
+
 // The line of cells k = 2..znumber at (i, j): one contiguous column, solved as the column
-// Gauss-Seidel solves it.
+// Gauss-Seidel solves it, with the factors of factor_all_columns; rhs is a work vector.
 template <bool thirteen, bool links>
-void solve_kline(const CoefficientSet& set, int i, int j, double* p, double* q) {
-    solve_column<thirteen, false>(set, set.column(i, j), neighbour_rows<thirteen, links>(f, i, j),
-                                  p, q);
+void solve_kline(const CoefficientSet& set, int i, int j, double* work, double* rhs) {
+    const double* factors = column_factors(work, 2, i, j);
+    solve_factored_column<thirteen, false>(set, set.column(i, j),
+                                           neighbour_rows<thirteen, links>(f, i, j), factors,
+                                           factors + column_row(), rhs);
 }
 
 template <bool thirteen, bool links> void line_sweep() {
     const CoefficientSet set = coefficient_set(thirteen);
     const std::size_t length = line_length();
-    double* p = solver_scratch(2 * length + level_major_size<thirteen>());
+    // The level-major copies, and after them the factors of the columns, in the same place.
+    const std::size_t levelmajor = level_major_size<thirteen>();
+    const std::size_t factors = column_work(2, xnumber);
+    double* p = solver_scratch(2 * length + (levelmajor > factors ? levelmajor : factors));
     double* q = p + length;
     LevelMajor copy = level_major<thirteen>(p + 2 * length);
     copy_in<thirteen>(copy);
@@ -259,9 +284,11 @@ template <bool thirteen, bool links> void line_sweep() {
         }
     }
     copy_out(copy);
+    double* work = p + 2 * length;
+    factor_all_columns(work);
     for (int i = 2; i <= xnumber; i++) {
         for (int n = 0; n < 2 * ynumber - 3; n++) {
-            solve_kline<thirteen, links>(set, i, line_order(n, ynumber), p, q);
+            solve_kline<thirteen, links>(set, i, line_order(n, ynumber), work, p);
         }
     }
 }
