@@ -310,47 +310,46 @@ double gridlength(int p1, int q1, int p2, int q2) {
     return std::hypot(xc[p2][q2] - xc[p1][q1], yc[p2][q2] - yc[p1][q1]);
 }
 
-// Depth (m) of the centre of cell (i, j, k) below the level of its column, the mean of the
-// column's four grid points raised by rise (m).
-double depth_below_level(int i, int j, int k, double rise) {
-    double level = rise;
-    for (int p = i - 1; p <= i; p++) {
-        for (int q = j - 1; q <= j; q++) {
-            level += 0.25 * zc[p][q][znumber];
-        }
-    }
-    return level - cell_centre_level(i, j, k);
-}
-
-// The depth of every cell centre below the level its column has reached in the step (the grid's
-// level plus the stored rise), in the order i, j, k.
-std::vector<double> depths_below_levels() {
-    std::vector<double> depths;
-    depths.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1));
+// The level of every cell centre before the grid moves, in the order i, j, k (m).
+std::vector<double> centre_levels() {
+    std::vector<double> levels;
+    levels.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1));
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                depths.push_back(depth_below_level(i, j, k, levelrise2d[i][j]));
+                levels.push_back(cell_centre_level(i, j, k));
             }
         }
     }
-    return depths;
+    return levels;
 }
 
 // The pressure of a column whose level was part of the step's correction holds the weight of
-// the water up to that level. The grid then moves to the level: each column's points take the
-// rises of the columns around them, and the cells stretch between the bed and the new surface,
-// so every cell centre moves by a share of the rise. Each cell keeps its departure from the
-// hydrostatic pressure of its column: its pressure changes by rho g times the change of its
-// depth below the level. Left at the pressure of the step, the cells of a column that rose
-// would hold more weight than the water above their new centres. The rises are spent.
-void follow_moved_grid(const std::vector<double>& depths) {
+// the water up to the level of the water the column holds, the grid's level at the start of
+// the step plus the rise it stored. The grid then moves: each point takes the mean of the rises
+// of the columns around it, and the cells stretch between the bed and the new surface, so every
+// cell centre moves by a share of that. Each cell keeps its departure from the hydrostatic
+// pressure of the water its column holds: its pressure changes by rho g times the fall of its
+// centre. Left at the pressure of the step, the cells of a column that rose would hold more
+// weight than the water above their new centres.
+//
+// The pressure follows the water of the column, not the grid's picture of it. The grid level of
+// a column, the mean of its four points, is a smoothing of the columns' levels (a point holds
+// the rises of up to four columns), and where a point has fewer columns (along the banks and at
+// the ends) the picture departs from the water by a share of the difference of its columns'
+// rises. A pressure laid to that picture at every step told the column a level other than its
+// water's; the flow moved water to close the difference, each move was handed to the points
+// again, and the part of the points' levels that alternates from point to point, which no
+// column's mean sees, took it up and grew: on the floodplains of the meander the points
+// alternated by 6 cm across the reach, the bank line 9 cm below the points beside it, within
+// one flood. The rises are spent.
+void follow_moved_grid(const std::vector<double>& centres) {
     std::size_t n = 0;
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                pressure[i][j][k] +=
-                    WATER_DENSITY * GRAVITY * (depth_below_level(i, j, k, 0.0) - depths[n++]);
+                pressure[i][j][k] -=
+                    WATER_DENSITY * GRAVITY * (cell_centre_level(i, j, k) - centres[n++]);
             }
             levelrise2d[i][j] = 0.0;
         }
@@ -364,8 +363,8 @@ void follow_moved_grid(const std::vector<double>& depths) {
 // which take the rises of the columns around them, can swing from point to point once a
 // surface wave crosses several columns in a step, a pattern no column's level sees. Measured
 // in surface waves crossing a column, c dt sqrt(1/dx^2 + 1/dy^2) with c = sqrt(g h): the
-// example channel (columns of 1 x 0.5 m, 1 m deep, one crossing in 0.143 s) holds at 3.5 and
-// 4.9 crossings and its points swing at 7; the reduced meander reach (one crossing in 0.98 s,
+// example channel (columns of 1 x 0.5 m, 1 m deep, one crossing in 0.143 s) holds at 3.5 to 7
+// crossings and its points swing at 14; the reduced meander reach (one crossing in 0.98 s,
 // its narrow columns on the side slopes) holds at 5, a reach of two tighter bends (1.14 s) at
 // 4.4, the example meander (0.57 s) at 8.8 crossings. Moved explicitly after the step, the
 // level ran away beyond one to two crossings. The bound of 3.5 crossings holds on every grid
@@ -442,7 +441,7 @@ void waterlevel3d() {
     }
 
     const bool stored = level_by_continuity_stored();
-    const std::vector<double> depths = stored ? depths_below_levels() : std::vector<double>();
+    const std::vector<double> centres = stored ? centre_levels() : std::vector<double>();
     // Cell by cell in the order of the grid: later cells see the corners already moved.
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -463,7 +462,7 @@ void waterlevel3d() {
     const double stepoutflow = levelheld ? section_flux(xnumber, FlowDims::ThreeD) : 0.0; // kg/s
 
     if (stored) {
-        follow_moved_grid(depths);
+        follow_moved_grid(centres);
     }
     flowroutines.metric();
     flowroutines.multiblock_setup();
