@@ -261,20 +261,27 @@ void continuity_cell(int i, int j) {
     }
 }
 
-// Returns whether the series holds the outflow level.
-bool impose_series_levels(double mindepth) {
+// Which end levels the series holds.
+struct HeldEnds {
+    bool inflow = false;
+    bool outflow = false;
+};
+
+HeldEnds impose_series_levels(double mindepth) {
     const SeriesRow row = series_row(simtime);
+    HeldEnds held;
     double level = 0.0;
     if (F107switch == 0 && series_level(timeilevel1, row, level)) {
         for (int j = 1; j <= ynumber; j++) {
             hold_end_level(1, j, level, mindepth, FlowDims::ThreeD);
         }
+        held.inflow = true;
     }
     if (series_level(timeilevel2, row, level)) {
         hold_outflow_level(level, mindepth, FlowDims::ThreeD);
-        return true;
+        held.outflow = true;
     }
-    return false;
+    return held;
 }
 
 void scale_velocities(int i, double factor) {
@@ -310,14 +317,33 @@ double gridlength(int p1, int q1, int p2, int q2) {
     return std::hypot(xc[p2][q2] - xc[p1][q1], yc[p2][q2] - yc[p1][q1]);
 }
 
-// The level of every cell centre before the grid moves, in the order i, j, k (m).
-std::vector<double> centre_levels() {
-    std::vector<double> levels;
-    levels.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1));
+// Level (m) of column (i, j) of the grid: the mean of its four points.
+double grid_level(int i, int j) {
+    double level = 0.0;
+    for (int p = i - 1; p <= i; p++) {
+        for (int q = j - 1; q <= j; q++) {
+            level += 0.25 * zc[p][q][znumber];
+        }
+    }
+    return level;
+}
+
+// Before the grid moves: the level of every cell centre, in the order i, j, k, and the grid's
+// level of every column, in the order i, j (m).
+struct GridLevels {
+    std::vector<double> centres;
+    std::vector<double> columns;
+};
+
+GridLevels grid_levels() {
+    GridLevels levels;
+    levels.centres.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1));
+    levels.columns.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1));
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
+            levels.columns.push_back(grid_level(i, j));
             for (int k = 2; k <= znumber; k++) {
-                levels.push_back(cell_centre_level(i, j, k));
+                levels.centres.push_back(cell_centre_level(i, j, k));
             }
         }
     }
@@ -342,14 +368,25 @@ std::vector<double> centre_levels() {
 // again, and the part of the points' levels that alternates from point to point, which no
 // column's mean sees, took it up and grew: on the floodplains of the meander the points
 // alternated by 6 cm across the reach, the bank line 9 cm below the points beside it, within
-// one flood. The rises are spent.
-void follow_moved_grid(const std::vector<double>& centres) {
+// one flood.
+//
+// A level the series holds at an end is a condition on the grid there: the end line and the
+// line next to it are moved to it after the step, by what the held level lets in or out, which
+// the correction of the step did not know. The columns between those lines take the level of
+// the grid, the condition. The rises are spent.
+void follow_moved_grid(const GridLevels& before, HeldEnds held) {
     std::size_t n = 0;
+    std::size_t c = 0;
     for (int i = 2; i <= xnumber; i++) {
+        const bool heldcolumn = (held.inflow && i <= 3) || (held.outflow && i >= xnumber - 1);
         for (int j = 2; j <= ynumber; j++) {
+            // What the grid's level of the column has moved beyond the water it stored, m.
+            const double beyond =
+                heldcolumn ? grid_level(i, j) - before.columns[c] - levelrise2d[i][j] : 0.0;
+            c++;
             for (int k = 2; k <= znumber; k++) {
-                pressure[i][j][k] -=
-                    WATER_DENSITY * GRAVITY * (cell_centre_level(i, j, k) - centres[n++]);
+                pressure[i][j][k] += WATER_DENSITY * GRAVITY *
+                                     (beyond - (cell_centre_level(i, j, k) - before.centres[n++]));
             }
             levelrise2d[i][j] = 0.0;
         }
@@ -441,7 +478,7 @@ void waterlevel3d() {
     }
 
     const bool stored = level_by_continuity_stored();
-    const std::vector<double> centres = stored ? centre_levels() : std::vector<double>();
+    const GridLevels before = stored ? grid_levels() : GridLevels{};
     // Cell by cell in the order of the grid: later cells see the corners already moved.
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -458,11 +495,12 @@ void waterlevel3d() {
     // time, and one to two per cent in every step after it. The inflow end takes one condition,
     // its discharge; the level there follows from continuity, unless the series holds it.
     const double inflowold = section_flux(1, FlowDims::ThreeD);
-    const bool levelheld = series && impose_series_levels(mindepth);
+    const HeldEnds heldends = series ? impose_series_levels(mindepth) : HeldEnds{};
+    const bool levelheld = heldends.outflow;
     const double stepoutflow = levelheld ? section_flux(xnumber, FlowDims::ThreeD) : 0.0; // kg/s
 
     if (stored) {
-        follow_moved_grid(centres);
+        follow_moved_grid(before, heldends);
     }
     flowroutines.metric();
     flowroutines.multiblock_setup();
