@@ -108,7 +108,7 @@ TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
     EXPECT_LT(slope, 1.3 * manning_slope());
 }
 
-// A time step in which a surface wave crosses the channel's columns seven times sets the grid
+// A time step in which a surface wave crosses the channel's columns fourteen times sets the grid
 // points' levels swinging from point to point; the run ends as diverged (exit 3) and says why on
 // standard error, where it used to end with exit 0.
 TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
@@ -118,7 +118,7 @@ TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
         const char* cause;
     };
     const Case cases[] = {
-        {"channel", "F 36 1\nF 33 1.0 5\nK 1 90 100000\n", "swings from step to step"},
+        {"channel", "F 36 1\nF 33 2.0 5\nK 1 45 100000\n", "swings from step to step"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
