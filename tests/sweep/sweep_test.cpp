@@ -129,9 +129,9 @@ const char* const FULL_PRESSURE_SURFACE =
     "the run-away test of the surface ends the run (transient)";
 const char* const CONTINUITY_STEP =
     "in 3D the columns' levels are implicit in the step, but the grid points take the rises of "
-    "the columns around them: 1 s lets the surface wave cross the bundled channel's columns 7 "
+    "the columns around them: 2 s lets the surface wave cross the bundled channel's columns 14 "
     "times per step, the points swing from step to step and the run-away test ends the run with "
-    "its cause";
+    "its cause (at 1 s, 7 crossings, the level holds)";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
@@ -145,20 +145,13 @@ const char* const SCOUR_IN_ONE_ITERATION =
     "iteration of the flow a step, the face fluxes on the relaid grid miss the discharge by up "
     "to 1 % where the bed fell (and with F 39 2 the near-bed flow over the doubled scour turns "
     "up by an eighth of its speed); the bed change itself converges as the step halves";
-const char* const SAWTOOTH_BESIDE_BLOCK =
-    "F 36 1 beside a blocked box: the grid-point levels are the corners of the columns, and the "
-    "columns beside the box carry steps that one cell does not resolve (the rise in front of "
-    "it, the drawdown at its sides); a grid line of points takes such a step as a saw-tooth "
-    "that runs along it to the ends, and no point field with those column levels is smooth "
-    "(the smoothest one that keeps every column's water is as rough within 2 %), so smoothing "
-    "the points moves water between the columns the flow has just balanced";
-const char* const SAWTOOTH_TROUGHS_BESIDE_BANK_BOX =
-    "F 36 1 beside a box of closed columns on a bank, in 3D: the saw-tooth of the grid-point "
-    "levels beside a blocked box (as beside a pier) starts at the box's downstream corner and "
-    "runs along its edge line to the outlet at up to 32 mm; its troughs lie up to 7 mm below "
-    "the outlet level less the 3 mm margin of the level band, while every column level (the "
-    "mean of its corners, the depth the flow sees) lies 18 mm or less below the outlet level. "
-    "The level band is left out, the saw-tooth held to its size";
+const char* const DRAWDOWN_BESIDE_BANK_BOX =
+    "F 36 1 beside a box of closed columns on a bank, in 3D: the level falls by 2.4 cm over the "
+    "two cross-sections where the flow narrows beside the box, and the far bank's points curve "
+    "by 5 mm within a cell there (no run of points alternates; the saw-tooth of 32 mm the "
+    "points carried while each column's pressure took the grid's level is gone); the columns "
+    "across the outlet section spread by 4.4 mm in the wake of the box, the others by 3 mm or "
+    "less";
 const char* const VALLEY_SECTION =
     "the terrain valley deepens from 0.83 m at its banks to 1.33 m in the middle: the middle "
     "column that the log law reads carries the shear of its own depth and speed, some 40 % above "
@@ -591,7 +584,7 @@ const SweepCase CASES[] = {
     S{"F36Mode7Refused", B::Channel, "F 36 7"}.refused("F 36"),
     S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
-    S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 1.0 5\nK 1 40 100000"}.diverges(
+    S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 2.0 5\nK 1 40 100000"}.diverges(
         CONTINUITY_STEP, "swings from step to step"),
     S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
     S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
@@ -674,12 +667,10 @@ const SweepCase CASES[] = {
     // ---- G 13 under the level moved by continuity; a settled transient run against the steady
     // one beside a pier, whatever the step ----
     S{"G13PierContinuity", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 5\nK 1 300 100000"}
-        .against(Compare::Mirror)
-        .sawtooth_of(0.03, SAWTOOTH_BESIDE_BLOCK),
+        .against(Compare::Mirror),
     S{"G13SubmergedBlockContinuity", B::Channel,
       "+G 13 1 7 8 3 6 2 3\nF 36 1\nF 33 0.05 5\nK 1 600 100000"}
-        .against(Compare::Mirror)
-        .sawtooth_of(0.02, SAWTOOTH_BESIDE_BLOCK),
+        .against(Compare::Mirror),
     S{"G13ShortPierContinuityDepthAveraged", B::Channel2D,
       "+G 13 1 13 13 4 5 2 7\nF 36 1\nF 33 0.05 10\nK 1 600 100000"},
     S{"G13PierContinuityDepthAveraged", B::Channel2D,
@@ -1161,8 +1152,7 @@ const SweepCase CASES[] = {
     S{"G2PressureSurfaceFarBank", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
     S{"G2ContinuityTransient", B::Channel,
       OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"}
-        .sawtooth_of(0.035, SAWTOOTH_TROUGHS_BESIDE_BANK_BOX)
-        .kept(SAWTOOTH_TROUGHS_BESIDE_BANK_BOX, LEVELS),
+        .kept(DRAWDOWN_BESIDE_BANK_BOX, LEVELS | POINTS | PROFILE),
     S{"G2PressureSurfaceDepthAveraged", B::Channel2D,
       OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
     S{"G2PressureSurfaceFarBankDepthAveraged", B::Channel2D,
