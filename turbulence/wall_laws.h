@@ -98,8 +98,10 @@ void fix_wall_epsilon(int i, int j, int k, const WallFace& face, const WallCell&
 double wall_distance_within(int i, int j, int k, double limit);
 
 // Whether the default law of k and epsilon takes each wall cell into the log layer of its
-// nearest wall alone (wall-law mode 0 with the k-epsilon models and the built-in laws, F 120
-// off: the plug-in's own laws keep the sum over the faces).
+// nearest wall alone, and leaves a cell whose nearest wall is no flagged face of its own (the
+// bed beneath the upper cells of a floodplain column at a bank) to the model's own equation
+// (wall-law mode 0 with the k-epsilon models and the built-in laws, F 120 off: the plug-in's
+// own laws keep the sum over the faces).
 bool nearest_wall_turbulence();
 
 // Height of the centre of cell (i, j, k) above the nearest k wall at or below it (the lower

@@ -171,11 +171,14 @@ TEST(DefaultWallLaw, EpsilonFixedAtTheLogLayerValue) {
 }
 
 // A bank cell lies in the log layer of the bank only where the bank is no farther than its
-// column's water is deep; a column wider than deep holds it in the layer of its bed, at the
-// cell's height above the bed. Two columns of one cross-section, a deep one at the bank j = 2
-// and a shallow one at the bank j = ynumber, each judged by its own depth: epsilon of a cell is
-// fixed at c_mu^0.75 k^1.5 / (kappa y) with y the distance from the bank in the deep column and
-// the height above the bed in the shallow one, whose bed cell takes its bed alone.
+// column's water is deep; a column wider than deep lies in the layer of its bed. Two columns of
+// one cross-section, a deep one at the bank j = 2 and a shallow one at the bank j = ynumber,
+// each judged by its own depth: epsilon of a cell held by a wall is fixed at
+// c_mu^0.75 k^1.5 / (kappa y), y the distance from the bank in the deep column and from the bed
+// for the bed cell of the shallow one, which takes its bed alone. The cells above the bed cell
+// of the shallow column lie in no wall's layer (their nearest wall is the bed beneath, not a
+// face of their own): in the k and the epsilon equation alike they keep the production and sink
+// that the model gave them, as the cells above the bed cell of any other column do.
 TEST(DefaultWallLaw, EachColumnTakesTheWallOfItsOwnDepth) {
     ProjectDir project;
     build();
@@ -202,16 +205,28 @@ TEST(DefaultWallLaw, EachColumnTakesTheWallOfItsOwnDepth) {
     };
     const Held cells[] = {
         {2, 4, 0.1},        // the bank, 0.1 m away in 2 m of water
-        {ynumber, 4, 0.05}, // the bed below cells 2 and 3 and half of 4, not the bank 0.5 m away
         {ynumber, 2, 0.01}, // the bed cell: its bed alone, not the mean with the bank
     };
+    // The model's own coefficients of the cells, which a wall term replaces.
+    constexpr double OWN_WAP = 7.0;
+    constexpr double OWN_SOURCE = 3.0;
     equation = EQ_EPSILON;
-    set_coefficients(0.0, 0.0);
+    set_coefficients(OWN_WAP, OWN_SOURCE);
     wall_laws();
     for (const Held& c : cells) {
         const double expected = std::pow(CMU, 0.75) * std::pow(k0, 1.5) / (KAPPA * c.y);
         EXPECT_NEAR(fixed_value(i, c.j, c.k), expected, 1e-9 * expected)
             << "cell j = " << c.j << ", k = " << c.k;
+    }
+    for (const int eq : {EQ_KINEN, EQ_EPSILON}) {
+        equation = eq;
+        set_coefficients(OWN_WAP, OWN_SOURCE);
+        wall_laws();
+        for (int k = 3; k <= znumber; k++) {
+            EXPECT_EQ(wap[i][ynumber][k], OWN_WAP) << "equation " << eq << ", k = " << k;
+            EXPECT_EQ(source[i][ynumber][k], OWN_SOURCE) << "equation " << eq << ", k = " << k;
+        }
+        EXPECT_NE(wap[i][ynumber][2], OWN_WAP) << "equation " << eq << ": the bed cell";
     }
 }
 
