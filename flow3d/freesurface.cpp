@@ -8,7 +8,9 @@
 // surface is extrapolated linearly from the two top cells (second order on uneven layers), or
 // taken as the column mean, the top-cell value, or the running mean of the top-cell pressure
 // since the last update (F 233, F 143), and may be smoothed with its four neighbours (F 154).
-// Grid points take the mean of the cells around them. Every grid column is then stretched
+// Grid points take the levels under which the mean of every column's four corners is the level
+// of its pressure (from the mean of the cells around each point, swept by the columns' misses).
+// Every grid column is then stretched
 // vertically so that its top takes the new level (shared column moves of surfacegrid.h), with
 // a minimum water depth and, for fast water, a depth of at least 0.02 U^2 (about 0.4 of the
 // velocity head U^2 / 2g) so that shallow fast columns do not run dry. Time-series water levels
@@ -37,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <vector>
 
 bool surfacesettled = false;
@@ -218,6 +221,117 @@ void block_side_nodes() {
     }
 }
 
+// ---- The levels the pressure gives the grid points ----
+//
+// The water of a column stands at the mean of its four corner levels: its cells, its volume and
+// the depth of its top cell are laid from them, and a run continued in time (F 36 1) holds the
+// column's surface at that mean. The pressure of the column's top cells gives the level of its
+// centre. The node mean, each grid point at the mean of the pressure levels of the columns
+// around it, leaves a column's corners off that level by the curvature of the surface: inside
+// the grid the mean of the columns around the corners weighs the column itself a quarter and
+// its neighbours the rest, and along the banks and the ends a point takes the level of the
+// column centres half a column inward. Along a meander's coarse cross-sections (35 m apart) the
+// superelevation of a bend changes sign within a few sections, and on its banks the surface
+// falls across the wide floodplain columns: on the reduced reach (61 x 13) the columns stood up
+// to 7 mm off their pressure inside and 1.2 cm on the banks. A steady flow is balanced on the
+// surface of its pressure; the same flow continued in time, which holds each column at its own
+// level, moved the bank points by 2 to 3.5 cm to take the columns there, and its sections passed
+// the water they gave up.
+//
+// The grid points therefore take the levels under which the columns stand at their pressure
+// levels. Each point starts from the level of the plane through the pressure levels of the
+// centres of the 2 x 2 columns around it (along an edge, of the block next to it inside: the
+// slope carried to the edge), under which every column of a plane surface stands exactly at
+// its level. Sweeps of the rule by which the rises of the columns move the points in time
+// (point_rise: each point by the mean of the misses of its columns, weighted with the plan area
+// it holds of each) then take the curvature, each sweep also drawing every point back towards
+// its plane level by the weight PLANE_WEIGHT, until no point moves by more than FIT_TOLERANCE
+// in a sweep (at most FIT_SWEEPS). The sweeps settle at the least-squares levels of the misses
+// of the columns plus PLANE_WEIGHT times the departures of the points from their plane levels:
+// a surface whose curvature the columns resolve is matched within a few per cent of what the
+// node mean missed, while a pattern that alternates from point to point, which the column
+// means hardly see, is held near its plane level. Without the pull (the exact fit) such a
+// pattern of an unsettled pressure grew by the sweeps, the flow answered the grid, and
+// examples/meander ran to its iteration limit with residuals of 28. Nor may a point leave the
+// range of the pressure levels of the columns around it and its own plane level by more than
+// RANGE_MARGIN of that range: a step of the pressure (a weir, the first update of a backwater
+// start) has no surface of points whose columns all stand at their levels, and the sweeps
+// would ring beside it (a column of a 1 m channel fell to 1 cm beside a step of 0.6 m); so a
+// point among columns of one level takes that level, and only the points at the step share
+// it. On the banks of the bends a point needs some of that margin beyond its columns' levels
+// (the bank points of the reduced reach moved 1 cm in time with none, 3.7 mm with half). The
+// levels are then
+// shifted together so that the reference point keeps the level its node mean gives it (its
+// own level, except under F 36 3): only differences of the pressure are levels.
+//
+// The periodic update (F 36 0) lays the surface so, the surface of the steady answer that a run
+// continues in time. The surface moved after every iteration (F 36 2 and 3) and the
+// depth-averaged flow keep the node mean: moved every iteration from a pressure that has not
+// settled, the sharper levels showed as bumps of 3.5 mm at single grid points beside dry
+// columns and at the corner of an outlet, which their answers did not have before.
+//
+// Held by the sweeps: the points of a block joint, which keep their node mean (the node
+// pressure of both blocks, so that the blocks meet), and the points beside a column without
+// water (blocked, or dry under G 2), which keep their plane level or, where the plane takes
+// that column, their node mean: a point there has columns on one side, like a bank point, but
+// no plane carried to it, and swept by the misses of the columns beside it alone the points
+// along the edge of dry columns alternated by 3.5 mm.
+constexpr double PLANE_WEIGHT = 0.05;
+constexpr double RANGE_MARGIN = 0.5;
+constexpr double FIT_TOLERANCE = 1e-5; // m, the largest move of a point in a sweep
+constexpr int FIT_SWEEPS = 60;
+
+// The level the pressure gives every grid point (i, j), index i (ynumber + 1) + j, m.
+std::vector<double> pointlevels;
+
+std::size_t point_index(int i, int j) {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(ynumber + 1) +
+           static_cast<std::size_t>(j);
+}
+
+// Column (i, j), 2 <= i <= xnumber, 2 <= j <= ynumber, holds water whose pressure sets a level
+// (the cells node_values reads).
+bool level_column(int i, int j) {
+    const int ck = depthaveraged() ? 2 : znumber;
+    return celltype[i][j][ck] != 0 && !dry_column(i, j);
+}
+
+// The points the sweeps hold: those of a block joint (whose node pressure block_side_nodes
+// sets), and those beside a column without water inside the grid.
+std::vector<char> joint_points() {
+    std::vector<char> joint(point_index(xnumber + 1, 0), 0);
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (!level_column(i, j)) {
+                joint[point_index(i - 1, j - 1)] = 1;
+                joint[point_index(i, j - 1)] = 1;
+                joint[point_index(i - 1, j)] = 1;
+                joint[point_index(i, j)] = 1;
+            }
+        }
+    }
+    if (MBNo <= 0) {
+        return joint;
+    }
+    const int Y = ynumber;
+    for (int i = 2; i <= xnumber - 1; i++) {
+        const int rj = Pj1MB[i][1];
+        if (rj > 0 && rj != Y) {
+            joint[point_index(i, 1)] = 1;
+        }
+        const int lj = Pj2MB[i][1];
+        if (lj > 0 && lj != 2) {
+            joint[point_index(i, Y)] = 1;
+        }
+    }
+    for (int b = 1; b <= MBNo && b <= MB_JOINTS; b++) {
+        for (int j = 1; j <= Y; j++) {
+            joint[point_index(MBfirst[b], j)] = 1;
+        }
+    }
+    return joint;
+}
+
 struct Reference {
     int i, j;
     double level;    // m
@@ -236,13 +350,185 @@ Reference reference_point() {
 }
 
 // Level (m) that grid point (i, j) takes from its node pressure.
-double pressure_level(int i, int j, const Reference& ref) {
+// A plane through four points (dx, dy, value) relative to a grid point does not fit them when
+// the determinant of its normal equations falls below this share of the product of their
+// spreads (the centres in a line).
+constexpr double PLANE_DEGENERATE = 1e-9;
+
+// Value at (0, 0) of the least-squares plane a + b dx + c dy through four points, or nothing
+// when they do not span a plane.
+std::optional<double> plane_value(const double dx[4], const double dy[4], const double value[4]) {
+    double sx = 0.0;
+    double sy = 0.0;
+    double sxx = 0.0;
+    double syy = 0.0;
+    double sxy = 0.0;
+    double sv = 0.0;
+    double sxv = 0.0;
+    double syv = 0.0;
+    for (int n = 0; n < 4; n++) {
+        sx += dx[n];
+        sy += dy[n];
+        sxx += dx[n] * dx[n];
+        syy += dy[n] * dy[n];
+        sxy += dx[n] * dy[n];
+        sv += value[n];
+        sxv += dx[n] * value[n];
+        syv += dy[n] * value[n];
+    }
+    // Normal equations [4 sx sy; sx sxx sxy; sy sxy syy] (a b c) = (sv sxv syv), solved for a.
+    const double det =
+        4.0 * (sxx * syy - sxy * sxy) - sx * (sx * syy - sxy * sy) + sy * (sx * sxy - sxx * sy);
+    const double spread = (4.0 * sxx - sx * sx) * (4.0 * syy - sy * sy);
+    if (!(spread > 0.0) || !(std::fabs(det) > PLANE_DEGENERATE * spread)) {
+        return std::nullopt;
+    }
+    const double deta =
+        sv * (sxx * syy - sxy * sxy) - sx * (sxv * syy - sxy * syv) + sy * (sxv * sxy - sxx * syv);
+    return deta / det;
+}
+
+// The surface pressure (N/m2) grid point (p, q) takes before the sweeps: the value at the point
+// of the plane through the surface pressures of the centres of the 2 x 2 columns around it, or
+// along an edge of the block next to it inside (the slope of the surface carried to the edge);
+// the node mean where one of those columns holds no water, at a block joint, on a grid of fewer
+// than two columns each way, or where the centres span no plane.
+double plane_pressure(int p, int q, const std::vector<char>& joint) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int pk = depthaveraged() ? 0 : znumber + 1;
+    const double node = bedlevels[5][p][q];
+    if (X < 3 || Y < 3 || joint[point_index(p, q)] != 0) {
+        return node;
+    }
+    const int a = std::clamp(p, 2, X - 1);
+    const int b = std::clamp(q, 2, Y - 1);
+    double dx[4];
+    double dy[4];
+    double value[4];
+    int n = 0;
+    for (int ci = a; ci <= a + 1; ci++) {
+        for (int cj = b; cj <= b + 1; cj++) {
+            if (!level_column(ci, cj)) {
+                return node;
+            }
+            dx[n] = 0.25 * (xc[ci][cj] + xc[ci - 1][cj] + xc[ci][cj - 1] + xc[ci - 1][cj - 1]) -
+                    xc[p][q];
+            dy[n] = 0.25 * (yc[ci][cj] + yc[ci - 1][cj] + yc[ci][cj - 1] + yc[ci - 1][cj - 1]) -
+                    yc[p][q];
+            value[n] = pressure[ci][cj][pk];
+            n++;
+        }
+    }
+    return plane_value(dx, dy, value).value_or(node);
+}
+
+// Level (m) that the node mean of its pressure gives grid point (i, j).
+double node_level(int i, int j, const Reference& ref) {
     return (bedlevels[5][i][j] - ref.pressure) * HEAD_PER_PASCAL + ref.level;
+}
+
+// The levels the pressure gives the grid points (pointlevels), from the node means and the
+// surface pressure row that node_pressures left.
+void fit_point_levels(const Reference& ref) {
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int pk = depthaveraged() ? 0 : znumber + 1;
+    pointlevels.assign(point_index(X + 1, 0), 0.0);
+    if (surface_from_pressure() || depthaveraged()) {
+        for (int i = 1; i <= X; i++) {
+            for (int j = 1; j <= Y; j++) {
+                pointlevels[point_index(i, j)] = node_level(i, j, ref);
+            }
+        }
+        return;
+    }
+    const std::vector<char> joint = joint_points();
+    for (int i = 1; i <= X; i++) {
+        for (int j = 1; j <= Y; j++) {
+            pointlevels[point_index(i, j)] =
+                (plane_pressure(i, j, joint) - ref.pressure) * HEAD_PER_PASCAL + ref.level;
+        }
+    }
+    const std::vector<double> plane = pointlevels;
+    // The range each point may take: the pressure levels of the open columns around it and its
+    // plane level.
+    std::vector<double> lowest = plane;
+    std::vector<double> highest = plane;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            if (!level_column(i, j)) {
+                continue;
+            }
+            const double target = (pressure[i][j][pk] - ref.pressure) * HEAD_PER_PASCAL + ref.level;
+            for (int p = i - 1; p <= i; p++) {
+                for (int q = j - 1; q <= j; q++) {
+                    const std::size_t n = point_index(p, q);
+                    lowest[n] = std::min(lowest[n], target);
+                    highest[n] = std::max(highest[n], target);
+                }
+            }
+        }
+    }
+    // The miss of every open column: its pressure level less the mean of its corners, m.
+    std::vector<double> miss(point_index(X + 1, 0), 0.0);
+    auto level = [](int i, int j) { return pointlevels[point_index(i, j)]; };
+    auto open = [](int i, int j) { return level_column(i, j); };
+    auto area = [](int i, int j) { return planarea[i][j]; };
+    auto missed = [&miss](int i, int j) { return miss[point_index(i, j)]; };
+    for (int sweep = 0; sweep < FIT_SWEEPS; sweep++) {
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                if (!level_column(i, j)) {
+                    continue;
+                }
+                const double target =
+                    (pressure[i][j][pk] - ref.pressure) * HEAD_PER_PASCAL + ref.level;
+                const double corners =
+                    0.25 * (level(i, j) + level(i - 1, j) + level(i, j - 1) + level(i - 1, j - 1));
+                miss[point_index(i, j)] = target - corners;
+            }
+        }
+        double largest = 0.0; // m, the largest move of a point in the sweep
+        for (int p = 1; p <= X; p++) {
+            for (int q = 1; q <= Y; q++) {
+                const std::size_t n = point_index(p, q);
+                if (joint[n] != 0) {
+                    continue;
+                }
+                if (const std::optional<double> rise = point_rise(p, q, open, area, missed)) {
+                    const double wanted =
+                        pointlevels[n] +
+                        (*rise + PLANE_WEIGHT * (plane[n] - pointlevels[n])) / (1.0 + PLANE_WEIGHT);
+                    const double margin = RANGE_MARGIN * (highest[n] - lowest[n]);
+                    const double move =
+                        std::clamp(wanted, lowest[n] - margin, highest[n] + margin) -
+                        pointlevels[n];
+                    pointlevels[n] += move;
+                    largest = std::max(largest, std::fabs(move));
+                }
+            }
+        }
+        if (!(largest > FIT_TOLERANCE)) {
+            break;
+        }
+    }
+    if (ref.i >= 1 && ref.i <= X && ref.j >= 1 && ref.j <= Y) {
+        const double shift = node_level(ref.i, ref.j, ref) - level(ref.i, ref.j);
+        for (double& point : pointlevels) {
+            point += shift;
+        }
+    }
+}
+
+// Level (m) that grid point (i, j) takes from the pressure (fit_point_levels).
+double pressure_level(int i, int j) {
+    return pointlevels[point_index(i, j)];
 }
 
 // Mean relative level error of the interior grid points, in top-cell half heights per depth.
 // A column without height has no relative error.
-double surface_convergence(const Reference& ref) {
+double surface_convergence() {
     const int top = znumber;
     double sum = 0.0;
     for (int i = 2; i <= xnumber - 1; i++) {
@@ -252,7 +538,7 @@ double surface_convergence(const Reference& ref) {
             if (std::fabs(height) <= FLAT_COLUMN || halfdz[i][j][top] <= 0.0) {
                 continue;
             }
-            sum += std::fabs((pressure_level(i, j, ref) - z[top]) / height / halfdz[i][j][top]);
+            sum += std::fabs((pressure_level(i, j) - z[top]) / height / halfdz[i][j][top]);
         }
     }
     return sum / (static_cast<double>(xnumber) * ynumber);
@@ -341,7 +627,7 @@ void move_to_pressure_levels(const Reference& ref, double mindepth) {
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
             const double* z = zc[i][j];
-            double rise = (pressure_level(i, j, ref) - z[znumber]) * relaxation;
+            double rise = (pressure_level(i, j) - z[znumber]) * relaxation;
             const double speed2 = bedlevels[4][i][j];
             const double depth = z[znumber] - z[column_base(i, j)];
             if (periodic) {
@@ -511,8 +797,8 @@ LevelLook look_at_levels() {
         return look;
     }
     node_pressures();
-    const Reference ref = reference_point();
-    look.gap = surface_convergence(ref);
+    fit_point_levels(reference_point());
+    look.gap = surface_convergence();
     const int top = znumber;
     const size_t points = static_cast<size_t>(xnumber + 1) * (ynumber + 1);
     const bool first = lookedlevels.size() != points;
@@ -522,7 +808,7 @@ LevelLook look_at_levels() {
     double sum = 0.0;
     for (int i = 1; i <= xnumber; i++) {
         for (int j = 1; j <= ynumber; j++) {
-            const double level = pressure_level(i, j, ref);
+            const double level = pressure_level(i, j);
             double& looked = lookedlevels[static_cast<size_t>(i) * (ynumber + 1) + j];
             const double* z = zc[i][j];
             const double height = z[1] - z[top];
@@ -559,7 +845,8 @@ void freesurface() {
     }
     node_pressures();
     const Reference ref = reference_point();
-    const double convergence = surface_convergence(ref);
+    fit_point_levels(ref);
+    const double convergence = surface_convergence();
     double mindepth = 0.0;
     surfacesettled = surfacecriterion > convergence;
     if (level_storage3d()) {

@@ -436,25 +436,33 @@ double column_level(const SurfaceGrid& grid, int i, int j) {
 
 struct HeldCase {
     const char* name;
-    const char* grid;
-    const char* bends; // make_meander.py options, "" for the example's bends
-    const char* step;  // F 33
+    const char* step; // F 33
     int steps;
 };
 
+// How far a converged steady column may stand from the level of its top cell's pressure (m):
+// the top cell's pressure holds a few millimetres of non-hydrostatic pressure in the bends, and
+// the surface settles to F 142 and the residuals to F 211.
+constexpr double STEADY_MISS = 0.005;
+
 } // namespace
 
-// A reduced meander reach converged in steady flow (surface from the pressure, F 36 0), then
-// continued in time at its own discharge with the level moved by continuity (F 36 1), stays
-// where its steady flow stands. Where that is: the steady run's pressure is the departure from
-// the hydrostatic, rho g times the level of the water it carries less a constant, so the
-// pressure of a column's top cell over rho g gives the surface the flow is balanced on. The
-// grid surface lags it by up to 1.2 cm at the banks of the bends (it is moved from the
-// pressure periodically and smoothed); the continued run may take each column to the level of
-// its pressure, and must stay within 1 cm of that: measured, 3 to 7 mm. The discharge of every
-// cross-section (the face fluxes of the last numbered result) stays within 1 % of the inflow:
-// the water the columns whose grid lagged give up or take on to reach the level of their
-// pressure passes the sections while the reach settles (0.7 to 0.9 % in the first 10 to 15 s).
+// A reduced meander reach converged in steady flow under the periodic surface update (F 36 0),
+// then continued in time at its own discharge with the level moved by continuity (F 36 1), stays
+// where its steady flow stands: every grid point of every numbered koosurf within 1 cm of the
+// steady koosurf, every cross-section of every numbered result (the face fluxes of each step)
+// within 0.2 % of the inflow, from the first step on, at steps of half a second and of five. Both
+// ends are given the discharge (I rows with the outflow too), so that what the reach does is
+// the answer's own and not that of a rating of the outlet.
+// The steady answer is its own equilibrium: the steady run's pressure is the departure from the
+// hydrostatic, rho g times the level of the water it carries less a constant, and each column
+// of its grid (the mean of its four corners) stands at the level of its top cell's pressure over
+// rho g. Grid points that took the mean of the pressure levels of the columns around them left
+// the columns off that level by the curvature of the surface along the coarse sections of the
+// bends and, on the banks, by a quarter of a column's width times the cross slope: up to 1.2 cm
+// on the example's bends, 7 mm on the tighter ones. The continued run took those columns to
+// their pressure level, moved the bank points by up to 2.2 cm (1.3 cm), and its sections passed
+// the water they gave up, 0.2 % of the inflow within 2 s and 0.76 % (0.6 %) within 10 s.
 // The full weight of the water differenced along grid lines that bend down a bank slope drove
 // the top cells of the slopes across the channel: the levels parted by 0.2 m (the example's
 // bends) and 0.45 m (a reach of two tighter bends) within 10 s, the discharges by 3 to 8 %.
@@ -462,60 +470,83 @@ struct HeldCase {
 // pressure correction of its step it holds.
 TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
     ProjectDir project;
-    const HeldCase cases[] = {
-        {"the example's bends, steps of 0.5 s", "61 13 6", "", "F 33 0.5 5", 20},
-        {"two bends of 80 m turning by 90 degrees on 800 m, steps of 1 s", "41 11 5",
-         "--bends 2 --radius 80 --bend-angle 90 --length 800", "F 33 1 5", 10},
-        {"the example's bends, steps of 5 s", "61 13 6", "", "F 33 5 5", 12},
+    struct Reach {
+        const char* name;
+        const char* grid;
+        const char* bends; // make_meander.py options, "" for the example's bends
     };
+    const Reach reaches[] = {
+        {"the example's bends", "61 13 6", ""},
+        {"two bends of 80 m turning by 90 degrees on 800 m", "41 11 5",
+         "--bends 2 --radius 80 --bend-angle 90 --length 800"},
+    };
+    const HeldCase steps[] = {{"steps of 0.5 s", "F 33 0.5 5", 20},
+                              {"steps of 5 s", "F 33 5 5", 12}};
     int n = 0;
-    for (const HeldCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Reach& reach : reaches) {
+        SCOPED_TRACE(reach.name);
         const std::string steady = "steady" + std::to_string(n);
-        const std::string directory = "held" + std::to_string(n++);
-        ASSERT_EQ(converge_meander(steady, c.grid, c.bends), 0)
+        ASSERT_EQ(converge_meander(steady, reach.grid, reach.bends), 0)
             << read_file(steady + "/stderr.txt");
-        std::filesystem::create_directory(directory);
-        write_file(directory + "/timei", "I 0 150 0 -1 -1\nI 9000 150 0 -1 -1\n");
-        ASSERT_EQ(continue_in(steady, directory,
-                              {"F 2  XRWM", "K 1 " + std::to_string(c.steps) + " 100000", c.step,
-                               "F 36 1", "P 10 1", "F 206 1"}),
-                  0)
-            << read_file(directory + "/stderr.txt");
         const SurfaceGrid start = read_koosurf(steady + "/koosurf");
         const ResultFile startflow = read_result_file(steady + "/result");
-        const SurfaceGrid end = read_koosurf(numbered(directory, "koosurf", c.steps));
-        const ResultFile endflow = read_result_file(numbered(directory, "result", c.steps - 1));
         ASSERT_FALSE(start.empty());
-        ASSERT_FALSE(end.empty());
-        ASSERT_GT(endflow.xnumber, 0);
+        ASSERT_GT(startflow.xnumber, 0);
         const int X = startflow.xnumber;
         const int Y = startflow.ynumber;
         const int Z = startflow.znumber;
-        // The datum of the pressure's surface: the one at which it holds the water of the grid.
+        // The steady columns stand at the level of their pressure, up to the datum at which
+        // the pressure's surface holds the water of the grid.
         double area = 0.0;
-        double offset = 0.0;
+        double datum = 0.0;
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
                 const double a = column_plan_area(start, i - 1, j - 1);
                 area += a;
-                offset += a * (column_level(start, i, j) -
-                               startflow.at(i, j, Z, RES_P) / SPECIFIC_WEIGHT);
+                datum += a * (column_level(start, i, j) -
+                              startflow.at(i, j, Z, RES_P) / SPECIFIC_WEIGHT);
             }
         }
-        offset /= area;
-        // The columns of the last cross-section stand at the outlet, whose level follows the
-        // rating of the outflow end (its condition, not the steady pressure's).
-        for (int i = 2; i < X; i++) {
-            for (int j = 2; j <= Y; j++) {
-                const double balanced = startflow.at(i, j, Z, RES_P) / SPECIFIC_WEIGHT + offset;
-                EXPECT_NEAR(column_level(end, i, j), balanced, 0.01) << "column " << i << " " << j;
-            }
-        }
-        const double inflow = line_discharge(endflow, 1);
-        EXPECT_NEAR(inflow, 150.0, 0.15);
+        datum /= area;
         for (int i = 2; i <= X; i++) {
-            EXPECT_NEAR(line_discharge(endflow, i), inflow, 0.01 * inflow) << "section " << i;
+            for (int j = 2; j <= Y; j++) {
+                EXPECT_NEAR(column_level(start, i, j),
+                            startflow.at(i, j, Z, RES_P) / SPECIFIC_WEIGHT + datum, STEADY_MISS)
+                    << "column " << i << " " << j;
+            }
+        }
+        for (const HeldCase& c : steps) {
+            SCOPED_TRACE(c.name);
+            const std::string directory = "held" + std::to_string(n++);
+            std::filesystem::create_directory(directory);
+            write_file(directory + "/timei", "I 0 150 150 -1 -1\nI 9000 150 150 -1 -1\n");
+            ASSERT_EQ(continue_in(steady, directory,
+                                  {"F 2  XRWM", "K 1 " + std::to_string(c.steps) + " 100000",
+                                   c.step, "F 36 1", "P 10 1", "F 206 1"}),
+                      0)
+                << read_file(directory + "/stderr.txt");
+            for (int m = 1; m <= c.steps; m++) {
+                SCOPED_TRACE(m);
+                const SurfaceGrid now = read_koosurf(numbered(directory, "koosurf", m));
+                const ResultFile flow = read_result_file(numbered(directory, "result", m - 1));
+                ASSERT_EQ(now.size(), start.size());
+                ASSERT_GT(flow.xnumber, 0);
+                double worst = 0.0; // m
+                std::pair<int, int> where{0, 0};
+                for (const auto& [point, p] : start) {
+                    const double moved = std::fabs(now.at(point).level - p.level);
+                    if (moved > worst) {
+                        worst = moved;
+                        where = point;
+                    }
+                }
+                EXPECT_LT(worst, 0.01) << "grid point " << where.first << " " << where.second;
+                const double inflow = line_discharge(flow, 1);
+                EXPECT_NEAR(inflow, 150.0, 0.15);
+                for (int i = 2; i <= X; i++) {
+                    EXPECT_NEAR(line_discharge(flow, i), inflow, 0.002 * inflow) << "section " << i;
+                }
+            }
         }
     }
 }

@@ -186,6 +186,63 @@ TEST(FreeSurface, SurfaceSlopeFollowsThePressureGradient) {
     }
 }
 
+namespace {
+
+// Plan y of the centre of cell (i, j), m.
+double cell_y(int i, int j) {
+    return 0.25 * (yc[i][j] + yc[i - 1][j] + yc[i][j - 1] + yc[i - 1][j - 1]);
+}
+
+struct PlaneCase {
+    const char* name;
+    Channel (*channel)();
+    double along;  // surface slope along x, m/m
+    double across; // surface slope along y, m/m
+};
+
+} // namespace
+
+// The water of a column stands at the mean of its four corner levels, and a steady flow is
+// balanced on the level its pressure gives the column's centre: after a periodic update (F 36 0,
+// the surface of the steady answer a run continues in time) every column stands at that level,
+// up to the one datum of the reference point, on the banks and at the ends as inside. On a
+// surface pressure that is a plane (a water surface sloping along and across the channel) this
+// holds exactly, on even and oblique grids. Grid points that took the mean of the columns
+// around them put every column along an edge a quarter of its width times the slope off (1.25 mm
+// across the 0.5 m columns of the box at a cross slope of 0.01).
+TEST(FreeSurface, EveryColumnStandsAtTheLevelOfItsPressure) {
+    const PlaneCase cases[] = {
+        {"falling along the channel", straight_channel, -0.01, 0.0},
+        {"rising across the channel", straight_channel, 0.0, 0.01},
+        {"along and across", straight_channel, -0.005, 0.02},
+        {"along and across, oblique cross-sections", skewed_channel, -0.005, 0.02},
+    };
+    for (const PlaneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        ASSERT_TRUE(still_channel(c.channel()));
+        surfacemode = 0;
+        top_pressure([&c](int i, int j) {
+            return RHOG * (c.along * cell_x(i, j) + c.across * cell_y(i, j));
+        });
+        const double reference = zc[xnumber][ynumber / 2 + 1][znumber];
+        freesurface();
+        EXPECT_NEAR(zc[xnumber][ynumber / 2 + 1][znumber], reference, ROUNDOFF);
+        // The level of every column less that of its pressure: one datum for all.
+        auto offset = [](int i, int j) {
+            const double corners = 0.25 * (zc[i][j][znumber] + zc[i - 1][j][znumber] +
+                                           zc[i][j - 1][znumber] + zc[i - 1][j - 1][znumber]);
+            return corners - pressure[i][j][znumber] / RHOG;
+        };
+        const double datum = offset(3, 3);
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                EXPECT_NEAR(offset(i, j), datum, 1e-9) << "column " << i << " " << j;
+            }
+        }
+    }
+}
+
 // A level surface (equal surface pressures) takes the level of the reference point: without
 // G 6 the grid point (xnumber, ynumber / 2 + 1), else the point G 6 names.
 TEST(FreeSurface, ReferencePoint) {
