@@ -248,18 +248,26 @@ void block_side_nodes() {
 // its plane level by the weight PLANE_WEIGHT, until no point moves by more than FIT_TOLERANCE
 // in a sweep (at most FIT_SWEEPS). The sweeps settle at the least-squares levels of the misses
 // of the columns plus PLANE_WEIGHT times the departures of the points from their plane levels:
-// a surface whose curvature the columns resolve is matched within a few per cent of what the
-// node mean missed, while a pattern that alternates from point to point, which the column
-// means hardly see, is held near its plane level. Without the pull (the exact fit) such a
-// pattern of an unsettled pressure grew by the sweeps, the flow answered the grid, and
-// examples/meander ran to its iteration limit with residuals of 28. Nor may a point leave the
+// a surface whose curvature the columns resolve is matched within PLANE_WEIGHT / (1 +
+// PLANE_WEIGHT), a sixth, of what the node mean missed, while a pattern that alternates from point
+// to point, which the column means hardly see, is held near its plane level. Without the pull (the
+// exact fit) such a pattern of an unsettled pressure grew by the sweeps, the flow answered the
+// grid, and examples/meander ran to its iteration limit with residuals of 28. The pull also bounds
+// how much a pattern the column means nearly miss, one alternating along a grid line with a slowly
+// changing amplitude, takes from the misses: up to 1 / (2 sqrt(PLANE_WEIGHT)) of their size.
+// The faces between the columns are laid from the points, so the flow answers such a pattern,
+// and under a weight of 0.05 (a gain of 2.2) it grew from one update to the next: a straight
+// uniform reach whose bank columns carry half the velocity (k-omega with omega fixed at the
+// banks) ended at its iteration limit, its points alternating by 26 mm from section to section
+// along the whole reach. It settled from 0.1 on; 0.2 (a gain of 1.1) holds it with room and
+// still matches the curvature of the bends. Nor may a point leave the
 // range of the pressure levels of the columns around it and its own plane level by more than
 // RANGE_MARGIN of that range: a step of the pressure (a weir, the first update of a backwater
 // start) has no surface of points whose columns all stand at their levels, and the sweeps
 // would ring beside it (a column of a 1 m channel fell to 1 cm beside a step of 0.6 m); so a
 // point among columns of one level takes that level, and only the points at the step share
 // it. On the banks of the bends a point needs some of that margin beyond its columns' levels
-// (the bank points of the reduced reach moved 1 cm in time with none, 3.7 mm with half). The
+// (the bank points of the reduced reach moved 9.6 mm in time with none, 7.3 mm with half). The
 // levels are then
 // shifted together so that the reference point keeps the level its node mean gives it (its
 // own level, except under F 36 3): only differences of the pressure are levels.
@@ -276,7 +284,7 @@ void block_side_nodes() {
 // that column, their node mean: a point there has columns on one side, like a bank point, but
 // no plane carried to it, and swept by the misses of the columns beside it alone the points
 // along the edge of dry columns alternated by 3.5 mm.
-constexpr double PLANE_WEIGHT = 0.05;
+constexpr double PLANE_WEIGHT = 0.2;
 constexpr double RANGE_MARGIN = 0.5;
 constexpr double FIT_TOLERANCE = 1e-5; // m, the largest move of a point in a sweep
 constexpr int FIT_SWEEPS = 60;
