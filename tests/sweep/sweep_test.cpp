@@ -69,22 +69,6 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
-// Not a one-sided wall: the cells on both sides of a W 4 face carry its flag, and the same face
-// given on the low side of the next cell (W 4 1 1 11) runs byte for byte the same and diverges
-// alike. The row is kept diverging until the cause below is mended, and then fails, which says
-// to lift this note.
-const char* const GROYNE_HIGH_SIDE_START =
-    "a groyne across half the channel on the faces between cross-sections 10 and 11 (W 4 1 -1 "
-    "10 2 4 2 6, or W 4 1 1 11) starts the flow in turmoil: at iteration 12 the surface cell "
-    "behind it beside the bank holds -3800 Pa and 2.3 m/s, at iteration 14 15 m/s along the far "
-    "bank, then epsilon diverges. The face one cell upstream (W 4 1 1 10 or W 4 1 -1 9) "
-    "converges in 180 iterations. Which faces diverge follows no side: 4|5, 10|11 and 12|13 do, "
-    "6|7, 8|9, 9|10, 11|12, 14|15, 16|17 and 18|19 do not; 2 or 4 chunks (F 206) converge "
-    "where 0, 1 or 3 diverge, and the under-relaxation 0.5 (K 3) converges. The iteration "
-    "around a groyne that blocks half the width is at the edge of its stability at the "
-    "under-relaxation 0.9, and the outflow that passes the flow's own profile no longer damps "
-    "the start";
-
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
 
@@ -1151,8 +1135,11 @@ const SweepCase CASES[] = {
     // faces of cross-section 10. Both cells must take the wall, so the two flows are one.
     S{"W4GroyneEitherCell", B::Channel, "+W 4 1 -1 9 2 4 2 6"}.against_variant(
         "-W 4\n+W 4 1 1 10 2 4 2 6"),
-    S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"}.diverges(GROYNE_HIGH_SIDE_START,
-                                                                       "eq: "),
+    // The same on the faces between cross-sections 10 and 11: the corner cell behind the groyne
+    // at the surface by the bank, closed on three sides, may carry water out of all three others
+    // in the first iterations.
+    S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"}.against_variant(
+        "-W 4\n+W 4 1 1 11 2 4 2 6"),
     S{"W4Divider", B::Channel, "+W 4 2 1 5 8 14 2 6"},
     S{"W4DividerHighSide", B::Channel, "+W 4 2 -1 5 8 14 2 6"},
     S{"W4Lid", B::Channel, "+W 4 3 -1 6 8 10 2 7"},
