@@ -108,9 +108,12 @@ const char* const POWER_LAW_DEPTH_AVERAGED =
     "that its flow is the plain channel's";
 const char* const FULL_PRESSURE_SURFACE =
     "the surface moved from the full pressure after every iteration (F 36 3) does not settle "
-    "on the bundled channel: the surface keeps falling upstream, until the residual of epsilon "
-    "passes 1e10 (steady) or the first cross-section carries half as much again as enters and "
-    "the run-away test of the surface ends the run (transient)";
+    "on the bundled channel. Steady, the whole surface drifts (its inflow level 1.5 cm above "
+    "the start after 1000 iterations, 3.7 cm after 2000) with the residuals at 10 to 100, and "
+    "K 1 ends the run: a field in motion, whose sections and cells do not balance (up to 8 "
+    "kg/s), whose vertical velocity is a tenth of u, whose bed shear and surface are not those "
+    "of the flow; transient, the first cross-section carries half as much again as enters and "
+    "the run-away test of the surface ends the run";
 const char* const CONTINUITY_STEP =
     "in 3D the columns' levels are implicit in the step, but the grid points take the rises of "
     "the columns around them: 1 s lets the surface wave cross the bundled channel's columns 7 "
@@ -539,8 +542,8 @@ const SweepCase CASES[] = {
     S{"F36Fixed", B::Channel, "F 36 0"},
     S{"F36ContinuitySteadyRefused", B::Channel, "F 36 1"}.refused("F 36"),
     S{"F36PressureSteady", B::Channel, "F 36 2"},
-    S{"F36FullPressureSteady", B::Channel, "F 36 3"}.diverges(FULL_PRESSURE_SURFACE,
-                                                              "for eq: epsilon"),
+    S{"F36FullPressureSteady", B::Channel, "F 36 3"}.unconverged(
+        FULL_PRESSURE_SURFACE, DISCHARGE | CELLS | VERTICAL | LOGLAW | SURFACEUPDATE),
     S{"F36Mode4", B::Channel, "F 36 4"},
     S{"F36Mode5", B::Channel, "F 36 5"},
     S{"F36Mode6", B::Channel, "F 36 6"},
