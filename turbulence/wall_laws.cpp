@@ -17,9 +17,10 @@
 // The wall terms of a cell replace whatever linearised sources it held (the wall cells are
 // cleared first). A cell with walls in several directions adds the terms of each, so a fixed
 // epsilon becomes the mean of the wall values; in the k and epsilon equations of the default
-// law with the k-epsilon models, a cell wholly in the log layer of its bed (a floodplain column
-// wider than deep and deeper than its roughness) takes the terms of its nearest wall only, the
-// bed at the cell's height above it where that is nearer than every flagged face.
+// law with the k-epsilon models, a cell of a column wholly in the log layer of its bed (a
+// floodplain column wider than deep and deeper than its roughness) takes the terms of its
+// nearest wall only, and a cell above the bed cell whose nearest wall is the bed beneath it,
+// not a flagged face, lies in no wall's layer and keeps the model's own sources.
 //
 // wall_lawsOpenMP treats the cross-sections istart..iend; wall_laws is the same over the
 // whole grid. Each call writes wap and source only at its own cross-sections and reads the
@@ -36,9 +37,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-WallFace wall_face(int i, int j, int k, int direction, int flag) {
+WallFace wall_face_geometry(int i, int j, int k, int direction, int flag) {
     WallFace face{};
     face.direction = direction;
     const bool lowface = flag > 0;
@@ -70,6 +70,11 @@ WallFace wall_face(int i, int j, int k, int direction, int flag) {
         break;
     }
     }
+    return face;
+}
+
+WallFace wall_face(int i, int j, int k, int direction, int flag) {
+    WallFace face = wall_face_geometry(i, j, k, direction, flag);
     if (face.bedwall) {
         // The bed of the column, where suspended sediment damps the mixing length (the
         // concentration is a volume fraction; c = 0.1 lowers kappa by a fifth).
@@ -319,13 +324,19 @@ Law select_law() {
 }
 
 // k and epsilon of the wall cells of cross-sections istart..iend in the log layer of each
-// cell's nearest wall. A cell takes the terms of its flagged faces that are its nearest walls;
-// a cell none of whose flagged faces is (a bank cell of a floodplain column, metres from the
-// bank and decimetres above the bed) takes those of the bed at its height above it. Taken by
-// the bank, such a cell's epsilon would be held at a value for a mixing length of metres in a
-// column of decimetres: the column would dissipate a fraction of its production, its k and
-// eddy viscosity would grow several times over, and with them the bed shear rho sqrt(c_mu) k
-// of its bed cell.
+// cell's nearest wall. A cell takes the terms of its flagged faces that are its nearest walls,
+// in place of its own sources. A cell none of whose flagged faces is (the cells above the bed
+// cell of a floodplain column at a bank, metres from the bank and decimetres above the bed)
+// lies in no wall's layer: it keeps the production and sink of the turbulence model, as the
+// cells above the bed cell of the column beside it do. Taken by the bank, such a cell's epsilon
+// would be held at a value for a mixing length of metres in a column of decimetres: the column
+// would dissipate a fraction of its production, and its k, eddy viscosity and bed shear
+// rho sqrt(c_mu) k would grow several times over. Held instead in the log layer of the bed at
+// its height, with the production of the wall law from its own speed and epsilon fixed at
+// c_mu^0.75 k^1.5 / (kappa y), it kept the k of the bed's layer up to the surface, where the
+// column beside it lets k fall to a tenth (the eddy viscosity kappa u* y grew to the surface
+// instead of vanishing there); that k reached its bed cell, whose shear stood 1.4 to 1.5 times
+// that of the column beside it at the same speed, at the inner edge of a sharp bend.
 void nearest_wall_law(int istart, int iend, Law law) {
     const WallConstants constants = wall_constants();
     int*** flags[3] = {wallflagi, wallflagj, wallflagk};
@@ -338,14 +349,6 @@ void nearest_wall_law(int istart, int iend, Law law) {
                 if (wallcell[i][j][k] != 1) {
                     continue;
                 }
-                const WallCell cell = wall_cell(i, j, k);
-                const auto apply = [&](const WallFace& face) {
-                    if (law == Law::kinen) {
-                        add_wall_kinen(i, j, k, face, cell, default_uplus(face, i, j), constants);
-                    } else {
-                        fix_wall_epsilon(i, j, k, face, cell, constants);
-                    }
-                };
                 // A bank or block face no farther than the water is deep holds the upper cells
                 // of the column in its own log layer: there the cell keeps the terms of all its
                 // faces. A column wider than deep lies wholly in the layer of its bed, if it
@@ -365,8 +368,8 @@ void nearest_wall_law(int istart, int iend, Law law) {
                         }
                     }
                 }
+                bool holds[3] = {false, false, false};
                 bool held = false;
-                double nearest = std::numeric_limits<double>::infinity(); // m
                 for (int direction = WALL_I; direction <= WALL_K; direction++) {
                     if (flags[direction][i][j][k] == 0) {
                         continue;
@@ -374,18 +377,25 @@ void nearest_wall_law(int istart, int iend, Law law) {
                     const WallFace& face = faces[direction];
                     const double wall =
                         sidelayer ? face.distance : wall_distance_within(i, j, k, face.distance);
-                    nearest = std::min(nearest, wall);
-                    if (wall >= face.distance * (1.0 - NEARER_FRACTION)) {
-                        apply(face);
-                        held = true;
-                    }
+                    holds[direction] = wall >= face.distance * (1.0 - NEARER_FRACTION);
+                    held = held || holds[direction];
                 }
                 if (!held) {
-                    // The nearer wall is the bed below (or a roof above) the cell: its log layer,
-                    // with the bed's roughness, at the cell's distance from it.
-                    WallFace bed = wall_face(i, j, k, WALL_K, 1);
-                    bed.distance = nearest;
-                    apply(bed);
+                    continue; // in no wall's layer: the model's own equation
+                }
+                wap[i][j][k] = 0.0;
+                source[i][j][k] = 0.0;
+                const WallCell cell = wall_cell(i, j, k);
+                for (int direction = WALL_I; direction <= WALL_K; direction++) {
+                    if (!holds[direction]) {
+                        continue;
+                    }
+                    if (law == Law::kinen) {
+                        add_wall_kinen(i, j, k, faces[direction], cell,
+                                       default_uplus(faces[direction], i, j), constants);
+                    } else {
+                        fix_wall_epsilon(i, j, k, faces[direction], cell, constants);
+                    }
                 }
             }
         }
@@ -394,10 +404,6 @@ void nearest_wall_law(int istart, int iend, Law law) {
 
 // Default law over the wall cells of cross-sections istart..iend for the law chosen.
 void default_law(int istart, int iend, Law law) {
-    if ((law == Law::kinen || law == Law::epsilon) && nearest_wall_turbulence()) {
-        nearest_wall_law(istart, iend, law);
-        return;
-    }
     const WallConstants constants = wall_constants();
     each_wall_face(istart, iend, [law, &constants](int i, int j, int k, const WallFace& face) {
         const WallCell cell = wall_cell(i, j, k);
@@ -417,20 +423,119 @@ void default_law(int istart, int iend, Law law) {
     });
 }
 
+// Flagged faces of the wall cells of cross-section i, counted as each_wall_face visits them.
+int wall_faces_of(int i) {
+    int faces = 0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            if (wallcell[i][j][k] == 1) {
+                faces += static_cast<int>(wallflagi[i][j][k] != 0) +
+                         static_cast<int>(wallflagj[i][j][k] != 0) +
+                         static_cast<int>(wallflagk[i][j][k] != 0);
+            }
+        }
+    }
+    return faces;
+}
+
+// The default law of the velocities over cross-sections istart..iend. The friction of a face
+// (a logarithm, two square roots and three divisions) is the same for u, v and w of one
+// momentum step; only the return of the velocity normal to the wall differs. Kept by the u
+// equation, it is read by v and w in the order of each_wall_face: the faces of cross-section i
+// from wallfrictions.start[i], which the keeping call counts (each chunk its own cross-sections,
+// then the running sum over the grid in one thread; chunks called one after the other in
+// ascending order outside a team find the same places). A team barrier lies between the counting
+// and the keeping: every thread of the team calls this kernel once.
+void velocity_law(int istart, int iend) {
+    WallFrictions& store = wallfrictions;
+    if (store.use == WallFrictionUse::reuse && store.kept) {
+        if (istart > iend) {
+            return;
+        }
+        const double* friction = store.friction.data() + store.start[istart];
+        each_wall_face_of(istart, iend, wall_face_geometry,
+                          [&friction](int i, int j, int k, const WallFace& face) {
+                              add_wall_friction(i, j, k, face, *friction);
+                              friction++;
+                          });
+        return;
+    }
+    if (store.use != WallFrictionUse::keep) {
+        default_law(istart, iend, Law::velocity);
+        return;
+    }
+    for (int i = istart; i <= iend; i++) {
+        store.count[i] = wall_faces_of(i);
+    }
+#pragma omp barrier
+#pragma omp single
+    {
+        store.start[2] = 0;
+        for (int i = 2; i <= xnumber; i++) {
+            store.start[i + 1] = store.start[i] + store.count[i];
+        }
+        // Grown when the walls first need more room, kept for the run.
+        const std::size_t faces = static_cast<std::size_t>(store.start[xnumber + 1]);
+        if (store.friction.size() < faces) {
+            store.friction.resize(faces);
+        }
+        store.kept = true;
+    }
+    if (istart > iend) {
+        return;
+    }
+    double* friction = store.friction.data() + store.start[istart];
+    each_wall_face(istart, iend, [&friction](int i, int j, int k, const WallFace& face) {
+        const double value = wall_friction(face, wall_cell(i, j, k), default_uplus(face, i, j));
+        add_wall_friction(i, j, k, face, value);
+        *friction = value;
+        friction++;
+    });
+}
+
 } // namespace
 
+void wall_frictions_for(int eq) {
+    if (eq == EQ_U) {
+        wallfrictions.use = WallFrictionUse::keep;
+        wallfrictions.kept = false;
+        wallfrictions.count.assign(static_cast<std::size_t>(xnumber) + 2, 0);
+        wallfrictions.start.assign(static_cast<std::size_t>(xnumber) + 2, 0);
+    } else {
+        wallfrictions.use = WallFrictionUse::reuse;
+    }
+}
+
+void wall_frictions_done() {
+    wallfrictions.use = WallFrictionUse::make;
+    wallfrictions.kept = false;
+}
+
 void wall_lawsOpenMP(int istart, int iend) {
-    clear_wall_cells(istart, iend);
     const Law law = select_law();
+    // The k and epsilon of the default law in the nearest wall's layer clear a wall cell only
+    // where a wall holds it: a cell in no wall's layer keeps the sources of its own equation.
+    const bool nearest = (law == Law::kinen || law == Law::epsilon) && nearest_wall_turbulence();
+    if (nearest) {
+        nearest_wall_law(istart, iend, law);
+    } else {
+        clear_wall_cells(istart, iend);
+    }
     switch (law) {
     case Law::none:
         break;
     case Law::velocity:
+        velocity_law(istart, iend);
+        break;
     case Law::kinen:
-        default_law(istart, iend, law);
+        if (!nearest) {
+            default_law(istart, iend, law);
+        }
         break;
     case Law::epsilon:
-        default_law(istart, iend, law);
+        if (!nearest) {
+            default_law(istart, iend, law);
+        }
         if (F185option == 1 || F185option == 2) {
             wall_freesurface(istart, iend);
         }

@@ -29,6 +29,9 @@ struct WallFace {
 // The wall face of direction `direction` of cell (i, j, k) whose wall flag is `flag` (+1 the
 // low-index face, otherwise the high-index face).
 WallFace wall_face(int i, int j, int k, int direction, int flag);
+// Its geometry alone (direction, distance, area, normal, bedwall; ks and kappaface 0), for a
+// call that needs no roughness: the part of wall_face that the whole face begins with.
+WallFace wall_face_geometry(int i, int j, int k, int direction, int flag);
 
 // Dimensionless velocity u+ of the default rough law at the face (with the bed options of
 // F 150 at k walls).
@@ -95,8 +98,10 @@ void fix_wall_epsilon(int i, int j, int k, const WallFace& face, const WallCell&
 double wall_distance_within(int i, int j, int k, double limit);
 
 // Whether the default law of k and epsilon takes each wall cell into the log layer of its
-// nearest wall alone (wall-law mode 0 with the k-epsilon models and the built-in laws, F 120
-// off: the plug-in's own laws keep the sum over the faces).
+// nearest wall alone, and leaves a cell whose nearest wall is no flagged face of its own (the
+// bed beneath the upper cells of a floodplain column at a bank) to the model's own equation
+// (wall-law mode 0 with the k-epsilon models and the built-in laws, F 120 off: the plug-in's
+// own laws keep the sum over the faces).
 bool nearest_wall_turbulence();
 
 // Height of the centre of cell (i, j, k) above the nearest k wall at or below it (the lower
@@ -104,8 +109,9 @@ bool nearest_wall_turbulence();
 double height_above_kwall(int i, int j, int k);
 
 // Applies law(i, j, k, face) to every flagged face of every wall cell of cross-sections
-// istart..iend, cells in i, j, k order and the faces of a cell in the order i, j, k.
-template <class Law> void each_wall_face(int istart, int iend, Law law) {
+// istart..iend, cells in i, j, k order and the faces of a cell in the order i, j, k; the face
+// made by face(i, j, k, direction, flag) (wall_face, or wall_face_geometry).
+template <class Face, class Law> void each_wall_face_of(int istart, int iend, Face face, Law law) {
     int*** flags[3] = {wallflagi, wallflagj, wallflagk};
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -116,12 +122,16 @@ template <class Law> void each_wall_face(int istart, int iend, Law law) {
                 for (int direction = WALL_I; direction <= WALL_K; direction++) {
                     const int flag = flags[direction][i][j][k];
                     if (flag != 0) {
-                        law(i, j, k, wall_face(i, j, k, direction, flag));
+                        law(i, j, k, face(i, j, k, direction, flag));
                     }
                 }
             }
         }
     }
+}
+
+template <class Law> void each_wall_face(int istart, int iend, Law law) {
+    each_wall_face_of(istart, iend, wall_face, law);
 }
 
 // Fixes cell (i, j, k) at value: FIX_COEFF into wap and FIX_COEFF times the value into source,

@@ -71,10 +71,29 @@ struct Reach {
 
 } // namespace
 
+namespace {
+// k of the top cell of column (i, j) over that of its bed cell.
+double kinen_fall(const ResultFile& result, int i, int j) {
+    return result.at(i, j, result.znumber, RES_K) / result.at(i, j, 2, RES_K);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+} // namespace
+
 // Bank columns of the floodplains carry the shear of their own flow: against the log law of
 // their depth and speed, within a factor 1.5 of the column beside them (the flow of both is the
 // same floodplain flow; 1.5 leaves room for the bank's friction slowing the bank column, which
 // lowers its speed more than its turbulence).
+// And their turbulence is that of the floodplain flow: the shear stress of a column falls from
+// the bed to nothing at the surface, and k with it, in the bank column as in the column beside
+// it (the bank, metres away, holds no part of a column decimetres deep in its layer). Over the
+// bank columns the k of the top cell over that of the bed cell has the median of the columns
+// beside them within a fifth (the same to 1 % on these reaches); held in the log layer of the
+// bed at every height, without the model's own production and sink, a bank column kept k of
+// the bed's layer up to the surface: 0.76 of its bed value against 0.29 beside it.
 TEST(MeanderBedShear, BankColumnsCarryTheShearOfTheirOwnFlow) {
     ProjectDir dir;
     converged_meander();
@@ -98,17 +117,47 @@ TEST(MeanderBedShear, BankColumnsCarryTheShearOfTheirOwnFlow) {
         }
     }
     EXPECT_GT(banks, X); // the floodplains reach both banks along most of the reach
+    std::vector<double> bankfalls;
+    std::vector<double> inwardfalls;
+    for (int i = 2; i <= X; i++) {
+        for (const auto& [bank, inward] : {std::pair{2, 3}, std::pair{Y, Y - 1}}) {
+            bankfalls.push_back(kinen_fall(reach.result, i, bank));
+            inwardfalls.push_back(kinen_fall(reach.result, i, inward));
+        }
+    }
+    EXPECT_NEAR(median(bankfalls) / median(inwardfalls), 1.0, 0.2)
+        << "k at the surface over k at the bed: bank columns " << median(bankfalls)
+        << ", the columns beside them " << median(inwardfalls);
 }
 
 namespace {
 
-// Plan area of the column between grid points (i-1..i, j-1..j), m2 (the two triangles).
+struct ColumnChange {
+    double change; // m
+    int i, j;
+};
+
+// The column changes of loggfil (its lines "a i j change"), in the order of the file.
+std::vector<ColumnChange> column_changes() {
+    std::vector<ColumnChange> changes;
+    std::istringstream log(read_file("loggfil"));
+    std::string line;
+    while (std::getline(log, line)) {
+        char letter = 0;
+        int i = 0;
+        int j = 0;
+        double change = 0.0;
+        if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &i, &j, &change) == 4 &&
+            letter == 'a') {
+            changes.push_back({change, i, j});
+        }
+    }
+    return changes;
+}
+
+// Plan area of column (i, j) between grid points i-1..i and j-1..j, m2.
 double column_area(const SurfaceGrid& grid, int i, int j) {
-    const SurfacePoint& a = grid.at({i - 1, j - 1});
-    const SurfacePoint& b = grid.at({i, j - 1});
-    const SurfacePoint& c = grid.at({i, j});
-    const SurfacePoint& d = grid.at({i - 1, j});
-    return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (c.y - a.y) * (d.x - b.x));
+    return column_plan_area(grid, i - 1, j - 1);
 }
 
 // The bed change of docs/meander.md on the converged flow of the working directory: a gravel of
@@ -143,37 +192,18 @@ TEST(MeanderBedChange, MovedGridHoldsTheColumnChanges) {
         X = std::max(X, point.first);
         Y = std::max(Y, point.second);
     }
-    int columns = 0;
+    const std::vector<ColumnChange> changes = column_changes();
     double logged = 0.0; // m3, column changes times plan areas
     double gross = 0.0;  // m3, the volume that moves either way
-    std::istringstream log(read_file("loggfil"));
-    std::string line;
-    while (std::getline(log, line)) {
-        char letter = 0;
-        int i = 0;
-        int j = 0;
-        double change = 0.0;
-        if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &i, &j, &change) == 4 &&
-            letter == 'a') {
-            columns++;
-            logged += change * column_area(before, i, j);
-            gross += std::fabs(change) * column_area(before, i, j);
-        }
+    for (const ColumnChange& c : changes) {
+        logged += c.change * column_area(before, c.i, c.j);
+        gross += std::fabs(c.change) * column_area(before, c.i, c.j);
     }
-    ASSERT_EQ(columns, (X - 1) * (Y - 1));
+    ASSERT_EQ(static_cast<int>(changes.size()), (X - 1) * (Y - 1));
     // The grid's moved volume: every column's area times the mean change of its corners.
-    double moved = 0.0; // m3
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            double corners = 0.0;
-            for (const int a : {i - 1, i}) {
-                for (const int b : {j - 1, j}) {
-                    corners += after.at({a, b}).bed - before.at({a, b}).bed;
-                }
-            }
-            moved += 0.25 * corners * column_area(before, i, j);
-        }
-    }
+    const double moved = columns_volume(before, [&](int i, int j) {
+        return after.at({i, j}).bed - before.at({i, j}).bed;
+    });                     // m3
     ASSERT_GT(gross, 0.01); // the flood moves the gravel
     EXPECT_NEAR(moved, logged, 0.01 * gross);
 }
@@ -195,59 +225,63 @@ double centreline_radius(const SurfaceGrid& grid, int i, int middle, int last) {
     return turning > 0.0 ? length / turning : INFINITY;
 }
 
-struct ColumnChange {
-    double change; // m
-    int i, j;
-};
-
 // The column changes of loggfil, the largest first.
 std::vector<ColumnChange> largest_changes() {
-    std::vector<ColumnChange> changes;
-    std::istringstream log(read_file("loggfil"));
-    std::string line;
-    while (std::getline(log, line)) {
-        char letter = 0;
-        int i = 0;
-        int j = 0;
-        double change = 0.0;
-        if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &i, &j, &change) == 4 &&
-            letter == 'a') {
-            changes.push_back({change, i, j});
-        }
-    }
+    std::vector<ColumnChange> changes = column_changes();
     std::sort(changes.begin(), changes.end(), [](const ColumnChange& a, const ColumnChange& b) {
         return std::fabs(a.change) > std::fabs(b.change);
     });
     return changes;
 }
 
-// Meanders of the script other than the bundled one: bends that the flow takes in the channel,
-// their centres of curvature beyond the grid's inner edge.
-const char* const MEANDERS[] = {
-    "--grid 81 13 6 --bends 3 --radius 100 --bend-angle 110",
-    "--grid 71 13 6 --bends 2 --radius 80 --bend-angle 90 --length 1500",
+// Meanders of the script: the bundled reach at its own size (201 x 21 x 9 grid lines, the
+// reach of docs/meander.md, whose sharp bend of R = 70 m brings the cross-sections of the inner
+// floodplain within 20 m of its centre), and others of other bends and sizes, their centres of
+// curvature beyond the grid's inner edge.
+struct Meander {
+    const char* name;
+    const char* options; // of make_meander.py
+};
+const Meander MEANDERS[] = {
+    {"Bundled", ""},
+    {"ThreeBends", "--grid 81 13 6 --bends 3 --radius 100 --bend-angle 110"},
+    {"TwoBends", "--grid 71 13 6 --bends 2 --radius 80 --bend-angle 90 --length 1500"},
 };
 
-class MeanderEnds : public ::testing::TestWithParam<const char*> {};
+class MeanderEnds : public ::testing::TestWithParam<Meander> {};
+
+// Cross-sections after the inflow face counted as its end (none: the uniform profile laid at
+// the inflow develops there, and the bed change follows it).
+constexpr int INFLOW_SECTIONS = 0;
 
 } // namespace
 
+// An edge of the grid: the cross-sections of the inflow end, the last one, and the columns at
+// the two banks of the grid.
+bool edge_column(int i, int j, int X, int Y) {
+    return i <= INFLOW_SECTIONS + 1 || i == X || j == 2 || j == Y;
+}
+
 // A reach that ends in a straight passes its own flow out of the grid: the outflow end's channel
 // columns carry the bed shear of the cross-section before them within 5 % (the sections of the
-// last straight, 20 to 25 m apart, differ by under 3 %; a uniform profile held over the depth
+// last straight, 10 to 25 m apart, differ by under 3 %; a uniform profile held over the depth
 // at the outflow face speeds up the flow at the bed of the last section and gave 6 to 9 % more),
 // its floodplain columns within a fifth (they pass the share of the record's discharge that
 // Manning's law gives their depth, which differs from the share of the flow above by as much).
-// Bank columns carry within a factor 1.5 the shear of the column beside them (their own flow
-// slowed by the bank's friction, or quickened where the floodplain flow crosses the channel).
+// Bank columns carry within a factor 1.4 the shear of the column beside them: their own flow,
+// slowed by the bank's friction, or quickened at the inner edge of a bend, where the
+// cross-sections converge towards the bend's centre and the path round the bend is the
+// shortest: the surface falls along the bank column of the bundled reach's sharp bend, 24 m
+// from the centre, 1.3 times as steeply as along the column beside it, 31 m from it, and
+// rho g h S of the two columns differs by 1.29 (the bank column 1.53 times its neighbour when
+// its upper cells were held in the bed's log layer).
 // A quasi-steady bed change then changes the bed most where the flow turns: its largest change
 // lies within two cross-sections of a section whose centreline radius is below ten widths of
-// the grid, and none of its five largest lies at the outflow end or a bank of the grid, which
-// no river knows of. (The inflow end, where the laid profile of the inflow develops, is left
-// out.)
-TEST_P(MeanderEnds, LargestChangesLieInTheBendsNotAtTheOutflowOrBanks) {
+// the grid; none of its ten largest lies at an edge of the grid, which no river knows of, and
+// no edge column changes by half as much as the largest.
+TEST_P(MeanderEnds, LargestChangesLieInTheBendsNotAtTheEndsOrBanks) {
     ProjectDir dir;
-    converged_meander(GetParam());
+    converged_meander(GetParam().options);
     Reach reach{read_result_file(), read_koosurf()};
     const int X = reach.result.xnumber;
     const int Y = reach.result.ynumber;
@@ -262,7 +296,7 @@ TEST_P(MeanderEnds, LargestChangesLieInTheBendsNotAtTheOutflowOrBanks) {
     for (int i = 2; i <= X; i++) {
         for (const auto& [bank, inward] : {std::pair{2, 3}, std::pair{Y, Y - 1}}) {
             const double ratio = reach.shear(i, bank) / reach.shear(i, inward);
-            EXPECT_LT(ratio, 1.5) << "bank column (" << i << ", " << bank << ") "
+            EXPECT_LT(ratio, 1.4) << "bank column (" << i << ", " << bank << ") "
                                   << reach.shear(i, bank) << " N/m2 beside "
                                   << reach.shear(i, inward);
         }
@@ -272,14 +306,22 @@ TEST_P(MeanderEnds, LargestChangesLieInTheBendsNotAtTheOutflowOrBanks) {
     quasi_steady_bed_change();
     const std::vector<ColumnChange> changes = largest_changes();
     ASSERT_EQ(static_cast<int>(changes.size()), (X - 1) * (Y - 1));
-    ASSERT_GT(std::fabs(changes.front().change), 0.01); // the flood moves the gravel
-    for (int n = 0; n < 5; n++) {
+    const ColumnChange& largest = changes.front();
+    ASSERT_GT(std::fabs(largest.change), 0.01); // the flood moves the gravel
+    for (int n = 0; n < 10; n++) {
         const ColumnChange& c = changes[n];
-        EXPECT_TRUE(c.i < X && c.j > 2 && c.j < Y)
+        EXPECT_FALSE(edge_column(c.i, c.j, X, Y))
             << "change " << n + 1 << " of " << c.change << " m at the edge column (" << c.i << ", "
             << c.j << ")";
     }
-    const ColumnChange& largest = changes.front();
+    for (const ColumnChange& c : changes) {
+        if (edge_column(c.i, c.j, X, Y)) {
+            EXPECT_LT(std::fabs(c.change), 0.5 * std::fabs(largest.change))
+                << "edge column (" << c.i << ", " << c.j << ") against " << largest.change
+                << " m at (" << largest.i << ", " << largest.j << ")";
+            break; // the largest edge change; the others are smaller
+        }
+    }
     const int middle = (Y + 1) / 2;
     bool inbend = false;
     for (int i = largest.i - 3; i <= largest.i + 2; i++) {
@@ -292,4 +334,5 @@ TEST_P(MeanderEnds, LargestChangesLieInTheBendsNotAtTheOutflowOrBanks) {
                         << largest.j << ") lies in a straight reach";
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, MeanderEnds, ::testing::ValuesIn(MEANDERS));
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderEnds, ::testing::ValuesIn(MEANDERS),
+                         [](const auto& info) { return std::string(info.param.name); });

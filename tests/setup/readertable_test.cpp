@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -71,29 +70,6 @@ std::string spoiled(const char* file, std::size_t n, std::size_t w, const std::s
 }
 
 const std::string BLANKS(600, ' ');
-
-// koosurf of the same grid sizes on another reach: every grid line moved downstream by dx (m).
-std::string koosurf_moved(double dx) {
-    std::string text;
-    for (const std::string& line : lines_of(read_file("koosurf"))) {
-        int i = 0;
-        int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double bed = 0.0;
-        double surface = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surface) !=
-            6) {
-            text += line + "\n";
-            continue;
-        }
-        char record[160];
-        std::snprintf(record, sizeof record, "%d %d %lf %lf %lf %lf\n", i, j, x + dx, y, bed,
-                      surface);
-        text += record;
-    }
-    return text;
-}
 
 // The start values of the sediment files, in the writer's layout, for the channel with one
 // size: conres and compres.pre (i j k c...) and fracres (i j thickness f thickness f).

@@ -2,6 +2,7 @@
 // block and roof faces, the equilibrium of production and dissipation of k in a wall cell,
 // the log-layer value of epsilon, the choice of the law, and chunked against whole-grid calls.
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace walltest;
@@ -93,11 +95,14 @@ TEST_P(WallShear, ForceIsTheLogLawShearTimesTheFaceArea) {
     if (c.kfactor == 1.0) {
         ASSERT_NEAR(tau, WATER_DENSITY * ustar * ustar, 1e-9 * tau);
     }
+    // As in a momentum step: v and w take the friction that u kept.
     for (int eq = EQ_U; eq <= EQ_W; eq++) {
+        wall_frictions_for(eq);
         const double expected = tau * face.area * tangential[eq - 1] / speed;
         EXPECT_NEAR(wall_force(eq, c.i, c.j, c.k), expected, LAW_ROUNDING * tau * face.area)
             << "equation " << eq;
     }
+    wall_frictions_done();
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultLaw, WallShear, ::testing::ValuesIn(WALL_CASES));
@@ -166,11 +171,14 @@ TEST(DefaultWallLaw, EpsilonFixedAtTheLogLayerValue) {
 }
 
 // A bank cell lies in the log layer of the bank only where the bank is no farther than its
-// column's water is deep; a column wider than deep holds it in the layer of its bed, at the
-// cell's height above the bed. Two columns of one cross-section, a deep one at the bank j = 2
-// and a shallow one at the bank j = ynumber, each judged by its own depth: epsilon of a cell is
-// fixed at c_mu^0.75 k^1.5 / (kappa y) with y the distance from the bank in the deep column and
-// the height above the bed in the shallow one, whose bed cell takes its bed alone.
+// column's water is deep; a column wider than deep lies in the layer of its bed. Two columns of
+// one cross-section, a deep one at the bank j = 2 and a shallow one at the bank j = ynumber,
+// each judged by its own depth: epsilon of a cell held by a wall is fixed at
+// c_mu^0.75 k^1.5 / (kappa y), y the distance from the bank in the deep column and from the bed
+// for the bed cell of the shallow one, which takes its bed alone. The cells above the bed cell
+// of the shallow column lie in no wall's layer (their nearest wall is the bed beneath, not a
+// face of their own): in the k and the epsilon equation alike they keep the production and sink
+// that the model gave them, as the cells above the bed cell of any other column do.
 TEST(DefaultWallLaw, EachColumnTakesTheWallOfItsOwnDepth) {
     ProjectDir project;
     build();
@@ -197,16 +205,28 @@ TEST(DefaultWallLaw, EachColumnTakesTheWallOfItsOwnDepth) {
     };
     const Held cells[] = {
         {2, 4, 0.1},        // the bank, 0.1 m away in 2 m of water
-        {ynumber, 4, 0.05}, // the bed below cells 2 and 3 and half of 4, not the bank 0.5 m away
         {ynumber, 2, 0.01}, // the bed cell: its bed alone, not the mean with the bank
     };
+    // The model's own coefficients of the cells, which a wall term replaces.
+    constexpr double OWN_WAP = 7.0;
+    constexpr double OWN_SOURCE = 3.0;
     equation = EQ_EPSILON;
-    set_coefficients(0.0, 0.0);
+    set_coefficients(OWN_WAP, OWN_SOURCE);
     wall_laws();
     for (const Held& c : cells) {
         const double expected = std::pow(CMU, 0.75) * std::pow(k0, 1.5) / (KAPPA * c.y);
         EXPECT_NEAR(fixed_value(i, c.j, c.k), expected, 1e-9 * expected)
             << "cell j = " << c.j << ", k = " << c.k;
+    }
+    for (const int eq : {EQ_KINEN, EQ_EPSILON}) {
+        equation = eq;
+        set_coefficients(OWN_WAP, OWN_SOURCE);
+        wall_laws();
+        for (int k = 3; k <= znumber; k++) {
+            EXPECT_EQ(wap[i][ynumber][k], OWN_WAP) << "equation " << eq << ", k = " << k;
+            EXPECT_EQ(source[i][ynumber][k], OWN_SOURCE) << "equation " << eq << ", k = " << k;
+        }
+        EXPECT_NE(wap[i][ynumber][2], OWN_WAP) << "equation " << eq << ": the bed cell";
     }
 }
 
@@ -300,6 +320,95 @@ TEST(DefaultWallLaw, ChunksEqualTheWholeGrid) {
         EXPECT_EQ(coefficient_state(), whole) << "equation " << eq;
     }
 }
+
+namespace {
+
+// How the wall law of a momentum step runs: over the whole grid in one call, chunk by chunk in
+// ascending order outside a team, or in a team of NumChunks threads.
+enum class Run { whole, chunksinturn, team };
+struct StepCase {
+    const char* name;
+    Run run;
+    int numchunks;
+};
+
+void run_law(const StepCase& c) {
+    if (c.run == Run::whole) {
+        wall_laws();
+    } else if (c.run == Run::chunksinturn) {
+        wall_lawsOpenMP(2, 3);
+        wall_lawsOpenMP(4, 7);
+        wall_lawsOpenMP(8, xnumber);
+    } else {
+        NumChunks = c.numchunks;
+        run_chunks(wall_lawsOpenMP);
+        NumChunks = 0;
+    }
+}
+
+// The wall terms of u, v and w of one momentum step, from reset coefficients, each equation
+// after the solution of the one before has moved its velocity (so that the part normal to a
+// wall, taken at the call, differs from equation to equation); keep says whether the step keeps
+// the friction of the u equation for v and w.
+std::vector<std::vector<double>> momentum_step(const StepCase& c, bool keep) {
+    std::vector<std::vector<double>> states;
+    double*** velocities[3] = {xvel, yvel, zvel};
+    for (int eq = EQ_U; eq <= EQ_W; eq++) {
+        equation = eq;
+        if (keep) {
+            wall_frictions_for(eq);
+        }
+        reset_coefficients();
+        run_law(c);
+        states.push_back(coefficient_state());
+        each_cell([&](int i, int j, int k) { velocities[eq - 1][i][j][k] *= 1.0 + 0.01 * j; });
+    }
+    wall_frictions_done();
+    return states;
+}
+
+} // namespace
+
+// v and w take the friction that the u equation of their step kept, and apply it to the
+// velocity as it is at their own call: the same terms, to the bit, as made afresh. A second
+// step, after k has changed, keeps frictions of its own.
+class WallFrictionStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(WallFrictionStep, VAndWTakeTheFrictionTheUEquationKept) {
+    ProjectDir project;
+    const StepCase& c = GetParam();
+    Channel channel = skewed_channel();
+    channel.xnumber = 9;
+    build(channel);
+    set_channel_walls();
+    // A block face in i and a roof over some cells: cells with two and three wall faces, and
+    // cross-sections with more faces than others.
+    for (int j = 3; j <= 4; j++) {
+        for (int k = 2; k <= 4; k++) {
+            set_wall(6, j, k, 0, -1);
+        }
+    }
+    set_wall(3, 2, znumber, 2, -1);
+    set_wall(8, ynumber, znumber, 2, -1);
+    for (int step = 0; step < 2; step++) {
+        lay_varied_flow();
+        each_cell([step](int i, int j, int k) { kinen[i][j][k] *= 1.0 + step * 0.3 * (i + k); });
+        const std::vector<std::vector<double>> made = momentum_step({"", Run::whole, 0}, false);
+        lay_varied_flow();
+        each_cell([step](int i, int j, int k) { kinen[i][j][k] *= 1.0 + step * 0.3 * (i + k); });
+        const std::vector<std::vector<double>> kept = momentum_step(c, true);
+        for (int eq = EQ_U; eq <= EQ_W; eq++) {
+            EXPECT_EQ(kept[eq - 1], made[eq - 1]) << "step " << step << ", equation " << eq;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WallFrictionStep,
+                         ::testing::Values(StepCase{"WholeGrid", Run::whole, 0},
+                                           StepCase{"ChunksInTurn", Run::chunksinturn, 0},
+                                           StepCase{"TeamOfThree", Run::team, 3},
+                                           StepCase{"TeamLargerThanTheGrid", Run::team, 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Mode 12 clears the wall cells and adds nothing; F 189 = 13 leaves the velocities without
 // wall friction; the k-omega model 15 returns on an equation that has no wall law.
