@@ -185,11 +185,34 @@ void cut_wall_couplings(int istart, int iend) {
 
 namespace {
 
-// Relaxes one cell; centre is wap plus the neighbour coefficients, not yet divided by alpha.
-inline void relax_cell(int i, int j, int k, double*** phi, double alpha, double centre) {
+// Relaxes one cell; centre is wap plus the neighbour coefficients, not yet divided by alpha,
+// outflow the weight of the cell's net outflow (kg/s, below).
+inline void relax_cell(int i, int j, int k, double*** phi, double alpha, double centre,
+                       double outflow) {
     centre /= alpha;
-    wap[i][j][k] = centre;
-    source[i][j][k] += (1.0 - alpha) * centre * phi[i][j][k];
+    wap[i][j][k] = centre + outflow;
+    source[i][j][k] += ((1.0 - alpha) * centre + outflow) * phi[i][j][k];
+}
+
+// The weight of the net outflow of a three-dimensional cell in its centre coefficient (kg/s).
+//
+// The neighbour coefficients of the convection schemes carry the water that enters a cell and
+// diffusion; the water that leaves it carries the cell's own value, which the centre holds only
+// through the sum of the neighbour coefficients, on the understanding that as much leaves as
+// enters. Within the iteration a cell may be far from that balance: after a pressure correction
+// solved in two sweeps the cells beside a groyne carry out up to twice their throughflow, and
+// the corner cell behind it at the surface beside the bank, closed by the groyne, the bank and
+// the surface, can carry water out through all three of its open faces. Its neighbour
+// coefficients then hold the diffusion of a few per cent of a kg/s alone, its centre falls to
+// its wall friction, and the velocity it takes from the pressure force, the velocity
+// correction 1 / a_P of the face fluxes and of p' with it, grow a hundredfold in one iteration:
+// the flow breaks down or not by the chance of that balance. The net outflow of the cell
+// therefore weighs its value implicitly, as the conservative form of convection does, and the
+// same weight on its value before the solve joins the source: a converged field satisfies the
+// equation as it was (the weight cancels), whatever the balance; a cell that takes in more than
+// it passes on keeps its centre.
+inline double outflow_weight(int i, int j, int k) {
+    return std::max(cell_net_outflow(i, j, k), 0.0);
 }
 
 // The six first neighbours, east, west, north, south, top, bottom, added in this order.
@@ -213,7 +236,7 @@ void underrelax7(int istart, int iend, double*** phi, double alpha, NeighbourSum
                                           ? wap[i][j][k] + ae[i][j][k] + aw[i][j][k] + an[i][j][k] +
                                                 as[i][j][k] + at[i][j][k] + ab[i][j][k]
                                           : wap[i][j][k] + first_neighbours(i, j, k);
-                relax_cell(i, j, k, phi, alpha, centre);
+                relax_cell(i, j, k, phi, alpha, centre, outflow_weight(i, j, k));
             }
         }
     }
@@ -229,7 +252,7 @@ void underrelax13(int istart, int iend, double*** phi, double alpha, NeighbourSu
                                at[i][j][k] + ab[i][j][k] + aee[i][j][k] + aww[i][j][k] +
                                ann[i][j][k] + ass[i][j][k] + att[i][j][k] + abb[i][j][k]
                          : wap[i][j][k] + (first_neighbours(i, j, k) + second_neighbours(i, j, k));
-                relax_cell(i, j, k, phi, alpha, centre);
+                relax_cell(i, j, k, phi, alpha, centre, outflow_weight(i, j, k));
             }
         }
     }
@@ -299,7 +322,7 @@ void underrelax2d(double*** phi, double alpha) {
         for (int j = 2; j <= ynumber; j++) {
             const double centre =
                 wap[i][j][0] + (an[i][j][0] + as[i][j][0] + ae[i][j][0] + aw[i][j][0]);
-            relax_cell(i, j, 0, phi, alpha, centre);
+            relax_cell(i, j, 0, phi, alpha, centre, 0.0);
         }
     }
 }

@@ -35,7 +35,9 @@ void fold_second_neighbours(int istart, int iend);
 // Implicit under-relaxation (Patankar 1980) of the current equation: the centre coefficient
 // becomes (wap + sum of the neighbour coefficients) / alpha and (1 - alpha) times that centre
 // times the value before the solve joins the source, so that a converged field satisfies the
-// unrelaxed equation. One routine per stencil form: 7-point and 13-point over the cells of
+// unrelaxed equation. A three-dimensional cell that passes on more water than it takes in adds
+// that net outflow to its centre and the same weight on its value before the solve to its source
+// (coefficientset.cpp). One routine per stencil form: 7-point and 13-point over the cells of
 // cross-sections istart..iend, and the 5-point form of the depth-averaged columns (k = 0).
 //
 // The momentum blocks add the neighbour coefficients onto the centre one by one

@@ -93,6 +93,27 @@ inline double rhiechow_flux(double area, double unormal, double dface, double gr
     return WATER_DENSITY * area * (unormal + damping * area * dface * (gradient - pjump));
 }
 
+// Mass leaving cell (i, j, k) minus mass entering it through its six faces (kg/s), from the
+// face fluxes as they stand. A seam cell of a block joint (W 3) takes the seam face to the side
+// cell it is linked to in place of its face towards the cross-section before it, which is not
+// its neighbour: the flux through a right-side seam face leaves the seam cell, that through a
+// left-side one enters it. The continuity defect of the pressure correction is its negative.
+inline double cell_net_outflow(int i, int j, int k) {
+    double lowerinflow = flow1[i - 1][j][k];
+    if (MBNo > 0) {
+        const int* seam = Pi1MB[i][j];
+        if (seam[0] >= 2 && seam[0] <= xnumber) {
+            if (seam[1] == 2) {
+                lowerinflow = -flow2[seam[0]][1][k];
+            } else if (seam[1] == ynumber) {
+                lowerinflow = flow2[seam[0]][ynumber][k];
+            }
+        }
+    }
+    return flow1[i][j][k] - lowerinflow + flow2[i][j][k] - flow2[i][j - 1][k] + flow3[i][j][k] -
+           flow3[i][j][k - 1];
+}
+
 // True when the chunk istart..iend owns i-face m (the face between cross-sections m and m+1):
 // interior faces belong to the chunk of their lower cell, the inflow face 1 to the chunk that
 // holds cross-section 2 and the outflow face xnumber to the chunk that holds xnumber. Every

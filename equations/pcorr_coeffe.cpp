@@ -164,41 +164,17 @@ void pcorr_coeffeOpenMP(int istart, int iend) {
         }
     }
 
-    // Continuity defect: mass flowing in minus mass flowing out of each cell, kg/s.
+    // Continuity defect: mass flowing in minus mass flowing out of each cell, kg/s (a seam
+    // cell's lower i-side is its seam face).
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z; k++) {
-                source[i][j][k] = -(flow1[i][j][k] - flow1[i - 1][j][k] + flow2[i][j][k] -
-                                    flow2[i][j - 1][k] + flow3[i][j][k] - flow3[i][j][k - 1]);
-            }
-        }
-    }
-    // A seam cell's lower i-side is the seam face, not the face towards s-1. The flux through
-    // the right-side seam face leaves S towards (i,2); through the left-side one it enters S.
-    if (MBNo > 0) {
-        for (int i = 2; i <= X; i++) {
-            int s1 = 0;
-            int jj1 = 0;
-            if (link_cell(Pj1MB[i], s1, jj1) && istart <= s1 && s1 <= iend) {
-                for (int k = 2; k <= Z; k++) {
-                    source[s1][jj1][k] =
-                        -(flow1[s1][jj1][k] + flow2[i][1][k] + flow2[s1][jj1][k] -
-                          flow2[s1][jj1 - 1][k] + flow3[s1][jj1][k] - flow3[s1][jj1][k - 1]);
-                }
-            }
-            int s2 = 0;
-            int jj2 = 0;
-            if (link_cell(Pj2MB[i], s2, jj2) && istart <= s2 && s2 <= iend) {
-                for (int k = 2; k <= Z; k++) {
-                    source[s2][jj2][k] =
-                        -(flow1[s2][jj2][k] - flow2[i][Y][k] + flow2[s2][jj2][k] -
-                          flow2[s2][jj2 - 1][k] + flow3[s2][jj2][k] - flow3[s2][jj2][k - 1]);
-                }
+                source[i][j][k] = -cell_net_outflow(i, j, k);
             }
         }
     }
     // With a free surface the defect of each surface cell is kept at level 0 of zvel for the
-    // surface update; it is taken after the seam cells' defects are complete.
+    // surface update.
     if (surface_by_continuity()) {
         for (int i = istart; i <= iend; i++) {
             for (int j = 2; j <= Y; j++) {

@@ -5,8 +5,10 @@
 // source terms left in wap) plus the sum of the neighbour coefficients, under-relaxed in the
 // implicit form of Patankar (1980): a_P / alpha replaces a_P and (1 - alpha) a_P / alpha times
 // the value before the solve joins the source, so that a converged field satisfies the
-// unrelaxed equation. The 13-point form adds the second neighbours of the second-order schemes,
-// after its negative coefficients have been deferred to the source.
+// unrelaxed equation; a cell that passes on more water than it takes in weighs that net outflow
+// in its centre and on its value before the solve (underrelax7). The 13-point form adds the
+// second neighbours of the second-order schemes, after its negative coefficients have been
+// deferred to the source.
 //
 // Pressure correction: the centre coefficient is the sum of the six neighbour coefficients (no
 // relaxation; the pressure update relaxes p'). A cell without any connection (all six

@@ -493,6 +493,49 @@ void check_discharge(const Setting& s, const FlowRun& f, Findings& findings) {
     }
 }
 
+// No water passes a wall of W 4: every face that the records leave closed (a later record that
+// opens a face, posneg 0, counts over an earlier wall) carries no flux in `result`, exactly:
+// the walls are closed after every correction. A wall flagged on one of its two cells only, or
+// closed before the correction and corrected open again, passes water and fails here.
+void check_wall_faces(const Setting& s, const FlowRun& f, Findings& findings) {
+    std::map<std::array<int, 4>, bool> closed; // direction, and i, j, k of the face's flux
+    for (const auto& w : s.control.all("W 4")) {
+        if (w.size() < 7 || w[0] < 1.0 || w[0] > 3.0) {
+            continue;
+        }
+        const int dir = static_cast<int>(w[0]);
+        const int posneg = static_cast<int>(w[1]);
+        for (int a = static_cast<int>(w[3]); a <= static_cast<int>(w[4]); a++) {
+            for (int b = static_cast<int>(w[5]); b <= static_cast<int>(w[6]); b++) {
+                // The cell of the record, then the face: the high face is the cell's own flux,
+                // the low face that of the cell before it.
+                std::array<int, 3> cell{};
+                cell[dir - 1] = static_cast<int>(w[2]);
+                cell[dir == 1 ? 1 : 0] = a;
+                cell[dir == 3 ? 1 : 2] = b;
+                if (posneg == 1) {
+                    cell[dir - 1]--;
+                }
+                closed[{dir, cell[0], cell[1], cell[2]}] = posneg != 0;
+            }
+        }
+    }
+    const ResultColumn columns[3] = {RES_F1, RES_F2, RES_F3};
+    int reported = 0;
+    for (const auto& [face, wall] : closed) {
+        if (!wall) {
+            continue;
+        }
+        findings.ran(DISCHARGE);
+        const double flux = f.result.at(face[1], face[2], face[3], columns[face[0] - 1]);
+        if (flux != 0.0 && reported++ < 3) {
+            findings.push_back(
+                fmt("%.3g kg/s through the W 4 wall of direction %.0f", flux, face[0]) +
+                fmt(" at the face of (%.0f, %.0f, %.0f)", face[1], face[2], face[3]));
+        }
+    }
+}
+
 // A hydrograph at the time each step solves for: the implicit step from t - dt to t takes the
 // boundary discharge of t. Where the surface moves, the update that closes the last step lays
 // the discharge of the series on the inflow face of `result` whatever the step took, but the

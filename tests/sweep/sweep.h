@@ -98,7 +98,8 @@ enum class Compare {
 enum Check : int {
     FINITE,         // every number of every file written is a number
     LEVELS,         // the water level stays in a plausible band of the depth
-    DISCHARGE,      // every cross-section carries the inflow (less the storage)
+    DISCHARGE,      // every cross-section carries the inflow (less the storage), no W 4 wall
+                    // passes water
     STEPINFLOW,     // a transient run: the inflow face carries the discharge of the step
     CELLS,          // every cell (every column in 2D) balances its face fluxes
     SUPERELEVATION, // a bend: the surface rises at the outer bank by U^2 B / (g R)

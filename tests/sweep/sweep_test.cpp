@@ -69,22 +69,6 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
-// Not a one-sided wall: the cells on both sides of a W 4 face carry its flag, and the same face
-// given on the low side of the next cell (W 4 1 1 11) runs byte for byte the same and diverges
-// alike. The row is kept diverging until the cause below is mended, and then fails, which says
-// to lift this note.
-const char* const GROYNE_HIGH_SIDE_START =
-    "a groyne across half the channel on the faces between cross-sections 10 and 11 (W 4 1 -1 "
-    "10 2 4 2 6, or W 4 1 1 11) starts the flow in turmoil: at iteration 12 the surface cell "
-    "behind it beside the bank holds -3800 Pa and 2.3 m/s, at iteration 14 15 m/s along the far "
-    "bank, then epsilon diverges. The face one cell upstream (W 4 1 1 10 or W 4 1 -1 9) "
-    "converges in 180 iterations. Which faces diverge follows no side: 4|5, 10|11 and 12|13 do, "
-    "6|7, 8|9, 9|10, 11|12, 14|15, 16|17 and 18|19 do not; 2 or 4 chunks (F 206) converge "
-    "where 0, 1 or 3 diverge, and the under-relaxation 0.5 (K 3) converges. The iteration "
-    "around a groyne that blocks half the width is at the edge of its stability at the "
-    "under-relaxation 0.9, and the outflow that passes the flow's own profile no longer damps "
-    "the start";
-
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
 
@@ -124,9 +108,12 @@ const char* const POWER_LAW_DEPTH_AVERAGED =
     "that its flow is the plain channel's";
 const char* const FULL_PRESSURE_SURFACE =
     "the surface moved from the full pressure after every iteration (F 36 3) does not settle "
-    "on the bundled channel: the surface keeps falling upstream, until the residual of epsilon "
-    "passes 1e10 (steady) or the first cross-section carries half as much again as enters and "
-    "the run-away test of the surface ends the run (transient)";
+    "on the bundled channel. Steady, the whole surface drifts (its inflow level 1.5 cm above "
+    "the start after 1000 iterations, 3.7 cm after 2000) with the residuals at 10 to 100, and "
+    "K 1 ends the run: a field in motion, whose sections and cells do not balance (up to 8 "
+    "kg/s), whose vertical velocity is a tenth of u, whose bed shear and surface are not those "
+    "of the flow; transient, the first cross-section carries half as much again as enters and "
+    "the run-away test of the surface ends the run";
 const char* const CONTINUITY_STEP =
     "in 3D the columns' levels are implicit in the step, but the grid points take the rises of "
     "the columns around them: 2 s lets the surface wave cross the bundled channel's columns 14 "
@@ -574,8 +561,8 @@ const SweepCase CASES[] = {
     S{"F36Fixed", B::Channel, "F 36 0"},
     S{"F36ContinuitySteadyRefused", B::Channel, "F 36 1"}.refused("F 36"),
     S{"F36PressureSteady", B::Channel, "F 36 2"},
-    S{"F36FullPressureSteady", B::Channel, "F 36 3"}.diverges(FULL_PRESSURE_SURFACE,
-                                                              "for eq: epsilon"),
+    S{"F36FullPressureSteady", B::Channel, "F 36 3"}.unconverged(
+        FULL_PRESSURE_SURFACE, DISCHARGE | CELLS | VERTICAL | LOGLAW | SURFACEUPDATE),
     // 4 to 6 move no surface: on the channel, which has no dry columns, the flow under the
     // surface as laid.
     S{"F36Mode4", B::Channel, "F 36 4"}.against(Compare::Plain),
@@ -1174,8 +1161,11 @@ const SweepCase CASES[] = {
     // faces of cross-section 10. Both cells must take the wall, so the two flows are one.
     S{"W4GroyneEitherCell", B::Channel, "+W 4 1 -1 9 2 4 2 6"}.against_variant(
         "-W 4\n+W 4 1 1 10 2 4 2 6"),
-    S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"}.diverges(GROYNE_HIGH_SIDE_START,
-                                                                       "eq: "),
+    // The same on the faces between cross-sections 10 and 11: the corner cell behind the groyne
+    // at the surface by the bank, closed on three sides, may carry water out of all three others
+    // in the first iterations.
+    S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"}.against_variant(
+        "-W 4\n+W 4 1 1 11 2 4 2 6"),
     S{"W4Divider", B::Channel, "+W 4 2 1 5 8 14 2 6"},
     S{"W4DividerHighSide", B::Channel, "+W 4 2 -1 5 8 14 2 6"},
     S{"W4Lid", B::Channel, "+W 4 3 -1 6 8 10 2 7"},

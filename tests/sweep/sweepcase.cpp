@@ -185,6 +185,9 @@ constexpr CheckRow CHECKS[] = {
          } else {
              check_joint_discharge(j.s, j.flow, findings);
          }
+         if (!j.s.twodim) {
+             check_wall_faces(j.s, j.flow, findings);
+         }
      },
      nullptr},
     {STEPINFLOW, "STEPINFLOW",

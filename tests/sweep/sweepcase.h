@@ -316,6 +316,7 @@ void check_point_sawtooth(const SweepCase& c, const Setting& s, const Grid& grid
                           Findings& findings);
 void check_inflow_face(const Setting& s, const FlowRun& f, Findings& findings);
 void check_discharge(const Setting& s, const FlowRun& f, Findings& findings);
+void check_wall_faces(const Setting& s, const FlowRun& f, Findings& findings);
 void check_step_inflow(const Setting& s, const FlowRun& f, Findings& findings);
 void check_cells(const Setting& s, const FlowRun& f, Findings& findings);
 void check_vertical(const Setting& s, const FlowRun& f, Findings& findings);
