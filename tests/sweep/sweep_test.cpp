@@ -280,9 +280,6 @@ const char* const FALLING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 30 0.9 0.9 -1 0.95\n"
 // 1.0 to 1.1 m.
 const char* const RISING_LEVEL = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.1\n"
                                  "I 1000 3.0 3.0 -1 1.1\n";
-// The discharges of the sediment base for the quasi-steady method (F 37 0), whose rows carry
-// no inflow concentration of the sizes.
-const char* const QUASI_STEADY_SERIES = "I 0 4.5 4.5 1.0 1.0\nI 100 4.5 4.5 1.0 1.0\n";
 // A conservative tracer fed at 1.0 for the whole run, oxygen at 8.0; the example's monitors.
 const char* const STEADY_TRACER = "M 0 2.0 1.0 8.0\nM 1000 2.0 1.0 8.0\nO 0 3\nq 10 4 5 0\n"
                                   "Q 20 0 0 0\nL 11 4 0 1\n";
@@ -506,20 +503,13 @@ const SweepCase CASES[] = {
     S{"F24Model14Sediment", B::Sediment, "F 24 14"},
     S{"F24Model15Sediment", B::Sediment, "F 24 15"},
     S{"F24Model16Sediment", B::Sediment, "F 24 16"},
-    S{"F24Model0SedimentQuasiSteady", B::Sediment, "F 24 0\nF 37 0\nF 2  WISBM"}.series(
-        QUASI_STEADY_SERIES),
-    S{"F24Model1SedimentQuasiSteady", B::Sediment, "F 24 1\nF 37 0\nF 2  WISBM"}.series(
-        QUASI_STEADY_SERIES),
-    S{"F24Model8SedimentQuasiSteady", B::Sediment, "F 24 8\nF 37 0\nF 2  WISBM"}.series(
-        QUASI_STEADY_SERIES),
-    S{"F24Model9SedimentQuasiSteady", B::Sediment, "F 24 9\nF 37 0\nF 2  WISBM"}.series(
-        QUASI_STEADY_SERIES),
-    S{"F24Model14SedimentQuasiSteady", B::Sediment, "F 24 14\nF 37 0\nF 2  WISBM"}.series(
-        QUASI_STEADY_SERIES),
-    S{"F24Model15SedimentQuasiSteady", B::Sediment, "F 24 15\nF 37 0\nF 2  WISBM"}.series(
-        QUASI_STEADY_SERIES),
-    S{"F24Model16SedimentQuasiSteady", B::Sediment, "F 24 16\nF 37 0\nF 2  WISBM"}.series(
-        QUASI_STEADY_SERIES),
+    S{"F24Model0SedimentQuasiSteady", B::Sediment, "F 24 0\nF 37 0\nF 2  WISBM"},
+    S{"F24Model1SedimentQuasiSteady", B::Sediment, "F 24 1\nF 37 0\nF 2  WISBM"},
+    S{"F24Model8SedimentQuasiSteady", B::Sediment, "F 24 8\nF 37 0\nF 2  WISBM"},
+    S{"F24Model9SedimentQuasiSteady", B::Sediment, "F 24 9\nF 37 0\nF 2  WISBM"},
+    S{"F24Model14SedimentQuasiSteady", B::Sediment, "F 24 14\nF 37 0\nF 2  WISBM"},
+    S{"F24Model15SedimentQuasiSteady", B::Sediment, "F 24 15\nF 37 0\nF 2  WISBM"},
+    S{"F24Model16SedimentQuasiSteady", B::Sediment, "F 24 16\nF 37 0\nF 2  WISBM"},
 
     // ---- K 6: the schemes per equation group (velocities; pressure entry; k and epsilon) ----
     S{"K6SecondOrderUpwindVelocities", B::Channel, "K 6 1 1 1 0 0 0"},
