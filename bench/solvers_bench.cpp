@@ -192,3 +192,8 @@ BENCHMARK_CAPTURE(block_strips, parallel, cores())
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(line_sweep, serial, 0)->Name("WaterTDMA/serial")->Unit(benchmark::kMicrosecond);
+// The lines are solved serially; a team factors the k-lines.
+BENCHMARK_CAPTURE(line_sweep, parallel, cores())
+    ->Name("WaterTDMA/parallel")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);

@@ -134,6 +134,7 @@ int*** wallflagj = nullptr;
 int*** wallflagk = nullptr;
 int*** wallcell = nullptr;
 int*** bedflag = nullptr;
+WallFrictions wallfrictions;
 int*** celltype = nullptr;
 int*** Pi1MB = nullptr;
 int** Pj1MB = nullptr;

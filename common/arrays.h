@@ -170,6 +170,25 @@ extern int** Pj2MB;             // [X+2][2] block links of the side j = Y
 extern int* mbsectionflag;      // [X+2] 1 at the first cross-section of every block joint
 extern double**** mbsidevalues; // [MBNo+1][7][Y+2][Z+2] values per block side (MBNo > 0)
 
+// ---- Wall friction of the velocity equations ----
+// The u, v and w equations of one momentum step put the same friction rho u* A / u+ (kg/s) on
+// every wall face: it comes from k, the metric and the roughness, which none of them changes
+// (the part of the velocity normal to the wall, which does change, is applied apart from it).
+// The u equation keeps the friction of every face of the default wall law; v and w read it.
+enum class WallFrictionUse {
+    make,  // every call makes its own: the default, and every call outside a momentum step
+    keep,  // make them and keep them (the u equation of a momentum step)
+    reuse, // take the kept ones (its v and w equations); make them where none were kept
+};
+struct WallFrictions {
+    WallFrictionUse use = WallFrictionUse::make;
+    bool kept = false;            // set by the keeping call, cleared when the step begins
+    std::vector<int> count;       // [X+2] faces of cross-section i
+    std::vector<int> start;       // [X+2] first face of cross-section i; [X+1] = faces in all
+    std::vector<double> friction; // kg/s, the faces in the order of each_wall_face
+};
+extern WallFrictions wallfrictions;
+
 // ---- Plot work tables ----
 extern int*** plotpoints; // [max(X,Y)+2][max(Y,Z)+2][2] marks of the contour painter
 extern double** plotwork; // [M][M] work table of the plots

@@ -70,6 +70,16 @@ inline constexpr int SERIAL_FLUX_CORRECTION = 4;    // flux, velocity and pressu
 inline constexpr int SERIAL_TURBULENCE_SOURCES = 5; // production and sinks of k and epsilon
 inline constexpr int SERIAL_PCORR_COEFFICIENTS = 6; // coefficients of the pressure correction
 
+// c_mu of the standard k-epsilon model (Launder and Spalding 1974) and of the RNG model (Yakhot
+// et al. 1992): the defaults of c_mu (cmu, F 286) and the models' own constants.
+inline constexpr double CMU_STANDARD = 0.09;
+inline constexpr double CMU_RNG = 0.085;
+// rho c_mu of the eddy viscosity rho c_mu k^2 / eps of the k-epsilon models, kg/m3: 90 and 85.
+// They are the models' own, as the constants of their k and epsilon equations are: F 286 sets
+// the c_mu of the wall laws and the bed shear (cmu and rho sqrt(c_mu)), not these.
+inline constexpr double RHO_CMU_STANDARD = WATER_DENSITY * CMU_STANDARD;
+inline constexpr double RHO_CMU_RNG = WATER_DENSITY * CMU_RNG;
+
 // Sediment transport: unit weight of water rho g (N/m3) and the von Karman constant of the
 // sediment formulas (the wall laws keep their own, kappa).
 inline constexpr double UNIT_WEIGHT = 9810.0;

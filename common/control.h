@@ -206,9 +206,6 @@ extern double mindepth; // F 151: limit of the movable bed, m
 
 // ---- Turbulence and wall laws ----
 extern double cmu; // F 286 (F 24 = 1 sets 0.085): turbulence constant c_mu
-// c_mu of the standard k-epsilon model and of the RNG model (Yakhot et al. 1992).
-inline constexpr double CMU_STANDARD = 0.09;
-inline constexpr double CMU_RNG = 0.085;
 // Sets c_mu and with it rhosqrtcmu = rho sqrt(c_mu) (kg/m3): the wall shear stress of a cell in
 // local equilibrium per unit k, which the wall laws, the bed shear and the inflow turbulence
 // read. Called where the model's constants are set (the defaults, F 24 1, F 286) and never

@@ -27,11 +27,6 @@ namespace {
 // Laminar dynamic viscosity of water, kg/(m s).
 constexpr double LAMINAR_DIFFUSIVITY = WATER_DENSITY * LAMINAR_VISCOSITY;
 
-// rho c_mu of the k-epsilon models (standard 0.09, RNG 0.085), kg/m3. The constants are those
-// of the models themselves: data set F 286 changes the wall laws, not these.
-constexpr double RHO_CMU_STANDARD = 90.0;
-constexpr double RHO_CMU_RNG = 85.0;
-
 // Reciprocal Prandtl-Schmidt numbers.
 constexpr double INV_SIGMA_EPSILON = 0.7692; // 1 / 1.3
 constexpr double INV_SIGMA_RNG = 1.39;       // 1 / 0.7194

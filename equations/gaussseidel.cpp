@@ -34,18 +34,18 @@
 //   wap f(k) - ab f(k-1) - at f(k+1) = ae f(i-1) + aw f(i+1) + as f(j-1) + an f(j+1) + source,
 //
 // a tridiagonal system solved by the Thomas algorithm between the bed and surface ghosts, which
-// are read and never written: solve_column (equations/stencil.h), which the k-lines of the line
-// solver share. A river cell is tens to hundreds of times wider and longer than it is high, and the
-// coefficients of an equation go with the face areas over the distances: the vertical ones of the
-// pressure correction (area squared) are 1e3 to 1e5 times the horizontal ones, those of diffusion
-// 1e2 to 1e4 times. A point sweep then barely passes anything between neighbouring columns: each
-// cell follows the cells above and below it, and an error that is even over the depth (the share of
-// the discharge between a floodplain and the channel, or between the inner and the outer side of a
-// bend) falls by a fraction of a per cent per sweep. With the column solved exactly that error sees
-// only the horizontal coefficients and falls as on a plan grid. The block ends of the parallel
-// modes are handled as for the point sweeps. Each call factors its columns once (factor_column,
-// kept in the thread's scratch, two doubles a cell) and every pass of its sweeps reuses the
-// factors; it needs no 1 / wap.
+// are read and never written: the column solve of equations/stencil.h, which the k-lines of the
+// line solver share. A river cell is tens to hundreds of times wider and longer than it is high,
+// and the coefficients of an equation go with the face areas over the distances: the vertical ones
+// of the pressure correction (area squared) are 1e3 to 1e5 times the horizontal ones, those of
+// diffusion 1e2 to 1e4 times. A point sweep then barely passes anything between neighbouring
+// columns: each cell follows the cells above and below it, and an error that is even over the depth
+// (the share of the discharge between a floodplain and the channel, or between the inner and the
+// outer side of a bend) falls by a fraction of a per cent per sweep. With the column solved exactly
+// that error sees only the horizontal coefficients and falls as on a plan grid. The block ends of
+// the parallel modes are handled as for the point sweeps. Each call factors its columns once
+// (factor_columns, kept in the thread's scratch, two doubles a cell) and every pass of its sweeps
+// reuses the factors; it needs no 1 / wap.
 #include "common/arrays.h"
 #include "common/chunks.h"
 #include "common/control.h"
@@ -73,66 +73,6 @@ struct BlockEnds {
     double* below = nullptr;
     double* above = nullptr;
 };
-
-// Doubles of the factors of one column (the reciprocals of its pivots, then its ratios), and of
-// the column work of a block of cross-sections: the right-hand side vector, then the factors of
-// every column of the block, column (i, j) at column_factors(istart, i, j).
-inline std::size_t column_row() {
-    return static_cast<std::size_t>(znumber) + 2;
-}
-inline std::size_t column_work(int istart, int iend) {
-    const std::size_t columns =
-        static_cast<std::size_t>(iend >= istart ? iend - istart + 1 : 0) * (ynumber - 1);
-    return column_row() * (1 + 2 * columns);
-}
-inline double* column_factors(double* work, int istart, int i, int j) {
-    const std::size_t n = static_cast<std::size_t>(i - istart) * (ynumber - 1) + (j - 2);
-    return work + column_row() * (1 + 2 * n);
-}
-
-// Columns factored side by side: the chain of divisions up one column leaves the divider idle
-// most of the time, and the chains of neighbouring columns are independent, so interleaved
-// they overlap. Each column's arithmetic is that of factor_column.
-constexpr int FACTOR_GROUP = 4;
-
-template <int count>
-void factor_group(const CoefficientSet& set, double* work, int istart, int i, int j) {
-    std::size_t o[count];
-    double* inverse[count];
-    double* ratio[count];
-    double below[count];
-    for (int n = 0; n < count; n++) {
-        o[n] = set.column(i, j + n);
-        inverse[n] = column_factors(work, istart, i, j + n);
-        ratio[n] = inverse[n] + column_row();
-        below[n] = 0.0;
-    }
-    for (int k = 2; k <= znumber; k++) {
-        for (int n = 0; n < count; n++) {
-            const std::size_t c = o[n] + k;
-            const double pivotinverse = 1.0 / (set.wap[c] - below[n] * set.ab[c] + PIVOT_GUARD);
-            inverse[n][k] = pivotinverse;
-            below[n] = set.at[c] * pivotinverse;
-            ratio[n][k] = below[n];
-        }
-    }
-}
-
-// Factors every column of the cross-sections istart..iend once per solver call: the pivots
-// depend on the coefficients alone, which the sweeps of a call do not change, while each pass
-// would otherwise wait on a chain of divisions up every column.
-void factor_columns(int istart, int iend, double* work) {
-    const CoefficientSet set = coefficient_set(false);
-    for (int i = istart; i <= iend; i++) {
-        int j = 2;
-        for (; j + FACTOR_GROUP - 1 <= ynumber; j += FACTOR_GROUP) {
-            factor_group<FACTOR_GROUP>(set, work, istart, i, j);
-        }
-        for (; j <= ynumber; j++) {
-            factor_group<1>(set, work, istart, i, j);
-        }
-    }
-}
 
 // One pass over the cross-sections istart..iend (the i-range kernel of every mode): point by
 // point, or column by column (work: column_work(istart, iend) doubles of the calling thread,

@@ -196,6 +196,56 @@ inline constexpr double PIVOT_GUARD = 1.0e-20;
 // and fields that decay towards zero (k and epsilon far from walls) would fill with them.
 inline constexpr double FLUSH_LIMIT = 1.0e-30;
 
+// The equation of one cell m of a grid line: centre f(m) = back f(m-1) + fwd f(m+1) + rhs, rhs
+// holding the source and the neighbour terms off the line.
+struct LineEquation {
+    double back;
+    double fwd;
+    double centre;
+    double rhs;
+};
+
+// What the Thomas algorithm does with a cell whose pivot vanishes.
+enum class EmptyPivot {
+    // Every pivot carries PIVOT_GUARD: an empty line (every coefficient 0) of a flow equation
+    // gives finite values instead of dividing by zero.
+    Guarded,
+    // A cell whose pivot is exactly 0 has no equation (a suspended-sediment cell without any
+    // coupling and without a centre coefficient): it keeps its value, which is a boundary value
+    // for the rest of the line.
+    KeepsValue,
+};
+
+// The Thomas algorithm (Patankar 1980, ch. 7) along the cells first..last of one grid line:
+// equation(m) gives the LineEquation of cell m, value(m) a reference to its unknown; before and
+// after are the boundary values beyond the two ends, which are read and never written. Forward
+// elimination f(m) = p(m) f(m+1) + q(m) with the pivot centre - p(m-1) back, then back
+// substitution from after. p and q are work vectors indexed by cell, first - 1 .. last.
+template <EmptyPivot empty, class Equation, class Value>
+inline void thomas_line(int first, int last, double before, double after, double* p, double* q,
+                        Equation&& equation, Value&& value) {
+    p[first - 1] = 0.0;
+    q[first - 1] = before;
+    for (int m = first; m <= last; m++) {
+        const LineEquation cell = equation(m);
+        double pivot = cell.centre - p[m - 1] * cell.back;
+        if constexpr (empty == EmptyPivot::Guarded) {
+            pivot += PIVOT_GUARD;
+        } else if (pivot == 0.0) {
+            p[m] = 0.0;
+            q[m] = value(m);
+            continue;
+        }
+        p[m] = cell.fwd / pivot;
+        q[m] = (cell.rhs + cell.back * q[m - 1]) / pivot;
+    }
+    double next = after;
+    for (int m = last; m >= first; m--) {
+        next = p[m] * next + q[m];
+        value(m) = next;
+    }
+}
+
 // The column (i, j), whose first element is at offset o of the coefficient set, solved exactly
 // along k with its horizontal neighbours held at their values in rows: the k-lines of the line
 // solver and the columns of the column Gauss-Seidel. The equation of cell k is
@@ -209,27 +259,85 @@ inline constexpr double FLUSH_LIMIT = 1.0e-30;
 // keeps its value. In the 13-point form the second neighbours along k (f(k-2), f(k+2)) are taken
 // as they were before the column is solved. With flush, values below FLUSH_LIMIT are written as 0.
 //
-// The elimination is split in two. factor_column makes what depends on the coefficients alone:
+// The elimination is split in two. The factoring makes what depends on the coefficients alone:
 // the reciprocal of each pivot and the ratio at / pivot. Each pivot waits on the one below it, a
-// chain of one division a cell whose latency bounds the solve; a solver that sweeps the same
-// column several times with the same coefficients (the column Gauss-Seidel: two passes a sweep)
-// factors it once and keeps the factors. solve_factored_column then carries the right-hand side
-// up the column and substitutes back down, a chain of multiplications and additions only. The
-// arithmetic is that of the single pass, operation for operation.
-inline void factor_column(const CoefficientSet& set, std::size_t o, double* inverse,
-                          double* ratio) {
-    double below = 0.0; // ratio of the cell below; the bed ghost is not eliminated
+// chain of one division a cell whose latency bounds the solve; every solver that solves a column
+// more than once with the same coefficients (the column Gauss-Seidel: two passes a sweep; the
+// line solver: each k-line twice a sweep) factors it once a call and keeps the factors.
+// solve_factored_column then carries the right-hand side up the column and substitutes back
+// down, a chain of multiplications and additions only. The arithmetic is that of a single pass
+// that divided once per cell into a reciprocal, operation for operation.
+//
+// Layout of the factors of the cross-sections istart..iend (the work of one block of
+// cross-sections): a right-hand side vector of znumber + 2 doubles, then for every column, i
+// outer and j inner, the reciprocals of its pivots and then its ratios, znumber + 2 doubles
+// each.
+inline std::size_t column_row() {
+    return static_cast<std::size_t>(znumber) + 2;
+}
+inline std::size_t column_work(int istart, int iend) {
+    const std::size_t columns =
+        static_cast<std::size_t>(iend >= istart ? iend - istart + 1 : 0) * (ynumber - 1);
+    return column_row() * (1 + 2 * columns);
+}
+// The reciprocals of the pivots of column (i, j) in the work of the block that starts at istart;
+// its ratios follow them, column_row() further on.
+inline double* column_factors(double* work, int istart, int i, int j) {
+    const std::size_t n = static_cast<std::size_t>(i - istart) * (ynumber - 1) + (j - 2);
+    return work + column_row() * (1 + 2 * n);
+}
+// The work of the cross-sections istart..iend inside the work of the whole grid (2..xnumber),
+// laid out so that column_factors of either gives the same place: chunks of one team factor
+// their own cross-sections into one shared array.
+inline double* column_work_from(double* whole, int istart) {
+    return whole + column_row() * 2 * static_cast<std::size_t>(istart - 2) * (ynumber - 1);
+}
+
+// Columns factored side by side: the chain of divisions up one column leaves the divider idle
+// most of the time, and the chains of neighbouring columns are independent, so interleaved they
+// overlap. Each column's arithmetic is the same whatever the group it falls in.
+inline constexpr int FACTOR_GROUP = 4;
+
+template <int count>
+inline void factor_group(const CoefficientSet& set, double* work, int istart, int i, int j) {
+    std::size_t o[count];
+    double* inverse[count];
+    double* ratio[count];
+    double below[count]; // ratio of the cell below; the bed ghost is not eliminated
+    for (int n = 0; n < count; n++) {
+        o[n] = set.column(i, j + n);
+        inverse[n] = column_factors(work, istart, i, j + n);
+        ratio[n] = inverse[n] + column_row();
+        below[n] = 0.0;
+    }
     for (int k = 2; k <= znumber; k++) {
-        const std::size_t c = o + k;
-        const double pivotinverse = 1.0 / (set.wap[c] - below * set.ab[c] + PIVOT_GUARD);
-        inverse[k] = pivotinverse;
-        below = set.at[c] * pivotinverse;
-        ratio[k] = below;
+        for (int n = 0; n < count; n++) {
+            const std::size_t c = o[n] + k;
+            const double pivotinverse = 1.0 / (set.wap[c] - below[n] * set.ab[c] + PIVOT_GUARD);
+            inverse[n][k] = pivotinverse;
+            below[n] = set.at[c] * pivotinverse;
+            ratio[n][k] = below[n];
+        }
     }
 }
 
-// The column solve with the factors of factor_column; rhs may be the vector inverse itself (each
-// reciprocal is read before its place is written).
+// Factors every column of the cross-sections istart..iend into work (column_work(istart, iend)
+// doubles): the i-range kernel of every caller, serial over the whole grid or one chunk of a team.
+inline void factor_columns(int istart, int iend, double* work) {
+    const CoefficientSet set = coefficient_set(false);
+    for (int i = istart; i <= iend; i++) {
+        int j = 2;
+        for (; j + FACTOR_GROUP - 1 <= ynumber; j += FACTOR_GROUP) {
+            factor_group<FACTOR_GROUP>(set, work, istart, i, j);
+        }
+        for (; j <= ynumber; j++) {
+            factor_group<1>(set, work, istart, i, j);
+        }
+    }
+}
+
+// The column solve with the factors of factor_columns; rhs is a work vector of znumber + 2
+// doubles.
 template <bool thirteen, bool flush>
 inline void solve_factored_column(const CoefficientSet& set, std::size_t o,
                                   const NeighbourRows& rows, const double* inverse,
@@ -261,15 +369,6 @@ inline void solve_factored_column(const CoefficientSet& set, std::size_t o,
         fc[k] = value;
         above = value;
     }
-}
-
-// The column factored and solved at once (a column solved once with its coefficients); ratio
-// and rhs are work vectors of znumber + 2 elements.
-template <bool thirteen, bool flush>
-inline void solve_column(const CoefficientSet& set, std::size_t o, const NeighbourRows& rows,
-                         double* ratio, double* rhs) {
-    factor_column(set, o, rhs, ratio);
-    solve_factored_column<thirteen, flush>(set, o, rows, rhs, ratio, rhs);
 }
 
 // True when the rule above takes the i-1 neighbour of (i, j) through a link: a seam cell (for

@@ -7,8 +7,9 @@
 //   S = source + sum of the off-line neighbour terms (all six second neighbours in the 13-point
 //       form, the two on the line included, taken before the line is solved),
 //
-// a tridiagonal system solved by the Thomas algorithm between the two boundary cells of the
-// line, which are read and never written. The 1e-20 added to every pivot keeps an empty line
+// a tridiagonal system solved by the Thomas algorithm (thomas_line, equations/stencil.h, which
+// the suspended-sediment line solver shares) between the two boundary cells of the line, which
+// are read and never written. The 1e-20 added to every pivot keeps an empty line
 // (all coefficients 0) from dividing by zero. A fixed cell (wap >= 1e15) is solved like any
 // other: its coefficients make it keep its value, and the line on either side of it sees that
 // value as a boundary.
@@ -19,7 +20,8 @@
 // across the lines. On a multi-block grid the block sides take their neighbours through the
 // link maps, and a j-line starts (ends) on the seam cell linked to its side.
 //
-// Serial only: the line recursion and the order of the lines leave nothing to split cheaply.
+// Serial, but for the factoring of the k-lines: the line recursion and the order of the lines
+// leave nothing to split cheaply.
 //
 // Memory layout. Every line depends on the line solved just before it, so the lines cannot be
 // reordered or solved side by side without changing the result. In the field's own layout
@@ -30,8 +32,19 @@
 // data of one level stay in cache while its lines are solved. The arithmetic is the same,
 // operation for operation, as on the field itself. The k-lines are contiguous in the field's
 // own layout and are solved there, by the column solve that the column Gauss-Seidel (K 10 C)
-// uses (solve_column, equations/stencil.h), which multiplies by one reciprocal of the pivot.
+// uses (equations/stencil.h), which multiplies by one reciprocal of the pivot.
+//
+// Every k-line but the last of a cross-section is solved twice a sweep with the same
+// coefficients, and its pivots depend on nothing else: the columns are factored once a call
+// (factor_columns, the kernel the column Gauss-Seidel shares; with NumChunks > 0 the chunks of a
+// team factor their own cross-sections, which gives the same factors) and both solutions of a
+// line carry only multiplications and additions, with the arithmetic of a single solve. The
+// factors take the place of the level-major copies, which the k-lines no longer need. The i- and
+// j-lines divide by each pivot, as the Thomas algorithm is written; kept, their factors would
+// change nothing of the chain of divisions that the right-hand side waits on, unless the
+// divisions became multiplications by a reciprocal, which rounds differently.
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/control.h"
 #include "common/equation.h"
 #include "common/grid.h"
@@ -183,30 +196,25 @@ void solve_iline(const LevelMajor& copy, int j, int k, double* p, double* q) {
     const auto column = [&copy](int a, int b) { return copy.column(a, b); };
     double* line = copy.field + copy.node(0, j, k); // f(i) at line[i * row]
     const std::size_t step = copy.row;
-    p[1] = 0.0;
-    q[1] = line[step];
-    for (int i = 2; i <= xnumber; i++) {
-        const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
-        const double* r = copy.record(i, j, k);
-        double offline = r[SOURCE] + r[AS] * rows.jm1[kk] + r[AN] * rows.jp1[kk] +
-                         r[AB] * rows.centre[kk - level] + r[AT] * rows.centre[kk + level] +
-                         second_neighbours<thirteen>(r, rows, kk, level);
-        double back = r[AE];
-        if constexpr (links) {
-            if (linked_behind<thirteen>(i, j)) {
-                offline += back * rows.im1[kk];
-                back = 0.0;
+    thomas_line<EmptyPivot::Guarded>(
+        2, xnumber, line[step], line[(xnumber + 1) * step], p, q,
+        [&](int i) {
+            const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
+            const double* r = copy.record(i, j, k);
+            LineEquation cell{r[AE], r[AW], r[WAP],
+                              r[SOURCE] + r[AS] * rows.jm1[kk] + r[AN] * rows.jp1[kk] +
+                                  r[AB] * rows.centre[kk - level] +
+                                  r[AT] * rows.centre[kk + level] +
+                                  second_neighbours<thirteen>(r, rows, kk, level)};
+            if constexpr (links) {
+                if (linked_behind<thirteen>(i, j)) {
+                    cell.rhs += cell.back * rows.im1[kk];
+                    cell.back = 0.0;
+                }
             }
-        }
-        const double pivot = r[WAP] - p[i - 1] * back + PIVOT_GUARD;
-        p[i] = r[AW] / pivot;
-        q[i] = (offline + back * q[i - 1]) / pivot;
-    }
-    double next = line[(xnumber + 1) * step];
-    for (int i = xnumber; i >= 2; i--) {
-        next = p[i] * next + q[i];
-        line[i * step] = next;
-    }
+            return cell;
+        },
+        [&](int i) -> double& { return line[i * step]; });
 }
 
 // The line of cells j = 2..ynumber at (i, k); its ends are the seam cells of linked sides.
@@ -218,38 +226,49 @@ void solve_jline(const LevelMajor& copy, int i, int k, double* p, double* q) {
     const int* right = Pj1MB[i];
     const int* left = Pj2MB[i];
     double* line = copy.field + copy.node(i, 0, k); // f(j) at line[j]
-    p[1] = 0.0;
-    q[1] = (links && right[0] != 0) ? copy.field[copy.node(right[0], right[1], k)] : line[1];
-    for (int j = 2; j <= ynumber; j++) {
-        const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
-        const double* r = copy.record(i, j, k);
-        const double offline = r[SOURCE] + r[AE] * rows.im1[kk] + r[AW] * rows.ip1[kk] +
-                               r[AB] * rows.centre[kk - level] + r[AT] * rows.centre[kk + level] +
-                               second_neighbours<thirteen>(r, rows, kk, level);
-        const double pivot = r[WAP] - p[j - 1] * r[AS] + PIVOT_GUARD;
-        p[j] = r[AN] / pivot;
-        q[j] = (offline + r[AS] * q[j - 1]) / pivot;
-    }
-    double next =
+    const double before =
+        (links && right[0] != 0) ? copy.field[copy.node(right[0], right[1], k)] : line[1];
+    const double after =
         (links && left[0] != 0) ? copy.field[copy.node(left[0], left[1], k)] : line[ynumber + 1];
-    for (int j = ynumber; j >= 2; j--) {
-        next = p[j] * next + q[j];
-        line[j] = next;
-    }
+    thomas_line<EmptyPivot::Guarded>(
+        2, ynumber, before, after, p, q,
+        [&](int j) {
+            const NeighbourRows rows = neighbour_columns<thirteen, links>(column, i, j);
+            const double* r = copy.record(i, j, k);
+            return LineEquation{r[AS], r[AN], r[WAP],
+                                r[SOURCE] + r[AE] * rows.im1[kk] + r[AW] * rows.ip1[kk] +
+                                    r[AB] * rows.centre[kk - level] +
+                                    r[AT] * rows.centre[kk + level] +
+                                    second_neighbours<thirteen>(r, rows, kk, level)};
+        },
+        [&](int j) -> double& { return line[j]; });
+}
+
+// The columns of every cross-section factored into work (column_work(2, xnumber) doubles): the
+// chunks of a team each factor their own cross-sections, the serial call all of them.
+void factor_all_columns(double* work) {
+    run_chunks([work](int istart, int iend) {
+        factor_columns(istart, iend, column_work_from(work, istart));
+    });
 }
 
 // The line of cells k = 2..znumber at (i, j): one contiguous column, solved as the column
-// Gauss-Seidel solves it.
+// Gauss-Seidel solves it, with the factors of factor_all_columns; rhs is a work vector.
 template <bool thirteen, bool links>
-void solve_kline(const CoefficientSet& set, int i, int j, double* p, double* q) {
-    solve_column<thirteen, false>(set, set.column(i, j), neighbour_rows<thirteen, links>(f, i, j),
-                                  p, q);
+void solve_kline(const CoefficientSet& set, int i, int j, double* work, double* rhs) {
+    const double* factors = column_factors(work, 2, i, j);
+    solve_factored_column<thirteen, false>(set, set.column(i, j),
+                                           neighbour_rows<thirteen, links>(f, i, j), factors,
+                                           factors + column_row(), rhs);
 }
 
 template <bool thirteen, bool links> void line_sweep() {
     const CoefficientSet set = coefficient_set(thirteen);
     const std::size_t length = line_length();
-    double* p = solver_scratch(2 * length + level_major_size<thirteen>());
+    // The level-major copies, and after them the factors of the columns, in the same place.
+    const std::size_t levelmajor = level_major_size<thirteen>();
+    const std::size_t factors = column_work(2, xnumber);
+    double* p = solver_scratch(2 * length + (levelmajor > factors ? levelmajor : factors));
     double* q = p + length;
     LevelMajor copy = level_major<thirteen>(p + 2 * length);
     copy_in<thirteen>(copy);
@@ -265,9 +284,11 @@ template <bool thirteen, bool links> void line_sweep() {
         }
     }
     copy_out(copy);
+    double* work = p + 2 * length;
+    factor_all_columns(work);
     for (int i = 2; i <= xnumber; i++) {
         for (int n = 0; n < 2 * ynumber - 3; n++) {
-            solve_kline<thirteen, links>(set, i, line_order(n, ynumber), p, q);
+            solve_kline<thirteen, links>(set, i, line_order(n, ynumber), work, p);
         }
     }
 }

@@ -33,7 +33,6 @@ constexpr double C1_STANDARD = 1.872;
 constexpr double C2_STANDARD_RHO = 1920.0; // rho C2
 constexpr double C1_RNG = 1.02098;
 constexpr double RNG_C2 = 1.68;
-constexpr double RNG_CMU = 0.085;
 constexpr double RNG_ETA0 = 4.38;
 constexpr double RNG_BETA = 0.012;
 
@@ -162,7 +161,7 @@ void turb2d() {
                 const double eta = std::min(1e30, std::sqrt(strain));
                 const double eta3 = eta * eta * eta;
                 const double c2 =
-                    RNG_C2 + RNG_CMU * eta3 * (1.0 - eta / RNG_ETA0) / (1.0 + RNG_BETA * eta3);
+                    RNG_C2 + CMU_RNG * eta3 * (1.0 - eta / RNG_ETA0) / (1.0 + RNG_BETA * eta3);
                 wap[i][j][0] = WATER_DENSITY * volume * c2 * ratio;
                 prod = C1_RNG * prod * ratio;
             }

@@ -4,13 +4,14 @@
 //   mu = rho (nu_F34 + nu_lam) + rho c_mu k^2 / eps + mu_bed
 //   mu_bed = 13.25 ks^(1/6) hz^(-1/6) |U| hz
 //
-// The k-epsilon part (standard model: rho c_mu = 90, RNG: 85) is the depth-averaged eddy
-// viscosity of Rastogi and Rodi (1978). mu_bed is the bed-generated viscosity of a rough
-// channel, about 0.08 u* h (Elder 1959) with the Manning-Strickler friction velocity
-// u*^2 = g U^2 / (M^2 h^(1/3)), M = 26 / ks^(1/6); it is added in every depth-averaged model,
-// including the friction law without k (F 24 = 7). The turbulent Prandtl numbers of k (1.0 for
-// the standard model) and epsilon (1.3: factor 1 / 1.3 = 0.7692) divide the momentum value;
-// the RNG model uses 1 / 0.719 = 1.39 for both. turbvisc = mu / (rho Schmidt), m2/s.
+// The k-epsilon part (standard model: rho c_mu = 90, RNG: 85, the models' own constants, which
+// F 286 does not change) is the depth-averaged eddy viscosity of Rastogi and Rodi (1978).
+// mu_bed is the bed-generated viscosity of a rough channel, about 0.08 u* h (Elder 1959) with
+// the Manning-Strickler friction velocity u*^2 = g U^2 / (M^2 h^(1/3)), M = 26 / ks^(1/6); it is
+// added in every depth-averaged model, including the friction law without k (F 24 = 7). The
+// turbulent Prandtl numbers of k (1.0 for the standard model) and epsilon (1.3: factor 1 / 1.3
+// = 0.7692) divide the momentum value; the RNG model uses 1 / 0.719 = 1.39 for both.
+// turbvisc = mu / (rho Schmidt), m2/s.
 #include "flow2d/flow2d.h"
 
 #include "common/arrays.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-// rho c_mu of the two k-epsilon models, kg/m3.
-constexpr double RHO_CMU_STANDARD = 90.0;
-constexpr double RHO_CMU_RNG = 85.0;
 // Bed-generated viscosity: coefficient and the exponents as the model has them (not +-1/6).
 constexpr double BED_VISCOSITY = 13.2502392;
 constexpr double BED_EXPONENT_KS = 0.166667;

@@ -2,6 +2,8 @@
 // initial flow field and the free-surface updates.
 #pragma once
 
+#include "common/grid.h"
+
 #include <limits>
 #include <string>
 
@@ -64,7 +66,14 @@ void sbound2d();
 // outflow_follows_rating: the rating is started and the time series gives the outflow end
 // neither a level nor a discharge. rated_outflow_ratio: the factor that brings the outflow
 // (kg/s) the ghosts pass to the rated discharge at the present outlet area (1 without a rating).
-void outflow_rating_start(double inflow);
+// An outflow record of G 7 on the upstream end or a bank follows a rating of its own through
+// the discharge of its record at the area of its faces at the start (outflow_rating_start
+// takes that area, dims the flow's form, and says so before the run of an outflow record
+// through the bed or the surface, which keeps its discharge). record_follows_rating(n): record
+// n does; rated_record_discharge: its discharge (m3/s) at the present area of its faces.
+void outflow_rating_start(double inflow, FlowDims dims);
+bool record_follows_rating(int n);
+double rated_record_discharge(int n, FlowDims dims);
 // The level in the pressure correction of a transient three-dimensional step
 // (levelstorage3d.cpp). level_storage_term3d adds the storage of every column to its top
 // cell's pressure-correction equation (F 36 1, or 2 in a step that stores; under F 36 1 the

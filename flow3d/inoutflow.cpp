@@ -135,8 +135,9 @@ void check_surface_directions() {
         if (surface.paralell != 2) {
             continue;
         }
-        const double plain = surface_area(surface, false, FlowDims::ThreeD);
-        const double seen = surface_area(surface, true, FlowDims::ThreeD);
+        const double plain = surface_area(surface, SurfaceArea::Plain, FlowDims::ThreeD);
+        const double seen =
+            surface_area(surface, SurfaceArea::AcrossGivenDirection, FlowDims::ThreeD);
         if (!(std::fabs(seen) > 1e-9 * plain)) {
             boogie_printf("Error in G 7: for wall no: %d\n", n);
             boogie_printf("No component normal to the surface\n");
@@ -150,8 +151,7 @@ void check_surface_directions() {
 
 // Boundary values of one surface on a first call; returns its share of the momentum scale.
 double lay_surface(const InOutSurface& surface) {
-    const bool projected = surface.paralell == 2;
-    const double area = surface_area(surface, projected, FlowDims::ThreeD);
+    const double area = surface_area(surface, discharge_area(surface), FlowDims::ThreeD);
     const double kin = 0.0025 * (std::fabs(surface.Q) / area) * (std::fabs(surface.Q) / area);
     const double epsin = 0.8 * std::pow(kin, 1.5) / std::sqrt(std::fabs(area));
     // What the model transports: omega for k-omega, the eddy viscosity for the one-equation model.

@@ -206,9 +206,18 @@ void momentum_wall_laws() {
     }
 }
 
+// The wall frictions kept by the u equation serve this momentum step alone, however it ends.
+struct WallFrictionStep {
+    WallFrictionStep() = default;
+    WallFrictionStep(const WallFrictionStep&) = delete;
+    WallFrictionStep& operator=(const WallFrictionStep&) = delete;
+    ~WallFrictionStep() { wall_frictions_done(); }
+};
+
 } // namespace
 
 bool momentum_equations() {
+    const WallFrictionStep frictionstep;
     equation = EQ_U;
     flowroutines.diffusivity();
     momentum_coefficients();
@@ -243,6 +252,7 @@ bool momentum_equations() {
         }
         pause_while_flagged();
         stamp_walltime(2);
+        wall_frictions_for(eq);
         momentum_wall_laws();
         stamp_walltime(3);
         flowroutines.pressure_source();

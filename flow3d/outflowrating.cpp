@@ -14,7 +14,8 @@
 // passes: by Manning-Strickler Q = M A R^(2/3) S^(1/2), and with the hydraulic radius of a wide
 // section growing with its area, Q grows with A^(5/3) at the slope of the reach,
 //     Q = Q0 (A / A0)^(5/3),
-// Q0 the discharge the run starts with (the inflow of the upstream end) and A0 the area of the
+// Q0 the discharge the run starts with (the inflow of the upstream end, with what records on
+// the banks, the bed or the surface bring in or let out) and A0 the area of the
 // last cross-section at the level the steady flow held the outlet at: the level of W 1 where the
 // surface was laid from it (K 2 second value 1), else the mean level of the last cross-section
 // at the start. A steady flow continued in time then keeps its outflow and its levels, and a
@@ -29,15 +30,29 @@
 // The two flows differ only in how they sum the discharge of an end (the depth-averaged slot
 // k = 0, or the cells k = 2..znumber) and in which ghosts they scale: each driver passes its
 // sums and scales its own ghosts by the ratio this gives.
+//
+// An outflow record of G 7 on an upstream end or a bank (a branch, an offtake) lets the water
+// leave there, and the same holds for it: held at the discharge of its record while the flood
+// raises the level beside it, it would send the whole rise of the flood on to the downstream
+// end. It passes what normal flow through its own faces passes at the depth they stand at,
+// Q = Q0 (A / A0)^(5/3), Q0 the discharge of its record (the steady flow the run continues) and
+// A0 the area of its faces at the start of the run. An outflow through the bed or the water
+// surface has faces whose area does not change with the level: no rating of the depth tells
+// how it follows the flood, so it keeps its discharge, and the run says so before its first
+// step with the remedy.
 #include "flow3d/flow3d.h"
 
 #include "common/arrays.h"
+#include "common/constants.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/log.h"
 #include "common/runstate.h"
 #include "common/timeseries.h"
+#include "flow3d/surfaces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -51,6 +66,16 @@ struct OutflowRating {
     double level = 0.0;     // m
 };
 OutflowRating outflowrating;
+// Area (m2) of the faces of every outflow record that follows its own rating, at the start of
+// the run; 0 for the others.
+std::array<double, IO_RECORDS + 1> recordarea{};
+
+// An outflow record whose water leaves through faces that stand in the water column (an
+// upstream end or a bank), not on a block joint; the records of the downstream end follow the
+// rating of the whole end.
+bool vertical_side_outflow(const InOutSurface& surface) {
+    return surface.type == 1 && (surface.side == 1 || std::abs(surface.side) == 2);
+}
 
 // Flow area (m2) of the last cross-section of points (the outflow faces) with its water at
 // `level`, or at its own surface when `level` is not finite: the trapezoid of every face
@@ -73,7 +98,7 @@ double outlet_area(double level) {
 
 } // namespace
 
-void outflow_rating_start(double inflow) {
+void outflow_rating_start(double inflow, FlowDims dims) {
     double level = waterlevel; // m
     if (koordinaformat != 1) {
         // The mean level of the last cross-section, each point with the width it holds.
@@ -88,7 +113,47 @@ void outflow_rating_start(double inflow) {
         }
         level = width > 0.0 ? sum / width : NAN;
     }
-    outflowrating = OutflowRating{inflow, level};
+    // The end passes at the start what enters the reach less what leaves it elsewhere: the
+    // inflow of the upstream end with the records on the banks, the bed and the surface that
+    // bring water in, less those that let it out. Rated through the inflow alone, an end beside
+    // a bank outflow would let out more than reaches it and draw the reach down.
+    double enddischarge = inflow; // kg/s
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        if (!surface_on_joint(surface) && std::abs(surface.side) >= 2) {
+            enddischarge += (surface.type == 1 ? -1.0 : 1.0) * WATER_DENSITY * std::fabs(surface.Q);
+        }
+    }
+    outflowrating = OutflowRating{enddischarge, level};
+    recordarea.fill(0.0);
+    // The discharges of the time series (D rows) are the records' own in time.
+    if (timeisurfaceflows == 1) {
+        return;
+    }
+    for (int n = 1; n <= IONo; n++) {
+        const InOutSurface& surface = IO[n];
+        if (vertical_side_outflow(surface)) {
+            recordarea[n] = surface_area(surface, false, dims);
+        } else if (surface.type == 1 && std::abs(surface.side) == 3) {
+            notice("G 7 (control, line %d): the outflow of %g m3/s through the %s keeps its "
+                   "discharge while the level moves: the area of its faces does not change "
+                   "with the depth, so no rating tells how it follows a flood; give its "
+                   "discharge in time (D rows of timei), or let the water leave through an end "
+                   "or a bank",
+                   surface.line, std::fabs(surface.Q),
+                   surface.side == 3 ? "bed (side 3)" : "water surface (side -3)");
+        }
+    }
+}
+
+bool record_follows_rating(int n) {
+    return n >= 1 && n <= IONo && recordarea[n] > 0.0 && outflow_follows_rating();
+}
+
+double rated_record_discharge(int n, FlowDims dims) {
+    const InOutSurface& surface = IO[n];
+    return std::fabs(surface.Q) *
+           std::pow(surface_area(surface, false, dims) / recordarea[n], RATING_EXPONENT);
 }
 
 bool outflow_follows_rating() {

@@ -224,7 +224,7 @@ void conduit_openings() {
         if (surface.side != -3) {
             continue;
         }
-        const double area = surface_area(surface, false, FlowDims::ThreeD);
+        const double area = surface_area(surface, SurfaceArea::Plain, FlowDims::ThreeD);
         const double speed = std::fabs(surface.Q) / std::fabs(area);
         const double sign = surface.type == 1 ? 1.0 : -1.0;
         for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
@@ -260,9 +260,10 @@ bool corrected(const InOutSurface& surface) {
     }
 }
 
-void g7_surface(int n) {
+// The ghosts of surface n relaxed towards the cells beside its faces and scaled to the
+// discharge target (m3/s).
+void g7_surface(int n, double target) {
     const InOutSurface& surface = IO[n];
-    const double target = surface_discharge(n);
     const bool vertical = std::abs(surface.side) == 3;
     // Outflows leave towards the higher index on the negative sides, inflows enter there.
     const bool outward = surface.side < 0;
@@ -461,7 +462,7 @@ void zero_outflow_exit() {
 }
 
 void outflow_rating_start3d() {
-    outflow_rating_start(WATER_DENSITY * upstream_flux(false));
+    outflow_rating_start(WATER_DENSITY * upstream_flux(false), FlowDims::ThreeD);
 }
 
 void sbound() {
@@ -483,8 +484,13 @@ void sbound() {
         if (rated_surface(IO[n])) {
             continue;
         }
-        if (corrected(IO[n])) {
-            g7_surface(n);
+        // An outflow on the upstream end or a bank follows a rating of its own faces: it takes
+        // the profile of the cells beside them, as a corrected surface does, and the discharge
+        // its faces pass at the depth they stand at.
+        if (!surface_on_joint(IO[n]) && record_follows_rating(n)) {
+            g7_surface(n, rated_record_discharge(n, FlowDims::ThreeD));
+        } else if (corrected(IO[n])) {
+            g7_surface(n, surface_discharge(n));
         } else if (keeps_discharge(IO[n])) {
             g7_outflow_profile(n);
         }

@@ -141,5 +141,5 @@ void outflow_rating_start2d() {
     for (int j = 2; j <= ynumber; j++) {
         inflow += WATER_DENSITY * iface_flux(1, j, xvel[1][j][0], yvel[1][j][0]);
     }
-    outflow_rating_start(inflow);
+    outflow_rating_start(inflow, FlowDims::DepthAveraged);
 }

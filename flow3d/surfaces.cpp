@@ -40,11 +40,11 @@ double point_depth(int i, int j) {
     return zc[i][j][znumber] - zc[i][j][1];
 }
 
-// Projected share of a face in the area of its surface: the cosine between its normal and the
-// given direction with paralell 2 (the i- and j-face normals are horizontal, so only ex and ey
-// count there), else 1.
-double face_cosine(const InOutSurface& surface, const SurfaceFace& face, bool projected) {
-    if (!projected) {
+// Share of a face in the area of its surface: for the area across the given direction the
+// cosine between its normal and that direction (the i- and j-face normals are horizontal, so
+// only ex and ey count there), for the plain area 1.
+double face_cosine(const InOutSurface& surface, const SurfaceFace& face, SurfaceArea kind) {
+    if (kind == SurfaceArea::Plain) {
         return 1.0;
     }
     double direction[3];
@@ -142,10 +142,10 @@ bool surface_reversed(const InOutSurface& surface) {
     return surface.type == 1 ? surface.side > 0 : surface.side < 0;
 }
 
-double surface_area(const InOutSurface& surface, bool projected, FlowDims dims) {
+double surface_area(const InOutSurface& surface, SurfaceArea kind, FlowDims dims) {
     double total = 0.0;
     for_each_face(surface, dims, [&](const SurfaceFace& face, int, int) {
-        total += face.area * face_cosine(surface, face, projected);
+        total += face.area * face_cosine(surface, face, kind);
     });
     return total;
 }
@@ -158,13 +158,12 @@ double face_conveyance(const SurfaceFace& face) {
 }
 
 SurfaceSpeed surface_speed(const InOutSurface& surface, double Q, FlowDims dims) {
-    const bool projected = surface.paralell == 2;
+    const SurfaceArea kind = discharge_area(surface);
     SurfaceSpeed result{0.0, 0.0, false};
     for_each_face(surface, dims, [&](const SurfaceFace& face, int, int) {
-        result.conveyed +=
-            face.area * face_cosine(surface, face, projected) * face_conveyance(face);
+        result.conveyed += face.area * face_cosine(surface, face, kind) * face_conveyance(face);
     });
-    const double area = surface_area(surface, projected, dims);
+    const double area = surface_area(surface, kind, dims);
     if (!(std::fabs(result.conveyed) > 0.0)) {
         result.conveyed = area;
         result.even = true;

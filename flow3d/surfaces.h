@@ -50,10 +50,19 @@ void surface_direction(const InOutSurface& surface, const SurfaceFace& face, dou
 // inflow: outflows on sides 1, 2, 3 and inflows on sides -1, -2, -3.
 bool surface_reversed(const InOutSurface& surface);
 
-// Area through which the discharge passes, m2: the plain sum of the face areas, or with
-// paralell 2 (projected true) each face area times the cosine between its normal and the given
-// direction, the area seen across that direction.
-double surface_area(const InOutSurface& surface, bool projected, FlowDims dims);
+// Which area of a surface: the plain sum of its face areas, or the area seen across the given
+// direction of paralell 2 (each face area times the cosine between its normal and that
+// direction), which a velocity along that direction passes through.
+enum class SurfaceArea { Plain, AcrossGivenDirection };
+
+// The area that carries the discharge of a surface: across its given direction with paralell 2,
+// else the plain one.
+inline SurfaceArea discharge_area(const InOutSurface& surface) {
+    return surface.paralell == 2 ? SurfaceArea::AcrossGivenDirection : SurfaceArea::Plain;
+}
+
+// The area of the surface (m2) of the kind asked for.
+double surface_area(const InOutSurface& surface, SurfaceArea kind, FlowDims dims);
 
 // Share of the discharge that a face carries per square metre, relative to the other faces of
 // its surface. Across a river section the water runs down one energy slope S over one bed, and

@@ -113,9 +113,9 @@ double column_froude2(int i, int j) {
     return denominator > 0.0 ? speed2 / denominator : 0.0;
 }
 
-// Shares of the four corners in the rise of cell (i, j); returns the Froude number squared
-// that the slope limit reads (0 with equal shares by choice).
-double corner_weights(int i, int j, CellCorners& corners) {
+// Shares of the four corners in the rise of the water surface over cell (i, j); returns the Froude
+// number squared that the slope limit reads (0 with equal shares by choice).
+double surface_rise_weights(int i, int j, CellCorners& corners) {
     double* w = corners.weight;
     if (surfaceopt4 != 1) {
         std::fill(w, w + CORNERS, 0.25);
@@ -250,7 +250,7 @@ void continuity_cell(int i, int j) {
             CellvalueNo > 0 ? std::max(corner_base(p, q), column_base(p, q)) : corner_base(p, q);
         corners.water[x] = zc[p][q][top] - zc[p][q][corners.base[x]];
     }
-    const double froude2 = corner_weights(i, j, corners);
+    const double froude2 = surface_rise_weights(i, j, corners);
     boundary_weights(i, j, rise, corners);
     if (surfacelevelF57 > SLOPE_LIMIT_MIN && i > 2 && i < xnumber - 1 && froude2 < SLOPE_FROUDE2) {
         slope_limit(i, j, rise, corners);
@@ -261,20 +261,27 @@ void continuity_cell(int i, int j) {
     }
 }
 
-// Returns whether the series holds the outflow level.
-bool impose_series_levels(double mindepth) {
+// Which end levels the series holds.
+struct HeldEnds {
+    bool inflow = false;
+    bool outflow = false;
+};
+
+HeldEnds impose_series_levels(double mindepth) {
     const SeriesRow row = series_row(simtime);
+    HeldEnds held;
     double level = 0.0;
     if (F107switch == 0 && series_level(timeilevel1, row, level)) {
         for (int j = 1; j <= ynumber; j++) {
             hold_end_level(1, j, level, mindepth, FlowDims::ThreeD);
         }
+        held.inflow = true;
     }
     if (series_level(timeilevel2, row, level)) {
         hold_outflow_level(level, mindepth, FlowDims::ThreeD);
-        return true;
+        held.outflow = true;
     }
-    return false;
+    return held;
 }
 
 void scale_velocities(int i, double factor) {
@@ -310,47 +317,76 @@ double gridlength(int p1, int q1, int p2, int q2) {
     return std::hypot(xc[p2][q2] - xc[p1][q1], yc[p2][q2] - yc[p1][q1]);
 }
 
-// Depth (m) of the centre of cell (i, j, k) below the level of its column, the mean of the
-// column's four grid points raised by rise (m).
-double depth_below_level(int i, int j, int k, double rise) {
-    double level = rise;
+// Level (m) of column (i, j) of the grid: the mean of its four points.
+double grid_level(int i, int j) {
+    double level = 0.0;
     for (int p = i - 1; p <= i; p++) {
         for (int q = j - 1; q <= j; q++) {
             level += 0.25 * zc[p][q][znumber];
         }
     }
-    return level - cell_centre_level(i, j, k);
+    return level;
 }
 
-// The depth of every cell centre below the level its column has reached in the step (the grid's
-// level plus the stored rise), in the order i, j, k.
-std::vector<double> depths_below_levels() {
-    std::vector<double> depths;
-    depths.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1));
+// Before the grid moves: the level of every cell centre, in the order i, j, k, and the grid's
+// level of every column, in the order i, j (m).
+struct GridLevels {
+    std::vector<double> centres;
+    std::vector<double> columns;
+};
+
+GridLevels grid_levels() {
+    GridLevels levels;
+    levels.centres.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1) * (znumber - 1));
+    levels.columns.reserve(static_cast<std::size_t>(xnumber - 1) * (ynumber - 1));
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
+            levels.columns.push_back(grid_level(i, j));
             for (int k = 2; k <= znumber; k++) {
-                depths.push_back(depth_below_level(i, j, k, levelrise2d[i][j]));
+                levels.centres.push_back(cell_centre_level(i, j, k));
             }
         }
     }
-    return depths;
+    return levels;
 }
 
 // The pressure of a column whose level was part of the step's correction holds the weight of
-// the water up to that level. The grid then moves to the level: each column's points take the
-// rises of the columns around them, and the cells stretch between the bed and the new surface,
-// so every cell centre moves by a share of the rise. Each cell keeps its departure from the
-// hydrostatic pressure of its column: its pressure changes by rho g times the change of its
-// depth below the level. Left at the pressure of the step, the cells of a column that rose
-// would hold more weight than the water above their new centres. The rises are spent.
-void follow_moved_grid(const std::vector<double>& depths) {
+// the water up to the level of the water the column holds, the grid's level at the start of
+// the step plus the rise it stored. The grid then moves: each point takes the mean of the rises
+// of the columns around it, and the cells stretch between the bed and the new surface, so every
+// cell centre moves by a share of that. Each cell keeps its departure from the hydrostatic
+// pressure of the water its column holds: its pressure changes by rho g times the fall of its
+// centre. Left at the pressure of the step, the cells of a column that rose would hold more
+// weight than the water above their new centres.
+//
+// The pressure follows the water of the column, not the grid's picture of it. The grid level of
+// a column, the mean of its four points, is a smoothing of the columns' levels (a point holds
+// the rises of up to four columns), and where a point has fewer columns (along the banks and at
+// the ends) the picture departs from the water by a share of the difference of its columns'
+// rises. A pressure laid to that picture at every step told the column a level other than its
+// water's; the flow moved water to close the difference, each move was handed to the points
+// again, and the part of the points' levels that alternates from point to point, which no
+// column's mean sees, took it up and grew: on the floodplains of the meander the points
+// alternated by 6 cm across the reach, the bank line 9 cm below the points beside it, within
+// one flood.
+//
+// A level the series holds at an end is a condition on the grid there: the end line and the
+// line next to it are moved to it after the step, by what the held level lets in or out, which
+// the correction of the step did not know. The columns between those lines take the level of
+// the grid, the condition. The rises are spent.
+void follow_moved_grid(const GridLevels& before, HeldEnds held) {
     std::size_t n = 0;
+    std::size_t c = 0;
     for (int i = 2; i <= xnumber; i++) {
+        const bool heldcolumn = (held.inflow && i <= 3) || (held.outflow && i >= xnumber - 1);
         for (int j = 2; j <= ynumber; j++) {
+            // What the grid's level of the column has moved beyond the water it stored, m.
+            const double beyond =
+                heldcolumn ? grid_level(i, j) - before.columns[c] - levelrise2d[i][j] : 0.0;
+            c++;
             for (int k = 2; k <= znumber; k++) {
-                pressure[i][j][k] +=
-                    WATER_DENSITY * GRAVITY * (depth_below_level(i, j, k, 0.0) - depths[n++]);
+                pressure[i][j][k] += WATER_DENSITY * GRAVITY *
+                                     (beyond - (cell_centre_level(i, j, k) - before.centres[n++]));
             }
             levelrise2d[i][j] = 0.0;
         }
@@ -364,8 +400,8 @@ void follow_moved_grid(const std::vector<double>& depths) {
 // which take the rises of the columns around them, can swing from point to point once a
 // surface wave crosses several columns in a step, a pattern no column's level sees. Measured
 // in surface waves crossing a column, c dt sqrt(1/dx^2 + 1/dy^2) with c = sqrt(g h): the
-// example channel (columns of 1 x 0.5 m, 1 m deep, one crossing in 0.143 s) holds at 3.5 and
-// 4.9 crossings and its points swing at 7; the reduced meander reach (one crossing in 0.98 s,
+// example channel (columns of 1 x 0.5 m, 1 m deep, one crossing in 0.143 s) holds at 3.5 to 7
+// crossings and its points swing at 14; the reduced meander reach (one crossing in 0.98 s,
 // its narrow columns on the side slopes) holds at 5, a reach of two tighter bends (1.14 s) at
 // 4.4, the example meander (0.57 s) at 8.8 crossings. Moved explicitly after the step, the
 // level ran away beyond one to two crossings. The bound of 3.5 crossings holds on every grid
@@ -442,7 +478,7 @@ void waterlevel3d() {
     }
 
     const bool stored = level_by_continuity_stored();
-    const std::vector<double> depths = stored ? depths_below_levels() : std::vector<double>();
+    const GridLevels before = stored ? grid_levels() : GridLevels{};
     // Cell by cell in the order of the grid: later cells see the corners already moved.
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -459,11 +495,12 @@ void waterlevel3d() {
     // time, and one to two per cent in every step after it. The inflow end takes one condition,
     // its discharge; the level there follows from continuity, unless the series holds it.
     const double inflowold = section_flux(1, FlowDims::ThreeD);
-    const bool levelheld = series && impose_series_levels(mindepth);
+    const HeldEnds heldends = series ? impose_series_levels(mindepth) : HeldEnds{};
+    const bool levelheld = heldends.outflow;
     const double stepoutflow = levelheld ? section_flux(xnumber, FlowDims::ThreeD) : 0.0; // kg/s
 
     if (stored) {
-        follow_moved_grid(depths);
+        follow_moved_grid(before, heldends);
     }
     flowroutines.metric();
     flowroutines.multiblock_setup();

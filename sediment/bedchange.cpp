@@ -77,11 +77,12 @@ void corner_area_shares(int i, int j, double share[4]) {
     }
 }
 
-// Weights of the first distribution by F 155: 1 equal parts of the total, 2 a quarter each,
-// 3 the corners downstream of the centre of the column weighted up with the cosine of their
-// direction to the bed-cell flow (deposits build up in the lee), others the shares.
-void corner_weights(int i, int j, const Corners& corner, const double share[4], double sharesum,
-                    double weight[4]) {
+// Weights with which the bed change of column (i, j) is first spread over its corners, by
+// F 155: 1 equal parts of the total, 2 a quarter each, 3 the corners downstream of the centre
+// of the column weighted up with the cosine of their direction to the bed-cell flow (deposits
+// build up in the lee), others the shares.
+void bed_change_weights(int i, int j, const Corners& corner, const double share[4], double sharesum,
+                        double weight[4]) {
     for (int c = 0; c < 4; c++) {
         weight[c] = share[c];
     }
@@ -152,7 +153,7 @@ double corner_changes(int i, int j, const Corners& corner, double change[4]) {
     corner_area_shares(i, j, share);
     const double sharesum = share[0] + share[1] + share[2] + share[3];
     double weight[4];
-    corner_weights(i, j, corner, share, sharesum, weight);
+    bed_change_weights(i, j, corner, share, sharesum, weight);
     for (int c = 0; c < 4; c++) {
         change[c] = 0.0;
     }

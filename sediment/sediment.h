@@ -213,6 +213,10 @@ struct SedimentLoopRoutines {
 extern SedimentLoopRoutines sedimentlooproutines;
 // The table as the program fills it: every entry the routine of its name.
 SedimentLoopRoutines default_sedimentlooproutines();
+// The flow computation of the run's form, through the table: WaterSolve2D for a depth-averaged
+// run (F 44 1), else WaterSolve. The one place that chooses between them, for the batch step W,
+// the flow thread of the window and the time steps of the bed-change loops.
+void solve_flow();
 
 // ---- Transport formulas (F 10) ----
 // A formula of F 10: its letter, the routine of sedimentlooproutines that computes the bed

@@ -4,8 +4,9 @@
 //   apsed c(m) = a_back c(m-1) + a_fwd c(m+1) + rhs(m),
 //   rhs = source + the four neighbour terms across the line, from the current conc,
 //
-// a tridiagonal system solved by the Thomas algorithm between the two boundary cells of the
-// line (Patankar 1980, ch. 7), which are read and never written.
+// a tridiagonal system solved by the Thomas algorithm of the flow equations' line solver
+// (thomas_line, equations/stencil.h; Patankar 1980, ch. 7) between the two boundary cells of the
+// line, which are read and never written.
 //
 // Stages, each after the clearing of the blocked boxes (G 13) and, with a free surface
 // (F 36 != 0), of the dry columns:
@@ -30,52 +31,29 @@
 
 namespace {
 
-// Thomas algorithm over the positions first..last. coefficients(m, back, fwd, centre, rhs)
-// gives the equation of position m, value(m) its concentration; before and after are the
-// boundary values beyond the ends.
-template <class Coefficients, class Value>
-void solve_line(int first, int last, double before, double after, Coefficients&& coefficients,
+// The Thomas algorithm of the line solvers (thomas_line) over the positions first..last, its
+// work vectors from the thread's scratch: equation(m) gives the equation of position m, value(m)
+// its concentration; before and after are the boundary values beyond the ends. A cell without any
+// coupling and without a centre coefficient has no equation: it keeps its concentration and is
+// a boundary value for the rest of the line.
+template <class Equation, class Value>
+void solve_line(int first, int last, double before, double after, Equation&& equation,
                 Value&& value) {
     const std::size_t length = line_length();
     double* p = solver_scratch(2 * length);
     double* q = p + length;
-    p[first - 1] = 0.0;
-    q[first - 1] = before;
-    for (int m = first; m <= last; m++) {
-        double back = 0.0;
-        double fwd = 0.0;
-        double centre = 0.0;
-        double rhs = 0.0;
-        coefficients(m, back, fwd, centre, rhs);
-        const double pivot = centre - back * p[m - 1];
-        if (pivot == 0.0) {
-            // A cell without any coupling and without a centre coefficient has no equation:
-            // it keeps its concentration and is a boundary value for the rest of the line.
-            p[m] = 0.0;
-            q[m] = value(m);
-            continue;
-        }
-        p[m] = fwd / pivot;
-        q[m] = (rhs + back * q[m - 1]) / pivot;
-    }
-    double next = after;
-    for (int m = last; m >= first; m--) {
-        next = p[m] * next + q[m];
-        value(m) = next;
-    }
+    thomas_line<EmptyPivot::KeepsValue>(first, last, before, after, p, q, equation, value);
 }
 
 // Line along j through cross-section i at level k.
 void j_line(double*** c, int n, int i, int k) {
     solve_line(
         2, ynumber, c[i][1][k], c[i][ynumber + 1][k],
-        [&](int j, double& back, double& fwd, double& centre, double& rhs) {
-            back = as[i][j][k];
-            fwd = an[i][j][k];
-            centre = apsed[n][i][j][k];
-            rhs = aw[i][j][k] * c[i + 1][j][k] + ae[i][j][k] * c[i - 1][j][k] +
-                  atsed[n][i][j][k] * c[i][j][k + 1] + absed[n][i][j][k] * c[i][j][k - 1] +
-                  source[i][j][k];
+        [&](int j) {
+            return LineEquation{as[i][j][k], an[i][j][k], apsed[n][i][j][k],
+                                aw[i][j][k] * c[i + 1][j][k] + ae[i][j][k] * c[i - 1][j][k] +
+                                    atsed[n][i][j][k] * c[i][j][k + 1] +
+                                    absed[n][i][j][k] * c[i][j][k - 1] + source[i][j][k]};
         },
         [&](int j) -> double& { return c[i][j][k]; });
 }
@@ -86,18 +64,17 @@ void j_line(double*** c, int n, int i, int k) {
 template <bool links> void i_line(double*** c, int n, int j, int k) {
     solve_line(
         2, xnumber, c[1][j][k], c[xnumber + 1][j][k],
-        [&](int i, double& back, double& fwd, double& centre, double& rhs) {
+        [&](int i) {
             const NeighbourRows cols = sediment_columns<false, links>(c, i, j);
-            back = ae[i][j][k];
-            fwd = aw[i][j][k];
-            centre = apsed[n][i][j][k];
-            rhs = an[i][j][k] * cols.jp1[k] + as[i][j][k] * cols.jm1[k] +
-                  atsed[n][i][j][k] * c[i][j][k + 1] + absed[n][i][j][k] * c[i][j][k - 1] +
-                  source[i][j][k];
+            LineEquation cell{ae[i][j][k], aw[i][j][k], apsed[n][i][j][k],
+                              an[i][j][k] * cols.jp1[k] + as[i][j][k] * cols.jm1[k] +
+                                  atsed[n][i][j][k] * c[i][j][k + 1] +
+                                  absed[n][i][j][k] * c[i][j][k - 1] + source[i][j][k]};
             if (links && Pi1MB[i][j][0] != 0) {
-                rhs += back * cols.im1[k];
-                back = 0.0;
+                cell.rhs += cell.back * cols.im1[k];
+                cell.back = 0.0;
             }
+            return cell;
         },
         [&](int i) -> double& { return c[i][j][k]; });
 }
@@ -109,12 +86,10 @@ template <bool links> void k_line(double*** c, int n, int i, int j) {
     double* column = cols.centre;
     solve_line(
         3, znumber, column[2], column[znumber + 1],
-        [&](int k, double& back, double& fwd, double& centre, double& rhs) {
-            back = a.ab[k];
-            fwd = a.at[k];
-            centre = a.wap[k];
-            rhs = a.an[k] * cols.jp1[k] + a.as[k] * cols.jm1[k] + a.aw[k] * cols.ip1[k] +
-                  a.ae[k] * cols.im1[k] + a.source[k];
+        [&](int k) {
+            return LineEquation{a.ab[k], a.at[k], a.wap[k],
+                                a.an[k] * cols.jp1[k] + a.as[k] * cols.jm1[k] +
+                                    a.aw[k] * cols.ip1[k] + a.ae[k] * cols.im1[k] + a.source[k]};
         },
         [&](int k) -> double& { return column[k]; });
 }

@@ -47,6 +47,14 @@ SedimentLoopRoutines default_sedimentlooproutines() {
 
 SedimentLoopRoutines sedimentlooproutines = default_sedimentlooproutines();
 
+void solve_flow() {
+    if (twodim != 0) {
+        sedimentlooproutines.WaterSolve2D();
+    } else {
+        sedimentlooproutines.WaterSolve();
+    }
+}
+
 namespace {
 
 // Bed concentration above which the exchange of the time step is unstable; it is capped there.
@@ -220,11 +228,7 @@ bool loop_flow_step() {
         LoopStep() { bedchangestep = 1; }
         ~LoopStep() { bedchangestep = 0; }
     } step;
-    if (twodim == 1) {
-        sedimentlooproutines.WaterSolve2D();
-    } else {
-        sedimentlooproutines.WaterSolve();
-    }
+    solve_flow();
     return abortflag != 1;
 }
 

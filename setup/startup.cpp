@@ -265,11 +265,7 @@ void run_step(char letter, int round) {
         break;
     case 'W':
         claim_for_step(WaterBusy);
-        if (twodim != 0) {
-            sedimentlooproutines.WaterSolve2D();
-        } else {
-            sedimentlooproutines.WaterSolve();
-        }
+        solve_flow();
         WaterBusy = 0;
         break;
     case 'X':

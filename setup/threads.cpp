@@ -27,11 +27,7 @@ void startwq() {
 
 // The caller set WaterBusy; the flow computation clears it when it returns.
 void waterflowthread() {
-    if (twodim != 0) {
-        sedimentlooproutines.WaterSolve2D();
-    } else {
-        sedimentlooproutines.WaterSolve();
-    }
+    solve_flow();
 }
 
 // A sediment computation from the menu: coefficients, bed concentration (the initial

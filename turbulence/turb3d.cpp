@@ -513,7 +513,7 @@ void kepsilon_dissipation(int istart, int iend) {
 // current epsilon the linearised sink is exactly D: the converged field is that of the model.
 double rng_c2(double eta) {
     const double eta3 = eta * eta * eta;
-    return 1.68 + 0.085 * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3);
+    return 1.68 + CMU_RNG * eta3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * eta3);
 }
 
 // eta dC2*/d eta.
@@ -524,7 +524,7 @@ double rng_c2_slope(double eta) {
     const double dnumerator = 3.0 * eta2 - 4.0 * eta3 / 4.38;
     const double denominator = 1.0 + 0.012 * eta3;
     const double ddenominator = 0.036 * eta2;
-    return 0.085 * eta * (dnumerator * denominator - numerator * ddenominator) /
+    return CMU_RNG * eta * (dnumerator * denominator - numerator * ddenominator) /
            (denominator * denominator);
 }
 

@@ -19,6 +19,13 @@
 void wall_laws();
 void wall_lawsOpenMP(int istart, int iend);
 
+// The friction of the wall faces in the velocity equations of one momentum step (wallfrictions):
+// before the wall law of equation eq, the u equation keeps the friction of every face and v and
+// w take it; wall_frictions_done ends the step, and every later call makes its own again. The
+// step must not change k, the metric or the roughness between the u and the w equation.
+void wall_frictions_for(int eq);
+void wall_frictions_done();
+
 // Parts of the standard wall laws that wall_lawsOpenMP hands over to, each for the wall cells
 // of cross-sections istart..iend after the clearing:
 void wall_clear_selective(int istart, int iend);  // mode 4, k and epsilon: selective clearing

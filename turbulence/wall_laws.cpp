@@ -38,7 +38,7 @@
 #include <cmath>
 #include <limits>
 
-WallFace wall_face(int i, int j, int k, int direction, int flag) {
+WallFace wall_face_geometry(int i, int j, int k, int direction, int flag) {
     WallFace face{};
     face.direction = direction;
     const bool lowface = flag > 0;
@@ -70,6 +70,11 @@ WallFace wall_face(int i, int j, int k, int direction, int flag) {
         break;
     }
     }
+    return face;
+}
+
+WallFace wall_face(int i, int j, int k, int direction, int flag) {
+    WallFace face = wall_face_geometry(i, j, k, direction, flag);
     if (face.bedwall) {
         // The bed of the column, where suspended sediment damps the mixing length (the
         // concentration is a volume fraction; c = 0.1 lowers kappa by a fifth).
@@ -417,7 +422,93 @@ void default_law(int istart, int iend, Law law) {
     });
 }
 
+// Flagged faces of the wall cells of cross-section i, counted as each_wall_face visits them.
+int wall_faces_of(int i) {
+    int faces = 0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            if (wallcell[i][j][k] == 1) {
+                faces += static_cast<int>(wallflagi[i][j][k] != 0) +
+                         static_cast<int>(wallflagj[i][j][k] != 0) +
+                         static_cast<int>(wallflagk[i][j][k] != 0);
+            }
+        }
+    }
+    return faces;
+}
+
+// The default law of the velocities over cross-sections istart..iend. The friction of a face
+// (a logarithm, two square roots and three divisions) is the same for u, v and w of one
+// momentum step; only the return of the velocity normal to the wall differs. Kept by the u
+// equation, it is read by v and w in the order of each_wall_face: the faces of cross-section i
+// from wallfrictions.start[i], which the keeping call counts (each chunk its own cross-sections,
+// then the running sum over the grid in one thread; chunks called one after the other in
+// ascending order outside a team find the same places). A team barrier lies between the counting
+// and the keeping: every thread of the team calls this kernel once.
+void velocity_law(int istart, int iend) {
+    WallFrictions& store = wallfrictions;
+    if (store.use == WallFrictionUse::reuse && store.kept) {
+        if (istart > iend) {
+            return;
+        }
+        const double* friction = store.friction.data() + store.start[istart];
+        each_wall_face_of(istart, iend, wall_face_geometry,
+                          [&friction](int i, int j, int k, const WallFace& face) {
+                              add_wall_friction(i, j, k, face, *friction);
+                              friction++;
+                          });
+        return;
+    }
+    if (store.use != WallFrictionUse::keep) {
+        default_law(istart, iend, Law::velocity);
+        return;
+    }
+    for (int i = istart; i <= iend; i++) {
+        store.count[i] = wall_faces_of(i);
+    }
+#pragma omp barrier
+#pragma omp single
+    {
+        store.start[2] = 0;
+        for (int i = 2; i <= xnumber; i++) {
+            store.start[i + 1] = store.start[i] + store.count[i];
+        }
+        // Grown when the walls first need more room, kept for the run.
+        const std::size_t faces = static_cast<std::size_t>(store.start[xnumber + 1]);
+        if (store.friction.size() < faces) {
+            store.friction.resize(faces);
+        }
+        store.kept = true;
+    }
+    if (istart > iend) {
+        return;
+    }
+    double* friction = store.friction.data() + store.start[istart];
+    each_wall_face(istart, iend, [&friction](int i, int j, int k, const WallFace& face) {
+        const double value = wall_friction(face, wall_cell(i, j, k), default_uplus(face, i, j));
+        add_wall_friction(i, j, k, face, value);
+        *friction = value;
+        friction++;
+    });
+}
+
 } // namespace
+
+void wall_frictions_for(int eq) {
+    if (eq == EQ_U) {
+        wallfrictions.use = WallFrictionUse::keep;
+        wallfrictions.kept = false;
+        wallfrictions.count.assign(static_cast<std::size_t>(xnumber) + 2, 0);
+        wallfrictions.start.assign(static_cast<std::size_t>(xnumber) + 2, 0);
+    } else {
+        wallfrictions.use = WallFrictionUse::reuse;
+    }
+}
+
+void wall_frictions_done() {
+    wallfrictions.use = WallFrictionUse::make;
+    wallfrictions.kept = false;
+}
 
 void wall_lawsOpenMP(int istart, int iend) {
     clear_wall_cells(istart, iend);
@@ -426,6 +517,8 @@ void wall_lawsOpenMP(int istart, int iend) {
     case Law::none:
         break;
     case Law::velocity:
+        velocity_law(istart, iend);
+        break;
     case Law::kinen:
         default_law(istart, iend, law);
         break;

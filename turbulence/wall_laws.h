@@ -29,6 +29,9 @@ struct WallFace {
 // The wall face of direction `direction` of cell (i, j, k) whose wall flag is `flag` (+1 the
 // low-index face, otherwise the high-index face).
 WallFace wall_face(int i, int j, int k, int direction, int flag);
+// Its geometry alone (direction, distance, area, normal, bedwall; ks and kappaface 0), for a
+// call that needs no roughness: the part of wall_face that the whole face begins with.
+WallFace wall_face_geometry(int i, int j, int k, int direction, int flag);
 
 // Dimensionless velocity u+ of the default rough law at the face (with the bed options of
 // F 150 at k walls).
@@ -104,8 +107,9 @@ bool nearest_wall_turbulence();
 double height_above_kwall(int i, int j, int k);
 
 // Applies law(i, j, k, face) to every flagged face of every wall cell of cross-sections
-// istart..iend, cells in i, j, k order and the faces of a cell in the order i, j, k.
-template <class Law> void each_wall_face(int istart, int iend, Law law) {
+// istart..iend, cells in i, j, k order and the faces of a cell in the order i, j, k; the face
+// made by face(i, j, k, direction, flag) (wall_face, or wall_face_geometry).
+template <class Face, class Law> void each_wall_face_of(int istart, int iend, Face face, Law law) {
     int*** flags[3] = {wallflagi, wallflagj, wallflagk};
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -116,12 +120,16 @@ template <class Law> void each_wall_face(int istart, int iend, Law law) {
                 for (int direction = WALL_I; direction <= WALL_K; direction++) {
                     const int flag = flags[direction][i][j][k];
                     if (flag != 0) {
-                        law(i, j, k, wall_face(i, j, k, direction, flag));
+                        law(i, j, k, face(i, j, k, direction, flag));
                     }
                 }
             }
         }
     }
+}
+
+template <class Law> void each_wall_face(int istart, int iend, Law law) {
+    each_wall_face_of(istart, iend, wall_face, law);
 }
 
 // Fixes cell (i, j, k) at value: FIX_COEFF into wap and FIX_COEFF times the value into source,

@@ -109,6 +109,18 @@ const Case CASES[] = {
          return interior(i, j, k) ? (LAMINAR + keps(0.085)) * INV_SIGMA_RNG : LAMINAR;
      },
      nullptr},
+    // c_mu of F 286 is that of the wall laws and the bed shear: the eddy viscosity keeps the
+    // model's own constant, 0.09 or 0.085.
+    {"StandardKeepsItsCmuUnderF286", [] { set_cmu(0.12); }, [] { equation = EQ_U; }, standard,
+     nullptr},
+    {"RngKeepsItsCmuUnderF286",
+     [] {
+         TurbulenceModel = 1;
+         set_cmu(0.05);
+     },
+     [] { equation = EQ_U; },
+     [](int i, int j, int k) { return LAMINAR + (interior(i, j, k) ? keps(0.085) : 0.0); },
+     nullptr},
     {"NoModelLaminarPlusF34",
      [] {
          TurbulenceModel = 2;

@@ -35,23 +35,46 @@ class TdmaTest : public ::testing::Test {
     ProjectDir project;
 };
 
-// Only the coefficients along i: every i-line is a separate tridiagonal system.
-void lines_along_i() {
+// Only the coefficients along one direction (0 i, 1 j, 2 k): every line of it is a separate
+// tridiagonal system, whose coefficients differ from line to line and along it.
+void lines_along(int direction) {
     fill_diffusion();
+    double*** const along[3][2] = {{ae, aw}, {as, an}, {ab, at}};
+    double*** const all[6] = {ae, aw, as, an, ab, at};
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                as[i][j][k] = an[i][j][k] = ab[i][j][k] = at[i][j][k] = 0.0;
-                wap[i][j][k] = ae[i][j][k] + aw[i][j][k] + 0.3;
+                for (double*** a : all) {
+                    if (a != along[direction][0] && a != along[direction][1]) {
+                        a[i][j][k] = 0.0;
+                    }
+                }
+                wap[i][j][k] = along[direction][0][i][j][k] + along[direction][1][i][j][k] + 0.3;
             }
         }
     }
 }
 
+void lines_along_i() {
+    lines_along(0);
+}
+
+struct LineCase {
+    const char* name;
+    int direction; // 0 i, 1 j, 2 k
+    int numchunks; // the team that factors the k-lines
+};
+
 } // namespace
 
-TEST_F(TdmaTest, SolvesUncoupledLinesInOneSweep) {
-    lines_along_i();
+// One sweep solves each family of lines exactly: the manufactured field solves every line's
+// tridiagonal system, whatever the lines of the other directions found before.
+class TdmaLines : public TdmaTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(TdmaLines, SolveUncoupledLinesInOneSweep) {
+    const LineCase& c = GetParam();
+    NumChunks = c.numchunks;
+    lines_along(c.direction);
     manufacture_source(false, false);
     start_field(0.0);
     const std::vector<double> before = field_copy();
@@ -61,6 +84,13 @@ TEST_F(TdmaTest, SolvesUncoupledLinesInOneSweep) {
     // The boundary cells at both ends of every line are read, never written.
     ASSERT_TRUE(only_interior_changed(before));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, TdmaLines,
+    ::testing::Values(LineCase{"AlongI", 0, 0}, LineCase{"AlongJ", 1, 0}, LineCase{"AlongK", 2, 0},
+                      LineCase{"AlongKThreeThreads", 2, 3},
+                      LineCase{"AlongKMoreThreadsThanCrossSections", 2, NX + 4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The work vectors grow with the grid: lines of more than 5000 cells are solved exactly too.
 TEST(TdmaLongChannel, SolvesUncoupledLinesOfMoreThan5000Cells) {
@@ -110,12 +140,9 @@ struct Variant {
     int k6;
     int mbno; // > 0 with every link entry zero
 };
-} // namespace
 
-class TdmaConvergence : public TdmaTest, public ::testing::WithParamInterface<Variant> {};
-
-TEST_P(TdmaConvergence, ReachesTheExactDiscreteSolution) {
-    const Variant& v = GetParam();
+// The manufactured problem of the variant, from the start field 0.
+void variant_problem(const Variant& v) {
     scheme[1] = v.k6;
     MBNo = v.mbno;
     const bool thirteen = v.k6 == 1 || v.k6 == 3;
@@ -127,19 +154,48 @@ TEST_P(TdmaConvergence, ReachesTheExactDiscreteSolution) {
     }
     manufacture_source(thirteen, false);
     start_field(0.0);
+}
+
+} // namespace
+
+class TdmaConvergence : public TdmaTest, public ::testing::WithParamInterface<Variant> {};
+
+TEST_P(TdmaConvergence, ReachesTheExactDiscreteSolution) {
+    variant_problem(GetParam());
     for (int sweep = 0; sweep < 200 && max_error() > 1e-12; sweep++) {
         WaterTDMA();
     }
     EXPECT_LT(max_error(), 1e-11); // the field is of order 1
 }
 
-INSTANTIATE_TEST_SUITE_P(Stencils, TdmaConvergence,
-                         ::testing::Values(Variant{"SevenPoint", 0, 0},
-                                           Variant{"SchemeTwoIsSevenPoint", 2, 0},
-                                           Variant{"SecondOrderUpwind", 1, 0},
-                                           Variant{"Quick", 3, 0},
-                                           Variant{"SevenPointLinksAllZero", 0, 1},
-                                           Variant{"ThirteenPointLinksAllZero", 1, 1}),
+namespace {
+const Variant VARIANTS[] = {
+    {"SevenPoint", 0, 0}, {"SchemeTwoIsSevenPoint", 2, 0},  {"SecondOrderUpwind", 1, 0},
+    {"Quick", 3, 0},      {"SevenPointLinksAllZero", 0, 1}, {"ThirteenPointLinksAllZero", 1, 1}};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Stencils, TdmaConvergence, ::testing::ValuesIn(VARIANTS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A team factors the k-lines chunk by chunk: every column must get the factors of its own
+// coefficients, so that a sweep gives the serial field to the last bit whatever the team.
+class TdmaTeam : public TdmaTest, public ::testing::WithParamInterface<Variant> {};
+
+TEST_P(TdmaTeam, GivesTheSerialSweep) {
+    variant_problem(GetParam());
+    NumChunks = 0;
+    WaterTDMA();
+    const std::vector<double> serial = field_copy();
+    ASSERT_GT(max_error(), 1e-6); // one sweep from 0 is far from the solution
+    for (int threads : {1, 2, 3, NX + 4}) {
+        start_field(0.0);
+        NumChunks = threads;
+        WaterTDMA();
+        EXPECT_EQ(field_copy(), serial) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stencils, TdmaTeam, ::testing::ValuesIn(VARIANTS),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TdmaTest, WithEveryLinkEntryZeroGivesTheSingleBlockSweep) {

@@ -179,6 +179,37 @@ struct PowerLawCase {
     double downstream; // multiple of D of aw of the upstream cell
 };
 
+// The depth-averaged eddy viscosity rho c_mu k^2 / eps of the k-epsilon models takes the model's
+// own c_mu, 0.09 for the standard model and 0.085 for RNG, whatever c_mu F 286 sets (that of the
+// wall law and the bed shear). At rest the bed adds nothing: mu = rho nu + rho c_mu k^2 / eps.
+TEST(EddyViscosity2D, KEpsilonKeepsTheModelsOwnCmu) {
+    struct Case {
+        int model;
+        double modelcmu; // c_mu of the model
+        double f286;     // c_mu of F 286
+    } cases[] = {{0, 0.09, 0.09}, {0, 0.09, 0.12}, {1, 0.085, 0.085}, {1, 0.085, 0.05}};
+    const double k = 2e-3;   // m2/s2
+    const double eps = 5e-4; // m2/s3
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + ", F 286 " + std::to_string(c.f286));
+        ProjectDir project;
+        ASSERT_TRUE(set_up_channel_flow2d(plain_channel(c.model)));
+        set_cmu(c.f286);
+        fill_level0(xvel, 0.0);
+        fill_level0(yvel, 0.0);
+        fill_level0(kinen, k);
+        fill_level0(epsilon, eps);
+        equation = EQ_U;
+        visc2d();
+        const double mu = WATER_DENSITY * (LAMINAR_VISCOSITY + c.modelcmu * k * k / eps);
+        for (int i = 2; i <= xnumber; i++) {
+            for (int j = 2; j <= ynumber; j++) {
+                EXPECT_NEAR(eddyvisc[i][j][0], mu, 1e-12 * mu) << i << " " << j;
+            }
+        }
+    }
+}
+
 TEST(PowerLaw2D, FaceCoefficientsInTheirLimits) {
     ProjectDir project;
     ASSERT_TRUE(set_up_channel_flow2d(plain_channel(5)));

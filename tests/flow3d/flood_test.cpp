@@ -332,21 +332,11 @@ namespace {
 
 // Water over the reach of a surface grid file, m3: every column's plan area (the quadrilateral
 // of its four grid points) times the mean depth of its four points.
-double reach_water(const SurfaceGrid& grid, int X, int Y) {
-    double water = 0.0;
-    for (int i = 1; i < X; i++) {
-        for (int j = 1; j < Y; j++) {
-            const SurfacePoint& a = grid.at({i, j});
-            const SurfacePoint& b = grid.at({i + 1, j});
-            const SurfacePoint& c = grid.at({i + 1, j + 1});
-            const SurfacePoint& d = grid.at({i, j + 1});
-            const double area = column_plan_area(grid, i, j);
-            const double depth = 0.25 * ((a.level - a.bed) + (b.level - b.bed) + (c.level - c.bed) +
-                                         (d.level - d.bed));
-            water += area * depth;
-        }
-    }
-    return water;
+double reach_water(const SurfaceGrid& grid) {
+    return columns_volume(grid, [&grid](int i, int j) {
+        const SurfacePoint& p = grid.at({i, j});
+        return p.level - p.bed;
+    });
 }
 
 // Discharge (m3/s) through the i-faces of grid line i of a results file.
@@ -398,6 +388,8 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
          "I 0 150 0 -1 -1\nI 20 200 0 -1 -1\nI 900 200 0 -1 -1\n"},
         {"inflow rising by 0.5 m3/s a second, steps of 5 s", "F 36 1", "F 33 5 5",
          "I 0 150 0 -1 -1\nI 100 200 0 -1 -1\nI 900 200 0 -1 -1\n"},
+        {"inflow rising as the example's flood, steps of 1 s", "F 36 1", "F 33 1 5",
+         "I 0 150 0 -1 -1\nI 240 250 0 -1 -1\nI 900 250 0 -1 -1\n"},
         {"surface from the pressure, inflow rising by 5 m3/s a second, steps of 1 s", "F 36 2",
          "F 33 1 5", "I 0 150 0 -1 -1\nI 20 250 0 -1 -1\nI 900 250 0 -1 -1\n"},
         {"surface from the pressure, inflow held at 150 m3/s, steps of 2 s", "F 36 2", "F 33 2 5",
@@ -425,10 +417,9 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
             ASSERT_FALSE(after.empty());
             ASSERT_GT(result.xnumber, 0);
             const int X = result.xnumber;
-            const int Y = result.ynumber;
             const double inflow = line_discharge(result, 1);
             const double outflow = line_discharge(result, X);
-            const double stored = (reach_water(after, X, Y) - reach_water(before, X, Y)) / step;
+            const double stored = (reach_water(after) - reach_water(before)) / step;
             EXPECT_NEAR(stored, inflow - outflow, 0.005 * inflow)
                 << "in " << inflow << " out " << outflow << " m3/s";
         }
@@ -436,15 +427,6 @@ TEST(MeanderFloodBalance, EveryStepStoresWhatItsEndFacesPassed) {
 }
 
 namespace {
-
-// Plan area (m2) of column (i, j) of a surface grid file: the quadrilateral of its four points.
-double column_area(const SurfaceGrid& grid, int i, int j) {
-    const SurfacePoint& a = grid.at({i - 1, j - 1});
-    const SurfacePoint& b = grid.at({i, j - 1});
-    const SurfacePoint& c = grid.at({i, j});
-    const SurfacePoint& d = grid.at({i - 1, j});
-    return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
-}
 
 // Level (m) of column (i, j), 2 <= i <= X, 2 <= j <= Y: the mean of its four points.
 double column_level(const SurfaceGrid& grid, int i, int j) {
@@ -515,7 +497,7 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
         double offset = 0.0;
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
-                const double a = column_area(start, i, j);
+                const double a = column_plan_area(start, i - 1, j - 1);
                 area += a;
                 offset += a * (column_level(start, i, j) -
                                startflow.at(i, j, Z, RES_P) / SPECIFIC_WEIGHT);
@@ -554,44 +536,126 @@ constexpr double INFLOW_PEAK_TIME = 300.0; // s
 
 } // namespace
 
+namespace {
+
+struct RoutingCase {
+    const char* name;
+    const char* mode; // F 36
+    bool smooth;      // the grid points are held free of a saw-tooth
+};
+
+// A surface curves over several cells; no wave shorter than two cells is resolved at all. Four
+// grid points in a row along a grid line, each off the line through its two neighbours by more
+// than SAWTOOTH_FLOOR with the sign flipping from point to point, are the odd-even mode of the
+// points, which the columns (the mean of their four points) do not see. 5 mm is the velocity
+// head of the floodplains' 0.3 m/s, 0.13 % of the depth of the channel.
+constexpr double SAWTOOTH_FLOOR = 0.005; // m
+constexpr int SAWTOOTH_RUN = 4;
+
+// The largest departure (m) of a point in such a run along any grid line of the surface grid,
+// 0 without one, and the point where it stands.
+struct Sawtooth {
+    double size = 0.0;
+    int i = 0;
+    int j = 0;
+};
+Sawtooth point_sawtooth(const SurfaceGrid& grid, int X, int Y) {
+    Sawtooth found;
+    const auto follow = [&](int i0, int j0, int di, int dj, int count) {
+        int run = 0;
+        double last = 0.0;
+        Sawtooth inrun;
+        for (int n = 1; n + 1 < count; n++) {
+            const int i = i0 + n * di;
+            const int j = j0 + n * dj;
+            const double off = grid.at({i, j}).level - 0.5 * (grid.at({i - di, j - dj}).level +
+                                                              grid.at({i + di, j + dj}).level);
+            if (std::fabs(off) > SAWTOOTH_FLOOR && (run == 0 || off * last < 0.0)) {
+                run++;
+            } else {
+                run = std::fabs(off) > SAWTOOTH_FLOOR ? 1 : 0;
+                inrun = Sawtooth{};
+            }
+            if (run > 0 && std::fabs(off) > inrun.size) {
+                inrun = {std::fabs(off), i, j};
+            }
+            last = off;
+            if (run >= SAWTOOTH_RUN && inrun.size > found.size) {
+                found = inrun;
+            }
+        }
+    };
+    for (int j = 1; j <= Y; j++) {
+        follow(1, j, 1, 0, X);
+    }
+    for (int i = 1; i <= X; i++) {
+        follow(i, 1, 0, 1, Y);
+    }
+    return found;
+}
+
+} // namespace
+
 // The example's flood (150 to 250 m3/s and back over eight minutes) through the reduced meander
-// reach in three dimensions under the surface from the pressure, steps of 1 s: the outflow (the
-// end faces of the numbered results, every 10 s) against a storage routing of the same reach
-// from the grid points and the W 1 outlet level of the steady start (support/floodrouting.h).
-// The reach stores its water in a wedge that takes time to travel and on floodplains beside the
-// channel: its outflow peak lies between that of the level pool (the most a routing of the
-// reach's storage attenuates; 2 % below it for the discretisation) and that of the diffusive
-// wave of Muskingum-Cunge (2 % above it), and comes no earlier than the pool's and no later than
-// the inflow's peak plus K, the travel time of the flood wave through the reach's storage. An
-// outlet held at its level gives no peak (the run ran away at 63 s), an outflow held at the
-// inflow the inflow's peak at once.
+// reach in three dimensions, steps of 1 s, with the surface from the pressure and with the level
+// by continuity: the outflow (the end faces of the numbered results, every 10 s) against a
+// storage routing of the same reach from the grid points and the W 1 outlet level of the steady
+// start (support/floodrouting.h). The reach stores its water in a wedge that takes time to
+// travel and on floodplains beside the channel: its outflow peak lies between that of the level
+// pool (the most a routing of the reach's storage attenuates; 2 % below it for the
+// discretisation) and that of the diffusive wave of Muskingum-Cunge (2 % above it), and comes no
+// earlier than the pool's and no later than the inflow's peak plus K, the travel time of the
+// flood wave through the reach's storage. An outlet held at its level gives no peak (the run ran
+// away at 63 s), an outflow held at the inflow the inflow's peak at once. Under F 36 1 the grid
+// points keep a surface: no saw-tooth of the points along any grid line at the end of the flood.
 TEST(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave) {
     ProjectDir project;
     ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
+    const RoutingCase cases[] = {
+        {"surface from the pressure", "F 36 2", false},
+        {"level by continuity", "F 36 1", true},
+    };
     constexpr int STEPS = 900;
-    std::filesystem::create_directory("flood");
-    write_file("flood/timei", EXAMPLE_FLOOD);
-    ASSERT_EQ(continue_in("steady", "flood",
-                          {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", "F 33 1 5",
-                           "F 36 2", "P 10 10", "F 206 1"}),
-              0)
-        << read_file("flood/stderr.txt");
     const double outletlevel = outlet_level_of(read_file("steady/control"));
     ASSERT_TRUE(std::isfinite(outletlevel));
     const FloodRouting routing =
         route_flood(read_koosurf("steady/koosurf"), 150.0, outletlevel, example_inflow, STEPS);
-    double peak = 0.0;     // m3/s
-    double peaktime = 0.0; // s
-    double last = 0.0;     // m3/s
-    for (int n = 0; n + 1 < STEPS / 10; n++) {
-        const ResultFile result = read_result_file(numbered("flood", "result", n));
-        ASSERT_GT(result.xnumber, 0) << n;
-        last = line_discharge(result, result.xnumber);
-        if (last > peak) {
-            peak = last;
-            peaktime = (n + 1) * 10.0;
+    int n = 0;
+    for (const RoutingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string directory = "flood" + std::to_string(n++);
+        std::filesystem::create_directory(directory);
+        write_file(directory + "/timei", EXAMPLE_FLOOD);
+        ASSERT_EQ(continue_in("steady", directory,
+                              {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", "F 33 1 5",
+                               c.mode, "P 10 10", "F 206 1"}),
+                  0)
+            << read_file(directory + "/stderr.txt");
+        double peak = 0.0;     // m3/s
+        double peaktime = 0.0; // s
+        double last = 0.0;     // m3/s
+        for (int m = 0; m + 1 < STEPS / 10; m++) {
+            const ResultFile result = read_result_file(numbered(directory, "result", m));
+            ASSERT_GT(result.xnumber, 0) << m;
+            last = line_discharge(result, result.xnumber);
+            if (last > peak) {
+                peak = last;
+                peaktime = (m + 1) * 10.0;
+            }
         }
+        // The outflow has passed its peak within the run.
+        expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK_TIME);
+        if (!c.smooth) {
+            continue;
+        }
+        // The points keep a surface, not a saw-tooth: where the pressure of a column was laid
+        // to the grid's picture of its level at every step (the mean of its four points, which
+        // along the banks and at the ends departs from the column's water), the flow chased
+        // the difference and the points along the bank alternated by 2 to 4 cm.
+        const SurfaceGrid end = read_koosurf(directory + "/koosurf");
+        ASSERT_FALSE(end.empty());
+        const auto [X, Y] = end.rbegin()->first;
+        const Sawtooth sawtooth = point_sawtooth(end, X, Y);
+        EXPECT_EQ(sawtooth.size, 0.0) << "at point " << sawtooth.i << " " << sawtooth.j;
     }
-    // The outflow has passed its peak within the run.
-    expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK_TIME);
 }

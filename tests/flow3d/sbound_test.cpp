@@ -654,3 +654,121 @@ TEST(OutflowCorrection, RatedOutletPassesNormalFlowAtItsDepth) {
         timeilevel1 = timeilevel2 = nullptr;
     }
 }
+
+namespace {
+
+struct BankOutflowCase {
+    const char* name;
+    int side;     // of the bank outflow record: 2 (grid line 1) or -2 (grid line ynumber)
+    int update;   // of the bank outflow record
+    double step;  // F 33, s (0: a steady run)
+    double depth; // m, the depth the reach stands at when the outflow is corrected
+    bool rated;   // the bank outflow follows its rating
+};
+
+// Volume flux (m3/s) that the ghosts beside a bank record pass out of the grid through its
+// faces.
+double bank_outflow(const InOutSurface& surface) {
+    const int face = surface.side == 2 ? 1 : ynumber;
+    const int ghost = surface.side == 2 ? 1 : ynumber + 1;
+    const double outward = surface.side == 2 ? -1.0 : 1.0;
+    double flux = 0.0;
+    for (int i = surface.a1; i <= surface.a2; i++) {
+        for (int k = surface.b1; k <= surface.b2; k++) {
+            flux +=
+                outward *
+                (normj[i][face][0] * xvel[i][ghost][k] + normj[i][face][1] * yvel[i][ghost][k]) *
+                areaj[i][face][k];
+        }
+    }
+    return flux;
+}
+
+} // namespace
+
+// A transient run whose level moves by continuity in a channel 20 m wide and 1 m deep, 20 m3/s
+// entering at the upstream end and leaving by two G 7 records: 4 m3/s through a bank over three
+// cross-sections (a branch) and 16 through the downstream end. A flood raises the water beside
+// the bank as much as at the outlet, and the branch, as the outlet does, passes what normal flow
+// passes through its own faces at the depth they stand at: 4 (h / 1 m)^(5/3) m3/s, and the
+// end 16 (h / 1 m)^(5/3), the discharge it passed at the start (the inflow less the branch's, not
+// the inflow of the upstream end). Held at the discharge of its record, the branch would send the
+// whole rise of a flood on to the downstream end. A steady run keeps the record's discharge.
+// An outflow through the bed follows no rating of the depth, and the run says so before its
+// first step.
+TEST(OutflowCorrection, BankOutflowFollowsTheRatingOfItsFaces) {
+    const BankOutflowCase cases[] = {
+        {"branch on grid line 1, water risen by 0.3 m", 2, 0, 1.0, 1.3, true},
+        {"branch on grid line ynumber, corrected, water fallen by 0.2 m", -2, 1, 1.0, 0.8, true},
+        {"branch on grid line 1, corrected, steady run", 2, 1, 0.0, 1.3, false},
+    };
+    constexpr double INFLOW = 20.0; // m3/s
+    constexpr double BRANCH = 4.0;  // m3/s
+    for (const BankOutflowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.width = 20.0;
+        channel.parameters = [&c] {
+            timestep = c.step;
+            surfacemode = 1;
+        };
+        ASSERT_TRUE(start_channel(channel));
+        IONo = 3;
+        IO[1] = end_surface(0, 1, INFLOW, 0);
+        IO[2] = end_surface(1, -1, INFLOW - BRANCH, 0);
+        IO[3] = end_surface(1, c.side, BRANCH, c.update);
+        IO[3].a1 = 3;
+        IO[3].a2 = 5;
+        first_calls();
+        fluxinit = 1;
+        ASSERT_NEAR(bank_outflow(IO[3]), BRANCH, 1e-9);
+        outflow_rating_start3d();
+        // The whole reach stands at its new depth, its levels in proportion.
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                const double bed = zc[i][j][1];
+                const double depth = zc[i][j][znumber] - bed;
+                for (int k = 1; k <= znumber; k++) {
+                    zc[i][j][k] = bed + (zc[i][j][k] - bed) * c.depth / depth;
+                }
+            }
+        }
+        metric();
+        simtime = 5.0;
+        sbound();
+        const double scale = c.rated ? std::pow(c.depth, 5.0 / 3.0) : 1.0;
+        EXPECT_NEAR(bank_outflow(IO[3]), BRANCH * scale, 1e-9);
+        if (c.rated) {
+            EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), (INFLOW - BRANCH) * scale, 1e-9);
+        }
+    }
+}
+
+// An outflow through the bed has faces whose area the depth does not change: a transient run
+// whose level moves says before its first step that it keeps its discharge, and how to give it
+// one in time.
+TEST(OutflowCorrection, BedOutflowOfAMovingLevelIsNamed) {
+    ProjectDir project;
+    Channel channel = straight_channel();
+    channel.parameters = [] {
+        timestep = 1.0;
+        surfacemode = 1;
+    };
+    ASSERT_TRUE(start_channel(channel));
+    IONo = 3;
+    IO[1] = end_surface(0, 1, 2.0, 0);
+    IO[2] = end_surface(1, -1, 1.5, 0);
+    IO[3] = end_surface(1, 3, 0.5, 1);
+    IO[3].line = 7;
+    first_calls();
+    fluxinit = 1;
+    testing::internal::CaptureStderr();
+    outflow_rating_start3d();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("G 7 (control, line 7): the outflow of 0.5 m3/s through the bed (side 3) "
+                        "keeps its discharge"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("D rows of timei"), std::string::npos) << said;
+}

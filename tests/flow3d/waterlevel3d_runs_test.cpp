@@ -108,7 +108,7 @@ TEST(WaterLevel3DRuns, TransientLevelSettlesToTheFrictionSlope) {
     EXPECT_LT(slope, 1.3 * manning_slope());
 }
 
-// A time step in which a surface wave crosses the channel's columns seven times sets the grid
+// A time step in which a surface wave crosses the channel's columns fourteen times sets the grid
 // points' levels swinging from point to point; the run ends as diverged (exit 3) and says why on
 // standard error, where it used to end with exit 0.
 TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
@@ -118,7 +118,7 @@ TEST(WaterLevelRunAway, EndsAsDivergedWithItsCause) {
         const char* cause;
     };
     const Case cases[] = {
-        {"channel", "F 36 1\nF 33 1.0 5\nK 1 90 100000\n", "swings from step to step"},
+        {"channel", "F 36 1\nF 33 2.0 5\nK 1 45 100000\n", "swings from step to step"},
     };
     for (const Case& c : cases) {
         ProjectDir project;
@@ -150,14 +150,15 @@ TEST(WaterLevel3DRuns, SteadyRunWaitsForThePeriodicSurfaceUpdate) {
 // The step the run states as its longest stable one is that in which a surface wave of speed
 // sqrt(g h) crosses a column 3.5 times, 3.5 / (c sqrt(1/dx^2 + 1/dy^2)): on the channel's columns
 // of 1 x 0.5 m and 1 m depth, 0.5 s. A run at 0.9 of it goes on for 90 s and is not warned; one
-// at twice it swings and ends as run away, and is told before it starts the step it should take.
-// The bound is a safe one: at 1.4 times it the run is told, and its level still holds (where
+// at four times it swings and ends as run away, and is told before it starts the step it should
+// take. The bound is a safe one: at twice it the run is told, and its level still holds (where
 // the cells of a column that rose kept the pressure of their old centres through the move of
-// the grid, it made water and ran away within 17 s).
+// the grid, it made water and ran away within 17 s; where they took the pressure of the grid's
+// picture of the column's level, the points swung at twice the bound).
 TEST(WaterLevel3DRuns, StepLimitIsStatedBeforeTheLevelRocks) {
     const double limit =
         3.5 / (std::sqrt(9.81 * DEPTH) * std::sqrt(1.0 / (SPACING * SPACING) + 1.0 / 0.25));
-    for (const double share : {0.9, 1.4, 2.0}) {
+    for (const double share : {0.9, 2.0, 4.0}) {
         SCOPED_TRACE(share);
         ProjectDir project;
         const double step = share * limit;
@@ -171,7 +172,7 @@ TEST(WaterLevel3DRuns, StepLimitIsStatedBeforeTheLevelRocks) {
             EXPECT_EQ(at, std::string::npos) << said;
             continue;
         }
-        EXPECT_EQ(status, share < 1.5 ? 0 : static_cast<int>(ExitStatus::calculation_failed))
+        EXPECT_EQ(status, share < 3.0 ? 0 : static_cast<int>(ExitStatus::calculation_failed))
             << said;
         ASSERT_NE(at, std::string::npos) << said;
         EXPECT_NEAR(std::stod(said.substr(at + 15)), limit, 0.02 * limit) << said;

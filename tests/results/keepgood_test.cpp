@@ -104,7 +104,7 @@ TEST_P(FailedStateWrite, KeepsEveryGoodFileAndWritesItsOwn) {
         // The run says where the failed state went and that the good file is kept.
         const std::string log = read_file("boogie");
         EXPECT_NE(log.find("'failed_" + plain + "'"), std::string::npos) << log;
-        EXPECT_NE(log.find("'" + std::string(w.file) + "' keeps the last good"), std::string::npos)
+        EXPECT_NE(log.find(std::string("'") + w.file + "' keeps the last good"), std::string::npos)
             << log;
     }
 }

@@ -19,20 +19,42 @@ namespace {
 
 constexpr double MASS_DISCHARGE = 1000.0; // kg/s: 1 m3/s through the reach
 
+// The levels of the faces that carry the water: 2..znumber, or level 0 of the columns.
+int first_level(bool columns) {
+    return columns ? 0 : 2;
+}
+int last_level(bool columns) {
+    return columns ? 0 : znumber;
+}
+
 // Water mass flux through the faces of grid line i, over the levels of three-dimensional
 // runs or the column faces at level 0.
 double end_flux(int i, bool columns) {
     double flux = 0.0;
     for (int j = 2; j <= ynumber; j++) {
-        if (columns) {
-            flux += flow1[i][j][0];
-        } else {
-            for (int k = 2; k <= znumber; k++) {
-                flux += flow1[i][j][k];
-            }
+        for (int k = first_level(columns); k <= last_level(columns); k++) {
+            flux += flow1[i][j][k];
         }
     }
     return flux;
+}
+
+// The reach of a three-dimensional run, or of a depth-averaged one (columns): its column
+// velocities and fluxes at level 0 carry the same 0.5 m/s.
+bool build_reach(bool columns) {
+    if (!build_tsc_reach(TscReach{})) {
+        return false;
+    }
+    if (columns) {
+        twodim = 1;
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                xvel[i][j][0] = 0.5;
+                flow1[i][j][0] = WATER_DENSITY * 0.5 * areai[i][j][0];
+            }
+        }
+    }
+    return true;
 }
 
 // Raises the bed of grid point (i, j) and lays its column again, as the bed-level update does.
@@ -72,16 +94,7 @@ TEST(BoundaryFluxRefresh, MovedBedKeepsTheDischarge) {
     for (const bool columns : {false, true}) {
         SCOPED_TRACE(columns ? "depth-averaged" : "three-dimensional");
         ProjectDir project;
-        ASSERT_TRUE(build_tsc_reach(TscReach{}));
-        if (columns) {
-            twodim = 1;
-            for (int i = 0; i <= xnumber + 1; i++) {
-                for (int j = 0; j <= ynumber + 1; j++) {
-                    xvel[i][j][0] = 0.5;
-                    flow1[i][j][0] = WATER_DENSITY * 0.5 * areai[i][j][0];
-                }
-            }
-        }
+        ASSERT_TRUE(build_reach(columns));
         ASSERT_NEAR(end_flux(1, columns), MASS_DISCHARGE, 1e-9);
         raise_ends();
         boundaryfluxrefresh();
@@ -89,7 +102,7 @@ TEST(BoundaryFluxRefresh, MovedBedKeepsTheDischarge) {
         EXPECT_NEAR(end_flux(xnumber, columns), MASS_DISCHARGE, 1e-9);
         double area = 0.0;
         for (int j = 2; j <= ynumber; j++) {
-            for (int k = columns ? 0 : 2; k <= (columns ? 0 : znumber); k++) {
+            for (int k = first_level(columns); k <= last_level(columns); k++) {
                 area += areai[1][j][k];
             }
         }
@@ -132,16 +145,7 @@ TEST(BoundaryFluxRefresh, MovedBedKeepsEveryCellBalanced) {
     for (const bool columns : {false, true}) {
         SCOPED_TRACE(columns ? "depth-averaged" : "three-dimensional");
         ProjectDir project;
-        ASSERT_TRUE(build_tsc_reach(TscReach{}));
-        if (columns) {
-            twodim = 1;
-            for (int i = 0; i <= xnumber + 1; i++) {
-                for (int j = 0; j <= ynumber + 1; j++) {
-                    xvel[i][j][0] = 0.5;
-                    flow1[i][j][0] = WATER_DENSITY * 0.5 * areai[i][j][0];
-                }
-            }
-        }
+        ASSERT_TRUE(build_reach(columns));
         scour_middle();
         boundaryfluxrefresh();
         for (int i = 1; i <= xnumber; i++) {
@@ -151,7 +155,7 @@ TEST(BoundaryFluxRefresh, MovedBedKeepsEveryCellBalanced) {
         }
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
-                for (int k = columns ? 0 : 2; k <= (columns ? 0 : znumber); k++) {
+                for (int k = first_level(columns); k <= last_level(columns); k++) {
                     EXPECT_NEAR(cell_gain(i, j, k, columns), 0.0, 1e-9 * MASS_DISCHARGE)
                         << "cell " << i << " " << j << " " << k;
                 }

@@ -102,13 +102,32 @@ TEST(MeanderBedShear, BankColumnsCarryTheShearOfTheirOwnFlow) {
 
 namespace {
 
-// Plan area of the column between grid points (i-1..i, j-1..j), m2 (the two triangles).
+struct ColumnChange {
+    double change; // m
+    int i, j;
+};
+
+// The column changes of loggfil (its lines "a i j change"), in the order of the file.
+std::vector<ColumnChange> column_changes() {
+    std::vector<ColumnChange> changes;
+    std::istringstream log(read_file("loggfil"));
+    std::string line;
+    while (std::getline(log, line)) {
+        char letter = 0;
+        int i = 0;
+        int j = 0;
+        double change = 0.0;
+        if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &i, &j, &change) == 4 &&
+            letter == 'a') {
+            changes.push_back({change, i, j});
+        }
+    }
+    return changes;
+}
+
+// Plan area of column (i, j) between grid points i-1..i and j-1..j, m2.
 double column_area(const SurfaceGrid& grid, int i, int j) {
-    const SurfacePoint& a = grid.at({i - 1, j - 1});
-    const SurfacePoint& b = grid.at({i, j - 1});
-    const SurfacePoint& c = grid.at({i, j});
-    const SurfacePoint& d = grid.at({i - 1, j});
-    return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (c.y - a.y) * (d.x - b.x));
+    return column_plan_area(grid, i - 1, j - 1);
 }
 
 // The bed change of docs/meander.md on the converged flow of the working directory: a gravel of
@@ -143,37 +162,18 @@ TEST(MeanderBedChange, MovedGridHoldsTheColumnChanges) {
         X = std::max(X, point.first);
         Y = std::max(Y, point.second);
     }
-    int columns = 0;
+    const std::vector<ColumnChange> changes = column_changes();
     double logged = 0.0; // m3, column changes times plan areas
     double gross = 0.0;  // m3, the volume that moves either way
-    std::istringstream log(read_file("loggfil"));
-    std::string line;
-    while (std::getline(log, line)) {
-        char letter = 0;
-        int i = 0;
-        int j = 0;
-        double change = 0.0;
-        if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &i, &j, &change) == 4 &&
-            letter == 'a') {
-            columns++;
-            logged += change * column_area(before, i, j);
-            gross += std::fabs(change) * column_area(before, i, j);
-        }
+    for (const ColumnChange& c : changes) {
+        logged += c.change * column_area(before, c.i, c.j);
+        gross += std::fabs(c.change) * column_area(before, c.i, c.j);
     }
-    ASSERT_EQ(columns, (X - 1) * (Y - 1));
+    ASSERT_EQ(static_cast<int>(changes.size()), (X - 1) * (Y - 1));
     // The grid's moved volume: every column's area times the mean change of its corners.
-    double moved = 0.0; // m3
-    for (int i = 2; i <= X; i++) {
-        for (int j = 2; j <= Y; j++) {
-            double corners = 0.0;
-            for (const int a : {i - 1, i}) {
-                for (const int b : {j - 1, j}) {
-                    corners += after.at({a, b}).bed - before.at({a, b}).bed;
-                }
-            }
-            moved += 0.25 * corners * column_area(before, i, j);
-        }
-    }
+    const double moved = columns_volume(before, [&](int i, int j) {
+        return after.at({i, j}).bed - before.at({i, j}).bed;
+    });                     // m3
     ASSERT_GT(gross, 0.01); // the flood moves the gravel
     EXPECT_NEAR(moved, logged, 0.01 * gross);
 }
@@ -195,26 +195,9 @@ double centreline_radius(const SurfaceGrid& grid, int i, int middle, int last) {
     return turning > 0.0 ? length / turning : INFINITY;
 }
 
-struct ColumnChange {
-    double change; // m
-    int i, j;
-};
-
 // The column changes of loggfil, the largest first.
 std::vector<ColumnChange> largest_changes() {
-    std::vector<ColumnChange> changes;
-    std::istringstream log(read_file("loggfil"));
-    std::string line;
-    while (std::getline(log, line)) {
-        char letter = 0;
-        int i = 0;
-        int j = 0;
-        double change = 0.0;
-        if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &i, &j, &change) == 4 &&
-            letter == 'a') {
-            changes.push_back({change, i, j});
-        }
-    }
+    std::vector<ColumnChange> changes = column_changes();
     std::sort(changes.begin(), changes.end(), [](const ColumnChange& a, const ColumnChange& b) {
         return std::fabs(a.change) > std::fabs(b.change);
     });

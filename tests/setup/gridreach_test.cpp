@@ -73,7 +73,7 @@ TEST(FinishedGridOfAnotherReach, IsRefusedNamingTheFile) {
                       r.refused)
                 << error;
             if (r.refused) {
-                EXPECT_NE(error.find("(" + std::string(file) + ", line "), std::string::npos)
+                EXPECT_NE(error.find(std::string("(") + file + ", line "), std::string::npos)
                     << error;
             }
         }

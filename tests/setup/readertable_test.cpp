@@ -82,29 +82,6 @@ std::string spoiled(const char* file, std::size_t n, std::size_t w, const std::s
 
 const std::string BLANKS(600, ' ');
 
-// koosurf of the same grid sizes on another reach: every grid line moved downstream by dx (m).
-std::string koosurf_moved(double dx) {
-    std::string text;
-    for (const std::string& line : lines_of(read_file("koosurf"))) {
-        int i = 0;
-        int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double bed = 0.0;
-        double surface = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surface) !=
-            6) {
-            text += line + "\n";
-            continue;
-        }
-        char record[160];
-        std::snprintf(record, sizeof record, "%d %d %lf %lf %lf %lf\n", i, j, x + dx, y, bed,
-                      surface);
-        text += record;
-    }
-    return text;
-}
-
 // koordina of the channel on a grid of x cross-sections of y points (1 m by 0.5 m, the bed
 // falling 1 mm a metre), i outermost, as the grid writers put it.
 std::string koordina_of(int x, int y) {

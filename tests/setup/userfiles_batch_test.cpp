@@ -21,6 +21,23 @@ bool holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// noruk-batch run in the working directory: its exit status and its standard error.
+struct BatchRun {
+    int status;
+    std::string error;
+};
+BatchRun run_batch() {
+    const int status = run_noruk_batch();
+    return {status, read_file("stderr.txt")};
+}
+
+// A row of a table of inputs and what the program must say of them.
+struct Said {
+    const char* name;
+    std::string text;
+    const char* said;
+};
+
 // A copy of the example channel with the changes to its control file, run for three
 // iterations, with one file of the user's beside it.
 void channel_project(const std::string& changes, const char* file, const std::string& text) {
@@ -116,8 +133,8 @@ TEST_P(UserFileRefused, EndsNamingFileLineAndValue) {
     ProjectDir project;
     channel_project(row.changes, row.file, row.text);
     const std::string koordina = read_file("koordina");
-    EXPECT_EQ(run_noruk_batch(), row.status) << read_file("stderr.txt");
-    const std::string error = read_file("stderr.txt");
+    const auto [status, error] = run_batch();
+    EXPECT_EQ(status, row.status) << error;
     EXPECT_TRUE(holds(error, std::string(row.file) + ", line " + std::to_string(row.line)))
         << error;
     EXPECT_TRUE(holds(error, row.value)) << error;
@@ -170,11 +187,13 @@ std::vector<GridPoint> koordina_points() {
     return points;
 }
 
-// The channel's control file with geodata and no grid file: the start-up lays the first grid.
-void terrain_project(const std::string& geodata) {
+// The channel's control file with geodata and no grid file, run: the start-up lays the first
+// grid.
+BatchRun run_terrain(const std::string& geodata) {
     copy_example("channel", "K 1 3 10000");
     std::remove("koordina");
     write_file("geodata", geodata);
+    return run_batch();
 }
 
 const std::string THREE_POINTS = "E 0 0 0\nE 20 0 -0.1\nE 0 3 0.2\n";
@@ -200,9 +219,8 @@ TEST(TerrainRefused, EndsNamingLineAndValueAndWritesNoGrid) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ProjectDir project;
-        terrain_project(row.text);
-        EXPECT_EQ(run_noruk_batch(), FILE_VALUE) << read_file("stderr.txt");
-        const std::string error = read_file("stderr.txt");
+        const auto [status, error] = run_terrain(row.text);
+        EXPECT_EQ(status, FILE_VALUE) << error;
         EXPECT_TRUE(holds(error, "geodata, line " + std::to_string(row.line))) << error;
         EXPECT_TRUE(holds(error, row.value)) << error;
         EXPECT_FALSE(file_exists("koordina"));
@@ -234,38 +252,31 @@ Extent grid_extent() {
 // and names the line skipped.
 TEST(TerrainRead, HeaderLineIsSkippedByName) {
     ProjectDir project;
-    terrain_project("Easting Northing Level\n" + THREE_POINTS);
-    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+    const auto [status, error] = run_terrain("Easting Northing Level\n" + THREE_POINTS);
+    ASSERT_EQ(status, 0) << error;
     const Extent e = grid_extent();
     EXPECT_DOUBLE_EQ(e.xmin, 0.0);
     EXPECT_DOUBLE_EQ(e.xmax, 20.0);
     EXPECT_DOUBLE_EQ(e.ymin, 0.0);
     EXPECT_DOUBLE_EQ(e.ymax, 3.0);
-    const std::string error = read_file("stderr.txt");
     EXPECT_TRUE(holds(error, "3 terrain points from geodata")) << error;
     EXPECT_TRUE(holds(error, "line 1: \"Easting Northing Level\"")) << error;
 }
 
 // Points that span no area give the default channel, and the user is told why.
 TEST(TerrainRead, PointsWithoutAreaAreSaid) {
-    struct Row {
-        const char* name;
-        const char* text;
-        const char* said;
-    };
-    const Row rows[] = {
+    const Said rows[] = {
         {"empty", "", "no point gives an extent"},
         {"one point", "E 3 4 0\n", "span no area"},
         {"duplicates", "E 3 4 0\nE 3 4 0.1\nE 3 4 0.2\n", "span no area"},
         {"along x", "E 0 4 0\nE 5 4 0\nE 9 4 0\n", "span no area"},
         {"along y", "E 2 4 0\nE 2 9 0\n", "span no area"},
     };
-    for (const Row& row : rows) {
+    for (const Said& row : rows) {
         SCOPED_TRACE(row.name);
         ProjectDir project;
-        terrain_project(row.text);
-        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
-        const std::string error = read_file("stderr.txt");
+        const auto [status, error] = run_terrain(row.text);
+        ASSERT_EQ(status, 0) << error;
         EXPECT_TRUE(holds(error, row.said)) << error;
         EXPECT_TRUE(holds(error, "the default channel")) << error;
         const Extent e = grid_extent();
@@ -277,9 +288,9 @@ TEST(TerrainRead, PointsWithoutAreaAreSaid) {
 // Survey coordinates of ten million metres keep their metres in the notice of the first grid.
 TEST(TerrainRead, NoticeKeepsTheDigitsOfSurveyCoordinates) {
     ProjectDir project;
-    terrain_project("E 10000000 20000000 0\nE 10000020 20000000 0\nE 10000000 20000003 0\n");
-    ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
-    const std::string error = read_file("stderr.txt");
+    const auto [status, error] =
+        run_terrain("E 10000000 20000000 0\nE 10000020 20000000 0\nE 10000000 20000003 0\n");
+    ASSERT_EQ(status, 0) << error;
     EXPECT_TRUE(holds(error, "x 10000000..10000020 m")) << error;
     EXPECT_TRUE(holds(error, "y 20000000..20000003 m")) << error;
 }
@@ -297,12 +308,7 @@ int make_meander(const std::string& arguments) {
 // A record that cannot be read whole ends the script with the file, its line and the value,
 // and no project is written; never a traceback, never a point skipped without a word.
 TEST(MeanderScript, GeodataRecordsAreReadWholeOrRefused) {
-    struct Row {
-        const char* name;
-        std::string text;
-        const char* said;
-    };
-    const Row rows[] = {
+    const Said rows[] = {
         {"level mistyped", "E 570430.14 6640182.94 103.33\nE 570428.42 6640187.63 1O2.72\n",
          "terrain, line 2: value 1O2.72 is not a finite number"},
         {"level missing", "E 570430.14 6640182.94 103.33\nE 570372.27 6640526.85\n",
@@ -313,7 +319,7 @@ TEST(MeanderScript, GeodataRecordsAreReadWholeOrRefused) {
         {"level beyond a double", "Easting Northing Level\nE 570430.14 6640182.94 1e400\n",
          "terrain, line 2: value 1e400 is not a finite number"},
     };
-    for (const Row& row : rows) {
+    for (const Said& row : rows) {
         SCOPED_TRACE(row.name);
         ProjectDir project;
         write_file("terrain", row.text);
@@ -380,14 +386,20 @@ TEST(MeanderScript, WritesIntoTheWorkingDirectoryByDefault) {
 
 // ---- timei ----
 
+// The water-quality example run for two iterations with the time series.
+BatchRun run_series(const std::string& timei) {
+    copy_example("waterquality", "K 1 2 10000");
+    write_file("timei", timei);
+    return run_batch();
+}
+
 // The water-quality example with a time series whose inflow concentration is negative: the
 // series is refused with its line and value, on standard error.
 TEST(TimeSeriesRefused, NegativeInflowConcentrationNamesLineAndValue) {
     ProjectDir project;
-    copy_example("waterquality", "K 1 2 10000");
-    write_file("timei", "inflow concentrations\nM 0 2.0 1.0 8.0\nM 120 2.0 -1.0 8.0\n");
-    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::ended_early)) << read_file("stderr.txt");
-    const std::string error = read_file("stderr.txt");
+    const auto [status, error] =
+        run_series("inflow concentrations\nM 0 2.0 1.0 8.0\nM 120 2.0 -1.0 8.0\n");
+    EXPECT_EQ(status, shell_status(ExitStatus::ended_early)) << error;
     EXPECT_TRUE(holds(error, "timei, line 3: value -1 must not lie below 0")) << error;
     EXPECT_FALSE(file_exists("result"));
 }
@@ -395,10 +407,8 @@ TEST(TimeSeriesRefused, NegativeInflowConcentrationNamesLineAndValue) {
 // A refused time series says on standard error what the log says: the error and its line.
 TEST(TimeSeriesRefused, CauseAndLineReachStandardError) {
     ProjectDir project;
-    copy_example("waterquality", "K 1 2 10000");
-    write_file("timei", "M 10 2.0 1.0 8.0\nM 5 2.0 1.0 8.0\n");
-    EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::ended_early));
-    const std::string error = read_file("stderr.txt");
+    const auto [status, error] = run_series("M 10 2.0 1.0 8.0\nM 5 2.0 1.0 8.0\n");
+    EXPECT_EQ(status, shell_status(ExitStatus::ended_early));
     EXPECT_TRUE(holds(error, "Time on I data set lower than the time on the previous data set "
                              "(timei, line 2)"))
         << error;
@@ -415,8 +425,8 @@ TEST(TimeSeriesMissing, TransientRunSaysItKeepsControlDischarges) {
         if (timei != nullptr) {
             write_file("timei", timei);
         }
-        EXPECT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
-        const std::string error = read_file("stderr.txt");
+        const auto [status, error] = run_batch();
+        EXPECT_EQ(status, 0) << error;
         EXPECT_TRUE(holds(error, "the transient run keeps the discharges and levels of control"))
             << error;
     }
@@ -444,8 +454,8 @@ TEST(InflowRefused, NegativeLoadsAndConcentrationsOfControl) {
         const std::string record = std::string(row.changes).substr(1);
         const int line = 1 + static_cast<int>(std::count(
                                  control.begin(), control.begin() + control.find(record), '\n'));
-        EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input));
-        const std::string error = read_file("stderr.txt");
+        const auto [status, error] = run_batch();
+        EXPECT_EQ(status, shell_status(ExitStatus::input));
         EXPECT_TRUE(holds(error, row.message)) << error;
         EXPECT_TRUE(holds(error, "(control, line " + std::to_string(line) + ")")) << error;
         EXPECT_FALSE(file_exists("result"));
@@ -460,8 +470,7 @@ TEST(LogLost, FullDiskIsSaid) {
     ProjectDir project;
     copy_example("channel", "K 1 2 10000");
     ASSERT_EQ(run_command("ln -s /dev/full boogie"), 0);
-    run_noruk_batch();
-    const std::string error = read_file("stderr.txt");
+    const std::string error = run_batch().error;
     EXPECT_TRUE(holds(error, "the log 'boogie' cannot be written (No space left on device)"))
         << error;
 }
@@ -472,8 +481,8 @@ TEST(LogCause, ErrorOverSeveralLinesReachesStandardErrorWhole) {
     ProjectDir project;
     copy_example("channel", "K 1 2 10000\n-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n"
                             "+G 7 1 -1 2 7 2 6 0 0 1.0 0.0 0.0 0.0");
-    EXPECT_NE(run_noruk_batch(), 0);
-    const std::string error = read_file("stderr.txt");
+    const auto [status, error] = run_batch();
+    EXPECT_NE(status, 0);
     EXPECT_TRUE(holds(error, "Error in continuity, IO")) << error;
     EXPECT_TRUE(holds(error, "FluxUt = ")) << error;
 }

@@ -147,6 +147,24 @@ double column_plan_area(const SurfaceGrid& grid, int i, int j) {
     return 0.5 * std::fabs((c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y));
 }
 
+double columns_volume(const SurfaceGrid& grid, const std::function<double(int i, int j)>& height) {
+    int X = 0;
+    int Y = 0;
+    for (const auto& [point, p] : grid) {
+        X = std::max(X, point.first);
+        Y = std::max(Y, point.second);
+    }
+    double volume = 0.0;
+    for (int i = 1; i < X; i++) {
+        for (int j = 1; j < Y; j++) {
+            const double mean =
+                0.25 * (height(i, j) + height(i + 1, j) + height(i + 1, j + 1) + height(i, j + 1));
+            volume += column_plan_area(grid, i, j) * mean;
+        }
+    }
+    return volume;
+}
+
 SurfaceGrid read_koosurf(const std::string& name) {
     SurfaceGrid grid;
     for (const std::string& line : lines_of(read_file(name))) {
@@ -159,6 +177,17 @@ SurfaceGrid read_koosurf(const std::string& name) {
         }
     }
     return grid;
+}
+
+std::string koosurf_moved(double dx) {
+    std::string text;
+    for (const auto& [point, p] : read_koosurf()) {
+        char record[160];
+        std::snprintf(record, sizeof record, "%d %d %lf %lf %lf %lf\n", point.first, point.second,
+                      p.x + dx, p.y, p.bed, p.level);
+        text += record;
+    }
+    return text;
 }
 
 std::map<std::pair<int, int>, double> surface_levels() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -35,9 +36,18 @@ using SurfaceGrid = std::map<std::pair<int, int>, SurfacePoint>;
 // are not a grid point are skipped; empty when the file is missing.
 SurfaceGrid read_koosurf(const std::string& name = "koosurf");
 
+// koosurf of the working directory on another reach of the same grid sizes: every grid point
+// moved downstream by dx (m), in the writer's layout, for the readers that must refuse it.
+std::string koosurf_moved(double dx);
+
 // Plan area (m2) of the column between grid points (i, j) and (i + 1, j + 1): the quadrilateral
 // of its four points, half the cross product of its diagonals.
 double column_plan_area(const SurfaceGrid& grid, int i, int j);
+
+// Volume (m3) of a height (m) given at the grid points of a surface grid file, over all its
+// columns: each column's plan area times the mean height of its four points (the water of the
+// reach for the depth of every point, the bed moved for its change of bed level).
+double columns_volume(const SurfaceGrid& grid, const std::function<double(int i, int j)>& height);
 
 // Water level (m) of every grid point (i, j) of koosurf; empty when it is missing.
 std::map<std::pair<int, int>, double> surface_levels();

@@ -878,6 +878,20 @@ UniformColumn uniform_column(const Setting& s, const FlowRun& f) {
     const double gradient = (meanpressure(last) - meanpressure(first)) /
                             (section_x(f.grid, last, j) - section_x(f.grid, first, j)); // N/m3
     c.depth = column_depth(f.grid, i, j);
+    {
+        // The banks are the grid lines of the points j = 1 and j = y.
+        auto point = [&](int a, int b) { return f.grid.at({a, b}); };
+        const double x =
+            0.25 * (point(i - 1, j - 1).x + point(i, j - 1).x + point(i, j).x + point(i - 1, j).x);
+        const double y =
+            0.25 * (point(i - 1, j - 1).y + point(i, j - 1).y + point(i, j).y + point(i - 1, j).y);
+        for (int bank : {1, f.Y}) {
+            const double bx = 0.5 * (point(i - 1, bank).x + point(i, bank).x);
+            const double by = 0.5 * (point(i - 1, bank).y + point(i, bank).y);
+            const double distance = std::hypot(x - bx, y - by);
+            c.bankdistance = bank == 1 ? distance : std::min(c.bankdistance, distance);
+        }
+    }
     // A wind along the reach pushes the water with its stress on the surface: the bed carries
     // that and the pressure gradient, u*^2 = (-h dp/dx + tau_wind) / rho.
     c.ustar = std::sqrt(std::max((-c.depth * gradient + wind_stress_along(s)) / RHO, 0.0));
@@ -1007,6 +1021,93 @@ void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& fi
     }
 }
 
+void check_surface_dissipation(const Setting& s, const UniformColumn& c, Findings& findings);
+
+// KPROFILE, the budget of k (see below, after the profile near the bed).
+void check_kinetic_energy_budget(const Setting& s, const UniformColumn& c, Findings& findings) {
+    const int model = static_cast<int>(s.control.value("F 24", 0, 0.0));
+    const bool komega = model == 15 || model == 16;
+    // A wind drives a circulation through the column, and the damping of F 18 with F 40 acts
+    // on the eddy viscosity after the flow was computed: neither column is the budget's.
+    const bool wind = s.control.value("F 52", 0, 0.0) > 0.0;
+    const bool damped =
+        s.control.value("F 18", 0, 0.0) > 0.001 && s.control.value("F 40", 0, 0.0) > 0.001;
+    if (!(model == 0 || model == 1 || komega) || c.k.size() < 4 || wind || damped) {
+        return;
+    }
+    const double prandtl = komega ? 2.0 : (model == 1 ? 1.0 / 1.39 : 1.0);
+    const std::vector<double> percent = s.control.all("G 3").back();
+    std::vector<double> height; // m, of each cell of the column
+    for (std::size_t n = 0; n < c.k.size(); n++) {
+        height.push_back(c.depth * (percent[n + 1] - percent[n]) / 100.0);
+    }
+    // A field at the level face between the cells a and a + 1.
+    auto face = [&](std::size_t a, const std::vector<double>& field) {
+        return (field[a] * height[a + 1] + field[a + 1] * height[a]) / (height[a] + height[a + 1]);
+    };
+    for (std::size_t n = 1; n + 1 < c.k.size(); n++) {
+        auto flux = [&](std::size_t a) { // of k upwards through the face above cell a, m3/s3
+            return face(a, c.nut) / prandtl * (c.k[a + 1] - c.k[a]) / (c.z[a + 1] - c.z[a]);
+        };
+        const double diffusion = (flux(n) - flux(n - 1)) / height[n];       // m2/s3
+        const double shear = (face(n, c.u) - face(n - 1, c.u)) / height[n]; // 1/s
+        const double production = c.nut[n] * shear * shear;                 // m2/s3
+        double dissipation = c.eps[n];
+        if (komega) {
+            const double dk = (face(n, c.k) - face(n - 1, c.k)) / height[n];
+            const double domega = (face(n, c.eps) - face(n - 1, c.eps)) / height[n];
+            const double chi = dk * domega / std::pow(c.eps[n], 3);
+            const double fbeta =
+                chi <= 0.0 ? 1.0 : (1.0 + 680.0 * chi * chi) / (1.0 + 400.0 * chi * chi);
+            dissipation = model_cmu(s) * c.k[n] * c.eps[n] * fbeta;
+        }
+        const double ratio = (production + diffusion) / dissipation;
+        if (!(std::fabs(ratio - 1.0) <= 0.05)) {
+            findings.push_back(
+                fmt("k's budget at %.3f m above the bed: production %.4g and ", c.z[n],
+                    production) +
+                fmt("diffusion %.4g m2/s3 against the dissipation %.4g", diffusion, dissipation) +
+                fmt(" (%.3f of it; sigma_k %.4g)", ratio, prandtl));
+            return;
+        }
+    }
+}
+
+// KPROFILE, the surface of F 185. At a free surface the turbulence's length scale is held by
+// the depth h: the surface damps the vertical fluctuations and the eddies that reach it are of
+// the size of the depth (Rodi 1980; Celik and Rodi 1984). F 185 1 fixes the dissipation of the
+// top cell of every column at epsilon = k^1.5 / (a h), a its second value (0.43 by default);
+// F 185 2 at
+// epsilon = c_mu^(3/4) k^1.5 / kappa (1 / (0.07 h) + 1 / d), the surface's length 0.07 h and
+// the nearer of the banks and the bed at d = min(bank distance, h). The top cell of the
+// developed column carries that value from its own k within 1 % (it is fixed there; the last
+// iteration moved k by less than F 211). Another length, a depth taken from one cell or the
+// bank distance in place of the depth, fails.
+void check_surface_dissipation(const Setting& s, const UniformColumn& c, Findings& findings) {
+    const int option = static_cast<int>(s.control.value("F 185", 0, 0.0));
+    const int model = static_cast<int>(s.control.value("F 24", 0, 0.0));
+    const int mode = static_cast<int>(s.control.value("F 15", 0, 0.0));
+    if ((option != 1 && option != 2) || !(model == 0 || model == 1) || !(mode == 0 || mode == 11) ||
+        c.k.empty()) {
+        return;
+    }
+    const double kin = std::max(c.k.back(), 1e-9);
+    const double power = kin * std::sqrt(kin);
+    double expected = 0.0;
+    if (option == 1) {
+        expected = power / (s.control.value("F 185", 1, 0.43) * c.depth);
+    } else {
+        const double nearest = std::min(c.bankdistance, c.depth);
+        expected = std::pow(0.09, 0.75) / KAPPA * power * (1.0 / (0.07 * c.depth) + 1.0 / nearest);
+    }
+    if (!(std::fabs(c.eps.back() / expected - 1.0) <= 0.01)) {
+        findings.push_back(
+            fmt("epsilon = %.5g m2/s3 in the top cell against %.5g of the surface's ", c.eps.back(),
+                expected) +
+            fmt("length scale (F 185 %.0f, depth %.3f m)", option, c.depth));
+    }
+}
+
 // KPROFILE. k of the cells below 0.2 h against its local equilibrium with the linear shear
 // stress, u*^2 (1 - z/h) / sqrt(c_mu) (production equal to dissipation; c_mu 0.085 for the RNG
 // model): within 0.8..1.3. The structure parameter tau / (rho k) = sqrt(c_mu) = 0.3 is measured
@@ -1015,6 +1116,22 @@ void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& fi
 // open channels (Nezu 1977: k / u*^2 = 4.78 exp(-2 z/h), 4.3 at the bed against 3.3). Models
 // whose k column is no turbulent kinetic energy (the one-equation model, the friction laws)
 // have no such profile.
+//
+// Above the log layer k is no longer made where it is lost: towards the surface the shear
+// vanishes and the turbulence is carried up from below, by a diffusion of (nu + nu_t /
+// sigma_k) grad k whose Prandtl number is the model's own: sigma_k = 1 for k-epsilon
+// (Launder and Spalding 1974), 1 / 1.39 for the renormalisation-group model (Yakhot et al. 1992)
+// and 2 for k-omega (sigma* = 1/2, Wilcox 1998). The developed column holds k's budget: in every
+// cell between the bed cell and the top cell the production nu_t (du/dz)^2, plus what the
+// diffusion brings, balances the dissipation (epsilon, or beta* k omega f_beta* with
+// beta* = c_mu and Wilcox's cross-diffusion function f_beta* = (1 + 680 chi^2) / (1 + 400
+// chi^2) where chi = grad k . grad omega / omega^3 > 0), within 5 %, each recomputed from the
+// cells of `result` (values at the level faces weighted by the cell heights, gradients across
+// the cell). The budget closes to a few tenths of a per cent on a rough bed and within 4 % over
+// a smooth one, whose weak turbulence of the upper cells the iteration settles last; a
+// Prandtl number taken at half or twice the model's moves the upper cells, where the diffusion
+// carries a third to a half of what is dissipated, by 15 to 40 %. The bed cell (its k made by the
+// wall law) and the top cell (the surface's own dissipation) are left out.
 void check_kinetic_energy(const Setting& s, const UniformColumn& c, Findings& findings) {
     const Closure closure = closure_of(s);
     if (s.twodim || (closure != Closure::TwoEquation && closure != Closure::LowReynolds)) {
@@ -1035,6 +1152,8 @@ void check_kinetic_energy(const Setting& s, const UniformColumn& c, Findings& fi
             return;
         }
     }
+    check_kinetic_energy_budget(s, c, findings);
+    check_surface_dissipation(s, c, findings);
 }
 
 // The law of the wall of a bed of roughness ks (m): u / u* at the height z (m) above the bed,

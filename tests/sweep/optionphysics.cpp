@@ -209,6 +209,10 @@ void check_box_drag(const Setting& s, const ResultFile& r, const Grid& grid, Fin
 // times (the log law of the two walls at the bank cells' centres, ln(30 y / ks), differs by a
 // third for 0.3 m against 3 mm at y = 0.5 m; the rougher wall's larger shear velocity and the
 // middle column they share take back at most half of that).
+double column_width(const Grid& grid, int i, int j);
+void check_bank_wall_values(const Setting& s, const ResultFile& r, const Grid& grid, int banks,
+                            Findings& findings);
+
 void check_banks(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
     if (!s.uniform || s.twodim || s.transient || r.nodes.empty() || grid.empty() ||
         s.control.all("K 2").empty()) {
@@ -250,6 +254,109 @@ void check_banks(const Setting& s, const ResultFile& r, const Grid& grid, Findin
                                (wall[side]   ? "wall (0.6..0.95)"
                                 : banks == 1 ? "frictionless bank (1 +- 0.02)"
                                              : "frictionless bank facing a wall (at least 0.98)"));
+        }
+    }
+    check_bank_wall_values(s, r, grid, banks, findings);
+}
+
+// BANKWALLS, the bank cells' turbulence. The wall law of F 15 holds the dissipation of a wall
+// cell at its log-layer value, the local equilibrium of production and dissipation at the
+// distance y from the wall: epsilon = u*^3 / (kappa y), u* = c_mu^(1/4) k^(1/2) from the cell's
+// own k (Launder and Spalding 1974), so epsilon = c_mu^(3/4) k^(3/2) / (kappa y); the k-omega
+// models hold omega = epsilon / (c_mu k) = k^(1/2) / (c_mu^(1/4) kappa y). A cell with walls on
+// two sides (a bank cell on the bed) takes the mean of the two values. Which faces of a bank
+// cell hold it is what the modes of F 15 and the k-omega models differ by:
+// - F 15 0 and 11 (and model 16 at every wall): every wall face, the bank at its distance,
+//   half the column's width (the columns of the reach are narrower than the water is deep, so
+//   the bank's log layer reaches all of them);
+// - 2: every wall face, the bank at the nearer of the bank and the bed, min(dy, dz) / 2;
+// - 3 (and model 15): the bed alone: a bank cell keeps the sources of the turbulence model;
+// - 4: the bank only where the cell's centre stands higher above the bed than the bed's
+//   roughness: below it the bank lies among the roughness elements.
+// Every held cell of the developed reach's bank columns carries its value, recomputed from k of
+// `result` and the cell's size (`koosurf` and G 3), within 1 %: the value is fixed in the cell,
+// and the last iteration moved k by less than F 211. A bank cell that keeps the model's
+// sources and lies in the bed's log layer (its centre below a third of the bank's distance)
+// carries the bed's value at its height within 0.6..1.2 of it: the bank takes a share of the
+// shear there, which lowers the cell's production and with it the dissipation by up to a third
+// (0.68..0.92 on this reach), where a bank value fixed in the cell would be a fifth of it or
+// less. (The omega of model 15 in a bank cell is its own equation's, whose cross-diffusion
+// term knows no such equilibrium in a corner: its bed cells are judged.) A mode that holds a bank
+// cell it should leave, leaves one it should hold, or takes the wrong distance or the bed's damped
+// kappa at a bank, fails.
+void check_bank_wall_values(const Setting& s, const ResultFile& r, const Grid& grid, int banks,
+                            Findings& findings) {
+    const int mode = static_cast<int>(s.control.value("F 15", 0, 0.0));
+    const int model = static_cast<int>(s.control.value("F 24", 0, 0.0));
+    const bool epsilonmodel = model == 0 || model == 1;
+    if (!(mode == 0 || mode == 2 || mode == 3 || mode == 4 || mode == 11) ||
+        !(epsilonmodel || ((model == 15 || model == 16) && mode == 0))) {
+        return;
+    }
+    constexpr double KAPPA = 0.4; // von Karman's constant of the wall laws
+    const double cmu = model_cmu(s);
+    const double ks = bed_roughness(s);
+    // The log-layer value at the distance y (m) from a wall in a cell of kinetic energy k
+    // (m2/s2).
+    auto loglayer = [&](double k, double y) {
+        const double kc = std::max(k, 1e-9);
+        return epsilonmodel ? std::pow(cmu, 0.75) * kc * std::sqrt(kc) / (KAPPA * y)
+                            : std::sqrt(kc) / (std::pow(cmu, 0.25) * KAPPA * y);
+    };
+    const char* what = epsilonmodel ? "epsilon" : "omega";
+    const std::vector<int> columns = banks == 0   ? std::vector<int>{2, r.ynumber}
+                                     : banks == 2 ? std::vector<int>{2}
+                                                  : std::vector<int>{};
+    for (int i = r.xnumber / 2 + 1; i <= r.xnumber - 3; i++) {
+        for (int j : columns) {
+            const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+            if (heights.empty()) {
+                return;
+            }
+            const double halfwidth = 0.5 * column_width(grid, i, j);
+            double below = 0.0; // m, the lower face of the cell above the bed
+            for (std::size_t n = 0; n < heights.size(); below += heights[n], n++) {
+                const int k = static_cast<int>(n) + 2;
+                const double halfheight = 0.5 * heights[n];
+                const double centre = below + halfheight; // m above the bed
+                double bankdistance = halfwidth;
+                bool bankheld = true;
+                if (mode == 2) {
+                    bankdistance = std::min(halfwidth, halfheight);
+                } else if (mode == 3 || model == 15) {
+                    bankheld = false;
+                } else if (mode == 4) {
+                    bankheld = centre > ks;
+                }
+                const double kin = r.at(i, j, k, RES_K);
+                const double computed = r.at(i, j, k, RES_EPS);
+                const double bank = loglayer(kin, bankdistance);
+                const double bed = loglayer(kin, centre);
+                findings.ran(BANKWALLS);
+                if (k == 2 || bankheld) {
+                    const double expected = k == 2 ? (bankheld ? 0.5 * (bed + bank) : bed) : bank;
+                    if (!(std::fabs(computed / expected - 1.0) <= 0.01)) {
+                        findings.push_back(fmt("bank cell (%.0f, %.0f, ", i, j) +
+                                           fmt("%.0f): ", k) + what +
+                                           fmt(" = %.5g against %.5g of the log layer of its walls",
+                                               computed, expected) +
+                                           fmt(" (F 15 %.0f)", mode));
+                        return;
+                    }
+                } else if (epsilonmodel && centre < halfwidth / 3.0) {
+                    const double ratio = computed / bed;
+                    if (!(ratio >= 0.6 && ratio <= 1.2)) {
+                        findings.push_back(
+                            fmt("bank cell (%.0f, %.0f, ", i, j) +
+                            fmt("%.0f) %.3f m above the bed keeps the model's sources: ", k,
+                                centre) +
+                            what +
+                            fmt(" = %.5g is %.3f of the bed's log-layer value", computed, ratio) +
+                            fmt(" (F 15 %.0f)", mode));
+                        return;
+                    }
+                }
+            }
         }
     }
 }

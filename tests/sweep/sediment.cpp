@@ -1010,7 +1010,7 @@ void check_bed_planes(const Setting& s, int method, Findings& findings) {
         }
         steepestfirst = std::max(steepestfirst, plane_slope(before, i, j));
         double first = 0.0, now = 0.0;
-        for (const std::pair<int, int> corner :
+        for (const std::pair<int, int>& corner :
              {std::pair{i, j}, {i - 1, j - 1}, {i - 1, j}, {i, j - 1}}) {
             const auto start = before.find(corner);
             first += start == before.end() ? 0.0 : start->second.bed;

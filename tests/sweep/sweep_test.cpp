@@ -129,9 +129,9 @@ const char* const FULL_PRESSURE_SURFACE =
     "the run-away test of the surface ends the run (transient)";
 const char* const CONTINUITY_STEP =
     "in 3D the columns' levels are implicit in the step, but the grid points take the rises of "
-    "the columns around them: 1 s lets the surface wave cross the bundled channel's columns 7 "
+    "the columns around them: 2 s lets the surface wave cross the bundled channel's columns 14 "
     "times per step, the points swing from step to step and the run-away test ends the run with "
-    "its cause";
+    "its cause (at 1 s, 7 crossings, the level holds)";
 const char* const CLOSED_SECTION_2D =
     "in depth-averaged flow a G 13 box blocks whole columns: a box across the whole width "
     "closes the channel";
@@ -145,20 +145,13 @@ const char* const SCOUR_IN_ONE_ITERATION =
     "iteration of the flow a step, the face fluxes on the relaid grid miss the discharge by up "
     "to 1 % where the bed fell (and with F 39 2 the near-bed flow over the doubled scour turns "
     "up by an eighth of its speed); the bed change itself converges as the step halves";
-const char* const SAWTOOTH_BESIDE_BLOCK =
-    "F 36 1 beside a blocked box: the grid-point levels are the corners of the columns, and the "
-    "columns beside the box carry steps that one cell does not resolve (the rise in front of "
-    "it, the drawdown at its sides); a grid line of points takes such a step as a saw-tooth "
-    "that runs along it to the ends, and no point field with those column levels is smooth "
-    "(the smoothest one that keeps every column's water is as rough within 2 %), so smoothing "
-    "the points moves water between the columns the flow has just balanced";
-const char* const SAWTOOTH_TROUGHS_BESIDE_BANK_BOX =
-    "F 36 1 beside a box of closed columns on a bank, in 3D: the saw-tooth of the grid-point "
-    "levels beside a blocked box (as beside a pier) starts at the box's downstream corner and "
-    "runs along its edge line to the outlet at up to 32 mm; its troughs lie up to 7 mm below "
-    "the outlet level less the 3 mm margin of the level band, while every column level (the "
-    "mean of its corners, the depth the flow sees) lies 18 mm or less below the outlet level. "
-    "The level band is left out, the saw-tooth held to its size";
+const char* const DRAWDOWN_BESIDE_BANK_BOX =
+    "F 36 1 beside a box of closed columns on a bank, in 3D: the level falls by 2.4 cm over the "
+    "two cross-sections where the flow narrows beside the box, and the far bank's points curve "
+    "by 5 mm within a cell there (no run of points alternates; the saw-tooth of 32 mm the "
+    "points carried while each column's pressure took the grid's level is gone); the columns "
+    "across the outlet section spread by 4.4 mm in the wake of the box, the others by 3 mm or "
+    "less";
 const char* const VALLEY_SECTION =
     "the terrain valley deepens from 0.83 m at its banks to 1.33 m in the middle: the middle "
     "column that the log law reads carries the shear of its own depth and speed, some 40 % above "
@@ -248,6 +241,13 @@ const char* const BANK_FRICTION =
     "two thirds of the bed's): the shear velocity of the momentum balance is no longer the bed's, "
     "and the checks of uniform flow over a bed between frictionless banks are left out; the banks "
     "are judged by the velocity of the columns beside them";
+const char* const BANKS_AT_HALF_HEIGHT =
+    "F 15 2 takes the distance of a bank cell from its bank as at most half the cell's height: "
+    "the bank cells, centimetres high and half a metre wide, take the friction of a wall a few "
+    "centimetres away, the bank columns carry far less and the middle column more, its profile's "
+    "shear velocity half as much again as Manning's of the section: the log law is left out with "
+    "the checks of a bed between frictionless banks; the bank cells' dissipation at that "
+    "distance judges the row";
 const char* const OUTPUT_FILE =
     "an output mode that writes its own file in place of `result`: the flow checks have no "
     "`result` to read; the velocities, k, pressure, levels and positions of the file are held "
@@ -299,6 +299,12 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 // The steady loop in plug flow: the tracer alone, decaying at 0.05 /s (a tenth of its value over
 // a cell of 1 m at 0.5 m/s).
 #define PLUG_FLOW_DECAY STEADY_LOOP "F 15 12\n-Q 2\n-Q 1002\n+Q 2 0 0 -0.05\n"
+// The channel run backwards: 1.5 m3/s in through the downstream end, out through the upstream
+// one, the tracer fed at 1 on the ghost cells beyond the downstream end (the loop's changes
+// come after STEADY_LOOP, whose box at the upstream end they remove).
+#define REVERSED_FLOW                                                                              \
+    "-G 7\n+G 7 1 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 0 -1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n-G 17\n"   \
+    "+G 17 22 22 2 7 2 6 0 1.0\n"
 // ... and the oxygen at 8.
 #define OXYGEN_IN "+G 17 1 1 2 7 2 6 1 8.0\n"
 // The example's ends, its outflow taking the profile of the flow beside it (update 1): the wake
@@ -307,6 +313,10 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 // 5 to 8 mm (docs/input.md, G 7).
 #define OUTFLOW_TAKES_PROFILE                                                                      \
     "-G 7\n+G 7 0 1 2 7 2 6 0 0 1.5 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 1 1.5 0.0 0.0 0.0\n"
+// The sand reach at half its discharge, 0.75 m3/s: 0.25 m/s over the 1 m depth.
+#define SLOW_SAND_REACH                                                                            \
+    "-G 7\n+G 7 0 1 2 4 2 12 0 0 0.75 0.0 0.0 0.0\n+G 7 1 -1 2 4 2 12 0 0 0.75 0.0 0.0 0.0\n"      \
+    "W 1 40.0 0.75 1.0\n"
 // A silt finer than Ackers-White's range (Dgr below 1).
 const char* const SILT = "S 1 0.00002 0.0003";
 // The 1:1 bank channel fed at a volume fraction of 0.001.
@@ -459,6 +469,11 @@ const SweepCase CASES[] = {
     S{"F15TranspirationUniform", B::Uniform, "F 15 9\nF 16 0.0004"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15LinearThenRoughUniform", B::Uniform, "F 15 10\nF 16 0.01"}.kept(OWN_ROUGHNESS, LOGLAW),
     S{"F15KFromLogLawUniform", B::Uniform, "F 15 11"},
+    // F 185: the dissipation of the top cells held by the depth (1, a = 0.43 and 0.3), and by the
+    // depth and the nearer bank (2).
+    S{"F185SurfaceLengthUniform", B::Uniform, "F 185 1 0.43"},
+    S{"F185ShorterSurfaceLengthUniform", B::Uniform, "F 185 1 0.3"},
+    S{"F185SurfaceAndBankLengthUniform", B::Uniform, "F 185 2 0.43"},
     // Modes 12 to 20 give the wall cells no wall term: a frictionless bed (the lowest and the
     // highest value; the values between take the same path).
     S{"F15NoWallLaw12Uniform", B::Uniform, "F 15 12"}.kept(NO_WALL_LAW,
@@ -547,6 +562,10 @@ const SweepCase CASES[] = {
     // per metre shows the order of the components' scheme, the power law's and F 63's.
     S{"QDecayPlugFlowPowerLaw", B::WaterQuality, PLUG_FLOW_DECAY},
     S{"F63SecondOrderUpwindPlugFlow", B::WaterQuality, PLUG_FLOW_DECAY "F 63 1\n"},
+    // The same water running the other way, in through the downstream end and out through the
+    // first cross-section: the faces take their upstream cells from above.
+    S{"F63SecondOrderUpwindReversedPlugFlow", B::WaterQuality,
+      PLUG_FLOW_DECAY "F 63 1\n" REVERSED_FLOW},
     S{"F63SecondOrderUpwindComponents", B::WaterQuality, "F 63 1"}
         .kept(SOU_UNBOUNDED, {})
         .ranges("0:-0.01:2.01 1:-0.045:9.045"),
@@ -557,13 +576,15 @@ const SweepCase CASES[] = {
     S{"F36PressureSteady", B::Channel, "F 36 2"},
     S{"F36FullPressureSteady", B::Channel, "F 36 3"}.diverges(FULL_PRESSURE_SURFACE,
                                                               "for eq: epsilon"),
-    S{"F36Mode4", B::Channel, "F 36 4"},
-    S{"F36Mode5", B::Channel, "F 36 5"},
-    S{"F36Mode6", B::Channel, "F 36 6"},
+    // 4 to 6 move no surface: on the channel, which has no dry columns, the flow under the
+    // surface as laid.
+    S{"F36Mode4", B::Channel, "F 36 4"}.against(Compare::Plain),
+    S{"F36Mode5", B::Channel, "F 36 5"}.against(Compare::Plain),
+    S{"F36Mode6", B::Channel, "F 36 6"}.against(Compare::Plain),
     S{"F36Mode7Refused", B::Channel, "F 36 7"}.refused("F 36"),
     S{"F36FixedTransient", B::Channel, "F 36 0\nF 33 0.1 5\nK 1 30 10000"},
     S{"F36ContinuityTransient", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 1500 100000"},
-    S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 1.0 5\nK 1 40 100000"}.diverges(
+    S{"F36ContinuityLongStep", B::Channel, "F 36 1\nF 33 2.0 5\nK 1 40 100000"}.diverges(
         CONTINUITY_STEP, "swings from step to step"),
     S{"F36PressureTransient", B::Channel, "F 36 2\nF 33 1.0 5\nK 1 40 10000"},
     S{"F36PressureStep02", B::Channel, "F 36 2\nF 33 0.2 5\nK 1 100 10000"},
@@ -646,12 +667,10 @@ const SweepCase CASES[] = {
     // ---- G 13 under the level moved by continuity; a settled transient run against the steady
     // one beside a pier, whatever the step ----
     S{"G13PierContinuity", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 36 1\nF 33 0.1 5\nK 1 300 100000"}
-        .against(Compare::Mirror)
-        .sawtooth_of(0.03, SAWTOOTH_BESIDE_BLOCK),
+        .against(Compare::Mirror),
     S{"G13SubmergedBlockContinuity", B::Channel,
       "+G 13 1 7 8 3 6 2 3\nF 36 1\nF 33 0.05 5\nK 1 600 100000"}
-        .against(Compare::Mirror)
-        .sawtooth_of(0.02, SAWTOOTH_BESIDE_BLOCK),
+        .against(Compare::Mirror),
     S{"G13ShortPierContinuityDepthAveraged", B::Channel2D,
       "+G 13 1 13 13 4 5 2 7\nF 36 1\nF 33 0.05 10\nK 1 600 100000"},
     S{"G13PierContinuityDepthAveraged", B::Channel2D,
@@ -736,6 +755,11 @@ const SweepCase CASES[] = {
     S{"F10ShenHungSandReachFlood", B::SandReachFlood, "F 10 S"},
     S{"F10YangSandReach", B::SandReach, "F 10 Y"},
     S{"F10YangSandReachFlood", B::SandReachFlood, "F 10 Y"},
+    // A finer sand (0.1 mm, settling at 9 mm/s by Stokes' law) at half the discharge, 0.25 m/s:
+    // the grain Reynolds number u* d / nu is 2, where Yang's velocity of incipient motion,
+    // 0.1 m/s, is two fifths of the mean velocity and his load turns on U - U_cr (the Rouse
+    // number near 1 carries the load as the rows above do).
+    S{"F10YangFineSandReachSlow", B::SandReach, "F 10 Y\nS 1 0.0001 0.009\n" SLOW_SAND_REACH},
 
     // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
     S{"F37QuasiSteady", B::Sediment, "F 37 0\nF 2  WISBM"},
@@ -1128,8 +1152,7 @@ const SweepCase CASES[] = {
     S{"G2PressureSurfaceFarBank", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
     S{"G2ContinuityTransient", B::Channel,
       OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"}
-        .sawtooth_of(0.035, SAWTOOTH_TROUGHS_BESIDE_BANK_BOX)
-        .kept(SAWTOOTH_TROUGHS_BESIDE_BANK_BOX, LEVELS),
+        .kept(DRAWDOWN_BESIDE_BANK_BOX, LEVELS | POINTS | PROFILE),
     S{"G2PressureSurfaceDepthAveraged", B::Channel2D,
       OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
     S{"G2PressureSurfaceFarBankDepthAveraged", B::Channel2D,
@@ -1284,6 +1307,20 @@ const SweepCase CASES[] = {
         BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
     S{"F195SmoothAndRoughBankUniform", B::Uniform, "K 2 0 1\nF 195 0.003 0.3"}.kept(
         BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
+    // The wall-law modes of F 15 and the k-omega models between bank walls: which faces of a
+    // bank cell hold its dissipation (omega) at the log layer's value, and at which distance.
+    S{"F15NearerOfBankAndBedBankWallsUniform", B::Uniform, "K 2 0 1\nF 15 2"}.kept(
+        BANKS_AT_HALF_HEIGHT, EDDY | KPROFILE | WALLLAW | LOGLAW),
+    S{"F15BedWallsBankWallsUniform", B::Uniform, "K 2 0 1\nF 15 3"}.kept(BANK_FRICTION,
+                                                                         EDDY | KPROFILE | WALLLAW),
+    S{"F15BanksAboveRoughnessBankWallsUniform", B::Uniform, "K 2 0 1\nF 15 4"}.kept(
+        BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
+    S{"F15KFromLogLawBankWallsUniform", B::Uniform, "K 2 0 1\nF 15 11"}.kept(
+        BANK_FRICTION, EDDY | KPROFILE | WALLLAW),
+    S{"F24Model15BankWallsUniform", B::Uniform, "K 2 0 1\nF 24 15"}.kept(BANK_FRICTION,
+                                                                         EDDY | KPROFILE | WALLLAW),
+    S{"F24Model16BankWallsUniform", B::Uniform, "K 2 0 1\nF 24 16"}.kept(BANK_FRICTION,
+                                                                         EDDY | KPROFILE | WALLLAW),
     // K 2 format 0: the reach as a closed conduit 1 m high (the lid a wall of the bed's
     // roughness), its levels symmetric about mid-depth.
     S{"K2ClosedConduitUniform", B::Uniform, "K 2 1 0\nG 3 0 4 9 17 30 43 57 70 83 91 96 100"}.kept(

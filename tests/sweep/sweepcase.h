@@ -265,6 +265,7 @@ struct UniformColumn {
     std::vector<double> z;         // m above the bed of each cell centre
     std::vector<double> u, k, eps; // m/s, m2/s2, m2/s3 (or 1/s)
     std::vector<double> nut;       // m2/s, the eddy viscosity of the u equation
+    double bankdistance = 0.0;     // m, from the column's centre to the nearer bank
 };
 
 constexpr double AIR_DENSITY = 1.2; // kg/m3

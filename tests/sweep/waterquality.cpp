@@ -730,7 +730,8 @@ void check_reaction_balance(const SweepCase& c, const Setting& s, Findings& find
 //  - the power law, first-order upwind at these cell Peclet numbers, decays by 1 / (1 + eps)
 //    a cell, a rate ln(1 + eps) / dx, below k / U by eps / 2 of it (5 % here): within 1 % of
 //    that, and off k / U by more than eps / 4.
-// The developed reach: from a third of the length to the cell before the last (the scheme
+// The developed reach: from a third of the length to the cell before the last, counted along
+// the flow, which may run towards the first cross-section (the scheme
 // closes with first-order faces at the inflow and the outflow, whose errors stay in the level
 // of the profile, not in its rate). A scheme whose weights leave it first order, or that
 // decays at another rate, fails.
@@ -743,8 +744,14 @@ void check_scheme_order(const SweepCase& c, const Setting& s, Findings& findings
     if (!vtk.valid()) {
         return;
     }
+    // The VTK points run over the cells 2..x and both ends: the ghost cross-section beyond the
+    // downstream end is i = x + 1 = ni.
+    const int ghost = vtk.ni;
+    auto endbox = [ghost](const WqBox& b) {
+        return (b.i1 == 1 && b.i2 == 1) || (b.i1 == ghost && b.i2 == ghost);
+    };
     for (const WqBox& b : wq_boxes(s)) {
-        if (b.interior()) {
+        if (!endbox(b)) {
             return;
         }
     }
@@ -781,7 +788,13 @@ void check_scheme_order(const SweepCase& c, const Setting& s, Findings& findings
                 alone = false;
             }
         }
-        if (!alone || !(decay > 0.0) || std::isnan(constant_inflow(s, component))) {
+        // Fed through the upstream end (a box on its ghost cells, or the timei series), or,
+        // where the water runs towards the first cross-section, through the other end.
+        bool fed = !std::isnan(constant_inflow(s, component));
+        for (const WqBox& b : wq_boxes(s)) {
+            fed = fed || (endbox(b) && b.component == component);
+        }
+        if (!alone || !(decay > 0.0) || !fed) {
             continue;
         }
         findings.ran(SCHEMEORDER);
@@ -791,13 +804,21 @@ void check_scheme_order(const SweepCase& c, const Setting& s, Findings& findings
             continue;
         }
         const int j = vtk.nj / 2, l = vtk.nl / 2;
-        for (int i = (vtk.ni - 2) / 3; i + 1 <= vtk.ni - 3; i++) {
+        // The developed reach lies downstream, wherever the water enters.
+        const bool reversed = vtk.velocity[vtk.at(vtk.ni / 2, j, l)][0] < 0.0;
+        const int first = reversed ? 2 : (vtk.ni - 2) / 3;
+        const int last = reversed ? vtk.ni - 2 - (vtk.ni - 2) / 3 : vtk.ni - 4;
+        for (int i = first; i <= last; i++) {
             const auto& p = vtk.points[vtk.at(i, j, l)];
             const auto& q = vtk.points[vtk.at(i + 1, j, l)];
             const double dx = std::hypot(q[0] - p[0], q[1] - p[1]);
-            const double speed =
+            // Water running towards the first cross-section decays from i + 1 to i.
+            const double velocity =
                 0.5 * (vtk.velocity[vtk.at(i, j, l)][0] + vtk.velocity[vtk.at(i + 1, j, l)][0]);
-            const double rate = std::log(v[vtk.at(i, j, l)] / v[vtk.at(i + 1, j, l)]) / dx;
+            const double speed = std::fabs(velocity);
+            const std::size_t up = vtk.at(velocity >= 0.0 ? i : i + 1, j, l);
+            const std::size_t down = vtk.at(velocity >= 0.0 ? i + 1 : i, j, l);
+            const double rate = std::log(v[up] / v[down]) / dx;
             const double exact = decay / speed;
             const double eps = exact * dx;
             const double expected = secondorder ? exact : std::log(1.0 + eps) / dx;

@@ -322,7 +322,7 @@ void make_uniform_reach(const std::string& directory, int model) {
     write_file(directory + "/koordina", koordina);
     std::string levels;
     for (double level : UNIFORM_LEVELS) {
-        levels += " " + std::to_string(level);
+        levels.append(" ").append(std::to_string(level));
     }
     write_file(
         directory + "/control",

@@ -130,6 +130,61 @@ void set_shear(double G) {
     set_uniform(zvel, 0.0);
 }
 
+// Water at rest: no strain, so no production.
+void set_rest() {
+    set_uniform(xvel, 0.0);
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+}
+
+// The shear G = 0.5 1/s with uniform k (m2/s2), eps (m2/s3) and diffusivity (kg/m/s).
+void set_plain_shear(double diffusivity) {
+    set_shear(0.5);
+    set_uniform(kinen, 1e-3);
+    set_uniform(epsilon, 1e-4);
+    set_uniform(eddyvisc, diffusivity);
+}
+
+// The rough log layer u = (u*/kappa) ln(30 y / ks) with ks = 2 cm over the straight channel of
+// 20 layers of 5 cm, y the height of the cell centre above the bed.
+void build_log_layer(double ustar) {
+    Channel channel = straight_channel();
+    channel.znumber = 21;
+    build(channel);
+    const double ks = 0.02; // m
+    set_field(xvel, [ustar, ks](int i, int j, int k) {
+        return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
+    });
+    set_uniform(yvel, 0.0);
+    set_uniform(zvel, 0.0);
+}
+
+// k and eps of the k-epsilon log layer: k = u*^2 / sqrt(c_mu), eps = u*^3 / (kappa y).
+void set_kepsilon_log_layer(double ustar) {
+    set_uniform(kinen, ustar * ustar / std::sqrt(CMU));
+    set_field(epsilon, [ustar](int i, int j, int k) {
+        return ustar * ustar * ustar / (KAPPA * height(i, j, k));
+    });
+}
+
+// On layers of equal height H the face interpolation gives the gradient of ln y as the central
+// difference (ln(y + H) - ln(y - H)) / 2H: the factor F by which it exceeds 1/y.
+double layer_factor(double y, double H) {
+    return y / (2.0 * H) * std::log((y + H) / (y - H));
+}
+
+// The cells kfirst..znumber-1 of the log-layer column (3, 3) below its top cell: body(i, j, k,
+// y, F) with the height y of the centre above the bed (m) and the factor F of the layers there.
+template <class Body> void each_layer_cell(int kfirst, Body body) {
+    const int i = 3;
+    const int j = 3;
+    const double H = 2.0 * halfdz[i][j][2]; // m, the height of every layer
+    for (int k = kfirst; k < znumber; k++) {
+        const double y = height(i, j, k);
+        body(i, j, k, y, layer_factor(y, H));
+    }
+}
+
 // ---- Production by the mean strain ----
 
 // A linear velocity field has a uniform strain: S^2 = 2 S_ij S_ij from its nine gradients.
@@ -226,36 +281,20 @@ TEST(TurbulenceProduction, HomogeneousShearBalancesTheSink) {
 // fourth, and falls towards 1 above: the balance holds within 5 % from the fourth on.
 TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
     ProjectDir project;
-    Channel channel = straight_channel();
-    channel.znumber = 21; // 20 layers of 5 cm
-    build(channel);
     const double ustar = 0.05; // m/s
-    const double ks = 0.02;    // m
-    set_field(xvel, [&](int i, int j, int k) {
-        return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
-    });
-    set_uniform(yvel, 0.0);
-    set_uniform(zvel, 0.0);
-    set_uniform(kinen, ustar * ustar / std::sqrt(CMU));
-    set_field(epsilon, [&](int i, int j, int k) {
-        return ustar * ustar * ustar / (KAPPA * height(i, j, k));
-    });
+    build_log_layer(ustar);
+    set_kepsilon_log_layer(ustar);
     kepsilon_diffusivity();
     equation = EQ_KINEN;
     turb3d();
-    const int i = 3;
-    const int j = 3;
-    const double H = 2.0 * halfdz[i][j][2];
-    for (int k = 3; k < znumber; k++) {
-        const double y = height(i, j, k);
-        const double F = y / (2.0 * H) * std::log((y + H) / (y - H));
+    each_layer_cell(3, [&](int i, int j, int k, double y, double F) {
         const double expected = F * F * (1.0 + 1e-6 / (ustar * KAPPA * y));
         const double ratio = source[i][j][k] / (wap[i][j][k] * kinen[i][j][k]);
         EXPECT_NEAR(ratio, expected, 1e-9) << k;
         if (k >= 6) {
             EXPECT_NEAR(ratio, 1.0, 0.05) << k;
         }
-    }
+    });
 }
 
 // The same log layer in epsilon's equation (Launder and Spalding 1974): the production
@@ -267,34 +306,18 @@ TEST(TurbulenceProduction, LogLayerBalancesWithinFivePercent) {
 // the diffusivity of epsilon's equation is rho (nu + nu_t / 1.3).
 TEST(TurbulenceProduction, EpsilonLogLayerBalances) {
     ProjectDir project;
-    Channel channel = straight_channel();
-    channel.znumber = 21; // 20 layers of 5 cm
-    build(channel);
     const double ustar = 0.05; // m/s
-    const double ks = 0.02;    // m
-    set_field(xvel, [&](int i, int j, int k) {
-        return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
-    });
-    set_uniform(yvel, 0.0);
-    set_uniform(zvel, 0.0);
-    set_uniform(kinen, ustar * ustar / std::sqrt(CMU));
-    set_field(epsilon, [&](int i, int j, int k) {
-        return ustar * ustar * ustar / (KAPPA * height(i, j, k));
-    });
+    build_log_layer(ustar);
+    set_kepsilon_log_layer(ustar);
     set_field(eddyvisc, [](int i, int j, int k) {
         return 0.001 + 90.0 * kinen[i][j][k] * kinen[i][j][k] / epsilon[i][j][k] / 1.3;
     });
     equation = EQ_EPSILON;
     turb3d();
-    const int i = 3;
-    const int j = 3;
-    const double H = 2.0 * halfdz[i][j][2];
     const double kappa2 = KAPPA * KAPPA;
     const double u4 = ustar * ustar * ustar * ustar;
-    for (int k = 6; k < znumber; k++) {
-        const double y = height(i, j, k);
+    each_layer_cell(6, [&](int i, int j, int k, double y, double F) {
         const double V = volume[i][j][k];
-        const double F = y / (2.0 * H) * std::log((y + H) / (y - H));
         const double laminar = 1.0 + 1.3e-6 / (ustar * KAPPA * y);
         const double diffusion = WATER_DENSITY * V * u4 / (1.3 * y * y);
         const double sink = wap[i][j][k] * epsilon[i][j][k];
@@ -303,7 +326,7 @@ TEST(TurbulenceProduction, EpsilonLogLayerBalances) {
         const double expected = (production + 1.0 / 1.3) / (1.92 * std::sqrt(CMU) / kappa2);
         EXPECT_NEAR(ratio, expected, 1e-9) << k;
         EXPECT_NEAR(ratio, 1.0, 0.05) << k;
-    }
+    });
 }
 
 // The log layer of the one-equation model: u = (u*/kappa) ln(30 y / ks) with the eddy
@@ -316,31 +339,21 @@ TEST(TurbulenceProduction, EpsilonLogLayerBalances) {
 // y^2) to 1 / F and f_w with it: the balance holds within 5 % from the seventh cell on (F < 1.012).
 TEST(TurbulenceProduction, OneEquationLogLayerBalances) {
     ProjectDir project;
-    Channel channel = straight_channel();
-    channel.znumber = 21; // 20 layers of 5 cm
-    build(channel);
-    TurbulenceModel = 14;
     const double ustar = 0.05; // m/s
-    const double ks = 0.02;    // m
-    set_field(xvel, [&](int i, int j, int k) {
-        return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
-    });
-    set_uniform(yvel, 0.0);
-    set_uniform(zvel, 0.0);
+    build_log_layer(ustar);
+    TurbulenceModel = 14;
     set_field(kinen, [&](int i, int j, int k) { return KAPPA * ustar * height(i, j, k); });
     // The diffusivity of the model's equation, rho (nu_lam + nu), kg/m/s.
     set_field(eddyvisc, [](int i, int j, int k) { return 0.001 + 1000.0 * kinen[i][j][k]; });
     equation = EQ_KINEN;
     turb3d();
-    const int i = 3;
-    const int j = 3;
     const double sigma = 2.0 / 3.0;
-    for (int k = 7; k < znumber; k++) {
+    each_layer_cell(7, [&](int i, int j, int k, double, double) {
         const double V = volume[i][j][k];
         const double diffusion = WATER_DENSITY * V * KAPPA * KAPPA * ustar * ustar / sigma;
         const double destruction = wap[i][j][k] * kinen[i][j][k];
         EXPECT_NEAR((source[i][j][k] + diffusion) / destruction, 1.0, 0.05) << k;
-    }
+    });
 }
 
 // In the log layer the one-equation model's production constant c_b1 cancels (c_w1 is made from
@@ -378,18 +391,10 @@ TEST(TurbulenceProduction, KOmegaLogLayerBalances) {
     for (const int model : {15, 16}) {
         SCOPED_TRACE(model);
         ProjectDir project;
-        Channel channel = straight_channel();
-        channel.znumber = 21; // 20 layers of 5 cm
-        build(channel);
-        TurbulenceModel = model;
         const double ustar = 0.05; // m/s
-        const double ks = 0.02;    // m
+        build_log_layer(ustar);
+        TurbulenceModel = model;
         const double rootbeta = std::sqrt(CMU);
-        set_field(xvel, [&](int i, int j, int k) {
-            return ustar / KAPPA * std::log(30.0 * height(i, j, k) / ks);
-        });
-        set_uniform(yvel, 0.0);
-        set_uniform(zvel, 0.0);
         set_uniform(kinen, ustar * ustar / rootbeta);
         set_field(epsilon, [&](int i, int j, int k) {
             return ustar / (rootbeta * KAPPA * height(i, j, k));
@@ -398,21 +403,16 @@ TEST(TurbulenceProduction, KOmegaLogLayerBalances) {
                   [](int i, int j, int k) { return 1000.0 * kinen[i][j][k] / epsilon[i][j][k]; });
         equation = EQ_EPSILON;
         turb3d();
-        const int i = 3;
-        const int j = 3;
-        const double H = 2.0 * halfdz[i][j][2];
         const double kappa2 = KAPPA * KAPPA;
-        for (int k = 6; k < znumber; k++) {
-            const double y = height(i, j, k);
+        each_layer_cell(6, [&](int i, int j, int k, double y, double F) {
             const double V = volume[i][j][k];
-            const double F = y / (2.0 * H) * std::log((y + H) / (y - H));
             const double diffusion = WATER_DENSITY * V * 0.5 * ustar * ustar / (rootbeta * y * y);
             const double sink = wap[i][j][k] * epsilon[i][j][k];
             const double ratio = (source[i][j][k] + diffusion) / sink;
             const double expected = (0.52 * F * F / kappa2 + 0.5 / rootbeta) / (0.8 / kappa2);
             EXPECT_NEAR(ratio, expected, 1e-9) << k;
             EXPECT_NEAR(ratio, 1.0, 0.03) << k;
-        }
+        });
     }
 }
 
@@ -649,9 +649,7 @@ TEST(TurbulenceModels, OneEquationGradientTerm) {
     ProjectDir project;
     build(straight_channel());
     TurbulenceModel = 14;
-    set_uniform(xvel, 0.0);
-    set_uniform(yvel, 0.0);
-    set_uniform(zvel, 0.0);
+    set_rest();
     const double a = 2e-3; // gradients of the eddy-viscosity variable, m2/s per m
     const double b = -3e-3;
     set_field(kinen, [a, b](int i, int j, int k) {
@@ -683,9 +681,7 @@ TEST(TurbulenceModels, KOmegaCrossDiffusionFunction) {
         ProjectDir project;
         build(straight_channel());
         TurbulenceModel = 16;
-        set_uniform(xvel, 0.0);
-        set_uniform(yvel, 0.0);
-        set_uniform(zvel, 0.0);
+        set_rest();
         set_uniform(eddyvisc, 1.0);
         // Small omega and steep gradients: |chi_k| is large.
         set_field(kinen, [](int i, int j, int k) { return 1.0 + centre(i, j, k).z; });
@@ -711,9 +707,7 @@ TEST(TurbulenceModels, KOmegaSingleCellDirectionHasNoGradient) {
     channel.znumber = 2; // one layer: the bed cell is also the top cell
     build(channel);
     TurbulenceModel = 16;
-    set_uniform(xvel, 0.0);
-    set_uniform(yvel, 0.0);
-    set_uniform(zvel, 0.0);
+    set_rest();
     set_uniform(eddyvisc, 1.0);
     set_uniform(kinen, 1.0);
     set_uniform(epsilon, 0.5);
@@ -863,10 +857,7 @@ TEST(TurbulenceProduction, StressPluginProduction) {
         };
         build(channel);
         ASSERT_EQ(stresscomp != nullptr, components);
-        set_shear(0.5);
-        set_uniform(kinen, 1e-3);
-        set_uniform(epsilon, 1e-4);
-        set_uniform(eddyvisc, 1.5);
+        set_plain_shear(1.5);
         set_uniform(strainterm, -1.0);
         if (components) {
             set_field(stresscomp[22], [](int i, int j, int k) { return 0.01 * (i + j + k); });
@@ -933,10 +924,7 @@ TEST(TurbulenceFailures, UnknownEquationEndsTheRun) {
         ProjectDir project;
         build(straight_channel());
         TurbulenceModel = c.model;
-        set_shear(0.5);
-        set_uniform(kinen, 1e-3);
-        set_uniform(epsilon, 1e-4);
-        set_uniform(eddyvisc, 1.0);
+        set_plain_shear(1.0);
         equation = c.eq;
         const std::string line =
             "Error in turbulence calc., Equation = " + std::to_string(c.eq) + "\n";
@@ -951,10 +939,7 @@ TEST(TurbulenceFailures, UnknownEquationEndsTheRun) {
 TEST(TurbulenceFailures, NoLogEndsTheRun) {
     ProjectDir project;
     build(straight_channel());
-    set_shear(0.5);
-    set_uniform(kinen, 1e-3);
-    set_uniform(epsilon, 1e-4);
-    set_uniform(eddyvisc, 1.0);
+    set_plain_shear(1.0);
     std::filesystem::remove_all("boogie");
     std::filesystem::create_directory("boogie");
     for (int eq : {EQ_KINEN, EQ_EPSILON}) {

@@ -2,6 +2,7 @@
 // block and roof faces, the equilibrium of production and dissipation of k in a wall cell,
 // the log-layer value of epsilon, the choice of the law, and chunked against whole-grid calls.
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace walltest;
@@ -93,11 +95,14 @@ TEST_P(WallShear, ForceIsTheLogLawShearTimesTheFaceArea) {
     if (c.kfactor == 1.0) {
         ASSERT_NEAR(tau, WATER_DENSITY * ustar * ustar, 1e-9 * tau);
     }
+    // As in a momentum step: v and w take the friction that u kept.
     for (int eq = EQ_U; eq <= EQ_W; eq++) {
+        wall_frictions_for(eq);
         const double expected = tau * face.area * tangential[eq - 1] / speed;
         EXPECT_NEAR(wall_force(eq, c.i, c.j, c.k), expected, LAW_ROUNDING * tau * face.area)
             << "equation " << eq;
     }
+    wall_frictions_done();
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultLaw, WallShear, ::testing::ValuesIn(WALL_CASES));
@@ -300,6 +305,95 @@ TEST(DefaultWallLaw, ChunksEqualTheWholeGrid) {
         EXPECT_EQ(coefficient_state(), whole) << "equation " << eq;
     }
 }
+
+namespace {
+
+// How the wall law of a momentum step runs: over the whole grid in one call, chunk by chunk in
+// ascending order outside a team, or in a team of NumChunks threads.
+enum class Run { whole, chunksinturn, team };
+struct StepCase {
+    const char* name;
+    Run run;
+    int numchunks;
+};
+
+void run_law(const StepCase& c) {
+    if (c.run == Run::whole) {
+        wall_laws();
+    } else if (c.run == Run::chunksinturn) {
+        wall_lawsOpenMP(2, 3);
+        wall_lawsOpenMP(4, 7);
+        wall_lawsOpenMP(8, xnumber);
+    } else {
+        NumChunks = c.numchunks;
+        run_chunks(wall_lawsOpenMP);
+        NumChunks = 0;
+    }
+}
+
+// The wall terms of u, v and w of one momentum step, from reset coefficients, each equation
+// after the solution of the one before has moved its velocity (so that the part normal to a
+// wall, taken at the call, differs from equation to equation); keep says whether the step keeps
+// the friction of the u equation for v and w.
+std::vector<std::vector<double>> momentum_step(const StepCase& c, bool keep) {
+    std::vector<std::vector<double>> states;
+    double*** velocities[3] = {xvel, yvel, zvel};
+    for (int eq = EQ_U; eq <= EQ_W; eq++) {
+        equation = eq;
+        if (keep) {
+            wall_frictions_for(eq);
+        }
+        reset_coefficients();
+        run_law(c);
+        states.push_back(coefficient_state());
+        each_cell([&](int i, int j, int k) { velocities[eq - 1][i][j][k] *= 1.0 + 0.01 * j; });
+    }
+    wall_frictions_done();
+    return states;
+}
+
+} // namespace
+
+// v and w take the friction that the u equation of their step kept, and apply it to the
+// velocity as it is at their own call: the same terms, to the bit, as made afresh. A second
+// step, after k has changed, keeps frictions of its own.
+class WallFrictionStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(WallFrictionStep, VAndWTakeTheFrictionTheUEquationKept) {
+    ProjectDir project;
+    const StepCase& c = GetParam();
+    Channel channel = skewed_channel();
+    channel.xnumber = 9;
+    build(channel);
+    set_channel_walls();
+    // A block face in i and a roof over some cells: cells with two and three wall faces, and
+    // cross-sections with more faces than others.
+    for (int j = 3; j <= 4; j++) {
+        for (int k = 2; k <= 4; k++) {
+            set_wall(6, j, k, 0, -1);
+        }
+    }
+    set_wall(3, 2, znumber, 2, -1);
+    set_wall(8, ynumber, znumber, 2, -1);
+    for (int step = 0; step < 2; step++) {
+        lay_varied_flow();
+        each_cell([step](int i, int j, int k) { kinen[i][j][k] *= 1.0 + step * 0.3 * (i + k); });
+        const std::vector<std::vector<double>> made = momentum_step({"", Run::whole, 0}, false);
+        lay_varied_flow();
+        each_cell([step](int i, int j, int k) { kinen[i][j][k] *= 1.0 + step * 0.3 * (i + k); });
+        const std::vector<std::vector<double>> kept = momentum_step(c, true);
+        for (int eq = EQ_U; eq <= EQ_W; eq++) {
+            EXPECT_EQ(kept[eq - 1], made[eq - 1]) << "step " << step << ", equation " << eq;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WallFrictionStep,
+                         ::testing::Values(StepCase{"WholeGrid", Run::whole, 0},
+                                           StepCase{"ChunksInTurn", Run::chunksinturn, 0},
+                                           StepCase{"TeamOfThree", Run::team, 3},
+                                           StepCase{"TeamLargerThanTheGrid", Run::team, 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Mode 12 clears the wall cells and adds nothing; F 189 = 13 leaves the velocities without
 // wall friction; the k-omega model 15 returns on an equation that has no wall law.

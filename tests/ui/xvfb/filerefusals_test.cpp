@@ -13,10 +13,10 @@
 #include "common/grid.h"
 #include "common/uistate.h"
 #include "support/project.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,27 +48,6 @@ constexpr std::size_t XCYC_POINTS = 21 * 7 * 6;
 std::size_t z_word(int i, int j, int k) {
     return XCYC_HEADER + 2 * XCYC_POINTS +
            static_cast<std::size_t>(((i - 1) * 7 + (j - 1)) * 6 + (k - 1));
-}
-
-// koosurf of the run moved downstream by dx (m): the same sizes on another reach.
-std::string koosurf_moved(double dx) {
-    std::string text;
-    for (const std::string& line : lines_of(read_file("koosurf"))) {
-        int i = 0;
-        int j = 0;
-        double x = 0.0;
-        double y = 0.0;
-        double bed = 0.0;
-        double surface = 0.0;
-        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surface) ==
-            6) {
-            char record[160];
-            std::snprintf(record, sizeof record, "%d %d %lf %lf %lf %lf\n", i, j, x + dx, y, bed,
-                          surface);
-            text += record;
-        }
-    }
-    return text;
 }
 
 // The words of line n (from 1) of a file with word w replaced; the other lines as they are.
