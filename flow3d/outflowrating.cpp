@@ -133,7 +133,7 @@ void outflow_rating_start(double inflow, FlowDims dims) {
     for (int n = 1; n <= IONo; n++) {
         const InOutSurface& surface = IO[n];
         if (vertical_side_outflow(surface)) {
-            recordarea[n] = surface_area(surface, false, dims);
+            recordarea[n] = surface_area(surface, SurfaceArea::Plain, dims);
         } else if (surface.type == 1 && std::abs(surface.side) == 3) {
             notice("G 7 (control, line %d): the outflow of %g m3/s through the %s keeps its "
                    "discharge while the level moves: the area of its faces does not change "
@@ -153,7 +153,8 @@ bool record_follows_rating(int n) {
 double rated_record_discharge(int n, FlowDims dims) {
     const InOutSurface& surface = IO[n];
     return std::fabs(surface.Q) *
-           std::pow(surface_area(surface, false, dims) / recordarea[n], RATING_EXPONENT);
+           std::pow(surface_area(surface, SurfaceArea::Plain, dims) / recordarea[n],
+                    RATING_EXPONENT);
 }
 
 bool outflow_follows_rating() {
