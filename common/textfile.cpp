@@ -280,6 +280,25 @@ bool record_letter_starts(FILE* stream, int previous) {
     return std::isspace(next) || std::isdigit(next) || next == '-' || next == '+' || next == '.';
 }
 
+std::vector<std::string> text_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) {
+            start++;
+        }
+        std::size_t end = start;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) {
+            end++;
+        }
+        if (end > start) {
+            words.push_back(text.substr(start, end - start));
+        }
+        start = end;
+    }
+    return words;
+}
+
 bool whole_real(const std::string& word, double& value) {
     if (word.empty()) {
         return false;
@@ -330,20 +349,7 @@ TextRecord::TextRecord(FILE* stream, const char* filename, const char* recordlay
     while ((c = std::fgetc(stream)) != EOF && c != '\n') {
         rest += static_cast<char>(c);
     }
-    std::size_t start = 0;
-    while (start < rest.size()) {
-        while (start < rest.size() && std::isspace(static_cast<unsigned char>(rest[start]))) {
-            start++;
-        }
-        std::size_t end = start;
-        while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end]))) {
-            end++;
-        }
-        if (end > start) {
-            words.push_back(rest.substr(start, end - start));
-        }
-        start = end;
-    }
+    words = text_words(rest);
     if (static_cast<int>(words.size()) < numbers) {
         set_statustext("Error in reading %s file", file);
         std::string shown;

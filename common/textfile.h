@@ -169,6 +169,9 @@ class TextRecord {
     std::vector<std::string> words;
 };
 
+// The words of a line of text, split at white space.
+std::vector<std::string> text_words(const std::string& text);
+
 // A word that is a real in full (what strtod reads is the whole word) and finite.
 bool whole_real(const std::string& word, double& value);
 

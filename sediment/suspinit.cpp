@@ -394,9 +394,8 @@ void suspinit() {
     inflow_correction();
     size_totals();
     initial_boxes();
-    // A fracres that ends at a column off the grid has given the columns before it.
     const int startfiles = readconres();
-    if (startfiles == FRACRES_OFF_GRID || (startfiles & (CONRES_READ | FRACRES_READ)) != 0) {
+    if ((startfiles & (CONRES_READ | FRACRES_READ)) != 0) {
         boogie_printf("Have read from conres/fracres files \n");
     } else {
         boogie_printf("Have not read from conres/fracres files \n");

@@ -2,8 +2,9 @@
 // and inactive bed layers of every column (fracres) and water-quality concentrations
 // (compres.pre), in the layouts that the sediment results writer produces. Every record
 // carries its indices, so the records may stand in any order; what a file does not give keeps
-// its value. A record whose indices lie off the arrays is never stored: in the concentration
-// files it is skipped with its values, in fracres it ends the reading.
+// its value. The writer saves the cells i = 1..X+1, j = 1..Y+1 (and k = 2..Z) of its grid: a
+// record beyond them is of another grid, whose records would land on other cells of this one
+// (a cell of the larger grid's section 8 on a bank cell of this one), and refuses the file.
 #include "setup/setup.h"
 
 #include "common/arrays.h"
@@ -13,6 +14,7 @@
 #include "common/runstate.h"
 #include "common/textfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -30,26 +32,6 @@ namespace {
 // sizes or components, whose values would land on the wrong sizes) names the file, the line,
 // the value and the rule. Concentrations spread through the transport equations and the bed
 // composition through every later bed change: nothing of a bad file may reach them.
-
-// The words of one line.
-std::vector<std::string> line_words(const std::string& text) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) {
-            start++;
-        }
-        std::size_t end = start;
-        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) {
-            end++;
-        }
-        if (end > start) {
-            words.push_back(text.substr(start, end - start));
-        }
-        start = end;
-    }
-    return words;
-}
 
 bool starts_record(const std::vector<std::string>& words) {
     if (words.empty()) {
@@ -69,8 +51,26 @@ struct ValueRule {
     const char* rule;
 };
 
+// The cells that a start-value file of this grid holds: the range of each index of its
+// records (i, j, then k for the concentration files), as its writer saves them.
+struct IndexRange {
+    const char* name;
+    int low;
+    int high;
+    const char* what;
+};
+std::vector<IndexRange> saved_cells(int indices) {
+    std::vector<IndexRange> ranges = {{"i", 1, xnumber + 1, "cross-sections"},
+                                      {"j", 1, ynumber + 1, "points across"}};
+    if (indices == 3) {
+        ranges.push_back({"k", 2, znumber, "cell levels"});
+    }
+    return ranges;
+}
+
 // One record checked: the empty text when it is whole and within its ranges, else the cause.
-// indices and values are the counts of the record; the indices are whole numbers.
+// indices and values are the counts of the record; the indices are whole numbers of the cells
+// that a file of this grid holds.
 std::string record_fault(const char* name, int line, const std::vector<std::string>& words,
                          const char* layout, int indices, int values, const ValueRule& range) {
     const int numbers = indices + values;
@@ -101,6 +101,15 @@ std::string record_fault(const char* name, int line, const std::vector<std::stri
         if (std::fabs(value) > 1.0e9) {
             return file_rule_text(name, line, word,
                                   "cannot be stored (not finite, or beyond its range)");
+        }
+        const IndexRange cells = saved_cells(indices)[static_cast<std::size_t>(n)];
+        if (value < cells.low || value > cells.high) {
+            return file_rule_text(name, line, word,
+                                  std::string("must lie within ") + std::to_string(cells.low) +
+                                      ".." + std::to_string(cells.high) + " (" + cells.name +
+                                      ", the " + cells.what +
+                                      " that a file of the grid of G 1 holds): a record of "
+                                      "another grid, whose values would land on other cells");
         }
     }
     for (int n = 0; n < values; n++) {
@@ -134,7 +143,7 @@ std::string read_start_records(const char* name, const char* layout, int indices
             text += static_cast<char>(c);
         }
         line++;
-        const std::vector<std::string> words = line_words(text);
+        const std::vector<std::string> words = text_words(text);
         if (!starts_record(words)) {
             continue;
         }
@@ -155,10 +164,6 @@ int index_of(const std::string& word) {
     return static_cast<int>(std::strtol(word.c_str(), nullptr, 10));
 }
 
-bool cell_on_grid(int i, int j, int k) {
-    return i >= 0 && i <= xnumber + 1 && j >= 0 && j <= ynumber + 1 && k >= 0 && k <= znumber + 1;
-}
-
 // A volume fraction of sediment in the water: no more than the whole volume.
 const ValueRule CONCENTRATION = {0, "", -HUGE_VAL, 1.0,
                                  "must not lie above 1 (a volume fraction of sediment)"};
@@ -170,64 +175,102 @@ const ValueRule LAYER = {1, "must not lie below 0 (the thickness of a bed layer,
                          -FRACTION_SLACK, 1.0 + FRACTION_SLACK,
                          "must lie within 0..1 (the fraction of a size in a bed layer)"};
 
-// Records "i j k" followed by count values into field[0..count-1][i][j][k] (null: nothing),
-// at most (X+1)(Y+1)(Z+1) of them; a record off the arrays is skipped with its values. The
-// number of records stored through stored.
+// The cells a file gave, to tell a file of a smaller grid. Its writer saves every cell
+// i = 1..a+1, j = 1..b+1, k = 2..c of a grid of a x b x c lines (each at least 4): a file that
+// holds exactly such a box, smaller than the box of this grid, is the file of a smaller grid,
+// whose records all lie within this one and would land on other cells (its boundary cells
+// on cells of the flow, its surface cells at mid-depth). A file that gives some cells by hand
+// holds no such box from the corner.
+class CellsGiven {
+  public:
+    CellsGiven()
+        : given(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2) * (znumber + 2), false) {}
+
+    void add(int i, int j, int k) {
+        std::vector<bool>::reference cell =
+            given[(static_cast<std::size_t>(i) * (ynumber + 2) + j) * (znumber + 2) + k];
+        cells += cell ? 0 : 1;
+        cell = true;
+        ilast = std::max(ilast, i);
+        jlast = std::max(jlast, j);
+        klast = std::max(klast, k);
+    }
+
+    // The fault of a file of a smaller grid, or the empty text.
+    std::string smaller_grid(const char* name) const {
+        const long box = static_cast<long>(ilast) * jlast * (klast - 1);
+        const bool smaller = ilast < xnumber + 1 || jlast < ynumber + 1 || klast < znumber;
+        if (!smaller || ilast < 5 || jlast < 5 || klast < 4 || cells != box ||
+            !given[(static_cast<std::size_t>(1) * (ynumber + 2) + 1) * (znumber + 2) + 2]) {
+            return "";
+        }
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "%s holds every cell of a grid of %d x %d x %d lines (i 1..%d, j 1..%d, k "
+                      "2..%d, as its writer saves them), the control file %d x %d x %d (G 1): a "
+                      "file of another grid, whose values would land on other cells",
+                      name, ilast - 1, jlast - 1, klast, ilast, jlast, klast, xnumber, ynumber,
+                      znumber);
+        return text;
+    }
+
+  private:
+    std::vector<bool> given;
+    long cells = 0;
+    int ilast = 0;
+    int jlast = 0;
+    int klast = 0;
+};
+
+// Records "i j k" followed by count values into field[0..count-1][i][j][k] (null: nothing).
+// The number of records stored through stored.
 std::string cell_records(const char* name, const char* layout, double**** field, int count,
                          const ValueRule& range, bool store, bool& opened, long& stored) {
-    const long maxrecords = static_cast<long>(xnumber + 1) * (ynumber + 1) * (znumber + 1);
-    long records = 0;
     stored = 0;
-    return read_start_records(
+    CellsGiven cells;
+    const std::string fault = read_start_records(
         name, layout, 3, count, range, opened, [&](int, const std::vector<std::string>& words) {
             const int i = index_of(words[0]);
             const int j = index_of(words[1]);
             const int k = index_of(words[2]);
-            if (cell_on_grid(i, j, k)) {
-                for (int n = 0; n < count && store && field != nullptr; n++) {
-                    field[n][i][j][k] = std::strtod(words[3 + n].c_str(), nullptr);
-                }
-                stored++;
+            for (int n = 0; n < count && store && field != nullptr; n++) {
+                field[n][i][j][k] = std::strtod(words[3 + n].c_str(), nullptr);
             }
-            return ++records < maxrecords;
+            cells.add(i, j, k);
+            stored++;
+            return true;
         });
+    return fault.empty() ? cells.smaller_grid(name) : fault;
 }
 
-enum class BedLayers { missing, read, off_grid };
+enum class BedLayers { missing, read };
 
-// fracres: one record per column, (X+1)(Y+1) of them; reading ends at a record off the grid.
+// fracres: one record per column, (X+1)(Y+1) of them.
 std::string bed_layers(bool store, BedLayers& outcome) {
     const long records = static_cast<long>(xnumber + 1) * (ynumber + 1);
+    // The columns given, each counted once however often the file repeats it.
+    std::vector<bool> given(static_cast<std::size_t>(records), false);
     long columns = 0;
-    long read = 0;
-    bool offgrid = false;
-    int offi = 0;
-    int offj = 0;
     bool opened = false;
-    const std::string fault =
-        read_start_records("fracres", "i j thickness f1..fn thickness f1..fn", 2, 2 * (nsizes + 1),
-                           LAYER, opened, [&](int, const std::vector<std::string>& words) {
-                               const int i = index_of(words[0]);
-                               const int j = index_of(words[1]);
-                               read++;
-                               if (i < 0 || i > xnumber + 1 || j < 0 || j > ynumber + 1) {
-                                   offgrid = true;
-                                   offi = i;
-                                   offj = j;
-                                   return false;
-                               }
-                               int w = 2;
-                               for (double*** layer : {BSedDistrib, InactiveDistrib}) {
-                                   for (int n = 0; n <= nsizes; n++, w++) {
-                                       if (store && layer != nullptr) {
-                                           layer[n][i][j] = std::strtod(
-                                               words[static_cast<std::size_t>(w)].c_str(), nullptr);
-                                       }
-                                   }
-                               }
-                               columns++;
-                               return read < records;
-                           });
+    const std::string fault = read_start_records(
+        "fracres", "i j thickness f1..fn thickness f1..fn", 2, 2 * (nsizes + 1), LAYER, opened,
+        [&](int, const std::vector<std::string>& words) {
+            const int i = index_of(words[0]);
+            const int j = index_of(words[1]);
+            int w = 2;
+            for (double*** layer : {BSedDistrib, InactiveDistrib}) {
+                for (int n = 0; n <= nsizes; n++, w++) {
+                    if (store && layer != nullptr) {
+                        layer[n][i][j] =
+                            std::strtod(words[static_cast<std::size_t>(w)].c_str(), nullptr);
+                    }
+                }
+            }
+            const std::size_t column = static_cast<std::size_t>((i - 1) * (ynumber + 1) + (j - 1));
+            columns += given[column] ? 0 : 1;
+            given[column] = true;
+            return true;
+        });
     if (!fault.empty() || !store) {
         outcome = opened ? BedLayers::read : BedLayers::missing;
         return fault;
@@ -235,13 +278,6 @@ std::string bed_layers(bool store, BedLayers& outcome) {
     if (!opened) {
         set_statustext("cannot open file 'fracres' ");
         outcome = BedLayers::missing;
-        return "";
-    }
-    if (offgrid) {
-        boogie_printf("Have read %ld columns from file 'fracres', then column (%d, %d) lies "
-                      "off the grid: reading stopped there\n",
-                      columns, offi, offj);
-        outcome = BedLayers::off_grid;
         return "";
     }
     // The bed-change loops trust these layers only when every column was given.
@@ -277,10 +313,6 @@ std::string start_files(bool store, int& result) {
     fault = bed_layers(store, layers);
     if (!fault.empty()) {
         return fault;
-    }
-    if (layers == BedLayers::off_grid) {
-        result = FRACRES_OFF_GRID;
-        return "";
     }
     result |= layers == BedLayers::read ? FRACRES_READ : 0;
     fault = cell_records("compres.pre", COMPRES_LAYOUT, nwq > 0 ? wqconc : nullptr, nwq, COMPONENT,

@@ -13,6 +13,7 @@ struct GridLineRecord {
     double x = 0.0;               // m
     double y = 0.0;               // m
     double level[2] = {0.0, 0.0}; // m
+    int line = 0;                 // the line of the file that holds the record
 };
 
 // Most records read from a grid-line file: 5 x xnumber x ynumber.

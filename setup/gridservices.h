@@ -41,15 +41,13 @@ void relaycolumn(int i, int j, int top);
 // ---- Start values ----
 // Start values of an earlier run: concentrations (conres), bed layers (fracres) and
 // water-quality concentrations (compres.pre), each file read when it is there, with a log
-// line that says how much it gave. The result is the sum of the flags of the files read, or
-// FRACRES_OFF_GRID when a fracres record names a column off the grid (reading stops there and
-// compres.pre is not read).
+// line that says how much it gave. The result is the sum of the flags of the files read.
 inline constexpr int CONRES_READ = 1;
 inline constexpr int FRACRES_READ = 2;
 inline constexpr int COMPRES_READ = 4;
-inline constexpr int FRACRES_OFF_GRID = 88;
-// A record of the three files that cannot be read whole or lies out of its range ends the
-// process, naming file, line and value, before any value is stored.
+// A record of the three files that cannot be read whole, lies out of its range or names a cell
+// that a file of this grid does not hold ends the process, naming file, line and value,
+// before any value is stored.
 int readconres();
 // The cause readconres would end with, or the empty text: for the window, which refuses its
 // command instead.

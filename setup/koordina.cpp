@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,28 +39,42 @@ void set_levels(int i, int j, double bed, double surface, const double* percent)
     }
 }
 
-// What the reading of koordina left out of the grid: records of points beyond the G 1 sizes
-// (a file made for another grid), and the line at which reading stopped before the end of the
-// file (a line that is not a record: reading ends there).
-struct KoordinaLeftOut {
-    long outside = 0; // records whose point (i, j) is not a grid point 1..x by 1..y
-    long records = 0; // records read
-    int stopline = 0; // line of the file where reading stopped with text left, or 0
-};
-
-// A file for another grid is read without fault as far as it fits, which hides a dropped
-// cross-section or bank point (a narrower channel than the file describes): say what was left.
-void report_left_out(const KoordinaLeftOut& leftout) {
-    if (leftout.outside > 0) {
-        notice("koordina: %ld of its %ld records lie outside the grid of G 1 (%d cross-sections "
-               "of %d points) and were left unread",
-               leftout.outside, leftout.records, xnumber, ynumber);
-    }
-    if (leftout.stopline > 0) {
+// What the reading of koordina left out: the line at which reading stopped before the end of
+// the file (a line that is not a record: reading ends there), or 0.
+void report_left_out(int stopline) {
+    if (stopline > 0) {
         notice("koordina: reading stopped at line %d, which is no record \"i j x y %s\"; the "
                "lines from there on were left unread",
-               leftout.stopline, koordinaformat == 0 ? "bed surface" : "z");
+               stopline, koordinaformat == 0 ? "bed surface" : "z");
     }
+}
+
+// The grid lines that a file of the bed grid gives: 1..xnumber by 1..ynumber, or every other
+// cross-section (F 7 D) or point (F 7 J) numbered as a grid of its own. A record beyond them
+// is a point of another grid (a longer or wider reach, or a file that keeps the indices of the
+// full grid under F 7 D): read as far as it fits, it would give a grid the user did not
+// survey, the banks or the last cross-sections of the file dropped without a word. The file
+// is refused with the record's line and index. The lines i = xnumber + 1 and j = ynumber + 1
+// bound no cell of the grid.
+void refuse_off_grid(const char* name, const GridLineRecord& record) {
+    const int ilast = optionD == 1 ? (xnumber + 1) / 2 : xnumber;
+    const int jlast = optionJ == 1 ? (ynumber + 1) / 2 : ynumber;
+    const bool ioff = record.i < 1 || record.i > ilast;
+    if (!ioff && record.j >= 1 && record.j <= jlast) {
+        return;
+    }
+    const std::string rule =
+        ioff
+            ? "must lie within 1.." + std::to_string(ilast) + " (i, the cross-sections of the " +
+                  (optionD == 1 ? "file under F 7 D" : "grid of G 1") + "): a point of another grid"
+            : "must lie within 1.." + std::to_string(jlast) + " (j, the points of a " +
+                  (optionJ == 1 ? "cross-section of the file under F 7 J"
+                                : "cross-section of G 1") +
+                  "): a point of another grid";
+    set_statustext("Error in reading %s file", name);
+    boogie_printf("Error in reading %s file\n", name);
+    refuse_file_rule(name, record.line, std::to_string(ioff ? record.i : record.j), rule,
+                     ExitStatus::project_data);
 }
 
 // True when text other than white space follows in the stream.
@@ -74,25 +89,20 @@ bool text_follows(FILE* stream) {
 }
 
 // koordina lines: at most 5 x xnumber x ynumber, ending at the first line that does not give
-// all its numbers. Returns the number of lines inside the grid.
-long read_points(FILE* koordina, KoordinaLeftOut& leftout) {
+// all its numbers. Returns the number of grid lines given, each counted once: a record given
+// twice cannot stand in for one that is missing. The line where reading stopped with text left
+// through stopline.
+long read_points(FILE* koordina, int& stopline) {
     const long maxlines = gridline_records();
     double surface = waterlevel; // the one surface of the five-number format
     long accepted = 0;
+    std::vector<bool> given(static_cast<std::size_t>(xnumber) * ynumber, false);
     for (long line = 0; line < maxlines; line++) {
         GridLineRecord record;
         if (!read_gridline({koordina, "koordina"}, koordinaformat == 0 ? 2 : 1, record)) {
             break;
         }
-        leftout.records++;
-        // The lines i = x + 1 and j = y + 1 are taken as the program always took them, but no
-        // cell lies beyond them: for the user they are outside the grid.
-        if (record.i < 1 || record.i > xnumber || record.j < 1 || record.j > ynumber) {
-            leftout.outside++;
-        }
-        if (!gridline_in_grid(record.i, record.j)) {
-            continue;
-        }
+        refuse_off_grid("koordina", record);
         const int i = record.i;
         const int j = record.j;
         const double bed = record.level[0];
@@ -107,14 +117,14 @@ long read_points(FILE* koordina, KoordinaLeftOut& leftout) {
         xc[i][j] = record.x;
         yc[i][j] = record.y;
         set_levels(i, j, bed, top, zdistribution);
-        accepted++;
+        const std::size_t point = static_cast<std::size_t>(i - 1) * ynumber + (j - 1);
+        accepted += given[point] ? 0 : 1;
+        given[point] = true;
     }
     int skipped = std::fscanf(koordina, " "); // to the line of the first unread text
     (void)skipped;
     const int line = text_line(koordina);
-    if (text_follows(koordina)) {
-        leftout.stopline = line;
-    }
+    stopline = text_follows(koordina) ? line : 0;
     return accepted;
 }
 
@@ -260,9 +270,8 @@ void read_fixed_bed() {
             break;
         }
         lines++;
-        if (gridline_in_grid(record.i, record.j)) {
-            bedlevels[3][record.i][record.j] = record.level[0];
-        }
+        refuse_off_grid("koomin", record);
+        bedlevels[3][record.i][record.j] = record.level[0];
     }
     std::fclose(koomin);
     if (lines < 3) {
@@ -350,6 +359,7 @@ bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record,
     if (!starts_like_number(peek_after_space(file.stream, newline))) {
         return false;
     }
+    const int recordline = text_line(file.stream);
     const int numbers = 4 + levels;
     double value[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     std::string first;
@@ -397,6 +407,7 @@ bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record,
     record.y = value[3];
     record.level[0] = value[4];
     record.level[1] = levels == 2 ? value[5] : record.level[1];
+    record.line = recordline;
     return true;
 }
 
@@ -411,13 +422,14 @@ void readkoordina() {
         boogie_printf("Error, cannot open file 'koordina'\n");
         noruk_exit(ExitStatus::project_file);
     }
-    KoordinaLeftOut leftout;
-    const long accepted = read_points(koordina, leftout);
-    report_left_out(leftout);
-    apply_column_distributions();
+    // The sizes decide first whether the file can be spread, whatever it holds.
     if (optionD == 1 || optionJ == 1) {
         check_spreadable(koordina);
     }
+    int stopline = 0;
+    const long accepted = read_points(koordina, stopline);
+    report_left_out(stopline);
+    apply_column_distributions();
     if (optionD == 1) {
         spread(true, copy_line, mean_line);
     }

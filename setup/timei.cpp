@@ -24,8 +24,6 @@
 
 namespace {
 
-// Characters and data sets taken before the reading stops as at the end of the file.
-constexpr long TIMEI_STEP_LIMIT = 90000;
 // A D row must carry the time of its I, J or M row within this tolerance, s.
 constexpr double TIME_MATCH = 1e-4;
 // Surfaces whose discharges a D row gives: 1..10.
@@ -52,6 +50,7 @@ enum TimeiError {
     ROW_EXTRA1 = 13,
     ROW_TEMPERATURE_OR_EXTRA2 = 14,
     POINT_COMPONENT = 17,
+    VALUE_TOO_MANY = 18,
 };
 
 const char* error_line(int code) {
@@ -76,6 +75,8 @@ const char* error_line(int code) {
         return "More than 200 I data sets\n";
     case POINT_COMPONENT:
         return "Error in reading water quality data O/q data set\n";
+    case VALUE_TOO_MANY:
+        return "A number too many behind a data set\n";
     default:
         return "";
     }
@@ -98,12 +99,10 @@ class TimeiReader {
         rows = timeitime != nullptr ? timeirows : 0;
     }
 
-    // Reads the file; the error code, 0 when none.
+    // Reads the whole file, however long its comments; the error code, 0 when none.
     int read() {
-        long steps = 0;
         int c = 0;
-        while (steps < TIMEI_STEP_LIMIT && code == 0 && (c = std::fgetc(file)) != EOF) {
-            steps++;
+        while (code == 0 && (c = std::fgetc(file)) != EOF) {
             if (c != 0 && std::strchr("DIJMOP", c) != nullptr) {
                 line = text_line(file); // where the data set starts, for the error message
                 // A record letter followed by a letter is, as a rule, the capital of a word of
@@ -226,6 +225,35 @@ class TimeiReader {
         return result == NumberRead::value;
     }
 
+    // Behind the numbers of a data set, on the line where they end: a comment at most. A
+    // further number is a value too many, which the data set would leave for the skipped text
+    // (a concentration of a size or component that the control file does not have, or a
+    // column the user took for another): refused with its line. False then.
+    bool line_ends() {
+        int c = 0;
+        while ((c = std::fgetc(file)) != EOF && c != '\n' && std::isspace(c)) {
+        }
+        if (c == EOF) {
+            return true;
+        }
+        std::ungetc(c, file);
+        if (!std::isdigit(c) && c != '-' && c != '+' && c != '.') {
+            return true;
+        }
+        std::string word;
+        while ((c = std::fgetc(file)) != EOF && !std::isspace(c) && word.size() < 40) {
+            word += static_cast<char>(c);
+        }
+        if (c != EOF) {
+            std::ungetc(c, file);
+        }
+        refuse(word, "stands behind the numbers of the data set on its line: a value too many "
+                     "(one data set to a line; the numbers a data set takes follow from F 37, "
+                     "F 49, F 50, F 52 and the Q records of control)");
+        code = VALUE_TOO_MANY;
+        return false;
+    }
+
     bool transient_f52() const { return run_is_transient() && F52a > 1e-10; }
 
     // Time of a new row: not negative and not before the previous row.
@@ -300,7 +328,7 @@ class TimeiReader {
             }
         }
         timeisteps = jrow ? 1 : 0;
-        if (code == 0) {
+        if (code == 0 && line_ends()) {
             ntimei++;
         }
     }
@@ -358,7 +386,7 @@ class TimeiReader {
             return;
         }
         timeisteps = 1;
-        if (code == 0) {
+        if (code == 0 && line_ends()) {
             timeiwqcount += components;
             ntimei++;
         }
@@ -386,6 +414,9 @@ class TimeiReader {
         const int surfaces = std::min(IONo, TIMEIFLOW_COLUMNS - 1);
         for (int n = D_SURFACES + 1; n <= surfaces; n++) {
             timeiflow[row][n] = IO[n].Q;
+        }
+        if (!line_ends()) {
+            return;
         }
         drows++;
         if (run_is_transient()) {
@@ -461,6 +492,9 @@ class TimeiReader {
         set.jpos[q] = j;
         set.kpos[q] = k;
         set.index[q] = index;
+        if (!line_ends()) {
+            return false;
+        }
         std::fscanf(file, " ");
         return true;
     }

@@ -3,8 +3,8 @@
 // The file holds records "P x y n" followed by n points "z a b": the plan position of a
 // profile (m), the number of its points (1 to 31) and for each point its level (m) and two
 // measured values, the velocity components u and v (m/s) or a measured scalar and 0. Anything
-// outside the records (comments, other letters) is skipped. The reader keeps at most 90
-// profiles; a record that breaks off stops the reading, the profiles before it remain.
+// outside the records (comments, other letters) is skipped. The file is read whole or refused
+// (below), at most 90 profiles.
 //
 // The verify view (view mode 6) draws every measured profile as a column of crosses beside the
 // computed profile of the grid column whose centre lies nearest to it, both as offsets from
@@ -20,19 +20,22 @@
 #include "common/control.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/textfile.h"
 #include "common/uistate.h"
 #include "results/results.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
 constexpr const char* VERIFY_WINDOWTEXT = "NORUK for Windows 1.1";
-// Characters outside the records that the reader looks at before it gives up.
-constexpr int VERIFY_SCAN = 5999;
 // Points of one measured profile at most (the table has one slot more).
 constexpr int VERIFY_MAXPOINTS = 31;
 // A profile farther than this from every column centre has no column to compare with, m.
@@ -42,44 +45,149 @@ constexpr int CROSS = 5;
 // Space between two profiles that would otherwise overlap, pixels.
 constexpr int PROFILE_GAP = 10;
 
-// Reads the records of the file. The record being read stands in the slot after the last
-// complete profile until it is complete; one that breaks off stays there uncounted. The
-// reading stops when the tables are full.
-void readprofiles(FILE* file) {
-    nverify = 0;
-    for (int scanned = 0; scanned < VERIFY_SCAN; scanned++) {
-        const int c = std::fgetc(file);
-        if (c == EOF) {
-            return;
-        }
-        if (c == 'P') {
-            if (nverify >= VERIFY_PROFILES) {
-                return;
-            }
-            const int slot = nverify;
-            double x = 0.0;
-            double y = 0.0;
-            int points = 0;
-            if (std::fscanf(file, "%lf %lf %d", &x, &y, &points) < 3) {
-                return;
-            }
-            verifypos[slot][0] = x;
-            verifypos[slot][1] = y;
-            verifypoints[slot] = points;
-            if (points < 1 || points > VERIFY_MAXPOINTS) {
-                return;
-            }
-            for (int n = 0; n < points; n++) {
-                double* point = verifydata[slot][n];
-                if (std::fscanf(file, "%lf %lf %lf", &point[0], &point[1], &point[2]) < 3) {
-                    return;
-                }
-            }
-            nverify++;
-        }
-        // The file has been read at least this far: later commands switch the arrows.
-        verifystate = 1;
+// ---- The file ----
+// Records "P x y n" (a capital P as a word of its own, or before the first number), each
+// followed by n lines "z a b", one point to a line; any other text is a comment. The file is
+// read whole before a profile is kept: a value that is not a number in full ("0,5", "abc"), not
+// finite or beyond any field (nan, inf, 1e400), a count of points outside 1..31, a profile cut
+// short (its points end at a line of text, the next record or the end of the file), a number
+// behind the numbers of a line (a value too many) or a profile beyond the 90 that the view
+// holds refuses the file with its line, and the profiles shown before stay. A drawn cross of
+// a wrong value would be taken for a measurement.
+
+struct MeasuredProfile {
+    double x = 0.0;
+    double y = 0.0;
+    std::vector<std::array<double, 3>> points; // level, two measured values
+};
+
+// The words of the rest of the current line of the stream; the stream moves to the next line.
+std::vector<std::string> rest_of_line(FILE* file) {
+    std::string text;
+    int c = 0;
+    while ((c = std::fgetc(file)) != EOF && c != '\n') {
+        text += static_cast<char>(c);
     }
+    return text_words(text);
+}
+
+class ProfileReader {
+  public:
+    std::vector<MeasuredProfile> profiles;
+    std::string refusal; // the first cause, in the shape of every reader's refusal
+
+    // One record at the read position behind its letter; false ends the reading.
+    bool record(FILE* file) {
+        if (profiles.size() >= static_cast<std::size_t>(VERIFY_PROFILES)) {
+            return refuse(text_line(file), "P",
+                          "starts a profile beyond the " + std::to_string(VERIFY_PROFILES) +
+                              " that the verify view holds");
+        }
+        const int line = text_line(file);
+        const std::vector<std::string> header = rest_of_line(file);
+        MeasuredProfile profile;
+        double points = 0.0;
+        if (!numbers(line, header, "P x y n", {&profile.x, &profile.y, &points})) {
+            return false;
+        }
+        if (points != std::floor(points) || points < 1 || points > VERIFY_MAXPOINTS) {
+            return refuse(line, header[2],
+                          "must be a whole number within 1.." + std::to_string(VERIFY_MAXPOINTS) +
+                              " (the points of a measured profile)");
+        }
+        const int count = static_cast<int>(points);
+        for (int n = 0; n < count; n++) {
+            std::vector<std::string> words;
+            int pointline = 0;
+            while (words.empty() && !std::feof(file)) {
+                pointline = text_line(file);
+                words = rest_of_line(file);
+            }
+            const std::string cut = "the profile of line " + std::to_string(line) + " ends after " +
+                                    std::to_string(n) + " of its " + std::to_string(count) +
+                                    " points (a profile cut short)";
+            if (words.empty()) {
+                return refuse(pointline, "(the end of the file)", "stands where " + cut);
+            }
+            if (!starts_number(words[0])) {
+                return refuse(pointline, words[0], "stands where a point z a b stands: " + cut);
+            }
+            std::array<double, 3> point{};
+            if (!numbers(pointline, words, "z a b", {&point[0], &point[1], &point[2]})) {
+                return false;
+            }
+            profile.points.push_back(point);
+        }
+        profiles.push_back(profile);
+        return true;
+    }
+
+  private:
+    static bool starts_number(const std::string& word) {
+        const unsigned char first = static_cast<unsigned char>(word[0]);
+        return std::isdigit(first) != 0 || first == '-' || first == '+' || first == '.';
+    }
+
+    bool refuse(int line, const std::string& text, const std::string& rule) {
+        if (refusal.empty()) {
+            refusal = file_rule_text("verify", line, text, rule);
+        }
+        return false;
+    }
+
+    // The numbers of a line into values: each a number in full that a field may hold, none
+    // missing, and no number behind them.
+    bool numbers(int line, const std::vector<std::string>& words, const char* layout,
+                 std::initializer_list<double*> values) {
+        const std::size_t count = values.size();
+        if (words.size() < count) {
+            return refuse(line, words.empty() ? "(nothing)" : words.back(),
+                          std::string("ends the line: the line ") + layout + " holds " +
+                              std::to_string(count) + " numbers (a line cut short)");
+        }
+        std::size_t n = 0;
+        for (double* value : values) {
+            const std::string fault = number_word_fault(words[n]);
+            if (!fault.empty()) {
+                return refuse(line, words[n], fault);
+            }
+            *value = std::strtod(words[n].c_str(), nullptr);
+            n++;
+        }
+        if (words.size() > count && starts_number(words[count])) {
+            return refuse(line, words[count],
+                          std::string("stands behind the numbers of the line ") + layout +
+                              ": a value too many (one record to a line, comments without "
+                              "numbers)");
+        }
+        return true;
+    }
+};
+
+// The profiles of the file, or the cause of its refusal (empty when it was read).
+std::string readprofiles() {
+    ProfileReader reader;
+    read_records("verify", "P", [&](int, FILE* file) { return reader.record(file); });
+    if (!reader.refusal.empty()) {
+        return reader.refusal;
+    }
+    if (reader.profiles.empty()) {
+        return "verify holds no measured profile (records P x y n, each followed by n lines "
+               "z a b)";
+    }
+    nverify = static_cast<int>(reader.profiles.size());
+    for (int n = 0; n < nverify; n++) {
+        const MeasuredProfile& profile = reader.profiles[static_cast<std::size_t>(n)];
+        verifypos[n][0] = profile.x;
+        verifypos[n][1] = profile.y;
+        verifypoints[n] = static_cast<int>(profile.points.size());
+        for (std::size_t m = 0; m < profile.points.size(); m++) {
+            for (int v = 0; v < 3; v++) {
+                verifydata[n][m][v] = profile.points[m][static_cast<std::size_t>(v)];
+            }
+        }
+    }
+    return "";
 }
 
 class VerifyView {
@@ -301,8 +409,14 @@ void CFlowappDoc::readverify() {
             Cwarning warning;
             warning.DoModal();
         } else {
-            readprofiles(file);
             std::fclose(file);
+            // A refused file shows nothing of itself; the next command reads it again.
+            const std::string refusal = readprofiles();
+            if (refusal.empty()) {
+                verifystate = 1;
+            } else {
+                refusecommand("Read VERIFY", refusal.c_str());
+            }
         }
     }
     UpdateAllViews(nullptr);

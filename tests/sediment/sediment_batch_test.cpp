@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,9 +202,13 @@ void write_run(const SedimentRun& run) {
                   run.discharge, run.discharge, run.discharge);
     write_example(run.example, {"G 7 ", "W 1 ", "K 1 ", "F 2 "},
                   std::string(flow) + "S 1 0.0001 0.005\nB 0 0 0 0 0\nF 33 1.0 5\n" + run.lines);
+    // The rows carry the inflow concentration of the size only for the time-dependent loops
+    // (F 37 1 and 2); the quasi-steady method (no F 37) reads none.
+    const char* concentration = std::strstr(run.lines, "F 37 ") != nullptr ? " 0" : "";
     char rows[128];
-    std::snprintf(rows, sizeof rows, "I 0 %.1f %.1f 1.0 1.0 0\nI 100 %.1f %.1f 1.0 1.0 0\n",
-                  run.discharge, run.discharge, run.discharge, run.discharge);
+    std::snprintf(rows, sizeof rows, "I 0 %.1f %.1f 1.0 1.0%s\nI 100 %.1f %.1f 1.0 1.0%s\n",
+                  run.discharge, run.discharge, concentration, run.discharge, run.discharge,
+                  concentration);
     write_file("timei", rows);
     if (run.bank > 0.0) {
         raise_bank_points(run.bank);

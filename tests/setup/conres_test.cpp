@@ -2,8 +2,10 @@
 // sediment results writer.
 #include "common/arrays.h"
 #include "common/control.h"
+#include "common/exitstatus.h"
 #include "common/grid.h"
 #include "common/runstate.h"
+#include "common/textfile.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -91,27 +93,68 @@ TEST(StartValues, NoFilesLeaveTheArrays) {
 }
 
 // A conres from the writer fills k = 2..Z of every size; cells it does not hold keep their
-// values; records off the arrays are skipped with their values, and reading goes on.
+// values.
 TEST(StartValues, ConcentrationsOfEveryCellTheFileHolds) {
     ProjectDir project;
     ASSERT_TRUE(build());
     conc[1][3][2][1] = 0.7;
-    const std::string offgrid = record("%d %d %d 0.9 0.9 0.9\n", xnumber + 2, 2, 2) +
-                                record("%d %d %d 0.9 0.9 0.9\n", 2, -1, 2) +
-                                record("%d %d %d 0.9 0.9 0.9\n", 2, 2, znumber + 2);
-    write_file("conres", cell_file(nsizes + 1, offgrid));
+    write_file("conres", cell_file(nsizes + 1));
     EXPECT_EQ(readconres(), CONRES_READ);
-    // The cells on the grid: (X+1)(Y+1)(Z-1) records.
+    // The cells of the grid with its boundary cells: (X+1)(Y+1)(Z-1) records.
     EXPECT_TRUE(log_holds("Have read " +
                           std::to_string((xnumber + 1) * (ynumber + 1) * (znumber - 1)) +
                           " cells from file 'conres'\n"));
     for (int n = 0; n <= nsizes; n++) {
         EXPECT_DOUBLE_EQ(conc[n][2][3][2], marker(n, 2, 3, 2));
+        EXPECT_DOUBLE_EQ(conc[n][1][1][2], marker(n, 1, 1, 2));
         EXPECT_DOUBLE_EQ(conc[n][xnumber + 1][ynumber + 1][znumber],
                          marker(n, xnumber + 1, ynumber + 1, znumber));
     }
     EXPECT_EQ(conc[1][3][2][1], 0.7);
-    EXPECT_EQ(conc[1][2][2][znumber + 2], 0.0);
+}
+
+// A record of a cell that a file of this grid does not hold (a file of another grid, whose
+// values would land on other cells) refuses the file, named by line and index, before any
+// value is stored; so does the index just beyond each end of every range.
+TEST(StartValues, RecordsOffTheGridRefuseTheFile) {
+    struct Case {
+        const char* file;
+        std::string (*record)(); // put in front of the writer's records
+        std::size_t index;       // the word of the record that is off the grid
+    };
+    const Case cases[] = {
+        {"conres", [] { return record("%d %d %d 1e-4 1e-4 1e-4\n", xnumber + 2, 2, 2); }, 0},
+        {"conres", [] { return record("%d %d %d 1e-4 1e-4 1e-4\n", 0, 2, 2); }, 0},
+        {"conres", [] { return record("%d %d %d 1e-4 1e-4 1e-4\n", 2, ynumber + 2, 2); }, 1},
+        {"conres", [] { return record("%d %d %d 1e-4 1e-4 1e-4\n", 2, 0, 2); }, 1},
+        {"conres", [] { return record("%d %d %d 1e-4 1e-4 1e-4\n", 2, 2, znumber + 1); }, 2},
+        {"conres", [] { return record("%d %d %d 1e-4 1e-4 1e-4\n", 2, 2, 1); }, 2},
+        {"compres.pre", [] { return record("%d %d %d 1 1\n", 2, 2, znumber + 1); }, 2},
+        {"compres.pre", [] { return record("%d %d %d 1 1\n", xnumber + 2, 2, 2); }, 0},
+        {"fracres", [] { return record("%d %d 0.1 0.5 0.5 0.1 0.5 0.5\n", xnumber + 2, 2, 0); }, 0},
+        {"fracres", [] { return record("%d %d 0.1 0.5 0.5 0.1 0.5 0.5\n", 2, 0, 0); }, 1},
+    };
+    for (const Case& c : cases) {
+        ProjectDir project;
+        clearpointers();
+        ASSERT_TRUE(build());
+        const std::string name = c.file;
+        const std::string bad = c.record();
+        SCOPED_TRACE(name + ": " + bad);
+        write_file(c.file, name == "fracres" ? fracres_file((xnumber + 1) * (ynumber + 1), bad)
+                                             : cell_file(name == "conres" ? nsizes + 1 : nwq, bad));
+        conc[1][2][2][2] = 0.25;
+        const std::string fault = start_files_fault();
+        const std::string value = text_words(bad).at(c.index);
+        const int line = name == "fracres" ? 3 : 4;
+        EXPECT_NE(fault.find(name + ", line " + std::to_string(line) + ": value " + value +
+                             " must lie within "),
+                  std::string::npos)
+            << fault;
+        EXPECT_EQ(conc[1][2][2][2], 0.25);
+        EXPECT_EXIT(readconres(), testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
+                    "");
+    }
 }
 
 TEST(StartValues, ResultCodesAndBedLayers) {
@@ -131,11 +174,6 @@ TEST(StartValues, ResultCodesAndBedLayers) {
          [] { return fracres_file((xnumber + 1) * (ynumber + 1)); }, false, FRACRES_READ, 1, -1},
         // Reading is as far as the file goes; the bed-change loops are not told it is whole.
         {"short fracres", [] { return fracres_file(5); }, true, FRACRES_READ | COMPRES_READ, 0, 5},
-        {"record beyond the grid",
-         [] { return fracres_file(3, record("%d %d 1 1 1 1 1 1\n", xnumber + 2, 1, 0)); }, true, 88,
-         0, 0},
-        {"negative index", [] { return fracres_file(3, record("%d %d 1 1 1 1 1 1\n", 2, -1, 0)); },
-         true, 88, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,42 +190,25 @@ TEST(StartValues, ResultCodesAndBedLayers) {
         // The log says how much fracres gave: every column, the first columns, or the columns
         // before the record off the grid (none: it comes first).
         const std::string columns = std::to_string((xnumber + 1) * (ynumber + 1));
-        const std::string line = c.result == FRACRES_OFF_GRID
-                                     ? "Have read 0 columns from file 'fracres', then column ("
-                                     : "Have read " +
-                                           (c.columns < 0 ? columns : std::to_string(c.columns)) +
-                                           " of the " + columns + " columns from file 'fracres'\n";
+        const std::string line = "Have read " +
+                                 (c.columns < 0 ? columns : std::to_string(c.columns)) +
+                                 " of the " + columns + " columns from file 'fracres'\n";
         EXPECT_TRUE(log_holds(line)) << read_file("boogie");
-        EXPECT_EQ(log_holds("cells from file 'compres.pre'"),
-                  c.compres && c.result != FRACRES_OFF_GRID);
-        if (c.result != 88) {
-            EXPECT_DOUBLE_EQ(BSedDistrib[2][1][3], marker(2, 1, 3, 0));
-            EXPECT_DOUBLE_EQ(InactiveDistrib[0][1][2], marker(0, 1, 2, 1));
-        } else {
-            EXPECT_EQ(BSedDistrib[2][1][3], 0.0); // the bad record came first
-            EXPECT_EQ(get_statustext(), "have not used 'conres ' file ");
-        }
-        if ((c.result & COMPRES_READ) != 0 && c.result != FRACRES_OFF_GRID) {
+        EXPECT_EQ(log_holds("cells from file 'compres.pre'"), c.compres);
+        EXPECT_DOUBLE_EQ(BSedDistrib[2][1][3], marker(2, 1, 3, 0));
+        EXPECT_DOUBLE_EQ(InactiveDistrib[0][1][2], marker(0, 1, 2, 1));
+        if ((c.result & COMPRES_READ) != 0) {
             EXPECT_DOUBLE_EQ(wqconc[1][2][2][3], marker(1, 2, 2, 3));
         }
     }
 }
 
-// A record with i = 0 lies inside the arrays and is taken.
-TEST(StartValues, BorderIndexZeroIsTaken) {
-    ProjectDir project;
-    ASSERT_TRUE(build());
-    write_file("fracres", fracres_file(4, "0 2 0.5 0.25 0.25 0.1 0.45 0.45\n"));
-    EXPECT_EQ(readconres(), FRACRES_READ);
-    EXPECT_EQ(BSedDistrib[0][0][2], 0.5);
-    EXPECT_EQ(InactiveDistrib[2][0][2], 0.45);
-    EXPECT_EQ(fracresread, 0);
-}
-
 // Without water-quality components compres.pre is read for its indices only.
 TEST(StartValues, CompresWithoutComponents) {
     ProjectDir project;
+    clearpointers();
     Channel channel = straight_channel();
+    channel.parameters = [] { nwq = 0; };
     ASSERT_TRUE(build_channel(channel));
     write_file("compres.pre", cell_file(0));
     EXPECT_EQ(readconres(), 4);

@@ -546,7 +546,12 @@ TEST(DatasetsF, OptionLetters) {
     EXPECT_EQ(optionA, 1);
     EXPECT_EQ(ksbed, 0.5);
 
-    read_fresh_control("F 7 ACDEGIJ\nF 7 PVXZnb1\n");
+    // Under D and J the grid file holds every other cross-section and point: 3 x 3 of 5 x 5.
+    xnumber = ynumber = znumber = 5;
+    nsizes = 1;
+    write_control_project("G 1 5 5 5 1\nF 7 ACDEGIJ\nF 7 PVXZnb1\n", 3, 3);
+    clearpointers();
+    kread();
     EXPECT_EQ(std::string(runoptions + 1, 8), " PVXZnb1");
     const int flags[] = {optionA, optionC, optionD, optionE, optionG, optionI,
                          optionJ, optionP, optionV, optionX, optionZ};

@@ -119,17 +119,31 @@ TEST(Koordina, SixNumbersGiveBedAndSurfacePerLine) {
     EXPECT_DOUBLE_EQ(zc[3][2][0], zc[3][2][1]);
 }
 
-// Lines off the grid are skipped and not counted; i = xnumber + 1 lies on the grid.
-TEST(Koordina, LinesOffTheGridAreSkipped) {
-    ProjectDir project;
-    std::vector<Point> points = flat_points(4, 4, 0.0);
-    points.insert(points.begin(), {0, 5, 99.0, 99.0, 0.0});
-    points.push_back({5, 1, 50.0, 1.0, 0.3});
-    write_file("koordina", five_numbers(points));
-    read_project(4, 4, 4, [] { set_distribution({0, 30, 60, 100}); });
-    EXPECT_DOUBLE_EQ(xc[5][1], 50.0);
-    EXPECT_DOUBLE_EQ(zc[5][1][1], 0.3);
-    EXPECT_EQ(xc[0][5], 0.0);
+// A point beyond the grid (a file of a longer or wider grid, or of a grid numbered from 0) is
+// refused with its line and index, before the grid is used; i = xnumber + 1 bounds no cell.
+TEST(KoordinaDeathTest, PointsOffTheGridAreRefused) {
+    struct Case {
+        Point point;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{5, 1, 50.0, 1.0, 0.3}, "koordina, line 17: value 5 must lie within 1..4 \\(i, "},
+        {{2, 5, 50.0, 1.0, 0.3}, "koordina, line 17: value 5 must lie within 1..4 \\(j, "},
+        {{0, 2, 99.0, 99.0, 0.0}, "koordina, line 17: value 0 must lie within 1..4 \\(i, "},
+        {{3, -1, 99.0, 99.0, 0.0}, "koordina, line 17: value -1 must lie within 1..4 \\(j, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ProjectDir project;
+        std::vector<Point> points = flat_points(4, 4, 0.0);
+        points.push_back(c.point);
+        write_file("koordina", five_numbers(points));
+        EXPECT_EXIT(read_project(4, 4, 4,
+                                 [] {
+                                     set_distribution({0, 30, 60, 100});
+                                 }),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)), c.message);
+    }
 }
 
 TEST(KoordinaDeathTest, TooFewPointsEndTheRun) {
@@ -240,7 +254,7 @@ TEST(Koordina, BedLevelsAndFixedBed) {
         {"neither F 41 nor F 42", 0, nullptr, -0.2 - 10000.0, -0.3 - 10000.0},
         {"F 41 later", 41, nullptr, -0.2 - 2.0, -0.3 - 2.0},
         {"F 42 later", 42, nullptr, -5.0, -5.0},
-        {"F 42 with koomin", 42, "2 2 0 0 -1.5\n3 4 0 0 -1.25\n9 9 0 0 -7\n", -1.5, -1.25},
+        {"F 42 with koomin", 42, "2 2 0 0 -1.5\n3 4 0 0 -1.25\n4 1 0 0 -7\n", -1.5, -1.25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,31 +65,32 @@ TEST(NorukBatchNotices, IterationLimitWithoutConvergenceIsSaid) {
     EXPECT_TRUE(log_holds("Not converged: the iteration limit of K 1 ended the run after 10"));
 }
 
-// A koordina made for another grid: the records beyond G 1 are counted and the file named.
-TEST(NorukBatchNotices, KoordinaThatDoesNotFitTheGridIsSaid) {
+// A koordina made for another grid is refused at its first point beyond G 1, named by line and
+// index; the file that fits says nothing.
+TEST(NorukBatchNotices, KoordinaThatDoesNotFitTheGridIsRefused) {
     struct Case {
         const char* lines;
         const char* said;
     };
     const Case cases[] = {
-        // One cross-section fewer than the file: its last section (7 records) is dropped.
+        // One cross-section fewer than the file: its last section (7 records) would be dropped.
         {"G 1 20 7 6 1\nW 2 3 1 11 20\nG 7 0 1 2 7 2 6 0 0 1.5 0 0 0\nG 7 1 -1 2 7 2 6 0 0 1.5 0 0 "
          "0\n",
-         "koordina: 7 of its 147 records lie outside the grid of G 1 (20 cross-sections of 7 "
-         "points)"},
+         "koordina, line 141: value 21 must lie within 1..20 (i, the cross-sections of the grid "
+         "of G 1)"},
         // One point fewer per section: the 7th point of each of the 21 sections (a 2.5 m
         // channel instead of 3 m).
         {"G 1 21 6 6 1\nW 2 3 1 11 21\nG 7 0 1 2 6 2 6 0 0 1.5 0 0 0\nG 7 1 -1 2 6 2 6 0 0 1.5 0 0 "
          "0\n",
-         "koordina: 21 of its 147 records lie outside the grid of G 1 (21 cross-sections of 6 "
-         "points)"},
+         "koordina, line 7: value 7 must lie within 1..6 (j, the points of a cross-section of G "
+         "1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         ProjectDir project;
         write_file("control", channel_control(c.lines));
         write_file("koordina", read_file(EXAMPLE + "koordina"));
-        EXPECT_EQ(run_noruk_batch(), 0);
+        EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::project_data));
         EXPECT_TRUE(holds(read_file("stderr.txt"), c.said)) << read_file("stderr.txt");
         EXPECT_TRUE(log_holds(c.said));
     }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -24,6 +26,15 @@ bool holds(const std::string& text, const std::string& part) {
 
 // The good run every row starts from: three iterations that write result, koosurf and xcyc.
 const char* const GOOD = "K 1 3 10000\nF 206 2\nF 2  WM";
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
 
 // The text with line n (from 1) replaced; a line past the end is added.
 std::string with_line(const std::string& text, std::size_t n, const std::string& line) {
@@ -71,6 +82,25 @@ std::string spoiled(const char* file, std::size_t n, std::size_t w, const std::s
 
 const std::string BLANKS(600, ' ');
 
+// koordina of the channel on a grid of x cross-sections of y points (1 m by 0.5 m, the bed
+// falling 1 mm a metre), i outermost, as the grid writers put it.
+std::string koordina_of(int x, int y) {
+    std::string text;
+    for (int i = 1; i <= x; i++) {
+        for (int j = 1; j <= y; j++) {
+            char record[96];
+            std::snprintf(record, sizeof record, "%d %d %f %f %f\n", i, j, i - 1.0, 0.5 * (j - 1),
+                          0.02 - 0.001 * (i - 1));
+            text += record;
+        }
+    }
+    return text;
+}
+
+// conres of a grid of x by y lines and z levels with one size, in the writer's layout: cells
+// i = 1..x+1, j = 1..y+1, k = 2..z.
+std::string conres_of(int x, int y, int z);
+
 // The start values of the sediment files, in the writer's layout, for the channel with one
 // size: conres and compres.pre (i j k c...) and fracres (i j thickness f thickness f).
 const std::string CONC_HEADER =
@@ -81,6 +111,18 @@ std::string conres(const std::string& record) {
 }
 std::string fracres(const std::string& record) {
     return FRAC_HEADER + "2 2 0.1 1.0 0.5 1.0 \n" + record + "\n";
+}
+std::string conres_of(int x, int y, int z) {
+    std::string text = CONC_HEADER;
+    for (int i = 1; i <= x + 1; i++) {
+        for (int j = 1; j <= y + 1; j++) {
+            for (int k = 2; k <= z; k++) {
+                text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(k) +
+                        " 1.0e-04 1.0e-04 \n";
+            }
+        }
+    }
+    return text;
 }
 // One block of the bed-change log: cell (3, 3), then the record.
 std::string loggfil(const std::string& record) {
@@ -153,6 +195,29 @@ const Row ROWS[] = {
          return text;
      },
      ExitStatus::project_data, 0, "Necessary coordinates: 147"},
+    // A file of a grid one point wider (21 x 8): the first point off the grid stands on line 8;
+    // and one a cross-section longer (22 x 7), whose section 22 begins on line 148.
+    {"KoordinaWider", "koordina", "", [] { return koordina_of(21, 8); }, ExitStatus::project_data,
+     8, "value 8 must lie within 1..7"},
+    {"KoordinaLonger", "koordina", "", [] { return koordina_of(22, 7); }, ExitStatus::project_data,
+     148, "value 22 must lie within 1..21"},
+    // Under F 7 D the file numbers every other cross-section as a grid of its own (1..11): a
+    // file that keeps the indices of the full grid is refused at its first section beyond.
+    {"KoordinaFullIndicesUnderF7D", "koordina", "F 7 D",
+     [] {
+         std::string text;
+         for (const std::string& line : lines_of(read_file("koordina"))) {
+             if (std::atoi(line.c_str()) % 2 == 1) {
+                 text += line + "\n";
+             }
+         }
+         return text;
+     },
+     ExitStatus::project_data, 43, "value 13 must lie within 1..11"},
+    // A point given twice cannot stand in for the one that is missing.
+    {"KoordinaPointTwiceOneMissing", "koordina", "",
+     [] { return with_line(read_file("koordina"), 80, lines_of(read_file("koordina"))[78]); },
+     ExitStatus::project_data, 0, "Have only read 146 coordinates"},
     // ---- koomin: i j x y fixed-bed level ----
     {"KoominNotFinite", "koomin", "",
      [] { return std::string("1 1 0 0 -1\n1 2 0 0.5 inf\n1 3 0 1.0 -1\n"); },
@@ -160,21 +225,44 @@ const Row ROWS[] = {
     {"KoominDecimalComma", "koomin", "",
      [] { return std::string("1 1 0 0 -1\n1 2 0 0.5 -1\n1 3 0 1.0 -1,5\n"); },
      ExitStatus::project_data, 3, "-1,5"},
+    {"KoominOfAnotherGrid", "koomin", "",
+     [] { return std::string("1 1 0 0 -1\n1 2 0 0.5 -1\n1 8 0 3.5 -1\n"); },
+     ExitStatus::project_data, 3, "value 8 must lie within 1..7"},
     {"KoominTooFewRecords", "koomin", "", [] { return std::string("1 1 0 0 -1\n1 2 0 0.5\n"); },
      ExitStatus::project_data, 0, "koomin file: only 1 points are read"},
     // ---- timei: transient series ----
     {"TimeiNotFinite", "timei", TRANSIENT,
-     [] { return std::string("I 0 1.5 1.5 1.0 1.0 0.0\nI 100 1.5 nan 1.0 1.0 0.0\n"); },
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 nan 1.0 1.0\n"); },
      ExitStatus::ended_early, 2, "nan"},
     {"TimeiWord", "timei", TRANSIENT,
-     [] { return std::string("I 0 1.5 1.5 1.0 1.0 0.0\nI 100 1.5 1.5 abc 1.0 0.0\n"); },
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5 abc 1.0\n"); },
      ExitStatus::ended_early, 2, "abc"},
     {"TimeiRecordCutShort", "timei", TRANSIENT,
-     [] { return std::string("I 0 1.5 1.5 1.0 1.0 0.0\nI 100 1.5 1.5\n"); },
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5\n"); },
      ExitStatus::ended_early, 2, "I"},
     {"TimeiLongLine", "timei", TRANSIENT,
-     [] { return "series" + BLANKS + "\nI 0 1.5 1.5 1.0 1.0 0.0\nI 100 1.5 inf 1.0 1.0 0.0\n"; },
+     [] { return "series" + BLANKS + "\nI 0 1.5 1.5 1.0 1.0\nI 100 1.5 inf 1.0 1.0\n"; },
      ExitStatus::ended_early, 3, "inf"},
+    // A number behind a row: a value too many (a concentration without sediment sizes, a
+    // column taken for another), on an I row, an M row and a monitoring point.
+    {"TimeiRowValueTooMany", "timei", TRANSIENT,
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5 1.0 1.0 0.5\n"); },
+     ExitStatus::ended_early, 2, "value 0.5 stands behind"},
+    {"TimeiQualityRowValueTooMany", "timei", TRANSIENT,
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0\nM 0 2.0 8.0\nI 100 1.5 1.5 1.0 1.0\n"); },
+     ExitStatus::ended_early, 2, "value 8.0 stands behind"},
+    {"TimeiPointValueTooMany", "timei", TRANSIENT,
+     [] {
+         return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5 1.0 1.0\nO 0 2\nu 3 3 3\n"
+                            "v 4 4 4 1\n");
+     },
+     ExitStatus::ended_early, 5, "value 1 stands behind"},
+    // A row behind a comment longer than any limit of characters is read.
+    {"TimeiRowBehindAVeryLongComment", "timei", TRANSIENT,
+     [] {
+         return std::string(100000, 'x') + "\nI 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5 nan 1.0\n";
+     },
+     ExitStatus::ended_early, 3, "nan"},
     // ---- innflow, bedrough, vegdata, porosity: records of a letter ----
     {"InnflowLongLine", "innflow", "", [] { return "D 2 4" + BLANKS + "0.5 0 0 0.01 0.001 0.2\n"; },
      ExitStatus::file_value, 1, "0.2"},
@@ -237,6 +325,32 @@ const Row ROWS[] = {
      ExitStatus::file_value, 6, "1e-4"},
     {"ConresLongLine", "conres", SEDIMENT, [] { return conres("4 2 2" + BLANKS + "1e-4 1,5"); },
      ExitStatus::file_value, 6, "1,5"},
+    // Files of another grid: their records would land on other cells of this one. One wider
+    // (21 x 9 x 6: cell (1, 9, 2) on line 44), one deeper (21 x 7 x 11: cell (1, 1, 7) on line
+    // 9), and a compres.pre one cross-section longer (cell (23, 1, 2) on line 664).
+    {"ConresOfAWiderGrid", "conres", SEDIMENT, [] { return conres_of(21, 9, 6); },
+     ExitStatus::file_value, 44, "value 9 must lie within 1..8"},
+    {"ConresOfADeeperGrid", "conres", SEDIMENT, [] { return conres_of(21, 7, 11); },
+     ExitStatus::file_value, 9, "value 7 must lie within 2..6"},
+    // The whole file of a narrower grid (21 x 5 x 6): every record lies within this grid, on
+    // other cells (its bank ghosts j = 6 on cells of the flow).
+    {"ConresOfANarrowerGrid", "conres", SEDIMENT, [] { return conres_of(21, 5, 6); },
+     ExitStatus::file_value, 0, "conres holds every cell of a grid of 21 x 5 x 6 lines"},
+    {"CompresOfALongerGrid", "compres.pre", SEDIMENT,
+     [] {
+         // Without water-quality components a record holds its cell alone.
+         std::string text = CONC_HEADER;
+         for (const std::string& line : lines_of(conres_of(22, 7, 6))) {
+             const std::vector<std::string> words = words_of(line);
+             if (words.size() == 5) {
+                 text += words[0] + " " + words[1] + " " + words[2] + "\n";
+             }
+         }
+         return text;
+     },
+     ExitStatus::file_value, 3 + 22 * 8 * 5 + 1, "value 23 must lie within 1..22"},
+    {"FracresOfAnotherGrid", "fracres", SEDIMENT, [] { return fracres("23 2 0.1 1.0 0.5 1.0"); },
+     ExitStatus::file_value, 4, "value 23 must lie within 1..22"},
     {"FracresFractionAboveOne", "fracres", SEDIMENT, [] { return fracres("2 3 0.1 1.5 0.5 1.0"); },
      ExitStatus::file_value, 4, "1.5"},
     {"FracresNegativeThickness", "fracres", SEDIMENT,

@@ -173,6 +173,17 @@ TEST(TimeSeries, ErrorCodesAndTheirLogLines) {
         {"negative time step", "J 0 1 1 2 2 -1\n", 12, "", 1},
         {"M without its time step", "M 5\n", 8, "Too few numbers on I data set, negative time\n",
          1},
+        // A number behind the numbers of a data set on its line: a value too many.
+        {"I row with a value too many", "I 0 1 1 2 2 0.5\n", 18,
+         "A number too many behind a data set\n", 1},
+        {"J row with a value too many", "I 0 1 1 2 2\nJ 5 1 1 2 2 1 7 comment\n", 18,
+         "A number too many behind a data set\n", 2},
+        {"M row with a value too many", "M 0 1 5\n", 18, "A number too many behind a data set\n",
+         1},
+        {"D row with a value too many", "I 0 1 1 2 2\nD 0 1 2 3 4 5 6 7 8 9 10 11\n", 18,
+         "A number too many behind a data set\n", 2},
+        {"point with a value too many", "O 0 2\nu 2 2 2\nv 2 2 2 1\n", 18,
+         "A number too many behind a data set\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,13 +273,28 @@ TEST(TimeSeries, CapitalsInCommentsStartDataSets) {
     EXPECT_EQ(ntimei, 1);
 }
 
-// Reading stops after 90000 characters and data sets, as at the end of the file.
-TEST(TimeSeries, StepLimit) {
+// The whole file is read, however long its comments: no count of characters hides a row.
+TEST(TimeSeries, RowsBehindLongCommentsAreRead) {
     ProjectDir project;
     ASSERT_TRUE(build());
-    write_file("timei", std::string(89999, 'x') + "I 0 1 1 2 2\nI -1 0 0 0 0\n");
+    write_file("timei", std::string(89999, 'x') + "I 0 1 1 2 2\n" + std::string(200000, 'x') +
+                            "\nI 5 1 1 2 2\n");
     EXPECT_EQ(readtimei(), 0);
-    EXPECT_EQ(ntimei, 1);
+    EXPECT_EQ(ntimei, 2);
+    write_file("timei", std::string(200000, 'x') + "\nI 0 1 1 2 2\nI -1 0 0 0 0\n");
+    EXPECT_EQ(readtimei(), 8);
+}
+
+// A row may run over several lines; what stands behind its last number on that line is a
+// comment, unless it is a number: a word there is no value too many.
+TEST(TimeSeries, CommentsBehindRowsAreNoValues) {
+    ProjectDir project;
+    ASSERT_TRUE(build());
+    write_file("timei", "I 0 1 1\n2 2 the outlet level\nI 5 1 1 2 2\tpeak\nO 0 1\nu 2 2 2 mid\n");
+    EXPECT_EQ(readtimei(), 0);
+    EXPECT_EQ(ntimei, 2);
+    EXPECT_EQ(timeilevel2[0], 2.0);
+    EXPECT_EQ(ntimeo, 1);
 }
 
 TEST(TimeSeriesDeathTest, ErrorNeedsTheLog) {

@@ -636,6 +636,31 @@ void write_column_roughness(double ks) {
     write_file("bedrough", text);
 }
 
+// The rows of a base for the time-dependent loops carry the inflow concentration of each size
+// behind the five numbers of an I row. The quasi-steady method (F 37 0) reads none: a row that
+// kept them would stand with a value too many.
+std::string rows_read(const char* timei) {
+    if (read_control().value("F 37", 0, 0.0) != 0.0) {
+        return timei;
+    }
+    std::string text;
+    for (const std::string& line : lines_of(timei)) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word != "I") {
+            text += line + "\n";
+            continue;
+        }
+        std::string row = "I";
+        for (int n = 0; n < 5 && in >> word; n++) {
+            row += " " + word;
+        }
+        text += row + "\n";
+    }
+    return text;
+}
+
 Setting lay_out(const SweepCase& c, const std::string& extra) {
     const BaseProject base = base_project(c.base);
     copy_example(base.example, base.changes + "\n" + c.changes + "\n" + extra);
@@ -659,7 +684,7 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     if (c.timei != nullptr) {
         write_file("timei", c.timei);
     } else if (base.timei != nullptr) {
-        write_file("timei", base.timei);
+        write_file("timei", rows_read(base.timei));
     }
     if (c.interpol != nullptr) {
         write_file("interpol", c.interpol);

@@ -10,6 +10,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -36,57 +37,108 @@ struct VerifyCommand {
 };
 } // namespace
 
-// A table of files: how many profiles the reader keeps and whether it counts as read.
-TEST(VerifyFile, ReaderKeepsTheCompleteProfiles) {
+// A table of files: the profiles of a file read whole, or its refusal with the line, the value
+// and the rule, and nothing of it kept.
+TEST(VerifyFile, ReadWholeOrRefusedWithItsLine) {
     struct Case {
         const char* what;
         std::string text;
-        int profiles;
-        int state;
+        int profiles; // -1: refused
+        const char* cause;
     };
-    std::string ninetytwo;
-    for (int n = 0; n < 92; n++) {
-        ninetytwo += profilerecord(n, 2 * n, 3);
+    std::string ninetyone;
+    for (int n = 0; n < 91; n++) {
+        ninetyone += profilerecord(n, 2 * n, 3);
     }
-    std::string longcomment(6000, 'x');
+    const std::string longcomment(6000, 'x');
     const Case cases[] = {
         {"two profiles with comments",
          "survey 2021\n" + profilerecord(1, 2, 3) + "second vertical\n" + profilerecord(4, 5, 31),
-         2, 1},
-        {"31 points, then 32", profilerecord(1, 2, 31) + profilerecord(3, 4, 32), 1, 1},
-        {"no point", profilerecord(1, 2, 0), 0, 0},
-        {"comments only", "no profiles were measured\n", 0, 1},
-        {"empty", "", 0, 0},
-        {"a broken first record", "P 1 2 3\n0.1 0.2 0.3\n0.4 0.5", 0, 0},
-        {"a broken header after a profile", profilerecord(1, 2, 3) + "P 7.0 x 3\n", 1, 1},
-        {"92 profiles", ninetytwo, 90, 1},
-        {"a profile beyond the scan", longcomment + profilerecord(1, 2, 3), 0, 1},
+         2, ""},
+        {"a profile behind a long comment", longcomment + "\n" + profilerecord(1, 2, 3), 1, ""},
+        {"a profile on the line of a comment", "vertical 3: " + profilerecord(1, 2, 3), 1, ""},
+        {"90 profiles", ninetyone.substr(0, ninetyone.rfind("P ")), 90, ""},
+        {"a value that is not finite",
+         profilerecord(1, 2, 3) + "P 4 5 2\n0.1 nan 0.0\n0.2 0.5 0.0\n", -1,
+         "verify, line 6: value nan cannot be stored"},
+        {"a not finite value behind a long comment",
+         longcomment + "\nP 4 5 2\n0.1 0.5 0.0\n0.2 inf 0.0\n", -1,
+         "verify, line 4: value inf cannot be stored"},
+        {"a decimal comma", "P 4 5 1\n0,1 0.5 0.0\n", -1,
+         "verify, line 2: value 0,1 is not a number in full"},
+        {"a word", "P 4 5 1\n0.1 abc 0.0\n", -1, "verify, line 2: value abc is not a number"},
+        {"32 points", profilerecord(1, 2, 32), -1,
+         "verify, line 1: value 32 must be a whole number within 1..31"},
+        {"no point", profilerecord(1, 2, 0), -1,
+         "verify, line 1: value 0 must be a whole number within 1..31"},
+        {"a profile cut short by the end of the file", "P 1 2 3\n0.1 0.2 0.3\n0.4 0.5 0.6\n", -1,
+         "the profile of line 1 ends after 2 of its 3 points"},
+        {"a profile cut short by the next one", "P 1 2 3\n0.1 0.2 0.3\n" + profilerecord(4, 5, 1),
+         -1, "verify, line 3: value P stands where a point z a b stands"},
+        {"a point cut short", "P 1 2 3\n0.1 0.2 0.3\n0.4 0.5", -1,
+         "verify, line 3: value 0.5 ends the line"},
+        {"a header cut short", profilerecord(1, 2, 3) + "P 7.0 3\n", -1,
+         "verify, line 5: value 3 ends the line"},
+        {"a word in the header", profilerecord(1, 2, 3) + "P 7.0 x 3\n", -1,
+         "verify, line 5: value x is not a number"},
+        {"a value too many", "P 1 2 2\n0.1 0.2 0.0 7\n0.4 0.5 0.0\n", -1,
+         "verify, line 2: value 7 stands behind the numbers"},
+        {"91 profiles", ninetyone, -1, "verify, line 361: value P starts a profile beyond the 90"},
+        {"comments only", "no profiles were measured\n", -1, "verify holds no measured profile"},
+        {"empty", "", -1, "verify holds no measured profile"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         VerifyCommand verify;
         write_file("verify", c.text);
         verifystate = 0;
         nverify = -1;
+        commandrefusal.clear();
         verify.command();
-        EXPECT_EQ(nverify, c.profiles) << c.what;
-        EXPECT_EQ(verifystate, c.state) << c.what;
-        EXPECT_TRUE(verify.host.dialogs.empty()) << c.what;
+        EXPECT_EQ(nverify, c.profiles);
+        // A refused file is read again by the next command, once it has been mended.
+        EXPECT_EQ(verifystate, c.profiles < 0 ? 0 : 1);
+        EXPECT_NE(commandrefusal.find(c.cause), std::string::npos) << commandrefusal;
+        if (c.profiles < 0) {
+            EXPECT_EQ(commandrefusal.find("Read VERIFY not done: "), 0u) << commandrefusal;
+        } else {
+            EXPECT_EQ(commandrefusal, "");
+        }
+        EXPECT_TRUE(verify.host.dialogs.empty());
     }
 }
 
-TEST(VerifyFile, RecordsAreReadWholeAndBrokenOnesKeptUncounted) {
+TEST(VerifyFile, ProfilesKeepTheirNumbers) {
     VerifyCommand verify;
-    write_file("verify", profilerecord(3.5, -1.25, 2) + "P 8 9 3\n1.0 2.0 3.0\n4.0 5.0");
+    write_file("verify", profilerecord(3.5, -1.25, 2) + "P8 9 1\n1.0 2.0 3.0\n");
     verify.command();
-    ASSERT_EQ(nverify, 1);
+    ASSERT_EQ(nverify, 2);
     EXPECT_EQ(verifypoints[0], 2);
     EXPECT_DOUBLE_EQ(verifypos[0][0], 3.5);
     EXPECT_DOUBLE_EQ(verifypos[0][1], -1.25);
     EXPECT_DOUBLE_EQ(verifydata[0][1][0], 0.1);
     EXPECT_DOUBLE_EQ(verifydata[0][1][1], 0.51);
-    // The broken record stays in the slot after the last profile, uncounted.
+    EXPECT_EQ(verifypoints[1], 1);
     EXPECT_DOUBLE_EQ(verifypos[1][0], 8.0);
     EXPECT_DOUBLE_EQ(verifydata[1][0][2], 3.0);
+}
+
+// A refused file leaves the profiles read before; once mended, the next command reads it.
+TEST(VerifyFile, RefusedFileIsReadAgainOnceMended) {
+    VerifyCommand verify;
+    write_file("verify", profilerecord(1, 2, 3));
+    verify.command();
+    ASSERT_EQ(nverify, 1);
+    verifystate = 0; // as after a new project
+    write_file("verify", profilerecord(1, 2, 3) + "P 5 6 1\n0.1 nan 0.0\n");
+    verify.command();
+    EXPECT_EQ(nverify, 1);
+    EXPECT_DOUBLE_EQ(verifypos[0][0], 1.0);
+    EXPECT_EQ(verifystate, 0);
+    write_file("verify", profilerecord(1, 2, 3) + "P 5 6 1\n0.1 0.5 0.0\n");
+    verify.command();
+    EXPECT_EQ(nverify, 2);
+    EXPECT_EQ(verifystate, 1);
 }
 
 // The first use reads the file and shows the arrows; later uses hide and show them.

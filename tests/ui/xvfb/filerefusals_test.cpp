@@ -1,9 +1,10 @@
 // The File menu's readers in the real window, given a file that does not fit: an xcyc with a
 // number that is not finite or not a number in full, of another grid, cut short or folded, a
 // koosurf of another reach or with a decimal comma, a results file cut short, with a number
-// that is not finite or a decimal comma, start values (conres) with a word or a fraction above
-// 1, a koordina.mod with a number that is not finite or a decimal comma while the grid editor
-// holds unsaved edits.
+// that is not finite or a decimal comma, start values (conres) with a word, a fraction above
+// 1 or a cell of another grid, measured profiles (verify) with a value that is not finite or
+// not a number in full or a profile cut short, a koordina.mod with a number that is not finite
+// or a decimal comma while the grid editor holds unsaved edits.
 // Each command is refused on the refusal line with the file and the cause, the window stays
 // open, and the grid, the flow and the edits are as they were.
 #include "windowtest.h"
@@ -134,6 +135,24 @@ const Refusal REFUSALS[] = {
     {"ConresAboveOne", false, [] { write_file("conres", CONC_HEADER + "2 2 2 1.5 1.5\n"); },
      ID_FILE_READCONRES,
      "Read CONRES/COMPRES not done: conres, line 4: value 1.5 must not lie above 1"},
+    // Measured profiles: a value that is not finite, one that is not a number in full behind a
+    // comment longer than any limit of characters, and a profile cut short by the next one.
+    {"VerifyNotFinite", false,
+     [] { write_file("verify", "P 10.5 1.75 2\n0.2 0.5 0.0\n0.4 nan 0.0\n"); },
+     ID_VIEW_VERIFYPROFILE, "Read VERIFY not done: verify, line 3: value nan cannot be stored"},
+    {"VerifyBehindALongComment", false,
+     [] { write_file("verify", std::string(7000, 'x') + "\nP 10.5 1.75 1\n0.2 0,5 0.0\n"); },
+     ID_VIEW_VERIFYPROFILE,
+     "Read VERIFY not done: verify, line 3: value 0,5 is not a number in full"},
+    {"VerifyCutShort", false,
+     [] { write_file("verify", "P 10.5 1.75 3\n0.2 0.5 0.0\nP 12.5 1.75 1\n0.2 0.5 0.0\n"); },
+     ID_VIEW_VERIFYPROFILE,
+     "Read VERIFY not done: verify, line 3: value P stands where a point z a b stands: the "
+     "profile of line 1 ends after 1 of its 3 points"},
+    {"ConresOfAnotherGrid", false,
+     [] { write_file("conres", CONC_HEADER + "2 2 2 1.0e-04 1.0e-04\n23 2 2 1.0e-04 1.0e-04\n"); },
+     ID_FILE_READCONRES,
+     "Read CONRES/COMPRES not done: conres, line 5: value 23 must lie within 1..22"},
     {"KoordinaModNotFinite", true,
      [] {
          std::string text;
