@@ -1518,6 +1518,43 @@ const SweepCase CASES[] = {
     // what the centred pier's symmetry asks: the mirrored flow.
     S{"F100PierMirror", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 100 1"}.against(Compare::Mirror),
     S{"F220Variant10Duct", B::Duct, "F 220 10"}.kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE),
+
+    // ---- The set-up's data sets in the files of the run ----
+    // G 16: the grid lines of a box of columns at its percentages of the depth in xcyc, the
+    // others at G 3's; of two boxes the later wins where they overlap.
+    S{"G16ColumnBox", B::Channel, "G 16 5 10 2 4 0 5 20 45 75 100"},
+    S{"G16OverlappingBoxes", B::Channel,
+      "+G 16 3 12 1 7 0 15 35 60 85 100\n+G 16 10 21 5 7 0 2 10 30 60 100"},
+    // G 9: the specific energy the log gives a cross-section, recomputed from result and
+    // koosurf; in the middle of the reach and at its first section.
+    S{"G9EnergySection", B::Channel, "G 9 11"},
+    S{"G9EnergySectionInflow", B::Channel, "G 9 2"},
+    // G 14: the dumped cell's equation holds with the fields of result, for each of the six
+    // equations, under the second-order upwind scheme (its second neighbours dumped apart).
+    S{"G14DebugDump", B::Channel,
+      "+G 14 1 11 4 3\n+G 14 2 7 2 2\n+G 14 3 15 6 5\n+G 14 4 11 4 3\n+G 14 5 3 3 6\n"
+      "+G 14 6 20 7 2"},
+    // G 50: the serial switches send single steps of a chunked run to their serial routines:
+    // the same converged flow as the serial run.
+    S{"G50SerialSwitches", B::Channel, "F 206 2\nG 50 0 1 1 1 1 1 1 0 0 0"}.against(Compare::Plain),
+    S{"G50SerialFluxes", B::Channel, "F 206 2\nG 50 0 0 0 1 1 0 1 0 0 0"}.against(Compare::Plain),
+
+    // ---- Values read and used nowhere: every file the run writes, byte for byte ----
+    S{"F5Unused", B::Channel, "F 5 90.0"}.against(Compare::Identical),
+    S{"F35Unused", B::Channel, "F 35 0.9"}.against(Compare::Identical),
+    S{"F116Unused", B::Channel, "F 116 3"}.against(Compare::Identical),
+    S{"F117Unused", B::Channel, "F 117 2"}.against(Compare::Identical),
+    S{"F119Unused", B::Channel, "F 119 1"}.against(Compare::Identical),
+    S{"F121Unused", B::Channel, "F 121 4"}.against(Compare::Identical),
+    S{"F122Unused", B::Channel, "F 122 1"}.against(Compare::Identical),
+    S{"F125Unused", B::Channel, "F 125 2"}.against(Compare::Identical),
+    S{"F127Unused", B::Channel, "F 127 1"}.against(Compare::Identical),
+    S{"F145Unused", B::Channel, "F 145 5"}.against(Compare::Identical),
+    S{"G15Unused", B::Channel, "G 15 3.0"}.against(Compare::Identical),
+    S{"G19Unused", B::Channel, "+G 19 6 1 1 5 1 5 7 8"}.against(Compare::Identical),
+    // The second values of F 60 and F 78 beside a first one that acts, on the bed-change loop.
+    S{"F60SecondUnused", B::Sediment, "F 60 0 1"}.against(Compare::Identical),
+    S{"F78SecondUnused", B::Sediment, "F 78 0 5.0"}.against(Compare::Identical),
 };
 
 class OptionSweep : public ::testing::TestWithParam<SweepCase> {};
