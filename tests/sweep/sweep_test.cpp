@@ -1539,6 +1539,14 @@ const SweepCase CASES[] = {
     S{"G50SerialSwitches", B::Channel, "F 206 2\nG 50 0 1 1 1 1 1 1 0 0 0"}.against(Compare::Plain),
     S{"G50SerialFluxes", B::Channel, "F 206 2\nG 50 0 0 0 1 1 0 1 0 0 0"}.against(Compare::Plain),
 
+    // F 81: the rows of the time-series tables. A hydrograph of as many rows as the tables hold
+    // reaches the inflow face step by step; one row more is refused.
+    S{"F81RowsOfTheTables", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 0\nF 81 3"}.series(
+        HYDROGRAPH),
+    S{"F81TablesFull", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 0\nF 81 2"}
+        .series(HYDROGRAPH)
+        .refused("I data sets"),
+
     // ---- Values read and used nowhere: every file the run writes, byte for byte ----
     S{"F5Unused", B::Channel, "F 5 90.0"}.against(Compare::Identical),
     S{"F35Unused", B::Channel, "F 35 0.9"}.against(Compare::Identical),
