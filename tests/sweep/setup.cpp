@@ -925,8 +925,63 @@ void check_debug_dump(const Setting& s, const FlowRun& f, Findings& findings) {
     }
 }
 
-// The data sets of the set-up that the run reflects in its files: G 16, G 9 and G 14.
+// G 21: the last "Flux m = F" of boogie, the sediment (kg/s) that the bed-change loop sums
+// through the m-th surface, against the same sum recomputed from the files: over the faces of
+// the surface the water's mass flux of `result` times the concentration of conres.new in the
+// cell on the surface's side, times the specific gravity of F 11 (the water's mass flux times
+// a volume fraction of sand of density s rho). Side 1: the i-faces on the high side of
+// cross-section p, j = a1..a2, k = b1..b2 (f1 of cell p); -1: the low side (f1 of p-1).
+// Tolerance: 1e-3 of the flux plus the six decimals the log prints, and the five digits of
+// conres.new.
+void check_flux_surfaces(const Setting& s, const FlowRun& f, Findings& findings) {
+    const auto surfaces = s.control.all("G 21");
+    if (surfaces.empty() || !f.haveresult || s.twodim) {
+        return;
+    }
+    findings.ran(SETUPDATA);
+    std::map<int, double> logged;
+    for (const std::string& line : lines_of(read_file("boogie"))) {
+        const std::vector<double> v = numbers_after(line, "Flux ");
+        if (line.rfind("Flux ", 0) == 0 && v.size() == 2) {
+            logged[static_cast<int>(v[0])] = v[1];
+        }
+    }
+    const auto conc = read_concentrations();
+    const double gravity = s.control.value("F 11", 0, 2.65);
+    for (std::size_t m = 0; m < surfaces.size(); m++) {
+        const std::vector<double>& r = surfaces[m];
+        const int side = static_cast<int>(r[0]);
+        const int p = static_cast<int>(r[1]);
+        const std::string name = fmt("G 21: surface %.0f", m + 1.0);
+        if (r.size() != 6 || std::abs(side) != 1) {
+            continue;
+        }
+        if (logged.count(static_cast<int>(m) + 1) == 0) {
+            findings.push_back(name + ": boogie logs no flux for it");
+            continue;
+        }
+        double flux = 0.0, size = 0.0;
+        for (int a = static_cast<int>(r[2]); a <= static_cast<int>(r[3]); a++) {
+            for (int b = static_cast<int>(r[4]); b <= static_cast<int>(r[5]); b++) {
+                const auto at = conc.find({p, a, b});
+                const double c = at == conc.end() ? 0.0 : at->second;
+                const double water = f.result.at(side > 0 ? p : p - 1, a, b, RES_F1);
+                flux += c * water * gravity;
+                size += std::fabs(c * water * gravity);
+            }
+        }
+        const double log = logged[static_cast<int>(m) + 1];
+        if (!(std::fabs(log - flux) <= 1e-3 * size + 2e-6)) {
+            findings.push_back(
+                name + fmt(" (side %.0f, position %.0f): the log gives %.6g kg/s", side, p, log) +
+                fmt(", the files %.6g", flux));
+        }
+    }
+}
+
+// The data sets of the set-up that the run reflects in its files: G 16, G 9, G 14 and G 21.
 void check_setup_data(const Setting& s, const FlowRun& f, Findings& findings) {
+    check_flux_surfaces(s, f, findings);
     check_column_distributions(s, f, findings);
     check_energy_section(s, f, findings);
     check_debug_dump(s, f, findings);

@@ -1547,6 +1547,10 @@ const SweepCase CASES[] = {
         .series(HYDROGRAPH)
         .refused("I data sets"),
 
+    // G 21: the sediment the bed-change loop logs through a cross-section, from either side,
+    // recomputed from the files.
+    S{"G21FluxSurfaces", B::Sediment, "+G 21 1 11 2 7 2 6\n+G 21 -1 15 2 4 2 3\nF 2  ISM"},
+
     // ---- Values read and used nowhere: every file the run writes, byte for byte ----
     S{"F5Unused", B::Channel, "F 5 90.0"}.against(Compare::Identical),
     S{"F35Unused", B::Channel, "F 35 0.9"}.against(Compare::Identical),
