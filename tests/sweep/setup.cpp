@@ -725,7 +725,7 @@ void check_column_distributions(const Setting& s, const FlowRun& f, Findings& fi
     const auto boxes = s.control.all("G 16");
     const auto distribution = s.control.all("G 3");
     const int X = f.X, Y = f.Y, Z = f.Z;
-    if (boxes.empty() || distribution.empty() || s.twodim || Z < 2) {
+    if (boxes.empty() || distribution.empty() || s.twodim || !f.haveresult || Z < 2) {
         return;
     }
     findings.ran(SETUPDATA);
@@ -979,8 +979,104 @@ void check_flux_surfaces(const Setting& s, const FlowRun& f, Findings& findings)
     }
 }
 
-// The data sets of the set-up that the run reflects in its files: G 16, G 9, G 14 and G 21.
-void check_setup_data(const Setting& s, const FlowRun& f, Findings& findings) {
+// G 4, G 5 and G 20 on a run of no step (K 1 0), whose conres.new is the start: each size holds
+// the value its record gives over the record's cells, bounds included (G 4 one cell, G 5 a box
+// for every size, then the G 20 boxes of one size each, a later record over an earlier one),
+// and every other cell what it holds without the records (the same case run without them):
+// the start values belong to their box and to no other cell. The total, conres.new's first
+// value, is the sum of the sizes in every cell. Tolerance: the seven digits conres.new prints.
+void check_start_boxes(const SweepCase& c, const Setting& s, Findings& findings) {
+    const auto cell = s.control.all("G 4");
+    const auto box = s.control.all("G 5");
+    const auto boxes = s.control.all("G 20");
+    if ((cell.empty() && box.empty() && boxes.empty()) || s.steps != 0 ||
+        !file_exists("conres.new")) {
+        return;
+    }
+    findings.ran(SETUPDATA);
+    const std::vector<ConresRecord> start = read_conres();
+    SweepCase plain = c;
+    plain.changes = "K 1 0 10000";
+    run_variant(plain, "plain", "", findings);
+    std::filesystem::current_path("plain");
+    const std::vector<ConresRecord> without = read_conres();
+    std::filesystem::current_path("..");
+    std::map<std::tuple<int, int, int>, std::vector<double>> expected;
+    for (const ConresRecord& r : without) {
+        expected[{r.i, r.j, r.k}] = r.values;
+    }
+    const auto set = [&expected](int size, const std::vector<double>& b, double value) {
+        for (auto& [at, values] : expected) {
+            const auto [i, j, k] = at;
+            if (i >= b[0] && i <= b[1] && j >= b[2] && j <= b[3] && k >= b[4] && k <= b[5] &&
+                size < static_cast<int>(values.size())) {
+                values[size] = value;
+            }
+        }
+    };
+    // G 4 and G 5 share one record: the last of either.
+    std::vector<double> initial;
+    std::size_t sizes = 0;
+    for (const ConresRecord& r : start) {
+        sizes = std::max(sizes, r.values.size());
+    }
+    for (const std::string& line : lines_of(read_file("control"))) {
+        const bool one = line.rfind("G 4 ", 0) == 0, several = line.rfind("G 5 ", 0) == 0;
+        if (one || several) {
+            const std::vector<double> v = numbers_after(line, one ? "G 4" : "G 5");
+            initial = one && v.size() >= 3
+                          ? std::vector<double>{v[0], v[0], v[1], v[1], v[2], v[2]}
+                          : std::vector<double>(v.begin(),
+                                                v.begin() + std::min<std::size_t>(6, v.size()));
+            initial.insert(initial.end(), v.begin() + (one ? 3 : 6), v.end());
+        }
+    }
+    if (initial.size() > 6) {
+        for (std::size_t n = 1; n < sizes && 5 + n < initial.size(); n++) {
+            set(static_cast<int>(n), initial, initial[5 + n]);
+        }
+    }
+    for (const std::vector<double>& r : boxes) {
+        if (r.size() == 8) {
+            set(static_cast<int>(r[6]), r, r[7]);
+        }
+    }
+    int wrong = 0;
+    std::string first;
+    for (const ConresRecord& r : start) {
+        const auto at = expected.find({r.i, r.j, r.k});
+        if (at == expected.end() || at->second.size() != r.values.size() || r.values.empty()) {
+            continue;
+        }
+        double total = 0.0;
+        for (std::size_t n = 1; n < r.values.size(); n++) {
+            total += r.values[n];
+            const double want = at->second[n];
+            if (std::fabs(r.values[n] - want) > 1e-6 * std::fabs(want) + 1e-12) {
+                if (wrong++ == 0) {
+                    first = fmt("(%.0f, %.0f, ", r.i, r.j) +
+                            fmt("%.0f) size %.0f", r.k, static_cast<double>(n)) +
+                            fmt(" holds %.7g where %.7g belongs", r.values[n], want);
+                }
+            }
+        }
+        if (std::fabs(r.values[0] - total) > 1e-6 * total + 1e-12) {
+            if (wrong++ == 0) {
+                first = fmt("(%.0f, %.0f, ", r.i, r.j) +
+                        fmt("%.0f): total %.7g against the sum of its sizes %.7g", r.k, r.values[0],
+                            total);
+            }
+        }
+    }
+    if (wrong > 0) {
+        findings.push_back(fmt("start concentrations: %.0f values off, first ", wrong) + first);
+    }
+}
+
+// The data sets of the set-up that the run reflects in its files: G 16, G 9, G 14, G 21 and the
+// start concentrations of G 4, G 5 and G 20.
+void check_setup_data(const SweepCase& c, const Setting& s, const FlowRun& f, Findings& findings) {
+    check_start_boxes(c, s, findings);
     check_flux_surfaces(s, f, findings);
     check_column_distributions(s, f, findings);
     check_energy_section(s, f, findings);

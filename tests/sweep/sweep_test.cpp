@@ -73,6 +73,11 @@ const char* const CONTINUED_LEVELS_ROUNDED =
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
 
 // ---- Reasons of method ----
+const char* const NO_STEP =
+    "a bed-change run of no step (K 1 0) writes its start: the concentrations the set-up laid, on "
+    "the initial flow, which no iteration has made to carry the inflow and through which no "
+    "sediment has passed; the row holds the start concentrations, not the flow or the balance";
+#define START_ONLY (DISCHARGE | SEDBALANCE)
 const char* const FLOW_STEP_CUT =
     "the iteration limit of K 1 (30) ends the flow before it converges (about 180 iterations "
     "on this grid): the row holds that a flow run of its own reports the limit whatever F 37 "
@@ -1550,6 +1555,20 @@ const SweepCase CASES[] = {
     // G 21: the sediment the bed-change loop logs through a cross-section, from either side,
     // recomputed from the files.
     S{"G21FluxSurfaces", B::Sediment, "+G 21 1 11 2 7 2 6\n+G 21 -1 15 2 4 2 3\nF 2  ISM"},
+
+    // G 4, G 5 and G 20: the start concentrations of a cell and of boxes, in the conres.new of
+    // a run of no step, there and nowhere else; the total the sum of the sizes.
+    S{"G20StartBox", B::Sediment, "K 1 0 10000\n+G 20 5 8 3 5 2 4 1 0.002"}.kept(NO_STEP,
+                                                                                 START_ONLY),
+    S{"G20StartBoxesSizes", B::SedimentSizes,
+      "K 1 0 10000\n+G 20 5 8 3 5 2 4 1 0.002\n+G 20 6 10 2 7 2 3 3 0.004\n"
+      "+G 20 7 7 4 4 3 3 1 0.0005"}
+        .kept(NO_STEP, START_ONLY),
+    S{"G4StartCellSizes", B::SedimentSizes, "K 1 0 10000\nG 4 6 4 3 0.001 0.002 0.003"}.kept(
+        NO_STEP, START_ONLY),
+    S{"G5StartBoxSizes", B::SedimentSizes,
+      "K 1 0 10000\nG 5 12 15 2 4 2 6 0.001 0.002 0.003\n+G 20 13 13 3 3 4 4 2 0.0001"}
+        .kept(NO_STEP, START_ONLY),
 
     // ---- Values read and used nowhere: every file the run writes, byte for byte ----
     S{"F5Unused", B::Channel, "F 5 90.0"}.against(Compare::Identical),

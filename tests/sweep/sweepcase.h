@@ -304,7 +304,7 @@ bool sediment_monitored(const Setting& s);
 std::array<int, 4> grid_sizes(const Setting& s);
 void write_reach(const Reach& r);
 Setting lay_out(const SweepCase& c, const std::string& extra);
-void check_setup_data(const Setting& s, const FlowRun& f, Findings& findings);
+void check_setup_data(const SweepCase& c, const Setting& s, const FlowRun& f, Findings& findings);
 
 // ---- The flow checks (flow.cpp) ----
 
