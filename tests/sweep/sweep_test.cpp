@@ -1570,6 +1570,18 @@ const SweepCase CASES[] = {
       "K 1 0 10000\nG 5 12 15 2 4 2 6 0.001 0.002 0.003\n+G 20 13 13 3 3 4 4 2 0.0001"}
         .kept(NO_STEP, START_ONLY),
 
+    // F 212: the extra outputs of the results writer against the result and koosurf of the
+    // same call: the bed velocity's direction, the mean velocities and bed shear, the outflow
+    // profile innflow.t, the square grid koordina.in; on the channel and on the bend.
+    S{"F212BedVelocityDirection", B::Channel, "F 212 1"},
+    S{"F212MeanValues", B::Channel, "F 212 2"},
+    S{"F212MeanValuesBend", B::Bend, "F 212 2"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+    S{"F212OutflowProfile", B::Channel, "F 212 3"},
+    S{"F212OutflowProfileBend", B::Bend, "F 212 3"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+    S{"F212SquareGrid", B::Channel, "F 212 4"},
+    S{"F212SquareGridValley", B::Terrain, "F 212 4"}.kept(VALLEY_SECTION, LOGLAW),
+    S{"F212BedVelocityDirectionBend", B::Bend, "F 212 1"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+
     // ---- Values read and used nowhere: every file the run writes, byte for byte ----
     S{"F5Unused", B::Channel, "F 5 90.0"}.against(Compare::Identical),
     S{"F35Unused", B::Channel, "F 35 0.9"}.against(Compare::Identical),
