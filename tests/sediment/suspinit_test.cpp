@@ -177,7 +177,8 @@ TEST(Suspinit, InflowingSizeMissingFromTheBed) {
 }
 
 // G 4 sets one cell, G 5 a box (bounds included), G 20 one size per box with later records
-// over earlier ones; all after the totals. Indices beyond the arrays set nothing there.
+// over earlier ones; the totals are summed after them. Indices beyond the arrays set nothing
+// there.
 TEST(Suspinit, InitialBoxesOverTheProfiles) {
     struct Case {
         const char* name;
@@ -219,10 +220,9 @@ TEST(Suspinit, InitialBoxesOverTheProfiles) {
                         EXPECT_EQ(conc[1][i][j][k], 0.125);
                         EXPECT_EQ(conc[2][i][j][k], 0.25);
                     }
-                    if (inbox || i == 4) {
-                        // The totals were formed before the boxes.
-                        EXPECT_LT(conc[0][i][j][k], 0.1);
-                    }
+                    // The total is the sum of the sizes, inside the boxes too: a total
+                    // formed before the boxes would keep the profiles' sum there.
+                    EXPECT_DOUBLE_EQ(conc[0][i][j][k], conc[1][i][j][k] + conc[2][i][j][k]);
                 }
             }
         }
