@@ -438,7 +438,13 @@ struct HeldCase {
     const char* name;
     const char* step; // F 33
     int steps;
+    const char* mode;   // F 36
+    const char* series; // timei
 };
+
+// Both ends given the discharge, and the outflow end left to its rating.
+constexpr const char* BOTH_ENDS_GIVEN = "I 0 150 150 -1 -1\nI 9000 150 150 -1 -1\n";
+constexpr const char* OUTLET_RATED = "I 0 150 0 -1 -1\nI 9000 150 0 -1 -1\n";
 
 // How far a converged steady column may stand from the level of its top cell's pressure (m):
 // the top cell's pressure holds a few millimetres of non-hydrostatic pressure in the bends, and
@@ -451,9 +457,15 @@ constexpr double STEADY_MISS = 0.005;
 // then continued in time at its own discharge with the level moved by continuity (F 36 1), stays
 // where its steady flow stands: every grid point of every numbered koosurf within 1 cm of the
 // steady koosurf, every cross-section of every numbered result (the face fluxes of each step)
-// within 0.2 % of the inflow, from the first step on, at steps of half a second and of five. Both
-// ends are given the discharge (I rows with the outflow too), so that what the reach does is
-// the answer's own and not that of a rating of the outlet.
+// within 0.2 % of the inflow, from the first step on, at steps of half a second and of five, with
+// both ends given the discharge (I rows with the outflow too), so that what the reach does is
+// the answer's own; and with the outflow end left to its rating, under either moving surface.
+// The rating passes the steady discharge through the area the steady outlet stands at, and the
+// outlet keeps the shares across its section that the steady flow had. Rated through the area
+// at the outlet level of W 1 over the whole section (the steady outlet stands a few millimetres
+// lower towards its banks) the outlet passed 0.2 to 0.3 % less or more than its inflow in the
+// first step, and with ghosts that took the profile of the cells beside them across the section
+// its end points moved by 6 to 9 mm within a few seconds; the sections swung by up to 0.26 %.
 // The steady answer is its own equilibrium: the steady run's pressure is the departure from the
 // hydrostatic, rho g times the level of the water it carries less a constant, and each column
 // of its grid (the mean of its four corners) stands at the level of its top cell's pressure over
@@ -480,8 +492,13 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
         {"two bends of 80 m turning by 90 degrees on 800 m", "41 11 5",
          "--bends 2 --radius 80 --bend-angle 90 --length 800"},
     };
-    const HeldCase steps[] = {{"steps of 0.5 s", "F 33 0.5 5", 20},
-                              {"steps of 5 s", "F 33 5 5", 12}};
+    const HeldCase steps[] = {
+        {"steps of 0.5 s", "F 33 0.5 5", 20, "F 36 1", BOTH_ENDS_GIVEN},
+        {"steps of 5 s", "F 33 5 5", 12, "F 36 1", BOTH_ENDS_GIVEN},
+        {"outlet rated, level by continuity, steps of 1 s", "F 33 1 5", 40, "F 36 1", OUTLET_RATED},
+        {"outlet rated, surface from the pressure, steps of 1 s", "F 33 1 5", 40, "F 36 2",
+         OUTLET_RATED},
+    };
     int n = 0;
     for (const Reach& reach : reaches) {
         SCOPED_TRACE(reach.name);
@@ -519,10 +536,10 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
             SCOPED_TRACE(c.name);
             const std::string directory = "held" + std::to_string(n++);
             std::filesystem::create_directory(directory);
-            write_file(directory + "/timei", "I 0 150 150 -1 -1\nI 9000 150 150 -1 -1\n");
+            write_file(directory + "/timei", c.series);
             ASSERT_EQ(continue_in(steady, directory,
                                   {"F 2  XRWM", "K 1 " + std::to_string(c.steps) + " 100000",
-                                   c.step, "F 36 1", "P 10 1", "F 206 1"}),
+                                   c.step, c.mode, "P 10 1", "F 206 1"}),
                       0)
                 << read_file(directory + "/stderr.txt");
             for (int m = 1; m <= c.steps; m++) {
@@ -637,13 +654,14 @@ Sawtooth point_sawtooth(const SurfaceGrid& grid, int X, int Y) {
 // discretisation) and that of the diffusive wave of Muskingum-Cunge (2 % above it), and comes no
 // earlier than the pool's and no later than the inflow's peak plus K, the travel time of the
 // flood wave through the reach's storage. An outlet held at its level gives no peak (the run ran
-// away at 63 s), an outflow held at the inflow the inflow's peak at once. Under F 36 1 the grid
-// points keep a surface: no saw-tooth of the points along any grid line at the end of the flood.
+// away at 63 s), an outflow held at the inflow the inflow's peak at once. Under either surface the
+// grid points keep a surface: no saw-tooth of the points along any grid line at the end of the
+// flood.
 TEST(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave) {
     ProjectDir project;
     ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
     const RoutingCase cases[] = {
-        {"surface from the pressure", "F 36 2", false},
+        {"surface from the pressure", "F 36 2", true},
         {"level by continuity", "F 36 1", true},
     };
     constexpr int STEPS = 900;
