@@ -350,6 +350,15 @@ double line_discharge(const ResultFile& result, int i) {
     return discharge;
 }
 
+// Discharge (m3/s) through the i-faces of column j of grid line i of a results file.
+double column_discharge(const ResultFile& result, int i, int j) {
+    double discharge = 0.0;
+    for (int k = 2; k <= result.znumber; k++) {
+        discharge += result.at(i, j, k, RES_F1) / 1000.0;
+    }
+    return discharge;
+}
+
 std::string numbered(const std::string& directory, const char* stem, int n) {
     char name[32];
     std::snprintf(name, sizeof name, "%s.%05d", stem, n);
@@ -465,7 +474,9 @@ constexpr double STEADY_MISS = 0.005;
 // at the outlet level of W 1 over the whole section (the steady outlet stands a few millimetres
 // lower towards its banks) the outlet passed 0.2 to 0.3 % less or more than its inflow in the
 // first step, and with ghosts that took the profile of the cells beside them across the section
-// its end points moved by 6 to 9 mm within a few seconds; the sections swung by up to 0.26 %.
+// its columns passed 1.5 % of the inflow more or less than in the steady flow from the first step
+// on, its end points moved by 6 to 9 mm within a few seconds, and the sections swung by up to
+// 0.26 %.
 // The steady answer is its own equilibrium: the steady run's pressure is the departure from the
 // hydrostatic, rho g times the level of the water it carries less a constant, and each column
 // of its grid (the mean of its four corners) stands at the level of its top cell's pressure over
@@ -562,6 +573,13 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
                 EXPECT_NEAR(inflow, 150.0, 0.15);
                 for (int i = 2; i <= X; i++) {
                     EXPECT_NEAR(line_discharge(flow, i), inflow, 0.002 * inflow) << "section " << i;
+                }
+                // Where the steady flow leaves the reach, each column of the outlet passes
+                // what it passed in the steady flow: the water does not move across the end.
+                for (int j = 2; j <= Y; j++) {
+                    EXPECT_NEAR(column_discharge(flow, X, j), column_discharge(startflow, X, j),
+                                0.002 * inflow)
+                        << "outlet column " << j;
                 }
             }
         }
