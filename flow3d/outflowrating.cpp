@@ -16,22 +16,23 @@
 //     Q = Q0 (A / A0)^(5/3),
 // Q0 the discharge the run starts with (the inflow of the upstream end, with what records on
 // the banks, the bed or the surface bring in or let out) and A0 the area of the last
-// cross-section as it stands at the start, the faces of its own points. A steady flow continued in
-// time then keeps its outflow and its levels, and a flood leaves as it raises the outlet. The
-// steady outlet is no level surface: it holds the level it was given (W 1) at its reference point
-// and stands a few millimetres lower towards its banks (the cross slope of the last bend, the
-// fall of the floodplains), and an area taken at one level over the whole section is larger than
-// the area the steady discharge passes through. Rated through it, the outlet of the reduced
-// meander passed 0.2 % less than its inflow at the start and its corner points rose by half a
-// centimetre in 10 s until the section filled to that area. A start laid from W 1 (K 2 second
-// value 1) stands at that level across the outlet, so its own area is the area at W 1. The
-// outflow velocities of the start are no reference: a start that has not converged (a surface
-// laid by W 1 and W 2, velocities laid by shares of Manning's law) passes a few per cent more
-// or less through the outlet than enters, and a rating through that point raises or lowers the
-// whole reach until the outlet passes the inflow (by 2 cm on a channel 1 m deep for 5 % less).
-// A run continued from the files of a transient run starts its rating from the inflow and the
-// outlet it finds, as from a steady flow: give it the outflow level or discharge of the run it
-// continues (timei) where it must go on along the same rating.
+// cross-section standing at the level the steady flow held the outlet at, in the shape the
+// outlet has at the start. The steady outlet is no level surface: it holds the level it was
+// given (W 1, where the surface was laid from it: K 2 second value 1) at its middle point, the
+// reference point of the steady surface, and stands a few millimetres lower or higher towards its
+// banks (the cross slope of the last bend, the fall of the floodplains). An area taken at one
+// level over the whole section is not the area the steady discharge passes through: rated
+// through it, the outlet of the reduced meander passed 0.2 % less than its inflow at the start,
+// that of a reach of two tighter bends 0.3 % more. So the outlet's points keep their shape and are
+// shifted together until the middle one stands at W 1: a steady start is taken as it stands, and
+// a steady flow continued in time keeps its outflow and its levels, while a flood leaves as it
+// raises the outlet. A run continued from the files of a transient run, whose outlet the flood
+// has raised, is shifted back to W 1 and goes on along the rating of the run it continues. Where
+// the surface was not laid from W 1 the outlet is taken as it stands at the start. The outflow
+// velocities of the start are no reference: a start that has not converged (a surface laid by
+// W 1 and W 2, velocities laid by shares of Manning's law) passes a few per cent more or less
+// through the outlet than enters, and a rating through that point raises or lowers the whole
+// reach until the outlet passes the inflow (by 2 cm on a channel 1 m deep for 5 % less).
 //
 // The two flows differ only in how they sum the discharge of an end (the depth-averaged slot
 // k = 0, or the cells k = 2..znumber) and in which ghosts they scale: each driver passes its
@@ -65,7 +66,8 @@ namespace {
 
 constexpr double RATING_EXPONENT = 5.0 / 3.0;
 
-// The discharge the outflow end passes through the area of its faces at the start, kg/s and m2;
+// The discharge the outflow end passes through the area its faces hold at the steady outlet level,
+// kg/s and m2;
 // none (0 kg/s) until the first time step of a run whose level moves has started it.
 struct OutflowRating {
     double discharge = 0.0; // kg/s
@@ -84,9 +86,9 @@ bool vertical_side_outflow(const InOutSurface& surface) {
 }
 
 // Flow area (m2) of the last cross-section of points (the outflow faces) with its water at its
-// own surface: the trapezoid of every face between its two points, each point's depth clipped at
-// zero.
-double outlet_area() {
+// own surface raised by `shift` (m): the trapezoid of every face between its two points, each
+// point's depth clipped at zero.
+double outlet_area(double shift = 0.0) {
     const int X = xnumber;
     const int Z = znumber;
     double area = 0.0;
@@ -94,7 +96,7 @@ double outlet_area() {
         const double width = std::hypot(xc[X][j] - xc[X][j - 1], yc[X][j] - yc[X][j - 1]);
         double depth = 0.0; // m, the sum of the two points' depths
         for (int q : {j - 1, j}) {
-            depth += std::max(zc[X][q][Z] - zc[X][q][1], 0.0);
+            depth += std::max(zc[X][q][Z] + shift - zc[X][q][1], 0.0);
         }
         area += 0.5 * width * depth;
     }
@@ -104,6 +106,9 @@ double outlet_area() {
 } // namespace
 
 void outflow_rating_start(double inflow, FlowDims dims) {
+    // The shift that takes the middle point of the outlet to the level of W 1 (m).
+    const double shift =
+        koordinaformat == 1 ? waterlevel - zc[xnumber][ynumber / 2 + 1][znumber] : 0.0;
     // The end passes at the start what enters the reach less what leaves it elsewhere: the
     // inflow of the upstream end with the records on the banks, the bed and the surface that
     // bring water in, less those that let it out. Rated through the inflow alone, an end beside
@@ -115,7 +120,7 @@ void outflow_rating_start(double inflow, FlowDims dims) {
             enddischarge += (surface.type == 1 ? -1.0 : 1.0) * WATER_DENSITY * std::fabs(surface.Q);
         }
     }
-    outflowrating = OutflowRating{enddischarge, outlet_area()};
+    outflowrating = OutflowRating{enddischarge, outlet_area(shift)};
     recordarea.fill(0.0);
     // The discharges of the time series (D rows) are the records' own in time.
     if (timeisurfaceflows == 1) {
