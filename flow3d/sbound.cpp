@@ -383,16 +383,10 @@ double outlet_flux() {
     return flux;
 }
 
-// G 7 outflow surfaces on the downstream end of a run whose level moves by continuity: the
-// whole end is scaled to the discharge of the rating at the outlet's present area, not to the
-// discharge of the records, which belongs to the steady flow. Before that, a record that keeps
-// its discharge (update 0) keeps its profile across the end as the steady flow did (each column
-// its share, over its levels as the cells beside it pass it out: g7_outflow_profile); the others
-// relax towards the cells beside them as any outflow surface's ghosts do. Relaxed towards the
-// cells, the ghosts of a kept record gave up the shares the steady flow was balanced on from the
-// first step: a steady flow continued in time under its rating moved water across the outlet,
-// and its end points rose and fell by 6 to 9 mm within a few seconds while the end passed the
-// inflow.
+// G 7 outflow surfaces on the downstream end of a run whose level moves by continuity: their
+// ghosts relax towards the cells beside them as any outflow surface's do (the profile follows
+// the flow), and then the whole end is scaled to the discharge of the rating at the outlet's
+// present area, not to the discharge of the records, which belongs to the steady flow.
 void rated_outflow_surfaces() {
     bool rated = false;
     for (int n = 1; n <= IONo; n++) {
@@ -401,10 +395,6 @@ void rated_outflow_surfaces() {
             continue;
         }
         rated = true;
-        if (keeps_discharge(surface)) {
-            g7_outflow_profile(n);
-            continue;
-        }
         for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
             double& u = xvel[face.gi][face.gj][face.gk];
             double& v = yvel[face.gi][face.gj][face.gk];
