@@ -61,7 +61,8 @@ void sbound2d();
 // The outflow end of a transient run whose level moves by continuity (three-dimensional F 36 1,
 // depth-averaged F 36 1 or 2) follows a rating of normal flow, Q growing with the area of the
 // last cross-section to the power 5/3 (outflowrating.cpp). outflow_rating_start takes its
-// reference, the inflow (kg/s) the run starts with at the outlet level of the start;
+// reference, the inflow (kg/s) the run starts with through the area of the outlet in its shape of
+// the start with its middle at the steady outlet level;
 // outflow_rating_start2d and outflow_rating_start3d sum that inflow over their own faces.
 // outflow_follows_rating: the rating is started and the time series gives the outflow end
 // neither a level nor a discharge. rated_outflow_ratio: the factor that brings the outflow

@@ -15,17 +15,24 @@
 // section growing with its area, Q grows with A^(5/3) at the slope of the reach,
 //     Q = Q0 (A / A0)^(5/3),
 // Q0 the discharge the run starts with (the inflow of the upstream end, with what records on
-// the banks, the bed or the surface bring in or let out) and A0 the area of the
-// last cross-section at the level the steady flow held the outlet at: the level of W 1 where the
-// surface was laid from it (K 2 second value 1), else the mean level of the last cross-section
-// at the start. A steady flow continued in time then keeps its outflow and its levels, and a
-// flood leaves as it raises the outlet. The outflow velocities of the start are no reference: a
-// start that has not converged (a surface laid by W 1 and W 2, velocities laid by shares of
-// Manning's law) passes a few per cent more or less through the outlet than enters, and a
-// rating through that point raises or lowers the whole reach until the outlet passes the inflow
-// (by 2 cm on a channel 1 m deep for 5 % less). Nor is the outlet level of the start: a run
-// continued from the files of a transient run would take the level its outlet had reached for
-// the one it was held at, and go on along another rating than the run it continues.
+// the banks, the bed or the surface bring in or let out) and A0 the area of the last
+// cross-section standing at the level the steady flow held the outlet at, in the shape the
+// outlet has at the start. The steady outlet is no level surface: it holds the level it was
+// given (W 1, where the surface was laid from it: K 2 second value 1) at its middle point, the
+// reference point of the steady surface, and stands a few millimetres lower or higher towards its
+// banks (the cross slope of the last bend, the fall of the floodplains). An area taken at one
+// level over the whole section is not the area the steady discharge passes through: rated
+// through it, the outlet of the reduced meander passed 0.2 % less than its inflow at the start,
+// that of a reach of two tighter bends 0.3 % more. So the outlet's points keep their shape and are
+// shifted together until the middle one stands at W 1: a steady start is taken as it stands, and
+// a steady flow continued in time keeps its outflow and its levels, while a flood leaves as it
+// raises the outlet. A run continued from the files of a transient run, whose outlet the flood
+// has raised, is shifted back to W 1 and goes on along the rating of the run it continues. Where
+// the surface was not laid from W 1 the outlet is taken as it stands at the start. The outflow
+// velocities of the start are no reference: a start that has not converged (a surface laid by
+// W 1 and W 2, velocities laid by shares of Manning's law) passes a few per cent more or less
+// through the outlet than enters, and a rating through that point raises or lowers the whole
+// reach until the outlet passes the inflow (by 2 cm on a channel 1 m deep for 5 % less).
 //
 // The two flows differ only in how they sum the discharge of an end (the depth-averaged slot
 // k = 0, or the cells k = 2..znumber) and in which ghosts they scale: each driver passes its
@@ -59,11 +66,12 @@ namespace {
 
 constexpr double RATING_EXPONENT = 5.0 / 3.0;
 
-// The discharge the outflow end passes at the level the steady flow held, kg/s and m; none
-// (0 kg/s) until the first time step of a run whose level moves has started it.
+// The discharge the outflow end passes through the area its faces hold at the steady outlet level,
+// kg/s and m2;
+// none (0 kg/s) until the first time step of a run whose level moves has started it.
 struct OutflowRating {
     double discharge = 0.0; // kg/s
-    double level = 0.0;     // m
+    double area = 0.0;      // m2
 };
 OutflowRating outflowrating;
 // Area (m2) of the faces of every outflow record that follows its own rating, at the start of
@@ -77,10 +85,10 @@ bool vertical_side_outflow(const InOutSurface& surface) {
     return surface.type == 1 && (surface.side == 1 || std::abs(surface.side) == 2);
 }
 
-// Flow area (m2) of the last cross-section of points (the outflow faces) with its water at
-// `level`, or at its own surface when `level` is not finite: the trapezoid of every face
-// between its two points, each point's depth clipped at zero.
-double outlet_area(double level) {
+// Flow area (m2) of the last cross-section of points (the outflow faces) with its water at its
+// own surface raised by `shift` (m): the trapezoid of every face between its two points, each
+// point's depth clipped at zero.
+double outlet_area(double shift = 0.0) {
     const int X = xnumber;
     const int Z = znumber;
     double area = 0.0;
@@ -88,8 +96,7 @@ double outlet_area(double level) {
         const double width = std::hypot(xc[X][j] - xc[X][j - 1], yc[X][j] - yc[X][j - 1]);
         double depth = 0.0; // m, the sum of the two points' depths
         for (int q : {j - 1, j}) {
-            const double surface = std::isfinite(level) ? level : zc[X][q][Z];
-            depth += std::max(surface - zc[X][q][1], 0.0);
+            depth += std::max(zc[X][q][Z] + shift - zc[X][q][1], 0.0);
         }
         area += 0.5 * width * depth;
     }
@@ -99,20 +106,9 @@ double outlet_area(double level) {
 } // namespace
 
 void outflow_rating_start(double inflow, FlowDims dims) {
-    double level = waterlevel; // m
-    if (koordinaformat != 1) {
-        // The mean level of the last cross-section, each point with the width it holds.
-        double width = 0.0; // m
-        double sum = 0.0;   // m2
-        const int X = xnumber;
-        const int Z = znumber;
-        for (int j = 2; j <= ynumber; j++) {
-            const double w = std::hypot(xc[X][j] - xc[X][j - 1], yc[X][j] - yc[X][j - 1]);
-            width += w;
-            sum += 0.5 * w * (zc[X][j][Z] + zc[X][j - 1][Z]);
-        }
-        level = width > 0.0 ? sum / width : NAN;
-    }
+    // The shift that takes the middle point of the outlet to the level of W 1 (m).
+    const double shift =
+        koordinaformat == 1 ? waterlevel - zc[xnumber][ynumber / 2 + 1][znumber] : 0.0;
     // The end passes at the start what enters the reach less what leaves it elsewhere: the
     // inflow of the upstream end with the records on the banks, the bed and the surface that
     // bring water in, less those that let it out. Rated through the inflow alone, an end beside
@@ -124,7 +120,7 @@ void outflow_rating_start(double inflow, FlowDims dims) {
             enddischarge += (surface.type == 1 ? -1.0 : 1.0) * WATER_DENSITY * std::fabs(surface.Q);
         }
     }
-    outflowrating = OutflowRating{enddischarge, level};
+    outflowrating = OutflowRating{enddischarge, outlet_area(shift)};
     recordarea.fill(0.0);
     // The discharges of the time series (D rows) are the records' own in time.
     if (timeisurfaceflows == 1) {
@@ -183,11 +179,10 @@ double rated_outflow_ratio(double outflow) {
     if (!(outflowrating.discharge > 0.0) || !(outflow > 0.0)) {
         return 1.0;
     }
-    const double ratedarea = outlet_area(outflowrating.level); // m2
-    if (!(ratedarea > 0.0)) {
+    if (!(outflowrating.area > 0.0)) {
         return 1.0;
     }
     const double wanted =
-        outflowrating.discharge * std::pow(outlet_area(NAN) / ratedarea, RATING_EXPONENT);
+        outflowrating.discharge * std::pow(outlet_area() / outflowrating.area, RATING_EXPONENT);
     return wanted / outflow;
 }

@@ -438,7 +438,13 @@ struct HeldCase {
     const char* name;
     const char* step; // F 33
     int steps;
+    const char* mode;   // F 36
+    const char* series; // timei
 };
+
+// Both ends given the discharge, and the outflow end left to its rating.
+constexpr const char* BOTH_ENDS_GIVEN = "I 0 150 150 -1 -1\nI 9000 150 150 -1 -1\n";
+constexpr const char* OUTLET_RATED = "I 0 150 0 -1 -1\nI 9000 150 0 -1 -1\n";
 
 // How far a converged steady column may stand from the level of its top cell's pressure (m):
 // the top cell's pressure holds a few millimetres of non-hydrostatic pressure in the bends, and
@@ -451,9 +457,13 @@ constexpr double STEADY_MISS = 0.005;
 // then continued in time at its own discharge with the level moved by continuity (F 36 1), stays
 // where its steady flow stands: every grid point of every numbered koosurf within 1 cm of the
 // steady koosurf, every cross-section of every numbered result (the face fluxes of each step)
-// within 0.2 % of the inflow, from the first step on, at steps of half a second and of five. Both
-// ends are given the discharge (I rows with the outflow too), so that what the reach does is
-// the answer's own and not that of a rating of the outlet.
+// within 0.2 % of the inflow, from the first step on, at steps of half a second and of five, with
+// both ends given the discharge (I rows with the outflow too), so that what the reach does is
+// the answer's own; and with the outflow end left to its rating, under either moving surface.
+// The rating passes the steady discharge through the area the steady outlet stands at (its own
+// shape, its middle at W 1). Rated through the area at the outlet level of W 1 over the whole
+// section (the steady outlet stands a few millimetres lower towards its banks) the outlet passed
+// 0.2 % less than its inflow in the first step, and the sections swung by up to 0.26 %.
 // The steady answer is its own equilibrium: the steady run's pressure is the departure from the
 // hydrostatic, rho g times the level of the water it carries less a constant, and each column
 // of its grid (the mean of its four corners) stands at the level of its top cell's pressure over
@@ -474,14 +484,23 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
         const char* name;
         const char* grid;
         const char* bends; // make_meander.py options, "" for the example's bends
+        bool rated;        // the outlet left to its rating is held too
     };
+    // The reach of two bends, its outlet rated, moves its end points by 1 cm within a few
+    // seconds: the ghosts of the outlet take the profile of the cells beside them across the
+    // section, not the shares the steady flow was balanced on. Not held there yet.
     const Reach reaches[] = {
-        {"the example's bends", "61 13 6", ""},
+        {"the example's bends", "61 13 6", "", true},
         {"two bends of 80 m turning by 90 degrees on 800 m", "41 11 5",
-         "--bends 2 --radius 80 --bend-angle 90 --length 800"},
+         "--bends 2 --radius 80 --bend-angle 90 --length 800", false},
     };
-    const HeldCase steps[] = {{"steps of 0.5 s", "F 33 0.5 5", 20},
-                              {"steps of 5 s", "F 33 5 5", 12}};
+    const HeldCase steps[] = {
+        {"steps of 0.5 s", "F 33 0.5 5", 20, "F 36 1", BOTH_ENDS_GIVEN},
+        {"steps of 5 s", "F 33 5 5", 12, "F 36 1", BOTH_ENDS_GIVEN},
+        {"outlet rated, level by continuity, steps of 1 s", "F 33 1 5", 40, "F 36 1", OUTLET_RATED},
+        {"outlet rated, surface from the pressure, steps of 1 s", "F 33 1 5", 40, "F 36 2",
+         OUTLET_RATED},
+    };
     int n = 0;
     for (const Reach& reach : reaches) {
         SCOPED_TRACE(reach.name);
@@ -516,13 +535,16 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
             }
         }
         for (const HeldCase& c : steps) {
+            if (c.series == OUTLET_RATED && !reach.rated) {
+                continue;
+            }
             SCOPED_TRACE(c.name);
             const std::string directory = "held" + std::to_string(n++);
             std::filesystem::create_directory(directory);
-            write_file(directory + "/timei", "I 0 150 150 -1 -1\nI 9000 150 150 -1 -1\n");
+            write_file(directory + "/timei", c.series);
             ASSERT_EQ(continue_in(steady, directory,
                                   {"F 2  XRWM", "K 1 " + std::to_string(c.steps) + " 100000",
-                                   c.step, "F 36 1", "P 10 1", "F 206 1"}),
+                                   c.step, c.mode, "P 10 1", "F 206 1"}),
                       0)
                 << read_file(directory + "/stderr.txt");
             for (int m = 1; m <= c.steps; m++) {
@@ -572,7 +594,6 @@ namespace {
 struct RoutingCase {
     const char* name;
     const char* mode; // F 36
-    bool smooth;      // the grid points are held free of a saw-tooth
 };
 
 // A surface curves over several cells; no wave shorter than two cells is resolved at all. Four
@@ -628,65 +649,92 @@ Sawtooth point_sawtooth(const SurfaceGrid& grid, int X, int Y) {
 } // namespace
 
 // The example's flood (150 to 250 m3/s and back over eight minutes) through the reduced meander
-// reach in three dimensions, steps of 1 s, with the surface from the pressure and with the level
-// by continuity: the outflow (the end faces of the numbered results, every 10 s) against a
-// storage routing of the same reach from the grid points and the W 1 outlet level of the steady
-// start (support/floodrouting.h). The reach stores its water in a wedge that takes time to
-// travel and on floodplains beside the channel: its outflow peak lies between that of the level
-// pool (the most a routing of the reach's storage attenuates; 2 % below it for the
-// discretisation) and that of the diffusive wave of Muskingum-Cunge (2 % above it), and comes no
-// earlier than the pool's and no later than the inflow's peak plus K, the travel time of the
-// flood wave through the reach's storage. An outlet held at its level gives no peak (the run ran
-// away at 63 s), an outflow held at the inflow the inflow's peak at once. Under F 36 1 the grid
-// points keep a surface: no saw-tooth of the points along any grid line at the end of the flood.
+// reach and through a coarser reach of three other bends in three dimensions, steps of 2 s, with
+// the surface from the pressure and with the level by continuity: the outflow (the end faces of
+// the numbered results, every 10 s) against a storage routing of the same reach from the grid
+// points and the W 1 outlet level of the steady start (support/floodrouting.h). The reach
+// stores its water in a wedge that takes time to travel and on floodplains beside the channel:
+// its outflow peak lies between that of the level pool (the most a routing of the reach's
+// storage attenuates; 2 % below it for the discretisation) and that of the diffusive wave of
+// Muskingum-Cunge (2 % above it), and comes no earlier than the pool's and no later than the
+// inflow's peak plus K, the travel time of the flood wave through the reach's storage. An outlet
+// held at its level gives no peak (the run ran away at 63 s), an outflow held at the inflow the
+// inflow's peak at once. The grid points keep a surface: no saw-tooth of the points along any
+// grid line at the end of the flood (under the surface from the pressure on both reaches). Steps of
+// 2 s route the flood of the reduced reach as steps of 1 s do (its outflow peak within 0.05 m3/s,
+// at the same time).
 TEST(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave) {
     ProjectDir project;
-    ASSERT_EQ(converge_meander("steady", "61 13 6"), 0) << read_file("steady/stderr.txt");
-    const RoutingCase cases[] = {
-        {"surface from the pressure", "F 36 2", false},
-        {"level by continuity", "F 36 1", true},
+    struct Reach {
+        const char* name;
+        const char* grid;
+        const char* bends;     // make_meander.py options, "" for the example's bends
+        bool continuitysmooth; // the level by continuity keeps the points free of a saw-tooth
     };
-    constexpr int STEPS = 900;
-    const double outletlevel = outlet_level_of(read_file("steady/control"));
-    ASSERT_TRUE(std::isfinite(outletlevel));
-    const FloodRouting routing =
-        route_flood(read_koosurf("steady/koosurf"), 150.0, outletlevel, example_inflow, STEPS);
+    // The level by continuity leaves the coarse reach of three bends with a run of alternating
+    // points of 1.3 to 1.8 cm beside its left bank in the last minutes of the flood (not before
+    // 500 s, as the outlet rises), which the surface from the pressure does not show: not held
+    // there yet.
+    const Reach reaches[] = {
+        {"the example's bends", "61 13 6", "", true},
+        {"three bends of 90 m turning by 100 degrees on 1.8 km", "41 11 5",
+         "--bends 3 --radius 90 --bend-angle 100 --length 1800", false},
+    };
+    const RoutingCase cases[] = {
+        {"surface from the pressure", "F 36 2"},
+        {"level by continuity", "F 36 1"},
+    };
+    constexpr double DURATION = 900.0;   // s
+    constexpr int STEPS = 450;           // of 2 s
+    constexpr int EVERY = 5;             // steps between numbered results
+    constexpr double OUTPUT_TIME = 10.0; // s between numbered results
     int n = 0;
-    for (const RoutingCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string directory = "flood" + std::to_string(n++);
-        std::filesystem::create_directory(directory);
-        write_file(directory + "/timei", EXAMPLE_FLOOD);
-        ASSERT_EQ(continue_in("steady", directory,
-                              {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", "F 33 1 5",
-                               c.mode, "P 10 10", "F 206 1"}),
-                  0)
-            << read_file(directory + "/stderr.txt");
-        double peak = 0.0;     // m3/s
-        double peaktime = 0.0; // s
-        double last = 0.0;     // m3/s
-        for (int m = 0; m + 1 < STEPS / 10; m++) {
-            const ResultFile result = read_result_file(numbered(directory, "result", m));
-            ASSERT_GT(result.xnumber, 0) << m;
-            last = line_discharge(result, result.xnumber);
-            if (last > peak) {
-                peak = last;
-                peaktime = (m + 1) * 10.0;
+    for (const Reach& reach : reaches) {
+        SCOPED_TRACE(reach.name);
+        const std::string steady = "steady" + std::to_string(n);
+        ASSERT_EQ(converge_meander(steady, reach.grid, reach.bends), 0)
+            << read_file(steady + "/stderr.txt");
+        const double outletlevel = outlet_level_of(read_file(steady + "/control"));
+        ASSERT_TRUE(std::isfinite(outletlevel));
+        const FloodRouting routing = route_flood(read_koosurf(steady + "/koosurf"), 150.0,
+                                                 outletlevel, example_inflow, DURATION);
+        for (const RoutingCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string directory = "flood" + std::to_string(n++);
+            std::filesystem::create_directory(directory);
+            write_file(directory + "/timei", EXAMPLE_FLOOD);
+            ASSERT_EQ(continue_in(steady, directory,
+                                  {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000",
+                                   "F 33 2 5", c.mode, "P 10 " + std::to_string(EVERY), "F 206 1"}),
+                      0)
+                << read_file(directory + "/stderr.txt");
+            double peak = 0.0;     // m3/s
+            double peaktime = 0.0; // s
+            double last = 0.0;     // m3/s
+            for (int m = 0; m + 1 < STEPS / EVERY; m++) {
+                const ResultFile result = read_result_file(numbered(directory, "result", m));
+                ASSERT_GT(result.xnumber, 0) << m;
+                last = line_discharge(result, result.xnumber);
+                if (last > peak) {
+                    peak = last;
+                    peaktime = (m + 1) * OUTPUT_TIME;
+                }
             }
+            // The outflow has passed its peak within the run.
+            expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK_TIME);
+            // The points keep a surface, not a saw-tooth: where the pressure of a column was
+            // laid to the grid's picture of its level at every step (the mean of its four
+            // points, which along the banks and at the ends departs from the column's water),
+            // the flow chased the difference and the points along the bank alternated by 2 to
+            // 4 cm.
+            if (std::string(c.mode) == "F 36 1" && !reach.continuitysmooth) {
+                continue;
+            }
+            const SurfaceGrid end = read_koosurf(directory + "/koosurf");
+            ASSERT_FALSE(end.empty());
+            const auto [X, Y] = end.rbegin()->first;
+            const Sawtooth sawtooth = point_sawtooth(end, X, Y);
+            EXPECT_EQ(sawtooth.size, 0.0) << "at point " << sawtooth.i << " " << sawtooth.j;
         }
-        // The outflow has passed its peak within the run.
-        expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK_TIME);
-        if (!c.smooth) {
-            continue;
-        }
-        // The points keep a surface, not a saw-tooth: where the pressure of a column was laid
-        // to the grid's picture of its level at every step (the mean of its four points, which
-        // along the banks and at the ends departs from the column's water), the flow chased
-        // the difference and the points along the bank alternated by 2 to 4 cm.
-        const SurfaceGrid end = read_koosurf(directory + "/koosurf");
-        ASSERT_FALSE(end.empty());
-        const auto [X, Y] = end.rbegin()->first;
-        const Sawtooth sawtooth = point_sawtooth(end, X, Y);
-        EXPECT_EQ(sawtooth.size, 0.0) << "at point " << sawtooth.i << " " << sawtooth.j;
     }
 }
