@@ -91,6 +91,10 @@ enum class Compare {
     // Again with the changes of the row's `variant` added (a value that changes how a force
     // enters the equations, not the force): the same converged flow.
     Variant,
+    // Again with the row's changes replaced by those of its `variant` (the option at its
+    // default): a value that acts on nothing this case computes leaves every file the run
+    // writes the same, byte for byte.
+    Unchanged,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -241,6 +245,15 @@ struct SweepCase {
         return with([&](SweepCase& c) {
             c.compare = Compare::Variant;
             c.variant = text;
+        });
+    }
+    // A value that changes nothing on this case (`why`): its files are those of the run with
+    // `defaults` in place of the row's changes.
+    SweepCase unchanged_from(const char* defaults, const char* why) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::Unchanged;
+            c.variant = defaults;
+            c.reason = why;
         });
     }
     SweepCase series(const char* text) const {

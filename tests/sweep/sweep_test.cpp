@@ -307,6 +307,49 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 // A silt finer than Ackers-White's range (Dgr below 1).
 const char* const SILT = "S 1 0.00002 0.0003";
 // The 1:1 bank channel fed at a volume fraction of 0.001.
+// ---- Values that act on nothing the case computes: held to the files of the default run ----
+const char* const UNUSED_LOOP_VARIANT =
+    "F 68 acts through its values 2 (the flow and the bed frozen) and 5 (the bed held); the "
+    "others, read and kept, run the loops as 0 does";
+const char* const QUASI_STEADY_ONLY =
+    "the value sets the step (F 8) or the accelerated deposit (F 23) of the quasi-steady bed "
+    "change, which a time-dependent loop does not run";
+const char* const VAN_RIJN_ONLY =
+    "the value chooses among the reference concentrations of van Rijn's method (F 60, F 83, "
+    "F 84), which the formula of F 10 M does not use";
+const char* const BED_LOAD_COEFFICIENTS_UNUSED =
+    "the coefficients of F 83 enter the bed-load forms of F 84 (1, 2) alone; F 84 0 takes van "
+    "Rijn's suspended reference concentration";
+const char* const GRAIN_SHEAR_WHOLE =
+    "F 90 below 4 gives the grains the whole bed shear and below 2 keeps the roughness of the "
+    "flow: 1 computes what 0 does";
+const char* const PLUGIN_OPTION_UNUSED =
+    "the value is handed to the bed-form plug-in of F 111 alone, which the case does not load";
+const char* const SLOPE_CORRECTION_UNUSED =
+    "the coefficients of F 109 enter the critical shear through the bed-slope correction of "
+    "F 182 (1, 3, 4) alone, which the case does not ask for";
+const char* const UNIFORM_ROUGHNESS_FILTERED =
+    "F 167 filters the roughness from column to column; the flow's roughness is one value "
+    "everywhere, which a filter whose weights sum to one leaves as it is";
+const char* const ONE_SIZE_NO_HIDING =
+    "hiding and exposure (F 169 4) weigh a size against the others of the active layer: a bed "
+    "of one size has none to hide behind";
+const char* const METHOD_ONE_ONLY =
+    "the value is an option of the first time-dependent loop (F 37 1), which this case, on the "
+    "second (F 37 2), does not run";
+const char* const NO_COHESION =
+    "F 190 chooses where the cohesion of a size adds to its critical shear; the sand has none";
+const char* const ONE_PASS_LAYS_THE_CHANGE =
+    "a corner that neither the minimum depth nor the fixed bed holds takes its share in the "
+    "first pass, so one pass (F 242 1) lays every column's change as a thousand do";
+const char* const FLOCCULATION_METHOD_TWO =
+    "flocculation (F 260) acts in the second time-dependent loop (F 37 2) alone; the first "
+    "loop reads it, warns and keeps it";
+const char* const NO_CROSS_FLOW =
+    "F 158 1 adds a cross flow of its second value (m/s) through every side face: of 0 none";
+const char* const NO_BED_DISPERSION =
+    "F 176 1 adds a bed-cell exchange of its second value times the bed speed: of 0 none";
+
 const char* const BANK_INFLOW = "I 0 1.5 1.5 1.0 1.0 0.001\nI 1000 1.5 1.5 1.0 1.0 0.001\n";
 
 // Water at 20 degrees flowing into the channel, its start field stratified by G 40: every cell's
@@ -827,12 +870,43 @@ const SweepCase CASES[] = {
     S{"F68NoFlowMethod1", B::Sediment, "F 68 2\nF 37 1"}.refused("F 68 = 2"),
     S{"F68NoBedChangeMethod2", B::Sediment, "F 68 5"},
     S{"F68NoBedChangeMethod1", B::Sediment, "F 68 5\nF 37 1"},
-    S{"F68Value1", B::Sediment, "F 68 1"},
-    S{"F68Value3", B::Sediment, "F 68 3"},
-    S{"F68Value4", B::Sediment, "F 68 4"},
-    S{"F68Value10", B::Sediment, "F 68 10"},
+    S{"F68Value1", B::Sediment, "F 68 1"}.unchanged_from("", UNUSED_LOOP_VARIANT),
+    S{"F68Value3", B::Sediment, "F 68 3"}.unchanged_from("", UNUSED_LOOP_VARIANT),
+    S{"F68Value4", B::Sediment, "F 68 4"}.unchanged_from("", UNUSED_LOOP_VARIANT),
+    S{"F68Value10", B::Sediment, "F 68 10"}.unchanged_from("", UNUSED_LOOP_VARIANT),
+    S{"F68Value1Method1", B::Sediment, "F 68 1\nF 37 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .unchanged_from("F 37 1", UNUSED_LOOP_VARIANT),
+    S{"F68Value10QuasiSteady", B::Sediment, "F 68 10\nF 37 0\nF 2  WISBM"}.unchanged_from(
+        "F 37 0\nF 2  WISBM", UNUSED_LOOP_VARIANT),
     S{"F68Refused", B::Sediment, "F 68 11"}.refused("F 68"),
     S{"F68NoFlowQuasiSteady", B::Sediment, "F 68 2\nF 37 0\nF 2  WISBM"},
+
+    // ---- Options of the sediment formulas and loops that act on nothing the case computes ----
+    S{"F8TimeDependent", B::Sediment, "F 8 0.5"}.unchanged_from("", QUASI_STEADY_ONLY),
+    S{"F23TimeDependent", B::Sediment, "F 23 0.5 0"}.unchanged_from("", QUASI_STEADY_ONLY),
+    S{"F60MeyerPeter", B::Sediment, "F 10 M\nF 60 1 0"}.unchanged_from("F 10 M", VAN_RIJN_ONLY),
+    S{"F83MeyerPeter", B::Sediment, "F 10 M\nF 83 0.1 2.0 0.4 1.4"}.unchanged_from("F 10 M",
+                                                                                   VAN_RIJN_ONLY),
+    S{"F84MeyerPeter", B::Sediment, "F 10 M\nF 84 2"}.unchanged_from("F 10 M", VAN_RIJN_ONLY),
+    S{"F83SuspendedReference", B::Sediment, "F 83 0.1 2.0 0.4 1.4"}.unchanged_from(
+        "", BED_LOAD_COEFFICIENTS_UNUSED),
+    S{"F90WholeShear", B::Sediment, "F 90 1"}.unchanged_from("", GRAIN_SHEAR_WHOLE),
+    S{"F103WithoutPlugin", B::Sediment, "F 103 2"}.unchanged_from("", PLUGIN_OPTION_UNUSED),
+    S{"F109WithoutCorrection", B::Sediment, "F 109 2.0 1.0 0.5"}.unchanged_from(
+        "", SLOPE_CORRECTION_UNUSED),
+    S{"F167UniformRoughness", B::Sediment, "F 167 1"}.unchanged_from("",
+                                                                     UNIFORM_ROUGHNESS_FILTERED),
+    S{"F169HidingOneSize", B::Sediment, "F 169 4 0.0"}.unchanged_from("", ONE_SIZE_NO_HIDING),
+    S{"F173MethodTwo", B::Sediment, "F 173 1"}.unchanged_from("", METHOD_ONE_ONLY),
+    S{"F302MethodTwo", B::Sediment, "F 302 1"}.unchanged_from("", METHOD_ONE_ONLY),
+    S{"F190NoCohesion", B::Sediment, "F 190 1"}.unchanged_from("", NO_COHESION),
+    S{"F242OnePass", B::Sediment, "F 242 1"}.unchanged_from("", ONE_PASS_LAYS_THE_CHANGE),
+    S{"F260MethodOne", B::Sediment, "F 260 1\nF 37 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .unchanged_from("F 37 1", FLOCCULATION_METHOD_TWO),
+    S{"F158NoCrossFlow", B::Sediment, "F 158 1 0.0"}.unchanged_from("", NO_CROSS_FLOW),
+    S{"F176NoBedDispersion", B::Sediment, "F 176 1 0.0"}.unchanged_from("", NO_BED_DISPERSION),
 
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
