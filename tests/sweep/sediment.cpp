@@ -1112,6 +1112,77 @@ void check_bed_slope(const Setting& s, Findings& findings) {
     }
 }
 
+// QUASISTEADY. The quasi-steady bed change (F 37 0) holds the flow of the moment for one step
+// whose length it chooses so that the fastest column changes by F 8 of half its water depth:
+// over the columns of loggfil (the bed change of the step, m) the largest |change| / depth is
+// F 8 / 2, the depth being that of the column before the step (the level of koosurf, which
+// the bed change does not move, less the mean bed of its corners in koordina). With F 23 (its
+// first value a) a net deposit of the step below a of the water volume is raised to it, the
+// step with it: the net change, sum of change x plan area, is a times the water volume, sum of
+// depth x plan area. Tolerance 1 %: the six decimals of loggfil against changes of some
+// centimetres. A step taken on another share of the depth, a depth of another column, or an
+// acceleration to another volume fails. A bed that a fixed layer (F 41, F 42) or the minimum
+// depth holds back may change by less than the step asked of it: there only the bound holds.
+void check_quasi_steady_step(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.sedmethod != 0 || !file_exists("loggfil")) {
+        return;
+    }
+    struct Change {
+        int i, j;
+        double change;
+    };
+    std::vector<Change> changes;
+    int blocks = 0;
+    for (const std::string& line : lines_of(read_file("loggfil"))) {
+        Change c{};
+        char letter = 0;
+        if (line.rfind("T ", 0) == 0) {
+            blocks++;
+        } else if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &c.i, &c.j, &c.change) ==
+                       4 &&
+                   letter == 'a' && blocks == 1) {
+            changes.push_back(c);
+        }
+    }
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (blocks != 1 || changes.empty() || before.empty() || after.empty()) {
+        return; // more than one step, or no step: the relation holds step by step
+    }
+    double largest = 0.0, net = 0.0, water = 0.0;
+    for (const Change& c : changes) {
+        double depth = 0.0;
+        for (const std::pair<int, int>& corner :
+             {std::pair{c.i, c.j}, {c.i - 1, c.j}, {c.i, c.j - 1}, {c.i - 1, c.j - 1}}) {
+            depth += 0.25 * (after.at(corner).level - before.at(corner).bed);
+        }
+        const double area = plan_area(before, c.i, c.j);
+        largest = std::max(largest, std::fabs(c.change) / depth);
+        net += c.change * area;
+        water += depth * area;
+    }
+    if (largest == 0.0) {
+        return; // a still bed takes no step (STILLBED judges it)
+    }
+    findings.ran(QUASISTEADY);
+    const double share = s.control.value("F 8", 0, 0.1) / 2.0;
+    const double accel = s.control.value("F 23", 0, 0.0);
+    if (accel > 0.0 && net > 0.0) {
+        if (!(std::fabs(net / (accel * water) - 1.0) <= 0.01)) {
+            findings.push_back(fmt("the step's net deposit is %.4g m3, not F 23 of the water "
+                                   "volume, %.4g x %.4g m3",
+                                   net, accel, water));
+        }
+        return;
+    }
+    const bool held = !s.control.all("F 41").empty() && s.control.value("F 41", 0, 1.0) < 0.5;
+    if (!(largest <= share * 1.01) || (!held && !(largest >= share * 0.99))) {
+        findings.push_back(fmt("the fastest column changes by %.4g of its depth in the step, "
+                               "not F 8 / 2 = %.4g",
+                               largest, share));
+    }
+}
+
 // UNCHANGED. A value that acts on nothing the case computes (an option of another bed-change
 // method, of a formula the case does not use, of a plug-in it does not load, or one that the
 // program reads and keeps for no computation) leaves the computation as the default leaves it:

@@ -882,6 +882,16 @@ const SweepCase CASES[] = {
     S{"F68Refused", B::Sediment, "F 68 11"}.refused("F 68"),
     S{"F68NoFlowQuasiSteady", B::Sediment, "F 68 2\nF 37 0\nF 2  WISBM"},
 
+    // ---- F 8 and F 23: the quasi-steady step ----
+    // The fastest column changes by F 8 of half its depth: the clear-water scour of the sediment
+    // channel, and the deposit of the fed one.
+    S{"F8QuasiSteady", B::Sediment, "F 8 0.3\nF 37 0\nF 2  WISBM"},
+    S{"F8QuasiSteadyDeposit", B::Sediment, "I 1 1200\nF 8 0.05\nF 37 0\nF 2  WISBM"},
+    // The fed channel's deposit raised to a hundredth of the water volume.
+    S{"F23QuasiSteadyDeposit", B::Sediment, "I 1 1200\nF 23 0.05 0\nF 37 0\nF 2  WISBM"},
+    // A net scour is not accelerated: the step stays that of F 8.
+    S{"F23QuasiSteadyScour", B::Sediment, "F 23 0.01 0\nF 37 0\nF 2  WISBM"},
+
     // ---- Options of the sediment formulas and loops that act on nothing the case computes ----
     S{"F8TimeDependent", B::Sediment, "F 8 0.5"}.unchanged_from("", QUASI_STEADY_ONLY),
     S{"F23TimeDependent", B::Sediment, "F 23 0.5 0"}.unchanged_from("", QUASI_STEADY_ONLY),
