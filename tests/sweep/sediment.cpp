@@ -801,6 +801,60 @@ const char* load_name(char formula) {
     }
 }
 
+// The speed (m/s) at which the bed cell of column (i, j) carries a bed load: its own, but not
+// below the shear velocity (grains saltate at a few shear velocities).
+double bed_speed(const ResultFile& r, int i, int j, double ustar) {
+    return std::max(std::hypot(r.at(i, j, 2, RES_U), r.at(i, j, 2, RES_V)), ustar);
+}
+
+// The concentration of the bed cell by van Rijn's method and the form of F 84, at the transport
+// stage T = (theta - theta_c) / theta_c, D* of the grain, the reference level a (m, half the bed
+// cell) and the bed-load speed u_b (m/s); `what` names the form.
+// - 0, van Rijn (1984b), suspended load: c_a = A d T^B / (a D*^C), A B C of F 6;
+// - 1, van Rijn (1984a), bed load q_b = A' sqrt((s - 1) g) d^D' T^B' / D*^C' (A'..D' of F 83)
+//   carried through the bed cell at u_b in a layer 2 a thick: c = q_b / (2 a u_b);
+// - 2, the two together;
+// - 3, the simplified bed load q_b = 0.0053 T^2.2 sqrt((s - 1) g d^3);
+// - 5, the bed load of the excess shear, q_b = (tau - tau_c)^1.5 / (2.5 g ((s - 1) / s)^(2/3))
+//   / (rho s).
+double reference_concentration(const Setting& s, const Sand& sand, const UniformColumn& column,
+                               double stage, double dstar, double a, double ub, const char*& what) {
+    const int form = static_cast<int>(s.control.value("F 84", 0, 0.0));
+    double coefficients[4] = {0.053, 2.1, 0.3, 1.5};
+    for (std::size_t n = 0; n < 4; n++) {
+        coefficients[n] = s.control.value("F 83", n, coefficients[n]);
+    }
+    const double T = std::max(stage, 0.0);
+    const double R = std::sqrt((sand.s - 1.0) * GRAVITY);
+    const double suspended = sand.vanrijn[0] * sand.d * std::pow(T, sand.vanrijn[1]) /
+                             (a * std::pow(dstar, sand.vanrijn[2]));
+    const double bedload = coefficients[0] * R * std::pow(sand.d, coefficients[3]) *
+                           std::pow(T, coefficients[1]) / std::pow(dstar, coefficients[2]) /
+                           (2.0 * a * ub);
+    switch (form) {
+    case 1:
+        what = "bed load of van Rijn carried in the bed cell";
+        return bedload;
+    case 2:
+        what = "suspended and bed load of van Rijn in the bed cell";
+        return suspended + bedload;
+    case 3:
+        what = "simplified bed load of van Rijn carried in the bed cell";
+        return 0.0053 * std::pow(T, 2.2) * R * std::pow(sand.d, 1.5) / (2.0 * a * ub);
+    case 5: {
+        what = "bed load of the excess shear carried in the bed cell";
+        const double excess = RHO * (column.ustar * column.ustar -
+                                     sand.thetacrit * (sand.s - 1.0) * GRAVITY * sand.d);
+        return std::pow(std::max(excess, 0.0), 1.5) /
+               (2.5 * GRAVITY * std::pow((sand.s - 1.0) / sand.s, 2.0 / 3.0)) / (RHO * sand.s) /
+               (2.0 * a * ub);
+    }
+    default:
+        what = "reference concentration of van Rijn";
+        return suspended;
+    }
+}
+
 // Volume concentration of size 1 in every cell of conres.new; empty when the file is missing.
 std::map<std::tuple<int, int, int>, double> read_concentrations() {
     std::map<std::tuple<int, int, int>, double> conc;
@@ -873,11 +927,10 @@ void check_transport(const Setting& s, Findings& findings) {
             const double stage = (theta - sand.thetacrit) / sand.thetacrit;
             const double dstar =
                 sand.d * std::cbrt((sand.s - 1.0) * GRAVITY / (WATER_VISCOSITY * WATER_VISCOSITY));
-            law = sand.vanrijn[0] * sand.d * std::pow(std::max(stage, 0.0), sand.vanrijn[1]) /
-                  (level * std::pow(dstar, sand.vanrijn[2]));
+            law = reference_concentration(s, sand, c, stage, dstar, level,
+                                          bed_speed(f.result, i, middle, c.ustar), what);
             const auto found = conc.find({i, middle, 2});
             computed = found == conc.end() ? NAN : found->second;
-            what = "reference concentration of van Rijn";
         } else {
             law = unit_load(formula, sand, reach) * g.width; // m3/s
             if (std::isnan(law)) {

@@ -789,6 +789,24 @@ const SweepCase CASES[] = {
     // the grain Reynolds number u* d / nu is 2, where Yang's velocity of incipient motion,
     // 0.1 m/s, is two fifths of the mean velocity and his load turns on U - U_cr (the Rouse
     // number near 1 carries the load as the rows above do).
+    // F 11 and F 6: the grain's specific gravity and critical Shields parameter, and van Rijn's
+    // coefficients, in the load of the formula (theta 0.47 at 1.5 m3/s: a critical Shields
+    // parameter of 0.1 lowers the load of Meyer-Peter and Mueller by a fifth and van Rijn's
+    // transport stage from 9 to 3.7).
+    S{"F11CriticalShieldsMeyerSandReach", B::SandReach, "F 10 M\nF 11 2.65 0.1"},
+    S{"F11LightGrainsMeyerSandReach", B::SandReach, "F 10 M\nF 11 2.2 0.047"},
+    S{"F11CriticalShieldsVanRijnSandReach", B::SandReach, "F 10 R\nF 11 2.65 0.1"},
+    S{"F11LightGrainsVanRijnSandReachFlood", B::SandReachFlood, "F 10 R\nF 11 2.2 0.047"},
+    S{"F11HeavyGrainsEngelundSandReach", B::SandReach, "F 10 E\nF 11 3.0 0.047"},
+    S{"F6VanRijnSandReach", B::SandReach, "F 10 R\nF 6 0.03 1.2 0.4"},
+    // F 84: the forms of the bed concentration of van Rijn's method, F 83 the coefficients of
+    // its bed load.
+    S{"F84BedLoadSandReach", B::SandReach, "F 10 R\nF 84 1"},
+    S{"F84BedLoadSandReachFlood", B::SandReachFlood, "F 10 R\nF 84 1"},
+    S{"F84BothLoadsSandReach", B::SandReach, "F 10 R\nF 84 2"},
+    S{"F84SimplifiedBedLoadSandReach", B::SandReach, "F 10 R\nF 84 3"},
+    S{"F84ExcessShearSandReach", B::SandReach, "F 10 R\nF 84 5"},
+    S{"F83BedLoadSandReach", B::SandReach, "F 10 R\nF 84 1\nF 83 0.1 1.8 0.4 1.4"},
     S{"F10YangFineSandReachSlow", B::SandReach, "F 10 Y\nS 1 0.0001 0.009\n" SLOW_SAND_REACH},
 
     // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
