@@ -1165,6 +1165,66 @@ void check_bed_slope(const Setting& s, Findings& findings) {
     }
 }
 
+// ROUSE. In the developed uniform flow of the sand reach the suspension is in equilibrium: at
+// every level the grains settle as fast as the turbulence lifts them, w_s c = -(nu_t / sigma)
+// dc/dz, the eddy diffusivity the eddy viscosity over the Schmidt number sigma (F 199 for the
+// size, else F 12). Between the centres of two cells of the middle column, half heights h_k
+// and h_k+1 apart, the concentration therefore falls by the factor exp(P), P = w_s sigma
+// (h_k + h_k+1) / nu_f, nu_f the viscosity of the face between them (`result`, interpolated
+// over the two half heights, molecular included): over the column above the bed cell
+// ln(c_bed / c_top) is the sum of the P of its faces, the discrete form of Rouse's profile,
+// whose exponent w_s sigma / (kappa u*) scales with sigma. The program's power-law scheme
+// differs from the exponential by under 1 % at these P (0.2 to 1.3); the horizontal
+// convection of a suspension still adapting moves the sum by under 2 % at three quarters of
+// the reach. Tolerance 5 %: a Schmidt number applied twice, or not at all, or a fall velocity
+// off by a tenth, fails. A stratified suspension (F 18, F 40) damps its mixing by the
+// Richardson number of its own profile, which STRATIFICATION judges.
+void check_rouse(const Setting& s, Findings& findings) {
+    if (!s.sandreach || !s.sediment || s.twodim || s.control.value("F 18", 0, 0.0) > 0.0 ||
+        s.control.value("F 40", 0, 0.0) > 0.0) {
+        return;
+    }
+    findings.ran(ROUSE);
+    const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    const auto conc = read_concentrations();
+    const Sand sand = sand_of(s);
+    const auto distribution = s.control.all("G 3");
+    if (result.nodes.empty() || grid.empty() || conc.empty() || distribution.empty()) {
+        findings.push_back("no suspension to judge: result, koosurf, conres.new or G 3 missing");
+        return;
+    }
+    const std::vector<double> percent = distribution.back();
+    const int X = result.xnumber, Y = result.ynumber, Z = result.znumber;
+    const int i = (3 * X) / 4 + 1;
+    const int j = Y / 2 + 1;
+    const double depth = column_depth(grid, i, j);
+    const double schmidt = s.control.value("F 199", 0, s.control.value("F 12", 0, 1.0));
+    double computed = 0.0, rouse = 0.0;
+    for (int k = 2; k < Z; k++) {
+        const double lower = 0.5 * depth * (percent[k - 1] - percent[k - 2]) / 100.0; // m
+        const double upper = 0.5 * depth * (percent[k] - percent[k - 1]) / 100.0;
+        const double nulower = result.at(i, j, k, RES_VISC) / RHO;
+        const double nuupper = result.at(i, j, k + 1, RES_VISC) / RHO;
+        const double face = (nulower * upper + nuupper * lower) / (lower + upper);
+        rouse += sand.ws * schmidt * (lower + upper) / face;
+        const auto below = conc.find({i, j, k});
+        const auto above = conc.find({i, j, k + 1});
+        if (below == conc.end() || above == conc.end() || !(above->second > 0.0)) {
+            findings.push_back(fmt("no suspension in cell (%.0f, %.0f, ", i, j) +
+                               fmt("%.0f) of conres.new", k + 1));
+            return;
+        }
+        computed += std::log(below->second / above->second);
+    }
+    if (!(std::fabs(computed / rouse - 1.0) <= 0.05)) {
+        findings.push_back(fmt("the suspension of column (%.0f, %.0f) falls by ln ", i, j) +
+                           fmt("%.4f from the bed cell to the top, not the %.4f of settling "
+                               "against the eddy diffusivity over the Schmidt number %.3g",
+                               computed, rouse, schmidt));
+    }
+}
+
 // QUASISTEADY. The quasi-steady bed change (F 37 0) holds the flow of the moment for one step
 // whose length it chooses so that the fastest column changes by F 8 of half its water depth:
 // over the columns of loggfil (the bed change of the step, m) the largest |change| / depth is

@@ -350,6 +350,11 @@ const char* const NO_CROSS_FLOW =
 const char* const NO_BED_DISPERSION =
     "F 176 1 adds a bed-cell exchange of its second value times the bed speed: of 0 none";
 
+const char* const SCHMIDT_NUMBER_OF_EVERY_EQUATION =
+    "F 12 divides the diffusion of every equation that the convection schemes build, the "
+    "flow's momentum, k and epsilon among them, so that its Schmidt number other than 1 moves "
+    "the eddy viscosity and k of the reach off the log law's; the row holds the suspension "
+    "(ROUSE, TRANSPORT) on the flow that results";
 const char* const BANK_INFLOW = "I 0 1.5 1.5 1.0 1.0 0.001\nI 1000 1.5 1.5 1.0 1.0 0.001\n";
 
 // Water at 20 degrees flowing into the channel, its start field stratified by G 40: every cell's
@@ -799,6 +804,12 @@ const SweepCase CASES[] = {
     S{"F11LightGrainsVanRijnSandReachFlood", B::SandReachFlood, "F 10 R\nF 11 2.2 0.047"},
     S{"F11HeavyGrainsEngelundSandReach", B::SandReach, "F 10 E\nF 11 3.0 0.047"},
     S{"F6VanRijnSandReach", B::SandReach, "F 10 R\nF 6 0.03 1.2 0.4"},
+    // F 12 and F 199: the Schmidt number of the sediment, the exponent of Rouse's profile.
+    S{"F12SchmidtSandReach", B::SandReach, "F 12 0.7"}.kept(SCHMIDT_NUMBER_OF_EVERY_EQUATION,
+                                                            EDDY | KPROFILE),
+    S{"F12SchmidtSandReachFlood", B::SandReachFlood, "F 12 1.4"}.kept(
+        SCHMIDT_NUMBER_OF_EVERY_EQUATION, EDDY | KPROFILE),
+    S{"F199SchmidtSandReach", B::SandReach, "F 199 0.7"},
     // F 84: the forms of the bed concentration of van Rijn's method, F 83 the coefficients of
     // its bed load.
     S{"F84BedLoadSandReach", B::SandReach, "F 10 R\nF 84 1"},
