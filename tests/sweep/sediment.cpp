@@ -1225,6 +1225,49 @@ void check_rouse(const Setting& s, Findings& findings) {
     }
 }
 
+// MINDEPTH. A deposit rises no closer to the water surface than the minimum depth of F 151
+// (its second value; a negative one gives 0.03 of the half lengths of the cells along the
+// middle grid line over their number): the bed change lays what the corners cannot take back
+// into the water. No grid point of koosurf whose bed rose since koordina has less water over
+// it than that (within the six decimals of its levels), unless F 155 asks for the rest to be
+// laid beyond it. A deposit laid to the surface, or held at another depth, fails.
+void check_minimum_depth(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.control.all("F 151").empty() || s.control.value("F 155", 1, 0.0) == 1.0) {
+        return;
+    }
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (before.empty() || after.empty()) {
+        return;
+    }
+    findings.ran(MINDEPTH);
+    double mindepth = s.control.value("F 151", 1, -1.0);
+    if (mindepth < 0.0) {
+        const int X = after.rbegin()->first.first;
+        const int middle = (after.rbegin()->first.second + 1) / 2;
+        double length = 0.0;
+        for (int i = 2; i <= X; i++) {
+            const GridPoint& a = after.at({i - 1, middle});
+            const GridPoint& b = after.at({i, middle});
+            length += 0.5 * std::hypot(b.x - a.x, b.y - a.y);
+        }
+        mindepth = 0.03 * length / X;
+    }
+    for (const auto& [point, p] : after) {
+        const auto start = before.find(point);
+        if (start == before.end() || !(p.bed > start->second.bed + 2e-6)) {
+            continue;
+        }
+        if (!(p.level - p.bed >= mindepth - 2e-6)) {
+            findings.push_back(
+                fmt("grid point (%.0f, %.0f) rose ", point.first, point.second) +
+                fmt("to %.4f m under the surface, less than the minimum depth %.4f m",
+                    p.level - p.bed, mindepth));
+            return;
+        }
+    }
+}
+
 // QUASISTEADY. The quasi-steady bed change (F 37 0) holds the flow of the moment for one step
 // whose length it chooses so that the fastest column changes by F 8 of half its water depth:
 // over the columns of loggfil (the bed change of the step, m) the largest |change| / depth is
@@ -1288,7 +1331,8 @@ void check_quasi_steady_step(const Setting& s, Findings& findings) {
         }
         return;
     }
-    const bool held = !s.control.all("F 41").empty() && s.control.value("F 41", 0, 1.0) < 0.5;
+    const bool held = (!s.control.all("F 41").empty() && s.control.value("F 41", 0, 1.0) < 0.5) ||
+                      s.control.value("F 151", 1, -1.0) > 0.0;
     if (!(largest <= share * 1.01) || (!held && !(largest >= share * 0.99))) {
         findings.push_back(fmt("the fastest column changes by %.4g of its depth in the step, "
                                "not F 8 / 2 = %.4g",

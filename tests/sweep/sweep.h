@@ -130,6 +130,7 @@ enum Check : int {
     TRANSPORT,      // a sand reach: the load against the closed form of F 10
     FIXEDBED,       // no bed below the non-erodible bed of F 41 or F 42
     SLOPE,          // F 56 slide of ten sweeps or more, plane limiters: no bed steeper
+    MINDEPTH,       // F 151: no deposit rises within the minimum depth of the surface
     ROUSE,          // a sand reach: the suspension settles against the eddy diffusivity
     QUASISTEADY,    // F 37 0: the fastest column changes by F 8 of half its depth (F 23)
     WIND,           // a cross wind: the set-up across against the published stress

@@ -878,6 +878,14 @@ const SweepCase CASES[] = {
     S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
                                                                     DISCHARGE),
     S{"F151Mode2QuasiSteady", B::Sediment, "F 151 2 -1.0\nF 37 0\nF 2  WISBM"},
+    // The fed bank columns fill up to the minimum depth and no higher: 5 cm, and the default
+    // of a fifth of the cells' mean length.
+    S{"F151MinimumDepthShallowBanks", B::ShallowBanks, "F 151 0 0.008"}.series(BANK_INFLOW),
+    S{"F151DefaultDepthShallowBanks", B::ShallowBanks, "F 151 0 -1.0"}.series(BANK_INFLOW),
+    // A quasi-steady step of F 8 1.0 that would raise the deposits of the fed channel by 17 cm:
+    // they stop 0.9 m under the surface.
+    S{"F151MinimumDepthQuasiSteady", B::Sediment,
+      "I 1 1200\nF 8 1.0\nF 151 0 0.9\nF 37 0\nF 2  WISBM"},
     S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}.against(
         Compare::FedInflow),
     S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}.against(
@@ -1172,6 +1180,11 @@ const SweepCase CASES[] = {
     S{"F303PickupOnly", B::SedimentInflow, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F303PickupSizes", B::SedimentSizes, "F 303 1"},
     S{"F303PickupOnlySizes", B::SedimentSizes, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    // F 26: the grains' share of the bed volume; the balance takes the bed change times it.
+    S{"F26DenseBed", B::SedimentInflow, "F 26 0.65"},
+    S{"F26LooseBedSizes", B::SedimentSizes, "F 26 0.35"},
+    S{"F26DenseBedMethod1", B::SedimentInflow, "F 26 0.65\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                         DISCHARGE),
     // F 39: the bed and its layers change F 39 times the exchange of a step.
     S{"F39Double", B::SedimentInflow, "F 39 2.0"},
     S{"F39Half", B::SedimentSizes, "F 39 0.5"},

@@ -239,6 +239,7 @@ constexpr CheckRow CHECKS[] = {
     {TRANSPORT, "TRANSPORT", on_setting<check_transport>, nullptr},
     {FIXEDBED, "FIXEDBED", on_setting<check_fixed_bed>, nullptr},
     {SLOPE, "SLOPE", on_setting<check_bed_slope>, nullptr},
+    {MINDEPTH, "MINDEPTH", on_setting<check_minimum_depth>, nullptr},
     {ROUSE, "ROUSE", on_setting<check_rouse>, nullptr},
     {QUASISTEADY, "QUASISTEADY", on_setting<check_quasi_steady_step>, nullptr},
     {WIND, "WIND", on_files<check_wind>, nullptr},
