@@ -1185,6 +1185,17 @@ const SweepCase CASES[] = {
     S{"F26LooseBedSizes", B::SedimentSizes, "F 26 0.35"},
     S{"F26DenseBedMethod1", B::SedimentInflow, "F 26 0.65\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
                                                                          DISCHARGE),
+    // F 144: the smoothing of the bed between neighbouring grid points moves bed, not volume:
+    // the grid holds the bed of its layers.
+    S{"F144Smoothing", B::SedimentInflow, "F 144 1 1.0"},
+    S{"F144SmoothingSizes", B::SedimentSizes, "F 144 1 1.0"},
+    // F 155: the weights with which a column's change goes to its corners (equal parts of the
+    // total, a quarter each, weighted to the lee); the grid holds the change whatever they are.
+    S{"F155EqualParts", B::SedimentInflow, "F 155 1 0"},
+    S{"F155Quarters", B::SedimentInflow, "F 155 2 0"},
+    S{"F155Lee", B::SedimentInflow, "F 155 3 0"},
+    // F 106: the thickness of the active layer itself; the layers and the grid hold one bed.
+    S{"F106ActiveLayerSizes", B::SedimentSizes, "F 106 0.002"},
     // F 39: the bed and its layers change F 39 times the exchange of a step.
     S{"F39Double", B::SedimentInflow, "F 39 2.0"},
     S{"F39Half", B::SedimentSizes, "F 39 0.5"},
