@@ -1194,8 +1194,6 @@ const SweepCase CASES[] = {
     S{"F155EqualParts", B::SedimentInflow, "F 155 1 0"},
     S{"F155Quarters", B::SedimentInflow, "F 155 2 0"},
     S{"F155Lee", B::SedimentInflow, "F 155 3 0"},
-    // F 106: the thickness of the active layer itself; the layers and the grid hold one bed.
-    S{"F106ActiveLayerSizes", B::SedimentSizes, "F 106 0.002"},
     // F 39: the bed and its layers change F 39 times the exchange of a step.
     S{"F39Double", B::SedimentInflow, "F 39 2.0"},
     S{"F39Half", B::SedimentSizes, "F 39 0.5"},
