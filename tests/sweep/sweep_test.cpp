@@ -810,6 +810,9 @@ const SweepCase CASES[] = {
     S{"F12SchmidtSandReachFlood", B::SandReachFlood, "F 12 1.4"}.kept(
         SCHMIDT_NUMBER_OF_EVERY_EQUATION, EDDY | KPROFILE),
     S{"F199SchmidtSandReach", B::SandReach, "F 199 0.7"},
+    // F 4: the passes of the suspension in the quasi-steady method (its relaxation, their
+    // number and criterion): fewer, relaxed passes converge to the same suspension.
+    S{"F4RelaxedPassesSandReach", B::SandReach, "F 4 0.3 200 1e-6"},
     // F 84: the forms of the bed concentration of van Rijn's method, F 83 the coefficients of
     // its bed load.
     S{"F84BedLoadSandReach", B::SandReach, "F 10 R\nF 84 1"},
