@@ -1340,36 +1340,4 @@ void check_quasi_steady_step(const Setting& s, Findings& findings) {
     }
 }
 
-// UNCHANGED. A value that acts on nothing the case computes (an option of another bed-change
-// method, of a formula the case does not use, of a plug-in it does not load, or one that the
-// program reads and keeps for no computation) leaves the computation as the default leaves it:
-// every file of the run, the flow (`result`), the moved grid (`koosurf`), the concentrations
-// and bed layers (`conres.new`, `fracres.new`) and the logged bed changes (`loggfil`), is the
-// same byte for byte as that of the run with the row's `variant` in place of its changes. A
-// value whose path is reached after all (a test of the wrong option, a branch taken for the
-// default) changes some digit of them.
-void compare_unchanged(const SweepCase& c, const Setting& s, Findings& findings) {
-    (void)s;
-    SweepCase defaults = c;
-    defaults.changes = c.variant == nullptr ? "" : c.variant;
-    defaults.compare = Compare::None;
-    run_variant(defaults, "default", "", findings);
-    int compared = 0;
-    for (const char* name : {"result", "koosurf", "conres.new", "fracres.new", "loggfil"}) {
-        const std::string other = std::string("default/") + name;
-        const bool here = file_exists(name);
-        if (!here && !file_exists(other)) {
-            continue;
-        }
-        compared++;
-        if (!here || !file_exists(other) || read_file(name) != read_file(other)) {
-            findings.push_back(std::string(name) + " differs from that of the run with the default "
-                                                   "value: the value changed the computation");
-        }
-    }
-    if (compared == 0) {
-        findings.push_back("neither run wrote a file to compare");
-    }
-}
-
 } // namespace sweep

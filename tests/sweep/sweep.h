@@ -91,10 +91,10 @@ enum class Compare {
     // Again with the changes of the row's `variant` added (a value that changes how a force
     // enters the equations, not the force): the same converged flow.
     Variant,
-    // Again with the row's changes replaced by those of its `variant` (the option at its
-    // default): a value that acts on nothing this case computes leaves every file the run
-    // writes the same, byte for byte.
-    Unchanged,
+    // The same case without the row's changes, or with those of its `variant` in their place
+    // (a value read and used nowhere, or one that acts on nothing this case computes): every
+    // file the run writes but its logs, byte for byte.
+    Identical,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -143,6 +143,8 @@ enum Check : int {
     STRATIFICATION, // F 18/F 40: the eddy viscosity damped by the sediment's Ri
     OUTPUTFILE,     // the files of the output modes against the positions and fields they show
     TEMPERATURE,    // F 49: the start field of G 40 and the heat balance of the reach
+    SETUPDATA,      // G 16 columns in xcyc, the G 9 energy line and the G 14 dump against
+                    // the files
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };
@@ -254,7 +256,7 @@ struct SweepCase {
     // `defaults` in place of the row's changes.
     SweepCase unchanged_from(const char* defaults, const char* why) const {
         return with([&](SweepCase& c) {
-            c.compare = Compare::Unchanged;
+            c.compare = Compare::Identical;
             c.variant = defaults;
             c.reason = why;
         });
