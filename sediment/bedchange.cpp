@@ -176,14 +176,20 @@ double corner_changes(int i, int j, const Corners& corner, double change[4]) {
         room[c] = deposit ? std::max(z[znumber] - z[0] - mindepth, 0.0)
                           : std::max(z[0] - bedlevels[3][corner.i[c]][corner.j[c]], 0.0);
     }
+    // Weights other than the shares (F 155) lay more or less than the rest in a pass: at a wall
+    // or a corner of the grid the corners with few columns around them carry a column's change
+    // into more bed volume than it holds, so a pass may overshoot, and the next takes the excess
+    // back. The passes go on until the grid holds the column's change, or until the room of the
+    // corners stops them from laying any more of a deposit.
     double rest = columnchange;
     for (int iteration = 0; iteration < F242int; iteration++) {
         for (int c = 0; c < 4; c++) {
             change[c] = deposit ? std::min(change[c] + rest * weight[c], room[c])
                                 : std::max(change[c] + rest * weight[c], -room[c]);
         }
+        const double previous = rest;
         rest = columnchange - laid_change(change, share);
-        if (deposit ? rest < REST_LIMIT : std::fabs(rest) < REST_LIMIT) {
+        if (std::fabs(rest) < REST_LIMIT || rest == previous) {
             break;
         }
     }

@@ -56,10 +56,15 @@ struct LevelFace {
     double conductance;
 };
 
+// The eddy diffusivity of size n is the eddy viscosity over the size's Schmidt number. The
+// viscosity of the scalar equations, turbvisc, already carries the Schmidt number of F 12
+// (entry 0): the size's own number takes its place rather than dividing once more, or a
+// Schmidt number of F 12 would enter the settling balance squared and the Rouse exponent with
+// it.
 LevelFace level_face(int n, int i, int j, int k) {
     const double* dz = halfdz[i][j];
     const double* nu = turbvisc[i][j];
-    const double gamma = diffusionfactorA * invschmidt[n] *
+    const double gamma = diffusionfactorA * invschmidt[n] / invschmidt[0] *
                          (nu[k] * dz[k + 1] + nu[k + 1] * dz[k]) / (dz[k] + dz[k + 1]);
     return {MASS_TO_VOLUME * flow3[i][j][k] - fallvelocity[n] * planarea[i][j],
             planarea[i][j] * gamma / (dz[k] + dz[k + 1])};

@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -207,6 +209,104 @@ TEST(MeanderBedChange, MovedGridHoldsTheColumnChanges) {
     ASSERT_GT(gross, 0.01); // the flood moves the gravel
     EXPECT_NEAR(moved, logged, 0.01 * gross);
 }
+
+namespace {
+
+// Volume concentration of size 1 in every cell (i, j, k) of conres.new.
+std::map<std::tuple<int, int, int>, double> concentrations() {
+    std::map<std::tuple<int, int, int>, double> conc;
+    std::istringstream file(read_file("conres.new"));
+    std::string line;
+    while (std::getline(file, line)) {
+        int i = 0, j = 0, k = 0;
+        double total = 0.0, first = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %d %lf %lf", &i, &j, &k, &total, &first) == 5) {
+            conc[{i, j, k}] = first;
+        }
+    }
+    return conc;
+}
+
+// Grain volume (m3/s) carried through the face after cross-section i (i = 1 the inflow face,
+// xnumber the outflow face): the water flux of every cell of the face times the concentration
+// of the cell it comes from.
+double face_load(const ResultFile& result, const std::map<std::tuple<int, int, int>, double>& conc,
+                 int i) {
+    double load = 0.0;
+    for (int j = 2; j <= result.ynumber; j++) {
+        for (int k = 2; k <= result.znumber; k++) {
+            const double flux = result.at(i, j, k, RES_F1) / 1000.0; // m3/s
+            const auto c = conc.find({flux >= 0.0 ? i : i + 1, j, k});
+            load += flux * (c == conc.end() ? 0.0 : c->second);
+        }
+    }
+    return load;
+}
+
+// The length (s) of the quasi-steady step: the time of the block of loggfil.
+double logged_step() {
+    std::istringstream log(read_file("loggfil"));
+    std::string line;
+    double seconds = NAN;
+    while (std::getline(log, line)) {
+        std::sscanf(line.c_str(), "T %lf", &seconds);
+    }
+    return seconds;
+}
+
+// The share of grains in the bed volume (the solid fraction of F 26 at its default).
+constexpr double SOLID_FRACTION = 0.5;
+
+// The reduced reach above, and one of three bends of another size.
+const char* const EXNER_REACHES[] = {"--grid 61 13 6",
+                                     "--grid 81 13 6 --bends 3 --radius 100 --bend-angle 110"};
+
+class MeanderExner : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+// Exner's balance of the whole reach: over the quasi-steady step T the bed gains what the flow
+// brings in less what it carries out, the grains a share F 26 of the bed volume:
+//     F 26 x (bed volume moved) = T (Q_in - Q_out),
+// the grain loads Q of the end faces recomputed from result and conres.new, the step from
+// loggfil, the moved volume from koosurf before and after (and from the column changes of
+// loggfil). The gravel moves in the channel of the bends near the outflow: some 80 m3 of scour
+// and deposit cancel to a net scour of 0.9 m3 on the reduced reach, so that a moved volume off
+// by a fifth, which the grid's own balance against loggfil cannot tell within its 1 % of the
+// gross, fails here (the balance closes to 0.1 %; tolerance 2 %).
+TEST_P(MeanderExner, MovedVolumeIsTheLoadTheReachLoses) {
+    ProjectDir dir;
+    converged_meander(GetParam());
+    const SurfaceGrid before = read_koosurf();
+    quasi_steady_bed_change();
+    const SurfaceGrid after = read_koosurf();
+    const ResultFile result = read_result_file();
+    const auto conc = concentrations();
+    ASSERT_FALSE(conc.empty());
+    const double step = logged_step();
+    ASSERT_GT(step, 0.0);
+    const double exner = step *
+                         (face_load(result, conc, 1) - face_load(result, conc, result.xnumber)) /
+                         SOLID_FRACTION; // m3 of bed
+    const double moved = columns_volume(before, [&](int i, int j) {
+        return after.at({i, j}).bed - before.at({i, j}).bed;
+    });
+    double logged = 0.0, gross = 0.0;
+    for (const ColumnChange& c : column_changes()) {
+        logged += c.change * column_area(before, c.i, c.j);
+        gross += std::fabs(c.change) * column_area(before, c.i, c.j);
+    }
+    ASSERT_GT(std::fabs(exner), 0.1);          // the reach loses gravel
+    EXPECT_GT(gross, 10.0 * std::fabs(exner)); // scour and deposit nearly cancel
+    EXPECT_NEAR(moved, exner, 0.02 * std::fabs(exner)) << "bed volume moved by the grid, m3";
+    EXPECT_NEAR(logged, exner, 0.02 * std::fabs(exner)) << "bed volume of loggfil, m3";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderExner, ::testing::ValuesIn(EXNER_REACHES),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Reduced")
+                                                    : std::string("ThreeBends");
+                         });
 
 namespace {
 

@@ -1109,10 +1109,13 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
 // the row's changes writes every file but its logs (boogie..., standard output and error) and
 // the control file byte for byte as the case did. Byte for byte, for a value that acted would
 // move the converged flow by no more than its criterion, as any second path through the same
-// iteration might.
+// iteration might. A value that acts on nothing this case computes (an option of another
+// bed-change method or formula than the case runs) is held the same way against the case with
+// the changes of its `variant` (the case's method or formula, the option left at its default).
 void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
     SweepCase plain = c;
-    plain.changes = "";
+    plain.changes = c.variant == nullptr ? "" : c.variant;
+    plain.compare = Compare::None;
     run_variant(plain, "plain", "", findings);
     namespace fs = std::filesystem;
     int compared = 0;

@@ -801,6 +801,60 @@ const char* load_name(char formula) {
     }
 }
 
+// The speed (m/s) at which the bed cell of column (i, j) carries a bed load: its own, but not
+// below the shear velocity (grains saltate at a few shear velocities).
+double bed_speed(const ResultFile& r, int i, int j, double ustar) {
+    return std::max(std::hypot(r.at(i, j, 2, RES_U), r.at(i, j, 2, RES_V)), ustar);
+}
+
+// The concentration of the bed cell by van Rijn's method and the form of F 84, at the transport
+// stage T = (theta - theta_c) / theta_c, D* of the grain, the reference level a (m, half the bed
+// cell) and the bed-load speed u_b (m/s); `what` names the form.
+// - 0, van Rijn (1984b), suspended load: c_a = A d T^B / (a D*^C), A B C of F 6;
+// - 1, van Rijn (1984a), bed load q_b = A' sqrt((s - 1) g) d^D' T^B' / D*^C' (A'..D' of F 83)
+//   carried through the bed cell at u_b in a layer 2 a thick: c = q_b / (2 a u_b);
+// - 2, the two together;
+// - 3, the simplified bed load q_b = 0.0053 T^2.2 sqrt((s - 1) g d^3);
+// - 5, the bed load of the excess shear, q_b = (tau - tau_c)^1.5 / (2.5 g ((s - 1) / s)^(2/3))
+//   / (rho s).
+double reference_concentration(const Setting& s, const Sand& sand, const UniformColumn& column,
+                               double stage, double dstar, double a, double ub, const char*& what) {
+    const int form = static_cast<int>(s.control.value("F 84", 0, 0.0));
+    double coefficients[4] = {0.053, 2.1, 0.3, 1.5};
+    for (std::size_t n = 0; n < 4; n++) {
+        coefficients[n] = s.control.value("F 83", n, coefficients[n]);
+    }
+    const double T = std::max(stage, 0.0);
+    const double R = std::sqrt((sand.s - 1.0) * GRAVITY);
+    const double suspended = sand.vanrijn[0] * sand.d * std::pow(T, sand.vanrijn[1]) /
+                             (a * std::pow(dstar, sand.vanrijn[2]));
+    const double bedload = coefficients[0] * R * std::pow(sand.d, coefficients[3]) *
+                           std::pow(T, coefficients[1]) / std::pow(dstar, coefficients[2]) /
+                           (2.0 * a * ub);
+    switch (form) {
+    case 1:
+        what = "bed load of van Rijn carried in the bed cell";
+        return bedload;
+    case 2:
+        what = "suspended and bed load of van Rijn in the bed cell";
+        return suspended + bedload;
+    case 3:
+        what = "simplified bed load of van Rijn carried in the bed cell";
+        return 0.0053 * std::pow(T, 2.2) * R * std::pow(sand.d, 1.5) / (2.0 * a * ub);
+    case 5: {
+        what = "bed load of the excess shear carried in the bed cell";
+        const double excess = RHO * (column.ustar * column.ustar -
+                                     sand.thetacrit * (sand.s - 1.0) * GRAVITY * sand.d);
+        return std::pow(std::max(excess, 0.0), 1.5) /
+               (2.5 * GRAVITY * std::pow((sand.s - 1.0) / sand.s, 2.0 / 3.0)) / (RHO * sand.s) /
+               (2.0 * a * ub);
+    }
+    default:
+        what = "reference concentration of van Rijn";
+        return suspended;
+    }
+}
+
 // Volume concentration of size 1 in every cell of conres.new; empty when the file is missing.
 std::map<std::tuple<int, int, int>, double> read_concentrations() {
     std::map<std::tuple<int, int, int>, double> conc;
@@ -873,11 +927,10 @@ void check_transport(const Setting& s, Findings& findings) {
             const double stage = (theta - sand.thetacrit) / sand.thetacrit;
             const double dstar =
                 sand.d * std::cbrt((sand.s - 1.0) * GRAVITY / (WATER_VISCOSITY * WATER_VISCOSITY));
-            law = sand.vanrijn[0] * sand.d * std::pow(std::max(stage, 0.0), sand.vanrijn[1]) /
-                  (level * std::pow(dstar, sand.vanrijn[2]));
+            law = reference_concentration(s, sand, c, stage, dstar, level,
+                                          bed_speed(f.result, i, middle, c.ustar), what);
             const auto found = conc.find({i, middle, 2});
             computed = found == conc.end() ? NAN : found->second;
-            what = "reference concentration of van Rijn";
         } else {
             law = unit_load(formula, sand, reach) * g.width; // m3/s
             if (std::isnan(law)) {
@@ -1109,6 +1162,181 @@ void check_bed_slope(const Setting& s, Findings& findings) {
                            fmt("rises %.4f per metre along a grid line, steeper than the %.4f ",
                                steepest, admitted) +
                            "of F 56");
+    }
+}
+
+// ROUSE. In the developed uniform flow of the sand reach the suspension is in equilibrium: at
+// every level the grains settle as fast as the turbulence lifts them, w_s c = -(nu_t / sigma)
+// dc/dz, the eddy diffusivity the eddy viscosity over the Schmidt number sigma (F 199 for the
+// size, else F 12). Between the centres of two cells of the middle column, half heights h_k
+// and h_k+1 apart, the concentration therefore falls by the factor exp(P), P = w_s sigma
+// (h_k + h_k+1) / nu_f, nu_f the viscosity of the face between them (`result`, interpolated
+// over the two half heights, molecular included): over the column above the bed cell
+// ln(c_bed / c_top) is the sum of the P of its faces, the discrete form of Rouse's profile,
+// whose exponent w_s sigma / (kappa u*) scales with sigma. The program's power-law scheme
+// differs from the exponential by under 1 % at these P (0.2 to 1.3); the horizontal
+// convection of a suspension still adapting moves the sum by under 2 % at three quarters of
+// the reach. Tolerance 5 %: a Schmidt number applied twice, or not at all, or a fall velocity
+// off by a tenth, fails. A stratified suspension (F 18, F 40) damps its mixing by the
+// Richardson number of its own profile, which STRATIFICATION judges.
+void check_rouse(const Setting& s, Findings& findings) {
+    if (!s.sandreach || !s.sediment || s.twodim || s.control.value("F 18", 0, 0.0) > 0.0 ||
+        s.control.value("F 40", 0, 0.0) > 0.0) {
+        return;
+    }
+    findings.ran(ROUSE);
+    const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    const auto conc = read_concentrations();
+    const Sand sand = sand_of(s);
+    const auto distribution = s.control.all("G 3");
+    if (result.nodes.empty() || grid.empty() || conc.empty() || distribution.empty()) {
+        findings.push_back("no suspension to judge: result, koosurf, conres.new or G 3 missing");
+        return;
+    }
+    const std::vector<double> percent = distribution.back();
+    const int X = result.xnumber, Y = result.ynumber, Z = result.znumber;
+    const int i = (3 * X) / 4 + 1;
+    const int j = Y / 2 + 1;
+    const double depth = column_depth(grid, i, j);
+    const double schmidt = s.control.value("F 199", 0, s.control.value("F 12", 0, 1.0));
+    double computed = 0.0, rouse = 0.0;
+    for (int k = 2; k < Z; k++) {
+        const double lower = 0.5 * depth * (percent[k - 1] - percent[k - 2]) / 100.0; // m
+        const double upper = 0.5 * depth * (percent[k] - percent[k - 1]) / 100.0;
+        const double nulower = result.at(i, j, k, RES_VISC) / RHO;
+        const double nuupper = result.at(i, j, k + 1, RES_VISC) / RHO;
+        const double face = (nulower * upper + nuupper * lower) / (lower + upper);
+        rouse += sand.ws * schmidt * (lower + upper) / face;
+        const auto below = conc.find({i, j, k});
+        const auto above = conc.find({i, j, k + 1});
+        if (below == conc.end() || above == conc.end() || !(above->second > 0.0)) {
+            findings.push_back(fmt("no suspension in cell (%.0f, %.0f, ", i, j) +
+                               fmt("%.0f) of conres.new", k + 1));
+            return;
+        }
+        computed += std::log(below->second / above->second);
+    }
+    if (!(std::fabs(computed / rouse - 1.0) <= 0.05)) {
+        findings.push_back(fmt("the suspension of column (%.0f, %.0f) falls by ln ", i, j) +
+                           fmt("%.4f from the bed cell to the top, not the %.4f of settling "
+                               "against the eddy diffusivity over the Schmidt number %.3g",
+                               computed, rouse, schmidt));
+    }
+}
+
+// MINDEPTH. A deposit rises no closer to the water surface than the minimum depth of F 151
+// (its second value; a negative one gives 0.03 of the half lengths of the cells along the
+// middle grid line over their number): the bed change lays what the corners cannot take back
+// into the water. No grid point of koosurf whose bed rose since koordina has less water over
+// it than that (within the six decimals of its levels), unless F 155 asks for the rest to be
+// laid beyond it. A deposit laid to the surface, or held at another depth, fails.
+void check_minimum_depth(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.control.all("F 151").empty() || s.control.value("F 155", 1, 0.0) == 1.0) {
+        return;
+    }
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (before.empty() || after.empty()) {
+        return;
+    }
+    findings.ran(MINDEPTH);
+    double mindepth = s.control.value("F 151", 1, -1.0);
+    if (mindepth < 0.0) {
+        const int X = after.rbegin()->first.first;
+        const int middle = (after.rbegin()->first.second + 1) / 2;
+        double length = 0.0;
+        for (int i = 2; i <= X; i++) {
+            const GridPoint& a = after.at({i - 1, middle});
+            const GridPoint& b = after.at({i, middle});
+            length += 0.5 * std::hypot(b.x - a.x, b.y - a.y);
+        }
+        mindepth = 0.03 * length / X;
+    }
+    for (const auto& [point, p] : after) {
+        const auto start = before.find(point);
+        if (start == before.end() || !(p.bed > start->second.bed + 2e-6)) {
+            continue;
+        }
+        if (!(p.level - p.bed >= mindepth - 2e-6)) {
+            findings.push_back(
+                fmt("grid point (%.0f, %.0f) rose ", point.first, point.second) +
+                fmt("to %.4f m under the surface, less than the minimum depth %.4f m",
+                    p.level - p.bed, mindepth));
+            return;
+        }
+    }
+}
+
+// QUASISTEADY. The quasi-steady bed change (F 37 0) holds the flow of the moment for one step
+// whose length it chooses so that the fastest column changes by F 8 of half its water depth:
+// over the columns of loggfil (the bed change of the step, m) the largest |change| / depth is
+// F 8 / 2, the depth being that of the column before the step (the level of koosurf, which
+// the bed change does not move, less the mean bed of its corners in koordina). With F 23 (its
+// first value a) a net deposit of the step below a of the water volume is raised to it, the
+// step with it: the net change, sum of change x plan area, is a times the water volume, sum of
+// depth x plan area. Tolerance 1 %: the six decimals of loggfil against changes of some
+// centimetres. A step taken on another share of the depth, a depth of another column, or an
+// acceleration to another volume fails. A bed that a fixed layer (F 41, F 42) or the minimum
+// depth holds back may change by less than the step asked of it: there only the bound holds.
+void check_quasi_steady_step(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.sedmethod != 0 || !file_exists("loggfil")) {
+        return;
+    }
+    struct Change {
+        int i, j;
+        double change;
+    };
+    std::vector<Change> changes;
+    int blocks = 0;
+    for (const std::string& line : lines_of(read_file("loggfil"))) {
+        Change c{};
+        char letter = 0;
+        if (line.rfind("T ", 0) == 0) {
+            blocks++;
+        } else if (std::sscanf(line.c_str(), " %c %d %d %lf", &letter, &c.i, &c.j, &c.change) ==
+                       4 &&
+                   letter == 'a' && blocks == 1) {
+            changes.push_back(c);
+        }
+    }
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (blocks != 1 || changes.empty() || before.empty() || after.empty()) {
+        return; // more than one step, or no step: the relation holds step by step
+    }
+    double largest = 0.0, net = 0.0, water = 0.0;
+    for (const Change& c : changes) {
+        double depth = 0.0;
+        for (const std::pair<int, int>& corner :
+             {std::pair{c.i, c.j}, {c.i - 1, c.j}, {c.i, c.j - 1}, {c.i - 1, c.j - 1}}) {
+            depth += 0.25 * (after.at(corner).level - before.at(corner).bed);
+        }
+        const double area = plan_area(before, c.i, c.j);
+        largest = std::max(largest, std::fabs(c.change) / depth);
+        net += c.change * area;
+        water += depth * area;
+    }
+    if (largest == 0.0) {
+        return; // a still bed takes no step (STILLBED judges it)
+    }
+    findings.ran(QUASISTEADY);
+    const double share = s.control.value("F 8", 0, 0.1) / 2.0;
+    const double accel = s.control.value("F 23", 0, 0.0);
+    if (accel > 0.0 && net > 0.0) {
+        if (!(std::fabs(net / (accel * water) - 1.0) <= 0.01)) {
+            findings.push_back(fmt("the step's net deposit is %.4g m3, not F 23 of the water "
+                                   "volume, %.4g x %.4g m3",
+                                   net, accel, water));
+        }
+        return;
+    }
+    const bool held = (!s.control.all("F 41").empty() && s.control.value("F 41", 0, 1.0) < 0.5) ||
+                      s.control.value("F 151", 1, -1.0) > 0.0;
+    if (!(largest <= share * 1.01) || (!held && !(largest >= share * 0.99))) {
+        findings.push_back(fmt("the fastest column changes by %.4g of its depth in the step, "
+                               "not F 8 / 2 = %.4g",
+                               largest, share));
     }
 }
 

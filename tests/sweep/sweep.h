@@ -91,8 +91,9 @@ enum class Compare {
     // Again with the changes of the row's `variant` added (a value that changes how a force
     // enters the equations, not the force): the same converged flow.
     Variant,
-    // The same case without the row's changes (a value read and used nowhere): every file the
-    // run writes but its logs, byte for byte.
+    // The same case without the row's changes, or with those of its `variant` in their place
+    // (a value read and used nowhere, or one that acts on nothing this case computes): every
+    // file the run writes but its logs, byte for byte.
     Identical,
 };
 
@@ -129,6 +130,9 @@ enum Check : int {
     TRANSPORT,      // a sand reach: the load against the closed form of F 10
     FIXEDBED,       // no bed below the non-erodible bed of F 41 or F 42
     SLOPE,          // F 56 slide of ten sweeps or more, plane limiters: no bed steeper
+    MINDEPTH,       // F 151: no deposit rises within the minimum depth of the surface
+    ROUSE,          // a sand reach: the suspension settles against the eddy diffusivity
+    QUASISTEADY,    // F 37 0: the fastest column changes by F 8 of half its depth (F 23)
     WIND,           // a cross wind: the set-up across against the published stress
     BOXDRAG,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS,      // K 2: a wall bank slows its column, a frictionless one does not
@@ -246,6 +250,15 @@ struct SweepCase {
         return with([&](SweepCase& c) {
             c.compare = Compare::Variant;
             c.variant = text;
+        });
+    }
+    // A value that changes nothing on this case (`why`): its files are those of the run with
+    // `defaults` in place of the row's changes.
+    SweepCase unchanged_from(const char* defaults, const char* why) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::Identical;
+            c.variant = defaults;
+            c.reason = why;
         });
     }
     SweepCase series(const char* text) const {

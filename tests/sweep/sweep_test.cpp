@@ -312,6 +312,54 @@ const char* const TRACER_STEP_ONE = "M 0 1.0 1.0 8.0\nM 1000 1.0 1.0 8.0\nO 0 3\
 // A silt finer than Ackers-White's range (Dgr below 1).
 const char* const SILT = "S 1 0.00002 0.0003";
 // The 1:1 bank channel fed at a volume fraction of 0.001.
+// ---- Values that act on nothing the case computes: held to the files of the default run ----
+const char* const UNUSED_LOOP_VARIANT =
+    "F 68 acts through its values 2 (the flow and the bed frozen) and 5 (the bed held); the "
+    "others, read and kept, run the loops as 0 does";
+const char* const QUASI_STEADY_ONLY =
+    "the value sets the step (F 8) or the accelerated deposit (F 23) of the quasi-steady bed "
+    "change, which a time-dependent loop does not run";
+const char* const VAN_RIJN_ONLY =
+    "the value chooses among the reference concentrations of van Rijn's method (F 60, F 83, "
+    "F 84), which the formula of F 10 M does not use";
+const char* const BED_LOAD_COEFFICIENTS_UNUSED =
+    "the coefficients of F 83 enter the bed-load forms of F 84 (1, 2) alone; F 84 0 takes van "
+    "Rijn's suspended reference concentration";
+const char* const GRAIN_SHEAR_WHOLE =
+    "F 90 below 4 gives the grains the whole bed shear and below 2 keeps the roughness of the "
+    "flow: 1 computes what 0 does";
+const char* const PLUGIN_OPTION_UNUSED =
+    "the value is handed to the bed-form plug-in of F 111 alone, which the case does not load";
+const char* const SLOPE_CORRECTION_UNUSED =
+    "the coefficients of F 109 enter the critical shear through the bed-slope correction of "
+    "F 182 (1, 3, 4) alone, which the case does not ask for";
+const char* const UNIFORM_ROUGHNESS_FILTERED =
+    "F 167 filters the roughness from column to column; the flow's roughness is one value "
+    "everywhere, which a filter whose weights sum to one leaves as it is";
+const char* const ONE_SIZE_NO_HIDING =
+    "hiding and exposure (F 169 4) weigh a size against the others of the active layer: a bed "
+    "of one size has none to hide behind";
+const char* const METHOD_ONE_ONLY =
+    "the value is an option of the first time-dependent loop (F 37 1), which this case, on the "
+    "second (F 37 2), does not run";
+const char* const NO_COHESION =
+    "F 190 chooses where the cohesion of a size adds to its critical shear; the sand has none";
+const char* const ONE_PASS_LAYS_THE_CHANGE =
+    "a corner that neither the minimum depth nor the fixed bed holds takes its share in the "
+    "first pass, so one pass (F 242 1) lays every column's change as a thousand do";
+const char* const FLOCCULATION_METHOD_TWO =
+    "flocculation (F 260) acts in the second time-dependent loop (F 37 2) alone; the first "
+    "loop reads it, warns and keeps it";
+const char* const NO_CROSS_FLOW =
+    "F 158 1 adds a cross flow of its second value (m/s) through every side face: of 0 none";
+const char* const NO_BED_DISPERSION =
+    "F 176 1 adds a bed-cell exchange of its second value times the bed speed: of 0 none";
+
+const char* const SCHMIDT_NUMBER_OF_EVERY_EQUATION =
+    "F 12 divides the diffusion of every equation that the convection schemes build, the "
+    "flow's momentum, k and epsilon among them, so that its Schmidt number other than 1 moves "
+    "the eddy viscosity and k of the reach off the log law's; the row holds the suspension "
+    "(ROUSE, TRANSPORT) on the flow that results";
 const char* const BANK_INFLOW = "I 0 1.5 1.5 1.0 1.0 0.001\nI 1000 1.5 1.5 1.0 1.0 0.001\n";
 
 // Water at 20 degrees flowing into the channel, its start field stratified by G 40: every cell's
@@ -751,6 +799,33 @@ const SweepCase CASES[] = {
     // the grain Reynolds number u* d / nu is 2, where Yang's velocity of incipient motion,
     // 0.1 m/s, is two fifths of the mean velocity and his load turns on U - U_cr (the Rouse
     // number near 1 carries the load as the rows above do).
+    // F 11 and F 6: the grain's specific gravity and critical Shields parameter, and van Rijn's
+    // coefficients, in the load of the formula (theta 0.47 at 1.5 m3/s: a critical Shields
+    // parameter of 0.1 lowers the load of Meyer-Peter and Mueller by a fifth and van Rijn's
+    // transport stage from 9 to 3.7).
+    S{"F11CriticalShieldsMeyerSandReach", B::SandReach, "F 10 M\nF 11 2.65 0.1"},
+    S{"F11LightGrainsMeyerSandReach", B::SandReach, "F 10 M\nF 11 2.2 0.047"},
+    S{"F11CriticalShieldsVanRijnSandReach", B::SandReach, "F 10 R\nF 11 2.65 0.1"},
+    S{"F11LightGrainsVanRijnSandReachFlood", B::SandReachFlood, "F 10 R\nF 11 2.2 0.047"},
+    S{"F11HeavyGrainsEngelundSandReach", B::SandReach, "F 10 E\nF 11 3.0 0.047"},
+    S{"F6VanRijnSandReach", B::SandReach, "F 10 R\nF 6 0.03 1.2 0.4"},
+    // F 12 and F 199: the Schmidt number of the sediment, the exponent of Rouse's profile.
+    S{"F12SchmidtSandReach", B::SandReach, "F 12 0.7"}.kept(SCHMIDT_NUMBER_OF_EVERY_EQUATION,
+                                                            EDDY | KPROFILE),
+    S{"F12SchmidtSandReachFlood", B::SandReachFlood, "F 12 1.4"}.kept(
+        SCHMIDT_NUMBER_OF_EVERY_EQUATION, EDDY | KPROFILE),
+    S{"F199SchmidtSandReach", B::SandReach, "F 199 0.7"},
+    // F 4: the passes of the suspension in the quasi-steady method (its relaxation, their
+    // number and criterion): fewer, relaxed passes converge to the same suspension.
+    S{"F4RelaxedPassesSandReach", B::SandReach, "F 4 0.3 200 1e-6"},
+    // F 84: the forms of the bed concentration of van Rijn's method, F 83 the coefficients of
+    // its bed load.
+    S{"F84BedLoadSandReach", B::SandReach, "F 10 R\nF 84 1"},
+    S{"F84BedLoadSandReachFlood", B::SandReachFlood, "F 10 R\nF 84 1"},
+    S{"F84BothLoadsSandReach", B::SandReach, "F 10 R\nF 84 2"},
+    S{"F84SimplifiedBedLoadSandReach", B::SandReach, "F 10 R\nF 84 3"},
+    S{"F84ExcessShearSandReach", B::SandReach, "F 10 R\nF 84 5"},
+    S{"F83BedLoadSandReach", B::SandReach, "F 10 R\nF 84 1\nF 83 0.1 1.8 0.4 1.4"},
     S{"F10YangFineSandReachSlow", B::SandReach, "F 10 Y\nS 1 0.0001 0.009\n" SLOW_SAND_REACH},
 
     // ---- F 37 0/1/2 with F 27 0/1, 3D and depth-averaged ----
@@ -811,6 +886,14 @@ const SweepCase CASES[] = {
     S{"F151Mode5Method1", B::Sediment, "F 151 5 0.05\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
                                                                     DISCHARGE),
     S{"F151Mode2QuasiSteady", B::Sediment, "F 151 2 -1.0\nF 37 0\nF 2  WISBM"},
+    // The fed bank columns fill up to the minimum depth and no higher: 5 cm, and the default
+    // of a fifth of the cells' mean length.
+    S{"F151MinimumDepthShallowBanks", B::ShallowBanks, "F 151 0 0.008"}.series(BANK_INFLOW),
+    S{"F151DefaultDepthShallowBanks", B::ShallowBanks, "F 151 0 -1.0"}.series(BANK_INFLOW),
+    // A quasi-steady step of F 8 1.0 that would raise the deposits of the fed channel by 17 cm:
+    // they stop 0.9 m under the surface.
+    S{"F151MinimumDepthQuasiSteady", B::Sediment,
+      "I 1 1200\nF 8 1.0\nF 151 0 0.9\nF 37 0\nF 2  WISBM"},
     S{"F151Mode4ShallowBanks", B::ShallowBanks, "F 151 4 0.05\nF 37 1\nK 1 10 10000"}.against(
         Compare::FedInflow),
     S{"F151Mode5ShallowBanks", B::ShallowBanks, "F 151 5 0.05\nF 37 1\nK 1 10 10000"}.against(
@@ -832,12 +915,53 @@ const SweepCase CASES[] = {
     S{"F68NoFlowMethod1", B::Sediment, "F 68 2\nF 37 1"}.refused("F 68 = 2"),
     S{"F68NoBedChangeMethod2", B::Sediment, "F 68 5"},
     S{"F68NoBedChangeMethod1", B::Sediment, "F 68 5\nF 37 1"},
-    S{"F68Value1", B::Sediment, "F 68 1"},
-    S{"F68Value3", B::Sediment, "F 68 3"},
-    S{"F68Value4", B::Sediment, "F 68 4"},
-    S{"F68Value10", B::Sediment, "F 68 10"},
+    S{"F68Value1", B::Sediment, "F 68 1"}.unchanged_from("", UNUSED_LOOP_VARIANT),
+    S{"F68Value3", B::Sediment, "F 68 3"}.unchanged_from("", UNUSED_LOOP_VARIANT),
+    S{"F68Value4", B::Sediment, "F 68 4"}.unchanged_from("", UNUSED_LOOP_VARIANT),
+    S{"F68Value10", B::Sediment, "F 68 10"}.unchanged_from("", UNUSED_LOOP_VARIANT),
+    S{"F68Value1Method1", B::Sediment, "F 68 1\nF 37 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .unchanged_from("F 37 1", UNUSED_LOOP_VARIANT),
+    S{"F68Value10QuasiSteady", B::Sediment, "F 68 10\nF 37 0\nF 2  WISBM"}.unchanged_from(
+        "F 37 0\nF 2  WISBM", UNUSED_LOOP_VARIANT),
     S{"F68Refused", B::Sediment, "F 68 11"}.refused("F 68"),
     S{"F68NoFlowQuasiSteady", B::Sediment, "F 68 2\nF 37 0\nF 2  WISBM"},
+
+    // ---- F 8 and F 23: the quasi-steady step ----
+    // The fastest column changes by F 8 of half its depth: the clear-water scour of the sediment
+    // channel, and the deposit of the fed one.
+    S{"F8QuasiSteady", B::Sediment, "F 8 0.3\nF 37 0\nF 2  WISBM"},
+    S{"F8QuasiSteadyDeposit", B::Sediment, "I 1 1200\nF 8 0.05\nF 37 0\nF 2  WISBM"},
+    // The fed channel's deposit raised to a hundredth of the water volume.
+    S{"F23QuasiSteadyDeposit", B::Sediment, "I 1 1200\nF 23 0.05 0\nF 37 0\nF 2  WISBM"},
+    // A net scour is not accelerated: the step stays that of F 8.
+    S{"F23QuasiSteadyScour", B::Sediment, "F 23 0.01 0\nF 37 0\nF 2  WISBM"},
+
+    // ---- Options of the sediment formulas and loops that act on nothing the case computes ----
+    S{"F8TimeDependent", B::Sediment, "F 8 0.5"}.unchanged_from("", QUASI_STEADY_ONLY),
+    S{"F23TimeDependent", B::Sediment, "F 23 0.5 0"}.unchanged_from("", QUASI_STEADY_ONLY),
+    S{"F60MeyerPeter", B::Sediment, "F 10 M\nF 60 1 0"}.unchanged_from("F 10 M", VAN_RIJN_ONLY),
+    S{"F83MeyerPeter", B::Sediment, "F 10 M\nF 83 0.1 2.0 0.4 1.4"}.unchanged_from("F 10 M",
+                                                                                   VAN_RIJN_ONLY),
+    S{"F84MeyerPeter", B::Sediment, "F 10 M\nF 84 2"}.unchanged_from("F 10 M", VAN_RIJN_ONLY),
+    S{"F83SuspendedReference", B::Sediment, "F 83 0.1 2.0 0.4 1.4"}.unchanged_from(
+        "", BED_LOAD_COEFFICIENTS_UNUSED),
+    S{"F90WholeShear", B::Sediment, "F 90 1"}.unchanged_from("", GRAIN_SHEAR_WHOLE),
+    S{"F103WithoutPlugin", B::Sediment, "F 103 2"}.unchanged_from("", PLUGIN_OPTION_UNUSED),
+    S{"F109WithoutCorrection", B::Sediment, "F 109 2.0 1.0 0.5"}.unchanged_from(
+        "", SLOPE_CORRECTION_UNUSED),
+    S{"F167UniformRoughness", B::Sediment, "F 167 1"}.unchanged_from("",
+                                                                     UNIFORM_ROUGHNESS_FILTERED),
+    S{"F169HidingOneSize", B::Sediment, "F 169 4 0.0"}.unchanged_from("", ONE_SIZE_NO_HIDING),
+    S{"F173MethodTwo", B::Sediment, "F 173 1"}.unchanged_from("", METHOD_ONE_ONLY),
+    S{"F302MethodTwo", B::Sediment, "F 302 1"}.unchanged_from("", METHOD_ONE_ONLY),
+    S{"F190NoCohesion", B::Sediment, "F 190 1"}.unchanged_from("", NO_COHESION),
+    S{"F242OnePass", B::Sediment, "F 242 1"}.unchanged_from("", ONE_PASS_LAYS_THE_CHANGE),
+    S{"F260MethodOne", B::Sediment, "F 260 1\nF 37 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .unchanged_from("F 37 1", FLOCCULATION_METHOD_TWO),
+    S{"F158NoCrossFlow", B::Sediment, "F 158 1 0.0"}.unchanged_from("", NO_CROSS_FLOW),
+    S{"F176NoBedDispersion", B::Sediment, "F 176 1 0.0"}.unchanged_from("", NO_BED_DISPERSION),
 
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
@@ -1064,6 +1188,20 @@ const SweepCase CASES[] = {
     S{"F303PickupOnly", B::SedimentInflow, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F303PickupSizes", B::SedimentSizes, "F 303 1"},
     S{"F303PickupOnlySizes", B::SedimentSizes, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    // F 26: the grains' share of the bed volume; the balance takes the bed change times it.
+    S{"F26DenseBed", B::SedimentInflow, "F 26 0.65"},
+    S{"F26LooseBedSizes", B::SedimentSizes, "F 26 0.35"},
+    S{"F26DenseBedMethod1", B::SedimentInflow, "F 26 0.65\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                         DISCHARGE),
+    // F 144: the smoothing of the bed between neighbouring grid points moves bed, not volume:
+    // the grid holds the bed of its layers.
+    S{"F144Smoothing", B::SedimentInflow, "F 144 1 1.0"},
+    S{"F144SmoothingSizes", B::SedimentSizes, "F 144 1 1.0"},
+    // F 155: the weights with which a column's change goes to its corners (equal parts of the
+    // total, a quarter each, weighted to the lee); the grid holds the change whatever they are.
+    S{"F155EqualParts", B::SedimentInflow, "F 155 1 0"},
+    S{"F155Quarters", B::SedimentInflow, "F 155 2 0"},
+    S{"F155Lee", B::SedimentInflow, "F 155 3 0"},
     // F 39: the bed and its layers change F 39 times the exchange of a step.
     S{"F39Double", B::SedimentInflow, "F 39 2.0"},
     S{"F39Half", B::SedimentSizes, "F 39 0.5"},

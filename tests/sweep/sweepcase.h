@@ -369,6 +369,9 @@ std::map<std::tuple<int, int, int>, double> read_concentrations();
 void check_transport(const Setting& s, Findings& findings);
 void check_fixed_bed(const Setting& s, Findings& findings);
 void check_bed_slope(const Setting& s, Findings& findings);
+void check_minimum_depth(const Setting& s, Findings& findings);
+void check_rouse(const Setting& s, Findings& findings);
+void check_quasi_steady_step(const Setting& s, Findings& findings);
 
 // ---- The checks of the flow options and the temperature (optionphysics.cpp) ----
 
