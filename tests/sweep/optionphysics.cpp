@@ -109,6 +109,46 @@ void check_wind(const Setting& s, const ResultFile& r, const Grid& grid, Finding
     }
 }
 
+// CORIOLIS. The earth's rotation (F 51, the Coriolis parameter f in 1/s) pushes the water
+// across its path with f rho u per volume, to the right of the flow for f > 0. Closed between
+// its banks, the developed flow of a straight reach carries no water across: the force is held
+// by the pressure across the section, the geostrophic balance dp/dy = -rho f u of the depth
+// means (the rigid surface of the reach carries the set-up in its pressure). Between the centres
+// of the bank columns, p(right) - p(left) = rho f times the integral of the depth-mean u across
+// (the trapezoid of the column centres), in every developed cross-section. The force acts on the
+// vertical profile of u, faster at the surface, so it drives a circulation across, to the right
+// at the surface and back at the bed, whose bed stress joins the pressure, as in a bend;
+// measured on this reach, the balance holds within 10 %. A force of twice or half the size, of
+// the wrong sign or on the wrong component misses it.
+void check_coriolis(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    const double f = s.control.value("F 51", 0, 0.0); // 1/s
+    if (f == 0.0 || !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    findings.ran(CORIOLIS);
+    const int first = r.xnumber / 2 + 1;
+    const int last = r.xnumber - 3;
+    double ratio = 0.0;
+    for (int i = first; i <= last; i++) {
+        double carried = 0.0; // m2/s: the depth-mean u integrated across between the bank columns
+        for (int j = 2; j < r.ynumber; j++) {
+            const double width =
+                column_centre(grid, i, j + 1).second - column_centre(grid, i, j).second;
+            carried +=
+                0.5 * width *
+                (depth_mean(s, r, grid, i, j, RES_U) + depth_mean(s, r, grid, i, j + 1, RES_U));
+        }
+        const double step =
+            depth_mean(s, r, grid, i, 2, RES_P) - depth_mean(s, r, grid, i, r.ynumber, RES_P);
+        ratio += step / (RHO * f * carried) / (last - first + 1);
+    }
+    if (!(ratio >= 0.9 && ratio <= 1.1)) {
+        findings.push_back(fmt("the pressure across holds %.3f of the Coriolis force f rho U B "
+                               "(0.9..1.1) with f = %.3g 1/s",
+                               ratio, f));
+    }
+}
+
 // BOXDRAG. A box of G 10 or G 11 across the whole section of the reach (every point across,
 // every level) holds the water back with the quadratic resistance of its cells, c1 rho (dz/2)
 // u|u| each (N; the linearisation c2 leaves the converged force as it is). Upstream and downstream

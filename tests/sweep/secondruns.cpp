@@ -1105,4 +1105,32 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
               std::string("with ") + c.variant + " the converged flow differs:", findings);
 }
 
+// IDENTICAL. A value that, on the row's case, selects a path computing the same numbers as the
+// default (a report threshold, arrays allocated and left unused, a solver pass whose modes are
+// one, a criterion no column meets) leaves every number the run writes as it was: `result` and
+// `koosurf` of the case and of the same case without the row's changes (or, where the row
+// gives a variant, with the variant's changes added: the default value where another option
+// opens the path) agree byte for byte. A value that reaches a coefficient, a source or the
+// order of a sum moves some digit.
+void compare_identical(const SweepCase& c, const Setting& s, Findings& findings) {
+    (void)s;
+    SweepCase plain = c;
+    if (c.variant == nullptr) {
+        plain.changes = "";
+    }
+    run_variant(plain, "plain", c.variant == nullptr ? "" : c.variant, findings);
+    for (const char* name : {"result", "koosurf"}) {
+        const std::string mine = read_file(name);
+        const std::string theirs = read_file(std::string("plain/") + name);
+        if (mine.empty() || theirs.empty()) {
+            findings.push_back(std::string(name) + " was not written by both runs");
+        } else if (mine != theirs) {
+            const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin(), theirs.end());
+            const auto line = std::count(mine.begin(), at.first, '\n') + 1;
+            findings.push_back(std::string(name) + " differs from the plain case's from line " +
+                               std::to_string(line));
+        }
+    }
+}
+
 } // namespace sweep

@@ -91,6 +91,9 @@ enum class Compare {
     // Again with the changes of the row's `variant` added (a value that changes how a force
     // enters the equations, not the force): the same converged flow.
     Variant,
+    // The same case without the row's changes, for a value that changes nothing the run
+    // computes on that case (`reason` says why): `result` and `koosurf` byte for byte.
+    Identical,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -136,6 +139,7 @@ enum Check : int {
     STRATIFICATION, // F 18/F 40: the eddy viscosity damped by the sediment's Ri
     OUTPUTFILE,     // the files of the output modes against the positions and fields they show
     TEMPERATURE,    // F 49: the start field of G 40 and the heat balance of the reach
+    CORIOLIS,       // F 51: the level across a straight reach against f U / g
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };
@@ -240,6 +244,13 @@ struct SweepCase {
     SweepCase against_variant(const char* text) const {
         return with([&](SweepCase& c) {
             c.compare = Compare::Variant;
+            c.variant = text;
+        });
+    }
+    // Byte for byte the run with `text` added (the default value of the row's option).
+    SweepCase identical_to(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::Identical;
             c.variant = text;
         });
     }

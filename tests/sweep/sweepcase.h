@@ -384,6 +384,7 @@ void check_inflow_profile(const Setting& s, const ResultFile& r, const Grid& gri
 void check_stratification(const Setting& s, const ResultFile& r, const Grid& grid,
                           Findings& findings);
 void check_temperature(const Setting& s, Findings& findings);
+void check_coriolis(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
 
 // ---- The output files (outputs.cpp) ----
 
@@ -414,6 +415,7 @@ void compare_mirrored_blocks(const SweepCase& c, const Setting& s, Findings& fin
 void compare_finished_grid(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_variant(const SweepCase& c, const Setting& s, Findings& findings);
+void compare_identical(const SweepCase& c, const Setting& s, Findings& findings);
 
 // ---- The outcome (sweepcase.cpp) ----
 
