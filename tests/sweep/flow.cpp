@@ -1455,6 +1455,53 @@ void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings
     }
 }
 
+// SLOPELIMIT. The level moved by continuity under a slope limit (F 57, m/m): each move of a
+// column whose cross-section lies inside the reach (3 to xnumber - 2: the ends keep their own
+// levels) and whose flow is subcritical (Fr^2 below 0.5) leaves no pair of its corners steeper
+// than the limit along the grid lines, the excess split between the two. So at the end of the
+// run no two neighbouring grid points of those columns stand more than the limit times their
+// distance apart, within the digits of koosurf (1e-6 m) and 5 % (a neighbour's later move that
+// lifts a shared corner by its own limited step). Without the limit the surface of the channel
+// falls up to twice as steeply near the inflow; a limit taken on the wrong length, or an
+// excess moved in full to both corners, breaks it.
+void check_slope_limit(const Setting& s, const FlowRun& f, Findings& findings) {
+    const double limit = s.control.value("F 57", 0, 0.0);
+    if (s.surfacemode != 1 || s.twodim || !(limit > 1e-10) || f.grid.empty()) {
+        return;
+    }
+    findings.ran(SLOPELIMIT);
+    int xnumber = 0, ynumber = 0;
+    for (const auto& [at, point] : f.grid) {
+        xnumber = std::max(xnumber, at.first);
+        ynumber = std::max(ynumber, at.second);
+    }
+    double worst = 0.0;
+    std::pair<int, int> where{0, 0};
+    for (int i = 2; i <= xnumber - 2; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (auto [di, dj] : {std::pair{1, 0}, {0, 1}}) {
+                if (i + di > xnumber - 2 || j + dj > ynumber) {
+                    continue;
+                }
+                const GridPoint& a = f.grid.at({i, j});
+                const GridPoint& b = f.grid.at({i + di, j + dj});
+                const double length = std::hypot(b.x - a.x, b.y - a.y);
+                const double excess =
+                    std::fabs(b.level - a.level) / (1.05 * limit * length + 2e-6) - 1.0;
+                if (excess > worst) {
+                    worst = excess;
+                    where = {i, j};
+                }
+            }
+        }
+    }
+    if (worst > 0.0) {
+        findings.push_back(fmt("the surface beside grid point (%.0f, %.0f) is steeper than the "
+                               "limit of F 57 by %.0f %%",
+                               where.first, where.second, 100.0 * worst));
+    }
+}
+
 // ---- Grids that bend or split ----
 
 // SUPERELEVATION. Round a bend the water surface rises towards the outer bank: the pressure

@@ -1107,11 +1107,11 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
 
 // IDENTICAL. A value that, on the row's case, selects a path computing the same numbers as the
 // default (a report threshold, arrays allocated and left unused, a solver pass whose modes are
-// one, a criterion no column meets) leaves every number the run writes as it was: `result` and
-// `koosurf` of the case and of the same case without the row's changes (or, where the row
-// gives a variant, with the variant's changes added: the default value where another option
-// opens the path) agree byte for byte. A value that reaches a coefficient, a source or the
-// order of a sum moves some digit.
+// one, a criterion no column meets, a sequence repeated where one run of all its steps gives
+// the same) leaves every number the run writes as it was: `result` and `koosurf` of the case and of
+// the same case without the row's changes (or, where the row gives a variant, with the variant's
+// changes added: the default value where another option opens the path) agree byte for byte. A
+// value that reaches a coefficient, a source or the order of a sum moves some digit.
 void compare_identical(const SweepCase& c, const Setting& s, Findings& findings) {
     (void)s;
     SweepCase plain = c;
@@ -1120,8 +1120,15 @@ void compare_identical(const SweepCase& c, const Setting& s, Findings& findings)
     }
     run_variant(plain, "plain", c.variant == nullptr ? "" : c.variant, findings);
     for (const char* name : {"result", "koosurf"}) {
-        const std::string mine = read_file(name);
-        const std::string theirs = read_file(std::string("plain/") + name);
+        // The header of `result` counts the iterations of the last round of the step
+        // sequence (F 20) only: the numbers from its second line on are compared.
+        auto body = [&](const std::string& text) {
+            const std::size_t end = text.find('\n');
+            return name == std::string("result") && end != std::string::npos ? text.substr(end + 1)
+                                                                             : text;
+        };
+        const std::string mine = body(read_file(name));
+        const std::string theirs = body(read_file(std::string("plain/") + name));
         if (mine.empty() || theirs.empty()) {
             findings.push_back(std::string(name) + " was not written by both runs");
         } else if (mine != theirs) {

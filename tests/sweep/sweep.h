@@ -140,6 +140,7 @@ enum Check : int {
     OUTPUTFILE,     // the files of the output modes against the positions and fields they show
     TEMPERATURE,    // F 49: the start field of G 40 and the heat balance of the reach
     CORIOLIS,       // F 51: the level across a straight reach against f U / g
+    SLOPELIMIT,     // F 57: no surface steeper than the limit inside the reach
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };

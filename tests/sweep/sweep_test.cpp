@@ -295,6 +295,18 @@ const char* const SMOOTHED_PLANT_CELLS =
     "epsilon by 1e-4 of their largest values in 50 iterations); the cell balance and the "
     "convergence are left out; the plants' drag against the reach's momentum judges the row";
 
+const char* const LIMIT_ABOVE_SLOPES =
+    "F 57 limits the slope of the surface between neighbouring grid points; the channel's "
+    "steepest, near the inflow, is 4.7e-4, below the limit of 1e-3, so the limit never acts";
+const char* const CORNERS_DEEPER =
+    "F 108 keeps the water above the base of a corner column from falling below it; the "
+    "channel's corners hold a metre of water, twice the value, so it never acts";
+const char* const HIGH_INFLOW_LEVEL = "I 0 1.5 1.5 1.05 1.0\nI 1000 1.5 1.5 1.05 1.0\n";
+
+const char* const ROUNDS_GO_ON =
+    "F 20 repeats the step sequence; a transient flow step goes on from the time and the fields "
+    "where the round before it ended, so n rounds of m steps are one run of n m steps";
+
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
 const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 3.0 3.0 -1 1.0\n";
@@ -760,6 +772,11 @@ const SweepCase CASES[] = {
         "F 3 0.000001"),
     S{"F19SurfaceSlopeStart", B::Channel, "F 19 1.0"}.against(Compare::Plain),
     S{"F20TwoRounds", B::Channel, "F 20 2"}.against(Compare::Plain),
+    // A transient sequence run twice goes on from where the first round ended: two rounds of
+    // 15 steps leave what one run of 30 steps leaves.
+    S{"F20TwoRoundsTransient", B::Channel, "F 33 0.1 5\nK 1 15 10000\nF 20 2"}
+        .kept(ROUNDS_GO_ON, {})
+        .identical_to("-F 20\nK 1 30 10000"),
     S{"F17StepSettled", B::Channel2D, "-F 33\nF 17 0.5\nK 1 300 100000"}.against(Compare::Steady),
     S{"F196LargestKSandReach", B::SandReach, "F 10 E\nF 196 2"},
     S{"F22PorousGravelUniform", B::Uniform, "F 7 P\nF 22 0.35 2.0"}
@@ -779,9 +796,19 @@ const SweepCase CASES[] = {
     S{"F142TightCriterionUniform", B::Uniform, "F 36 2\nF 142 0.000001"}.kept(SURFACE_RESTART,
                                                                               CONVERGENCE),
     // The level moved by continuity: the options of its update.
-    S{"F107OneInflowLevel", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 300 100000\nF 107 1"},
-    S{"F108DeeperCorners", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 300 100000\nF 108 0.1"},
-    S{"F57SlopeLimit", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 300 100000\nF 57 0.001"},
+    // A limit below the surface's own slope near the inflow (4.7e-4) holds it; one above every
+    // slope never acts.
+    S{"F57SlopeLimit", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 300 100000\nF 57 0.0002"},
+    S{"F57AboveEverySlope", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 300 100000\nF 57 0.001"}
+        .kept(LIMIT_ABOVE_SLOPES, {})
+        .identical_to("-F 57"),
+    // A series that holds the inflow level 5 cm above the channel's: F 107 1 frees it, and the
+    // surface falls from the inflow by the friction of the reach.
+    S{"F107FreeInflowLevel", B::Channel, "-G 7\nF 36 1\nF 33 0.1 5\nK 1 300 100000\nF 107 1"}
+        .series(HIGH_INFLOW_LEVEL),
+    S{"F108BelowEveryCorner", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 300 100000\nF 108 0.5"}
+        .kept(CORNERS_DEEPER, {})
+        .identical_to("-F 108"),
 
     // ---- The terrain example: a valley laid from terrain points ----
     S{"Terrain", B::Terrain, ""}.kept(VALLEY_SECTION, LOGLAW),

@@ -256,6 +256,7 @@ constexpr CheckRow CHECKS[] = {
     {OUTPUTFILE, "OUTPUTFILE", on_case<check_position_outputs>, nullptr},
     {TEMPERATURE, "TEMPERATURE", on_setting<check_temperature>, nullptr},
     {CORIOLIS, "CORIOLIS", on_files<check_coriolis>, nullptr},
+    {SLOPELIMIT, "SLOPELIMIT", on_fields<check_slope_limit>, nullptr},
     {CONVERGENCE, "CONVERGENCE", nullptr, on_case<compare_rerun>},
 };
 static_assert(std::size(CHECKS) == CHECK_COUNT, "one row for every check");
