@@ -787,11 +787,19 @@ const SweepCase CASES[] = {
         .plants(STAND_ACROSS.c_str())
         .kept(SMOOTHED_PLANT_CELLS, EDDY | KPROFILE | WALLLAW | CELLS | CONVERGENCE),
     // The surface from the pressure on the reach of uniform flow, by every form of the surface
-    // pressure row and its smoothing.
+    // pressure row and its smoothing: where the pressure over the depth is hydrostatic, the
+    // extrapolation, the column mean and the top cell give one surface, and a plane surface is
+    // the mean of its four neighbours: each the same converged flow as the extrapolated row.
     S{"F36PressureUniform", B::Uniform, "F 36 2"}.kept(SURFACE_RESTART, CONVERGENCE),
-    S{"F233ColumnMeanUniform", B::Uniform, "F 36 2\nF 233 6"}.kept(SURFACE_RESTART, CONVERGENCE),
-    S{"F233TopCellUniform", B::Uniform, "F 36 2\nF 233 8"}.kept(SURFACE_RESTART, CONVERGENCE),
-    S{"F154SmoothedUniform", B::Uniform, "F 36 2\nF 154 1 0.5"}.kept(SURFACE_RESTART, CONVERGENCE),
+    S{"F233ColumnMeanUniform", B::Uniform, "F 36 2\nF 233 6"}
+        .kept(SURFACE_RESTART, CONVERGENCE)
+        .against_variant("F 233 0"),
+    S{"F233TopCellUniform", B::Uniform, "F 36 2\nF 233 8"}
+        .kept(SURFACE_RESTART, CONVERGENCE)
+        .against_variant("F 233 0"),
+    S{"F154SmoothedUniform", B::Uniform, "F 36 2\nF 154 1 0.5"}
+        .kept(SURFACE_RESTART, CONVERGENCE)
+        .against_variant("-F 154"),
     S{"F143RunningMeanUniform", B::Uniform, "F 36 2\nF 143 1"}.kept(SURFACE_RESTART, CONVERGENCE),
     S{"F142TightCriterionUniform", B::Uniform, "F 36 2\nF 142 0.000001"}.kept(SURFACE_RESTART,
                                                                               CONVERGENCE),
