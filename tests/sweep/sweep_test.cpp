@@ -307,6 +307,11 @@ const char* const ROUNDS_GO_ON =
     "F 20 repeats the step sequence; a transient flow step goes on from the time and the fields "
     "where the round before it ended, so n rounds of m steps are one run of n m steps";
 
+const char* const BLOCK_IN_THE_REACH =
+    "the porous block lies in the developed half of the reach, which it holds back: behind it "
+    "the profile develops again, so the profiles of uniform flow (the eddy viscosity, k and the "
+    "law of the wall) are left out; the head loss of the block is judged";
+
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
 const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 3.0 3.0 -1 1.0\n";
@@ -419,6 +424,23 @@ std::string gravel_layer() {
     return records;
 }
 const std::string GRAVEL_LAYER = gravel_layer();
+
+// A block of porous medium across the reach of uniform flow for F 7 P: the columns of
+// cross-sections 26 and 27 filled from below the bed to far above the surface at a porosity of
+// 0.99 (a sparse lattice: some 10 cm of head lost at 0.5 m/s), every other column with a layer
+// a metre below its bed, which the flow never reaches.
+std::string porous_block() {
+    std::string records;
+    for (int i = 2; i <= 41; i++) {
+        for (int j = 2; j <= 4; j++) {
+            records += "P " + std::to_string(i) + " " + std::to_string(j) +
+                       (i == 26 || i == 27 ? " -1.0 0.0 1.0 5.0 0.99 0.99 0.99 0.99\n"
+                                           : " -2.0 -1.5 -1.2 -1.0 1.0 1.0 1.0 1.0\n");
+        }
+    }
+    return records;
+}
+const std::string POROUS_BLOCK = porous_block();
 
 // A measured inflow for the reach of uniform flow: E records for every cell of its upstream
 // end, 0.25, 0.4 and 0.55 m/s from the bank at j = 2 to the one at j = 4, each column rising
@@ -779,6 +801,13 @@ const SweepCase CASES[] = {
         .identical_to("-F 20\nK 1 30 10000"),
     S{"F17StepSettled", B::Channel2D, "-F 33\nF 17 0.5\nK 1 300 100000"}.against(Compare::Steady),
     S{"F196LargestKSandReach", B::SandReach, "F 10 E\nF 196 2"},
+    // F 22: a porous block across the reach; its lowest porosity raised above the block's.
+    S{"F22PorousBlockUniform", B::Uniform, "F 7 P\nF 22 0.35 2.0"}
+        .porous_layer(POROUS_BLOCK.c_str())
+        .kept(BLOCK_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F22LowestPorosityBlockUniform", B::Uniform, "F 7 P\nF 22 0.995 1.0"}
+        .porous_layer(POROUS_BLOCK.c_str())
+        .kept(BLOCK_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
     S{"F22PorousGravelUniform", B::Uniform, "F 7 P\nF 22 0.35 2.0"}
         .porous_layer(GRAVEL_LAYER.c_str())
         .kept(LAYER_UNDER_THE_FLOW, LOGLAW | KPROFILE | WALLLAW)

@@ -250,6 +250,7 @@ constexpr CheckRow CHECKS[] = {
      [](Judging& j, Findings& findings) {
          on_files<check_vegetation>(j, findings);
          on_files<check_inflow_profile>(j, findings);
+         on_files<check_porous_block>(j, findings);
      },
      nullptr},
     {STRATIFICATION, "STRATIFICATION", on_files<check_stratification>, nullptr},

@@ -380,6 +380,8 @@ void check_banks(const Setting& s, const ResultFile& r, const Grid& grid, Findin
 void check_conduit(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
 void check_secondary_currents(const Setting& s, const ResultFile& r, Findings& findings);
 void check_vegetation(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
+void check_porous_block(const Setting& s, const ResultFile& r, const Grid& grid,
+                        Findings& findings);
 void check_inflow_profile(const Setting& s, const ResultFile& r, const Grid& grid,
                           Findings& findings);
 void check_stratification(const Setting& s, const ResultFile& r, const Grid& grid,
