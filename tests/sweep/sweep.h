@@ -141,6 +141,7 @@ enum Check : int {
     TEMPERATURE,    // F 49: the start field of G 40 and the heat balance of the reach
     CORIOLIS,       // F 51: the level across a straight reach against f U / g
     SLOPELIMIT,     // F 57: no surface steeper than the limit inside the reach
+    STARTLEVELS,    // F 3: the start surface is Manning's backwater through W 2's sections
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };

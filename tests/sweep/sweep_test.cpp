@@ -790,6 +790,11 @@ const SweepCase CASES[] = {
     S{"F146SubcriticalChannel", B::Channel, "F 146 1"}
         .kept(MILD_SURFACE, {})
         .against(Compare::Identical),
+    // F 3: the start surface, which a fixed surface keeps, is Manning's backwater within it.
+    S{"F3StartBackwater", B::Channel, "F 36 0\nF 3 0.00001"},
+    S{"F3StartBackwaterDepthAveraged", B::Channel2D, "F 36 0\nF 3 0.00001"},
+    // Half a metre deep (1 m/s): a hydraulic radius far from 1 m shows its exponent.
+    S{"F3StartBackwaterShallow", B::Channel, "F 36 0\nF 3 0.00001\nW 1 40.0 1.5 0.5"},
     S{"F3InitialCriterionMovingSurface", B::Channel, "F 36 2\nF 3 0.01"}.against_variant(
         "F 3 0.000001"),
     S{"F19SurfaceSlopeStart", B::Channel, "F 19 1.0"}.against(Compare::Plain),

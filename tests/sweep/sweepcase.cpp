@@ -258,6 +258,7 @@ constexpr CheckRow CHECKS[] = {
     {TEMPERATURE, "TEMPERATURE", on_setting<check_temperature>, nullptr},
     {CORIOLIS, "CORIOLIS", on_files<check_coriolis>, nullptr},
     {SLOPELIMIT, "SLOPELIMIT", on_fields<check_slope_limit>, nullptr},
+    {STARTLEVELS, "STARTLEVELS", on_fields<check_start_levels>, nullptr},
     {CONVERGENCE, "CONVERGENCE", nullptr, on_case<compare_rerun>},
 };
 static_assert(std::size(CHECKS) == CHECK_COUNT, "one row for every check");

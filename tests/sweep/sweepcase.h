@@ -339,6 +339,7 @@ bool steady_flow_run(const Setting& s);
 bool surface_moves(const Setting& s);
 void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings);
 void check_slope_limit(const Setting& s, const FlowRun& f, Findings& findings);
+void check_start_levels(const Setting& s, const FlowRun& f, Findings& findings);
 void check_superelevation(const Setting& s, const FlowRun& f, Findings& findings);
 void check_joint_discharge(const Setting& s, const FlowRun& f, Findings& findings);
 void read_flow_run(const Setting& s, FlowRun& f, Findings& findings);
