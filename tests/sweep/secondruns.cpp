@@ -1105,38 +1105,51 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
               std::string("with ") + c.variant + " the converged flow differs:", findings);
 }
 
-// IDENTICAL. A value that, on the row's case, selects a path computing the same numbers as the
-// default (a report threshold, arrays allocated and left unused, a solver pass whose modes are
-// one, a criterion no column meets, a sequence repeated where one run of all its steps gives
-// the same) leaves every number the run writes as it was: `result` and `koosurf` of the case and of
-// the same case without the row's changes (or, where the row gives a variant, with the variant's
-// changes added: the default value where another option opens the path) agree byte for byte. A
-// value that reaches a coefficient, a source or the order of a sum moves some digit.
-void compare_identical(const SweepCase& c, const Setting& s, Findings& findings) {
-    (void)s;
+// IDENTICAL. A value that the program reads and uses nowhere, or that on the row's case selects
+// a path computing the same numbers as the default (a report threshold, arrays allocated and left
+// unused, a solver pass whose modes are one, a criterion no column meets, a sequence repeated
+// where one run of all its steps gives the same), changes nothing it computes: the case without
+// the row's changes (or, where the row gives a variant, with the variant's changes added: the
+// default value where another option opens the path) writes every file but its logs
+// (boogie..., standard output and error) and the control file byte for byte as the case did.
+// The header line of `result` counts the iterations of the last round of the step sequence
+// (F 20) only: its numbers are compared from the second line on. Byte for byte, for a value
+// that acted would move the converged flow by no more than its criterion, as any second path
+// through the same iteration might.
+void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
     SweepCase plain = c;
     if (c.variant == nullptr) {
         plain.changes = "";
     }
     run_variant(plain, "plain", c.variant == nullptr ? "" : c.variant, findings);
-    for (const char* name : {"result", "koosurf"}) {
-        // The header of `result` counts the iterations of the last round of the step
-        // sequence (F 20) only: the numbers from its second line on are compared.
-        auto body = [&](const std::string& text) {
-            const std::size_t end = text.find('\n');
-            return name == std::string("result") && end != std::string::npos ? text.substr(end + 1)
-                                                                             : text;
-        };
-        const std::string mine = body(read_file(name));
-        const std::string theirs = body(read_file(std::string("plain/") + name));
-        if (mine.empty() || theirs.empty()) {
-            findings.push_back(std::string(name) + " was not written by both runs");
-        } else if (mine != theirs) {
-            const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin(), theirs.end());
-            const auto line = std::count(mine.begin(), at.first, '\n') + 1;
-            findings.push_back(std::string(name) + " differs from the plain case's from line " +
-                               std::to_string(line));
+    namespace fs = std::filesystem;
+    auto body = [](const std::string& name, const std::string& text) {
+        const std::size_t end = text.find('\n');
+        return name == "result" && end != std::string::npos ? text.substr(end + 1) : text;
+    };
+    int compared = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("plain")) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.rfind("boogie", 0) == 0 ||
+            name.rfind("control", 0) == 0 || name.rfind("std", 0) == 0) {
+            continue;
         }
+        if (!fs::exists(name)) {
+            findings.push_back("the plain case wrote " + name + ", the case did not");
+        } else if (body(name, read_file(name)) !=
+                   body(name, read_file((fs::path("plain") / name).string()))) {
+            findings.push_back(name + " differs from the plain case's");
+        }
+        compared++;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !fs::exists(fs::path("plain") / name)) {
+            findings.push_back("the case wrote " + name + ", the plain case did not");
+        }
+    }
+    if (compared == 0 || !fs::exists("result")) {
+        findings.push_back("the plain case wrote no result to compare with");
     }
 }
 

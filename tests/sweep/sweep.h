@@ -91,8 +91,9 @@ enum class Compare {
     // Again with the changes of the row's `variant` added (a value that changes how a force
     // enters the equations, not the force): the same converged flow.
     Variant,
-    // The same case without the row's changes, for a value that changes nothing the run
-    // computes on that case (`reason` says why): `result` and `koosurf` byte for byte.
+    // The same case without the row's changes (or with the changes of `variant`), for a value
+    // read and used nowhere or that changes nothing the run computes on that case (`reason`
+    // says why): every file the run writes but its logs, byte for byte.
     Identical,
 };
 
@@ -142,6 +143,8 @@ enum Check : int {
     CORIOLIS,       // F 51: the level across a straight reach against f U / g
     SLOPELIMIT,     // F 57: no surface steeper than the limit inside the reach
     STARTLEVELS,    // F 3: the start surface is Manning's backwater through W 2's sections
+    SETUPDATA,      // G 16 columns in xcyc, the G 9 energy line and the G 14 dump against
+                    // the files
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };

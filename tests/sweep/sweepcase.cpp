@@ -259,6 +259,8 @@ constexpr CheckRow CHECKS[] = {
     {CORIOLIS, "CORIOLIS", on_files<check_coriolis>, nullptr},
     {SLOPELIMIT, "SLOPELIMIT", on_fields<check_slope_limit>, nullptr},
     {STARTLEVELS, "STARTLEVELS", on_fields<check_start_levels>, nullptr},
+    {SETUPDATA, "SETUPDATA",
+     [](Judging& j, Findings& findings) { check_setup_data(j.c, j.s, j.flow, findings); }, nullptr},
     {CONVERGENCE, "CONVERGENCE", nullptr, on_case<compare_rerun>},
 };
 static_assert(std::size(CHECKS) == CHECK_COUNT, "one row for every check");
