@@ -1107,15 +1107,12 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
 
 // IDENTICAL. A value that the program reads and uses nowhere, or that on the row's case selects
 // a path computing the same numbers as the default (a report threshold, arrays allocated and left
-// unused, a solver pass whose modes are one, a criterion no column meets, a sequence repeated
-// where one run of all its steps gives the same), changes nothing it computes: the case without
-// the row's changes (or, where the row gives a variant, with the variant's changes added: the
-// default value where another option opens the path) writes every file but its logs
-// (boogie..., standard output and error) and the control file byte for byte as the case did.
-// The header line of `result` counts the iterations of the last round of the step sequence
-// (F 20) only: its numbers are compared from the second line on. Byte for byte, for a value
-// that acted would move the converged flow by no more than its criterion, as any second path
-// through the same iteration might.
+// unused, a solver pass whose modes are one, a criterion no column meets), changes nothing it
+// computes: the case without the row's changes (or, where the row gives a variant, with the
+// variant's changes added: the default value where another option opens the path) writes every
+// file but its logs (boogie..., standard output and error) and the control file byte for byte as
+// the case did. Byte for byte, for a value that acted would move the converged flow by no more
+// than its criterion, as any second path through the same iteration might.
 void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
     SweepCase plain = c;
     if (c.variant == nullptr) {
@@ -1123,10 +1120,6 @@ void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
     }
     run_variant(plain, "plain", c.variant == nullptr ? "" : c.variant, findings);
     namespace fs = std::filesystem;
-    auto body = [](const std::string& name, const std::string& text) {
-        const std::size_t end = text.find('\n');
-        return name == "result" && end != std::string::npos ? text.substr(end + 1) : text;
-    };
     int compared = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator("plain")) {
         const std::string name = entry.path().filename().string();
@@ -1136,8 +1129,7 @@ void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
         }
         if (!fs::exists(name)) {
             findings.push_back("the plain case wrote " + name + ", the case did not");
-        } else if (body(name, read_file(name)) !=
-                   body(name, read_file((fs::path("plain") / name).string()))) {
+        } else if (read_file(name) != read_file((fs::path("plain") / name).string())) {
             findings.push_back(name + " differs from the plain case's");
         }
         compared++;

@@ -805,10 +805,12 @@ const SweepCase CASES[] = {
     S{"F19SurfaceSlopeStart", B::Channel, "F 19 1.0"}.against(Compare::Plain),
     S{"F20TwoRounds", B::Channel, "F 20 2"}.against(Compare::Plain),
     // A transient sequence run twice goes on from where the first round ended: two rounds of
-    // 15 steps leave what one run of 30 steps leaves.
+    // 15 steps leave the flow of one run of 30 steps (the same numbers in `result` and
+    // `koosurf`; the iteration count of the headers and the time series `timeo` are the last
+    // round's).
     S{"F20TwoRoundsTransient", B::Channel, "F 33 0.1 5\nK 1 15 10000\nF 20 2"}
         .kept(ROUNDS_GO_ON, {})
-        .identical_to("-F 20\nK 1 30 10000"),
+        .against_variant("-F 20\nK 1 30 10000"),
     S{"F17StepSettled", B::Channel2D, "-F 33\nF 17 0.5\nK 1 300 100000"}.against(Compare::Steady),
     S{"F196LargestKSandReach", B::SandReach, "F 10 E\nF 196 2"},
     // F 22: a porous block across the reach; its lowest porosity raised above the block's.
