@@ -1455,6 +1455,122 @@ void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings
     }
 }
 
+// SLOPELIMIT. The level moved by continuity under a slope limit (F 57, m/m): each move of a
+// column whose cross-section lies inside the reach (3 to xnumber - 2: the ends keep their own
+// levels) and whose flow is subcritical (Fr^2 below 0.5) leaves no pair of its corners steeper
+// than the limit along the grid lines, the excess split between the two. So at the end of the
+// run no two neighbouring grid points of those columns stand more than the limit times their
+// distance apart, within the digits of koosurf (1e-6 m) and 5 % (a neighbour's later move that
+// lifts a shared corner by its own limited step). Without the limit the surface of the channel
+// falls up to twice as steeply near the inflow; a limit taken on the wrong length, or an
+// excess moved in full to both corners, breaks it.
+void check_slope_limit(const Setting& s, const FlowRun& f, Findings& findings) {
+    const double limit = s.control.value("F 57", 0, 0.0);
+    if (s.surfacemode != 1 || s.twodim || !(limit > 1e-10) || f.grid.empty()) {
+        return;
+    }
+    findings.ran(SLOPELIMIT);
+    int xnumber = 0, ynumber = 0;
+    for (const auto& [at, point] : f.grid) {
+        xnumber = std::max(xnumber, at.first);
+        ynumber = std::max(ynumber, at.second);
+    }
+    double worst = 0.0;
+    std::pair<int, int> where{0, 0};
+    for (int i = 2; i <= xnumber - 2; i++) {
+        for (int j = 1; j <= ynumber; j++) {
+            for (auto [di, dj] : {std::pair{1, 0}, {0, 1}}) {
+                if (i + di > xnumber - 2 || j + dj > ynumber) {
+                    continue;
+                }
+                const GridPoint& a = f.grid.at({i, j});
+                const GridPoint& b = f.grid.at({i + di, j + dj});
+                const double length = std::hypot(b.x - a.x, b.y - a.y);
+                const double excess =
+                    std::fabs(b.level - a.level) / (1.05 * limit * length + 2e-6) - 1.0;
+                if (excess > worst) {
+                    worst = excess;
+                    where = {i, j};
+                }
+            }
+        }
+    }
+    if (worst > 0.0) {
+        findings.push_back(fmt("the surface beside grid point (%.0f, %.0f) is steeper than the "
+                               "limit of F 57 by %.0f %%",
+                               where.first, where.second, 100.0 * worst));
+    }
+}
+
+// STARTLEVELS. The surface that a steady run under a fixed surface keeps is the one its start
+// lays: the backwater of Manning's law from the outlet level through the cross-sections of W 2.
+// Between two of them, c downstream and w upstream, the level rises by the friction slope of
+// the mean velocity and hydraulic radius of the two sections over the distance between them,
+// L_w - L_c = Vm^2 / (M^2 Rm^(4/3)) dx (V = Q / A, R = A / P of each section at its level, P
+// the length of its bed line), recomputed from the levels and bed of koosurf. The level
+// iteration stops where a step changes the level by less than F 3: the backwater holds within
+// twice that and the digits of koosurf (1e-6 m). A friction slope of one section alone, another
+// exponent of the radius or a distance of one cell misses the rise of the bundled channel
+// (1.6 mm over 10 m) by far more.
+void check_start_levels(const Setting& s, const FlowRun& f, Findings& findings) {
+    const auto sections = s.control.all("W 2");
+    if (s.control.all("F 3").empty() || sections.empty() || s.transient || s.surfacemode != 0 ||
+        surface_moves(s) || !s.control.all("W 5").empty() || f.grid.empty()) {
+        return;
+    }
+    findings.ran(STARTLEVELS);
+    const double criterion = s.control.value("F 3", 0, 1e-6);
+    const double strickler = s.control.value("W 1", 0, 50.0);
+    int ynumber = 0;
+    for (const auto& [at, point] : f.grid) {
+        ynumber = std::max(ynumber, at.second);
+    }
+    const int jm = ynumber / 2 + 1;
+    // Level (m), velocity (m/s) and hydraulic radius (m) of the cross-section at grid line i.
+    struct Section {
+        double level, speed, radius;
+    };
+    auto section = [&](int i) {
+        const double level = f.grid.at({i, jm}).level;
+        double area = 0.0, perimeter = 0.0;
+        for (int j = 1; j < ynumber; j++) {
+            const GridPoint& a = f.grid.at({i, j});
+            const GridPoint& b = f.grid.at({i, j + 1});
+            const double width = std::hypot(b.x - a.x, b.y - a.y);
+            area += 0.5 * width * (std::max(level - a.bed, 0.0) + std::max(level - b.bed, 0.0));
+            perimeter += std::hypot(width, b.bed - a.bed);
+        }
+        return Section{level, s.inflow / area, area / perimeter};
+    };
+    const std::vector<double>& list = sections.back();
+    std::vector<int> lines;
+    for (std::size_t n = 1; n < list.size(); n++) {
+        lines.push_back(static_cast<int>(list[n]));
+    }
+    std::sort(lines.begin(), lines.end());
+    for (std::size_t n = lines.size() - 1; n > 0; n--) {
+        const int c = lines[n];
+        const int w = lines[n - 1];
+        double distance = 0.0; // m, along the middle grid line
+        for (int i = w; i < c; i++) {
+            const GridPoint& a = f.grid.at({i, jm});
+            const GridPoint& b = f.grid.at({i + 1, jm});
+            distance += std::hypot(b.x - a.x, b.y - a.y);
+        }
+        const Section down = section(c);
+        const Section up = section(w);
+        const double vm = 0.5 * (down.speed + up.speed);
+        const double rm = 0.5 * (down.radius + up.radius);
+        const double rise = vm * vm / (strickler * strickler * std::pow(rm, 4.0 / 3.0)) * distance;
+        const double found = up.level - down.level;
+        if (!(std::fabs(found - rise) <= 2.0 * criterion + 2e-6)) {
+            findings.push_back(
+                fmt("the start surface rises by %.6f m from cross-section %.0f", found, c) +
+                fmt(" to %.0f, Manning's backwater by %.6f m", w, rise));
+        }
+    }
+}
+
 // ---- Grids that bend or split ----
 
 // SUPERELEVATION. Round a bend the water surface rises towards the outer bank: the pressure

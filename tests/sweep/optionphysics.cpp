@@ -109,6 +109,46 @@ void check_wind(const Setting& s, const ResultFile& r, const Grid& grid, Finding
     }
 }
 
+// CORIOLIS. The earth's rotation (F 51, the Coriolis parameter f in 1/s) pushes the water
+// across its path with f rho u per volume, to the right of the flow for f > 0. Closed between
+// its banks, the developed flow of a straight reach carries no water across: the force is held
+// by the pressure across the section, the geostrophic balance dp/dy = -rho f u of the depth
+// means (the rigid surface of the reach carries the set-up in its pressure). Between the centres
+// of the bank columns, p(right) - p(left) = rho f times the integral of the depth-mean u across
+// (the trapezoid of the column centres), in every developed cross-section. The force acts on the
+// vertical profile of u, faster at the surface, so it drives a circulation across, to the right
+// at the surface and back at the bed, whose bed stress joins the pressure, as in a bend;
+// measured on this reach, the balance holds within 10 %. A force of twice or half the size, of
+// the wrong sign or on the wrong component misses it.
+void check_coriolis(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    const double f = s.control.value("F 51", 0, 0.0); // 1/s
+    if (f == 0.0 || !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    findings.ran(CORIOLIS);
+    const int first = r.xnumber / 2 + 1;
+    const int last = r.xnumber - 3;
+    double ratio = 0.0;
+    for (int i = first; i <= last; i++) {
+        double carried = 0.0; // m2/s: the depth-mean u integrated across between the bank columns
+        for (int j = 2; j < r.ynumber; j++) {
+            const double width =
+                column_centre(grid, i, j + 1).second - column_centre(grid, i, j).second;
+            carried +=
+                0.5 * width *
+                (depth_mean(s, r, grid, i, j, RES_U) + depth_mean(s, r, grid, i, j + 1, RES_U));
+        }
+        const double step =
+            depth_mean(s, r, grid, i, 2, RES_P) - depth_mean(s, r, grid, i, r.ynumber, RES_P);
+        ratio += step / (RHO * f * carried) / (last - first + 1);
+    }
+    if (!(ratio >= 0.9 && ratio <= 1.1)) {
+        findings.push_back(fmt("the pressure across holds %.3f of the Coriolis force f rho U B "
+                               "(0.9..1.1) with f = %.3g 1/s",
+                               ratio, f));
+    }
+}
+
 // BOXDRAG. A box of G 10 or G 11 across the whole section of the reach (every point across,
 // every level) holds the water back with the quadratic resistance of its cells, c1 rho (dz/2)
 // u|u| each (N; the linearisation c2 leaves the converged force as it is). Upstream and downstream
@@ -121,6 +161,47 @@ void check_wind(const Setting& s, const ResultFile& r, const Grid& grid, Finding
 // flow behind develops again) and of the friction within the box, against a force that makes a
 // head loss of centimetres. A linearisation that leaves a share of the force out, or a drag
 // taken on another height, misses by far more.
+// The step of the depth-mean section pressure (N/m2) across a block of cross-sections i1..i2
+// that holds the flow back, and the area (m2) of the section at its middle: a straight line
+// fitted to the section pressures on each side (from six cross-sections before the block to
+// the one before it, and from the second behind it to three before the outlet), their
+// difference at the middle of the block.
+std::pair<double, double> block_step(const Setting& s, const ResultFile& r, const Grid& grid,
+                                     int i1, int i2) {
+    const int middle = r.ynumber / 2 + 1;
+    auto section_pressure = [&](int i) {
+        double sum = 0.0;
+        for (int j = 2; j <= r.ynumber; j++) {
+            sum += depth_mean(s, r, grid, i, j, RES_P) / (r.ynumber - 1);
+        }
+        return sum;
+    };
+    const int centre = (i1 + i2) / 2;
+    double area = 0.0;
+    for (int j = 2; j <= r.ynumber; j++) {
+        const GridPoint& a = grid.at({centre, j - 1});
+        const GridPoint& b = grid.at({centre, j});
+        area += std::hypot(b.x - a.x, b.y - a.y) * column_depth(grid, centre, j);
+    }
+    // Least-squares line of the section pressures over cross-sections a..b, at x.
+    auto line_at = [&](int a, int b, double x) {
+        double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+        const int count = b - a + 1;
+        for (int i = a; i <= b; i++) {
+            const double xi = section_x(grid, i, middle);
+            const double p = section_pressure(i);
+            sx += xi;
+            sy += p;
+            sxx += xi * xi;
+            sxy += xi * p;
+        }
+        const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+        return (sy - slope * sx) / count + slope * x;
+    };
+    const double x = 0.5 * (section_x(grid, i1, middle) + section_x(grid, i2, middle));
+    return {line_at(i1 - 6, i1 - 1, x) - line_at(i2 + 2, r.xnumber - 3, x), area};
+}
+
 void check_box_drag(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
     std::vector<std::vector<double>> boxes = s.control.all("G 10");
     for (const auto& box : s.control.all("G 11")) {
@@ -130,14 +211,6 @@ void check_box_drag(const Setting& s, const ResultFile& r, const Grid& grid, Fin
         return;
     }
     findings.ran(BOXDRAG);
-    const int middle = r.ynumber / 2 + 1;
-    auto section_pressure = [&](int i) {
-        double sum = 0.0;
-        for (int j = 2; j <= r.ynumber; j++) {
-            sum += depth_mean(s, r, grid, i, j, RES_P) / (r.ynumber - 1);
-        }
-        return sum;
-    };
     for (const auto& box : boxes) {
         if (box.size() < 7) {
             continue;
@@ -161,36 +234,81 @@ void check_box_drag(const Setting& s, const ResultFile& r, const Grid& grid, Fin
                 }
             }
         }
-        const int centre = (i1 + i2) / 2;
-        double area = 0.0; // m2 of the section at the middle of the box
-        for (int j = 2; j <= r.ynumber; j++) {
-            const GridPoint& a = grid.at({centre, j - 1});
-            const GridPoint& b = grid.at({centre, j});
-            area += std::hypot(b.x - a.x, b.y - a.y) * column_depth(grid, centre, j);
-        }
-        // Least-squares line of the section pressures over cross-sections a..b, at x.
-        auto line_at = [&](int a, int b, double x) {
-            double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
-            const int count = b - a + 1;
-            for (int i = a; i <= b; i++) {
-                const double xi = section_x(grid, i, middle);
-                const double p = section_pressure(i);
-                sx += xi;
-                sy += p;
-                sxx += xi * xi;
-                sxy += xi * p;
-            }
-            const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
-            return (sy - slope * sx) / count + slope * x;
-        };
-        const double x = 0.5 * (section_x(grid, i1, middle) + section_x(grid, i2, middle));
-        const double step = line_at(i1 - 6, i1 - 1, x) - line_at(i2 + 2, r.xnumber - 3, x);
+        const auto [step, area] = block_step(s, r, grid, i1, i2);
         const double expected = drag / area; // N/m2
         if (!(std::fabs(step / expected - 1.0) <= 0.1)) {
             findings.push_back(fmt("the pressure steps by %.2f N/m2 across the resistance box, "
                                    "its drag %.1f N over the section gives %.2f N/m2",
                                    step, drag, expected));
         }
+    }
+}
+
+// OWNFILES, a porous block. Records of `porosity` (F 7 P) whose layer reaches above the surface
+// across every column of some cross-sections make a block of porous medium across the reach. Its
+// cells resist the flow by the quadratic law of the porous layer, per volume
+// 3000 (1 - phi) / phi^3 u|u| / d (N/m3), with phi the porosity of the record raised to the
+// lowest porosity of F 22 (or F 25), and d the grain length: the bed's roughness height, which a
+// layer caps at the height of the bed cell. Summed over the block's cells with the velocities of
+// `result`, that drag over the section is the step of the section pressure across the block,
+// within 10 %, as for a resistance box (see BOXDRAG). A porosity left below the lowest, or a
+// resistance put in by a wrong share, misses it.
+void check_porous_block(const Setting& s, const ResultFile& r, const Grid& grid,
+                        Findings& findings) {
+    if (s.control.last_text("F 7").find('P') == std::string::npos ||
+        !straight_steady_reach(s, r, grid)) {
+        return;
+    }
+    // The records whose layer reaches above the grid's top: column -> porosity.
+    std::map<std::pair<int, int>, double> porous;
+    std::istringstream in(read_file("porosity"));
+    std::string letter;
+    while (in >> letter) {
+        int i = 0, j = 0;
+        double top = 0.0, level = 0.0, phi = 0.0;
+        if (letter != "P" || !(in >> i >> j >> level >> level >> level >> top >> phi) || i < 2 ||
+            i > r.xnumber || j < 2 || j > r.ynumber) {
+            continue;
+        }
+        if (top > grid.at({i, j}).level + 1.0) {
+            porous[{i, j}] = phi;
+        }
+    }
+    int i1 = r.xnumber + 1, i2 = 0;
+    for (const auto& [at, phi] : porous) {
+        i1 = std::min(i1, at.first);
+        i2 = std::max(i2, at.first);
+    }
+    if (i2 == 0) {
+        return;
+    }
+    findings.ran(OWNFILES);
+    if (static_cast<int>(porous.size()) != (i2 - i1 + 1) * (r.ynumber - 1) || i1 - 6 < 2 ||
+        i2 + 2 > r.xnumber - 3) {
+        findings.push_back("the porous block does not close the section of the reach with "
+                           "developed flow on both sides");
+        return;
+    }
+    const double lowest = s.control.all("F 22").empty() ? s.control.value("F 25", 0, 0.35)
+                                                        : s.control.value("F 22", 0, 0.35);
+    double drag = 0.0; // N
+    for (const auto& [at, given] : porous) {
+        const auto [i, j] = at;
+        const std::vector<double> heights = level_heights(s, grid, i, j, r.znumber);
+        const double phi = std::max(given, lowest);
+        const double d = std::min(bed_roughness(s), heights.front()); // m
+        for (std::size_t n = 0; n < heights.size(); n++) {
+            const double u = r.at(i, j, static_cast<int>(n) + 2, RES_U);
+            drag += (1.0 - phi) / (phi * phi * phi) * 3000.0 * plan_area(grid, i, j) * heights[n] *
+                    u * std::fabs(u) / d;
+        }
+    }
+    const auto [step, area] = block_step(s, r, grid, i1, i2);
+    const double expected = drag / area; // N/m2
+    if (!(std::fabs(step / expected - 1.0) <= 0.1)) {
+        findings.push_back(fmt("the pressure steps by %.2f N/m2 across the porous block, its "
+                               "resistance %.1f N over the section gives %.2f N/m2",
+                               step, drag, expected));
     }
 }
 

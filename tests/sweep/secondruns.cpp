@@ -1105,18 +1105,27 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
               std::string("with ") + c.variant + " the converged flow differs:", findings);
 }
 
-// A value that the program reads and uses nowhere changes nothing it computes: the case without
-// the row's changes writes every file but its logs (boogie..., standard output and error) and
-// the control file byte for byte as the case did. Byte for byte, for a value that acted would
-// move the converged flow by no more than its criterion, as any second path through the same
-// iteration might. A value that acts on nothing this case computes (an option of another
-// bed-change method or formula than the case runs) is held the same way against the case with
-// the changes of its `variant` (the case's method or formula, the option left at its default).
+// IDENTICAL. A value that the program reads and uses nowhere, or that on the row's case selects
+// a path computing the same numbers as the default (a report threshold, arrays allocated and left
+// unused, a solver pass whose modes are one, a criterion no column meets), changes nothing it
+// computes: the case without the row's changes (or, where the row gives a variant, with the
+// variant's changes added: the default value where another option opens the path) writes every
+// file but its logs (boogie..., standard output and error) and the control file byte for byte as
+// the case did. Byte for byte, for a value that acted would move the converged flow by no more
+// than its criterion, as any second path through the same iteration might. A value that acts on
+// nothing this case computes (an option of another bed-change method or formula than the case
+// runs) is held the same way against the case with the changes of its variant in place of the
+// row's (the case's method or formula, the option left at its default).
 void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
     SweepCase plain = c;
-    plain.changes = c.variant == nullptr ? "" : c.variant;
     plain.compare = Compare::None;
-    run_variant(plain, "plain", "", findings);
+    const bool variant = c.variant != nullptr && c.variant[0] != '\0';
+    if (!variant) {
+        plain.changes = "";
+    } else if (c.variant_replaces) {
+        plain.changes = c.variant;
+    }
+    run_variant(plain, "plain", variant && !c.variant_replaces ? c.variant : "", findings);
     namespace fs = std::filesystem;
     int compared = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator("plain")) {

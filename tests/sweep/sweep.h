@@ -91,9 +91,10 @@ enum class Compare {
     // Again with the changes of the row's `variant` added (a value that changes how a force
     // enters the equations, not the force): the same converged flow.
     Variant,
-    // The same case without the row's changes, or with those of its `variant` in their place
-    // (a value read and used nowhere, or one that acts on nothing this case computes): every
-    // file the run writes but its logs, byte for byte.
+    // The same case without the row's changes, with its `variant` added to them (the default
+    // value where another option opens the path), or with the `variant` in their place (a value
+    // that acts on nothing the case's own method computes): every file the run writes but its
+    // logs, byte for byte.
     Identical,
 };
 
@@ -143,6 +144,9 @@ enum Check : int {
     STRATIFICATION, // F 18/F 40: the eddy viscosity damped by the sediment's Ri
     OUTPUTFILE,     // the files of the output modes against the positions and fields they show
     TEMPERATURE,    // F 49: the start field of G 40 and the heat balance of the reach
+    CORIOLIS,       // F 51: the level across a straight reach against f U / g
+    SLOPELIMIT,     // F 57: no surface steeper than the limit inside the reach
+    STARTLEVELS,    // F 3: the start surface is Manning's backwater through W 2's sections
     SETUPDATA,      // G 16 columns in xcyc, the G 9 energy line and the G 14 dump against
                     // the files
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
@@ -202,6 +206,9 @@ struct SweepCase {
     const char* porosity = nullptr;
     // The changes of the second computation of Compare::Variant, as `changes`.
     const char* variant = nullptr;
+    // Compare::Identical: the second computation runs the `variant` in place of the row's
+    // changes, not beside them.
+    bool variant_replaces = false;
 
     // The parts of a row beyond its name, base and changes.
     SweepCase refused(const char* text) const {
@@ -259,6 +266,15 @@ struct SweepCase {
             c.compare = Compare::Identical;
             c.variant = defaults;
             c.reason = why;
+            c.variant_replaces = true;
+        });
+    }
+    // Byte for byte the run with `text` added to the row's changes (the default value of the
+    // row's option).
+    SweepCase identical_to(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::Identical;
+            c.variant = text;
         });
     }
     SweepCase series(const char* text) const {

@@ -261,6 +261,62 @@ const char* const PERIODIC_UPDATE_UNSETTLED =
     "and the flow under it has not caught up: the run says that its surface had not settled, "
     "and leaves out the convergence and the free surface of a settled update";
 
+const char* const REPORT_ONLY =
+    "F 38 sets the residual above which single cells are reported: it changes what the run "
+    "reports, not what it computes";
+const char* const ARRAYS_ONLY =
+    "F 118 allocates the second-neighbour coefficients; under the power law of every equation "
+    "they stay zero and the run computes what it computed without them";
+const char* const FLUSH_BELOW =
+    "F 43 1 stores values below 1e-30 as zero in the serial point sweeps; a converging river "
+    "flow has no such value in its corrections, so the other form of the serial pass computes "
+    "the same numbers";
+const char* const MODES_ONE =
+    "modes 0 and 1 of F 164 select the same parallel passes of the point solver";
+const char* const NO_SHALLOW_COLUMN =
+    "F 32 marks a column shallow where its depth over the square root of its plan area lies "
+    "below the value; the channel's columns lie at about 1.4, far above 0.01, so none is marked";
+const char* const MILD_SURFACE =
+    "F 146 acts where the surface is steeper than the critical slope of Strickler's law for the "
+    "column's unit discharge (near 1 %); the channel's surface falls 0.01 %";
+
+const char* const CORIOLIS_CIRCULATION =
+    "the Coriolis force acts on the vertical profile of u, faster at the surface: it drives a "
+    "circulation across the reach, as a bend does, that carries the fast water to the right of "
+    "the flow (f > 0; the left for f < 0): the bank columns differ by a quarter of their "
+    "velocity and the middle column's profile is no longer that of uniform flow (its shear "
+    "velocity 0.6 of Manning's): the checks of uniform flow between frictionless banks are left "
+    "out; the pressure across, which holds the force, judges the row";
+const char* const SURFACE_RESTART =
+    "on the reach of uniform flow the surface moved from the pressure converges, but its "
+    "`result` run again (surface update and flow) moves epsilon by 1.8e-6 of 0.0113 in 50 "
+    "iterations, whatever F 211 (1e-4 and 1e-5 alike) and whatever the form of the surface "
+    "pressure row: a jolt of the restart, not a run stopped early; the convergence is left out, "
+    "the free surface of the update (SURFACEUPDATE) and the profiles of uniform flow judge it";
+const char* const SMOOTHED_PLANT_CELLS =
+    "F 133 gives the cells among the plants their pressure by smoothing, not by the correction "
+    "that balances their water: those cells keep up to 1 % of their throughflow unbalanced "
+    "(0.4 kg/s of 79 kg/s at the surface beside the bank) and the iteration creeps on (k and "
+    "epsilon by 1e-4 of their largest values in 50 iterations); the cell balance and the "
+    "convergence are left out; the plants' drag against the reach's momentum judges the row";
+
+const char* const LIMIT_ABOVE_SLOPES =
+    "F 57 limits the slope of the surface between neighbouring grid points; the channel's "
+    "steepest, near the inflow, is 4.7e-4, below the limit of 1e-3, so the limit never acts";
+const char* const CORNERS_DEEPER =
+    "F 108 keeps the water above the base of a corner column from falling below it; the "
+    "channel's corners hold a metre of water, twice the value, so it never acts";
+const char* const HIGH_INFLOW_LEVEL = "I 0 1.5 1.5 1.05 1.0\nI 1000 1.5 1.5 1.05 1.0\n";
+
+const char* const ROUNDS_GO_ON =
+    "F 20 repeats the step sequence; a transient flow step goes on from the time and the fields "
+    "where the round before it ended, so n rounds of m steps are one run of n m steps";
+
+const char* const BLOCK_IN_THE_REACH =
+    "the porous block lies in the developed half of the reach, which it holds back: behind it "
+    "the profile develops again, so the profiles of uniform flow (the eddy viscosity, k and the "
+    "law of the wall) are left out; the head loss of the block is judged";
+
 // ---- Files the cases give ----
 // The flood of the flow faults: 1.5 m3/s rising to 3.0 m3/s over 20 s, outlet at 1.0 m.
 const char* const HYDROGRAPH = "I 0 1.5 1.5 -1 1.0\nI 20 3.0 3.0 -1 1.0\nI 1000 3.0 3.0 -1 1.0\n";
@@ -421,6 +477,23 @@ std::string gravel_layer() {
     return records;
 }
 const std::string GRAVEL_LAYER = gravel_layer();
+
+// A block of porous medium across the reach of uniform flow for F 7 P: the columns of
+// cross-sections 26 and 27 filled from below the bed to far above the surface at a porosity of
+// 0.99 (a sparse lattice: some 10 cm of head lost at 0.5 m/s), every other column with a layer
+// a metre below its bed, which the flow never reaches.
+std::string porous_block() {
+    std::string records;
+    for (int i = 2; i <= 41; i++) {
+        for (int j = 2; j <= 4; j++) {
+            records += "P " + std::to_string(i) + " " + std::to_string(j) +
+                       (i == 26 || i == 27 ? " -1.0 0.0 1.0 5.0 0.99 0.99 0.99 0.99\n"
+                                           : " -2.0 -1.5 -1.2 -1.0 1.0 1.0 1.0 1.0\n");
+        }
+    }
+    return records;
+}
+const std::string POROUS_BLOCK = porous_block();
 
 // A measured inflow for the reach of uniform flow: E records for every cell of its upstream
 // end, 0.25, 0.4 and 0.55 m/s from the bank at j = 2 to the one at j = 4, each column rising
@@ -740,7 +813,99 @@ const SweepCase CASES[] = {
     S{"F208FirstOrderDepthAveraged", B::Channel2D,
       "F 33 0.2 40\nK 1 16 100000\nF 54 1e-12\nF 208 0\n+G 13 1 10 11 4 5 2 7"}
         .against(Compare::TimeOrder),
-    S{"F208Value3", B::Channel, "F 33 0.2 10\nK 1 16 10000\nF 208 3"},
+    S{"F208Value3", B::Channel, "F 33 0.2 40\nK 1 16 10000\nF 54 1e-12\nF 208 3"}.against(
+        Compare::TimeOrder),
+
+    // ---- Options of the flow, the surface update and the solvers ----
+    // F 51: the earth's rotation turns the flow of the reach to the right (f > 0) or the left:
+    // the pressure across holds the Coriolis force of the depth-mean velocity.
+    S{"F51CoriolisUniform", B::Uniform, "F 51 0.005"}.kept(
+        CORIOLIS_CIRCULATION, LOGLAW | EDDY | KPROFILE | WALLLAW | BANKWALLS),
+    S{"F51CoriolisSouthUniform", B::Uniform, "F 51 -0.005"}.kept(
+        CORIOLIS_CIRCULATION, LOGLAW | EDDY | KPROFILE | WALLLAW | BANKWALLS),
+    // Values that change only the path of the iteration or what the run reports: the plain
+    // flow, byte for byte where the path computes the same numbers.
+    S{"F38ReportEveryCell", B::Channel, "F 38 0.001"}
+        .kept(REPORT_ONLY, {})
+        .against(Compare::Identical),
+    S{"F118SecondNeighbourArrays", B::Channel, "F 118 1"}
+        .kept(ARRAYS_ONLY, {})
+        .against(Compare::Identical),
+    S{"F43FlushSerial", B::Channel, "F 43 1"}.kept(FLUSH_BELOW, {}).against(Compare::Identical),
+    S{"F164Mode1Chunks", B::Channel, "F 206 2\nF 164 1"}
+        .kept(MODES_ONE, {})
+        .identical_to("F 164 0"),
+    S{"F164SnapshotChunks", B::Channel, "F 206 2\nF 164 31"}.against_variant("F 164 0"),
+    S{"F164SerialChunks", B::Channel, "F 206 2\nF 164 2\nF 43 1"}.against_variant("F 164 0"),
+    S{"F32BelowEveryColumn", B::Channel, "F 32 0.01"}
+        .kept(NO_SHALLOW_COLUMN, {})
+        .against(Compare::Identical),
+    S{"F146SubcriticalChannel", B::Channel, "F 146 1"}
+        .kept(MILD_SURFACE, {})
+        .against(Compare::Identical),
+    // F 3: the start surface, which a fixed surface keeps, is Manning's backwater within it.
+    S{"F3StartBackwater", B::Channel, "F 36 0\nF 3 0.00001"},
+    S{"F3StartBackwaterDepthAveraged", B::Channel2D, "F 36 0\nF 3 0.00001"},
+    // Half a metre deep (1 m/s): a hydraulic radius far from 1 m shows its exponent.
+    S{"F3StartBackwaterShallow", B::Channel, "F 36 0\nF 3 0.00001\nW 1 40.0 1.5 0.5"},
+    S{"F3InitialCriterionMovingSurface", B::Channel, "F 36 2\nF 3 0.01"}.against_variant(
+        "F 3 0.000001"),
+    S{"F19SurfaceSlopeStart", B::Channel, "F 19 1.0"}.against(Compare::Plain),
+    S{"F20TwoRounds", B::Channel, "F 20 2"}.against(Compare::Plain),
+    // A transient sequence run twice goes on from where the first round ended: two rounds of
+    // 15 steps leave the flow of one run of 30 steps (the same numbers in `result` and
+    // `koosurf`; the iteration count of the headers and the time series `timeo` are the last
+    // round's).
+    S{"F20TwoRoundsTransient", B::Channel, "F 33 0.1 5\nK 1 15 10000\nF 20 2"}
+        .kept(ROUNDS_GO_ON, {})
+        .against_variant("-F 20\nK 1 30 10000"),
+    S{"F17StepSettled", B::Channel2D, "-F 33\nF 17 0.5\nK 1 300 100000"}.against(Compare::Steady),
+    S{"F196LargestKSandReach", B::SandReach, "F 10 E\nF 196 2"},
+    // F 22: a porous block across the reach; its lowest porosity raised above the block's.
+    S{"F22PorousBlockUniform", B::Uniform, "F 7 P\nF 22 0.35 2.0"}
+        .porous_layer(POROUS_BLOCK.c_str())
+        .kept(BLOCK_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F22LowestPorosityBlockUniform", B::Uniform, "F 7 P\nF 22 0.995 1.0"}
+        .porous_layer(POROUS_BLOCK.c_str())
+        .kept(BLOCK_IN_THE_REACH, EDDY | KPROFILE | WALLLAW),
+    S{"F22PorousGravelUniform", B::Uniform, "F 7 P\nF 22 0.35 2.0"}
+        .porous_layer(GRAVEL_LAYER.c_str())
+        .kept(LAYER_UNDER_THE_FLOW, LOGLAW | KPROFILE | WALLLAW)
+        .against_variant("F 22 0.35 4.0"),
+    S{"F133PlantsSmoothedPressureUniform", B::Uniform, "F 115 1\nF 133 0.1 1"}
+        .plants(STAND_ACROSS.c_str())
+        .kept(SMOOTHED_PLANT_CELLS, EDDY | KPROFILE | WALLLAW | CELLS | CONVERGENCE),
+    // The surface from the pressure on the reach of uniform flow, by every form of the surface
+    // pressure row and its smoothing: where the pressure over the depth is hydrostatic, the
+    // extrapolation, the column mean and the top cell give one surface, and a plane surface is
+    // the mean of its four neighbours: each the same converged flow as the extrapolated row.
+    S{"F36PressureUniform", B::Uniform, "F 36 2"}.kept(SURFACE_RESTART, CONVERGENCE),
+    S{"F233ColumnMeanUniform", B::Uniform, "F 36 2\nF 233 6"}
+        .kept(SURFACE_RESTART, CONVERGENCE)
+        .against_variant("F 233 0"),
+    S{"F233TopCellUniform", B::Uniform, "F 36 2\nF 233 8"}
+        .kept(SURFACE_RESTART, CONVERGENCE)
+        .against_variant("F 233 0"),
+    S{"F154SmoothedUniform", B::Uniform, "F 36 2\nF 154 1 0.5"}
+        .kept(SURFACE_RESTART, CONVERGENCE)
+        .against_variant("-F 154"),
+    S{"F143RunningMeanUniform", B::Uniform, "F 36 2\nF 143 1"}.kept(SURFACE_RESTART, CONVERGENCE),
+    S{"F142TightCriterionUniform", B::Uniform, "F 36 2\nF 142 0.000001"}.kept(SURFACE_RESTART,
+                                                                              CONVERGENCE),
+    // The level moved by continuity: the options of its update.
+    // A limit below the surface's own slope near the inflow (4.7e-4) holds it; one above every
+    // slope never acts.
+    S{"F57SlopeLimit", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 300 100000\nF 57 0.0002"},
+    S{"F57AboveEverySlope", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 300 100000\nF 57 0.001"}
+        .kept(LIMIT_ABOVE_SLOPES, {})
+        .identical_to("-F 57"),
+    // A series that holds the inflow level 5 cm above the channel's: F 107 1 frees it, and the
+    // surface falls from the inflow by the friction of the reach.
+    S{"F107FreeInflowLevel", B::Channel, "-G 7\nF 36 1\nF 33 0.1 5\nK 1 300 100000\nF 107 1"}
+        .series(HIGH_INFLOW_LEVEL),
+    S{"F108BelowEveryCorner", B::Channel, "F 36 1\nF 33 0.1 5\nK 1 300 100000\nF 108 0.5"}
+        .kept(CORNERS_DEEPER, {})
+        .identical_to("-F 108"),
 
     // ---- The terrain example: a valley laid from terrain points ----
     S{"Terrain", B::Terrain, ""}.kept(VALLEY_SECTION, LOGLAW),

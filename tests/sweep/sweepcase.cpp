@@ -253,11 +253,15 @@ constexpr CheckRow CHECKS[] = {
      [](Judging& j, Findings& findings) {
          on_files<check_vegetation>(j, findings);
          on_files<check_inflow_profile>(j, findings);
+         on_files<check_porous_block>(j, findings);
      },
      nullptr},
     {STRATIFICATION, "STRATIFICATION", on_files<check_stratification>, nullptr},
     {OUTPUTFILE, "OUTPUTFILE", on_case<check_position_outputs>, nullptr},
     {TEMPERATURE, "TEMPERATURE", on_setting<check_temperature>, nullptr},
+    {CORIOLIS, "CORIOLIS", on_files<check_coriolis>, nullptr},
+    {SLOPELIMIT, "SLOPELIMIT", on_fields<check_slope_limit>, nullptr},
+    {STARTLEVELS, "STARTLEVELS", on_fields<check_start_levels>, nullptr},
     {SETUPDATA, "SETUPDATA",
      [](Judging& j, Findings& findings) { check_setup_data(j.c, j.s, j.flow, findings); }, nullptr},
     {CONVERGENCE, "CONVERGENCE", nullptr, on_case<compare_rerun>},

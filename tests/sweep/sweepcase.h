@@ -339,6 +339,8 @@ bool find_uniform_column(const Setting& s, const FlowRun& f, UniformColumn& c, F
 bool steady_flow_run(const Setting& s);
 bool surface_moves(const Setting& s);
 void check_surface_update(const Setting& s, const FlowRun& f, Findings& findings);
+void check_slope_limit(const Setting& s, const FlowRun& f, Findings& findings);
+void check_start_levels(const Setting& s, const FlowRun& f, Findings& findings);
 void check_superelevation(const Setting& s, const FlowRun& f, Findings& findings);
 void check_joint_discharge(const Setting& s, const FlowRun& f, Findings& findings);
 void read_flow_run(const Setting& s, FlowRun& f, Findings& findings);
@@ -383,11 +385,14 @@ void check_banks(const Setting& s, const ResultFile& r, const Grid& grid, Findin
 void check_conduit(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
 void check_secondary_currents(const Setting& s, const ResultFile& r, Findings& findings);
 void check_vegetation(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
+void check_porous_block(const Setting& s, const ResultFile& r, const Grid& grid,
+                        Findings& findings);
 void check_inflow_profile(const Setting& s, const ResultFile& r, const Grid& grid,
                           Findings& findings);
 void check_stratification(const Setting& s, const ResultFile& r, const Grid& grid,
                           Findings& findings);
 void check_temperature(const Setting& s, Findings& findings);
+void check_coriolis(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
 
 // ---- The output files (outputs.cpp) ----
 
