@@ -1105,4 +1105,35 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
               std::string("with ") + c.variant + " the converged flow differs:", findings);
 }
 
+// Compare::Identical. The row again with the changes of its `variant` (an empty variant: the
+// case without the row's changes). A value that takes another value's path in every routine it
+// reaches, or one that acts only on what this case does not have (a plug-in not loaded, a
+// vegetation file not given, sediment not computed), must leave every number the same: the
+// fields of `result` and the grid of `koosurf` byte for byte. A slip that lets the value reach
+// any other path moves the last digits at least.
+void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
+    SweepCase other = c;
+    const bool plain = c.variant == nullptr || c.variant[0] == '\0';
+    if (plain) {
+        other.changes = "";
+    }
+    run_variant(other, "identical", plain ? "" : c.variant, findings);
+    const std::string against = plain ? std::string("the plain case") : std::string(c.variant);
+    for (const char* file : {"result", "koosurf"}) {
+        const std::string mine = read_file(file);
+        const std::string theirs = read_file(std::string("identical/") + file);
+        if (mine.empty() || theirs.empty()) {
+            findings.push_back(std::string(file) + " missing here or with " + against);
+        } else if (mine != theirs) {
+            std::size_t at = 0;
+            while (at < mine.size() && at < theirs.size() && mine[at] == theirs[at]) {
+                at++;
+            }
+            const std::size_t line = std::count(mine.begin(), mine.begin() + at, '\n') + 1;
+            findings.push_back(std::string(file) + " differs from that of " + against +
+                               fmt(" from line %.0f on", static_cast<double>(line)));
+        }
+    }
+}
+
 } // namespace sweep

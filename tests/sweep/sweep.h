@@ -91,6 +91,10 @@ enum class Compare {
     // Again with the changes of the row's `variant` added (a value that changes how a force
     // enters the equations, not the force): the same converged flow.
     Variant,
+    // Again with the changes of the row's `variant` added, or without the row's changes where
+    // it gives none (a value that takes another value's path, or acts only where this case has
+    // nothing for it to act on): the same `result` and `koosurf`, byte for byte.
+    Identical,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -241,6 +245,17 @@ struct SweepCase {
         return with([&](SweepCase& c) {
             c.compare = Compare::Variant;
             c.variant = text;
+        });
+    }
+    // `why` the row's value must compute what `text` (a value's changes, "": the plain case)
+    // computes.
+    SweepCase identical_to(const char* text, const char* why) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::Identical;
+            c.variant = text;
+            if (c.reason[0] == '\0') {
+                c.reason = why;
+            }
         });
     }
     SweepCase series(const char* text) const {

@@ -69,6 +69,23 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
+// ---- Values computing another value's answer, or acting on what a case does not hold ----
+const char* const ALGEBRAIC_STRESS_PATHS =
+    "F 220 selects two models: 1 to 9 the two-dimensional algebraic stresses, with the terms "
+    "of beta6 and beta9 for 2 alone, and 10 and above the three-dimensional model with its own "
+    "eddy viscosity and twenty-two stress components";
+const char* const PLUGIN_PARAMETERS =
+    "the two numbers of F 139 are handed to the wall-law plug-in alone, and the plug-in shipped "
+    "with the program computes the rough-wall log law without them: without F 120, or with "
+    "that plug-in, they change no number";
+const char* const CLEAR_WATER_KAPPA =
+    "the second value of F 150 keeps the von Karman constant of the bed cell from being damped "
+    "by its sediment concentration, kappa / (1 + 2.5 c): in clear water c is 0 and the damped "
+    "constant is kappa itself";
+const char* const PLANT_TURBULENCE =
+    "F 194 adds the turbulence made by the drag of plants (F 115 with its porosity file): a "
+    "reach without plants has no drag to make it";
+
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
 
@@ -1518,6 +1535,59 @@ const SweepCase CASES[] = {
     // what the centred pier's symmetry asks: the mirrored flow.
     S{"F100PierMirror", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 100 1"}.against(Compare::Mirror),
     S{"F220Variant10Duct", B::Duct, "F 220 10"}.kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE),
+    // 3 to 9 select the two-dimensional model with the terms of 1, every value from 11 the
+    // three-dimensional model of 10: each drives the corners and computes what its model's
+    // first value computes, to the last digit.
+    S{"F220Variant3Duct", B::Duct, "F 220 3"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant4Duct", B::Duct, "F 220 4"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant5Duct", B::Duct, "F 220 5"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant6Duct", B::Duct, "F 220 6"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant7Duct", B::Duct, "F 220 7"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant8Duct", B::Duct, "F 220 8"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant9Duct", B::Duct, "F 220 9"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant11Duct", B::Duct, "F 220 11"}
+        .kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE)
+        .identical_to("F 220 10", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant25Duct", B::Duct, "F 220 25"}
+        .kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE)
+        .identical_to("F 220 10", ALGEBRAIC_STRESS_PATHS),
+
+    // ---- The wall laws of F 228 and of the plug-in (F 120 with F 139 and F 150) ----
+    // Each gives the developed column of the reach of uniform flow the log law of its
+    // roughness, the eddy viscosity and k of the momentum balance's shear velocity.
+    S{"F228SecondWallLawUniform", B::Uniform, "F 228 1"},
+    S{"F228SecondWallLawChannel", B::Channel, "F 228 1"},
+    S{"F120PluginWallLawUniform", B::Uniform, "F 120 1"},
+    S{"F139PluginParametersUniform", B::Uniform, "F 120 1\nF 139 2.5 0.5"}.identical_to(
+        "F 120 1", PLUGIN_PARAMETERS),
+    S{"F139WithoutPluginChannel", B::Channel, "F 139 2.5 0.5"}.identical_to("", PLUGIN_PARAMETERS),
+    S{"F150UndampedClearWaterChannel", B::Channel, "F 150 0 1"}.identical_to("", CLEAR_WATER_KAPPA),
+    S{"F150UndampedClearWaterSecondWallLaw", B::Channel, "F 228 1\nF 150 0 1"}.identical_to(
+        "F 228 1", CLEAR_WATER_KAPPA),
+    S{"F150UndampedClearWaterPlugin", B::Uniform, "F 120 1\nF 150 0 1"}.identical_to(
+        "F 120 1", CLEAR_WATER_KAPPA),
+
+    // ---- F 200: the scales of the residuals, not a start ----
+    // The converged flow is the plain case's.
+    S{"F200StartScalesChannel", B::Channel, "F 200 1 0.01 0.001"}.against(Compare::Plain),
+    S{"F200StartScalesUniform", B::Uniform, "F 200 1 1e-6 1e-8"}.against(Compare::Plain),
+
+    // ---- Diffusivity options that act only on what a case holds ----
+    S{"F194WithoutPlantsChannel", B::Channel, "F 194 0.5"}.identical_to("", PLANT_TURBULENCE),
 };
 
 class OptionSweep : public ::testing::TestWithParam<SweepCase> {};

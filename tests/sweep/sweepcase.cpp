@@ -300,6 +300,7 @@ const CompareRow COMPARISONS[] = {
     {Compare::DefaultVariant, "DEFAULTVARIANT", compare_default_variant},
     {Compare::HeldLevels, "HELDLEVELS", compare_held_levels},
     {Compare::Variant, "VARIANT", compare_variant},
+    {Compare::Identical, "IDENTICAL", compare_identical},
 };
 
 } // namespace sweep

@@ -414,6 +414,7 @@ void compare_mirrored_blocks(const SweepCase& c, const Setting& s, Findings& fin
 void compare_finished_grid(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_variant(const SweepCase& c, const Setting& s, Findings& findings);
+void compare_identical(const SweepCase& c, const Setting& s, Findings& findings);
 
 // ---- The outcome (sweepcase.cpp) ----
 
