@@ -149,11 +149,12 @@ int last_fine_cell(int cell) {
     return 2 * cell - 1;
 }
 
-// The project of the working directory with its grid halved along and across the channel: each
-// cell of koordina split in four (new points by linear interpolation of the old, which keeps a
-// straight or bilinear grid as it is), and the cell ranges of the data sets that name cells
-// (G 1, G 7, G 13, W 2, W 4) carried over to the new cells. The levels stay.
-void refine_project() {
+// The project of the working directory with its grid halved along and across the channel (or
+// along it alone): each cell of koordina split in four (two), new points by linear interpolation
+// of the old, which keeps a straight or bilinear grid as it is, and the cell ranges of the data
+// sets that name cells (G 1, G 7, G 13, W 2, W 4; W 4 on grids halved both ways) carried over to
+// the new cells. The levels stay.
+void refine_project(bool across) {
     std::map<std::pair<int, int>, std::array<double, 3>> coarse;
     int X = 0, Y = 0;
     for (const std::string& line : lines_of(read_file("koordina"))) {
@@ -166,9 +167,11 @@ void refine_project() {
         }
     }
     std::string grid;
+    const int split = across ? 2 : 1; // new grid lines across the channel per old one
     for (int i = 1; i <= 2 * X - 1; i++) {
-        for (int j = 1; j <= 2 * Y - 1; j++) {
+        for (int jn = 1; jn <= split * (Y - 1) + 1; jn++) {
             // The coarse lines around the new point and the weights of the upper ones.
+            const int j = across ? jn : 2 * jn - 1; // on the halved numbering
             const int i0 = (i + 1) / 2, j0 = (j + 1) / 2;
             const int i1 = i % 2 == 1 ? i0 : i0 + 1, j1 = j % 2 == 1 ? j0 : j0 + 1;
             const double wi = i0 == i1 ? 0.0 : 0.5, wj = j0 == j1 ? 0.0 : 0.5;
@@ -178,7 +181,7 @@ void refine_project() {
                        wi * (1 - wj) * coarse[{i1, j0}][n] + (1 - wi) * wj * coarse[{i0, j1}][n] +
                        wi * wj * coarse[{i1, j1}][n];
             }
-            grid += std::to_string(i) + " " + std::to_string(j) + fmt(" %.6f %.6f", p[0], p[1]) +
+            grid += std::to_string(i) + " " + std::to_string(jn) + fmt(" %.6f %.6f", p[0], p[1]) +
                     fmt(" %.6f\n", p[2]);
         }
     }
@@ -187,6 +190,12 @@ void refine_project() {
     auto range = [](std::vector<std::string>& w, std::size_t a) {
         w[a] = std::to_string(first_fine_cell(std::stoi(w[a])));
         w[a + 1] = std::to_string(last_fine_cell(std::stoi(w[a + 1])));
+    };
+    // A range across the channel, halved or kept.
+    auto across_range = [&](std::vector<std::string>& w, std::size_t a) {
+        if (across) {
+            range(w, a);
+        }
     };
     std::string control;
     for (const std::string& line : lines_of(read_file("control"))) {
@@ -199,18 +208,20 @@ void refine_project() {
         const std::string key = w.size() >= 2 ? w[0] + " " + w[1] : "";
         if (key == "G 1" && w.size() >= 5) {
             w[2] = std::to_string(2 * std::stoi(w[2]) - 1);
-            w[3] = std::to_string(2 * std::stoi(w[3]) - 1);
+            w[3] = std::to_string(split * (std::stoi(w[3]) - 1) + 1);
         } else if (key == "G 7" && w.size() >= 8) {
             const int side = std::abs(std::stoi(w[3]));
-            if (side == 1 || side == 3) {
-                range(w, 4); // j at the ends, i on the bed and the surface
-            }
-            if (side == 2 || side == 3) {
-                range(w, side == 2 ? 4 : 6); // i on a bank, j on the bed and the surface
+            if (side == 1) {
+                across_range(w, 4); // j at the ends
+            } else if (side == 3) {
+                range(w, 4);        // i on the bed and the surface
+                across_range(w, 6); // j there
+            } else if (side == 2) {
+                range(w, 4); // i on a bank
             }
         } else if (key == "G 13" && w.size() >= 9) {
             range(w, 3);
-            range(w, 5);
+            across_range(w, 5);
         } else if (key == "W 2" && w.size() >= 3) {
             for (std::size_t n = 3; n < w.size() && n < 3 + std::stoul(w[2]); n++) {
                 w[n] = std::to_string(2 * std::stoi(w[n]) - 1);
@@ -279,7 +290,7 @@ void compare_refined(const SweepCase& c, const Setting& s, Findings& findings) {
     std::filesystem::create_directory("refined");
     std::filesystem::current_path("refined");
     lay_out(c, "K 6 1 1 1 0 0 0");
-    refine_project();
+    refine_project(true);
     const int status = run_noruk_batch();
     const ResultFile fine = read_result_file();
     const std::string stderr_text = read_file("stderr.txt");
@@ -1133,6 +1144,89 @@ void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
             findings.push_back(std::string(file) + " differs from that of " + against +
                                fmt(" from line %.0f on", static_cast<double>(line)));
         }
+    }
+}
+
+// The decay of k in plug flow, ln(k_a / k_b) between the first cell of the developed reach (a
+// third of the length down) and the third cell before the outlet (QUICK closes its stencil at
+// the outflow with first-order faces, whose error reaches two cells up), in the middle column
+// at mid-depth; on
+// the grid halved along the channel the base cell's centre is the face between its two fine
+// cells, where k is the geometric mean of theirs.
+double kinetic_decay(const ResultFile& r, bool refined) {
+    const int X = refined ? (r.xnumber + 1) / 2 : r.xnumber;
+    const int a = std::max(2, X / 3), b = X - 3;
+    const int j = r.ynumber / 2 + 1;
+    const int k = r.znumber / 2 + 1;
+    auto at = [&](int i) {
+        if (!refined) {
+            return r.at(i, j, k, RES_K);
+        }
+        return std::sqrt(r.at(first_fine_cell(i), j, k, RES_K) *
+                         r.at(last_fine_cell(i), j, k, RES_K));
+    };
+    return std::log(at(a) / at(b));
+}
+
+// Compare::DecayRefined. In plug flow (F 15 12: every cell of a section at its mean speed U) k
+// decays by its dissipation as it is carried, U dk/dx = -epsilon, over the developed reach by a
+// factor that the grid must not set. The decay converges as the step dx of the scheme: the
+// power law, first-order upwind at the cell Peclet numbers of a river (near 100 here), moves it
+// by a share of order dx (0.4 to 0.6 % of ln(k_a / k_b) on the channel, with the same sign on
+// every halving); second-order upwind and QUICK by a share of order dx^2 (0.1 % at most). So the
+// row's scheme must move the decay by less than a third of the power law's move when the grid
+// is halved along the channel. (Across it the bank cells, which make k from the velocity of
+// their wall even without a wall law, change with the cell width and move the decay of the
+// middle column whatever the scheme.) The level of k itself carries the first-order closure of the
+// inflow face, whatever the scheme (the inflow's value stands for the whole first half cell),
+// and is not the measure: its error falls by about 1.9 on each halving for all three schemes.
+void compare_decay_refined(const SweepCase& c, const Setting& s, Findings& findings) {
+    const std::vector<double> schemes = [&] {
+        auto found = s.control.all("K 6");
+        return found.empty() ? std::vector<double>(6, 0.0) : found.back();
+    }();
+    std::string powerlaw = "K 6";
+    for (std::size_t n = 0; n < 6; n++) {
+        powerlaw += fmt(" %.0f", n < 4 && n < schemes.size() ? schemes[n] : 0.0);
+    }
+    auto refined_run = [&](const std::string& directory, const std::string& extra) {
+        const std::filesystem::path home = std::filesystem::current_path();
+        std::filesystem::create_directory(directory);
+        std::filesystem::current_path(directory);
+        lay_out(c, extra);
+        refine_project(false);
+        const int status = run_noruk_batch();
+        ResultFile fine = read_result_file();
+        const std::string said = read_file("stderr.txt");
+        std::filesystem::current_path(home);
+        if (status != 0 || fine.nodes.empty()) {
+            findings.push_back(directory + ": exit status " + std::to_string(status) + ": " +
+                               first_line(said));
+        }
+        return fine;
+    };
+    const ResultFile own = read_result_file();
+    const ResultFile plain = run_variant(c, "powerlaw", powerlaw, findings);
+    const ResultFile ownfine = refined_run("refined", "");
+    const ResultFile plainfine = refined_run("refinedpowerlaw", powerlaw);
+    if (own.nodes.empty() || plain.nodes.empty() || ownfine.nodes.empty() ||
+        plainfine.nodes.empty()) {
+        return;
+    }
+    const double base = kinetic_decay(own, false);
+    const double moved = kinetic_decay(ownfine, true) - base;
+    const double plainbase = kinetic_decay(plain, false);
+    const double plainmoved = kinetic_decay(plainfine, true) - plainbase;
+    if (!(base > 0.0 && plainbase > 0.0)) {
+        findings.push_back(fmt("k does not decay along the plug flow: ln(k_a / k_b) %.4g, the "
+                               "power law's %.4g",
+                               base, plainbase));
+    } else if (!(std::fabs(moved) <= std::fabs(plainmoved) / 3.0)) {
+        findings.push_back(
+            fmt("the decay of k, ln(k_a / k_b) = %.5f, moves by %.3g on the "
+                "refined grid, the power law's (%.5f)",
+                base, moved, plainbase) +
+            fmt(" by %.3g: not the convergence of a second-order scheme", plainmoved));
     }
 }
 

@@ -95,6 +95,10 @@ enum class Compare {
     // it gives none (a value that takes another value's path, or acts only where this case has
     // nothing for it to act on): the same `result` and `koosurf`, byte for byte.
     Identical,
+    // Plug flow (a bed and banks without wall law): the same case and the power law for k and
+    // epsilon again on the grid halved along and across; the decay of k along the developed
+    // reach moves with the grid as the scheme's order says.
+    DecayRefined,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,

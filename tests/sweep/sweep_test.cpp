@@ -562,6 +562,18 @@ const SweepCase CASES[] = {
         .kept(POWER_LAW_DEPTH_AVERAGED, {})
         .against(Compare::Plain),
     S{"K6SecondOrderUpwindWaterQuality", B::WaterQuality, "K 6 1 1 1 0 0 0"},
+    // The decay of k and epsilon in plug flow (F 15 12) on the grid halved along and across:
+    // the second-order schemes' decay moves by the square of the cell size, the power law's by
+    // the cell size.
+    S{"K6SecondOrderUpwindTurbulencePlugFlow", B::Channel, "F 15 12\nK 6 0 0 0 0 1 1"}
+        .against(Compare::DecayRefined)
+        .kept(NO_WALL_LAW, LOGLAW | EDDY | KPROFILE | CONVERGENCE),
+    S{"K6QuickTurbulencePlugFlow", B::Channel, "F 15 12\nK 6 0 0 0 0 3 3"}
+        .against(Compare::DecayRefined)
+        .kept(NO_WALL_LAW, LOGLAW | EDDY | KPROFILE | CONVERGENCE),
+    S{"K6QuickAllPlugFlow", B::Channel, "F 15 12\nK 6 3 3 3 0 3 3"}
+        .against(Compare::DecayRefined)
+        .kept(NO_WALL_LAW, LOGLAW | EDDY | KPROFILE | CONVERGENCE),
     // A decay in plug flow (no wall law at the bed and banks: every cell at 0.5 m/s): its rate
     // per metre shows the order of the components' scheme, the power law's and F 63's.
     S{"QDecayPlugFlowPowerLaw", B::WaterQuality, PLUG_FLOW_DECAY},

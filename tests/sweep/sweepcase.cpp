@@ -301,6 +301,7 @@ const CompareRow COMPARISONS[] = {
     {Compare::HeldLevels, "HELDLEVELS", compare_held_levels},
     {Compare::Variant, "VARIANT", compare_variant},
     {Compare::Identical, "IDENTICAL", compare_identical},
+    {Compare::DecayRefined, "DECAYREFINED", compare_decay_refined},
 };
 
 } // namespace sweep

@@ -415,6 +415,7 @@ void compare_finished_grid(const SweepCase& c, const Setting& s, Findings& findi
 void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_variant(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_identical(const SweepCase& c, const Setting& s, Findings& findings);
+void compare_decay_refined(const SweepCase& c, const Setting& s, Findings& findings);
 
 // ---- The outcome (sweepcase.cpp) ----
 
