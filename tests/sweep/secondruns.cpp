@@ -1230,4 +1230,68 @@ void compare_decay_refined(const SweepCase& c, const Setting& s, Findings& findi
     }
 }
 
+// The inflow profile of `xcyc` (in the directory given): k and epsilon of every cell of the
+// first cross-section, j = 2..ynumber outer, k = 2..znumber inner. Empty when the file is
+// missing or short.
+std::vector<std::array<double, 2>> xcyc_inflow(const std::string& directory) {
+    std::istringstream in(read_file(directory + "xcyc"));
+    int X = 0, Y = 0, Z = 0;
+    in >> X >> Y >> Z;
+    double skipped = 0.0;
+    // Two and two integers, six relaxation factors, four lines of six integers, three
+    // integers and four roughness values come before the profile.
+    for (int n = 0; n < 2 + 2 + 6 + 24 + 3 + 4 && in; n++) {
+        in >> skipped;
+    }
+    std::vector<std::array<double, 2>> profile;
+    for (int n = 0; n < (Y - 1) * (Z - 1); n++) {
+        double u = 0.0, v = 0.0, k = 0.0, eps = 0.0;
+        if (!(in >> u >> v >> k >> eps)) {
+            return {};
+        }
+        profile.push_back({k, eps});
+    }
+    return profile;
+}
+
+// Compare::InflowFactor. F 9 scales the turbulence of the inflow estimate: the bed value
+// k_b = sqrt(F9) tau / (rho sqrt(c_mu)) of the profile that falls linearly to k_b / 2 at the
+// surface, and the eddy viscosity nu = F9 (...) of a profile of the same shape, so that k
+// scales with sqrt(F9) and epsilon = c_mu k^2 / nu keeps its value in every cell of the
+// estimate `xcyc` carries (to the four significant figures it is written with). The inflow of
+// a G 7 surface lays its own turbulence, 0.0025 U^2: there the factor sets only the start field,
+// and the converged flow is the plain case's within the convergence criterion F 211.
+void compare_inflow_factor(const SweepCase& c, const Setting& s, Findings& findings) {
+    const double factor = s.control.value("F 9", 0, 1.0);
+    SweepCase plain = c;
+    plain.changes = "";
+    const ResultFile base = run_variant(plain, "plain", "", findings);
+    const ResultFile own = read_result_file();
+    if (base.nodes.empty()) {
+        findings.push_back("the plain case wrote no result to compare with");
+        return;
+    }
+    same_flow(base, own, s.control.value("F 211", 0, 0.001),
+              "the converged flow differs from the plain case's:", findings);
+    const auto mine = xcyc_inflow("");
+    const auto theirs = xcyc_inflow("plain/");
+    if (mine.empty() || mine.size() != theirs.size()) {
+        findings.push_back("xcyc holds no inflow profile here or in the plain case");
+        return;
+    }
+    const double root = std::sqrt(factor);
+    for (std::size_t n = 0; n < mine.size(); n++) {
+        // Four significant figures, or a unit of the sixth decimal (the format of the file).
+        const double kslack = 1e-3 * mine[n][0] + 1.5e-6;
+        const double epsslack = 1e-3 * mine[n][1] + 1.5e-8;
+        if (!(std::fabs(mine[n][0] - root * theirs[n][0]) <= kslack &&
+              std::fabs(mine[n][1] - theirs[n][1]) <= epsslack)) {
+            findings.push_back(fmt("xcyc's inflow estimate, cell %.0f: k %.6g", n, mine[n][0]) +
+                               fmt(" against sqrt(F 9) = %.4g times %.6g", root, theirs[n][0]) +
+                               fmt(", epsilon %.6g against %.6g", mine[n][1], theirs[n][1]));
+            return;
+        }
+    }
+}
+
 } // namespace sweep

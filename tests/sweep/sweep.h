@@ -99,6 +99,9 @@ enum class Compare {
     // epsilon again on the grid halved along and across; the decay of k along the developed
     // reach moves with the grid as the scheme's order says.
     DecayRefined,
+    // The same case without the row's changes: the same converged flow, and the inflow profile
+    // that `xcyc` estimates scaled by the factor of F 9.
+    InflowFactor,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,

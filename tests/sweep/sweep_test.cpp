@@ -1593,6 +1593,10 @@ const SweepCase CASES[] = {
     S{"F150UndampedClearWaterPlugin", B::Uniform, "F 120 1\nF 150 0 1"}.identical_to(
         "F 120 1", CLEAR_WATER_KAPPA),
 
+    // ---- F 9: the factor of the inflow's turbulence estimate ----
+    S{"F9InflowTurbulenceFour", B::Channel, "F 9 4"}.against(Compare::InflowFactor),
+    S{"F9InflowTurbulenceQuarter", B::Uniform, "F 9 0.25"}.against(Compare::InflowFactor),
+
     // ---- F 200: the scales of the residuals, not a start ----
     // The converged flow is the plain case's.
     S{"F200StartScalesChannel", B::Channel, "F 200 1 0.01 0.001"}.against(Compare::Plain),

@@ -302,6 +302,7 @@ const CompareRow COMPARISONS[] = {
     {Compare::Variant, "VARIANT", compare_variant},
     {Compare::Identical, "IDENTICAL", compare_identical},
     {Compare::DecayRefined, "DECAYREFINED", compare_decay_refined},
+    {Compare::InflowFactor, "INFLOWFACTOR", compare_inflow_factor},
 };
 
 } // namespace sweep
