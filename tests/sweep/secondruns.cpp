@@ -3,6 +3,8 @@
 // share.
 #include "sweepcase.h"
 
+#include <set>
+
 namespace sweep {
 
 // ---- Second computations ----
@@ -1292,6 +1294,189 @@ void compare_inflow_factor(const SweepCase& c, const Setting& s, Findings& findi
             return;
         }
     }
+}
+
+// The cells that the G 13 records of a control file give a wall face, by the face: the record's
+// type (0 none; 1 the four vertical sides; 2 also the top, where cells lie above it; 3 also
+// the bottom, where cells lie below it), its boxes, and the rule that a side next to the grid's
+// edge (the first or last two cells of a direction) gets none. Each cell with the direction of
+// its wall face: 'i' across the flow, 'j' and 'k' along it.
+std::set<std::tuple<int, int, int, char>> block_walls(const std::vector<std::vector<double>>& g13,
+                                                      int X, int Y, int Z) {
+    std::set<std::tuple<int, int, int, char>> walls;
+    for (const std::vector<double>& b : g13) {
+        if (b.size() < 7) {
+            continue;
+        }
+        const int type = static_cast<int>(b[0]);
+        const int i1 = static_cast<int>(b[1]), i2 = static_cast<int>(b[2]);
+        const int j1 = static_cast<int>(b[3]), j2 = static_cast<int>(b[4]);
+        const int k1 = static_cast<int>(b[5]), k2 = std::min(static_cast<int>(b[6]), Z);
+        if (type < 1) {
+            continue;
+        }
+        for (int i = i1; i <= i2; i++) {
+            for (int k = k1; k <= k2; k++) {
+                if (j1 > 3) {
+                    walls.insert({i, j1 - 1, k, 'j'});
+                }
+                if (j2 < Y - 1) {
+                    walls.insert({i, j2 + 1, k, 'j'});
+                }
+            }
+        }
+        for (int j = j1; j <= j2; j++) {
+            for (int k = k1; k <= k2; k++) {
+                if (i1 > 3) {
+                    walls.insert({i1 - 1, j, k, 'i'});
+                }
+                if (i2 < X - 1) {
+                    walls.insert({i2 + 1, j, k, 'i'});
+                }
+            }
+            for (int i = i1; i <= i2; i++) {
+                if (type >= 2 && static_cast<int>(b[6]) < Z) {
+                    walls.insert({i, j, static_cast<int>(b[6]) + 1, 'k'});
+                }
+                if (type == 3 && k1 > 3) {
+                    walls.insert({i, j, k1 - 1, 'k'});
+                }
+            }
+        }
+    }
+    return walls;
+}
+
+// Half the size of cell (i, j, k) in each direction (m): along the channel (i), across it (j),
+// and its height (k), from the grid points of koosurf and the level fractions of G 3.
+std::array<double, 3> half_sizes(const Grid& grid, const std::vector<double>& fractions, int i,
+                                 int j, int k) {
+    auto point = [&](int a, int b) {
+        const auto found = grid.find({a, b});
+        return found == grid.end() ? GridPoint{} : found->second;
+    };
+    auto distance = [&](int a1, int b1, int a2, int b2) {
+        const GridPoint p = point(a1, b1), q = point(a2, b2);
+        return std::hypot(q.x - p.x, q.y - p.y);
+    };
+    const double along = 0.5 * (distance(i - 1, j - 1, i, j - 1) + distance(i - 1, j, i, j));
+    const double across = 0.5 * (distance(i - 1, j - 1, i - 1, j) + distance(i, j - 1, i, j));
+    double depth = 0.0;
+    for (const auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i - 1, j}, {i, j}}) {
+        depth += 0.25 * (point(a, b).level - point(a, b).bed);
+    }
+    const double share = k - 1 < static_cast<int>(fractions.size())
+                             ? (fractions[k - 1] - fractions[k - 2]) / 100.0
+                             : NAN;
+    return {0.5 * along, 0.5 * across, 0.5 * depth * share};
+}
+
+// Compare::BlockTypes. The same boxes of G 13 under another type: a box keeps the water out
+// whatever its type (DISCHARGE and CELLS hold that), and its type says which of its faces are
+// walls. The wall law holds the dissipation of a cell with wall faces at that of the log layer
+// at its wall distance y, epsilon = c_mu^(3/4) k^(3/2) / (kappa y), the mean over its wall faces
+// when it has several (the bed, a bank, the faces of a box): within 3 % in every cell beside a
+// box face that the run's type makes a wall, each face at half the cell's size across it (the
+// last digits of k and the depth of the cell from koosurf's levels leave 1 %). A box face that
+// the type leaves open is no wall: the cell behind it is not held there (its dissipation is off
+// the wall's value by more than 5 %; the diffusion into the resting box gives it turbulence of
+// its own). Where the two types lay the same walls they must compute the same flow: `result`
+// byte for byte.
+void compare_block_types(const SweepCase& c, const Setting& s, Findings& findings) {
+    const ResultFile own = read_result_file();
+    const ResultFile other = run_variant(c, "blocktype", c.variant, findings);
+    if (own.nodes.empty() || other.nodes.empty()) {
+        findings.push_back("no result of the row or of its other type to compare");
+        return;
+    }
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path("blocktype");
+    const ControlFile othercontrol = read_control();
+    const Grid othergrid = read_koosurf();
+    std::filesystem::current_path(home);
+    const int X = own.xnumber, Y = own.ynumber, Z = own.znumber;
+    const auto mine = block_walls(s.control.all("G 13"), X, Y, Z);
+    const auto theirs = block_walls(othercontrol.all("G 13"), X, Y, Z);
+    if (mine == theirs) {
+        if (read_file("result") != read_file("blocktype/result")) {
+            findings.push_back(std::string("the boxes have the same walls as under ") + c.variant +
+                               ", but result differs");
+        }
+        return;
+    }
+    const std::vector<double> fractions = [&] {
+        const auto g3 = s.control.all("G 3");
+        return g3.empty() ? std::vector<double>{} : g3.back();
+    }();
+    // Every cell beside a face of a box under either type, with the directions of those faces.
+    std::map<std::tuple<int, int, int>, std::set<char>> beside;
+    for (const auto& walls : {mine, theirs}) {
+        for (const auto& [i, j, k, direction] : walls) {
+            beside[{i, j, k}].insert(direction);
+        }
+    }
+    constexpr double C75 = 0.16431677; // 0.09^(3/4)
+    constexpr double KAPPA = 0.4;
+    auto judge = [&](const ResultFile& r, const Grid& grid,
+                     const std::set<std::tuple<int, int, int, char>>& walls,
+                     const std::string& which) {
+        for (const auto& [cell, directions] : beside) {
+            const auto [i, j, k] = cell;
+            if (s.blocked(i, j, k) || i < 2 || i > X || j < 2 || j > Y || k < 2 || k > Z) {
+                continue;
+            }
+            const std::array<double, 3> h = half_sizes(grid, fractions, i, j, k);
+            const double kin = r.at(i, j, k, RES_K);
+            const double eps = r.at(i, j, k, RES_EPS);
+            // The log layer's dissipation, the mean over the faces of `held` (0 i, 1 j, 2 k).
+            auto loglayer = [&](const std::array<bool, 3>& held) {
+                double sum = 0.0;
+                int faces = 0;
+                for (int d = 0; d < 3; d++) {
+                    if (held[d]) {
+                        sum += C75 * std::pow(kin, 1.5) / (KAPPA * h[d]);
+                        faces++;
+                    }
+                }
+                return sum / faces;
+            };
+            const char names[] = {'i', 'j', 'k'};
+            std::array<bool, 3> held{false, j == 2 || j == Y, k == 2}; // the bed and the banks
+            bool boxwall = false;
+            for (int d = 0; d < 3; d++) {
+                if (walls.count({i, j, k, names[d]}) != 0) {
+                    held[d] = true;
+                    boxwall = true;
+                }
+            }
+            if (boxwall) {
+                const double expected = loglayer(held);
+                if (!(std::fabs(eps / expected - 1.0) <= 0.03)) {
+                    findings.push_back(
+                        fmt("cell (%.0f, %.0f, %.0f) beside a wall of its box ", i, j, k) + which +
+                        fmt(": epsilon %.4g against %.4g of the log layer", eps, expected));
+                    return;
+                }
+            }
+            // A face that the other type makes a wall and this one leaves open.
+            for (int d = 0; d < 3; d++) {
+                if (held[d] || directions.count(names[d]) == 0) {
+                    continue;
+                }
+                std::array<bool, 3> walled = held;
+                walled[d] = true;
+                const double expected = loglayer(walled);
+                if (std::fabs(eps / expected - 1.0) <= 0.05) {
+                    findings.push_back(
+                        fmt("cell (%.0f, %.0f, %.0f) beside an open face of its box ", i, j, k) +
+                        which + fmt(": epsilon %.4g is the log layer's %.4g", eps, expected));
+                    return;
+                }
+            }
+        }
+    };
+    judge(own, read_koosurf(), mine, "under the row's type");
+    judge(other, othergrid, theirs, std::string("under ") + c.variant);
 }
 
 } // namespace sweep

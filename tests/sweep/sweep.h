@@ -102,6 +102,10 @@ enum class Compare {
     // The same case without the row's changes: the same converged flow, and the inflow profile
     // that `xcyc` estimates scaled by the factor of F 9.
     InflowFactor,
+    // Again with the G 13 records of the row's `variant` (the same boxes of another type): the
+    // cells that one type gives a wall face along the flow and the other does not are the
+    // slower under the wall; where the two types lay the same walls, the same `result`.
+    BlockTypes,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -251,6 +255,12 @@ struct SweepCase {
     SweepCase against_variant(const char* text) const {
         return with([&](SweepCase& c) {
             c.compare = Compare::Variant;
+            c.variant = text;
+        });
+    }
+    SweepCase against_block_type(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::BlockTypes;
             c.variant = text;
         });
     }

@@ -69,6 +69,16 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
+const char* const HANGING_BOX_BESIDE_BANKS =
+    "a box of type 1 or 2 hanging from the surface (k 5 to 6) that leaves one cell between "
+    "itself and each bank (j 3 to 6 of 2 to 7) does not converge: its sides next to the banks "
+    "get no wall flag (a cell holds one flag a direction, and the bank's is there), so the top "
+    "cells of the two slots take the production of the gradient to the resting box, 0.5 m/s "
+    "over half a cell, with no wall law to hold them: k grows to 0.9 m2/s2 and the eddy "
+    "viscosity to 0.05 m2/s there, and after 4000 iterations epsilon's residual is 1.6e5 (type "
+    "0, which lays no walls, converges in 132 iterations, type 3 in 150; the same box one cell "
+    "off each bank, j 4 to 5, converges under every type)";
+
 // ---- Values computing another value's answer, or acting on what a case does not hold ----
 const char* const ALGEBRAIC_STRESS_PATHS =
     "F 220 selects two models: 1 to 9 the two-dimensional algebraic stresses, with the terms "
@@ -1130,14 +1140,29 @@ const SweepCase CASES[] = {
         .against(Compare::HalvedStep),
 
     // ---- G 13: blocked boxes of every type (a pier, a sill) ----
-    S{"G13Type0Pier", B::Channel, "+G 13 0 10 11 4 5 2 7"},
+    // Each type against the one below it: type 0 lays no walls, so the cells beside its sides
+    // run faster than beside a box of type 1; a box reaching the surface has no top, and one
+    // on the bed no bottom, so types 2 and 3 lay type 1's walls there; over a sill type 2 lays
+    // a wall on its top, and under a box hanging from the surface type 3 one on its bottom.
+    S{"G13Type0Pier", B::Channel, "+G 13 0 10 11 4 5 2 7"}.against_block_type(
+        "G 13 1 10 11 4 5 2 7"),
     S{"G13Type1Pier", B::Channel, "+G 13 1 10 11 4 5 2 7"}.against(Compare::Mirror),
-    S{"G13Type2Pier", B::Channel, "+G 13 2 10 11 4 5 2 7"},
-    S{"G13Type3Pier", B::Channel, "+G 13 3 10 11 4 5 2 7"},
+    S{"G13Type2Pier", B::Channel, "+G 13 2 10 11 4 5 2 7"}.against_block_type(
+        "G 13 1 10 11 4 5 2 7"),
+    S{"G13Type3Pier", B::Channel, "+G 13 3 10 11 4 5 2 7"}.against_block_type(
+        "G 13 1 10 11 4 5 2 7"),
+    S{"G13Type2SubmergedPier", B::Channel, "+G 13 2 10 11 4 5 2 4"}.against_block_type(
+        "G 13 1 10 11 4 5 2 4"),
+    S{"G13Type3HangingBox", B::Channel, "+G 13 3 8 12 4 5 5 6"}.against_block_type(
+        "G 13 2 8 12 4 5 5 6"),
+    S{"G13Type1HangingBoxBesideBanks", B::Channel, "+G 13 1 8 12 3 6 5 6"}.known(
+        HANGING_BOX_BESIDE_BANKS),
     S{"G13Type0Sill", B::Channel, "+G 13 0 10 10 2 7 2 2"},
     S{"G13Type1Sill", B::Channel, "+G 13 1 10 10 2 7 2 2"},
-    S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"},
-    S{"G13Type3Sill", B::Channel, "+G 13 3 10 10 2 7 2 2"},
+    S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"}.against_block_type(
+        "G 13 1 10 10 2 7 2 2"),
+    S{"G13Type3Sill", B::Channel, "+G 13 3 10 10 2 7 2 2"}.against_block_type(
+        "G 13 2 10 10 2 7 2 2"),
     S{"G13Type0PierDepthAveraged", B::Channel2D, "+G 13 0 10 11 4 5 2 7"},
     S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"},
     S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"},

@@ -303,6 +303,7 @@ const CompareRow COMPARISONS[] = {
     {Compare::Identical, "IDENTICAL", compare_identical},
     {Compare::DecayRefined, "DECAYREFINED", compare_decay_refined},
     {Compare::InflowFactor, "INFLOWFACTOR", compare_inflow_factor},
+    {Compare::BlockTypes, "BLOCKTYPES", compare_block_types},
 };
 
 } // namespace sweep
