@@ -1278,6 +1278,33 @@ void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings
         }
         return;
     }
+    // The smooth law of F 15 5 gives the bed cell the friction rho u*_k U / u+ times the wall
+    // factor f of F 307 (1 without it), u*_k = sqrt(0.3 k) its shear velocity of local
+    // equilibrium, u+ = ln(9 y+) / kappa at y+ = y u*_k / nu (y+ below 11.626: u+ = y+): in the
+    // developed column that friction carries the whole bed shear of the momentum balance,
+    // rho u*^2, within 3 % (the bed cell's share of the pressure gradient and the digits of
+    // `result`). The factor moves the bed cell off the law of the wall: with f = 2 its velocity
+    // is half the law's at its k, and its k equation takes f u+ (the dissipation times f, the
+    // production over f), so that the column above is no longer the wall's equilibrium; the
+    // law of the wall is then left out. A factor left out of the velocity equations, or put on
+    // the side walls' faces alone, misses the balance by the factor.
+    if (mode == 5 && !s.twodim && !c.k.empty()) {
+        const bool factored = s.control.value("F 307", 0, -1.0) >= 0.0;
+        const double factor = factored ? s.control.value("F 307", 0, 1.0) : 1.0;
+        const double friction = std::sqrt(0.3 * c.k[0]);
+        const double yplus = c.z[0] * friction / WATER_VISCOSITY;
+        const double uplus = yplus < 11.626 ? yplus : std::log(9.0 * yplus) / KAPPA;
+        const double bedshear = factor * friction * c.u[0] / uplus; // m2/s2
+        if (!(std::fabs(bedshear / (c.ustar * c.ustar) - 1.0) <= 0.03)) {
+            findings.push_back(
+                fmt("the smooth wall law gives the bed %.4g m2/s2 (wall factor ", bedshear) +
+                fmt("%.3g) against u*^2 = %.4g m2/s2 of the momentum balance", factor,
+                    c.ustar * c.ustar));
+        }
+        if (factored && factor != 1.0) {
+            return;
+        }
+    }
     if (s.twodim) {
         const double law = c.ustar * (6.25 + 5.75 * std::log10(c.depth / ks));
         if (!(std::fabs(c.meanspeed / law - 1.0) <= 0.05)) {

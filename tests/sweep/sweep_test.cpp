@@ -79,6 +79,15 @@ const char* const HANGING_BOX_BESIDE_BANKS =
     "0, which lays no walls, converges in 132 iterations, type 3 in 150; the same box one cell "
     "off each bank, j 4 to 5, converges under every type)";
 
+const char* const WALL_FACTOR =
+    "F 307 multiplies the bed friction of the smooth law (F 15 5) and its u+ in the k equation: "
+    "the bed cell leaves the equilibrium of the wall (its k is 0.27 of u*^2 / sqrt(c_mu) at a "
+    "factor of 2, 4.1 times it at 0.5), and the eddy viscosity and k of the parabola, the log law "
+    "and the law of the wall above it are left out; the bed cell's friction is judged";
+const char* const WALL_FACTOR_ROUGH =
+    "F 307 reaches the rough wall laws through nothing: its factor scales the eddy viscosity "
+    "of the levels below its height, and a height of 0 is below every level";
+
 // ---- Values computing another value's answer, or acting on what a case does not hold ----
 const char* const ALGEBRAIC_STRESS_PATHS =
     "F 220 selects two models: 1 to 9 the two-dimensional algebraic stresses, with the terms "
@@ -1617,6 +1626,17 @@ const SweepCase CASES[] = {
         "F 228 1", CLEAR_WATER_KAPPA),
     S{"F150UndampedClearWaterPlugin", B::Uniform, "F 120 1\nF 150 0 1"}.identical_to(
         "F 120 1", CLEAR_WATER_KAPPA),
+
+    // F 307's factor on the smooth law of F 15 5: the bed cell's friction carries the
+    // momentum balance's shear with the factor on it; a height of 0 scales no level's eddy
+    // viscosity.
+    S{"F307WallFactorSmoothUniform", B::Uniform, "F 15 5\nF 16 0.00001\nF 307 2 0"}.kept(
+        WALL_FACTOR, LOGLAW | EDDY | KPROFILE),
+    S{"F307WallFactorHalfSmoothUniform", B::Uniform, "F 15 5\nF 16 0.00001\nF 307 0.5 0"}.kept(
+        WALL_FACTOR, LOGLAW | EDDY | KPROFILE),
+    // Outside the smooth law the factor acts on the eddy viscosity of the levels below its
+    // height alone: with a height of 0 on none.
+    S{"F307WallFactorRoughChannel", B::Channel, "F 307 2 0"}.identical_to("", WALL_FACTOR_ROUGH),
 
     // ---- F 9: the factor of the inflow's turbulence estimate ----
     S{"F9InflowTurbulenceFour", B::Channel, "F 9 4"}.against(Compare::InflowFactor),
