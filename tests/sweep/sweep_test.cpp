@@ -88,6 +88,10 @@ const char* const WALL_FACTOR_ROUGH =
     "F 307 reaches the rough wall laws through nothing: its factor scales the eddy viscosity "
     "of the levels below its height, and a height of 0 is below every level";
 
+const char* const BED_STRAIN_LEVELS =
+    "F 197 gives the bed cells above its first levels the eddy viscosity of the local strain: "
+    "over a flat bed every bed cell is on the first level, so none takes it";
+
 // ---- Values computing another value's answer, or acting on what a case does not hold ----
 const char* const ALGEBRAIC_STRESS_PATHS =
     "F 220 selects two models: 1 to 9 the two-dimensional algebraic stresses, with the terms "
@@ -1637,6 +1641,19 @@ const SweepCase CASES[] = {
     // Outside the smooth law the factor acts on the eddy viscosity of the levels below its
     // height alone: with a height of 0 on none.
     S{"F307WallFactorRoughChannel", B::Channel, "F 307 2 0"}.identical_to("", WALL_FACTOR_ROUGH),
+
+    // The damping of F 288 is that of the viscous sublayer (y+ below some 100): on a rough bed
+    // of river scale it leaves the log layer, its eddy viscosity and k as they are.
+    S{"F288RoughWallDampingUniform", B::Uniform, "F 288 1"},
+    S{"F197BedStrainChannel", B::Channel, "F 197 1"}.identical_to("", BED_STRAIN_LEVELS),
+    // F 189 options whose roughness layer leaves the developed column of the reach its log
+    // layer, eddy viscosity and k (the others slow the bed cell below the law of the wall by
+    // design, each by its own drag law, which no check here recomputes).
+    S{"F189Option3Uniform", B::Uniform, "F 189 3 0.5"},
+    S{"F189Option6Uniform", B::Uniform, "F 189 6 0.5"},
+    S{"F189Option8Uniform", B::Uniform, "F 189 8 0.5"},
+    S{"F189Option10Uniform", B::Uniform, "F 189 10 0.5"},
+    S{"F189Option12Uniform", B::Uniform, "F 189 12 0.5"},
 
     // ---- F 9: the factor of the inflow's turbulence estimate ----
     S{"F9InflowTurbulenceFour", B::Channel, "F 9 4"}.against(Compare::InflowFactor),
