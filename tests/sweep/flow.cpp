@@ -998,6 +998,12 @@ UniformColumn uniform_column(const Setting& s, const FlowRun& f) {
 //   u(z) = u(z_b) + (u*^2 / nu) ((z - z_b) - (z^2 - z_b^2) / 2h): the top cell exceeds the bed
 //   cell by that within 5 % (central diffusion reproduces a quadratic profile but for the
 //   grading of the levels, well within a per cent here).
+// The factor on the vertical diffusion of the flow's equations: the first value of F 149 over
+// the Schmidt number of F 12.
+double vertical_diffusion_factor(const Setting& s) {
+    return s.control.value("F 149", 0, 1.0) / s.control.value("F 12", 0, 1.0);
+}
+
 void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& findings) {
     findings.ran(EDDY);
     const Closure closure = closure_of(s);
@@ -1047,12 +1053,15 @@ void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& fi
         }
         return;
     }
+    // The momentum equations diffuse vertically by nu_t f / Sc (f the first value of F 149, Sc
+    // that of F 12): that is the viscosity the shear stress needs, kappa u* z (1 - z/h).
+    const double diffusing = vertical_diffusion_factor(s);
     double sum = 0.0;
     int cells = 0;
     for (std::size_t n = 0; n < c.nut.size(); n++) {
         const double share = c.z[n] / c.depth;
         if (share > 0.05 && share < 0.5) {
-            sum += c.nut[n] / (KAPPA * c.ustar * c.z[n] * (1.0 - share));
+            sum += diffusing * c.nut[n] / (KAPPA * c.ustar * c.z[n] * (1.0 - share));
             cells++;
         }
     }
@@ -1078,7 +1087,10 @@ void check_kinetic_energy_budget(const Setting& s, const UniformColumn& c, Findi
     if (!(model == 0 || model == 1 || komega) || c.k.size() < 4 || wind || damped) {
         return;
     }
-    const double prandtl = komega ? 2.0 : (model == 1 ? 1.0 / 1.39 : 1.0);
+    // The equations diffuse by nu_t f / (sigma_k Sc): the vertical factor f of F 149 and the
+    // Schmidt number of F 12 set the Prandtl number the column's diffusion carries.
+    const double prandtl =
+        (komega ? 2.0 : (model == 1 ? 1.0 / 1.39 : 1.0)) / vertical_diffusion_factor(s);
     const std::vector<double> percent = s.control.all("G 3").back();
     std::vector<double> height; // m, of each cell of the column
     for (std::size_t n = 0; n < c.k.size(); n++) {
@@ -1187,7 +1199,9 @@ void check_kinetic_energy(const Setting& s, const UniformColumn& c, Findings& fi
         if (share >= 0.2) {
             continue;
         }
-        const double ratio = c.k[n] / (equilibrium * (1.0 - share));
+        // With the vertical diffusion nu_t f / Sc the shear stress needs f / Sc less eddy
+        // viscosity, and production equal to dissipation gives k over f / Sc.
+        const double ratio = vertical_diffusion_factor(s) * c.k[n] / (equilibrium * (1.0 - share));
         if (!(ratio >= 0.8 && ratio <= 1.3)) {
             findings.push_back(
                 fmt("k = %.3g m2/s2 at %.3f m above the bed is ", c.k[n], c.z[n]) +

@@ -92,6 +92,11 @@ const char* const BED_STRAIN_LEVELS =
     "F 197 gives the bed cells above its first levels the eddy viscosity of the local strain: "
     "over a flat bed every bed cell is on the first level, so none takes it";
 
+const char* const DIFFUSION_RATIO =
+    "every flow equation diffuses by its viscosity times the factor of F 149 over the Schmidt "
+    "number of F 12 (a water-only case: the sediment takes F 12 twice); doubling both is exact "
+    "in binary arithmetic";
+
 // ---- Values computing another value's answer, or acting on what a case does not hold ----
 const char* const ALGEBRAIC_STRESS_PATHS =
     "F 220 selects two models: 1 to 9 the two-dimensional algebraic stresses, with the terms "
@@ -1654,6 +1659,18 @@ const SweepCase CASES[] = {
     S{"F189Option8Uniform", B::Uniform, "F 189 8 0.5"},
     S{"F189Option10Uniform", B::Uniform, "F 189 10 0.5"},
     S{"F189Option12Uniform", B::Uniform, "F 189 12 0.5"},
+
+    // ---- F 149, F 13 and F 14: the diffusion of the flow's equations ----
+    // The diffusion of every flow equation is nu f / Sc: the factors of F 149 doubled on every
+    // face with the Schmidt number of F 12 doubled compute the plain case's numbers.
+    S{"F149FactorsAgainstSchmidtChannel", B::Channel, "F 149 2 2\nF 12 2"}.identical_to(
+        "", DIFFUSION_RATIO),
+    // The vertical factor sets the Prandtl number of k's diffusion up the developed column:
+    // its budget closes with sigma_k / f; the horizontal factor has nothing to spread along
+    // uniform flow and leaves it the uniform flow's column.
+    S{"F149VerticalFactorUniform", B::Uniform, "F 149 1.25 1"},
+    S{"F149VerticalFactorHalfUniform", B::Uniform, "F 149 0.8 1"},
+    S{"F149HorizontalFactorUniform", B::Uniform, "F 149 1 3"},
 
     // ---- F 9: the factor of the inflow's turbulence estimate ----
     S{"F9InflowTurbulenceFour", B::Channel, "F 9 4"}.against(Compare::InflowFactor),
