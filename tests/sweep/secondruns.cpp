@@ -1118,37 +1118,6 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
               std::string("with ") + c.variant + " the converged flow differs:", findings);
 }
 
-// Compare::Identical. The row again with the changes of its `variant` (an empty variant: the
-// case without the row's changes). A value that takes another value's path in every routine it
-// reaches, or one that acts only on what this case does not have (a plug-in not loaded, a
-// vegetation file not given, sediment not computed), must leave every number the same: the
-// fields of `result` and the grid of `koosurf` byte for byte. A slip that lets the value reach
-// any other path moves the last digits at least.
-void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
-    SweepCase other = c;
-    const bool plain = c.variant == nullptr || c.variant[0] == '\0';
-    if (plain) {
-        other.changes = "";
-    }
-    run_variant(other, "identical", plain ? "" : c.variant, findings);
-    const std::string against = plain ? std::string("the plain case") : std::string(c.variant);
-    for (const char* file : {"result", "koosurf"}) {
-        const std::string mine = read_file(file);
-        const std::string theirs = read_file(std::string("identical/") + file);
-        if (mine.empty() || theirs.empty()) {
-            findings.push_back(std::string(file) + " missing here or with " + against);
-        } else if (mine != theirs) {
-            std::size_t at = 0;
-            while (at < mine.size() && at < theirs.size() && mine[at] == theirs[at]) {
-                at++;
-            }
-            const std::size_t line = std::count(mine.begin(), mine.begin() + at, '\n') + 1;
-            findings.push_back(std::string(file) + " differs from that of " + against +
-                               fmt(" from line %.0f on", static_cast<double>(line)));
-        }
-    }
-}
-
 // The decay of k in plug flow, ln(k_a / k_b) between the first cell of the developed reach (a
 // third of the length down) and the third cell before the outlet (QUICK closes its stencil at
 // the outflow with first-order faces, whose error reaches two cells up), in the middle column
@@ -1477,6 +1446,48 @@ void compare_block_types(const SweepCase& c, const Setting& s, Findings& finding
     };
     judge(own, read_koosurf(), mine, "under the row's type");
     judge(other, othergrid, theirs, std::string("under ") + c.variant);
+}
+
+// A value that the program reads and uses nowhere changes nothing it computes: the case without
+// the row's changes writes every file but its logs (boogie..., standard output and error) and
+// the control file byte for byte as the case did. So does a value that takes another value's
+// path in every routine it reaches, against the case with that value (the row's `variant`),
+// and one that acts only on what the case does not hold (a plug-in not loaded, plants not
+// given, sediment not computed). Byte for byte, for a value that acted would move the
+// converged flow by no more than its criterion, as any second path through the same iteration
+// might.
+void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
+    SweepCase plain = c;
+    const bool variant = c.variant != nullptr && c.variant[0] != '\0';
+    if (!variant) {
+        plain.changes = "";
+    }
+    run_variant(plain, "plain", variant ? c.variant : "", findings);
+    namespace fs = std::filesystem;
+    int compared = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("plain")) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.rfind("boogie", 0) == 0 ||
+            name.rfind("control", 0) == 0 || name.rfind("std", 0) == 0) {
+            continue;
+        }
+        if (!fs::exists(name)) {
+            findings.push_back("the plain case wrote " + name + ", the case did not");
+        } else if (read_file(name) != read_file((fs::path("plain") / name).string())) {
+            findings.push_back(name + " differs from that of " +
+                               (variant ? std::string(c.variant) : std::string("the plain case")));
+        }
+        compared++;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !fs::exists(fs::path("plain") / name)) {
+            findings.push_back("the case wrote " + name + ", the plain case did not");
+        }
+    }
+    if (compared == 0 || !fs::exists("result")) {
+        findings.push_back("the plain case wrote no result to compare with");
+    }
 }
 
 } // namespace sweep

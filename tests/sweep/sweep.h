@@ -91,20 +91,20 @@ enum class Compare {
     // Again with the changes of the row's `variant` added (a value that changes how a force
     // enters the equations, not the force): the same converged flow.
     Variant,
-    // Again with the changes of the row's `variant` added, or without the row's changes where
-    // it gives none (a value that takes another value's path, or acts only where this case has
-    // nothing for it to act on): the same `result` and `koosurf`, byte for byte.
+    // The same case without the row's changes (a value read and used nowhere), or with the
+    // changes of its `variant` added (a value that takes another value's path, or acts only on
+    // what the case does not hold): every file the run writes but its logs, byte for byte.
     Identical,
     // Plug flow (a bed and banks without wall law): the same case and the power law for k and
-    // epsilon again on the grid halved along and across; the decay of k along the developed
+    // epsilon again on the grid halved along the channel; the decay of k along the developed
     // reach moves with the grid as the scheme's order says.
     DecayRefined,
     // The same case without the row's changes: the same converged flow, and the inflow profile
     // that `xcyc` estimates scaled by the factor of F 9.
     InflowFactor,
     // Again with the G 13 records of the row's `variant` (the same boxes of another type): the
-    // cells that one type gives a wall face along the flow and the other does not are the
-    // slower under the wall; where the two types lay the same walls, the same `result`.
+    // cells beside a face that a type makes a wall carry the log layer's dissipation, those
+    // beside an open face do not; where the two types lay the same walls, the same `result`.
     BlockTypes,
 };
 
@@ -151,6 +151,8 @@ enum Check : int {
     STRATIFICATION, // F 18/F 40: the eddy viscosity damped by the sediment's Ri
     OUTPUTFILE,     // the files of the output modes against the positions and fields they show
     TEMPERATURE,    // F 49: the start field of G 40 and the heat balance of the reach
+    SETUPDATA,      // G 16 columns in xcyc, the G 9 energy line and the G 14 dump against
+                    // the files
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };
