@@ -998,6 +998,12 @@ UniformColumn uniform_column(const Setting& s, const FlowRun& f) {
 //   u(z) = u(z_b) + (u*^2 / nu) ((z - z_b) - (z^2 - z_b^2) / 2h): the top cell exceeds the bed
 //   cell by that within 5 % (central diffusion reproduces a quadratic profile but for the
 //   grading of the levels, well within a per cent here).
+// The factor on the vertical diffusion of the flow's equations: the first value of F 149 over
+// the Schmidt number of F 12.
+double vertical_diffusion_factor(const Setting& s) {
+    return s.control.value("F 149", 0, 1.0) / s.control.value("F 12", 0, 1.0);
+}
+
 void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& findings) {
     findings.ran(EDDY);
     const Closure closure = closure_of(s);
@@ -1047,12 +1053,15 @@ void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& fi
         }
         return;
     }
+    // The momentum equations diffuse vertically by nu_t f / Sc (f the first value of F 149, Sc
+    // that of F 12): that is the viscosity the shear stress needs, kappa u* z (1 - z/h).
+    const double diffusing = vertical_diffusion_factor(s);
     double sum = 0.0;
     int cells = 0;
     for (std::size_t n = 0; n < c.nut.size(); n++) {
         const double share = c.z[n] / c.depth;
         if (share > 0.05 && share < 0.5) {
-            sum += c.nut[n] / (KAPPA * c.ustar * c.z[n] * (1.0 - share));
+            sum += diffusing * c.nut[n] / (KAPPA * c.ustar * c.z[n] * (1.0 - share));
             cells++;
         }
     }
@@ -1078,7 +1087,10 @@ void check_kinetic_energy_budget(const Setting& s, const UniformColumn& c, Findi
     if (!(model == 0 || model == 1 || komega) || c.k.size() < 4 || wind || damped) {
         return;
     }
-    const double prandtl = komega ? 2.0 : (model == 1 ? 1.0 / 1.39 : 1.0);
+    // The equations diffuse by nu_t f / (sigma_k Sc): the vertical factor f of F 149 and the
+    // Schmidt number of F 12 set the Prandtl number the column's diffusion carries.
+    const double prandtl =
+        (komega ? 2.0 : (model == 1 ? 1.0 / 1.39 : 1.0)) / vertical_diffusion_factor(s);
     const std::vector<double> percent = s.control.all("G 3").back();
     std::vector<double> height; // m, of each cell of the column
     for (std::size_t n = 0; n < c.k.size(); n++) {
@@ -1187,7 +1199,9 @@ void check_kinetic_energy(const Setting& s, const UniformColumn& c, Findings& fi
         if (share >= 0.2) {
             continue;
         }
-        const double ratio = c.k[n] / (equilibrium * (1.0 - share));
+        // With the vertical diffusion nu_t f / Sc the shear stress needs f / Sc less eddy
+        // viscosity, and production equal to dissipation gives k over f / Sc.
+        const double ratio = vertical_diffusion_factor(s) * c.k[n] / (equilibrium * (1.0 - share));
         if (!(ratio >= 0.8 && ratio <= 1.3)) {
             findings.push_back(
                 fmt("k = %.3g m2/s2 at %.3f m above the bed is ", c.k[n], c.z[n]) +
@@ -1277,6 +1291,33 @@ void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings
             }
         }
         return;
+    }
+    // The smooth law of F 15 5 gives the bed cell the friction rho u*_k U / u+ times the wall
+    // factor f of F 307 (1 without it), u*_k = sqrt(0.3 k) its shear velocity of local
+    // equilibrium, u+ = ln(9 y+) / kappa at y+ = y u*_k / nu (y+ below 11.626: u+ = y+): in the
+    // developed column that friction carries the whole bed shear of the momentum balance,
+    // rho u*^2, within 3 % (the bed cell's share of the pressure gradient and the digits of
+    // `result`). The factor moves the bed cell off the law of the wall: with f = 2 its velocity
+    // is half the law's at its k, and its k equation takes f u+ (the dissipation times f, the
+    // production over f), so that the column above is no longer the wall's equilibrium; the
+    // law of the wall is then left out. A factor left out of the velocity equations, or put on
+    // the side walls' faces alone, misses the balance by the factor.
+    if (mode == 5 && !s.twodim && !c.k.empty()) {
+        const bool factored = s.control.value("F 307", 0, -1.0) >= 0.0;
+        const double factor = factored ? s.control.value("F 307", 0, 1.0) : 1.0;
+        const double friction = std::sqrt(0.3 * c.k[0]);
+        const double yplus = c.z[0] * friction / WATER_VISCOSITY;
+        const double uplus = yplus < 11.626 ? yplus : std::log(9.0 * yplus) / KAPPA;
+        const double bedshear = factor * friction * c.u[0] / uplus; // m2/s2
+        if (!(std::fabs(bedshear / (c.ustar * c.ustar) - 1.0) <= 0.03)) {
+            findings.push_back(
+                fmt("the smooth wall law gives the bed %.4g m2/s2 (wall factor ", bedshear) +
+                fmt("%.3g) against u*^2 = %.4g m2/s2 of the momentum balance", factor,
+                    c.ustar * c.ustar));
+        }
+        if (factored && factor != 1.0) {
+            return;
+        }
     }
     if (s.twodim) {
         const double law = c.ustar * (6.25 + 5.75 * std::log10(c.depth / ks));

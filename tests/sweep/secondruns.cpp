@@ -3,6 +3,8 @@
 // share.
 #include "sweepcase.h"
 
+#include <set>
+
 namespace sweep {
 
 // ---- Second computations ----
@@ -149,11 +151,12 @@ int last_fine_cell(int cell) {
     return 2 * cell - 1;
 }
 
-// The project of the working directory with its grid halved along and across the channel: each
-// cell of koordina split in four (new points by linear interpolation of the old, which keeps a
-// straight or bilinear grid as it is), and the cell ranges of the data sets that name cells
-// (G 1, G 7, G 13, W 2, W 4) carried over to the new cells. The levels stay.
-void refine_project() {
+// The project of the working directory with its grid halved along and across the channel (or
+// along it alone): each cell of koordina split in four (two), new points by linear interpolation
+// of the old, which keeps a straight or bilinear grid as it is, and the cell ranges of the data
+// sets that name cells (G 1, G 7, G 13, W 2, W 4; W 4 on grids halved both ways) carried over to
+// the new cells. The levels stay.
+void refine_project(bool across) {
     std::map<std::pair<int, int>, std::array<double, 3>> coarse;
     int X = 0, Y = 0;
     for (const std::string& line : lines_of(read_file("koordina"))) {
@@ -166,9 +169,11 @@ void refine_project() {
         }
     }
     std::string grid;
+    const int split = across ? 2 : 1; // new grid lines across the channel per old one
     for (int i = 1; i <= 2 * X - 1; i++) {
-        for (int j = 1; j <= 2 * Y - 1; j++) {
+        for (int jn = 1; jn <= split * (Y - 1) + 1; jn++) {
             // The coarse lines around the new point and the weights of the upper ones.
+            const int j = across ? jn : 2 * jn - 1; // on the halved numbering
             const int i0 = (i + 1) / 2, j0 = (j + 1) / 2;
             const int i1 = i % 2 == 1 ? i0 : i0 + 1, j1 = j % 2 == 1 ? j0 : j0 + 1;
             const double wi = i0 == i1 ? 0.0 : 0.5, wj = j0 == j1 ? 0.0 : 0.5;
@@ -178,7 +183,7 @@ void refine_project() {
                        wi * (1 - wj) * coarse[{i1, j0}][n] + (1 - wi) * wj * coarse[{i0, j1}][n] +
                        wi * wj * coarse[{i1, j1}][n];
             }
-            grid += std::to_string(i) + " " + std::to_string(j) + fmt(" %.6f %.6f", p[0], p[1]) +
+            grid += std::to_string(i) + " " + std::to_string(jn) + fmt(" %.6f %.6f", p[0], p[1]) +
                     fmt(" %.6f\n", p[2]);
         }
     }
@@ -187,6 +192,12 @@ void refine_project() {
     auto range = [](std::vector<std::string>& w, std::size_t a) {
         w[a] = std::to_string(first_fine_cell(std::stoi(w[a])));
         w[a + 1] = std::to_string(last_fine_cell(std::stoi(w[a + 1])));
+    };
+    // A range across the channel, halved or kept.
+    auto across_range = [&](std::vector<std::string>& w, std::size_t a) {
+        if (across) {
+            range(w, a);
+        }
     };
     std::string control;
     for (const std::string& line : lines_of(read_file("control"))) {
@@ -199,18 +210,20 @@ void refine_project() {
         const std::string key = w.size() >= 2 ? w[0] + " " + w[1] : "";
         if (key == "G 1" && w.size() >= 5) {
             w[2] = std::to_string(2 * std::stoi(w[2]) - 1);
-            w[3] = std::to_string(2 * std::stoi(w[3]) - 1);
+            w[3] = std::to_string(split * (std::stoi(w[3]) - 1) + 1);
         } else if (key == "G 7" && w.size() >= 8) {
             const int side = std::abs(std::stoi(w[3]));
-            if (side == 1 || side == 3) {
-                range(w, 4); // j at the ends, i on the bed and the surface
-            }
-            if (side == 2 || side == 3) {
-                range(w, side == 2 ? 4 : 6); // i on a bank, j on the bed and the surface
+            if (side == 1) {
+                across_range(w, 4); // j at the ends
+            } else if (side == 3) {
+                range(w, 4);        // i on the bed and the surface
+                across_range(w, 6); // j there
+            } else if (side == 2) {
+                range(w, 4); // i on a bank
             }
         } else if (key == "G 13" && w.size() >= 9) {
             range(w, 3);
-            range(w, 5);
+            across_range(w, 5);
         } else if (key == "W 2" && w.size() >= 3) {
             for (std::size_t n = 3; n < w.size() && n < 3 + std::stoul(w[2]); n++) {
                 w[n] = std::to_string(2 * std::stoi(w[n]) - 1);
@@ -279,7 +292,7 @@ void compare_refined(const SweepCase& c, const Setting& s, Findings& findings) {
     std::filesystem::create_directory("refined");
     std::filesystem::current_path("refined");
     lay_out(c, "K 6 1 1 1 0 0 0");
-    refine_project();
+    refine_project(true);
     const int status = run_noruk_batch();
     const ResultFile fine = read_result_file();
     const std::string stderr_text = read_file("stderr.txt");
@@ -1105,6 +1118,336 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
               std::string("with ") + c.variant + " the converged flow differs:", findings);
 }
 
+// The decay of k in plug flow, ln(k_a / k_b) between the first cell of the developed reach (a
+// third of the length down) and the third cell before the outlet (QUICK closes its stencil at
+// the outflow with first-order faces, whose error reaches two cells up), in the middle column
+// at mid-depth; on
+// the grid halved along the channel the base cell's centre is the face between its two fine
+// cells, where k is the geometric mean of theirs.
+double kinetic_decay(const ResultFile& r, bool refined) {
+    const int X = refined ? (r.xnumber + 1) / 2 : r.xnumber;
+    const int a = std::max(2, X / 3), b = X - 3;
+    const int j = r.ynumber / 2 + 1;
+    const int k = r.znumber / 2 + 1;
+    auto at = [&](int i) {
+        if (!refined) {
+            return r.at(i, j, k, RES_K);
+        }
+        return std::sqrt(r.at(first_fine_cell(i), j, k, RES_K) *
+                         r.at(last_fine_cell(i), j, k, RES_K));
+    };
+    return std::log(at(a) / at(b));
+}
+
+// Compare::DecayRefined. In plug flow (F 15 12: every cell of a section at its mean speed U) k
+// decays by its dissipation as it is carried, U dk/dx = -epsilon, over the developed reach by a
+// factor that the grid must not set. The decay converges as the step dx of the scheme: the
+// power law, first-order upwind at the cell Peclet numbers of a river (near 100 here), moves it
+// by a share of order dx (0.4 to 0.6 % of ln(k_a / k_b) on the channel, with the same sign on
+// every halving); second-order upwind and QUICK by a share of order dx^2 (0.1 % at most). So the
+// row's scheme must move the decay by less than a third of the power law's move when the grid
+// is halved along the channel. (Across it the bank cells, which make k from the velocity of
+// their wall even without a wall law, change with the cell width and move the decay of the
+// middle column whatever the scheme.) The level of k itself carries the first-order closure of the
+// inflow face, whatever the scheme (the inflow's value stands for the whole first half cell),
+// and is not the measure: its error falls by about 1.9 on each halving for all three schemes.
+void compare_decay_refined(const SweepCase& c, const Setting& s, Findings& findings) {
+    const std::vector<double> schemes = [&] {
+        auto found = s.control.all("K 6");
+        return found.empty() ? std::vector<double>(6, 0.0) : found.back();
+    }();
+    std::string powerlaw = "K 6";
+    for (std::size_t n = 0; n < 6; n++) {
+        powerlaw += fmt(" %.0f", n < 4 && n < schemes.size() ? schemes[n] : 0.0);
+    }
+    auto refined_run = [&](const std::string& directory, const std::string& extra) {
+        const std::filesystem::path home = std::filesystem::current_path();
+        std::filesystem::create_directory(directory);
+        std::filesystem::current_path(directory);
+        lay_out(c, extra);
+        refine_project(false);
+        const int status = run_noruk_batch();
+        ResultFile fine = read_result_file();
+        const std::string said = read_file("stderr.txt");
+        std::filesystem::current_path(home);
+        if (status != 0 || fine.nodes.empty()) {
+            findings.push_back(directory + ": exit status " + std::to_string(status) + ": " +
+                               first_line(said));
+        }
+        return fine;
+    };
+    const ResultFile own = read_result_file();
+    const ResultFile plain = run_variant(c, "powerlaw", powerlaw, findings);
+    const ResultFile ownfine = refined_run("refined", "");
+    const ResultFile plainfine = refined_run("refinedpowerlaw", powerlaw);
+    if (own.nodes.empty() || plain.nodes.empty() || ownfine.nodes.empty() ||
+        plainfine.nodes.empty()) {
+        return;
+    }
+    const double base = kinetic_decay(own, false);
+    const double moved = kinetic_decay(ownfine, true) - base;
+    const double plainbase = kinetic_decay(plain, false);
+    const double plainmoved = kinetic_decay(plainfine, true) - plainbase;
+    if (!(base > 0.0 && plainbase > 0.0)) {
+        findings.push_back(fmt("k does not decay along the plug flow: ln(k_a / k_b) %.4g, the "
+                               "power law's %.4g",
+                               base, plainbase));
+    } else if (!(std::fabs(moved) <= std::fabs(plainmoved) / 3.0)) {
+        findings.push_back(
+            fmt("the decay of k, ln(k_a / k_b) = %.5f, moves by %.3g on the "
+                "refined grid, the power law's (%.5f)",
+                base, moved, plainbase) +
+            fmt(" by %.3g: not the convergence of a second-order scheme", plainmoved));
+    }
+}
+
+// The inflow profile of `xcyc` (in the directory given): k and epsilon of every cell of the
+// first cross-section, j = 2..ynumber outer, k = 2..znumber inner. Empty when the file is
+// missing or short.
+std::vector<std::array<double, 2>> xcyc_inflow(const std::string& directory) {
+    std::istringstream in(read_file(directory + "xcyc"));
+    int X = 0, Y = 0, Z = 0;
+    in >> X >> Y >> Z;
+    double skipped = 0.0;
+    // Two and two integers, six relaxation factors, four lines of six integers, three
+    // integers and four roughness values come before the profile.
+    for (int n = 0; n < 2 + 2 + 6 + 24 + 3 + 4 && in; n++) {
+        in >> skipped;
+    }
+    std::vector<std::array<double, 2>> profile;
+    for (int n = 0; n < (Y - 1) * (Z - 1); n++) {
+        double u = 0.0, v = 0.0, k = 0.0, eps = 0.0;
+        if (!(in >> u >> v >> k >> eps)) {
+            return {};
+        }
+        profile.push_back({k, eps});
+    }
+    return profile;
+}
+
+// Compare::InflowFactor. F 9 scales the turbulence of the inflow estimate: the bed value
+// k_b = sqrt(F9) tau / (rho sqrt(c_mu)) of the profile that falls linearly to k_b / 2 at the
+// surface, and the eddy viscosity nu = F9 (...) of a profile of the same shape, so that k
+// scales with sqrt(F9) and epsilon = c_mu k^2 / nu keeps its value in every cell of the
+// estimate `xcyc` carries (to the four significant figures it is written with). The inflow of
+// a G 7 surface lays its own turbulence, 0.0025 U^2: there the factor sets only the start field,
+// and the converged flow is the plain case's within the convergence criterion F 211.
+void compare_inflow_factor(const SweepCase& c, const Setting& s, Findings& findings) {
+    const double factor = s.control.value("F 9", 0, 1.0);
+    SweepCase plain = c;
+    plain.changes = "";
+    const ResultFile base = run_variant(plain, "plain", "", findings);
+    const ResultFile own = read_result_file();
+    if (base.nodes.empty()) {
+        findings.push_back("the plain case wrote no result to compare with");
+        return;
+    }
+    same_flow(base, own, s.control.value("F 211", 0, 0.001),
+              "the converged flow differs from the plain case's:", findings);
+    const auto mine = xcyc_inflow("");
+    const auto theirs = xcyc_inflow("plain/");
+    if (mine.empty() || mine.size() != theirs.size()) {
+        findings.push_back("xcyc holds no inflow profile here or in the plain case");
+        return;
+    }
+    const double root = std::sqrt(factor);
+    for (std::size_t n = 0; n < mine.size(); n++) {
+        // Four significant figures, or a unit of the sixth decimal (the format of the file).
+        const double kslack = 1e-3 * mine[n][0] + 1.5e-6;
+        const double epsslack = 1e-3 * mine[n][1] + 1.5e-8;
+        if (!(std::fabs(mine[n][0] - root * theirs[n][0]) <= kslack &&
+              std::fabs(mine[n][1] - theirs[n][1]) <= epsslack)) {
+            findings.push_back(fmt("xcyc's inflow estimate, cell %.0f: k %.6g", n, mine[n][0]) +
+                               fmt(" against sqrt(F 9) = %.4g times %.6g", root, theirs[n][0]) +
+                               fmt(", epsilon %.6g against %.6g", mine[n][1], theirs[n][1]));
+            return;
+        }
+    }
+}
+
+// The cells that the G 13 records of a control file give a wall face, by the face: the record's
+// type (0 none; 1 the four vertical sides; 2 also the top, where cells lie above it; 3 also
+// the bottom, where cells lie below it), its boxes, and the rule that a side next to the grid's
+// edge (the first or last two cells of a direction) gets none. Each cell with the direction of
+// its wall face: 'i' across the flow, 'j' and 'k' along it.
+std::set<std::tuple<int, int, int, char>> block_walls(const std::vector<std::vector<double>>& g13,
+                                                      int X, int Y, int Z) {
+    std::set<std::tuple<int, int, int, char>> walls;
+    for (const std::vector<double>& b : g13) {
+        if (b.size() < 7) {
+            continue;
+        }
+        const int type = static_cast<int>(b[0]);
+        const int i1 = static_cast<int>(b[1]), i2 = static_cast<int>(b[2]);
+        const int j1 = static_cast<int>(b[3]), j2 = static_cast<int>(b[4]);
+        const int k1 = static_cast<int>(b[5]), k2 = std::min(static_cast<int>(b[6]), Z);
+        if (type < 1) {
+            continue;
+        }
+        for (int i = i1; i <= i2; i++) {
+            for (int k = k1; k <= k2; k++) {
+                if (j1 > 3) {
+                    walls.insert({i, j1 - 1, k, 'j'});
+                }
+                if (j2 < Y - 1) {
+                    walls.insert({i, j2 + 1, k, 'j'});
+                }
+            }
+        }
+        for (int j = j1; j <= j2; j++) {
+            for (int k = k1; k <= k2; k++) {
+                if (i1 > 3) {
+                    walls.insert({i1 - 1, j, k, 'i'});
+                }
+                if (i2 < X - 1) {
+                    walls.insert({i2 + 1, j, k, 'i'});
+                }
+            }
+            for (int i = i1; i <= i2; i++) {
+                if (type >= 2 && static_cast<int>(b[6]) < Z) {
+                    walls.insert({i, j, static_cast<int>(b[6]) + 1, 'k'});
+                }
+                if (type == 3 && k1 > 3) {
+                    walls.insert({i, j, k1 - 1, 'k'});
+                }
+            }
+        }
+    }
+    return walls;
+}
+
+// Half the size of cell (i, j, k) in each direction (m): along the channel (i), across it (j),
+// and its height (k), from the grid points of koosurf and the level fractions of G 3.
+std::array<double, 3> half_sizes(const Grid& grid, const std::vector<double>& fractions, int i,
+                                 int j, int k) {
+    auto point = [&](int a, int b) {
+        const auto found = grid.find({a, b});
+        return found == grid.end() ? GridPoint{} : found->second;
+    };
+    auto distance = [&](int a1, int b1, int a2, int b2) {
+        const GridPoint p = point(a1, b1), q = point(a2, b2);
+        return std::hypot(q.x - p.x, q.y - p.y);
+    };
+    const double along = 0.5 * (distance(i - 1, j - 1, i, j - 1) + distance(i - 1, j, i, j));
+    const double across = 0.5 * (distance(i - 1, j - 1, i - 1, j) + distance(i, j - 1, i, j));
+    double depth = 0.0;
+    for (const auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i - 1, j}, {i, j}}) {
+        depth += 0.25 * (point(a, b).level - point(a, b).bed);
+    }
+    const double share = k - 1 < static_cast<int>(fractions.size())
+                             ? (fractions[k - 1] - fractions[k - 2]) / 100.0
+                             : NAN;
+    return {0.5 * along, 0.5 * across, 0.5 * depth * share};
+}
+
+// Compare::BlockTypes. The same boxes of G 13 under another type: a box keeps the water out
+// whatever its type (DISCHARGE and CELLS hold that), and its type says which of its faces are
+// walls. The wall law holds the dissipation of a cell with wall faces at that of the log layer
+// at its wall distance y, epsilon = c_mu^(3/4) k^(3/2) / (kappa y), the mean over its wall faces
+// when it has several (the bed, a bank, the faces of a box): within 3 % in every cell beside a
+// box face that the run's type makes a wall, each face at half the cell's size across it (the
+// last digits of k and the depth of the cell from koosurf's levels leave 1 %). A box face that
+// the type leaves open is no wall: the cell behind it is not held there (its dissipation is off
+// the wall's value by more than 5 %; the diffusion into the resting box gives it turbulence of
+// its own). Where the two types lay the same walls they must compute the same flow: `result`
+// byte for byte.
+void compare_block_types(const SweepCase& c, const Setting& s, Findings& findings) {
+    const ResultFile own = read_result_file();
+    const ResultFile other = run_variant(c, "blocktype", c.variant, findings);
+    if (own.nodes.empty() || other.nodes.empty()) {
+        findings.push_back("no result of the row or of its other type to compare");
+        return;
+    }
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path("blocktype");
+    const ControlFile othercontrol = read_control();
+    const Grid othergrid = read_koosurf();
+    std::filesystem::current_path(home);
+    const int X = own.xnumber, Y = own.ynumber, Z = own.znumber;
+    const auto mine = block_walls(s.control.all("G 13"), X, Y, Z);
+    const auto theirs = block_walls(othercontrol.all("G 13"), X, Y, Z);
+    if (mine == theirs) {
+        if (read_file("result") != read_file("blocktype/result")) {
+            findings.push_back(std::string("the boxes have the same walls as under ") + c.variant +
+                               ", but result differs");
+        }
+        return;
+    }
+    const std::vector<double> fractions = [&] {
+        const auto g3 = s.control.all("G 3");
+        return g3.empty() ? std::vector<double>{} : g3.back();
+    }();
+    // Every cell beside a face of a box under either type, with the directions of those faces.
+    std::map<std::tuple<int, int, int>, std::set<char>> beside;
+    for (const auto& walls : {mine, theirs}) {
+        for (const auto& [i, j, k, direction] : walls) {
+            beside[{i, j, k}].insert(direction);
+        }
+    }
+    constexpr double C75 = 0.16431677; // 0.09^(3/4)
+    constexpr double KAPPA = 0.4;
+    auto judge = [&](const ResultFile& r, const Grid& grid,
+                     const std::set<std::tuple<int, int, int, char>>& walls,
+                     const std::string& which) {
+        for (const auto& [cell, directions] : beside) {
+            const auto [i, j, k] = cell;
+            if (s.blocked(i, j, k) || i < 2 || i > X || j < 2 || j > Y || k < 2 || k > Z) {
+                continue;
+            }
+            const std::array<double, 3> h = half_sizes(grid, fractions, i, j, k);
+            const double kin = r.at(i, j, k, RES_K);
+            const double eps = r.at(i, j, k, RES_EPS);
+            // The log layer's dissipation, the mean over the faces of `held` (0 i, 1 j, 2 k).
+            auto loglayer = [&](const std::array<bool, 3>& held) {
+                double sum = 0.0;
+                int faces = 0;
+                for (int d = 0; d < 3; d++) {
+                    if (held[d]) {
+                        sum += C75 * std::pow(kin, 1.5) / (KAPPA * h[d]);
+                        faces++;
+                    }
+                }
+                return sum / faces;
+            };
+            const char names[] = {'i', 'j', 'k'};
+            std::array<bool, 3> held{false, j == 2 || j == Y, k == 2}; // the bed and the banks
+            bool boxwall = false;
+            for (int d = 0; d < 3; d++) {
+                if (walls.count({i, j, k, names[d]}) != 0) {
+                    held[d] = true;
+                    boxwall = true;
+                }
+            }
+            if (boxwall) {
+                const double expected = loglayer(held);
+                if (!(std::fabs(eps / expected - 1.0) <= 0.03)) {
+                    findings.push_back(
+                        fmt("cell (%.0f, %.0f, %.0f) beside a wall of its box ", i, j, k) + which +
+                        fmt(": epsilon %.4g against %.4g of the log layer", eps, expected));
+                    return;
+                }
+            }
+            // A face that the other type makes a wall and this one leaves open.
+            for (int d = 0; d < 3; d++) {
+                if (held[d] || directions.count(names[d]) == 0) {
+                    continue;
+                }
+                std::array<bool, 3> walled = held;
+                walled[d] = true;
+                const double expected = loglayer(walled);
+                if (std::fabs(eps / expected - 1.0) <= 0.05) {
+                    findings.push_back(
+                        fmt("cell (%.0f, %.0f, %.0f) beside an open face of its box ", i, j, k) +
+                        which + fmt(": epsilon %.4g is the log layer's %.4g", eps, expected));
+                    return;
+                }
+            }
+        }
+    };
+    judge(own, read_koosurf(), mine, "under the row's type");
+    judge(other, othergrid, theirs, std::string("under ") + c.variant);
+}
+
 // IDENTICAL. A value that the program reads and uses nowhere, or that on the row's case selects
 // a path computing the same numbers as the default (a report threshold, arrays allocated and left
 // unused, a solver pass whose modes are one, a criterion no column meets), changes nothing it
@@ -1137,7 +1480,8 @@ void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
         if (!fs::exists(name)) {
             findings.push_back("the plain case wrote " + name + ", the case did not");
         } else if (read_file(name) != read_file((fs::path("plain") / name).string())) {
-            findings.push_back(name + " differs from the plain case's");
+            findings.push_back(name + " differs from that of " +
+                               (variant ? std::string(c.variant) : std::string("the plain case")));
         }
         compared++;
     }

@@ -96,6 +96,17 @@ enum class Compare {
     // that acts on nothing the case's own method computes): every file the run writes but its
     // logs, byte for byte.
     Identical,
+    // Plug flow (a bed and banks without wall law): the same case and the power law for k and
+    // epsilon again on the grid halved along the channel; the decay of k along the developed
+    // reach moves with the grid as the scheme's order says.
+    DecayRefined,
+    // The same case without the row's changes: the same converged flow, and the inflow profile
+    // that `xcyc` estimates scaled by the factor of F 9.
+    InflowFactor,
+    // Again with the G 13 records of the row's `variant` (the same boxes of another type): the
+    // cells beside a face that a type makes a wall carry the log layer's dissipation, those
+    // beside an open face do not; where the two types lay the same walls, the same `result`.
+    BlockTypes,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -269,12 +280,22 @@ struct SweepCase {
             c.variant_replaces = true;
         });
     }
+    SweepCase against_block_type(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::BlockTypes;
+            c.variant = text;
+        });
+    }
     // Byte for byte the run with `text` added to the row's changes (the default value of the
-    // row's option).
-    SweepCase identical_to(const char* text) const {
+    // row's option, another value whose path the row's value takes; "": the plain case); `why`
+    // the row's value must compute what `text` computes.
+    SweepCase identical_to(const char* text, const char* why = "") const {
         return with([&](SweepCase& c) {
             c.compare = Compare::Identical;
             c.variant = text;
+            if (c.reason[0] == '\0') {
+                c.reason = why;
+            }
         });
     }
     SweepCase series(const char* text) const {

@@ -69,6 +69,51 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
+const char* const HANGING_BOX_BESIDE_BANKS =
+    "a box of type 1 or 2 hanging from the surface (k 5 to 6) that leaves one cell between "
+    "itself and each bank (j 3 to 6 of 2 to 7) does not converge: its sides next to the banks "
+    "get no wall flag (a cell holds one flag a direction, and the bank's is there), so the top "
+    "cells of the two slots take the production of the gradient to the resting box, 0.5 m/s "
+    "over half a cell, with no wall law to hold them: k grows to 0.9 m2/s2 and the eddy "
+    "viscosity to 0.05 m2/s there, and after 4000 iterations epsilon's residual is 1.6e5 (type "
+    "0, which lays no walls, converges in 132 iterations, type 3 in 150; the same box one cell "
+    "off each bank, j 4 to 5, converges under every type)";
+
+const char* const WALL_FACTOR =
+    "F 307 multiplies the bed friction of the smooth law (F 15 5) and its u+ in the k equation: "
+    "the bed cell leaves the equilibrium of the wall (its k is 0.27 of u*^2 / sqrt(c_mu) at a "
+    "factor of 2, 4.1 times it at 0.5), and the eddy viscosity and k of the parabola, the log law "
+    "and the law of the wall above it are left out; the bed cell's friction is judged";
+const char* const WALL_FACTOR_ROUGH =
+    "F 307 reaches the rough wall laws through nothing: its factor scales the eddy viscosity "
+    "of the levels below its height, and a height of 0 is below every level";
+
+const char* const BED_STRAIN_LEVELS =
+    "F 197 gives the bed cells above its first levels the eddy viscosity of the local strain: "
+    "over a flat bed every bed cell is on the first level, so none takes it";
+
+const char* const DIFFUSION_RATIO =
+    "every flow equation diffuses by its viscosity times the factor of F 149 over the Schmidt "
+    "number of F 12 (a water-only case: the sediment takes F 12 twice); doubling both is exact "
+    "in binary arithmetic";
+
+// ---- Values computing another value's answer, or acting on what a case does not hold ----
+const char* const ALGEBRAIC_STRESS_PATHS =
+    "F 220 selects two models: 1 to 9 the two-dimensional algebraic stresses, with the terms "
+    "of beta6 and beta9 for 2 alone, and 10 and above the three-dimensional model with its own "
+    "eddy viscosity and twenty-two stress components";
+const char* const PLUGIN_PARAMETERS =
+    "the two numbers of F 139 are handed to the wall-law plug-in alone, and the plug-in shipped "
+    "with the program computes the rough-wall log law without them: without F 120, or with "
+    "that plug-in, they change no number";
+const char* const CLEAR_WATER_KAPPA =
+    "the second value of F 150 keeps the von Karman constant of the bed cell from being damped "
+    "by its sediment concentration, kappa / (1 + 2.5 c): in clear water c is 0 and the damped "
+    "constant is kappa itself";
+const char* const PLANT_TURBULENCE =
+    "F 194 adds the turbulence made by the drag of plants (F 115 with its porosity file): a "
+    "reach without plants has no drag to make it";
+
 // The steady flow of the bank bases, without their sediment loop.
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
 
@@ -671,6 +716,18 @@ const SweepCase CASES[] = {
         .kept(POWER_LAW_DEPTH_AVERAGED, {})
         .against(Compare::Plain),
     S{"K6SecondOrderUpwindWaterQuality", B::WaterQuality, "K 6 1 1 1 0 0 0"},
+    // The decay of k and epsilon in plug flow (F 15 12) on the grid halved along and across:
+    // the second-order schemes' decay moves by the square of the cell size, the power law's by
+    // the cell size.
+    S{"K6SecondOrderUpwindTurbulencePlugFlow", B::Channel, "F 15 12\nK 6 0 0 0 0 1 1"}
+        .against(Compare::DecayRefined)
+        .kept(NO_WALL_LAW, LOGLAW | EDDY | KPROFILE | CONVERGENCE),
+    S{"K6QuickTurbulencePlugFlow", B::Channel, "F 15 12\nK 6 0 0 0 0 3 3"}
+        .against(Compare::DecayRefined)
+        .kept(NO_WALL_LAW, LOGLAW | EDDY | KPROFILE | CONVERGENCE),
+    S{"K6QuickAllPlugFlow", B::Channel, "F 15 12\nK 6 3 3 3 0 3 3"}
+        .against(Compare::DecayRefined)
+        .kept(NO_WALL_LAW, LOGLAW | EDDY | KPROFILE | CONVERGENCE),
     // A decay in plug flow (no wall law at the bed and banks: every cell at 0.5 m/s): its rate
     // per metre shows the order of the components' scheme, the power law's and F 63's.
     S{"QDecayPlugFlowPowerLaw", B::WaterQuality, PLUG_FLOW_DECAY},
@@ -1409,14 +1466,29 @@ const SweepCase CASES[] = {
         .against(Compare::HalvedStep),
 
     // ---- G 13: blocked boxes of every type (a pier, a sill) ----
-    S{"G13Type0Pier", B::Channel, "+G 13 0 10 11 4 5 2 7"},
+    // Each type against the one below it: type 0 lays no walls, so the cells beside its sides
+    // run faster than beside a box of type 1; a box reaching the surface has no top, and one
+    // on the bed no bottom, so types 2 and 3 lay type 1's walls there; over a sill type 2 lays
+    // a wall on its top, and under a box hanging from the surface type 3 one on its bottom.
+    S{"G13Type0Pier", B::Channel, "+G 13 0 10 11 4 5 2 7"}.against_block_type(
+        "G 13 1 10 11 4 5 2 7"),
     S{"G13Type1Pier", B::Channel, "+G 13 1 10 11 4 5 2 7"}.against(Compare::Mirror),
-    S{"G13Type2Pier", B::Channel, "+G 13 2 10 11 4 5 2 7"},
-    S{"G13Type3Pier", B::Channel, "+G 13 3 10 11 4 5 2 7"},
+    S{"G13Type2Pier", B::Channel, "+G 13 2 10 11 4 5 2 7"}.against_block_type(
+        "G 13 1 10 11 4 5 2 7"),
+    S{"G13Type3Pier", B::Channel, "+G 13 3 10 11 4 5 2 7"}.against_block_type(
+        "G 13 1 10 11 4 5 2 7"),
+    S{"G13Type2SubmergedPier", B::Channel, "+G 13 2 10 11 4 5 2 4"}.against_block_type(
+        "G 13 1 10 11 4 5 2 4"),
+    S{"G13Type3HangingBox", B::Channel, "+G 13 3 8 12 4 5 5 6"}.against_block_type(
+        "G 13 2 8 12 4 5 5 6"),
+    S{"G13Type1HangingBoxBesideBanks", B::Channel, "+G 13 1 8 12 3 6 5 6"}.known(
+        HANGING_BOX_BESIDE_BANKS),
     S{"G13Type0Sill", B::Channel, "+G 13 0 10 10 2 7 2 2"},
     S{"G13Type1Sill", B::Channel, "+G 13 1 10 10 2 7 2 2"},
-    S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"},
-    S{"G13Type3Sill", B::Channel, "+G 13 3 10 10 2 7 2 2"},
+    S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"}.against_block_type(
+        "G 13 1 10 10 2 7 2 2"),
+    S{"G13Type3Sill", B::Channel, "+G 13 3 10 10 2 7 2 2"}.against_block_type(
+        "G 13 2 10 10 2 7 2 2"),
     S{"G13Type0PierDepthAveraged", B::Channel2D, "+G 13 0 10 11 4 5 2 7"},
     S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"},
     S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"},
@@ -1826,6 +1898,99 @@ const SweepCase CASES[] = {
     // what the centred pier's symmetry asks: the mirrored flow.
     S{"F100PierMirror", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 100 1"}.against(Compare::Mirror),
     S{"F220Variant10Duct", B::Duct, "F 220 10"}.kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE),
+    // 3 to 9 select the two-dimensional model with the terms of 1, every value from 11 the
+    // three-dimensional model of 10: each drives the corners and computes what its model's
+    // first value computes, to the last digit.
+    S{"F220Variant3Duct", B::Duct, "F 220 3"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant4Duct", B::Duct, "F 220 4"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant5Duct", B::Duct, "F 220 5"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant6Duct", B::Duct, "F 220 6"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant7Duct", B::Duct, "F 220 7"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant8Duct", B::Duct, "F 220 8"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant9Duct", B::Duct, "F 220 9"}
+        .kept(SQUARE_DUCT, LOGLAW)
+        .identical_to("F 220 1", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant11Duct", B::Duct, "F 220 11"}
+        .kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE)
+        .identical_to("F 220 10", ALGEBRAIC_STRESS_PATHS),
+    S{"F220Variant25Duct", B::Duct, "F 220 25"}
+        .kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE)
+        .identical_to("F 220 10", ALGEBRAIC_STRESS_PATHS),
+
+    // ---- The wall laws of F 228 and of the plug-in (F 120 with F 139 and F 150) ----
+    // Each gives the developed column of the reach of uniform flow the log law of its
+    // roughness, the eddy viscosity and k of the momentum balance's shear velocity.
+    S{"F228SecondWallLawUniform", B::Uniform, "F 228 1"},
+    S{"F228SecondWallLawChannel", B::Channel, "F 228 1"},
+    S{"F120PluginWallLawUniform", B::Uniform, "F 120 1"},
+    S{"F139PluginParametersUniform", B::Uniform, "F 120 1\nF 139 2.5 0.5"}.identical_to(
+        "F 120 1", PLUGIN_PARAMETERS),
+    S{"F139WithoutPluginChannel", B::Channel, "F 139 2.5 0.5"}.identical_to("", PLUGIN_PARAMETERS),
+    S{"F150UndampedClearWaterChannel", B::Channel, "F 150 0 1"}.identical_to("", CLEAR_WATER_KAPPA),
+    S{"F150UndampedClearWaterSecondWallLaw", B::Channel, "F 228 1\nF 150 0 1"}.identical_to(
+        "F 228 1", CLEAR_WATER_KAPPA),
+    S{"F150UndampedClearWaterPlugin", B::Uniform, "F 120 1\nF 150 0 1"}.identical_to(
+        "F 120 1", CLEAR_WATER_KAPPA),
+
+    // F 307's factor on the smooth law of F 15 5: the bed cell's friction carries the
+    // momentum balance's shear with the factor on it; a height of 0 scales no level's eddy
+    // viscosity.
+    S{"F307WallFactorSmoothUniform", B::Uniform, "F 15 5\nF 16 0.00001\nF 307 2 0"}.kept(
+        WALL_FACTOR, LOGLAW | EDDY | KPROFILE),
+    S{"F307WallFactorHalfSmoothUniform", B::Uniform, "F 15 5\nF 16 0.00001\nF 307 0.5 0"}.kept(
+        WALL_FACTOR, LOGLAW | EDDY | KPROFILE),
+    // Outside the smooth law the factor acts on the eddy viscosity of the levels below its
+    // height alone: with a height of 0 on none.
+    S{"F307WallFactorRoughChannel", B::Channel, "F 307 2 0"}.identical_to("", WALL_FACTOR_ROUGH),
+
+    // The damping of F 288 is that of the viscous sublayer (y+ below some 100): on a rough bed
+    // of river scale it leaves the log layer, its eddy viscosity and k as they are.
+    S{"F288RoughWallDampingUniform", B::Uniform, "F 288 1"},
+    S{"F197BedStrainChannel", B::Channel, "F 197 1"}.identical_to("", BED_STRAIN_LEVELS),
+    // F 189 options whose roughness layer leaves the developed column of the reach its log
+    // layer, eddy viscosity and k (the others slow the bed cell below the law of the wall by
+    // design, each by its own drag law, which no check here recomputes).
+    S{"F189Option3Uniform", B::Uniform, "F 189 3 0.5"},
+    S{"F189Option6Uniform", B::Uniform, "F 189 6 0.5"},
+    S{"F189Option8Uniform", B::Uniform, "F 189 8 0.5"},
+    S{"F189Option10Uniform", B::Uniform, "F 189 10 0.5"},
+    S{"F189Option12Uniform", B::Uniform, "F 189 12 0.5"},
+
+    // ---- F 149, F 13 and F 14: the diffusion of the flow's equations ----
+    // The diffusion of every flow equation is nu f / Sc: the factors of F 149 doubled on every
+    // face with the Schmidt number of F 12 doubled compute the plain case's numbers.
+    S{"F149FactorsAgainstSchmidtChannel", B::Channel, "F 149 2 2\nF 12 2"}.identical_to(
+        "", DIFFUSION_RATIO),
+    // The vertical factor sets the Prandtl number of k's diffusion up the developed column:
+    // its budget closes with sigma_k / f; the horizontal factor has nothing to spread along
+    // uniform flow and leaves it the uniform flow's column.
+    S{"F149VerticalFactorUniform", B::Uniform, "F 149 1.25 1"},
+    S{"F149VerticalFactorHalfUniform", B::Uniform, "F 149 0.8 1"},
+    S{"F149HorizontalFactorUniform", B::Uniform, "F 149 1 3"},
+
+    // ---- F 9: the factor of the inflow's turbulence estimate ----
+    S{"F9InflowTurbulenceFour", B::Channel, "F 9 4"}.against(Compare::InflowFactor),
+    S{"F9InflowTurbulenceQuarter", B::Uniform, "F 9 0.25"}.against(Compare::InflowFactor),
+
+    // ---- F 200: the scales of the residuals, not a start ----
+    // The converged flow is the plain case's.
+    S{"F200StartScalesChannel", B::Channel, "F 200 1 0.01 0.001"}.against(Compare::Plain),
+    S{"F200StartScalesUniform", B::Uniform, "F 200 1 1e-6 1e-8"}.against(Compare::Plain),
+
+    // ---- Diffusivity options that act only on what a case holds ----
+    S{"F194WithoutPlantsChannel", B::Channel, "F 194 0.5"}.identical_to("", PLANT_TURBULENCE),
 
     // ---- The set-up's data sets in the files of the run ----
     // G 16: the grid lines of a box of columns at its percentages of the depth in xcyc, the

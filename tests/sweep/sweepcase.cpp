@@ -310,6 +310,9 @@ const CompareRow COMPARISONS[] = {
     {Compare::HeldLevels, "HELDLEVELS", compare_held_levels},
     {Compare::Variant, "VARIANT", compare_variant},
     {Compare::Identical, "IDENTICAL", compare_identical},
+    {Compare::DecayRefined, "DECAYREFINED", compare_decay_refined},
+    {Compare::InflowFactor, "INFLOWFACTOR", compare_inflow_factor},
+    {Compare::BlockTypes, "BLOCKTYPES", compare_block_types},
 };
 
 } // namespace sweep

@@ -425,6 +425,9 @@ void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& find
 void compare_variant(const SweepCase& c, const Setting& s, Findings& findings);
 std::map<std::tuple<int, int, int>, double> xcyc_levels(int X, int Y, int Z);
 void compare_identical(const SweepCase& c, const Setting& s, Findings& findings);
+void compare_decay_refined(const SweepCase& c, const Setting& s, Findings& findings);
+void compare_inflow_factor(const SweepCase& c, const Setting& s, Findings& findings);
+void compare_block_types(const SweepCase& c, const Setting& s, Findings& findings);
 
 // ---- The outcome (sweepcase.cpp) ----
 
