@@ -387,7 +387,9 @@ std::string start_files_fault() {
 int readconres() {
     const std::string fault = start_files_fault();
     if (!fault.empty()) {
-        set_statustext("Error in reading %s file", fault.substr(0, fault.find(',')).c_str());
+        // The cause starts with the file's name: "conres, line 5: ..." or "fracres holds ...".
+        set_statustext("Error in reading %s file",
+                       fault.substr(0, fault.find_first_of(", ")).c_str());
         boogie_printf("Error in reading the start values of an earlier run\n%s\n", fault.c_str());
         noruk_exit(ExitStatus::file_value);
     }

@@ -417,6 +417,9 @@ const Row ROWS[] = {
     // narrower grid, (20, 8) on line 162 of a shorter one.
     {"FracresOfANarrowerGrid", "fracres", SEDIMENT, [] { return fracres_of(21, 5); },
      ExitStatus::file_value, 134, "value 6 is the last j of its records"},
+    // The status line names the file alone, as for a record of another grid.
+    {"FracresOfANarrowerGridStatus", "fracres", SEDIMENT, [] { return fracres_of(21, 5); },
+     ExitStatus::file_value, 134, "(status: Error in reading fracres file)"},
     {"FracresOfAShorterGrid", "fracres", SEDIMENT, [] { return fracres_of(19, 7); },
      ExitStatus::file_value, 162, "value 20 is the last i of its records"},
     {"FracresFractionAboveOne", "fracres", SEDIMENT, [] { return fracres("2 3 0.1 1.5 0.5 1.0"); },
