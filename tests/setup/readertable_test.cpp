@@ -456,8 +456,10 @@ TEST_P(ReaderTable, RefusesNamingFileLineAndValue) {
         std::string(row.file) + (row.line > 0 ? ", line " + std::to_string(row.line) : "");
     EXPECT_TRUE(holds(error, place)) << error;
     EXPECT_TRUE(holds(error, row.value)) << error;
-    // Refused before any computation: no iteration ran (noruk-batch's progress line), and the
-    // results of the good run stay, byte for byte.
+    // Refused before any computation: no calculation ended (the line that says how it ended
+    // names its iterations, as the progress line does), and the results of the good run stay,
+    // byte for byte.
+    EXPECT_FALSE(holds(error, "iteration")) << error;
     EXPECT_FALSE(holds(read_file("stdout.txt"), "Iteration ")) << read_file("stdout.txt");
     if (std::string(row.file) != "result") {
         EXPECT_TRUE(read_file("result") == result);
