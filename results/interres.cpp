@@ -70,8 +70,8 @@ struct Position {
 // the list holds, ends the run with the file, the line and the value: a position read in part
 // would give profiles at a place the user never named, and a position dropped none at all.
 // The time series (series) keeps only the T positions; nothing is kept unless store is set.
-// False when there is no such file.
-bool read_positions(bool series, bool store = true) {
+// False when there is no such file; the positions the file gives through count.
+bool read_positions(bool series, bool store = true, std::size_t* count = nullptr) {
     std::vector<Position> positions;
     const bool opened =
         read_records("interpol", "MT", [&](int letter, FILE* file) {
@@ -101,6 +101,9 @@ bool read_positions(bool series, bool store = true) {
             positions.push_back(p);
             return true;
         }).opened;
+    if (count != nullptr) {
+        *count = positions.size();
+    }
     for (std::size_t n = 0; store && n < positions.size(); n++) {
         ninterpol++;
         interpoltime[ninterpol] = positions[n].time;
@@ -382,7 +385,13 @@ void check_interpol() {
     const bool interres = (resultformat >= 1 && resultformat <= 4) || resultformat == 19;
     if (interres && ninterpol == 0) {
         // Read through and dropped: the writer reads the list at its first call, as a run
-        // that finds the file later does.
-        read_positions(resultformat == 19, false);
+        // that finds the file later does. A file without a position the mode takes gives an
+        // interres without values: the user must hear of it.
+        std::size_t count = 0;
+        if (read_positions(resultformat == 19, false, &count) && count == 0) {
+            notice("interpol: the file holds no position %s: interres will hold no values",
+                   resultformat == 19 ? "T t x y (the time series of F 48 19 takes no M)"
+                                      : "M x y or T t x y");
+        }
     }
 }

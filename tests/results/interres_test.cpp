@@ -368,6 +368,36 @@ TEST(Interres, ReadingLimits) {
                 "interpol, line 1000: value M starts a position beyond the 999");
 }
 
+// Before the computation the file is read through and nothing of it is kept; a file without
+// a position that the mode takes is said once (an interres without values would come as a
+// surprise after the run), a missing file is not.
+TEST(Interres, CheckBeforeTheRunKeepsNothingAndNamesAFileWithoutPositions) {
+    const struct {
+        int mode;
+        const char* text; // nullptr: no file
+        bool said;
+    } cases[] = {
+        {2, "M 4.0 1.0\nT 60 6.0 1.0\n", false},
+        {2, "positions to come\n", true},
+        {19, "M 4.0 1.0\n", true},
+        {19, "T 60 4.0 1.0\n", false},
+        {2, nullptr, false},
+        {7, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + (c.text == nullptr ? "(none)" : c.text));
+        ProjectDir project;
+        ASSERT_TRUE(build(straight_channel()));
+        if (c.text != nullptr) {
+            write_file("interpol", c.text);
+        }
+        resultformat = c.mode;
+        check_interpol();
+        EXPECT_EQ(ninterpol, 0);
+        EXPECT_EQ(log_holds("interpol: the file holds no position"), c.said);
+    }
+}
+
 // The positions are read once and kept; a missing interpol gives an empty interres and is
 // looked for again at the next call.
 TEST(Interres, PositionsAreReadOnceTheyExist) {

@@ -204,6 +204,9 @@ const Row ROWS[] = {
     {"KoordinaLongLine", "koordina", "",
      [] { return spoiled("koordina", 80, 3, BLANKS + "0.5 nan"); }, ExitStatus::project_data, 80,
      "nan"},
+    // The status of the arrays' set-up, which ended well, is no status of this ending.
+    {"KoordinaEmpty", "koordina", "", [] { return std::string(); }, ExitStatus::project_data, 0,
+     "Have only read 0 coordinates"},
     {"KoordinaMissingRecord", "koordina", "",
      [] { return without_line(read_file("koordina"), 80); }, ExitStatus::project_data, 0,
      "Have only read 146 coordinates"},
@@ -456,6 +459,10 @@ TEST_P(ReaderTable, RefusesNamingFileLineAndValue) {
         std::string(row.file) + (row.line > 0 ? ", line " + std::to_string(row.line) : "");
     EXPECT_TRUE(holds(error, place)) << error;
     EXPECT_TRUE(holds(error, row.value)) << error;
+    // A refusal never ends beside the status of a step that ended well.
+    for (const char* well : {"o.k", "terminated ok", "Have read data file"}) {
+        EXPECT_FALSE(holds(error, well)) << error;
+    }
     // Refused before any computation: no calculation ended (the line that says how it ended
     // names its iterations, as the progress line does), and the results of the good run stay,
     // byte for byte.
