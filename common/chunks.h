@@ -65,21 +65,29 @@ template <class Kernel> void run_chunks(Kernel&& kernel) {
     }
 }
 
-// Runs visit(i, j, k) once for every element lowest..xnumber+1, lowest..ynumber+1,
-// lowest..znumber+1 of whole arrays (ghost layers included), shared by the chunks: each chunk
-// takes its own cross-sections, the chunk that holds cross-section 2 also the layers below it
-// and the one that holds xnumber the layer beyond. For passes that touch only the element they
-// visit; with NumChunks = 0 the calling thread visits them all.
-template <class Visit> void each_array_element(int lowest, Visit&& visit) {
-    run_chunks([&visit, lowest](int istart, int iend) {
-        const int first = (istart <= 2 && 2 <= iend) ? lowest : istart;
-        const int last = (istart <= xnumber && xnumber <= iend) ? xnumber + 1 : iend;
-        for (int i = first; i <= last; i++) {
-            for (int j = lowest; j <= ynumber + 1; j++) {
-                for (int k = lowest; k <= znumber + 1; k++) {
-                    visit(i, j, k);
-                }
+// Visits the elements of whole arrays (ghost layers from `lowest` on, up to xnumber+1, ynumber+1,
+// znumber+1) that belong to the chunk istart..iend: its own cross-sections, and for the chunk
+// that holds cross-section 2 also the layers below it, for the one that holds xnumber the layer
+// beyond. Every element belongs to one chunk, so that passes that touch only the element they
+// visit can follow each other in one region without a barrier.
+template <class Visit> void chunk_array_elements(int istart, int iend, int lowest, Visit&& visit) {
+    const int first = (istart <= 2 && 2 <= iend) ? lowest : istart;
+    const int last = (istart <= xnumber && xnumber <= iend) ? xnumber + 1 : iend;
+    for (int i = first; i <= last; i++) {
+        for (int j = lowest; j <= ynumber + 1; j++) {
+            for (int k = lowest; k <= znumber + 1; k++) {
+                visit(i, j, k);
             }
         }
+    }
+}
+
+// Runs visit(i, j, k) once for every element lowest..xnumber+1, lowest..ynumber+1,
+// lowest..znumber+1 of whole arrays (ghost layers included), shared by the chunks
+// (chunk_array_elements). For passes that touch only the element they visit; with
+// NumChunks = 0 the calling thread visits them all.
+template <class Visit> void each_array_element(int lowest, Visit&& visit) {
+    run_chunks([&visit, lowest](int istart, int iend) {
+        chunk_array_elements(istart, iend, lowest, visit);
     });
 }

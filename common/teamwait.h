@@ -7,7 +7,7 @@
 // cores that the late thread and the other work need, so that 4 threads ran 3 to 14 times slower
 // than 2; even a spin of a few microseconds cost a third more beside a full machine. A waiting
 // thread that sleeps at once gives its core back, and the team is as fast as its slowest thread.
-// On a machine of its own, though, sleeping is what costs: an iteration passes some 120 barriers
+// On a machine of its own, though, sleeping is what costs: an iteration passes some 80 barriers
 // and region ends, and a sleeping thread of a virtual machine wakes only after a few hundred
 // microseconds, so that an iteration took 2.5 to 3 times as long as with spinning threads.
 //

@@ -35,22 +35,19 @@ constexpr double INV_SIGMA_RNG = 1.39;       // 1 / 0.7194
 constexpr double MIN_DIFFUSIVITY = 0.001;
 
 // The passes below visit every cell once and touch nothing but that cell, so they run in the
-// chunks of the flow iteration (NumChunks), each chunk over its own cross-sections.
-template <class Visit> void every_cell(Visit visit) {
-    each_array_element(1, visit);
-}
+// chunks of the flow iteration (NumChunks), each chunk over its own cross-sections; passes of
+// one chunk follow each other without waiting for the other chunks.
 
-// Interior columns and the levels 2..znumber+1 (the surface ghost takes the interior value).
-template <class Visit> void interior_and_top(Visit visit) {
-    run_chunks([&visit](int istart, int iend) {
-        for (int i = istart; i <= iend; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                for (int k = 2; k <= znumber + 1; k++) {
-                    visit(i, j, k);
-                }
+// Interior columns and the levels 2..znumber+1 of the chunk (the surface ghost takes the
+// interior value).
+template <class Visit> void interior_and_top(int istart, int iend, Visit visit) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber + 1; k++) {
+                visit(i, j, k);
             }
         }
-    });
+    }
 }
 
 bool stress_model_path() {
@@ -64,10 +61,54 @@ bool stress_model_path() {
            (equation == EQ_EPSILON && (F207d == 2 || F207d == 3));
 }
 
-void set_turbvisc() {
+void set_turbvisc(int istart, int iend) {
     // Kinematic (m2/s), divided by the Schmidt number.
-    every_cell(
-        [](int i, int j, int k) { turbvisc[i][j][k] = invschmidt[0] * 0.001 * eddyvisc[i][j][k]; });
+    chunk_array_elements(istart, iend, 1, [](int i, int j, int k) {
+        turbvisc[i][j][k] = invschmidt[0] * 0.001 * eddyvisc[i][j][k];
+    });
+}
+
+void set_vertvisc(int istart, int iend) {
+    chunk_array_elements(istart, iend, 1,
+                         [](int i, int j, int k) { vertvisc[i][j][k] = eddyvisc[i][j][k]; });
+}
+
+// The laminar value, the eddy viscosity of k-epsilon and its scaling by the equation's
+// Prandtl-Schmidt number.
+void model_diffusivity(int istart, int iend) {
+    chunk_array_elements(istart, iend, 1, [](int i, int j, int k) {
+        eddyvisc[i][j][k] = F34visc + LAMINAR_DIFFUSIVITY;
+    });
+    const int model = TurbulenceModel;
+    if (model == 0 || model == 1 || model == 8 || model == 9) {
+        const double rhocmu = model == 1 ? RHO_CMU_RNG : RHO_CMU_STANDARD;
+        interior_and_top(istart, iend, [=](int i, int j, int k) {
+            const double tke = kinen[i][j][k];
+            eddyvisc[i][j][k] += rhocmu * tke * tke / (epsilon[i][j][k] + 1.0e-20);
+        });
+    }
+    if (equation == EQ_EPSILON && model == 0) {
+        interior_and_top(istart, iend,
+                         [](int i, int j, int k) { eddyvisc[i][j][k] *= INV_SIGMA_EPSILON; });
+    } else if (equation >= EQ_KINEN && model == 1) {
+        interior_and_top(istart, iend,
+                         [](int i, int j, int k) { eddyvisc[i][j][k] *= INV_SIGMA_RNG; });
+    }
+}
+
+// The eddy viscosity of the one-equation model and of k-omega.
+void added_diffusivity(int istart, int iend) {
+    if (oneequation_model()) {
+        // One-equation model: its variable is the eddy viscosity itself (f_v1 = 1 at the
+        // Reynolds numbers of rivers).
+        interior_and_top(istart, iend,
+                         [](int i, int j, int k) { eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k]; });
+    } else if (komega_model()) {
+        // k-omega: nu_t = k / omega.
+        interior_and_top(istart, iend, [](int i, int j, int k) {
+            eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k] / (epsilon[i][j][k] + 1.0e-20);
+        });
+    }
 }
 
 // Damping near a rough bed: the eddy viscosity rises from the wall over a viscous length,
@@ -244,29 +285,36 @@ void diffusivity() {
         const double factor =
             (equation == EQ_EPSILON && TurbulenceModel == 0) ? INV_SIGMA_EPSILON : 1.0;
         double*** modelvisc = stresscomp[9];
-        every_cell([=](int i, int j, int k) {
-            eddyvisc[i][j][k] = modelvisc[i][j][k] * factor;
-            vertvisc[i][j][k] = eddyvisc[i][j][k];
+        run_chunks([=](int istart, int iend) {
+            chunk_array_elements(istart, iend, 1, [=](int i, int j, int k) {
+                eddyvisc[i][j][k] = modelvisc[i][j][k] * factor;
+                vertvisc[i][j][k] = eddyvisc[i][j][k];
+            });
+            set_turbvisc(istart, iend);
         });
-        set_turbvisc();
         return;
     }
 
-    every_cell([](int i, int j, int k) { eddyvisc[i][j][k] = F34visc + LAMINAR_DIFFUSIVITY; });
-
     const int model = TurbulenceModel;
-    if (model == 0 || model == 1 || model == 8 || model == 9) {
-        const double rhocmu = model == 1 ? RHO_CMU_RNG : RHO_CMU_STANDARD;
-        interior_and_top([=](int i, int j, int k) {
-            const double tke = kinen[i][j][k];
-            eddyvisc[i][j][k] += rhocmu * tke * tke / (epsilon[i][j][k] + 1.0e-20);
+    const bool vegetation =
+        vegoption > 0 && porosityread > 0 && F194value > 0.0001 && vegvalue != nullptr;
+    const bool stratified = F40value > 0.001 && F18value > 0.001 && conc != nullptr;
+    // Passes over whole columns (a column's bed, depth or gradients) run serially between the
+    // chunked ones; without them every pass is cell by cell and the chunks run them all in one
+    // region, one after the other.
+    const bool columnpasses = F288switch == 1 || model == 7 || model == 8 || model == 9 ||
+                              vegetation || F197switch > 0 || stratified || F307set;
+    if (!columnpasses) {
+        run_chunks([](int istart, int iend) {
+            model_diffusivity(istart, iend);
+            added_diffusivity(istart, iend);
+            set_turbvisc(istart, iend);
+            set_vertvisc(istart, iend);
         });
+        return;
     }
-    if (equation == EQ_EPSILON && model == 0) {
-        interior_and_top([](int i, int j, int k) { eddyvisc[i][j][k] *= INV_SIGMA_EPSILON; });
-    } else if (equation >= EQ_KINEN && model == 1) {
-        interior_and_top([](int i, int j, int k) { eddyvisc[i][j][k] *= INV_SIGMA_RNG; });
-    }
+
+    run_chunks(model_diffusivity);
 
     if (F288switch == 1) {
         rough_wall_damping();
@@ -276,18 +324,11 @@ void diffusivity() {
         depth_model();
     } else if (model == 8 || model == 9) {
         near_bed_damping();
-    } else if (oneequation_model()) {
-        // One-equation model: its variable is the eddy viscosity itself (f_v1 = 1 at the
-        // Reynolds numbers of rivers).
-        interior_and_top([](int i, int j, int k) { eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k]; });
-    } else if (komega_model()) {
-        // k-omega: nu_t = k / omega.
-        interior_and_top([](int i, int j, int k) {
-            eddyvisc[i][j][k] += 1000.0 * kinen[i][j][k] / (epsilon[i][j][k] + 1.0e-20);
-        });
+    } else {
+        run_chunks(added_diffusivity);
     }
 
-    if (vegoption > 0 && porosityread > 0 && F194value > 0.0001 && vegvalue != nullptr) {
+    if (vegetation) {
         vegetation_turbulence();
     }
 
@@ -295,9 +336,9 @@ void diffusivity() {
         bed_strain_model();
     }
 
-    set_turbvisc();
+    run_chunks(set_turbvisc);
 
-    if (F40value > 0.001 && F18value > 0.001 && conc != nullptr) {
+    if (stratified) {
         stratification();
     }
 
@@ -305,5 +346,5 @@ void diffusivity() {
         near_bed_factor();
     }
 
-    every_cell([](int i, int j, int k) { vertvisc[i][j][k] = eddyvisc[i][j][k]; });
+    run_chunks(set_vertvisc);
 }

@@ -56,6 +56,7 @@
 
 #include <cmath>
 #include <omp.h>
+#include <vector>
 
 namespace {
 
@@ -160,57 +161,127 @@ template <bool flush, Neighbours mode, bool columns = false> void serial_sweeps(
     }
 }
 
-// Makes what a parallel pass reads across block ends: the copies of the two cross-sections
-// beyond the thread's block, or the whole snapshot. Ends with a barrier, so no thread writes
-// before every copy is taken.
-template <Neighbours mode> void prepare_pass(int istart, int iend, const BlockEnds& ends) {
-    if constexpr (mode == Neighbours::ends) {
-        if (istart <= iend) {
-            copy_cross_section(istart - 1, ends.below);
-            copy_cross_section(iend + 1, ends.above);
-        }
-#pragma omp barrier
-    } else {
+// The snapshot mode copies the whole field before each pass; the worksharing loop ends with
+// its barrier, so no thread writes before every copy is taken.
+void take_snapshot() {
 #pragma omp for schedule(static)
-        for (int i = 1; i <= xnumber + 1; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                const double* from = f[i][j];
-                double* to = fcopy[i][j];
-                for (int k = 2; k <= znumber; k++) {
-                    to[k] = from[k];
-                }
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            const double* from = f[i][j];
+            double* to = fcopy[i][j];
+            for (int k = 2; k <= znumber; k++) {
+                to[k] = from[k];
             }
         }
     }
 }
 
+// The cross-sections that the threads of a parallel sweep read beyond their block ends. A pass
+// reads the neighbours' end cross-sections as they were before it began, so that every thread
+// sees the same values whatever the order in which the threads run. Each thread copies its own
+// first and last cross-section right after its pass, into one of two copies taken in turn, and
+// the team meets once; during the next pass the neighbours read that copy while the owner
+// writes only the other one. The cross-section beyond a copy is written two passes later,
+// after a meeting that every reader of it has passed: one barrier a pass, where copying the
+// neighbours' cross-sections took two (one before the copy, so that it sees the finished
+// pass, one after it, before the neighbour may write again). The grid ends (cross-sections 1
+// and xnumber + 1) are not changed by a pass and are copied once.
+struct EndCopies {
+    double* published[2][2]; // [copy][0: first cross-section, 1: last] of the thread's block
+    double* ghost[2];        // cross-section 1 (below) and xnumber + 1 (above), when at the end
+};
+
+constexpr int END_PLANES = 6;
+
+EndCopies end_copies(double* scratch) {
+    const std::size_t plane = end_plane();
+    EndCopies copies;
+    for (int copy = 0; copy < 2; copy++) {
+        for (int side = 0; side < 2; side++) {
+            copies.published[copy][side] = scratch + (2 * copy + side) * plane;
+        }
+    }
+    copies.ghost[0] = scratch + 4 * plane;
+    copies.ghost[1] = scratch + 5 * plane;
+    return copies;
+}
+
+void publish_ends(int istart, int iend, const EndCopies& mine, int copy) {
+    if (istart <= iend) {
+        copy_cross_section(istart, mine.published[copy][0]);
+        copy_cross_section(iend, mine.published[copy][1]);
+    }
+}
+
+// Where thread `thread` reads the cross-sections beyond its block in a pass that follows copy
+// `copy`. The blocks of the static schedule are contiguous in thread order, and the empty ones
+// come last: the cross-section below a block that starts past 2 is the last of the thread
+// before, the one above a block that ends before xnumber the first of the thread after.
+BlockEnds ends_of(int thread, int istart, int iend, const EndCopies* team, int copy) {
+    BlockEnds ends;
+    ends.below = istart > 2 ? team[thread - 1].published[copy][1] : team[thread].ghost[0];
+    ends.above = iend < xnumber ? team[thread + 1].published[copy][0] : team[thread].ghost[1];
+    return ends;
+}
+
 template <Neighbours mode, bool columns = false> void parallel_sweeps(int sweeps) {
+    // The threads' copies, shared by the team: each thread enters its own before the first
+    // barrier and reads the others' only after it.
+    std::vector<EndCopies> team(static_cast<std::size_t>(NumChunks));
 #pragma omp parallel num_threads(NumChunks)
     {
+        const int thread = omp_get_thread_num();
         int istart = 0;
         int iend = -1;
-        static_range(omp_get_thread_num(), omp_get_num_threads(), 2, xnumber, istart, iend);
-        BlockEnds ends;
-        // One scratch of the thread: the two end copies, then the column work of its block.
-        double* scratch =
-            solver_scratch(2 * end_plane() + (columns ? column_work(istart, iend) : 0));
+        static_range(thread, omp_get_num_threads(), 2, xnumber, istart, iend);
+        // One scratch of the thread: the end copies, then the column work of its block.
+        const std::size_t planes = mode == Neighbours::ends ? END_PLANES * end_plane() : 0;
+        double* scratch = solver_scratch(planes + (columns ? column_work(istart, iend) : 0));
         if constexpr (mode == Neighbours::ends) {
-            ends.below = scratch;
-            ends.above = scratch + end_plane();
+            EndCopies& mine = team[static_cast<std::size_t>(thread)];
+            mine = end_copies(scratch);
+            if (istart <= iend) {
+                if (istart == 2) {
+                    copy_cross_section(1, mine.ghost[0]);
+                }
+                if (iend == xnumber) {
+                    copy_cross_section(xnumber + 1, mine.ghost[1]);
+                }
+            }
+            publish_ends(istart, iend, mine, 0);
         }
         double* work = nullptr;
         if constexpr (columns) {
-            work = scratch + 2 * end_plane();
+            work = scratch + planes;
             factor_columns(istart, iend, work);
         }
-        for (int sweep = 0; sweep < sweeps; sweep++) {
-            prepare_pass<mode>(istart, iend, ends);
-            pass7<true, false, mode, columns>(istart, iend, ends, work);
+        const int passes = 2 * sweeps;
+        for (int pass = 0; pass < passes; pass++) {
+            const int copy = pass % 2;
+            BlockEnds ends;
+            if constexpr (mode == Neighbours::ends) {
 #pragma omp barrier
-            prepare_pass<mode>(istart, iend, ends);
-            pass7<false, true, mode, columns>(istart, iend, ends, work);
+                if (istart <= iend) {
+                    ends = ends_of(thread, istart, iend, team.data(), copy);
+                }
+            } else {
+                take_snapshot();
+            }
+            if (copy == 0) {
+                pass7<true, false, mode, columns>(istart, iend, ends, work);
+            } else {
+                pass7<false, true, mode, columns>(istart, iend, ends, work);
+            }
+            if constexpr (mode == Neighbours::ends) {
+                if (pass + 1 < passes) {
+                    publish_ends(istart, iend, team[static_cast<std::size_t>(thread)], 1 - copy);
+                }
+            } else if (pass + 1 < passes) {
+                // The next snapshot must see every thread's finished pass.
 #pragma omp barrier
+            }
         }
+        // The end of the region waits for the last pass of every thread.
     }
 }
 

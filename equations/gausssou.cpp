@@ -29,6 +29,8 @@
 
 #include <omp.h>
 
+#include <vector>
+
 namespace {
 
 enum class Neighbours {
@@ -189,39 +191,118 @@ template <Neighbours mode> void serial_sweeps(int sweeps) {
     }
 }
 
-// Copies the cross-sections beyond both ends of the block, then waits for every thread, so
-// that no thread writes a cross-section before its neighbours have copied it.
-void prepare_pass(int istart, int iend, const BlockEnds& ends) {
-    if (istart <= iend) {
-        copy_cross_section(istart - 2, ends.below[0]);
-        copy_cross_section(istart - 1, ends.below[1]);
-        copy_cross_section(iend + 1, ends.above[0]);
-        copy_cross_section(iend + 2, ends.above[1]);
+// The cross-sections that the threads read beyond their block ends, as they were before the
+// pass (the 7-point sweeps do the same with one cross-section each side). Each thread copies
+// its first two and last two cross-sections right after its pass, into one of two copies
+// taken in turn, and the team meets once; in the next pass the neighbours read that copy while
+// the owner writes only the other one. The ghost layers (0, 1, xnumber + 1, xnumber + 2) are
+// not changed by a pass and are copied once. A block of one cross-section lies between two
+// others: the cross-section two beyond a block may then belong to the thread after the next.
+struct EndCopies {
+    // [copy][slot]: slots 0 and 1 the block's first two cross-sections, 2 and 3 its last two.
+    double* published[2][4];
+    double* ghost[4]; // cross-sections 0, 1, xnumber + 1, xnumber + 2
+};
+
+constexpr int END_PLANES = 12;
+
+EndCopies end_copies(double* scratch) {
+    const std::size_t plane = end_plane();
+    EndCopies copies;
+    for (int copy = 0; copy < 2; copy++) {
+        for (int slot = 0; slot < 4; slot++) {
+            copies.published[copy][slot] = scratch + (4 * copy + slot) * plane;
+        }
     }
-#pragma omp barrier
+    for (int n = 0; n < 4; n++) {
+        copies.ghost[n] = scratch + (8 + n) * plane;
+    }
+    return copies;
+}
+
+// Copies the block's first two and last two cross-sections (those of a short block once each).
+void publish_ends(int istart, int iend, const EndCopies& mine, int copy) {
+    if (istart > iend) {
+        return;
+    }
+    copy_cross_section(istart, mine.published[copy][0]);
+    if (istart + 1 <= iend) {
+        copy_cross_section(istart + 1, mine.published[copy][1]);
+        copy_cross_section(iend - 1, mine.published[copy][2]);
+    }
+    copy_cross_section(iend, mine.published[copy][3]);
+}
+
+// The copy of cross-section i, outside the block of `thread`, that a pass following copy `copy`
+// reads.
+double* end_copy(int i, int thread, int threads, const EndCopies* team, int copy) {
+    if (i < 2) {
+        return team[thread].ghost[i];
+    }
+    if (i > xnumber) {
+        return team[thread].ghost[i - xnumber + 1];
+    }
+    for (int owner = 0; owner < threads; owner++) {
+        int lo = 0;
+        int hi = -1;
+        static_range(owner, threads, 2, xnumber, lo, hi);
+        if (lo <= i && i <= hi) {
+            // Below a block the owner's last two, above it the first two.
+            const int slot = owner < thread ? (i == hi ? 3 : 2) : (i == lo ? 0 : 1);
+            return team[owner].published[copy][slot];
+        }
+    }
+    return nullptr; // every cross-section 2..xnumber lies in one block
 }
 
 void parallel_sweeps(int sweeps) {
+    // The threads' copies, shared by the team: each thread enters its own before the first
+    // barrier and reads the others' only after it.
+    std::vector<EndCopies> team(static_cast<std::size_t>(NumChunks));
 #pragma omp parallel num_threads(NumChunks)
     {
+        const int thread = omp_get_thread_num();
+        const int threads = omp_get_num_threads();
         int istart = 0;
         int iend = -1;
-        static_range(omp_get_thread_num(), omp_get_num_threads(), 2, xnumber, istart, iend);
-        double* scratch = solver_scratch(4 * end_plane() + column_work_size());
-        BlockEnds ends;
-        for (int n = 0; n < 2; n++) {
-            ends.below[n] = scratch + n * end_plane();
-            ends.above[n] = scratch + (2 + n) * end_plane();
+        static_range(thread, threads, 2, xnumber, istart, iend);
+        double* scratch = solver_scratch(END_PLANES * end_plane() + column_work_size());
+        EndCopies& mine = team[static_cast<std::size_t>(thread)];
+        mine = end_copies(scratch);
+        // The ghost layers within two cross-sections of the block.
+        for (int n = 0; n < 2 && istart <= iend; n++) {
+            const int below = istart - 2 + n;
+            const int above = iend + 1 + n;
+            if (below < 2) {
+                copy_cross_section(below, mine.ghost[below]);
+            }
+            if (above > xnumber) {
+                copy_cross_section(above, mine.ghost[above - xnumber + 1]);
+            }
         }
-        const ColumnWork work = column_work(scratch + 4 * end_plane());
-        for (int sweep = 0; sweep < sweeps; sweep++) {
-            prepare_pass(istart, iend, ends);
-            pass13<true, Neighbours::ends>(istart, iend, ends, work);
+        publish_ends(istart, iend, mine, 0);
+        const ColumnWork work = column_work(scratch + END_PLANES * end_plane());
+        const int passes = 2 * sweeps;
+        for (int pass = 0; pass < passes; pass++) {
+            const int copy = pass % 2;
 #pragma omp barrier
-            prepare_pass(istart, iend, ends);
-            pass13<false, Neighbours::ends>(istart, iend, ends, work);
-#pragma omp barrier
+            BlockEnds ends;
+            if (istart <= iend) {
+                for (int n = 0; n < 2; n++) {
+                    ends.below[n] = end_copy(istart - 2 + n, thread, threads, team.data(), copy);
+                    ends.above[n] = end_copy(iend + 1 + n, thread, threads, team.data(), copy);
+                }
+            }
+            if (copy == 0) {
+                pass13<true, Neighbours::ends>(istart, iend, ends, work);
+            } else {
+                pass13<false, Neighbours::ends>(istart, iend, ends, work);
+            }
+            if (pass + 1 < passes) {
+                publish_ends(istart, iend, mine, 1 - copy);
+            }
         }
+        // The end of the region waits for the last pass of every thread.
     }
 }
 

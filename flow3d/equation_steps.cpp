@@ -141,16 +141,18 @@ void serial_wall_laws(bool plugin) {
     }
 }
 
-void inverse_centre() {
-    run_chunks([](int istart, int iend) {
-        for (int i = istart; i <= iend; i++) {
-            for (int j = 2; j <= ynumber; j++) {
-                for (int k = 2; k <= znumber; k++) {
-                    apinv[i][j][k] = 1.0 / wap[i][j][k];
-                }
+void inverse_centreOpenMP(int istart, int iend) {
+    for (int i = istart; i <= iend; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = 2; k <= znumber; k++) {
+                apinv[i][j][k] = 1.0 / wap[i][j][k];
             }
         }
-    });
+    }
+}
+
+void inverse_centre() {
+    run_chunks(inverse_centreOpenMP);
 }
 
 void solve_equation(double*** phi, int eq, const SolveSteps& steps) {

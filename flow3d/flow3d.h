@@ -325,10 +325,12 @@ double*** second_time_level(double*** older, bool asked);
 // Assembly steps of a transported quantity on the shared coefficient set. scheme_coefficients:
 // the neighbour coefficients of equation eq by its scheme (K 6), serially; second-order upwind
 // and QUICK fall back on the power law when the second-neighbour arrays do not exist.
-// inverse_centre: apinv = 1 / wap in every interior cell, for the point solver. solver_call:
+// inverse_centre: apinv = 1 / wap in every interior cell, for the point solver (its chunk kernel
+// inverse_centreOpenMP over the cross-sections istart..iend). solver_call:
 // one call of the solver that fits the assembled equation, the 13-point point solver for the
 // 13-point form (thirteen), else the solver of K 10: the point solver, the column solver or the
 // line solver. Every equation of the flow and the water quality chooses its solver here.
 void scheme_coefficients(int eq);
 void inverse_centre();
+void inverse_centreOpenMP(int istart, int iend);
 void solver_call(bool thirteen);

@@ -48,11 +48,24 @@ template <class Body> void each_interior_cell(Body body) {
     }
 }
 
-void clear_wap_and_source() {
-    each_array_element(0, [](int i, int j, int k) {
+void clear_chunk(int istart, int iend) {
+    chunk_array_elements(istart, iend, 0, [](int i, int j, int k) {
         wap[i][j][k] = 0.0;
         source[i][j][k] = 0.0;
     });
+}
+
+void clear_wap_and_source() {
+    run_chunks(clear_chunk);
+}
+
+// The chunked standard wall laws write only the cells of their own chunk (across a seam only
+// after a team barrier), and every cell's wap and source start from 0. Without the cross
+// diffusion and the algebraic stresses between them, each chunk clears its cells and then adds
+// its wall terms in one region.
+bool clear_with_wall_laws() {
+    return stressterms != 1 && !(earsmoption >= 1 && earsmoption <= 9) &&
+           chunked_step(SERIAL_WALL_LAWS) && walltype != 1 && walllaw2 == 0;
 }
 
 // How the velocity-correction step ended.
@@ -88,9 +101,15 @@ CentreCell velocity_correction_range(int istart, int iend) {
 // The chunks' first bad cells: the one of the lowest cross-section ends the computation, as the
 // first bad cell of a serial pass would (the coefficients the chunks wrote beyond it are
 // never used).
-CentreCell velocity_correction_u() {
+// A relaxation kernel given as `relax` runs first in each chunk: it changes only the centre
+// coefficients of the chunk's own cells, which are all that the chunk's d reads, so that both
+// steps share one region.
+CentreCell velocity_correction_u(void (*relax)(int, int) = nullptr) {
     CentreCell first{Centre::sound, 0, 0, 0};
-    run_chunks([&first](int istart, int iend) {
+    run_chunks([&first, relax](int istart, int iend) {
+        if (relax != nullptr) {
+            relax(istart, iend);
+        }
         const CentreCell bad = velocity_correction_range(istart, iend);
         if (bad.state != Centre::sound) {
 #pragma omp critical(noruk_bad_centre)
@@ -243,17 +262,27 @@ bool momentum_equations() {
             momentum_coefficients();
         }
         stamp_walltime(1);
-        clear_wap_and_source();
-        if (stressterms == 1) {
-            flowroutines.crossdiff();
-        }
-        if (earsmoption >= 1 && earsmoption <= 9) {
-            run_chunks(earsm);
+        const bool onepass = clear_with_wall_laws();
+        if (!onepass) {
+            clear_wap_and_source();
+            if (stressterms == 1) {
+                flowroutines.crossdiff();
+            }
+            if (earsmoption >= 1 && earsmoption <= 9) {
+                run_chunks(earsm);
+            }
         }
         pause_while_flagged();
         stamp_walltime(2);
         wall_frictions_for(eq);
-        momentum_wall_laws();
+        if (onepass) {
+            run_chunks([](int istart, int iend) {
+                clear_chunk(istart, iend);
+                flowroutines.wall_lawsOpenMP(istart, iend);
+            });
+        } else {
+            momentum_wall_laws();
+        }
         stamp_walltime(3);
         flowroutines.pressure_source();
         stamp_walltime(4);
@@ -269,16 +298,22 @@ bool momentum_equations() {
 
         stamp_walltime(5);
         // The shared coefficients take the 13-point form of K 6 of the u equation.
-        run_chunks(thirteenpoint(EQ_U) ? MomentumRelax13OpenMP : MomentumRelax7OpenMP);
-        if (F189option == 5 || F189option == 8) {
-            bedzone_relaxed();
-        }
-
+        void (*const relax)(int, int) =
+            thirteenpoint(EQ_U) ? MomentumRelax13OpenMP : MomentumRelax7OpenMP;
+        const bool bedzone = F189option == 5 || F189option == 8;
         CentreCell centre{Centre::sound, 0, 0, 0};
-        if (scheme[EQ_U] == 2) {
-            centre = velocity_correction_scheme2();
-        } else if (eq == EQ_U) {
-            centre = velocity_correction_u();
+        if (eq == EQ_U && scheme[EQ_U] != 2 && !bedzone) {
+            centre = velocity_correction_u(relax);
+        } else {
+            run_chunks(relax);
+            if (bedzone) {
+                bedzone_relaxed();
+            }
+            if (scheme[EQ_U] == 2) {
+                centre = velocity_correction_scheme2();
+            } else if (eq == EQ_U) {
+                centre = velocity_correction_u();
+            }
         }
         if (centre.state == Centre::too_small) {
             report_small_centre(centre);

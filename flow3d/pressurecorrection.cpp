@@ -40,8 +40,17 @@ namespace {
 // 1 / (2 g rho^2): the velocity head of a face is F^2 / A^2 times this, F in kg/s.
 constexpr double VELOCITY_HEAD = 5.0969e-08;
 
+// p' starts from 0, and the point solver takes 1 / a_P: both cell by cell, so each chunk does
+// both for its own cells in one region.
 void clear_correction() {
-    each_array_element(0, [](int i, int j, int k) { pcorrection[i][j][k] = 0.0; });
+    const bool point = point_gauss_seidel();
+    run_chunks([point](int istart, int iend) {
+        chunk_array_elements(istart, iend, 0,
+                             [](int i, int j, int k) { pcorrection[i][j][k] = 0.0; });
+        if (point) {
+            inverse_centreOpenMP(istart, iend);
+        }
+    });
 }
 
 // Solver sweeps of p' with the block correction of K 5: before every sweep (1, and 4 in a
@@ -231,9 +240,6 @@ void pressure_correction() {
     stamp_walltime(14);
 
     clear_correction();
-    if (point_gauss_seidel()) {
-        inverse_centre();
-    }
     stamp_walltime(15);
     correction_sweeps();
     stamp_walltime(16);

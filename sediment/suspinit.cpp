@@ -392,8 +392,10 @@ void suspinit() {
     }
     boogie_printf("conc(1,2,2,2)=%e\n", conc[1][2][2][2]);
     inflow_correction();
-    size_totals();
+    // The total of every cell is the sum of its sizes, also where a G 4, G 5 or G 20 box set a
+    // size's start value: the boxes come before the sum.
     initial_boxes();
+    size_totals();
     const int startfiles = readconres();
     if ((startfiles & (CONRES_READ | FRACRES_READ)) != 0) {
         boogie_printf("Have read from conres/fracres files \n");

@@ -2,6 +2,7 @@
 // solution of the discrete equations, the snapshot mode does not depend on the thread count,
 // and small values are flushed to zero in the passes the mode says.
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -304,5 +306,81 @@ TEST(ColumnGaussSeidelSnapshot, GivesTheSameFieldWithAnyNumberOfThreads) {
         } else {
             EXPECT_EQ(solved, first) << threads << " threads";
         }
+    }
+}
+
+// ---- The block ends of the chunked sweeps ----
+
+namespace {
+
+// One pass of the chunked point sweeps written plainly: every block of the static schedule
+// sweeps its cells in place, and reads the cross-section beyond each of its ends as the whole
+// field was before the pass (a block's neighbours change those cross-sections in the same
+// pass). Forward passes do not flush; backward passes flush values below 1e-30 to 0.
+void plain_block_pass(int threads, bool forward) {
+    const std::vector<double> before = field_copy();
+    const int width = znumber + 3;
+    const int plane = (ynumber + 3) * width;
+    auto old = [&](int i, int j, int k) { return before[i * plane + j * width + k]; };
+    for (int thread = 0; thread < threads; thread++) {
+        int istart = 0;
+        int iend = -1;
+        static_range(thread, threads, 2, xnumber, istart, iend);
+        for (int n = 0; n <= iend - istart; n++) {
+            const int i = forward ? istart + n : iend - n;
+            for (int m = 0; m < ynumber - 1; m++) {
+                const int j = forward ? 2 + m : ynumber - m;
+                for (int l = 0; l < znumber - 1; l++) {
+                    const int k = forward ? 2 + l : znumber - l;
+                    const double below = i == istart ? old(i - 1, j, k) : f[i - 1][j][k];
+                    const double above = i == iend ? old(i + 1, j, k) : f[i + 1][j][k];
+                    double value =
+                        (ae[i][j][k] * below + aw[i][j][k] * above + as[i][j][k] * f[i][j - 1][k] +
+                         an[i][j][k] * f[i][j + 1][k] + ab[i][j][k] * f[i][j][k - 1] +
+                         at[i][j][k] * f[i][j][k + 1] + source[i][j][k]) *
+                        apinv[i][j][k];
+                    if (!forward && std::fabs(value) < 1.0e-30) {
+                        value = 0.0;
+                    }
+                    f[i][j][k] = value;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+// The chunked sweeps read the neighbours' end cross-sections as they were before each pass,
+// whatever order the threads run in and however many passes a call makes: after every pass a
+// thread must see the others' finished cross-sections, never older or newer ones.
+TEST(GaussSeidelBlockEnds, EveryPassReadsTheEndsAsTheyWereBeforeIt) {
+    ProjectDir project;
+    ASSERT_TRUE(build_box(NX, NY, NZ));
+    diffusion_problem();
+    struct Case {
+        int threads;
+        int sweeps;
+    };
+    // One cross-section a block, blocks of one and two, uneven blocks, more passes than two.
+    for (const Case& row :
+         {Case{2, 1}, Case{2, 3}, Case{3, 2}, Case{4, 3}, Case{NX - 1, 2}, Case{12, 2}}) {
+        start_field(0.0);
+        for (int sweep = 0; sweep < row.sweeps; sweep++) {
+            plain_block_pass(row.threads, true);
+            plain_block_pass(row.threads, false);
+        }
+        const std::vector<double> expected = field_copy();
+        ASSERT_GT(max_error(), 1e-3); // far from converged: the passes themselves compare
+        NumChunks = row.threads;
+        F164switch = 0;
+        gssweeps = row.sweeps;
+        const std::vector<double> solved = solve_from_zero();
+        ASSERT_EQ(solved.size(), expected.size());
+        double largest = 0.0;
+        for (std::size_t n = 0; n < solved.size(); n++) {
+            largest = std::max(largest, std::fabs(solved[n] - expected[n]));
+        }
+        EXPECT_LT(largest, 1e-13) << row.threads << " threads, " << row.sweeps << " sweeps";
     }
 }

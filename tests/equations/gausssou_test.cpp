@@ -1,5 +1,6 @@
 // The point Gauss-Seidel solver on the 13-point stencil of the second-order schemes.
 #include "common/arrays.h"
+#include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -117,4 +120,75 @@ TEST_F(GaussSOUTest, UnopenableLogEndsTheRun) {
     std::filesystem::create_directory("boogie");
     EXPECT_EXIT(WaterGaussSOU(), ::testing::ExitedWithCode(shell_status(ExitStatus::file_access)),
                 "cannot open file 'boogie'");
+}
+
+namespace {
+
+// One pass of the split 13-point sweeps written plainly: every block of the static schedule
+// sweeps its cells in place and reads the two cross-sections beyond each of its ends as the
+// whole field was before the pass.
+void plain_block_pass13(int threads, bool forward) {
+    const std::vector<double> before = field_copy();
+    const int width = znumber + 3;
+    const int plane = (ynumber + 3) * width;
+    for (int thread = 0; thread < threads; thread++) {
+        int istart = 0;
+        int iend = -1;
+        static_range(thread, threads, 2, xnumber, istart, iend);
+        for (int n = 0; n <= iend - istart; n++) {
+            const int i = forward ? istart + n : iend - n;
+            for (int m = 0; m < ynumber - 1; m++) {
+                const int j = forward ? 2 + m : ynumber - m;
+                for (int l = 0; l < znumber - 1; l++) {
+                    const int k = forward ? 2 + l : znumber - l;
+                    auto along_i = [&](int at) {
+                        return at < istart || at > iend ? before[at * plane + j * width + k]
+                                                        : f[at][j][k];
+                    };
+                    const double sum =
+                        ae[i][j][k] * along_i(i - 1) + aw[i][j][k] * along_i(i + 1) +
+                        aee[i][j][k] * along_i(i - 2) + aww[i][j][k] * along_i(i + 2) +
+                        as[i][j][k] * f[i][j - 1][k] + an[i][j][k] * f[i][j + 1][k] +
+                        ass[i][j][k] * f[i][j - 2][k] + ann[i][j][k] * f[i][j + 2][k] +
+                        ab[i][j][k] * f[i][j][k - 1] + at[i][j][k] * f[i][j][k + 1] +
+                        abb[i][j][k] * f[i][j][k - 2] + att[i][j][k] * f[i][j][k + 2] +
+                        source[i][j][k];
+                    f[i][j][k] = sum / wap[i][j][k];
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+// The split sweeps read the two cross-sections beyond each block end as they were before each
+// pass, however short the blocks (a block of one cross-section puts the second one beyond it
+// in the block after the next) and however many passes a call makes.
+TEST_F(GaussSOUTest, EveryPassReadsTheEndsAsTheyWereBeforeIt) {
+    struct Case {
+        int threads;
+        int sweeps;
+    };
+    for (const Case& row :
+         {Case{2, 1}, Case{3, 2}, Case{4, 3}, Case{NX - 2, 2}, Case{NX - 1, 2}, Case{14, 2}}) {
+        upwind_problem();
+        for (int sweep = 0; sweep < row.sweeps; sweep++) {
+            plain_block_pass13(row.threads, true);
+            plain_block_pass13(row.threads, false);
+        }
+        const std::vector<double> expected = field_copy();
+        ASSERT_GT(max_error(), 1e-3); // far from converged: the passes themselves compare
+        start_field(0.0);
+        NumChunks = row.threads;
+        F164switch = 0;
+        gssweeps = row.sweeps + 1;
+        WaterGaussSOU();
+        const std::vector<double> solved = field_copy();
+        double largest = 0.0;
+        for (std::size_t n = 0; n < solved.size(); n++) {
+            largest = std::max(largest, std::fabs(solved[n] - expected[n]));
+        }
+        EXPECT_LT(largest, 1e-12) << row.threads << " threads, " << row.sweeps << " sweeps";
+    }
 }

@@ -223,6 +223,40 @@ TEST(BedInterpolation, NearbyPointGivesTheExactValue) {
     }
 }
 
+// F 47 sets how near a terrain point must lie to give a grid point its level exactly: nearer
+// than interpolfactor it does, farther the methods interpolate (the nearest plane points lie
+// 1.12 m from every grid point, beyond every reach below).
+TEST(BedInterpolation, ExactValueReachesAsFarAsInterpolfactor) {
+    struct Reach {
+        double factor; // m, F 47
+        double offset; // m, from the grid point to the added terrain point
+        bool exact;
+    };
+    for (const Reach r : {Reach{0.05, 0.3, false}, Reach{0.5, 0.3, true}, Reach{0.5, 0.7, false},
+                          Reach{1.0, 0.7, true}}) {
+        for (const int method : {0, 2, 3}) {
+            SCOPED_TRACE("F 47 " + std::to_string(r.factor) + ", a point " +
+                         std::to_string(r.offset) + " m away, method " + std::to_string(method));
+            ProjectDir project;
+            build_survey_grid();
+            std::vector<TerrainPoint> points = staggered_plane();
+            points.push_back({xc[4][2] + 0.6 * r.offset, yc[4][2] + 0.8 * r.offset, 99.0});
+            write_file("geodata", records(points));
+            interpolfactor = r.factor;
+            interpolate(method);
+            interpolfactor = 0.05;
+            if (r.exact) {
+                EXPECT_EQ(zc[4][2][1], 99.0);
+                EXPECT_TRUE(bedlog_holds("Using exact value for 4 2: 99.000000\n"));
+            } else {
+                EXPECT_NE(zc[4][2][1], 99.0);
+                EXPECT_FALSE(bedlog_holds("Using exact value for 4 2"));
+            }
+            EXPECT_NEAR(zc[1][1][1], plane(xc[1][1], yc[1][1]), 1e-12);
+        }
+    }
+}
+
 // Minimum method: one point in each quadrant inside the search radius gives the mean of the
 // four levels (each point is its quadrant's mean and lowest level); points on one side only
 // give the mean over the quadrants that hold them; a grid point with no point in reach keeps

@@ -757,7 +757,172 @@ void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
 
 // The files of the output modes that write at positions, a habitat table or the force summary,
 // each against what the run (or the same case writing `result`) wrote itself.
+
+// The numbers of a log line after its marker, its labels ("Ux=", "Pa", "(m/s)") left out.
+std::vector<double> logged_values(const std::string& marker) {
+    std::vector<double> values;
+    for (const std::string& line : lines_of(read_file("boogie"))) {
+        if (line.find(marker) == std::string::npos) {
+            continue;
+        }
+        std::string rest = line.substr(line.find(marker) + marker.size());
+        std::replace(rest.begin(), rest.end(), '=', ' ');
+        values = numbers_after(rest, "");
+    }
+    return values;
+}
+
+// F 212: the extra output of the results writer against `result` and `koosurf`, which the same
+// call wrote. Tolerance: the six decimals the extra outputs print.
+// 1: the mean over the bed cells of the direction of (u, v) along the grid, the unit normal of
+//    the cell's downstream face, and the mean of its magnitude across it (the normal of its
+//    face on grid line j);
+// 2: the means of u, v and w over every cell, and the mean of rho sqrt(c_mu) k over the bed
+//    cells (the wall law's bed shear) and over those of the first line of columns, j = 2;
+// 3: innflow.t, the profile of the last cross-section in the layout of an inflow profile: u, v,
+//    w, k and epsilon of each cell (x, j, k);
+// 4: koordina.in, a square of Y cross-sections: the first cross-section of koosurf at its bed
+//    levels, shifted at right angles to itself (turned clockwise) by its length / (Y - 1) for
+//    each cross-section.
+void check_extra_outputs(const Setting& s, Findings& findings) {
+    const int extra = static_cast<int>(s.control.value("F 212", 0, 0.0));
+    if (extra < 1 || extra > 4 || s.twodim) {
+        return;
+    }
+    findings.ran(OUTPUTFILE);
+    const ResultFile r = read_result_file();
+    const Grid grid = read_koosurf();
+    if (r.nodes.empty() || grid.empty()) {
+        findings.push_back("F 212: no result or koosurf to recompute the extra output from");
+        return;
+    }
+    const int X = r.xnumber, Y = r.ynumber, Z = r.znumber;
+    const double tolerance = 2e-6;
+    const auto compare = [&findings, tolerance](const std::string& what, double file,
+                                                double recomputed, double scale) {
+        if (!(std::fabs(file - recomputed) <= tolerance + 1e-6 * std::fabs(scale))) {
+            findings.push_back("F 212: " + what +
+                               fmt(" %.7g where the files give %.7g", file, recomputed));
+        }
+    };
+    if (extra == 1) {
+        double along = 0.0, across = 0.0;
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                // The unit normals of the cell's downstream face (the cross-section i, from
+                // point j-1 to j) and of its face on grid line j (from i-1 to i), towards
+                // increasing i and j.
+                const GridPoint& a = grid.at({i, j - 1});
+                const GridPoint& b = grid.at({i, j});
+                const GridPoint& d = grid.at({i - 1, j});
+                const double tx = b.y - a.y, ty = -(b.x - a.x), nx = -(b.y - d.y), ny = b.x - d.x;
+                const double t = std::hypot(tx, ty), n = std::hypot(nx, ny);
+                const double u = r.at(i, j, 2, RES_U), v = r.at(i, j, 2, RES_V);
+                const double c = 1.0 / std::sqrt(u * u + 1e-20 + v * v);
+                along += (tx * u + ty * v) / t * c;
+                across += std::fabs((nx * u + ny * v) / n * c);
+            }
+        }
+        const double columns = (X - 1.0) * (Y - 1.0);
+        const std::vector<double> g =
+            logged_values("Average bed velocity vector in grid direction is:");
+        const std::vector<double> n =
+            logged_values("Average bed velocity vector normal to the grid direction is:");
+        if (g.size() != 1 || n.size() != 1) {
+            findings.push_back("F 212 1: boogie holds no mean bed velocity direction");
+            return;
+        }
+        compare("1: mean bed velocity direction along the grid", g[0], along / columns, 1.0);
+        compare("1: mean bed velocity direction across the grid", n[0], across / columns, 1.0);
+    } else if (extra == 2) {
+        double sum[3] = {0.0, 0.0, 0.0}, bed = 0.0, line = 0.0;
+        const double rhosqrtcmu = RHO * std::sqrt(model_cmu(s));
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                for (int k = 2; k <= Z; k++) {
+                    sum[0] += r.at(i, j, k, RES_U);
+                    sum[1] += r.at(i, j, k, RES_V);
+                    sum[2] += r.at(i, j, k, RES_W);
+                }
+                bed += rhosqrtcmu * r.at(i, j, 2, RES_K);
+            }
+            line += rhosqrtcmu * r.at(i, 2, 2, RES_K);
+        }
+        const std::vector<double> means = logged_values("Averaged velocity vectors:");
+        const std::vector<double> shear = logged_values("Averege bed shear stress:");
+        if (means.size() != 3 || shear.size() != 2) {
+            findings.push_back("F 212 2: boogie holds no mean velocities and bed shear");
+            return;
+        }
+        const double cells = (X - 1.0) * (Y - 1.0) * (Z - 1.0);
+        const char* names[] = {"u", "v", "w"};
+        for (int n = 0; n < 3; n++) {
+            compare(std::string("2: mean ") + names[n], means[n], sum[n] / cells, sum[0] / cells);
+        }
+        compare("2: mean bed shear (N/m2)", shear[0], bed / ((X - 1.0) * (Y - 1.0)), bed);
+        compare("2: mean bed shear of the first columns (N/m2)", shear[1], line / (X - 1.0), line);
+    } else if (extra == 3) {
+        std::vector<std::vector<double>> rows;
+        for (const std::string& text : lines_of(read_file("innflow.t"))) {
+            const std::vector<double> v = numbers_after(text, "D");
+            if (text.rfind("D", 0) == 0 && v.size() == 7) {
+                rows.push_back(v);
+            }
+        }
+        if (rows.size() != static_cast<std::size_t>((Y - 1) * (Z - 1))) {
+            findings.push_back(fmt("F 212 3: innflow.t holds %.0f profile lines for %.0f cells",
+                                   static_cast<double>(rows.size()), (Y - 1.0) * (Z - 1.0)));
+            return;
+        }
+        std::size_t n = 0;
+        const ResultColumn columns[5] = {RES_U, RES_V, RES_W, RES_K, RES_EPS};
+        const char* names[5] = {"u", "v", "w", "k", "epsilon"};
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++, n++) {
+                const std::vector<double>& v = rows[n];
+                if (static_cast<int>(v[0]) != j || static_cast<int>(v[1]) != k) {
+                    findings.push_back(
+                        fmt("F 212 3: line %.0f of innflow.t names (%.0f, ", n + 1.0, v[0]) +
+                        fmt("%.0f) where (%.0f, ", v[1], j) + fmt("%.0f) belongs", k));
+                    return;
+                }
+                for (int m = 0; m < 5; m++) {
+                    compare(fmt("3: innflow.t at (%.0f, ", j) + fmt("%.0f) ", k) + names[m],
+                            v[2 + m], r.at(X, j, k, columns[m]), v[2 + m]);
+                }
+            }
+        }
+    } else {
+        std::map<std::pair<int, int>, std::vector<double>> points;
+        for (const std::string& text : lines_of(read_file("koordina.in"))) {
+            const std::vector<double> v = numbers_after(text, "");
+            if (v.size() == 5) {
+                points[{static_cast<int>(v[0]), static_cast<int>(v[1])}] = v;
+            }
+        }
+        if (points.size() != static_cast<std::size_t>(Y * Y)) {
+            findings.push_back(fmt("F 212 4: koordina.in holds %.0f points for %.0f",
+                                   static_cast<double>(points.size()), Y * 1.0 * Y));
+            return;
+        }
+        const GridPoint& first = grid.at({1, 1});
+        const GridPoint& last = grid.at({1, Y});
+        const double dx = (last.x - first.x) / (Y - 1), dy = (last.y - first.y) / (Y - 1);
+        for (int i = 1; i <= Y; i++) {
+            for (int j = 1; j <= Y; j++) {
+                const std::vector<double>& v = points[{i, j}];
+                const GridPoint& p = grid.at({1, j});
+                const std::string at = fmt("4: koordina.in point (%.0f, %.0f)", i, j);
+                compare(at + " x", v[2], p.x + (i - 1) * dy, p.x);
+                compare(at + " y", v[3], p.y - (i - 1) * dx, p.y);
+                compare(at + " bed", v[4], p.bed, p.bed);
+            }
+        }
+    }
+}
+
 void check_position_outputs(const SweepCase& c, const Setting& s, Findings& findings) {
+    check_extra_outputs(s, findings);
     const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
     const Grid grid = read_koosurf();
     if (mode != 1 && mode != 3 && mode != 4 && mode != 5 && mode != 19 && mode != 20) {

@@ -1105,4 +1105,39 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
               std::string("with ") + c.variant + " the converged flow differs:", findings);
 }
 
+// A value that the program reads and uses nowhere changes nothing it computes: the case without
+// the row's changes writes every file but its logs (boogie..., standard output and error) and
+// the control file byte for byte as the case did. Byte for byte, for a value that acted would
+// move the converged flow by no more than its criterion, as any second path through the same
+// iteration might.
+void compare_identical(const SweepCase& c, const Setting&, Findings& findings) {
+    SweepCase plain = c;
+    plain.changes = "";
+    run_variant(plain, "plain", "", findings);
+    namespace fs = std::filesystem;
+    int compared = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("plain")) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.rfind("boogie", 0) == 0 ||
+            name.rfind("control", 0) == 0 || name.rfind("std", 0) == 0) {
+            continue;
+        }
+        if (!fs::exists(name)) {
+            findings.push_back("the plain case wrote " + name + ", the case did not");
+        } else if (read_file(name) != read_file((fs::path("plain") / name).string())) {
+            findings.push_back(name + " differs from the plain case's");
+        }
+        compared++;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !fs::exists(fs::path("plain") / name)) {
+            findings.push_back("the case wrote " + name + ", the plain case did not");
+        }
+    }
+    if (compared == 0 || !fs::exists("result")) {
+        findings.push_back("the plain case wrote no result to compare with");
+    }
+}
+
 } // namespace sweep

@@ -715,4 +715,372 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     return s;
 }
 
+// ---- What the set-up's data sets put into the files of the run ----
+
+// G 16: within a box of grid lines the levels stand at the record's percentages of the depth,
+// k = b + p_k / 100 (t - b) between the bed b and the surface t of the grid line, and outside
+// every box at those of G 3: the distribution belongs to its box and to no other column.
+// Tolerance 3e-5 m: three units of the fifth decimal that xcyc prints.
+void check_column_distributions(const Setting& s, const FlowRun& f, Findings& findings) {
+    const auto boxes = s.control.all("G 16");
+    const auto distribution = s.control.all("G 3");
+    const int X = f.X, Y = f.Y, Z = f.Z;
+    if (boxes.empty() || distribution.empty() || s.twodim || !f.haveresult || Z < 2) {
+        return;
+    }
+    findings.ran(SETUPDATA);
+    const auto levels = xcyc_levels(X, Y, Z);
+    if (levels.empty()) {
+        findings.push_back("G 16: no levels in xcyc to read the column distributions from");
+        return;
+    }
+    double worst = 0.0;
+    std::string where;
+    for (int i = 1; i <= X; i++) {
+        for (int j = 1; j <= Y; j++) {
+            std::vector<double> percent = distribution.back();
+            for (const std::vector<double>& box : boxes) { // a later record wins
+                if (box.size() == static_cast<std::size_t>(4 + Z) && i >= box[0] && i <= box[1] &&
+                    j >= box[2] && j <= box[3]) {
+                    percent.assign(box.begin() + 4, box.end());
+                }
+            }
+            const double bed = levels.at({i, j, 1});
+            const double top = levels.at({i, j, Z});
+            for (int k = 1; k <= Z; k++) {
+                const double d =
+                    std::fabs(levels.at({i, j, k}) - (bed + percent[k - 1] / 100.0 * (top - bed)));
+                if (d > worst) {
+                    worst = d;
+                    where = fmt("(%.0f, %.0f, ", i, j) + fmt("%.0f)", k);
+                }
+            }
+        }
+    }
+    if (worst > 3e-5) {
+        findings.push_back("G 16: the grid line " + where + fmt(" stands %.3g m", worst) +
+                           " off the percentage of the depth its column's distribution gives");
+    }
+}
+
+// G 9: the last line "Specifice energy for section c = E" of boogie against the same mean over
+// the faces of grid line c recomputed from the files: the velocity head F^2 / (rho^2 A^2 2 g)
+// (m) plus the face's pressure, the mean of the cells on either side (N/m2), weighted by the face
+// area A. The faces of a column between the points j-1 and j of the straight section are its
+// width times its mean depth in koosurf times the share of G 3 between the levels k-1 and k.
+// Tolerance: a hundredth of the velocity head (the run logs its last inner iteration, `result`
+// the fields after it, both converged to 1e-4) plus the seven digits the log prints.
+void check_energy_section(const Setting& s, const FlowRun& f, Findings& findings) {
+    const int section = static_cast<int>(s.control.value("G 9", 0, 0.0));
+    const auto distribution = s.control.all("G 3");
+    if (section <= 0 || s.twodim || !f.haveresult || distribution.empty() ||
+        !s.control.all("G 16").empty()) {
+        return;
+    }
+    findings.ran(SETUPDATA);
+    double logged = NAN;
+    for (const std::string& line : lines_of(read_file("boogie"))) {
+        const std::vector<double> v = numbers_after(line, "Specifice energy for section");
+        if (v.size() == 2 && static_cast<int>(v[0]) == section) {
+            logged = v[1];
+        }
+    }
+    if (std::isnan(logged)) {
+        findings.push_back(fmt("G 9: boogie logs no specific energy for section %.0f", section));
+        return;
+    }
+    const std::vector<double>& percent = distribution.back();
+    const double g = 9.81;
+    double energy = 0.0, area = 0.0, head = 0.0;
+    for (int j = 2; j <= f.Y; j++) {
+        const GridPoint& a = f.grid.at({section, j - 1});
+        const GridPoint& b = f.grid.at({section, j});
+        const double width = std::hypot(b.x - a.x, b.y - a.y);
+        const double depth = 0.5 * (a.level - a.bed + b.level - b.bed);
+        for (int k = 2; k <= f.Z; k++) {
+            const double A = width * depth * (percent[k - 1] - percent[k - 2]) / 100.0;
+            const double U = f.result.at(section, j, k, RES_F1) / (RHO * A);
+            const double p =
+                0.5 * (f.result.at(section, j, k, RES_P) + f.result.at(section + 1, j, k, RES_P));
+            energy += A * (U * U / (2.0 * g) + p);
+            head += A * U * U / (2.0 * g);
+            area += A;
+        }
+    }
+    const double recomputed = energy / area;
+    const double tolerance = 0.01 * head / area + 1e-6 * std::fabs(recomputed);
+    if (!(std::fabs(logged - recomputed) <= tolerance)) {
+        findings.push_back(
+            fmt("G 9: the log gives section %.0f a specific energy of %.7g", section, logged) +
+            fmt(", the files %.7g (velocity head %.3g m)", recomputed, head / area));
+    }
+}
+
+// G 14: the last dump of each named cell, its coefficients and source with the values of the
+// cell and its six neighbours, is the cell's own equation: a_P phi_P = sum a_nb phi_nb + b,
+// within a thousandth of the largest term (the dump follows the solver's sweeps, converged to
+// 1e-4). The values it names are those of the files: phi_P and each phi_nb are the field of the
+// equation in `result` at the cell and at the neighbour the line names (e: i-1, w: i+1, s: j-1,
+// n: j+1, b: k-1, t: k+1), within a thousandth of the field's largest value there, and the
+// fluxes those of the faces between them (f1 of i-1 and i, f2 of j-1 and j, f3 of k-1 and k).
+// The pressure correction (equation 4) is no field of the files, and its few sweeps a
+// iteration leave its equation unsolved by as much as its terms at convergence, where p' falls
+// to nothing; its coefficients are continuity's, which stores nothing: a_P = sum a_nb, to the
+// seven digits of the dump.
+void check_debug_dump(const Setting& s, const FlowRun& f, Findings& findings) {
+    const auto points = s.control.all("G 14");
+    if (points.empty() || s.twodim || !f.haveresult) {
+        return;
+    }
+    findings.ran(SETUPDATA);
+    const std::vector<std::string> lines = lines_of(read_file("boogie"));
+    const char* names[] = {"fe, ae, flowe =", "fw, aw, floww =", "fs, as, flows =",
+                           "fn, an, flown =", "fb, ab, flowb =", "ft, at, flowt ="};
+    const int step[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    const ResultColumn fields[7] = {RES_U, RES_U, RES_V, RES_W, RES_P, RES_K, RES_EPS};
+    const ResultColumn fluxes[3] = {RES_F1, RES_F2, RES_F3};
+    for (const std::vector<double>& point : points) {
+        if (point.size() != 4) {
+            continue;
+        }
+        const int eq = static_cast<int>(point[0]);
+        const int i = static_cast<int>(point[1]);
+        const int j = static_cast<int>(point[2]);
+        const int k = static_cast<int>(point[3]);
+        const std::string head = "Debug dump for (" + std::to_string(i) + "," + std::to_string(j) +
+                                 "," + std::to_string(k) + "," + std::to_string(eq) + ")";
+        std::size_t last = lines.size();
+        for (std::size_t n = 0; n < lines.size(); n++) {
+            if (lines[n].find(head) != std::string::npos) {
+                last = n;
+            }
+        }
+        const std::string cell =
+            fmt("G 14: the dump of equation %.0f at (%.0f, ", eq, i) + fmt("%.0f, %.0f)", j, k);
+        if (last + 7 >= lines.size()) {
+            findings.push_back(cell + ": not in boogie");
+            continue;
+        }
+        const std::vector<double> centre = numbers_after(lines[last + 1], "f, ap, source =");
+        if (centre.size() != 3) {
+            findings.push_back(cell + ": no line of the cell's value, a_P and source");
+            continue;
+        }
+        double sum = centre[2];
+        double largest = std::max(std::fabs(centre[1] * centre[0]), std::fabs(centre[2]));
+        const bool field = eq != 4;
+        const ResultColumn column = fields[std::clamp(eq, 0, 6)];
+        double scale = 0.0;
+        for (const auto& [node, values] : f.result.nodes) {
+            scale = std::max(scale, std::fabs(values[column]));
+        }
+        double fluxscale = 0.0;
+        for (const auto& [node, values] : f.result.nodes) {
+            for (ResultColumn flux : fluxes) {
+                fluxscale = std::max(fluxscale, std::fabs(values[flux]));
+            }
+        }
+        double coefficients = 0.0;
+        std::vector<std::string> off;
+        if (field && std::fabs(centre[0] - f.result.at(i, j, k, column)) > 1e-3 * scale) {
+            off.push_back(fmt("its own value %.6g against %.6g in result", centre[0],
+                              f.result.at(i, j, k, column)));
+        }
+        for (int n = 0; n < 6; n++) {
+            const std::vector<double> v = numbers_after(lines[last + 2 + n], names[n]);
+            if (v.size() != 3) {
+                off.push_back(std::string("no line \"") + names[n] + "\"");
+                continue;
+            }
+            sum += v[1] * v[0];
+            coefficients += v[1];
+            largest = std::max(largest, std::fabs(v[1] * v[0]));
+            const int a = i + step[n][0], b = j + step[n][1], c = k + step[n][2];
+            const double there = f.result.at(a, b, c, column);
+            if (field && std::fabs(v[0] - there) > 1e-3 * scale) {
+                off.push_back(std::string(names[n]).substr(0, 2) +
+                              fmt(" %.6g against %.6g in result", v[0], there) +
+                              fmt(" at (%.0f, %.0f, ", a, b) + fmt("%.0f)", c));
+            }
+            // The face between the cell and this neighbour: the lower cell's flux.
+            const int low = n % 2 == 0 ? -1 : 0;
+            const int fi = i + (n / 2 == 0 ? low : 0), fj = j + (n / 2 == 1 ? low : 0),
+                      fk = k + (n / 2 == 2 ? low : 0);
+            const double flux = f.result.at(fi, fj, fk, fluxes[n / 2]);
+            if (std::fabs(v[2] - flux) > 1e-3 * fluxscale) {
+                off.push_back(std::string(names[n]).substr(8, 5) +
+                              fmt(" flux %.6g against %.6g in result", v[2], flux) +
+                              fmt(" at (%.0f, %.0f, ", fi, fj) + fmt("%.0f)", fk));
+            }
+        }
+        if (!field && std::fabs(centre[1] - coefficients) > 1e-5 * centre[1]) {
+            off.push_back(fmt("a_P = %.7g, sum of a_nb = %.7g", centre[1], coefficients));
+        } else if (field && std::fabs(centre[1] * centre[0] - sum) > 1e-3 * largest) {
+            off.push_back(
+                fmt("a_P phi_P = %.7g, sum of a_nb phi_nb + b = %.7g", centre[1] * centre[0], sum));
+        }
+        for (const std::string& fault : off) {
+            findings.push_back(cell + ": " + fault);
+        }
+    }
+}
+
+// G 21: the last "Flux m = F" of boogie, the sediment (kg/s) that the bed-change loop sums
+// through the m-th surface, against the same sum recomputed from the files: over the faces of
+// the surface the water's mass flux of `result` times the concentration of conres.new in the
+// cell on the surface's side, times the specific gravity of F 11 (the water's mass flux times
+// a volume fraction of sand of density s rho). Side 1: the i-faces on the high side of
+// cross-section p, j = a1..a2, k = b1..b2 (f1 of cell p); -1: the low side (f1 of p-1).
+// Tolerance: 1e-3 of the flux plus the six decimals the log prints, and the five digits of
+// conres.new.
+void check_flux_surfaces(const Setting& s, const FlowRun& f, Findings& findings) {
+    const auto surfaces = s.control.all("G 21");
+    if (surfaces.empty() || !f.haveresult || s.twodim) {
+        return;
+    }
+    findings.ran(SETUPDATA);
+    std::map<int, double> logged;
+    for (const std::string& line : lines_of(read_file("boogie"))) {
+        const std::vector<double> v = numbers_after(line, "Flux ");
+        if (line.rfind("Flux ", 0) == 0 && v.size() == 2) {
+            logged[static_cast<int>(v[0])] = v[1];
+        }
+    }
+    const auto conc = read_concentrations();
+    const double gravity = s.control.value("F 11", 0, 2.65);
+    for (std::size_t m = 0; m < surfaces.size(); m++) {
+        const std::vector<double>& r = surfaces[m];
+        const int side = static_cast<int>(r[0]);
+        const int p = static_cast<int>(r[1]);
+        const std::string name = fmt("G 21: surface %.0f", m + 1.0);
+        if (r.size() != 6 || std::abs(side) != 1) {
+            continue;
+        }
+        if (logged.count(static_cast<int>(m) + 1) == 0) {
+            findings.push_back(name + ": boogie logs no flux for it");
+            continue;
+        }
+        double flux = 0.0, size = 0.0;
+        for (int a = static_cast<int>(r[2]); a <= static_cast<int>(r[3]); a++) {
+            for (int b = static_cast<int>(r[4]); b <= static_cast<int>(r[5]); b++) {
+                const auto at = conc.find({p, a, b});
+                const double c = at == conc.end() ? 0.0 : at->second;
+                const double water = f.result.at(side > 0 ? p : p - 1, a, b, RES_F1);
+                flux += c * water * gravity;
+                size += std::fabs(c * water * gravity);
+            }
+        }
+        const double log = logged[static_cast<int>(m) + 1];
+        if (!(std::fabs(log - flux) <= 1e-3 * size + 2e-6)) {
+            findings.push_back(
+                name + fmt(" (side %.0f, position %.0f): the log gives %.6g kg/s", side, p, log) +
+                fmt(", the files %.6g", flux));
+        }
+    }
+}
+
+// G 4, G 5 and G 20 on a run of no step (K 1 0), whose conres.new is the start: each size holds
+// the value its record gives over the record's cells, bounds included (G 4 one cell, G 5 a box
+// for every size, then the G 20 boxes of one size each, a later record over an earlier one),
+// and every other cell what it holds without the records (the same case run without them):
+// the start values belong to their box and to no other cell. The total, conres.new's first
+// value, is the sum of the sizes in every cell. Tolerance: the seven digits conres.new prints.
+void check_start_boxes(const SweepCase& c, const Setting& s, Findings& findings) {
+    const auto cell = s.control.all("G 4");
+    const auto box = s.control.all("G 5");
+    const auto boxes = s.control.all("G 20");
+    if ((cell.empty() && box.empty() && boxes.empty()) || s.steps != 0 ||
+        !file_exists("conres.new")) {
+        return;
+    }
+    findings.ran(SETUPDATA);
+    const std::vector<ConresRecord> start = read_conres();
+    SweepCase plain = c;
+    plain.changes = "K 1 0 10000";
+    run_variant(plain, "plain", "", findings);
+    std::filesystem::current_path("plain");
+    const std::vector<ConresRecord> without = read_conres();
+    std::filesystem::current_path("..");
+    std::map<std::tuple<int, int, int>, std::vector<double>> expected;
+    for (const ConresRecord& r : without) {
+        expected[{r.i, r.j, r.k}] = r.values;
+    }
+    const auto set = [&expected](int size, const std::vector<double>& b, double value) {
+        for (auto& [at, values] : expected) {
+            const auto [i, j, k] = at;
+            if (i >= b[0] && i <= b[1] && j >= b[2] && j <= b[3] && k >= b[4] && k <= b[5] &&
+                size < static_cast<int>(values.size())) {
+                values[size] = value;
+            }
+        }
+    };
+    // G 4 and G 5 share one record: the last of either.
+    std::vector<double> initial;
+    std::size_t sizes = 0;
+    for (const ConresRecord& r : start) {
+        sizes = std::max(sizes, r.values.size());
+    }
+    for (const std::string& line : lines_of(read_file("control"))) {
+        const bool one = line.rfind("G 4 ", 0) == 0, several = line.rfind("G 5 ", 0) == 0;
+        if (one || several) {
+            const std::vector<double> v = numbers_after(line, one ? "G 4" : "G 5");
+            initial = one && v.size() >= 3
+                          ? std::vector<double>{v[0], v[0], v[1], v[1], v[2], v[2]}
+                          : std::vector<double>(v.begin(),
+                                                v.begin() + std::min<std::size_t>(6, v.size()));
+            initial.insert(initial.end(), v.begin() + (one ? 3 : 6), v.end());
+        }
+    }
+    if (initial.size() > 6) {
+        for (std::size_t n = 1; n < sizes && 5 + n < initial.size(); n++) {
+            set(static_cast<int>(n), initial, initial[5 + n]);
+        }
+    }
+    for (const std::vector<double>& r : boxes) {
+        if (r.size() == 8) {
+            set(static_cast<int>(r[6]), r, r[7]);
+        }
+    }
+    int wrong = 0;
+    std::string first;
+    for (const ConresRecord& r : start) {
+        const auto at = expected.find({r.i, r.j, r.k});
+        if (at == expected.end() || at->second.size() != r.values.size() || r.values.empty()) {
+            continue;
+        }
+        double total = 0.0;
+        for (std::size_t n = 1; n < r.values.size(); n++) {
+            total += r.values[n];
+            const double want = at->second[n];
+            if (std::fabs(r.values[n] - want) > 1e-6 * std::fabs(want) + 1e-12) {
+                if (wrong++ == 0) {
+                    first = fmt("(%.0f, %.0f, ", r.i, r.j) +
+                            fmt("%.0f) size %.0f", r.k, static_cast<double>(n)) +
+                            fmt(" holds %.7g where %.7g belongs", r.values[n], want);
+                }
+            }
+        }
+        if (std::fabs(r.values[0] - total) > 1e-6 * total + 1e-12) {
+            if (wrong++ == 0) {
+                first = fmt("(%.0f, %.0f, ", r.i, r.j) +
+                        fmt("%.0f): total %.7g against the sum of its sizes %.7g", r.k, r.values[0],
+                            total);
+            }
+        }
+    }
+    if (wrong > 0) {
+        findings.push_back(fmt("start concentrations: %.0f values off, first ", wrong) + first);
+    }
+}
+
+// The data sets of the set-up that the run reflects in its files: G 16, G 9, G 14, G 21 and the
+// start concentrations of G 4, G 5 and G 20.
+void check_setup_data(const SweepCase& c, const Setting& s, const FlowRun& f, Findings& findings) {
+    check_start_boxes(c, s, findings);
+    check_flux_surfaces(s, f, findings);
+    check_column_distributions(s, f, findings);
+    check_energy_section(s, f, findings);
+    check_debug_dump(s, f, findings);
+}
+
 } // namespace sweep

@@ -91,6 +91,9 @@ enum class Compare {
     // Again with the changes of the row's `variant` added (a value that changes how a force
     // enters the equations, not the force): the same converged flow.
     Variant,
+    // The same case without the row's changes (a value read and used nowhere): every file the
+    // run writes but its logs, byte for byte.
+    Identical,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -136,6 +139,8 @@ enum Check : int {
     STRATIFICATION, // F 18/F 40: the eddy viscosity damped by the sediment's Ri
     OUTPUTFILE,     // the files of the output modes against the positions and fields they show
     TEMPERATURE,    // F 49: the start field of G 40 and the heat balance of the reach
+    SETUPDATA,      // G 16 columns in xcyc, the G 9 energy line and the G 14 dump against
+                    // the files
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };

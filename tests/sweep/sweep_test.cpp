@@ -73,6 +73,11 @@ const char* const CONTINUED_LEVELS_ROUNDED =
 #define BANK_FLOW "F 2  WM\n-F 33\nK 1 3000 10000\n"
 
 // ---- Reasons of method ----
+const char* const NO_STEP =
+    "a bed-change run of no step (K 1 0) writes its start: the concentrations the set-up laid, on "
+    "the initial flow, which no iteration has made to carry the inflow and through which no "
+    "sediment has passed; the row holds the start concentrations, not the flow or the balance";
+#define START_ONLY (DISCHARGE | SEDBALANCE)
 const char* const FLOW_STEP_CUT =
     "the iteration limit of K 1 (30) ends the flow before it converges (about 180 iterations "
     "on this grid): the row holds that a flow run of its own reports the limit whatever F 37 "
@@ -1518,6 +1523,81 @@ const SweepCase CASES[] = {
     // what the centred pier's symmetry asks: the mirrored flow.
     S{"F100PierMirror", B::Channel, "+G 13 1 10 11 4 5 2 7\nF 100 1"}.against(Compare::Mirror),
     S{"F220Variant10Duct", B::Duct, "F 220 10"}.kept(DUCT_MODEL_RESTART, LOGLAW | CONVERGENCE),
+
+    // ---- The set-up's data sets in the files of the run ----
+    // G 16: the grid lines of a box of columns at its percentages of the depth in xcyc, the
+    // others at G 3's; of two boxes the later wins where they overlap.
+    S{"G16ColumnBox", B::Channel, "G 16 5 10 2 4 0 5 20 45 75 100"},
+    S{"G16OverlappingBoxes", B::Channel,
+      "+G 16 3 12 1 7 0 15 35 60 85 100\n+G 16 10 21 5 7 0 2 10 30 60 100"},
+    // G 9: the specific energy the log gives a cross-section, recomputed from result and
+    // koosurf; in the middle of the reach and at its first section.
+    S{"G9EnergySection", B::Channel, "G 9 11"},
+    S{"G9EnergySectionInflow", B::Channel, "G 9 2"},
+    // G 14: the dumped cell's equation holds with the fields of result, for each of the six
+    // equations, under the second-order upwind scheme (its second neighbours dumped apart).
+    S{"G14DebugDump", B::Channel,
+      "+G 14 1 11 4 3\n+G 14 2 7 2 2\n+G 14 3 15 6 5\n+G 14 4 11 4 3\n+G 14 5 3 3 6\n"
+      "+G 14 6 20 7 2"},
+    // G 50: the serial switches send single steps of a chunked run to their serial routines:
+    // the same converged flow as the serial run.
+    S{"G50SerialSwitches", B::Channel, "F 206 2\nG 50 0 1 1 1 1 1 1 0 0 0"}.against(Compare::Plain),
+    S{"G50SerialFluxes", B::Channel, "F 206 2\nG 50 0 0 0 1 1 0 1 0 0 0"}.against(Compare::Plain),
+
+    // F 81: the rows of the time-series tables. A hydrograph of as many rows as the tables hold
+    // reaches the inflow face step by step; one row more is refused.
+    S{"F81RowsOfTheTables", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 0\nF 81 3"}.series(
+        HYDROGRAPH),
+    S{"F81TablesFull", B::Channel, "-G 7\nK 1 40 10000\nF 33 1.0 5\nF 36 0\nF 81 2"}
+        .series(HYDROGRAPH)
+        .refused("I data sets"),
+
+    // G 21: the sediment the bed-change loop logs through a cross-section, from either side,
+    // recomputed from the files.
+    S{"G21FluxSurfaces", B::Sediment, "+G 21 1 11 2 7 2 6\n+G 21 -1 15 2 4 2 3\nF 2  ISM"},
+
+    // G 4, G 5 and G 20: the start concentrations of a cell and of boxes, in the conres.new of
+    // a run of no step, there and nowhere else; the total the sum of the sizes.
+    S{"G20StartBox", B::Sediment, "K 1 0 10000\n+G 20 5 8 3 5 2 4 1 0.002"}.kept(NO_STEP,
+                                                                                 START_ONLY),
+    S{"G20StartBoxesSizes", B::SedimentSizes,
+      "K 1 0 10000\n+G 20 5 8 3 5 2 4 1 0.002\n+G 20 6 10 2 7 2 3 3 0.004\n"
+      "+G 20 7 7 4 4 3 3 1 0.0005"}
+        .kept(NO_STEP, START_ONLY),
+    S{"G4StartCellSizes", B::SedimentSizes, "K 1 0 10000\nG 4 6 4 3 0.001 0.002 0.003"}.kept(
+        NO_STEP, START_ONLY),
+    S{"G5StartBoxSizes", B::SedimentSizes,
+      "K 1 0 10000\nG 5 12 15 2 4 2 6 0.001 0.002 0.003\n+G 20 13 13 3 3 4 4 2 0.0001"}
+        .kept(NO_STEP, START_ONLY),
+
+    // F 212: the extra outputs of the results writer against the result and koosurf of the
+    // same call: the bed velocity's direction, the mean velocities and bed shear, the outflow
+    // profile innflow.t, the square grid koordina.in; on the channel and on the bend.
+    S{"F212BedVelocityDirection", B::Channel, "F 212 1"},
+    S{"F212MeanValues", B::Channel, "F 212 2"},
+    S{"F212MeanValuesBend", B::Bend, "F 212 2"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+    S{"F212OutflowProfile", B::Channel, "F 212 3"},
+    S{"F212OutflowProfileBend", B::Bend, "F 212 3"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+    S{"F212SquareGrid", B::Channel, "F 212 4"},
+    S{"F212SquareGridValley", B::Terrain, "F 212 4"}.kept(VALLEY_SECTION, LOGLAW),
+    S{"F212BedVelocityDirectionBend", B::Bend, "F 212 1"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
+
+    // ---- Values read and used nowhere: every file the run writes, byte for byte ----
+    S{"F5Unused", B::Channel, "F 5 90.0"}.against(Compare::Identical),
+    S{"F35Unused", B::Channel, "F 35 0.9"}.against(Compare::Identical),
+    S{"F116Unused", B::Channel, "F 116 3"}.against(Compare::Identical),
+    S{"F117Unused", B::Channel, "F 117 2"}.against(Compare::Identical),
+    S{"F119Unused", B::Channel, "F 119 1"}.against(Compare::Identical),
+    S{"F121Unused", B::Channel, "F 121 4"}.against(Compare::Identical),
+    S{"F122Unused", B::Channel, "F 122 1"}.against(Compare::Identical),
+    S{"F125Unused", B::Channel, "F 125 2"}.against(Compare::Identical),
+    S{"F127Unused", B::Channel, "F 127 1"}.against(Compare::Identical),
+    S{"F145Unused", B::Channel, "F 145 5"}.against(Compare::Identical),
+    S{"G15Unused", B::Channel, "G 15 3.0"}.against(Compare::Identical),
+    S{"G19Unused", B::Channel, "+G 19 6 1 1 5 1 5 7 8"}.against(Compare::Identical),
+    // The second values of F 60 and F 78 beside a first one that acts, on the bed-change loop.
+    S{"F60SecondUnused", B::Sediment, "F 60 0 1"}.against(Compare::Identical),
+    S{"F78SecondUnused", B::Sediment, "F 78 0 5.0"}.against(Compare::Identical),
 };
 
 class OptionSweep : public ::testing::TestWithParam<SweepCase> {};

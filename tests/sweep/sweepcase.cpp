@@ -255,6 +255,8 @@ constexpr CheckRow CHECKS[] = {
     {STRATIFICATION, "STRATIFICATION", on_files<check_stratification>, nullptr},
     {OUTPUTFILE, "OUTPUTFILE", on_case<check_position_outputs>, nullptr},
     {TEMPERATURE, "TEMPERATURE", on_setting<check_temperature>, nullptr},
+    {SETUPDATA, "SETUPDATA",
+     [](Judging& j, Findings& findings) { check_setup_data(j.c, j.s, j.flow, findings); }, nullptr},
     {CONVERGENCE, "CONVERGENCE", nullptr, on_case<compare_rerun>},
 };
 static_assert(std::size(CHECKS) == CHECK_COUNT, "one row for every check");
@@ -300,6 +302,7 @@ const CompareRow COMPARISONS[] = {
     {Compare::DefaultVariant, "DEFAULTVARIANT", compare_default_variant},
     {Compare::HeldLevels, "HELDLEVELS", compare_held_levels},
     {Compare::Variant, "VARIANT", compare_variant},
+    {Compare::Identical, "IDENTICAL", compare_identical},
 };
 
 } // namespace sweep

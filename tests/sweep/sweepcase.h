@@ -304,6 +304,7 @@ bool sediment_monitored(const Setting& s);
 std::array<int, 4> grid_sizes(const Setting& s);
 void write_reach(const Reach& r);
 Setting lay_out(const SweepCase& c, const std::string& extra);
+void check_setup_data(const SweepCase& c, const Setting& s, const FlowRun& f, Findings& findings);
 
 // ---- The flow checks (flow.cpp) ----
 
@@ -414,6 +415,8 @@ void compare_mirrored_blocks(const SweepCase& c, const Setting& s, Findings& fin
 void compare_finished_grid(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_variant(const SweepCase& c, const Setting& s, Findings& findings);
+std::map<std::tuple<int, int, int>, double> xcyc_levels(int X, int Y, int Z);
+void compare_identical(const SweepCase& c, const Setting& s, Findings& findings);
 
 // ---- The outcome (sweepcase.cpp) ----
 
