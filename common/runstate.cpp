@@ -89,6 +89,15 @@ void set_statustext(const char* format, ...) {
     statusstale = false;
 }
 
+void set_statustext_done(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    write_bounded(statustext, sizeof statustext, format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> guard(statuslock);
+    statusstale = true;
+}
+
 void statustext_stale() {
     std::lock_guard<std::mutex> guard(statuslock);
     statusstale = true;

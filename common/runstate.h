@@ -78,6 +78,11 @@ void set_statustext(const char* format, ...) __attribute__((format(printf, 1, 2)
 void set_steptext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void set_valuetext(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string get_statustext();
+// The status line of a step that has ended well ("Initiation terminated ok", "have written
+// result file"): shown as the status line, but stale from the start, so that a failure of a
+// later step (a G 7 balance checked after the initial flow) never ends beside it: a failure
+// shown with "terminated ok" would read as a success.
+void set_statustext_done(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A step of the batch driver or a calculation begins: the status line, until it is written
 // again, tells of an earlier step.
 void statustext_stale();

@@ -239,7 +239,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
             return OuterEnd::stop;
         }
         boogie_printf("Solution converged\n");
-        set_statustext("Solution converged  ");
+        set_statustext_done("Solution converged  ");
         record_convergence(it);
         flowroutines.writeres();
         WaterBusy = 0;

@@ -123,5 +123,5 @@ void initial_tunnel() {
     clear_start_components();
 
     boogie_printf("End of initial\n\n");
-    set_statustext("Initiation terminated o.k");
+    set_statustext_done("Initiation terminated o.k");
 }

@@ -558,5 +558,5 @@ void initial_flowfield() {
                       "wetting/drying\n\n");
     }
     boogie_printf("End of initial\n\n");
-    set_statustext("Initiation terminated ok");
+    set_statustext_done("Initiation terminated ok");
 }

@@ -435,7 +435,7 @@ bool steady_run_converged(double resmax) {
         return false;
     }
     boogie_printf("Solution converged\n");
-    set_statustext("Solution converged  ");
+    set_statustext_done("Solution converged  ");
     record_convergence(IterCount);
     flowroutines.writeres();
     WaterBusy = 0;

@@ -32,13 +32,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 // The position list holds at most this many entries (1..INTERPOL_LIMIT).
 constexpr int INTERPOL_LIMIT = INTERPOL_SIZE - 1;
-// Characters examined for record letters before the reading of interpol stops; the numbers
-// after a letter are not counted.
-constexpr int INTERPOL_SCAN_LIMIT = 30000;
 // Start distance of the nearest-neighbour search, m: a position farther from every candidate
 // finds none.
 constexpr double SEARCH_START = 10000.0;
@@ -55,55 +53,64 @@ constexpr double UNTAGGED = -1.0;
 // Guards the division by the depth of a dry column, m.
 constexpr double DEPTH_GUARD = 1.0e-30;
 
-enum class ReadResult { read, cannot_open, bad_number };
+// Largest magnitude of a coordinate or a time tag of interpol, m or s: that of every field a
+// file may give (a position of another coordinate system is far below it and found outside).
+constexpr double POSITION_LIMIT = FIELD_MAGNITUDE_LIMIT;
 
-// Reads the positions of interpol into the list: M x y (untagged) and T t x y (time-tagged);
-// every other character is skipped. The time series (series) keeps only the T positions and
-// needs all three numbers of each; a number that cannot be read stays 0.
-ReadResult read_positions(bool series) {
-    FILE* in = open_text("interpol");
-    if (in == nullptr) {
-        return ReadResult::cannot_open;
+struct Position {
+    double time = UNTAGGED;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Reads the positions of interpol whole, before one is kept: records M x y (untagged) and
+// T t x y (time-tagged), each on a line of its own, other text a comment (common/textfile.h:
+// a capital starts a record only as a word of its own). A number that is not finite or not a
+// number in full, a record cut short or with a value too many, or a position beyond the 999
+// the list holds, ends the run with the file, the line and the value: a position read in part
+// would give profiles at a place the user never named, and a position dropped none at all.
+// The time series (series) keeps only the T positions; nothing is kept unless store is set.
+// False when there is no such file; the positions the file gives through count.
+bool read_positions(bool series, bool store = true, std::size_t* count = nullptr) {
+    std::vector<Position> positions;
+    const bool opened =
+        read_records("interpol", "MT", [&](int letter, FILE* file) {
+            const bool tagged = letter == 'T';
+            const TextRecord record(file, "interpol", tagged ? "T t x y" : "M x y", tagged ? 3 : 2,
+                                    ExitStatus::file_value);
+            const char* rule = "lies beyond +-1e30 (a plan position, m, or a "
+                               "time tag, s)";
+            Position p;
+            int n = 0;
+            if (tagged) {
+                p.time = record.real(n++, -POSITION_LIMIT, POSITION_LIMIT, rule);
+            }
+            p.x = record.real(n++, -POSITION_LIMIT, POSITION_LIMIT, rule);
+            p.y = record.real(n, -POSITION_LIMIT, POSITION_LIMIT, rule);
+            if (series && !tagged) {
+                return true;
+            }
+            if (static_cast<int>(positions.size()) == INTERPOL_LIMIT) {
+                set_statustext("Error in reading interpol file");
+                refuse_file_rule("interpol", record.line(),
+                                 std::string(1, static_cast<char>(letter)),
+                                 "starts a position beyond the " + std::to_string(INTERPOL_LIMIT) +
+                                     " that the list holds",
+                                 ExitStatus::file_value);
+            }
+            positions.push_back(p);
+            return true;
+        }).opened;
+    if (count != nullptr) {
+        *count = positions.size();
     }
-    ReadResult result = ReadResult::read;
-    int examined = 0;
-    while (ninterpol < INTERPOL_LIMIT && examined < INTERPOL_SCAN_LIMIT) {
-        const int letter = std::fgetc(in);
-        if (letter == EOF) {
-            break;
-        }
-        examined++;
-        if (letter == 'M') {
-            double x = 0.0;
-            double y = 0.0;
-            if (std::fscanf(in, "%lf", &x) == 1) {
-                std::fscanf(in, "%lf", &y);
-            }
-            if (series) {
-                continue;
-            }
-            ninterpol++;
-            interpolx[ninterpol] = x;
-            interpoly[ninterpol] = y;
-            interpoltime[ninterpol] = UNTAGGED;
-        } else if (letter == 'T') {
-            double numbers[3] = {0.0, 0.0, 0.0};
-            int got = 0;
-            while (got < 3 && std::fscanf(in, "%lf", &numbers[got]) == 1) {
-                got++;
-            }
-            ninterpol++;
-            interpoltime[ninterpol] = numbers[0];
-            interpolx[ninterpol] = numbers[1];
-            interpoly[ninterpol] = numbers[2];
-            if (series && got < 3) {
-                result = ReadResult::bad_number;
-                break;
-            }
-        }
+    for (std::size_t n = 0; store && n < positions.size(); n++) {
+        ninterpol++;
+        interpoltime[ninterpol] = positions[n].time;
+        interpolx[ninterpol] = positions[n].x;
+        interpoly[ninterpol] = positions[n].y;
     }
-    std::fclose(in);
-    return result;
+    return opened;
 }
 
 // Profiles and bed levels (modes 1 to 4): untagged positions always, tagged ones within the
@@ -343,13 +350,8 @@ void writeres_interres() {
 
 bool writeres_interrestime() {
     if (ninterpol == 0) {
-        const ReadResult result = read_positions(true);
-        if (result == ReadResult::cannot_open) {
+        if (!read_positions(true)) {
             set_statustext("Error opening interpol file");
-            return false;
-        }
-        if (result == ReadResult::bad_number) {
-            set_statustext("Error reading interpol file");
             return false;
         }
         // A new series starts with its header line.
@@ -374,7 +376,22 @@ bool writeres_interrestime() {
         }
         weigh_columns(near, interpolx[p], interpoly[p]);
         append_interres(series_line(p, near));
-        set_statustext("have written interres file  ");
+        set_statustext_done("have written interres file  ");
     }
     return true;
+}
+
+void check_interpol() {
+    const bool interres = (resultformat >= 1 && resultformat <= 4) || resultformat == 19;
+    if (interres && ninterpol == 0) {
+        // Read through and dropped: the writer reads the list at its first call, as a run
+        // that finds the file later does. A file without a position the mode takes gives an
+        // interres without values: the user must hear of it.
+        std::size_t count = 0;
+        if (read_positions(resultformat == 19, false, &count) && count == 0) {
+            notice("interpol: the file holds no position %s: interres will hold no values",
+                   resultformat == 19 ? "T t x y (the time series of F 48 19 takes no M)"
+                                      : "M x y or T t x y");
+        }
+    }
 }

@@ -581,7 +581,7 @@ void readres() {
                       "the depth means of its levels\n");
     }
     resultread = 1;
-    set_statustext(" Have finished reading 'result'");
+    set_statustext_done(" Have finished reading 'result'");
     fluxinit = 1;
     readbusy = 0;
     boogie_printf("Have read %ld cells from result file\n", reading.valuerecords);

@@ -118,6 +118,10 @@ void output_failure(const char* statusline, int error);
 // Each is handed its file name where it has one; a branch that returns false ends the call of
 // writeres (nothing further is written in that call).
 
+// The positions of interpol read through, before any computation, when F 48 writes interres:
+// a file that cannot be read whole ends the run (ExitStatus::file_value) with its line and
+// value, rather than after the computation at the first writing. Nothing of it is kept.
+void check_interpol();
 void writeres_interres();                  // F 48 = 1..4: values at the positions of interpol
 bool writeres_interrestime();              // F 48 = 19: time-tagged positions, appended
 void writeres_tecplot();                   // F 48 = 7: tecplot

@@ -321,5 +321,5 @@ void writeres_sumforce() {
     if (!file.commit()) {
         sumforce_failure();
     }
-    set_statustext("have written 'sumforce' file  ");
+    set_statustext_done("have written 'sumforce' file  ");
 }

@@ -246,7 +246,7 @@ void writeres_result(const char* name) {
         noruk_exit(ExitStatus::file_access);
     }
     if (written.clean()) {
-        set_statustext("have written result file  ");
+        set_statustext_done("have written result file  ");
     }
 }
 

@@ -184,6 +184,6 @@ void writexcyc() {
         noruk_exit(ExitStatus::file_access);
     }
     if (written.clean()) {
-        set_statustext(" Have written griddata ");
+        set_statustext_done(" Have written griddata ");
     }
 }

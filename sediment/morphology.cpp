@@ -349,7 +349,7 @@ void describe_place(int i, int j, char* text, std::size_t size) {
 
 void report_changes(const Step& step) {
     set_valuetext("Max timestep %lf sec.", simtime);
-    set_statustext("Sediment calculation finished");
+    set_statustext_done("Sediment calculation finished");
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const double change = BedMove[i][j];

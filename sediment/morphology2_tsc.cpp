@@ -89,7 +89,7 @@ void start_layers() {
 
 void end_of_run() {
     set_valuetext("Max time %lf sec.", simtime);
-    set_statustext("Sediment calculation finished");
+    set_statustext_done("Sediment calculation finished");
     sedbalance_endlog();
     end_results();
     writebedfrac();

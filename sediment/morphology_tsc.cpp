@@ -130,7 +130,7 @@ void add_storage() {
 
 void end_of_run() {
     set_valuetext("Max time %lf sec.", simtime);
-    set_statustext("Sediment calculation finished");
+    set_statustext_done("Sediment calculation finished");
     require_boogie();
     double total = 0.0;
     for (int i = 2; i <= xnumber; i++) {

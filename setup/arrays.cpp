@@ -288,7 +288,7 @@ int initial_arrays() {
     }
 
     boogie_printf("Have allocated %10.2lf Mbytes\n\n", (field_bytes() - before) * 1e-6);
-    set_statustext("Initiation of arrays o.k");
+    set_statustext_done("Initiation of arrays o.k");
     return 0;
 }
 

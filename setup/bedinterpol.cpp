@@ -422,11 +422,12 @@ BedInterpolation bedinterpol() {
         const char* kept = bedinterp == 1 ? "kept their bed level" : "got the bed level 0";
         std::fprintf(log, "%ld grid points outside the terrain points, %ld %s\n", done.outside,
                      done.withoutlevel, kept);
-        set_statustext("Finished bed interpolation: %ld grid points outside the terrain points, "
-                       "%ld %s",
-                       done.outside, done.withoutlevel, kept);
+        set_statustext_done(
+            "Finished bed interpolation: %ld grid points outside the terrain points, "
+            "%ld %s",
+            done.outside, done.withoutlevel, kept);
     } else {
-        set_statustext("Finished bed interpolation");
+        set_statustext_done("Finished bed interpolation");
     }
     std::fclose(log);
     return done;

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -176,50 +177,91 @@ const ValueRule LAYER = {1, "must not lie below 0 (the thickness of a bed layer,
                          "must lie within 0..1 (the fraction of a size in a bed layer)"};
 
 // The cells a file gave, to tell a file of a smaller grid. Its writer saves every cell
-// i = 1..a+1, j = 1..b+1, k = 2..c of a grid of a x b x c lines (each at least 4): a file that
-// holds exactly such a box, smaller than the box of this grid, is the file of a smaller grid,
-// whose records all lie within this one and would land on other cells (its boundary cells
-// on cells of the flow, its surface cells at mid-depth). A file that gives some cells by hand
-// holds no such box from the corner.
+// i = 1..a+1, j = 1..b+1, k = 2..c of a grid of a x b x c lines (each at least 4), and every
+// column i = 1..a+1, j = 1..b+1 of the bed layers (fracres): a file that holds exactly such a
+// box, smaller than the box of this grid, is the file of a smaller grid, whose records all lie
+// within this one and would land on other cells (its boundary cells on cells of the flow, its
+// surface cells at mid-depth, a bank column of the bed inside the river). A file that gives
+// some cells by hand holds no such box from the corner; one of this grid holds this grid's box.
 class CellsGiven {
   public:
-    CellsGiven()
-        : given(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2) * (znumber + 2), false) {}
+    // indices: 3 for the cells i j k of the concentration files, 2 for the columns i j of the
+    // bed layers.
+    explicit CellsGiven(int recordindices)
+        : indices(recordindices),
+          given(static_cast<std::size_t>(xnumber + 2) * (ynumber + 2) * (znumber + 2), false),
+          klast(recordindices == 3 ? 0 : FIRST_CELL) {}
 
-    void add(int i, int j, int k) {
-        std::vector<bool>::reference cell =
-            given[(static_cast<std::size_t>(i) * (ynumber + 2) + j) * (znumber + 2) + k];
+    void add(int line, int i, int j, int k = FIRST_CELL) {
+        std::vector<bool>::reference cell = given[slot(i, j, k)];
         cells += cell ? 0 : 1;
         cell = true;
         ilast = std::max(ilast, i);
         jlast = std::max(jlast, j);
         klast = std::max(klast, k);
+        // The far corner of a box is the last of its cells in the order i, j, k.
+        if (std::make_tuple(i, j, k) >=
+            std::make_tuple(cornerindex[0], cornerindex[1], cornerindex[2])) {
+            cornerindex[0] = i;
+            cornerindex[1] = j;
+            cornerindex[2] = k;
+            cornerline = line;
+        }
     }
 
     // The fault of a file of a smaller grid, or the empty text.
     std::string smaller_grid(const char* name) const {
-        const long box = static_cast<long>(ilast) * jlast * (klast - 1);
-        const bool smaller = ilast < xnumber + 1 || jlast < ynumber + 1 || klast < znumber;
-        if (!smaller || ilast < 5 || jlast < 5 || klast < 4 || cells != box ||
-            !given[(static_cast<std::size_t>(1) * (ynumber + 2) + 1) * (znumber + 2) + 2]) {
+        const bool volume = indices == 3;
+        const long box = static_cast<long>(ilast) * jlast * (klast - FIRST_CELL + 1);
+        const bool smaller = ilast < xnumber + 1 || jlast < ynumber + 1 || klast < lastlevel();
+        if (!smaller || ilast < 5 || jlast < 5 || (volume && klast < 4) || cells != box ||
+            !given[slot(1, 1, FIRST_CELL)]) {
             return "";
         }
-        char text[400];
-        std::snprintf(text, sizeof text,
-                      "%s holds every cell of a grid of %d x %d x %d lines (i 1..%d, j 1..%d, k "
-                      "2..%d, as its writer saves them), the control file %d x %d x %d (G 1): a "
-                      "file of another grid, whose values would land on other cells",
-                      name, ilast - 1, jlast - 1, klast, ilast, jlast, klast, xnumber, ynumber,
-                      znumber);
-        return text;
+        // The index that falls short, as the record of the far corner gives it.
+        const int shortindex = ilast < xnumber + 1 ? 0 : jlast < ynumber + 1 ? 1 : 2;
+        const char* const names[] = {"i", "j", "k"};
+        const int gridlast[] = {xnumber + 1, ynumber + 1, znumber};
+        char text[600];
+        if (volume) {
+            std::snprintf(text, sizeof text,
+                          "%s holds every cell of a grid of %d x %d x %d lines (i 1..%d, j 1..%d, "
+                          "k 2..%d, as its writer saves them), the control file %d x %d x %d "
+                          "(G 1): a file of another grid, whose values would land on other cells",
+                          name, ilast - 1, jlast - 1, klast, ilast, jlast, klast, xnumber, ynumber,
+                          znumber);
+        } else {
+            std::snprintf(text, sizeof text,
+                          "%s holds every column of a grid of %d x %d lines (i 1..%d, j 1..%d, as "
+                          "its writer saves them), the control file %d x %d (G 1): a file of "
+                          "another grid, whose bed layers would land on other columns",
+                          name, ilast - 1, jlast - 1, ilast, jlast, xnumber, ynumber);
+        }
+        return std::string(text) + " (" +
+               file_rule_text(name, cornerline, std::to_string(cornerindex[shortindex]),
+                              std::string("is the last ") + names[shortindex] +
+                                  " of its records, where a file of this grid runs to " +
+                                  std::to_string(gridlast[shortindex])) +
+               ")";
     }
 
   private:
+    // The level of the columns of the bed layers, which have none.
+    static constexpr int FIRST_CELL = 2;
+
+    int indices;
     std::vector<bool> given;
     long cells = 0;
     int ilast = 0;
     int jlast = 0;
     int klast = 0;
+    int cornerindex[3] = {0, 0, 0};
+    int cornerline = 0;
+
+    std::size_t slot(int i, int j, int k) const {
+        return (static_cast<std::size_t>(i) * (ynumber + 2) + j) * (znumber + 2) + k;
+    }
+    int lastlevel() const { return indices == 3 ? znumber : FIRST_CELL; }
 };
 
 // Records "i j k" followed by count values into field[0..count-1][i][j][k] (null: nothing).
@@ -227,19 +269,20 @@ class CellsGiven {
 std::string cell_records(const char* name, const char* layout, double**** field, int count,
                          const ValueRule& range, bool store, bool& opened, long& stored) {
     stored = 0;
-    CellsGiven cells;
-    const std::string fault = read_start_records(
-        name, layout, 3, count, range, opened, [&](int, const std::vector<std::string>& words) {
-            const int i = index_of(words[0]);
-            const int j = index_of(words[1]);
-            const int k = index_of(words[2]);
-            for (int n = 0; n < count && store && field != nullptr; n++) {
-                field[n][i][j][k] = std::strtod(words[3 + n].c_str(), nullptr);
-            }
-            cells.add(i, j, k);
-            stored++;
-            return true;
-        });
+    CellsGiven cells(3);
+    const std::string fault =
+        read_start_records(name, layout, 3, count, range, opened,
+                           [&](int line, const std::vector<std::string>& words) {
+                               const int i = index_of(words[0]);
+                               const int j = index_of(words[1]);
+                               const int k = index_of(words[2]);
+                               for (int n = 0; n < count && store && field != nullptr; n++) {
+                                   field[n][i][j][k] = std::strtod(words[3 + n].c_str(), nullptr);
+                               }
+                               cells.add(line, i, j, k);
+                               stored++;
+                               return true;
+                           });
     return fault.empty() ? cells.smaller_grid(name) : fault;
 }
 
@@ -251,10 +294,11 @@ std::string bed_layers(bool store, BedLayers& outcome) {
     // The columns given, each counted once however often the file repeats it.
     std::vector<bool> given(static_cast<std::size_t>(records), false);
     long columns = 0;
+    CellsGiven box(2);
     bool opened = false;
-    const std::string fault = read_start_records(
+    std::string fault = read_start_records(
         "fracres", "i j thickness f1..fn thickness f1..fn", 2, 2 * (nsizes + 1), LAYER, opened,
-        [&](int, const std::vector<std::string>& words) {
+        [&](int line, const std::vector<std::string>& words) {
             const int i = index_of(words[0]);
             const int j = index_of(words[1]);
             int w = 2;
@@ -269,8 +313,10 @@ std::string bed_layers(bool store, BedLayers& outcome) {
             const std::size_t column = static_cast<std::size_t>((i - 1) * (ynumber + 1) + (j - 1));
             columns += given[column] ? 0 : 1;
             given[column] = true;
+            box.add(line, i, j);
             return true;
         });
+    fault = fault.empty() ? box.smaller_grid("fracres") : fault;
     if (!fault.empty() || !store) {
         outcome = opened ? BedLayers::read : BedLayers::missing;
         return fault;
@@ -341,7 +387,9 @@ std::string start_files_fault() {
 int readconres() {
     const std::string fault = start_files_fault();
     if (!fault.empty()) {
-        set_statustext("Error in reading %s file", fault.substr(0, fault.find(',')).c_str());
+        // The cause starts with the file's name: "conres, line 5: ..." or "fracres holds ...".
+        set_statustext("Error in reading %s file",
+                       fault.substr(0, fault.find_first_of(", ")).c_str());
         boogie_printf("Error in reading the start values of an earlier run\n%s\n", fault.c_str());
         noruk_exit(ExitStatus::file_value);
     }

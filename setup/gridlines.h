@@ -39,3 +39,11 @@ bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record,
 
 // True when (i, j) is a grid line of the grid, 1..xnumber + 1 by 1..ynumber + 1.
 bool gridline_in_grid(int i, int j);
+
+// A record of grid line (i, j) on line `line` of file name, whose lines run 1..ilast by
+// 1..jlast: the empty text when it lies among them, else the cause in the one shape of a
+// refused value, "<name>, line <n>: value <i or j> must lie within 1..<last> (i, <iwhat>): a
+// point of another grid". Read as far as it fits, a file of a longer or wider reach would give
+// a grid the user did not survey, its last cross-sections or its banks dropped without a word.
+std::string gridline_range_fault(const char* name, int line, long i, long j, int ilast, int jlast,
+                                 const std::string& iwhat, const std::string& jwhat);

@@ -57,24 +57,20 @@ void report_left_out(int stopline) {
 // is refused with the record's line and index. The lines i = xnumber + 1 and j = ynumber + 1
 // bound no cell of the grid.
 void refuse_off_grid(const char* name, const GridLineRecord& record) {
-    const int ilast = optionD == 1 ? (xnumber + 1) / 2 : xnumber;
-    const int jlast = optionJ == 1 ? (ynumber + 1) / 2 : ynumber;
-    const bool ioff = record.i < 1 || record.i > ilast;
-    if (!ioff && record.j >= 1 && record.j <= jlast) {
+    const std::string fault = gridline_range_fault(
+        name, record.line, record.i, record.j, optionD == 1 ? (xnumber + 1) / 2 : xnumber,
+        optionJ == 1 ? (ynumber + 1) / 2 : ynumber,
+        optionD == 1 ? "the cross-sections of the file under F 7 D"
+                     : "the cross-sections of the grid of G 1",
+        optionJ == 1 ? "the points of a cross-section of the file under F 7 J"
+                     : "the points of a cross-section of G 1");
+    if (fault.empty()) {
         return;
     }
-    const std::string rule =
-        ioff
-            ? "must lie within 1.." + std::to_string(ilast) + " (i, the cross-sections of the " +
-                  (optionD == 1 ? "file under F 7 D" : "grid of G 1") + "): a point of another grid"
-            : "must lie within 1.." + std::to_string(jlast) + " (j, the points of a " +
-                  (optionJ == 1 ? "cross-section of the file under F 7 J"
-                                : "cross-section of G 1") +
-                  "): a point of another grid";
     set_statustext("Error in reading %s file", name);
     boogie_printf("Error in reading %s file\n", name);
-    refuse_file_rule(name, record.line, std::to_string(ioff ? record.i : record.j), rule,
-                     ExitStatus::project_data);
+    boogie_printf("%s\n", fault.c_str());
+    noruk_exit(ExitStatus::project_data);
 }
 
 // True when text other than white space follows in the stream.
@@ -413,6 +409,18 @@ bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record,
 
 bool gridline_in_grid(int i, int j) {
     return i >= 1 && i <= xnumber + 1 && j >= 1 && j <= ynumber + 1;
+}
+
+std::string gridline_range_fault(const char* name, int line, long i, long j, int ilast, int jlast,
+                                 const std::string& iwhat, const std::string& jwhat) {
+    const bool ioff = i < 1 || i > ilast;
+    if (!ioff && j >= 1 && j <= jlast) {
+        return "";
+    }
+    const std::string rule = "must lie within 1.." + std::to_string(ioff ? ilast : jlast) +
+                             (ioff ? " (i, " + iwhat : " (j, " + jwhat) +
+                             "): a point of another grid";
+    return file_rule_text(name, line, std::to_string(ioff ? i : j), rule);
 }
 
 void readkoordina() {

@@ -723,5 +723,5 @@ void kread() {
     clear_bed_shear();
 
     readkoordina();
-    set_statustext(" Have read data file    ");
+    set_statustext_done(" Have read data file    ");
 }

@@ -494,6 +494,7 @@ void batch_run() {
                name.c_str(), target.c_str(), target.c_str());
     }
     check_plugins();
+    check_interpol();
     if (koordinaformat != 0) {
         calcroutines.initial_velocity();
     } else {

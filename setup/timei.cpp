@@ -146,7 +146,7 @@ class TimeiReader {
     // A number that no time series may hold (not finite, or of no physical size), as the file
     // has it, and its line; empty when none was met.
     const std::string& refused_value() const { return refusedtext; }
-    const char* refused_rule() const { return refusedrule; }
+    const char* refused_rule() const { return refusedrule.c_str(); }
     int refused_line() const { return refusedline; }
 
   private:
@@ -159,17 +159,18 @@ class TimeiReader {
     bool extra1 = false;
     bool extra2 = false;
     std::string refusedtext;
-    const char* refusedrule = "";
+    std::string refusedrule;
     int refusedline = 0;
 
     // A number that cannot be stored counts as missing, so the data set fails with the code of
     // its position; the value is kept for the log.
     void refuse(const std::string& text,
-                const char* rule = "cannot be stored (not finite, or beyond its range)") {
+                const std::string& rule = "cannot be stored (not finite, or beyond its range)",
+                int at = 0) {
         if (refusedtext.empty()) {
             refusedtext = text;
             refusedrule = rule;
-            refusedline = text_line(file);
+            refusedline = at > 0 ? at : text_line(file);
         }
     }
 
@@ -177,9 +178,21 @@ class TimeiReader {
     // the data set's error, and the word found there (a word, the rest of a number cut by a
     // decimal comma, or the letter of the next row when this one was cut short) is kept for
     // the log, so that the user sees what stands in the file.
-    void missing_number() {
+    // A data set whose line ends before its numbers do is cut short on that line: the word
+    // that the search for the number met on a later line (the letter of the next row, its
+    // first number) belongs to that line, and the line named is the one that was cut. The
+    // search starts again where the number was looked for (start): the scan may have taken
+    // the white space, the line end and the first letters of a word ("I" of the next row, as
+    // the start of "inf").
+    void missing_number(long start) {
+        if (start >= 0) {
+            std::fseek(file, start, SEEK_SET);
+        }
+        const int cutline = text_line(file);
         int c = 0;
+        bool lineended = false;
         while ((c = std::fgetc(file)) != EOF && std::isspace(c)) {
+            lineended = lineended || c == '\n';
         }
         std::string word;
         while (c != EOF && !std::isspace(c) && word.size() < 40) {
@@ -189,18 +202,30 @@ class TimeiReader {
         if (c != EOF) {
             std::ungetc(c, file);
         }
-        refuse(word.empty() ? "(the end of the file)" : word,
-               "stands where the data set needs a number (a word, or a data set cut short)");
+        if (word.empty()) {
+            refuse("(the end of the file)",
+                   "stands where the data set needs a number: the data set is cut short", cutline);
+        } else if (lineended) {
+            refuse("(the end of the line)",
+                   "stands where the data set needs a number: the data set is cut short (the "
+                   "next line begins with " +
+                       word + ")",
+                   cutline);
+        } else {
+            refuse(word,
+                   "stands where the data set needs a number (a word, or a data set cut short)");
+        }
     }
 
     template <class Number>
     bool scanned(NumberRead (*scan)(FILE*, Number&, std::string*), Number& value) {
         std::string text;
+        const long start = std::ftell(file);
         NumberRead result = scan(file, value, &text);
         if (result == NumberRead::refused) {
             refuse(text);
         } else if (result == NumberRead::missing) {
-            missing_number();
+            missing_number(start);
         }
         return result == NumberRead::value;
     }
@@ -210,6 +235,7 @@ class TimeiReader {
     // through its inflow, and the budgets would not close.
     bool concentration(double& value) {
         std::string text;
+        const long start = std::ftell(file);
         const NumberRead result = scan_field_value(file, value, &text);
         if (result == NumberRead::value && value < 0.0) {
             char shown[32];
@@ -220,7 +246,7 @@ class TimeiReader {
         if (result == NumberRead::refused) {
             refuse(text);
         } else if (result == NumberRead::missing) {
-            missing_number();
+            missing_number(start);
         }
         return result == NumberRead::value;
     }

@@ -144,27 +144,27 @@ std::string koosurf_fault() {
         records++;
         const long i = std::lround(value[0]);
         const long j = std::lround(value[1]);
-        char line[300];
-        if (i > xnumber + 1 || j > ynumber + 1) {
-            std::snprintf(line, sizeof line,
-                          "koosurf, line %d: grid line (%ld, %ld) lies off the grid of the "
-                          "control file, %d x %d lines (G 1): a koosurf fits only its own grid",
-                          words[w].line, i, j, xnumber, ynumber);
-            return line;
+        // Its writer saves the grid lines 1..xnumber by 1..ynumber, and only they are read:
+        // a record beyond them (a line 0, a longer or wider grid) is of another grid.
+        const std::string offgrid =
+            gridline_range_fault("koosurf", words[w].line, i, j, xnumber, ynumber,
+                                 "the cross-sections of the grid of G 1 that koosurf holds",
+                                 "the points of a cross-section of G 1 that koosurf holds");
+        if (!offgrid.empty()) {
+            return offgrid;
         }
+        char line[300];
         if (value[5] < value[4]) {
             std::snprintf(line, sizeof line,
                           "koosurf, line %d: surface %lf below the bed %lf of grid line (%ld, %ld)",
                           words[w].line, value[5], value[4], i, j);
             return line;
         }
-        if (i >= 1 && i <= xnumber && j >= 1 && j <= ynumber) {
-            const std::size_t n = static_cast<std::size_t>((i - 1) * ynumber + (j - 1));
-            given[n] = true;
-            x[n] = value[2];
-            y[n] = value[3];
-            recordline[n] = words[w].line;
-        }
+        const std::size_t n = static_cast<std::size_t>((i - 1) * ynumber + (j - 1));
+        given[n] = true;
+        x[n] = value[2];
+        y[n] = value[3];
+        recordline[n] = words[w].line;
     }
     char line[300];
     if (records == 0) {
@@ -499,5 +499,5 @@ void readxcyc() {
         metric();
         multiblock_setup();
     }
-    set_statustext("have read xcyc/koosurf ");
+    set_statustext_done("have read xcyc/koosurf ");
 }

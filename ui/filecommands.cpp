@@ -181,7 +181,7 @@ void CFlowappDoc::OnMakePorosity() {
         return;
     }
     if (makeporosity() == 0) {
-        set_statustext("Porosity file written");
+        set_statustext_done("Porosity file written");
     } else {
         set_statustext("Error in files");
     }

@@ -15,6 +15,7 @@
 #include "setup/setup.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 // Terrain-point counts above which only every n-th point is drawn, with that n, largest first.
@@ -93,10 +94,11 @@ void CFlowappView::OnGeodataPoints() {
 // koordina.mod in the layout of koordina (K 2), read by the reader of the grid-line files:
 // records i j x y z, with a sixth number, the surface level, unless koordinaformat is 1. At
 // most 5 xnumber ynumber records are read; the first one that does not give all its numbers
-// ends the reading, and a number that no grid may have ends the program as it does in
-// koordina. A record of a grid point (ghost points i = xnumber + 1, j = ynumber + 1 included)
-// sets its plan position and the bed level zc[i][j][0], which koosurf also carries; other
-// records are skipped.
+// ends the reading. A record of a grid point sets its plan position and the bed level
+// zc[i][j][0], which koosurf also carries. A number that no grid may have, or a record of a
+// point off the grid, refuses the file, as koordina does: a file of a longer or wider reach
+// would lose its points beyond without a word (the ghost lines i = xnumber + 1 and
+// j = ynumber + 1 bound no cell, and the metric lays their levels from the last grid lines).
 void CFlowappView::OnReadKoordinaMod() {
     if (plotmode != PLOT_GRIDEDITOR) {
         return;
@@ -113,14 +115,17 @@ void CFlowappView::OnReadKoordinaMod() {
     }
     const long records = gridline_records();
     const int levels = koordinaformat == 1 ? 1 : 2;
-    // A number that no grid may have refuses the whole file before a point moves: the grid
-    // being edited, with its unsaved changes, and the window stay.
+    // A number that no grid may have, or a point off the grid, refuses the whole file before a
+    // point moves: the grid being edited, with its unsaved changes, and the window stay.
     std::string refusal;
-    for (long n = 0; n < records; n++) {
+    for (long n = 0; n < records && refusal.empty(); n++) {
         GridLineRecord record;
         if (!read_gridline({file, "koordina.mod"}, levels, record, &refusal)) {
             break;
         }
+        refusal = gridline_range_fault("koordina.mod", record.line, record.i, record.j, xnumber,
+                                       ynumber, "the cross-sections of the grid of G 1",
+                                       "the points of a cross-section of G 1");
     }
     if (!refusal.empty()) {
         std::fclose(file);
@@ -133,11 +138,9 @@ void CFlowappView::OnReadKoordinaMod() {
         if (!read_gridline({file, "koordina.mod"}, levels, record)) {
             break;
         }
-        if (gridline_in_grid(record.i, record.j)) {
-            xc[record.i][record.j] = record.x;
-            yc[record.i][record.j] = record.y;
-            zc[record.i][record.j][0] = record.level[0];
-        }
+        xc[record.i][record.j] = record.x;
+        yc[record.i][record.j] = record.y;
+        zc[record.i][record.j][0] = record.level[0];
     }
     std::fclose(file);
     RedrawWindow();

@@ -119,6 +119,24 @@ TEST(ProcessEnd, StatusOfAnEarlierStepIsNotShown) {
         "thickness\n$");
 }
 
+// The status of a step that ended well is shown as the status line but never beside the cause
+// of a later ending, even when no step began in between (the G 7 balance checked after the
+// initial flow): a failure shown with "terminated ok" would read as a success.
+TEST(ProcessEnd, StatusOfAStepThatEndedWellIsNotShown) {
+    ProjectDir project;
+    EXPECT_EXIT(
+        {
+            set_statustext_done("Initiation terminated ok");
+            if (get_statustext() != "Initiation terminated ok") {
+                noruk_exit(ExitStatus::internal);
+            }
+            boogie_printf("Error in continuity, IO\n");
+            noruk_exit(ExitStatus::input);
+        },
+        ::testing::ExitedWithCode(shell_status(ExitStatus::input)),
+        "^noruk: exit 1: Error in continuity, IO\n$");
+}
+
 // A failed calculation is kept as the log names it, the first one until the flag is cleared.
 TEST(CalculationFailure, KeepsTheFirstFailureAsTheLogHasIt) {
     ProjectDir project;

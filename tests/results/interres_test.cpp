@@ -333,8 +333,9 @@ TEST(Interres, TimeTaggedPositions) {
     }
 }
 
-// The list holds at most 999 positions, and the reading gives up after 30000 characters
-// without a record letter.
+// The list holds 999 positions, and the file is read whole: a position behind a comment of
+// any length is read, and a 1000th position refuses the file (dropped, it would give no profile
+// without a word), naming its line; nothing of the refused file is kept.
 TEST(Interres, ReadingLimits) {
     const struct {
         std::string text;
@@ -342,14 +343,14 @@ TEST(Interres, ReadingLimits) {
     } cases[] = {
         {[] {
              std::string many;
-             for (int p = 0; p < 1200; p++) {
+             for (int p = 0; p < 999; p++) {
                  many += "M 4.0 1.0\n";
              }
              return many;
          }(),
          999},
-        {std::string(29990, 'x') + "M 4.0 1.0\n", 1},
-        {std::string(30000, 'x') + "M 4.0 1.0\n", 0},
+        {std::string(29990, 'x') + "\nM 4.0 1.0\n", 1},
+        {std::string(100000, 'x') + "\nM 4.0 1.0\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.positions) + " positions");
@@ -359,6 +360,41 @@ TEST(Interres, ReadingLimits) {
         write_interres(1);
         EXPECT_EQ(ninterpol, c.positions);
         EXPECT_EQ(interres_lines().size(), static_cast<std::size_t>(c.positions));
+    }
+    ProjectDir project;
+    ASSERT_TRUE(build(straight_channel()));
+    write_file("interpol", cases[0].text + "M 6.0 1.0\n");
+    EXPECT_EXIT(write_interres(1), ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)),
+                "interpol, line 1000: value M starts a position beyond the 999");
+}
+
+// Before the computation the file is read through and nothing of it is kept; a file without
+// a position that the mode takes is said once (an interres without values would come as a
+// surprise after the run), a missing file is not.
+TEST(Interres, CheckBeforeTheRunKeepsNothingAndNamesAFileWithoutPositions) {
+    const struct {
+        int mode;
+        const char* text; // nullptr: no file
+        bool said;
+    } cases[] = {
+        {2, "M 4.0 1.0\nT 60 6.0 1.0\n", false},
+        {2, "positions to come\n", true},
+        {19, "M 4.0 1.0\n", true},
+        {19, "T 60 4.0 1.0\n", false},
+        {2, nullptr, false},
+        {7, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + (c.text == nullptr ? "(none)" : c.text));
+        ProjectDir project;
+        ASSERT_TRUE(build(straight_channel()));
+        if (c.text != nullptr) {
+            write_file("interpol", c.text);
+        }
+        resultformat = c.mode;
+        check_interpol();
+        EXPECT_EQ(ninterpol, 0);
+        EXPECT_EQ(log_holds("interpol: the file holds no position"), c.said);
     }
 }
 
@@ -444,36 +480,45 @@ TEST(Interres, SeriesWithoutPositionsStartsAgain) {
     EXPECT_EQ(ninterpol, 1);
 }
 
-// Mode 19: an interpol that cannot be opened, or a T without its three numbers, ends the
-// writer's call with a status line before the extra output; the positions read so far stay.
-TEST(Interres, SeriesInputErrors) {
+// Mode 19: an interpol that cannot be opened ends the writer's call with a status line
+// before the extra output.
+TEST(Interres, SeriesWithoutInterpol) {
+    ProjectDir project;
+    ASSERT_TRUE(build(straight_channel()));
+    extraoutput = 3;
+    write_interres(19);
+    EXPECT_EQ(get_statustext(), "Error opening interpol file");
+    EXPECT_FALSE(file_exists("interres"));
+    EXPECT_FALSE(file_exists("innflow.t"));
+    EXPECT_EQ(writebusy, 0);
+    EXPECT_EQ(ninterpol, 0);
+}
+
+// A position that cannot be read whole ends the run with the file, the line and the value, in
+// every mode (the M positions that mode 19 does not keep are read whole too), and the
+// previous interres stays as it was.
+TEST(Interres, PositionsNotReadWholeEndTheRun) {
     const struct {
-        const char* interpol; // nullptr: no file
-        const char* status;
-        int positions;
+        int mode;
+        const char* text;
+        const char* cause;
     } cases[] = {
-        {nullptr, "Error opening interpol file", 0},
-        {"T 30 4.0 1.0\nT 60 4.0\n", "Error reading interpol file", 2},
+        {19, "T 30 4.0 1.0\nT 60 4.0\n", "interpol, line 2: the record T t x y needs 3 numbers"},
+        {19, "M 4.0 nan\nT 60 4.0 1.0\n", "interpol, line 1: value nan is not a finite number"},
+        {2, "M 4.0 1.0\nM 4,5 1.0\n", "interpol, line 2: value 4,5 is not a finite number"},
+        {1, "M 4.0 1.0 7.0\n", "interpol, line 1: value 7.0 stands behind them"},
+        {3, "T -1e31 4.0 1.0\n", "interpol, line 1: value -1e31 lies beyond"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.text);
         ProjectDir project;
         ASSERT_TRUE(build(straight_channel()));
-        if (c.interpol != nullptr) {
-            write_file("interpol", c.interpol);
-        }
-        extraoutput = 3;
-        write_interres(19);
-        EXPECT_EQ(get_statustext(), c.status);
-        EXPECT_FALSE(file_exists("interres"));
-        EXPECT_FALSE(file_exists("innflow.t"));
-        EXPECT_EQ(writebusy, 0);
-        EXPECT_EQ(ninterpol, c.positions);
+        write_file("interres", "before\n");
+        write_file("interpol", c.text);
+        EXPECT_EXIT(write_interres(c.mode),
+                    ::testing::ExitedWithCode(shell_status(ExitStatus::file_value)), c.cause);
+        EXPECT_EQ(read_file("interres"), "before\n");
     }
-    // The partly read list is kept: the failed T holds the numbers that were read.
-    EXPECT_DOUBLE_EQ(interpoltime[2], 60.0);
-    EXPECT_DOUBLE_EQ(interpolx[2], 4.0);
-    EXPECT_DOUBLE_EQ(interpoly[2], 0.0);
 }
 
 // interres that cannot be created or appended to ends the process with -3.

@@ -6,13 +6,16 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/textfile.h"
+#include "sediment/sediment.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -200,6 +203,69 @@ TEST(StartValues, ResultCodesAndBedLayers) {
         if ((c.result & COMPRES_READ) != 0) {
             EXPECT_DOUBLE_EQ(wqconc[1][2][2][3], marker(1, 2, 2, 3));
         }
+    }
+}
+
+// What the writer saves is read back whole, on grids of other sizes too: every column of both
+// bed layers and every cell of the concentrations, to the six decimals the writer keeps (no
+// file of a full grid is taken for the file of a smaller one).
+TEST(StartValues, FilesOfTheWriterAreReadBackWhole) {
+    const struct { int x, y, z; } grids[] = {{6, 5, 5}, {9, 7, 4}, {5, 8, 6}};
+    for (const auto& g : grids) {
+        SCOPED_TRACE(std::to_string(g.x) + " x " + std::to_string(g.y) + " x " +
+                     std::to_string(g.z));
+        ProjectDir project;
+        clearpointers();
+        Channel channel = straight_channel();
+        channel.xnumber = g.x;
+        channel.ynumber = g.y;
+        channel.znumber = g.z;
+        channel.nsizes = 2;
+        channel.parameters = [] { nwq = 2; };
+        ASSERT_TRUE(build_channel(channel));
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                for (int n = 0; n <= nsizes; n++) {
+                    BSedDistrib[n][i][j] = marker(n, i, j, 0);
+                    InactiveDistrib[n][i][j] = marker(n, i, j, 1);
+                    for (int k = 2; k <= znumber; k++) {
+                        conc[n][i][j][k] = marker(n, i, j, k);
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(writeconres(), 0);
+        std::filesystem::rename("conres.new", "conres");
+        std::filesystem::rename("fracres.new", "fracres");
+        std::filesystem::rename("compres.new", "compres.pre");
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                for (int n = 0; n <= nsizes; n++) {
+                    BSedDistrib[n][i][j] = InactiveDistrib[n][i][j] = -1.0;
+                    for (int k = 2; k <= znumber; k++) {
+                        conc[n][i][j][k] = -1.0;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(readconres(), CONRES_READ | FRACRES_READ | COMPRES_READ);
+        EXPECT_EQ(fracresread, 1);
+        int off = 0;
+        for (int i = 1; i <= xnumber + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                for (int n = 0; n <= nsizes; n++) {
+                    const auto near = [](double read, double written) {
+                        return std::fabs(read - written) <= 1e-6 * std::fabs(written);
+                    };
+                    off += near(BSedDistrib[n][i][j], marker(n, i, j, 0)) ? 0 : 1;
+                    off += near(InactiveDistrib[n][i][j], marker(n, i, j, 1)) ? 0 : 1;
+                    for (int k = 2; k <= znumber; k++) {
+                        off += near(conc[n][i][j][k], marker(n, i, j, k)) ? 0 : 1;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(off, 0);
     }
 }
 

@@ -77,4 +77,35 @@ TEST(SurfaceOnAWall, EndsTheRunWithTheLineThatOpensIt) {
     }
 }
 
+// A set-up that fails after the initial flow was laid (its status "Initiation terminated ok")
+// ends with a failure that says so: standard error names the cause and no status of a step
+// that ended well. G 7 discharges that do not balance (1.5 m3/s in, 1.2 out), and outflow
+// surfaces that carry none.
+TEST(SetupFailure, NeverEndsBesideTheStatusOfAStepThatEndedWell) {
+    struct Case {
+        const char* name;
+        double inflow;  // m3/s through the upstream end
+        double outflow; // and the downstream end
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"Unbalanced", 1.5, 1.2, "Error in continuity"},
+        {"NoOutflow", 0.0, 0.0, "the outflow surfaces carry no discharge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        copy_example("channel", "-G 7\n+G 7 0 1 2 7 2 6 0 0 " + std::to_string(c.inflow) +
+                                    " 0.0 0.0 0.0\n+G 7 1 -1 2 7 2 6 0 0 " +
+                                    std::to_string(c.outflow) +
+                                    " 0.0 0.0 0.0\nK 1 2 10000\nF 2  WM");
+        EXPECT_EQ(run_noruk_batch(), shell_status(ExitStatus::input)) << read_file("stderr.txt");
+        const std::string error = read_file("stderr.txt");
+        EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+        for (const char* well : {"terminated ok", "Have read data file"}) {
+            EXPECT_EQ(error.find(well), std::string::npos) << error;
+        }
+    }
+}
+
 } // namespace

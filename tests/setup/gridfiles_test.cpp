@@ -503,14 +503,13 @@ TEST(GridFiles, KoosurfAndXcycGiveTheFinishedGrid) {
     EXPECT_EQ(get_statustext(), "have read xcyc/koosurf ");
 }
 
-// koosurf alone makes every line vertical with its levels by G 3 between bed and surface; a
-// ghost record (i = xnumber + 1) is stored, one with i = 0 skipped.
+// koosurf alone makes every line vertical with its levels by G 3 between bed and surface.
 TEST(GridFiles, KoosurfAloneMakesVerticalLines) {
     ProjectDir project;
     Channel channel = skewed_channel();
     ASSERT_TRUE(build_channel(channel));
     lay_lean_plan();
-    write_file("koosurf", "0 2 99 99 99 99\n" + koosurf_text(xnumber + 1, ynumber, 0.25));
+    write_file("koosurf", koosurf_text(xnumber, ynumber, 0.25));
     boogie_truncate();
     const double ghostbefore = xc[0][2]; // the metric's ghost copy of line 1
     readxcyc();
@@ -526,9 +525,34 @@ TEST(GridFiles, KoosurfAloneMakesVerticalLines) {
             EXPECT_NEAR(zc[i][j][znumber], surface, 1e-12);
         }
     }
-    EXPECT_DOUBLE_EQ(xc[xnumber + 1][2], 2.0 * (xnumber + 1) + 0.25);
     EXPECT_EQ(xc[0][2], ghostbefore);
     EXPECT_EQ(read_file("boogie"), "Have used file 'koosurf'\ncannot open file 'xcyc' \n");
+}
+
+// Its writer saves the grid lines 1..xnumber by 1..ynumber: a record of another line (0, or a
+// ghost line of a longer or wider grid), before or behind those of the grid, refuses the file
+// with its line and index instead of being skipped or stored on a ghost line.
+TEST(GridFiles, KoosurfRecordOffTheGridRefusesTheFile) {
+    const struct {
+        bool first; // the record stands before those of the grid
+        const char* record;
+        const char* cause;
+    } cases[] = {
+        {true, "0 2 1.0 1.0 -0.1 1.9", "koosurf, line 1: value 0 must lie within 1..6 \\(i,"},
+        {false, "7 2 14.0 1.0 -0.7 1.3", "koosurf, line 31: value 7 must lie within 1..6 \\(i,"},
+        {false, "3 6 6.0 6.0 -0.3 1.7", "koosurf, line 31: value 6 must lie within 1..5 \\(j,"},
+        {true, "3 -1 6.0 -1.0 -0.3 1.7", "koosurf, line 1: value -1 must lie within 1..5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        ProjectDir project;
+        ASSERT_TRUE(build_channel(straight_channel()));
+        const std::string grid = koosurf_text(xnumber, ynumber, 0.0);
+        write_file("koosurf",
+                   c.first ? c.record + std::string("\n") + grid : grid + c.record + "\n");
+        EXPECT_EXIT(readxcyc(), ::testing::ExitedWithCode(shell_status(ExitStatus::project_data)),
+                    c.cause);
+    }
 }
 
 TEST(GridFiles, XcycAloneTakesTheLowestPointAsBed) {

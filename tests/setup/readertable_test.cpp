@@ -124,6 +124,29 @@ std::string conres_of(int x, int y, int z) {
     }
     return text;
 }
+// fracres of a grid of x by y lines with one size, in the writer's layout: every column
+// i = 1..x+1, j = 1..y+1.
+std::string fracres_of(int x, int y) {
+    std::string text = FRAC_HEADER;
+    for (int i = 1; i <= x + 1; i++) {
+        for (int j = 1; j <= y + 1; j++) {
+            text += std::to_string(i) + " " + std::to_string(j) + " 0.1 1.0 0.5 1.0 \n";
+        }
+    }
+    return text;
+}
+// The koosurf of the good run with one record more at its end.
+std::string koosurf_with(const std::string& record) {
+    return read_file("koosurf") + record + "\n";
+}
+// interpol with n positions inside the channel.
+std::string positions(int n) {
+    std::string text;
+    for (int p = 0; p < n; p++) {
+        text += "M 4.0 1.0\n";
+    }
+    return text;
+}
 // One block of the bed-change log: cell (3, 3), then the record.
 std::string loggfil(const std::string& record) {
     return "T  5.0 seconds\n\na    3    3  0.000000 1.000 \n" + record + "\n\n\n";
@@ -134,6 +157,8 @@ const char* const SEDIMENT = "S 1 0.0001 0.005\n+B 0 0 0 0 0\nF 2  IWM";
 const char* const CONTINUE = "F 2  RWM";
 const char* const FINISHED = "F 2  XWM";
 const char* const TRANSIENT = "F 33 2.0 5\nK 1 2 10000";
+const char* const PROFILES = "F 48 2";
+const char* const SERIES = "F 48 19";
 
 struct Row {
     const char* name;
@@ -179,6 +204,9 @@ const Row ROWS[] = {
     {"KoordinaLongLine", "koordina", "",
      [] { return spoiled("koordina", 80, 3, BLANKS + "0.5 nan"); }, ExitStatus::project_data, 80,
      "nan"},
+    // The status of the arrays' set-up, which ended well, is no status of this ending.
+    {"KoordinaEmpty", "koordina", "", [] { return std::string(); }, ExitStatus::project_data, 0,
+     "Have only read 0 coordinates"},
     {"KoordinaMissingRecord", "koordina", "",
      [] { return without_line(read_file("koordina"), 80); }, ExitStatus::project_data, 0,
      "Have only read 146 coordinates"},
@@ -237,9 +265,14 @@ const Row ROWS[] = {
     {"TimeiWord", "timei", TRANSIENT,
      [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5 abc 1.0\n"); },
      ExitStatus::ended_early, 2, "abc"},
+    // A row cut short is named by its own line, before the end of the file and before the
+    // next row (whose first word the search for the missing number meets).
     {"TimeiRecordCutShort", "timei", TRANSIENT,
      [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5\n"); },
-     ExitStatus::ended_early, 2, "I"},
+     ExitStatus::ended_early, 2, "timei, line 2: value (the end of the file)"},
+    {"TimeiRecordCutShortBeforeARow", "timei", TRANSIENT,
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5\nI 200 1.5 1.5 1.0 1.0\n"); },
+     ExitStatus::ended_early, 2, "timei, line 2: value (the end of the line)"},
     {"TimeiLongLine", "timei", TRANSIENT,
      [] { return "series" + BLANKS + "\nI 0 1.5 1.5 1.0 1.0\nI 100 1.5 inf 1.0 1.0\n"; },
      ExitStatus::ended_early, 3, "inf"},
@@ -263,6 +296,27 @@ const Row ROWS[] = {
          return std::string(100000, 'x') + "\nI 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5 nan 1.0\n";
      },
      ExitStatus::ended_early, 3, "nan"},
+    // ---- interpol: positions of interres, M x y and T t x y ----
+    {"InterpolNotFinite", "interpol", PROFILES,
+     [] { return std::string("M 4.0 1.0\nM nan 1.0\n"); }, ExitStatus::file_value, 2, "nan"},
+    {"InterpolDecimalComma", "interpol", PROFILES, [] { return std::string("M 4,5 1.0\n"); },
+     ExitStatus::file_value, 1, "4,5"},
+    {"InterpolLetter", "interpol", PROFILES, [] { return std::string("M 4.0 l.0\n"); },
+     ExitStatus::file_value, 1, "l.0"},
+    {"InterpolBeyondRange", "interpol", PROFILES, [] { return std::string("M 1e308 1.0\n"); },
+     ExitStatus::file_value, 1, "1e308"},
+    {"InterpolValueTooMany", "interpol", PROFILES, [] { return std::string("M 4.0 1.0 2.0\n"); },
+     ExitStatus::file_value, 1, "2.0"},
+    {"InterpolTaggedCutShort", "interpol", SERIES,
+     [] { return std::string("T 60 4.0\nT 120 6.0 1.0\n"); }, ExitStatus::file_value, 1,
+     "needs 3 numbers"},
+    // No limit of characters hides a position behind a long comment.
+    {"InterpolBehindAVeryLongComment", "interpol", PROFILES,
+     [] { return std::string(40000, 'x') + "\nM 4.0 1.0\nM 6.0 inf\n"; },
+     ExitStatus::file_value, 3, "inf"},
+    // The list holds 999 positions: the 1000th is not dropped without a word.
+    {"InterpolPositionBeyondTheList", "interpol", PROFILES, [] { return positions(1000); },
+     ExitStatus::file_value, 1000, "beyond the 999"},
     // ---- innflow, bedrough, vegdata, porosity: records of a letter ----
     {"InnflowLongLine", "innflow", "", [] { return "D 2 4" + BLANKS + "0.5 0 0 0.01 0.001 0.2\n"; },
      ExitStatus::file_value, 1, "0.2"},
@@ -304,6 +358,16 @@ const Row ROWS[] = {
      ExitStatus::project_data, 80, "cut short"},
     {"KoosurfValueTooMany", "koosurf", FINISHED, [] { return spoiled("koosurf", 147, 6, "1.0"); },
      ExitStatus::project_data, 147, "1.0"},
+    // A record of a grid line the writer does not save (line 0, the ghost lines 22 and 8 of a
+    // longer or wider grid) behind every record of this grid: not skipped, refused.
+    {"KoosurfLineZero", "koosurf", FINISHED, [] { return koosurf_with("0 3 0.0 1.0 0.0 1.0"); },
+     ExitStatus::project_data, 148, "value 0 must lie within 1..21"},
+    {"KoosurfLineBeyondTheLast", "koosurf", FINISHED,
+     [] { return koosurf_with("22 3 21.0 1.0 0.0 1.0"); }, ExitStatus::project_data, 148,
+     "value 22 must lie within 1..21"},
+    {"KoosurfPointBeyondTheBank", "koosurf", FINISHED,
+     [] { return koosurf_with("5 8 4.0 3.5 0.0 1.0"); }, ExitStatus::project_data, 148,
+     "value 8 must lie within 1..7"},
     // The sizes fit, the plan positions do not: a reach 500 m downstream, and the same reach
     // moved by a cross-section spacing (1 m), which puts every line of the file on its
     // neighbour's place.
@@ -351,6 +415,16 @@ const Row ROWS[] = {
      ExitStatus::file_value, 3 + 22 * 8 * 5 + 1, "value 23 must lie within 1..22"},
     {"FracresOfAnotherGrid", "fracres", SEDIMENT, [] { return fracres("23 2 0.1 1.0 0.5 1.0"); },
      ExitStatus::file_value, 4, "value 23 must lie within 1..22"},
+    // Every column of a smaller grid, as its writer saves them: each record lies within this
+    // grid, on another column. Named by the record of the far corner: (22, 6) on line 134 of a
+    // narrower grid, (20, 8) on line 162 of a shorter one.
+    {"FracresOfANarrowerGrid", "fracres", SEDIMENT, [] { return fracres_of(21, 5); },
+     ExitStatus::file_value, 134, "value 6 is the last j of its records"},
+    // The status line names the file alone, as for a record of another grid.
+    {"FracresOfANarrowerGridStatus", "fracres", SEDIMENT, [] { return fracres_of(21, 5); },
+     ExitStatus::file_value, 134, "(status: Error in reading fracres file)"},
+    {"FracresOfAShorterGrid", "fracres", SEDIMENT, [] { return fracres_of(19, 7); },
+     ExitStatus::file_value, 162, "value 20 is the last i of its records"},
     {"FracresFractionAboveOne", "fracres", SEDIMENT, [] { return fracres("2 3 0.1 1.5 0.5 1.0"); },
      ExitStatus::file_value, 4, "1.5"},
     {"FracresNegativeThickness", "fracres", SEDIMENT,
@@ -385,7 +459,15 @@ TEST_P(ReaderTable, RefusesNamingFileLineAndValue) {
         std::string(row.file) + (row.line > 0 ? ", line " + std::to_string(row.line) : "");
     EXPECT_TRUE(holds(error, place)) << error;
     EXPECT_TRUE(holds(error, row.value)) << error;
-    // Refused before any computation: the results of the good run stay, byte for byte.
+    // A refusal never ends beside the status of a step that ended well.
+    for (const char* well : {"o.k", "terminated ok", "Have read data file"}) {
+        EXPECT_FALSE(holds(error, well)) << error;
+    }
+    // Refused before any computation: no calculation ended (the line that says how it ended
+    // names its iterations, as the progress line does), and the results of the good run stay,
+    // byte for byte.
+    EXPECT_FALSE(holds(error, "iteration")) << error;
+    EXPECT_FALSE(holds(read_file("stdout.txt"), "Iteration ")) << read_file("stdout.txt");
     if (std::string(row.file) != "result") {
         EXPECT_TRUE(read_file("result") == result);
     }

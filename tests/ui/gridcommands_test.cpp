@@ -174,17 +174,13 @@ TEST(GeodataPoints, SwitchOnAndOff) {
     EXPECT_EQ(w.window.view.invalidations, requests + 1);
 }
 
-// koordina.mod sets the plan position and the bed level (index 0) of the points it names,
-// ghost points i = xnumber + 1 and j = ynumber + 1 included; other records are skipped, a later
-// record wins, a line of text ends the reading, and no more than 5 xnumber ynumber records are
-// read.
+// koordina.mod sets the plan position and the bed level (index 0) of the points it names; a
+// later record wins, a line of text ends the reading, and no more than 5 xnumber ynumber
+// records are read.
 TEST(KoordinaMod, RecordsSetThePlanGrid) {
     GridWindow w;
     const double bed = zc[2][2][1];
     write_file("koordina.mod", "2 2 10.0 20.0 -1.0\n"
-                               "0 2 11.0 21.0 -2.0\n"
-                               "8 2 12.0 22.0 -3.0\n" // i = xnumber + 2
-                               "7 6 13.0 23.0 -4.0\n" // i = xnumber + 1, j = ynumber + 1
                                "3 3 14.0 24.0 -5.0\n"
                                "3 3 15.0 25.0 -6.0\n"
                                "the end of the grid\n"
@@ -198,7 +194,6 @@ TEST(KoordinaMod, RecordsSetThePlanGrid) {
     EXPECT_EQ(zc[2][2][0], -1.0);
     EXPECT_EQ(zc[2][2][1], bed);
     EXPECT_EQ(xc[0][2], x05);
-    EXPECT_EQ(xc[7][6], 13.0);
     EXPECT_EQ(xc[3][3], 15.0);
     EXPECT_EQ(zc[3][3][0], -6.0);
     EXPECT_EQ(xc[4][4], 6.0);
@@ -224,9 +219,10 @@ TEST(KoordinaMod, RecordsSetThePlanGrid) {
 
 // A number that no grid may have (not finite, beyond the range of a coordinate, an index
 // beyond the int range), a word or a number that runs into a character no number has where a
-// number stands, a record cut short or with a value too many refuses the whole file, naming
-// the file, the line and the value: not even the good records before it are stored, and the
-// window with the edited grid stays.
+// number stands, a record cut short or with a value too many, a point off the grid and its
+// ghost lines (a file of a longer or wider reach) refuses the whole file, naming the file, the
+// line and the value: not even the good records before it are stored, and the window with the
+// edited grid stays.
 TEST(KoordinaMod, NumberThatNoGridMayHave) {
     const struct {
         const char* record;
@@ -236,7 +232,11 @@ TEST(KoordinaMod, NumberThatNoGridMayHave) {
                  {"4294967299 3 14.0 24.0 -5.0", "4294967299 cannot be stored"},
                  {"4 4 16.0 26.0 x", "x is not a number"},
                  {"4 4 16.0 26.0 -5,0", "-5,0 is not a number in full"},
-                 {"4 4 16.0 26.0 -5.0 4 5 1.0 1.0 1.0", "4 stands behind the record"}};
+                 {"4 4 16.0 26.0 -5.0 4 5 1.0 1.0 1.0", "4 stands behind the record"},
+                 {"0 2 11.0 21.0 -2.0", "0 must lie within 1..6 (i,"},
+                 {"7 6 13.0 23.0 -4.0", "7 must lie within 1..6 (i,"},
+                 {"3 6 12.0 22.0 -3.0", "6 must lie within 1..5 (j,"},
+                 {"3 -1 12.0 22.0 -3.0", "-1 must lie within 1..5 (j,"}};
     for (const auto& c : cases) {
         GridWindow w;
         const double x = xc[2][2];

@@ -4,7 +4,7 @@
 // that is not finite or a decimal comma, start values (conres) with a word, a fraction above
 // 1 or a cell of another grid, measured profiles (verify) with a value that is not finite or
 // not a number in full or a profile cut short, a koordina.mod with a number that is not finite
-// or a decimal comma while the grid editor holds unsaved edits.
+// or a decimal comma, or of a longer reach, while the grid editor holds unsaved edits.
 // Each command is refused on the refusal line with the file and the cause, the window stays
 // open, and the grid, the flow and the edits are as they were.
 #include "windowtest.h"
@@ -72,11 +72,12 @@ std::string with_line_word(const std::string& text, std::size_t n, std::size_t w
     return out;
 }
 
-// koordina.mod of the example's plan, with the bed of point (12, 3) (line 80) written as text.
-std::string koordina_mod(int line, const char* bed) {
+// koordina.mod of the example's plan, with the bed of one line written as text; sections
+// cross-sections long (the example has 21).
+std::string koordina_mod(int line, const char* bed, int sections = 21) {
     std::string text;
     int n = 0;
-    for (int i = 1; i <= 21; i++) {
+    for (int i = 1; i <= sections; i++) {
         for (int j = 1; j <= 7; j++) {
             text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i - 1) +
                     " " + std::to_string(0.5 * (j - 1)) + " " + (++n == line ? bed : "0.01") + "\n";
@@ -170,6 +171,11 @@ const Refusal REFUSALS[] = {
     {"KoordinaModDecimalComma", true, [] { write_file("koordina.mod", koordina_mod(147, "0,5")); },
      ID_FILE_READKOORDINAMOD,
      "Read KOORDINA.MOD not done: koordina.mod, line 147: value 0,5 is not a number in full"},
+    // The plan of a reach a cross-section longer: its section 22, from line 148 on, lies off
+    // the grid and would be lost without a word.
+    {"KoordinaModOfALongerReach", true, [] { write_file("koordina.mod", koordina_mod(0, "", 22)); },
+     ID_FILE_READKOORDINAMOD,
+     "Read KOORDINA.MOD not done: koordina.mod, line 148: value 22 must lie within 1..21"},
 };
 
 class FileRefusal : public testing::TestWithParam<Refusal> {};
