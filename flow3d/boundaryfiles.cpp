@@ -13,6 +13,7 @@
 #include "common/arrays.h"
 #include "common/grid.h"
 #include "common/log.h"
+#include "common/runstate.h"
 #include "common/textfile.h"
 
 #include <cstdio>
@@ -25,6 +26,17 @@ constexpr double PROFILE_KINEN_LIMIT = 1.0e4;
 constexpr double PROFILE_EPSILON_LIMIT = 1.0e8;
 // Largest roughness height of bedrough, m: no bed element of a river stands so high.
 constexpr double ROUGHNESS_LIMIT = 100.0;
+
+// A file that is there but holds no record: its presence asks for what its records give (a
+// measured profile, roughness of single columns), and a run on the defaults would pass for
+// one on the file. Refused naming the file.
+[[noreturn]] void refuse_empty(const char* name, const char* layout, ExitStatus status) {
+    set_statustext("Error in reading %s file", name);
+    boogie_printf("Error in %s: %s holds no record \"%s\": a file that is empty or comments "
+                  "only (remove it to run without it)\n",
+                  name, name, layout);
+    noruk_exit(status);
+}
 
 } // namespace
 
@@ -67,6 +79,9 @@ void readinnflow() {
     if (!found) {
         boogie_printf("File 'innflow' not used      \n");
         return;
+    }
+    if (upstream + downstream == 0) {
+        refuse_empty("innflow", "D j k u v w k eps, E or F j k u v w", ExitStatus::file_value);
     }
     boogie_printf("Have read %d velocity data sets from file 'innflow', upstream cross-section\n",
                   upstream);
@@ -111,6 +126,9 @@ void readbedrough() {
     if (!found) {
         boogie_printf("Did not use file 'bedrough'\n");
         return;
+    }
+    if (points == 0) {
+        refuse_empty("bedrough", "B i j ks", ExitStatus::file_value);
     }
     boogie_printf("Have read %d roughness points from file 'bedrough'\n", points);
 }

@@ -264,6 +264,14 @@ class CellsGiven {
     int lastlevel() const { return indices == 3 ? znumber : FIRST_CELL; }
 };
 
+// A start file that is there but holds no record: its presence selects a start from an
+// earlier run, and run on it would start from nothing the file gives without a word (an empty
+// file left by a copy broken off, or a disk that filled while it was written).
+std::string empty_start_file(const char* name, const char* layout) {
+    return std::string(name) + " holds no record \"" + layout +
+           "\": a start file that is empty or comments only (remove it to start afresh)";
+}
+
 // Records "i j k" followed by count values into field[0..count-1][i][j][k] (null: nothing).
 // The number of records stored through stored.
 std::string cell_records(const char* name, const char* layout, double**** field, int count,
@@ -283,6 +291,9 @@ std::string cell_records(const char* name, const char* layout, double**** field,
                                stored++;
                                return true;
                            });
+    if (fault.empty() && opened && stored == 0) {
+        return empty_start_file(name, layout);
+    }
     return fault.empty() ? cells.smaller_grid(name) : fault;
 }
 
@@ -316,6 +327,9 @@ std::string bed_layers(bool store, BedLayers& outcome) {
             box.add(line, i, j);
             return true;
         });
+    if (fault.empty() && opened && columns == 0) {
+        fault = empty_start_file("fracres", "i j thickness f1..fn thickness f1..fn");
+    }
     fault = fault.empty() ? box.smaller_grid("fracres") : fault;
     if (!fault.empty() || !store) {
         outcome = opened ? BedLayers::read : BedLayers::missing;

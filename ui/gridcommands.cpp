@@ -14,6 +14,7 @@
 #include "setup/gridlines.h"
 #include "setup/setup.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +28,35 @@ constexpr Thinning THINNING[] = {{1000000000L, 1000000}, {100000000L, 100000}, {
                                  {1000000L, 1000},       {100000L, 100},       {10000L, 10}};
 
 constexpr const char* KOORDINAMOD_MISSING = "Error: file 'koordina.mod' could not be opened";
+
+// What stands in koordina.mod after the records that were read: the empty text at the end of
+// the file, else the refusal of that line with its text. A line that is no record, or a record
+// beyond the 5 xnumber ynumber that may be read, would leave the points from there on where
+// the grid had them without a word: the surveyed bank or the last cross-sections dropped.
+std::string koordinamod_rest(FILE* file, bool full, long records, int levels) {
+    int c = 0;
+    while ((c = std::fgetc(file)) != EOF && std::isspace(c) != 0) {
+    }
+    if (c == EOF) {
+        return "";
+    }
+    std::ungetc(c, file);
+    const int line = text_line(file);
+    std::string text;
+    while ((c = std::fgetc(file)) != EOF && c != '\n') {
+        text += static_cast<char>(c);
+    }
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
+        text.pop_back();
+    }
+    const std::string rule =
+        full ? "stands behind the " + std::to_string(records) +
+                   " records (5 xnumber ynumber) that the grid may take: the records from "
+                   "there on would be dropped"
+             : std::string("is no record \"i j x y ") + (levels == 2 ? "bed surface" : "bed") +
+                   "\": the lines from there on would be left unread";
+    return file_rule_text("koordina.mod", line, text, rule);
+}
 } // namespace
 
 void CFlowappView::generate(const char* command, void (*generator)()) {
@@ -93,12 +123,13 @@ void CFlowappView::OnGeodataPoints() {
 
 // koordina.mod in the layout of koordina (K 2), read by the reader of the grid-line files:
 // records i j x y z, with a sixth number, the surface level, unless koordinaformat is 1. At
-// most 5 xnumber ynumber records are read; the first one that does not give all its numbers
-// ends the reading. A record of a grid point sets its plan position and the bed level
-// zc[i][j][0], which koosurf also carries. A number that no grid may have, or a record of a
-// point off the grid, refuses the file, as koordina does: a file of a longer or wider reach
-// would lose its points beyond without a word (the ghost lines i = xnumber + 1 and
-// j = ynumber + 1 bound no cell, and the metric lays their levels from the last grid lines).
+// most 5 xnumber ynumber records are read, and the file is read whole: a line that is no
+// record, or a record beyond them, refuses the file with its line and text. A record of a grid
+// point sets its plan position and the bed level zc[i][j][0], which koosurf also carries. A number
+// that no grid may have, or a record of a point off the grid, refuses the file, as koordina does: a
+// file of a longer or wider reach would lose its points beyond without a word (the ghost lines i =
+// xnumber + 1 and j = ynumber + 1 bound no cell, and the metric lays their levels from the last
+// grid lines).
 void CFlowappView::OnReadKoordinaMod() {
     if (plotmode != PLOT_GRIDEDITOR) {
         return;
@@ -118,7 +149,8 @@ void CFlowappView::OnReadKoordinaMod() {
     // A number that no grid may have, or a point off the grid, refuses the whole file before a
     // point moves: the grid being edited, with its unsaved changes, and the window stay.
     std::string refusal;
-    for (long n = 0; n < records && refusal.empty(); n++) {
+    long n = 0;
+    for (; n < records && refusal.empty(); n++) {
         GridLineRecord record;
         if (!read_gridline({file, "koordina.mod"}, levels, record, &refusal)) {
             break;
@@ -126,6 +158,9 @@ void CFlowappView::OnReadKoordinaMod() {
         refusal = gridline_range_fault("koordina.mod", record.line, record.i, record.j, xnumber,
                                        ynumber, "the cross-sections of the grid of G 1",
                                        "the points of a cross-section of G 1");
+    }
+    if (refusal.empty()) {
+        refusal = koordinamod_rest(file, n == records, records, levels);
     }
     if (!refusal.empty()) {
         std::fclose(file);

@@ -48,6 +48,14 @@ void lay_sediment(int sizes) {
     });
 }
 
+// conres, fracres and compres.pre of one size and no water-quality component, each holding
+// the record of the corner ghost (1, 1) alone.
+void write_corner_start_files() {
+    write_file("conres", "1 1 2 0.0 0.0\n");
+    write_file("fracres", "1 1 1.0 1.0 1.0 1.0\n");
+    write_file("compres.pre", "1 1 2\n");
+}
+
 double rouse_number(int n) {
     return FALLS[n - 1] / (0.4 * std::sqrt(TAU / 1000.0));
 }
@@ -254,7 +262,7 @@ TEST(Suspinit, RestartFilesComeLast) {
                        "3 3 3 0.0625 0.0625\n");
         }
         if (c.compres) {
-            write_file("compres.pre", "Concentrations in volume fractions.\n");
+            write_file("compres.pre", "Concentrations in volume fractions.\n3 3 3\n");
         }
         suspinit();
         if (c.conres) {
@@ -403,10 +411,9 @@ TEST(Suspinit, LogOfTheMethod) {
         SCOPED_TRACE(c.letter);
         ProjectDir project;
         lay_sediment(1);
-        // Restart files without records: the reader leaves the status line alone.
-        write_file("conres", "");
-        write_file("fracres", "");
-        write_file("compres.pre", "");
+        // Restart files present (the reader leaves the status line alone), each with the
+        // record of a corner ghost alone, which no flow cell reads.
+        write_corner_start_files();
         boogie_truncate();
         sedformula = c.letter;
         suspinit();
@@ -437,9 +444,7 @@ TEST(Suspinit, EveryFormulaComputesWithTheRoutineOfTheTable) {
         letters.push_back(formula.letter);
         ProjectDir project;
         lay_sediment(1);
-        write_file("conres", "");
-        write_file("fracres", "");
-        write_file("compres.pre", "");
+        write_corner_start_files();
         sedimentlooproutines = default_sedimentlooproutines();
         sedimentlooproutines.bedconc = [] { computedby += "bedconc "; };
         sedimentlooproutines.sedcapacity = [] { computedby += "sedcapacity "; };
@@ -450,6 +455,7 @@ TEST(Suspinit, EveryFormulaComputesWithTheRoutineOfTheTable) {
         EXPECT_EQ(computedby, vanrijn ? "bedconc " : "sedcapacity ");
         EXPECT_TRUE(log_holds(std::string("Using ") + formula.name)) << read_file("boogie");
     }
+    sedimentlooproutines = default_sedimentlooproutines();
     // The letters of the log lines above, each once.
     EXPECT_EQ(std::string(letters.begin(), letters.end()), "AEIMRSY");
 }

@@ -322,6 +322,15 @@ const Row ROWS[] = {
      ExitStatus::file_value, 1, "0.2"},
     {"InnflowOfAnotherGrid", "innflow", "",
      [] { return std::string("D 2 8 0.5 0 0 0.01 0.001\n"); }, ExitStatus::file_value, 1, "8"},
+    // A file whose presence asks for what its records give, holding none (empty, or comments
+    // only): a run on the defaults would pass for one on the file.
+    {"InnflowEmpty", "innflow", "", [] { return std::string(); }, ExitStatus::file_value, 0,
+     "innflow holds no record"},
+    {"InnflowCommentsOnly", "innflow", "",
+     [] { return std::string("measured profile of the upstream end\nd 2 4 0.5 0 0\n"); },
+     ExitStatus::file_value, 0, "innflow holds no record"},
+    {"BedroughEmpty", "bedrough", "", [] { return std::string("\n\n"); }, ExitStatus::file_value,
+     0, "bedrough holds no record"},
     {"BedroughNotFinite", "bedrough", "", [] { return std::string("B 12 2 nan\n"); },
      ExitStatus::file_value, 1, "nan"},
     {"BedroughOfAnotherGrid", "bedrough", "", [] { return std::string("B 12 9 0.05\n"); },
@@ -431,6 +440,15 @@ const Row ROWS[] = {
      [] { return fracres("2 3 -0.1 1.0 0.5 1.0"); }, ExitStatus::file_value, 4, "-0.1"},
     {"FracresWord", "fracres", SEDIMENT, [] { return fracres("2 3 0.1 1.0 0.5 l.0"); },
      ExitStatus::file_value, 4, "l.0"},
+    // Start files that hold no record: a start from an earlier run that gives nothing.
+    {"ConresEmpty", "conres", SEDIMENT, [] { return std::string(); }, ExitStatus::file_value, 0,
+     "conres holds no record"},
+    {"ConresHeaderOnly", "conres", SEDIMENT, [] { return CONC_HEADER; }, ExitStatus::file_value, 0,
+     "conres holds no record"},
+    {"FracresHeaderOnly", "fracres", SEDIMENT, [] { return FRAC_HEADER; }, ExitStatus::file_value,
+     0, "fracres holds no record"},
+    {"CompresEmpty", "compres.pre", SEDIMENT, [] { return std::string(); }, ExitStatus::file_value,
+     0, "compres.pre holds no record"},
     // ---- logged bed changes (loggfil.pre, read by every run that finds it) ----
     {"LoggfilOfAnotherGrid", "loggfil.pre", "", [] { return loggfil("a   30    3  0.1 1.000 "); },
      ExitStatus::project_data, 4, "30"},

@@ -175,16 +175,13 @@ TEST(GeodataPoints, SwitchOnAndOff) {
 }
 
 // koordina.mod sets the plan position and the bed level (index 0) of the points it names; a
-// later record wins, a line of text ends the reading, and no more than 5 xnumber ynumber
-// records are read.
+// later record wins, and the 5 xnumber ynumber records that may be read are all taken.
 TEST(KoordinaMod, RecordsSetThePlanGrid) {
     GridWindow w;
     const double bed = zc[2][2][1];
     write_file("koordina.mod", "2 2 10.0 20.0 -1.0\n"
                                "3 3 14.0 24.0 -5.0\n"
-                               "3 3 15.0 25.0 -6.0\n"
-                               "the end of the grid\n"
-                               "5 5 17.0 27.0 -7.0\n");
+                               "3 3 15.0 25.0 -6.0\n");
     const double x05 = xc[0][2];
     const double x55 = xc[5][5];
     const int requests = w.window.view.invalidations;
@@ -200,14 +197,15 @@ TEST(KoordinaMod, RecordsSetThePlanGrid) {
     EXPECT_EQ(xc[5][5], x55);
     EXPECT_EQ(w.window.view.invalidations, requests + 1);
 
-    // The 5 x 6 x 5 = 150 records that may be read: the 151st is not.
+    // The 5 x 6 x 5 = 150 records that may be read, the last one included.
     std::string records;
-    for (int n = 0; n < 150; n++) {
+    for (int n = 0; n < 149; n++) {
         records += "1 1 0.0 0.0 0.0\n";
     }
-    write_file("koordina.mod", records + "5 5 99.0 99.0 0.0\n");
+    write_file("koordina.mod", records + "5 5 99.0 98.0 0.0\n");
     w.window.command(ID_FILE_READKOORDINAMOD);
-    EXPECT_EQ(xc[5][5], x55);
+    EXPECT_EQ(xc[5][5], 99.0);
+    EXPECT_EQ(yc[5][5], 98.0);
 
     // Six numbers a record unless K 2 asks for five.
     koordinaformat = 0;
@@ -236,7 +234,9 @@ TEST(KoordinaMod, NumberThatNoGridMayHave) {
                  {"0 2 11.0 21.0 -2.0", "0 must lie within 1..6 (i,"},
                  {"7 6 13.0 23.0 -4.0", "7 must lie within 1..6 (i,"},
                  {"3 6 12.0 22.0 -3.0", "6 must lie within 1..5 (j,"},
-                 {"3 -1 12.0 22.0 -3.0", "-1 must lie within 1..5 (j,"}};
+                 {"3 -1 12.0 22.0 -3.0", "-1 must lie within 1..5 (j,"},
+                 {"the end of the grid", "the end of the grid is no record \"i j x y bed"},
+                 {"# 5 5 17.0 27.0 -7.0", "# 5 5 17.0 27.0 -7.0 is no record"}};
     for (const auto& c : cases) {
         GridWindow w;
         const double x = xc[2][2];
@@ -248,6 +248,27 @@ TEST(KoordinaMod, NumberThatNoGridMayHave) {
                   std::string::npos)
             << commandrefusal;
         EXPECT_EQ(xc[2][2], x) << c.record;
+    }
+}
+
+// A record beyond the 5 x 6 x 5 = 150 that the grid may take refuses the file, naming its
+// line and text, whichever record it is: none is stored.
+TEST(KoordinaMod, RecordBeyondTheLimit) {
+    for (const char* extra : {"5 5 99.0 99.0 0.0", "1 1 0.0 0.0 0.0"}) {
+        GridWindow w;
+        const double x = xc[5][5];
+        std::string records;
+        for (int n = 0; n < 149; n++) {
+            records += "1 1 0.0 0.0 0.0\n";
+        }
+        write_file("koordina.mod", records + "5 5 42.0 42.0 0.0\n" + extra + "\n");
+        w.window.command(ID_FILE_READKOORDINAMOD);
+        EXPECT_NE(commandrefusal.find(std::string("Read KOORDINA.MOD not done: koordina.mod, "
+                                                  "line 151: value ") +
+                                      extra + " stands behind the 150 records"),
+                  std::string::npos)
+            << commandrefusal;
+        EXPECT_EQ(xc[5][5], x) << extra;
     }
 }
 
