@@ -60,12 +60,21 @@ inline CellFaceAreas cell_face_areas(int i, int j, int k, int component) {
 // pm, p0, p1, p2 are the pressures of cells n-1, n, n+1, n+2 of the grid line. The cell
 // gradients are central over two spacings; the cell next to the end of the line or a wall
 // takes a second-order one-sided difference instead, so that no value from behind a wall or
-// outside the domain enters. A face whose P is one-sided never makes N one-sided as well.
+// outside the domain enters. A face whose P is one-sided never makes N one-sided as well,
+// except between two cells closed on their far sides (a pocket of two cells between a groyne
+// and the outflow end or another wall, a line of two cells): there p1 - p0 is the only
+// difference the line holds, both cells take it, and the face sees nothing beyond them. (The
+// forward difference of P would reach p2 behind the wall or in the ghost, and the central one
+// of N with it; on an even grid the two cancel, on an uneven one the pressure behind the wall
+// drives water through the face.)
 inline double face_gradient(double pm, double p0, double p1, double p2, bool forwardP,
                             bool backwardN, double weightP, bool plainaverage) {
     double gradientP = 0.5 * (p1 - pm);
     double gradientN = 0.5 * (p2 - p0);
-    if (forwardP) {
+    if (forwardP && backwardN) {
+        gradientP = p1 - p0;
+        gradientN = p1 - p0;
+    } else if (forwardP) {
         gradientP = 0.5 * (4.0 * p1 - 3.0 * p0 - p2);
     } else if (backwardN) {
         gradientN = 0.5 * (3.0 * p1 - 4.0 * p0 + pm);

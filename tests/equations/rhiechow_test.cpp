@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,68 @@ TEST(RhieChowWalls, WallFaceIsClosedAndSeesNothingBehindIt) {
         }
     }
 }
+
+// Two cells closed on their far sides, each taking its pressure gradient from the other alone:
+// a groyne two cells before the outflow end, two groynes two cells apart, a groyne on the
+// second face of the reach. On an uneven grid (the upstream cell of the pair half as long
+// again as the downstream one) the face between them must see only the pair's pressures, not
+// the cell behind the wall or the ghost beyond the end.
+struct PocketCase {
+    const char* name;
+    int low;       // the upstream cell of the pair
+    bool lowwall;  // a wall on its upstream face (else the inflow end closes it)
+    bool highwall; // a wall on the downstream face of the next cell (else the outflow end)
+};
+
+void PrintTo(const PocketCase& pocket, std::ostream* out) {
+    *out << pocket.name;
+}
+
+class RhieChowPocket : public ::testing::TestWithParam<PocketCase> {};
+
+TEST_P(RhieChowPocket, FaceBetweenTheCellsSeesNothingBeyondThem) {
+    ProjectDir project;
+    const PocketCase& pocket = GetParam();
+    build(straight_channel());
+    set_varied_flow();
+    const int low = pocket.low;
+    const int high = low + 1;
+    for (int j = 1; j <= ynumber + 1; j++) {
+        for (int k = 1; k <= znumber + 1; k++) {
+            halfdx[low][j][k] *= 1.5;
+            wallflagi[low][j][k] = pocket.lowwall ? 1 : 0;
+            wallflagi[high][j][k] = pocket.highwall ? -1 : 0;
+        }
+    }
+    rhiechow();
+    std::vector<double> before;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            before.push_back(flow1[low][j][k]);
+        }
+    }
+    for (int j = 0; j <= ynumber + 1; j++) {
+        for (int k = 0; k <= znumber + 1; k++) {
+            pressure[low - 1][j][k] += 1e4;
+            pressure[high + 1][j][k] -= 1e4;
+        }
+    }
+    rhiechow();
+    std::size_t n = 0;
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_DOUBLE_EQ(flow1[low][j][k], before[n++]) << "j " << j << " k " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, RhieChowPocket,
+                         ::testing::Values(PocketCase{"InTheReach", 3, true, true},
+                                           PocketCase{"BeforeTheOutflowEnd", 5, true, false},
+                                           PocketCase{"AfterTheInflowEnd", 2, false, true}),
+                         [](const ::testing::TestParamInfo<PocketCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Options of the whole-grid routine: the closed surface (F 36 = 1), the copy of the end faces
 // (third value of F 174 = 2), and a blocked box (G 13) that reaches the inflow face.
