@@ -14,6 +14,7 @@
 #include "flow3d/surfaces.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -78,7 +79,9 @@ void default_outflow2d() {
     }
 }
 
-void g7_outflow2d(const InOutSurface& surface, bool scaled) {
+// The ghosts of outflow surface `surface` take the cells beside its outflowing faces; with a
+// discharge (m3/s) they are scaled to pass it, without one they keep what the cells carry.
+void g7_outflow2d(const InOutSurface& surface, std::optional<double> discharge) {
     // Outflowing faces: towards the higher index on the negative sides, the lower on the others.
     const bool outward = surface.side < 0;
     double total = 0.0;
@@ -101,14 +104,14 @@ void g7_outflow2d(const InOutSurface& surface, bool scaled) {
     });
     // Water enters through every face: nothing to scale, so the outflow starts again from the
     // velocities it was laid with (the shares of Manning's law).
-    if (!scaled) {
+    if (!discharge) {
         return;
     }
     if (counted == 0 || !(total > 1e-20)) {
-        lay_surface_velocity(surface, surface.Q, FlowDims::DepthAveraged);
+        lay_surface_velocity(surface, *discharge, FlowDims::DepthAveraged);
         return;
     }
-    const double factor = surface.Q / total;
+    const double factor = *discharge / total;
     for_each_face(surface, FlowDims::DepthAveraged, [&](const SurfaceFace& face, int, int) {
         xvel[face.gi][face.gj][0] *= factor;
         yvel[face.gi][face.gj][0] *= factor;
@@ -125,13 +128,17 @@ void sbound2d() {
     }
     for (int n = 1; n <= IONo; n++) {
         const InOutSurface& surface = IO[n];
-        if (surface.type == 1 && std::abs(surface.side) <= 2 && outflow_follows_rating()) {
-            g7_outflow2d(surface, false);
+        // An outflow on the upstream end or a bank follows the rating of its own faces: the
+        // profile of the cells beside them, the discharge they pass at the depth they stand at.
+        if (surface.type == 1 && std::abs(surface.side) <= 2 && record_follows_rating(n)) {
+            g7_outflow2d(surface, rated_record_discharge(n, FlowDims::DepthAveraged));
+        } else if (surface.type == 1 && std::abs(surface.side) <= 2 && outflow_follows_rating()) {
+            g7_outflow2d(surface, std::nullopt);
             if (surface.side == -1) {
                 rated_outflow2d();
             }
         } else if (surface.type == 1 && surface.update == 1 && std::abs(surface.side) <= 2) {
-            g7_outflow2d(surface, true);
+            g7_outflow2d(surface, surface.Q);
         }
     }
 }

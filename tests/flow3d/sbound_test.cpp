@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/runstate.h"
 #include "flow3d/flow3d.h"
+#include "flow3d/surfaces.h"
 #include "setup/gridservices.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -659,22 +660,24 @@ namespace {
 
 struct BankOutflowCase {
     const char* name;
-    int side;     // of the bank outflow record: 2 (grid line 1) or -2 (grid line ynumber)
-    int update;   // of the bank outflow record
-    double step;  // F 33, s (0: a steady run)
-    double depth; // m, the depth the reach stands at when the outflow is corrected
-    bool rated;   // the bank outflow follows its rating
+    FlowDims dims; // the three-dimensional flow (sbound) or the depth-averaged one (sbound2d)
+    int side;      // of the bank outflow record: 2 (grid line 1) or -2 (grid line ynumber)
+    int update;    // of the bank outflow record
+    double step;   // F 33, s (0: a steady run)
+    double depth;  // m, the depth the reach stands at when the outflow is corrected
+    bool rated;    // the bank outflow follows its rating
 };
 
 // Volume flux (m3/s) that the ghosts beside a bank record pass out of the grid through its
-// faces.
-double bank_outflow(const InOutSurface& surface) {
+// faces: the cells of its column range, or the depth-averaged slot k = 0.
+double bank_outflow(const InOutSurface& surface, FlowDims dims = FlowDims::ThreeD) {
     const int face = surface.side == 2 ? 1 : ynumber;
     const int ghost = surface.side == 2 ? 1 : ynumber + 1;
     const double outward = surface.side == 2 ? -1.0 : 1.0;
+    const bool averaged = dims == FlowDims::DepthAveraged;
     double flux = 0.0;
     for (int i = surface.a1; i <= surface.a2; i++) {
-        for (int k = surface.b1; k <= surface.b2; k++) {
+        for (int k = averaged ? 0 : surface.b1; k <= (averaged ? 0 : surface.b2); k++) {
             flux +=
                 outward *
                 (normj[i][face][0] * xvel[i][ghost][k] + normj[i][face][1] * yvel[i][ghost][k]) *
@@ -682,6 +685,36 @@ double bank_outflow(const InOutSurface& surface) {
         }
     }
     return flux;
+}
+
+// Volume flux (m3/s) of the depth-averaged ghosts of the downstream end through its faces.
+double end_outflow2d() {
+    double flux = 0.0;
+    for (int j = 2; j <= ynumber; j++) {
+        flux += (normi[xnumber][j][0] * xvel[xnumber + 1][j][0] +
+                 normi[xnumber][j][1] * yvel[xnumber + 1][j][0]) *
+                areai[xnumber][j][0];
+    }
+    return flux;
+}
+
+// The depth-averaged flow of the start: the inflow spread uniformly over the upstream end, the
+// reach carrying it downstream, and the cells beside the bank record turning towards its faces.
+void lay_depth_averaged_start(double inflow, const InOutSurface& bank) {
+    double area = 0.0; // m2, of the upstream end
+    for (int j = 2; j <= ynumber; j++) {
+        area += areai[1][j][0];
+    }
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 1; j <= ynumber + 1; j++) {
+            xvel[i][j][0] = inflow / area;
+            yvel[i][j][0] = 0.0;
+        }
+    }
+    const int cell = bank.side == 2 ? 2 : ynumber;
+    for (int i = bank.a1; i <= bank.a2; i++) {
+        yvel[i][cell][0] = bank.side == 2 ? -0.1 : 0.1;
+    }
 }
 
 } // namespace
@@ -694,13 +727,21 @@ double bank_outflow(const InOutSurface& surface) {
 // end 16 (h / 1 m)^(5/3), the discharge it passed at the start (the inflow less the branch's, not
 // the inflow of the upstream end). Held at the discharge of its record, the branch would send the
 // whole rise of a flood on to the downstream end. A steady run keeps the record's discharge.
+// The depth-averaged flow rates the same records through the depth-averaged area of the faces.
 // An outflow through the bed follows no rating of the depth, and the run says so before its
 // first step.
 TEST(OutflowCorrection, BankOutflowFollowsTheRatingOfItsFaces) {
     const BankOutflowCase cases[] = {
-        {"branch on grid line 1, water risen by 0.3 m", 2, 0, 1.0, 1.3, true},
-        {"branch on grid line ynumber, corrected, water fallen by 0.2 m", -2, 1, 1.0, 0.8, true},
-        {"branch on grid line 1, corrected, steady run", 2, 1, 0.0, 1.3, false},
+        {"branch on grid line 1, water risen by 0.3 m", FlowDims::ThreeD, 2, 0, 1.0, 1.3, true},
+        {"branch on grid line ynumber, corrected, water fallen by 0.2 m", FlowDims::ThreeD, -2, 1,
+         1.0, 0.8, true},
+        {"branch on grid line 1, corrected, steady run", FlowDims::ThreeD, 2, 1, 0.0, 1.3, false},
+        {"depth-averaged, branch on grid line 1, water risen by 0.3 m", FlowDims::DepthAveraged, 2,
+         0, 1.0, 1.3, true},
+        {"depth-averaged, branch on grid line ynumber, corrected, water fallen by 0.2 m",
+         FlowDims::DepthAveraged, -2, 1, 1.0, 0.8, true},
+        {"depth-averaged, branch on grid line 1, corrected, steady run", FlowDims::DepthAveraged, 2,
+         1, 0.0, 1.3, false},
     };
     constexpr double INFLOW = 20.0; // m3/s
     constexpr double BRANCH = 4.0;  // m3/s
@@ -722,8 +763,16 @@ TEST(OutflowCorrection, BankOutflowFollowsTheRatingOfItsFaces) {
         IO[3].a2 = 5;
         first_calls();
         fluxinit = 1;
-        ASSERT_NEAR(bank_outflow(IO[3]), BRANCH, 1e-9);
-        outflow_rating_start3d();
+        const bool averaged = c.dims == FlowDims::DepthAveraged;
+        if (averaged) {
+            lay_depth_averaged_start(INFLOW, IO[3]);
+            lay_surface_velocity(IO[3], BRANCH, FlowDims::DepthAveraged);
+            ASSERT_NEAR(bank_outflow(IO[3], c.dims), BRANCH, 1e-9);
+            outflow_rating_start2d();
+        } else {
+            ASSERT_NEAR(bank_outflow(IO[3]), BRANCH, 1e-9);
+            outflow_rating_start3d();
+        }
         // The whole reach stands at its new depth, its levels in proportion.
         for (int i = 1; i <= xnumber; i++) {
             for (int j = 1; j <= ynumber; j++) {
@@ -736,11 +785,16 @@ TEST(OutflowCorrection, BankOutflowFollowsTheRatingOfItsFaces) {
         }
         metric();
         simtime = 5.0;
-        sbound();
+        if (averaged) {
+            sbound2d();
+        } else {
+            sbound();
+        }
         const double scale = c.rated ? std::pow(c.depth, 5.0 / 3.0) : 1.0;
-        EXPECT_NEAR(bank_outflow(IO[3]), BRANCH * scale, 1e-9);
+        EXPECT_NEAR(bank_outflow(IO[3], c.dims), BRANCH * scale, 1e-9);
         if (c.rated) {
-            EXPECT_NEAR(iface_flux(xnumber, xnumber + 1), (INFLOW - BRANCH) * scale, 1e-9);
+            const double end = averaged ? end_outflow2d() : iface_flux(xnumber, xnumber + 1);
+            EXPECT_NEAR(end, (INFLOW - BRANCH) * scale, 1e-9);
         }
     }
 }
