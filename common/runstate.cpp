@@ -80,22 +80,27 @@ long claimed_calculations() {
     return claims.load();
 }
 
+namespace {
+// The status line and whether it already tells of an earlier step (a step that ended well).
+void write_status(bool stale, const char* format, va_list args) {
+    write_bounded(statustext, sizeof statustext, format, args);
+    std::lock_guard<std::mutex> guard(statuslock);
+    statusstale = stale;
+}
+} // namespace
+
 void set_statustext(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    write_bounded(statustext, sizeof statustext, format, args);
+    write_status(false, format, args);
     va_end(args);
-    std::lock_guard<std::mutex> guard(statuslock);
-    statusstale = false;
 }
 
 void set_statustext_done(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    write_bounded(statustext, sizeof statustext, format, args);
+    write_status(true, format, args);
     va_end(args);
-    std::lock_guard<std::mutex> guard(statuslock);
-    statusstale = true;
 }
 
 void statustext_stale() {
