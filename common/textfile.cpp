@@ -407,3 +407,17 @@ int TextRecord::integer(int n, int low, int high, const char* rule) const {
     }
     return static_cast<int>(value);
 }
+
+// The first character after white space, left unread; EOF at the end. newline tells whether
+// the white space held a line end.
+int peek_after_space(FILE* stream, bool& newline) {
+    int c = 0;
+    newline = false;
+    while ((c = std::fgetc(stream)) != EOF && std::isspace(c)) {
+        newline = newline || c == '\n';
+    }
+    if (c != EOF) {
+        std::ungetc(c, stream);
+    }
+    return c;
+}

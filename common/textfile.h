@@ -15,6 +15,9 @@ FILE* open_text(const char* name);
 
 // Line number (from 1) of the read position of a stream opened by open_text; 0 for others.
 int text_line(FILE* stream);
+// The first character after white space, left unread; EOF at the end. newline tells whether
+// the white space held a line end.
+int peek_after_space(FILE* stream, bool& newline);
 
 // ---- Numbers of input files ----
 //

@@ -305,20 +305,6 @@ bool refuse_or_keep(const GridLineFile& file, const std::string& text, const cha
     return false;
 }
 
-// The first character after white space, left unread; EOF at the end. newline tells whether
-// the white space held a line end.
-int peek_after_space(FILE* stream, bool& newline) {
-    int c = 0;
-    newline = false;
-    while ((c = std::fgetc(stream)) != EOF && std::isspace(c)) {
-        newline = newline || c == '\n';
-    }
-    if (c != EOF) {
-        std::ungetc(c, stream);
-    }
-    return c;
-}
-
 // The next word of the stream, white space skipped; empty at the end of the file. The white
 // space behind it stays unread, so that the line of the stream is the word's own.
 std::string next_word(FILE* stream, bool& newline) {

@@ -34,14 +34,12 @@ constexpr const char* KOORDINAMOD_MISSING = "Error: file 'koordina.mod' could no
 // beyond the 5 xnumber ynumber that may be read, would leave the points from there on where
 // the grid had them without a word: the surveyed bank or the last cross-sections dropped.
 std::string koordinamod_rest(FILE* file, bool full, long records, int levels) {
-    int c = 0;
-    while ((c = std::fgetc(file)) != EOF && std::isspace(c) != 0) {
-    }
-    if (c == EOF) {
+    bool newline = false;
+    if (peek_after_space(file, newline) == EOF) {
         return "";
     }
-    std::ungetc(c, file);
     const int line = text_line(file);
+    int c = 0;
     std::string text;
     while ((c = std::fgetc(file)) != EOF && c != '\n') {
         text += static_cast<char>(c);
