@@ -1112,13 +1112,17 @@ void check_bed_planes(const Setting& s, int method, Findings& findings) {
 // quarter of S over on the steep banks (the quasi-steady loop moves the bed most between two
 // slides); ten sweeps and more reach S (20 sweeps to 1e-5 there). The check holds those; with
 // F 240 the critical angle of the bed-slope limiter, not S, bounds the bed. A slide that stops
-// short of a segment, moves one point too little or takes another slope fails.
+// short of a segment, moves one point too little or takes another slope fails. The bank failure
+// of F 198 (the shipped plug-in) slumps every pair of grid points steeper than the angle of
+// repose S to that angle, sweeping until none is over by more than 1e-9 m, whatever F 56's
+// method: the same bound, and its volume, which SEDBALANCE holds.
 void check_bed_slope(const Setting& s, Findings& findings) {
-    const int method = static_cast<int>(s.control.value("F 56", 0, 0.0));
-    if (!s.sediment || s.control.value("F 198", 0, 0.0) != 0.0) {
+    const bool bankfailure = s.control.value("F 198", 0, 0.0) > 0.0;
+    const int method = bankfailure ? 10 : static_cast<int>(s.control.value("F 56", 0, 0.0));
+    if (!s.sediment || s.control.value("F 198", 0, 0.0) < 0.0) {
         return;
     }
-    if (s.control.value("F 240", 0, 0.0) > 0.0) {
+    if (!bankfailure && s.control.value("F 240", 0, 0.0) > 0.0) {
         if (method >= 4 && s.control.value("F 240", 3, 0.0) > 0.0) {
             findings.ran(SLOPE);
             check_bed_planes(s, 240, findings);
@@ -1337,6 +1341,37 @@ void check_quasi_steady_step(const Setting& s, Findings& findings) {
         findings.push_back(fmt("the fastest column changes by %.4g of its depth in the step, "
                                "not F 8 / 2 = %.4g",
                                largest, share));
+    }
+}
+
+// PICKUPFLOOR. F 304 1 in the second time-dependent loop (F 37 2, the pickup of F 303 0) lets
+// the bed cell pick up at least what settles from it, A w_s max(f c_b, c): its exchange with
+// the bed is a loss of the bed or nothing, never a deposit. So no column gains, and no grid
+// point of koosurf, whose bed moves with the columns around it, ends above its bed of
+// koordina. Tolerance: the six decimals of a metre of the grid files. The same reach fed with
+// sand deposits centimetres without the floor; a floor of the wrong sign, or one dropped, lays
+// them again.
+void check_pickup_floor(const Setting& s, Findings& findings) {
+    if (!s.sediment || s.sedmethod != 2 || s.control.value("F 304", 0, 0.0) != 1.0 ||
+        s.control.value("F 303", 0, 0.0) != 0.0) {
+        return;
+    }
+    findings.ran(PICKUPFLOOR);
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (before.empty() || after.empty()) {
+        findings.push_back("no koordina or koosurf to hold the bed against");
+        return;
+    }
+    for (const auto& [point, p] : after) {
+        const auto start = before.find(point);
+        if (start != before.end() && !(p.bed <= start->second.bed + 2e-6)) {
+            findings.push_back(
+                fmt("grid point (%.0f, %.0f) rose from ", point.first, point.second) +
+                fmt("%.6f m to %.6f m: a deposit under the pickup floor of F 304 1",
+                    start->second.bed, p.bed));
+            return;
+        }
     }
 }
 

@@ -1009,6 +1009,9 @@ const SweepCase CASES[] = {
     S{"F10MeyerSandReachFlood", B::SandReachFlood, "F 10 M"},
     S{"F10VanRijnSandReach", B::SandReach, "F 10 R"},
     S{"F10VanRijnSandReachFlood", B::SandReachFlood, "F 10 R"},
+    // F 111: the bed-formula plug-in's van Rijn, its bed shear from the bed cell's k.
+    S{"F111PluginVanRijnSandReach", B::SandReach, "F 111 1"},
+    S{"F111PluginVanRijnSandReachFlood", B::SandReachFlood, "F 111 1"},
     S{"F10AckersWhiteSandReach", B::SandReach, "F 10 A"},
     S{"F10AckersWhiteSandReachFlood", B::SandReachFlood, "F 10 A"},
     S{"F10FormulaISandReach", B::SandReach, "F 10 I"},
@@ -1410,6 +1413,27 @@ const SweepCase CASES[] = {
     S{"F303PickupOnly", B::SedimentInflow, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F303PickupSizes", B::SedimentSizes, "F 303 1"},
     S{"F303PickupOnlySizes", B::SedimentSizes, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    // F 304 1: the bed cell picks up at least what settles from it, so the fed reach, which
+    // deposits without it, gives and never takes.
+    S{"F304PickupFloor", B::SedimentInflow, "F 304 1"},
+    S{"F304PickupFloorSizes", B::SedimentSizes, "F 304 1"},
+    // F 302 1: the first loop accepts columns whose bed lies on their fixed bed (F 41 of no
+    // depth), which then give nothing and take what settles; F 302 0 refuses the first.
+    S{"F302OnFixedBed", B::Sediment, "F 37 1\nF 41 1e-21\nF 302 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                         DISCHARGE),
+    S{"F302OnFixedBedFed", B::SedimentInflow, "F 37 1\nF 41 1e-21\nF 302 1"}.kept(
+        SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F302OffOnFixedBed", B::Sediment, "F 37 1\nF 41 1e-21"}.refused(
+        "The value for cell (2,2) is 0"),
+    // F 243: the slope plug-in lays the bed cell by the supply-limited balance of a one-block
+    // grid with the active layer as its supply; under an active layer of half a metre (F 106)
+    // no step takes all it holds, where that balance is the built-in one, byte for byte.
+    S{"F243SlopePluginThickLayer", B::SedimentInflow, "F 37 1\nF 106 0.5\nF 243 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .identical_to("F 243 0"),
+    S{"F243SlopePluginThickLayerSizes", B::SedimentSizes, "F 37 1\nF 106 0.5\nF 243 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .identical_to("F 243 0"),
     // F 26: the grains' share of the bed volume; the balance takes the bed change times it.
     S{"F26DenseBed", B::SedimentInflow, "F 26 0.65"},
     S{"F26LooseBedSizes", B::SedimentSizes, "F 26 0.35"},
@@ -1434,6 +1458,11 @@ const SweepCase CASES[] = {
     S{"F78Formula2Bank", B::SteepBanks, "F 78 2 0"}.series(BANK_INFLOW),
     S{"F78Formula3Bank", B::SteepBanks, "F 78 3 0"}.series(BANK_INFLOW),
     S{"F78BankMethod1", B::SteepBanks, "F 78 1 0\nF 37 1"}.series(BANK_INFLOW),
+    // F 198: the bank-failure plug-in slumps the 1:1 bank to the angle of repose of F 56, the
+    // volume kept, whatever F 56's method.
+    S{"F198BankFailure", B::SteepBanks, "F 198 1\nF 56 0 0.3"},
+    S{"F198BankFailureFed", B::SteepBanks, "F 198 1\nF 56 0 0.3"}.series(BANK_INFLOW),
+    S{"F198BankFailureMethod1", B::SteepBanks, "F 198 1\nF 56 0 0.3\nF 37 1"},
     // The slope limiter of F 240 with the sweeps of F 56, and the plane limiters of F 56.
     S{"F240WithF56Bank", B::SteepBanks, "F 240 1 0 0 0.6 0.6 0 0\nF 56 1 0.3"},
     S{"F240WithF56BankSweeps", B::SteepBanks, "F 240 1 0 0 20 5 0 0\nF 56 4 0.3"},

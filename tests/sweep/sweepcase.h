@@ -374,6 +374,7 @@ void check_bed_slope(const Setting& s, Findings& findings);
 void check_minimum_depth(const Setting& s, Findings& findings);
 void check_rouse(const Setting& s, Findings& findings);
 void check_quasi_steady_step(const Setting& s, Findings& findings);
+void check_pickup_floor(const Setting& s, Findings& findings);
 
 // ---- The checks of the flow options and the temperature (optionphysics.cpp) ----
 
