@@ -759,9 +759,9 @@ void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
 // each against what the run (or the same case writing `result`) wrote itself.
 
 // The numbers of a log line after its marker, its labels ("Ux=", "Pa", "(m/s)") left out.
-std::vector<double> logged_values(const std::string& marker) {
+std::vector<double> logged_values(const std::string& marker, const char* log = "boogie") {
     std::vector<double> values;
-    for (const std::string& line : lines_of(read_file("boogie"))) {
+    for (const std::string& line : lines_of(read_file(log))) {
         if (line.find(marker) == std::string::npos) {
             continue;
         }
@@ -783,10 +783,14 @@ std::vector<double> logged_values(const std::string& marker) {
 //    w, k and epsilon of each cell (x, j, k);
 // 4: koordina.in, a square of Y cross-sections: the first cross-section of koosurf at its bed
 //    levels, shifted at right angles to itself (turned clockwise) by its length / (Y - 1) for
-//    each cross-section.
+//    each cross-section;
+// 8: boogie.slo, the share of the plan area whose bed falls along the surface flow by more than
+//    0.2967 rad (17 degrees, a lee side of dunes): the bed angle of each column from the
+//    diagonals of its four corners in koosurf, projected on the direction of (u, v) in the top
+//    cell, the plan areas from the same corners.
 void check_extra_outputs(const Setting& s, Findings& findings) {
     const int extra = static_cast<int>(s.control.value("F 212", 0, 0.0));
-    if (extra < 1 || extra > 4 || s.twodim) {
+    if (extra < 1 || (extra > 4 && extra != 8) || s.twodim) {
         return;
     }
     findings.ran(OUTPUTFILE);
@@ -834,6 +838,41 @@ void check_extra_outputs(const Setting& s, Findings& findings) {
         }
         compare("1: mean bed velocity direction along the grid", g[0], along / columns, 1.0);
         compare("1: mean bed velocity direction across the grid", n[0], across / columns, 1.0);
+    } else if (extra == 8) {
+        constexpr double LEE_ANGLE = 0.2967; // rad
+        double steep = 0.0, total = 0.0;
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                const GridPoint& p = grid.at({i, j});
+                const GridPoint& q = grid.at({i - 1, j - 1});
+                const GridPoint& a = grid.at({i, j - 1});
+                const GridPoint& b = grid.at({i - 1, j});
+                // The bed's upward normal: the cross product of the two diagonals.
+                const double ax = a.x - b.x, ay = a.y - b.y, az = a.bed - b.bed;
+                const double bx = p.x - q.x, by = p.y - q.y, bz = p.bed - q.bed;
+                const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+                const double n = std::sqrt(cx * cx + cy * cy + cz * cz) * (cz < 0.0 ? -1.0 : 1.0);
+                const double nx = cx / n, ny = cy / n, nz = cz / n;
+                const double u = r.at(i, j, Z, RES_U), v = r.at(i, j, Z, RES_V);
+                const double angle = std::acos(std::min(nz, 1.0));
+                const double along = angle * (u * nx + v * ny) /
+                                     std::sqrt((u * u + v * v) * (nx * nx + ny * ny) + 1e-20);
+                const double area = plan_area(grid, i, j);
+                (along > LEE_ANGLE ? steep : total) += area;
+            }
+        }
+        total += steep;
+        const std::vector<double> logged = logged_values("Fraction of sloping area:", "boogie.slo");
+        if (logged.empty()) {
+            findings.push_back("F 212 8: boogie.slo holds no fraction of sloping area");
+            return;
+        }
+        if (!(std::fabs(logged[0] - steep / total) <= 1e-5)) {
+            findings.push_back(fmt("F 212 8: boogie.slo gives %.6g of the area sloping, the files "
+                                   "%.6g (%.4g m2 of ",
+                                   logged[0], steep / total, steep) +
+                               fmt("%.4g m2)", total));
+        }
     } else if (extra == 2) {
         double sum[3] = {0.0, 0.0, 0.0}, bed = 0.0, line = 0.0;
         const double rhosqrtcmu = RHO * std::sqrt(model_cmu(s));

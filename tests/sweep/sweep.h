@@ -210,6 +210,9 @@ struct SweepCase {
     // The roughness height (m) that the case gives every column through `bedrough`; 0: no
     // such file.
     double columnks = 0.0;
+    // A step down of the bed (m; up where negative) between the two middle cross-sections of
+    // the grid: every grid point downstream of them lies this much lower; 0: the base's bed.
+    double bedstep = 0.0;
     // Files of the project that the case writes itself (their records, verbatim): `vegdata` of
     // F 115, `innflow`, a measured inflow profile, and `porosity`, the porous layer of F 7 P;
     // null: no such file.
@@ -313,6 +316,9 @@ struct SweepCase {
     }
     SweepCase rough_columns(double ks) const {
         return with([&](SweepCase& c) { c.columnks = ks; });
+    }
+    SweepCase stepped_bed(double metres) const {
+        return with([&](SweepCase& c) { c.bedstep = metres; });
     }
     SweepCase plants(const char* records) const {
         return with([&](SweepCase& c) { c.vegdata = records; });

@@ -461,6 +461,11 @@ const char* const SCHMIDT_NUMBER_OF_EVERY_EQUATION =
     "flow's momentum, k and epsilon among them, so that its Schmidt number other than 1 moves "
     "the eddy viscosity and k of the reach off the log law's; the row holds the suspension "
     "(ROUSE, TRANSPORT) on the flow that results";
+const char* const FLOW_OVER_A_STEP =
+    "a step of 0.4 m in the bed of the 1 m deep channel turns the flow down or up over it: the "
+    "cells at the step carry a vertical velocity of a fifth of u, the profile is not the log "
+    "law of uniform flow, and the step's cells close their balance to half a percent of their "
+    "throughput at the channel's criterion";
 const char* const BANK_INFLOW = "I 0 1.5 1.5 1.0 1.0 0.001\nI 1000 1.5 1.5 1.0 1.0 0.001\n";
 
 // Water at 20 degrees flowing into the channel, its start field stratified by G 40: every cell's
@@ -2077,6 +2082,12 @@ const SweepCase CASES[] = {
     S{"F212OutflowProfileBend", B::Bend, "F 212 3"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
     S{"F212SquareGrid", B::Channel, "F 212 4"},
     S{"F212SquareGridValley", B::Terrain, "F 212 4"}.kept(VALLEY_SECTION, LOGLAW),
+    // F 212 8: the share of the bed falling along the flow steeper than a dune's lee, over a
+    // step down of the bed (a twentieth of the plan) and a step up (none).
+    S{"F212LeeSlopeStepDown", B::Channel, "F 212 8"}.stepped_bed(0.4).kept(
+        FLOW_OVER_A_STEP, CELLS | VERTICAL | LOGLAW),
+    S{"F212LeeSlopeStepUp", B::Channel, "F 212 8"}.stepped_bed(-0.4).kept(
+        FLOW_OVER_A_STEP, CELLS | VERTICAL | LOGLAW),
     S{"F212BedVelocityDirectionBend", B::Bend, "F 212 1"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
 
     // ---- Values read and used nowhere: every file the run writes, byte for byte ----
