@@ -960,8 +960,94 @@ void check_extra_outputs(const Setting& s, Findings& findings) {
     }
 }
 
+// F 78: the bed-load directions that tecplot2.dat (F 48 9) writes beside the bed velocity
+// (US_bed, VS_bed, of the last size). Gravity turns a grain rolling on a bed of slope angle b
+// away from the near-bed flow (u, v) towards the down-slope side by the angle d, tan d = 0.6
+// sin(b) / g(theta), g by F 78 (1 sqrt(max(theta, 0.03)), 2 sqrt(0.06 + 0.4 theta^2), else
+// sqrt(theta)), at the speed of the flow. Recomputed for every column from the same file's
+// U_bed, V_bed and K_bed (the bed shear rho sqrt(c_mu) k of the wall law, theta its Shields
+// number for the size of S) and the bed normal of koosurf's four corners. Tolerance 2 % of the
+// speed: the last bed update moves the bank by millimetres after the turn; a turn up the
+// slope, another mobility law or a lost rescaling is off by tens of percent on the 1:1 bank.
+void check_bedload_vectors(const Setting& s, Findings& findings) {
+    const int formula = static_cast<int>(s.control.value("F 78", 0, 0.0));
+    if (formula <= 0 || !s.sediment || s.twodim || s.control.value("F 48", 0, 0.0) != 9.0) {
+        return;
+    }
+    findings.ran(OUTPUTFILE);
+    const PointTable table = read_tecplot_zone("tecplot2.dat");
+    const Grid grid = read_koosurf();
+    const auto column = [&table](const char* name) {
+        const auto at = std::find(table.names.begin(), table.names.end(), name);
+        return at == table.names.end() ? -1 : static_cast<int>(at - table.names.begin());
+    };
+    const int U = column("U_bed"), V = column("V_bed"), K = column("K_bed");
+    const int US = column("US_bed"), VS = column("VS_bed");
+    if (grid.empty() || U < 0 || V < 0 || K < 0 || US < 0 || VS < 0) {
+        findings.push_back("F 78: tecplot2.dat holds no bed-load directions (US_bed, VS_bed)");
+        return;
+    }
+    const int X = grid.rbegin()->first.first, Y = grid.rbegin()->first.second;
+    if (table.rows.size() != static_cast<std::size_t>((X + 1) * (Y + 1))) {
+        findings.push_back(fmt("F 78: tecplot2.dat holds %.0f rows for %.0f columns",
+                               static_cast<double>(table.rows.size()), (X + 1.0) * (Y + 1.0)));
+        return;
+    }
+    double diameter = 0.0;
+    for (const std::vector<double>& size : s.control.all("S")) {
+        diameter = size.size() >= 2 ? size[1] : diameter; // the last size
+    }
+    const double weight = (s.control.value("F 11", 0, 2.65) - 1.0) * RHO * 9.81 * diameter;
+    const double rhosqrtcmu = RHO * std::sqrt(model_cmu(s));
+    double turned = 0.0; // the largest turn met, radians
+    for (int j = 2; j <= Y; j++) {
+        for (int i = 2; i <= X; i++) {
+            const std::vector<double>& row = table.rows[(j - 1) * (X + 1) + (i - 1)];
+            const GridPoint& p = grid.at({i, j});
+            const GridPoint& q = grid.at({i - 1, j - 1});
+            const GridPoint& a = grid.at({i, j - 1});
+            const GridPoint& b = grid.at({i - 1, j});
+            // The bed's upward normal: the cross product of the diagonals. Its horizontal part
+            // points down the slope.
+            const double ax = a.x - b.x, ay = a.y - b.y, az = a.bed - b.bed;
+            const double bx = p.x - q.x, by = p.y - q.y, bz = p.bed - q.bed;
+            const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+            const double n = std::sqrt(cx * cx + cy * cy + cz * cz) * (cz < 0.0 ? -1.0 : 1.0);
+            const double nx = cx / n, ny = cy / n, nz = cz / n;
+            const double sine = std::sqrt(std::max(0.0, 1.0 - nz * nz));
+            const double u = row[U], v = row[V];
+            const double theta = rhosqrtcmu * row[K] / weight;
+            const double g = formula == 1   ? std::sqrt(std::max(theta, 0.03))
+                             : formula == 2 ? std::sqrt(0.06 + 0.4 * theta * theta)
+                                            : std::sqrt(std::max(theta, 0.0));
+            const double side = nx * v - ny * u < 0.0 ? -1.0 : 1.0;
+            const double T = sine < 1e-6 ? 0.0 : 0.6 * sine / g;
+            const double ut = u + side * T * v, vt = v - side * T * u;
+            const double scale = std::hypot(u, v) / (std::hypot(ut, vt) + 1e-30);
+            const double speed = std::hypot(u, v);
+            const double error = std::hypot(row[US] - ut * scale, row[VS] - vt * scale);
+            turned = std::max(turned, std::atan(T));
+            if (!(error <= 0.02 * speed + 2e-6)) {
+                findings.push_back(
+                    fmt("F 78: column (%.0f, %.0f) carries its bed load along ", i, j) +
+                    fmt("(%.4g, %.4g) m/s, ", row[US], row[VS]) +
+                    fmt("not (%.4g, %.4g), the near-bed flow turned down its slope by ", ut * scale,
+                        vt * scale) +
+                    fmt("%.3g rad", std::atan(T)));
+                return;
+            }
+        }
+    }
+    if (!(turned > 0.05)) {
+        findings.push_back(fmt("F 78: no column turns its bed load by more than %.3g rad: the "
+                               "case has no slope to hold the turn to",
+                               turned));
+    }
+}
+
 void check_position_outputs(const SweepCase& c, const Setting& s, Findings& findings) {
     check_extra_outputs(s, findings);
+    check_bedload_vectors(s, findings);
     const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
     const Grid grid = read_koosurf();
     if (mode != 1 && mode != 3 && mode != 4 && mode != 5 && mode != 19 && mode != 20) {

@@ -1458,11 +1458,13 @@ const SweepCase CASES[] = {
     S{"F39Half", B::SedimentSizes, "F 39 0.5"},
     S{"F39DoubleMethod1", B::SedimentInflow, "F 39 2.0\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
                                                                       DISCHARGE | VERTICAL),
-    // F 78 on the 1:1 bank, fed at 0.001.
-    S{"F78Bank", B::SteepBanks, "F 78 1 0"}.series(BANK_INFLOW),
-    S{"F78Formula2Bank", B::SteepBanks, "F 78 2 0"}.series(BANK_INFLOW),
-    S{"F78Formula3Bank", B::SteepBanks, "F 78 3 0"}.series(BANK_INFLOW),
-    S{"F78BankMethod1", B::SteepBanks, "F 78 1 0\nF 37 1"}.series(BANK_INFLOW),
+    // F 78 on the 1:1 bank, fed at 0.001: the bed-load directions of tecplot2.dat (F 48 9)
+    // against the near-bed flow turned down the bank by each mobility law, in both loops.
+    S{"F78Bank", B::SteepBanks, "F 78 1 0\nF 48 9"}.series(BANK_INFLOW),
+    S{"F78Formula2Bank", B::SteepBanks, "F 78 2 0\nF 48 9"}.series(BANK_INFLOW),
+    S{"F78Formula3Bank", B::SteepBanks, "F 78 3 0\nF 48 9"}.series(BANK_INFLOW),
+    S{"F78BankMethod1", B::SteepBanks, "F 78 1 0\nF 37 1\nF 48 9"}.series(BANK_INFLOW),
+    S{"F78Formula2BankMethod1", B::SteepBanks, "F 78 2 0\nF 37 1\nF 48 9"}.series(BANK_INFLOW),
     // F 198: the bank-failure plug-in slumps the 1:1 bank to the angle of repose of F 56, the
     // volume kept, whatever F 56's method.
     S{"F198BankFailure", B::SteepBanks, "F 198 1\nF 56 0 0.3"},
