@@ -1344,16 +1344,19 @@ void check_quasi_steady_step(const Setting& s, Findings& findings) {
     }
 }
 
-// PICKUPFLOOR. F 304 1 in the second time-dependent loop (F 37 2, the pickup of F 303 0) lets
-// the bed cell pick up at least what settles from it, A w_s max(f c_b, c): its exchange with
-// the bed is a loss of the bed or nothing, never a deposit. So no column gains, and no grid
-// point of koosurf, whose bed moves with the columns around it, ends above its bed of
-// koordina. Tolerance: the six decimals of a metre of the grid files. The same reach fed with
-// sand deposits centimetres without the floor; a floor of the wrong sign, or one dropped, lays
-// them again.
+// PICKUPFLOOR. The exchange with the bed in the second time-dependent loop (F 37 2) bounds the
+// bed's change from one side where F 303 and F 304 take away one of its two terms. F 304 1
+// (with the pickup of F 303 0) lets the bed cell pick up at least what settles from it,
+// A w_s max(f c_b, c): the exchange is a loss of the bed or nothing, never a deposit, so no
+// grid point of koosurf, whose bed moves with the columns around it, ends above its bed of
+// koordina. F 303 3 and above pick nothing up: the bed only receives what settles, so none
+// ends below it. Tolerance: the six decimals of a metre of the grid files. The fed reach
+// deposits centimetres without the floor and the clear-water reach scours them without the
+// switch; a floor of the wrong sign, one dropped, or a pickup left in lays them again.
 void check_pickup_floor(const Setting& s, Findings& findings) {
-    if (!s.sediment || s.sedmethod != 2 || s.control.value("F 304", 0, 0.0) != 1.0 ||
-        s.control.value("F 303", 0, 0.0) != 0.0) {
+    const int treatment = static_cast<int>(s.control.value("F 303", 0, 0.0));
+    const bool floor = s.control.value("F 304", 0, 0.0) == 1.0 && treatment == 0;
+    if (!s.sediment || s.sedmethod != 2 || (!floor && treatment < 3)) {
         return;
     }
     findings.ran(PICKUPFLOOR);
@@ -1363,13 +1366,15 @@ void check_pickup_floor(const Setting& s, Findings& findings) {
         findings.push_back("no koordina or koosurf to hold the bed against");
         return;
     }
+    const double side = floor ? 1.0 : -1.0; // the way the bed must not move
     for (const auto& [point, p] : after) {
         const auto start = before.find(point);
-        if (start != before.end() && !(p.bed <= start->second.bed + 2e-6)) {
+        if (start != before.end() && !(side * (p.bed - start->second.bed) <= 2e-6)) {
             findings.push_back(
-                fmt("grid point (%.0f, %.0f) rose from ", point.first, point.second) +
-                fmt("%.6f m to %.6f m: a deposit under the pickup floor of F 304 1",
-                    start->second.bed, p.bed));
+                fmt("grid point (%.0f, %.0f) moved from ", point.first, point.second) +
+                fmt("%.6f m to %.6f m: ", start->second.bed, p.bed) +
+                (floor ? "a deposit under the pickup floor of F 304 1"
+                       : "a scour without the pickup that F 303 3 switches off"));
             return;
         }
     }

@@ -145,7 +145,7 @@ enum Check : int {
     MINDEPTH,       // F 151: no deposit rises within the minimum depth of the surface
     ROUSE,          // a sand reach: the suspension settles against the eddy diffusivity
     QUASISTEADY,    // F 37 0: the fastest column changes by F 8 of half its depth (F 23)
-    PICKUPFLOOR,    // F 304 1: the bed cell takes its settling back, no bed rises
+    PICKUPFLOOR,    // F 304 1: no bed rises; F 303 3: none falls
     WIND,           // a cross wind: the set-up across against the published stress
     BOXDRAG,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS,      // K 2: a wall bank slows its column, a frictionless one does not

@@ -1418,6 +1418,11 @@ const SweepCase CASES[] = {
     S{"F303PickupOnly", B::SedimentInflow, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F303PickupSizes", B::SedimentSizes, "F 303 1"},
     S{"F303PickupOnlySizes", B::SedimentSizes, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    // F 303 3: no pickup, so the bed only receives: the clear-water reach that scours without
+    // it keeps its bed, the fed one gains.
+    S{"F303NoPickup", B::Sediment, "F 303 3"},
+    S{"F303NoPickupFed", B::SedimentInflow, "F 303 3"},
+    S{"F303NoPickupSizes", B::SedimentSizes, "F 303 3"},
     // F 304 1: the bed cell picks up at least what settles from it, so the fed reach, which
     // deposits without it, gives and never takes.
     S{"F304PickupFloor", B::SedimentInflow, "F 304 1"},
