@@ -1004,6 +1004,39 @@ double vertical_diffusion_factor(const Setting& s) {
     return s.control.value("F 149", 0, 1.0) / s.control.value("F 12", 0, 1.0);
 }
 
+// EDDY under F 13, which adds its value to the power-law weight of the momentum equations'
+// diffusion alone (1 across the level faces of uniform flow, where no flux crosses them): the
+// momentum diffuses vertically by (1 + F 13) (nu + nu_t f / Sc). The wall law keeps k and
+// epsilon of the bed cell, so the model does not answer with an eddy viscosity smaller by that
+// factor; what holds is the momentum balance of the column: through every level face between
+// 0.05 h and 0.8 h the shear stress that diffusion carries, (1 + F 13) (nu + nu_t f / Sc)
+// du/dz (face values weighted by the cell heights), is the linear u*^2 (1 - z/h) of uniform
+// flow, within 10 % (the column's diffusion of the plain reach carries it within 4 %). A factor
+// applied to k's diffusion or dropped from momentum's moves it by the factor.
+void check_shear_stress(const Setting& s, const UniformColumn& c, Findings& findings) {
+    const double factor = (1.0 + s.control.value("F 13", 0, 0.0)) * vertical_diffusion_factor(s);
+    const std::vector<double> percent = s.control.all("G 3").back();
+    for (std::size_t n = 0; n + 1 < c.u.size(); n++) {
+        const double below = c.depth * (percent[n + 1] - percent[n]) / 100.0;
+        const double above = c.depth * (percent[n + 2] - percent[n + 1]) / 100.0;
+        const double z = c.depth * percent[n + 1] / 100.0;
+        if (z < 0.05 * c.depth || z > 0.8 * c.depth) {
+            continue;
+        }
+        const double nut = (c.nut[n] * above + c.nut[n + 1] * below) / (above + below);
+        const double stress =
+            factor * (WATER_VISCOSITY + nut) * (c.u[n + 1] - c.u[n]) / (c.z[n + 1] - c.z[n]);
+        const double linear = c.ustar * c.ustar * (1.0 - z / c.depth);
+        if (!(std::fabs(stress / linear - 1.0) <= 0.1)) {
+            findings.push_back(
+                fmt("the column carries %.4g m2/s2 of shear at %.3f m above the ", stress, z) +
+                fmt("bed, u*^2 (1 - z/h) = %.4g (u* %.4f m/s, F 13 with ", linear, c.ustar) +
+                "its factor on the momentum's diffusion)");
+            return;
+        }
+    }
+}
+
 void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& findings) {
     findings.ran(EDDY);
     const Closure closure = closure_of(s);
@@ -1051,6 +1084,10 @@ void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& fi
                                    "%.3g m2/s (u* %.4f m/s)",
                                    mean, parabola, c.ustar));
         }
+        return;
+    }
+    if (s.control.value("F 13", 0, 0.0) > 0.0) {
+        check_shear_stress(s, c, findings);
         return;
     }
     // The momentum equations diffuse vertically by nu_t f / Sc (f the first value of F 149, Sc

@@ -461,6 +461,11 @@ const char* const SCHMIDT_NUMBER_OF_EVERY_EQUATION =
     "flow's momentum, k and epsilon among them, so that its Schmidt number other than 1 moves "
     "the eddy viscosity and k of the reach off the log law's; the row holds the suspension "
     "(ROUSE, TRANSPORT) on the flow that results";
+const char* const MOMENTUM_DIFFUSION_ALONE =
+    "F 13 raises the diffusion of momentum alone: the velocity gradient that carries the shear "
+    "falls by 1 + F 13 while the wall law keeps the bed cell's k, so k above it, made by less "
+    "production, lies below its equilibrium with the shear (0.75 of it at 0.065 m with F 13 0.5, "
+    "0.55 with F 13 1) and with F 13 1 the log layer 8 % below the law of its roughness";
 const char* const FLOW_OVER_A_STEP =
     "a step of 0.4 m in the bed of the 1 m deep channel turns the flow down or up over it: the "
     "cells at the step carry a vertical velocity of a fifth of u, the profile is not the log "
@@ -2020,6 +2025,12 @@ const SweepCase CASES[] = {
     S{"F149VerticalFactorUniform", B::Uniform, "F 149 1.25 1"},
     S{"F149VerticalFactorHalfUniform", B::Uniform, "F 149 0.8 1"},
     S{"F149HorizontalFactorUniform", B::Uniform, "F 149 1 3"},
+    // F 13 adds to the weight of the momentum's diffusion alone: the column carries its shear
+    // with (1 + F 13) times the diffusion.
+    S{"F13MomentumDiffusionUniform", B::Uniform, "F 13 0.5"}.kept(MOMENTUM_DIFFUSION_ALONE,
+                                                                  KPROFILE),
+    S{"F13MomentumDiffusionDoubledUniform", B::Uniform, "F 13 1"}.kept(MOMENTUM_DIFFUSION_ALONE,
+                                                                       KPROFILE | WALLLAW),
 
     // ---- F 9: the factor of the inflow's turbulence estimate ----
     S{"F9InflowTurbulenceFour", B::Channel, "F 9 4"}.against(Compare::InflowFactor),
