@@ -1004,17 +1004,20 @@ double vertical_diffusion_factor(const Setting& s) {
     return s.control.value("F 149", 0, 1.0) / s.control.value("F 12", 0, 1.0);
 }
 
-// EDDY under F 13, which adds its value to the power-law weight of the momentum equations'
-// diffusion alone (1 across the level faces of uniform flow, where no flux crosses them): the
-// momentum diffuses vertically by (1 + F 13) (nu + nu_t f / Sc). The wall law keeps k and
-// epsilon of the bed cell, so the model does not answer with an eddy viscosity smaller by that
-// factor; what holds is the momentum balance of the column: through every level face between
-// 0.05 h and 0.8 h the shear stress that diffusion carries, (1 + F 13) (nu + nu_t f / Sc)
-// du/dz (face values weighted by the cell heights), is the linear u*^2 (1 - z/h) of uniform
-// flow, within 10 % (the column's diffusion of the plain reach carries it within 4 %). A factor
-// applied to k's diffusion or dropped from momentum's moves it by the factor.
+// EDDY under F 13 and F 14. F 13 adds its value to the power-law weight of the momentum
+// equations' diffusion alone (1 across the level faces of uniform flow, where no flux crosses
+// them); F 14 adds an artificial viscosity to every equation's diffusivity, in kg/(m s) as the
+// face diffusivities are. The momentum diffuses vertically by
+// (1 + F 13) ((nu + nu_t) f / Sc + F 14 / rho). The wall law keeps k and epsilon of the bed
+// cell, so the model does not answer with an eddy viscosity smaller by what was added; what
+// holds is the momentum balance of the column: through every level face between 0.05 h and
+// 0.8 h the shear stress that this diffusion carries times du/dz (face values weighted by the
+// cell heights) is the linear u*^2 (1 - z/h) of uniform flow, within 10 % (0.2 % measured). A
+// factor dropped from the level faces, or a viscosity taken kinematic, misses by the factor.
 void check_shear_stress(const Setting& s, const UniformColumn& c, Findings& findings) {
-    const double factor = (1.0 + s.control.value("F 13", 0, 0.0)) * vertical_diffusion_factor(s);
+    const double added = s.control.value("F 14", 0, 0.0) / RHO; // m2/s
+    const double weight = 1.0 + s.control.value("F 13", 0, 0.0);
+    const double factor = weight * vertical_diffusion_factor(s);
     const std::vector<double> percent = s.control.all("G 3").back();
     for (std::size_t n = 0; n + 1 < c.u.size(); n++) {
         const double below = c.depth * (percent[n + 1] - percent[n]) / 100.0;
@@ -1024,8 +1027,8 @@ void check_shear_stress(const Setting& s, const UniformColumn& c, Findings& find
             continue;
         }
         const double nut = (c.nut[n] * above + c.nut[n + 1] * below) / (above + below);
-        const double stress =
-            factor * (WATER_VISCOSITY + nut) * (c.u[n + 1] - c.u[n]) / (c.z[n + 1] - c.z[n]);
+        const double stress = (factor * (WATER_VISCOSITY + nut) + weight * added) *
+                              (c.u[n + 1] - c.u[n]) / (c.z[n + 1] - c.z[n]);
         const double linear = c.ustar * c.ustar * (1.0 - z / c.depth);
         if (!(std::fabs(stress / linear - 1.0) <= 0.1)) {
             findings.push_back(
@@ -1086,7 +1089,7 @@ void check_eddy_viscosity(const Setting& s, const UniformColumn& c, Findings& fi
         }
         return;
     }
-    if (s.control.value("F 13", 0, 0.0) > 0.0) {
+    if (s.control.value("F 13", 0, 0.0) > 0.0 || s.control.value("F 14", 0, 0.0) > 0.0) {
         check_shear_stress(s, c, findings);
         return;
     }

@@ -466,6 +466,11 @@ const char* const MOMENTUM_DIFFUSION_ALONE =
     "falls by 1 + F 13 while the wall law keeps the bed cell's k, so k above it, made by less "
     "production, lies below its equilibrium with the shear (0.75 of it at 0.065 m with F 13 0.5, "
     "0.55 with F 13 1) and with F 13 1 the log layer 8 % below the law of its roughness";
+const char* const ARTIFICIAL_VISCOSITY =
+    "the artificial viscosity of F 14 carries part of the shear beside the eddy viscosity while "
+    "the wall law keeps the bed cell's k: the gradient and k's production above the bed fall (k "
+    "0.41 of its equilibrium at 0.065 m) and the log layer lies 17 % below the law of its "
+    "roughness";
 const char* const FLOW_OVER_A_STEP =
     "a step of 0.4 m in the bed of the 1 m deep channel turns the flow down or up over it: the "
     "cells at the step carry a vertical velocity of a fifth of u, the profile is not the log "
@@ -2025,6 +2030,10 @@ const SweepCase CASES[] = {
     S{"F149VerticalFactorUniform", B::Uniform, "F 149 1.25 1"},
     S{"F149VerticalFactorHalfUniform", B::Uniform, "F 149 0.8 1"},
     S{"F149HorizontalFactorUniform", B::Uniform, "F 149 1 3"},
+    // F 14: an artificial viscosity of 1 kg/(m s), a third of the eddy viscosity of the column,
+    // carries its share of the shear.
+    S{"F14ArtificialViscosityUniform", B::Uniform, "F 14 1.0"}.kept(ARTIFICIAL_VISCOSITY,
+                                                                    KPROFILE | WALLLAW),
     // F 13 adds to the weight of the momentum's diffusion alone: the column carries its shear
     // with (1 + F 13) times the diffusion.
     S{"F13MomentumDiffusionUniform", B::Uniform, "F 13 0.5"}.kept(MOMENTUM_DIFFUSION_ALONE,
