@@ -1033,8 +1033,8 @@ void check_shear_stress(const Setting& s, const UniformColumn& c, Findings& find
         if (!(std::fabs(stress / linear - 1.0) <= 0.1)) {
             findings.push_back(
                 fmt("the column carries %.4g m2/s2 of shear at %.3f m above the ", stress, z) +
-                fmt("bed, u*^2 (1 - z/h) = %.4g (u* %.4f m/s, F 13 with ", linear, c.ustar) +
-                "its factor on the momentum's diffusion)");
+                fmt("bed, u*^2 (1 - z/h) = %.4g (u* %.4f m/s, with the ", linear, c.ustar) +
+                "diffusion that F 13 and F 14 add)");
             return;
         }
     }
