@@ -471,6 +471,10 @@ const char* const ARTIFICIAL_VISCOSITY =
     "the wall law keeps the bed cell's k: the gradient and k's production above the bed fall (k "
     "0.41 of its equilibrium at 0.065 m) and the log layer lies 17 % below the law of its "
     "roughness";
+const char* const SHALLOW_COLUMNS =
+    "F 32 weakens the vertical diffusion of the shallow columns by sqrt(h / sqrt(A)), 0.67 on "
+    "the reach, while the wall law keeps the bed cell's k: its k stays at 1.05 of the "
+    "equilibrium of the unweakened shear instead of rising by 1 / 0.67";
 const char* const FLOW_OVER_A_STEP =
     "a step of 0.4 m in the bed of the 1 m deep channel turns the flow down or up over it: the "
     "cells at the step carry a vertical velocity of a fifth of u, the profile is not the log "
@@ -2030,6 +2034,10 @@ const SweepCase CASES[] = {
     S{"F149VerticalFactorUniform", B::Uniform, "F 149 1.25 1"},
     S{"F149VerticalFactorHalfUniform", B::Uniform, "F 149 0.8 1"},
     S{"F149HorizontalFactorUniform", B::Uniform, "F 149 1 3"},
+    // F 32 above every column's depth over the square root of its plan area (0.45 on the
+    // reach): every equation diffuses vertically by the square root of that ratio, and the
+    // column carries its shear with it.
+    S{"F32ShallowColumnsUniform", B::Uniform, "F 32 1.0"}.kept(SHALLOW_COLUMNS, KPROFILE),
     // F 14: an artificial viscosity of 1 kg/(m s), a third of the eddy viscosity of the column,
     // carries its share of the shear.
     S{"F14ArtificialViscosityUniform", B::Uniform, "F 14 1.0"}.kept(ARTIFICIAL_VISCOSITY,
