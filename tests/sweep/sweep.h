@@ -89,7 +89,8 @@ enum class Compare {
     // levels while the surface moves the others.
     HeldLevels,
     // Again with the changes of the row's `variant` added (a value that changes how a force
-    // enters the equations, not the force): the same converged flow.
+    // enters the equations, not the force, or how a solver reaches them): the same converged
+    // flow, and in a sediment run the same suspension.
     Variant,
     // The same case without the row's changes, with its `variant` added to them (the default
     // value where another option opens the path), or with the `variant` in their place (a value

@@ -1458,6 +1458,11 @@ const SweepCase CASES[] = {
     S{"F243SlopePluginThickLayerSizes", B::SedimentSizes, "F 37 1\nF 106 0.5\nF 243 1"}
         .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
         .identical_to("F 243 0"),
+    // F 300: the sweeps and the block correction of the second loop's solver change how fast
+    // each step's suspension is reached, not the suspension.
+    S{"F300OneSweepPair", B::SedimentInflow, "F 300 1 1"}.against_variant("F 300 10 1"),
+    S{"F300OneSweepPairNoBlocks", B::SedimentInflow, "F 300 1 0"}.against_variant("F 300 10 1"),
+    S{"F300OneSweepPairSizes", B::SedimentSizes, "F 300 1 1"}.against_variant("F 300 10 1"),
     // F 26: the grains' share of the bed volume; the balance takes the bed change times it.
     S{"F26DenseBed", B::SedimentInflow, "F 26 0.65"},
     S{"F26LooseBedSizes", B::SedimentSizes, "F 26 0.35"},
