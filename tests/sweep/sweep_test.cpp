@@ -1943,6 +1943,13 @@ const SweepCase CASES[] = {
         "F 228 1", CLEAR_WATER_KAPPA),
     S{"F150UndampedClearWaterPlugin", B::Uniform, "F 120 1\nF 150 0 1"}.identical_to(
         "F 120 1", CLEAR_WATER_KAPPA),
+    // The bed laws of F 150 inside the roughness layer (the reach's bed cell lies at 0.27 ks):
+    // the bed cell's friction under its law carries the momentum balance's shear, under each
+    // routine of the wall laws.
+    S{"F150LinearBedLawUniform", B::Uniform, "F 150 2 0"},
+    S{"F150LinearBedLawSecondWallLaw", B::Uniform, "F 228 1\nF 150 2 0"},
+    S{"F150BedFormLawSecondWallLaw", B::Uniform, "F 228 1\nF 150 1 0"},
+    S{"F150LinearBedLawPlugin", B::Uniform, "F 120 1\nF 150 2 0"},
 
     // F 307's factor on the smooth law of F 15 5: the bed cell's friction carries the
     // momentum balance's shear with the factor on it; a height of 0 scales no level's eddy
