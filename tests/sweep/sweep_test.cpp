@@ -110,6 +110,9 @@ const char* const CLEAR_WATER_KAPPA =
     "the second value of F 150 keeps the von Karman constant of the bed cell from being damped "
     "by its sediment concentration, kappa / (1 + 2.5 c): in clear water c is 0 and the damped "
     "constant is kappa itself";
+const char* const UNUSED_BESIDE_ACTING =
+    "the value is read and used nowhere: beside an option of the next number or place that acts "
+    "on this case, every file is that of the case without it";
 const char* const PLANT_TURBULENCE =
     "F 194 adds the turbulence made by the drag of plants (F 115 with its porosity file): a "
     "reach without plants has no drag to make it";
@@ -2072,6 +2075,16 @@ const SweepCase CASES[] = {
     S{"G19Unused", B::Channel, "+G 19 6 1 1 5 1 5 7 8"}.against(Compare::Identical),
     // The second values of F 60 and F 78 beside a first one that acts, on the bed-change loop.
     S{"F60SecondUnused", B::Sediment, "F 60 0 1"}.against(Compare::Identical),
+    // Unused values beside the options they border, on cases where those options act: F 121
+    // beside the switch of the wall-law plug-in (F 120) under the smooth wall law, which the
+    // plug-in does not compute; the second value of F 60 beside the first on van Rijn's
+    // reference concentration over a bed of 1 cm roughness, where the bed cell's centre lies
+    // above the reference level and the first value's Rouse correction acts.
+    S{"F121UnusedSmoothWallUniform", B::Uniform, "F 15 5\nF 16 0.00001\nF 121 4"}
+        .kept(OWN_ROUGHNESS, LOGLAW)
+        .unchanged_from("F 15 5\nF 16 0.00001", UNUSED_BESIDE_ACTING),
+    S{"F60SecondUnusedRouseCorrection", B::Sediment, "F 16 0.01\nF 60 0 1"}.unchanged_from(
+        "F 16 0.01", UNUSED_BESIDE_ACTING),
     S{"F78SecondUnused", B::Sediment, "F 78 0 5.0"}.against(Compare::Identical),
 };
 
