@@ -1492,6 +1492,20 @@ const SweepCase CASES[] = {
         "G 13 1 10 10 2 7 2 2"),
     S{"G13Type3Sill", B::Channel, "+G 13 3 10 10 2 7 2 2"}.against_block_type(
         "G 13 2 10 10 2 7 2 2"),
+    // Type 3 lays its bottom wall on the cell below the box, the face towards the box: a box
+    // one cell above the bed lays none (the bed cell keeps the bed's wall, a cell holding one
+    // wall a direction) and computes what type 2 computes; one two cells above the bed lays it
+    // over the cell above the bed cell.
+    S{"G13Type3OverBedCell", B::Channel, "+G 13 3 8 12 4 5 3 4"}.against_block_type(
+        "G 13 2 8 12 4 5 3 4"),
+    S{"G13Type3OverSecondCell", B::Channel, "+G 13 3 8 12 4 5 4 6"}.against_block_type(
+        "G 13 2 8 12 4 5 4 6"),
+    // A plate of type 3 across the middle level of the reach closed as a conduit, its top and
+    // bottom walls as far from the lid as from the bed: the flow behind it stays symmetric
+    // about mid-height.
+    S{"G13Type3PlateConduitUniform", B::Uniform,
+      "K 2 1 0\nG 3 0 4 9 17 30 43 57 70 83 91 96 100\n+G 13 3 26 29 2 4 7 7"}
+        .kept(DUCT, EDDY | KPROFILE | WALLLAW | LOGLAW),
     S{"G13Type0PierDepthAveraged", B::Channel2D, "+G 13 0 10 11 4 5 2 7"},
     S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"},
     S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"},
