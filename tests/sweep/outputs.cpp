@@ -918,6 +918,23 @@ void check_extra_outputs(const Setting& s, Findings& findings) {
                 compare(at + " bed", v[4], p.bed, p.bed);
             }
         }
+        // Turned clockwise, a cross-section numbered from the right bank to the left moves
+        // downstream: the square's last cross-section lies from its first along the reach,
+        // towards koosurf's second cross-section, at right angles to the first.
+        double along = 0.0, reach = 0.0;
+        for (int j = 1; j <= Y; j++) {
+            const double sx = points[{Y, j}][2] - points[{1, j}][2];
+            const double sy = points[{Y, j}][3] - points[{1, j}][3];
+            const double rx = grid.at({2, j}).x - grid.at({1, j}).x;
+            const double ry = grid.at({2, j}).y - grid.at({1, j}).y;
+            along += (sx * rx + sy * ry) / std::hypot(rx, ry);
+            reach += std::hypot(sx, sy);
+        }
+        if (!(along > 0.999 * reach)) {
+            findings.push_back(
+                fmt("F 212 4: koordina.in's square runs %.4g m along ", along / Y) +
+                fmt("the reach of its %.4g m from the first cross-section", reach / Y));
+        }
     }
 }
 

@@ -44,6 +44,9 @@ enum class Base {
     // (K 2 0 0, the lid of koordina 1 m above the bed), 0.5 m3/s (0.5 m/s): 12 cells each way
     // across, evenly spaced.
     Duct,
+    // examples/channel turned by 30 degrees to the left about its first grid point: its
+    // cross-sections run neither along x nor along y.
+    TurnedChannel,
 };
 
 // What the run must do.

@@ -2072,6 +2072,8 @@ const SweepCase CASES[] = {
     S{"F212OutflowProfileBend", B::Bend, "F 212 3"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
     S{"F212SquareGrid", B::Channel, "F 212 4"},
     S{"F212SquareGridValley", B::Terrain, "F 212 4"}.kept(VALLEY_SECTION, LOGLAW),
+    // A first cross-section that runs neither along x nor along y: the square turns with it.
+    S{"F212SquareGridTurned", B::TurnedChannel, "F 212 4"},
     S{"F212BedVelocityDirectionBend", B::Bend, "F 212 1"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
 
     // ---- Values read and used nowhere: every file the run writes, byte for byte ----
