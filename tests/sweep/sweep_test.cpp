@@ -921,6 +921,13 @@ const SweepCase CASES[] = {
         .against_variant("-F 20\nK 1 30 10000"),
     S{"F17StepSettled", B::Channel2D, "-F 33\nF 17 0.5\nK 1 300 100000"}.against(Compare::Steady),
     S{"F196LargestKSandReach", B::SandReach, "F 10 E\nF 196 2"},
+    // The bed shear that F 196 picks, written by the output modes that show it.
+    S{"F196LargestKParaView3", B::Channel, "F 196 2\nF 48 10\n+G 24 1 m 0 0"}
+        .kept(OUTPUT_FILE, {})
+        .against(Compare::Plain),
+    S{"F196LargestKTecplot3", B::Channel, "F 196 1\nF 48 8\n+G 24 1 m 0 0"}
+        .kept(OUTPUT_FILE, {})
+        .against(Compare::Plain),
     // F 22: a porous block across the reach; its lowest porosity raised above the block's.
     S{"F22PorousBlockUniform", B::Uniform, "F 7 P\nF 22 0.35 2.0"}
         .porous_layer(POROUS_BLOCK.c_str())
