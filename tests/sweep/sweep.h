@@ -110,6 +110,10 @@ enum class Compare {
     // cells beside a face that a type makes a wall carry the log layer's dissipation, those
     // beside an open face do not; where the two types lay the same walls, the same `result`.
     BlockTypes,
+    // Again with the residual scales of the row's `variant` (F 200 on a run without G 7
+    // records), for as many iterations: the same fields, and the residuals of `result`'s header
+    // in the inverse ratio of the scales.
+    ResidualScale,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -281,6 +285,12 @@ struct SweepCase {
             c.variant = defaults;
             c.reason = why;
             c.variant_replaces = true;
+        });
+    }
+    SweepCase against_scales(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::ResidualScale;
+            c.variant = text;
         });
     }
     SweepCase against_block_type(const char* text) const {

@@ -113,6 +113,9 @@ const char* const CLEAR_WATER_KAPPA =
 const char* const UNUSED_BESIDE_ACTING =
     "the value is read and used nowhere: beside an option of the next number or place that acts "
     "on this case, every file is that of the case without it";
+const char* const K_SCALE_HOLDS =
+    "F 200 scales k's residual by 1e-9 m2/s2 where the inflow carries some 1e-3: the imbalance of "
+    "k that 100 iterations leave stands far above F 211 of that scale, so the run ends at K 1";
 const char* const PLANT_TURBULENCE =
     "F 194 adds the turbulence made by the drag of plants (F 115 with its porosity file): a "
     "reach without plants has no drag to make it";
@@ -2019,6 +2022,11 @@ const SweepCase CASES[] = {
     // The converged flow is the plain case's.
     S{"F200StartScalesChannel", B::Channel, "F 200 1 0.01 0.001"}.against(Compare::Plain),
     S{"F200StartScalesUniform", B::Uniform, "F 200 1 1e-6 1e-8"}.against(Compare::Plain),
+    // Without G 7 records the scales act: a k scale a million times below the inflow's keeps
+    // k's residual above F 211 to the limit of K 1, and ten times that scale divides it by ten.
+    S{"F200KScaleDecidesChannel", B::Channel, "-G 7\nK 1 100 10000\nF 200 1 1e-9 1.0"}
+        .unconverged(K_SCALE_HOLDS, {})
+        .against_scales("F 200 1 1e-8 1.0"),
 
     // ---- Diffusivity options that act only on what a case holds ----
     S{"F194WithoutPlantsChannel", B::Channel, "F 194 0.5"}.identical_to("", PLANT_TURBULENCE),
