@@ -63,7 +63,10 @@ void sbound2d();
 // last cross-section to the power 5/3 (outflowrating.cpp). outflow_rating_start takes its
 // reference, the inflow (kg/s) the run starts with through the area of the outlet in its shape of
 // the start with its middle at the steady outlet level;
-// outflow_rating_start2d and outflow_rating_start3d sum that inflow over their own faces.
+// outflow_rating_start2d and outflow_rating_start3d sum that inflow over their own faces;
+// outflow_rating_start3d of a run that starts from a computed flow (computedstart: a results
+// file or an earlier computation, not the laid start) keeps the profile of its outlet's ghosts,
+// which the rating then scales (sbound.cpp).
 // outflow_follows_rating: the rating is started and the time series gives the outflow end
 // neither a level nor a discharge. rated_outflow_ratio: the factor that brings the outflow
 // (kg/s) the ghosts pass to the rated discharge at the present outlet area (1 without a rating).
@@ -90,7 +93,7 @@ void level_storage_term3d();
 void level_storage_rise3d();
 void move_points_by_storage3d(double mindepth);
 void outflow_rating_start2d();
-void outflow_rating_start3d();
+void outflow_rating_start3d(bool computedstart);
 bool outflow_follows_rating();
 double rated_outflow_ratio(double outflow);
 void sinit();

@@ -621,7 +621,7 @@ TEST(OutflowCorrection, RatedOutletPassesNormalFlowAtItsDepth) {
         timeilevel2 = &outletlevel;
         ASSERT_NEAR(iface_flux(1, 1), INFLOW, 1e-9);
         // The first step of the run takes the rating through the start's inflow and outlet.
-        outflow_rating_start3d();
+        outflow_rating_start3d(false);
         // The outlet grid line stands at its new depth, its levels in proportion.
         const int X = xnumber;
         for (int j = 1; j <= ynumber; j++) {
@@ -771,7 +771,7 @@ TEST(OutflowCorrection, BankOutflowFollowsTheRatingOfItsFaces) {
             outflow_rating_start2d();
         } else {
             ASSERT_NEAR(bank_outflow(IO[3]), BRANCH, 1e-9);
-            outflow_rating_start3d();
+            outflow_rating_start3d(false);
         }
         // The whole reach stands at its new depth, its levels in proportion.
         for (int i = 1; i <= xnumber; i++) {
@@ -818,7 +818,7 @@ TEST(OutflowCorrection, BedOutflowOfAMovingLevelIsNamed) {
     first_calls();
     fluxinit = 1;
     testing::internal::CaptureStderr();
-    outflow_rating_start3d();
+    outflow_rating_start3d(false);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("G 7 (control, line 7): the outflow of 0.5 m3/s through the bed (side 3) "
                         "keeps its discharge"),
