@@ -27,7 +27,6 @@
 #include "flow3d/surfaces.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -384,40 +383,14 @@ double outlet_flux() {
     return flux;
 }
 
-// The outlet's ghost velocities (m/s, u and v of every face (j, k) of the downstream end) of the
-// computed flow a rated run continues: the profile across and up the section that the flow of
-// the reach was balanced on. Empty where the run starts from a laid flow.
-std::vector<std::array<double, 2>> steadyoutlet;
-
-std::size_t outlet_face(int j, int k) {
-    return static_cast<std::size_t>(j) * (znumber + 2) + k;
-}
-
 // G 7 outflow surfaces on the downstream end of a run whose level moves by continuity: the whole
 // end is scaled to the discharge of the rating at the outlet's present area, not to the
-// discharge of the records, which belongs to the steady flow.
-//
-// A run that continues a computed flow keeps the profile its outlet passed, each face its
-// velocity of the start, and the rating scales it: the change of discharge is shared among the
-// columns as the steady flow shared the discharge, and each column passes more as its depth
-// grows. The cells beside the outlet carry another share across the section than its ghosts:
-// the outlet of the steady flow holds the shares the reach was balanced on (the discharge each
-// column brings down the reach), and a last cross-section of the reach is no uniform flow, its
-// columns bend with the bend above. Ghosts relaxed towards the cells gave up those shares from
-// the first step: each column of the outlet of a steady flow continued in time passed 0.6 to
-// 2.4 % of the inflow more or less than in the steady flow, water moved across the end, and the
-// end points of a reach of two bends rose and fell by 1 cm while the end passed the inflow.
-//
-// A run that starts from a laid flow (the surface from W 1, the velocities of each column from
-// Manning's law) has no such shares: those of the lay-out are a guess, and held they would hold
-// the outlet line off its level by the difference. Its ghosts relax towards the cells beside
-// them as any outflow surface's do, and the profile follows the flow. So do the faces through
-// which the computed flow passed nothing (a column that stood dry, a cell turning back): a flood
-// that reaches them lets its water out there as the cells beside them bring it.
+// discharge of the records, which belongs to the steady flow. Each face takes the velocity of
+// the outlet of the computed flow the run continues where that passed water out
+// (kept_outlet_velocity, outflowrating.cpp); the others relax towards the cells beside them as
+// any outflow surface's ghosts do, and the profile follows the flow.
 void rated_outflow_surfaces() {
     bool rated = false;
-    // A profile kept on another grid (a run of another project in the same process) is none.
-    const bool kept = steadyoutlet.size() == outlet_face(ynumber + 1, 0);
     for (int n = 1; n <= IONo; n++) {
         const InOutSurface& surface = IO[n];
         if (surface.type != 1 || surface.side != -1) {
@@ -427,12 +400,7 @@ void rated_outflow_surfaces() {
         for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
             double& u = xvel[face.gi][face.gj][face.gk];
             double& v = yvel[face.gi][face.gj][face.gk];
-            const std::array<double, 2> start =
-                kept ? steadyoutlet[outlet_face(face.gj, face.gk)] : std::array<double, 2>{};
-            if (face.normal[0] * start[0] + face.normal[1] * start[1] > 0.0) {
-                u = start[0];
-                v = start[1];
-            } else {
+            if (!kept_outlet_velocity(face.gj, face.gk, u, v)) {
                 u = 0.5 * (u + xvel[face.ci][face.cj][face.ck]);
                 v = 0.5 * (v + yvel[face.ci][face.cj][face.ck]);
             }
@@ -498,17 +466,7 @@ void zero_outflow_exit() {
 }
 
 void outflow_rating_start3d(bool computedstart) {
-    outflow_rating_start(WATER_DENSITY * upstream_flux(false), FlowDims::ThreeD);
-    steadyoutlet.clear();
-    if (!computedstart) {
-        return;
-    }
-    steadyoutlet.assign(outlet_face(ynumber + 1, 0), {0.0, 0.0});
-    for (int j = 2; j <= ynumber; j++) {
-        for (int k = 2; k <= znumber; k++) {
-            steadyoutlet[outlet_face(j, k)] = {xvel[xnumber + 1][j][k], yvel[xnumber + 1][j][k]};
-        }
-    }
+    outflow_rating_start(WATER_DENSITY * upstream_flux(false), FlowDims::ThreeD, computedstart);
 }
 
 void sbound() {

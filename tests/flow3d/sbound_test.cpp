@@ -768,7 +768,7 @@ TEST(OutflowCorrection, BankOutflowFollowsTheRatingOfItsFaces) {
             lay_depth_averaged_start(INFLOW, IO[3]);
             lay_surface_velocity(IO[3], BRANCH, FlowDims::DepthAveraged);
             ASSERT_NEAR(bank_outflow(IO[3], c.dims), BRANCH, 1e-9);
-            outflow_rating_start2d();
+            outflow_rating_start2d(false);
         } else {
             ASSERT_NEAR(bank_outflow(IO[3]), BRANCH, 1e-9);
             outflow_rating_start3d(false);
