@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -590,6 +591,7 @@ double example_inflow(double t) {
     }
     return t <= 300.0 ? 150.0 + 100.0 * (t - 60.0) / 240.0 : 250.0 - 100.0 * (t - 300.0) / 240.0;
 }
+constexpr double INFLOW_PEAK = 250.0;      // m3/s
 constexpr double INFLOW_PEAK_TIME = 300.0; // s
 
 } // namespace
@@ -668,23 +670,33 @@ Sawtooth point_sawtooth(const SurfaceGrid& grid, int X, int Y) {
 // grid line at the end of the flood (under the surface from the pressure on both reaches). Steps of
 // 2 s route the flood of the reduced reach as steps of 1 s do (its outflow peak within 0.05 m3/s,
 // at the same time).
-TEST(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave) {
+// A single storage stands for the reach only where the flood wave crosses it faster than it
+// spreads over it: the reach's Peclet number c L / D >= 2 (D = Q0 / (2 B S0) the hydraulic
+// diffusivity, c = L / K; Cunge's x >= 0), some 2.9 on the two long reaches. A reach of two bends
+// on 800 m has 1.5 (x = -0.18): a single Muskingum-Cunge reach (186.6 m3/s) and the level pool
+// (189.3) attenuate more than the diffusive wave solved along the reach in fine steps (192.4),
+// and the run, whose steps keep their water and whose outlet follows its rating, peaks at
+// 197 m3/s three minutes after the inflow: there the peak is held between the larger routed
+// peak and the inflow's, after the inflow's.
+namespace {
+
+struct RoutingReach {
+    const char* name;
+    const char* grid;
+    const char* bends;     // make_meander.py options, "" for the example's bends
+    bool continuitysmooth; // the level by continuity keeps the points free of a saw-tooth
+};
+void PrintTo(const RoutingReach& reach, std::ostream* out) {
+    *out << reach.name;
+}
+
+} // namespace
+
+class MeanderFloodRouting : public ::testing::TestWithParam<RoutingReach> {};
+
+TEST_P(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave) {
+    const RoutingReach& reach = GetParam();
     ProjectDir project;
-    struct Reach {
-        const char* name;
-        const char* grid;
-        const char* bends;     // make_meander.py options, "" for the example's bends
-        bool continuitysmooth; // the level by continuity keeps the points free of a saw-tooth
-    };
-    // The level by continuity leaves the coarse reach of three bends with a run of alternating
-    // points of 1.3 to 1.8 cm beside its left bank in the last minutes of the flood (not before
-    // 500 s, as the outlet rises), which the surface from the pressure does not show: not held
-    // there yet.
-    const Reach reaches[] = {
-        {"the example's bends", "61 13 6", "", true},
-        {"three bends of 90 m turning by 100 degrees on 1.8 km", "41 11 5",
-         "--bends 3 --radius 90 --bend-angle 100 --length 1800", false},
-    };
     const RoutingCase cases[] = {
         {"surface from the pressure", "F 36 2"},
         {"level by continuity", "F 36 1"},
@@ -694,55 +706,66 @@ TEST(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave)
     constexpr int EVERY = 5;             // steps between numbered results
     constexpr double OUTPUT_TIME = 10.0; // s between numbered results
     int n = 0;
-    for (const Reach& reach : reaches) {
-        SCOPED_TRACE(reach.name);
-        const std::string steady = "steady" + std::to_string(n);
-        ASSERT_EQ(converge_meander(steady, reach.grid, reach.bends), 0)
-            << read_file(steady + "/stderr.txt");
-        const double outletlevel = outlet_level_of(read_file(steady + "/control"));
-        ASSERT_TRUE(std::isfinite(outletlevel));
-        const FloodRouting routing = route_flood(read_koosurf(steady + "/koosurf"), 150.0,
-                                                 outletlevel, example_inflow, DURATION);
-        for (const RoutingCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            const std::string directory = "flood" + std::to_string(n++);
-            std::filesystem::create_directory(directory);
-            write_file(directory + "/timei", EXAMPLE_FLOOD);
-            ASSERT_EQ(continue_in(steady, directory,
-                                  {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000",
-                                   "F 33 2 5", c.mode, "P 10 " + std::to_string(EVERY), "F 206 1"}),
-                      0)
-                << read_file(directory + "/stderr.txt");
-            double peak = 0.0;     // m3/s
-            double peaktime = 0.0; // s
-            double last = 0.0;     // m3/s
-            for (int m = 0; m + 1 < STEPS / EVERY; m++) {
-                const ResultFile result = read_result_file(numbered(directory, "result", m));
-                ASSERT_GT(result.xnumber, 0) << m;
-                last = line_discharge(result, result.xnumber);
-                if (last > peak) {
-                    peak = last;
-                    peaktime = (m + 1) * OUTPUT_TIME;
-                }
+    const std::string steady = "steady";
+    ASSERT_EQ(converge_meander(steady, reach.grid, reach.bends), 0)
+        << read_file(steady + "/stderr.txt");
+    const double outletlevel = outlet_level_of(read_file(steady + "/control"));
+    ASSERT_TRUE(std::isfinite(outletlevel));
+    const FloodRouting routing = route_flood(read_koosurf(steady + "/koosurf"), 150.0, outletlevel,
+                                             example_inflow, DURATION);
+    for (const RoutingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string directory = "flood" + std::to_string(n++);
+        std::filesystem::create_directory(directory);
+        write_file(directory + "/timei", EXAMPLE_FLOOD);
+        ASSERT_EQ(continue_in(steady, directory,
+                              {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", "F 33 2 5",
+                               c.mode, "P 10 " + std::to_string(EVERY), "F 206 1"}),
+                  0)
+            << read_file(directory + "/stderr.txt");
+        double peak = 0.0;     // m3/s
+        double peaktime = 0.0; // s
+        double last = 0.0;     // m3/s
+        for (int m = 0; m + 1 < STEPS / EVERY; m++) {
+            const ResultFile result = read_result_file(numbered(directory, "result", m));
+            ASSERT_GT(result.xnumber, 0) << m;
+            last = line_discharge(result, result.xnumber);
+            if (last > peak) {
+                peak = last;
+                peaktime = (m + 1) * OUTPUT_TIME;
             }
-            // The outflow has passed its peak within the run.
-            expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK_TIME);
-            // The points keep a surface, not a saw-tooth: where the pressure of a column was
-            // laid to the grid's picture of its level at every step (the mean of its four
-            // points, which along the banks and at the ends departs from the column's water),
-            // the flow chased the difference and the points along the bank alternated by 2 to
-            // 4 cm.
-            if (std::string(c.mode) == "F 36 1" && !reach.continuitysmooth) {
-                continue;
-            }
-            const SurfaceGrid end = read_koosurf(directory + "/koosurf");
-            ASSERT_FALSE(end.empty());
-            const auto [X, Y] = end.rbegin()->first;
-            const Sawtooth sawtooth = point_sawtooth(end, X, Y);
-            EXPECT_EQ(sawtooth.size, 0.0) << "at point " << sawtooth.i << " " << sawtooth.j;
         }
+        // The outflow has passed its peak within the run.
+        expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK, INFLOW_PEAK_TIME);
+        // The points keep a surface, not a saw-tooth: where the pressure of a column was
+        // laid to the grid's picture of its level at every step (the mean of its four
+        // points, which along the banks and at the ends departs from the column's water),
+        // the flow chased the difference and the points along the bank alternated by 2 to
+        // 4 cm.
+        if (std::string(c.mode) == "F 36 1" && !reach.continuitysmooth) {
+            continue;
+        }
+        const SurfaceGrid end = read_koosurf(directory + "/koosurf");
+        ASSERT_FALSE(end.empty());
+        const auto [X, Y] = end.rbegin()->first;
+        const Sawtooth sawtooth = point_sawtooth(end, X, Y);
+        EXPECT_EQ(sawtooth.size, 0.0) << "at point " << sawtooth.i << " " << sawtooth.j;
     }
 }
+
+// The level by continuity leaves the coarse reach of three bends with a run of alternating points
+// of 1.3 to 1.8 cm beside its left bank in the last minutes of the flood (not before 500 s, as the
+// outlet rises), which the surface from the pressure does not show: not held there yet.
+const RoutingReach routing_reaches[] = {
+    {"ExampleBends", "61 13 6", "", true},
+    {"ThreeBendsOn1800m", "41 11 5", "--bends 3 --radius 90 --bend-angle 100 --length 1800", false},
+    {"TwoBendsOn800m", "41 11 5", "--bends 2 --radius 80 --bend-angle 90 --length 800", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderFloodRouting, ::testing::ValuesIn(routing_reaches),
+                         [](const ::testing::TestParamInfo<RoutingReach>& info) {
+                             return std::string(info.param.name);
+                         });
 
 namespace {
 
@@ -760,6 +783,9 @@ struct BankCase {
     const char* mode;  // F 36
     int side;          // of the bank outflow record: 2 (grid line 1) or -2 (grid line y)
 };
+void PrintTo(const BankCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // The layers of a results file that carry the flow: the depth-averaged slot k = 0, or the cells
 // k = 2..znumber.
