@@ -1546,6 +1546,18 @@ const SweepCase CASES[] = {
     // in the first iterations.
     S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"}.against_variant(
         "-W 4\n+W 4 1 1 11 2 4 2 6"),
+    // A groyne from each bank on the same faces, one cell long: the channel narrows to two
+    // thirds of its width, symmetric about its centre line, and so must the flow be (the wake
+    // of each groyne the mirror of the other's). On the faces 10|11, with the groyne by the
+    // right bank given from its downstream cell and the one by the left bank from its upstream
+    // cell (a wall flagged on one cell of a face only lets one groyne pass water or momentum
+    // the other stops), where the dissipation of the two wakes settles in about 700
+    // iterations; and on the faces 19|20, two cells before the outflow end, where each wake
+    // reaches the outflow section.
+    S{"W4GroynePairMirror", B::Channel, "+W 4 1 1 11 2 2 2 6\n+W 4 1 -1 10 7 7 2 6\nK 1 1000 10000"}
+        .against(Compare::Mirror),
+    S{"W4GroynePairBeforeOutflowMirror", B::Channel, "+W 4 1 -1 19 2 2 2 6\n+W 4 1 -1 19 7 7 2 6"}
+        .against(Compare::Mirror),
     S{"W4Divider", B::Channel, "+W 4 2 1 5 8 14 2 6"},
     S{"W4DividerHighSide", B::Channel, "+W 4 2 -1 5 8 14 2 6"},
     S{"W4Lid", B::Channel, "+W 4 3 -1 6 8 10 2 7"},
