@@ -20,7 +20,7 @@ namespace {
 
 struct EndCase {
     const char* name;
-    const char* reach; // "channel", or make_meander.py options of a meander reach
+    const char* reach; // "channel", "channel2d", or make_meander.py options of a meander reach
     const char* mode;  // F 36
     const char* step;  // F 33
     int steps;         // K 1
@@ -66,10 +66,10 @@ double reach_water(const SurfaceGrid& grid) {
 // Converges the steady flow of the reach in directory; the exit status.
 int converge(const EndCase& c, const std::string& directory) {
     std::filesystem::create_directory(directory);
-    if (std::string(c.reach) == "channel") {
+    if (std::string(c.reach).rfind("channel", 0) == 0) {
         const std::filesystem::path home = std::filesystem::current_path();
         std::filesystem::current_path(directory);
-        copy_example("channel", "F 206 1");
+        copy_example(c.reach, "F 206 1");
         std::filesystem::current_path(home);
     } else {
         const std::string script =
@@ -141,6 +141,11 @@ TEST_P(TransientEnd, LeavesResultAndSurfaceOfTheLastStep) {
 
     // One step more from the pair: the water the continued step stores is what its faces
     // passed. koosurf.00000 holds the levels of the step's fluxes, koosurf.00001 those after.
+    // (The depth-averaged flow writes its numbered levels after the step's update, so its
+    // numbered pairs do not give the step's balance; its pair at the end is held above.)
+    if (std::string(c.reach) == "channel2d") {
+        return;
+    }
     ASSERT_EQ(continue_in("flood", "continued", {"K 1 1 100000", "P 10 1", "F 206 1"},
                           "I 0 " + std::to_string(c.end) + " 0 -1 -1\nI 100000 " +
                               std::to_string(c.end) + " 0 -1 -1\n"),
@@ -162,15 +167,16 @@ TEST_P(TransientEnd, LeavesResultAndSurfaceOfTheLastStep) {
         << "in " << inflow << " out " << outflow << " m3/s";
 }
 
-// Steps that are and are not a multiple of P 10, both surface modes, the example channel and
-// two meanders (the example's bends on a reduced grid, and three flatter bends of a shorter
-// reach on another grid).
+// Steps that are and are not a multiple of P 10, both surface modes, three-dimensional and
+// depth-averaged, the example channel and two meanders (the example's bends on a reduced grid, and
+// three flatter bends of a shorter reach on another grid).
 const EndCase CASES[] = {
     {"ChannelLevelByContinuityStepsNotAMultiple", "channel", "F 36 1", "F 33 0.5 5", 10, 3, 1.5,
      2.0},
     {"ChannelLevelByContinuityStepsAMultiple", "channel", "F 36 1", "F 33 0.5 5", 9, 3, 1.5, 2.0},
     {"ChannelSurfaceFromPressureStepsNotAMultiple", "channel", "F 36 2", "F 33 0.5 5", 7, 4, 1.5,
      2.0},
+    {"DepthAveragedChannelStepsNotAMultiple", "channel2d", "F 36 1", "F 33 0.5 5", 10, 3, 1.5, 2.0},
     {"MeanderStepsNotAMultiple", "--grid 61 13 6", "F 36 1", "F 33 0.5 5", 5, 2, 150.0, 200.0},
     {"OtherMeanderStepsAMultiple",
      "--grid 45 11 6 --bends 3 --radius 70 --bend-angle 90 --length 900", "F 36 1", "F 33 1 5", 6,
