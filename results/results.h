@@ -28,6 +28,14 @@ void writeres();
 // A file that cannot be written ends the process with -3.
 void writeres_result(const char* name);
 
+// With numbered results (P 10 not 0), the plain `result` of the state in memory beside the
+// numbered ones, for the end of a run: `koosurf` then holds the surface and `result` the flow
+// of the same moment, and a run continued from both (steps X and R) starts from a flow field
+// that belongs to its surface. Nothing when numbering is off (writeres writes `result`
+// itself), when the output mode writes no `result`, or for a failed state (its files go under
+// names of their own and the good ones stay).
+void writeres_plain_result();
+
 // Families of numbered output names (P 10 not 0).
 enum class NumberedFamily { result, tecplot3, tecplot2, paraview3, paraview2 };
 

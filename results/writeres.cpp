@@ -250,6 +250,15 @@ void writeres_result(const char* name) {
     }
 }
 
+void writeres_plain_result() {
+    if (resultnumbering == 0 || !(resultformat == 0 || resultformat == 5) || !fields_allocated() ||
+        fields_failed()) {
+        return;
+    }
+    BusyWrite busy;
+    writeres_result("result");
+}
+
 void writeres() {
     BusyWrite busy;
     equation = EQ_U;
@@ -267,6 +276,7 @@ void writeres() {
     // mode is still written, so a full disk or a locked koosurf never costs the results.
     if ((surface_free() || SedMethod > 0) && IterCount.load() == MaxIter) {
         writekoosurf();
+        writeres_plain_result();
         if (surface_by_continuity() && !writeres_spillmid()) {
             return;
         }

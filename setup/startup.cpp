@@ -243,6 +243,9 @@ void run_step(char letter, int round) {
     case 'M':
         writebusy = 1;
         flowroutines.writeres();
+        // With numbered results the plain result must leave the start's flow too: the next
+        // run pairs it with the koosurf written here.
+        writeres_plain_result();
         flowroutines.writexcyc();
         writebusy = 0;
         break;
