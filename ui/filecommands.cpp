@@ -90,6 +90,18 @@ bool fieldcommandmayrun(const char* command) {
     return true;
 }
 
+bool userfilesfit(const char* command, bool boundariesanew, bool writesresults) {
+    std::string fault = boundariesanew ? boundary_files_fault() : std::string();
+    if (fault.empty() && writesresults) {
+        fault = interpol_fault();
+    }
+    if (fault.empty()) {
+        return true;
+    }
+    refusecommand(command, fault.c_str());
+    return false;
+}
+
 namespace {
 // koordina from the plan grid, i outer and j inner, in the layout of K 2: five numbers a line
 // (bed level only) when koordinaformat is 1, else six (bed and surface). The file appears
@@ -229,7 +241,8 @@ void CFlowappDoc::OnWriteHabitat() {
 
 // A warning that stops the command asks for no repaint: nothing has changed.
 void CFlowappDoc::OnImplementation() {
-    if (fieldcommandmayrun("Implementation") && implementgrid()) {
+    if (fieldcommandmayrun("Implementation") && userfilesfit("Implementation", true, false) &&
+        implementgrid()) {
         UpdateAllViews(nullptr);
     }
 }
