@@ -473,7 +473,7 @@ TEST(CommandGuards, UserFilesThatDoNotFitAreRefused) {
                 std::string(bad.file) == "interpol" ? command.writes : command.boundaries;
             const std::set<std::string> files = directoryfiles();
             const std::string koordina = read_file("koordina");
-            const double velocity = xvel[1][4][3];
+            const double velocity = xvel[1][2][3];
             const long claims = claimed_calculations();
             useracted();
             calllog_clear();
@@ -490,7 +490,7 @@ TEST(CommandGuards, UserFilesThatDoNotFitAreRefused) {
             EXPECT_EQ(claimed_calculations(), claims);
             EXPECT_EQ(directoryfiles(), files);
             EXPECT_EQ(read_file("koordina"), koordina);
-            EXPECT_EQ(xvel[1][4][3], velocity);
+            EXPECT_EQ(xvel[1][2][3], velocity);
             EXPECT_EQ(WaterBusy + SedimentBusy + WqBusy, 0);
             EXPECT_EQ(ninterpol, 0);
             // The file mended, the same command is carried out.

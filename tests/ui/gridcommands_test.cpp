@@ -251,6 +251,46 @@ TEST(KoordinaMod, NumberThatNoGridMayHave) {
     }
 }
 
+// The last record at the very end of the file: cut short it refuses the file with its line,
+// with or without a line end behind it, as a record cut short in the middle does; whole
+// without a line end it is read.
+TEST(KoordinaMod, LastRecordAtTheEndOfTheFile) {
+    const struct {
+        const char* last;
+        const char* refusal; // empty: the record is read
+    } cases[] = {
+        {"3 3 14.0 24.0", "koordina.mod, line 2: value (the end of the file) stands where the "
+                          "record (3 ...) needs number 5 of its 5: the last record is cut short"},
+        {"3 3 14.0 24.0\n", "koordina.mod, line 2: value (the end of the file) stands where the "
+                            "record (3 ...) needs number 5 of its 5"},
+        {"3 3", "koordina.mod, line 2: value (the end of the file) stands where the record (3 "
+                "...) needs number 3 of its 5"},
+        {"3 3 14.0 24.0 -5.0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        GridWindow w;
+        const double x = xc[2][2];
+        const double x33 = xc[3][3];
+        useracted();
+        write_file("koordina.mod", std::string("2 2 10.0 20.0 -1.0\n") + c.last);
+        w.window.command(ID_FILE_READKOORDINAMOD);
+        if (*c.refusal != '\0') {
+            EXPECT_EQ(
+                commandrefusal.rfind(std::string("Read KOORDINA.MOD not done: ") + c.refusal, 0),
+                0u)
+                << commandrefusal;
+            EXPECT_EQ(xc[2][2], x);
+            EXPECT_EQ(xc[3][3], x33);
+        } else {
+            EXPECT_EQ(commandrefusal, "");
+            EXPECT_EQ(xc[2][2], 10.0);
+            EXPECT_EQ(xc[3][3], 14.0);
+            EXPECT_EQ(zc[3][3][0], -5.0);
+        }
+    }
+}
+
 // A record beyond the 5 x 6 x 5 = 150 that the grid may take refuses the file, naming its
 // line and text, whichever record it is: none is stored.
 TEST(KoordinaMod, RecordBeyondTheLimit) {

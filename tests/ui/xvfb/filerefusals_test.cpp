@@ -178,6 +178,15 @@ const Refusal REFUSALS[] = {
     {"KoordinaModDecimalComma", true, [] { write_file("koordina.mod", koordina_mod(147, "0,5")); },
      ID_FILE_READKOORDINAMOD,
      "Read KOORDINA.MOD not done: koordina.mod, line 147: value 0,5 is not a number in full"},
+    // The last record cut at the very end of the file, without a line end: not dropped.
+    {"KoordinaModLastRecordCutAtTheEnd", true,
+     [] {
+         const std::string whole = koordina_mod(0, "");
+         write_file("koordina.mod", whole.substr(0, whole.rfind(' ')));
+     },
+     ID_FILE_READKOORDINAMOD,
+     "Read KOORDINA.MOD not done: koordina.mod, line 147: value (the end of the file) stands "
+     "where the record (21 ...) needs number 5 of its 5: the last record is cut short"},
     // The plan of a reach a cross-section longer: its section 22, from line 148 on, lies off
     // the grid and would be lost without a word.
     {"KoordinaModOfALongerReach", true, [] { write_file("koordina.mod", koordina_mod(0, "", 22)); },
@@ -236,6 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Files, FileRefusal, testing::ValuesIn(REFUSALS),
 
 struct UserFile {
     const char* name;
+    const char* example;
     // The batch driver lays the boundaries and writes results, but computes no flow (F 2 M):
     // the next calculation lays them anew and so reads innflow and bedrough; F 48 2 makes every
     // writing of results read interpol while it holds no position.
@@ -253,30 +263,36 @@ void PrintTo(const UserFile& r, std::ostream* out) {
 
 const std::vector<std::string> FIRSTCALL = {"K 1 3 10000", "F 2  M"};
 const std::vector<std::string> INTERRES = {"K 1 3 10000", "F 2  M", "F 48 2"};
+const std::vector<std::string> MEANDER = {"K 1 3 10", "F 2  M", "F 206 2"};
 
 const UserFile USERFILES[] = {
-    {"InnflowDecimalComma", FIRSTCALL, [] { write_file("innflow", "D 2 4 0,5 0 0 0.01 0.001\n"); },
-     ID_CALC_WATER3D, true,
+    {"InnflowDecimalComma", "channel", FIRSTCALL,
+     [] { write_file("innflow", "D 2 4 0,5 0 0 0.01 0.001\n"); }, ID_CALC_WATER3D, true,
      "Waterflow-3D not done: innflow, line 1: value 0,5 is not a finite number",
      [] { write_file("innflow", "D 2 4 0.5 0 0 0.01 0.001\n"); }},
     // The last record cut at the end of the file, without a line end.
-    {"InnflowCutAtTheEnd", FIRSTCALL,
+    {"InnflowCutAtTheEnd", "channel", FIRSTCALL,
      [] { write_file("innflow", "D 2 3 0.5 0 0 0.01 0.001\nD 2 4 0.5 0"); }, ID_CALC_WATER2D, true,
      "Waterflow-2D not done: innflow, line 2: the record D j k u v w k eps needs 7 numbers, the "
      "line holds 4 (2 4 0.5 0)",
      [] { write_file("innflow", "D 2 3 0.5 0 0 0.01 0.001\nD 2 4 0.5 0 0 0.01 0.001"); }},
-    {"BedroughZero", FIRSTCALL, [] { write_file("bedrough", "B 12 2 0.05\nB 12 3 0\n"); },
-     ID_CALC_WATER3D, true,
+    {"BedroughZero", "channel", FIRSTCALL,
+     [] { write_file("bedrough", "B 12 2 0.05\nB 12 3 0\n"); }, ID_CALC_WATER3D, true,
      "Waterflow-3D not done: bedrough, line 2: value 0 must lie above 0 m (ks)",
      [] { write_file("bedrough", "B 12 2 0.05\nB 12 3 0.05\n"); }},
-    {"InterpolNotFinite", INTERRES, [] { write_file("interpol", "M 4.0 1.0\nM nan 1.0\n"); },
-     ID_FILE_WRITERESULT, false,
+    {"InterpolNotFinite", "channel", INTERRES,
+     [] { write_file("interpol", "M 4.0 1.0\nM nan 1.0\n"); }, ID_FILE_WRITERESULT, false,
      "Write RESULT not done: interpol, line 2: value nan is not a finite number",
      [] { write_file("interpol", "M 4.0 1.0\nM 6.0 1.0\n"); }},
-    {"InterpolInACalculation", INTERRES, [] { write_file("interpol", "M 4.0 1.0\nT 60 6,0 1\n"); },
-     ID_CALC_WATER3D, true,
+    {"InterpolInACalculation", "channel", INTERRES,
+     [] { write_file("interpol", "M 4.0 1.0\nT 60 6,0 1\n"); }, ID_CALC_WATER3D, true,
      "Waterflow-3D not done: interpol, line 2: value 6,0 is not a finite number",
      [] { write_file("interpol", "M 4.0 1.0\nT 60 6.0 1\n"); }},
+    // The same on the river: a roughness of 0 in a bend of the meander.
+    {"BedroughZeroOnTheMeander", "meander", MEANDER,
+     [] { write_file("bedrough", "B 60 8 0.05\nB 60 9 0\n"); }, ID_CALC_WATER3D, true,
+     "Waterflow-3D not done: bedrough, line 2: value 0 must lie above 0 m (ks)",
+     [] { write_file("bedrough", "B 60 8 0.05\nB 60 9 0.05\n"); }},
 };
 
 std::set<std::string> projectfiles() {
@@ -294,7 +310,7 @@ class UserFileRefusal : public testing::TestWithParam<UserFile> {};
 
 TEST_P(UserFileRefusal, RefusedUntilMended) {
     const UserFile& r = GetParam();
-    WindowTest test("channel", r.changes);
+    WindowTest test(r.example, r.changes);
     test.waitforbatch();
     std::set<std::string> filesbefore;
     double flowbefore = 0.0;
