@@ -312,6 +312,7 @@ TEST_P(Flood2D, OutflowPeakLagsAndAttenuatesAsAFloodRouting) {
         return t <= 300.0 ? 150.0 + 100.0 * (t - 60.0) / 240.0
                           : 250.0 - 100.0 * (t - 300.0) / 240.0;
     };
+    constexpr double INFLOW_PEAK = 250.0;      // m3/s
     constexpr double INFLOW_PEAK_TIME = 300.0; // s
     const double outletlevel = outlet_level_of(read_file("control"));
     ASSERT_TRUE(std::isfinite(outletlevel));
@@ -339,7 +340,7 @@ TEST_P(Flood2D, OutflowPeakLagsAndAttenuatesAsAFloodRouting) {
             peaktime = (n + 1) * 10 * STEP;
         }
     }
-    expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK_TIME);
+    expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK, INFLOW_PEAK_TIME);
 }
 
 const SurfaceCase surface_cases[] = {

@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,15 +169,19 @@ TEST(PressureConvention, FieldOfAnotherSurfaceModeIsTakenOverAsTheRunsOwn) {
 namespace {
 
 // Runs make_meander.py for a reach of the given grid (and the given bends, "" for those of the
-// example) in directory, converges its steady flow there (F 206 1), and returns the exit
-// status of the run.
+// example) in directory, converges its steady flow there (F 206 1) with the control changes
+// (changed_control) applied, and returns the exit status of the run.
 int converge_meander(const std::string& directory, const std::string& grid,
-                     const std::string& bends = "") {
+                     const std::string& bends = "", const std::vector<std::string>& changes = {}) {
     const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
     std::filesystem::create_directory(directory);
     if (run_command("python3 " + script + " --grid " + grid + " " + bends + " --threads 1 --out " +
                     directory + " > " + directory + "/make.txt 2>&1") != 0) {
         return -1;
+    }
+    if (!changes.empty()) {
+        write_file(directory + "/control",
+                   changed_control(read_file(directory + "/control"), changes));
     }
     return run_noruk_batch_in(directory);
 }
@@ -585,6 +591,7 @@ double example_inflow(double t) {
     }
     return t <= 300.0 ? 150.0 + 100.0 * (t - 60.0) / 240.0 : 250.0 - 100.0 * (t - 300.0) / 240.0;
 }
+constexpr double INFLOW_PEAK = 250.0;      // m3/s
 constexpr double INFLOW_PEAK_TIME = 300.0; // s
 
 } // namespace
@@ -663,23 +670,33 @@ Sawtooth point_sawtooth(const SurfaceGrid& grid, int X, int Y) {
 // grid line at the end of the flood (under the surface from the pressure on both reaches). Steps of
 // 2 s route the flood of the reduced reach as steps of 1 s do (its outflow peak within 0.05 m3/s,
 // at the same time).
-TEST(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave) {
+// A single storage stands for the reach only where the flood wave crosses it faster than it
+// spreads over it: the reach's Peclet number c L / D >= 2 (D = Q0 / (2 B S0) the hydraulic
+// diffusivity, c = L / K; Cunge's x >= 0), some 2.9 on the two long reaches. A reach of two bends
+// on 800 m has 1.5 (x = -0.18): a single Muskingum-Cunge reach (186.6 m3/s) and the level pool
+// (189.3) attenuate more than the diffusive wave solved along the reach in fine steps (192.4),
+// and the run, whose steps keep their water and whose outlet follows its rating, peaks at
+// 197 m3/s three minutes after the inflow: there the peak is held between the larger routed
+// peak and the inflow's, after the inflow's.
+namespace {
+
+struct RoutingReach {
+    const char* name;
+    const char* grid;
+    const char* bends;     // make_meander.py options, "" for the example's bends
+    bool continuitysmooth; // the level by continuity keeps the points free of a saw-tooth
+};
+void PrintTo(const RoutingReach& reach, std::ostream* out) {
+    *out << reach.name;
+}
+
+} // namespace
+
+class MeanderFloodRouting : public ::testing::TestWithParam<RoutingReach> {};
+
+TEST_P(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave) {
+    const RoutingReach& reach = GetParam();
     ProjectDir project;
-    struct Reach {
-        const char* name;
-        const char* grid;
-        const char* bends;     // make_meander.py options, "" for the example's bends
-        bool continuitysmooth; // the level by continuity keeps the points free of a saw-tooth
-    };
-    // The level by continuity leaves the coarse reach of three bends with a run of alternating
-    // points of 1.3 to 1.8 cm beside its left bank in the last minutes of the flood (not before
-    // 500 s, as the outlet rises), which the surface from the pressure does not show: not held
-    // there yet.
-    const Reach reaches[] = {
-        {"the example's bends", "61 13 6", "", true},
-        {"three bends of 90 m turning by 100 degrees on 1.8 km", "41 11 5",
-         "--bends 3 --radius 90 --bend-angle 100 --length 1800", false},
-    };
     const RoutingCase cases[] = {
         {"surface from the pressure", "F 36 2"},
         {"level by continuity", "F 36 1"},
@@ -689,52 +706,248 @@ TEST(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWave)
     constexpr int EVERY = 5;             // steps between numbered results
     constexpr double OUTPUT_TIME = 10.0; // s between numbered results
     int n = 0;
-    for (const Reach& reach : reaches) {
-        SCOPED_TRACE(reach.name);
-        const std::string steady = "steady" + std::to_string(n);
-        ASSERT_EQ(converge_meander(steady, reach.grid, reach.bends), 0)
-            << read_file(steady + "/stderr.txt");
-        const double outletlevel = outlet_level_of(read_file(steady + "/control"));
-        ASSERT_TRUE(std::isfinite(outletlevel));
-        const FloodRouting routing = route_flood(read_koosurf(steady + "/koosurf"), 150.0,
-                                                 outletlevel, example_inflow, DURATION);
-        for (const RoutingCase& c : cases) {
-            SCOPED_TRACE(c.name);
-            const std::string directory = "flood" + std::to_string(n++);
-            std::filesystem::create_directory(directory);
-            write_file(directory + "/timei", EXAMPLE_FLOOD);
-            ASSERT_EQ(continue_in(steady, directory,
-                                  {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000",
-                                   "F 33 2 5", c.mode, "P 10 " + std::to_string(EVERY), "F 206 1"}),
-                      0)
-                << read_file(directory + "/stderr.txt");
-            double peak = 0.0;     // m3/s
-            double peaktime = 0.0; // s
-            double last = 0.0;     // m3/s
-            for (int m = 0; m + 1 < STEPS / EVERY; m++) {
-                const ResultFile result = read_result_file(numbered(directory, "result", m));
-                ASSERT_GT(result.xnumber, 0) << m;
-                last = line_discharge(result, result.xnumber);
-                if (last > peak) {
-                    peak = last;
-                    peaktime = (m + 1) * OUTPUT_TIME;
-                }
+    const std::string steady = "steady";
+    ASSERT_EQ(converge_meander(steady, reach.grid, reach.bends), 0)
+        << read_file(steady + "/stderr.txt");
+    const double outletlevel = outlet_level_of(read_file(steady + "/control"));
+    ASSERT_TRUE(std::isfinite(outletlevel));
+    const FloodRouting routing = route_flood(read_koosurf(steady + "/koosurf"), 150.0, outletlevel,
+                                             example_inflow, DURATION);
+    for (const RoutingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string directory = "flood" + std::to_string(n++);
+        std::filesystem::create_directory(directory);
+        write_file(directory + "/timei", EXAMPLE_FLOOD);
+        ASSERT_EQ(continue_in(steady, directory,
+                              {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", "F 33 2 5",
+                               c.mode, "P 10 " + std::to_string(EVERY), "F 206 1"}),
+                  0)
+            << read_file(directory + "/stderr.txt");
+        double peak = 0.0;     // m3/s
+        double peaktime = 0.0; // s
+        double last = 0.0;     // m3/s
+        for (int m = 0; m + 1 < STEPS / EVERY; m++) {
+            const ResultFile result = read_result_file(numbered(directory, "result", m));
+            ASSERT_GT(result.xnumber, 0) << m;
+            last = line_discharge(result, result.xnumber);
+            if (last > peak) {
+                peak = last;
+                peaktime = (m + 1) * OUTPUT_TIME;
             }
-            // The outflow has passed its peak within the run.
-            expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK_TIME);
-            // The points keep a surface, not a saw-tooth: where the pressure of a column was
-            // laid to the grid's picture of its level at every step (the mean of its four
-            // points, which along the banks and at the ends departs from the column's water),
-            // the flow chased the difference and the points along the bank alternated by 2 to
-            // 4 cm.
-            if (std::string(c.mode) == "F 36 1" && !reach.continuitysmooth) {
-                continue;
-            }
-            const SurfaceGrid end = read_koosurf(directory + "/koosurf");
-            ASSERT_FALSE(end.empty());
-            const auto [X, Y] = end.rbegin()->first;
-            const Sawtooth sawtooth = point_sawtooth(end, X, Y);
-            EXPECT_EQ(sawtooth.size, 0.0) << "at point " << sawtooth.i << " " << sawtooth.j;
         }
+        // The outflow has passed its peak within the run.
+        expect_routed_peak(routing, peak, peaktime, last, INFLOW_PEAK, INFLOW_PEAK_TIME);
+        // The points keep a surface, not a saw-tooth: where the pressure of a column was
+        // laid to the grid's picture of its level at every step (the mean of its four
+        // points, which along the banks and at the ends departs from the column's water),
+        // the flow chased the difference and the points along the bank alternated by 2 to
+        // 4 cm.
+        if (std::string(c.mode) == "F 36 1" && !reach.continuitysmooth) {
+            continue;
+        }
+        const SurfaceGrid end = read_koosurf(directory + "/koosurf");
+        ASSERT_FALSE(end.empty());
+        const auto [X, Y] = end.rbegin()->first;
+        const Sawtooth sawtooth = point_sawtooth(end, X, Y);
+        EXPECT_EQ(sawtooth.size, 0.0) << "at point " << sawtooth.i << " " << sawtooth.j;
     }
 }
+
+// The level by continuity leaves the coarse reach of three bends with a run of alternating points
+// of 1.3 to 1.8 cm beside its left bank in the last minutes of the flood (not before 500 s, as the
+// outlet rises), which the surface from the pressure does not show: not held there yet.
+const RoutingReach routing_reaches[] = {
+    {"ExampleBends", "61 13 6", "", true},
+    {"ThreeBendsOn1800m", "41 11 5", "--bends 3 --radius 90 --bend-angle 100 --length 1800", false},
+    {"TwoBendsOn800m", "41 11 5", "--bends 2 --radius 80 --bend-angle 90 --length 800", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderFloodRouting, ::testing::ValuesIn(routing_reaches),
+                         [](const ::testing::TestParamInfo<RoutingReach>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
+// A flood of 150 to 250 m3/s, rising over two minutes after 40 s and back two minutes later.
+constexpr const char* SHORT_FLOOD = "I 0 150 0 -1 -1\nI 40 150 0 -1 -1\nI 160 250 0 -1 -1\n"
+                                    "I 280 150 0 -1 -1\nI 900 150 0 -1 -1\n";
+constexpr double BANK_RECORD = 10.0; // m3/s, of the bank outflow record
+constexpr double BANK_RATING_EXPONENT = 5.0 / 3.0;
+
+struct BankCase {
+    const char* name;
+    int x, y, z;       // grid lines of the reach
+    const char* bends; // make_meander.py options, "" for the example's bends
+    bool averaged;     // depth-averaged (F 2 D), else three-dimensional
+    const char* mode;  // F 36
+    int side;          // of the bank outflow record: 2 (grid line 1) or -2 (grid line y)
+};
+void PrintTo(const BankCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The layers of a results file that carry the flow: the depth-averaged slot k = 0, or the cells
+// k = 2..znumber.
+struct Layers {
+    int first, last;
+};
+Layers flow_layers(const ResultFile& result, bool averaged) {
+    return averaged ? Layers{0, 0} : Layers{2, result.znumber};
+}
+
+// Discharge (m3/s) through the i-faces of grid line i.
+double end_discharge(const ResultFile& result, int i, bool averaged) {
+    const Layers layers = flow_layers(result, averaged);
+    double discharge = 0.0;
+    for (int j = 2; j <= result.ynumber; j++) {
+        for (int k = layers.first; k <= layers.last; k++) {
+            discharge += result.at(i, j, k, RES_F1) / 1000.0;
+        }
+    }
+    return discharge;
+}
+
+// Discharge (m3/s) out of the reach through the bank faces of the cells i = a1..a2 on grid
+// line j = 1 (side 2) or j = ynumber (side -2).
+double bank_discharge(const ResultFile& result, int a1, int a2, int side, bool averaged) {
+    const Layers layers = flow_layers(result, averaged);
+    const int line = side == 2 ? 1 : result.ynumber;
+    const double outward = side == 2 ? -1.0 : 1.0;
+    double discharge = 0.0;
+    for (int i = a1; i <= a2; i++) {
+        for (int k = layers.first; k <= layers.last; k++) {
+            discharge += outward * result.at(i, line, k, RES_F2) / 1000.0;
+        }
+    }
+    return discharge;
+}
+
+// Flow area (m2) of the bank faces of the cells i = a1..a2 on grid line `line` under the levels
+// of a surface grid: each face the length between its two grid points times their mean depth.
+double bank_area(const SurfaceGrid& grid, int a1, int a2, int line) {
+    double area = 0.0;
+    for (int i = a1; i <= a2; i++) {
+        const SurfacePoint& p = grid.at({i - 1, line});
+        const SurfacePoint& q = grid.at({i, line});
+        area += std::hypot(q.x - p.x, q.y - p.y) * 0.5 *
+                (std::max(p.level - p.bed, 0.0) + std::max(q.level - q.bed, 0.0));
+    }
+    return area;
+}
+
+} // namespace
+
+// A meander reach converged in steady flow with 150 m3/s entering, 10 leaving through a bank (a
+// G 7 outflow record over four faces of one bank, opened by W 4, at the middle of the reach) and
+// 140 through the downstream end, then a flood of 150 to 250 m3/s, depth-averaged and in three
+// dimensions, with the level by continuity and from the pressure, steps of 4 s, on the example's
+// bends and on reaches of three and of two other bends. From the numbered files the run writes
+// every step (the levels of koosurf.n and koosurf.n+1, the face fluxes of result.n):
+// - each step stores what its faces passed: the inflow less the outflow through the downstream
+//   end and the bank faces, times the step, within 0.5 % of the step's inflow;
+// - the bank passes what normal flow through its own faces passes at the depth beside them,
+//   q = q0 (A / A0)^(5/3) (Manning-Strickler for a wide section: the hydraulic radius grows with
+//   the area), A the area of its faces under the levels of the step's head, A0 under those of the
+//   start, q0 the record's discharge;
+// - the flood reaches the bank: its outflow rises and falls again, and so does its share of what
+//   leaves the reach, since its faces stand on the floodplain, a few decimetres deep, where the
+//   same rise adds more to the area than in the deep channel of the outlet.
+// A bank record held at its discharge while the level beside it rises sends the whole rise on to
+// the downstream end; one that passes what the cells beside it carry follows no rating. The grids
+// are fine enough that no bank point stands within the minimum depth of the start (0.015 times
+// the reach's length per cross-section) below the level: the start lays such a column's bottom
+// that far down, below the bed koosurf gives, and its faces hold more water than koosurf shows.
+class MeanderBankOutflow : public ::testing::TestWithParam<BankCase> {};
+
+TEST_P(MeanderBankOutflow, BankOutflowFollowsItsRatingAndTheReachKeepsItsWater) {
+    const BankCase& c = GetParam();
+    constexpr double STEP = 4.0; // s
+    constexpr int STEPS = 150;
+    ProjectDir project;
+    const int a1 = c.x / 2 - 1;
+    const int a2 = a1 + 3;
+    const std::string cells = " 2 " + std::to_string(c.y) + " 2 " + std::to_string(c.z);
+    const std::string faces =
+        std::to_string(a1) + " " + std::to_string(a2) + " 2 " + std::to_string(c.z);
+    std::vector<std::string> changes = {
+        "-G 7",
+        "+G 7 0 1" + cells + " 0 0 150.0 0.0 0.0 0.0",
+        "+G 7 1 -1" + cells + " 0 0 140.0 0.0 0.0 0.0",
+        "+G 7 1 " + std::to_string(c.side) + " " + faces + " 0 0 10.0 0.0 0.0 0.0",
+        "+W 4 2 0 " + std::to_string(c.side == 2 ? 2 : c.y) + " " + faces,
+    };
+    if (c.averaged) {
+        changes.insert(changes.end(), {"F 2  DM", "K 5 0 0 0 1 0 0"});
+    }
+    const std::string steady = "steady";
+    ASSERT_EQ(converge_meander(steady,
+                               std::to_string(c.x) + " " + std::to_string(c.y) + " " +
+                                   std::to_string(c.z),
+                               c.bends, changes),
+              0)
+        << read_file(steady + "/stderr.txt");
+    const std::string directory = "flood";
+    std::filesystem::create_directory(directory);
+    write_file(directory + "/timei", SHORT_FLOOD);
+    ASSERT_EQ(continue_in(steady, directory,
+                          {c.averaged ? "F 2  XRDM" : "F 2  XRWM",
+                           "K 1 " + std::to_string(STEPS) + " 100000", "F 33 4 5", c.mode, "P 10 1",
+                           "F 206 1"}),
+              0)
+        << read_file(directory + "/stderr.txt");
+    const int line = c.side == 2 ? 1 : c.y;
+    const double startarea =
+        bank_area(read_koosurf(numbered(directory, "koosurf", 0)), a1, a2, line);
+    ASSERT_GT(startarea, 0.0);
+    double peak = 0.0;       // m3/s, of the bank
+    double startshare = 0.0; // of the bank in what leaves the reach
+    double topshare = 0.0;
+    double last = 0.0;
+    double lastshare = 0.0;
+    for (int m = 0; m + 1 < STEPS; m++) {
+        SCOPED_TRACE(m);
+        const SurfaceGrid before = read_koosurf(numbered(directory, "koosurf", m));
+        const SurfaceGrid after = read_koosurf(numbered(directory, "koosurf", m + 1));
+        const ResultFile result = read_result_file(numbered(directory, "result", m));
+        ASSERT_FALSE(before.empty());
+        ASSERT_FALSE(after.empty());
+        ASSERT_EQ(result.xnumber, c.x);
+        const double inflow = end_discharge(result, 1, c.averaged);
+        const double outflow = end_discharge(result, c.x, c.averaged);
+        const double bank = bank_discharge(result, a1, a2, c.side, c.averaged);
+        const double stored = (reach_water(after) - reach_water(before)) / STEP;
+        EXPECT_NEAR(stored, inflow - outflow - bank, 0.005 * inflow)
+            << "in " << inflow << " out " << outflow << " bank " << bank << " m3/s";
+        const double rated = BANK_RECORD * std::pow(bank_area(before, a1, a2, line) / startarea,
+                                                    BANK_RATING_EXPONENT);
+        EXPECT_NEAR(bank, rated, 0.002 * BANK_RECORD);
+        const double share = bank / (bank + outflow);
+        if (m == 0) {
+            startshare = share;
+        }
+        peak = std::max(peak, bank);
+        topshare = std::max(topshare, share);
+        last = bank;
+        lastshare = share;
+    }
+    EXPECT_GT(peak, 1.1 * BANK_RECORD);
+    EXPECT_LT(last, peak - 0.25 * (peak - BANK_RECORD));
+    EXPECT_GT(topshare, startshare);
+    EXPECT_LT(lastshare, topshare);
+}
+
+const BankCase bank_cases[] = {
+    {"AveragedExampleBendsLevelByContinuity", 61, 11, 4, "", true, "F 36 1", 2},
+    {"AveragedThreeBendsSurfaceFromPressure", 81, 9, 4,
+     "--bends 3 --radius 90 --bend-angle 100 --length 1800", true, "F 36 2", -2},
+    {"ThreeDTwoBendsLevelByContinuity", 41, 11, 5,
+     "--bends 2 --radius 80 --bend-angle 90 --length 800", false, "F 36 1", 2},
+    {"ThreeDTwoBendsSurfaceFromPressure", 41, 11, 5,
+     "--bends 2 --radius 80 --bend-angle 90 --length 800", false, "F 36 2", -2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderBankOutflow, ::testing::ValuesIn(bank_cases),
+                         [](const ::testing::TestParamInfo<BankCase>& info) {
+                             return std::string(info.param.name);
+                         });

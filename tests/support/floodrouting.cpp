@@ -85,8 +85,9 @@ FloodRouting route_flood(const SurfaceGrid& grid, double startflow, double outle
     const double surfaceslope =
         (grid.at({1, centre}).level - grid.at({X, centre}).level) / routing.length;
     const double celerity = routing.length / routing.travel;
-    routing.weight =
-        0.5 * (1.0 - startflow / (meanwidth * surfaceslope * celerity * routing.length));
+    const double diffusivity = startflow / (2.0 * meanwidth * surfaceslope); // m2/s
+    routing.peclet = celerity * routing.length / diffusivity;
+    routing.weight = 0.5 * (1.0 - 2.0 / routing.peclet);
     constexpr double CUNGE_STEP = 5.0; // s, well below K
     const double K = routing.travel;
     const double x = routing.weight;
@@ -123,16 +124,22 @@ double outlet_level_of(const std::string& control) {
 }
 
 void expect_routed_peak(const FloodRouting& routing, double peak, double peaktime, double last,
-                        double inflowpeaktime) {
+                        double inflowpeak, double inflowpeaktime) {
     SCOPED_TRACE("level pool " + std::to_string(routing.poolpeak) + " m3/s at " +
                  std::to_string(routing.pooltime) + " s, Muskingum-Cunge " +
                  std::to_string(routing.cungepeak) + " m3/s at " +
                  std::to_string(routing.cungetime) + " s, K " + std::to_string(routing.travel) +
-                 " s; the run " + std::to_string(peak) + " m3/s at " + std::to_string(peaktime) +
-                 " s");
+                 " s, P " + std::to_string(routing.peclet) + "; the run " + std::to_string(peak) +
+                 " m3/s at " + std::to_string(peaktime) + " s");
     EXPECT_LT(last, peak);
-    EXPECT_GT(peak, 0.98 * routing.poolpeak);
-    EXPECT_LT(peak, 1.02 * routing.cungepeak);
-    EXPECT_GE(peaktime, routing.pooltime);
     EXPECT_LE(peaktime, inflowpeaktime + routing.travel);
+    if (routing.peclet >= 2.0) {
+        EXPECT_GT(peak, 0.98 * routing.poolpeak);
+        EXPECT_LT(peak, 1.02 * routing.cungepeak);
+        EXPECT_GE(peaktime, routing.pooltime);
+        return;
+    }
+    EXPECT_GT(peak, 0.98 * std::max(routing.poolpeak, routing.cungepeak));
+    EXPECT_LT(peak, inflowpeak);
+    EXPECT_GT(peaktime, inflowpeaktime);
 }

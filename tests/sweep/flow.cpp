@@ -1319,6 +1319,32 @@ void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings
             return;
         }
     }
+    // The layered bed law of F 150 (first value) replaces the log law inside the roughness
+    // layer, where the bed cell's centre lies below ks: u+ = 3.4 y / (kappa ks), linear in y
+    // (any value but 0 and 1), or above the bed forms (none in clear water) the slow rise
+    // 0.135 (y / ks - 1) + 3.4 / kappa. Either meets the log law at y = ks. In the developed
+    // column the bed cell's friction under its own law, u*_k U / u+ with u*_k = sqrt(0.3 k),
+    // carries the whole bed shear of the momentum balance, u*^2, within 3 % as for the smooth
+    // law. At y / ks = 0.27 (the bed cell of the reach) the linear law's u+ is 0.43 of the log
+    // law's and the rise's 1.6 times it: a law read from the wrong value, or the log law kept,
+    // misses the balance by that factor.
+    const int bedlaw = static_cast<int>(s.control.value("F 150", 0, 0.0));
+    if (mode == 0 && bedlaw != 0 && !s.twodim && !c.k.empty() && c.z[0] <= ks) {
+        const double friction = std::sqrt(0.3 * c.k[0]);
+        const double y = c.z[0];
+        const double uplus =
+            bedlaw == 1 ? 0.135 * (y / ks - 1.0) + 3.4 / KAPPA : 3.4 * y / (ks * KAPPA);
+        const double bedshear = friction * c.u[0] / uplus; // m2/s2
+        if (!(std::fabs(bedshear / (c.ustar * c.ustar) - 1.0) <= 0.03)) {
+            findings.push_back(fmt("the bed law %.0f of F 150 gives the bed ", bedlaw) +
+                               fmt("%.4g m2/s2 (u+ = %.3g", bedshear, uplus) +
+                               fmt(" at y / ks = %.3g) against u*^2 = ", y / ks) +
+                               fmt("%.4g m2/s2 of the momentum balance", c.ustar * c.ustar));
+        }
+        // The bed cell's other friction moves the log layer above it off the law of ks (its
+        // origin and roughness are those of the layered bed): the law of the wall is left out.
+        return;
+    }
     if (s.twodim) {
         const double law = c.ustar * (6.25 + 5.75 * std::log10(c.depth / ks));
         if (!(std::fabs(c.meanspeed / law - 1.0) <= 0.05)) {

@@ -918,6 +918,23 @@ void check_extra_outputs(const Setting& s, Findings& findings) {
                 compare(at + " bed", v[4], p.bed, p.bed);
             }
         }
+        // Turned clockwise, a cross-section numbered from the right bank to the left moves
+        // downstream: the square's last cross-section lies from its first along the reach,
+        // towards koosurf's second cross-section, at right angles to the first.
+        double along = 0.0, reach = 0.0;
+        for (int j = 1; j <= Y; j++) {
+            const double sx = points[{Y, j}][2] - points[{1, j}][2];
+            const double sy = points[{Y, j}][3] - points[{1, j}][3];
+            const double rx = grid.at({2, j}).x - grid.at({1, j}).x;
+            const double ry = grid.at({2, j}).y - grid.at({1, j}).y;
+            along += (sx * rx + sy * ry) / std::hypot(rx, ry);
+            reach += std::hypot(sx, sy);
+        }
+        if (!(along > 0.999 * reach)) {
+            findings.push_back(
+                fmt("F 212 4: koordina.in's square runs %.4g m along ", along / Y) +
+                fmt("the reach of its %.4g m from the first cross-section", reach / Y));
+        }
     }
 }
 
@@ -951,7 +968,10 @@ void check_position_outputs(const SweepCase& c, const Setting& s, Findings& find
 // What a column of a file must hold: the name of the file's column, the column of `result` it
 // shows (or a level of koosurf), and the cell level that each layer of points shows, the
 // layers counted from the bed up from 0.
-enum class Shown { Result, Bed, WaterLevel, Depth };
+// BedShear: the wall law's bed shear of the column, rho sqrt(c_mu) k, with the k of its bed
+// cell, or with F 196 above 0 the largest k of the levels 2 .. F 196 + 2 (a bed cell so thin
+// that its k lags behind the shear of the layer above), from the plain run's `result`.
+enum class Shown { Result, Bed, WaterLevel, Depth, BedShear };
 
 struct ShownValue {
     const char* name;
@@ -991,7 +1011,7 @@ bool asks_for(const Setting& s, char letter, int level) {
 void check_points_against_result(const std::string& file, const PointTable& table,
                                  std::size_t layers, bool onbed, bool onsurface,
                                  const std::vector<ShownValue>& shown, const ResultFile& plain,
-                                 const Grid& grid, Findings& findings) {
+                                 const Grid& grid, Findings& findings, int lowest_levels = 0) {
     findings.ran(OUTPUTFILE);
     if (table.rows.empty()) {
         findings.push_back("the run wrote no " + file + " (or no point of it could be read)");
@@ -1071,6 +1091,16 @@ void check_points_against_result(const std::string& file, const PointTable& tabl
                 case Shown::Depth:
                     expected = c.level - c.bed;
                     break;
+                case Shown::BedShear: {
+                    const int top = std::min(std::max(lowest_levels, 0) + 2, plain.znumber);
+                    double kbed = -1.0;
+                    for (int k = 2; k <= top && plain.nodes.count({c.i, c.j, k}); k++) {
+                        kbed = std::max(kbed, plain.at(c.i, c.j, k, RES_K));
+                    }
+                    expected = kbed < 0.0 ? NAN : RHO * std::sqrt(0.09) * kbed;
+                    tolerance = 1e-5 * RHO * std::sqrt(0.09) * largest(RES_K) + 2e-6;
+                    break;
+                }
                 }
                 if (!(std::fabs(value - expected) <= tolerance)) {
                     report(std::string(v.name) +
@@ -1177,17 +1207,22 @@ void check_output_files(const Setting& s, const ResultFile& plain, Findings& fin
     const int Z = plain.znumber;
     const std::vector<int> nodes = cell_levels(1, Z + 1, Z + 1);
     const std::vector<int> values = cell_levels(1, Z + 1, Z);
-    // The G 24 variables the sweep's rows ask for: the water level (v) and k at level 3.
+    // The G 24 variables the sweep's rows ask for: the water level (v), k at level 3 and the
+    // bed shear (m).
     auto with_g24 = [&](std::vector<ShownValue> shown, const char* level, const char* k,
-                        const std::vector<int>& cells) {
+                        const char* shear, const std::vector<int>& cells) {
         if (asks_for(s, 'v', -1)) {
             shown.push_back({level, Shown::WaterLevel, RES_U, cells});
         }
         if (asks_for(s, 'k', 3)) {
             shown.push_back({k, Shown::Result, RES_K, cells});
         }
+        if (asks_for(s, 'm', -1) && shear != nullptr) {
+            shown.push_back({shear, Shown::BedShear, RES_K, cells});
+        }
         return shown;
     };
+    const int lowest = static_cast<int>(s.control.value("F 196", 0, 0.0));
     switch (mode) {
     case 2:
         check_profiles_file(s, plain, grid, findings);
@@ -1204,12 +1239,13 @@ void check_output_files(const Setting& s, const ResultFile& plain, Findings& fin
         return;
     case 8:
     case 12: {
-        const std::vector<ShownValue> shown = with_g24({{"U1", Shown::Result, RES_U, nodes},
-                                                        {"U2", Shown::Result, RES_V, nodes},
-                                                        {"U3", Shown::Result, RES_W, nodes}},
-                                                       "Water level", "Turbulent k 3 ", values);
+        const std::vector<ShownValue> shown =
+            with_g24({{"U1", Shown::Result, RES_U, nodes},
+                      {"U2", Shown::Result, RES_V, nodes},
+                      {"U3", Shown::Result, RES_W, nodes}},
+                     "Water level", "Turbulent k 3 ", "Bed shear", values);
         check_points_against_result("tecplot3.dat", read_tecplot_zone("tecplot3.dat"), Z + 1, true,
-                                    true, shown, plain, grid, findings);
+                                    true, shown, plain, grid, findings, lowest);
         return;
     }
     case 9: {
@@ -1240,8 +1276,8 @@ void check_output_files(const Setting& s, const ResultFile& plain, Findings& fin
                                     with_g24({{"Velocities.0", Shown::Result, RES_U, velocity},
                                               {"Velocities.1", Shown::Result, RES_V, velocity},
                                               {"Velocities.2", Shown::Result, RES_W, velocity}},
-                                             "Water_level", "Turbulent_k_3", g24),
-                                    plain, grid, findings);
+                                             "Water_level", "Turbulent_k_3", "Bed_shear", g24),
+                                    plain, grid, findings, lowest);
         return;
     }
     default:

@@ -1448,6 +1448,77 @@ void compare_block_types(const SweepCase& c, const Setting& s, Findings& finding
     judge(other, othergrid, theirs, std::string("under ") + c.variant);
 }
 
+// The iteration count and the six normalised residuals (u, v, w, p', k, epsilon) of the
+// header of the `result` in `directory`; empty when it holds none.
+std::vector<double> result_header(const std::string& directory) {
+    const std::vector<std::string> lines = lines_of(read_file(directory + "result"));
+    std::vector<double> header;
+    if (lines.size() < 2) {
+        return header;
+    }
+    const std::size_t at = lines[0].find("iter =");
+    if (at == std::string::npos) {
+        return header;
+    }
+    header.push_back(std::atof(lines[0].c_str() + at + 6));
+    const std::vector<double> residuals = numbers_after(lines[1], "Residuals:");
+    header.insert(header.end(), residuals.begin(), residuals.end());
+    return header.size() == 7 ? header : std::vector<double>{};
+}
+
+// Compare::ResidualScale. The residual of an equation is its imbalance (the sum over the cells
+// of what its discrete equation leaves unbalanced) over a scale; without G 7 records F 200
+// gives those of k and epsilon, k_s F and epsilon_s F (F the inflow's mass flux). The scales
+// enter no coefficient: the same case with other scales, run as many iterations, computes the
+// same fields (`result` byte for byte below its header) and the same imbalances, so that each
+// residual of the header times its scale is the same in both runs: k's in the inverse ratio of
+// the two k scales, epsilon's of theirs, the flow's equal. Tolerance: the six decimals of the
+// header on residuals of 1e-2 and more. A k residual normalised by another scale (epsilon's, the
+// momentum's) keeps its ratio at 1 or moves both; a stop decided by another scale ends the
+// runs at another iteration than the limit that k's residual, far above F 211, sets.
+void compare_residual_scale(const SweepCase& c, const Setting& s, Findings& findings) {
+    run_variant(c, "rescaled", c.variant, findings);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path("rescaled");
+    const ControlFile othercontrol = read_control();
+    std::filesystem::current_path(home);
+    const std::vector<double> own = result_header("");
+    const std::vector<double> other = result_header("rescaled/");
+    if (own.empty() || other.empty()) {
+        findings.push_back("no iteration count and residuals in the header of result here or "
+                           "under the other scales");
+        return;
+    }
+    const int limit = static_cast<int>(s.control.value("K 1", 0, 0.0));
+    if (!(own[0] >= limit && other[0] == own[0])) {
+        findings.push_back(fmt("the runs stop after %.0f and ", own[0]) +
+                           fmt("%.0f iterations, not at the limit K 1 = ", other[0]) +
+                           std::to_string(limit) + " that the residual of k sets");
+    }
+    const std::vector<std::string> ownlines = lines_of(read_file("result"));
+    const std::vector<std::string> otherlines = lines_of(read_file("rescaled/result"));
+    if (std::vector<std::string>(ownlines.begin() + std::min<std::size_t>(2, ownlines.size()),
+                                 ownlines.end()) !=
+        std::vector<std::string>(otherlines.begin() + std::min<std::size_t>(2, otherlines.size()),
+                                 otherlines.end())) {
+        findings.push_back("the fields of result differ under other residual scales");
+    }
+    const char* names[] = {"u", "v", "w", "p'", "k", "epsilon"};
+    for (int eq = 0; eq < 6; eq++) {
+        double ratio = 1.0; // other scale over own scale
+        if (eq == 4 || eq == 5) {
+            const std::size_t n = eq == 4 ? 1 : 2;
+            ratio = othercontrol.value("F 200", n, NAN) / s.control.value("F 200", n, NAN);
+        }
+        const double a = own[1 + eq], b = other[1 + eq] * ratio;
+        if (!(std::fabs(a - b) <= 1e-4 * std::max(std::fabs(a), std::fabs(b)) + 2e-6 * ratio)) {
+            findings.push_back(std::string("the residual of ") + names[eq] +
+                               fmt(" is %.6g against %.6g", own[1 + eq], other[1 + eq]) +
+                               fmt(" under scales %.4g times as large", ratio));
+        }
+    }
+}
+
 // IDENTICAL. A value that the program reads and uses nowhere, or that on the row's case selects
 // a path computing the same numbers as the default (a report threshold, arrays allocated and left
 // unused, a solver pass whose modes are one, a criterion no column meets), changes nothing it

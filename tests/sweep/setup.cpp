@@ -138,6 +138,8 @@ BaseProject base_project(Base base) {
         return {"channel", "", nullptr, NAN, ""};
     case Base::Channel2D:
         return {"channel2d", "", nullptr, NAN, ""};
+    case Base::TurnedChannel:
+        return {"channel", "", nullptr, NAN, ""};
     case Base::WaterQuality:
         // M after the loop writes ParaView3.vtk and the grid files (the flow is the example's,
         // which the Channel rows judge). The tracer enters at 1.0 and from a spill at 2.0 and
@@ -524,6 +526,34 @@ void write_reach(const Reach& r) {
     write_file("koordina", text);
 }
 
+// The koordina of the project turned by `degrees` (to the left) about its first point: the
+// levels stay, the plan turns.
+void turn_koordina(double degrees) {
+    const double angle = degrees * std::acos(-1.0) / 180.0;
+    const double c = std::cos(angle), sn = std::sin(angle);
+    std::string text;
+    double x0 = NAN, y0 = NAN;
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        double x = 0.0, y = 0.0;
+        if (!(in >> i >> j >> x >> y)) {
+            text += line + "\n";
+            continue;
+        }
+        if (std::isnan(x0)) {
+            x0 = x;
+            y0 = y;
+        }
+        std::string rest;
+        std::getline(in, rest);
+        const double dx = x - x0, dy = y - y0;
+        text += std::to_string(i) + " " + std::to_string(j) + fmt(" %.6f", x0 + c * dx - sn * dy) +
+                fmt(" %.6f", y0 + sn * dx + c * dy) + rest + "\n";
+    }
+    write_file("koordina", text);
+}
+
 // koordina of the terrain example: the grid the program lays flat over the extent of the
 // terrain points (G 1 cross-sections along x, points along y), each point taking the bed level
 // of the terrain point it stands on (the points lie 1 m apart, the grid lines 5 m and 2 m), as
@@ -672,6 +702,9 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     }
     if (c.base == Base::Bend) {
         write_bend();
+    }
+    if (c.base == Base::TurnedChannel) {
+        turn_koordina(30.0);
     }
     if (c.base == Base::Branch || c.base == Base::BranchRight) {
         write_branch(c.base == Base::BranchRight);

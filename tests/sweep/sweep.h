@@ -44,6 +44,9 @@ enum class Base {
     // (K 2 0 0, the lid of koordina 1 m above the bed), 0.5 m3/s (0.5 m/s): 12 cells each way
     // across, evenly spaced.
     Duct,
+    // examples/channel turned by 30 degrees to the left about its first grid point: its
+    // cross-sections run neither along x nor along y.
+    TurnedChannel,
 };
 
 // What the run must do.
@@ -107,6 +110,10 @@ enum class Compare {
     // cells beside a face that a type makes a wall carry the log layer's dissipation, those
     // beside an open face do not; where the two types lay the same walls, the same `result`.
     BlockTypes,
+    // Again with the residual scales of the row's `variant` (F 200 on a run without G 7
+    // records), for as many iterations: the same fields, and the residuals of `result`'s header
+    // in the inverse ratio of the scales.
+    ResidualScale,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -278,6 +285,12 @@ struct SweepCase {
             c.variant = defaults;
             c.reason = why;
             c.variant_replaces = true;
+        });
+    }
+    SweepCase against_scales(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::ResidualScale;
+            c.variant = text;
         });
     }
     SweepCase against_block_type(const char* text) const {

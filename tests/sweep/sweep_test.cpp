@@ -110,6 +110,12 @@ const char* const CLEAR_WATER_KAPPA =
     "the second value of F 150 keeps the von Karman constant of the bed cell from being damped "
     "by its sediment concentration, kappa / (1 + 2.5 c): in clear water c is 0 and the damped "
     "constant is kappa itself";
+const char* const UNUSED_BESIDE_ACTING =
+    "the value is read and used nowhere: beside an option of the next number or place that acts "
+    "on this case, every file is that of the case without it";
+const char* const K_SCALE_HOLDS =
+    "F 200 scales k's residual by 1e-9 m2/s2 where the inflow carries some 1e-3: the imbalance of "
+    "k that 100 iterations leave stands far above F 211 of that scale, so the run ends at K 1";
 const char* const PLANT_TURBULENCE =
     "F 194 adds the turbulence made by the drag of plants (F 115 with its porosity file): a "
     "reach without plants has no drag to make it";
@@ -918,6 +924,13 @@ const SweepCase CASES[] = {
         .against_variant("-F 20\nK 1 30 10000"),
     S{"F17StepSettled", B::Channel2D, "-F 33\nF 17 0.5\nK 1 300 100000"}.against(Compare::Steady),
     S{"F196LargestKSandReach", B::SandReach, "F 10 E\nF 196 2"},
+    // The bed shear that F 196 picks, written by the output modes that show it.
+    S{"F196LargestKParaView3", B::Channel, "F 196 2\nF 48 10\n+G 24 1 m 0 0"}
+        .kept(OUTPUT_FILE, {})
+        .against(Compare::Plain),
+    S{"F196LargestKTecplot3", B::Channel, "F 196 1\nF 48 8\n+G 24 1 m 0 0"}
+        .kept(OUTPUT_FILE, {})
+        .against(Compare::Plain),
     // F 22: a porous block across the reach; its lowest porosity raised above the block's.
     S{"F22PorousBlockUniform", B::Uniform, "F 7 P\nF 22 0.35 2.0"}
         .porous_layer(POROUS_BLOCK.c_str())
@@ -1489,6 +1502,20 @@ const SweepCase CASES[] = {
         "G 13 1 10 10 2 7 2 2"),
     S{"G13Type3Sill", B::Channel, "+G 13 3 10 10 2 7 2 2"}.against_block_type(
         "G 13 2 10 10 2 7 2 2"),
+    // Type 3 lays its bottom wall on the cell below the box, the face towards the box: a box
+    // one cell above the bed lays none (the bed cell keeps the bed's wall, a cell holding one
+    // wall a direction) and computes what type 2 computes; one two cells above the bed lays it
+    // over the cell above the bed cell.
+    S{"G13Type3OverBedCell", B::Channel, "+G 13 3 8 12 4 5 3 4"}.against_block_type(
+        "G 13 2 8 12 4 5 3 4"),
+    S{"G13Type3OverSecondCell", B::Channel, "+G 13 3 8 12 4 5 4 6"}.against_block_type(
+        "G 13 2 8 12 4 5 4 6"),
+    // A plate of type 3 across the middle level of the reach closed as a conduit, its top and
+    // bottom walls as far from the lid as from the bed: the flow behind it stays symmetric
+    // about mid-height.
+    S{"G13Type3PlateConduitUniform", B::Uniform,
+      "K 2 1 0\nG 3 0 4 9 17 30 43 57 70 83 91 96 100\n+G 13 3 26 29 2 4 7 7"}
+        .kept(DUCT, EDDY | KPROFILE | WALLLAW | LOGLAW),
     S{"G13Type0PierDepthAveraged", B::Channel2D, "+G 13 0 10 11 4 5 2 7"},
     S{"G13Type1PierDepthAveraged", B::Channel2D, "+G 13 1 10 11 4 5 2 7"},
     S{"G13Type2PierDepthAveraged", B::Channel2D, "+G 13 2 10 11 4 5 2 7"},
@@ -1943,6 +1970,13 @@ const SweepCase CASES[] = {
         "F 228 1", CLEAR_WATER_KAPPA),
     S{"F150UndampedClearWaterPlugin", B::Uniform, "F 120 1\nF 150 0 1"}.identical_to(
         "F 120 1", CLEAR_WATER_KAPPA),
+    // The bed laws of F 150 inside the roughness layer (the reach's bed cell lies at 0.27 ks):
+    // the bed cell's friction under its law carries the momentum balance's shear, under each
+    // routine of the wall laws.
+    S{"F150LinearBedLawUniform", B::Uniform, "F 150 2 0"},
+    S{"F150LinearBedLawSecondWallLaw", B::Uniform, "F 228 1\nF 150 2 0"},
+    S{"F150BedFormLawSecondWallLaw", B::Uniform, "F 228 1\nF 150 1 0"},
+    S{"F150LinearBedLawPlugin", B::Uniform, "F 120 1\nF 150 2 0"},
 
     // F 307's factor on the smooth law of F 15 5: the bed cell's friction carries the
     // momentum balance's shear with the factor on it; a height of 0 scales no level's eddy
@@ -1988,6 +2022,11 @@ const SweepCase CASES[] = {
     // The converged flow is the plain case's.
     S{"F200StartScalesChannel", B::Channel, "F 200 1 0.01 0.001"}.against(Compare::Plain),
     S{"F200StartScalesUniform", B::Uniform, "F 200 1 1e-6 1e-8"}.against(Compare::Plain),
+    // Without G 7 records the scales act: a k scale a million times below the inflow's keeps
+    // k's residual above F 211 to the limit of K 1, and ten times that scale divides it by ten.
+    S{"F200KScaleDecidesChannel", B::Channel, "-G 7\nK 1 100 10000\nF 200 1 1e-9 1.0"}
+        .unconverged(K_SCALE_HOLDS, {})
+        .against_scales("F 200 1 1e-8 1.0"),
 
     // ---- Diffusivity options that act only on what a case holds ----
     S{"F194WithoutPlantsChannel", B::Channel, "F 194 0.5"}.identical_to("", PLANT_TURBULENCE),
@@ -2048,6 +2087,8 @@ const SweepCase CASES[] = {
     S{"F212OutflowProfileBend", B::Bend, "F 212 3"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
     S{"F212SquareGrid", B::Channel, "F 212 4"},
     S{"F212SquareGridValley", B::Terrain, "F 212 4"}.kept(VALLEY_SECTION, LOGLAW),
+    // A first cross-section that runs neither along x nor along y: the square turns with it.
+    S{"F212SquareGridTurned", B::TurnedChannel, "F 212 4"},
     S{"F212BedVelocityDirectionBend", B::Bend, "F 212 1"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
 
     // ---- Values read and used nowhere: every file the run writes, byte for byte ----
@@ -2065,6 +2106,16 @@ const SweepCase CASES[] = {
     S{"G19Unused", B::Channel, "+G 19 6 1 1 5 1 5 7 8"}.against(Compare::Identical),
     // The second values of F 60 and F 78 beside a first one that acts, on the bed-change loop.
     S{"F60SecondUnused", B::Sediment, "F 60 0 1"}.against(Compare::Identical),
+    // Unused values beside the options they border, on cases where those options act: F 121
+    // beside the switch of the wall-law plug-in (F 120) under the smooth wall law, which the
+    // plug-in does not compute; the second value of F 60 beside the first on van Rijn's
+    // reference concentration over a bed of 1 cm roughness, where the bed cell's centre lies
+    // above the reference level and the first value's Rouse correction acts.
+    S{"F121UnusedSmoothWallUniform", B::Uniform, "F 15 5\nF 16 0.00001\nF 121 4"}
+        .kept(OWN_ROUGHNESS, LOGLAW)
+        .unchanged_from("F 15 5\nF 16 0.00001", UNUSED_BESIDE_ACTING),
+    S{"F60SecondUnusedRouseCorrection", B::Sediment, "F 16 0.01\nF 60 0 1"}.unchanged_from(
+        "F 16 0.01", UNUSED_BESIDE_ACTING),
     S{"F78SecondUnused", B::Sediment, "F 78 0 5.0"}.against(Compare::Identical),
 };
 

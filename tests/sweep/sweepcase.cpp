@@ -313,6 +313,7 @@ const CompareRow COMPARISONS[] = {
     {Compare::DecayRefined, "DECAYREFINED", compare_decay_refined},
     {Compare::InflowFactor, "INFLOWFACTOR", compare_inflow_factor},
     {Compare::BlockTypes, "BLOCKTYPES", compare_block_types},
+    {Compare::ResidualScale, "RESIDUALSCALE", compare_residual_scale},
 };
 
 } // namespace sweep
