@@ -255,14 +255,24 @@ void interpolatebed(CFlowappDoc& document, int method, const char* command) {
 }
 } // namespace
 
+bool terrainpointsread(const char* command) {
+    if (ngeodata != 0) {
+        return true;
+    }
+    const std::string fault = geodata_fault();
+    if (!fault.empty()) {
+        refusecommand(command, fault.c_str());
+        return false;
+    }
+    readgeodata();
+    return true;
+}
+
 bool interpolatebedlevels(int method, const char* command) {
-    if (!fieldcommandmayrun(command)) {
+    if (!fieldcommandmayrun(command) || !terrainpointsread(command)) {
         return false;
     }
     // Without terrain points every grid point would lie outside them: the bed is left as it is.
-    if (ngeodata == 0) {
-        readgeodata();
-    }
     if (ngeodata <= 0) {
         refusecommand(command, "no terrain points (geodata is missing or holds no E record)");
         return false;

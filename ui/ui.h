@@ -107,6 +107,12 @@ void useracted();
 // project after it; empty while a calculation runs and once the user has acted.
 std::string endingline();
 
+// The terrain points of geodata, read when none are loaded, for the command named. A file that
+// a batch run would refuse (a record cut short, a value that is not finite) refuses the command
+// with the file, the line and the value, and nothing is read: the window stays. True when the
+// command may go on (with points, or none when there is no file).
+bool terrainpointsread(const char* command);
+
 // Generate > Bed interpolations: the bed levels of the plan grid from the terrain points of
 // geodata by the method (bedinterp, F 129), the command's name given for its report line: how
 // many grid points took a level and how many lie outside the terrain points. Refused, with

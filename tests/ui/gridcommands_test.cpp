@@ -174,6 +174,34 @@ TEST(GeodataPoints, SwitchOnAndOff) {
     EXPECT_EQ(w.window.view.invalidations, requests + 1);
 }
 
+// Terrain points that a batch run would refuse (a value that is not finite, a record cut at the
+// very end of the file) refuse the command that would read them on the refusal line, with the
+// file, the line and the value: no point is loaded, the bed stays, and the window goes on.
+TEST(GeodataPoints, FileThatDoesNotFitIsRefused) {
+    const struct {
+        const char* text;
+        const char* cause;
+    } files[] = {
+        {"E 1 1 1\nE 2 nan 2\nE 3 1 1\n", "geodata, line 2: value nan is not a finite number"},
+        {"E 1 1 1\nE 3 1 1\nE 2 2", "geodata, line 3: the record E x y z needs 3 numbers"},
+    };
+    for (const auto& f : files) {
+        for (UINT command : {ID_VIEW_GEODATA, ID_GENERATE_BEDINTERPOLATION}) {
+            SCOPED_TRACE(std::string(f.text) + ", command " + std::to_string(command));
+            GridWindow w;
+            const double bed = zc[3][3][1];
+            useracted();
+            write_file("geodata", f.text);
+            w.window.command(command);
+            EXPECT_NE(commandrefusal.find(std::string(" not done: ") + f.cause), std::string::npos)
+                << commandrefusal;
+            EXPECT_EQ(ngeodata, 0);
+            EXPECT_EQ(showgeodata, 0);
+            EXPECT_EQ(zc[3][3][1], bed);
+        }
+    }
+}
+
 // koordina.mod sets the plan position and the bed level (index 0) of the points it names; a
 // later record wins, and the 5 xnumber ynumber records that may be read are all taken.
 TEST(KoordinaMod, RecordsSetThePlanGrid) {
