@@ -315,6 +315,8 @@ void WaterSolve2D() {
     // The depth-averaged computation lays its own ends and fluxes on level 0; a results file
     // written on another grid has been laid anew by the boundary set-up just called.
     fluxrelay = 0;
+    // A start that is no laid flow: a results file, or an earlier computation.
+    const bool computedstart = fluxinit != 0;
     if (fluxinit == 0) {
         // The boundary set-up lays the depth-averaged start only for F 44; step D needs it too.
         if (twodim != 1) {
@@ -378,7 +380,7 @@ void WaterSolve2D() {
             const bool firststep = it <= 1 || (it == itstart && bedchangestep == 0);
             level_storage_start2d(firststep);
             if (firststep && level_storage2d()) {
-                outflow_rating_start2d();
+                outflow_rating_start2d(computedstart);
             }
         }
         timeo_line2d();

@@ -68,6 +68,11 @@ void sbound2d();
 // reference, the inflow (kg/s) the run starts with through the area of the outlet in its shape of
 // the start with its middle at the steady outlet level;
 // outflow_rating_start2d and outflow_rating_start3d sum that inflow over their own faces.
+// A run that starts from a computed flow (computedstart: a results file or an earlier
+// computation, not the laid start) keeps the velocities of its outlet's ghosts of the start, in
+// its form's levels (k = 0 depth-averaged, 2..znumber in three dimensions), which the rating
+// then scales: kept_outlet_velocity gives that of the ghost beyond face (j, k) of the outflow end
+// in u, v (m/s), true where the start passed water out there.
 // outflow_follows_rating: the rating is started and the time series gives the outflow end
 // neither a level nor a discharge. rated_outflow_ratio: the factor that brings the outflow
 // (kg/s) the ghosts pass to the rated discharge at the present outlet area (1 without a rating).
@@ -76,7 +81,8 @@ void sbound2d();
 // takes that area, dims the flow's form, and says so before the run of an outflow record
 // through the bed or the surface, which keeps its discharge). record_follows_rating(n): record
 // n does; rated_record_discharge: its discharge (m3/s) at the present area of its faces.
-void outflow_rating_start(double inflow, FlowDims dims);
+void outflow_rating_start(double inflow, FlowDims dims, bool computedstart);
+bool kept_outlet_velocity(int j, int k, double& u, double& v);
 bool record_follows_rating(int n);
 double rated_record_discharge(int n, FlowDims dims);
 // The level in the pressure correction of a transient three-dimensional step
@@ -93,8 +99,8 @@ void level_storage_start3d(bool firststep);
 void level_storage_term3d();
 void level_storage_rise3d();
 void move_points_by_storage3d(double mindepth);
-void outflow_rating_start2d();
-void outflow_rating_start3d();
+void outflow_rating_start2d(bool computedstart);
+void outflow_rating_start3d(bool computedstart);
 bool outflow_follows_rating();
 double rated_outflow_ratio(double outflow);
 void sinit();

@@ -38,6 +38,23 @@
 // k = 0, or the cells k = 2..znumber) and in which ghosts they scale: each driver passes its
 // sums and scales its own ghosts by the ratio this gives.
 //
+// A run that continues a computed flow (a results file, or an earlier computation in the same
+// run) keeps the velocity its outlet's ghosts had at the start, face by face, and the rating
+// scales the whole end: the change of discharge is shared among the columns as the steady flow
+// shared the discharge, and a column passes more as its depth grows. The cells beside the outlet
+// carry other shares across the section than its ghosts: the outlet of the steady flow holds the
+// shares the reach was balanced on (the discharge each column brings down the reach), and the
+// last cross-section of a reach is no uniform flow, its columns bend with the bend above. Ghosts
+// that relaxed towards the cells gave up those shares from the first step: each column of the
+// outlet of a steady flow continued in time passed 0.6 to 2.4 % of the inflow more or less than
+// in the steady flow (0.9 % depth-averaged), water moved across the end, and the end points of
+// a reach of two bends rose and fell by 1 cm while the end passed the inflow. A run that starts
+// from a laid flow (the surface from W 1, each column's velocity from Manning's law) has no such
+// shares: those of the lay-out are a guess, and held they would hold the outlet line off its
+// level by the difference; its ghosts follow the cells beside them. So do the faces through
+// which the computed flow passed nothing (a column that stood dry, a cell turning back): a
+// flood that reaches them lets its water out there as the cells beside them bring it.
+//
 // An outflow record of G 7 on an upstream end or a bank (a branch, an offtake) lets the water
 // leave there, and the same holds for it: held at the discharge of its record while the flood
 // raises the level beside it, it would send the whole rise of the flood on to the downstream
@@ -61,6 +78,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -77,6 +95,13 @@ OutflowRating outflowrating;
 // Area (m2) of the faces of every outflow record that follows its own rating, at the start of
 // the run; 0 for the others.
 std::array<double, IO_RECORDS + 1> recordarea{};
+// Velocity (m/s, u and v) of the ghost beyond every face (j, k) of the outflow end at the start
+// of a run that continues a computed flow, k = 0 for the depth-averaged flow; empty otherwise.
+std::vector<std::array<double, 2>> outletprofile;
+
+std::size_t outlet_face(int j, int k) {
+    return static_cast<std::size_t>(j) * (znumber + 2) + k;
+}
 
 // An outflow record whose water leaves through faces that stand in the water column (an
 // upstream end or a bank), not on a block joint; the records of the downstream end follow the
@@ -105,7 +130,18 @@ double outlet_area(double shift = 0.0) {
 
 } // namespace
 
-void outflow_rating_start(double inflow, FlowDims dims) {
+void outflow_rating_start(double inflow, FlowDims dims, bool computedstart) {
+    outletprofile.clear();
+    if (computedstart) {
+        outletprofile.assign(outlet_face(ynumber + 1, 0), {0.0, 0.0});
+        const int top = dims == FlowDims::DepthAveraged ? 0 : znumber;
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = dims == FlowDims::DepthAveraged ? 0 : 2; k <= top; k++) {
+                outletprofile[outlet_face(j, k)] = {xvel[xnumber + 1][j][k],
+                                                    yvel[xnumber + 1][j][k]};
+            }
+        }
+    }
     // The shift that takes the middle point of the outlet to the level of W 1 (m).
     const double shift =
         koordinaformat == 1 ? waterlevel - zc[xnumber][ynumber / 2 + 1][znumber] : 0.0;
@@ -185,4 +221,19 @@ double rated_outflow_ratio(double outflow) {
     const double wanted =
         outflowrating.discharge * std::pow(outlet_area() / outflowrating.area, RATING_EXPONENT);
     return wanted / outflow;
+}
+
+bool kept_outlet_velocity(int j, int k, double& u, double& v) {
+    // A profile kept on another grid (a run of another project in the same process) is none.
+    if (outletprofile.size() != outlet_face(ynumber + 1, 0) || j < 2 || j > ynumber || k < 0 ||
+        k > znumber) {
+        return false;
+    }
+    const std::array<double, 2>& start = outletprofile[outlet_face(j, k)];
+    if (!(normi[xnumber][j][0] * start[0] + normi[xnumber][j][1] * start[1] > 0.0)) {
+        return false;
+    }
+    u = start[0];
+    v = start[1];
+    return true;
 }

@@ -383,10 +383,12 @@ double outlet_flux() {
     return flux;
 }
 
-// G 7 outflow surfaces on the downstream end of a run whose level moves by continuity: their
-// ghosts relax towards the cells beside them as any outflow surface's do (the profile follows
-// the flow), and then the whole end is scaled to the discharge of the rating at the outlet's
-// present area, not to the discharge of the records, which belongs to the steady flow.
+// G 7 outflow surfaces on the downstream end of a run whose level moves by continuity: the whole
+// end is scaled to the discharge of the rating at the outlet's present area, not to the
+// discharge of the records, which belongs to the steady flow. Each face takes the velocity of
+// the outlet of the computed flow the run continues where that passed water out
+// (kept_outlet_velocity, outflowrating.cpp); the others relax towards the cells beside them as
+// any outflow surface's ghosts do, and the profile follows the flow.
 void rated_outflow_surfaces() {
     bool rated = false;
     for (int n = 1; n <= IONo; n++) {
@@ -398,8 +400,10 @@ void rated_outflow_surfaces() {
         for_each_face(surface, FlowDims::ThreeD, [&](const SurfaceFace& face, int, int) {
             double& u = xvel[face.gi][face.gj][face.gk];
             double& v = yvel[face.gi][face.gj][face.gk];
-            u = 0.5 * (u + xvel[face.ci][face.cj][face.ck]);
-            v = 0.5 * (v + yvel[face.ci][face.cj][face.ck]);
+            if (!kept_outlet_velocity(face.gj, face.gk, u, v)) {
+                u = 0.5 * (u + xvel[face.ci][face.cj][face.ck]);
+                v = 0.5 * (v + yvel[face.ci][face.cj][face.ck]);
+            }
             zvel[face.gi][face.gj][face.gk] = zvel[face.ci][face.cj][face.ck];
             // No water enters through the outlet.
             if (!((face.normal[0] * u + face.normal[1] * v) > 0.0)) {
@@ -461,8 +465,8 @@ void zero_outflow_exit() {
     noruk_exit(ExitStatus::input);
 }
 
-void outflow_rating_start3d() {
-    outflow_rating_start(WATER_DENSITY * upstream_flux(false), FlowDims::ThreeD);
+void outflow_rating_start3d(bool computedstart) {
+    outflow_rating_start(WATER_DENSITY * upstream_flux(false), FlowDims::ThreeD, computedstart);
 }
 
 void sbound() {

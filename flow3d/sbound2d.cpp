@@ -135,6 +135,13 @@ void sbound2d() {
         } else if (surface.type == 1 && std::abs(surface.side) <= 2 && outflow_follows_rating()) {
             g7_outflow2d(surface, std::nullopt);
             if (surface.side == -1) {
+                // The outlet of the computed flow the run continues keeps its profile where it
+                // passed water out, and the rating scales it (outflowrating.cpp).
+                for_each_face(surface, FlowDims::DepthAveraged,
+                              [](const SurfaceFace& face, int, int) {
+                                  kept_outlet_velocity(face.gj, face.gk, xvel[face.gi][face.gj][0],
+                                                       yvel[face.gi][face.gj][0]);
+                              });
                 rated_outflow2d();
             }
         } else if (surface.type == 1 && surface.update == 1 && std::abs(surface.side) <= 2) {
@@ -143,10 +150,10 @@ void sbound2d() {
     }
 }
 
-void outflow_rating_start2d() {
+void outflow_rating_start2d(bool computedstart) {
     double inflow = 0.0; // kg/s, through the upstream end
     for (int j = 2; j <= ynumber; j++) {
         inflow += WATER_DENSITY * iface_flux(1, j, xvel[1][j][0], yvel[1][j][0]);
     }
-    outflow_rating_start(inflow, FlowDims::DepthAveraged);
+    outflow_rating_start(inflow, FlowDims::DepthAveraged, computedstart);
 }

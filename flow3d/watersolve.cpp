@@ -847,7 +847,7 @@ void WaterSolve() {
         const bool firststep = bedchangestep == 0 && IterCount == iterstart;
         level_storage_start3d(firststep);
         if (firststep && run_is_transient() && (surface_by_continuity() || level_storage3d())) {
-            outflow_rating_start3d();
+            outflow_rating_start3d(!boundarieslaid);
         }
         timeo_line();
         // The discharges of the time series at the end of the step reach the ends here.

@@ -60,9 +60,11 @@ void replace_control_lines(const std::vector<std::string>& keys, const std::stri
     write_file("control", kept + added);
 }
 
-// A reduced meandering reach: its grid lines along, across and up.
+// A reduced meandering reach: its grid lines along, across and up, and its bends
+// (make_meander.py options, "" for the example's).
 struct Reach {
     int x, y, z;
+    const char* bends = "";
 };
 constexpr Reach REACH{61, 11, 4};
 
@@ -71,7 +73,7 @@ void converged_reach(Reach reach = REACH) {
     const std::string script = std::string(NORUK_SOURCE_DIR) +
                                "/examples/meander/make_meander.py --grid " +
                                std::to_string(reach.x) + " " + std::to_string(reach.y) + " " +
-                               std::to_string(reach.z) + " --out .";
+                               std::to_string(reach.z) + " " + reach.bends + " --out .";
     ASSERT_EQ(run_command("python3 " + script + " > make.txt"), 0);
     replace_control_lines({"F 2 ", "K 5 ", "F 206"}, "F 2  DM\nK 5 0 0 0 1 0 0\nF 206 1\n");
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
@@ -378,10 +380,13 @@ void copy_project(const std::filesystem::path& dir) {
 // in 1.1 s), and on a second reach of other spacings:
 // - the steady flow continued for 40 steps at its own discharge stays where it is: every grid
 //   point keeps its level within 1 cm, and every cross-section (the face fluxes flow1 of its
-//   grid line in the result the run wrote) passes the discharge within 0.2 %, the settling of
+//   grid line in the last result the run wrote) passes the discharge within 0.2 %, the settling of
 //   a steady run converged to a residual of 1e-3 of its fluxes; a storage term that did not
 //   vanish for a level at rest, or a rating of the outflow end off the start, moves the whole
-//   surface and the sections with it;
+//   surface and the sections with it; each column of the outflow end, left to its rating,
+//   passes what it passed in the steady flow within 0.2 % of the inflow (the water does not
+//   move across the end: with ghosts that took the profile of the cells beside them, the
+//   columns of a reach of two bends of 80 m passed 0.9 % of the inflow more or less);
 // - a flood of 150 to 250 m3/s rising in two minutes keeps its water at every step within
 //   0.5 % of the step's inflow (worst_step_balance, recomputed from timeo and the numbered
 //   results), through 140 s whatever the step.
@@ -390,6 +395,8 @@ TEST_P(FloodSteps2D, SteadyFlowStaysAndFloodKeepsItsWater) {
     ProjectDir project;
     converged_reach(c.reach);
     const Levels before = surface_levels();
+    const ResultFile steadyflow = read_result_file();
+    ASSERT_EQ(steadyflow.xnumber, c.reach.x);
     copy_project("steady");
     copy_project("flood");
     const std::filesystem::path home = std::filesystem::current_path();
@@ -408,7 +415,11 @@ TEST_P(FloodSteps2D, SteadyFlowStaysAndFloodKeepsItsWater) {
         }
     }
     EXPECT_LT(moved, 0.01) << "grid point (" << worst.first << ", " << worst.second << ")";
-    const ResultFile result = read_result_file();
+    // A transient run writes its results numbered, the last after its last step; `result` is
+    // still the steady one it started from.
+    char last[32];
+    std::snprintf(last, sizeof last, "result.%05d", numbered_results() - 1);
+    const ResultFile result = read_result_file(last);
     ASSERT_EQ(result.xnumber, c.reach.x);
     for (int i = 1; i <= c.reach.x; i++) {
         double section = 0.0; // kg/s
@@ -416,6 +427,11 @@ TEST_P(FloodSteps2D, SteadyFlowStaysAndFloodKeepsItsWater) {
             section += result.at(i, j, 0, RES_F1);
         }
         EXPECT_NEAR(section, 150000.0, 0.002 * 150000.0) << "grid line " << i;
+    }
+    for (int j = 2; j <= c.reach.y; j++) {
+        EXPECT_NEAR(result.at(c.reach.x, j, 0, RES_F1), steadyflow.at(c.reach.x, j, 0, RES_F1),
+                    0.002 * 150000.0)
+            << "outlet column " << j;
     }
 
     std::filesystem::current_path(home / "flood");
@@ -428,10 +444,14 @@ TEST_P(FloodSteps2D, SteadyFlowStaysAndFloodKeepsItsWater) {
     std::filesystem::current_path(home);
 }
 
+// Two bends of 80 m turning by 90 degrees on 800 m.
+constexpr Reach TWO_BENDS{41, 11, 4, "--bends 2 --radius 80 --bend-angle 90 --length 800"};
+
 const StepCase step_cases[] = {
     {"ContinuityHalfSecond", 1, 0.5, REACH},      {"ContinuityFiveSeconds", 1, 5.0, REACH},
     {"PressureHalfSecond", 2, 0.5, REACH},        {"PressureFiveSeconds", 2, 5.0, REACH},
     {"ContinuityOtherReach", 1, 2.0, {41, 9, 4}}, {"PressureOtherReach", 2, 2.0, {41, 9, 4}},
+    {"ContinuityTwoBends", 1, 2.0, TWO_BENDS},    {"PressureTwoBends", 2, 2.0, TWO_BENDS},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, FloodSteps2D, ::testing::ValuesIn(step_cases),

@@ -356,6 +356,15 @@ double line_discharge(const ResultFile& result, int i) {
     return discharge;
 }
 
+// Discharge (m3/s) through the i-faces of column j of grid line i of a results file.
+double column_discharge(const ResultFile& result, int i, int j) {
+    double discharge = 0.0;
+    for (int k = 2; k <= result.znumber; k++) {
+        discharge += result.at(i, j, k, RES_F1) / 1000.0;
+    }
+    return discharge;
+}
+
 std::string numbered(const std::string& directory, const char* stem, int n) {
     char name[32];
     std::snprintf(name, sizeof name, "%s.%05d", stem, n);
@@ -470,6 +479,13 @@ constexpr double STEADY_MISS = 0.005;
 // shape, its middle at W 1). Rated through the area at the outlet level of W 1 over the whole
 // section (the steady outlet stands a few millimetres lower towards its banks) the outlet passed
 // 0.2 % less than its inflow in the first step, and the sections swung by up to 0.26 %.
+// Every column of the outlet passes in every step what it passed in the steady flow, within
+// 0.2 % of the inflow (the velocity through each outflow face of the numbered results times its
+// area, against the steady result): the water does not move across the end. With ghosts that
+// relaxed towards the cells beside them across the section, the outlet's columns passed 0.6 %
+// (the example's bends) to 2.4 % (two bends of 80 m) of the inflow more or less than in the
+// steady flow from the first step on, and the end points of the reach of two bends of 80 m rose
+// and fell by 1 cm.
 // The steady answer is its own equilibrium: the steady run's pressure is the departure from the
 // hydrostatic, rho g times the level of the water it carries less a constant, and each column
 // of its grid (the mean of its four corners) stands at the level of its top cell's pressure over
@@ -490,15 +506,13 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
         const char* name;
         const char* grid;
         const char* bends; // make_meander.py options, "" for the example's bends
-        bool rated;        // the outlet left to its rating is held too
     };
-    // The reach of two bends, its outlet rated, moves its end points by 1 cm within a few
-    // seconds: the ghosts of the outlet take the profile of the cells beside them across the
-    // section, not the shares the steady flow was balanced on. Not held there yet.
     const Reach reaches[] = {
-        {"the example's bends", "61 13 6", "", true},
+        {"the example's bends", "61 13 6", ""},
         {"two bends of 80 m turning by 90 degrees on 800 m", "41 11 5",
-         "--bends 2 --radius 80 --bend-angle 90 --length 800", false},
+         "--bends 2 --radius 80 --bend-angle 90 --length 800"},
+        {"two bends of 120 m turning by 70 degrees on 900 m", "51 9 5",
+         "--bends 2 --radius 120 --bend-angle 70 --length 900"},
     };
     const HeldCase steps[] = {
         {"steps of 0.5 s", "F 33 0.5 5", 20, "F 36 1", BOTH_ENDS_GIVEN},
@@ -541,9 +555,6 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
             }
         }
         for (const HeldCase& c : steps) {
-            if (c.series == OUTLET_RATED && !reach.rated) {
-                continue;
-            }
             SCOPED_TRACE(c.name);
             const std::string directory = "held" + std::to_string(n++);
             std::filesystem::create_directory(directory);
@@ -573,6 +584,11 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
                 EXPECT_NEAR(inflow, 150.0, 0.15);
                 for (int i = 2; i <= X; i++) {
                     EXPECT_NEAR(line_discharge(flow, i), inflow, 0.002 * inflow) << "section " << i;
+                }
+                for (int j = 2; j <= Y; j++) {
+                    EXPECT_NEAR(column_discharge(flow, X, j), column_discharge(startflow, X, j),
+                                0.002 * inflow)
+                        << "outlet column " << j;
                 }
             }
         }

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace boundarytest;
 
@@ -621,7 +622,7 @@ TEST(OutflowCorrection, RatedOutletPassesNormalFlowAtItsDepth) {
         timeilevel2 = &outletlevel;
         ASSERT_NEAR(iface_flux(1, 1), INFLOW, 1e-9);
         // The first step of the run takes the rating through the start's inflow and outlet.
-        outflow_rating_start3d();
+        outflow_rating_start3d(false);
         // The outlet grid line stands at its new depth, its levels in proportion.
         const int X = xnumber;
         for (int j = 1; j <= ynumber; j++) {
@@ -768,10 +769,10 @@ TEST(OutflowCorrection, BankOutflowFollowsTheRatingOfItsFaces) {
             lay_depth_averaged_start(INFLOW, IO[3]);
             lay_surface_velocity(IO[3], BRANCH, FlowDims::DepthAveraged);
             ASSERT_NEAR(bank_outflow(IO[3], c.dims), BRANCH, 1e-9);
-            outflow_rating_start2d();
+            outflow_rating_start2d(false);
         } else {
             ASSERT_NEAR(bank_outflow(IO[3]), BRANCH, 1e-9);
-            outflow_rating_start3d();
+            outflow_rating_start3d(false);
         }
         // The whole reach stands at its new depth, its levels in proportion.
         for (int i = 1; i <= xnumber; i++) {
@@ -799,6 +800,142 @@ TEST(OutflowCorrection, BankOutflowFollowsTheRatingOfItsFaces) {
     }
 }
 
+namespace {
+
+struct SharesCase {
+    const char* name;
+    FlowDims dims;      // the three-dimensional flow (sbound) or the depth-averaged one (sbound2d)
+    bool computedstart; // the run continues a computed flow (else it starts from a laid one)
+    double depth;       // m, the depth the reach stands at when the outflow is corrected
+};
+
+// Discharge (m3/s) the ghosts of the downstream end pass through the faces of column j.
+double outlet_column(int j, FlowDims dims) {
+    const bool averaged = dims == FlowDims::DepthAveraged;
+    double flux = 0.0;
+    for (int k = averaged ? 0 : 2; k <= (averaged ? 0 : znumber); k++) {
+        flux += (normi[xnumber][j][0] * xvel[xnumber + 1][j][k] +
+                 normi[xnumber][j][1] * yvel[xnumber + 1][j][k]) *
+                areai[xnumber][j][k];
+    }
+    return flux;
+}
+
+} // namespace
+
+// The rated outflow end of a transient run in a channel 20 m wide and 1 m deep, 20 m3/s: the
+// ghosts of the start pass more through the columns towards the left bank (in proportion to
+// j), while the cells beside the end carry the same velocity across the section. A run that
+// continues a computed flow keeps the shares its outlet passed at the start, column by column,
+// at the start's depth and when a flood has raised the reach by 0.3 m (the rating's
+// 20 (h / 1 m)^(5/3) m3/s shared as at the start); a run that starts from a laid flow has no
+// shares to keep, and its ghosts move towards the cells' uniform profile. So in both flows.
+TEST(OutflowCorrection, RatedOutletOfAContinuedFlowKeepsItsShares) {
+    const SharesCase cases[] = {
+        {"continued, depth of the start", FlowDims::ThreeD, true, 1.0},
+        {"continued, raised by 0.3 m", FlowDims::ThreeD, true, 1.3},
+        {"laid start", FlowDims::ThreeD, false, 1.0},
+        {"depth-averaged, continued, depth of the start", FlowDims::DepthAveraged, true, 1.0},
+        {"depth-averaged, continued, raised by 0.3 m", FlowDims::DepthAveraged, true, 1.3},
+        {"depth-averaged, laid start", FlowDims::DepthAveraged, false, 1.0},
+    };
+    constexpr double INFLOW = 20.0; // m3/s
+    for (const SharesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.width = 20.0;
+        channel.parameters = [] {
+            timestep = 1.0;
+            surfacemode = 1;
+        };
+        ASSERT_TRUE(start_channel(channel));
+        IONo = 2;
+        IO[1] = end_surface(0, 1, INFLOW, 0);
+        IO[2] = end_surface(1, -1, INFLOW, 0);
+        first_calls();
+        fluxinit = 1;
+        const bool averaged = c.dims == FlowDims::DepthAveraged;
+        const int kfirst = averaged ? 0 : 2;
+        const int klast = averaged ? 0 : znumber;
+        const int X = xnumber;
+        // The cells carry one velocity across the section; the ghosts of the start a velocity
+        // growing with j, scaled to pass the inflow.
+        double area = 0.0; // m2
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = kfirst; k <= klast; k++) {
+                area += areai[1][j][k];
+            }
+        }
+        for (int i = 1; i <= X + 1; i++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
+                for (int k = kfirst; k <= klast; k++) {
+                    xvel[i][j][k] = INFLOW / area;
+                    yvel[i][j][k] = 0.0;
+                }
+            }
+        }
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = kfirst; k <= klast; k++) {
+                xvel[X + 1][j][k] = j;
+            }
+        }
+        double carried = 0.0; // m3/s
+        for (int j = 2; j <= ynumber; j++) {
+            carried += outlet_column(j, c.dims);
+        }
+        for (int j = 2; j <= ynumber; j++) {
+            for (int k = kfirst; k <= klast; k++) {
+                xvel[X + 1][j][k] *= INFLOW / carried;
+            }
+        }
+        std::vector<double> start(ynumber + 1, 0.0); // m3/s of every column
+        for (int j = 2; j <= ynumber; j++) {
+            start[j] = outlet_column(j, c.dims);
+        }
+        if (averaged) {
+            outflow_rating_start2d(c.computedstart);
+        } else {
+            outflow_rating_start3d(c.computedstart);
+        }
+        for (int i = 1; i <= xnumber; i++) {
+            for (int j = 1; j <= ynumber; j++) {
+                const double bed = zc[i][j][1];
+                const double depth = zc[i][j][znumber] - bed;
+                for (int k = 1; k <= znumber; k++) {
+                    zc[i][j][k] = bed + (zc[i][j][k] - bed) * c.depth / depth;
+                }
+            }
+        }
+        metric();
+        simtime = 5.0;
+        // A few corrections, as the inner iterations of a step make them.
+        for (int n = 0; n < 3; n++) {
+            if (averaged) {
+                sbound2d();
+            } else {
+                sbound();
+            }
+        }
+        const double scale = std::pow(c.depth, 5.0 / 3.0);
+        double outflow = 0.0; // m3/s
+        for (int j = 2; j <= ynumber; j++) {
+            outflow += outlet_column(j, c.dims);
+        }
+        EXPECT_NEAR(outflow, INFLOW * scale, 1e-9);
+        for (int j = 2; j <= ynumber; j++) {
+            if (c.computedstart) {
+                EXPECT_NEAR(outlet_column(j, c.dims), start[j] * scale, 1e-9) << "column " << j;
+            }
+        }
+        if (!c.computedstart) {
+            // The column nearest the left bank passed the most at the start; towards the
+            // cells' uniform profile it passes less.
+            EXPECT_LT(outlet_column(ynumber, c.dims), start[ynumber] - 0.05 * INFLOW);
+        }
+    }
+}
+
 // An outflow through the bed has faces whose area the depth does not change: a transient run
 // whose level moves says before its first step that it keeps its discharge, and how to give it
 // one in time.
@@ -818,7 +955,7 @@ TEST(OutflowCorrection, BedOutflowOfAMovingLevelIsNamed) {
     first_calls();
     fluxinit = 1;
     testing::internal::CaptureStderr();
-    outflow_rating_start3d();
+    outflow_rating_start3d(false);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("G 7 (control, line 7): the outflow of 0.5 m3/s through the bed (side 3) "
                         "keeps its discharge"),

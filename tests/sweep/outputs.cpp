@@ -759,9 +759,9 @@ void check_force_summary(const SweepCase& c, const Setting& s, const Grid& grid,
 // each against what the run (or the same case writing `result`) wrote itself.
 
 // The numbers of a log line after its marker, its labels ("Ux=", "Pa", "(m/s)") left out.
-std::vector<double> logged_values(const std::string& marker) {
+std::vector<double> logged_values(const std::string& marker, const char* log = "boogie") {
     std::vector<double> values;
-    for (const std::string& line : lines_of(read_file("boogie"))) {
+    for (const std::string& line : lines_of(read_file(log))) {
         if (line.find(marker) == std::string::npos) {
             continue;
         }
@@ -783,10 +783,14 @@ std::vector<double> logged_values(const std::string& marker) {
 //    w, k and epsilon of each cell (x, j, k);
 // 4: koordina.in, a square of Y cross-sections: the first cross-section of koosurf at its bed
 //    levels, shifted at right angles to itself (turned clockwise) by its length / (Y - 1) for
-//    each cross-section.
+//    each cross-section;
+// 8: boogie.slo, the share of the plan area whose bed falls along the surface flow by more than
+//    0.2967 rad (17 degrees, a lee side of dunes): the bed angle of each column from the
+//    diagonals of its four corners in koosurf, projected on the direction of (u, v) in the top
+//    cell, the plan areas from the same corners.
 void check_extra_outputs(const Setting& s, Findings& findings) {
     const int extra = static_cast<int>(s.control.value("F 212", 0, 0.0));
-    if (extra < 1 || extra > 4 || s.twodim) {
+    if (extra < 1 || (extra > 4 && extra != 8) || s.twodim) {
         return;
     }
     findings.ran(OUTPUTFILE);
@@ -834,6 +838,41 @@ void check_extra_outputs(const Setting& s, Findings& findings) {
         }
         compare("1: mean bed velocity direction along the grid", g[0], along / columns, 1.0);
         compare("1: mean bed velocity direction across the grid", n[0], across / columns, 1.0);
+    } else if (extra == 8) {
+        constexpr double LEE_ANGLE = 0.2967; // rad
+        double steep = 0.0, total = 0.0;
+        for (int i = 2; i <= X; i++) {
+            for (int j = 2; j <= Y; j++) {
+                const GridPoint& p = grid.at({i, j});
+                const GridPoint& q = grid.at({i - 1, j - 1});
+                const GridPoint& a = grid.at({i, j - 1});
+                const GridPoint& b = grid.at({i - 1, j});
+                // The bed's upward normal: the cross product of the two diagonals.
+                const double ax = a.x - b.x, ay = a.y - b.y, az = a.bed - b.bed;
+                const double bx = p.x - q.x, by = p.y - q.y, bz = p.bed - q.bed;
+                const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+                const double n = std::sqrt(cx * cx + cy * cy + cz * cz) * (cz < 0.0 ? -1.0 : 1.0);
+                const double nx = cx / n, ny = cy / n, nz = cz / n;
+                const double u = r.at(i, j, Z, RES_U), v = r.at(i, j, Z, RES_V);
+                const double angle = std::acos(std::min(nz, 1.0));
+                const double along = angle * (u * nx + v * ny) /
+                                     std::sqrt((u * u + v * v) * (nx * nx + ny * ny) + 1e-20);
+                const double area = plan_area(grid, i, j);
+                (along > LEE_ANGLE ? steep : total) += area;
+            }
+        }
+        total += steep;
+        const std::vector<double> logged = logged_values("Fraction of sloping area:", "boogie.slo");
+        if (logged.empty()) {
+            findings.push_back("F 212 8: boogie.slo holds no fraction of sloping area");
+            return;
+        }
+        if (!(std::fabs(logged[0] - steep / total) <= 1e-5)) {
+            findings.push_back(fmt("F 212 8: boogie.slo gives %.6g of the area sloping, the files "
+                                   "%.6g (%.4g m2 of ",
+                                   logged[0], steep / total, steep) +
+                               fmt("%.4g m2)", total));
+        }
     } else if (extra == 2) {
         double sum[3] = {0.0, 0.0, 0.0}, bed = 0.0, line = 0.0;
         const double rhosqrtcmu = RHO * std::sqrt(model_cmu(s));
@@ -938,8 +977,94 @@ void check_extra_outputs(const Setting& s, Findings& findings) {
     }
 }
 
+// F 78: the bed-load directions that tecplot2.dat (F 48 9) writes beside the bed velocity
+// (US_bed, VS_bed, of the last size). Gravity turns a grain rolling on a bed of slope angle b
+// away from the near-bed flow (u, v) towards the down-slope side by the angle d, tan d = 0.6
+// sin(b) / g(theta), g by F 78 (1 sqrt(max(theta, 0.03)), 2 sqrt(0.06 + 0.4 theta^2), else
+// sqrt(theta)), at the speed of the flow. Recomputed for every column from the same file's
+// U_bed, V_bed and K_bed (the bed shear rho sqrt(c_mu) k of the wall law, theta its Shields
+// number for the size of S) and the bed normal of koosurf's four corners. Tolerance 2 % of the
+// speed: the last bed update moves the bank by millimetres after the turn; a turn up the
+// slope, another mobility law or a lost rescaling is off by tens of percent on the 1:1 bank.
+void check_bedload_vectors(const Setting& s, Findings& findings) {
+    const int formula = static_cast<int>(s.control.value("F 78", 0, 0.0));
+    if (formula <= 0 || !s.sediment || s.twodim || s.control.value("F 48", 0, 0.0) != 9.0) {
+        return;
+    }
+    findings.ran(OUTPUTFILE);
+    const PointTable table = read_tecplot_zone("tecplot2.dat");
+    const Grid grid = read_koosurf();
+    const auto column = [&table](const char* name) {
+        const auto at = std::find(table.names.begin(), table.names.end(), name);
+        return at == table.names.end() ? -1 : static_cast<int>(at - table.names.begin());
+    };
+    const int U = column("U_bed"), V = column("V_bed"), K = column("K_bed");
+    const int US = column("US_bed"), VS = column("VS_bed");
+    if (grid.empty() || U < 0 || V < 0 || K < 0 || US < 0 || VS < 0) {
+        findings.push_back("F 78: tecplot2.dat holds no bed-load directions (US_bed, VS_bed)");
+        return;
+    }
+    const int X = grid.rbegin()->first.first, Y = grid.rbegin()->first.second;
+    if (table.rows.size() != static_cast<std::size_t>((X + 1) * (Y + 1))) {
+        findings.push_back(fmt("F 78: tecplot2.dat holds %.0f rows for %.0f columns",
+                               static_cast<double>(table.rows.size()), (X + 1.0) * (Y + 1.0)));
+        return;
+    }
+    double diameter = 0.0;
+    for (const std::vector<double>& size : s.control.all("S")) {
+        diameter = size.size() >= 2 ? size[1] : diameter; // the last size
+    }
+    const double weight = (s.control.value("F 11", 0, 2.65) - 1.0) * RHO * 9.81 * diameter;
+    const double rhosqrtcmu = RHO * std::sqrt(model_cmu(s));
+    double turned = 0.0; // the largest turn met, radians
+    for (int j = 2; j <= Y; j++) {
+        for (int i = 2; i <= X; i++) {
+            const std::vector<double>& row = table.rows[(j - 1) * (X + 1) + (i - 1)];
+            const GridPoint& p = grid.at({i, j});
+            const GridPoint& q = grid.at({i - 1, j - 1});
+            const GridPoint& a = grid.at({i, j - 1});
+            const GridPoint& b = grid.at({i - 1, j});
+            // The bed's upward normal: the cross product of the diagonals. Its horizontal part
+            // points down the slope.
+            const double ax = a.x - b.x, ay = a.y - b.y, az = a.bed - b.bed;
+            const double bx = p.x - q.x, by = p.y - q.y, bz = p.bed - q.bed;
+            const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+            const double n = std::sqrt(cx * cx + cy * cy + cz * cz) * (cz < 0.0 ? -1.0 : 1.0);
+            const double nx = cx / n, ny = cy / n, nz = cz / n;
+            const double sine = std::sqrt(std::max(0.0, 1.0 - nz * nz));
+            const double u = row[U], v = row[V];
+            const double theta = rhosqrtcmu * row[K] / weight;
+            const double g = formula == 1   ? std::sqrt(std::max(theta, 0.03))
+                             : formula == 2 ? std::sqrt(0.06 + 0.4 * theta * theta)
+                                            : std::sqrt(std::max(theta, 0.0));
+            const double side = nx * v - ny * u < 0.0 ? -1.0 : 1.0;
+            const double T = sine < 1e-6 ? 0.0 : 0.6 * sine / g;
+            const double ut = u + side * T * v, vt = v - side * T * u;
+            const double scale = std::hypot(u, v) / (std::hypot(ut, vt) + 1e-30);
+            const double speed = std::hypot(u, v);
+            const double error = std::hypot(row[US] - ut * scale, row[VS] - vt * scale);
+            turned = std::max(turned, std::atan(T));
+            if (!(error <= 0.02 * speed + 2e-6)) {
+                findings.push_back(
+                    fmt("F 78: column (%.0f, %.0f) carries its bed load along ", i, j) +
+                    fmt("(%.4g, %.4g) m/s, ", row[US], row[VS]) +
+                    fmt("not (%.4g, %.4g), the near-bed flow turned down its slope by ", ut * scale,
+                        vt * scale) +
+                    fmt("%.3g rad", std::atan(T)));
+                return;
+            }
+        }
+    }
+    if (!(turned > 0.05)) {
+        findings.push_back(fmt("F 78: no column turns its bed load by more than %.3g rad: the "
+                               "case has no slope to hold the turn to",
+                               turned));
+    }
+}
+
 void check_position_outputs(const SweepCase& c, const Setting& s, Findings& findings) {
     check_extra_outputs(s, findings);
+    check_bedload_vectors(s, findings);
     const int mode = static_cast<int>(s.control.value("F 48", 0, 0.0));
     const Grid grid = read_koosurf();
     if (mode != 1 && mode != 3 && mode != 4 && mode != 5 && mode != 19 && mode != 20) {

@@ -1100,6 +1100,39 @@ void compare_coarser_levels(const SweepCase& c, const Setting& s, Findings& find
 // fields differ by a third difference of the pressure times that change, a few 1e-4 of the
 // values where a force sets in over one cross-section (and each iteration stops at F 211).
 // A force put in by half or with the wrong sign moves the flow by per cents.
+// The suspension of the run against that of the variant (conres.new of the working directory
+// and of variant/): every cell's total concentration within a thousandth of the largest, the
+// variant's solver reaching the same equations of each step.
+void same_suspension(const SweepCase& c, Findings& findings) {
+    const std::vector<ConresRecord> first = read_conres();
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path("variant");
+    const std::vector<ConresRecord> second = read_conres();
+    std::filesystem::current_path(home);
+    if (first.empty() || first.size() != second.size()) {
+        findings.push_back(std::string("with ") + c.variant +
+                           " conres.new is missing or holds other cells");
+        return;
+    }
+    double largest = 0.0, scale = 0.0;
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < first.size(); n++) {
+        const double a = first[n].values.empty() ? 0.0 : first[n].values[0];
+        const double b = second[n].values.empty() ? 0.0 : second[n].values[0];
+        scale = std::max(scale, std::fabs(a));
+        if (std::fabs(a - b) > largest) {
+            largest = std::fabs(a - b);
+            at = n;
+        }
+    }
+    if (!(largest <= 1e-3 * scale)) {
+        findings.push_back(
+            std::string("with ") + c.variant + " the suspension differs: " +
+            fmt("%.4g against the largest concentration %.4g in cell ", largest, scale) +
+            fmt("(%.0f, %.0f, ", first[at].i, first[at].j) + fmt("%.0f)", first[at].k));
+    }
+}
+
 void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
     const ResultFile first = read_result_file();
     const ResultFile second = run_variant(c, "variant", c.variant, findings);
@@ -1116,6 +1149,9 @@ void compare_variant(const SweepCase& c, const Setting& s, Findings& findings) {
     constexpr double PATH_TOLERANCE = 1e-3; // of the largest value
     same_flow(first, second, PATH_TOLERANCE,
               std::string("with ") + c.variant + " the converged flow differs:", findings);
+    if (s.sediment) {
+        same_suspension(c, findings);
+    }
 }
 
 // The decay of k in plug flow, ln(k_a / k_b) between the first cell of the developed reach (a

@@ -1112,13 +1112,17 @@ void check_bed_planes(const Setting& s, int method, Findings& findings) {
 // quarter of S over on the steep banks (the quasi-steady loop moves the bed most between two
 // slides); ten sweeps and more reach S (20 sweeps to 1e-5 there). The check holds those; with
 // F 240 the critical angle of the bed-slope limiter, not S, bounds the bed. A slide that stops
-// short of a segment, moves one point too little or takes another slope fails.
+// short of a segment, moves one point too little or takes another slope fails. The bank failure
+// of F 198 (the shipped plug-in) slumps every pair of grid points steeper than the angle of
+// repose S to that angle, sweeping until none is over by more than 1e-9 m, whatever F 56's
+// method: the same bound, and its volume, which SEDBALANCE holds.
 void check_bed_slope(const Setting& s, Findings& findings) {
-    const int method = static_cast<int>(s.control.value("F 56", 0, 0.0));
-    if (!s.sediment || s.control.value("F 198", 0, 0.0) != 0.0) {
+    const bool bankfailure = s.control.value("F 198", 0, 0.0) > 0.0;
+    const int method = bankfailure ? 10 : static_cast<int>(s.control.value("F 56", 0, 0.0));
+    if (!s.sediment || s.control.value("F 198", 0, 0.0) < 0.0) {
         return;
     }
-    if (s.control.value("F 240", 0, 0.0) > 0.0) {
+    if (!bankfailure && s.control.value("F 240", 0, 0.0) > 0.0) {
         if (method >= 4 && s.control.value("F 240", 3, 0.0) > 0.0) {
             findings.ran(SLOPE);
             check_bed_planes(s, 240, findings);
@@ -1337,6 +1341,42 @@ void check_quasi_steady_step(const Setting& s, Findings& findings) {
         findings.push_back(fmt("the fastest column changes by %.4g of its depth in the step, "
                                "not F 8 / 2 = %.4g",
                                largest, share));
+    }
+}
+
+// PICKUPFLOOR. The exchange with the bed in the second time-dependent loop (F 37 2) bounds the
+// bed's change from one side where F 303 and F 304 take away one of its two terms. F 304 1
+// (with the pickup of F 303 0) lets the bed cell pick up at least what settles from it,
+// A w_s max(f c_b, c): the exchange is a loss of the bed or nothing, never a deposit, so no
+// grid point of koosurf, whose bed moves with the columns around it, ends above its bed of
+// koordina. F 303 3 and above pick nothing up: the bed only receives what settles, so none
+// ends below it. Tolerance: the six decimals of a metre of the grid files. The fed reach
+// deposits centimetres without the floor and the clear-water reach scours them without the
+// switch; a floor of the wrong sign, one dropped, or a pickup left in lays them again.
+void check_pickup_floor(const Setting& s, Findings& findings) {
+    const int treatment = static_cast<int>(s.control.value("F 303", 0, 0.0));
+    const bool floor = s.control.value("F 304", 0, 0.0) == 1.0 && treatment == 0;
+    if (!s.sediment || s.sedmethod != 2 || (!floor && treatment < 3)) {
+        return;
+    }
+    findings.ran(PICKUPFLOOR);
+    const Grid before = read_koordina();
+    const Grid after = read_koosurf();
+    if (before.empty() || after.empty()) {
+        findings.push_back("no koordina or koosurf to hold the bed against");
+        return;
+    }
+    const double side = floor ? 1.0 : -1.0; // the way the bed must not move
+    for (const auto& [point, p] : after) {
+        const auto start = before.find(point);
+        if (start != before.end() && !(side * (p.bed - start->second.bed) <= 2e-6)) {
+            findings.push_back(
+                fmt("grid point (%.0f, %.0f) moved from ", point.first, point.second) +
+                fmt("%.6f m to %.6f m: ", start->second.bed, p.bed) +
+                (floor ? "a deposit under the pickup floor of F 304 1"
+                       : "a scour without the pickup that F 303 3 switches off"));
+            return;
+        }
     }
 }
 

@@ -691,6 +691,30 @@ std::string rows_read(const char* timei) {
     return text;
 }
 
+// The bed of koordina stepped down by `step` (m; up where negative) downstream of the middle
+// grid line: the columns between it and the next carry the step as their slope along the
+// channel.
+void step_koordina(double step) {
+    int xnumber = 0;
+    std::string text;
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        int i = 0, j = 0;
+        double x = 0.0, y = 0.0, bed = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &x, &y, &bed) == 5) {
+            xnumber = std::max(xnumber, i);
+        }
+    }
+    for (const std::string& line : lines_of(read_file("koordina"))) {
+        int i = 0, j = 0;
+        double x = 0.0, y = 0.0, bed = 0.0;
+        if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &x, &y, &bed) == 5) {
+            text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
+                    fmt("%.6f ", y) + fmt("%.6f\n", i > xnumber / 2 ? bed - step : bed);
+        }
+    }
+    write_file("koordina", text);
+}
+
 Setting lay_out(const SweepCase& c, const std::string& extra) {
     const BaseProject base = base_project(c.base);
     copy_example(base.example, base.changes + "\n" + c.changes + "\n" + extra);
@@ -724,6 +748,9 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     }
     if (!std::isnan(base.banklevel)) {
         raise_bank_points(base.banklevel);
+    }
+    if (c.bedstep != 0.0) {
+        step_koordina(c.bedstep);
     }
     if (c.columnks > 0.0) {
         write_column_roughness(c.columnks);

@@ -92,7 +92,8 @@ enum class Compare {
     // levels while the surface moves the others.
     HeldLevels,
     // Again with the changes of the row's `variant` added (a value that changes how a force
-    // enters the equations, not the force): the same converged flow.
+    // enters the equations, not the force, or how a solver reaches them): the same converged
+    // flow, and in a sediment run the same suspension.
     Variant,
     // The same case without the row's changes, with its `variant` added to them (the default
     // value where another option opens the path), or with the `variant` in their place (a value
@@ -152,6 +153,7 @@ enum Check : int {
     MINDEPTH,       // F 151: no deposit rises within the minimum depth of the surface
     ROUSE,          // a sand reach: the suspension settles against the eddy diffusivity
     QUASISTEADY,    // F 37 0: the fastest column changes by F 8 of half its depth (F 23)
+    PICKUPFLOOR,    // F 304 1: no bed rises; F 303 3: none falls
     WIND,           // a cross wind: the set-up across against the published stress
     BOXDRAG,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS,      // K 2: a wall bank slows its column, a frictionless one does not
@@ -216,6 +218,9 @@ struct SweepCase {
     // The roughness height (m) that the case gives every column through `bedrough`; 0: no
     // such file.
     double columnks = 0.0;
+    // A step down of the bed (m; up where negative) between the two middle cross-sections of
+    // the grid: every grid point downstream of them lies this much lower; 0: the base's bed.
+    double bedstep = 0.0;
     // Files of the project that the case writes itself (their records, verbatim): `vegdata` of
     // F 115, `innflow`, a measured inflow profile, and `porosity`, the porous layer of F 7 P;
     // null: no such file.
@@ -325,6 +330,9 @@ struct SweepCase {
     }
     SweepCase rough_columns(double ks) const {
         return with([&](SweepCase& c) { c.columnks = ks; });
+    }
+    SweepCase stepped_bed(double metres) const {
+        return with([&](SweepCase& c) { c.bedstep = metres; });
     }
     SweepCase plants(const char* records) const {
         return with([&](SweepCase& c) { c.vegdata = records; });

@@ -467,6 +467,25 @@ const char* const SCHMIDT_NUMBER_OF_EVERY_EQUATION =
     "flow's momentum, k and epsilon among them, so that its Schmidt number other than 1 moves "
     "the eddy viscosity and k of the reach off the log law's; the row holds the suspension "
     "(ROUSE, TRANSPORT) on the flow that results";
+const char* const MOMENTUM_DIFFUSION_ALONE =
+    "F 13 raises the diffusion of momentum alone: the velocity gradient that carries the shear "
+    "falls by 1 + F 13 while the wall law keeps the bed cell's k, so k above it, made by less "
+    "production, lies below its equilibrium with the shear (0.75 of it at 0.065 m with F 13 0.5, "
+    "0.55 with F 13 1) and with F 13 1 the log layer 8 % below the law of its roughness";
+const char* const ARTIFICIAL_VISCOSITY =
+    "the artificial viscosity of F 14 carries part of the shear beside the eddy viscosity while "
+    "the wall law keeps the bed cell's k: the gradient and k's production above the bed fall (k "
+    "0.41 of its equilibrium at 0.065 m) and the log layer lies 17 % below the law of its "
+    "roughness";
+const char* const SHALLOW_COLUMNS =
+    "F 32 weakens the vertical diffusion of the shallow columns by sqrt(h / sqrt(A)), 0.67 on "
+    "the reach, while the wall law keeps the bed cell's k: its k stays at 1.05 of the "
+    "equilibrium of the unweakened shear instead of rising by 1 / 0.67";
+const char* const FLOW_OVER_A_STEP =
+    "a step of 0.4 m in the bed of the 1 m deep channel turns the flow down or up over it: the "
+    "cells at the step carry a vertical velocity of a fifth of u, the profile is not the log "
+    "law of uniform flow, and the step's cells close their balance to half a percent of their "
+    "throughput at the channel's criterion";
 const char* const BANK_INFLOW = "I 0 1.5 1.5 1.0 1.0 0.001\nI 1000 1.5 1.5 1.0 1.0 0.001\n";
 
 // Water at 20 degrees flowing into the channel, its start field stratified by G 40: every cell's
@@ -1022,6 +1041,9 @@ const SweepCase CASES[] = {
     S{"F10MeyerSandReachFlood", B::SandReachFlood, "F 10 M"},
     S{"F10VanRijnSandReach", B::SandReach, "F 10 R"},
     S{"F10VanRijnSandReachFlood", B::SandReachFlood, "F 10 R"},
+    // F 111: the bed-formula plug-in's van Rijn, its bed shear from the bed cell's k.
+    S{"F111PluginVanRijnSandReach", B::SandReach, "F 111 1"},
+    S{"F111PluginVanRijnSandReachFlood", B::SandReachFlood, "F 111 1"},
     S{"F10AckersWhiteSandReach", B::SandReach, "F 10 A"},
     S{"F10AckersWhiteSandReachFlood", B::SandReachFlood, "F 10 A"},
     S{"F10FormulaISandReach", B::SandReach, "F 10 I"},
@@ -1423,6 +1445,37 @@ const SweepCase CASES[] = {
     S{"F303PickupOnly", B::SedimentInflow, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
     S{"F303PickupSizes", B::SedimentSizes, "F 303 1"},
     S{"F303PickupOnlySizes", B::SedimentSizes, "F 303 2"}.kept(SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    // F 303 3: no pickup, so the bed only receives: the clear-water reach that scours without
+    // it keeps its bed, the fed one gains.
+    S{"F303NoPickup", B::Sediment, "F 303 3"},
+    S{"F303NoPickupFed", B::SedimentInflow, "F 303 3"},
+    S{"F303NoPickupSizes", B::SedimentSizes, "F 303 3"},
+    // F 304 1: the bed cell picks up at least what settles from it, so the fed reach, which
+    // deposits without it, gives and never takes.
+    S{"F304PickupFloor", B::SedimentInflow, "F 304 1"},
+    S{"F304PickupFloorSizes", B::SedimentSizes, "F 304 1"},
+    // F 302 1: the first loop accepts columns whose bed lies on their fixed bed (F 41 of no
+    // depth), which then give nothing and take what settles; F 302 0 refuses the first.
+    S{"F302OnFixedBed", B::Sediment, "F 37 1\nF 41 1e-21\nF 302 1"}.kept(SCOUR_IN_ONE_ITERATION,
+                                                                         DISCHARGE),
+    S{"F302OnFixedBedFed", B::SedimentInflow, "F 37 1\nF 41 1e-21\nF 302 1"}.kept(
+        SCOUR_IN_ONE_ITERATION, DISCHARGE),
+    S{"F302OffOnFixedBed", B::Sediment, "F 37 1\nF 41 1e-21"}.refused(
+        "The value for cell (2,2) is 0"),
+    // F 243: the slope plug-in lays the bed cell by the supply-limited balance of a one-block
+    // grid with the active layer as its supply; under an active layer of half a metre (F 106)
+    // no step takes all it holds, where that balance is the built-in one, byte for byte.
+    S{"F243SlopePluginThickLayer", B::SedimentInflow, "F 37 1\nF 106 0.5\nF 243 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .identical_to("F 243 0"),
+    S{"F243SlopePluginThickLayerSizes", B::SedimentSizes, "F 37 1\nF 106 0.5\nF 243 1"}
+        .kept(SCOUR_IN_ONE_ITERATION, DISCHARGE)
+        .identical_to("F 243 0"),
+    // F 300: the sweeps and the block correction of the second loop's solver change how fast
+    // each step's suspension is reached, not the suspension.
+    S{"F300OneSweepPair", B::SedimentInflow, "F 300 1 1"}.against_variant("F 300 10 1"),
+    S{"F300OneSweepPairNoBlocks", B::SedimentInflow, "F 300 1 0"}.against_variant("F 300 10 1"),
+    S{"F300OneSweepPairSizes", B::SedimentSizes, "F 300 1 1"}.against_variant("F 300 10 1"),
     // F 26: the grains' share of the bed volume; the balance takes the bed change times it.
     S{"F26DenseBed", B::SedimentInflow, "F 26 0.65"},
     S{"F26LooseBedSizes", B::SedimentSizes, "F 26 0.35"},
@@ -1442,11 +1495,18 @@ const SweepCase CASES[] = {
     S{"F39Half", B::SedimentSizes, "F 39 0.5"},
     S{"F39DoubleMethod1", B::SedimentInflow, "F 39 2.0\nF 37 1"}.kept(SCOUR_IN_ONE_ITERATION,
                                                                       DISCHARGE | VERTICAL),
-    // F 78 on the 1:1 bank, fed at 0.001.
-    S{"F78Bank", B::SteepBanks, "F 78 1 0"}.series(BANK_INFLOW),
-    S{"F78Formula2Bank", B::SteepBanks, "F 78 2 0"}.series(BANK_INFLOW),
-    S{"F78Formula3Bank", B::SteepBanks, "F 78 3 0"}.series(BANK_INFLOW),
-    S{"F78BankMethod1", B::SteepBanks, "F 78 1 0\nF 37 1"}.series(BANK_INFLOW),
+    // F 78 on the 1:1 bank, fed at 0.001: the bed-load directions of tecplot2.dat (F 48 9)
+    // against the near-bed flow turned down the bank by each mobility law, in both loops.
+    S{"F78Bank", B::SteepBanks, "F 78 1 0\nF 48 9"}.series(BANK_INFLOW),
+    S{"F78Formula2Bank", B::SteepBanks, "F 78 2 0\nF 48 9"}.series(BANK_INFLOW),
+    S{"F78Formula3Bank", B::SteepBanks, "F 78 3 0\nF 48 9"}.series(BANK_INFLOW),
+    S{"F78BankMethod1", B::SteepBanks, "F 78 1 0\nF 37 1\nF 48 9"}.series(BANK_INFLOW),
+    S{"F78Formula2BankMethod1", B::SteepBanks, "F 78 2 0\nF 37 1\nF 48 9"}.series(BANK_INFLOW),
+    // F 198: the bank-failure plug-in slumps the 1:1 bank to the angle of repose of F 56, the
+    // volume kept, whatever F 56's method.
+    S{"F198BankFailure", B::SteepBanks, "F 198 1\nF 56 0 0.3"},
+    S{"F198BankFailureFed", B::SteepBanks, "F 198 1\nF 56 0 0.3"}.series(BANK_INFLOW),
+    S{"F198BankFailureMethod1", B::SteepBanks, "F 198 1\nF 56 0 0.3\nF 37 1"},
     // The slope limiter of F 240 with the sweeps of F 56, and the plane limiters of F 56.
     S{"F240WithF56Bank", B::SteepBanks, "F 240 1 0 0 0.6 0.6 0 0\nF 56 1 0.3"},
     S{"F240WithF56BankSweeps", B::SteepBanks, "F 240 1 0 0 20 5 0 0\nF 56 4 0.3"},
@@ -2013,6 +2073,20 @@ const SweepCase CASES[] = {
     S{"F149VerticalFactorUniform", B::Uniform, "F 149 1.25 1"},
     S{"F149VerticalFactorHalfUniform", B::Uniform, "F 149 0.8 1"},
     S{"F149HorizontalFactorUniform", B::Uniform, "F 149 1 3"},
+    // F 32 above every column's depth over the square root of its plan area (0.45 on the
+    // reach): every equation diffuses vertically by the square root of that ratio, and the
+    // column carries its shear with it.
+    S{"F32ShallowColumnsUniform", B::Uniform, "F 32 1.0"}.kept(SHALLOW_COLUMNS, KPROFILE),
+    // F 14: an artificial viscosity of 1 kg/(m s), a third of the eddy viscosity of the column,
+    // carries its share of the shear.
+    S{"F14ArtificialViscosityUniform", B::Uniform, "F 14 1.0"}.kept(ARTIFICIAL_VISCOSITY,
+                                                                    KPROFILE | WALLLAW),
+    // F 13 adds to the weight of the momentum's diffusion alone: the column carries its shear
+    // with (1 + F 13) times the diffusion.
+    S{"F13MomentumDiffusionUniform", B::Uniform, "F 13 0.5"}.kept(MOMENTUM_DIFFUSION_ALONE,
+                                                                  KPROFILE),
+    S{"F13MomentumDiffusionDoubledUniform", B::Uniform, "F 13 1"}.kept(MOMENTUM_DIFFUSION_ALONE,
+                                                                       KPROFILE | WALLLAW),
 
     // ---- F 9: the factor of the inflow's turbulence estimate ----
     S{"F9InflowTurbulenceFour", B::Channel, "F 9 4"}.against(Compare::InflowFactor),
@@ -2087,6 +2161,12 @@ const SweepCase CASES[] = {
     S{"F212OutflowProfileBend", B::Bend, "F 212 3"}.kept(BEND_SECONDARY_FLOW, VERTICAL),
     S{"F212SquareGrid", B::Channel, "F 212 4"},
     S{"F212SquareGridValley", B::Terrain, "F 212 4"}.kept(VALLEY_SECTION, LOGLAW),
+    // F 212 8: the share of the bed falling along the flow steeper than a dune's lee, over a
+    // step down of the bed (a twentieth of the plan) and a step up (none).
+    S{"F212LeeSlopeStepDown", B::Channel, "F 212 8"}.stepped_bed(0.4).kept(
+        FLOW_OVER_A_STEP, CELLS | VERTICAL | LOGLAW),
+    S{"F212LeeSlopeStepUp", B::Channel, "F 212 8"}.stepped_bed(-0.4).kept(
+        FLOW_OVER_A_STEP, CELLS | VERTICAL | LOGLAW),
     // A first cross-section that runs neither along x nor along y: the square turns with it.
     S{"F212SquareGridTurned", B::TurnedChannel, "F 212 4"},
     S{"F212BedVelocityDirectionBend", B::Bend, "F 212 1"}.kept(BEND_SECONDARY_FLOW, VERTICAL),

@@ -242,6 +242,7 @@ constexpr CheckRow CHECKS[] = {
     {MINDEPTH, "MINDEPTH", on_setting<check_minimum_depth>, nullptr},
     {ROUSE, "ROUSE", on_setting<check_rouse>, nullptr},
     {QUASISTEADY, "QUASISTEADY", on_setting<check_quasi_steady_step>, nullptr},
+    {PICKUPFLOOR, "PICKUPFLOOR", on_setting<check_pickup_floor>, nullptr},
     {WIND, "WIND", on_files<check_wind>, nullptr},
     {BOXDRAG, "BOXDRAG", on_files<check_box_drag>, nullptr},
     {BANKWALLS, "BANKWALLS", on_files<check_banks>, nullptr},

@@ -266,6 +266,7 @@ struct UniformColumn {
     std::vector<double> u, k, eps; // m/s, m2/s2, m2/s3 (or 1/s)
     std::vector<double> nut;       // m2/s, the eddy viscosity of the u equation
     double bankdistance = 0.0;     // m, from the column's centre to the nearer bank
+    double planarea = 0.0;         // m2 of the column
 };
 
 constexpr double AIR_DENSITY = 1.2; // kg/m3
@@ -374,6 +375,7 @@ void check_bed_slope(const Setting& s, Findings& findings);
 void check_minimum_depth(const Setting& s, Findings& findings);
 void check_rouse(const Setting& s, Findings& findings);
 void check_quasi_steady_step(const Setting& s, Findings& findings);
+void check_pickup_floor(const Setting& s, Findings& findings);
 
 // ---- The checks of the flow options and the temperature (optionphysics.cpp) ----
 
