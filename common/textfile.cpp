@@ -126,6 +126,30 @@ namespace {
 // Digits kept of a refused number for the message.
 constexpr std::size_t REFUSED_TEXT_LENGTH = 40;
 
+// A number runs into a character that no number has ("4,5", "1O2.72", "0.5m"): what stands
+// behind the digits up to the next white space is taken and added to the number's text, so
+// that the refusal names the word as the file has it, never the "4" in front of the comma
+// with ",5" left for the next read. False when there was such a rest.
+bool take_glued_rest(FILE* stream, std::string& text) {
+    int c = std::fgetc(stream);
+    if (c == EOF || std::isspace(c)) {
+        if (c != EOF) {
+            std::ungetc(c, stream);
+        }
+        return true;
+    }
+    while (c != EOF && !std::isspace(c)) {
+        if (text.size() < REFUSED_TEXT_LENGTH) {
+            text += static_cast<char>(c);
+        }
+        c = std::fgetc(stream);
+    }
+    if (c != EOF) {
+        std::ungetc(c, stream);
+    }
+    return false;
+}
+
 // White space, sign and digits of an integer as " %d" takes them. Digits beyond what a long
 // long holds only mark the number as too large, so no digit string overflows.
 NumberRead scan_integer(FILE* stream, long long low, long long high, long long& value,
@@ -165,8 +189,9 @@ NumberRead scan_integer(FILE* stream, long long low, long long high, long long& 
     if (c != EOF) {
         std::ungetc(c, stream);
     }
+    const bool infull = take_glued_rest(stream, text);
     const long long signedvalue = negative ? -magnitude : magnitude;
-    if (toolarge || signedvalue < low || signedvalue > high) {
+    if (!infull || toolarge || signedvalue < low || signedvalue > high) {
         if (refusedtext != nullptr) {
             *refusedtext = text;
         }
@@ -203,13 +228,34 @@ namespace {
 NumberRead scan_accepted_real(FILE* stream, double& value, std::string* refusedtext,
                               bool (*accept)(double)) {
     double read = 0.0;
-    if (std::fscanf(stream, " %lf", &read) != 1) {
+    int c = 0;
+    while ((c = std::fgetc(stream)) != EOF && std::isspace(c)) {
+    }
+    if (c != EOF) {
+        std::ungetc(c, stream);
+    }
+    const long start = std::ftell(stream);
+    if (std::fscanf(stream, "%lf", &read) != 1) {
         return NumberRead::missing;
     }
-    if (!accept(read)) {
+    // The number as the file has it, for a refusal: the characters the scan took (read again
+    // where the stream can go back), else the value it gave.
+    std::string text;
+    const long end = std::ftell(stream);
+    if (start >= 0 && end > start && std::fseek(stream, start, SEEK_SET) == 0) {
+        for (long n = start; n < end && (c = std::fgetc(stream)) != EOF; n++) {
+            if (text.size() < REFUSED_TEXT_LENGTH) {
+                text += static_cast<char>(c);
+            }
+        }
+    } else {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%g", read);
+        text = shown;
+    }
+    const bool infull = take_glued_rest(stream, text);
+    if (!infull || !accept(read)) {
         if (refusedtext != nullptr) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%g", read);
             *refusedtext = text;
         }
         return NumberRead::refused;
@@ -247,8 +293,12 @@ void refuse_file_rule(const char* file, int line, const std::string& text, const
 }
 
 void refuse_file_value(const char* file, int line, const std::string& text, ExitStatus status) {
-    refuse_file_rule(file, line, text, "cannot be stored (not finite, or beyond its range)",
-                     status);
+    refuse_file_rule(file, line, text, refused_number_rule(text), status);
+}
+
+std::string refused_number_rule(const std::string& text) {
+    const std::string fault = number_word_fault(text);
+    return fault.empty() ? "cannot be stored (not finite, or beyond its range)" : fault;
 }
 
 void refuse_read_value(FILE* stream, const char* file, const std::string& text, ExitStatus status) {
@@ -341,8 +391,8 @@ bool record_word(const std::string& word) {
 } // namespace
 
 TextRecord::TextRecord(FILE* stream, const char* filename, const char* recordlayout, int numbers,
-                       ExitStatus exitstatus)
-    : file(filename), layout(recordlayout), status(exitstatus) {
+                       ExitStatus exitstatus, std::string* kept)
+    : file(filename), layout(recordlayout), status(exitstatus), refusal(kept) {
     recordline = text_line(stream);
     std::string rest;
     int c = 0;
@@ -351,16 +401,16 @@ TextRecord::TextRecord(FILE* stream, const char* filename, const char* recordlay
     }
     words = text_words(rest);
     if (static_cast<int>(words.size()) < numbers) {
-        set_statustext("Error in reading %s file", file);
         std::string shown;
         for (std::size_t n = 0; n < words.size() && n < RECORD_WORDS_SHOWN; n++) {
             shown += (n == 0 ? "" : " ") + words[n];
         }
-        boogie_printf("Error in %s, line %d: the record %s needs %d numbers, the line holds %d "
-                      "(%s)\n",
-                      file, recordline, layout, numbers, static_cast<int>(words.size()),
-                      shown.empty() ? "nothing" : shown.c_str());
-        noruk_exit(status);
+        const std::string cause = std::string(file) + ", line " + std::to_string(recordline) +
+                                  ": the record " + layout + " needs " + std::to_string(numbers) +
+                                  " numbers, the line holds " + std::to_string(words.size()) +
+                                  " (" + (shown.empty() ? "nothing" : shown) + ")";
+        fault("Error in " + cause, "");
+        return;
     }
     // Behind the numbers: a comment, but no further number and no record letter, which would
     // be a value too many or a second record that this line would hide.
@@ -368,44 +418,78 @@ TextRecord::TextRecord(FILE* stream, const char* filename, const char* recordlay
         double value = 0.0;
         const std::string& extra = words[static_cast<std::size_t>(numbers)];
         if (whole_real(extra, value) || record_word(extra)) {
-            set_statustext("Error in reading %s file", file);
-            boogie_printf("Error in %s, line %d: the record %s holds %d numbers\n", file,
-                          recordline, layout, numbers);
-            refuse_file_rule(file, recordline, extra,
-                             "stands behind them: one record to a line, comments without "
-                             "numbers or record letters",
-                             status);
+            fault("Error in " + std::string(file) + ", line " + std::to_string(recordline) +
+                      ": the record " + layout + " holds " + std::to_string(numbers) + " numbers",
+                  file_rule_text(file, recordline, extra,
+                                 "stands behind them: one record to a line, comments without "
+                                 "numbers or record letters"));
         }
     }
 }
 
-void TextRecord::refuse(int n, const std::string& rule) const {
+void TextRecord::fault(const std::string& logline, const std::string& cause) const {
+    if (refusal != nullptr) {
+        // The log line without its "Error in " names the record when no value does.
+        if (!faulted && refusal->empty()) {
+            *refusal = cause.empty() ? logline.substr(std::strlen("Error in ")) : cause;
+        }
+        faulted = true;
+        return;
+    }
     set_statustext("Error in reading %s file", file);
-    boogie_printf("Error in %s, line %d: record %s\n", file, recordline, layout);
-    refuse_file_rule(file, recordline, words[static_cast<std::size_t>(n)], rule, status);
+    boogie_printf("%s\n", logline.c_str());
+    if (!cause.empty()) {
+        boogie_printf("%s\n", cause.c_str());
+    }
+    noruk_exit(status);
+}
+
+void TextRecord::refuse(int n, const std::string& rule) const {
+    if (faulted) {
+        return;
+    }
+    fault("Error in " + std::string(file) + ", line " + std::to_string(recordline) + ": record " +
+              layout,
+          file_rule_text(file, recordline, words[static_cast<std::size_t>(n)], rule));
 }
 
 double TextRecord::real(int n, double low, double high, const char* rule) const {
     double value = 0.0;
+    if (faulted) {
+        return low;
+    }
     if (!whole_real(words[static_cast<std::size_t>(n)], value)) {
         refuse(n, "is not a finite number");
+        return low;
     }
     if (value < low || value > high) {
         refuse(n, rule);
+        return low;
     }
     return value;
 }
 
 int TextRecord::integer(int n, int low, int high, const char* rule) const {
+    if (faulted) {
+        return low;
+    }
     const std::string& word = words[static_cast<std::size_t>(n)];
     double value = 0.0;
     if (!whole_real(word, value) || word.find_first_not_of("+-0123456789") != std::string::npos) {
         refuse(n, "is not an integer");
+        return low;
     }
     if (value < low || value > high) {
         refuse(n, rule);
+        return low;
     }
     return static_cast<int>(value);
+}
+
+void refuse_records(const char* file, const std::string& cause, ExitStatus status) {
+    set_statustext("Error in reading %s file", file);
+    boogie_printf("Error in reading %s file\n%s\n", file, cause.c_str());
+    noruk_exit(status);
 }
 
 // The first character after white space, left unread; EOF at the end. newline tells whether

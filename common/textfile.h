@@ -29,11 +29,17 @@ int peek_after_space(FILE* stream, bool& newline);
 enum class NumberRead {
     value,   // stored
     missing, // no number stands there (or the end of the file): nothing consumed but white space
-    refused, // a number beyond the type's range or not finite: consumed, nothing stored
+    refused, // a number beyond the type's range, not finite, or not in full: consumed, nothing
+             // stored
 };
 
+// A number is read in full: one that runs into a character that no number has ("4,5",
+// "1O2.72", "0.5m") is refused whole, up to the next white space, never read as the "4" in
+// front of the comma with ",5" left for the next read.
+//
 // An integer: white space, an optional sign, decimal digits. Refused beyond the int (long)
-// range. refusedtext, when given, receives the refused number as it stands in the file.
+// range. refusedtext, when given, receives the refused number as it stands in the file (the
+// whole word).
 NumberRead scan_int(FILE* stream, int& value, std::string* refusedtext = nullptr);
 NumberRead scan_long(FILE* stream, long& value, std::string* refusedtext = nullptr);
 // A real, in any form that " %lf" reads. Refused when not finite.
@@ -70,8 +76,12 @@ std::string file_rule_text(const char* file, int line, const std::string& text,
 [[noreturn]] void refuse_file_rule(const char* file, int line, const std::string& text,
                                    const std::string& rule, ExitStatus status);
 
-// A value of a file read back that no field may hold: refuse_file_rule with the rule "cannot
-// be stored (not finite, or beyond its range)".
+// The rule a number refused by the scanners above breaks: number_word_fault's ("is not a
+// number in full ..." for "4,5"), or "cannot be stored (not finite, or beyond its range)".
+std::string refused_number_rule(const std::string& text);
+
+// A value of a file read back that no field may hold: refuse_file_rule with the rule of
+// refused_number_rule.
 [[noreturn]] void refuse_file_value(const char* file, int line, const std::string& text,
                                     ExitStatus status);
 
@@ -148,12 +158,22 @@ class TextRecord {
   public:
     // The rest of the line after the record letter, split at white space; the stream moves to
     // the next line. layout names the record ("D j k u v w k eps") for the messages; numbers
-    // is how many numbers it holds. Refused when fewer stand on the line, or when a further word
-    // is a number or a record letter (a second record on the line, or a value too many); other
-    // words behind the numbers are a comment.
-    TextRecord(FILE* stream, const char* file, const char* layout, int numbers, ExitStatus status);
+    // is how many numbers it holds. Refused when fewer stand on the line (also when the file
+    // ends inside the record), or when a further word is a number or a record letter (a second
+    // record on the line, or a value too many); other words behind the numbers are a comment.
+    //
+    // A refusal ends the process with status, after the log lines that name the record, unless
+    // refusal is given: then the first cause met is kept in *refusal (in the one shape of
+    // file_rule_text, or "<file>, line <n>: the record <layout> needs ...") and the reading goes
+    // on without ending, for a reader that checks a file whole before it stores a value (so
+    // that the window can refuse its command and stay). The values asked for after a refusal
+    // are the low end of their range, never stored by such a reader.
+    TextRecord(FILE* stream, const char* file, const char* layout, int numbers, ExitStatus status,
+               std::string* refusal = nullptr);
 
     int line() const { return recordline; }
+    // Whether this record was refused (only a record given a refusal to keep gets here).
+    bool refused() const { return faulted; }
 
     // Number n (from 0) of the record: refused unless a number in full, finite, and within
     // low..high (the rule names the range and its reason).
@@ -162,15 +182,25 @@ class TextRecord {
     int integer(int n, int low, int high, const char* rule) const;
 
     // Refuses number n of the record with the rule.
-    [[noreturn]] void refuse(int n, const std::string& rule) const;
+    void refuse(int n, const std::string& rule) const;
 
   private:
+    // The record refused with the cause: kept, or the log lines and the end of the process.
+    void fault(const std::string& logline, const std::string& cause) const;
+
     const char* file;
     const char* layout;
     ExitStatus status;
+    std::string* refusal;
+    mutable bool faulted = false;
     int recordline = 0;
     std::vector<std::string> words;
 };
+
+// A file of records refused by a reader that checked it whole (TextRecord's refusal kept):
+// the status line and the log line "Error in reading <file> file", the cause, and the
+// process ends with status. The batch program's way to the same cause that the window shows.
+[[noreturn]] void refuse_records(const char* file, const std::string& cause, ExitStatus status);
 
 // The words of a line of text, split at white space.
 std::vector<std::string> text_words(const std::string& text);

@@ -57,6 +57,10 @@ void scale_innflow_profile();
 // remove that defect.
 void report_default_ends();
 void readbedrough();
+// Why the first call of sinit would refuse innflow or bedrough (the file, the line, the value
+// and the rule, as readinnflow and readbedrough end with it), or the empty text: read through,
+// nothing stored. For the window, which refuses the command that would lay the boundaries.
+std::string boundary_files_fault();
 void sbound2d();
 // The outflow end of a transient run whose level moves by continuity (three-dimensional F 36 1,
 // depth-averaged F 36 1 or 2) follows a rating of normal flow, Q growing with the area of the

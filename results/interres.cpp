@@ -67,50 +67,70 @@ struct Position {
 // T t x y (time-tagged), each on a line of its own, other text a comment (common/textfile.h:
 // a capital starts a record only as a word of its own). A number that is not finite or not a
 // number in full, a record cut short or with a value too many, or a position beyond the 999
-// the list holds, ends the run with the file, the line and the value: a position read in part
-// would give profiles at a place the user never named, and a position dropped none at all.
-// The time series (series) keeps only the T positions; nothing is kept unless store is set.
-// False when there is no such file; the positions the file gives through count.
-bool read_positions(bool series, bool store = true, std::size_t* count = nullptr) {
+// the list holds, refuses the file with the file, the line and the value: a position read in
+// part would give profiles at a place the user never named, and a position dropped none at
+// all. The time series (series) keeps only the T positions. The cause of a refusal is
+// returned (empty when none), and then nothing is kept; nothing is kept either unless store is
+// set. opened tells whether there is such a file, count how many positions it gives.
+std::string interpol_positions(bool series, bool store, bool& opened, std::size_t& count) {
     std::vector<Position> positions;
-    const bool opened =
-        read_records("interpol", "MT", [&](int letter, FILE* file) {
-            const bool tagged = letter == 'T';
-            const TextRecord record(file, "interpol", tagged ? "T t x y" : "M x y", tagged ? 3 : 2,
-                                    ExitStatus::file_value);
-            const char* rule = "lies beyond +-1e30 (a plan position, m, or a "
-                               "time tag, s)";
-            Position p;
-            int n = 0;
-            if (tagged) {
-                p.time = record.real(n++, -POSITION_LIMIT, POSITION_LIMIT, rule);
-            }
-            p.x = record.real(n++, -POSITION_LIMIT, POSITION_LIMIT, rule);
-            p.y = record.real(n, -POSITION_LIMIT, POSITION_LIMIT, rule);
-            if (series && !tagged) {
-                return true;
-            }
-            if (static_cast<int>(positions.size()) == INTERPOL_LIMIT) {
-                set_statustext("Error in reading interpol file");
-                refuse_file_rule("interpol", record.line(),
-                                 std::string(1, static_cast<char>(letter)),
-                                 "starts a position beyond the " + std::to_string(INTERPOL_LIMIT) +
-                                     " that the list holds",
-                                 ExitStatus::file_value);
-            }
-            positions.push_back(p);
-            return true;
-        }).opened;
-    if (count != nullptr) {
-        *count = positions.size();
-    }
-    for (std::size_t n = 0; store && n < positions.size(); n++) {
+    std::string refusal;
+    opened = read_records("interpol", "MT", [&](int letter, FILE* file) {
+                 const bool tagged = letter == 'T';
+                 const TextRecord record(file, "interpol", tagged ? "T t x y" : "M x y",
+                                         tagged ? 3 : 2, ExitStatus::file_value, &refusal);
+                 const char* rule = "lies beyond +-1e30 (a plan position, m, or a "
+                                    "time tag, s)";
+                 Position p;
+                 int n = 0;
+                 if (tagged) {
+                     p.time = record.real(n++, -POSITION_LIMIT, POSITION_LIMIT, rule);
+                 }
+                 p.x = record.real(n++, -POSITION_LIMIT, POSITION_LIMIT, rule);
+                 p.y = record.real(n, -POSITION_LIMIT, POSITION_LIMIT, rule);
+                 if (record.refused()) {
+                     return false;
+                 }
+                 if (series && !tagged) {
+                     return true;
+                 }
+                 if (static_cast<int>(positions.size()) == INTERPOL_LIMIT) {
+                     refusal = file_rule_text(
+                         "interpol", record.line(), std::string(1, static_cast<char>(letter)),
+                         "starts a position beyond the " + std::to_string(INTERPOL_LIMIT) +
+                             " that the list holds");
+                     return false;
+                 }
+                 positions.push_back(p);
+                 return true;
+             }).opened;
+    count = positions.size();
+    for (std::size_t n = 0; refusal.empty() && store && n < positions.size(); n++) {
         ninterpol++;
         interpoltime[ninterpol] = positions[n].time;
         interpolx[ninterpol] = positions[n].x;
         interpoly[ninterpol] = positions[n].y;
     }
+    return refusal;
+}
+
+// The positions of interpol kept for the writers; the run ends on a refused file. False when
+// there is no such file; the positions the file gives through count.
+bool read_positions(bool series, bool store = true, std::size_t* count = nullptr) {
+    bool opened = false;
+    std::size_t given = 0;
+    const std::string fault = interpol_positions(series, store, opened, given);
+    if (!fault.empty()) {
+        refuse_records("interpol", fault, ExitStatus::file_value);
+    }
+    if (count != nullptr) {
+        *count = given;
+    }
     return opened;
+}
+
+bool writes_interres() {
+    return (resultformat >= 1 && resultformat <= 4) || resultformat == 19;
 }
 
 // Profiles and bed levels (modes 1 to 4): untagged positions always, tagged ones within the
@@ -382,8 +402,7 @@ bool writeres_interrestime() {
 }
 
 void check_interpol() {
-    const bool interres = (resultformat >= 1 && resultformat <= 4) || resultformat == 19;
-    if (interres && ninterpol == 0) {
+    if (writes_interres() && ninterpol == 0) {
         // Read through and dropped: the writer reads the list at its first call, as a run
         // that finds the file later does. A file without a position the mode takes gives an
         // interres without values: the user must hear of it.
@@ -394,4 +413,13 @@ void check_interpol() {
                                       : "M x y or T t x y");
         }
     }
+}
+
+std::string interpol_fault() {
+    if (!writes_interres() || ninterpol != 0) {
+        return "";
+    }
+    bool opened = false;
+    std::size_t count = 0;
+    return interpol_positions(resultformat == 19, false, opened, count);
 }

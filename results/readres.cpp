@@ -132,6 +132,7 @@ class ResultText {
     void begin_record(std::size_t start) {
         itemsread = 0;
         recordline = line_of(start);
+        recordstart = start;
     }
 
   private:
@@ -156,11 +157,39 @@ class ResultText {
         while (*wordend != '\0' && std::isspace(static_cast<unsigned char>(*wordend)) == 0) {
             wordend++;
         }
-        refusal = file_rule_text("result", recordline,
-                                 std::string(word, static_cast<std::size_t>(wordend - word)),
+        const std::string found(word, static_cast<std::size_t>(wordend - word));
+        // The record ends with its line (or the file) before its numbers do: what follows is
+        // the next record, whose letter names nothing of this one. The refusal names the
+        // record that is cut, as its line stands.
+        const bool lineended = std::find(start, word, '\n') != word;
+        if (found.empty() || lineended) {
+            const std::string record = record_text();
+            refusal = file_rule_text(
+                "result", recordline,
+                found.empty() ? "(the end of the file)" : "(the end of the line)",
+                "stands where number " + std::to_string(itemsread + 1) + " of the record " +
+                    record + " should: the record is cut short after " + std::to_string(itemsread) +
+                    " numbers" +
+                    (found.empty() ? std::string() : " (the next line begins with " + found + ")"));
+            return false;
+        }
+        refusal = file_rule_text("result", recordline, found,
                                  "stands where a number of the record of this line should: the "
                                  "record is cut short or damaged (a value ends at a blank)");
         return false;
+    }
+
+    // The line of the record being read, from its letter, as the file has it (its first
+    // characters when it is long).
+    std::string record_text() const {
+        const std::size_t lineend = text.find('\n', recordstart);
+        std::string line = text.substr(
+            recordstart, (lineend == std::string::npos ? text.size() : lineend) - recordstart);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())) != 0) {
+            line.pop_back();
+        }
+        constexpr std::size_t SHOWN = 60;
+        return line.size() > SHOWN ? line.substr(0, SHOWN) + " ..." : line;
     }
 
     void refuse(const std::string& number) {
@@ -181,8 +210,9 @@ class ResultText {
     int line = 1;
     std::string refusal;
     long lastindex[3] = {0, 0, 0};
-    int itemsread = 0;  // numbers of the current record read so far
-    int recordline = 0; // line of its letter
+    int itemsread = 0;           // numbers of the current record read so far
+    int recordline = 0;          // line of its letter
+    std::size_t recordstart = 0; // position of its letter
 };
 
 std::string read_whole(FILE* stream) {

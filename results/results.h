@@ -130,6 +130,11 @@ void output_failure(const char* statusline, int error);
 // a file that cannot be read whole ends the run (ExitStatus::file_value) with its line and
 // value, rather than after the computation at the first writing. Nothing of it is kept.
 void check_interpol();
+// Why the next writing of interres would refuse interpol (the file, the line, the value and
+// the rule, as the run ends with it), or the empty text: empty too when F 48 writes no
+// interres or the positions are already read. Nothing is kept. For the window, which refuses
+// the command that would write results.
+std::string interpol_fault();
 void writeres_interres();                  // F 48 = 1..4: values at the positions of interpol
 bool writeres_interrestime();              // F 48 = 19: time-tagged positions, appended
 void writeres_tecplot();                   // F 48 = 7: tecplot

@@ -30,18 +30,21 @@ constexpr int GEODATA_ENDMARK = 'Z';
 constexpr double TERRAIN_COORDINATE_LIMIT = 1.0e15;
 } // namespace
 
-TerrainFile read_terrain_file(int endmark) {
+TerrainFile read_terrain_file(int endmark, std::string* refusal) {
     TerrainFile terrain;
     const char letters[3] = {'E', static_cast<char>(endmark), '\0'};
     terrain.read = read_records("geodata", letters, [&](int letter, FILE* file) {
         if (letter != 'E') {
             return false; // the end mark: the data end here
         }
-        const TextRecord record(file, "geodata", "E x y z", 3, ExitStatus::file_value);
+        const TextRecord record(file, "geodata", "E x y z", 3, ExitStatus::file_value, refusal);
         const char* rule = "lies beyond 1e15 m";
         const double x = record.real(0, -TERRAIN_COORDINATE_LIMIT, TERRAIN_COORDINATE_LIMIT, rule);
         const double y = record.real(1, -TERRAIN_COORDINATE_LIMIT, TERRAIN_COORDINATE_LIMIT, rule);
         const double z = record.real(2, -TERRAIN_COORDINATE_LIMIT, TERRAIN_COORDINATE_LIMIT, rule);
+        if (record.refused()) {
+            return false;
+        }
         terrain.points.push_back({x, y, z});
         return true;
     });
@@ -93,6 +96,12 @@ int store_terrain_points(const TerrainFile& terrain, int count, double suspectx,
         }
     }
     return stored;
+}
+
+std::string geodata_fault() {
+    std::string refusal;
+    read_terrain_file(GEODATA_ENDMARK, &refusal);
+    return refusal;
 }
 
 void readgeodata() {

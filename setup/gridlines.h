@@ -1,7 +1,8 @@
 // Records of the grid-line files koordina, koomin and koosurf: a grid line (i, j), its plan
 // position x, y (m) and one or two levels (m). A file gives at most gridline_records() records
-// and ends at the first record that does not give all its numbers; a record of a line off the
-// grid is read and skipped.
+// and ends at its end or at a line that does not start like a number; a record that does not
+// give all its numbers, on its line or before the end of the file, is refused. A record of a
+// line off the grid is read and skipped.
 #pragma once
 
 #include <cstdio>
@@ -25,12 +26,13 @@ struct GridLineFile {
     const char* name;
 };
 
-// Reads the next record with `levels` levels (1 or 2): false when the file does not give all
-// its numbers. An index beyond the int range, or a coordinate or level that is not finite or
-// of no physical size, ends the process ("Error in reading <name> file", then the line and the
-// value; ExitStatus::project_data): the grid and everything computed on it would be lost.
-// Given a refusal, the process goes on instead: false, with the cause (file, line and value)
-// in *refusal, for a caller that refuses the file and keeps its grid.
+// Reads the next record with `levels` levels (1 or 2): false when no record follows (the end
+// of the file, or a line that does not start like a number), or when the record is refused.
+// An index beyond the int range, a coordinate or level that is not finite or of no physical
+// size, or a record cut short ends the process ("Error in reading <name> file", then the line and
+// the value; ExitStatus::project_data): the grid and everything computed on it would be lost. Given
+// a refusal, the process goes on instead: false, with the cause (file, line and value) in *refusal,
+// for a caller that refuses the file and keeps its grid.
 bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record,
                    std::string* refusal = nullptr);
 

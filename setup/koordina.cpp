@@ -293,9 +293,10 @@ void refuse_grid_value(const GridLineFile& file, const std::string& text) {
 
 namespace {
 // A refused number: kept for a caller that asked for the cause, else the process ends.
+// The line named is the stream's, or the given one.
 bool refuse_or_keep(const GridLineFile& file, const std::string& text, const char* rule,
-                    std::string* refusal) {
-    const int line = text_line(file.stream);
+                    std::string* refusal, int at = 0) {
+    const int line = at > 0 ? at : text_line(file.stream);
     if (refusal == nullptr) {
         set_statustext("Error in reading %s file", file.name);
         boogie_printf("Error in reading %s file\n", file.name);
@@ -348,7 +349,14 @@ bool read_gridline(const GridLineFile& file, int levels, GridLineRecord& record,
     for (int n = 0; n < numbers; n++) {
         const std::string word = next_word(file.stream, newline);
         if (word.empty()) {
-            return false; // the end of the file
+            // The file ends inside the record (a copy broken off, a last line typed short):
+            // dropped, it would leave its point where the grid had it without a word.
+            return refuse_or_keep(file, "(the end of the file)",
+                                  ("stands where the record (" + first + " ...) needs number " +
+                                   std::to_string(n + 1) + " of its " + std::to_string(numbers) +
+                                   ": the last record is cut short")
+                                      .c_str(),
+                                  refusal, recordline);
         }
         if (n == 0) {
             first = word;

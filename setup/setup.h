@@ -115,6 +115,9 @@ void transfinite_i();
 
 // ---- Terrain points, bed interpolation and the porosity file ----
 void readgeodata();
+// Why readgeodata would refuse geodata (the file, the line, the value and the rule), or the
+// empty text: read through, nothing stored. For the window, which refuses its command with it.
+std::string geodata_fault();
 // Bed levels of the plan grid from the terrain points by the method of F 129 (bedinterp), and
 // what it did, which the status line and boogie.bed also say.
 struct BedInterpolation {

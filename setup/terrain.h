@@ -30,9 +30,10 @@ struct TerrainFile {
 
 // Reads the terrain points of geodata up to the end mark (or the end of the file). A record
 // that cannot be read whole, or a value that is not finite, ends the process with the file,
-// the line, the value and the rule (status file_value). read.opened is false when geodata
-// cannot be opened.
-TerrainFile read_terrain_file(int endmark);
+// the line, the value and the rule (status file_value), unless refusal is given: then the
+// reading stops there with the cause in *refusal (TextRecord). read.opened is false when
+// geodata cannot be opened.
+TerrainFile read_terrain_file(int endmark, std::string* refusal = nullptr);
 
 // The sentence that says what a reading took: "<n> terrain points from geodata", with the
 // lines of text that it skipped and the first of them.

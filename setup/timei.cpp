@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -164,9 +165,7 @@ class TimeiReader {
 
     // A number that cannot be stored counts as missing, so the data set fails with the code of
     // its position; the value is kept for the log.
-    void refuse(const std::string& text,
-                const std::string& rule = "cannot be stored (not finite, or beyond its range)",
-                int at = 0) {
+    void refuse(const std::string& text, const std::string& rule, int at = 0) {
         if (refusedtext.empty()) {
             refusedtext = text;
             refusedrule = rule;
@@ -223,7 +222,13 @@ class TimeiReader {
         const long start = std::ftell(file);
         NumberRead result = scan(file, value, &text);
         if (result == NumberRead::refused) {
-            refuse(text);
+            // A real where a whole number stands (a cell index of "3.5") is a number in full,
+            // but not one this place can take.
+            const bool whole = std::is_integral_v<Number>;
+            const bool fraction = text.find_first_not_of("+-0123456789") != std::string::npos;
+            refuse(text, whole && fraction && number_word_fault(text).empty()
+                             ? "is not a whole number"
+                             : refused_number_rule(text));
         } else if (result == NumberRead::missing) {
             missing_number(start);
         }
@@ -244,7 +249,7 @@ class TimeiReader {
             return false;
         }
         if (result == NumberRead::refused) {
-            refuse(text);
+            refuse(text, refused_number_rule(text));
         } else if (result == NumberRead::missing) {
             missing_number(start);
         }

@@ -166,6 +166,19 @@ std::string koosurf_fault() {
         y[n] = value[3];
         recordline[n] = words[w].line;
     }
+    // The file ends inside a record (a copy broken off, a last line typed short): named as a
+    // record cut short in the middle is, never counted as a grid line without a record.
+    double firstnumber = 0.0;
+    if (records < maxrecords && w < words.size() && word_number(words[w], firstnumber)) {
+        std::size_t n = 1;
+        while (w + n < words.size() && words[w + n].line == words[w].line) {
+            n++;
+        }
+        return "koosurf, line " + std::to_string(words[w].line) + ": the record (" + words[w].text +
+               " ...) ends after " + std::to_string(n) +
+               " of its 6 numbers i j x y bed surface: a record cut short" +
+               (w + n == words.size() ? " at the end of the file" : "");
+    }
     char line[300];
     if (records == 0) {
         std::snprintf(line, sizeof line,

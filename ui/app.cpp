@@ -117,14 +117,23 @@ void CFlowappApp::namewqitems() {
     }
 }
 
+namespace {
+// A calculation lays the boundaries on its first call on the grid (no face fluxes yet) and
+// writes results: the files it would read then are checked before it starts. While another
+// calculation runs the command is refused by its claim, and the files are left to that.
+bool calculationmaystart(const char* command) {
+    return gridready != 0 && (calculation_running() || userfilesfit(command, fluxinit == 0, true));
+}
+} // namespace
+
 void CFlowappApp::OnCalcWater3D() {
-    if (gridready != 0) {
+    if (calculationmaystart("Waterflow-3D")) {
         calcwater3d();
     }
 }
 
 void CFlowappApp::OnCalcWater2D() {
-    if (gridready != 0) {
+    if (calculationmaystart("Waterflow-2D")) {
         calcwater2d();
     }
 }
@@ -132,7 +141,7 @@ void CFlowappApp::OnCalcWater2D() {
 // A refusal for a size without a grain diameter also stays on the refusal line until the user
 // acts again on the project.
 void CFlowappApp::OnCalcSediments() {
-    if (gridready == 0) {
+    if (!calculationmaystart("Sediments")) {
         return;
     }
     const bool diametersgiven = size_without_diameter() == 0;
@@ -143,7 +152,7 @@ void CFlowappApp::OnCalcSediments() {
 }
 
 void CFlowappApp::OnCalcWaterQuality() {
-    if (gridready != 0) {
+    if (calculationmaystart("Water quality")) {
         calcwaterquality();
     }
 }
@@ -179,8 +188,11 @@ void CFlowappApp::OnReadConres() {
 void CFlowappApp::OnWriteConres() {
     whenfieldsfree("Write CONRES/COMPRES", writeconres);
 }
+// The results writer reads interpol at its first writing of interres.
 void CFlowappApp::OnWriteResult() {
-    whenfieldsfree("Write RESULT", writeres);
+    if (fieldcommandmayrun("Write RESULT") && userfilesfit("Write RESULT", false, true)) {
+        writeres();
+    }
 }
 void CFlowappApp::OnWriteKoordina() {
     whenfieldsfree("Write KOORDINA", writekoordina);

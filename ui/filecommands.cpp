@@ -90,6 +90,18 @@ bool fieldcommandmayrun(const char* command) {
     return true;
 }
 
+bool userfilesfit(const char* command, bool boundariesanew, bool writesresults) {
+    std::string fault = boundariesanew ? boundary_files_fault() : std::string();
+    if (fault.empty() && writesresults) {
+        fault = interpol_fault();
+    }
+    if (fault.empty()) {
+        return true;
+    }
+    refusecommand(command, fault.c_str());
+    return false;
+}
+
 namespace {
 // koordina from the plan grid, i outer and j inner, in the layout of K 2: five numbers a line
 // (bed level only) when koordinaformat is 1, else six (bed and surface). The file appears
@@ -229,7 +241,8 @@ void CFlowappDoc::OnWriteHabitat() {
 
 // A warning that stops the command asks for no repaint: nothing has changed.
 void CFlowappDoc::OnImplementation() {
-    if (fieldcommandmayrun("Implementation") && implementgrid()) {
+    if (fieldcommandmayrun("Implementation") && userfilesfit("Implementation", true, false) &&
+        implementgrid()) {
         UpdateAllViews(nullptr);
     }
 }
@@ -242,14 +255,24 @@ void interpolatebed(CFlowappDoc& document, int method, const char* command) {
 }
 } // namespace
 
+bool terrainpointsread(const char* command) {
+    if (ngeodata != 0) {
+        return true;
+    }
+    const std::string fault = geodata_fault();
+    if (!fault.empty()) {
+        refusecommand(command, fault.c_str());
+        return false;
+    }
+    readgeodata();
+    return true;
+}
+
 bool interpolatebedlevels(int method, const char* command) {
-    if (!fieldcommandmayrun(command)) {
+    if (!fieldcommandmayrun(command) || !terrainpointsread(command)) {
         return false;
     }
     // Without terrain points every grid point would lie outside them: the bed is left as it is.
-    if (ngeodata == 0) {
-        readgeodata();
-    }
     if (ngeodata <= 0) {
         refusecommand(command, "no terrain points (geodata is missing or holds no E record)");
         return false;

@@ -99,11 +99,8 @@ void CFlowappView::OnGeodataPoints() {
         RedrawWindow();
         return;
     }
-    if (!projectcommandmayrun("Geodata points")) {
+    if (!projectcommandmayrun("Geodata points") || !terrainpointsread("Geodata points")) {
         return;
-    }
-    if (ngeodata == 0) {
-        readgeodata();
     }
     if (ngeodata <= 0) {
         showgeodata = 0;

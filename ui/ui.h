@@ -87,6 +87,15 @@ extern std::string commandreport;
 // A refusal of the commands above: the status line "<command> not done: <reason>", kept as the
 // refusal.
 void refusecommand(const char* command, const char* reason);
+// The files that the boundary set-up and the results writer read on their first call, checked
+// before a command that reaches them starts: innflow and bedrough when it lays the boundaries
+// anew (boundariesanew: the first flow computation on a grid, a grid implemented), interpol
+// when it writes results (writesresults) while the writer of interres holds no position (F 48).
+// A batch run ends on such a file; in the window the user has only put a file into the project
+// that does not fit: the command is refused with the file, the line and the value
+// (refusecommand), nothing is computed or written, and the window stays. True when the command
+// may go on.
+bool userfilesfit(const char* command, bool boundariesanew, bool writesresults);
 // Whether a command acts on the project: the commands of the File, Input Edit, Calculations,
 // Generate and Define menus and the quick exit. The others (views, variables, levels, scales,
 // pans, printing, About) only look at it.
@@ -97,6 +106,12 @@ void useracted();
 // How the last calculation ended (the run state's ending line), until the user acts on the
 // project after it; empty while a calculation runs and once the user has acted.
 std::string endingline();
+
+// The terrain points of geodata, read when none are loaded, for the command named. A file that
+// a batch run would refuse (a record cut short, a value that is not finite) refuses the command
+// with the file, the line and the value, and nothing is read: the window stays. True when the
+// command may go on (with points, or none when there is no file).
+bool terrainpointsread(const char* command);
 
 // Generate > Bed interpolations: the bed levels of the plan grid from the terrain points of
 // geodata by the method (bedinterp, F 129), the command's name given for its report line: how

@@ -373,7 +373,8 @@ TEST(ResultFile, RecordKindsOfTheReader) {
 // A record whose numbers stop converting after its first (a damaged value, a decimal comma,
 // a value glued to a unit, a record cut short by the next letter) would leave its node with
 // whatever the field held: the file is refused, naming the line of the record and the word,
-// before a field changes.
+// before a field changes. A record whose line ends before its numbers do is named itself, not
+// by the letter of the record on the next line.
 TEST(ResultFile, DamagedRecordIsRefused) {
     const struct {
         const char* text;
@@ -383,7 +384,8 @@ TEST(ResultFile, DamagedRecordIsRefused) {
         {"C 6 5 5\nG 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30 40,5\n", "result, line 2: value 40,5"},
         {"C 6 5 5\nG 2 2 2 1 2 3 0.02 0.004 0.5 10 20 30\nG 2 2 3 1 2 3 0.02 0.004 0.5 10 20 "
          "30 40\n",
-         "result, line 2: value G"},
+         "result, line 2: value .the end of the line. stands where number 13 of the record G 2 "
+         "2 2 1 2 3 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

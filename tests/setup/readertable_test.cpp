@@ -139,6 +139,21 @@ std::string fracres_of(int x, int y) {
 std::string koosurf_with(const std::string& record) {
     return read_file("koosurf") + record + "\n";
 }
+// The file of the good run with its last record cut after `keep` words, at the very end of
+// the file: no line end behind it.
+std::string cut_at_the_end(const char* file, std::size_t keep) {
+    std::vector<std::string> lines = lines_of(read_file(file));
+    std::string out;
+    for (std::size_t n = 0; n + 1 < lines.size(); n++) {
+        out += lines[n] + "\n";
+    }
+    const std::vector<std::string> words = words_of(lines.back());
+    for (std::size_t w = 0; w < keep && w < words.size(); w++) {
+        out += (w == 0 ? "" : " ") + words[w];
+    }
+    return out;
+}
+
 // interpol with n positions inside the channel.
 std::string positions(int n) {
     std::string text;
@@ -256,8 +271,11 @@ const Row ROWS[] = {
     {"KoominOfAnotherGrid", "koomin", "",
      [] { return std::string("1 1 0 0 -1\n1 2 0 0.5 -1\n1 8 0 3.5 -1\n"); },
      ExitStatus::project_data, 3, "value 8 must lie within 1..7"},
-    {"KoominTooFewRecords", "koomin", "", [] { return std::string("1 1 0 0 -1\n1 2 0 0.5\n"); },
-     ExitStatus::project_data, 0, "koomin file: only 1 points are read"},
+    {"KoominTooFewRecords", "koomin", "", [] { return std::string("1 1 0 0 -1\n1 2 0 0.5 -1\n"); },
+     ExitStatus::project_data, 0, "koomin file: only 2 points are read"},
+    {"KoominLastRecordCutAtTheEnd", "koomin", "",
+     [] { return std::string("1 1 0 0 -1\n1 2 0 0.5 -1\n1 3 0 1.0"); },
+     ExitStatus::project_data, 3, "value (the end of the file)"},
     // ---- timei: transient series ----
     {"TimeiNotFinite", "timei", TRANSIENT,
      [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 nan 1.0 1.0\n"); },
@@ -273,6 +291,13 @@ const Row ROWS[] = {
     {"TimeiRecordCutShortBeforeARow", "timei", TRANSIENT,
      [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5\nI 200 1.5 1.5 1.0 1.0\n"); },
      ExitStatus::ended_early, 2, "timei, line 2: value (the end of the line)"},
+    // A decimal comma is named with the number it cuts: "4,5", never ",5".
+    {"TimeiDecimalComma", "timei", TRANSIENT,
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 4,5 1.5 1.0 1.0\n"); },
+     ExitStatus::ended_early, 2, "value 4,5 is not a number in full"},
+    {"TimeiMistypedTime", "timei", TRANSIENT,
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 1O0 1.5 1.5 1.0 1.0\n"); },
+     ExitStatus::ended_early, 2, "value 1O0 is not a number in full"},
     {"TimeiLongLine", "timei", TRANSIENT,
      [] { return "series" + BLANKS + "\nI 0 1.5 1.5 1.0 1.0\nI 100 1.5 inf 1.0 1.0\n"; },
      ExitStatus::ended_early, 3, "inf"},
@@ -351,6 +376,10 @@ const Row ROWS[] = {
      ExitStatus::file_value, 40, "abc"},
     {"ResultRecordCutShort", "result", CONTINUE, [] { return spoiled("result", 40, 5, ""); },
      ExitStatus::file_value, 40, "cut short"},
+    // The record cut is named, not the letter of the record on the next line.
+    {"ResultRecordCutShortNamesItself", "result", CONTINUE,
+     [] { return spoiled("result", 40, 12, ""); }, ExitStatus::file_value, 40,
+     "result, line 40: value (the end of the line) stands where number 13 of the record G 1 5 2 "},
     // The last value of a record: nothing behind it would fail, the 0 would be the pressure.
     {"ResultDecimalCommaLastValue", "result", CONTINUE,
      [] { return spoiled("result", 40, 13, "0,5"); }, ExitStatus::file_value, 40, "0,5"},
@@ -449,6 +478,27 @@ const Row ROWS[] = {
      0, "fracres holds no record"},
     {"CompresEmpty", "compres.pre", SEDIMENT, [] { return std::string(); }, ExitStatus::file_value,
      0, "compres.pre holds no record"},
+    // ---- the last record cut at the very end of the file, without a line end ----
+    {"KoordinaLastRecordCutAtTheEnd", "koordina", "", [] { return cut_at_the_end("koordina", 4); },
+     ExitStatus::project_data, 147, "value (the end of the file)"},
+    {"KoosurfLastRecordCutAtTheEnd", "koosurf", FINISHED,
+     [] { return cut_at_the_end("koosurf", 5); }, ExitStatus::project_data, 147,
+     "ends after 5 of its 6 numbers"},
+    {"TimeiLastRecordCutAtTheEnd", "timei", TRANSIENT,
+     [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.5"); }, ExitStatus::ended_early, 2,
+     "value (the end of the file)"},
+    {"InnflowLastRecordCutAtTheEnd", "innflow", "",
+     [] { return std::string("D 2 3 0.5 0 0 0.01 0.001\nD 2 4 0.5 0 0"); },
+     ExitStatus::file_value, 2, "needs 7 numbers, the line holds 5"},
+    {"BedroughLastRecordCutAtTheEnd", "bedrough", "",
+     [] { return std::string("B 12 2 0.05\nB 12 3"); }, ExitStatus::file_value, 2,
+     "needs 3 numbers, the line holds 2"},
+    {"InterpolLastRecordCutAtTheEnd", "interpol", PROFILES,
+     [] { return std::string("M 4.0 1.0\nM 6.0"); }, ExitStatus::file_value, 2,
+     "needs 2 numbers, the line holds 1"},
+    {"ResultLastRecordCutAtTheEnd", "result", CONTINUE, [] { return cut_at_the_end("result", 7); },
+     ExitStatus::file_value, 0,
+     "value (the end of the file) stands where number 7 of the record G 22 8 7 "},
     // ---- logged bed changes (loggfil.pre, read by every run that finds it) ----
     {"LoggfilOfAnotherGrid", "loggfil.pre", "", [] { return loggfil("a   30    3  0.1 1.000 "); },
      ExitStatus::project_data, 4, "30"},
@@ -494,5 +544,46 @@ TEST_P(ReaderTable, RefusesNamingFileLineAndValue) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReaderTable, testing::ValuesIn(ROWS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The other side of a record at the very end of the file: a last record whole without a line
+// end behind it is read as the same record with one. Each file, written both ways into the
+// good project, gives the same results byte for byte.
+TEST(ReaderEnds, LastRecordWithoutALineEndIsReadWhole) {
+    struct Case {
+        const char* file;
+        const char* changes;
+        std::string (*text)(); // the good file, ending with a line end
+        const char* output;    // the file the run writes from what it read
+    };
+    const Case cases[] = {
+        {"koordina", "", [] { return read_file("koordina"); }, "result"},
+        {"koosurf", FINISHED, [] { return read_file("koosurf"); }, "result"},
+        {"timei", TRANSIENT,
+         [] { return std::string("I 0 1.5 1.5 1.0 1.0\nI 100 1.5 1.6 1.0 1.0\n"); }, "result"},
+        {"innflow", "", [] { return std::string("D 2 4 0.5 0 0 0.01 0.001\n"); }, "result"},
+        {"bedrough", "", [] { return std::string("B 12 2 0.05\n"); }, "result"},
+        {"interpol", PROFILES, [] { return std::string("M 4.0 1.0\nM 6.0 1.0\n"); }, "interres"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ProjectDir project;
+        copy_example("channel", GOOD);
+        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+        const std::string whole = c.text();
+        ASSERT_EQ(whole.back(), '\n');
+        std::string outputs[2];
+        for (int ending = 0; ending < 2; ending++) {
+            copy_example("channel", std::string(GOOD) + "\n" + c.changes);
+            write_file(c.file, ending == 0 ? whole : whole.substr(0, whole.size() - 1));
+            EXPECT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+            const std::string error = read_file("stderr.txt");
+            EXPECT_FALSE(holds(error, std::string(c.file) + ", line")) << error;
+            EXPECT_FALSE(holds(error, std::string("reading ") + c.file)) << error;
+            outputs[ending] = read_file(c.output);
+        }
+        EXPECT_FALSE(outputs[0].empty());
+        EXPECT_TRUE(outputs[0] == outputs[1]);
+    }
+}
 
 } // namespace

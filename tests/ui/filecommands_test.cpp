@@ -11,12 +11,15 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "common/uistate.h"
+#include "common/worker.h"
 #include "flow3d/flow3d.h"
 #include "results/results.h"
 #include "setup/setup.h"
+#include "support/calllog.h"
 #include "support/channelflow.h"
 #include "support/fixture.h"
 #include "support/project.h"
+#include "support/recorders.h"
 
 #include <gtest/gtest.h>
 
@@ -415,6 +418,91 @@ TEST(CommandGuards, RefusedCommandsDoNothing) {
     WaterBusy = 1;
     window.command(ID_GENERATE_ELLIPTIC);
     EXPECT_EQ(get_statustext(), "Generate > Elliptic not done: a calculation is running");
+}
+
+// A file the user edits, read by a calculation or the results writer on its first call, that
+// does not fit: a decimal comma in an inflow profile, a roughness of 0, a position that is not
+// finite, and records cut at the end of the file. A command that would read it is refused on
+// the refusal line with the file, the line and the value: no calculation starts, nothing is
+// written, nothing changes. A command that does not read the file goes on, and once the file
+// fits the refused command runs.
+TEST(CommandGuards, UserFilesThatDoNotFitAreRefused) {
+    struct BadFile {
+        const char* file;
+        const char* text;
+        int interres; // F 48: 2 makes the results writer read interpol
+        const char* cause;
+    };
+    const BadFile badfiles[] = {
+        {"innflow", "D 2 4 0,5 0 0 0.01 0.001\n", 0,
+         "innflow, line 1: value 0,5 is not a finite number"},
+        {"innflow", "D 2 3 0.5 0 0 0.01 0.001\nD 2 4 0.5 0 0", 0,
+         "innflow, line 2: the record D j k u v w k eps needs 7 numbers, the line holds 5"},
+        {"bedrough", "B 12 2 0\n", 0, "bedrough, line 1: value 0 must lie above 0 m (ks)"},
+        {"bedrough", "", 0, "bedrough holds no record \"B i j ks\""},
+        {"interpol", "M 4.0 1.0\nM nan 1.0\n", 2,
+         "interpol, line 2: value nan is not a finite number"},
+        {"interpol", "M 4.0 1.0\nM 6.0", 2,
+         "interpol, line 2: the record M x y needs 2 numbers, the line holds 1 (6.0)"},
+    };
+    struct Command {
+        UINT id;
+        const char* name;
+        bool boundaries; // lays the boundaries (first call) and so reads innflow and bedrough
+        bool writes;     // writes results and so reads interpol
+    };
+    const Command commands[] = {
+        {ID_CALC_WATER3D, "Waterflow-3D", true, true},
+        {ID_CALC_WATER2D, "Waterflow-2D", true, true},
+        {ID_CALC_SEDIMENTS, "Sediments", true, true},
+        {ID_CALC_WATERQUALITY, "Water quality", true, true},
+        {ID_FILE_WRITERESULT, "Write RESULT", false, true},
+        {ID_GENERATE_IMPLEMENTATION, "Implementation", true, false},
+    };
+    for (const BadFile& bad : badfiles) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(bad.file) + " " + bad.text + ", " + command.name);
+            ProjectWindow w;
+            install_recorders();
+            for (int n = 1; n <= nsizes; n++) {
+                diameter[n] = 0.0005;
+            }
+            resultformat = bad.interres;
+            write_file(bad.file, bad.text);
+            const bool reads =
+                std::string(bad.file) == "interpol" ? command.writes : command.boundaries;
+            const std::set<std::string> files = directoryfiles();
+            const std::string koordina = read_file("koordina");
+            const double velocity = xvel[1][2][3];
+            const long claims = claimed_calculations();
+            useracted();
+            calllog_clear();
+            w.window.command(command.id);
+            wait_workers();
+            if (!reads) {
+                EXPECT_EQ(commandrefusal, "");
+                continue;
+            }
+            EXPECT_EQ(
+                commandrefusal.rfind(std::string(command.name) + " not done: " + bad.cause, 0), 0u)
+                << commandrefusal;
+            EXPECT_TRUE(recorded().empty());
+            EXPECT_EQ(claimed_calculations(), claims);
+            EXPECT_EQ(directoryfiles(), files);
+            EXPECT_EQ(read_file("koordina"), koordina);
+            EXPECT_EQ(xvel[1][2][3], velocity);
+            EXPECT_EQ(WaterBusy + SedimentBusy + WqBusy, 0);
+            EXPECT_EQ(ninterpol, 0);
+            // The file mended, the same command is carried out.
+            std::remove(bad.file);
+            useracted();
+            w.window.command(command.id);
+            wait_workers();
+            EXPECT_EQ(commandrefusal, "");
+            EXPECT_TRUE(!recorded().empty() || command.id == ID_FILE_WRITERESULT);
+            EXPECT_TRUE(command.id != ID_FILE_WRITERESULT || file_exists("interres"));
+        }
+    }
 }
 
 // A project made from terrain points as a user makes it in the window: the start-up check

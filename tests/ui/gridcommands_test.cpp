@@ -174,6 +174,34 @@ TEST(GeodataPoints, SwitchOnAndOff) {
     EXPECT_EQ(w.window.view.invalidations, requests + 1);
 }
 
+// Terrain points that a batch run would refuse (a value that is not finite, a record cut at the
+// very end of the file) refuse the command that would read them on the refusal line, with the
+// file, the line and the value: no point is loaded, the bed stays, and the window goes on.
+TEST(GeodataPoints, FileThatDoesNotFitIsRefused) {
+    const struct {
+        const char* text;
+        const char* cause;
+    } files[] = {
+        {"E 1 1 1\nE 2 nan 2\nE 3 1 1\n", "geodata, line 2: value nan is not a finite number"},
+        {"E 1 1 1\nE 3 1 1\nE 2 2", "geodata, line 3: the record E x y z needs 3 numbers"},
+    };
+    for (const auto& f : files) {
+        for (UINT command : {ID_VIEW_GEODATA, ID_GENERATE_BEDINTERPOLATION}) {
+            SCOPED_TRACE(std::string(f.text) + ", command " + std::to_string(command));
+            GridWindow w;
+            const double bed = zc[3][3][1];
+            useracted();
+            write_file("geodata", f.text);
+            w.window.command(command);
+            EXPECT_NE(commandrefusal.find(std::string(" not done: ") + f.cause), std::string::npos)
+                << commandrefusal;
+            EXPECT_EQ(ngeodata, 0);
+            EXPECT_EQ(showgeodata, 0);
+            EXPECT_EQ(zc[3][3][1], bed);
+        }
+    }
+}
+
 // koordina.mod sets the plan position and the bed level (index 0) of the points it names; a
 // later record wins, and the 5 xnumber ynumber records that may be read are all taken.
 TEST(KoordinaMod, RecordsSetThePlanGrid) {
@@ -248,6 +276,46 @@ TEST(KoordinaMod, NumberThatNoGridMayHave) {
                   std::string::npos)
             << commandrefusal;
         EXPECT_EQ(xc[2][2], x) << c.record;
+    }
+}
+
+// The last record at the very end of the file: cut short it refuses the file with its line,
+// with or without a line end behind it, as a record cut short in the middle does; whole
+// without a line end it is read.
+TEST(KoordinaMod, LastRecordAtTheEndOfTheFile) {
+    const struct {
+        const char* last;
+        const char* refusal; // empty: the record is read
+    } cases[] = {
+        {"3 3 14.0 24.0", "koordina.mod, line 2: value (the end of the file) stands where the "
+                          "record (3 ...) needs number 5 of its 5: the last record is cut short"},
+        {"3 3 14.0 24.0\n", "koordina.mod, line 2: value (the end of the file) stands where the "
+                            "record (3 ...) needs number 5 of its 5"},
+        {"3 3", "koordina.mod, line 2: value (the end of the file) stands where the record (3 "
+                "...) needs number 3 of its 5"},
+        {"3 3 14.0 24.0 -5.0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        GridWindow w;
+        const double x = xc[2][2];
+        const double x33 = xc[3][3];
+        useracted();
+        write_file("koordina.mod", std::string("2 2 10.0 20.0 -1.0\n") + c.last);
+        w.window.command(ID_FILE_READKOORDINAMOD);
+        if (*c.refusal != '\0') {
+            EXPECT_EQ(
+                commandrefusal.rfind(std::string("Read KOORDINA.MOD not done: ") + c.refusal, 0),
+                0u)
+                << commandrefusal;
+            EXPECT_EQ(xc[2][2], x);
+            EXPECT_EQ(xc[3][3], x33);
+        } else {
+            EXPECT_EQ(commandrefusal, "");
+            EXPECT_EQ(xc[2][2], 10.0);
+            EXPECT_EQ(xc[3][3], 14.0);
+            EXPECT_EQ(zc[3][3][0], -5.0);
+        }
     }
 }
 

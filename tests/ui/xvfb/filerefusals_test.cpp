@@ -7,16 +7,23 @@
 // or a decimal comma, or of a longer reach, while the grid editor holds unsaved edits.
 // Each command is refused on the refusal line with the file and the cause, the window stays
 // open, and the grid, the flow and the edits are as they were.
+// The files that a calculation or the results writer reads on its first call (a measured
+// inflow profile, roughness of single columns, the positions of interres), put into the
+// project while the window is open: the calculation or the writing is refused the same way,
+// nothing is computed or written, and once the file is mended the same command runs.
 #include "windowtest.h"
 
 #include "common/arrays.h"
 #include "common/grid.h"
+#include "common/runstate.h"
 #include "common/uistate.h"
 #include "support/project.h"
 #include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +178,15 @@ const Refusal REFUSALS[] = {
     {"KoordinaModDecimalComma", true, [] { write_file("koordina.mod", koordina_mod(147, "0,5")); },
      ID_FILE_READKOORDINAMOD,
      "Read KOORDINA.MOD not done: koordina.mod, line 147: value 0,5 is not a number in full"},
+    // The last record cut at the very end of the file, without a line end: not dropped.
+    {"KoordinaModLastRecordCutAtTheEnd", true,
+     [] {
+         const std::string whole = koordina_mod(0, "");
+         write_file("koordina.mod", whole.substr(0, whole.rfind(' ')));
+     },
+     ID_FILE_READKOORDINAMOD,
+     "Read KOORDINA.MOD not done: koordina.mod, line 147: value (the end of the file) stands "
+     "where the record (21 ...) needs number 5 of its 5: the last record is cut short"},
     // The plan of a reach a cross-section longer: its section 22, from line 148 on, lies off
     // the grid and would be lost without a word.
     {"KoordinaModOfALongerReach", true, [] { write_file("koordina.mod", koordina_mod(0, "", 22)); },
@@ -223,6 +239,136 @@ TEST_P(FileRefusal, KeepsTheWindowAndWhatItHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileRefusal, testing::ValuesIn(REFUSALS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Files read by a calculation or the results writer on its first call ----
+
+struct UserFile {
+    const char* name;
+    const char* example;
+    // The batch driver lays the boundaries and writes results, but computes no flow (F 2 M):
+    // the next calculation lays them anew and so reads innflow and bedrough; F 48 2 makes every
+    // writing of results read interpol while it holds no position.
+    std::vector<std::string> changes;
+    void (*spoil)();
+    UINT command;
+    bool calculation; // the command starts a calculation
+    const char* cause;
+    void (*mend)();
+};
+
+void PrintTo(const UserFile& r, std::ostream* out) {
+    *out << r.name;
+}
+
+const std::vector<std::string> FIRSTCALL = {"K 1 3 10000", "F 2  M"};
+const std::vector<std::string> INTERRES = {"K 1 3 10000", "F 2  M", "F 48 2"};
+const std::vector<std::string> MEANDER = {"K 1 3 10", "F 2  M", "F 206 2"};
+
+const UserFile USERFILES[] = {
+    {"InnflowDecimalComma", "channel", FIRSTCALL,
+     [] { write_file("innflow", "D 2 4 0,5 0 0 0.01 0.001\n"); }, ID_CALC_WATER3D, true,
+     "Waterflow-3D not done: innflow, line 1: value 0,5 is not a finite number",
+     [] { write_file("innflow", "D 2 4 0.5 0 0 0.01 0.001\n"); }},
+    // The last record cut at the end of the file, without a line end.
+    {"InnflowCutAtTheEnd", "channel", FIRSTCALL,
+     [] { write_file("innflow", "D 2 3 0.5 0 0 0.01 0.001\nD 2 4 0.5 0"); }, ID_CALC_WATER2D, true,
+     "Waterflow-2D not done: innflow, line 2: the record D j k u v w k eps needs 7 numbers, the "
+     "line holds 4 (2 4 0.5 0)",
+     [] { write_file("innflow", "D 2 3 0.5 0 0 0.01 0.001\nD 2 4 0.5 0 0 0.01 0.001"); }},
+    {"BedroughZero", "channel", FIRSTCALL,
+     [] { write_file("bedrough", "B 12 2 0.05\nB 12 3 0\n"); }, ID_CALC_WATER3D, true,
+     "Waterflow-3D not done: bedrough, line 2: value 0 must lie above 0 m (ks)",
+     [] { write_file("bedrough", "B 12 2 0.05\nB 12 3 0.05\n"); }},
+    {"InterpolNotFinite", "channel", INTERRES,
+     [] { write_file("interpol", "M 4.0 1.0\nM nan 1.0\n"); }, ID_FILE_WRITERESULT, false,
+     "Write RESULT not done: interpol, line 2: value nan is not a finite number",
+     [] { write_file("interpol", "M 4.0 1.0\nM 6.0 1.0\n"); }},
+    {"InterpolInACalculation", "channel", INTERRES,
+     [] { write_file("interpol", "M 4.0 1.0\nT 60 6,0 1\n"); }, ID_CALC_WATER3D, true,
+     "Waterflow-3D not done: interpol, line 2: value 6,0 is not a finite number",
+     [] { write_file("interpol", "M 4.0 1.0\nT 60 6.0 1\n"); }},
+    // The same on the river: a roughness of 0 in a bend of the meander.
+    {"BedroughZeroOnTheMeander", "meander", MEANDER,
+     [] { write_file("bedrough", "B 60 8 0.05\nB 60 9 0\n"); }, ID_CALC_WATER3D, true,
+     "Waterflow-3D not done: bedrough, line 2: value 0 must lie above 0 m (ks)",
+     [] { write_file("bedrough", "B 60 8 0.05\nB 60 9 0.05\n"); }},
+};
+
+std::set<std::string> projectfiles() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.insert(
+            entry.path().filename().string() + " " +
+            std::to_string(
+                std::filesystem::last_write_time(entry.path()).time_since_epoch().count()));
+    }
+    return names;
+}
+
+class UserFileRefusal : public testing::TestWithParam<UserFile> {};
+
+TEST_P(UserFileRefusal, RefusedUntilMended) {
+    const UserFile& r = GetParam();
+    WindowTest test(r.example, r.changes);
+    test.waitforbatch();
+    std::set<std::string> filesbefore;
+    double flowbefore = 0.0;
+    long claims = 0;
+    test.action("the file that does not fit", [&] {
+        r.spoil();
+        filesbefore = projectfiles();
+        flowbefore = xvel[10][4][3];
+        claims = claimed_calculations();
+    });
+    test.menu(r.command);
+    test.waitfor(
+        "the refusal", [] { return !commandrefusal.empty(); }, 20.0);
+    test.settle();
+    std::string refusal;
+    std::set<std::string> filesafter;
+    double flowafter = 0.0;
+    long claimsafter = 0;
+    test.action("what the window holds", [&] {
+        refusal = commandrefusal;
+        filesafter = projectfiles();
+        flowafter = xvel[10][4][3];
+        claimsafter = claimed_calculations();
+        r.mend();
+    });
+    // The window goes on: with the file mended the same command is carried out.
+    test.menu(r.command);
+    test.waitfor(
+        "the command carried out",
+        [&] {
+            return !r.calculation || (claimed_calculations() > claims && !calculation_running());
+        },
+        60.0);
+    test.settle();
+    std::string refusalmended;
+    std::string ending;
+    std::string interres;
+    test.action("after the mend", [&] {
+        refusalmended = commandrefusal;
+        ending = get_endingtext();
+        interres = file_exists("interres") ? read_file("interres") : "";
+    });
+    test.run();
+
+    EXPECT_EQ(refusal, r.cause);
+    EXPECT_EQ(claimsafter, claims) << "a calculation was started";
+    EXPECT_EQ(filesafter, filesbefore) << "a file was written";
+    EXPECT_EQ(flowafter, flowbefore);
+    EXPECT_EQ(refusalmended, "");
+    if (r.calculation) {
+        EXPECT_NE(ending.find("after 3 iterations"), std::string::npos) << ending;
+    } else {
+        // The profile of each position: its header line names the position.
+        EXPECT_NE(interres.find("M 6.000000 1.000000"), std::string::npos) << interres;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UserFileRefusal, testing::ValuesIn(USERFILES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
