@@ -1367,7 +1367,7 @@ std::array<double, 3> half_sizes(const Grid& grid, const std::vector<double>& fr
     const double along = 0.5 * (distance(i - 1, j - 1, i, j - 1) + distance(i - 1, j, i, j));
     const double across = 0.5 * (distance(i - 1, j - 1, i - 1, j) + distance(i, j - 1, i, j));
     double depth = 0.0;
-    for (const auto [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i - 1, j}, {i, j}}) {
+    for (const auto& [a, b] : {std::pair{i - 1, j - 1}, {i, j - 1}, {i - 1, j}, {i, j}}) {
         depth += 0.25 * (point(a, b).level - point(a, b).bed);
     }
     const double share = k - 1 < static_cast<int>(fractions.size())
