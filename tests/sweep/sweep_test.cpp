@@ -69,16 +69,6 @@ const char* const CONTINUED_LEVELS_ROUNDED =
     "tolerance tells them apart; with the levels written to twelve decimals the two runs agree "
     "to 1e-6. The row runs without the comparison of the continued run";
 
-const char* const HANGING_BOX_BESIDE_BANKS =
-    "a box of type 1 or 2 hanging from the surface (k 5 to 6) that leaves one cell between "
-    "itself and each bank (j 3 to 6 of 2 to 7) does not converge: its sides next to the banks "
-    "get no wall flag (a cell holds one flag a direction, and the bank's is there), so the top "
-    "cells of the two slots take the production of the gradient to the resting box, 0.5 m/s "
-    "over half a cell, with no wall law to hold them: k grows to 0.9 m2/s2 and the eddy "
-    "viscosity to 0.05 m2/s there, and after 4000 iterations epsilon's residual is 1.6e5 (type "
-    "0, which lays no walls, converges in 132 iterations, type 3 in 150; the same box one cell "
-    "off each bank, j 4 to 5, converges under every type)";
-
 const char* const WALL_FACTOR =
     "F 307 multiplies the bed friction of the smooth law (F 15 5) and its u+ in the k equation: "
     "the bed cell leaves the equilibrium of the wall (its k is 0.27 of u*^2 / sqrt(c_mu) at a "
@@ -1554,8 +1544,11 @@ const SweepCase CASES[] = {
         "G 13 1 10 11 4 5 2 4"),
     S{"G13Type3HangingBox", B::Channel, "+G 13 3 8 12 4 5 5 6"}.against_block_type(
         "G 13 2 8 12 4 5 5 6"),
-    S{"G13Type1HangingBoxBesideBanks", B::Channel, "+G 13 1 8 12 3 6 5 6"}.known(
-        HANGING_BOX_BESIDE_BANKS),
+    // A box hanging from the surface with one cell between it and each bank: each slot cell
+    // lies between the bank and the box, with the friction and wall values of both, and the
+    // symmetric channel keeps its flow symmetric.
+    S{"G13Type1HangingBoxBesideBanks", B::Channel, "+G 13 1 8 12 3 6 5 6"}.against(Compare::Mirror),
+    S{"G13Type2HangingBoxBesideBanks", B::Channel, "+G 13 2 8 12 3 6 5 6"}.against(Compare::Mirror),
     S{"G13Type0Sill", B::Channel, "+G 13 0 10 10 2 7 2 2"},
     S{"G13Type1Sill", B::Channel, "+G 13 1 10 10 2 7 2 2"},
     S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"}.against_block_type(
