@@ -48,17 +48,22 @@ extern double*** vecjz;   // [X+2][Y+2][Z+2]
 extern double*** veckz;   // [X+2][Y+2][Z+2] cell height, m
 
 // ---- Flow ----
-extern double*** xvel;          // [X+3][Y+3][Z+3] velocity components, m/s
-extern double*** yvel;          // [X+3][Y+3][Z+3]
-extern double*** zvel;          // [X+3][Y+3][Z+3]
-extern double*** kinen;         // [X+3][Y+3][Z+3] turbulent kinetic energy k, m2/s2
-extern double*** epsilon;       // [X+3][Y+3][Z+3] its dissipation (or omega), m2/s3
-extern double*** pressure;      // [X+2][Y+2][Z+2] pressure, N/m2
-extern double*** fcopy;         // [X+3][Y+3][Z+3] snapshot of f for solver mode 31 (F 164 = 31)
-extern double*** turbvisc;      // [X+2][Y+2][Z+2] eddy viscosity of the turbulence model, m2/s
-extern double*** flow1;         // [X+2][Y+2][Z+2] mass flux through the face i to i+1, kg/s
-extern double*** flow2;         // [X+2][Y+2][Z+2] mass flux through the face j to j+1, kg/s
-extern double*** flow3;         // [X+2][Y+2][Z+2] mass flux through the face k to k+1, kg/s
+extern double*** xvel;     // [X+3][Y+3][Z+3] velocity components, m/s
+extern double*** yvel;     // [X+3][Y+3][Z+3]
+extern double*** zvel;     // [X+3][Y+3][Z+3]
+extern double*** kinen;    // [X+3][Y+3][Z+3] turbulent kinetic energy k, m2/s2
+extern double*** epsilon;  // [X+3][Y+3][Z+3] its dissipation (or omega), m2/s3
+extern double*** pressure; // [X+2][Y+2][Z+2] pressure, N/m2
+extern double*** fcopy;    // [X+3][Y+3][Z+3] snapshot of f for solver mode 31 (F 164 = 31)
+extern double*** turbvisc; // [X+2][Y+2][Z+2] eddy viscosity of the turbulence model, m2/s
+extern double*** flow1;    // [X+2][Y+2][Z+2] mass flux through the face i to i+1, kg/s
+extern double*** flow2;    // [X+2][Y+2][Z+2] mass flux through the face j to j+1, kg/s
+extern double*** flow3;    // [X+2][Y+2][Z+2] mass flux through the face k to k+1, kg/s
+// The fluxes that convect momentum in the coefficients of the velocities (kg/s, as flow1..3):
+// a steady iteration's face fluxes relaxed over the iterations (flow3d/momentum.cpp).
+extern double*** convflow1;     // [X+2][Y+2][Z+2]
+extern double*** convflow2;     // [X+2][Y+2][Z+2]
+extern double*** convflow3;     // [X+2][Y+2][Z+2]
 extern double* sectionvelocity; // [X+2] mean velocity of each cross-section, m/s
 extern double* hydraulicradius; // [X+2] hydraulic radius of each cross-section, m
 extern double* frictionslope;   // [X+2] friction slope of each cross-section

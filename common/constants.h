@@ -49,6 +49,12 @@ inline constexpr double DIVERGED_SPEED = 100.0;
 // of the inflow scale NormResidual of the p' equation ends a steady flow computation.
 inline constexpr double CONTINUITY_LIMIT = 1.0e-6;
 
+// The weight of a steady iteration's new face flux in the flux that convects momentum in the
+// coefficients of the velocities (convflow1..3): each iteration moves that flux half the way
+// to the new one. 0.3 to 0.7 held a groyne one cell before the outflow end and two groynes two
+// cells apart on the example channel; 0.9 did not.
+inline constexpr double CONVECTING_FLUX_WEIGHT = 0.5;
+
 // Stress components of the three-dimensional algebraic Reynolds-stress model (F 220 >= 10):
 // total stresses 0..8, eddy viscosity 9, momentum sources 10..12, extra stresses 13..21.
 inline constexpr int EARSM3D_COMPONENTS = 22;

@@ -20,6 +20,10 @@ extern double*** pcorrection;
 // The number n (1..InnerIter) of the inner iteration under way.
 extern int inneriteration;
 
+// The fluxes that convect momentum in the coefficients of the velocities (convflow1..3) start
+// from the face fluxes as they stand when WaterSolve is entered (momentum.cpp).
+void lay_convecting_fluxes();
+
 // ---- Equation blocks, in the order of an inner iteration ----
 
 // u, v and w. False when WaterSolve must end at once: a centre coefficient of the u equation

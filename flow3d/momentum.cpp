@@ -11,6 +11,23 @@
 // components. The velocity-correction coefficient d = 1 / a_P of the u equation carries the
 // pressure gradient into the face fluxes and the pressure correction that follow.
 //
+// The coefficients linearise convection about a face flux known before the solve (Picard). In
+// a steady iteration that flux is not the last face flux itself but a relaxed one, convflow1..3,
+// which moves each iteration by CONVECTING_FLUX_WEIGHT of the way to the new face flux. The
+// upwind part of a coefficient, max(F, 0), couples a cell to the neighbour its water comes
+// from; where a face flux changes sign from one iteration to the next, the coupling comes and
+// goes with it. Behind a groyne one cell before the outflow end, or between two groynes two
+// cells apart, the corner cell under the surface beside the bank takes its water from the cell
+// downstream and from below: the flux between the two cells turns round every iteration, the
+// centre coefficient of the corner cell falls from about 90 to 20 kg/s and back, the velocity
+// correction d = 1 / a_P and the pressure correction with it, and under the relaxation of 0.9
+// the swing grows. Linearised about the relaxed flux, the coefficients see each turn of the
+// flux damped, and the swing dies out; elsewhere the fluxes settle smoothly and the relaxed
+// flux follows them within a few iterations. A converged flow has relaxed flux and face flux
+// equal, so that the equation it satisfies is the one linearised about its own fluxes, as
+// before. A transient run takes each iteration's face fluxes as they are: its coefficients
+// follow the flow in time, and its storage term damps the iteration.
+//
 // With NumChunks positive the coefficients, the algebraic stresses, the wall laws and the
 // centre coefficients run as chunk kernels in a team of NumChunks threads (each G 50 switch
 // sends its step back to the serial routine); the plug-in wall laws (F 120) are then not used,
@@ -32,6 +49,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -203,9 +221,34 @@ void report_small_centre(const CentreCell& cell) {
                    IterCount.load(), cell.i, cell.j, cell.k, centre);
 }
 
+// Moves the convecting fluxes by weight of the way to the face fluxes, every face of the grid
+// with the ghost faces of the ends.
+void blend_convecting_fluxes(double weight) {
+    each_array_element(0, [weight](int i, int j, int k) {
+        convflow1[i][j][k] += weight * (flow1[i][j][k] - convflow1[i][j][k]);
+        convflow2[i][j][k] += weight * (flow2[i][j][k] - convflow2[i][j][k]);
+        convflow3[i][j][k] += weight * (flow3[i][j][k] - convflow3[i][j][k]);
+    });
+}
+
+// The coefficient schemes read flow1..3: for the assembly of the velocities' coefficients the
+// convecting fluxes take their place, and the face fluxes come back when it ends.
+struct ConvectingFluxes {
+    ConvectingFluxes() { exchange(); }
+    ConvectingFluxes(const ConvectingFluxes&) = delete;
+    ConvectingFluxes& operator=(const ConvectingFluxes&) = delete;
+    ~ConvectingFluxes() { exchange(); }
+    static void exchange() {
+        std::swap(flow1, convflow1);
+        std::swap(flow2, convflow2);
+        std::swap(flow3, convflow3);
+    }
+};
+
 // The coefficients of K 6 of the u equation, which serve all three components, with the
 // bed-zone scaling of F 189.
 void momentum_coefficients() {
+    const ConvectingFluxes convecting;
     if (chunked_step(SERIAL_COEFFICIENTS)) {
         chunked_scheme_coefficients(EQ_U);
     } else {
@@ -235,10 +278,15 @@ struct WallFrictionStep {
 
 } // namespace
 
+void lay_convecting_fluxes() {
+    blend_convecting_fluxes(1.0);
+}
+
 bool momentum_equations() {
     const WallFrictionStep frictionstep;
     equation = EQ_U;
     flowroutines.diffusivity();
+    blend_convecting_fluxes(run_is_transient() ? 1.0 : CONVECTING_FLUX_WEIGHT);
     momentum_coefficients();
     if (stressmodel != 0 && inneriteration > F207c) {
         stress_plugin();

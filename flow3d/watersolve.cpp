@@ -789,6 +789,7 @@ void WaterSolve() {
     }
     fluxinit = 1;
     fluxrelay = 0;
+    lay_convecting_fluxes();
     depthaveragedflow = 0;
     levelflowdone = 1;
 

@@ -56,32 +56,6 @@ double mobility(double theta) {
     return std::sqrt(std::max(theta, 0.0));
 }
 
-// The bed-load direction of size n in column (i, j), at the speed of the near-bed flow.
-void turn_down_slope(int n, int i, int j) {
-    const double theta =
-        bedshear[i][j] / ((sedgravity - 1.0) * UNIT_WEIGHT * diameter[n] + SHIELDS_GUARD);
-    const double* normal = normk[i][j][1];
-    const double sine = std::sqrt(std::max(0.0, 1.0 - normal[2] * normal[2]));
-    const double u = xvel[i][j][2];
-    const double v = yvel[i][j][2];
-    const double sigma = normal[0] * v - normal[1] * u < 0.0 ? -1.0 : 1.0;
-    const double g = mobility(theta);
-    double uturned = 0.0;
-    double vturned = 0.0;
-    if (g > 0.0 || sine == 0.0) {
-        const double T = sine == 0.0 ? 0.0 : DEFLECTION_FACTOR * sine / g;
-        uturned = u + sigma * T * v;
-        vturned = v - sigma * T * u;
-    } else {
-        // T infinite: the limit of the turn, across the flow.
-        uturned = sigma * v;
-        vturned = -sigma * u;
-    }
-    const double scale = std::hypot(u, v) / (std::hypot(uturned, vturned) + SPEED_GUARD);
-    xvel[i][j][1] = uturned * scale;
-    yvel[i][j][1] = vturned * scale;
-}
-
 // Upwind coefficients of one face between bed cells P (low index) and N (high index): the
 // turned velocities of both interpolated with the weight w of P, the face's horizontal normal,
 // area and the half lengths of the two cells across it.
@@ -141,6 +115,31 @@ void size_coefficients(int n) {
 
 } // namespace
 
+void turn_bedload_down_slope(int n, int i, int j) {
+    const double theta =
+        bedshear[i][j] / ((sedgravity - 1.0) * UNIT_WEIGHT * diameter[n] + SHIELDS_GUARD);
+    const double* normal = normk[i][j][1];
+    const double sine = std::sqrt(std::max(0.0, 1.0 - normal[2] * normal[2]));
+    const double u = xvel[i][j][2];
+    const double v = yvel[i][j][2];
+    const double sigma = normal[0] * v - normal[1] * u < 0.0 ? -1.0 : 1.0;
+    const double g = mobility(theta);
+    double uturned = 0.0;
+    double vturned = 0.0;
+    if (g > 0.0 || sine == 0.0) {
+        const double T = sine == 0.0 ? 0.0 : DEFLECTION_FACTOR * sine / g;
+        uturned = u + sigma * T * v;
+        vturned = v - sigma * T * u;
+    } else {
+        // T infinite: the limit of the turn, across the flow.
+        uturned = sigma * v;
+        vturned = -sigma * u;
+    }
+    const double scale = std::hypot(u, v) / (std::hypot(uturned, vturned) + SPEED_GUARD);
+    xvel[i][j][1] = uturned * scale;
+    yvel[i][j][1] = vturned * scale;
+}
+
 void keep_boundary_bedcoefficients(int n) {
     double** east = bedcoef1[n];
     double** west = bedcoef2[n];
@@ -168,7 +167,7 @@ void bedloaddirections() {
     for (int n = 1; n <= nsizes; n++) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
-                turn_down_slope(n, i, j);
+                turn_bedload_down_slope(n, i, j);
             }
         }
         size_coefficients(n);

@@ -76,6 +76,10 @@ void wqloop();
 // F 78 > 0: the bed-load direction of every size turned down the bed slope (kept in xvel,
 // yvel at k = 1) and the per-size bed-cell coefficients bedcoef1..4 and apsed at k = 2 from it.
 void bedloaddirections();
+// The bed-load direction of size n in column (i, j) (F 78 > 0): the bed-cell velocity turned
+// down the bed slope by atan(0.6 sin(b) / g(theta)), at its own speed, kept in xvel, yvel at
+// k = 1. Both bed-change loops (F 37 = 1 and 2) turn their bed load by it.
+void turn_bedload_down_slope(int n, int i, int j);
 // The faces of the bed cells on the grid's boundaries (to the inflow and outflow ghosts and to
 // the side walls) keep in the per-size coefficients bedcoef1..4 of size n the coefficients of
 // the water-borne suspension: the bed-load directions turn the flow inside the grid only.

@@ -50,10 +50,6 @@ namespace {
 
 constexpr double TINY_CONCENTRATION = 1.0e-30; // volume fraction cleared to 0
 constexpr double TINY_EXCHANGE = 1.0e-30;      // m3/s of pickup that counts as none
-constexpr double SUBMERGED_GUARD = 1.0e-30;    // N/m2, keeps the Shields parameter finite
-constexpr double DEFLECTION = 0.6;             // factor of the down-slope deflection
-constexpr double SHIELDS_FLOOR = 0.03;         // theta below which F 78 = 1 stops weakening
-constexpr double HALF_PI = 1.57079632679489662;
 
 // Largest inflow concentration (any size) seen since the loop started, for F 27 = 1.
 double inflowmax = 0.0;
@@ -89,41 +85,12 @@ void pickup_only_centre() {
     }
 }
 
-// g(theta) of the deflection: a strong shear drags the grains along the flow, a weak one lets
-// gravity turn them down the slope.
-double shear_weight(double theta) {
-    if (bedloadvectors == 1) {
-        return std::sqrt(std::max(theta, SHIELDS_FLOOR));
-    }
-    if (bedloadvectors == 2) {
-        return std::sqrt(0.06 + 0.4 * theta * theta);
-    }
-    return std::sqrt(std::max(theta, 0.0));
-}
-
 // Bed-load direction of size n in the bed ghost level k = 1 of xvel and yvel: the bed-cell
-// velocity turned by atan(f) towards the side the bed falls to, its speed kept. Without shear
-// (g = 0 with F 78 >= 3) the deflection is the limit of a vanishing shear, a quarter turn; on a
-// level bed there is none.
+// velocity turned down the slope by the one rule of both bed-change loops.
 void bedload_direction(int n) {
-    const double submerged =
-        (sedgravity - 1.0) * UNIT_WEIGHT * diameter[n] + SUBMERGED_GUARD; // N/m2 per unit theta
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
-            const double* normal = normk[i][j][1];
-            const double u = xvel[i][j][BED_CELL];
-            const double v = yvel[i][j][BED_CELL];
-            const double sine = std::sqrt(std::max(0.0, 1.0 - normal[2] * normal[2]));
-            const double weight = shear_weight(bedshear[i][j] / submerged);
-            double angle = 0.0;
-            if (sine > 0.0) {
-                angle = weight > 0.0 ? std::atan(DEFLECTION * sine / weight) : HALF_PI;
-            }
-            const double side = normal[0] * v - normal[1] * u >= 0.0 ? 1.0 : -1.0;
-            const double cosine = std::cos(angle);
-            const double turn = side * std::sin(angle);
-            xvel[i][j][1] = u * cosine + v * turn;
-            yvel[i][j][1] = v * cosine - u * turn;
+            turn_bedload_down_slope(n, i, j);
         }
     }
 }

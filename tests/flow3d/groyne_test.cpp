@@ -94,14 +94,96 @@ TEST_P(GroyneFaceConvergence, ConvergeToOneFlowFromEitherCell) {
     }
 }
 
-// Every face from the third cross-section to the eighteenth: the eddy behind the groyne then
-// lies inside the reach (a groyne on the last faces puts it across the outflow end, whose
-// ghosts pass no water back into the grid).
-INSTANTIATE_TEST_SUITE_P(Reach, GroyneFaceConvergence, ::testing::Range(3, 19),
+// Every face from the third cross-section to the nineteenth. On the faces 19|20 the groyne
+// leaves two cells before the outflow end: the corner cell under the surface beside the bank
+// takes its water from the cell downstream of it and from below, and the flux between the two
+// turns round while the iteration seeks the eddy.
+INSTANTIATE_TEST_SUITE_P(Reach, GroyneFaceConvergence, ::testing::Range(3, 20),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Face" + std::to_string(info.param) + "To" +
                                     std::to_string(info.param + 1);
                          });
+
+// Other layouts whose corner cells are fed from downstream: two groynes from one bank two cells
+// apart, the two cells between them closed upstream and downstream as the last two cells behind
+// a groyne on the faces 19|20 are (from the right bank on the high sides of their upstream
+// cells, from the left bank on the low sides of their downstream cells), and groynes of other
+// lengths and from the other bank on the faces 19|20. Each run converges to F 211 within K 1,
+// every section carries the discharge, and no water passes a groyne.
+struct GroyneLayout {
+    const char* name;
+    const char* records; // W 4 records, one a line
+    struct Closed {
+        int face; // the i-face n|n+1 of the groyne
+        int j1, j2;
+    } closed[2];
+    int groynes;
+};
+
+void PrintTo(const GroyneLayout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+class GroyneLayoutConvergence : public ::testing::TestWithParam<GroyneLayout> {};
+
+TEST_P(GroyneLayoutConvergence, CarriesTheDischargePastTheGroynes) {
+    ProjectDir project;
+    const GroyneLayout& layout = GetParam();
+    const ResultFile result = converged_run("layout", layout.records);
+    ASSERT_EQ(result.xnumber, 21);
+    for (int i = 1; i <= result.xnumber; i++) {
+        EXPECT_NEAR(section_discharge(result, i), DISCHARGE, 1e-3 * DISCHARGE) << "section " << i;
+    }
+    for (int n = 0; n < layout.groynes; n++) {
+        const GroyneLayout::Closed& wall = layout.closed[n];
+        for (int j = wall.j1; j <= wall.j2; j++) {
+            for (int k = 2; k <= result.znumber; k++) {
+                EXPECT_EQ(result.at(wall.face, j, k, RES_F1), 0.0)
+                    << "face " << wall.face << " j " << j << " k " << k;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, GroyneLayoutConvergence,
+    ::testing::Values(
+        GroyneLayout{"TwoCellsApart",
+                     "+W 4 1 -1 10 2 4 2 6\n+W 4 1 -1 12 2 4 2 6",
+                     {{10, 2, 4}, {12, 2, 4}},
+                     2},
+        GroyneLayout{"TwoCellsApartLeftBankLowSide",
+                     "+W 4 1 1 6 5 7 2 6\n+W 4 1 1 8 5 7 2 6",
+                     {{5, 5, 7}, {7, 5, 7}},
+                     2},
+        GroyneLayout{"ShortBeforeTheOutflow", "+W 4 1 -1 19 2 3 2 6", {{19, 2, 3}}, 1},
+        GroyneLayout{"LeftBankBeforeTheOutflow", "+W 4 1 -1 19 5 7 2 6", {{19, 5, 7}}, 1}),
+    [](const ::testing::TestParamInfo<GroyneLayout>& info) {
+        return std::string(info.param.name);
+    });
+
+// The relaxation belongs to the iteration, not to the flow it converges to: the groyne on the
+// faces 19|20 with the velocities relaxed by 0.9 (the example's K 3) and by 0.5 meets one flow.
+// Each run stops at a largest residual of F 211 (1e-4 of its scale); two such iterates of one
+// flow differ by about a hundred-thousandth of the largest speed, within a ten-thousandth.
+TEST(GroyneRelaxation, ConvergedFlowDoesNotDependOnIt) {
+    ProjectDir project;
+    const std::string wall = groyne(-1, 19);
+    const ResultFile fast = converged_run("fast", wall);
+    const ResultFile slow = converged_run("slow", wall + "\nK 3 0.5 0.5 0.5 0.2 0.9 0.7");
+    ASSERT_EQ(slow.nodes.size(), fast.nodes.size());
+    double speed = 0.0; // m/s
+    for (const auto& [cell, values] : fast.nodes) {
+        speed = std::max(speed, std::hypot(values[RES_U], values[RES_V]));
+    }
+    for (const auto& [cell, values] : fast.nodes) {
+        for (ResultColumn column : {RES_U, RES_V, RES_W}) {
+            EXPECT_NEAR(slow.nodes.at(cell)[column], values[column], 1e-4 * speed)
+                << "cell " << std::get<0>(cell) << " " << std::get<1>(cell) << " "
+                << std::get<2>(cell);
+        }
+    }
+}
 
 // The groyne on the faces between cross-sections 10 and 11 in chunks (F 206): a chunk's point
 // sweeps take their neighbours beyond its ends from the pass before, so the path of the
@@ -141,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Chunks, GroyneChunkConvergence, ::testing::Values(1, 2,
 // the channel cells j = 6..9), each with the river settings its script writes (column solver,
 // periodic surface update). A groyne from either bank across half the channel, in the bends
 // and between them, on the high side of its upstream cell or the low side of its downstream
-// one: the flood of 150 m3/s converges to F 211 within K 1 under its settled surface, every
-// section carries it, and none of it passes the groyne.
+// one, and two cells before the outflow end: the flood of 150 m3/s converges to F 211 within
+// K 1 under its settled surface, every section carries it, and none of it passes the groyne.
 struct RiverGroyne {
     const char* name;
     const char* grid; // make_meander.py options
@@ -197,7 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RiverGroyne{"BundledLeftBank", BUNDLED, -1, 45, 7, 8},
                       RiverGroyne{"OwnRightBank", OWN, -1, 15, 6, 7},
                       RiverGroyne{"OwnBend", OWN, -1, 35, 6, 7},
-                      RiverGroyne{"OwnLeftBankLowSide", OWN, 1, 56, 8, 9}),
+                      RiverGroyne{"OwnLeftBankLowSide", OWN, 1, 56, 8, 9},
+                      RiverGroyne{"BundledBeforeTheOutflow", BUNDLED, -1, 59, 5, 6},
+                      RiverGroyne{"OwnBeforeTheOutflowLowSide", OWN, 1, 70, 8, 9}),
     [](const ::testing::TestParamInfo<RiverGroyne>& info) { return std::string(info.param.name); });
 
 } // namespace

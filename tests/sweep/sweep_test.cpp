@@ -154,11 +154,14 @@ const char* const POWER_LAW_DEPTH_AVERAGED =
     "that its flow is the plain channel's";
 const char* const FULL_PRESSURE_SURFACE =
     "the surface moved from the full pressure after every iteration (F 36 3) does not settle "
-    "on the bundled channel. Steady, the whole surface drifts (its inflow level 1.5 cm above "
-    "the start after 1000 iterations, 3.7 cm after 2000) with the residuals at 10 to 100, and "
-    "K 1 ends the run: a field in motion, whose sections and cells do not balance (up to 8 "
+    "on the bundled channel. Steady, the whole surface drifts with the residuals at 10 to 100, "
+    "and K 1 ends the run: a field in motion, whose sections and cells do not balance (up to 8 "
     "kg/s), whose vertical velocity is a tenth of u, whose bed shear and surface are not those "
-    "of the flow; transient, the first cross-section carries half as much again as enters and "
+    "of the flow, and whose level wanders with the path of the iteration (1.5 cm above the "
+    "start at the inflow after 1000 iterations, 3.7 cm after 2000, while the convection of "
+    "momentum was linearised about the last face flux; 1 to 1.3 cm below the outlet level of "
+    "W 1 along the whole channel after 500 iterations, linearised about a relaxed one); "
+    "transient, the first cross-section carries half as much again as enters and "
     "the run-away test of the surface ends the run";
 const char* const CONTINUITY_STEP =
     "in 3D the columns' levels are implicit in the step, but the grid points take the rises of "
@@ -760,7 +763,7 @@ const SweepCase CASES[] = {
     S{"F36ContinuitySteadyRefused", B::Channel, "F 36 1"}.refused("F 36"),
     S{"F36PressureSteady", B::Channel, "F 36 2"},
     S{"F36FullPressureSteady", B::Channel, "F 36 3"}.unconverged(
-        FULL_PRESSURE_SURFACE, DISCHARGE | CELLS | VERTICAL | LOGLAW | SURFACEUPDATE),
+        FULL_PRESSURE_SURFACE, LEVELS | DISCHARGE | CELLS | VERTICAL | LOGLAW | SURFACEUPDATE),
     // 4 to 6 move no surface: on the channel, which has no dry columns, the flow under the
     // surface as laid.
     S{"F36Mode4", B::Channel, "F 36 4"}.against(Compare::Plain),
@@ -1625,6 +1628,18 @@ const SweepCase CASES[] = {
     // in the first iterations.
     S{"W4GroyneHighSide", B::Channel, "+W 4 1 -1 10 2 4 2 6"}.against_variant(
         "-W 4\n+W 4 1 1 11 2 4 2 6"),
+    // A groyne from each bank on the same faces, one cell long: the channel narrows to two
+    // thirds of its width, symmetric about its centre line, and so must the flow be (the wake
+    // of each groyne the mirror of the other's). On the faces 10|11, with the groyne by the
+    // right bank given from its downstream cell and the one by the left bank from its upstream
+    // cell (a wall flagged on one cell of a face only lets one groyne pass water or momentum
+    // the other stops), where the dissipation of the two wakes settles in about 700
+    // iterations; and on the faces 19|20, two cells before the outflow end, where each wake
+    // reaches the outflow section.
+    S{"W4GroynePairMirror", B::Channel, "+W 4 1 1 11 2 2 2 6\n+W 4 1 -1 10 7 7 2 6\nK 1 1000 10000"}
+        .against(Compare::Mirror),
+    S{"W4GroynePairBeforeOutflowMirror", B::Channel, "+W 4 1 -1 19 2 2 2 6\n+W 4 1 -1 19 7 7 2 6"}
+        .against(Compare::Mirror),
     S{"W4Divider", B::Channel, "+W 4 2 1 5 8 14 2 6"},
     S{"W4DividerHighSide", B::Channel, "+W 4 2 -1 5 8 14 2 6"},
     S{"W4Lid", B::Channel, "+W 4 3 -1 6 8 10 2 7"},
