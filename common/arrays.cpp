@@ -136,6 +136,7 @@ int*** wallflagi = nullptr;
 int*** wallflagj = nullptr;
 int*** wallflagk = nullptr;
 int*** wallcell = nullptr;
+int*** walltwin = nullptr;
 int*** bedflag = nullptr;
 WallFrictions wallfrictions;
 int*** celltype = nullptr;

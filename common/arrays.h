@@ -161,12 +161,20 @@ extern double*** vegpar3;
 extern double*** vegpar4;
 
 // ---- Flags ----
-extern int** columnflag;        // [X+2][Y+2] 0 for a column that takes no part in the flow
-extern int** aspectflag;        // [X+2][Y+2] shallow columns of the power-law scheme
-extern int*** wallflagi;        // [X+2][Y+2][Z+2] +1 wall on the low-index face, -1 on the high
-extern int*** wallflagj;        // [X+2][Y+2][Z+2]
-extern int*** wallflagk;        // [X+2][Y+2][Z+2]
-extern int*** wallcell;         // [X+2][Y+2][Z+2] 1 where any wall flag of the cell is set
+extern int** columnflag; // [X+2][Y+2] 0 for a column that takes no part in the flow
+extern int** aspectflag; // [X+2][Y+2] shallow columns of the power-law scheme
+extern int*** wallflagi; // [X+2][Y+2][Z+2] +1 wall on the low-index face, -1 on the high
+extern int*** wallflagj; // [X+2][Y+2][Z+2]
+extern int*** wallflagk; // [X+2][Y+2][Z+2]
+extern int*** wallcell;  // [X+2][Y+2][Z+2] 1 where any wall flag of the cell is set
+// [X+2][Y+2][Z+2] walls on both faces of one direction: bit WALLTWIN_I, _J or _K set where the
+// face opposite the one that wallflagi, j or k names is a wall as well (a cell between a bank and
+// a blocked box beside it); one flag a direction keeps the other face for the momentum and
+// pressure coupling, the wall laws read both.
+extern int*** walltwin;
+inline constexpr int WALLTWIN_I = 1;
+inline constexpr int WALLTWIN_J = 2;
+inline constexpr int WALLTWIN_K = 4;
 extern int*** bedflag;          // [X+2][Y+2][Z+2] bed cells
 extern int*** celltype;         // [X+2][Y+2][Z+2] 1 = active cell
 extern int*** Pi1MB;            // [X+2][Y+2][3] multi-block index map

@@ -27,6 +27,29 @@ inline double cell_centre_level(int i, int j, int k) {
             zc[i][j][k - 1] + zc[i][j - 1][k - 1] + zc[i - 1][j][k - 1] + zc[i - 1][j - 1][k - 1]);
 }
 
+// Whether cell (i, j, k) lies between two walls of the direction of `bit` (WALLTWIN_I, _J or
+// _K of walltwin): nothing passes either face, so no pressure difference across the cell acts
+// on its flow. The one-sided difference that its wall flag picks would reach into the blocked
+// box beyond its other face, whose pressure is no pressure of the water, and drive the flow of
+// the cell across, into the walls.
+inline bool walls_both_sides(int i, int j, int k, int bit) {
+    return walltwin != nullptr && (walltwin[i][j][k] & bit) != 0;
+}
+
+// The flag that picks the pressure difference of cell (i, j, k) along k: its wall flag, or -1
+// (the difference to the cell below) for a cell under a blocked cell with no wall between them
+// (the bottom of a box hanging in the water that lays no wall there). The blocked cell holds no
+// pressure of the water, and the central difference to it pushed the water under the box up
+// into the box's bottom at a third of the mean speed; under a box that filled the channel but
+// for a cell beside each bank that flow never settled.
+inline int pressure_flag_k(int i, int j, int k) {
+    const int flag = wallflagk[i][j][k];
+    if (flag == 0 && k < znumber && celltype[i][j][k + 1] == 0) {
+        return -1;
+    }
+    return flag;
+}
+
 // Pressure change across two spacings at cell n of a line 2..last, from the pressures of cells
 // n-1, n and n+1 and the cell's wall flag in that direction. A flag of 1 or the first cell
 // wins over a flag of -1 or the last cell.

@@ -179,6 +179,12 @@ void velocity_correction(const CorrectionSettings& settings, int istart, int ien
                     }
                     V = volume[i][j][k];
                 }
+                // Between two walls of a direction no p' difference corrects the flow across.
+                if (walltwin[i][j][k] != 0) {
+                    gi = walls_both_sides(i, j, k, WALLTWIN_I) ? 0.0 : gi;
+                    gj = walls_both_sides(i, j, k, WALLTWIN_J) ? 0.0 : gj;
+                    gk = walls_both_sides(i, j, k, WALLTWIN_K) ? 0.0 : gk;
+                }
                 xvel[i][j][k] -= (vecix[i][j] * gi * Ci + vecjx[i][j] * gj * Cj) / V;
                 yvel[i][j][k] -= (veciy[i][j] * gi * Ci + vecjy[i][j] * gj * Cj) / V;
                 zvel[i][j][k] -= (veciz[i][j][k] * gi * Ci + vecjz[i][j][k] * gj * Cj +

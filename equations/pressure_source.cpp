@@ -76,17 +76,25 @@ void standard_form(int istart, int iend) {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z; k++) {
                 if (equation == EQ_W) {
-                    const double deltak = two_spacing_difference(
-                        p[i][j][k - 1], p[i][j][k], p[i][j][k + 1], wallflagk[i][j][k], k, Z);
+                    const double deltak =
+                        walls_both_sides(i, j, k, WALLTWIN_K)
+                            ? 0.0
+                            : two_spacing_difference(p[i][j][k - 1], p[i][j][k], p[i][j][k + 1],
+                                                     pressure_flag_k(i, j, k), k, Z);
                     source[i][j][k] -= 0.5 * planarea[i][j] * deltak;
                     continue;
                 }
-                const double deltak = two_spacing_difference(
-                    P(i, j, k - 1), P(i, j, k), P(i, j, k + 1), wallflagk[i][j][k], k, Z);
-                const double deltai = two_spacing_difference(
-                    P(i - 1, j, k), P(i, j, k), P(i + 1, j, k), wallflagi[i][j][k], i, X);
-                const double deltaj = two_spacing_difference(
-                    P(i, j - 1, k), P(i, j, k), P(i, j + 1, k), wallflagj[i][j][k], j, Y);
+                double deltak = two_spacing_difference(P(i, j, k - 1), P(i, j, k), P(i, j, k + 1),
+                                                       pressure_flag_k(i, j, k), k, Z);
+                double deltai = two_spacing_difference(P(i - 1, j, k), P(i, j, k), P(i + 1, j, k),
+                                                       wallflagi[i][j][k], i, X);
+                double deltaj = two_spacing_difference(P(i, j - 1, k), P(i, j, k), P(i, j + 1, k),
+                                                       wallflagj[i][j][k], j, Y);
+                if (walltwin[i][j][k] != 0) {
+                    deltai = walls_both_sides(i, j, k, WALLTWIN_I) ? 0.0 : deltai;
+                    deltaj = walls_both_sides(i, j, k, WALLTWIN_J) ? 0.0 : deltaj;
+                    deltak = walls_both_sides(i, j, k, WALLTWIN_K) ? 0.0 : deltak;
+                }
                 const CellFaceAreas area = cell_face_areas(i, j, k, component);
                 source[i][j][k] -= 0.25 * (area.i * deltai + area.j * deltaj + area.k * deltak);
             }

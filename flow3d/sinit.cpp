@@ -280,6 +280,72 @@ void box_walls() {
     }
 }
 
+// A side of a box of type 1 or more whose cell beside it is the first or last of its grid line
+// gets no flag from box_walls: that cell holds the flag of its bank, bed or lid on the other
+// face (set by grid_walls after box_walls). Where it does, the cell lies between two walls, and
+// its face towards the box is a wall too: walltwin marks it, so that the wall laws give the cell
+// the friction, the log-layer epsilon and the production of both walls. Without it the slot
+// between a bank and a box hanging from the surface flowed past the box with no friction and
+// no wall value of its k and epsilon on that side, and the run diverged. A cell whose edge
+// holds no flag (an open end, a joint of blocks) keeps none.
+void twin_walls() {
+    for (int i = 0; i <= xnumber + 1; i++) {
+        for (int j = 0; j <= ynumber + 1; j++) {
+            for (int k = 0; k <= znumber + 1; k++) {
+                walltwin[i][j][k] = 0;
+            }
+        }
+    }
+    const int X = xnumber;
+    const int Y = ynumber;
+    const int Z = znumber;
+    for (int n = 1; n <= OutblockNo; n++) {
+        const OutblockRecord& box = Outblock[n];
+        if (box.type < 1) {
+            continue;
+        }
+        const int i1 = std::max(box.i1, 2);
+        const int i2 = std::min(box.i2, X);
+        const int j1 = std::max(box.j1, 2);
+        const int j2 = std::min(box.j2, Y);
+        const int k1 = std::max(box.k1, 2);
+        const int k2 = std::min(box.k2, Z);
+        for (int i = i1; i <= i2; i++) {
+            for (int k = k1; k <= k2; k++) {
+                if (box.j1 == 3 && wallflagj[i][2][k] == 1) {
+                    walltwin[i][2][k] |= WALLTWIN_J;
+                }
+                if (box.j2 == Y - 1 && wallflagj[i][Y][k] == -1) {
+                    walltwin[i][Y][k] |= WALLTWIN_J;
+                }
+            }
+        }
+        for (int j = j1; j <= j2; j++) {
+            for (int k = k1; k <= k2; k++) {
+                if (box.i1 == 3 && wallflagi[2][j][k] == 1) {
+                    walltwin[2][j][k] |= WALLTWIN_I;
+                }
+                if (box.i2 == X - 1 && wallflagi[X][j][k] == -1) {
+                    walltwin[X][j][k] |= WALLTWIN_I;
+                }
+            }
+        }
+        for (int i = i1; i <= i2; i++) {
+            for (int j = j1; j <= j2; j++) {
+                // Type 2 and 3 lay a wall under the cell above the box: below a lid, that cell
+                // holds the lid's flag.
+                if (box.type >= 2 && box.k2 == Z - 1 && wallflagk[i][j][Z] == -1) {
+                    walltwin[i][j][Z] |= WALLTWIN_K;
+                }
+                // Type 3 lays one over the cell below the box: on the bed, the bed's.
+                if (box.type == 3 && box.k1 == 3 && wallflagk[i][j][2] == 1) {
+                    walltwin[i][j][2] |= WALLTWIN_K;
+                }
+            }
+        }
+    }
+}
+
 // The cells beside a dry column of G 2 under a moving surface (F 36 not 0) stand at the
 // water's edge: a wall on their face towards it, as beside a blocked box of type 1, so that
 // their friction, their pressure gradient and their p' coupling end at the edge instead of
@@ -653,6 +719,7 @@ void sinit() {
     }
     inoutflow();
     grid_walls();
+    twin_walls();
     relaxation_copies();
     if (firstcall) {
         initial_pressure();

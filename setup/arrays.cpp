@@ -211,7 +211,8 @@ bool allocate_catalogue() {
 
     // Roughness, flags and multi-block maps.
     if (!row<double, 2>(true, column, roughness, d90bed, roughnesswork) ||
-        !row<int, 3>(true, cell, wallflagi, wallflagj, wallflagk, bedflag, celltype, wallcell) ||
+        !row<int, 3>(true, cell, wallflagi, wallflagj, wallflagk, bedflag, celltype, wallcell,
+                     walltwin) ||
         !row<int, 3>(true, {X + 2, Y + 2, 3}, Pi1MB) ||
         !row<int, 2>(true, {X + 2, 2}, Pj1MB, Pj2MB) ||
         !row<int, 1>(true, {X + 2}, mbsectionflag)) {

@@ -124,7 +124,9 @@ void add_wall_friction(int i, int j, int k, const WallFace& face, double frictio
     const double normalspeed = face.normal[0] * xvel[i][j][k] + face.normal[1] * yvel[i][j][k] +
                                face.normal[2] * zvel[i][j][k];
     wap[i][j][k] += friction;
-    source[i][j][k] += normalspeed * face.normal[equation - 1] * friction;
+    if (!face.between) {
+        source[i][j][k] += normalspeed * face.normal[equation - 1] * friction;
+    }
 }
 
 void add_wall_kinen(int i, int j, int k, const WallFace& face, const WallCell& cell, double uplus,
@@ -189,16 +191,16 @@ double wall_distance_within(int i, int j, int k, double limit) {
     // The bed under the lowest cell counts whether its face is flagged or not.
     double nearest = wall_along_line(
         k, 2, znumber, limit, [&](int m) { return halfdz[i][j][m]; },
-        [&](int m) { return m == 2 || wallflagk[i][j][m] == 1; },
-        [&](int m) { return wallflagk[i][j][m] == -1; });
+        [&](int m) { return m == 2 || wall_sides(i, j, m, WALL_K, wallflagk[i][j][m]).low; },
+        [&](int m) { return wall_sides(i, j, m, WALL_K, wallflagk[i][j][m]).high; });
     nearest = wall_along_line(
         j, 2, ynumber, nearest, [&](int m) { return halfdy[i][m][k]; },
-        [&](int m) { return wallflagj[i][m][k] == 1; },
-        [&](int m) { return wallflagj[i][m][k] == -1; });
+        [&](int m) { return wall_sides(i, m, k, WALL_J, wallflagj[i][m][k]).low; },
+        [&](int m) { return wall_sides(i, m, k, WALL_J, wallflagj[i][m][k]).high; });
     return wall_along_line(
         i, 2, xnumber, nearest, [&](int m) { return halfdx[m][j][k]; },
-        [&](int m) { return wallflagi[m][j][k] == 1; },
-        [&](int m) { return wallflagi[m][j][k] == -1; });
+        [&](int m) { return wall_sides(m, j, k, WALL_I, wallflagi[m][j][k]).low; },
+        [&](int m) { return wall_sides(m, j, k, WALL_I, wallflagi[m][j][k]).high; });
 }
 
 bool nearest_wall_turbulence() {
@@ -358,27 +360,31 @@ void nearest_wall_law(int istart, int iend, Law law) {
                     depth = height_above_kwall(i, j, znumber) + halfdz[i][j][znumber];
                 }
                 bool sidelayer = depth <= roughness[i][j];
-                WallFace faces[3];
-                for (int direction = WALL_I; direction <= WALL_K; direction++) {
-                    const int flag = flags[direction][i][j][k];
-                    if (flag != 0) {
-                        faces[direction] = wall_face(i, j, k, direction, flag);
-                        if (direction != WALL_K && faces[direction].distance <= depth) {
+                // The flagged faces in the order i, j, k, then the faces opposite them that are
+                // walls too (a cell between a bank and a box): the order of each_wall_face.
+                WallFace faces[6];
+                int count = 0;
+                for (int twin = 0; twin <= 1; twin++) {
+                    for (int direction = WALL_I; direction <= WALL_K; direction++) {
+                        const int flag = flags[direction][i][j][k];
+                        if (flag == 0 || (twin == 1 && !twin_wall(i, j, k, direction))) {
+                            continue;
+                        }
+                        faces[count] = wall_face(i, j, k, direction, twin == 1 ? -flag : flag);
+                        if (direction != WALL_K && faces[count].distance <= depth) {
                             sidelayer = true;
                         }
+                        count++;
                     }
                 }
-                bool holds[3] = {false, false, false};
+                bool holds[6] = {false, false, false, false, false, false};
                 bool held = false;
-                for (int direction = WALL_I; direction <= WALL_K; direction++) {
-                    if (flags[direction][i][j][k] == 0) {
-                        continue;
-                    }
-                    const WallFace& face = faces[direction];
+                for (int n = 0; n < count; n++) {
+                    const WallFace& face = faces[n];
                     const double wall =
                         sidelayer ? face.distance : wall_distance_within(i, j, k, face.distance);
-                    holds[direction] = wall >= face.distance * (1.0 - NEARER_FRACTION);
-                    held = held || holds[direction];
+                    holds[n] = wall >= face.distance * (1.0 - NEARER_FRACTION);
+                    held = held || holds[n];
                 }
                 if (!held) {
                     continue; // in no wall's layer: the model's own equation
@@ -386,15 +392,15 @@ void nearest_wall_law(int istart, int iend, Law law) {
                 wap[i][j][k] = 0.0;
                 source[i][j][k] = 0.0;
                 const WallCell cell = wall_cell(i, j, k);
-                for (int direction = WALL_I; direction <= WALL_K; direction++) {
-                    if (!holds[direction]) {
+                for (int n = 0; n < count; n++) {
+                    if (!holds[n]) {
                         continue;
                     }
                     if (law == Law::kinen) {
-                        add_wall_kinen(i, j, k, faces[direction], cell,
-                                       default_uplus(faces[direction], i, j), constants);
+                        add_wall_kinen(i, j, k, faces[n], cell, default_uplus(faces[n], i, j),
+                                       constants);
                     } else {
-                        fix_wall_epsilon(i, j, k, faces[direction], cell, constants);
+                        fix_wall_epsilon(i, j, k, faces[n], cell, constants);
                     }
                 }
             }
@@ -432,6 +438,9 @@ int wall_faces_of(int i) {
                 faces += static_cast<int>(wallflagi[i][j][k] != 0) +
                          static_cast<int>(wallflagj[i][j][k] != 0) +
                          static_cast<int>(wallflagk[i][j][k] != 0);
+                for (int direction = WALL_I; direction <= WALL_K; direction++) {
+                    faces += static_cast<int>(twin_wall(i, j, k, direction));
+                }
             }
         }
     }

@@ -24,6 +24,7 @@ struct WallFace {
     double ks;        // roughness of the face, m
     double kappaface; // von Karman constant of the face, damped by sediment at bed walls
     bool bedwall;     // a k wall at the bed cell or under a cell whose flag is +1
+    bool between;     // the cell has a wall on its opposite face too (walltwin)
 };
 
 // The wall face of direction `direction` of cell (i, j, k) whose wall flag is `flag` (+1 the
@@ -108,9 +109,26 @@ bool nearest_wall_turbulence();
 // face of the nearest cell with a k-wall flag, or the bed under cell 2), m.
 double height_above_kwall(int i, int j, int k);
 
+// Whether the face of direction `direction` opposite the flagged one of cell (i, j, k) is a
+// wall as well (walltwin): the cell lies between two walls of that direction.
+inline bool twin_wall(int i, int j, int k, int direction) {
+    return (walltwin[i][j][k] & (1 << direction)) != 0;
+}
+
+// The wall flags of cell (i, j, k) in direction `direction`: whether its low-index face is a
+// wall (a flag +1, or -1 with a twin wall) and whether its high-index face is.
+struct WallSides {
+    bool low, high;
+};
+inline WallSides wall_sides(int i, int j, int k, int direction, int flag) {
+    const bool twin = flag != 0 && twin_wall(i, j, k, direction);
+    return {flag == 1 || (flag == -1 && twin), flag == -1 || (flag == 1 && twin)};
+}
+
 // Applies law(i, j, k, face) to every flagged face of every wall cell of cross-sections
-// istart..iend, cells in i, j, k order and the faces of a cell in the order i, j, k; the face
-// made by face(i, j, k, direction, flag) (wall_face, or wall_face_geometry).
+// istart..iend, cells in i, j, k order and the faces of a cell in the order i, j, k, then the
+// faces opposite them that are walls too (walltwin) in the same order; the face made by
+// face(i, j, k, direction, flag) (wall_face, or wall_face_geometry).
 template <class Face, class Law> void each_wall_face_of(int istart, int iend, Face face, Law law) {
     int*** flags[3] = {wallflagi, wallflagj, wallflagk};
     for (int i = istart; i <= iend; i++) {
@@ -122,7 +140,20 @@ template <class Face, class Law> void each_wall_face_of(int istart, int iend, Fa
                 for (int direction = WALL_I; direction <= WALL_K; direction++) {
                     const int flag = flags[direction][i][j][k];
                     if (flag != 0) {
-                        law(i, j, k, face(i, j, k, direction, flag));
+                        WallFace wall = face(i, j, k, direction, flag);
+                        wall.between = twin_wall(i, j, k, direction);
+                        law(i, j, k, wall);
+                    }
+                }
+                if (walltwin[i][j][k] == 0) {
+                    continue;
+                }
+                for (int direction = WALL_I; direction <= WALL_K; direction++) {
+                    const int flag = flags[direction][i][j][k];
+                    if (flag != 0 && twin_wall(i, j, k, direction)) {
+                        WallFace wall = face(i, j, k, direction, -flag);
+                        wall.between = true;
+                        law(i, j, k, wall);
                     }
                 }
             }

@@ -1547,19 +1547,22 @@ const SweepCase CASES[] = {
         "G 13 1 10 11 4 5 2 4"),
     S{"G13Type3HangingBox", B::Channel, "+G 13 3 8 12 4 5 5 6"}.against_block_type(
         "G 13 2 8 12 4 5 5 6"),
-    S{"G13Type1HangingBoxBesideBanks", B::Channel, "+G 13 1 8 12 3 6 5 6"},
+    // A box hanging from the surface with one cell between it and each bank: each slot cell
+    // lies between the bank and the box, with the friction and wall values of both, and the
+    // symmetric channel keeps its flow symmetric.
+    S{"G13Type1HangingBoxBesideBanks", B::Channel, "+G 13 1 8 12 3 6 5 6"}.against(Compare::Mirror),
+    S{"G13Type2HangingBoxBesideBanks", B::Channel, "+G 13 2 8 12 3 6 5 6"}.against(Compare::Mirror),
     S{"G13Type0Sill", B::Channel, "+G 13 0 10 10 2 7 2 2"},
     S{"G13Type1Sill", B::Channel, "+G 13 1 10 10 2 7 2 2"},
     S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"}.against_block_type(
         "G 13 1 10 10 2 7 2 2"),
     S{"G13Type3Sill", B::Channel, "+G 13 3 10 10 2 7 2 2"}.against_block_type(
         "G 13 2 10 10 2 7 2 2"),
-    // Type 3 lays its bottom wall on the cell below the box, the face towards the box: a box
-    // one cell above the bed lays none (the bed cell keeps the bed's wall, a cell holding one
-    // wall a direction) and computes what type 2 computes; one two cells above the bed lays it
-    // over the cell above the bed cell.
-    S{"G13Type3OverBedCell", B::Channel, "+G 13 3 8 12 4 5 3 4"}.against_block_type(
-        "G 13 2 8 12 4 5 3 4"),
+    // Type 3 lays its bottom wall on the cell below the box, the face towards the box: under a
+    // box one cell above the bed the bed cell lies between the bed and the box and takes the
+    // walls of both (the symmetric channel keeps its flow symmetric); one two cells above the
+    // bed lays it over the cell above the bed cell.
+    S{"G13Type3OverBedCell", B::Channel, "+G 13 3 8 12 4 5 3 4"}.against(Compare::Mirror),
     S{"G13Type3OverSecondCell", B::Channel, "+G 13 3 8 12 4 5 4 6"}.against_block_type(
         "G 13 2 8 12 4 5 4 6"),
     // A plate of type 3 across the middle level of the reach closed as a conduit, its top and

@@ -458,3 +458,48 @@ TEST(DefaultWallLaw, EquationWithoutWallLawEndsTheProcess) {
 }
 
 } // namespace
+
+namespace {
+
+// A slot cell between the bank at j = 2 and a box beside it (walltwin): its bank face and its
+// face towards the box, both at the cell's half width, of the same area and the bank's
+// roughness. Each gives the terms of a single wall, so the cell takes twice those of its bank
+// alone in the friction of u and the production and dissipation of k, and the log-layer
+// epsilon of the half width (the mean of two equal wall values) in the epsilon equation.
+struct TwinCase {
+    const char* name;
+    int eq;
+    double factor; // wap and source of the slot cell over those of the bank alone
+};
+
+class TwoWallsOfADirection : public ::testing::TestWithParam<TwinCase> {};
+
+TEST_P(TwoWallsOfADirection, SlotCellTakesTheTermsOfBothWalls) {
+    ProjectDir project;
+    build();
+    set_channel_walls();
+    lay_uniform_flow(0.8, 0.0, 0.0, 3e-3);
+    const int i = 3, j = 2, k = 4;
+    auto terms = [&](bool twin) {
+        walltwin[i][j][k] = twin ? WALLTWIN_J : 0;
+        set_coefficients(0.0, 0.0);
+        equation = GetParam().eq;
+        wall_laws();
+        return std::pair<double, double>{wap[i][j][k], source[i][j][k]};
+    };
+    const auto bank = terms(false);
+    const auto both = terms(true);
+    walltwin[i][j][k] = 0;
+    ASSERT_GT(bank.first, 0.0);
+    const double factor = GetParam().factor;
+    EXPECT_NEAR(both.first, factor * bank.first, 1e-12 * both.first);
+    EXPECT_NEAR(both.second, factor * bank.second, 1e-12 * std::fabs(both.second) + 1e-300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Equations, TwoWallsOfADirection,
+                         ::testing::Values(TwinCase{"Velocity", EQ_U, 2.0},
+                                           TwinCase{"Kinen", EQ_KINEN, 2.0},
+                                           TwinCase{"Epsilon", EQ_EPSILON, 2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
