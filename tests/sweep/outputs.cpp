@@ -2,6 +2,8 @@
 // habitat tables, the force summary, Tecplot, VTK and profile files.
 #include "sweepcase.h"
 
+#include <array>
+
 namespace sweep {
 
 // ---- Output files against the plain run's result ----
@@ -340,6 +342,20 @@ void check_located_file(const Grid& grid, Findings& findings) {
 // The level (m) of profile value k on the vertical line of grid point (i, j): the water surface
 // for the cell above the water (Z + 1), the bed for the cell below it (1), between them the
 // middle of the grid levels k - 1 and k of G 3's distribution.
+// The upward unit normal of the bed of column (i, j): the cross product of its two diagonals.
+// Its horizontal part points down the slope.
+std::array<double, 3> bed_normal(const Grid& grid, int i, int j) {
+    const GridPoint& p = grid.at({i, j});
+    const GridPoint& q = grid.at({i - 1, j - 1});
+    const GridPoint& a = grid.at({i, j - 1});
+    const GridPoint& b = grid.at({i - 1, j});
+    const double ax = a.x - b.x, ay = a.y - b.y, az = a.bed - b.bed;
+    const double bx = p.x - q.x, by = p.y - q.y, bz = p.bed - q.bed;
+    const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+    const double n = std::sqrt(cx * cx + cy * cy + cz * cz) * (cz < 0.0 ? -1.0 : 1.0);
+    return {cx / n, cy / n, cz / n};
+}
+
 double profile_level(const Setting& s, const GridPoint& p, int k, int Z) {
     const auto distribution = s.control.all("G 3");
     if (distribution.empty() || static_cast<int>(distribution.back().size()) != Z) {
@@ -843,16 +859,7 @@ void check_extra_outputs(const Setting& s, Findings& findings) {
         double steep = 0.0, total = 0.0;
         for (int i = 2; i <= X; i++) {
             for (int j = 2; j <= Y; j++) {
-                const GridPoint& p = grid.at({i, j});
-                const GridPoint& q = grid.at({i - 1, j - 1});
-                const GridPoint& a = grid.at({i, j - 1});
-                const GridPoint& b = grid.at({i - 1, j});
-                // The bed's upward normal: the cross product of the two diagonals.
-                const double ax = a.x - b.x, ay = a.y - b.y, az = a.bed - b.bed;
-                const double bx = p.x - q.x, by = p.y - q.y, bz = p.bed - q.bed;
-                const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
-                const double n = std::sqrt(cx * cx + cy * cy + cz * cz) * (cz < 0.0 ? -1.0 : 1.0);
-                const double nx = cx / n, ny = cy / n, nz = cz / n;
+                const auto [nx, ny, nz] = bed_normal(grid, i, j);
                 const double u = r.at(i, j, Z, RES_U), v = r.at(i, j, Z, RES_V);
                 const double angle = std::acos(std::min(nz, 1.0));
                 const double along = angle * (u * nx + v * ny) /
@@ -1020,17 +1027,7 @@ void check_bedload_vectors(const Setting& s, Findings& findings) {
     for (int j = 2; j <= Y; j++) {
         for (int i = 2; i <= X; i++) {
             const std::vector<double>& row = table.rows[(j - 1) * (X + 1) + (i - 1)];
-            const GridPoint& p = grid.at({i, j});
-            const GridPoint& q = grid.at({i - 1, j - 1});
-            const GridPoint& a = grid.at({i, j - 1});
-            const GridPoint& b = grid.at({i - 1, j});
-            // The bed's upward normal: the cross product of the diagonals. Its horizontal part
-            // points down the slope.
-            const double ax = a.x - b.x, ay = a.y - b.y, az = a.bed - b.bed;
-            const double bx = p.x - q.x, by = p.y - q.y, bz = p.bed - q.bed;
-            const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
-            const double n = std::sqrt(cx * cx + cy * cy + cz * cz) * (cz < 0.0 ? -1.0 : 1.0);
-            const double nx = cx / n, ny = cy / n, nz = cz / n;
+            const auto [nx, ny, nz] = bed_normal(grid, i, j);
             const double sine = std::sqrt(std::max(0.0, 1.0 - nz * nz));
             const double u = row[U], v = row[V];
             const double theta = rhosqrtcmu * row[K] / weight;
