@@ -286,6 +286,12 @@ std::string file_rule_text(const char* file, int line, const std::string& text,
     return std::string(file) + ", line " + std::to_string(line) + ": value " + text + " " + rule;
 }
 
+std::string empty_file_text(const char* file, const char* layout, const char* kind,
+                            const char* remedy) {
+    return std::string(file) + " holds no record \"" + layout + "\": a " + kind +
+           " that is empty or comments only (remove it to " + remedy + ")";
+}
+
 void refuse_file_rule(const char* file, int line, const std::string& text, const std::string& rule,
                       ExitStatus status) {
     boogie_printf("%s\n", file_rule_text(file, line, text, rule).c_str());

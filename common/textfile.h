@@ -70,6 +70,13 @@ NumberRead scan_field_value(FILE* stream, double& value, std::string* refusedtex
 std::string file_rule_text(const char* file, int line, const std::string& text,
                            const std::string& rule);
 
+// The one shape of a file that is there but holds no record of its layout (empty, comments or a
+// header only): "<file> holds no record "<layout>": a <kind> that is empty or comments only
+// (remove it to <remedy>)". Its presence asks for what its records give, and a run on nothing
+// would pass for one on the file.
+std::string empty_file_text(const char* file, const char* layout, const char* kind,
+                            const char* remedy);
+
 // A value of a file that the run cannot take: the log (and standard error) gets "<file>, line
 // <line>: value <text> <rule>\n" (after the reader's own message), and the process ends with
 // the reader's code. Every reader of a file refuses through this one line.

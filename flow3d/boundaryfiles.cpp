@@ -29,12 +29,10 @@ constexpr double PROFILE_EPSILON_LIMIT = 1.0e8;
 // Largest roughness height of bedrough, m: no bed element of a river stands so high.
 constexpr double ROUGHNESS_LIMIT = 100.0;
 
-// A file that is there but holds no record: its presence asks for what its records give (a
-// measured profile, roughness of single columns), and a run on the defaults would pass for one
-// on the file. The cause names the file.
+// A file that is there but holds no record asks for a measured profile or the roughness of
+// single columns that it does not give: the run on the defaults would pass for one on the file.
 std::string empty_fault(const char* name, const char* layout) {
-    return std::string(name) + " holds no record \"" + layout +
-           "\": a file that is empty or comments only (remove it to run without it)";
+    return empty_file_text(name, layout, "file", "run without it");
 }
 
 // The records of innflow, read whole: the first cause that refuses the file, or the empty

@@ -268,8 +268,7 @@ class CellsGiven {
 // earlier run, and run on it would start from nothing the file gives without a word (an empty
 // file left by a copy broken off, or a disk that filled while it was written).
 std::string empty_start_file(const char* name, const char* layout) {
-    return std::string(name) + " holds no record \"" + layout +
-           "\": a start file that is empty or comments only (remove it to start afresh)";
+    return empty_file_text(name, layout, "start file", "start afresh");
 }
 
 // Records "i j k" followed by count values into field[0..count-1][i][j][k] (null: nothing).
