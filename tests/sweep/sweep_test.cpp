@@ -579,6 +579,20 @@ const std::string SKEWED_INFLOW = skewed_inflow();
 // A start field warmer at the bed than at the surface, linear in two pieces.
 #define TEMPERATURE_PROFILE "F 49 1\nG 40 3 1.5 10.0 0.6 12.0 -0.5 14.0\n"
 
+// The bed-zone options of F 189 in the developed column of the reach.
+const char* const BED_ZONE_RESISTANCE =
+    "F 189 takes momentum from the cells of the roughness layer beyond the wall law of the bed "
+    "cell (a drag, or the velocity or centre coefficient scaled down), as it is meant to: the "
+    "layer's cells run up to half below the law of the wall of the bed's roughness, the "
+    "momentum balance's shear velocity is no longer that of the wall law, and k near the bed "
+    "falls to 0.3..0.6 of its equilibrium; each cell of the layer is held to its option's own "
+    "resistance";
+const char* const BED_ZONE_WAKES =
+    "F 189 7 and 9 add the production of the roughness elements' wakes to k in the cells of the "
+    "roughness layer above the bed cell: k there exceeds the shear's equilibrium (1.6 times it "
+    "under 7, whose neighbour coefficients along the bed also fall) and the plain model's budget "
+    "(by a fifth under 9); the layer's budget is held with the wakes";
+
 const SweepCase CASES[] = {
     // ---- The bundled projects as they are ----
     S{"Channel", B::Channel, ""},
@@ -2063,11 +2077,33 @@ const SweepCase CASES[] = {
     // F 189 options whose roughness layer leaves the developed column of the reach its log
     // layer, eddy viscosity and k (the others slow the bed cell below the law of the wall by
     // design, each by its own drag law, which no check here recomputes).
-    S{"F189Option3Uniform", B::Uniform, "F 189 3 0.5"},
+    S{"F189Option3Uniform", B::Uniform, "F 189 3 0.5\nF 59 60"},
     S{"F189Option6Uniform", B::Uniform, "F 189 6 0.5"},
     S{"F189Option8Uniform", B::Uniform, "F 189 8 0.5"},
     S{"F189Option10Uniform", B::Uniform, "F 189 10 0.5"},
     S{"F189Option12Uniform", B::Uniform, "F 189 12 0.5"},
+
+    // ---- F 189: the roughness layer's own physics in the developed column ----
+    // Each cell of the layer balances the option's drag (10 to 13), or the a_P / alpha
+    // (1/f - 1) u that scaling its velocity or centre coefficient by f leaves (1 to 5), and
+    // k's budget of the layer takes the wakes' production (7, 9, 10). F 0.3 tells F from 1 - F.
+    // The solver's sweeps run to convergence (F 59 60) where the solved velocity is scaled:
+    // its neighbours then enter the solve unscaled.
+    S{"F189VelocityLinearUniform", B::Uniform, "F 189 1 0.3\nF 59 60"}.kept(
+        BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189VelocityRootUniform", B::Uniform, "F 189 2 0.3\nF 59 60"}.kept(
+        BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189CentreAfterCorrectionUniform", B::Uniform, "F 189 4 0.3"}.kept(
+        BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189CentreAfterRelaxationUniform", B::Uniform, "F 189 5 0.3"}.kept(
+        BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189WakeProductionUniform", B::Uniform, "F 189 7 0.3"}.kept(BED_ZONE_WAKES,
+                                                                   KPROFILE | WALLLAW),
+    S{"F189WakeProductionCubedUniform", B::Uniform, "F 189 9 0.3"}.kept(BED_ZONE_WAKES, KPROFILE),
+    S{"F189LayerDragAboveBedUniform", B::Uniform, "F 189 11 0.3"}.kept(BED_ZONE_RESISTANCE,
+                                                                       EDDY | KPROFILE | WALLLAW),
+    S{"F189LayerDragFromBedUniform", B::Uniform, "F 189 13 0.3"}.kept(BED_ZONE_RESISTANCE,
+                                                                      EDDY | KPROFILE | WALLLAW),
 
     // ---- F 149, F 13 and F 14: the diffusion of the flow's equations ----
     // The diffusion of every flow equation is nu f / Sc: the factors of F 149 doubled on every

@@ -395,6 +395,7 @@ void check_stratification(const Setting& s, const ResultFile& r, const Grid& gri
                           Findings& findings);
 void check_temperature(const Setting& s, Findings& findings);
 void check_coriolis(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
+void check_bed_zone(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
 
 // ---- The output files (outputs.cpp) ----
 
