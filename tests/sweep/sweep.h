@@ -115,6 +115,10 @@ enum class Compare {
     // records), for as many iterations: the same fields, and the residuals of `result`'s header
     // in the inverse ratio of the scales.
     ResidualScale,
+    // Again at the discharge of W 1 times the row's `variant` factor c, with the k and epsilon
+    // scales of F 200 times c^2 and c^3: the similar flow (u c, k c^2, epsilon c^3) and the same
+    // normalised residual of k.
+    Similar,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -296,6 +300,12 @@ struct SweepCase {
     SweepCase against_scales(const char* text) const {
         return with([&](SweepCase& c) {
             c.compare = Compare::ResidualScale;
+            c.variant = text;
+        });
+    }
+    SweepCase against_similar(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::Similar;
             c.variant = text;
         });
     }

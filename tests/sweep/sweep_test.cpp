@@ -2104,6 +2104,12 @@ const SweepCase CASES[] = {
                                                                        EDDY | KPROFILE | WALLLAW),
     S{"F189LayerDragFromBedUniform", B::Uniform, "F 189 13 0.3"}.kept(BED_ZONE_RESISTANCE,
                                                                       EDDY | KPROFILE | WALLLAW),
+    // ---- F 200: the k scale against the growth of k's imbalance with the flow ----
+    // Twice the discharge with k's scale four times and epsilon's eight times (the similar
+    // flow of a rough bed): the same normalised residual of k after as many iterations.
+    S{"F200KScaleSimilarChannel", B::Channel, "-G 7\nK 1 100 10000\nF 200 1 1e-9 1.0"}
+        .unconverged(K_SCALE_HOLDS, {})
+        .against_similar("W 1 40.0 3.0 1.0\nF 200 1 4e-9 8.0"),
 
     // ---- F 149, F 13 and F 14: the diffusion of the flow's equations ----
     // The diffusion of every flow equation is nu f / Sc: the factors of F 149 doubled on every

@@ -316,6 +316,7 @@ const CompareRow COMPARISONS[] = {
     {Compare::InflowFactor, "INFLOWFACTOR", compare_inflow_factor},
     {Compare::BlockTypes, "BLOCKTYPES", compare_block_types},
     {Compare::ResidualScale, "RESIDUALSCALE", compare_residual_scale},
+    {Compare::Similar, "SIMILAR", compare_similar},
 };
 
 } // namespace sweep

@@ -432,6 +432,7 @@ void compare_decay_refined(const SweepCase& c, const Setting& s, Findings& findi
 void compare_inflow_factor(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_block_types(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_residual_scale(const SweepCase& c, const Setting& s, Findings& findings);
+void compare_similar(const SweepCase& c, const Setting& s, Findings& findings);
 
 // ---- The outcome (sweepcase.cpp) ----
 
