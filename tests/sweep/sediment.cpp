@@ -610,11 +610,14 @@ bool layers_follow_bed(const Setting& s) {
 // of F 151 does not admit stays in the water: neither record holds it).
 // A slope limiter or a factor that moves the grid without the layers, or the layers without
 // the grid, fails it.
+void check_active_layer(const Setting& s, Findings& findings);
+
 void check_bed_layers(const Setting& s, Findings& findings) {
     if (!layers_follow_bed(s)) {
         return;
     }
     findings.ran(SEDBALANCE);
+    check_active_layer(s, findings);
     const BedVolumes v = bed_volumes(s);
     if (!v.grid || !v.layers) {
         findings.push_back("a transient bed change wrote no koosurf or no fracres.new");
@@ -624,6 +627,52 @@ void check_bed_layers(const Setting& s, Findings& findings) {
         findings.push_back(fmt("the grid moved %.6g m3 of bed, the layers changed by %.6g m3",
                                v.moved, v.layered) +
                            fmt(" (files resolve %.2g m3)", v.resolution));
+    }
+}
+
+// F 106 gives the active layer's thickness itself, also thinner than the coarsest grain (a
+// layer of the thickness of F 106 is what the exchange with the flow reaches down to): the
+// layers start with min(F 106, movable depth) active, a deposit fills the active layer to it
+// and sends the rest down, and erosion refills it from the inactive layer while that lasts. So
+// no column of fracres.new holds an active layer thicker than F 106, and every column whose
+// inactive layer holds anything holds an active layer of exactly F 106, within the seven digits
+// of the file. The thickness of the coarsest grain in its place, or the larger of the two,
+// fails where F 106 is the thinner.
+void check_active_layer(const Setting& s, Findings& findings) {
+    if (!layers_follow_bed(s) || s.control.all("F 106").empty()) {
+        return;
+    }
+    const double given = s.control.value("F 106", 0, NAN); // m
+    const int sizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    int columns = 0;
+    for (const std::string& line : lines_of(read_file("fracres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        std::vector<double> values;
+        double value = 0.0;
+        if (!(in >> i >> j)) {
+            continue;
+        }
+        while (in >> value) {
+            values.push_back(value);
+        }
+        if (static_cast<int>(values.size()) != 2 * sizes + 2) {
+            continue;
+        }
+        columns++;
+        const double active = values[0], inactive = values[sizes + 1];
+        const double digits = 1e-6 * std::max(std::fabs(active), given) + 1e-12;
+        if (active > given + digits ||
+            (inactive > 1e-6 * given && std::fabs(active - given) > digits)) {
+            findings.push_back(
+                fmt("fracres.new: column (%.0f, %.0f) holds an active layer of ", i, j) +
+                fmt("%.7g m over %.7g m inactive", active, inactive) +
+                fmt(" where F 106 gives %.7g m", given));
+            return;
+        }
+    }
+    if (columns == 0) {
+        findings.push_back("fracres.new holds no column of both layers for F 106");
     }
 }
 

@@ -2111,6 +2111,10 @@ const SweepCase CASES[] = {
         .unconverged(K_SCALE_HOLDS, {})
         .against_similar("W 1 40.0 3.0 1.0\nF 200 1 4e-9 8.0"),
 
+    // ---- F 106: the active layer's thickness, thinner than the coarsest grain (0.5 mm) ----
+    S{"F106ThinActiveLayerSizes", B::SedimentSizes, "F 37 1\nF 106 0.0002"},
+    S{"F106ThinActiveLayerSecondLoopSizes", B::SedimentSizes, "F 37 2\nF 106 0.0002"},
+
     // ---- F 149, F 13 and F 14: the diffusion of the flow's equations ----
     // The diffusion of every flow equation is nu f / Sc: the factors of F 149 doubled on every
     // face with the Schmidt number of F 12 doubled compute the plain case's numbers.
