@@ -583,10 +583,10 @@ const std::string SKEWED_INFLOW = skewed_inflow();
 const char* const BED_ZONE_RESISTANCE =
     "F 189 takes momentum from the cells of the roughness layer beyond the wall law of the bed "
     "cell (a drag, or the velocity or centre coefficient scaled down), as it is meant to: the "
-    "layer's cells run up to half below the law of the wall of the bed's roughness, the "
-    "momentum balance's shear velocity is no longer that of the wall law, and k near the bed "
-    "falls to 0.3..0.6 of its equilibrium; each cell of the layer is held to its option's own "
-    "resistance";
+    "layer's cells run at a half to a sixth of the law of the wall of the bed's roughness, the "
+    "momentum balance's shear velocity is no longer that of the wall law (nor Manning's, under "
+    "a layer of four cells), and k near the bed falls to 0.2..0.6 of its equilibrium; each cell "
+    "of the layer is held to its option's own resistance";
 const char* const BED_ZONE_WAKES =
     "F 189 7 and 9 add the production of the roughness elements' wakes to k in the cells of the "
     "roughness layer above the bed cell: k there exceeds the shear's equilibrium (1.6 times it "
@@ -2104,6 +2104,17 @@ const SweepCase CASES[] = {
                                                                        EDDY | KPROFILE | WALLLAW),
     S{"F189LayerDragFromBedUniform", B::Uniform, "F 189 13 0.3"}.kept(BED_ZONE_RESISTANCE,
                                                                       EDDY | KPROFILE | WALLLAW),
+    // A bed of 0.25 m (bedrough) puts four cells in the layer: the drag's and the scaling's
+    // profile over the height, and the wakes' budget in three cells.
+    S{"F189LayerDragFromBedRoughColumnsUniform", B::Uniform, "F 189 13 0.3"}
+        .rough_columns(0.25)
+        .kept(BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189CentreAfterRelaxationRoughColumnsUniform", B::Uniform, "F 189 5 0.3"}
+        .rough_columns(0.25)
+        .kept(BED_ZONE_RESISTANCE, LOGLAW | EDDY | KPROFILE | WALLLAW),
+    S{"F189WakeProductionCubedRoughColumnsUniform", B::Uniform, "F 189 9 0.3"}
+        .rough_columns(0.25)
+        .kept(BED_ZONE_WAKES, KPROFILE),
     // ---- F 200: the k scale against the growth of k's imbalance with the flow ----
     // Twice the discharge with k's scale four times and epsilon's eight times (the similar
     // flow of a rough bed): the same normalised residual of k after as many iterations.
