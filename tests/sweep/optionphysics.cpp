@@ -1255,13 +1255,18 @@ double power_law_coefficient(double diffusion, double outward) {
 // law adds nothing (F 189 13) has no coefficient towards the bed.
 struct CellBalance {
     double coefficients = 0.0; // kg/s, sum of a_nb
-    double resistance = 0.0;   // N, R
+    // kg/s: the bed's friction per unit velocity where the wall law acts on the bed cell,
+    // rho c_mu^(1/4) k^(1/2) A kappa / ln(30 y / ks) (y its half height): a sink of the cell's
+    // own equation, in its centre coefficient.
+    double wall = 0.0;
+    double resistance = 0.0; // N, R
     // N: sum a_nb u_nb (1 / f_nb - 1), the neighbours' share of a velocity scaled after the
     // solve by f_nb (of their level; 1 above the layer), which they held during the solve.
     double scaledneighbours = 0.0;
 };
 
-template <class Scale> CellBalance cell_balance(const BedZoneColumn& c, int k, Scale scale) {
+template <class Scale>
+CellBalance cell_balance(const BedZoneColumn& c, int k, bool wall_law, Scale scale) {
     const int i = c.i, j = c.j;
     const double plan = plan_area(c.grid, i, j);
     const double dx =
@@ -1290,6 +1295,13 @@ template <class Scale> CellBalance cell_balance(const BedZoneColumn& c, int k, S
                               -c.at(i, j, k - 1, RES_F3)});
     }
     CellBalance balance;
+    if (k == 2 && wall_law) {
+        const double cmu = model_cmu(c.s);
+        const double ks = bed_roughness(c.s);
+        const double kin = std::max(c.at(i, j, 2, RES_K), 1e-9);
+        balance.wall = RHO * std::pow(cmu, 0.25) * std::sqrt(kin) * plan * 0.4 /
+                       std::max(std::log(30.0 * c.h(2) / ks), 0.01);
+    }
     const double pressure = 0.5 * (c.at(i - 1, j, k, RES_P) - c.at(i + 1, j, k, RES_P)) * dz * dy;
     balance.resistance = pressure;
     for (const Neighbour& n : neighbours) {
@@ -1324,14 +1336,18 @@ double bed_zone_resistance(int option, double F, double ks, const BedZoneColumn&
                            const CellBalance& b, double alpha) {
     const double u = c.u(k), z = c.height(k), h = c.h(k);
     const double plan = plan_area(c.grid, c.i, c.j);
+    const double wall = b.wall * u; // N, the bed's friction on the bed cell
+    if (z >= (option == 12 ? F * ks : ks) || (k == 2 && option >= 10 && option <= 12)) {
+        return wall; // the option does not reach the cell
+    }
     switch (option) {
     case 10:
-        return 600.0 * std::fabs(u) * h * std::sqrt(plan) * (1.0 - F) * (1.0 - z / ks) * u;
+        return wall + 600.0 * std::fabs(u) * h * std::sqrt(plan) * (1.0 - F) * (1.0 - z / ks) * u;
     case 11:
     case 13:
-        return RHO * std::fabs(u) * plan * h / ks * (1.0 - z / ks) * (1.0 - F) * u;
+        return wall + RHO * std::fabs(u) * plan * h / ks * (1.0 - z / ks) * (1.0 - F) * u;
     case 12:
-        return RHO * std::fabs(u) * plan * h / (F * ks) * (1.0 - z / (F * ks)) * u;
+        return wall + RHO * std::fabs(u) * plan * h / (F * ks) * (1.0 - z / (F * ks)) * u;
     default:
         break;
     }
@@ -1345,7 +1361,7 @@ double bed_zone_resistance(int option, double F, double ks, const BedZoneColumn&
     }
     const double f = bed_zone_scale(option, F, ks, z);
     const double neighbours = option <= 3 ? b.scaledneighbours : 0.0;
-    return b.coefficients / alpha * (1.0 / f - 1.0) * u - neighbours;
+    return wall + (b.coefficients + b.wall) / alpha * (1.0 / f - 1.0) * u - neighbours;
 }
 
 // BEDZONE. The bed-zone options of F 189 act on the cells of wet columns whose centre lies
@@ -1357,11 +1373,12 @@ double bed_zone_resistance(int option, double F, double ks, const BedZoneColumn&
 //   a_P / alpha (1/f - 1) u, alpha the relaxation of K 3 (less, for 1 to 3, what the
 //   neighbours in the layer held unscaled during the solve: the solver must converge);
 // - 7, 9 and 10 add to the production of k the turbulence of the roughness elements' wakes.
-// In the developed column of the reach of uniform flow each cell of the layer above the bed
-// cell (and the bed cell of 13, which carries no wall law) balances its momentum: what its
-// neighbours and the pressure give it, recomputed with the power-law coefficients from the
-// fluxes, velocities and viscosities of `result`, is what the option's formula takes from the
-// cell's velocity, summed over the developed cross-sections, within 1 %. The converged run
+// In the developed column of the reach of uniform flow each cell of the layer balances its
+// momentum: what its neighbours and the pressure give it, recomputed with the power-law
+// coefficients from the fluxes, velocities and viscosities of `result`, is what the option's
+// formula takes from the cell's velocity, with the bed cell's friction of the rough wall law
+// from its k (none under 13, which replaces it), summed over the developed cross-sections,
+// within 1 %. The converged run
 // leaves imbalances of F 211 (1e-4) of the momentum through the section, and `result` prints
 // nine digits; the two sides agree to 1e-4 measured. And k's budget of each such cell
 // (production by the shear, the wakes' production of the option, the diffusion with
@@ -1388,15 +1405,15 @@ void check_bed_zone(const Setting& s, const ResultFile& r, const Grid& grid, Fin
     if (probe.dz.empty()) {
         return;
     }
-    findings.ran(BEDZONE);
-    // The bed cell of the other options carries the wall law's friction beside the option's.
-    const int lowest = option == 13 ? 2 : 3;
-    for (int k = lowest; k < r.znumber && probe.height(k) < layer; k++) {
+    // A layer below the centre of every cell it could act on (12 with a small F) is not judged.
+    // The bed cell carries the wall law's friction beside the option's (none under 13).
+    for (int k = 2; k < r.znumber && probe.height(k) < layer; k++) {
+        findings.ran(BEDZONE);
         double balanced = 0.0, formula = 0.0, budget = 0.0, dissipated = 0.0;
         for (int i = first; i <= last; i++) {
             const BedZoneColumn c(s, r, grid, i, middle);
             if (momentum) {
-                const CellBalance b = cell_balance(c, k, [&](int level) {
+                const CellBalance b = cell_balance(c, k, option != 13, [&](int level) {
                     return option <= 3 ? bed_zone_scale(option, F, ks, c.height(level)) : 1.0;
                 });
                 balanced += b.resistance;

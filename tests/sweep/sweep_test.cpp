@@ -2115,6 +2115,10 @@ const SweepCase CASES[] = {
     S{"F189WakeProductionCubedRoughColumnsUniform", B::Uniform, "F 189 9 0.3"}
         .rough_columns(0.25)
         .kept(BED_ZONE_WAKES, KPROFILE),
+    // 12 drags below F ks: at 0.5 that lies below the centre of the cell above the bed cell.
+    S{"F189LayerDragScaledRoughColumnsUniform", B::Uniform, "F 189 12 0.9"}
+        .rough_columns(0.25)
+        .kept(BED_ZONE_RESISTANCE, LOGLAW | EDDY | KPROFILE | WALLLAW),
     // ---- F 200: the k scale against the growth of k's imbalance with the flow ----
     // Twice the discharge with k's scale four times and epsilon's eight times (the similar
     // flow of a rough bed): the same normalised residual of k after as many iterations.
