@@ -169,6 +169,7 @@ enum Check : int {
     STARTLEVELS,    // F 3: the start surface is Manning's backwater through W 2's sections
     SETUPDATA,      // G 16 columns in xcyc, the G 9 energy line and the G 14 dump against
                     // the files
+    PLUGDECAY,      // frictionless walls: k of every cell decays as plug flow's closed form
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };

@@ -265,6 +265,7 @@ constexpr CheckRow CHECKS[] = {
     {STARTLEVELS, "STARTLEVELS", on_fields<check_start_levels>, nullptr},
     {SETUPDATA, "SETUPDATA",
      [](Judging& j, Findings& findings) { check_setup_data(j.c, j.s, j.flow, findings); }, nullptr},
+    {PLUGDECAY, "PLUGDECAY", on_fields<check_plug_flow_decay>, nullptr},
     {CONVERGENCE, "CONVERGENCE", nullptr, on_case<compare_rerun>},
 };
 static_assert(std::size(CHECKS) == CHECK_COUNT, "one row for every check");
