@@ -232,8 +232,8 @@ bool fixes_kwalls_only() {
 // Frictionless walls (F 15 12 to 20) give k and epsilon no wall term, so their wall cells keep
 // the model's own production and dissipation too. Cleared, a wall cell held the k it started
 // with: nothing dissipated it, and it only passed it on to its neighbours. On the straight
-// example channel the bank cells' k stood 26 % above the middle's, and k decayed along the
-// banks at 0.05 to 0.29 of the rate epsilon / (k U) of plug flow.
+// example channel the bank cells' k stood up to 28 % above the middle's at the outlet, and k
+// decayed along the banks at 0.05 to 0.28 of plug flow's rate epsilon / U.
 void clear_wall_cells(int istart, int iend) {
     if (frictionless_walls() && (equation == EQ_KINEN || equation == EQ_EPSILON)) {
         return;

@@ -1491,9 +1491,9 @@ void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
 // neighbouring centres over their mean horizontal speed). C2 is 1.92 for k-epsilon, and
 // 1.68 for the renormalisation-group model, whose C2* = 1.68 + c_mu eta^3 (...) takes no
 // strain (eta = S k / eps = 0) in plug flow. Within 2 %: the power law's first-order upwinding
-// moves the decay by 0.4 to 0.6 % of ln(k_a / k_b) on the channel (DecayRefined); a wall cell that
-// holds its k without dissipating it stands 26 % above the middle's, and one that makes k from
-// the velocity jump to a wall's ghost at rest, several times more.
+// moves the decay by 0.4 to 0.6 % of ln(k_a / k_b) on the channel (DecayRefined); a wall cell
+// that holds its k without dissipating it stands up to 28 % above the middle's, and one that
+// makes k from the velocity jump to a wall's ghost at rest, several times more.
 void check_plug_flow_decay(const Setting& s, const FlowRun& f, Findings& findings) {
     const int mode = static_cast<int>(s.control.value("F 15", 0, 0.0));
     const int model = static_cast<int>(s.control.value("F 24", 0, 0.0));
