@@ -174,6 +174,7 @@ enum Check : int {
     SETUPDATA,      // G 16 columns in xcyc, the G 9 energy line and the G 14 dump against
                     // the files
     BEDZONE,        // F 189: the roughness layer's cells balance the option's drag and k
+    PLUGDECAY,      // frictionless walls: k of every cell decays as plug flow's closed form
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };

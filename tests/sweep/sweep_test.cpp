@@ -199,6 +199,15 @@ const char* const NO_WALL_LAW =
     "the reach, and 50 iterations more still move its small k by 2e-4 of its largest value): "
     "the log law, the eddy viscosity and k of the parabola and the convergence of k are left "
     "out; WALLLAW holds the frictionless bed";
+const char* const NO_WALL_LAW_PROFILE =
+    "F 15 12 to 20 give the bed no wall term: the flow keeps its uniform inflow profile, with no "
+    "shear velocity, no log layer and no turbulence made at the bed (the inflow's decays along "
+    "the reach, and 50 iterations more still move its small k by 2e-4 of its largest value): "
+    "the log law, the eddy viscosity and k of the parabola and the convergence of k are left "
+    "out; WALLLAW holds the frictionless bed. The inflow's k is no uniform field here (it "
+    "falls from the bed towards the surface), and its diffusion between the levels, which the "
+    "closed form of a homogeneous decay leaves out, moves the bed cells by 2.1 %: PLUGDECAY "
+    "judges the channel, whose inflow's k is uniform";
 const char* const OWN_ROUGHNESS =
     "F 16 gives the bed a roughness other than the Manning-Strickler number of W 1 (2 mm and "
     "0.01 mm against 75 mm): the log-law check takes its shear velocity from Manning's law and "
@@ -666,10 +675,18 @@ const SweepCase CASES[] = {
     S{"F185SurfaceAndBankLengthUniform", B::Uniform, "F 185 2 0.43"},
     // Modes 12 to 20 give the wall cells no wall term: a frictionless bed (the lowest and the
     // highest value; the values between take the same path).
-    S{"F15NoWallLaw12Uniform", B::Uniform, "F 15 12"}.kept(NO_WALL_LAW,
-                                                           LOGLAW | EDDY | KPROFILE | CONVERGENCE),
-    S{"F15NoWallLaw20Uniform", B::Uniform, "F 15 20"}.kept(NO_WALL_LAW,
-                                                           LOGLAW | EDDY | KPROFILE | CONVERGENCE),
+    S{"F15NoWallLaw12Uniform", B::Uniform, "F 15 12"}.kept(
+        NO_WALL_LAW_PROFILE, LOGLAW | EDDY | KPROFILE | CONVERGENCE | PLUGDECAY),
+    S{"F15NoWallLaw20Uniform", B::Uniform, "F 15 20"}.kept(
+        NO_WALL_LAW_PROFILE, LOGLAW | EDDY | KPROFILE | CONVERGENCE | PLUGDECAY),
+    // FrictionlessWalls: k and epsilon of the wall cells keep the model's own dissipation (and
+    // the production of the strain along the wall, none across it), so that every cell of the
+    // channel, bed and bank cells too, decays as plug flow's closed form (PLUGDECAY), for the
+    // lowest and the highest mode and for the renormalisation-group model's own C2.
+    S{"FrictionlessWalls12Channel", B::Channel, "F 15 12"}.kept(NO_WALL_LAW, LOGLAW | CONVERGENCE),
+    S{"FrictionlessWalls20Channel", B::Channel, "F 15 20"}.kept(NO_WALL_LAW, LOGLAW | CONVERGENCE),
+    S{"FrictionlessWallsRngChannel", B::Channel, "F 15 12\nF 24 1"}.kept(NO_WALL_LAW,
+                                                                         LOGLAW | CONVERGENCE),
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.

@@ -336,6 +336,7 @@ double law_of_the_wall(double z, double ks, double ustar);
 double bed_roughness(const Setting& s);
 void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings);
 void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings);
+void check_plug_flow_decay(const Setting& s, const FlowRun& f, Findings& findings);
 bool find_uniform_column(const Setting& s, const FlowRun& f, UniformColumn& c, Findings& findings);
 bool steady_flow_run(const Setting& s);
 bool surface_moves(const Setting& s);

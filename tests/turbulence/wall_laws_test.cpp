@@ -410,8 +410,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, WallFrictionStep,
                                            StepCase{"TeamLargerThanTheGrid", Run::team, 12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Mode 12 clears the wall cells and adds nothing; F 189 = 13 leaves the velocities without
-// wall friction; the k-omega model 15 returns on an equation that has no wall law.
+// Mode 12 clears the velocities' wall cells and adds nothing, and leaves k and epsilon their
+// own sources in every cell (between frictionless walls nothing else dissipates them); F 189 =
+// 13 leaves the velocities without wall friction; the k-omega model 15 returns on an equation
+// that has no wall law.
 TEST(DefaultWallLaw, ModesWithoutWallTerms) {
     ProjectDir project;
     build();
@@ -420,12 +422,11 @@ TEST(DefaultWallLaw, ModesWithoutWallTerms) {
     kinen[3][3][2] = 0.01;
     struct Case {
         int mode, model, option189, eq;
+        bool wallcellskept = false; // the wall cells keep their sources
     };
-    const Case cases[] = {{12, 0, 0, EQ_U},
-                          {12, 0, 0, EQ_EPSILON},
-                          {0, 0, 13, EQ_U},
-                          {0, 15, 0, EQ_PCORR},
-                          {0, 0, 13, EQ_PCORR}};
+    const Case cases[] = {{12, 0, 0, EQ_U},           {12, 0, 0, EQ_EPSILON, true},
+                          {20, 0, 0, EQ_KINEN, true}, {0, 0, 13, EQ_U},
+                          {0, 15, 0, EQ_PCORR},       {0, 0, 13, EQ_PCORR}};
     for (const Case& c : cases) {
         walltype = c.mode;
         TurbulenceModel = c.model;
@@ -436,7 +437,7 @@ TEST(DefaultWallLaw, ModesWithoutWallTerms) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
-                    const double kept = wallcell[i][j][k] == 1 ? 0.0 : 1.0;
+                    const double kept = wallcell[i][j][k] == 1 && !c.wallcellskept ? 0.0 : 1.0;
                     ASSERT_EQ(wap[i][j][k], 3.0 * kept) << c.mode << " " << c.eq;
                     ASSERT_EQ(source[i][j][k], 4.0 * kept) << c.mode << " " << c.eq;
                 }
