@@ -1240,6 +1240,13 @@ const SweepCase CASES[] = {
     S{"F169HidingSandBank", B::SandBank, "F 11 2.65 0.1\nF 169 4 -0.6\n" SAND_BANK_SIZES},
     S{"F169HidingSlopedBank", B::SandBank,
       "F 11 2.65 0.1\nF 169 4 -0.6\nF 182 1\n" SAND_BANK_SIZES},
+    // F 176 mixes the bed layer between its cells, F 158 carries the suspension across the
+    // reach: the sediment balance closes with each, on the fed channel and around a pier
+    // submerged over the bed (where the bed layer meets gradients across).
+    S{"F176BedDispersion", B::SedimentInflow, "F 176 1 0.5"},
+    S{"F176BedDispersionPier", B::SedimentInflow, "F 176 1 0.5\n+G 13 3 10 11 4 5 2 3"},
+    S{"F158CrossFlow", B::SedimentInflow, "F 158 1 0.01"},
+    S{"F158CrossFlowPier", B::SedimentInflow, "F 158 1 0.01\n+G 13 3 10 11 4 5 2 3"},
     // F 304 2 bounds the bed concentration the exchange drives towards, f c_b, by the bed
     // cell's own c and by c_b: on a bed of one size f is 1 and the bound is c_b itself.
     S{"F304CappedOneSize", B::SedimentInflow, "F 304 2"}.unchanged_from("", ONE_SIZE_CAPPED),
