@@ -1398,11 +1398,14 @@ void check_pickup_floor(const Setting& s, Findings& findings) {
 // cell of `result` (the wall law's bed shear), tau_c = xi_n K theta_c rho g (s - 1) d_n
 // (F 11), the bed normal of the column's diagonals in koordina (the grid the suspension was
 // solved on: the step after it moves the bed), the near-bed velocity of `result`, and a half
-// the bed cell (G 3) of the column's depth to the surface of koosurf. Tolerance 0.2 %: the six
-// digits of k in `result` and of conres.new (D* takes the cube root with the exponent 0.3333,
-// 3e-4 of c_a). The reach's bed rises 0.6 m over its 3 m across, a bank slope of 11 degrees,
-// K near 0.96; under the critical Shields parameter of 0.1 of the rows the stage is 5 to 14,
-// where a factor off by 1 % moves c_a by 1.6 %, and the slope's factor itself by 6 %.
+// the bed cell (G 3) of the column's depth to the surface of koosurf (D* with the program's
+// exponent 0.3333 for the cube root). Tolerance 5e-4: the six digits of k in `result` and of
+// conres.new, which agree to 1e-5. The reach's bed rises 0.6 m over its 3 m across, a bank
+// slope of 11 degrees, K near 0.96; under the critical Shields parameter of 0.1 of the rows the
+// stage is 1.3 to 14, where a factor off by 1 % moves c_a by 1.6 % and the slope's factor
+// itself by 6 %. The flow runs along the bank, where the cosine c is near 0 and only the mean
+// of F 109's first two values counts; the secondary flow beside the bed turns c by a few
+// degrees, so that the two values swapped move c_a by 0.2 % there.
 void check_sloped_critical_shear(const Setting& s, Findings& findings) {
     if (!s.sandbank || !s.sediment) {
         return;
@@ -1507,7 +1510,7 @@ void check_sloped_critical_shear(const Setting& s, Findings& findings) {
                 const double computed = cell == bedcells.end() || cell->second.size() <= n + 1
                                             ? NAN
                                             : cell->second[n + 1];
-                if (!(std::fabs(computed - law) <= 0.002 * law + 1e-12)) {
+                if (!(std::fabs(computed - law) <= 5e-4 * law + 1e-12)) {
                     findings.push_back(
                         fmt("the bed cell of column (%.0f, %.0f) holds ", i, j) +
                         fmt("%.5g of size %.0f against ", computed, n + 1.0) +
