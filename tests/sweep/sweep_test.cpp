@@ -463,6 +463,14 @@ const char* const NO_CROSS_FLOW =
     "F 158 1 adds a cross flow of its second value (m/s) through every side face: of 0 none";
 const char* const NO_BED_DISPERSION =
     "F 176 1 adds a bed-cell exchange of its second value times the bed speed: of 0 none";
+// Two sizes on the sand bank, half of each in the whole bed (N set 1).
+#define SAND_BANK_SIZES                                                                            \
+    "G 1 41 7 12 2\nS 1 0.0003 0.035\nS 2 0.0002 0.025\n+N 1 1 0.5\n+N 1 2 0.5\n-B 0\n"            \
+    "+B 1 2 41 2 7"
+const char* const ONE_SIZE_CAPPED =
+    "F 304 2 drives the bed cell towards min(max(f c_b, c), c_b), its bed concentration f c_b "
+    "held between its own concentration and c_b: a bed of one size is all of it (f = 1), "
+    "where that is c_b, the target of F 304 0";
 
 const char* const SCHMIDT_NUMBER_OF_EVERY_EQUATION =
     "F 12 divides the diffusion of every equation that the convection schemes build, the "
@@ -1243,6 +1251,36 @@ const SweepCase CASES[] = {
         .unchanged_from("F 37 1", FLOCCULATION_METHOD_TWO),
     S{"F158NoCrossFlow", B::Sediment, "F 158 1 0.0"}.unchanged_from("", NO_CROSS_FLOW),
     S{"F176NoBedDispersion", B::Sediment, "F 176 1 0.0"}.unchanged_from("", NO_BED_DISPERSION),
+
+    // ---- The sediment options that act where the case gives them something to act on ----
+    // F 182 and F 109: the critical shear of a bank sloping across the flow, lowered by the
+    // bed-slope factor of its coefficients (a critical Shields parameter of 0.1 brings the
+    // bank's stage near 1, where the factor shows); without F 182 the bank keeps the flat
+    // bed's critical shear.
+    S{"SandBankFlat", B::SandBank, "F 11 2.65 0.1"},
+    S{"F182SlopedBank", B::SandBank, "F 11 2.65 0.1\nF 182 1"},
+    S{"F182LoweredSlope", B::SandBank, "F 11 2.65 0.1\nF 182 3"},
+    S{"F182SparesLastSection", B::SandBank, "F 11 2.65 0.1\nF 182 4"},
+    S{"F7LetterBSlopedBank", B::SandBank, "F 11 2.65 0.1\nF 7 B"},
+    S{"F109SlopedBank", B::SandBank, "F 11 2.65 0.1\nF 182 1\nF 109 2.0 1.0 0.5"},
+    S{"F109FloorSlopedBank", B::SandBank, "F 11 2.65 0.1\nF 182 1\nF 109 1.23 0.78 0.99"},
+    // F 169 4: hiding and exposure in a bed of two sizes (0.3 and 0.2 mm, half of each), by
+    // the exponent -0.6 of Wu, Wang and Jia (2000), lower the coarser size's critical shear
+    // (by 0.89) and raise the finer's (by 1.13), with and without the bank's slope.
+    S{"SandBankTwoSizes", B::SandBank, "F 11 2.65 0.1\n" SAND_BANK_SIZES},
+    S{"F169HidingSandBank", B::SandBank, "F 11 2.65 0.1\nF 169 4 -0.6\n" SAND_BANK_SIZES},
+    S{"F169HidingSlopedBank", B::SandBank,
+      "F 11 2.65 0.1\nF 169 4 -0.6\nF 182 1\n" SAND_BANK_SIZES},
+    // F 176 mixes the bed layer between its cells, F 158 carries the suspension across the
+    // reach: the sediment balance closes with each, on the fed channel and around a pier
+    // submerged over the bed (where the bed layer meets gradients across).
+    S{"F176BedDispersion", B::SedimentInflow, "F 176 1 0.5"},
+    S{"F176BedDispersionPier", B::SedimentInflow, "F 176 1 0.5\n+G 13 3 10 11 4 5 2 3"},
+    S{"F158CrossFlow", B::SedimentInflow, "F 158 1 0.01"},
+    S{"F158CrossFlowPier", B::SedimentInflow, "F 158 1 0.01\n+G 13 3 10 11 4 5 2 3"},
+    // F 304 2 bounds the bed concentration the exchange drives towards, f c_b, by the bed
+    // cell's own c and by c_b: on a bed of one size f is 1 and the bound is c_b itself.
+    S{"F304CappedOneSize", B::SedimentInflow, "F 304 2"}.unchanged_from("", ONE_SIZE_CAPPED),
 
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},

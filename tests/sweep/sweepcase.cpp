@@ -243,6 +243,7 @@ constexpr CheckRow CHECKS[] = {
     {ROUSE, "ROUSE", on_setting<check_rouse>, nullptr},
     {QUASISTEADY, "QUASISTEADY", on_setting<check_quasi_steady_step>, nullptr},
     {PICKUPFLOOR, "PICKUPFLOOR", on_setting<check_pickup_floor>, nullptr},
+    {SLOPEDBED, "SLOPEDBED", on_setting<check_sloped_critical_shear>, nullptr},
     {WIND, "WIND", on_files<check_wind>, nullptr},
     {BOXDRAG, "BOXDRAG", on_files<check_box_drag>, nullptr},
     {BANKWALLS, "BANKWALLS", on_files<check_banks>, nullptr},
