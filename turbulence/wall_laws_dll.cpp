@@ -147,8 +147,12 @@ void wall_laws_dll() {
                     }
                     // The flagged face, and the opposite one where it is a wall too (a slot
                     // between a bank and a box, walltwin): the plug-in's law on each, summed as
-                    // over the faces of a corner cell.
+                    // over the faces of a corner cell. Between two walls the flow normal to
+                    // them has nowhere to go: in the velocity equations the library's source,
+                    // the return of the normal part of the velocity, is left out, so that both
+                    // faces damp it, as in the built-in law.
                     const bool twin = twin_wall(i, j, k, direction);
+                    const bool velocity = eq == EQ_U || eq == EQ_V || eq == EQ_W;
                     for (const int side : {flag, -flag}) {
                         if (side != flag && !twin) {
                             break;
@@ -162,7 +166,9 @@ void wall_laws_dll() {
                                     face.area, face.vector[0], face.vector[1], face.vector[2],
                                     bedform, nearboundA, nearboundB);
                         wap[i][j][k] += result[0];
-                        source[i][j][k] += result[1];
+                        if (!(twin && velocity)) {
+                            source[i][j][k] += result[1];
+                        }
                     }
                 }
             }
