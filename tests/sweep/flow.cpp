@@ -641,7 +641,10 @@ void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
 // motion that nothing in a straight channel drives. Around a pier, a sill or a groyne the flow
 // turns downwards and over it (the down-flow at a pier's nose reaches 0.4 to 0.8 of the
 // approach velocity, Melville and Coleman 2000): the columns within three cells of an obstacle
-// are left out.
+// are left out, but for the cells right under a box hanging in the water and right over a box
+// on the bed, away from the box's ends along the channel: its bottom or top passes no water, so
+// what flows beneath or over it flows along it (the same tenth; the water diving under the box
+// or rising over it at its upstream end turns in the cells over and under its end ones).
 void check_vertical(const Setting& s, const FlowRun& f, Findings& findings) {
     findings.ran(VERTICAL);
     int steep = 0;
@@ -653,7 +656,13 @@ void check_vertical(const Setting& s, const FlowRun& f, Findings& findings) {
                 }
                 const double u = f.result.at(i, j, k, RES_U);
                 const double w = f.result.at(i, j, k, RES_W);
-                if (!s.near_obstacle(i, j) &&
+                auto boxed = [&s, i, j](int level) {
+                    return s.blocked(i - 1, j, level) && s.blocked(i, j, level) &&
+                           s.blocked(i + 1, j, level);
+                };
+                const bool alongbox =
+                    !s.twodim && ((k < f.Z && boxed(k + 1)) || (k > 2 && boxed(k - 1)));
+                if ((alongbox || !s.near_obstacle(i, j)) &&
                     !(std::fabs(w) <= 0.1 * std::max(std::fabs(u), f.meanspeed)) && steep++ < 3) {
                     findings.push_back(fmt("|w| = %.3f m/s against u = %.3f m/s", w, u) +
                                        fmt(" in cell (%.0f, %.0f, ", i, j) + fmt("%.0f)", k));

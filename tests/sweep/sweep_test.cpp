@@ -1621,6 +1621,12 @@ const SweepCase CASES[] = {
     // symmetric channel keeps its flow symmetric.
     S{"G13Type1HangingBoxBesideBanks", B::Channel, "+G 13 1 8 12 3 6 5 6"}.against(Compare::Mirror),
     S{"G13Type2HangingBoxBesideBanks", B::Channel, "+G 13 2 8 12 3 6 5 6"}.against(Compare::Mirror),
+    // A type 1 box along almost half the channel beside the banks: the water under its upstream
+    // part rose into its bottom while p' and the Rhie-Chow faces reached into the box.
+    S{"G13Type1LongHangingBox", B::Channel, "+G 13 1 6 14 3 6 5 6"}.against(Compare::Mirror),
+    // Its twin on the bed: the water over the block's top fell into it at 0.5 m/s while the
+    // differences of the cells over it reached into the block.
+    S{"G13Type1LongSubmergedBlock", B::Channel, "+G 13 1 6 14 3 6 2 3"}.against(Compare::Mirror),
     S{"G13Type0Sill", B::Channel, "+G 13 0 10 10 2 7 2 2"},
     S{"G13Type1Sill", B::Channel, "+G 13 1 10 10 2 7 2 2"},
     S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"}.against_block_type(

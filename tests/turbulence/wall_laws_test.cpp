@@ -467,10 +467,13 @@ namespace {
 // roughness. Each gives the terms of a single wall, so the cell takes twice those of its bank
 // alone in the friction of u and the production and dissipation of k, and the log-layer
 // epsilon of the half width (the mean of two equal wall values) in the epsilon equation.
+// The law of the nearest wall (F 15 1) takes one wall's terms: the other wall as near adds its
+// friction to u, while the log-layer k and epsilon of the one distance stay.
 struct TwinCase {
     const char* name;
     int eq;
-    double factor; // wap and source of the slot cell over those of the bank alone
+    double factor;    // wap and source of the slot cell over those of the bank alone
+    int wallmode = 0; // F 15
 };
 
 class TwoWallsOfADirection : public ::testing::TestWithParam<TwinCase> {};
@@ -481,11 +484,16 @@ TEST_P(TwoWallsOfADirection, SlotCellTakesTheTermsOfBothWalls) {
     set_channel_walls();
     lay_uniform_flow(0.8, 0.0, 0.0, 3e-3);
     const int i = 3, j = 2, k = 4;
+    walltype = GetParam().wallmode;
     auto terms = [&](bool twin) {
         walltwin[i][j][k] = twin ? WALLTWIN_J : 0;
         set_coefficients(0.0, 0.0);
         equation = GetParam().eq;
-        wall_laws();
+        if (walltype == 1) {
+            wall_mdist();
+        } else {
+            wall_laws();
+        }
         return std::pair<double, double>{wap[i][j][k], source[i][j][k]};
     };
     const auto bank = terms(false);
@@ -500,7 +508,10 @@ TEST_P(TwoWallsOfADirection, SlotCellTakesTheTermsOfBothWalls) {
 INSTANTIATE_TEST_SUITE_P(Equations, TwoWallsOfADirection,
                          ::testing::Values(TwinCase{"Velocity", EQ_U, 2.0},
                                            TwinCase{"Kinen", EQ_KINEN, 2.0},
-                                           TwinCase{"Epsilon", EQ_EPSILON, 2.0}),
+                                           TwinCase{"Epsilon", EQ_EPSILON, 2.0},
+                                           TwinCase{"NearestWallVelocity", EQ_U, 2.0, 1},
+                                           TwinCase{"NearestWallKinen", EQ_KINEN, 1.0, 1},
+                                           TwinCase{"NearestWallEpsilon", EQ_EPSILON, 1.0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
