@@ -61,7 +61,9 @@ inline void drop_between_walls(int i, int j, int k, double& deltai, double& delt
 // source, the Rhie-Chow faces, the velocity correction) picks its side here.
 inline int pressure_flag_k(int i, int j, int k) {
     const int flag = wallflagk[i][j][k];
-    if (flag != 0 || celltype == nullptr) {
+    // A blocked cell's own differences are not the water's: the rule is for the water beside
+    // a box. (A dry rectangle under a fixed surface blocks its cells but lets water through.)
+    if (flag != 0 || celltype == nullptr || celltype[i][j][k] == 0) {
         return flag;
     }
     if (k < znumber && celltype[i][j][k + 1] == 0) {
