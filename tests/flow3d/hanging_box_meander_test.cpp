@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -25,6 +26,30 @@ struct MeanderBox {
     int i1, i2;        // cross-sections of the box; it spans the channel and its banks, j 5 to 10,
                        // and the two top levels, k 6 and 7
 };
+
+// The lid of a box over columns i1..i2, j1..j2 follows the water around it: the grid points
+// under it alone (all their columns under the lid) stand within the levels of the points on its
+// edge, which have water beside them. A lid that took its level from the pressure under it had
+// none to take and sank to the level of no pressure, the outlet's, squeezing the flow beneath.
+void expect_lid_follows_water(const SurfaceGrid& grid, int i1, int i2, int j1, int j2) {
+    double lowest = INFINITY;
+    double highest = -INFINITY;
+    for (int i = i1 - 1; i <= i2; i++) {
+        for (int j = j1 - 1; j <= j2; j++) {
+            if (i == i1 - 1 || i == i2 || j == j1 - 1 || j == j2) {
+                lowest = std::min(lowest, grid.at({i, j}).level);
+                highest = std::max(highest, grid.at({i, j}).level);
+            }
+        }
+    }
+    for (int i = i1; i < i2; i++) {
+        for (int j = j1; j < j2; j++) {
+            const double level = grid.at({i, j}).level;
+            EXPECT_GE(level, lowest) << "lid point " << i << " " << j;
+            EXPECT_LE(level, highest) << "lid point " << i << " " << j;
+        }
+    }
+}
 
 class HangingBoxAcrossMeander : public testing::TestWithParam<MeanderBox> {};
 
@@ -43,6 +68,7 @@ TEST_P(HangingBoxAcrossMeander, WaterPassesUnderTheBox) {
     for (int i = 1; i < r.xnumber; i++) {
         EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 1e-3 * DISCHARGE) << "cross-section " << i;
     }
+    expect_lid_follows_water(read_koosurf("reach/koosurf"), c.i1, c.i2, 5, 10);
     // Under the box: the box bottom passes no water, so the vertical velocity of the cells under
     // it stays a small share of their speed along it. A difference of p' taken into the box
     // drove 400 m/s there in the first iteration; one of the pressure, a third of the mean
@@ -56,6 +82,28 @@ TEST_P(HangingBoxAcrossMeander, WaterPassesUnderTheBox) {
                 << "cell under the box " << i << " " << j;
         }
     }
+}
+
+// The example meander itself (201 x 21 x 9) with a box over its channel halfway along, in the
+// top two levels: its steady flow settles under the periodic surface update within a third of
+// the example's iteration limit (it needs about 200 iterations), every cross-section carries
+// the inflow, and the lid follows the water. With the lid sinking update after update, the
+// flow under it changed with each update and the run stalled at residuals of 1e-4 to 1e-2
+// through 3000 iterations.
+TEST(HangingBoxOnExampleMeander, SettlesUnderThePeriodicSurfaceUpdate) {
+    ProjectDir project;
+    std::filesystem::create_directory("reach");
+    std::filesystem::current_path("reach");
+    copy_example("meander", "F 206 2\nK 1 1000 10\n+G 13 1 100 102 7 15 8 9");
+    std::filesystem::current_path("..");
+    ASSERT_EQ(run_noruk_batch_in("reach"), 0) << read_file("reach/stderr.txt");
+    ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
+        << read_file("reach/stderr.txt");
+    const ResultFile r = read_result_file("reach/result");
+    for (int i = 1; i < r.xnumber; i++) {
+        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 2e-3 * DISCHARGE) << "cross-section " << i;
+    }
+    expect_lid_follows_water(read_koosurf("reach/koosurf"), 100, 102, 7, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(
