@@ -526,6 +526,35 @@ Grid read_koordina() {
     return grid;
 }
 
+// The columns of fracres.new that hold both layers: per layer its thickness and a fraction per
+// size (2 N + 2 numbers after i and j); the thicknesses are what the checks read.
+struct FracresColumn {
+    int i;
+    int j;
+    double active;   // m
+    double inactive; // m
+};
+
+std::vector<FracresColumn> read_fracres(int sizes) {
+    std::vector<FracresColumn> columns;
+    for (const std::string& line : lines_of(read_file("fracres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        if (!(in >> i >> j)) {
+            continue;
+        }
+        std::vector<double> values;
+        double value = 0.0;
+        while (in >> value) {
+            values.push_back(value);
+        }
+        if (static_cast<int>(values.size()) == 2 * sizes + 2) {
+            columns.push_back({i, j, values[0], values[sizes + 1]});
+        }
+    }
+    return columns;
+}
+
 BedVolumes bed_volumes(const Setting& s) {
     BedVolumes v;
     const Grid before = read_koordina();
@@ -544,20 +573,8 @@ BedVolumes bed_volumes(const Setting& s) {
     }
     const int sizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
     std::map<std::pair<int, int>, double> thickness; // both layers of fracres.new, m
-    for (const std::string& line : lines_of(read_file("fracres.new"))) {
-        std::istringstream in(line);
-        int i = 0, j = 0;
-        std::vector<double> values;
-        double value = 0.0;
-        if (!(in >> i >> j)) {
-            continue;
-        }
-        while (in >> value) {
-            values.push_back(value);
-        }
-        if (static_cast<int>(values.size()) == 2 * sizes + 2) {
-            thickness[{i, j}] = values[0] + values[sizes + 1];
-        }
+    for (const FracresColumn& c : read_fracres(sizes)) {
+        thickness[{c.i, c.j}] = c.active + c.inactive;
     }
     v.grid = true;
     v.layers = !thickness.empty();
@@ -645,22 +662,10 @@ void check_active_layer(const Setting& s, Findings& findings) {
     const double given = s.control.value("F 106", 0, NAN); // m
     const int sizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
     int columns = 0;
-    for (const std::string& line : lines_of(read_file("fracres.new"))) {
-        std::istringstream in(line);
-        int i = 0, j = 0;
-        std::vector<double> values;
-        double value = 0.0;
-        if (!(in >> i >> j)) {
-            continue;
-        }
-        while (in >> value) {
-            values.push_back(value);
-        }
-        if (static_cast<int>(values.size()) != 2 * sizes + 2) {
-            continue;
-        }
+    for (const FracresColumn& c : read_fracres(sizes)) {
+        const int i = c.i, j = c.j;
         columns++;
-        const double active = values[0], inactive = values[sizes + 1];
+        const double active = c.active, inactive = c.inactive;
         const double digits = 1e-6 * std::max(std::fabs(active), given) + 1e-12;
         if (active > given + digits ||
             (inactive > 1e-6 * given && std::fabs(active - given) > digits)) {
