@@ -367,17 +367,6 @@ void lay_water_surface(double depth) {
     flowroutines.metric();
 }
 
-// Mean depth (m) of the four grid columns around cell column (i, j).
-double column_depth(int i, int j) {
-    const int ci[4] = {i, i - 1, i, i - 1};
-    const int cj[4] = {j, j, j - 1, j - 1};
-    double sum = 0.0;
-    for (int n = 0; n < 4; n++) {
-        sum += zc[ci[n]][cj[n]][znumber] - zc[ci[n]][cj[n]][1];
-    }
-    return 0.25 * sum;
-}
-
 // Height (m) of the centre of cell k above the bottom of its column, from its four corners.
 double centre_height(int i, int j, int k) {
     const int ci[4] = {i, i - 1, i, i - 1};
@@ -493,6 +482,17 @@ void cell_slope(int i) {
 }
 
 } // namespace
+
+// Mean depth (m) of the four grid columns around cell column (i, j).
+double column_depth(int i, int j) {
+    const int ci[4] = {i, i - 1, i, i - 1};
+    const int cj[4] = {j, j, j - 1, j - 1};
+    double sum = 0.0;
+    for (int n = 0; n < 4; n++) {
+        sum += zc[ci[n]][cj[n]][znumber] - zc[ci[n]][cj[n]][1];
+    }
+    return 0.25 * sum;
+}
 
 void initial_velocity() {
     require_boogie();

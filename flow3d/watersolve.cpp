@@ -29,6 +29,7 @@
 #include "common/log.h"
 #include "common/progress.h"
 #include "common/runstate.h"
+#include "flow3d/initialflow.h"
 #include "flow3d/iteration.h"
 #include "flow3d/surfacewatch.h"
 #include "results/results.h"
@@ -287,6 +288,70 @@ void report_river_model() {
             relax[EQ_U], relax[EQ_V], relax[EQ_W], relax[EQ_PCORR], relax[EQ_KINEN],
             relax[EQ_EPSILON]);
     }
+}
+
+// A column shallower than this share of the deepest column of its cross-section stands on a
+// floodplain (or a shelf) beside the channel. A river's floodplains run at 0.15 to 0.2 of its
+// channel depth; the bank columns of a channel without floodplains, trapezoidal or with a
+// point bar, at 0.5 and more.
+constexpr double FLOODPLAIN_DEPTH_SHARE = 1.0 / 3.0;
+
+// The cross-section whose shallowest column is the smallest share of its deepest, with the two
+// depths (m); section 0 when no column is shallower than FLOODPLAIN_DEPTH_SHARE of its
+// cross-section's deepest. Columns without water (a dry rectangle) do not count.
+struct Floodplain {
+    int section;
+    double shallow;
+    double deep;
+};
+
+Floodplain shallowest_floodplain() {
+    Floodplain found{0, 0.0, 0.0};
+    double share = FLOODPLAIN_DEPTH_SHARE;
+    for (int i = 2; i <= xnumber; i++) {
+        double shallow = 0.0;
+        double deep = 0.0;
+        for (int j = 2; j <= ynumber; j++) {
+            const double depth = column_depth(i, j);
+            if (depth > 0.0) {
+                shallow = shallow > 0.0 ? std::min(shallow, depth) : depth;
+                deep = std::max(deep, depth);
+            }
+        }
+        if (deep > 0.0 && shallow < share * deep) {
+            share = shallow / deep;
+            found = {i, shallow, deep};
+        }
+    }
+    return found;
+}
+
+// Plug flow (F 15 12 to 20) has no friction at the bed and the banks. On a river with
+// floodplains it reaches no steady state, with the surface moving or fixed, and the run says so
+// before the first iteration with the wall treatment that converges there. Without friction
+// the energy line is flat: the surface the updates seek lies about the outlet level all along
+// the reach, below the upstream floodplains that the friction slope of the start surface kept
+// wet (on the bundled meander 1.1 m below the start surface at the inflow); each update takes
+// up to a fifth of their depth, the inflow still feeds them, and their top cells speed up to
+// several m/s and on until the run diverges. Under a fixed surface nothing dries, but the shear
+// between the channel and the shallow floodplain flow keeps producing turbulence that no wall
+// bounds (k reaches 2.7 m2/s2, the eddy viscosity 2.7 m2/s on a floodplain 0.5 m deep, sixty
+// times its value under the wall laws), and the flow swings without settling. Bends alone
+// converge: a meander whose banks stand at the grid's edges converges under plug flow, with the
+// surface moving or fixed, as straight channels do.
+void report_plug_flow_river() {
+    if (!frictionless_walls()) {
+        return;
+    }
+    const Floodplain plain = shallowest_floodplain();
+    if (plain.section == 0) {
+        return;
+    }
+    notice("Plug flow (F 15 %d, walls without friction) does not converge on a river with "
+           "floodplains: cross-section %d holds a column %.2f m deep beside one of %.2f m, and "
+           "without friction neither the surface nor the flow over the floodplains settles; use "
+           "the wall laws (F 15 0), which converge there (docs/limits.md)",
+           walltype, plain.section, plain.shallow, plain.deep);
 }
 
 enum class InnerEnd {
@@ -809,6 +874,7 @@ void WaterSolve() {
     }
     if (bedchangestep == 0 || iterstart <= 1) {
         report_river_model();
+        report_plug_flow_river();
         report_level_step_limit();
     }
     Largest largest{0.0, EQ_U, false};

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,11 +40,13 @@ bool make_reach(const std::string& grid = "61 11 6") {
 }
 
 // A run of the reach in its own directory with the lines of its control file replaced (a line
-// replaces the line of the same key letter and number, or is added); noruk-batch's status.
+// replaces the line of the same key letter and number, or is added); noruk-batch's status. A
+// koordina or geodata already in the directory (a changed reach) is kept.
 int run_reach(const std::string& directory, const std::vector<std::string>& changes) {
     std::filesystem::create_directory(directory);
     for (const char* file : {"koordina", "geodata"}) {
-        std::filesystem::copy_file(std::string(REACH) + "/" + file, directory + "/" + file);
+        std::filesystem::copy_file(std::string(REACH) + "/" + file, directory + "/" + file,
+                                   std::filesystem::copy_options::skip_existing);
     }
     write_file(directory + "/control",
                changed_control(read_file(std::string(REACH) + "/control"), changes));
@@ -201,6 +204,89 @@ TEST(RiverModelsConvergence, ModelsThatDoNotConvergeOnARiverSaySoBeforeTheyRun) 
     // The river models say nothing of the kind.
     ASSERT_EQ(run_reach("model0", {"F 24 0", "K 1 3 100"}), 0);
     EXPECT_FALSE(holds(read_file("model0/stderr.txt"), "does not converge on a river"));
+}
+
+// Plug flow (F 15 12 to 20, no friction at the bed and the banks) reaches no steady state on a
+// river with floodplains: the run says so before the first iteration, with the shallowest
+// column of the reach beside the deepest of its cross-section and the wall laws of F 15 0 as
+// the remedy (with which the reach converges: EachRiverModelConvergesWithinTheBandOfKEpsilon).
+// The wall laws on the reach with floodplains run without the notice, and so does plug flow on
+// the same river with its relief across halved: its shallowest columns stand at half the depth
+// of the channel (0.50 of it, 1.4 m beside 2.7 m), a shelf but no floodplain, where the rule is
+// a third (floodplains stand at 0.15 to 0.2, docs/limits.md).
+TEST(RiverModelsConvergence, PlugFlowOnFloodplainsSaysSoBeforeItRuns) {
+    ProjectDir project;
+    ASSERT_TRUE(make_reach());
+    // The reach without floodplains: each grid point's bed lifted from the lowest point of its
+    // cross-section by half its height above it. koordina holds "i j x y z" per point.
+    std::map<int, double> lowest;
+    std::vector<std::vector<double>> points;
+    {
+        std::istringstream text(read_file(std::string(REACH) + "/koordina"));
+        std::vector<double> point(5);
+        while (text >> point[0] >> point[1] >> point[2] >> point[3] >> point[4]) {
+            points.push_back(point);
+            const int i = static_cast<int>(point[0]);
+            lowest[i] = lowest.count(i) != 0 ? std::min(lowest[i], point[4]) : point[4];
+        }
+    }
+    ASSERT_EQ(points.size(), 61u * 11u);
+    std::string halved;
+    char line[160];
+    for (const std::vector<double>& p : points) {
+        const double low = lowest.at(static_cast<int>(p[0]));
+        std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.4f\n", static_cast<int>(p[0]),
+                      static_cast<int>(p[1]), p[2], p[3], low + 0.5 * (p[4] - low));
+        halved += line;
+    }
+    const std::string said = "does not converge on a river with floodplains";
+    struct Case {
+        const char* name;
+        const char* walls;
+        bool floodplains;
+        bool notice;
+    } cases[] = {
+        {"plug flow 12", "F 15 12", true, true},
+        {"plug flow 20", "F 15 20", true, true},
+        {"wall laws", "F 15 0", true, false},
+        {"plug flow without floodplains", "F 15 12", false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = "plug" + std::to_string(n++);
+        std::filesystem::create_directory(dir);
+        if (!c.floodplains) {
+            write_file(dir + "/koordina", halved);
+        }
+        // K 1 3 100: three iterations under the start surface tell what the run says first.
+        ASSERT_EQ(run_reach(dir, {c.walls, "K 1 3 100"}), 0) << read_file(dir + "/stderr.txt");
+        const std::string error = read_file(dir + "/stderr.txt");
+        const std::size_t at = error.find(said);
+        ASSERT_EQ(at != std::string::npos, c.notice) << error;
+        if (!c.notice) {
+            continue;
+        }
+        const std::string notice = error.substr(error.rfind('\n', at) + 1);
+        EXPECT_TRUE(holds(notice, std::string("Plug flow (") + c.walls)) << notice;
+        EXPECT_TRUE(holds(notice, "use the wall laws (F 15 0)")) << notice;
+        // The columns it names: a floodplain of half a metre or so beside the channel's 3.3 m
+        // (2.5 m below the bank top and the flood above it), at most a third of it.
+        double shallow = 0.0;
+        double deep = 0.0;
+        const std::size_t depths = notice.find("holds a column ");
+        ASSERT_NE(depths, std::string::npos) << notice;
+        ASSERT_EQ(std::sscanf(notice.c_str() + depths,
+                              "holds a column %lf m deep beside one of %lf", &shallow, &deep),
+                  2)
+            << notice;
+        EXPECT_GT(deep, 2.5);
+        EXPECT_GT(shallow, 0.2);
+        EXPECT_LT(shallow, deep / 3.0);
+        // Before the run: the log has it ahead of the first iteration's line.
+        const std::string log = read_file(dir + "/boogie");
+        EXPECT_LT(log.find(said), log.find("Iter: 1,"));
+    }
 }
 
 // A run that stops short of F 211 names what to change, as a river engineer needs it: a run at
