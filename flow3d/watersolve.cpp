@@ -223,12 +223,52 @@ bool oneequation_river_relaxation() {
            relax[EQ_KINEN] <= ONEEQUATION_VISCOSITY_RELAXATION;
 }
 
+// The under-relaxation of K 3 a river takes when its iteration swings: README's 0.9 0.9 0.9 0.2
+// 0.9 0.7 less about a fifth (the pressure correction's own, 0.15, only for an equation of its
+// own that blew up).
+constexpr double RIVER_STEP[NEQUATIONS] = {0.0, 0.7, 0.7, 0.7, 0.15, 0.7, 0.5};
+
+// The K 3 that a steady run whose residuals no longer fall takes, or an empty string when its
+// velocities, k and epsilon stand at the river's step or below it already. The flow and the
+// turbulence then swing against each other, not one equation alone: behind a box across the
+// whole width of a river (a gate closing the top half of the depth on a reach of 41 x 13 x 7
+// grid lines), k and epsilon of the floodplain cells two cross-sections behind it rose and fell
+// tenfold, and their velocity by 0.6 m/s, with a period of 50 iterations whatever the interval
+// of the surface update, while the same reach run in time under a fixed surface (steps of 2 s)
+// settled, so the flow has a steady answer. Epsilon, with the largest residual, at 0.5 alone
+// converged one position of the box, stalled at another and diverged at iteration 33 with the
+// box a level deeper; the velocities, k and epsilon at 0.7 0.7 0.7 0.7 0.5 converged all three
+// in 300 to 600 iterations from the start. Carried on from the files of a swinging run, either
+// change converged only one of the three: the swing, once set, outlasts the smaller step, so
+// the run is to start anew. The pressure keeps its value (SIMPLEC takes 1.0, K 9). The
+// one-equation model has steps of its own (ONEEQUATION_RIVER_RELAXATION).
+std::string swinging_relaxation() {
+    if (oneequation_model()) {
+        return "";
+    }
+    bool above = false;
+    double advised[NEQUATIONS] = {};
+    for (int e = EQ_U; e <= EQ_EPSILON; e++) {
+        advised[e] = e == EQ_PCORR ? relax[e] : std::min(relax[e], RIVER_STEP[e]);
+        above = above || advised[e] < relax[e];
+    }
+    if (!above) {
+        return "";
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "K 3 %g %g %g %g %g %g", advised[EQ_U], advised[EQ_V],
+                  advised[EQ_W], advised[EQ_PCORR], advised[EQ_KINEN], advised[EQ_EPSILON]);
+    return line;
+}
+
 // What to change when the three-dimensional flow stops short of F 211, for the equation whose
 // residual was the largest, in the order a river engineer tries it: the exact column solver
 // (a river's cells are flat, and the point sweeps pass almost nothing between columns), then
-// a smaller under-relaxation of that equation's K 3 value (an iteration that swings from one
-// side to the other settles under a smaller step), and for a run that merely stopped, more
-// iterations carried on from its own files. One sentence, for the log and standard error.
+// a smaller under-relaxation (an iteration that swings from one side to the other settles under
+// a smaller step): of the equation that blew up in a diverged run, of the velocities, k and
+// epsilon together in a run that stalled (swinging_relaxation), and for a run that merely
+// stopped, more iterations carried on from its own files. One sentence, for the log and
+// standard error.
 std::string convergence_remedy(int eq, bool diverged) {
     std::string remedy = diverged ? "To converge: "
                                   : "To converge: carry the run on from its "
@@ -238,15 +278,21 @@ std::string convergence_remedy(int eq, bool diverged) {
     if (!column_gauss_seidel() && koordinaformat == 1) {
         remedy += "solve the columns exactly (K 10 C); ";
     }
-    if (eq >= EQ_U && eq <= EQ_EPSILON) {
-        // The value of K 3 to lower and a step that a river takes (README's 0.9 0.9 0.9 0.2
-        // 0.9 0.7 less about a fifth).
-        static const double smaller[NEQUATIONS] = {0.0, 0.7, 0.7, 0.7, 0.15, 0.7, 0.5};
+    const std::string swinging = diverged ? std::string() : swinging_relaxation();
+    if (eq >= EQ_U && eq <= EQ_EPSILON && !swinging.empty()) {
+        std::snprintf(line, sizeof line,
+                      "if its residual no longer falls, start it anew with the velocities, k "
+                      "and epsilon under-relaxed together (eq: %s has the largest residual): "
+                      "%s for a river",
+                      equation_name(eq), swinging.c_str());
+        remedy += line;
+    } else if (eq >= EQ_U && eq <= EQ_EPSILON) {
+        // The value of K 3 to lower and the step that a river takes.
         std::snprintf(line, sizeof line,
                       "%s the under-relaxation of eq: %s (value %d of K 3, now %g; %g for a "
                       "river)",
                       diverged ? "lower" : "if its residual no longer falls, lower",
-                      equation_name(eq), eq, relax[eq], smaller[eq]);
+                      equation_name(eq), eq, relax[eq], RIVER_STEP[eq]);
         remedy += line;
     }
     if (TurbulenceModel == 8 || TurbulenceModel == 9) {

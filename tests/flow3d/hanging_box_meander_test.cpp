@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +108,80 @@ TEST(HangingBoxOnExampleMeander, SettlesUnderThePeriodicSurfaceUpdate) {
     }
     expect_lid_follows_water(read_koosurf("reach/koosurf"), 100, 102, 7, 15);
 }
+
+// A box across the whole width of the two-bend meander (41 x 13 x 7 grid lines, cells 20 m
+// long): a gate over the channel and both floodplains, all the flood passing under it. The
+// steady run with the settings of README stalls: behind the box the velocities, k and epsilon
+// swing against each other with a period of about 50 iterations (k and epsilon of floodplain
+// cells two cross-sections behind it tenfold, their velocity by 0.6 m/s), while the reach run in
+// time under a fixed surface settles; the run says what to change. Taken as it says, anew, the
+// run converges, every cross-section carries the flood within 0.2 %, and the lid follows the
+// water. Epsilon's relaxation alone at 0.5, which the run named before, converged the first box,
+// stalled with the second and diverged at iteration 33 with the third.
+struct GateBox {
+    const char* name;
+    int i1, i2, k1, k2; // the box spans the width, j 2 to 13
+};
+
+// The K 3 that the run's remedy on standard error gives: the whole set it names, or the run's
+// own set with the one value it names changed; empty when it names none.
+std::string advised_relaxation(const std::string& error, const std::string& current) {
+    std::smatch found;
+    if (std::regex_search(error, found, std::regex(R"(K 3(?: [0-9.]+){6})"))) {
+        return found.str();
+    }
+    if (std::regex_search(
+            error, found,
+            std::regex(R"(value ([1-6]) of K 3, now [0-9.]+; ([0-9.]+) for a river)"))) {
+        std::istringstream in(current.substr(4));
+        std::vector<std::string> values(6);
+        for (std::string& value : values) {
+            in >> value;
+        }
+        values[std::stoi(found[1].str()) - 1] = found[2].str();
+        std::string changed = "K 3";
+        for (const std::string& value : values) {
+            changed += " " + value;
+        }
+        return changed;
+    }
+    return "";
+}
+
+class GateAcrossMeander : public testing::TestWithParam<GateBox> {};
+
+TEST_P(GateAcrossMeander, ConvergesAsTheRunSays) {
+    const GateBox& c = GetParam();
+    ProjectDir project;
+    const char* grid = "41 13 7";
+    const char* bends = "--bends 2 --radius 70 --length 800";
+    const std::string box = "+G 13 1 " + std::to_string(c.i1) + " " + std::to_string(c.i2) +
+                            " 2 13 " + std::to_string(c.k1) + " " + std::to_string(c.k2);
+    const std::string readme = "K 3 0.9 0.9 0.9 0.2 0.9 0.7";
+    ASSERT_EQ(converge_meander("stalled", grid, bends, {box, "K 1 600 10", readme}), 0)
+        << read_file("stalled/stderr.txt");
+    ASSERT_EQ(read_file("stalled/boogie").find("Solution converged"), std::string::npos);
+    const std::string advised = advised_relaxation(read_file("stalled/stderr.txt"), readme);
+    ASSERT_FALSE(advised.empty()) << read_file("stalled/stderr.txt");
+    ASSERT_EQ(converge_meander("anew", grid, bends, {box, "K 1 3000 10", advised}), 0)
+        << read_file("anew/stderr.txt");
+    ASSERT_NE(read_file("anew/boogie").find("Solution converged"), std::string::npos)
+        << advised << "\n"
+        << read_file("anew/stderr.txt");
+    const ResultFile r = read_result_file("anew/result");
+    for (int i = 1; i < r.xnumber; i++) {
+        EXPECT_NEAR(section_discharge(r, i), DISCHARGE, 2e-3 * DISCHARGE) << "cross-section " << i;
+    }
+    expect_lid_follows_water(read_koosurf("anew/koosurf"), c.i1, c.i2, 2, 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, GateAcrossMeander,
+                         testing::Values(GateBox{"TopTwoLevels", 20, 21, 6, 7},
+                                         GateBox{"TopTwoLevelsDownstream", 30, 31, 6, 7},
+                                         GateBox{"TopThreeLevels", 20, 21, 5, 7}),
+                         [](const testing::TestParamInfo<GateBox>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Reaches, HangingBoxAcrossMeander,
