@@ -1,7 +1,8 @@
 // Pressure-gradient source: exact for a pressure that varies linearly in space on a grid of
 // parallelepiped cells (the force is then -V grad p), in the standard form, chunked, the
-// multi-block form and the F 46 variants; the depth-weighted variant halves the j term; a call
-// for an equation without pressure force ends the run.
+// multi-block form and the F 46 variants; the depth-weighted variant halves the j term; the
+// multi-block form leaves a slot cell between a wall and a box unreached by the box's pressure;
+// a call for an equation without pressure force ends the run.
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/equation.h"
@@ -283,6 +284,64 @@ TEST(PressureSourceChunks, EqualTheSerialStandardForm) {
         }
     }
 }
+
+// A slot cell on a grid of two blocks: the main channel of a side channel's joint holds a
+// blocked box (G 13) beside one of its walls, the bank, the bed or its upstream end, with one
+// cell between them. Both faces of that direction are walls (walltwin), so nothing passes
+// across the slot and no pressure difference across it acts on its water; the pressure inside
+// the box is no pressure of the water at all. The multi-block form must give the slot the same
+// force whatever the box holds, and no force across a slot of a level bank or a level bed.
+struct SlotCase {
+    const char* name;
+    int slot[3]; // the slot cell (i, j, k) of the main channel
+    int box[3];  // the blocked cell beside it
+    int twin;    // WALLTWIN_I, _J or _K
+    int across;  // the momentum equation across the slot (1..3), 0: the face is not level
+};
+
+class MultiBlockSlot : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
+    ProjectDir project;
+    const SlotCase& c = GetParam();
+    // The side channel leaves the right bank (j = 1) of cross-sections 3..6; the slots lie on
+    // the left bank, the bed and the upstream end, away from the joint's open bank.
+    ASSERT_TRUE(build_channel(branched_channel(3)));
+    set_open_state();
+    set_channel_walls();
+    ASSERT_GT(MBNo, 0);
+    const int i = c.slot[0], j = c.slot[1], k = c.slot[2];
+    wallflagi[2][j][k] = 1; // the closed upstream end
+    walltwin[i][j][k] = c.twin;
+    celltype[c.box[0]][c.box[1]][c.box[2]] = 0;
+    // A pressure of still water under a sloping surface, varying in every direction.
+    for (int a = 0; a <= xnumber + 1; a++) {
+        for (int b = 0; b <= ynumber + 1; b++) {
+            for (int e = 0; e <= znumber + 1; e++) {
+                pressure[a][b][e] = 20000.0 + 150.0 * a - 70.0 * b - 9810.0 * 0.2 * e;
+            }
+        }
+    }
+    const auto water = sources();
+    // The box holds whatever its cells were left with: here 1 MPa more.
+    pressure[c.box[0]][c.box[1]][c.box[2]] += 1.0e6;
+    const auto boxed = sources();
+    const std::size_t cell = cellindex(i, j, k);
+    for (int eq = 0; eq < 3; eq++) {
+        // The slot's force is some 10 to 1000 N; 1 MPa on its face would be 1e5 N and more.
+        EXPECT_NEAR(boxed[eq][cell], water[eq][cell], FORCE_ROUNDOFF) << "equation " << eq + 1;
+    }
+    if (c.across > 0) {
+        EXPECT_NEAR(boxed[c.across - 1][cell], 0.0, FORCE_ROUNDOFF) << "force across the slot";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, MultiBlockSlot,
+    ::testing::Values(SlotCase{"BankAndBox", {5, 5, 3}, {5, 4, 3}, WALLTWIN_J, 2},
+                      SlotCase{"BedAndBox", {7, 3, 2}, {7, 3, 3}, WALLTWIN_K, 3},
+                      SlotCase{"UpstreamEndAndBox", {2, 3, 3}, {3, 3, 3}, WALLTWIN_I, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Only the momentum equations have a pressure force: any other equation number is an internal
 // inconsistency, which ends the run as one, with a log line that names the equation.

@@ -1263,6 +1263,8 @@ struct CellBalance {
     // N: sum a_nb u_nb (1 / f_nb - 1), the neighbours' share of a velocity scaled after the
     // solve by f_nb (of their level; 1 above the layer), which they held during the solve.
     double scaledneighbours = 0.0;
+    // N: sum a_nb (u_nb - u_P) over the four horizontal neighbours, the exchange along the bed.
+    double exchange = 0.0;
 };
 
 template <class Scale>
@@ -1313,6 +1315,7 @@ CellBalance cell_balance(const BedZoneColumn& c, int k, bool wall_law, Scale sca
         balance.coefficients += a;
         const double unb = c.at(n.a, n.b, n.kk, RES_U);
         balance.resistance += a * (unb - c.u(k));
+        balance.exchange += n.kk == k ? a * (unb - c.u(k)) : 0.0;
         balance.scaledneighbours += a * unb * (1.0 / scale(n.kk) - 1.0);
     }
     return balance;
@@ -1326,6 +1329,35 @@ double bed_zone_scale(int option, double F, double ks, double z) {
         return 1.0;
     }
     return F + (1.0 - F) * std::pow(z / ks, powers[option]);
+}
+
+// The factor g >= 1 by which option 8 raises the centre coefficient of cell k of the column
+// (below ks): where the cell's horizontal speed U_k exceeds the profile (F + (1 - F) z / ks)
+// times the reference speed U_ref (that of the first cell m whose centre lies at or above ks,
+// the top cell when none does, but at least 0.3 times the top cell's),
+// g = 1 + c (U_k - profile U_ref) / ((U_k + U_ref) / 2), c = (cos a + 2) 0.3333 with a the
+// angle between the velocity vectors of the bed cell and of cell m; else 1.
+double centre_raise(double F, double ks, const BedZoneColumn& c, int k) {
+    const int Z = c.r.znumber;
+    int m = 0;
+    for (int a = 2; a <= Z && m == 0; a++) {
+        m = c.height(a) >= ks ? a : 0;
+    }
+    m = m == 0 ? Z : m;
+    auto velocity = [&](int a) {
+        return std::array<double, 3>{c.u(a), c.at(c.i, c.j, a, RES_V), c.at(c.i, c.j, a, RES_W)};
+    };
+    auto speed = [&](int a) { return std::hypot(velocity(a)[0], velocity(a)[1]); };
+    const std::array<double, 3> bed = velocity(2), reference = velocity(m);
+    const double dot = bed[0] * reference[0] + bed[1] * reference[1] + bed[2] * reference[2];
+    const double norms =
+        std::hypot(bed[0], bed[1], bed[2]) * std::hypot(reference[0], reference[1], reference[2]);
+    const double turning = (norms > 0.0 ? dot / norms : 1.0) + 2.0;
+    const double uref = std::max(speed(m), 0.3 * speed(Z));
+    const double profile = F + (1.0 - F) * c.height(k) / ks;
+    const double excess =
+        turning * 0.3333 * (speed(k) - profile * uref) / (0.5 * (speed(k) + uref));
+    return 1.0 + std::max(0.0, excess);
 }
 
 // The resistance (N) that option `option` of F 189 (second value F) exerts on cell k of the
@@ -1351,6 +1383,16 @@ double bed_zone_resistance(int option, double F, double ks, const BedZoneColumn&
     default:
         break;
     }
+    // 6: the horizontal coefficients (and so their sum, the centre coefficient) reduced by
+    // f = F + (1 - F) z / ks: the cell misses (1 - f) of its exchange with them.
+    if (option == 6) {
+        return wall + (1.0 - F - (1.0 - F) * z / ks) * b.exchange;
+    }
+    // 8: the relaxed centre coefficient a_P / alpha raised by g: the cell loses
+    // a_P / alpha (g - 1) u, as 4 and 5 lose a_P / alpha (1 / f - 1) u.
+    if (option == 8) {
+        return wall + (b.coefficients + b.wall) / alpha * (centre_raise(F, ks, c, k) - 1.0) * u;
+    }
     // 4, 5: the centre coefficient is divided by f; 1, 2, 3: the solved velocity u* is scaled
     // to u = f u*, the neighbours in the layer by theirs, after they served the solve unscaled.
     // The converged equation a_P / alpha u / f = sum a_nb u*_nb + b + (1 - alpha) a_P / alpha u
@@ -1372,6 +1414,13 @@ double bed_zone_resistance(int option, double F, double ks, const BedZoneColumn&
 //   divide the centre coefficient by f (p = 0.4, 0.25): at convergence the cell loses
 //   a_P / alpha (1/f - 1) u, alpha the relaxation of K 3 (less, for 1 to 3, what the
 //   neighbours in the layer held unscaled during the solve: the solver must converge);
+// - 8 raises the relaxed centre coefficient by g = 1 + c (U_k - f U_ref) / ((U_k + U_ref) / 2)
+//   where the cell runs faster than the linear profile f = F + (1 - F) z / ks of the speed
+//   U_ref above the layer (c from the turning of the flow between the bed and there,
+//   centre_raise): the cell loses a_P / alpha (g - 1) u;
+// - 6 reduces the coefficients of the four horizontal neighbours by the same f: the cell misses
+//   (1 - f) of its exchange with them, which only a growing boundary layer has (judged over the
+//   cross-sections from the fourth to the middle, where the bed cells slow along the reach);
 // - 7, 9 and 10 add to the production of k the turbulence of the roughness elements' wakes.
 // In the developed column of the reach of uniform flow each cell of the layer balances its
 // momentum: what its neighbours and the pressure give it, recomputed with the power-law
@@ -1389,15 +1438,20 @@ double bed_zone_resistance(int option, double F, double ks, const BedZoneColumn&
 void check_bed_zone(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
     const int option = static_cast<int>(s.control.value("F 189", 0, 0.0));
     const double F = s.control.value("F 189", 1, 0.5);
-    const bool momentum = (option >= 1 && option <= 5) || (option >= 10 && option <= 13);
+    const bool momentum =
+        (option >= 1 && option <= 6) || option == 8 || (option >= 10 && option <= 13);
     const bool production = option == 7 || option == 9 || option == 10;
     if (!(momentum || production) || !straight_steady_reach(s, r, grid) ||
         static_cast<int>(s.control.value("F 24", 0, 0.0)) != 0) {
         return;
     }
     const int middle = r.ynumber / 2 + 1;
-    const int first = r.xnumber / 2 + 1;
-    const int last = r.xnumber - 3;
+    // Option 6 only reduces the exchange with the horizontal neighbours, which the developed
+    // column has none of (its neighbours along the reach move as it does): it is judged where
+    // the uniform inflow still grows its boundary layer, the cross-sections after the first two
+    // to the middle of the reach, whose bed cells slow down along the reach.
+    const int first = option == 6 ? 4 : r.xnumber / 2 + 1;
+    const int last = option == 6 ? r.xnumber / 2 : r.xnumber - 3;
     const double ks = bed_roughness(s);
     const double alpha = s.control.value("K 3", 0, 1.0);
     const double layer = option == 12 ? F * ks : ks;
@@ -1451,7 +1505,10 @@ void check_bed_zone(const Setting& s, const ResultFile& r, const Grid& grid, Fin
                 dissipated += c.at(i, middle, k, RES_EPS);
             }
         }
-        if (momentum && !(std::fabs(balanced - formula) <= 0.01 * std::fabs(formula))) {
+        // A cell that the option leaves alone (8 above the cells it raises) holds no force to
+        // take 1 % of: its balance closes to 1e-6 N (1e-4 allowed), against some 40 N of momentum
+        // through it; the exchange that 6 withholds is 0.01 to 0.1 N.
+        if (momentum && !(std::fabs(balanced - formula) <= 0.01 * std::fabs(formula) + 1e-4)) {
             findings.push_back(
                 fmt("F 189 %.0f: the cells at %.3f m above the bed (ks %.4f m) ", option,
                     probe.height(k), ks) +

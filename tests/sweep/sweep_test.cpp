@@ -2158,6 +2158,17 @@ const SweepCase CASES[] = {
         BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
     S{"F189CentreAfterRelaxationUniform", B::Uniform, "F 189 5 0.3"}.kept(
         BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    // 8 raises the centre coefficient of the cells that run ahead of the layer's linear profile
+    // (at F 0.3 the bed cell over the default bed); 6 takes (1 - f) of
+    // the exchange with the horizontal neighbours, judged where the inflow's boundary layer
+    // grows.
+    S{"F189CentreRaisedUniform", B::Uniform, "F 189 8 0.3"}.kept(BED_ZONE_RESISTANCE,
+                                                                 EDDY | KPROFILE | WALLLAW),
+    S{"F189NeighboursReducedUniform", B::Uniform, "F 189 6 0.3"}.kept(BED_ZONE_RESISTANCE,
+                                                                      EDDY | KPROFILE | WALLLAW),
+    S{"F189NeighboursReducedRoughColumnsUniform", B::Uniform, "F 189 6 0.3"}
+        .rough_columns(0.25)
+        .kept(BED_ZONE_RESISTANCE, LOGLAW | EDDY | KPROFILE | WALLLAW),
     S{"F189WakeProductionUniform", B::Uniform, "F 189 7 0.3"}.kept(BED_ZONE_WAKES,
                                                                    KPROFILE | WALLLAW),
     S{"F189WakeProductionCubedUniform", B::Uniform, "F 189 9 0.3"}.kept(BED_ZONE_WAKES, KPROFILE),

@@ -1,0 +1,297 @@
+// A floodplain side channel joined to a meandering river in flood as a second block of the grid
+// (W 3): the reduced example meander (make_meander.py) with a channel 300 m long leaving its
+// right floodplain edge along the last straight, and a meander of other bends with one leaving
+// its left edge along the straight between its bends (tests/support/side_block.py). The
+// river's end is the side of the joint's first block: a G 7 record on that side (side 11) lets
+// 110 of the 150 m3/s leave there, the other 40 m3/s must turn into the side channel through
+// the joint and leave through its end.
+//
+// The steady flow converges; every figure is recomputed from the files the run wrote (result):
+// the joint passes what the river's cross-sections lose through their edge, which is what the
+// river's end does not take; every cross-section of the river carries the inflow less what left
+// through the edge upstream of it, every cross-section of the side channel what the joint
+// passed; and every cell balances its water, the seam cells with the edge faces of the river's
+// cells they lie against in place of their own lower faces. With a box hanging in the side
+// channel beside both its banks the same holds, and the slots between the box and the banks
+// carry the water along (the multi-block pressure source of a cell between two walls).
+#include "support/project.h"
+#include "support/resultfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr double INFLOW = 150.0;    // m3/s, the flood of the meander
+constexpr double RIVER_END = 110.0; // m3/s leaving through the river's own end (G 7 side 11)
+constexpr int SIDE_SECTIONS = 15;   // cross-sections of the side channel, 20 m apart
+
+struct SideChannel {
+    const char* name;
+    const char* grid;  // make_meander.py --grid: the river alone
+    const char* bends; // make_meander.py options, "" for the example's bends
+    int joint;         // the river's cross-sections joint .. joint + y - 2 carry the joint
+    bool right;        // on the right floodplain edge (j = 1), else on the left one (j = y)
+    // Further control lines.
+    const char* changes = "";
+    // A box (G 13 of type 1) hanging in the two top levels of the side channel over its
+    // cross-sections box .. box + 3 and all but its edge cells (j 3 .. 8 of the nine points
+    // across); 0 for none.
+    int box = 0;
+};
+
+// The time-dependent bed-change loop over the flow of the joined blocks (the sediment of
+// SedimentThroughTheJointSide below).
+const char* const SEDIMENT_RUN = "F 2  ISM\nK 1 100 100000\nF 33 150.0 5\nF 4 0.5 20 1e-5\n"
+                                 "S 1 0.05 0.000001\nB 0 0 0 0 0\nI 1 0.0\nG 12 1 0.001\nF 37 2\n";
+
+// Lays out the river with its side channel in directory and runs it; the exit status (-1: a
+// script failed). Reversed, the river is numbered from its outlet up and its inflow enters
+// through the side of the joint.
+int run_side_channel(const std::string& directory, const SideChannel& c, bool reversed = false) {
+    const std::string source = NORUK_SOURCE_DIR;
+    std::filesystem::create_directory(directory);
+    const std::string meander = "python3 " + source + "/examples/meander/make_meander.py --grid " +
+                                c.grid + " " + c.bends + " --threads 1 --out " + directory;
+    const std::string side = "python3 " + source + "/tests/support/side_block.py " + directory +
+                             " --joint " + std::to_string(c.joint) + " --edge " +
+                             (c.right ? "right" : "left") + " --sections " +
+                             std::to_string(SIDE_SECTIONS) + " --spacing 20 --main " +
+                             std::to_string(RIVER_END) + (reversed ? " --reverse" : "");
+    if (run_command(meander + " > " + directory + "/make.txt 2>&1") != 0 ||
+        run_command(side + " >> " + directory + "/make.txt 2>&1") != 0) {
+        return -1;
+    }
+    // A fixed surface (no periodic update): the flow of the two blocks under the backwater
+    // surface of the start.
+    std::vector<std::string> changes = {"K 1 3000 100000", "F 211 0.001"};
+    if (c.box > 0) {
+        changes.push_back("+G 13 1 " + std::to_string(c.box) + " " + std::to_string(c.box + 3) +
+                          " 3 8 5 6");
+    }
+    for (const std::string& line :
+         lines_of(std::string(reversed ? SEDIMENT_RUN : "") + c.changes)) {
+        changes.push_back(line);
+    }
+    write_file(directory + "/control", changed_control(read_file(directory + "/control"), changes));
+    return run_noruk_batch_in(directory);
+}
+
+// Water (kg/s) leaving river cell (i, edge cell, k) through the floodplain edge into the seam
+// cell beyond it: the flux of the edge face, positive along j.
+double edge_outflow(const ResultFile& r, bool right, int i, int k) {
+    return right ? -r.at(i, 1, k, RES_F2) : r.at(i, r.ynumber, k, RES_F2);
+}
+
+// The river cross-section that the seam cell j lies against.
+int joint_section(const ResultFile& r, const SideChannel& c, int j) {
+    return c.right ? c.joint + j - 2 : c.joint + r.ynumber - j;
+}
+
+// The slots beside a box in the side channel: each slot cell (j = 2 and y, the two top levels)
+// lies between the channel's bank and the box, two walls of one direction. Nothing passes
+// either face and no pressure difference across the slot acts on its water (the box's own
+// pressure is no pressure of the water), so the cross-flow that the water brings into the slot
+// from the open channel before the box, turning towards the gap, is only worn down along it:
+// each slot cell carries less of it than the cell before (measured: 0.33 m/s entering, 0.06 at
+// the box's end). Taking the difference into the box (the multi-block form of the pressure
+// source without the twin-wall drop) drove it up instead, to 0.6 m/s. The cross-flow is the
+// velocity along the cell's cross-section line of koosurf.
+void expect_slots_carry_the_water_along(const ResultFile& r, const SurfaceGrid& grid, int box) {
+    for (int j : {2, r.ynumber}) {
+        const SurfacePoint& right = grid.at({box, j - 1});
+        const SurfacePoint& left = grid.at({box, j});
+        const double width = std::hypot(left.x - right.x, left.y - right.y);
+        const double ex = (left.x - right.x) / width, ey = (left.y - right.y) / width;
+        for (int k : {r.znumber - 1, r.znumber}) {
+            auto across = [&](int i) {
+                return std::fabs(r.at(i, j, k, RES_U) * ex + r.at(i, j, k, RES_V) * ey);
+            };
+            for (int i = box; i <= box + 3; i++) {
+                EXPECT_LT(across(i), across(i - 1)) << "slot cell " << i << " " << j << " " << k;
+            }
+        }
+    }
+}
+
+class SideChannelOnMeander : public testing::TestWithParam<SideChannel> {};
+
+TEST_P(SideChannelOnMeander, JointPassesWhatTheRiverLoses) {
+    const SideChannel& c = GetParam();
+    ProjectDir project;
+    ASSERT_EQ(run_side_channel("reach", c), 0)
+        << read_file("reach/make.txt") << read_file("reach/stderr.txt");
+    ASSERT_NE(read_file("reach/boogie").find("Solution converged"), std::string::npos)
+        << read_file("reach/stderr.txt");
+    const ResultFile r = read_result_file("reach/result");
+    const int X = r.xnumber, Y = r.ynumber, Z = r.znumber;
+    const int river = X - SIDE_SECTIONS; // the river's last cross-section, the joint's side
+    ASSERT_GT(river, c.joint + Y - 2);
+    // The run stops at a largest residual of F 211 = 1e-3 of the inflow; a section's discharge
+    // is a sum of its cells' faces, each within that.
+    const double tolerance = 2e-3 * INFLOW;
+
+    std::vector<double> lost(X + 1, 0.0); // m3/s through the edge of each river cross-section
+    double joint = 0.0;
+    for (int j = 2; j <= Y; j++) {
+        const int i = joint_section(r, c, j);
+        for (int k = 2; k <= Z; k++) {
+            lost[i] += edge_outflow(r, c.right, i, k) / 1000.0;
+        }
+        joint += lost[i];
+    }
+    EXPECT_NEAR(joint, INFLOW - RIVER_END, tolerance) << "the joint";
+    // The river: each face carries the inflow less what left through the edge upstream of it;
+    // its end carries what its G 7 record lets out.
+    double carried = INFLOW;
+    for (int i = 1; i <= river; i++) {
+        carried -= lost[i];
+        EXPECT_NEAR(section_discharge(r, i), carried, tolerance) << "river face " << i;
+    }
+    EXPECT_NEAR(carried, RIVER_END, tolerance) << "the river's end";
+    // Every face of the side channel, the outlet included, carries what came through the joint.
+    for (int i = river + 1; i <= X; i++) {
+        EXPECT_NEAR(section_discharge(r, i), joint, tolerance) << "side channel face " << i;
+    }
+    if (c.box > 0) {
+        expect_slots_carry_the_water_along(r, read_koosurf("reach/koosurf"), c.box);
+    }
+    // Every cell balances its water within 1e-3 of what passes through it (the criterion), and
+    // 1e-4 of the inflow where nearly nothing does. A seam cell takes in through its lower
+    // side what the river cell it lies against gives through its edge.
+    int reported = 0;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                const double lower = i == river + 1
+                                         ? edge_outflow(r, c.right, joint_section(r, c, j), k)
+                                         : r.at(i - 1, j, k, RES_F1);
+                const double faces[6] = {lower,
+                                         -r.at(i, j, k, RES_F1),
+                                         r.at(i, j - 1, k, RES_F2),
+                                         -r.at(i, j, k, RES_F2),
+                                         r.at(i, j, k - 1, RES_F3),
+                                         -r.at(i, j, k, RES_F3)};
+                double defect = 0.0, through = 0.0; // kg/s
+                for (double face : faces) {
+                    defect += face;
+                    through += 0.5 * std::fabs(face);
+                }
+                if (!(std::fabs(defect) <= 1e-3 * through + 1e-4 * 1000.0 * INFLOW) &&
+                    reported++ < 5) {
+                    ADD_FAILURE() << "cell " << i << " " << j << " " << k << " gains " << defect
+                                  << " kg/s of the " << through << " kg/s through it";
+                }
+            }
+        }
+    }
+}
+
+// Sediment entering through the side of a block joint (G 7 side 11 with the joint's G 12
+// record): the river numbered from its outlet up, so that its inflow of 150 m3/s enters
+// through the side of the joint at its upstream end, carrying a volume concentration of 1e-3
+// of a grain that settles at 1 um/s over a bed that holds none of it (B 0: nothing is picked
+// up). 110 m3/s leave through the river's outlet (i = 1), 40 through the side channel. The
+// time-dependent bed-change loop (F 37 2) runs 100 steps of 150 s (each with 5 iterations of
+// the flow and 20 passes of the suspension) from a river at rest (G 8), well beyond the time
+// the water takes through the river and the side channel (under an hour). At the end the
+// suspension is steady: what enters with the inflow,
+// c x max(-mass flux, 0) / rho over the side's faces, leaves through the two outlets (the
+// concentration of the cell each outlet face drains, from conres.new, times the face's flux of
+// result) or settles on the bed (1 um/s times the bed cell's concentration over its plan area
+// of koosurf, the seam cells with the river's edge points behind them).
+constexpr double JOINT_CONCENTRATION = 1e-3; // volume fraction of the water entering
+// The river starts at rest (G 8 over its cross-sections): the start field runs towards rising
+// i, against a river numbered from its outlet up.
+const char* const RIVER_AT_REST_61 = "G 8 2 61 2 9 2 6 0.0 0.0 0.0";
+const char* const RIVER_AT_REST_41 = "G 8 2 41 2 9 2 6 0.0 0.0 0.0";
+constexpr double SETTLING = 1e-6; // m/s
+
+class SedimentThroughTheJointSide : public testing::TestWithParam<SideChannel> {};
+
+TEST_P(SedimentThroughTheJointSide, LeavesOrSettles) {
+    const SideChannel& c = GetParam();
+    ProjectDir project;
+    ASSERT_EQ(run_side_channel("reach", c, true), 0)
+        << read_file("reach/make.txt") << read_file("reach/stderr.txt");
+    const ResultFile r = read_result_file("reach/result");
+    const SurfaceGrid grid = read_koosurf("reach/koosurf");
+    std::map<std::tuple<int, int, int>, double> conc;
+    for (const std::string& line : lines_of(read_file("reach/conres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0, k = 0;
+        double total = 0.0, first = 0.0;
+        if (in >> i >> j >> k >> total >> first) {
+            conc[{i, j, k}] = first;
+        }
+    }
+    const int X = r.xnumber, Y = r.ynumber, Z = r.znumber;
+    ASSERT_FALSE(conc.empty() || grid.empty() || r.nodes.empty());
+    const int river = X - SIDE_SECTIONS;
+    const double in = JOINT_CONCENTRATION * INFLOW; // m3/s of grains
+    double out = 0.0;
+    for (int j = 2; j <= Y; j++) {
+        for (int k = 2; k <= Z; k++) {
+            out += -r.at(1, j, k, RES_F1) / 1000.0 * conc.at({2, j, k});
+            out += r.at(X, j, k, RES_F1) / 1000.0 * conc.at({X, j, k});
+        }
+    }
+    // The plan area of column (i, j): its four corner points, a seam cell's two lower ones the
+    // edge points of the river it lies against.
+    auto corner = [&](int i, int j) {
+        if (i != river) {
+            return grid.at({i, j});
+        }
+        const int edge = c.right ? 1 : Y;
+        return grid.at({c.right ? c.joint + j - 2 : c.joint + Y - 1 - j, edge});
+    };
+    double settled = 0.0;
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            const SurfacePoint a = corner(i - 1, j - 1), b = corner(i, j - 1), p = grid.at({i, j}),
+                               d = corner(i - 1, j);
+            const double area =
+                0.5 * std::fabs((p.x - a.x) * (d.y - b.y) - (p.y - a.y) * (d.x - b.x));
+            settled += SETTLING * conc.at({i, j, 2}) * area;
+        }
+    }
+    // What the steady suspension leaves unaccounted: 2.4e-4 of the inflow measured (the last
+    // steps' storage). Without the water's inflow through the side nothing comes in.
+    EXPECT_NEAR(in, out + settled, 1e-3 * in)
+        << "out " << out << " m3/s, settled " << settled << " m3/s";
+    EXPECT_GT(out, 0.9 * in);
+}
+
+// The same two reaches, numbered from the outlet up: the joint on cross-sections 6..13 of the
+// example's bends (its last straight) on the left edge, 18..25 of the other bends on the right.
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, SedimentThroughTheJointSide,
+    testing::Values(SideChannel{"ExampleBendsLeftEdge", "61 9 6", "", 6, false, RIVER_AT_REST_61},
+                    SideChannel{"OtherBendsRightEdge", "41 9 6",
+                                "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                                RIVER_AT_REST_41}),
+    [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
+
+// The example's bends (61 x 9 x 6 river): the joint on the right edge of cross-sections
+// 50..57, on the last straight; other bends (41 x 9 x 6, two of 90 degrees on 80 m in 1 km):
+// on the left edge of cross-sections 18..25, on the straight between the bends.
+INSTANTIATE_TEST_SUITE_P(
+    Reaches, SideChannelOnMeander,
+    testing::Values(SideChannel{"ExampleBendsRightEdge", "61 9 6", "", 50, true},
+                    SideChannel{"OtherBendsLeftEdge", "41 9 6",
+                                "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false},
+                    SideChannel{"ExampleBendsRightEdgeBox", "61 9 6", "", 50, true, "", 66},
+                    SideChannel{"OtherBendsLeftEdgeBox", "41 9 6",
+                                "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false,
+                                "", 46}),
+    [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
+
+} // namespace
