@@ -221,6 +221,13 @@ const char* const BEND_SURFACE =
     "across the apex here: the profile check, which holds a straight channel level across, is "
     "left out (the superelevation judges the surface across), and so is VERTICAL for the "
     "helical flow of the bend (see the row Bend)";
+const char* const MEANDER_SURFACE =
+    "a river's surface: it falls 0.4 m along the meander's 600 m and rises towards the outer bank "
+    "of each bend, where the level band and the smooth centre-line profile of a straight "
+    "channel do not hold it (LEVELS, PROFILE), and beside the banks of these bends of 25 m "
+    "cells the grid-point levels stand up to 17 mm off the line through their neighbours "
+    "across (POINTS holds a straight channel to 3 mm; docs/limits.md): these rows judge the "
+    "sediment's balance on the river";
 const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
@@ -467,6 +474,16 @@ const char* const NO_BED_DISPERSION =
 #define SAND_BANK_SIZES                                                                            \
     "G 1 41 7 12 2\nS 1 0.0003 0.035\nS 2 0.0002 0.025\n+N 1 1 0.5\n+N 1 2 0.5\n-B 0\n"            \
     "+B 1 2 41 2 7"
+// One step of the layers from a bed whose inactive layer holds the other composition (B of a
+// negative set), 2 cm of it over the fixed bed: what moves between the layers shows in the
+// fractions of both, to the digits of fracres.new.
+#define LAYERED_BED "F 41 0.02\nF 106 0.005\n+B -2 2 11 2 7\n+B -1 12 21 2 7"
+
+// The three sizes fed at ten times the base's concentrations: the bed cells of the upstream
+// sections take more than c_b and deposit.
+const char* const HEAVY_FEED =
+    "I 0 4.5 4.5 1.0 1.0 0.02 0.03 0.05\nI 100 4.5 4.5 1.0 1.0 0.02 0.03 0.05\n";
+
 const char* const ONE_SIZE_CAPPED =
     "F 304 2 drives the bed cell towards min(max(f c_b, c), c_b), its bed concentration f c_b "
     "held between its own concentration and c_b: a bed of one size is all of it (f = 1), "
@@ -1281,6 +1298,20 @@ const SweepCase CASES[] = {
     // F 304 2 bounds the bed concentration the exchange drives towards, f c_b, by the bed
     // cell's own c and by c_b: on a bed of one size f is 1 and the bound is c_b itself.
     S{"F304CappedOneSize", B::SedimentInflow, "F 304 2"}.unchanged_from("", ONE_SIZE_CAPPED),
+    // The same exchanges on a meander with floodplains: bed cells beside banks that curve, and
+    // columns of every depth; each size's balance closed with the layers.
+    S{"SedimentMeander", B::Meander, ""}.kept(MEANDER_SURFACE, LEVELS | PROFILE | POINTS),
+    S{"F176BedDispersionMeander", B::Meander, "F 176 1 0.5"}.kept(MEANDER_SURFACE,
+                                                                  LEVELS | PROFILE | POINTS),
+    S{"F158CrossFlowMeander", B::Meander, "F 158 1 0.01"}.kept(MEANDER_SURFACE,
+                                                               LEVELS | PROFILE | POINTS),
+    // On a bed of three sizes f < 1 and the bound acts: each size keeps its own balance with the
+    // layers, whose fractions after one step follow from the start's and each size's exchange.
+    S{"F304CappedSizes", B::SedimentSizes, "F 304 2"},
+    S{"F304CappedSizesOneStep", B::SedimentSizes, "F 304 2\nK 1 1 10000\n" LAYERED_BED},
+    S{"F304CappedSizesOneStepFed", B::SedimentSizes,
+      "F 304 2\nK 1 1 10000\nF 33 10.0 100\n" LAYERED_BED}
+        .series(HEAVY_FEED),
 
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
