@@ -1135,6 +1135,84 @@ std::map<std::tuple<int, int, int>, double> read_concentrations() {
     return conc;
 }
 
+// SEDSCHEME. A grain that the reach of uniform flow cannot lift (its Shields parameter
+// u*^2 / ((s - 1) g d), u*^2 = g h S of the bed slope of koosurf, below half the critical value of
+// F 11: the bed concentration is nil and the bed cells only take what settles), fed through the
+// inflow in the time-dependent loop, settles out along the reach. In the developed half the
+// suspension keeps its vertical shape and the load of a cross-section, L = sum c f1 / rho, falls
+// as the bed takes it, dL/dx = -w_s sum_j c_b A_j / dx: at the rate lambda = w_s sum_j c_b A_j /
+// (dx L) per metre, read from the files of the run (c_b the bed cells of conres.new, f1 of
+// `result`, A and dx of koosurf), the exact rate of a continuous x for the vertical shape the
+// scheme gives. Between two cross-sections the cell values show the order of the scheme along
+// the flow, with eps = lambda dx:
+//  - first-order upwind (F 27 0, the power law at these cell Peclet numbers) falls by 1 / (1 +
+//    eps) a cell, ln(L_i / L_i+1) / dx = ln(1 + eps) / dx within 0.5 % (0.3 % measured at eps =
+//    0.17 and 0.07), and so off lambda by more than eps / 4;
+//  - second-order upwind (F 27 1) is within eps^2 / 2 of lambda (1.1 % measured at eps = 0.18,
+//    0.1 % at 0.07; on the reach halved along the flow, eps = 0.09, 0.2 %, and a quarter, 0.05 %).
+// Every cross-section from the middle of the reach to the third before the outlet is held. A
+// second-order face folded to first order, or a far neighbour of the wrong weight, falls to the
+// first-order rate.
+void check_settling_scheme(const Setting& s, Findings& findings) {
+    if (!s.sandreach || !s.sediment || !s.transient || s.twodim || s.sedmethod != 2) {
+        return;
+    }
+    const Sand sand = sand_of(s);
+    const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    const auto conc = read_concentrations();
+    if (result.nodes.empty() || grid.empty() || conc.empty()) {
+        return;
+    }
+    const int X = result.xnumber, Y = result.ynumber, Z = result.znumber;
+    const int middle = Y / 2 + 1;
+    const double depth = column_depth(grid, X / 2 + 1, middle);
+    const GridPoint& first = grid.at({1, middle});
+    const GridPoint& last = grid.at({X, middle});
+    const double slope = (first.bed - last.bed) / std::hypot(last.x - first.x, last.y - first.y);
+    const double theta = depth * slope / ((sand.s - 1.0) * sand.d);
+    if (!(theta < 0.5 * sand.thetacrit) || !(sand.ws > 0.0)) {
+        return;
+    }
+    findings.ran(SEDSCHEME);
+    const bool secondorder = s.control.value("F 27", 0, 0.0) == 1.0;
+    auto load = [&](int i) {
+        double sum = 0.0; // m3/s of grains
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                const auto c = conc.find({i, j, k});
+                sum += result.at(i, j, k, RES_F1) / RHO * (c == conc.end() ? NAN : c->second);
+            }
+        }
+        return sum;
+    };
+    for (int i = X / 2 + 1; i <= X - 3; i++) {
+        const auto [x1, y1] = column_centre(grid, i, middle);
+        const auto [x2, y2] = column_centre(grid, i + 1, middle);
+        const double dx = std::hypot(x2 - x1, y2 - y1);
+        double settling = 0.0; // m3/s of grains onto the bed of cross-section i
+        for (int j = 2; j <= Y; j++) {
+            const auto c = conc.find({i, j, 2});
+            settling += sand.ws * plan_area(grid, i, j) * (c == conc.end() ? NAN : c->second);
+        }
+        const double lambda = settling / (dx * load(i));
+        const double rate = std::log(load(i) / load(i + 1)) / dx;
+        const double eps = lambda * dx;
+        const double firstorder = std::log(1.0 + eps) / dx;
+        const bool held = secondorder ? std::fabs(rate / lambda - 1.0) <= 0.5 * eps * eps
+                                      : std::fabs(rate / firstorder - 1.0) <= 0.005 &&
+                                            std::fabs(rate / lambda - 1.0) > 0.25 * eps;
+        if (!held) {
+            findings.push_back(
+                fmt("the load falls at %.5f per metre from cross-section %.0f", rate, i) +
+                fmt(" against the settling's %.5f and its first-order decay per cell %.5f, ",
+                    lambda, firstorder) +
+                (secondorder ? "held to second-order upwind" : "held to first-order upwind"));
+            return;
+        }
+    }
+}
+
 // TRANSPORT. On the sand reach, where the flow is uniform and the suspension has adapted to it,
 // the sediment the run carries follows the published closed form of the formula of F 10, fed
 // with what the files give: the shear velocity of the momentum balance of the reach

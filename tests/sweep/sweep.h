@@ -185,6 +185,7 @@ enum Check : int {
                     // the files
     BEDZONE,        // F 189: the roughness layer's cells balance the option's drag and k
     PLUGDECAY,      // frictionless walls: k of every cell decays as plug flow's closed form
+    SEDSCHEME,      // F 27: a settling load falls at the rate of its scheme's order
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };

@@ -484,6 +484,21 @@ const char* const NO_BED_DISPERSION =
 const char* const HEAVY_FEED =
     "I 0 4.5 4.5 1.0 1.0 0.02 0.03 0.05\nI 100 4.5 4.5 1.0 1.0 0.02 0.03 0.05\n";
 
+// Gravel of 2 cm that the reach cannot lift (Shields parameter 0.005), settling at 10 mm/s,
+// fed through the inflow (I, kg/s) into twenty steps of 100 s of the time-dependent loop, whose
+// hundred inner iterations a step settle the flow within the first.
+#define SETTLING_GRAVEL "S 1 0.02 0.01\nF 37 2\nF 33 100.0 100\nK 1 20 10000\nF 2  IS"
+
+// Its feed: a volume fraction of 4e-4 in the 1.5 m3/s of the reach, the outlet level held.
+const char* const SETTLING_FEED = "I 0 1.5 1.5 1.0 1.0 0.0004\nI 10000 1.5 1.5 1.0 1.0 0.0004\n";
+
+const char* const SETTLING_OUT =
+    "a load that the reach cannot lift settles out along it: its bed cells carry no reference "
+    "concentration of the bed (TRANSPORT) and its column no balance of settling against the "
+    "eddy diffusivity (ROUSE), whose net flux is the settling onto the bed that SEDSCHEME holds; "
+    "the balance of its steps needs the concentrations of 1320 cells and the levels of 2132 "
+    "grid points at every step, beyond the 3000 monitors of one O set (SEDBALANCE)";
+
 const char* const ONE_SIZE_CAPPED =
     "F 304 2 drives the bed cell towards min(max(f c_b, c), c_b), its bed concentration f c_b "
     "held between its own concentration and c_b: a bed of one size is all of it (f = 1), "
@@ -1089,6 +1104,21 @@ const SweepCase CASES[] = {
     S{"F10MeyerSandReach", B::SandReach, "F 10 M"},
     S{"F10MeyerSandReachFlood", B::SandReachFlood, "F 10 M"},
     S{"F10VanRijnSandReach", B::SandReach, "F 10 R"},
+    // F 27 on the reach: a grain the flow cannot lift, fed through the inflow and settling at
+    // 10 or 5 mm/s, falls along the developed reach at the rate that the bed takes it, less the
+    // first-order decay per cell of the power law, to eps^2 / 2 with second-order upwind.
+    S{"F27SettlingFirstOrder", B::SandReach, SETTLING_GRAVEL "\nF 27 0"}
+        .series(SETTLING_FEED)
+        .kept(SETTLING_OUT, TRANSPORT | ROUSE | SEDBALANCE),
+    S{"F27SettlingSecondOrder", B::SandReach, SETTLING_GRAVEL "\nF 27 1"}
+        .series(SETTLING_FEED)
+        .kept(SETTLING_OUT, TRANSPORT | ROUSE | SEDBALANCE),
+    S{"F27SlowSettlingFirstOrder", B::SandReach, SETTLING_GRAVEL "\nS 1 0.02 0.005\nF 27 0"}
+        .series(SETTLING_FEED)
+        .kept(SETTLING_OUT, TRANSPORT | ROUSE | SEDBALANCE),
+    S{"F27SlowSettlingSecondOrder", B::SandReach, SETTLING_GRAVEL "\nS 1 0.02 0.005\nF 27 1"}
+        .series(SETTLING_FEED)
+        .kept(SETTLING_OUT, TRANSPORT | ROUSE | SEDBALANCE),
     S{"F10VanRijnSandReachFlood", B::SandReachFlood, "F 10 R"},
     // F 111: the bed-formula plug-in's van Rijn, its bed shear from the bed cell's k.
     S{"F111PluginVanRijnSandReach", B::SandReach, "F 111 1"},
