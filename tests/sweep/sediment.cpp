@@ -214,6 +214,43 @@ double inflow_concentration(double time, int n) {
     return rows.back().second;
 }
 
+// The columns of a fracres file that hold both layers: per layer its thickness and a fraction
+// per size (2 N + 2 numbers after i and j).
+struct FracresColumn {
+    int i;
+    int j;
+    double active;                   // m
+    double inactive;                 // m
+    std::vector<double> activeshare; // the fraction of size n at n - 1
+    std::vector<double> inactiveshare;
+};
+
+std::vector<FracresColumn> read_fracres(int sizes, const std::string& path = "fracres.new") {
+    std::vector<FracresColumn> columns;
+    for (const std::string& line : lines_of(read_file(path))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        if (!(in >> i >> j)) {
+            continue;
+        }
+        std::vector<double> values;
+        double value = 0.0;
+        while (in >> value) {
+            values.push_back(value);
+        }
+        if (static_cast<int>(values.size()) == 2 * sizes + 2) {
+            const auto size = static_cast<long>(sizes);
+            columns.push_back({i,
+                               j,
+                               values[0],
+                               values[sizes + 1],
+                               {values.begin() + 1, values.begin() + 1 + size},
+                               {values.begin() + 2 + size, values.end()}});
+        }
+    }
+    return columns;
+}
+
 // The levels (m) of every grid point: its bed (level 0) and its grid lines 1..znumber.
 using GridLines = std::map<std::pair<int, int>, std::vector<double>>;
 
@@ -274,6 +311,7 @@ struct LoopStart {
     bool found = false;
     GridLines lines;                                               // bed and grid lines, m
     std::vector<std::map<std::tuple<int, int, int>, double>> conc; // by size 1..: cell: c
+    std::vector<FracresColumn> layers; // the bed layers the loop starts from (fracres.new)
 };
 
 LoopStart loop_start(const SweepCase& c, const Setting& s) {
@@ -306,11 +344,17 @@ LoopStart loop_start(const SweepCase& c, const Setting& s) {
             }
         }
     }
+    start.layers = read_fracres(sizes);
     std::filesystem::current_path(home);
     start.found =
         status == 0 && !start.lines.empty() && !start.conc.empty() && !start.conc[0].empty();
     return start;
 }
+
+bool layers_follow_bed(const Setting& s);
+void check_size_balance(const Setting& s, const LoopStart& start, const std::vector<double>& net,
+                        const std::vector<double>& handled, Findings& findings);
+void check_layer_step(const Setting& s, const LoopStart& start, Findings& findings);
 
 // SEDBALANCE of the transient bed-change loops. From the start of the loop t1 = 0 (the state
 // of loop_start; where that cannot be had, the first monitored time) to the end T:
@@ -361,29 +405,29 @@ void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& find
             monitored.emplace_back(time, std::move(values));
         }
     }
-    if (result.nodes.empty() || end.empty() || conres.empty() || monitored.empty() ||
-        !file_exists("xcyc")) {
+    // A run of one step has no line of a step's end before its own end: the start of the loop
+    // and the files of the end are all it needs.
+    const LoopStart start = loop_start(c, s);
+    if (result.nodes.empty() || end.empty() || conres.empty() ||
+        (monitored.empty() && !start.found) || !file_exists("xcyc")) {
         findings.push_back("the sediment balance lacks a file: result, koosurf, xcyc, conres.new "
                            "or a timeo line with every monitored concentration and level");
         return;
     }
     const double dt = s.timestep;
-    const LoopStart start = loop_start(c, s);
     const double t1 = start.found ? 0.0 : monitored.front().first;
     const double tend = s.endtime;
     // The grid lines at t1, monitored, and at the end (xcyc, koosurf).
-    GridLines startlines;
-    const std::vector<double>& first = monitored.front().second;
+    GridLines startlines = start.lines;
+    const std::vector<double> first =
+        monitored.empty() ? std::vector<double>{} : monitored.front().second;
     std::size_t at = sizes * cells;
-    for (int i = 1; i <= xnumber; i++) {
+    for (int i = 1; i <= xnumber && !start.found; i++) {
         for (int j = 1; j <= ynumber; j++) {
             startlines[{i, j}].assign(first.begin() + static_cast<long>(at),
                                       first.begin() + static_cast<long>(at + znumber + 1));
             at += static_cast<std::size_t>(znumber + 1);
         }
-    }
-    if (start.found) {
-        startlines = start.lines;
     }
     const GridLines endlines = end_grid_lines(end, xnumber, ynumber, znumber);
     const double factor = s.control.value("F 39", 0, 1.0);
@@ -404,7 +448,11 @@ void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& find
     // The balance of all sizes together: the bed of the grid holds them all (the layers' share
     // of each size at t1 is in no file).
     double in = 0.0, out = 0.0, s1 = 0.0, s2 = 0.0;
+    // Of each size: in - out - (s2 - s1), what its bed must have taken, and what it handled.
+    std::vector<double> net(static_cast<std::size_t>(sizes)),
+        handledsize(static_cast<std::size_t>(sizes));
     for (int n = 1; n <= sizes; n++) {
+        const double in0 = in, out0 = out, s10 = s1, s20 = s2;
         // The concentrations at t1 and at T by cell; at each monitored step end, the last
         // cross-section's.
         auto monitored_cell = [&](const std::vector<double>& values, int i, int j, int k) {
@@ -463,6 +511,10 @@ void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& find
         }
         s1 += suspended_volume(end, startlines, atstart);
         s2 += suspended_volume(end, endlines, atend);
+        const std::size_t at = static_cast<std::size_t>(n - 1);
+        net[at] = (in - in0) - (out - out0) - ((s2 - s20) - (s1 - s10));
+        handledsize[at] =
+            std::fabs(in - in0) + std::fabs(out - out0) + std::fabs(s1 - s10) + std::fabs(s2 - s20);
     }
     const double defect = in - out - (s2 - s1) - bed;
     const double handled = std::fabs(in) + std::fabs(out) + std::fabs(s1) + std::fabs(s2);
@@ -472,6 +524,10 @@ void check_sediment_balance(const SweepCase& c, const Setting& s, Findings& find
                            fmt("suspension %.5g -> %.5g, ", s1, s2) +
                            fmt("bed %.5g m3 of grains: defect %.4g", bed, defect));
     }
+    if (sizes > 1 && start.found && layers_follow_bed(s)) {
+        check_size_balance(s, start, net, handledsize, findings);
+    }
+    check_layer_step(s, start, findings);
 }
 
 // SEDFILES. The files a sediment run owns: conres.new and fracres.new, and compres.new when it
@@ -524,35 +580,6 @@ Grid read_koordina() {
         }
     }
     return grid;
-}
-
-// The columns of fracres.new that hold both layers: per layer its thickness and a fraction per
-// size (2 N + 2 numbers after i and j); the thicknesses are what the checks read.
-struct FracresColumn {
-    int i;
-    int j;
-    double active;   // m
-    double inactive; // m
-};
-
-std::vector<FracresColumn> read_fracres(int sizes) {
-    std::vector<FracresColumn> columns;
-    for (const std::string& line : lines_of(read_file("fracres.new"))) {
-        std::istringstream in(line);
-        int i = 0, j = 0;
-        if (!(in >> i >> j)) {
-            continue;
-        }
-        std::vector<double> values;
-        double value = 0.0;
-        while (in >> value) {
-            values.push_back(value);
-        }
-        if (static_cast<int>(values.size()) == 2 * sizes + 2) {
-            columns.push_back({i, j, values[0], values[sizes + 1]});
-        }
-    }
-    return columns;
 }
 
 BedVolumes bed_volumes(const Setting& s) {
@@ -678,6 +705,194 @@ void check_active_layer(const Setting& s, Findings& findings) {
     }
     if (columns == 0) {
         findings.push_back("fracres.new holds no column of both layers for F 106");
+    }
+}
+
+// Every size keeps its own balance: what the bed took of size n over the run, the change of the
+// volume that the layers hold of it (thickness times fraction, active and inactive, in every
+// column between the start of the loop and fracres.new), times F 26 and over F 39, is what the
+// water brought of it less what it carried on and what stayed in suspension. The balance of all
+// sizes together cannot tell a deposit booked to the wrong size, a settling velocity or a
+// fraction of one size given to another, or layers that mix sizes as they exchange: each
+// misses here by the whole of it, and so does an active layer that keeps a thickness the
+// exchange did not give it. Tolerance: 0.2 % of what the size handled (in, out, the suspension
+// at either time, its bed), and the seven digits of each thickness and fraction of the two
+// fracres files. The outflow of every step is reckoned with the face fluxes of the last (as for
+// all sizes together), and the channel of three sizes starts its flow from rest, which settles
+// over the first steps of 1 s: the sizes miss by up to 0.07 % there, by 0.001 % on the meander,
+// whose flood is converged before its loop.
+void check_size_balance(const Setting& s, const LoopStart& start, const std::vector<double>& net,
+                        const std::vector<double>& handled, Findings& findings) {
+    const int sizes = static_cast<int>(net.size());
+    const Grid end = read_koosurf();
+    std::map<std::pair<int, int>, FracresColumn> before;
+    for (const FracresColumn& c : start.layers) {
+        before.insert({{c.i, c.j}, c});
+    }
+    const std::vector<FracresColumn> after = read_fracres(sizes);
+    if (before.empty() || after.empty()) {
+        findings.push_back("the balance of each size lacks the bed layers of the start or of the "
+                           "end (fracres.new)");
+        return;
+    }
+    const double factor = s.control.value("F 39", 0, 1.0);
+    const double grains = s.control.value("F 26", 0, 0.5) / (factor > 0.0 ? factor : 1.0);
+    std::vector<double> bed(net.size()), digits(net.size());
+    for (const FracresColumn& c : after) {
+        const auto b = before.find({c.i, c.j});
+        if (c.i < 2 || c.j < 2 || !end.count({c.i, c.j}) || s.blocked(c.i, c.j, 2) ||
+            b == before.end()) {
+            continue; // the ghost columns around the grid hold no bed of the balance
+        }
+        const FracresColumn& old = b->second;
+        const double area = plan_area(end, c.i, c.j);
+        for (std::size_t n = 0; n < net.size(); n++) {
+            const double now = c.active * c.activeshare[n] + c.inactive * c.inactiveshare[n];
+            const double then =
+                old.active * old.activeshare[n] + old.inactive * old.inactiveshare[n];
+            bed[n] += grains * area * (now - then);
+            digits[n] += grains * std::fabs(area) * 1e-6 *
+                         (c.active + c.inactive + old.active + old.inactive);
+        }
+    }
+    for (std::size_t n = 0; n < net.size(); n++) {
+        const double defect = net[n] - bed[n];
+        if (!(std::fabs(defect) <= 2e-3 * (handled[n] + std::fabs(bed[n])) + digits[n])) {
+            findings.push_back(fmt("size %.0f: in - out - change of suspension %.5g m3 of grains, "
+                                   "its bed in the layers took %.5g",
+                                   static_cast<double>(n + 1), net[n], bed[n]) +
+                               fmt(" (defect %.3g, the files resolve %.2g)", defect, digits[n]));
+        }
+    }
+}
+
+// The bed layers are a partition: in every column of fracres.new the fractions of a layer that
+// holds anything sum to 1, within the seven digits of each.
+// After one time step (a run of K 1 1, its layers of the start those of the run of no step)
+// the fractions are recomputed by hand from the start's, the thicknesses and the volume dZ_n
+// that each size gained or lost (thickness times fraction over both layers, after less before,
+// which check_size_balance holds to the water's balance), as the layers exchange with the
+// transfer of F 303 0: a deposit dZ = sum dZ_n pushes a slice dZ of the old active layer, of
+// its old composition, into the inactive one, and the active layer keeps its thickness B0,
+//   B0 B_n' = (B0 - dZ) B_n + dZ_n,   (I0 + dZ) I_n' = I0 I_n + dZ B_n;
+// an erosion is refilled from the inactive layer to B0 with the inactive composition, which
+// keeps its fractions,
+//   B0 B_n' = B0 B_n + dZ_n - dZ I_n,   I_n' = I_n;
+// without an inactive layer a deposit thickens the active layer, B0' B_n' = B0 B_n + dZ_n.
+// Columns whose step takes more of a size than the active layer holds, or a slice deeper than
+// it, take other branches and are left out. As dZ_n is read from the same two files, what this
+// holds is the exchange between the layers: the thickness the active layer keeps and which
+// composition went down or came up; how much of each size the bed took is the balance's.
+// Tolerance: what the seven digits of the four thicknesses and fractions leave open of dZ_n,
+// over the thickness it is spread on. The slice pushed down with the new composition in place
+// of the old misses by the share of the step's change.
+void check_layer_step(const Setting& s, const LoopStart& start, Findings& findings) {
+    if (!layers_follow_bed(s)) {
+        return;
+    }
+    const int sizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    const std::vector<FracresColumn> after = read_fracres(sizes);
+    for (const FracresColumn& c : after) {
+        for (const auto& [thickness, shares, name] :
+             {std::tuple{c.active, &c.activeshare, "active"},
+              std::tuple{c.inactive, &c.inactiveshare, "inactive"}}) {
+            double sum = 0.0;
+            for (double f : *shares) {
+                sum += f;
+            }
+            if (thickness > 1e-9 && !(std::fabs(sum - 1.0) <= 1e-6 * sizes)) {
+                findings.push_back(std::string("fracres.new: the ") + name +
+                                   fmt(" layer of column (%.0f, %.0f) holds fractions", c.i, c.j) +
+                                   fmt(" summing to %.8g", sum));
+                return;
+            }
+        }
+    }
+    const bool onestep = std::fabs(s.endtime - s.timestep) < 1e-6 * s.timestep;
+    if (!onestep || !start.found || start.layers.empty() ||
+        s.control.value("F 303", 0, 0.0) != 0.0) {
+        return;
+    }
+    std::map<std::pair<int, int>, FracresColumn> before;
+    for (const FracresColumn& c : start.layers) {
+        before.insert({{c.i, c.j}, c});
+    }
+    int judged = 0;
+    for (const FracresColumn& c : after) {
+        const auto b = before.find({c.i, c.j});
+        if (s.blocked(c.i, c.j, 2) || b == before.end()) {
+            continue;
+        }
+        const FracresColumn& old = b->second;
+        const double B0 = old.active, I0 = old.inactive;
+        // m: what the digits leave open of each size's volume.
+        const double open = 2e-7 * (B0 + I0 + c.active + c.inactive) + 1e-12;
+        std::vector<double> dZn(static_cast<std::size_t>(sizes));
+        double dZ = 0.0;
+        bool overeroded = false;
+        double loss = 0.0; // the strongest relative loss of a size
+        for (std::size_t n = 0; n < dZn.size(); n++) {
+            dZn[n] = c.active * c.activeshare[n] + c.inactive * c.inactiveshare[n] -
+                     B0 * old.activeshare[n] - I0 * old.inactiveshare[n];
+            dZ += dZn[n];
+            overeroded = overeroded || B0 * old.activeshare[n] + dZn[n] < 0.0;
+            loss = std::min(loss, dZn[n] / (old.activeshare[n] + 1e-20));
+        }
+        if (std::fabs(dZ) < 10.0 * sizes * open || overeroded || B0 <= 0.0) {
+            continue;
+        }
+        std::vector<double> active(dZn.size()), inactive(dZn.size());
+        double activethickness = B0;
+        if (dZ > 0.0 && I0 > 0.0) {
+            if (dZ - loss > B0) {
+                continue;
+            }
+            for (std::size_t n = 0; n < dZn.size(); n++) {
+                active[n] = ((B0 - dZ) * old.activeshare[n] + dZn[n]) / B0;
+                inactive[n] = (I0 * old.inactiveshare[n] + dZ * old.activeshare[n]) / (I0 + dZ);
+            }
+        } else if (dZ > 0.0) {
+            activethickness = B0 + dZ;
+            if (activethickness > c.active + open) {
+                continue; // filled to the layer's thickness: the rest went down
+            }
+            for (std::size_t n = 0; n < dZn.size(); n++) {
+                active[n] = (B0 * old.activeshare[n] + dZn[n]) / activethickness;
+                inactive[n] = c.inactiveshare[n];
+            }
+        } else {
+            if (I0 < -dZ) {
+                continue; // the inactive layer cannot refill the step's erosion
+            }
+            for (std::size_t n = 0; n < dZn.size(); n++) {
+                active[n] = (B0 * old.activeshare[n] + dZn[n] - dZ * old.inactiveshare[n]) / B0;
+                inactive[n] = old.inactiveshare[n];
+            }
+        }
+        judged++;
+        const double tolerance = 4.0 * sizes * open / std::min(activethickness, 1.0) + 2e-6;
+        for (std::size_t n = 0; n < dZn.size(); n++) {
+            const bool thick = std::fabs(c.active - activethickness) <= open;
+            const double activegap = std::fabs(c.activeshare[n] - active[n]);
+            const double inactivegap =
+                c.inactive > 1e-6 ? std::fabs(c.inactiveshare[n] - inactive[n]) : 0.0;
+            if (!thick || !(activegap <= tolerance) || !(inactivegap <= tolerance)) {
+                findings.push_back(
+                    fmt("one step of the bed layers, column (%.0f, %.0f), size %.0f: ", c.i, c.j,
+                        static_cast<double>(n + 1)) +
+                    fmt("active %.7g m of fraction %.7g, ", c.active, c.activeshare[n]) +
+                    fmt("inactive fraction %.7g; from the start's layers and a change of ",
+                        c.inactiveshare[n]) +
+                    fmt("%.4g m (column %.4g m): ", dZn[n], dZ) +
+                    fmt("%.7g m of fraction %.7g, inactive %.7g", activethickness, active[n],
+                        inactive[n]));
+                return;
+            }
+        }
+    }
+    if (judged == 0) {
+        findings.push_back("one step of the bed layers: no column changed within the branches the "
+                           "check recomputes");
     }
 }
 
@@ -918,6 +1133,84 @@ std::map<std::tuple<int, int, int>, double> read_concentrations() {
         }
     }
     return conc;
+}
+
+// SEDSCHEME. A grain that the reach of uniform flow cannot lift (its Shields parameter
+// u*^2 / ((s - 1) g d), u*^2 = g h S of the bed slope of koosurf, below half the critical value of
+// F 11: the bed concentration is nil and the bed cells only take what settles), fed through the
+// inflow in the time-dependent loop, settles out along the reach. In the developed half the
+// suspension keeps its vertical shape and the load of a cross-section, L = sum c f1 / rho, falls
+// as the bed takes it, dL/dx = -w_s sum_j c_b A_j / dx: at the rate lambda = w_s sum_j c_b A_j /
+// (dx L) per metre, read from the files of the run (c_b the bed cells of conres.new, f1 of
+// `result`, A and dx of koosurf), the exact rate of a continuous x for the vertical shape the
+// scheme gives. Between two cross-sections the cell values show the order of the scheme along
+// the flow, with eps = lambda dx:
+//  - first-order upwind (F 27 0, the power law at these cell Peclet numbers) falls by 1 / (1 +
+//    eps) a cell, ln(L_i / L_i+1) / dx = ln(1 + eps) / dx within 0.5 % (0.3 % measured at eps =
+//    0.17 and 0.07), and so off lambda by more than eps / 4;
+//  - second-order upwind (F 27 1) is within eps^2 / 2 of lambda (1.1 % measured at eps = 0.18,
+//    0.1 % at 0.07; on the reach halved along the flow, eps = 0.09, 0.2 %, and a quarter, 0.05 %).
+// Every cross-section from the middle of the reach to the third before the outlet is held. A
+// second-order face folded to first order, or a far neighbour of the wrong weight, falls to the
+// first-order rate.
+void check_settling_scheme(const Setting& s, Findings& findings) {
+    if (!s.sandreach || !s.sediment || !s.transient || s.twodim || s.sedmethod != 2) {
+        return;
+    }
+    const Sand sand = sand_of(s);
+    const ResultFile result = read_result_file();
+    const Grid grid = read_koosurf();
+    const auto conc = read_concentrations();
+    if (result.nodes.empty() || grid.empty() || conc.empty()) {
+        return;
+    }
+    const int X = result.xnumber, Y = result.ynumber, Z = result.znumber;
+    const int middle = Y / 2 + 1;
+    const double depth = column_depth(grid, X / 2 + 1, middle);
+    const GridPoint& first = grid.at({1, middle});
+    const GridPoint& last = grid.at({X, middle});
+    const double slope = (first.bed - last.bed) / std::hypot(last.x - first.x, last.y - first.y);
+    const double theta = depth * slope / ((sand.s - 1.0) * sand.d);
+    if (!(theta < 0.5 * sand.thetacrit) || !(sand.ws > 0.0)) {
+        return;
+    }
+    findings.ran(SEDSCHEME);
+    const bool secondorder = s.control.value("F 27", 0, 0.0) == 1.0;
+    auto load = [&](int i) {
+        double sum = 0.0; // m3/s of grains
+        for (int j = 2; j <= Y; j++) {
+            for (int k = 2; k <= Z; k++) {
+                const auto c = conc.find({i, j, k});
+                sum += result.at(i, j, k, RES_F1) / RHO * (c == conc.end() ? NAN : c->second);
+            }
+        }
+        return sum;
+    };
+    for (int i = X / 2 + 1; i <= X - 3; i++) {
+        const auto [x1, y1] = column_centre(grid, i, middle);
+        const auto [x2, y2] = column_centre(grid, i + 1, middle);
+        const double dx = std::hypot(x2 - x1, y2 - y1);
+        double settling = 0.0; // m3/s of grains onto the bed of cross-section i
+        for (int j = 2; j <= Y; j++) {
+            const auto c = conc.find({i, j, 2});
+            settling += sand.ws * plan_area(grid, i, j) * (c == conc.end() ? NAN : c->second);
+        }
+        const double lambda = settling / (dx * load(i));
+        const double rate = std::log(load(i) / load(i + 1)) / dx;
+        const double eps = lambda * dx;
+        const double firstorder = std::log(1.0 + eps) / dx;
+        const bool held = secondorder ? std::fabs(rate / lambda - 1.0) <= 0.5 * eps * eps
+                                      : std::fabs(rate / firstorder - 1.0) <= 0.005 &&
+                                            std::fabs(rate / lambda - 1.0) > 0.25 * eps;
+        if (!held) {
+            findings.push_back(
+                fmt("the load falls at %.5f per metre from cross-section %.0f", rate, i) +
+                fmt(" against the settling's %.5f and its first-order decay per cell %.5f, ",
+                    lambda, firstorder) +
+                (secondorder ? "held to second-order upwind" : "held to first-order upwind"));
+            return;
+        }
+    }
 }
 
 // TRANSPORT. On the sand reach, where the flow is uniform and the suspension has adapted to it,

@@ -41,6 +41,28 @@ const char* const SEDIMENT_SIZES = "G 1 21 7 6 3\n"
 const char* const SEDIMENT_SIZES_TIMEI =
     "I 0 4.5 4.5 1.0 1.0 0.002 0.003 0.005\nI 100 4.5 4.5 1.0 1.0 0.002 0.003 0.005\n";
 
+// The meander of Base::Meander: its grid and bends for make_meander.py, and the sediment loop
+// over its converged flood.
+const char* const MEANDER_GRID = "25 9 5";
+
+const char* const MEANDER_BENDS = "--bends 2 --radius 70 --bend-angle 120 --length 600";
+
+const char* const MEANDER_SEDIMENT = "G 1 25 9 5 2\n"
+                                     "S 1 0.0005 0.06\n"
+                                     "S 2 0.0002 0.025\n"
+                                     "B 0 0 0 0 0\n"
+                                     "+N 0 1 0.5\n"
+                                     "+N 0 2 0.5\n"
+                                     "F 41 1.0\n"
+                                     "F 37 2\n"
+                                     "F 33 10.0 5\n"
+                                     "K 1 10 10000\n"
+                                     "F 2  XRIS\n";
+
+// The flood and its outlet level held, both sands fed at 0.001 (volume fractions).
+const char* const MEANDER_TIMEI =
+    "I 0 150 150 -1 -1 0.001 0.001\nI 10000 150 150 -1 -1 0.001 0.001\n";
+
 // The channel at its own 1.5 m3/s over the same sand, the bank points raised (below).
 const char* const BANKS = "S 1 0.0001 0.005\n"
                           "B 0 0 0 0 0\n"
@@ -196,6 +218,8 @@ BaseProject base_project(Base base) {
         return {"channel", BRANCH_RIGHT_CONTROL, nullptr, NAN, ""};
     case Base::Duct:
         return {"channel", DUCT_CONTROL, nullptr, NAN, "", &DUCT_REACH};
+    case Base::Meander:
+        return {"meander", MEANDER_SEDIMENT, MEANDER_TIMEI, NAN, ""};
     }
     return {"channel", "", nullptr, NAN, ""};
 }
@@ -744,6 +768,14 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     }
     if (c.base == Base::Branch || c.base == Base::BranchRight) {
         write_branch(c.base == Base::BranchRight);
+    }
+    if (c.base == Base::Meander) {
+        // The reduced meander replaces the example's files, its flood converged where the
+        // case runs; the case's changes then apply to its control.
+        converge_meander(".", MEANDER_GRID, MEANDER_BENDS);
+        write_file("control",
+                   changed_control(read_file("control"),
+                                   lines_of(base.changes + "\n" + c.changes + "\n" + extra)));
     }
     const std::string options = read_control().last_text("F 7");
     if (options.find_first_of("DJ") != std::string::npos) {

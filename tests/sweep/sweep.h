@@ -50,6 +50,12 @@ enum class Base {
     // examples/channel turned by 30 degrees to the left about its first grid point: its
     // cross-sections run neither along x nor along y.
     TurnedChannel,
+    // A meander of make_meander.py (examples/meander): two bends of R = 70 m turning by 120
+    // degrees, alternately left and right, on 600 m of the example's channel (30 m wide, 2.5 m
+    // deep between floodplains) on 25 x 9 x 5 grid lines, its flood of 150 m3/s converged and
+    // read back (X R); then ten steps of 10 s of the time-dependent bed-change loop over a bed
+    // of two sands (0.5 and 0.2 mm, half each), both fed through the inflow.
+    Meander,
 };
 
 // What the run must do.
@@ -179,6 +185,7 @@ enum Check : int {
                     // the files
     BEDZONE,        // F 189: the roughness layer's cells balance the option's drag and k
     PLUGDECAY,      // frictionless walls: k of every cell decays as plug flow's closed form
+    SEDSCHEME,      // F 27: a settling load falls at the rate of its scheme's order
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };

@@ -221,6 +221,13 @@ const char* const BEND_SURFACE =
     "across the apex here: the profile check, which holds a straight channel level across, is "
     "left out (the superelevation judges the surface across), and so is VERTICAL for the "
     "helical flow of the bend (see the row Bend)";
+const char* const MEANDER_SURFACE =
+    "a river's surface: it falls 0.4 m along the meander's 600 m and rises towards the outer bank "
+    "of each bend, where the level band and the smooth centre-line profile of a straight "
+    "channel do not hold it (LEVELS, PROFILE), and beside the banks of these bends of 25 m "
+    "cells the grid-point levels stand up to 17 mm off the line through their neighbours "
+    "across (POINTS holds a straight channel to 3 mm; docs/limits.md): these rows judge the "
+    "sediment's balance on the river";
 const char* const OUTPUT_ONLY =
     "an output mode that writes no `result`: its own files are checked for finite numbers, "
     "the flow is that of the plain channel";
@@ -467,6 +474,31 @@ const char* const NO_BED_DISPERSION =
 #define SAND_BANK_SIZES                                                                            \
     "G 1 41 7 12 2\nS 1 0.0003 0.035\nS 2 0.0002 0.025\n+N 1 1 0.5\n+N 1 2 0.5\n-B 0\n"            \
     "+B 1 2 41 2 7"
+// One step of the layers from a bed whose inactive layer holds the other composition (B of a
+// negative set), 2 cm of it over the fixed bed: what moves between the layers shows in the
+// fractions of both, to the digits of fracres.new.
+#define LAYERED_BED "F 41 0.02\nF 106 0.005\n+B -2 2 11 2 7\n+B -1 12 21 2 7"
+
+// The three sizes fed at ten times the base's concentrations: the bed cells of the upstream
+// sections take more than c_b and deposit.
+const char* const HEAVY_FEED =
+    "I 0 4.5 4.5 1.0 1.0 0.02 0.03 0.05\nI 100 4.5 4.5 1.0 1.0 0.02 0.03 0.05\n";
+
+// Gravel of 2 cm that the reach cannot lift (Shields parameter 0.005), settling at 10 mm/s,
+// fed through the inflow (I, kg/s) into twenty steps of 100 s of the time-dependent loop, whose
+// hundred inner iterations a step settle the flow within the first.
+#define SETTLING_GRAVEL "S 1 0.02 0.01\nF 37 2\nF 33 100.0 100\nK 1 20 10000\nF 2  IS"
+
+// Its feed: a volume fraction of 4e-4 in the 1.5 m3/s of the reach, the outlet level held.
+const char* const SETTLING_FEED = "I 0 1.5 1.5 1.0 1.0 0.0004\nI 10000 1.5 1.5 1.0 1.0 0.0004\n";
+
+const char* const SETTLING_OUT =
+    "a load that the reach cannot lift settles out along it: its bed cells carry no reference "
+    "concentration of the bed (TRANSPORT) and its column no balance of settling against the "
+    "eddy diffusivity (ROUSE), whose net flux is the settling onto the bed that SEDSCHEME holds; "
+    "the balance of its steps needs the concentrations of 1320 cells and the levels of 2132 "
+    "grid points at every step, beyond the 3000 monitors of one O set (SEDBALANCE)";
+
 const char* const ONE_SIZE_CAPPED =
     "F 304 2 drives the bed cell towards min(max(f c_b, c), c_b), its bed concentration f c_b "
     "held between its own concentration and c_b: a bed of one size is all of it (f = 1), "
@@ -1072,6 +1104,21 @@ const SweepCase CASES[] = {
     S{"F10MeyerSandReach", B::SandReach, "F 10 M"},
     S{"F10MeyerSandReachFlood", B::SandReachFlood, "F 10 M"},
     S{"F10VanRijnSandReach", B::SandReach, "F 10 R"},
+    // F 27 on the reach: a grain the flow cannot lift, fed through the inflow and settling at
+    // 10 or 5 mm/s, falls along the developed reach at the rate that the bed takes it, less the
+    // first-order decay per cell of the power law, to eps^2 / 2 with second-order upwind.
+    S{"F27SettlingFirstOrder", B::SandReach, SETTLING_GRAVEL "\nF 27 0"}
+        .series(SETTLING_FEED)
+        .kept(SETTLING_OUT, TRANSPORT | ROUSE | SEDBALANCE),
+    S{"F27SettlingSecondOrder", B::SandReach, SETTLING_GRAVEL "\nF 27 1"}
+        .series(SETTLING_FEED)
+        .kept(SETTLING_OUT, TRANSPORT | ROUSE | SEDBALANCE),
+    S{"F27SlowSettlingFirstOrder", B::SandReach, SETTLING_GRAVEL "\nS 1 0.02 0.005\nF 27 0"}
+        .series(SETTLING_FEED)
+        .kept(SETTLING_OUT, TRANSPORT | ROUSE | SEDBALANCE),
+    S{"F27SlowSettlingSecondOrder", B::SandReach, SETTLING_GRAVEL "\nS 1 0.02 0.005\nF 27 1"}
+        .series(SETTLING_FEED)
+        .kept(SETTLING_OUT, TRANSPORT | ROUSE | SEDBALANCE),
     S{"F10VanRijnSandReachFlood", B::SandReachFlood, "F 10 R"},
     // F 111: the bed-formula plug-in's van Rijn, its bed shear from the bed cell's k.
     S{"F111PluginVanRijnSandReach", B::SandReach, "F 111 1"},
@@ -1281,6 +1328,20 @@ const SweepCase CASES[] = {
     // F 304 2 bounds the bed concentration the exchange drives towards, f c_b, by the bed
     // cell's own c and by c_b: on a bed of one size f is 1 and the bound is c_b itself.
     S{"F304CappedOneSize", B::SedimentInflow, "F 304 2"}.unchanged_from("", ONE_SIZE_CAPPED),
+    // The same exchanges on a meander with floodplains: bed cells beside banks that curve, and
+    // columns of every depth; each size's balance closed with the layers.
+    S{"SedimentMeander", B::Meander, ""}.kept(MEANDER_SURFACE, LEVELS | PROFILE | POINTS),
+    S{"F176BedDispersionMeander", B::Meander, "F 176 1 0.5"}.kept(MEANDER_SURFACE,
+                                                                  LEVELS | PROFILE | POINTS),
+    S{"F158CrossFlowMeander", B::Meander, "F 158 1 0.01"}.kept(MEANDER_SURFACE,
+                                                               LEVELS | PROFILE | POINTS),
+    // On a bed of three sizes f < 1 and the bound acts: each size keeps its own balance with the
+    // layers, whose fractions after one step follow from the start's and each size's exchange.
+    S{"F304CappedSizes", B::SedimentSizes, "F 304 2"},
+    S{"F304CappedSizesOneStep", B::SedimentSizes, "F 304 2\nK 1 1 10000\n" LAYERED_BED},
+    S{"F304CappedSizesOneStepFed", B::SedimentSizes,
+      "F 304 2\nK 1 1 10000\nF 33 10.0 100\n" LAYERED_BED}
+        .series(HEAVY_FEED),
 
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},

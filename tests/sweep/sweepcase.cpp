@@ -268,6 +268,7 @@ constexpr CheckRow CHECKS[] = {
      [](Judging& j, Findings& findings) { check_setup_data(j.c, j.s, j.flow, findings); }, nullptr},
     {BEDZONE, "BEDZONE", on_files<check_bed_zone>, nullptr},
     {PLUGDECAY, "PLUGDECAY", on_fields<check_plug_flow_decay>, nullptr},
+    {SEDSCHEME, "SEDSCHEME", on_setting<check_settling_scheme>, nullptr},
     {CONVERGENCE, "CONVERGENCE", nullptr, on_case<compare_rerun>},
 };
 static_assert(std::size(CHECKS) == CHECK_COUNT, "one row for every check");
