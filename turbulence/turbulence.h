@@ -39,6 +39,9 @@ void wall_freesurface(int istart, int iend);      // F 185: dissipation of the t
 // The one rule of the shear stress that a wall law exerts, N/m2. The flow iterations fill
 // bedshear with bed_shear, the results reader derives it so, the sediment steps and every
 // output that names a bed shear read that field or this rule.
+// True while the walls take no shear: the three-dimensional flow between frictionless walls
+// (F 15 12 to 20), which gets no wall term. wall_shear and bed_shear are 0 then.
+bool shearless_walls();
 // True for the models whose wall cells carry k in local equilibrium (0, 1, 8, 9 and from 15
 // on): their shear is rho sqrt(c_mu) k of the wall cell.
 bool kinen_wall_model();
