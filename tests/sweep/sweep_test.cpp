@@ -695,6 +695,9 @@ const SweepCase CASES[] = {
     S{"FrictionlessWalls20Channel", B::Channel, "F 15 20"}.kept(NO_WALL_LAW, LOGLAW | CONVERGENCE),
     S{"FrictionlessWallsRngChannel", B::Channel, "F 15 12\nF 24 1"}.kept(NO_WALL_LAW,
                                                                          LOGLAW | CONVERGENCE),
+    // The second wall-law routine (F 228) fixes no log-layer epsilon at frictionless walls.
+    S{"FrictionlessWallsSecondLawChannel", B::Channel, "F 15 12\nF 228 1"}.kept(
+        NO_WALL_LAW, LOGLAW | CONVERGENCE),
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.
