@@ -100,7 +100,9 @@ void turb3dOpenMP(int istart, int iend);
 
 // ---- Strain rate and the turbulent time scale ----
 // S^2 = 2 S_ij S_ij (1/s2) of interior cell (i, j, k) as the production of k sees it: velocity
-// gradients from the face interpolations, none across a frictionless wall (F 15 12 to 20).
+// gradients from the face interpolations, none across a frictionless wall (F 15 12 to 20), the
+// cells across the side joint of linked blocks for neighbours, and for the last cross-section
+// before a side block the strain of the one before it.
 double strain_rate2(int i, int j, int k);
 // Whether the turbulent time scale k / epsilon of the eddy viscosity and of the production is
 // bounded: the k-epsilon models (0, 1, 8, 9) between frictionless walls. There no wall makes
