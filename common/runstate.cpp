@@ -1,5 +1,8 @@
 #include "common/runstate.h"
 
+#include "common/arrays.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -39,6 +42,11 @@ std::atomic<long> claims{0};
 std::atomic<long> endings{0};
 // The status line was written before the step under way began.
 bool statusstale = false;
+// Round of the batch driver's sequence that the calling thread carries out; 0 in the threads
+// of the window's calculations, which are runs of their own.
+thread_local int timeoround = 0;
+// timeo holds the lines of the batch driver's current round.
+std::atomic<bool> timeobegun{false};
 
 void write_bounded(char* text, std::size_t size, const char* format, va_list args) {
     char line[512];
@@ -52,6 +60,40 @@ void write_bounded(char* text, std::size_t size, const char* format, va_list arg
     text[length] = '\0';
 }
 } // namespace
+
+void timeo_round(int round) {
+    timeoround = round;
+    timeobegun = false;
+}
+
+bool begin_timeo() {
+    const bool ofround = timeoround > 0;
+    if (ofround && timeobegun) {
+        return true; // an earlier step of the round wrote its lines: they stay
+    }
+    FILE* timeo = std::fopen("timeo", "w");
+    if (timeo == nullptr) {
+        return false;
+    }
+    std::fclose(timeo);
+    // A window's run leaves a file that the next step of a round must begin afresh.
+    timeobegun = ofround;
+    return true;
+}
+
+bool timeo_line_wanted(const MonitorSet& set, bool waterquality) {
+    bool own = false;
+    bool other = false;
+    for (int p = 0; p < std::min(set.npoints, MONITOR_POINTS); p++) {
+        const char letter = set.letter[p];
+        const bool component = letter != '\0' && std::strchr("qQL", letter) != nullptr;
+        const bool flow = letter != '\0' && std::strchr("uvwpkedtzc", letter) != nullptr;
+        if (component || flow) {
+            (component == waterquality ? own : other) = true;
+        }
+    }
+    return own || !other;
+}
 
 bool is_multiple(long count, long interval) {
     if (interval == 0) {

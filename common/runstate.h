@@ -53,6 +53,29 @@ bool calculation_running();
 // tells from it that a calculation ran since it last looked, however short the run was.
 long claimed_calculations();
 
+// The monitoring file timeo. The flow computations, the bed-change loop and the water-quality
+// loop write their monitored values into the one file, each the points of its own letters, and
+// each begins it at its start when the run has output sets. A run begins it afresh: a
+// calculation that the window starts is a run, and so is one round of the batch driver's steps
+// (F 2, repeated F 20 times), whose computations add their lines in turn. Emptied by every
+// computation, the file of F 2 WQ kept the water quality's lines alone, and the flow's lines of
+// the same round, which the user asked for in the same output sets, were lost.
+//
+// The batch driver's thread says which round it carries out (1, 2, ...; 0 once the sequence
+// ends); a thread that never says so runs calculations of its own.
+void timeo_round(int round);
+// Empties timeo unless a computation of the calling thread's round has begun it already; false
+// when the file cannot be opened, which the caller reports as its other failures of the file.
+bool begin_timeo();
+// Whether a writer of timeo has a line to add at a time whose output set is set: the
+// water-quality loop (waterquality) writes the points of q, Q and L, the flow computations
+// those of u, v, w, p, k, e, d, t, z and c. A set that holds points of the other writer alone
+// gives this one nothing to write: a line of the time alone would stand among the other's
+// lines of a round that both write, one for every step, and say nothing. A set without a point
+// of either (f alone) keeps its lines of the time.
+struct MonitorSet;
+bool timeo_line_wanted(const MonitorSet& set, bool waterquality);
+
 // Simulated time of a transient run, s; set by the time loops and by the logged bed changes
 // of a restarted run.
 extern double simtime;

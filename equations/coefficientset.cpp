@@ -149,14 +149,26 @@ void end_faces(int istart, int iend) {
     }
 }
 
+namespace {
+// Whether the low (side -1) or high (side +1) face of a cell with the wall flag `flag` of a
+// direction is a wall: the face its flag names, and the other one too where the cell lies
+// between two walls of that direction (walltwin bit `bit`).
+inline bool wall_on_side(int flag, int side, int twin, int bit) {
+    return flag != 0 && (flag == -side || (twin & bit) != 0);
+}
+} // namespace
+
 void cut_wall_couplings(int istart, int iend) {
+    // The walltwin array exists once the boundary set-up has run; a coefficient set built
+    // before it knows no cell between two walls.
+    auto twin = [](int i, int j, int k) { return walltwin != nullptr ? walltwin[i][j][k] : 0; };
     for (int c = 2; c <= xnumber; c++) {
         if (!owns_iface(c - 1, istart, iend)) {
             continue;
         }
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                if (wallflagi[c][j][k] == 1) {
+                if (wall_on_side(wallflagi[c][j][k], -1, twin(c, j, k), WALLTWIN_I)) {
                     ae[c][j][k] = 0.0;
                 }
             }
@@ -165,17 +177,20 @@ void cut_wall_couplings(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
-                if (wallflagi[i][j][k] == -1) {
+                const int between = twin(i, j, k);
+                if (wall_on_side(wallflagi[i][j][k], 1, between, WALLTWIN_I)) {
                     aw[i][j][k] = 0.0;
                 }
-                if (wallflagj[i][j][k] == 1) {
+                if (wall_on_side(wallflagj[i][j][k], -1, between, WALLTWIN_J)) {
                     as[i][j][k] = 0.0;
-                } else if (wallflagj[i][j][k] == -1) {
+                }
+                if (wall_on_side(wallflagj[i][j][k], 1, between, WALLTWIN_J)) {
                     an[i][j][k] = 0.0;
                 }
-                if (wallflagk[i][j][k] == 1) {
+                if (wall_on_side(wallflagk[i][j][k], -1, between, WALLTWIN_K)) {
                     ab[i][j][k] = 0.0;
-                } else if (wallflagk[i][j][k] == -1) {
+                }
+                if (wall_on_side(wallflagk[i][j][k], 1, between, WALLTWIN_K)) {
                     at[i][j][k] = 0.0;
                 }
             }

@@ -85,7 +85,8 @@ void clear_thirteen_point(int istart, int iend);
 void end_faces(int istart, int iend);
 
 // Cuts the coupling through every wall face (a wall flag of 1 closes a cell's lower face, -1
-// its upper face, in each direction) of the first-neighbour coefficients that the range
+// its upper face, in each direction; a cell between two walls of a direction, walltwin, has
+// both closed) of the first-neighbour coefficients that the range
 // istart..iend assigns: ae of the cells whose lower i-face the range owns (owns_iface), the
 // other five of its own cross-sections. Each entry is cut by the chunk that assigned it.
 void cut_wall_couplings(int istart, int iend);

@@ -37,11 +37,14 @@ void timeo_line2d() {
         simtime < monitorsets[0].tstart) {
         return;
     }
+    const MonitorSet& set = started_monitor_set();
+    if (!timeo_line_wanted(set, false)) {
+        return;
+    }
     FILE* timeo = std::fopen("timeo", "a");
     if (timeo == nullptr) {
         noruk_exit(ExitStatus::file_access);
     }
-    const MonitorSet& set = started_monitor_set();
     std::fprintf(timeo, "%10.4e ", simtime);
     for (int q = 0; q < set.npoints; q++) {
         double value = 0.0;

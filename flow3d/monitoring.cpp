@@ -108,16 +108,15 @@ bool periodic_surface_asked() {
            surfaceinterval <= MaxIter && !run_is_transient();
 }
 
-// A stand-alone run starts its time series afresh.
+// A stand-alone run begins the time series, afresh unless an earlier step of the batch round
+// wrote to it (begin_timeo).
 void timeo_create() {
     if (ntimeo <= 0 || bedchangestep != 0) {
         return;
     }
-    FILE* timeo = std::fopen("timeo", "w");
-    if (timeo == nullptr) {
+    if (!begin_timeo()) {
         noruk_exit(ExitStatus::file_access);
     }
-    std::fclose(timeo);
 }
 
 void timeo_line() {
@@ -125,6 +124,9 @@ void timeo_line() {
         return;
     }
     const MonitorSet& set = current_monitor_set();
+    if (!timeo_line_wanted(set, false)) {
+        return;
+    }
     FILE* timeo = std::fopen("timeo", "a");
     if (timeo == nullptr) {
         noruk_exit(ExitStatus::file_access);

@@ -288,14 +288,12 @@ void box_walls() {
 // between a bank and a box hanging from the surface flowed past the box with no friction and
 // no wall value of its k and epsilon on that side, and the run diverged. A cell whose edge
 // holds no flag (an open end, a joint of blocks) keeps none.
+//
+// The same holds at the water's edge: a wet cell whose flag of a direction is a wall on one
+// face (its bank, or a W 4 wall) and whose neighbour across the other face is a dry column
+// (dry_column_walls could lay no second flag) lies between two walls. walltwin is cleared by
+// grid_walls, whose W 4 walls mark the cells they meet between two walls.
 void twin_walls() {
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            for (int k = 0; k <= znumber + 1; k++) {
-                walltwin[i][j][k] = 0;
-            }
-        }
-    }
     const int X = xnumber;
     const int Y = ynumber;
     const int Z = znumber;
@@ -344,13 +342,47 @@ void twin_walls() {
             }
         }
     }
+    for (int i = 2; i <= X; i++) {
+        for (int j = 2; j <= Y; j++) {
+            if (dry_column(i, j)) {
+                continue;
+            }
+            // The column across the face opposite the flagged one, in i and in j.
+            for (int k = 2; k <= Z; k++) {
+                const int fi = wallflagi[i][j][k];
+                if (fi != 0 && i + fi >= 2 && i + fi <= X && dry_column(i + fi, j)) {
+                    walltwin[i][j][k] |= WALLTWIN_I;
+                }
+                const int fj = wallflagj[i][j][k];
+                if (fj != 0 && j + fj >= 2 && j + fj <= Y && dry_column(i, j + fj)) {
+                    walltwin[i][j][k] |= WALLTWIN_J;
+                }
+            }
+        }
+    }
+}
+
+// Lays a wall on one face of cell (i, j, k) along the direction of flags (bit its walltwin bit):
+// flag +1 on the low face, -1 on the high face. A cell with a wall on its other face already
+// keeps that flag and lies between two walls (walltwin); one with a wall on this face keeps it.
+void lay_wall(int*** flags, int bit, int i, int j, int k, int flag) {
+    int& current = flags[i][j][k];
+    if (current == 0) {
+        current = flag;
+    } else if (current == -flag) {
+        walltwin[i][j][k] |= bit;
+    }
 }
 
 // The cells beside a dry column of G 2 under a moving surface (F 36 not 0) stand at the
 // water's edge: a wall on their face towards it, as beside a blocked box of type 1, so that
 // their friction, their pressure gradient and their p' coupling end at the edge instead of
-// reading the resting cells of the land. The same sides get none as beside a box: a cell next
-// to the grid's edge keeps the flag of its end or bank.
+// reading the resting cells of the land. The first and last cells of a grid line take it too,
+// at an open end (the inflow and outflow cross-sections) or an open bank: where their bank
+// lays its flag over it (grid_walls, later), twin_walls marks the cell as lying between the
+// bank and the edge. Left without, a one-column slot between a bank and a dry column had the
+// friction of the bank alone, its pressure gradient across the slot read the resting dry
+// column, and its momentum and p' coupled across the closed face.
 void dry_column_walls() {
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
@@ -358,17 +390,17 @@ void dry_column_walls() {
                 continue;
             }
             for (int k = 2; k <= znumber; k++) {
-                if (i > 3 && !dry_column(i - 1, j)) {
-                    wallflagi[i - 1][j][k] = -1;
+                if (i > 2 && !dry_column(i - 1, j)) {
+                    lay_wall(wallflagi, WALLTWIN_I, i - 1, j, k, -1);
                 }
-                if (i < xnumber - 1 && !dry_column(i + 1, j)) {
-                    wallflagi[i + 1][j][k] = 1;
+                if (i < xnumber && !dry_column(i + 1, j)) {
+                    lay_wall(wallflagi, WALLTWIN_I, i + 1, j, k, 1);
                 }
-                if (j > 3 && !dry_column(i, j - 1)) {
-                    wallflagj[i][j - 1][k] = -1;
+                if (j > 2 && !dry_column(i, j - 1)) {
+                    lay_wall(wallflagj, WALLTWIN_J, i, j - 1, k, -1);
                 }
-                if (j < ynumber - 1 && !dry_column(i, j + 1)) {
-                    wallflagj[i][j + 1][k] = 1;
+                if (j < ynumber && !dry_column(i, j + 1)) {
+                    lay_wall(wallflagj, WALLTWIN_J, i, j + 1, k, 1);
                 }
             }
         }
@@ -457,6 +489,13 @@ void grid_walls() {
     const int X = xnumber;
     const int Y = ynumber;
     const int Z = znumber;
+    for (int i = 0; i <= X + 1; i++) {
+        for (int j = 0; j <= Y + 1; j++) {
+            for (int k = 0; k <= Z + 1; k++) {
+                walltwin[i][j][k] = 0;
+            }
+        }
+    }
     for (int i = 2; i <= X; i++) {
         for (int j = 2; j <= Y; j++) {
             for (int k = 2; k <= Z; k++) {
@@ -495,8 +534,10 @@ void grid_walls() {
     // wall on the low side of the node, +1 for one on the high side), so that neither cell's
     // coefficients, wall law or pressure correction pass the face. A flag held only by one cell
     // lets the other exchange momentum with it and correct the flux of a face that is then
-    // closed, which loses water and ends the run as diverged. A neighbour that already has a
-    // wall in that direction keeps it.
+    // closed, which loses water and ends the run as diverged. A cell that already has a wall on
+    // its other face in that direction (its bank, a wall of W 4 or at a dry column) keeps it and
+    // lies between two walls (walltwin): one flag a direction cannot hold both, and the wall
+    // written over it lost its friction and let the water through its face.
     for (int n = 1; n <= std::min(MWallNo, MWALL_RECORDS); n++) {
         const MWallRecord& wall = MWall[n];
         if (wall.posneg < -1 || wall.posneg > 1 || wall.dir < 1 || wall.dir > 3) {
@@ -515,13 +556,18 @@ void grid_walls() {
                     index[2] < 0 || index[2] > size[2]) {
                     continue;
                 }
-                flags[index[0]][index[1]][index[2]] = wall.posneg;
+                const int bit = 1 << (wall.dir - 1);
+                int& node = flags[index[0]][index[1]][index[2]];
+                if (wall.posneg != 0 && node == -wall.posneg) {
+                    walltwin[index[0]][index[1]][index[2]] |= bit;
+                } else {
+                    node = wall.posneg;
+                }
                 int across[3] = {index[0], index[1], index[2]};
                 across[wall.dir - 1] -= wall.posneg;
                 const int last = size[wall.dir - 1] - 1; // the last interior cell
-                if (wall.posneg != 0 && across[wall.dir - 1] >= 2 && across[wall.dir - 1] <= last &&
-                    flags[across[0]][across[1]][across[2]] == 0) {
-                    flags[across[0]][across[1]][across[2]] = -wall.posneg;
+                if (wall.posneg != 0 && across[wall.dir - 1] >= 2 && across[wall.dir - 1] <= last) {
+                    lay_wall(flags, bit, across[0], across[1], across[2], -wall.posneg);
                 }
             }
         }

@@ -295,11 +295,9 @@ void sedtimeo_create() {
     if (ntimeo <= 0) {
         return;
     }
-    FILE* timeo = std::fopen(TIMEO, "w");
-    if (timeo == nullptr) {
+    if (!begin_timeo()) {
         timeo_failure();
     }
-    std::fclose(timeo);
 }
 
 void sedtimeo_line() {

@@ -313,12 +313,15 @@ double weighted_mean(int n, int i, int j, bool column) {
 // One line of timeo: the time and the values of the water-quality points of the set that holds
 // it; the points of the other computations are left out.
 void component_timeo_line() {
+    const MonitorSet& set = current_monitor_set();
+    if (!timeo_line_wanted(set, true)) {
+        return;
+    }
     FILE* timeo = std::fopen(TIMEO, "a");
     if (timeo == nullptr) {
         timeo_failure();
     }
     std::fprintf(timeo, "%10.4e ", simtime);
-    const MonitorSet& set = current_monitor_set();
     for (int p = 0; p < std::min(set.npoints, MONITOR_POINTS); p++) {
         const int n = set.index[p];
         const int i = set.ipos[p];
@@ -345,11 +348,9 @@ void component_timeo_line() {
 }
 
 void create_timeo() {
-    FILE* timeo = std::fopen(TIMEO, "w");
-    if (timeo == nullptr) {
+    if (!begin_timeo()) {
         timeo_failure();
     }
-    std::fclose(timeo);
 }
 
 // ---- The equation of one component ----

@@ -518,8 +518,13 @@ void batch_run() {
     }
 
     // Only the first ten characters of F 2 are steps; the first is as a rule the blank that
-    // follows the number.
+    // follows the number. The computations of one round share timeo; the sequence's thread
+    // leaves no round behind, however the sequence ends.
+    struct RoundScope {
+        ~RoundScope() { timeo_round(0); }
+    } roundscope;
     for (int round = 1; round <= runrounds; round++) {
+        timeo_round(round);
         for (int n = 0; n < 10; n++) {
             char letter = runletters[n];
             if (letter != '\0' && std::strchr("ABDIMQRSVWX", letter) != nullptr) {

@@ -18,11 +18,20 @@
 // U the speed along the bed. Neither rho sqrt(c_mu) k (that of u*k alone) nor the log law
 // (that of U / u+ alone) is it: on a channel whose bed alone carries the pressure drop they are
 // a quarter below and two fifths above it, and the shear above is their geometric mean.
+//
+// Frictionless walls (F 15 12 to 20) rub nothing: the three-dimensional flow between them gets
+// no wall term, so the shear that acts on it, and that the bed and the walls take from it, is
+//     tau = 0.
+// The k of a bed cell there is the turbulence the inflow brought, decaying as it travels (no
+// wall makes any): read as rho sqrt(c_mu) k it gave the bed of a plug flow the shear of the
+// rough channel the inflow's turbulence was laid for, and moved its sediment by it. The
+// depth-averaged flow has its own bed friction whatever F 15 holds, and keeps its shear.
 #include "turbulence/turbulence.h"
 
 #include "common/arrays.h"
 #include "common/control.h"
 #include "common/grid.h"
+#include "common/runstate.h"
 #include "turbulence/wall_laws.h"
 
 #include <algorithm>
@@ -36,6 +45,11 @@ constexpr double LOG_ARGUMENT_FLOOR = 1.1;
 constexpr double ROUGHNESS_GUARD = 1.0e-7;
 } // namespace
 
+// The three-dimensional flow between frictionless walls, whose walls take no shear.
+bool shearless_walls() {
+    return frictionless_walls() && depthaveragedflow == 0;
+}
+
 bool kinen_wall_model() {
     const int model = TurbulenceModel;
     return model == 0 || model == 1 || model == 8 || model == 9 || omega_wall_model();
@@ -48,6 +62,9 @@ double loglaw_shear(double speed2, double distance, double ks) {
 }
 
 double wall_shear(int i, int j, int k, double distance, double ks, double speed2) {
+    if (shearless_walls()) {
+        return 0.0;
+    }
     if (kinen_wall_model()) {
         return rhosqrtcmu * kinen[i][j][k];
     }
@@ -81,6 +98,9 @@ double heldk_bed_shear(int i, int j) {
 }
 
 double bed_shear(int i, int j) {
+    if (shearless_walls()) {
+        return 0.0;
+    }
     if (!kinen_wall_model() && !loglaw_bed_model()) {
         return heldk_bed_shear(i, j);
     }

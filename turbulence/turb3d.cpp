@@ -234,45 +234,78 @@ bool linked_cell(const int* link, int& li, int& lj) {
     return li != 0 && li >= 2 && li <= xnumber && lj >= 2 && lj <= ynumber;
 }
 
-// Production of a cell from its bracket, without touching strainterm.
-void joint_production(int i, int j, int k, const FaceStencil& s) {
-    source[i][j][k] = eddyvisc[i][j][k] * strain_bracket(i, j, k, s) / volume[i][j][k];
+// The stencil of a cell with its neighbours across the side joints of linked blocks. Across a
+// side joint the side cell P of the main block and the linked cell L of the side block are each
+// other's neighbours: P's neighbour across its side (j-1 at j = 2, j+1 at j = ynumber) and L's
+// neighbour upstream (i-1) are replaced by the other cell, with the weights of the half lengths
+// that face each other. A cell without a link keeps its own stencil.
+FaceStencil joint_stencil(int i, int j, int k) {
+    FaceStencil s = face_stencil(i, j, k);
+    if (MBNo <= 0) {
+        return s;
+    }
+    int li = 0;
+    int lj = 0;
+    const double hy = halfdy[i][j][k];
+    if (j == 2 && linked_cell(Pj1MB[i], li, lj)) {
+        s.neighbour[2] = velocity_at(li, lj, k);
+        s.weight[2] = face_weight(hy, halfdx[li][lj][k]);
+    }
+    if (j == ynumber && linked_cell(Pj2MB[i], li, lj)) {
+        s.neighbour[3] = velocity_at(li, lj, k);
+        s.weight[3] = face_weight(hy, halfdx[li][lj][k]);
+    }
+    if (linked_cell(Pi1MB[i][j], li, lj)) {
+        s.neighbour[0] = velocity_at(li, lj, k);
+        s.weight[0] = face_weight(halfdx[i][j][k], halfdy[li][lj][k]);
+    }
+    return s;
 }
 
-// Across a side joint of two blocks the side cell P of the main block and the linked cell L
-// of the side block are each other's neighbours: P's neighbour across its side (j-1 at j = 2,
-// j+1 at j = ynumber) and L's neighbour upstream (i-1) are replaced by the other cell, with
-// the weights of the half lengths that face each other.
-void joint_side(int i, int jside, int sidenb, const int* link) {
+// The cross-section whose strain cross-section i takes: the last one before a side block has
+// the seam cells of that block for downstream neighbours, which are no continuation of its
+// flow, and takes the strain of the one before it.
+int strain_section(int i) {
+    for (int b = 1; b <= MBNo; b++) {
+        if (i == MBfirst[b] && i >= 3 && i <= xnumber) {
+            return strain_section(i - 1);
+        }
+    }
+    return i;
+}
+
+// S^2 V (m3/s2) of a cell from its stencil across the joints, into strainterm, and its
+// production, into source. The bound of the turbulent time scale and the local-strain
+// viscosity of F 197 read strainterm: left at the strain of the cell's own stencil, it held a
+// joint cell's velocity against a bank ghost at rest (a main-block side cell) or against the
+// cell behind the seam, in another part of the river (a seam cell).
+void joint_production(int i, int j, int k) {
+    const double strain = strain_bracket(i, j, k, joint_stencil(i, j, k)) / volume[i][j][k];
+    strainterm[i][j][k] = strain;
+    source[i][j][k] = eddyvisc[i][j][k] * strain;
+}
+
+void joint_side(int i, int jside, const int* link) {
     int li = 0;
     int lj = 0;
     if (!linked_cell(link, li, lj)) {
         return;
     }
     for (int k = 2; k <= znumber; k++) {
-        const double hP = halfdy[i][jside][k];
-        const double hL = halfdx[li][lj][k];
-
-        FaceStencil side = face_stencil(i, jside, k);
-        side.neighbour[sidenb] = velocity_at(li, lj, k);
-        side.weight[sidenb] = face_weight(hP, hL);
-        joint_production(i, jside, k, side);
-
-        FaceStencil linked = face_stencil(li, lj, k);
-        linked.neighbour[0] = velocity_at(i, jside, k);
-        linked.weight[0] = face_weight(hL, hP);
-        joint_production(li, lj, k, linked);
+        joint_production(i, jside, k);
+        joint_production(li, lj, k);
     }
 }
 
 void joint_production_all() {
     for (int i = 2; i <= xnumber; i++) {
-        joint_side(i, 2, 2, Pj1MB[i]);
+        joint_side(i, 2, Pj1MB[i]);
     }
     for (int i = 2; i <= xnumber; i++) {
-        joint_side(i, ynumber, 3, Pj2MB[i]);
+        joint_side(i, ynumber, Pj2MB[i]);
     }
-    // The first cross-section of each side block takes the production of the one before it.
+    // The last cross-section before each side block takes the production and the strain of
+    // the one before it (strain_section).
     for (int b = 1; b <= MBNo; b++) {
         const int m = MBfirst[b];
         if (m < 3 || m > xnumber) {
@@ -281,6 +314,7 @@ void joint_production_all() {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 source[m][j][k] = source[m - 1][j][k];
+                strainterm[m][j][k] = strainterm[m - 1][j][k];
             }
         }
     }
@@ -787,8 +821,9 @@ void turb3d() {
 }
 
 double strain_rate2(int i, int j, int k) {
-    const double V = volume[i][j][k];
-    return strain_bracket(i, j, k, face_stencil(i, j, k)) / (V * V);
+    const int section = strain_section(i);
+    const double V = volume[section][j][k];
+    return strain_bracket(section, j, k, joint_stencil(section, j, k)) / (V * V);
 }
 
 bool time_scale_bound() {

@@ -39,6 +39,9 @@ void wall_freesurface(int istart, int iend);      // F 185: dissipation of the t
 // The one rule of the shear stress that a wall law exerts, N/m2. The flow iterations fill
 // bedshear with bed_shear, the results reader derives it so, the sediment steps and every
 // output that names a bed shear read that field or this rule.
+// True while the walls take no shear: the three-dimensional flow between frictionless walls
+// (F 15 12 to 20), which gets no wall term. wall_shear and bed_shear are 0 then.
+bool shearless_walls();
 // True for the models whose wall cells carry k in local equilibrium (0, 1, 8, 9 and from 15
 // on): their shear is rho sqrt(c_mu) k of the wall cell.
 bool kinen_wall_model();
@@ -97,7 +100,9 @@ void turb3dOpenMP(int istart, int iend);
 
 // ---- Strain rate and the turbulent time scale ----
 // S^2 = 2 S_ij S_ij (1/s2) of interior cell (i, j, k) as the production of k sees it: velocity
-// gradients from the face interpolations, none across a frictionless wall (F 15 12 to 20).
+// gradients from the face interpolations, none across a frictionless wall (F 15 12 to 20), the
+// cells across the side joint of linked blocks for neighbours, and for the last cross-section
+// before a side block the strain of the one before it.
 double strain_rate2(int i, int j, int k);
 // Whether the turbulent time scale k / epsilon of the eddy viscosity and of the production is
 // bounded: the k-epsilon models (0, 1, 8, 9) between frictionless walls. There no wall makes

@@ -17,7 +17,8 @@
 // kappa only when a bed-change method runs (F 37), and in the velocity and k equations only
 // inside the layered bed law; other wall types leave the velocities and k without wall terms
 // (types 3 and 4 keep only their clearing); no surface dissipation (F 185), no wall factor
-// (F 307); an equation without wall law is passed over.
+// (F 307); an equation without wall law is passed over; frictionless walls (F 15 12 to 20)
+// give no equation a wall term, epsilon included, as in the standard laws.
 //
 // Cross-sections istart..iend; rho sqrt(c_mu) is that of the fluid, rhosqrtcmu, set with c_mu.
 #include "turbulence/turbulence.h"
@@ -41,6 +42,15 @@ enum class Law { none, rough, smooth, dissipation };
 Law law_of_equation() {
     const int eq = equation;
     const bool velocity = eq >= EQ_U && eq <= EQ_W;
+    // Frictionless walls (F 15 12 to 20) have no log layer: nothing makes turbulence at them,
+    // and the dissipation of a wall cell is the model's own, as the clearing leaves it. A log-law
+    // epsilon fixed there, c_mu^0.75 k^1.5 / (kappa y), is that of a layer rubbed by the wall,
+    // not of the decaying turbulence that the plug flow carries: on the straight example
+    // channel it held the bed cells' k 3.5 % above plug flow's decay after 2 s of travel and
+    // 7 % after 6 s, away from the flow above them.
+    if (frictionless_walls()) {
+        return Law::none;
+    }
     if (eq == EQ_EPSILON) {
         return oneequation_model() ? Law::none : Law::dissipation;
     }

@@ -8,9 +8,11 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 #include "flow3d/flow3d.h"
 #include "support/fixture.h"
 #include "support/project.h"
+#include "turbulence/turbulence.h"
 
 #include "boundary_state.h"
 
@@ -286,6 +288,106 @@ TEST(BoundarySetup, InnerWallsCloseBothCellsOfTheFace) {
     EXPECT_EQ(wallflagi[3][3][5], 0);
     EXPECT_EQ(wallflagi[6][4][3], -1);
     EXPECT_EQ(wallflagi[7][4][3], 0);
+}
+
+// A one-column slot between a bank and a wall of another kind: a dry rectangle of G 2 under a
+// moving surface, or a W 4 wall on the bank cell's far face, given from either cell. One flag a
+// direction holds one wall; the slot cell keeps its bank's and lies between two walls
+// (walltwin): the coupling of its momentum and p' is cut on both faces, and the wall law rubs
+// it on both, twice the friction of a bank cell beside it at the same speed. Where the bank is
+// open (K 2 1), the slot cell's only wall is the one towards the dry columns. The first
+// cross-section beside a dry column takes its wall too (an open end holds no flag).
+TEST(BoundarySetup, SlotBetweenABankAndAnotherWall) {
+    struct Case {
+        const char* name;
+        int k2first;
+        bool dry;       // columns i 4..6, j 3..ynumber dry
+        MWallRecord w4; // dir 0: none
+        int slotflag;   // flag of the slot cells (i 4..6, j 2)
+        bool twowalls;  // the slot cells lie between two walls of j
+    };
+    const Case cases[] = {
+        {"dry columns beside the bank", 0, true, {0, 0, 0, 0, 0, 0, 0}, 1, true},
+        {"dry columns beside an open bank", 1, true, {0, 0, 0, 0, 0, 0, 0}, -1, false},
+        {"W 4 on the bank cells' far face", 0, false, {2, -1, 2, 4, 6, 2, 6}, 1, true},
+        {"W 4 given from the cells across", 0, false, {2, 1, 3, 4, 6, 2, 6}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectDir project;
+        Channel channel = straight_channel();
+        channel.xnumber = 8;
+        channel.ynumber = 6;
+        channel.znumber = 6;
+        ASSERT_TRUE(start_channel(channel));
+        K2first = c.k2first;
+        surfacemode = 2;
+        if (c.dry) {
+            for (int i = 4; i <= 6; i++) {
+                for (int j = 3; j <= ynumber; j++) {
+                    columnflag[i][j] = 0;
+                }
+            }
+        }
+        if (c.w4.dir != 0) {
+            MWallNo = 1;
+            MWall[1] = c.w4;
+        }
+        first_calls();
+        for (int i = 4; i <= 6; i++) {
+            for (int k = 2; k <= znumber; k++) {
+                EXPECT_EQ(wallflagj[i][2][k], c.slotflag) << i << " " << k;
+                EXPECT_EQ((walltwin[i][2][k] & WALLTWIN_J) != 0, c.twowalls) << i << " " << k;
+                if (!c.dry) {
+                    EXPECT_EQ(wallflagj[i][3][k], 1) << i << " " << k; // the cell across
+                }
+            }
+        }
+        // The bank cells beside the slot have their bank alone.
+        EXPECT_EQ(walltwin[3][2][3], 0);
+        EXPECT_EQ(walltwin[7][2][3], 0);
+
+        // Both faces of the slot cell closed to its neighbours' momentum and p'.
+        for (double*** a : {as, an}) {
+            for (int i = 2; i <= xnumber; i++) {
+                for (int j = 2; j <= ynumber; j++) {
+                    std::fill(a[i][j] + 2, a[i][j] + znumber + 1, 1.0);
+                }
+            }
+        }
+        cut_wall_couplings(2, xnumber);
+        EXPECT_EQ(an[5][2][3], 0.0);
+        EXPECT_EQ(as[5][2][3], c.k2first == 0 ? 0.0 : 1.0);
+
+        // The friction of the wall law on the slot cell above the bed, against the bank cell
+        // upstream of the slot: the same speed, the same k and faces alike.
+        if (c.twowalls) {
+            for (int i = 0; i <= xnumber + 1; i++) {
+                for (int j = 0; j <= ynumber + 1; j++) {
+                    std::fill(wap[i][j], wap[i][j] + znumber + 2, 0.0);
+                    std::fill(source[i][j], source[i][j] + znumber + 2, 0.0);
+                }
+            }
+            equation = EQ_U;
+            wall_laws();
+            ASSERT_GT(wap[3][2][3], 0.0);
+            EXPECT_NEAR(wap[5][2][3], 2.0 * wap[3][2][3], 1e-9 * wap[3][2][3]);
+        }
+    }
+    // A dry column beside the first cross-section: its cells take the wall on that face.
+    ProjectDir project;
+    ASSERT_TRUE(start_channel(straight_channel()));
+    surfacemode = 2;
+    for (int j = 2; j <= ynumber; j++) {
+        columnflag[3][j] = 0;
+    }
+    first_calls();
+    for (int j = 2; j <= ynumber; j++) {
+        for (int k = 2; k <= znumber; k++) {
+            EXPECT_EQ(wallflagi[2][j][k], -1) << j << " " << k;
+            EXPECT_EQ(wallflagi[4][j][k], 1) << j << " " << k;
+        }
+    }
 }
 
 // Bed roughness: Strickler's ks = (26 / M)^6 per cross-section unless F 16 gives one; the side

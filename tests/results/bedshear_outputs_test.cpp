@@ -59,7 +59,7 @@ std::vector<double> numbers_after(const std::string& text, const std::string& la
 }
 
 // A small channel with walls at both banks, run for a few outer iterations with the model.
-bool run_small_channel(int model) {
+bool run_small_channel(int model, int mode = 0) {
     ChannelFlow flow;
     flow.channel.xnumber = 6;
     flow.channel.ynumber = 4;
@@ -68,8 +68,9 @@ bool run_small_channel(int model) {
     flow.channel.width = 1.5;
     flow.banks = 0;
     flow.maxiter = 4;
-    flow.parameters = [model] {
+    flow.parameters = [model, mode] {
         TurbulenceModel = model;
+        walltype = mode;
         ksbed = 0.02;
         F16value = 0.02;
     };
@@ -169,6 +170,95 @@ TEST_P(BedShearOutputs, EveryOutputShowsTheFieldTheSedimentStepsRead) {
 INSTANTIATE_TEST_SUITE_P(EveryTurbulenceModel, BedShearOutputs, ::testing::Range(0, 21),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Model" + std::to_string(info.param);
+                         });
+
+// ---- Frictionless walls ----
+
+// Between frictionless walls (F 15 12 to 20) the three-dimensional flow gets no wall term: the
+// bed takes no shear from it, whatever turbulence the bed cells carry (the inflow's, decaying
+// along the reach). Every output of the bed shear shows 0, the field the sediment steps read
+// included, for the models that would read it from k, from the log law of the bed velocity or
+// from a held k; the depth-averaged flow, which rubs its bed whatever F 15 holds, keeps the
+// shear of its k.
+struct FrictionlessCase {
+    int model, mode;
+};
+
+class FrictionlessBedShear : public ::testing::TestWithParam<FrictionlessCase> {};
+
+TEST_P(FrictionlessBedShear, NoOutputShowsAShear) {
+    const FrictionlessCase c = GetParam();
+    ProjectDir project;
+    ASSERT_TRUE(run_small_channel(c.model, c.mode));
+    double bedk = 0.0;
+    double bedspeed = 0.0;
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_EQ(bedshear[i][j], 0.0) << "column " << i << " " << j;
+            EXPECT_EQ(bed_shear(i, j), 0.0) << "column " << i << " " << j;
+            EXPECT_EQ(outputvalue('m', 0, i, j, 2), 0.0) << "node " << i << " " << j;
+            bedk = std::max(bedk, kinen[i][j][2]);
+            bedspeed = std::max(bedspeed, std::fabs(xvel[i][j][2]));
+        }
+    }
+    // What a wall law would have read: k (or the eddy viscosity) of the bed cells, and the
+    // flow along the bed.
+    EXPECT_GT(bedk, 0.0);
+    EXPECT_GT(bedspeed, 0.1);
+
+    writeres_meanvalues();
+    const std::vector<double> means =
+        numbers_after(read_file("boogie"), "Averege bed shear stress:", 2);
+    ASSERT_EQ(means.size(), 2u);
+    EXPECT_EQ(means[0], 0.0);
+    EXPECT_EQ(means[1], 0.0);
+    K2first = 0;
+    writeres_sumforce();
+    const std::string summary = read_file("sumforce");
+    const std::vector<double> stresses =
+        numbers_after(summary, "Average stresses (Pa): bed shear, pressure force, total", 1);
+    ASSERT_EQ(stresses.size(), 1u);
+    EXPECT_EQ(stresses[0], 0.0);
+    const std::vector<double> top =
+        numbers_after(summary, "Maximum bed shear stress at any one bed cell:", 1);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0], 0.0);
+    // Nor does the bank: the wall law's shear along it is 0 too.
+    const std::vector<double> side = numbers_after(summary, "Side wall shear force, wall j=2:", 1);
+    ASSERT_EQ(side.size(), 1u);
+    EXPECT_EQ(side[0], 0.0);
+
+    writeres_result("result");
+    for (int i = 1; i <= xnumber + 1; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            bedshear[i][j] = std::nan("");
+        }
+    }
+    readres();
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            EXPECT_EQ(bedshear[i][j], 0.0) << "column " << i << " " << j;
+        }
+    }
+
+    // The depth-averaged flow's shear: k of the bed cell in local equilibrium.
+    if (kinen_wall_model()) {
+        depthaveragedflow = 1;
+        EXPECT_DOUBLE_EQ(bed_shear(3, 3), rhosqrtcmu * kinen[3][3][2]);
+        EXPECT_GT(bed_shear(3, 3), 0.0);
+    }
+}
+
+// k-epsilon and its renormalisation-group form (k), the log-law model 3 and the one-equation
+// model 14 (the bed velocity), the k-omega model 15 (k), and model 2 (a held k); the lowest and
+// the highest frictionless mode.
+INSTANTIATE_TEST_SUITE_P(Models, FrictionlessBedShear,
+                         ::testing::Values(FrictionlessCase{0, 12}, FrictionlessCase{1, 20},
+                                           FrictionlessCase{3, 12}, FrictionlessCase{14, 12},
+                                           FrictionlessCase{15, 20}, FrictionlessCase{2, 12}),
+                         [](const ::testing::TestParamInfo<FrictionlessCase>& info) {
+                             return "Model" + std::to_string(info.param.model) + "Mode" +
+                                    std::to_string(info.param.mode);
                          });
 
 // ---- The bundled channel with the one-equation model: its files against Manning ----

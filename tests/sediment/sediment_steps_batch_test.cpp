@@ -71,7 +71,9 @@ TEST(SedimentStepsBatch, FrozenFlowWithoutAFlowIsRefused) {
 }
 
 // On a computed flow F 68 = 2 runs its ten steps, and timeo gets every second one (F 53 fourth
-// value 2), counted by the steps: the rows of the steps 2, 4, .. 10 at their start times.
+// value 2), counted by the steps: the rows of the steps 2, 4, .. 10 at their start times. The
+// transient flow before it in the same round (step W, ten steps of 1 s) keeps its own rows of
+// the concentration above them, written as its iterations 2, 4, .. 10 began.
 TEST(SedimentStepsBatch, FrozenFlowWritesTimeoAtItsInterval) {
     ProjectDir project;
     copy_example("channel", "F 2  WIS\nK 1 10 10000\nS 1 0.0001 0.005\nB 0 0 0 0 0\nF 37 2\n"
@@ -79,7 +81,7 @@ TEST(SedimentStepsBatch, FrozenFlowWritesTimeoAtItsInterval) {
     write_file("timei", std::string(TIME_SERIES) + "O 0 1\nc 11 4 3 1\n");
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
     const std::vector<double> times = timeo_times();
-    EXPECT_EQ(times, (std::vector<double>{1.0, 3.0, 5.0, 7.0, 9.0}));
+    EXPECT_EQ(times, (std::vector<double>{1.0, 3.0, 5.0, 7.0, 9.0, 1.0, 3.0, 5.0, 7.0, 9.0}));
 }
 
 // Step S alone (no step I) on a size without a grain diameter (no data set S) has no formula

@@ -269,3 +269,48 @@ TEST(WaterQualityBatch, ReactionOfAComponentNotInTheRunIsReported) {
         EXPECT_NEAR(value, 1.0, 1e-6);
     }
 }
+
+// The flow and the water-quality loop of one round of F 2 write into the one timeo, each the
+// points of its own letters: a transient flow of K 1 = 4 steps of 1 s writes a line as each
+// step begins (0 to 3 s, the speed u of a cell in mid-channel), the loop a line after each of
+// its steps (1 to 4 s, a conservative tracer that fills the channel at 1 and is fed at 1). The
+// second computation of a round adds its lines to the first's, whichever comes first; a second
+// round (F 20 2) begins the file afresh, so that it holds the last round, as result does.
+TEST(WaterQualityBatch, FlowAndComponentsOfOneRoundShareTimeo) {
+    struct Case {
+        const char* steps;
+        int rounds;
+        bool flowfirst;
+    } cases[] = {{"WQ", 1, true}, {"WQ", 2, true}, {"QW", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("F 2 ") + c.steps + ", F 20 " + std::to_string(c.rounds));
+        ProjectDir project;
+        write_example("channel",
+                      std::string("F 2  ") + c.steps + "\nF 20 " + std::to_string(c.rounds) +
+                          "\nF 50 1\nQ 0 0 tracer\n"
+                          "G 18 2 21 2 7 2 6 0 1.0 -1.0 0.5\nF 33 1.0 10\nK 1 4 10000\n");
+        write_file("timei", "O 0 2\nu 11 4 4\nq 11 4 4 0\nM 0 1.0 1.0\nM 1000 1.0 1.0\n");
+        ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
+        const std::vector<std::string> rows = lines_of(read_file("timeo"));
+        ASSERT_EQ(rows.size(), 8u) << read_file("timeo");
+        for (std::size_t r = 0; r < rows.size(); r++) {
+            const bool flowrow = (r < 4) == c.flowfirst;
+            const std::size_t n = r % 4;
+            double time = NAN;
+            double value = NAN;
+            double more = NAN;
+            ASSERT_EQ(std::sscanf(rows[r].c_str(), "%lf %lf %lf", &time, &value, &more), 2)
+                << rows[r];
+            if (flowrow) {
+                // 1.5 m3/s through 3 m by about 1 m: 0.5 m/s on average, more in mid-channel
+                // than at the banks and the bed.
+                EXPECT_DOUBLE_EQ(time, static_cast<double>(n)) << rows[r];
+                EXPECT_GT(value, 0.4) << rows[r];
+                EXPECT_LT(value, 0.8) << rows[r];
+            } else {
+                EXPECT_DOUBLE_EQ(time, static_cast<double>(n + 1)) << rows[r];
+                EXPECT_NEAR(value, 1.0, 1e-6) << rows[r];
+            }
+        }
+    }
+}

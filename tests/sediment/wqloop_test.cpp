@@ -557,21 +557,28 @@ TEST(WaterQualityLoop, SteadyRunIteratesInnerIterTimes) {
 }
 
 // Without components the set-up and the time steps run (timeo lines, results) and no
-// equation is solved.
+// equation is solved. A set that holds a point of the loop's letters gets its lines, the time
+// alone when its component does not exist; the points of the flow's letters are the flow
+// computation's, and a set of those alone gets no line from the loop.
 TEST(WaterQualityLoop, WithoutComponentsOnlyTheTimeStepsRun) {
     ProjectDir project;
     ASSERT_TRUE(build({.components = 0, .parameters = [] { resultnumbering = 2; }}));
     MaxIter = 3;
     InnerIter = 2;
     ntimeo = 1;
-    monitorsets[0] = MonitorSet{0.0, 1e20, 1, {'u'}, {3}, {3}, {3}, {0}};
+    monitorsets[0] = MonitorSet{0.0, 1e20, 2, {'q', 'u'}, {3, 3}, {3, 3}, {3, 3}, {0, 0}};
     wqloop();
     EXPECT_EQ(count_calls("WaterGaussSeidel") + count_calls("WaterTDMA"), 0);
     EXPECT_EQ(count_calls("writeres"), 2); // steps 0 and 2
     const std::vector<std::string> lines = lines_of(read_file("timeo"));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2], "3.0000e+00 "); // a flow letter is the flow computation's
+    EXPECT_EQ(lines[2], "3.0000e+00 ");
     EXPECT_DOUBLE_EQ(simtime, 3.0);
+
+    monitorsets[0] = MonitorSet{0.0, 1e20, 1, {'u'}, {3}, {3}, {3}, {0}};
+    wqloop();
+    EXPECT_TRUE(file_exists("timeo"));
+    EXPECT_TRUE(lines_of(read_file("timeo")).empty()) << read_file("timeo");
 }
 
 // ---- Boxes ----

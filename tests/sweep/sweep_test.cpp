@@ -727,6 +727,9 @@ const SweepCase CASES[] = {
     S{"FrictionlessWalls20Channel", B::Channel, "F 15 20"}.kept(NO_WALL_LAW, LOGLAW | CONVERGENCE),
     S{"FrictionlessWallsRngChannel", B::Channel, "F 15 12\nF 24 1"}.kept(NO_WALL_LAW,
                                                                          LOGLAW | CONVERGENCE),
+    // The second wall-law routine (F 228) fixes no log-layer epsilon at frictionless walls.
+    S{"FrictionlessWallsSecondLawChannel", B::Channel, "F 15 12\nF 228 1"}.kept(
+        NO_WALL_LAW, LOGLAW | CONVERGENCE),
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.
@@ -1735,6 +1738,9 @@ const SweepCase CASES[] = {
     S{"G2FixedSurface", B::Channel, "+G 2 9 12 2 3"},
     S{"G2PressureSurface", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 2"},
     S{"G2PressureSurfaceFarBank", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 5 7 5 7\nF 36 2"},
+    // Dry columns that leave a slot one cell wide beside the bank: its cells lie between the
+    // bank and the water's edge.
+    S{"G2PressureSurfaceSlot", B::Channel, OUTFLOW_TAKES_PROFILE "+G 2 9 12 3 4\nF 36 2"},
     S{"G2ContinuityTransient", B::Channel,
       OUTFLOW_TAKES_PROFILE "+G 2 9 12 2 3\nF 36 1\nF 33 0.1 5\nK 1 1500 100000"}
         .kept(DRAWDOWN_BESIDE_BANK_BOX, LEVELS | POINTS | PROFILE),
@@ -1778,6 +1784,11 @@ const SweepCase CASES[] = {
         .against(Compare::Mirror),
     S{"W4Divider", B::Channel, "+W 4 2 1 5 8 14 2 6"},
     S{"W4DividerHighSide", B::Channel, "+W 4 2 -1 5 8 14 2 6"},
+    // A wall on the far faces of the bank cells (j = 2) leaves them a slot between two walls of
+    // j. Given on those cells, whose bank it must leave, or on the cells across, the flow is
+    // one: the slot is rubbed by both walls and passes nothing through either.
+    S{"W4SlotBesideBank", B::Channel, "+W 4 2 -1 2 8 14 2 6"}.against_variant(
+        "-W 4\n+W 4 2 1 3 8 14 2 6"),
     S{"W4Lid", B::Channel, "+W 4 3 -1 6 8 10 2 7"},
     S{"W4BedFace", B::Channel, "+W 4 3 1 2 8 10 2 7"},
     S{"W4GroyneDepthAveraged", B::Channel2D, "+W 4 1 -1 10 2 4 2 6"},

@@ -1160,8 +1160,11 @@ TEST(TurbulenceChunks, ChunkedEqualsWholeGrid) {
 
 // Across a side joint the side cell of the main channel and the seam cell of the side channel
 // see each other as neighbours: a linear velocity field gives both its exact strain, as in the
-// cells inside a block. The last cross-section of the main channel (whose downstream neighbours
-// are the seam cells of the side channel) takes the production of the one before it.
+// cells inside a block, in their production, in the strain they keep (strainterm, which the
+// time-scale bound and the local-strain viscosity of F 197 read) and in the strain the
+// diffusivity takes (strain_rate2). The last cross-section of the main channel (whose
+// downstream neighbours are the seam cells of the side channel) takes the production and the
+// strain of the one before it.
 TEST(TurbulenceJoints, SideJointCellsSeeEachOther) {
     for (const int joint : {4, -4}) {
         ProjectDir project;
@@ -1185,11 +1188,15 @@ TEST(TurbulenceJoints, SideJointCellsSeeEachOther) {
             for (int k = 3; k < znumber; k++) {
                 const double Vp = volume[i][jside][k];
                 EXPECT_NEAR(source[i][jside][k], S2 * Vp, 1e-6 * S2 * Vp) << i << " " << k;
+                EXPECT_NEAR(strainterm[i][jside][k], S2 * Vp, 1e-6 * S2 * Vp) << i << " " << k;
+                EXPECT_NEAR(::strain_rate2(i, jside, k), S2, 1e-6 * S2) << i << " " << k;
                 const int li = link[0];
                 const int lj = link[1];
                 if (lj > 2 && lj < ynumber) {
                     const double Vl = volume[li][lj][k];
                     EXPECT_NEAR(source[li][lj][k], S2 * Vl, 1e-6 * S2 * Vl) << li << lj << k;
+                    EXPECT_NEAR(strainterm[li][lj][k], S2 * Vl, 1e-6 * S2 * Vl) << li << lj << k;
+                    EXPECT_NEAR(::strain_rate2(li, lj, k), S2, 1e-6 * S2) << li << " " << lj;
                 }
                 linkedcells++;
             }
@@ -1199,8 +1206,55 @@ TEST(TurbulenceJoints, SideJointCellsSeeEachOther) {
         for (int j = 2; j <= ynumber; j++) {
             for (int k = 2; k <= znumber; k++) {
                 EXPECT_EQ(source[m][j][k], source[m - 1][j][k]);
+                EXPECT_EQ(strainterm[m][j][k], strainterm[m - 1][j][k]);
+                EXPECT_EQ(::strain_rate2(m, j, k), ::strain_rate2(m - 1, j, k));
             }
         }
+    }
+}
+
+// Between frictionless walls the k-epsilon model bounds the turbulent time scale by the strain,
+// T = alpha / (sqrt(3) c_mu S), and epsilon is made at C1 P / T where k / epsilon exceeds it.
+// At the joint cells the bound takes the strain across the joint, the one their production
+// sees: a linear field gives them the production of epsilon of the cells inside a block.
+TEST(TurbulenceJoints, TimeScaleBoundTakesTheStrainAcrossTheJoint) {
+    for (const int joint : {4, -4}) {
+        ProjectDir project;
+        build(branched_channel(joint));
+        walltype = 12;
+        TurbulenceModel = 0;
+        const LinearField field{{{0.0, 0.3, 0.1}, {0.2, 0.0, 0.0}, {0.0, 0.0, 0.0}}};
+        set_linear(field);
+        set_uniform(kinen, 1e-3);
+        set_uniform(epsilon, 1e-9); // k / epsilon 1e6 s, far above the bound
+        set_uniform(eddyvisc, 1.0);
+        equation = EQ_EPSILON;
+        turb3d();
+        const double S2 = strain_rate2(field);
+        const double bound = time_scale_limit(S2, CMU);
+        ASSERT_LT(bound, 1e3);
+        int linkedcells = 0;
+        for (int i = 2; i <= xnumber; i++) {
+            const int* link = joint > 0 ? Pj1MB[i] : Pj2MB[i];
+            if (link[0] == 0) {
+                continue;
+            }
+            const int jside = joint > 0 ? 2 : ynumber;
+            for (int k = 3; k < znumber; k++) {
+                // C1 / sigma_eps = 1.872 on the production eddyvisc S^2 V of the equation.
+                const double Vp = volume[i][jside][k];
+                const double side = 1.872 * S2 * Vp / bound;
+                EXPECT_NEAR(source[i][jside][k], side, 1e-6 * side) << i << " " << k;
+                const int li = link[0];
+                const int lj = link[1];
+                if (lj > 2 && lj < ynumber) {
+                    const double seam = 1.872 * S2 * volume[li][lj][k] / bound;
+                    EXPECT_NEAR(source[li][lj][k], seam, 1e-6 * seam) << li << " " << lj;
+                }
+                linkedcells++;
+            }
+        }
+        EXPECT_GT(linkedcells, 0);
     }
 }
 

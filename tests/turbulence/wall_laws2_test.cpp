@@ -193,7 +193,7 @@ TEST(WallLaws2, SmoothLawWithTheFluidViscosity) {
 // k-epsilon models, omega = epsilon / (c_mu k) for the k-omega models (whose eddy viscosity is
 // k / omega); a corner takes the mean of its walls; kappa is damped by the sediment of a bed
 // cell (k = 2) only when a bed-change method runs, and not at a box top higher up. Every wall
-// type fixes them.
+// type but the frictionless ones (12 to 20, below) fixes them.
 TEST(WallLaws2, DissipationFixedAtTheLogLayerValue) {
     for (const int model : {0, 16, 15}) {
         for (const int type : {0, 3, 7}) {
@@ -231,8 +231,8 @@ TEST(WallLaws2, DissipationFixedAtTheLogLayerValue) {
 
 // Wall types other than 0 and 5 leave the velocities and k without wall terms: the wall cells
 // are cleared (types 3 and 4 clear only what their rules clear in k; the frictionless types 12
-// to 20 keep k's own sources, its only dissipation there, and clear the velocities' wall
-// cells); the one-equation model
+// to 20 keep the sources of k and of epsilon or omega, the only dissipation there, with no
+// log-layer value fixed, and clear the velocities' wall cells); the one-equation model
 // keeps its own sources in the wall cells of its variable unless the type is 3 or 4, and gets
 // nothing in the epsilon equation; equations 4 and 8 are passed over after the clearing.
 TEST(WallLaws2, CasesWithoutWallTerms) {
@@ -245,10 +245,11 @@ TEST(WallLaws2, CasesWithoutWallTerms) {
                           {3, 0, EQ_W, true, true},          {4, 0, EQ_U, true, true},
                           {3, 0, EQ_KINEN, false, true},     {4, 0, EQ_KINEN, false, true},
                           {12, 0, EQ_KINEN, false, false},   {20, 0, EQ_KINEN, false, false},
-                          {20, 0, EQ_U, true, true},         {0, 14, EQ_KINEN, false, false},
-                          {5, 14, EQ_KINEN, false, false},   {3, 14, EQ_KINEN, false, true},
-                          {0, 14, EQ_EPSILON, true, true},   {0, 0, EQ_PCORR, true, true},
-                          {0, 0, EQ_TEMPERATURE, true, true}};
+                          {20, 0, EQ_U, true, true},         {12, 0, EQ_EPSILON, false, false},
+                          {20, 1, EQ_EPSILON, false, false}, {16, 16, EQ_EPSILON, false, false},
+                          {0, 14, EQ_KINEN, false, false},   {5, 14, EQ_KINEN, false, false},
+                          {3, 14, EQ_KINEN, false, true},    {0, 14, EQ_EPSILON, true, true},
+                          {0, 0, EQ_PCORR, true, true},      {0, 0, EQ_TEMPERATURE, true, true}};
     for (const Case& c : cases) {
         ProjectDir project;
         build();
