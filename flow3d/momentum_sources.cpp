@@ -335,6 +335,12 @@ void buried_cells(int eq) {
 // Vertical acceleration of the water column when the surface velocity changes over a time
 // step (water-level update, F 36 = 1): distributed over the column in proportion to the height
 // of each cell centre above the bed.
+//
+// Level 0 of zvel holds the mass defect of the column's top cell (kg/s, pcorr_coeffe), which,
+// once the cells below balance, is the water the column takes: rho A times the vertical
+// velocity of its surface. Read so, the term is a force (N): the mass of the cell, rho A 2h, times
+// the change of the surface's velocity over the step, times the share Z/H of it at the cell's
+// height. Read as a velocity (m/s) it would be short of rho A and no force at all.
 void surface_acceleration() {
     if (!surface_by_continuity() || equation != EQ_W || surfacecoef9 <= 1.0e-20 ||
         !run_is_transient() || zvelold == nullptr) {
@@ -352,7 +358,7 @@ void surface_acceleration() {
             if (depth <= 0.0) {
                 continue;
             }
-            const double change = zvelold[i][j][0] - zvel[i][j][0]; // m/s
+            const double change = zvelold[i][j][0] - zvel[i][j][0]; // kg/s
             double below = 0.0;
             for (int k = 2; k <= znumber; k++) {
                 below += halfdz[i][j][k];
