@@ -239,6 +239,13 @@ extern int F207c;         // F 207: iteration from which the stress model acts
 extern int F207d;         // F 207: read by the diffusivity
 extern int earsmoption;   // F 220: explicit algebraic Reynolds-stress model
 
+// F 15 12 to 20: frictionless walls (plug flow). The bed and the banks exert no friction and
+// get no wall term: the flow keeps the uniform profile it enters with, and the turbulence it
+// carries decays by the model's own dissipation, in the wall cells as everywhere else.
+inline bool frictionless_walls() {
+    return walltype >= 12 && walltype <= 20;
+}
+
 // Turbulence of an inflow in the variables the model transports. Inflows are laid as k (m2/s2)
 // and epsilon (m2/s3); the k-omega models carry omega = epsilon / (c_mu k) (1/s) in the epsilon
 // field, the one-equation model the eddy viscosity c_mu k^2 / epsilon (m2/s) in the k field.

@@ -18,6 +18,7 @@
 #include "common/grid.h"
 #include "common/runstate.h"
 #include "equations/equations.h"
+#include "turbulence/turbulence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,10 +83,24 @@ void model_diffusivity(int istart, int iend) {
     const int model = TurbulenceModel;
     if (model == 0 || model == 1 || model == 8 || model == 9) {
         const double rhocmu = model == 1 ? RHO_CMU_RNG : RHO_CMU_STANDARD;
-        interior_and_top(istart, iend, [=](int i, int j, int k) {
-            const double tke = kinen[i][j][k];
-            eddyvisc[i][j][k] += rhocmu * tke * tke / (epsilon[i][j][k] + 1.0e-20);
-        });
+        if (time_scale_bound()) {
+            // rho c_mu k T with the time scale T = min(k / eps, its realizability bound under
+            // the current strain): the surface ghost takes the strain of the top cell.
+            const double modelcmu = rhocmu / WATER_DENSITY;
+            interior_and_top(istart, iend, [=](int i, int j, int k) {
+                const double tke = kinen[i][j][k];
+                const double eps = epsilon[i][j][k] + 1.0e-20;
+                const double limit =
+                    time_scale_limit(strain_rate2(i, j, std::min(k, znumber)), modelcmu);
+                eddyvisc[i][j][k] +=
+                    tke / eps > limit ? rhocmu * tke * limit : rhocmu * tke * tke / eps;
+            });
+        } else {
+            interior_and_top(istart, iend, [=](int i, int j, int k) {
+                const double tke = kinen[i][j][k];
+                eddyvisc[i][j][k] += rhocmu * tke * tke / (epsilon[i][j][k] + 1.0e-20);
+            });
+        }
     }
     if (equation == EQ_EPSILON && model == 0) {
         interior_and_top(istart, iend,

@@ -36,16 +36,41 @@ inline bool walls_both_sides(int i, int j, int k, int bit) {
     return walltwin != nullptr && (walltwin[i][j][k] & bit) != 0;
 }
 
-// The flag that picks the pressure difference of cell (i, j, k) along k: its wall flag, or -1
-// (the difference to the cell below) for a cell under a blocked cell with no wall between them
-// (the bottom of a box hanging in the water that lays no wall there). The blocked cell holds no
-// pressure of the water, and the central difference to it pushed the water under the box up
-// into the box's bottom at a third of the mean speed; under a box that filled the channel but
-// for a cell beside each bank that flow never settled.
+// The pressure (or p') differences of cell (i, j, k) along i, j and k, with those of a
+// direction whose two faces are both walls (walls_both_sides) dropped: every form of the
+// pressure source and the velocity correction takes them through here.
+inline void drop_between_walls(int i, int j, int k, double& deltai, double& deltaj,
+                               double& deltak) {
+    if (walltwin == nullptr || walltwin[i][j][k] == 0) {
+        return;
+    }
+    deltai = walls_both_sides(i, j, k, WALLTWIN_I) ? 0.0 : deltai;
+    deltaj = walls_both_sides(i, j, k, WALLTWIN_J) ? 0.0 : deltaj;
+    deltak = walls_both_sides(i, j, k, WALLTWIN_K) ? 0.0 : deltak;
+}
+
+// The flag that picks the pressure (or p') difference of cell (i, j, k) along k: its wall flag,
+// or the side away from a blocked neighbour with no wall between them: -1 (the difference to
+// the cell below) under a blocked cell, 1 (to the cell above) over one. A box hanging in the
+// water that lays no wall on its bottom (types 1 and 2), or one standing on the bed that lays
+// none on its top (types 0 and 1), leaves such a cell. The blocked cell holds no pressure of
+// the water, nor a p' of its continuity (its faces are closed): the central difference to it
+// pushed the water under the box up into the box's bottom at a third of the mean speed, and
+// its p' drove the w of the cells under a box hanging across a river to 400 m/s in the first
+// iteration, from which k and epsilon diverged. Every k-difference of p and p' (the pressure
+// source, the Rhie-Chow faces, the velocity correction) picks its side here.
 inline int pressure_flag_k(int i, int j, int k) {
     const int flag = wallflagk[i][j][k];
-    if (flag == 0 && k < znumber && celltype[i][j][k + 1] == 0) {
+    // A blocked cell's own differences are not the water's: the rule is for the water beside
+    // a box. (A dry rectangle under a fixed surface blocks its cells but lets water through.)
+    if (flag != 0 || celltype == nullptr || celltype[i][j][k] == 0) {
+        return flag;
+    }
+    if (k < znumber && celltype[i][j][k + 1] == 0) {
         return -1;
+    }
+    if (k > 2 && celltype[i][j][k - 1] == 0) {
+        return 1;
     }
     return flag;
 }

@@ -125,7 +125,7 @@ void velocity_correction(const CorrectionSettings& settings, int istart, int ien
                 const double Ck = square(0.5 * (areak[i][j][k - 1] + areak[i][j][k])) * dcell;
                 const int fi = wallflagi[i][j][k];
                 const int fj = wallflagj[i][j][k];
-                const int fk = wallflagk[i][j][k];
+                const int fk = pressure_flag_k(i, j, k);
                 const double gifirst =
                     first_difference(q[i - 1][j][k], q[i][j][k], q[i + 1][j][k], fi, i, X);
                 const double gjfirst =
@@ -180,11 +180,7 @@ void velocity_correction(const CorrectionSettings& settings, int istart, int ien
                     V = volume[i][j][k];
                 }
                 // Between two walls of a direction no p' difference corrects the flow across.
-                if (walltwin[i][j][k] != 0) {
-                    gi = walls_both_sides(i, j, k, WALLTWIN_I) ? 0.0 : gi;
-                    gj = walls_both_sides(i, j, k, WALLTWIN_J) ? 0.0 : gj;
-                    gk = walls_both_sides(i, j, k, WALLTWIN_K) ? 0.0 : gk;
-                }
+                drop_between_walls(i, j, k, gi, gj, gk);
                 xvel[i][j][k] -= (vecix[i][j] * gi * Ci + vecjx[i][j] * gj * Cj) / V;
                 yvel[i][j][k] -= (veciy[i][j] * gi * Ci + vecjy[i][j] * gj * Cj) / V;
                 zvel[i][j][k] -= (veciz[i][j][k] * gi * Ci + vecjz[i][j][k] * gj * Cj +

@@ -90,11 +90,7 @@ void standard_form(int istart, int iend) {
                                                        wallflagi[i][j][k], i, X);
                 double deltaj = two_spacing_difference(P(i, j - 1, k), P(i, j, k), P(i, j + 1, k),
                                                        wallflagj[i][j][k], j, Y);
-                if (walltwin[i][j][k] != 0) {
-                    deltai = walls_both_sides(i, j, k, WALLTWIN_I) ? 0.0 : deltai;
-                    deltaj = walls_both_sides(i, j, k, WALLTWIN_J) ? 0.0 : deltaj;
-                    deltak = walls_both_sides(i, j, k, WALLTWIN_K) ? 0.0 : deltak;
-                }
+                drop_between_walls(i, j, k, deltai, deltaj, deltak);
                 const CellFaceAreas area = cell_face_areas(i, j, k, component);
                 source[i][j][k] -= 0.25 * (area.i * deltai + area.j * deltaj + area.k * deltak);
             }
@@ -119,7 +115,7 @@ void multiblock_form() {
             for (int k = 2; k <= Z; k++) {
                 const int fi = wallflagi[i][j][k];
                 const int fj = wallflagj[i][j][k];
-                const int fk = wallflagk[i][j][k];
+                const int fk = pressure_flag_k(i, j, k);
                 double deltai;
                 if (fi == 1 || i == 2) {
                     deltai = p[i + 1][j][k] - p[i][j][k];
@@ -152,6 +148,9 @@ void multiblock_form() {
                 } else {
                     deltak = 0.5 * (p[i][j][k + 1] - p[i][j][k - 1]);
                 }
+                // Across a cell between two walls of a direction (a slot beside a box) the
+                // difference would reach into the box.
+                drop_between_walls(i, j, k, deltai, deltaj, deltak);
                 if (equation == 3) {
                     // The plan projection of the top face.
                     source[i][j][k] -= areak[i][j][k] * normk[i][j][k][2] * deltak;

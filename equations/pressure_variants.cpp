@@ -143,7 +143,7 @@ void pressure_source_variant() {
             for (int k = 2; k <= Z; k++) {
                 const int fi = wallflagi[i][j][k];
                 const int fj = wallflagj[i][j][k];
-                const int fk = wallflagk[i][j][k];
+                const int fk = pressure_flag_k(i, j, k);
                 double deltai =
                     two_spacing_difference(p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], fi, i, X);
                 double deltaj =
@@ -250,6 +250,9 @@ void pressure_source_variant() {
                     break;
                 }
                 }
+                // Across a cell between two walls of a direction (a slot beside a box, the bed
+                // cell under a type 3 box) no difference acts: it would reach into the box.
+                drop_between_walls(i, j, k, deltai, deltaj, deltak);
 
                 if (equation == 3) {
                     source[i][j][k] -= 0.5 * planarea[i][j] * deltak;

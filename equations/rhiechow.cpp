@@ -283,8 +283,8 @@ double interior_kface(const FluxSettings& settings, int i, int j, int k) {
                            carried_damping(settings, 2, i, j, k, i, j, k + 1, weightP);
     const double dface =
         (weightP * settings.d[i][j][k] + weightN * settings.d[i][j][k + 1]) / momrelax;
-    const bool forwardP = k == 2 || wallflagk[i][j][k] == 1;
-    const bool backwardN = k == znumber - 1 || wallflagk[i][j][k + 1] == -1;
+    const bool forwardP = k == 2 || pressure_flag_k(i, j, k) == 1;
+    const bool backwardN = k == znumber - 1 || pressure_flag_k(i, j, k + 1) == -1;
     const double gradient =
         face_gradient(p[0], p[1], p[2], p[3], forwardP, backwardN, weightP, settings.plainaverage);
     return rhiechow_flux(areak[i][j][k], unormal, dface, gradient, p[2] - p[1], settings.damping);

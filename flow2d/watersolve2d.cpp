@@ -204,6 +204,17 @@ enum class OuterEnd { next, stop };
 // (a bed-change loop calls WaterSolve2D once per time step, and its run starts at iteration 1).
 SurfaceWatch surfacewatch2d;
 
+// Results of the depth-averaged field just solved. The files show the levels (velocities and
+// the face fluxes of every level), and those are rebuilt from the depth-averaged field only at
+// the end of the outer iteration: laid first, a numbered file holds the fluxes of its own time
+// step beside the surface that step started from, as the three-dimensional flow writes them,
+// and the water a step stored (the surfaces of two numbered files) is what that step's faces
+// passed. Laid again after the surface update; the fields are the same, so is the result.
+void write_step_results() {
+    lay_levels2d();
+    flowroutines.writeres();
+}
+
 // End of the outer iteration it: log lines, intermediate results, the convergence and
 // continuity tests, the surface updates and the rebuilt levels.
 OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
@@ -223,13 +234,13 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
     // iterations of a run whose surface moves (F 36 above 0).
     if (resultnumbering > 0) {
         if (is_multiple(it, resultnumbering)) {
-            flowroutines.writeres();
+            write_step_results();
             if (surface_free()) {
                 writekoordina();
             }
         }
     } else if (surface_free() && intermediate_results_due(itertotal2d)) {
-        flowroutines.writeres();
+        write_step_results();
         writekoordina();
     }
     if (largest.value < convcriterion && !run_is_transient() &&
@@ -241,7 +252,7 @@ OuterEnd end_of_outer_iteration(long it, const Largest& largest) {
         boogie_printf("Solution converged\n");
         set_statustext_done("Solution converged  ");
         record_convergence(it);
-        flowroutines.writeres();
+        write_step_results();
         WaterBusy = 0;
         return OuterEnd::stop;
     }

@@ -436,6 +436,78 @@ double node_level(int i, int j, const Reference& ref) {
     return (bedlevels[5][i][j] - ref.pressure) * HEAD_PER_PASCAL + ref.level;
 }
 
+// Column (i, j) under a lid: a box of G 13 blocks its top cell while the column holds water.
+bool lidded_column(int i, int j) {
+    const int ck = depthaveraged() ? 2 : znumber;
+    return celltype[i][j][ck] == 0 && !dry_column(i, j);
+}
+
+// A grid point all of whose columns lie under the lid of a box has no water surface and no
+// surface pressure: the pressure under a lid holds the force with which the lid presses on the
+// flow, not a level, and node_values leaves such a point a node pressure of 0, the level of a
+// pressure of nothing about the reference point. A box over the channel sank to that level,
+// the outlet's: 0.5 m below the water around it halfway along examples/meander, 0.6 to 1.1 m on
+// the reduced reach; the flow under it changed with every update and the example stalled at
+// residuals of 1e-4 to 1e-2 through its 3000 iterations. The box hangs from the surface (its
+// cells are counted from the top), so its inner points follow the water around it: each takes
+// the mean of its four neighbours, swept until no point moves by more than FIT_TOLERANCE, the
+// points with water beside them holding theirs, which lays a smooth lid between the levels of
+// its edges.
+constexpr int LID_SWEEPS = 500;
+
+void lid_points_follow_water() {
+    const int X = xnumber;
+    const int Y = ynumber;
+    std::vector<char> lid(point_index(X + 1, 0), 0);
+    bool any = false;
+    for (int p = 1; p <= X; p++) {
+        for (int q = 1; q <= Y; q++) {
+            bool water = false;
+            bool under = false;
+            for (int ci = std::max(p, 2); ci <= std::min(p + 1, X); ci++) {
+                for (int cj = std::max(q, 2); cj <= std::min(q + 1, Y); cj++) {
+                    water = water || level_column(ci, cj);
+                    under = under || lidded_column(ci, cj);
+                }
+            }
+            if (under && !water) {
+                lid[point_index(p, q)] = 1;
+                any = true;
+            }
+        }
+    }
+    if (!any) {
+        return;
+    }
+    for (int sweep = 0; sweep < LID_SWEEPS; sweep++) {
+        double largest = 0.0; // m
+        for (int p = 1; p <= X; p++) {
+            for (int q = 1; q <= Y; q++) {
+                const std::size_t n = point_index(p, q);
+                if (lid[n] == 0) {
+                    continue;
+                }
+                double sum = 0.0;
+                int count = 0;
+                const int np[4] = {p - 1, p + 1, p, p};
+                const int nq[4] = {q, q, q - 1, q + 1};
+                for (int m = 0; m < 4; m++) {
+                    if (np[m] >= 1 && np[m] <= X && nq[m] >= 1 && nq[m] <= Y) {
+                        sum += pointlevels[point_index(np[m], nq[m])];
+                        count++;
+                    }
+                }
+                const double move = sum / count - pointlevels[n];
+                pointlevels[n] += move;
+                largest = std::max(largest, std::fabs(move));
+            }
+        }
+        if (!(largest > FIT_TOLERANCE)) {
+            break;
+        }
+    }
+}
+
 // The levels the pressure gives the grid points (pointlevels), from the node means and the
 // surface pressure row that node_pressures left.
 void fit_point_levels(const Reference& ref) {
@@ -449,6 +521,7 @@ void fit_point_levels(const Reference& ref) {
                 pointlevels[point_index(i, j)] = node_level(i, j, ref);
             }
         }
+        lid_points_follow_water();
         return;
     }
     const std::vector<char> joint = joint_points();
@@ -527,6 +600,7 @@ void fit_point_levels(const Reference& ref) {
             point += shift;
         }
     }
+    lid_points_follow_water();
 }
 
 // Level (m) that grid point (i, j) takes from the pressure (fit_point_levels).

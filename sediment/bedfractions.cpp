@@ -299,13 +299,22 @@ void transfer_scheme(Layers& L, double& moved, double& bedmove) {
             // differs from ActiveThickness after a restart or a change of F 106), so that the
             // exchange keeps the volume of every size.
             if (dZ - loss <= B0) {
-                double sum = 0.0;
+                // The volumes (m) of the sizes left in the active layer, (B0 - dZ) Bn + dZ_n,
+                // fill its thickness B0 when the fractions before sum to 1; dividing them by
+                // their own sum keeps the fractions a partition to the last digit (one size
+                // stays exactly 1, as the bed concentration f c_b of a uniform bed takes it),
+                // where B0 plus a guard shrank every size by 1e-15 / B0 per deposit. The sum
+                // over B0 is what the fractions before summed to, which SumG reports.
+                double volume = 0.0;
                 for (int n = 1; n <= nsizes; n++) {
                     L.inactive[n] = (L.active[n] * dZ + L.inactive[n] * I0) / (I0 + dZ);
-                    L.active[n] = ((B0 - dZ) * L.active[n] + L.dZsize[n]) / (B0 + 1.0e-15);
-                    sum += L.active[n];
+                    L.active[n] = (B0 - dZ) * L.active[n] + L.dZsize[n];
+                    volume += L.active[n];
                 }
-                L.SumG = sum;
+                for (int n = 1; n <= nsizes; n++) {
+                    L.active[n] /= volume;
+                }
+                L.SumG = volume / B0;
             } else {
                 // Too much for a slice: the active layer takes the mixture of old and new, a
                 // thickness dZ of that mixture goes down.

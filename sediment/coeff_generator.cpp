@@ -64,12 +64,14 @@ double face_conductance(double nulower, double nuupper, double dlower, double du
     return gamma * diffusionfactorB * area / distance;
 }
 
-// F 158: a cross flow of F158value m/s through every j face, added to the water fluxes
-// themselves, so that the sediment balance, which reads the fluxes, carries it as the
-// coefficients do. It belongs to a flow field once: a face whose flux still holds the value
-// this routine left there has it already, and only a flux that the flow computation has laid
-// anew takes it again. Otherwise every call of a time step without a flow step would add it
-// once more and the cross flow would grow without bound.
+// F 158: a cross flow of F158value m/s through every j face between two cells of the grid
+// (every cross-section's, the first included), added to the water fluxes themselves, so that
+// the sediment balance, which reads the fluxes, carries it as the coefficients do. The banks
+// are walls: a cross flow through them would carry sediment out of the reach (or in from the
+// ghost cells) where no balance books it. It belongs to a flow field once: a face whose flux still
+// holds the value this routine left there has it already, and only a flux that the flow computation
+// has laid anew takes it again. Otherwise every call of a time step without a flow step would add
+// it once more and the cross flow would grow without bound.
 std::vector<double> crossflowlaid; // flux of each j face as last left here, kg/s; NaN: none
 
 std::size_t crossflow_face(int i, int j, int k) {
@@ -81,8 +83,8 @@ void add_crossflow() {
     if (crossflowlaid.size() != faces) {
         crossflowlaid.assign(faces, std::numeric_limits<double>::quiet_NaN());
     }
-    for (int i = 3; i <= xnumber + 1; i++) {
-        for (int j = 2; j <= ynumber + 1; j++) {
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
             for (int k = 2; k <= znumber; k++) {
                 double& laid = crossflowlaid[crossflow_face(i, j, k)];
                 if (flow2[i][j][k] != laid) {
@@ -131,10 +133,15 @@ void jface_coefficients() {
 }
 
 // F 176: extra exchange through the faces of the bed layer, the mean near-bed speed of the two
-// cells times F176value times the face area (m3/s), the same both ways.
+// cells times F176value times the face area (m3/s), the same both ways. It mixes the bed layer
+// between its own cells: a bank is a wall that passes no sediment, and the inflow and outflow
+// faces carry the convection alone (as the power law's diffusion leaves them), so that what
+// leaves one bed cell enters its neighbour and the sediment balance of the reach holds. Across
+// the walls and ends it would trade the bed cells' sediment for that of the ghost cells, which
+// no balance books.
 void bedlayer_exchange() {
     for (int i = 2; i <= xnumber; i++) {
-        for (int j = 1; j <= ynumber; j++) {
+        for (int j = 2; j <= ynumber - 1; j++) {
             const double ub = 0.5 * (xvel[i][j][2] + xvel[i][j + 1][2]);
             const double vb = 0.5 * (yvel[i][j][2] + yvel[i][j + 1][2]);
             const double exchange = std::sqrt(ub * ub + vb * vb) * F176value * areaj[i][j][2];
@@ -142,7 +149,7 @@ void bedlayer_exchange() {
             as[i][j + 1][2] += exchange;
         }
     }
-    for (int i = 1; i <= xnumber; i++) {
+    for (int i = 2; i <= xnumber - 1; i++) {
         for (int j = 2; j <= ynumber; j++) {
             const double ub = 0.5 * (xvel[i][j][2] + xvel[i + 1][j][2]);
             const double vb = 0.5 * (yvel[i][j][2] + yvel[i + 1][j][2]);

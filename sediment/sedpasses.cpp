@@ -36,7 +36,6 @@
 #include "common/chunks.h"
 #include "common/constants.h"
 #include "common/control.h"
-#include "common/equation.h"
 #include "common/grid.h"
 #include "common/plugin.h"
 #include "common/pluginapi.h"
@@ -165,10 +164,14 @@ void bedload_coefficients(int n) {
     }
 }
 
-// Inflow of size n through the sides of block joints (G 7 sides 11..19) with the size fractions
-// of the G 12 record of the joint. A side without such a record ends the scan. The value of the
-// joint's side that belongs to the current equation number carries the inflow; a number beyond
-// the stored ones brings none.
+// Inflow of size n through the sides of block joints (G 7 sides 11..19): the G 12 record of the
+// joint gives the volume concentration of each size in the water that enters there, so the
+// cell behind an inflow face gains that concentration times the face's inflow (m3/s). The
+// joint's side keeps the face's mass flux in its first value, negative where water enters the
+// block, as the flow equations read it; its other values are what the side carries of the flow
+// variables, not of sediment, whatever equation the flow solved last. An outflow face takes
+// its sediment out through the centre coefficient, which holds what leaves the cell. A side
+// without a G 12 record ends the scan.
 void blockside_inflow(int n) {
     if (inflowfracNo <= 0 || IONo < 0 || mbsidevalues == nullptr) {
         return;
@@ -189,17 +192,17 @@ void blockside_inflow(int n) {
         if (fractions == nullptr) {
             return;
         }
-        const bool stored = extents.size() == 4 && joint >= 0 &&
-                            static_cast<std::size_t>(joint) < extents[0] && equation >= 0 &&
-                            static_cast<std::size_t>(equation) < extents[1];
+        const bool stored =
+            extents.size() == 4 && joint >= 0 && static_cast<std::size_t>(joint) < extents[0];
         if (!stored || n > INFLOWFRAC_SIZES) {
             continue;
         }
         const int section = MBfirst[joint];
-        double** values = mbsidevalues[joint][equation];
+        double** massflux = mbsidevalues[joint][0]; // kg/s, negative into the block
         for (int a = surface.a1; a <= surface.a2; a++) {
             for (int b = surface.b1; b <= surface.b2; b++) {
-                source[section][a][b] += fractions->fraction[n] * values[a][b];
+                const double inflow = MASS_TO_VOLUME * std::max(-massflux[a][b], 0.0); // m3/s
+                source[section][a][b] += fractions->fraction[n] * inflow;
             }
         }
     }

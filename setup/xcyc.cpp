@@ -84,6 +84,19 @@ bool word_number(const Token& word, double& value) {
     return end != start && *end == '\0';
 }
 
+// Whether an xcyc stands beside koosurf to give every grid line its column. A dry grid line (its
+// bed above the water, the flow's column laid below the surface with the minimum depth) keeps
+// its surveyed bed in koosurf, so that the column climbs back to it when the water rises; only
+// xcyc holds the column the flow used there. An xcyc that is there is read whole or refused.
+bool xcyc_gives_columns() {
+    FILE* xcyc = open_text("xcyc");
+    if (xcyc == nullptr) {
+        return false;
+    }
+    std::fclose(xcyc);
+    return true;
+}
+
 std::string value_fault(const char* file, const Token& word) {
     return std::string(file) + ", line " + std::to_string(word.line) + ": value " + word.text +
            " cannot be stored (not finite, or beyond its range)";
@@ -111,6 +124,7 @@ std::string koosurf_fault() {
     std::vector<int> recordline(lines, 0);
     long records = 0;
     const long maxrecords = gridline_records();
+    const bool columns = xcyc_gives_columns();
     std::size_t w = 0;
     for (; records < maxrecords && w + 6 <= words.size(); w += 6) {
         double value[6];
@@ -154,7 +168,9 @@ std::string koosurf_fault() {
             return offgrid;
         }
         char line[300];
-        if (value[5] < value[4]) {
+        // Without xcyc the column is laid from bed to surface: a surface below the bed would
+        // give it cells of negative height.
+        if (value[5] < value[4] && !columns) {
             std::snprintf(line, sizeof line,
                           "koosurf, line %d: surface %lf below the bed %lf of grid line (%ld, %ld)",
                           words[w].line, value[5], value[4], i, j);
@@ -383,8 +399,9 @@ std::string xcyc_fault() {
                         : fold;
 }
 
-// koosurf records (i, j, x, y, bed, surface) as grid-line records of two levels.
-bool read_koosurf() {
+// koosurf records (i, j, x, y, bed, surface) as grid-line records of two levels; columns: xcyc
+// gives the levels of every grid line, and koosurf only its bed and plan position.
+bool read_koosurf(bool columns) {
     FILE* koosurf = open_text("koosurf");
     if (koosurf == nullptr) {
         boogie_printf("Have not used file 'koosurf'\n");
@@ -400,9 +417,9 @@ bool read_koosurf() {
         if (!gridline_in_grid(record.i, record.j)) {
             continue;
         }
-        // A water surface below the bed would give the line a negative depth: cells of
-        // negative height, and a flow computed on them.
-        if (record.level[1] < record.level[0]) {
+        // A water surface below the bed would give a line laid from them a negative depth:
+        // cells of negative height, and a flow computed on them.
+        if (record.level[1] < record.level[0] && !columns) {
             set_statustext("Error in reading koosurf file");
             boogie_printf("Error in reading koosurf file\n"
                           "koosurf, line %d: surface %lf below the bed %lf of grid line (%d, %d)\n",
@@ -488,7 +505,7 @@ void readxcyc() {
         boogie_printf("Error in reading %s file\n%s\n", file, fault.c_str());
         noruk_exit(ExitStatus::project_data);
     }
-    const bool surface = read_koosurf();
+    const bool surface = read_koosurf(xcyc_gives_columns());
     const bool points = read_xcyc();
     if (points && !surface) {
         for (int i = 1; i <= xnumber; i++) {

@@ -44,6 +44,7 @@
 // cross-section before a side block), so one thread of the team does it for the whole grid
 // between two barriers, and chunked and serial runs give the same numbers to the bit.
 #include "turbulence/turbulence.h"
+#include "turbulence/wall_laws.h"
 
 #include "common/arrays.h"
 #include "common/constants.h"
@@ -70,6 +71,17 @@ constexpr int STRESS_PRODUCTION_COUNT = 23;
 
 // Upper limit of the strain parameter eta of the RNG model: eta^7 stays far from overflow.
 constexpr double ETA_LIMIT = 1.0e30;
+
+// Coefficient alpha of the realizability bound on the turbulent time scale (Durbin 1996),
+// T <= alpha / (sqrt(6) c_mu |S|) with |S|^2 = S_ij S_ij, which is alpha / (sqrt(3) c_mu S) in
+// the S^2 = 2 S_ij S_ij of the production. alpha = 1 is the realizability limit itself: no
+// normal stress 2/3 k - 2 nu_t S_ii turns negative under any strain. 0.6 is the value of Medic
+// and Durbin (2002), and with the constants of the standard model it is sqrt(3 c_mu C2 / C1),
+// so the bound sits at S k / epsilon = sqrt(C2 / (C1 c_mu)) = 3.85: exactly where the
+// production of epsilon, C1 P epsilon / k, starts to outgrow its sink C2 epsilon^2 / k, i.e.
+// where epsilon could no longer catch up with k by itself. It lies 15 % above the equilibrium
+// 1 / sqrt(c_mu) = 3.33 of a log layer, which the bound so leaves alone.
+constexpr double TIME_SCALE_ALPHA = 0.6;
 
 // The production of k is taken from the stress plug-in only when F 207 asks for it and the
 // array holds that component; otherwise it is computed from the mean strain.
@@ -101,6 +113,25 @@ double face_weight(double hcell, double hneighbour) {
     return hcell / (hcell + hneighbour);
 }
 
+// A frictionless wall (F 15 12 to 20) exerts no shear: the velocity has no gradient across it,
+// so the value at the wall face is the cell's own and a wall cell's strain is that of the flow
+// along the wall. The bed under the lowest cell counts whether its face is flagged or not.
+// Taken from the cell across (a wall's ghost at rest), the gradient made the bed and bank
+// cells of plug flow see their whole velocity vanish within half a cell and produce k from it.
+void frictionless_faces(int i, int j, int k, FaceStencil& s) {
+    const Velocity P = velocity_at(i, j, k);
+    int*** flags[3] = {wallflagi, wallflagj, wallflagk};
+    for (int d = WALL_I; d <= WALL_K; d++) {
+        const WallSides sides = wall_sides(i, j, k, d, flags[d][i][j][k]);
+        if (sides.low || (d == WALL_K && k == 2)) {
+            s.neighbour[2 * d] = P;
+        }
+        if (sides.high) {
+            s.neighbour[2 * d + 1] = P;
+        }
+    }
+}
+
 FaceStencil face_stencil(int i, int j, int k) {
     FaceStencil s;
     s.neighbour[0] = velocity_at(i - 1, j, k);
@@ -118,6 +149,9 @@ FaceStencil face_stencil(int i, int j, int k) {
     s.weight[3] = face_weight(hy, halfdy[i][j + 1][k]);
     s.weight[4] = face_weight(hz, halfdz[i][j][k - 1]);
     s.weight[5] = face_weight(hz, halfdz[i][j][k + 1]);
+    if (frictionless_walls()) {
+        frictionless_faces(i, j, k, s);
+    }
     return s;
 }
 
@@ -475,6 +509,22 @@ void komega_kinen(int istart, int iend) {
 
 // ---- epsilon / omega equation ----
 
+// The rate (1/s) at which the production of k makes epsilon, C1 P / T with T the turbulent time
+// scale: epsilon / k, or 1 / T of the bounded time scale where its bound acts (Durbin 1996:
+// (C1 P - C2 epsilon) / T with P = rho c_mu k T S^2; the sink keeps its epsilon / k, which is
+// epsilon itself linearised). Under the bound the production of epsilon is C1 rho c_mu k S^2,
+// proportional to the strain's own rate, and epsilon answers a sudden shear in the same
+// iteration as k instead of through a lagged epsilon / k that may be 1000 times too small.
+double epsilon_production_rate(int i, int j, int k, double modelcmu) {
+    const double ratio = epsilon[i][j][k] / (kinen[i][j][k] + TURB_GUARD);
+    if (!time_scale_bound()) {
+        return ratio;
+    }
+    const double limit = time_scale_limit(strainterm[i][j][k] / volume[i][j][k], modelcmu);
+    const double free = kinen[i][j][k] / (epsilon[i][j][k] + TURB_GUARD);
+    return free > limit ? 1.0 / limit : ratio;
+}
+
 // Standard k-epsilon: sink C2 rho V eps^2 / k, production C1 eps / k.
 void kepsilon_dissipation(int istart, int iend) {
     for (int i = istart; i <= iend; i++) {
@@ -482,7 +532,7 @@ void kepsilon_dissipation(int istart, int iend) {
             for (int k = 2; k <= znumber; k++) {
                 const double ratio = epsilon[i][j][k] / (kinen[i][j][k] + TURB_GUARD);
                 wap[i][j][k] = 1920.0 * volume[i][j][k] * ratio;
-                source[i][j][k] *= 1.872 * ratio;
+                source[i][j][k] *= 1.872 * epsilon_production_rate(i, j, k, CMU_STANDARD);
             }
         }
     }
@@ -548,8 +598,9 @@ void rng_dissipation(int istart, int iend) {
                 const double ratio = eps / (ke + TURB_GUARD);
                 const double sinkrate = WATER_DENSITY * V * ratio; // rho V eps / k, kg/s
                 wap[i][j][k] = slope * sinkrate;
-                source[i][j][k] = source[i][j][k] * 1.02098 * ratio +
-                                  (slope - c2) * sinkrate * std::max(eps, 0.0);
+                source[i][j][k] =
+                    source[i][j][k] * 1.02098 * epsilon_production_rate(i, j, k, CMU_RNG) +
+                    (slope - c2) * sinkrate * std::max(eps, 0.0);
             }
         }
     }
@@ -581,7 +632,7 @@ void damped_dissipation(int istart, int iend) {
                 }
                 const double ratio = epsilon[i][j][k] / (kinen[i][j][k] + TURB_GUARD);
                 wap[i][j][k] = fd * 1920.0 * volume[i][j][k] * ratio;
-                source[i][j][k] *= 1.872 * ratio;
+                source[i][j][k] *= 1.872 * epsilon_production_rate(i, j, k, CMU_STANDARD);
             }
         }
     }
@@ -733,4 +784,21 @@ void turb3dOpenMP(int istart, int iend) {
 // Serial twin: the same kernel over every cross-section, joints included.
 void turb3d() {
     turb3dOpenMP(2, xnumber);
+}
+
+double strain_rate2(int i, int j, int k) {
+    const double V = volume[i][j][k];
+    return strain_bracket(i, j, k, face_stencil(i, j, k)) / (V * V);
+}
+
+bool time_scale_bound() {
+    const int model = TurbulenceModel;
+    return frictionless_walls() && (model == 0 || model == 1 || model == 8 || model == 9);
+}
+
+double time_scale_limit(double strain2, double modelcmu) {
+    if (!(strain2 > 0.0)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return TIME_SCALE_ALPHA / (std::sqrt(3.0) * modelcmu * std::sqrt(strain2));
 }

@@ -95,5 +95,19 @@ double gradcell2(double*** field, int i, int j, int k, int direction);
 void turb3d();
 void turb3dOpenMP(int istart, int iend);
 
+// ---- Strain rate and the turbulent time scale ----
+// S^2 = 2 S_ij S_ij (1/s2) of interior cell (i, j, k) as the production of k sees it: velocity
+// gradients from the face interpolations, none across a frictionless wall (F 15 12 to 20).
+double strain_rate2(int i, int j, int k);
+// Whether the turbulent time scale k / epsilon of the eddy viscosity and of the production is
+// bounded: the k-epsilon models (0, 1, 8, 9) between frictionless walls. There no wall makes
+// turbulence: k dies out, comes back from the inflow with k / epsilon of some 1000 s, and the
+// first vertical shear it meets (a surface update over a shallow floodplain) would produce
+// 1e5 to 1e6 times its dissipation. Wall laws tie k / epsilon to the flow's own time scale.
+bool time_scale_bound();
+// The bound alpha / (sqrt(3) c_mu S) of the time scale (s) under the strain S^2 (1/s2) with the
+// model's c_mu; infinite without strain.
+double time_scale_limit(double strain2, double modelcmu);
+
 // ---- Vegetation ----
 void vegetation();

@@ -228,7 +228,16 @@ bool fixes_kwalls_only() {
 // with nothing of its own to pull omega back, and the cells beside it took omega from it: that
 // mode of the iteration hardly decayed, and on the meander of 100 000 cells omega's residual
 // stood at tens of its scale from the first surface update to the iteration limit.
+//
+// Frictionless walls (F 15 12 to 20) give k and epsilon no wall term, so their wall cells keep
+// the model's own production and dissipation too. Cleared, a wall cell held the k it started
+// with: nothing dissipated it, and it only passed it on to its neighbours. On the straight
+// example channel the bank cells' k stood up to 28 % above the middle's at the outlet, and k
+// decayed along the banks at 0.05 to 0.28 of plug flow's rate epsilon / U.
 void clear_wall_cells(int istart, int iend) {
+    if (frictionless_walls() && (equation == EQ_KINEN || equation == EQ_EPSILON)) {
+        return;
+    }
     if (walltype == 4 && equation >= EQ_KINEN) {
         wall_clear_selective(istart, iend);
         return;
@@ -322,7 +331,9 @@ Law select_law() {
         }
         no_law(mode, eq);
     }
-    return Law::none; // mode 1 and 12 to 20: cleared, no wall term
+    // Mode 1 and 12 to 20: no wall term (the velocities' wall cells cleared, k and epsilon
+    // keeping their own sources with 12 to 20).
+    return Law::none;
 }
 
 // k and epsilon of the wall cells of cross-sections istart..iend in the log layer of each

@@ -145,16 +145,31 @@ void wall_laws_dll() {
                     if (flag == 0) {
                         continue;
                     }
-                    const PluginFace face = plugin_face(i, j, k, direction, flag);
-                    const double bedform = direction == WALL_K ? bedformheight[i][j] : 0.0;
-                    computewall(nearboundswitch, eq, nearboundint1, nearboundint2, i, j, k, result,
-                                plugin_distance(i, j, k, direction), halfdz[i][j][k],
-                                plugin_roughness(i, j, direction), concentration, xvel[i][j][k],
-                                yvel[i][j][k], zvel[i][j][k], volume[i][j][k], kinen[i][j][k],
-                                face.area, face.vector[0], face.vector[1], face.vector[2], bedform,
-                                nearboundA, nearboundB);
-                    wap[i][j][k] += result[0];
-                    source[i][j][k] += result[1];
+                    // The flagged face, and the opposite one where it is a wall too (a slot
+                    // between a bank and a box, walltwin): the plug-in's law on each, summed as
+                    // over the faces of a corner cell. Between two walls the flow normal to
+                    // them has nowhere to go: in the velocity equations the library's source,
+                    // the return of the normal part of the velocity, is left out, so that both
+                    // faces damp it, as in the built-in law.
+                    const bool twin = twin_wall(i, j, k, direction);
+                    const bool velocity = eq == EQ_U || eq == EQ_V || eq == EQ_W;
+                    for (const int side : {flag, -flag}) {
+                        if (side != flag && !twin) {
+                            break;
+                        }
+                        const PluginFace face = plugin_face(i, j, k, direction, side);
+                        const double bedform = direction == WALL_K ? bedformheight[i][j] : 0.0;
+                        computewall(nearboundswitch, eq, nearboundint1, nearboundint2, i, j, k,
+                                    result, plugin_distance(i, j, k, direction), halfdz[i][j][k],
+                                    plugin_roughness(i, j, direction), concentration, xvel[i][j][k],
+                                    yvel[i][j][k], zvel[i][j][k], volume[i][j][k], kinen[i][j][k],
+                                    face.area, face.vector[0], face.vector[1], face.vector[2],
+                                    bedform, nearboundA, nearboundB);
+                        wap[i][j][k] += result[0];
+                        if (!(twin && velocity)) {
+                            source[i][j][k] += result[1];
+                        }
+                    }
                 }
             }
             if (surface) {

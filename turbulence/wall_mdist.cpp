@@ -140,6 +140,19 @@ void wall_mdist() {
                                                face.normal[2] * zvel[i][j][k];
                     wap[i][j][k] = friction;
                     source[i][j][k] = normalspeed * face.normal[eq - 1] * friction;
+                    // A cell between two walls of the nearest direction (a slot between a bank
+                    // and a box, walltwin) has the other wall as near: the water rubs on both,
+                    // so the opposite face adds its own friction, and the flow normal to them,
+                    // which has nowhere to go, is damped too (no return of its part), as in the
+                    // other laws. k and epsilon keep the one log-layer value, which both walls
+                    // give alike at the same distance.
+                    if (twin_wall(i, j, k, face.direction)) {
+                        int*** flags[3] = {wallflagi, wallflagj, wallflagk};
+                        const WallFace twin =
+                            wall_face(i, j, k, face.direction, -flags[face.direction][i][j][k]);
+                        wap[i][j][k] += twin.area * ustarrho * kap / logterm;
+                        source[i][j][k] = 0.0;
+                    }
                 }
             }
         }

@@ -23,6 +23,8 @@ struct BoxCase {
     const char* name;
     int type;
     int i1, i2, k1; // the box spans j 3 to ynumber - 1 and k1 to the top cell
+    // Further control lines: another form of the pressure source (serial only), another wall law.
+    const char* changes = "";
 };
 
 class BoxBesideBanks : public testing::TestWithParam<BoxCase> {};
@@ -32,7 +34,7 @@ TEST_P(BoxBesideBanks, SlotsAndTheWaterBelowFlowAlongTheBox) {
     ProjectDir project;
     copy_example("channel", "F 206 2\nK 1 2000 10000\n+G 13 " + std::to_string(c.type) + " " +
                                 std::to_string(c.i1) + " " + std::to_string(c.i2) + " 3 6 " +
-                                std::to_string(c.k1) + " 6\n");
+                                std::to_string(c.k1) + " 6\n" + c.changes);
     ASSERT_EQ(run_noruk_batch(), 0) << read_file("stderr.txt");
     ASSERT_TRUE(log_holds("Solution converged")) << read_file("stderr.txt");
     const ResultFile r = read_result_file();
@@ -66,13 +68,17 @@ TEST_P(BoxBesideBanks, SlotsAndTheWaterBelowFlowAlongTheBox) {
 }
 
 // A box of type 1 (walls on its sides), of type 2 (a wall on its top too) and of type 3 (a wall
-// on its bottom as well, whose cells under it lie between the box and the bed).
-INSTANTIATE_TEST_SUITE_P(Boxes, BoxBesideBanks,
-                         testing::Values(BoxCase{"Type1TwoLevels", 1, 8, 12, 5},
-                                         BoxCase{"Type2TwoLevels", 2, 8, 12, 5},
-                                         BoxCase{"Type3TwoLevels", 3, 8, 12, 5}),
-                         [](const testing::TestParamInfo<BoxCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// on its bottom as well, whose cells under it lie between the box and the bed); a type 1 box
+// along almost half the channel, under whose upstream part the water rose into the bottom at
+// 0.13 to 0.21 m/s while its p' correction and its Rhie-Chow faces reached into the box; the
+// second-order wall differences of the pressure source (F 46 2, serial) and the law of the
+// nearest wall (F 15 1), which take the slot cell's two walls as the standard forms do.
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BoxBesideBanks,
+    testing::Values(BoxCase{"Type1TwoLevels", 1, 8, 12, 5}, BoxCase{"Type1Long", 1, 6, 14, 5},
+                    BoxCase{"Type2TwoLevels", 2, 8, 12, 5}, BoxCase{"Type3TwoLevels", 3, 8, 12, 5},
+                    BoxCase{"Type1WallSecondOrder", 1, 8, 12, 5, "F 206 0\nF 46 2\n"},
+                    BoxCase{"Type1NearestWall", 1, 8, 12, 5, "F 15 1\n"}),
+    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 } // namespace

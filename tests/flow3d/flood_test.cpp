@@ -170,24 +170,6 @@ TEST(PressureConvention, FieldOfAnotherSurfaceModeIsTakenOverAsTheRunsOwn) {
 
 namespace {
 
-// Runs make_meander.py for a reach of the given grid (and the given bends, "" for those of the
-// example) in directory, converges its steady flow there (F 206 1) with the control changes
-// (changed_control) applied, and returns the exit status of the run.
-int converge_meander(const std::string& directory, const std::string& grid,
-                     const std::string& bends = "", const std::vector<std::string>& changes = {}) {
-    const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
-    std::filesystem::create_directory(directory);
-    if (run_command("python3 " + script + " --grid " + grid + " " + bends + " --threads 1 --out " +
-                    directory + " > " + directory + "/make.txt 2>&1") != 0) {
-        return -1;
-    }
-    if (!changes.empty()) {
-        write_file(directory + "/control",
-                   changed_control(read_file(directory + "/control"), changes));
-    }
-    return run_noruk_batch_in(directory);
-}
-
 // Continues the converged flow of directory from in a new directory with the control changes
 // (lines replacing those of the same key, or added), and returns the exit status.
 int continue_in(const std::string& from, const std::string& directory,

@@ -9,6 +9,7 @@
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
+#include "support/resultfile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -225,33 +228,159 @@ TEST(SurfaceGrid, StillWaterProfileHoldsNumbers) {
 }
 
 // koosurf and xcyc of writexcyc, read back by the grid reader, give the same grid: x and y to
-// the four decimals of xcyc, the levels to its five, the bed level to the six of koosurf.
+// the four decimals of xcyc, the levels to its five, the bed level to the six of koosurf. Also
+// where grid lines are dry: their bed stands above the water, their column (xcyc) lies below it
+// with the minimum depth, and both come back, so a run continued from the files goes on from
+// the grid it stopped on, and a dry line still climbs back to its bed when the water rises.
 TEST(SurfaceGrid, RoundTripThroughTheGridReader) {
-    ProjectDir project;
-    ASSERT_TRUE(build_moved_channel(7));
-    GridCopy written = copy_grid();
-    writexcyc();
-    for (int i = 0; i <= xnumber + 1; i++) {
-        for (int j = 0; j <= ynumber + 1; j++) {
-            xc[i][j] = yc[i][j] = -1.0;
-            for (int k = 0; k <= znumber; k++) {
-                zc[i][j][k] = -1.0;
+    for (bool dry : {false, true}) {
+        SCOPED_TRACE(dry ? "dry grid lines" : "every grid line wet");
+        ProjectDir project;
+        ASSERT_TRUE(build_moved_channel(7));
+        if (dry) {
+            // Every third line dry: its bed 0.3 m above the water over it.
+            for (int i = 1; i <= xnumber; i++) {
+                for (int j = 1 + i % 3; j <= ynumber; j += 3) {
+                    zc[i][j][0] = zc[i][j][znumber] + 0.3;
+                }
             }
         }
+        GridCopy written = copy_grid();
+        writexcyc();
+        for (int i = 0; i <= xnumber + 1; i++) {
+            for (int j = 0; j <= ynumber + 1; j++) {
+                xc[i][j] = yc[i][j] = -1.0;
+                for (int k = 0; k <= znumber; k++) {
+                    zc[i][j][k] = -1.0;
+                }
+            }
+        }
+        readxcyc();
+        GridCopy read = copy_grid();
+        ASSERT_EQ(read.z.size(), written.z.size());
+        for (std::size_t n = 0; n < written.x.size(); n++) {
+            EXPECT_NEAR(read.x[n], written.x[n], 1e-4) << n;
+            EXPECT_NEAR(read.y[n], written.y[n], 1e-4) << n;
+        }
+        for (std::size_t n = 0; n < written.z.size(); n++) {
+            bool bed = n % (znumber + 1) == 0;
+            EXPECT_NEAR(read.z[n], written.z[n], bed ? 1e-6 : 1e-5) << n;
+        }
+        EXPECT_EQ(get_statustext(), "have read xcyc/koosurf ");
     }
-    readxcyc();
-    GridCopy read = copy_grid();
-    ASSERT_EQ(read.z.size(), written.z.size());
-    for (std::size_t n = 0; n < written.x.size(); n++) {
-        EXPECT_NEAR(read.x[n], written.x[n], 1e-4) << n;
-        EXPECT_NEAR(read.y[n], written.y[n], 1e-4) << n;
-    }
-    for (std::size_t n = 0; n < written.z.size(); n++) {
-        bool bed = n % (znumber + 1) == 0;
-        EXPECT_NEAR(read.z[n], written.z[n], bed ? 1e-6 : 1e-5) << n;
-    }
-    EXPECT_EQ(get_statustext(), "have read xcyc/koosurf ");
 }
+
+struct DryReach {
+    const char* name;
+    const char* reach; // make_meander.py options
+};
+
+void PrintTo(const DryReach& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Bed level (m) of every grid line of a five-number koordina ("i j x y z" a line).
+std::map<std::pair<int, int>, double> koordina_beds(const std::string& name) {
+    std::map<std::pair<int, int>, double> beds;
+    std::istringstream in(read_file(name));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        int i = 0;
+        int j = 0;
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        if (words >> i >> j >> x >> y >> z) {
+            beds[{i, j}] = z;
+        }
+    }
+    return beds;
+}
+
+class DryFloodplains : public testing::TestWithParam<DryReach> {};
+
+// A meander at a discharge that stays in its channel: the floodplains are dry. The run leaves
+// koosurf and xcyc, and a run carried on from them (F 2 XRWM, as the program advises when the
+// surface has not settled) reads them and goes on. The bed of every grid line that the second
+// run writes is still the surveyed one of koordina (to the 1e-6 m of koosurf, koordina gives
+// four decimals): the floodplains' bed stands above their water, not at the bottom of the
+// column laid under it, which is a minimum depth below the water.
+TEST_P(DryFloodplains, RunCarriesOnFromItsGridFiles) {
+    ProjectDir project;
+    const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
+    std::filesystem::create_directory("low");
+    ASSERT_EQ(run_command("python3 " + script + " " + GetParam().reach +
+                          " --threads 1 --out low > low/make.txt 2>&1"),
+              0);
+    const auto surveyed = koordina_beds("low/koordina");
+    ASSERT_FALSE(surveyed.empty());
+    int X = 0;
+    for (const auto& [line, bed] : surveyed) {
+        X = std::max(X, line.first);
+    }
+    // The outlet 1.5 m over the deepest point of the last cross-section: the channel is 2.5 m
+    // deep, so the water stays in it.
+    double deepest = 1e30;
+    for (const auto& [line, bed] : surveyed) {
+        if (line.first == X) {
+            deepest = std::min(deepest, bed);
+        }
+    }
+    const std::string level = std::to_string(deepest + 1.5);
+    // The ends pass the low discharge: the G 7 records again with 30 m3/s (the 11th value).
+    const std::string control = read_file("low/control");
+    std::vector<std::string> changes = {"-G 7", "W 1 33.0 30.0 " + level, "K 1 100 10", "F 206 1"};
+    std::istringstream in(control);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> record;
+        std::string word;
+        while (record.size() < 14 && words >> word) {
+            record.push_back(word);
+        }
+        if (record.size() == 14 && record[0] == "G" && record[1] == "7") {
+            record[10] = "30.0";
+            std::string added = "+G 7";
+            for (std::size_t n = 2; n < record.size(); n++) {
+                added += " " + record[n];
+            }
+            changes.push_back(added);
+        }
+    }
+    write_file("low/control", changed_control(control, changes));
+    ASSERT_EQ(run_noruk_batch_in("low"), 0) << read_file("low/stderr.txt");
+    int dry = 0;
+    for (const auto& [point, p] : read_koosurf("low/koosurf")) {
+        dry += p.level < p.bed ? 1 : 0;
+    }
+    ASSERT_GT(dry, 0) << "the floodplains are to be dry";
+
+    std::filesystem::create_directory("on");
+    for (const char* file : {"koordina", "koosurf", "xcyc", "result", "control"}) {
+        std::filesystem::copy_file(std::string("low/") + file, std::string("on/") + file);
+    }
+    write_file("on/control", changed_control(read_file("on/control"), {"F 2  XRWM"}));
+    ASSERT_EQ(run_noruk_batch_in("on"), 0) << read_file("on/stderr.txt");
+    const SurfaceGrid carried = read_koosurf("on/koosurf");
+    ASSERT_EQ(carried.size(), surveyed.size());
+    int stilldry = 0;
+    for (const auto& [point, p] : carried) {
+        EXPECT_NEAR(p.bed, surveyed.at(point), 1e-6) << point.first << " " << point.second;
+        stilldry += p.level < p.bed ? 1 : 0;
+    }
+    EXPECT_GT(stilldry, 0);
+}
+
+// The example's bends on a reduced grid, and two flatter bends of a shorter reach on another.
+const DryReach DRY_REACHES[] = {
+    {"Meander", "--grid 61 15 6"},
+    {"OtherMeander", "--grid 45 13 6 --bends 2 --radius 90 --bend-angle 100 --length 800"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rivers, DryFloodplains, testing::ValuesIn(DRY_REACHES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SurfaceGrid, KoosurfThatCannotBeWrittenSkipsXcyc) {
     ProjectDir project;

@@ -20,13 +20,14 @@ namespace {
 
 struct EndCase {
     const char* name;
-    const char* reach; // "channel", "channel2d", or make_meander.py options of a meander reach
-    const char* mode;  // F 36
-    const char* step;  // F 33
-    int steps;         // K 1
-    int every;         // P 10
-    double start;      // m3/s, the discharge of the steady start
-    double end;        // m3/s, the inflow the series reaches and holds
+    const char* reach;     // "channel", "channel2d", or make_meander.py options of a meander reach
+    const char* mode;      // F 36
+    const char* step;      // F 33
+    int steps;             // K 1
+    int every;             // P 10
+    double start;          // m3/s, the discharge of the steady start
+    double end;            // m3/s, the inflow the series reaches and holds
+    bool averaged = false; // a meander computed depth-averaged (F 44 1)
 };
 
 void PrintTo(const EndCase& c, std::ostream* out) {
@@ -77,6 +78,10 @@ int converge(const EndCase& c, const std::string& directory) {
         if (run_command("python3 " + script + " " + c.reach + " --threads 1 --out " + directory +
                         " > " + directory + "/make.txt 2>&1") != 0) {
             return -1;
+        }
+        if (c.averaged) {
+            const std::string control = directory + "/control";
+            write_file(control, changed_control(read_file(control), {"F 44 1", "K 5 0 0 0 1 0 0"}));
         }
     }
     return run_noruk_batch_in(directory);
@@ -140,16 +145,15 @@ TEST_P(TransientEnd, LeavesResultAndSurfaceOfTheLastStep) {
     EXPECT_NEAR(section_discharge(result, 1), c.end, 0.005 * c.end);
 
     // One step more from the pair: the water the continued step stores is what its faces
-    // passed. koosurf.00000 holds the levels of the step's fluxes, koosurf.00001 those after.
-    // (The depth-averaged flow writes its numbered levels after the step's update, so its
-    // numbered pairs do not give the step's balance; its pair at the end is held above.)
-    if (std::string(c.reach) == "channel2d") {
-        return;
-    }
-    ASSERT_EQ(continue_in("flood", "continued", {"K 1 1 100000", "P 10 1", "F 206 1"},
-                          "I 0 " + std::to_string(c.end) + " 0 -1 -1\nI 100000 " +
-                              std::to_string(c.end) + " 0 -1 -1\n"),
-              0)
+    // passed. koosurf.00000 holds the levels the step started from, result.00000 the step's
+    // fluxes, koosurf.00001 the levels after it; three-dimensional and depth-averaged alike.
+    // The step brings a tenth more water in than the run before it, so that its fluxes differ
+    // from those it started from by far more than the balance lets through.
+    const double step = std::stod(std::string(c.step).substr(5)); // s
+    char rise[160];
+    std::snprintf(rise, sizeof rise, "I 0 %g 0 -1 -1\nI %g %g 0 -1 -1\nI 100000 %g 0 -1 -1\n",
+                  c.end, step, 1.1 * c.end, 1.1 * c.end);
+    ASSERT_EQ(continue_in("flood", "continued", {"K 1 1 100000", "P 10 1", "F 206 1"}, rise), 0)
         << read_file("continued/stderr.txt");
     const SurfaceGrid before = read_koosurf(numbered("continued", "koosurf", 0));
     const SurfaceGrid after = read_koosurf(numbered("continued", "koosurf", 1));
@@ -160,16 +164,15 @@ TEST_P(TransientEnd, LeavesResultAndSurfaceOfTheLastStep) {
     for (const auto& [point, p] : surface) {
         EXPECT_NEAR(before.at(point).level, p.level, 1e-5) << point.first << " " << point.second;
     }
-    const double step = std::stod(std::string(c.step).substr(5)); // s
     const double inflow = section_discharge(first, 1);
     const double outflow = section_discharge(first, first.xnumber);
     EXPECT_NEAR((reach_water(after) - reach_water(before)) / step, inflow - outflow, 0.005 * inflow)
         << "in " << inflow << " out " << outflow << " m3/s";
 }
 
-// Steps that are and are not a multiple of P 10, both surface modes, three-dimensional and
-// depth-averaged, the example channel and two meanders (the example's bends on a reduced grid, and
-// three flatter bends of a shorter reach on another grid).
+// Steps that are and are not a multiple of P 10, both surface modes, the example channel and two
+// meanders (the example's bends on a reduced grid, and three flatter bends of a shorter reach on
+// another grid), each three-dimensional and depth-averaged.
 const EndCase CASES[] = {
     {"ChannelLevelByContinuityStepsNotAMultiple", "channel", "F 36 1", "F 33 0.5 5", 10, 3, 1.5,
      2.0},
@@ -181,6 +184,11 @@ const EndCase CASES[] = {
     {"OtherMeanderStepsAMultiple",
      "--grid 45 11 6 --bends 3 --radius 70 --bend-angle 90 --length 900", "F 36 1", "F 33 1 5", 6,
      3, 150.0, 180.0},
+    {"DepthAveragedMeanderStepsNotAMultiple", "--grid 61 13 6", "F 36 1", "F 33 0.5 5", 5, 2, 150.0,
+     200.0, true},
+    {"DepthAveragedOtherMeanderStepsAMultiple",
+     "--grid 45 11 6 --bends 3 --radius 70 --bend-angle 90 --length 900", "F 36 1", "F 33 1 5", 6,
+     3, 150.0, 180.0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, TransientEnd, testing::ValuesIn(CASES),

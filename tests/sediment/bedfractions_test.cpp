@@ -279,6 +279,67 @@ TEST_P(BedLayering, KeepsTheVolumeOfEverySizeAndWholeFractions) {
 INSTANTIATE_TEST_SUITE_P(Branches, BedLayering, ::testing::ValuesIn(layering_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+// A bed of one size through every branch of the transfer scheme: its active thickness and
+// inactive thickness before the step, and its bed change.
+struct OneSizeStep {
+    const char* name;
+    double active, inactive, change; // m
+};
+
+void PrintTo(const OneSizeStep& item, std::ostream* out) {
+    *out << item.name;
+}
+
+const OneSizeStep one_size_steps[] = {
+    {"slice_pushed_down", ACTIVE, 0.5, 0.0013},
+    {"slice_of_a_thinner_layer", 0.0731, 0.37, 3.3e-6},
+    {"deposit_thicker_than_the_layer", ACTIVE, 0.5, 0.137},
+    {"deposit_without_inactive_layer", 0.0517, 0.0, 0.0031},
+    {"erosion_refilled", ACTIVE, 0.5, -0.0043},
+};
+
+class OneSizeBed : public ::testing::TestWithParam<OneSizeStep> {
+  protected:
+    ProjectDir project;
+};
+
+} // namespace
+
+// A bed of one size is all of that size, whatever it gains or loses: the bed concentration
+// f c_b that the exchange with the bed reads is c_b itself, so the limiter of F 304 2, min(max(f
+// c_b, c), c_b), takes c_b as F 304 0 does. The fraction stays 1 to the last digit and the
+// layers keep the volume of the size.
+TEST_P(OneSizeBed, KeepsItsFractionWhole) {
+    const OneSizeStep& item = GetParam();
+    Channel channel = straight_channel();
+    channel.nsizes = 1;
+    channel.znumber = 4;
+    channel.parameters = [] {
+        timestep = TIMESTEP;
+        SedMethod = 2;
+    };
+    ASSERT_TRUE(build_sediment_channel(channel));
+    activelayer = SOLIDFRACTION;
+    ActiveThickness = ACTIVE;
+    BSedDistrib[0][I][J] = item.active;
+    BSedDistrib[1][I][J] = 1.0;
+    InactiveDistrib[0][I][J] = item.inactive;
+    InactiveDistrib[1][I][J] = item.inactive > 0.0 ? 1.0 : 0.0;
+    conc[1][I][J][2] = 0.0;
+    entrainment[1][I][J] = -item.change * planarea[I][J] * SOLIDFRACTION / TIMESTEP;
+    const double before = item.active + item.inactive;
+    bedfractions_m2tsc();
+    EXPECT_EQ(BSedDistrib[1][I][J], 1.0);
+    const double after = BSedDistrib[0][I][J] * BSedDistrib[1][I][J] +
+                         InactiveDistrib[0][I][J] * InactiveDistrib[1][I][J];
+    EXPECT_NEAR(after, before + item.change, 1.0e-14); // m: round-off of volumes of 0.1 m
+}
+
+INSTANTIATE_TEST_SUITE_P(Branches, OneSizeBed, ::testing::ValuesIn(one_size_steps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- The bed-cell balance of the first time loop ----
 
 namespace {

@@ -100,15 +100,18 @@ TEST(CoeffGenerator, JFacesDiffuseAndSideWallsClose) {
 // F 158 adds its cross flow to the water fluxes of the flow field once: further calls on the
 // same flow (the sediment passes of a step, a second sediment computation) leave the fluxes
 // and the coefficients as the first call did, and a flux that the flow has laid anew takes it
-// again, once.
+// again, once. It passes every face between two cells of a cross-section, the first
+// cross-section's too, and neither bank.
 TEST(CoeffGenerator, CrossFlowJoinsEachFlowFieldOnce) {
     ASSERT_TRUE(sedtest::start_channel(straight_channel()));
     F158switch = 1;
     F158value = 0.02;
-    auto cross = [](int i, int j) { return i >= 3 ? 1000.0 * 0.02 * areaj[i][j][3] : 0.0; };
+    auto cross = [](int i, int j) {
+        return i <= xnumber && j >= 2 && j <= ynumber - 1 ? 1000.0 * 0.02 * areaj[i][j][3] : 0.0;
+    };
     auto expect_fluxes = [&](double base) {
         for (int i = 2; i <= xnumber + 1; i++) {
-            for (int j = 2; j <= ynumber + 1; j++) {
+            for (int j = 1; j <= ynumber + 1; j++) {
                 EXPECT_NEAR(flow2[i][j][3], base + cross(i, j), ROUNDOFF) << i << " " << j;
             }
         }
@@ -126,7 +129,8 @@ TEST(CoeffGenerator, CrossFlowJoinsEachFlowFieldOnce) {
     expect_fluxes(5.0);
 }
 
-// F 176 adds the near-bed speed times the factor and the face area to the bed layer only.
+// F 176 adds the near-bed speed times the factor and the face area to the bed layer only, on
+// the faces between its cells: the banks and the ends pass none of it.
 TEST(CoeffGenerator, BedLayerExchangeGoesIntoTheBedCellsOnly) {
     sedtest::Flow flow;
     flow.velocity = 0.5;
@@ -143,10 +147,10 @@ TEST(CoeffGenerator, BedLayerExchangeGoesIntoTheBedCellsOnly) {
     sedtest::each_cell([&](int i, int j, int k) {
         double addn = 0.0;
         double addw = 0.0;
-        if (k == 2 && i >= 2 && i <= xnumber && j >= 1 && j <= ynumber) {
+        if (k == 2 && i >= 2 && i <= xnumber && j >= 2 && j <= ynumber - 1) {
             addn = 0.5 * 0.1 * areaj[i][j][2];
         }
-        if (k == 2 && i >= 1 && i <= xnumber && j >= 2 && j <= ynumber) {
+        if (k == 2 && i >= 2 && i <= xnumber - 1 && j >= 2 && j <= ynumber) {
             addw = 0.5 * 0.1 * areai[i][j][2];
         }
         EXPECT_NEAR(exchangedn[cell] - plainn[cell], addn, ROUNDOFF) << i << " " << j << " " << k;

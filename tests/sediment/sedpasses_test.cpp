@@ -4,6 +4,7 @@
 // the side-block inflow and the flocculation enter the source, and the storage loop gives the
 // same source in chunks as serially.
 #include "common/chunks.h"
+#include "common/constants.h"
 #include "common/equation.h"
 #include "common/runstate.h"
 #include "sediment/sediment.h"
@@ -391,8 +392,10 @@ TEST(SedimentPasses, EndWhenTheConcentrationsAreGone) {
     conc = keptconc;
 }
 
-// A side of a block joint brings sediment in with the fraction of its G 12 record; a joint
-// without a record ends the scan.
+// A side of a block joint brings sediment in: the concentration of its G 12 record times the
+// water entering through each face (the side's mass flux, negative into the block), whatever
+// equation the flow solved last; a face where water leaves brings none, and a joint without a
+// record ends the scan.
 TEST(SedimentPasses, InflowThroughTheSideOfABlockJoint) {
     timeloop::LoopChannel setup;
     setup.channel = branched_channel(3);
@@ -400,19 +403,22 @@ TEST(SedimentPasses, InflowThroughTheSideOfABlockJoint) {
     setup.parameters = [] { morphiter = 1; };
     ASSERT_TRUE(timeloop::build_loop_channel(setup));
     timeloop::install_loop_recorders();
-    equation = 1;
     const int joint = 1;
     inflowfracNo = 1;
     inflowfrac[1].n = joint;
     inflowfrac[1].fraction[1] = 0.3;
     inflowfrac[1].fraction[2] = 0.7;
+    const double entering = 500.0; // kg/s through each inflow face: 0.5 m3/s of water
     for (int a = 0; a <= ynumber + 1; a++) {
         for (int b = 0; b <= znumber + 1; b++) {
-            mbsidevalues[joint][1][a][b] = 2.0;
+            mbsidevalues[joint][0][a][b] = (a == 4) ? 200.0 : -entering; // water leaves at a = 4
+            for (int e = 1; e < 7; e++) {
+                mbsidevalues[joint][e][a][b] = 10.0 * e + a + 0.1 * b; // flow variables carried
+            }
         }
     }
     IONo = 1;
-    IO[1] = {0, 10 + joint, 2, 3, 2, 4, 0, 0, 1.0, 0.0, 0.0, 0.0, 0};
+    IO[1] = {0, 10 + joint, 2, 4, 2, 4, 0, 0, 1.0, 0.0, 0.0, 0.0, 0};
     sedtest::each_cell([](int i, int j, int k) {
         for (int n = 1; n <= nsizes; n++) {
             concold[n][i][j][k] = 0.0;
@@ -425,16 +431,20 @@ TEST(SedimentPasses, InflowThroughTheSideOfABlockJoint) {
         record->push_back(source[MBfirst[1]][3][4]);
         record->push_back(source[MBfirst[1]][4][4]);
     };
-    ASSERT_TRUE(sedpasses());
-    EXPECT_EQ(sources, (std::vector<double>{0.6, 0.0, 1.4, 0.0}));
+    // m3/s of sediment: volume concentration times m3/s of water; rounding of the products only.
+    const double water = entering / WATER_DENSITY;
+    const std::vector<double> expected{0.3 * water, 0.0, 0.7 * water, 0.0};
+    for (int last : {0, EQ_U, EQ_PCORR, EQ_KINEN, EQ_EPSILON, EQ_TEMPERATURE}) {
+        equation = last;
+        sources.clear();
+        ASSERT_TRUE(sedpasses());
+        ASSERT_EQ(sources.size(), expected.size());
+        for (std::size_t s = 0; s < expected.size(); s++) {
+            EXPECT_NEAR(sources[s], expected[s], 1e-15) << "equation " << last << " value " << s;
+        }
+    }
 
-    // An equation number beyond the values the joint stores brings nothing in.
-    equation = 8;
-    sources.clear();
-    ASSERT_TRUE(sedpasses());
-    EXPECT_EQ(sources, (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
-
-    equation = 1;
+    equation = EQ_U;
     IONo = 2;
     IO[2] = IO[1];
     IO[1].side = 12; // a joint without a G 12 record before it

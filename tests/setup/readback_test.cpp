@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,9 +135,12 @@ const BrokenProject cases[] = {
      255,
      {"status: Error in reading koosurf file",
       "koosurf, line 3: value inf cannot be stored (not finite, or beyond its range)"}},
+    // Without xcyc the line is laid from its bed up to its surface (with xcyc beside it, a
+    // surface below the bed is a dry line whose column xcyc gives).
     {"KoosurfSurfaceBelowBed",
      [] {
          write_file("koosurf", with_line(read_file("koosurf"), 3, "1 3 0 1 1.02 0.5"));
+         std::filesystem::remove("xcyc");
          write_example("F 2  XWM\n");
      },
      255,

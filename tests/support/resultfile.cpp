@@ -74,6 +74,21 @@ int run_noruk_batch_in(const std::string& directory, const std::string& argument
     return status;
 }
 
+int converge_meander(const std::string& directory, const std::string& grid,
+                     const std::string& bends, const std::vector<std::string>& changes) {
+    const std::string script = std::string(NORUK_SOURCE_DIR) + "/examples/meander/make_meander.py";
+    std::filesystem::create_directory(directory);
+    if (run_command("python3 " + script + " --grid " + grid + " " + bends + " --threads 1 --out " +
+                    directory + " > " + directory + "/make.txt 2>&1") != 0) {
+        return -1;
+    }
+    if (!changes.empty()) {
+        write_file(directory + "/control",
+                   changed_control(read_file(directory + "/control"), changes));
+    }
+    return run_noruk_batch_in(directory);
+}
+
 int run_channel_in(const std::string& directory, const std::string& changes,
                    const std::string& from, void (*spoil)()) {
     const std::filesystem::path home = std::filesystem::current_path();

@@ -76,6 +76,12 @@ void copy_example(const std::string& name, const std::string& changes);
 // working directory; the exit status.
 int run_noruk_batch_in(const std::string& directory, const std::string& arguments = "");
 
+// Runs make_meander.py for a reach of the given grid (and the given bends, "" for those of the
+// example) in directory, converges its steady flow there (F 206 1) with the control changes
+// (changed_control) applied, and returns the exit status of the run (-1: the script failed).
+int converge_meander(const std::string& directory, const std::string& grid,
+                     const std::string& bends = "", const std::vector<std::string>& changes = {});
+
 // Runs the example channel with the changes (copy_example) in the subdirectory directory of the
 // working directory, made when missing, and comes back; the exit status. The directory keeps
 // what the run wrote. The files of the directory from are copied in first, then spoil (when

@@ -641,7 +641,10 @@ void check_cells(const Setting& s, const FlowRun& f, Findings& findings) {
 // motion that nothing in a straight channel drives. Around a pier, a sill or a groyne the flow
 // turns downwards and over it (the down-flow at a pier's nose reaches 0.4 to 0.8 of the
 // approach velocity, Melville and Coleman 2000): the columns within three cells of an obstacle
-// are left out.
+// are left out, but for the cells right under a box hanging in the water and right over a box
+// on the bed, away from the box's ends along the channel: its bottom or top passes no water, so
+// what flows beneath or over it flows along it (the same tenth; the water diving under the box
+// or rising over it at its upstream end turns in the cells over and under its end ones).
 void check_vertical(const Setting& s, const FlowRun& f, Findings& findings) {
     findings.ran(VERTICAL);
     int steep = 0;
@@ -653,7 +656,13 @@ void check_vertical(const Setting& s, const FlowRun& f, Findings& findings) {
                 }
                 const double u = f.result.at(i, j, k, RES_U);
                 const double w = f.result.at(i, j, k, RES_W);
-                if (!s.near_obstacle(i, j) &&
+                auto boxed = [&s, i, j](int level) {
+                    return s.blocked(i - 1, j, level) && s.blocked(i, j, level) &&
+                           s.blocked(i + 1, j, level);
+                };
+                const bool alongbox =
+                    !s.twodim && ((k < f.Z && boxed(k + 1)) || (k > 2 && boxed(k - 1)));
+                if ((alongbox || !s.near_obstacle(i, j)) &&
                     !(std::fabs(w) <= 0.1 * std::max(std::fabs(u), f.meanspeed)) && steep++ < 3) {
                     findings.push_back(fmt("|w| = %.3f m/s against u = %.3f m/s", w, u) +
                                        fmt(" in cell (%.0f, %.0f, ", i, j) + fmt("%.0f)", k));
@@ -1475,6 +1484,69 @@ void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings) {
                                            fmt(" in cell (%.0f, %.0f, ", i, j) +
                                            fmt("%.0f), six orders below the field's largest", k));
                     }
+                }
+            }
+        }
+    }
+}
+
+// PLUGDECAY. Between frictionless walls (F 15 12 to 20) the flow keeps the uniform profile it
+// enters with and nothing produces turbulence: carried along at the speed U, k decays by its
+// dissipation and epsilon by its own sink, dk/dt = -eps, deps/dt = -C2 eps^2 / k, whose solution
+// from k0, eps0 is k = k0 (1 + (C2 - 1) eps0 t / k0)^(-1 / (C2 - 1)) (the decay of grid
+// turbulence the model's C2 is fitted to; Launder and Spalding 1974). Every cell of every grid
+// line along the reach, the bed and bank cells included, carries the k of the closed form from
+// the line's first cell, with t the travel time along the line (the plan distance between
+// neighbouring centres over their mean horizontal speed). C2 is 1.92 for k-epsilon, and
+// 1.68 for the renormalisation-group model, whose C2* = 1.68 + c_mu eta^3 (...) takes no
+// strain (eta = S k / eps = 0) in plug flow. Within 2 %: the power law's first-order upwinding
+// moves the decay by 0.4 to 0.6 % of ln(k_a / k_b) on the channel (DecayRefined); a wall cell
+// that holds its k without dissipating it stands up to 28 % above the middle's, and one that
+// makes k from the velocity jump to a wall's ghost at rest, several times more.
+void check_plug_flow_decay(const Setting& s, const FlowRun& f, Findings& findings) {
+    const int mode = static_cast<int>(s.control.value("F 15", 0, 0.0));
+    const int model = static_cast<int>(s.control.value("F 24", 0, 0.0));
+    if (s.twodim || mode < 12 || mode > 20 || (model != 0 && model != 1)) {
+        return;
+    }
+    findings.ran(PLUGDECAY);
+    const double C2 = model == 1 ? 1.68 : 1.92;
+    auto centre = [&f](int i, int j) {
+        const GridPoint& a = f.grid.at({i - 1, j - 1});
+        const GridPoint& b = f.grid.at({i, j - 1});
+        const GridPoint& c = f.grid.at({i - 1, j});
+        const GridPoint& d = f.grid.at({i, j});
+        return std::array<double, 2>{0.25 * (a.x + b.x + c.x + d.x),
+                                     0.25 * (a.y + b.y + c.y + d.y)};
+    };
+    auto speed = [&f](int i, int j, int k) {
+        return std::hypot(f.result.at(i, j, k, RES_U), f.result.at(i, j, k, RES_V));
+    };
+    int reported = 0;
+    for (int j = 2; j <= f.Y; j++) {
+        for (int k = 2; k <= f.Z; k++) {
+            if (s.blocked(2, j, k)) {
+                continue;
+            }
+            const double k0 = f.result.at(2, j, k, RES_K);
+            const double eps0 = f.result.at(2, j, k, RES_EPS);
+            double time = 0.0; // s, travel time from the first cell
+            for (int i = 3; i <= f.X; i++) {
+                if (s.blocked(i, j, k)) {
+                    break;
+                }
+                const auto from = centre(i - 1, j);
+                const auto to = centre(i, j);
+                const double distance = std::hypot(to[0] - from[0], to[1] - from[1]);
+                time += distance / (0.5 * (speed(i - 1, j, k) + speed(i, j, k)));
+                const double expected =
+                    k0 * std::pow(1.0 + (C2 - 1.0) * eps0 * time / k0, -1.0 / (C2 - 1.0));
+                const double kin = f.result.at(i, j, k, RES_K);
+                if (!(std::fabs(kin / expected - 1.0) <= 0.02) && reported++ < 3) {
+                    findings.push_back(
+                        fmt("k = %.5g m2/s2 in cell (%.0f, ", kin, i) +
+                        fmt("%.0f, %.0f) against ", j, k) +
+                        fmt("%.5g of plug flow's decay over %.1f s", expected, time));
                 }
             }
         }

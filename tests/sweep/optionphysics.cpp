@@ -1203,4 +1203,268 @@ void check_temperature(const Setting& s, Findings& findings) {
     check_heat_balance(s, rows, cells, grid, findings);
 }
 
+// ---- BEDZONE: the bed-zone options of F 189 in the developed column ----
+
+// Face values and coefficients of the developed column of the reach of uniform flow, from
+// `result` and `koosurf`: the cells (i, middle, k) of the cross-sections from the middle of the
+// reach to three before the outlet, their heights the column's depth split by G 3.
+struct BedZoneColumn {
+    const Setting& s;
+    const ResultFile& r;
+    const Grid& grid;
+    int i, j;
+    std::vector<double> dz, z; // m: height and centre height above the bed of k = 2..Z
+
+    BedZoneColumn(const Setting& setting, const ResultFile& result, const Grid& g, int section,
+                  int column)
+        : s(setting), r(result), grid(g), i(section), j(column),
+          dz(level_heights(setting, g, section, column, result.znumber)) {
+        double height = 0.0;
+        for (double h : dz) {
+            z.push_back(height + 0.5 * h);
+            height += h;
+        }
+    }
+    double at(int a, int b, int k, ResultColumn c) const { return r.at(a, b, k, c); }
+    double u(int k) const { return at(i, j, k, RES_U); }
+    double h(int k) const { return 0.5 * dz[k - 2]; } // m, the half height the program uses
+    double height(int k) const { return z[k - 2]; }
+    // The viscosity (kg/(m s), molecular and turbulent) at the level face above cell k,
+    // weighted by the cell heights as the central diffusion interpolates it.
+    double face_viscosity(int k) const {
+        const double below = dz[k - 2], above = dz[k - 1];
+        return (at(i, j, k, RES_VISC) * above + at(i, j, k + 1, RES_VISC) * below) /
+               (below + above);
+    }
+};
+
+// The coefficient of a neighbour by the power law (Patankar 1980): the diffusion D of the face
+// (kg/s) times max(0, (1 - 0.1 |Pe|)^5) plus the mass flux that enters from the neighbour;
+// `outward` is the face's mass flux (kg/s) from the cell to the neighbour.
+double power_law_coefficient(double diffusion, double outward) {
+    const double peclet = diffusion > 0.0 ? std::fabs(outward) / diffusion : 1e30;
+    return diffusion * std::pow(std::max(0.0, 1.0 - 0.1 * peclet), 5.0) + std::max(-outward, 0.0);
+}
+
+// The momentum balance of the u equation of cell k of the column: the neighbour coefficients of
+// the power law from the fluxes of `result` and the viscosities of its cells, and what the
+// neighbours, the pressure and the bed give the cell. In converged steady flow (continuity
+// holding, so a_P = sum a_nb) the cell's resistance R (N) closes the balance
+//   sum a_nb (u_nb - u_P) + (p_W - p_E) / 2 A_i - R = 0,
+// with the pressure of the i faces interpolated midway. The bed cell of a column whose wall
+// law adds nothing (F 189 13) has no coefficient towards the bed.
+struct CellBalance {
+    double coefficients = 0.0; // kg/s, sum of a_nb
+    // kg/s: the bed's friction per unit velocity where the wall law acts on the bed cell,
+    // rho c_mu^(1/4) k^(1/2) A kappa / ln(30 y / ks) (y its half height): a sink of the cell's
+    // own equation, in its centre coefficient.
+    double wall = 0.0;
+    double resistance = 0.0; // N, R
+    // N: sum a_nb u_nb (1 / f_nb - 1), the neighbours' share of a velocity scaled after the
+    // solve by f_nb (of their level; 1 above the layer), which they held during the solve.
+    double scaledneighbours = 0.0;
+};
+
+template <class Scale>
+CellBalance cell_balance(const BedZoneColumn& c, int k, bool wall_law, Scale scale) {
+    const int i = c.i, j = c.j;
+    const double plan = plan_area(c.grid, i, j);
+    const double dx =
+        0.5 * (column_centre(c.grid, i + 1, j).first - column_centre(c.grid, i - 1, j).first); // m
+    const double dy = plan / dx;                                                               // m
+    const double dz = c.dz[k - 2];
+    const double mu = c.at(i, j, k, RES_VISC);
+    struct Neighbour {
+        int a, b, kk;
+        double diffusion, outward;
+    };
+    std::vector<Neighbour> neighbours = {
+        {i + 1, j, k, mu * dz * dy / dx, c.at(i, j, k, RES_F1)},
+        {i - 1, j, k, mu * dz * dy / dx, -c.at(i - 1, j, k, RES_F1)},
+        {i, j + 1, k, mu * dz * dx / dy, c.at(i, j, k, RES_F2)},
+        {i, j - 1, k, mu * dz * dx / dy, -c.at(i, j - 1, k, RES_F2)},
+    };
+    if (k < c.r.znumber) {
+        neighbours.push_back({i, j, k + 1,
+                              c.face_viscosity(k) * plan / (c.height(k + 1) - c.height(k)),
+                              c.at(i, j, k, RES_F3)});
+    }
+    if (k > 2) {
+        neighbours.push_back({i, j, k - 1,
+                              c.face_viscosity(k - 1) * plan / (c.height(k) - c.height(k - 1)),
+                              -c.at(i, j, k - 1, RES_F3)});
+    }
+    CellBalance balance;
+    if (k == 2 && wall_law) {
+        const double cmu = model_cmu(c.s);
+        const double ks = bed_roughness(c.s);
+        const double kin = std::max(c.at(i, j, 2, RES_K), 1e-9);
+        balance.wall = RHO * std::pow(cmu, 0.25) * std::sqrt(kin) * plan * 0.4 /
+                       std::max(std::log(30.0 * c.h(2) / ks), 0.01);
+    }
+    const double pressure = 0.5 * (c.at(i - 1, j, k, RES_P) - c.at(i + 1, j, k, RES_P)) * dz * dy;
+    balance.resistance = pressure;
+    for (const Neighbour& n : neighbours) {
+        // A bank (outside the cells of the grid) carries no exchange: frictionless banks.
+        if (n.b < 2 || n.b > c.r.ynumber) {
+            continue;
+        }
+        const double a = power_law_coefficient(n.diffusion, n.outward);
+        balance.coefficients += a;
+        const double unb = c.at(n.a, n.b, n.kk, RES_U);
+        balance.resistance += a * (unb - c.u(k));
+        balance.scaledneighbours += a * unb * (1.0 / scale(n.kk) - 1.0);
+    }
+    return balance;
+}
+
+// The factor f = F + (1 - F) (z / ks)^p of options 1 to 5 at the height z (m) of a cell centre;
+// 1 at and above ks.
+double bed_zone_scale(int option, double F, double ks, double z) {
+    const double powers[] = {NAN, 1.0, 0.5, 0.2, 0.4, 0.25};
+    if (option < 1 || option > 5 || z >= ks) {
+        return 1.0;
+    }
+    return F + (1.0 - F) * std::pow(z / ks, powers[option]);
+}
+
+// The resistance (N) that option `option` of F 189 (second value F) exerts on cell k of the
+// column by its own formula, from the cell's velocity of `result`, with the centre
+// coefficient a_P / alpha of the relaxed equation where the option scales that or the solved
+// velocity. NaN: the option puts no resistance into the cell's momentum.
+double bed_zone_resistance(int option, double F, double ks, const BedZoneColumn& c, int k,
+                           const CellBalance& b, double alpha) {
+    const double u = c.u(k), z = c.height(k), h = c.h(k);
+    const double plan = plan_area(c.grid, c.i, c.j);
+    const double wall = b.wall * u; // N, the bed's friction on the bed cell
+    if (z >= (option == 12 ? F * ks : ks) || (k == 2 && option >= 10 && option <= 12)) {
+        return wall; // the option does not reach the cell
+    }
+    switch (option) {
+    case 10:
+        return wall + 600.0 * std::fabs(u) * h * std::sqrt(plan) * (1.0 - F) * (1.0 - z / ks) * u;
+    case 11:
+    case 13:
+        return wall + RHO * std::fabs(u) * plan * h / ks * (1.0 - z / ks) * (1.0 - F) * u;
+    case 12:
+        return wall + RHO * std::fabs(u) * plan * h / (F * ks) * (1.0 - z / (F * ks)) * u;
+    default:
+        break;
+    }
+    // 4, 5: the centre coefficient is divided by f; 1, 2, 3: the solved velocity u* is scaled
+    // to u = f u*, the neighbours in the layer by theirs, after they served the solve unscaled.
+    // The converged equation a_P / alpha u / f = sum a_nb u*_nb + b + (1 - alpha) a_P / alpha u
+    // then leaves the cell, beyond a_P u = sum a_nb u_nb + b, losing a_P / alpha (1 / f - 1) u,
+    // less sum a_nb u_nb (1 / f_nb - 1) for 1 to 3.
+    if (option < 1 || option > 5) {
+        return NAN;
+    }
+    const double f = bed_zone_scale(option, F, ks, z);
+    const double neighbours = option <= 3 ? b.scaledneighbours : 0.0;
+    return wall + (b.coefficients + b.wall) / alpha * (1.0 / f - 1.0) * u - neighbours;
+}
+
+// BEDZONE. The bed-zone options of F 189 act on the cells of wet columns whose centre lies
+// below the bed roughness ks (12: below F ks), F the second value of F 189:
+// - 10 to 13 add a drag that falls linearly to nothing at the top of the layer (13 from the
+//   bed cell, whose wall law it replaces; the others from the cell above it);
+// - 1 to 3 scale the solved velocity by f = F + (1 - F) (z/ks)^p (p = 1, 0.5, 0.2), 4 and 5
+//   divide the centre coefficient by f (p = 0.4, 0.25): at convergence the cell loses
+//   a_P / alpha (1/f - 1) u, alpha the relaxation of K 3 (less, for 1 to 3, what the
+//   neighbours in the layer held unscaled during the solve: the solver must converge);
+// - 7, 9 and 10 add to the production of k the turbulence of the roughness elements' wakes.
+// In the developed column of the reach of uniform flow each cell of the layer balances its
+// momentum: what its neighbours and the pressure give it, recomputed with the power-law
+// coefficients from the fluxes, velocities and viscosities of `result`, is what the option's
+// formula takes from the cell's velocity, with the bed cell's friction of the rough wall law
+// from its k (none under 13, which replaces it), summed over the developed cross-sections,
+// within 1 %. The converged run
+// leaves imbalances of F 211 (1e-4) of the momentum through the section, and `result` prints
+// nine digits; the two sides agree to 1e-4 measured. And k's budget of each such cell
+// (production by the shear, the wakes' production of the option, the diffusion with
+// sigma_k = 1, the dissipation, as KPROFILE forms them) closes within 1 %, where it closes to
+// 1e-3 measured. A resistance whose factor, height or power slips, a wall law left on or a
+// production of another coefficient misses by more; the drag's share of the cell's force is
+// a half and more.
+void check_bed_zone(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings) {
+    const int option = static_cast<int>(s.control.value("F 189", 0, 0.0));
+    const double F = s.control.value("F 189", 1, 0.5);
+    const bool momentum = (option >= 1 && option <= 5) || (option >= 10 && option <= 13);
+    const bool production = option == 7 || option == 9 || option == 10;
+    if (!(momentum || production) || !straight_steady_reach(s, r, grid) ||
+        static_cast<int>(s.control.value("F 24", 0, 0.0)) != 0) {
+        return;
+    }
+    const int middle = r.ynumber / 2 + 1;
+    const int first = r.xnumber / 2 + 1;
+    const int last = r.xnumber - 3;
+    const double ks = bed_roughness(s);
+    const double alpha = s.control.value("K 3", 0, 1.0);
+    const double layer = option == 12 ? F * ks : ks;
+    const BedZoneColumn probe(s, r, grid, first, middle);
+    if (probe.dz.empty()) {
+        return;
+    }
+    // A layer below the centre of every cell it could act on (12 with a small F) is not judged.
+    // The bed cell carries the wall law's friction beside the option's (none under 13).
+    for (int k = 2; k < r.znumber && probe.height(k) < layer; k++) {
+        findings.ran(BEDZONE);
+        double balanced = 0.0, formula = 0.0, budget = 0.0, dissipated = 0.0;
+        for (int i = first; i <= last; i++) {
+            const BedZoneColumn c(s, r, grid, i, middle);
+            if (momentum) {
+                const CellBalance b = cell_balance(c, k, option != 13, [&](int level) {
+                    return option <= 3 ? bed_zone_scale(option, F, ks, c.height(level)) : 1.0;
+                });
+                balanced += b.resistance;
+                formula += bed_zone_resistance(option, F, ks, c, k, b, alpha);
+            }
+            if (production && k > 2) {
+                // k's budget per mass (m2/s3), the face values weighted by the cell heights.
+                auto face = [&](int a, ResultColumn field) {
+                    const double below = c.dz[a - 2], above = c.dz[a - 1];
+                    return (c.at(i, middle, a, field) * above +
+                            c.at(i, middle, a + 1, field) * below) /
+                           (below + above);
+                };
+                auto nut = [&](int a) { return c.at(i, middle, a, RES_VISC) / RHO - 1e-6; };
+                auto flux = [&](int a) { // of k up through the face above cell a (sigma_k 1)
+                    const double below = c.dz[a - 2], above = c.dz[a - 1];
+                    const double nface = (nut(a) * above + nut(a + 1) * below) / (below + above);
+                    return nface * (c.at(i, middle, a + 1, RES_K) - c.at(i, middle, a, RES_K)) /
+                           (c.height(a + 1) - c.height(a));
+                };
+                const double dz = c.dz[k - 2];
+                const double shear = (face(k, RES_U) - face(k - 1, RES_U)) / dz;
+                const double u = c.u(k), v = c.at(i, middle, k, RES_V);
+                const double z = c.height(k);
+                double wakes = 0.0; // m2/s3
+                if (option == 7) {
+                    const double phi = (1.0 - F) * z / ks + F;
+                    wakes = nut(k) * (u / dz) * (u / dz) * phi * (1.0 - phi);
+                } else {
+                    const double speed = std::fabs(u) + std::fabs(v);
+                    wakes = (1.0 - F) * (1.0 - z / ks) * (option == 9 ? 430.0 : 40.0) * speed *
+                            speed * speed / (RHO * std::sqrt(plan_area(grid, i, middle)));
+                }
+                budget += nut(k) * shear * shear + wakes + (flux(k) - flux(k - 1)) / dz;
+                dissipated += c.at(i, middle, k, RES_EPS);
+            }
+        }
+        if (momentum && !(std::fabs(balanced - formula) <= 0.01 * std::fabs(formula))) {
+            findings.push_back(
+                fmt("F 189 %.0f: the cells at %.3f m above the bed (ks %.4f m) ", option,
+                    probe.height(k), ks) +
+                fmt("lose %.4g N to the bed zone by their momentum balance, ", balanced) +
+                fmt("%.4g N by the option's formula", formula));
+        }
+        if (production && k > 2 && !(std::fabs(budget / dissipated - 1.0) <= 0.01)) {
+            findings.push_back(
+                fmt("F 189 %.0f: k's budget at %.3f m above the bed with the wakes' ", option,
+                    probe.height(k)) +
+                fmt("production is %.4f of the dissipation", budget / dissipated));
+        }
+    }
+}
+
 } // namespace sweep

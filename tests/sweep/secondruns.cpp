@@ -1555,6 +1555,72 @@ void compare_residual_scale(const SweepCase& c, const Setting& s, Findings& find
     }
 }
 
+// Compare::Similar. Over a bed of river roughness (u* ks / nu in the thousands) the flow holds no
+// viscous scale: the laminar viscosity is a thousandth of the eddy viscosity and the rough wall
+// law, ln(30 y / ks), knows none. The same channel at c times the discharge, started from the
+// start flow of that discharge, then computes the flow of c times the speed: u, the face fluxes
+// and the pressure's differences c times, k c^2, epsilon c^3 times the run's, iteration for
+// iteration. Without G 7 records F 200 gives the scales of k's and epsilon's residuals, k_s F
+// and epsilon_s F with F the inflow's mass flux; given c^2 k_s and c^3 epsilon_s, the imbalance
+// of k, which grows as F k (c^3), keeps its normalised residual: the two runs, stopped at K 1
+// far above F 211, write the same k residual in the header of `result`. Measured on the channel
+// after 100 iterations: u within 1 %, k within 2 % (the floor of k and the laminar viscosity
+// break the similarity at the edges of the flow), k's residual within 9 % (the imbalance of an
+// unconverged run magnifies the differences of its path). Tolerances 3 % of the largest value
+// for u, 5 % for k, and 25 % for the residual. A k residual normalised by the inflow's momentum
+// in place of its mass flux (a scale c^4, not c^3) moves by the ratio of the speeds, c, and a
+// scale that takes no k (the flux alone) by c^2.
+void compare_similar(const SweepCase& c, const Setting& s, Findings& findings) {
+    run_variant(c, "similar", c.variant, findings);
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path("similar");
+    const ControlFile othercontrol = read_control();
+    const ResultFile other = read_result_file();
+    std::filesystem::current_path(home);
+    const ResultFile own = read_result_file();
+    const double factor = othercontrol.value("W 1", 1, NAN) / s.control.value("W 1", 1, NAN);
+    const std::vector<double> ownheader = result_header("");
+    const std::vector<double> otherheader = result_header("similar/");
+    if (ownheader.empty() || otherheader.empty() || own.nodes.empty() || other.nodes.empty() ||
+        !(factor > 0.0)) {
+        findings.push_back("no result with its header here or at the other discharge");
+        return;
+    }
+    if (otherheader[0] != ownheader[0]) {
+        findings.push_back(
+            fmt("the runs stop after %.0f and %.0f iterations", ownheader[0], otherheader[0]));
+    }
+    const struct {
+        ResultColumn column;
+        double power, tolerance;
+        const char* name;
+    } fields[] = {{RES_U, 1.0, 0.03, "u"}, {RES_K, 2.0, 0.05, "k"}};
+    for (const auto& field : fields) {
+        double largest = 0.0, off = 0.0;
+        for (const auto& [node, values] : own.nodes) {
+            const auto there = other.nodes.find(node);
+            const double scaled = std::pow(factor, field.power) * values[field.column];
+            largest = std::max(largest, std::fabs(scaled));
+            off = std::max(off, there == other.nodes.end()
+                                    ? INFINITY
+                                    : std::fabs(there->second[field.column] - scaled));
+        }
+        if (!(off <= field.tolerance * largest)) {
+            findings.push_back(
+                fmt("at %.4g times the discharge ", factor) + field.name +
+                fmt(" lies %.4g off %.4g times the run's ", off, std::pow(factor, field.power)) +
+                fmt("(largest %.4g): no similar flow", largest));
+        }
+    }
+    const double ratio = otherheader[5] / ownheader[5];
+    if (!(std::fabs(ratio - 1.0) <= 0.25)) {
+        findings.push_back(
+            fmt("the residual of k is %.6g, at %.4g times the discharge ", ownheader[5], factor) +
+            fmt("and its scales %.6g: the scale does not grow with the ", otherheader[5]) +
+            "imbalance of k");
+    }
+}
+
 // IDENTICAL. A value that the program reads and uses nowhere, or that on the row's case selects
 // a path computing the same numbers as the default (a report threshold, arrays allocated and left
 // unused, a solver pass whose modes are one, a criterion no column meets), changes nothing it

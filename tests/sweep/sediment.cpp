@@ -526,6 +526,35 @@ Grid read_koordina() {
     return grid;
 }
 
+// The columns of fracres.new that hold both layers: per layer its thickness and a fraction per
+// size (2 N + 2 numbers after i and j); the thicknesses are what the checks read.
+struct FracresColumn {
+    int i;
+    int j;
+    double active;   // m
+    double inactive; // m
+};
+
+std::vector<FracresColumn> read_fracres(int sizes) {
+    std::vector<FracresColumn> columns;
+    for (const std::string& line : lines_of(read_file("fracres.new"))) {
+        std::istringstream in(line);
+        int i = 0, j = 0;
+        if (!(in >> i >> j)) {
+            continue;
+        }
+        std::vector<double> values;
+        double value = 0.0;
+        while (in >> value) {
+            values.push_back(value);
+        }
+        if (static_cast<int>(values.size()) == 2 * sizes + 2) {
+            columns.push_back({i, j, values[0], values[sizes + 1]});
+        }
+    }
+    return columns;
+}
+
 BedVolumes bed_volumes(const Setting& s) {
     BedVolumes v;
     const Grid before = read_koordina();
@@ -544,20 +573,8 @@ BedVolumes bed_volumes(const Setting& s) {
     }
     const int sizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
     std::map<std::pair<int, int>, double> thickness; // both layers of fracres.new, m
-    for (const std::string& line : lines_of(read_file("fracres.new"))) {
-        std::istringstream in(line);
-        int i = 0, j = 0;
-        std::vector<double> values;
-        double value = 0.0;
-        if (!(in >> i >> j)) {
-            continue;
-        }
-        while (in >> value) {
-            values.push_back(value);
-        }
-        if (static_cast<int>(values.size()) == 2 * sizes + 2) {
-            thickness[{i, j}] = values[0] + values[sizes + 1];
-        }
+    for (const FracresColumn& c : read_fracres(sizes)) {
+        thickness[{c.i, c.j}] = c.active + c.inactive;
     }
     v.grid = true;
     v.layers = !thickness.empty();
@@ -610,11 +627,14 @@ bool layers_follow_bed(const Setting& s) {
 // of F 151 does not admit stays in the water: neither record holds it).
 // A slope limiter or a factor that moves the grid without the layers, or the layers without
 // the grid, fails it.
+void check_active_layer(const Setting& s, Findings& findings);
+
 void check_bed_layers(const Setting& s, Findings& findings) {
     if (!layers_follow_bed(s)) {
         return;
     }
     findings.ran(SEDBALANCE);
+    check_active_layer(s, findings);
     const BedVolumes v = bed_volumes(s);
     if (!v.grid || !v.layers) {
         findings.push_back("a transient bed change wrote no koosurf or no fracres.new");
@@ -624,6 +644,40 @@ void check_bed_layers(const Setting& s, Findings& findings) {
         findings.push_back(fmt("the grid moved %.6g m3 of bed, the layers changed by %.6g m3",
                                v.moved, v.layered) +
                            fmt(" (files resolve %.2g m3)", v.resolution));
+    }
+}
+
+// F 106 gives the active layer's thickness itself, also thinner than the coarsest grain (a
+// layer of the thickness of F 106 is what the exchange with the flow reaches down to): the
+// layers start with min(F 106, movable depth) active, a deposit fills the active layer to it
+// and sends the rest down, and erosion refills it from the inactive layer while that lasts. So
+// no column of fracres.new holds an active layer thicker than F 106, and every column whose
+// inactive layer holds anything holds an active layer of exactly F 106, within the seven digits
+// of the file. The thickness of the coarsest grain in its place, or the larger of the two,
+// fails where F 106 is the thinner.
+void check_active_layer(const Setting& s, Findings& findings) {
+    if (!layers_follow_bed(s) || s.control.all("F 106").empty()) {
+        return;
+    }
+    const double given = s.control.value("F 106", 0, NAN); // m
+    const int sizes = static_cast<int>(s.control.value("G 1", 3, 1.0));
+    int columns = 0;
+    for (const FracresColumn& c : read_fracres(sizes)) {
+        const int i = c.i, j = c.j;
+        columns++;
+        const double active = c.active, inactive = c.inactive;
+        const double digits = 1e-6 * std::max(std::fabs(active), given) + 1e-12;
+        if (active > given + digits ||
+            (inactive > 1e-6 * given && std::fabs(active - given) > digits)) {
+            findings.push_back(
+                fmt("fracres.new: column (%.0f, %.0f) holds an active layer of ", i, j) +
+                fmt("%.7g m over %.7g m inactive", active, inactive) +
+                fmt(" where F 106 gives %.7g m", given));
+            return;
+        }
+    }
+    if (columns == 0) {
+        findings.push_back("fracres.new holds no column of both layers for F 106");
     }
 }
 
@@ -1380,4 +1434,148 @@ void check_pickup_floor(const Setting& s, Findings& findings) {
     }
 }
 
+// SLOPEDBED. On a bed sloping across the flow the built-in van Rijn method lowers the critical
+// shear of a grain by the factor of the bed slope along the near-bed flow (Brooks 1963,
+// Apmann): with the bed's angle b, the cosine c between the flow and the down-slope direction
+// and r = A (1 - w) + B w, w = (1 + c) / 2, the reciprocal tangents of repose against and along
+// the flow (F 109 first and second value),
+//   K = -sin(b') r c + sqrt(r^2 c^2 sin^2 b' + cos^2 b' (1 - r^2 tan^2 b')),
+// b' = b sqrt(1 - c^2) (and less its first 10 degrees with F 182 3), the square root's
+// argument held at 0.01 or more, and K not below F 109's third value. F 182 1 (and the letter
+// B of F 7) corrects every column, 4 every one but the last cross-section's, 0 none. In a bed
+// of several sizes F 169 4 raises the critical shear of size n by the hiding factor
+// xi_n = (sum f_m d_n / (d_n + d_m) / sum f_m d_m / (d_n + d_m))^e, e its second value, f_m the
+// fractions of the bed (N, B).
+// The bed cell of the cross-sections near the inflow, which the clear water above has not yet
+// raised over it, holds f_n times the reference concentration c_a = 0.015 d T^1.5 / (a D*^0.3)
+// at T = (tau - tau_c) / tau_c, recomputed from the files: tau = rho sqrt(c_mu) k of the bed
+// cell of `result` (the wall law's bed shear), tau_c = xi_n K theta_c rho g (s - 1) d_n
+// (F 11), the bed normal of the column's diagonals in koordina (the grid the suspension was
+// solved on: the step after it moves the bed), the near-bed velocity of `result`, and a half
+// the bed cell (G 3) of the column's depth to the surface of koosurf (D* with the program's
+// exponent 0.3333 for the cube root). Tolerance 5e-4: the six digits of k in `result` and of
+// conres.new, which agree to 1e-5. The reach's bed rises 0.6 m over its 3 m across, a bank
+// slope of 11 degrees, K near 0.96; under the critical Shields parameter of 0.1 of the rows the
+// stage is 1.3 to 14, where a factor off by 1 % moves c_a by 1.6 % and the slope's factor
+// itself by 6 %. The flow runs along the bank, where the cosine c is near 0 and only the mean
+// of F 109's first two values counts; the secondary flow beside the bed turns c by a few
+// degrees, so that the two values swapped move c_a by 0.2 % there.
+void check_sloped_critical_shear(const Setting& s, Findings& findings) {
+    if (!s.sandbank || !s.sediment) {
+        return;
+    }
+    findings.ran(SLOPEDBED);
+    const ResultFile r = read_result_file();
+    const Grid bed = read_koordina();
+    const Grid surface = read_koosurf();
+    const std::vector<ConresRecord> records = read_conres();
+    const Sand sand = sand_of(s);
+    const auto distribution = s.control.all("G 3");
+    // The sizes (m, coarsest first) and the fractions of the bed: N set 1 where B lays it, else
+    // the one size alone.
+    std::vector<double> diameters, fractions;
+    for (const std::vector<double>& size : s.control.all("S")) {
+        if (size.size() >= 2 && size[0] == static_cast<double>(diameters.size() + 1)) {
+            diameters.push_back(size[1]);
+            fractions.push_back(diameters.size() == 1 ? 1.0 : 0.0);
+        }
+    }
+    for (const std::vector<double>& share : s.control.all("N")) {
+        if (share.size() >= 3 && share[0] == 1.0 && share[1] >= 1.0 &&
+            share[1] <= static_cast<double>(fractions.size())) {
+            fractions[static_cast<std::size_t>(share[1]) - 1] = share[2];
+        }
+    }
+    std::map<std::tuple<int, int>, std::vector<double>> bedcells;
+    for (const ConresRecord& record : records) {
+        if (record.k == 2) {
+            bedcells[{record.i, record.j}] = record.values;
+        }
+    }
+    if (r.nodes.empty() || bed.empty() || surface.empty() || bedcells.empty() ||
+        distribution.empty() || diameters.empty()) {
+        findings.push_back("no bed concentration to judge: result, koordina, koosurf, conres.new "
+                           "or the sizes of S missing");
+        return;
+    }
+    const bool letter = s.control.last_text("F 7").find('B') != std::string::npos;
+    const int option = letter ? 1 : static_cast<int>(s.control.value("F 182", 0, 0.0));
+    const double A = s.control.value("F 109", 0, 1.23);
+    const double B = s.control.value("F 109", 1, 0.78);
+    const double C = s.control.value("F 109", 2, 0.2);
+    const bool hiding = s.control.value("F 169", 0, 0.0) == 4.0 && diameters.size() > 1;
+    const double exponent = s.control.value("F 169", 1, 0.0);
+    const double cap = s.control.value("F 55", 0, 0.3);
+    const double share = (distribution.back()[1] - distribution.back()[0]) / 100.0;
+    const double grainscale =
+        std::pow((sand.s - 1.0) * GRAVITY / (WATER_VISCOSITY * WATER_VISCOSITY), 0.3333);
+    const int X = r.xnumber, Y = r.ynumber;
+    for (int i = 2; i <= X; i++) {
+        // The first cross-sections, and the last, which F 182 4 leaves uncorrected.
+        if (i > 4 && i < X) {
+            continue;
+        }
+        for (int j = 2; j <= Y; j++) {
+            const auto [nx, ny, nz] = bed_normal(bed, i, j);
+            const double u = r.at(i, j, 2, RES_U), v = r.at(i, j, 2, RES_V);
+            const double cosine = std::clamp(
+                (nx * u + ny * v) / (std::sqrt((nx * nx + ny * ny) * (u * u + v * v)) + 1e-20),
+                -1.0, 1.0);
+            const double weight = 0.5 * (1.0 + cosine);
+            const double reciprocal = A * (1.0 - weight) + B * weight;
+            double angle = std::acos(std::clamp(nz, -1.0, 1.0)) * std::sqrt(1.0 - cosine * cosine);
+            if (option == 3) {
+                angle = std::max(0.0, angle - 10.0 * std::acos(-1.0) / 180.0);
+            }
+            const double along = -std::sin(angle) * reciprocal * cosine;
+            const double tangent = reciprocal * std::tan(angle);
+            const double cos2 = std::cos(angle) * std::cos(angle);
+            const double factor =
+                along + std::sqrt(std::max(0.01, along * along + cos2 * (1.0 - tangent * tangent)));
+            const bool corrected = option == 1 || option == 3 || (option == 4 && i < X);
+            const double slope = corrected ? std::max(factor, C) : 1.0;
+            const double tau = RHO * std::sqrt(model_cmu(s)) * r.at(i, j, 2, RES_K);
+            double depth = 0.0;
+            for (const auto& corner : {std::pair{i - 1, j - 1}, std::pair{i - 1, j},
+                                       std::pair{i, j - 1}, std::pair{i, j}}) {
+                depth += 0.25 * (surface.at(corner).level - bed.at(corner).bed);
+            }
+            const double level = 0.5 * share * depth; // a, m
+            const auto cell = bedcells.find({i, j});
+            for (std::size_t n = 0; n < diameters.size(); n++) {
+                const double d = diameters[n];
+                double xi = 1.0;
+                if (hiding) {
+                    double exposed = 0.0, hidden = 0.0;
+                    for (std::size_t m = 0; m < diameters.size(); m++) {
+                        exposed += fractions[m] * d / (d + diameters[m]);
+                        hidden += fractions[m] * diameters[m] / (d + diameters[m]);
+                    }
+                    xi = std::pow(exposed / hidden, exponent);
+                }
+                const double taucrit =
+                    sand.thetacrit * RHO * GRAVITY * (sand.s - 1.0) * d * xi * slope;
+                const double stage = (tau - taucrit) / taucrit;
+                const double reference =
+                    stage > 0.0 ? sand.vanrijn[0] * d * std::pow(stage, sand.vanrijn[1]) /
+                                      (level * std::pow(d * grainscale, sand.vanrijn[2]))
+                                : 0.0;
+                const double law = fractions[n] * std::min(reference, cap);
+                const double computed = cell == bedcells.end() || cell->second.size() <= n + 1
+                                            ? NAN
+                                            : cell->second[n + 1];
+                if (!(std::fabs(computed - law) <= 5e-4 * law + 1e-12)) {
+                    findings.push_back(
+                        fmt("the bed cell of column (%.0f, %.0f) holds ", i, j) +
+                        fmt("%.5g of size %.0f against ", computed, n + 1.0) +
+                        fmt("the reference concentration %.5g of a critical shear corrected by "
+                            "%.4f for the bed slope and ",
+                            law, slope) +
+                        fmt("%.4f for hiding (stage %.4f)", xi, stage));
+                    return;
+                }
+            }
+        }
+    }
+}
 } // namespace sweep

@@ -93,6 +93,15 @@ const char* const SAND_FLOOD = "-G 7\n"
                                "+G 7 1 -1 2 4 2 12 0 0 3.0 0.0 0.0 0.0\n"
                                "W 1 40.0 3.0 1.0\n";
 
+// The sand reach on 7 grid points across, whose bed rises towards the left bank (SAND_BANK_REACH):
+// the inflow spread over its six columns.
+const Reach SAND_BANK_REACH{41, 7, 200.0, 3.0, 0.03125, 0.6};
+
+const char* const SAND_BANK = "G 1 41 7 12 1\n"
+                              "-G 7\n"
+                              "+G 7 0 1 2 7 2 12 0 0 1.5 0.0 0.0 0.0\n"
+                              "+G 7 1 -1 2 7 2 12 0 0 1.5 0.0 0.0 0.0\n";
+
 const char* const DUCT_CONTROL = "G 1 41 13 13 1\n"
                                  "G 3 0 8.333333 16.666667 25 33.333333 41.666667 50 58.333333 "
                                  "66.666667 75 83.333333 91.666667 100\n"
@@ -176,6 +185,9 @@ BaseProject base_project(Base base) {
     case Base::SandReachFlood:
         return {"channel",        std::string(UNIFORM) + SAND + SAND_FLOOD, nullptr, NAN, "",
                 &SAND_FLOOD_REACH};
+    case Base::SandBank:
+        return {"channel",       std::string(UNIFORM) + SAND + SAND_BANK, nullptr, NAN, "",
+                &SAND_BANK_REACH};
     case Base::Bend:
         return {"channel", BEND_CONTROL, nullptr, NAN, ""};
     case Base::Branch:
@@ -515,9 +527,9 @@ void write_reach(const Reach& r) {
     std::string text;
     for (int i = 1; i <= r.sections; i++) {
         const double x = r.length * (i - 1) / (r.sections - 1);
-        const double bed = r.drop * (1.0 - x / r.length);
         for (int j = 1; j <= r.points; j++) {
             const double y = r.width * (j - 1) / (r.points - 1);
+            const double bed = r.drop * (1.0 - x / r.length) + r.rise * (y / r.width - 0.5);
             text += std::to_string(i) + " " + std::to_string(j) + " " + fmt("%.6f ", x) +
                     fmt("%.6f ", y) +
                     (conduit ? fmt("%.6f %.6f\n", bed, bed + 1.0) : fmt("%.6f\n", bed));
@@ -768,6 +780,7 @@ Setting lay_out(const SweepCase& c, const std::string& extra) {
     s.columnks = c.columnks;
     s.sandreach = c.base == Base::SandReach || c.base == Base::SandReachFlood;
     s.uniform = c.base == Base::Uniform || c.base == Base::Uniform2D || s.sandreach;
+    s.sandbank = c.base == Base::SandBank;
     s.bend = c.base == Base::Bend;
     s.duct = c.base == Base::Duct;
     add_surface_monitors(s);

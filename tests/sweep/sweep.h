@@ -30,6 +30,9 @@ enum class Base {
     // slope of Manning's friction for that discharge (1 m/s, 125 mm over 200 m).
     SandReach,
     SandReachFlood,
+    // The reach over the same sand at 1.5 m3/s on 7 grid points across, its bed rising by
+    // 0.6 m from the right bank to the left (11 degrees, 1.3 m to 0.7 m deep).
+    SandBank,
     // A channel 3 m wide and 1 m deep at 1.5 m3/s (0.5 m/s) over a flat bed, bending to the left
     // through 180 degrees on a centre-line radius of 6 m between straights of 8 m: the surface
     // stands higher at the outer bank by U^2 B / (g R).
@@ -115,6 +118,10 @@ enum class Compare {
     // records), for as many iterations: the same fields, and the residuals of `result`'s header
     // in the inverse ratio of the scales.
     ResidualScale,
+    // Again at the discharge of W 1 times the row's `variant` factor c, with the k and epsilon
+    // scales of F 200 times c^2 and c^3: the similar flow (u c, k c^2, epsilon c^3) and the same
+    // normalised residual of k.
+    Similar,
 };
 
 // The checks of a run that ended with exit 0, in the order they run; a case may leave some out,
@@ -154,6 +161,7 @@ enum Check : int {
     ROUSE,          // a sand reach: the suspension settles against the eddy diffusivity
     QUASISTEADY,    // F 37 0: the fastest column changes by F 8 of half its depth (F 23)
     PICKUPFLOOR,    // F 304 1: no bed rises; F 303 3: none falls
+    SLOPEDBED,      // a bed sloping across: the critical shear of F 182 and F 109
     WIND,           // a cross wind: the set-up across against the published stress
     BOXDRAG,        // a resistance box across the reach: its head loss is its drag
     BANKWALLS,      // K 2: a wall bank slows its column, a frictionless one does not
@@ -169,6 +177,8 @@ enum Check : int {
     STARTLEVELS,    // F 3: the start surface is Manning's backwater through W 2's sections
     SETUPDATA,      // G 16 columns in xcyc, the G 9 energy line and the G 14 dump against
                     // the files
+    BEDZONE,        // F 189: the roughness layer's cells balance the option's drag and k
+    PLUGDECAY,      // frictionless walls: k of every cell decays as plug flow's closed form
     CONVERGENCE,    // a steady run converged: its `result` run again changes nothing
     CHECK_COUNT     // the rows of the table of checks
 };
@@ -295,6 +305,12 @@ struct SweepCase {
     SweepCase against_scales(const char* text) const {
         return with([&](SweepCase& c) {
             c.compare = Compare::ResidualScale;
+            c.variant = text;
+        });
+    }
+    SweepCase against_similar(const char* text) const {
+        return with([&](SweepCase& c) {
+            c.compare = Compare::Similar;
             c.variant = text;
         });
     }

@@ -199,6 +199,15 @@ const char* const NO_WALL_LAW =
     "the reach, and 50 iterations more still move its small k by 2e-4 of its largest value): "
     "the log law, the eddy viscosity and k of the parabola and the convergence of k are left "
     "out; WALLLAW holds the frictionless bed";
+const char* const NO_WALL_LAW_PROFILE =
+    "F 15 12 to 20 give the bed no wall term: the flow keeps its uniform inflow profile, with no "
+    "shear velocity, no log layer and no turbulence made at the bed (the inflow's decays along "
+    "the reach, and 50 iterations more still move its small k by 2e-4 of its largest value): "
+    "the log law, the eddy viscosity and k of the parabola and the convergence of k are left "
+    "out; WALLLAW holds the frictionless bed. The inflow's k is no uniform field here (it "
+    "falls from the bed towards the surface), and its diffusion between the levels, which the "
+    "closed form of a homogeneous decay leaves out, moves the bed cells by 2.1 %: PLUGDECAY "
+    "judges the channel, whose inflow's k is uniform";
 const char* const OWN_ROUGHNESS =
     "F 16 gives the bed a roughness other than the Manning-Strickler number of W 1 (2 mm and "
     "0.01 mm against 75 mm): the log-law check takes its shear velocity from Manning's law and "
@@ -454,6 +463,14 @@ const char* const NO_CROSS_FLOW =
     "F 158 1 adds a cross flow of its second value (m/s) through every side face: of 0 none";
 const char* const NO_BED_DISPERSION =
     "F 176 1 adds a bed-cell exchange of its second value times the bed speed: of 0 none";
+// Two sizes on the sand bank, half of each in the whole bed (N set 1).
+#define SAND_BANK_SIZES                                                                            \
+    "G 1 41 7 12 2\nS 1 0.0003 0.035\nS 2 0.0002 0.025\n+N 1 1 0.5\n+N 1 2 0.5\n-B 0\n"            \
+    "+B 1 2 41 2 7"
+const char* const ONE_SIZE_CAPPED =
+    "F 304 2 drives the bed cell towards min(max(f c_b, c), c_b), its bed concentration f c_b "
+    "held between its own concentration and c_b: a bed of one size is all of it (f = 1), "
+    "where that is c_b, the target of F 304 0";
 
 const char* const SCHMIDT_NUMBER_OF_EVERY_EQUATION =
     "F 12 divides the diffusion of every equation that the convection schemes build, the "
@@ -579,6 +596,20 @@ const std::string SKEWED_INFLOW = skewed_inflow();
 // A start field warmer at the bed than at the surface, linear in two pieces.
 #define TEMPERATURE_PROFILE "F 49 1\nG 40 3 1.5 10.0 0.6 12.0 -0.5 14.0\n"
 
+// The bed-zone options of F 189 in the developed column of the reach.
+const char* const BED_ZONE_RESISTANCE =
+    "F 189 takes momentum from the cells of the roughness layer beyond the wall law of the bed "
+    "cell (a drag, or the velocity or centre coefficient scaled down), as it is meant to: the "
+    "layer's cells run at a half to a sixth of the law of the wall of the bed's roughness, the "
+    "momentum balance's shear velocity is no longer that of the wall law (nor Manning's, under "
+    "a layer of four cells), and k near the bed falls to 0.2..0.6 of its equilibrium; each cell "
+    "of the layer is held to its option's own resistance";
+const char* const BED_ZONE_WAKES =
+    "F 189 7 and 9 add the production of the roughness elements' wakes to k in the cells of the "
+    "roughness layer above the bed cell: k there exceeds the shear's equilibrium (1.6 times it "
+    "under 7, whose neighbour coefficients along the bed also fall) and the plain model's budget "
+    "(by a fifth under 9); the layer's budget is held with the wakes";
+
 const SweepCase CASES[] = {
     // ---- The bundled projects as they are ----
     S{"Channel", B::Channel, ""},
@@ -652,10 +683,18 @@ const SweepCase CASES[] = {
     S{"F185SurfaceAndBankLengthUniform", B::Uniform, "F 185 2 0.43"},
     // Modes 12 to 20 give the wall cells no wall term: a frictionless bed (the lowest and the
     // highest value; the values between take the same path).
-    S{"F15NoWallLaw12Uniform", B::Uniform, "F 15 12"}.kept(NO_WALL_LAW,
-                                                           LOGLAW | EDDY | KPROFILE | CONVERGENCE),
-    S{"F15NoWallLaw20Uniform", B::Uniform, "F 15 20"}.kept(NO_WALL_LAW,
-                                                           LOGLAW | EDDY | KPROFILE | CONVERGENCE),
+    S{"F15NoWallLaw12Uniform", B::Uniform, "F 15 12"}.kept(
+        NO_WALL_LAW_PROFILE, LOGLAW | EDDY | KPROFILE | CONVERGENCE | PLUGDECAY),
+    S{"F15NoWallLaw20Uniform", B::Uniform, "F 15 20"}.kept(
+        NO_WALL_LAW_PROFILE, LOGLAW | EDDY | KPROFILE | CONVERGENCE | PLUGDECAY),
+    // FrictionlessWalls: k and epsilon of the wall cells keep the model's own dissipation (and
+    // the production of the strain along the wall, none across it), so that every cell of the
+    // channel, bed and bank cells too, decays as plug flow's closed form (PLUGDECAY), for the
+    // lowest and the highest mode and for the renormalisation-group model's own C2.
+    S{"FrictionlessWalls12Channel", B::Channel, "F 15 12"}.kept(NO_WALL_LAW, LOGLAW | CONVERGENCE),
+    S{"FrictionlessWalls20Channel", B::Channel, "F 15 20"}.kept(NO_WALL_LAW, LOGLAW | CONVERGENCE),
+    S{"FrictionlessWallsRngChannel", B::Channel, "F 15 12\nF 24 1"}.kept(NO_WALL_LAW,
+                                                                         LOGLAW | CONVERGENCE),
     // The depth-averaged flow has the models 0, 1 (k-epsilon) and 7 (a friction law); every
     // other value gives it the molecular viscosity and F 34 alone, which the rows on the reach of
     // uniform flow check.
@@ -1213,6 +1252,36 @@ const SweepCase CASES[] = {
     S{"F158NoCrossFlow", B::Sediment, "F 158 1 0.0"}.unchanged_from("", NO_CROSS_FLOW),
     S{"F176NoBedDispersion", B::Sediment, "F 176 1 0.0"}.unchanged_from("", NO_BED_DISPERSION),
 
+    // ---- The sediment options that act where the case gives them something to act on ----
+    // F 182 and F 109: the critical shear of a bank sloping across the flow, lowered by the
+    // bed-slope factor of its coefficients (a critical Shields parameter of 0.1 brings the
+    // bank's stage near 1, where the factor shows); without F 182 the bank keeps the flat
+    // bed's critical shear.
+    S{"SandBankFlat", B::SandBank, "F 11 2.65 0.1"},
+    S{"F182SlopedBank", B::SandBank, "F 11 2.65 0.1\nF 182 1"},
+    S{"F182LoweredSlope", B::SandBank, "F 11 2.65 0.1\nF 182 3"},
+    S{"F182SparesLastSection", B::SandBank, "F 11 2.65 0.1\nF 182 4"},
+    S{"F7LetterBSlopedBank", B::SandBank, "F 11 2.65 0.1\nF 7 B"},
+    S{"F109SlopedBank", B::SandBank, "F 11 2.65 0.1\nF 182 1\nF 109 2.0 1.0 0.5"},
+    S{"F109FloorSlopedBank", B::SandBank, "F 11 2.65 0.1\nF 182 1\nF 109 1.23 0.78 0.99"},
+    // F 169 4: hiding and exposure in a bed of two sizes (0.3 and 0.2 mm, half of each), by
+    // the exponent -0.6 of Wu, Wang and Jia (2000), lower the coarser size's critical shear
+    // (by 0.89) and raise the finer's (by 1.13), with and without the bank's slope.
+    S{"SandBankTwoSizes", B::SandBank, "F 11 2.65 0.1\n" SAND_BANK_SIZES},
+    S{"F169HidingSandBank", B::SandBank, "F 11 2.65 0.1\nF 169 4 -0.6\n" SAND_BANK_SIZES},
+    S{"F169HidingSlopedBank", B::SandBank,
+      "F 11 2.65 0.1\nF 169 4 -0.6\nF 182 1\n" SAND_BANK_SIZES},
+    // F 176 mixes the bed layer between its cells, F 158 carries the suspension across the
+    // reach: the sediment balance closes with each, on the fed channel and around a pier
+    // submerged over the bed (where the bed layer meets gradients across).
+    S{"F176BedDispersion", B::SedimentInflow, "F 176 1 0.5"},
+    S{"F176BedDispersionPier", B::SedimentInflow, "F 176 1 0.5\n+G 13 3 10 11 4 5 2 3"},
+    S{"F158CrossFlow", B::SedimentInflow, "F 158 1 0.01"},
+    S{"F158CrossFlowPier", B::SedimentInflow, "F 158 1 0.01\n+G 13 3 10 11 4 5 2 3"},
+    // F 304 2 bounds the bed concentration the exchange drives towards, f c_b, by the bed
+    // cell's own c and by c_b: on a bed of one size f is 1 and the bound is c_b itself.
+    S{"F304CappedOneSize", B::SedimentInflow, "F 304 2"}.unchanged_from("", ONE_SIZE_CAPPED),
+
     // ---- F 48: every output mode ----
     S{"F48Result", B::Channel, "F 48 0"},
     S{"F48BedLevels", B::Channel, "F 48 1"}.kept(OUTPUT_AT_POSITIONS, {}).positions(POSITIONS),
@@ -1552,6 +1621,12 @@ const SweepCase CASES[] = {
     // symmetric channel keeps its flow symmetric.
     S{"G13Type1HangingBoxBesideBanks", B::Channel, "+G 13 1 8 12 3 6 5 6"}.against(Compare::Mirror),
     S{"G13Type2HangingBoxBesideBanks", B::Channel, "+G 13 2 8 12 3 6 5 6"}.against(Compare::Mirror),
+    // A type 1 box along almost half the channel beside the banks: the water under its upstream
+    // part rose into its bottom while p' and the Rhie-Chow faces reached into the box.
+    S{"G13Type1LongHangingBox", B::Channel, "+G 13 1 6 14 3 6 5 6"}.against(Compare::Mirror),
+    // Its twin on the bed: the water over the block's top fell into it at 0.5 m/s while the
+    // differences of the cells over it reached into the block.
+    S{"G13Type1LongSubmergedBlock", B::Channel, "+G 13 1 6 14 3 6 2 3"}.against(Compare::Mirror),
     S{"G13Type0Sill", B::Channel, "+G 13 0 10 10 2 7 2 2"},
     S{"G13Type1Sill", B::Channel, "+G 13 1 10 10 2 7 2 2"},
     S{"G13Type2Sill", B::Channel, "+G 13 2 10 10 2 7 2 2"}.against_block_type(
@@ -2063,11 +2138,58 @@ const SweepCase CASES[] = {
     // F 189 options whose roughness layer leaves the developed column of the reach its log
     // layer, eddy viscosity and k (the others slow the bed cell below the law of the wall by
     // design, each by its own drag law, which no check here recomputes).
-    S{"F189Option3Uniform", B::Uniform, "F 189 3 0.5"},
+    S{"F189Option3Uniform", B::Uniform, "F 189 3 0.5\nF 59 60"},
     S{"F189Option6Uniform", B::Uniform, "F 189 6 0.5"},
     S{"F189Option8Uniform", B::Uniform, "F 189 8 0.5"},
     S{"F189Option10Uniform", B::Uniform, "F 189 10 0.5"},
     S{"F189Option12Uniform", B::Uniform, "F 189 12 0.5"},
+
+    // ---- F 189: the roughness layer's own physics in the developed column ----
+    // Each cell of the layer balances the option's drag (10 to 13), or the a_P / alpha
+    // (1/f - 1) u that scaling its velocity or centre coefficient by f leaves (1 to 5), and
+    // k's budget of the layer takes the wakes' production (7, 9, 10). F 0.3 tells F from 1 - F.
+    // The solver's sweeps run to convergence (F 59 60) where the solved velocity is scaled:
+    // its neighbours then enter the solve unscaled.
+    S{"F189VelocityLinearUniform", B::Uniform, "F 189 1 0.3\nF 59 60"}.kept(
+        BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189VelocityRootUniform", B::Uniform, "F 189 2 0.3\nF 59 60"}.kept(
+        BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189CentreAfterCorrectionUniform", B::Uniform, "F 189 4 0.3"}.kept(
+        BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189CentreAfterRelaxationUniform", B::Uniform, "F 189 5 0.3"}.kept(
+        BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189WakeProductionUniform", B::Uniform, "F 189 7 0.3"}.kept(BED_ZONE_WAKES,
+                                                                   KPROFILE | WALLLAW),
+    S{"F189WakeProductionCubedUniform", B::Uniform, "F 189 9 0.3"}.kept(BED_ZONE_WAKES, KPROFILE),
+    S{"F189LayerDragAboveBedUniform", B::Uniform, "F 189 11 0.3"}.kept(BED_ZONE_RESISTANCE,
+                                                                       EDDY | KPROFILE | WALLLAW),
+    S{"F189LayerDragFromBedUniform", B::Uniform, "F 189 13 0.3"}.kept(BED_ZONE_RESISTANCE,
+                                                                      EDDY | KPROFILE | WALLLAW),
+    // A bed of 0.25 m (bedrough) puts four cells in the layer: the drag's and the scaling's
+    // profile over the height, and the wakes' budget in three cells.
+    S{"F189LayerDragFromBedRoughColumnsUniform", B::Uniform, "F 189 13 0.3"}
+        .rough_columns(0.25)
+        .kept(BED_ZONE_RESISTANCE, EDDY | KPROFILE | WALLLAW),
+    S{"F189CentreAfterRelaxationRoughColumnsUniform", B::Uniform, "F 189 5 0.3"}
+        .rough_columns(0.25)
+        .kept(BED_ZONE_RESISTANCE, LOGLAW | EDDY | KPROFILE | WALLLAW),
+    S{"F189WakeProductionCubedRoughColumnsUniform", B::Uniform, "F 189 9 0.3"}
+        .rough_columns(0.25)
+        .kept(BED_ZONE_WAKES, KPROFILE),
+    // 12 drags below F ks: at 0.5 that lies below the centre of the cell above the bed cell.
+    S{"F189LayerDragScaledRoughColumnsUniform", B::Uniform, "F 189 12 0.9"}
+        .rough_columns(0.25)
+        .kept(BED_ZONE_RESISTANCE, LOGLAW | EDDY | KPROFILE | WALLLAW),
+    // ---- F 200: the k scale against the growth of k's imbalance with the flow ----
+    // Twice the discharge with k's scale four times and epsilon's eight times (the similar
+    // flow of a rough bed): the same normalised residual of k after as many iterations.
+    S{"F200KScaleSimilarChannel", B::Channel, "-G 7\nK 1 100 10000\nF 200 1 1e-9 1.0"}
+        .unconverged(K_SCALE_HOLDS, {})
+        .against_similar("W 1 40.0 3.0 1.0\nF 200 1 4e-9 8.0"),
+
+    // ---- F 106: the active layer's thickness, thinner than the coarsest grain (0.5 mm) ----
+    S{"F106ThinActiveLayerSizes", B::SedimentSizes, "F 37 1\nF 106 0.0002"},
+    S{"F106ThinActiveLayerSecondLoopSizes", B::SedimentSizes, "F 37 2\nF 106 0.0002"},
 
     // ---- F 149, F 13 and F 14: the diffusion of the flow's equations ----
     // The diffusion of every flow equation is nu f / Sc: the factors of F 149 doubled on every

@@ -243,6 +243,7 @@ constexpr CheckRow CHECKS[] = {
     {ROUSE, "ROUSE", on_setting<check_rouse>, nullptr},
     {QUASISTEADY, "QUASISTEADY", on_setting<check_quasi_steady_step>, nullptr},
     {PICKUPFLOOR, "PICKUPFLOOR", on_setting<check_pickup_floor>, nullptr},
+    {SLOPEDBED, "SLOPEDBED", on_setting<check_sloped_critical_shear>, nullptr},
     {WIND, "WIND", on_files<check_wind>, nullptr},
     {BOXDRAG, "BOXDRAG", on_files<check_box_drag>, nullptr},
     {BANKWALLS, "BANKWALLS", on_files<check_banks>, nullptr},
@@ -265,6 +266,8 @@ constexpr CheckRow CHECKS[] = {
     {STARTLEVELS, "STARTLEVELS", on_fields<check_start_levels>, nullptr},
     {SETUPDATA, "SETUPDATA",
      [](Judging& j, Findings& findings) { check_setup_data(j.c, j.s, j.flow, findings); }, nullptr},
+    {BEDZONE, "BEDZONE", on_files<check_bed_zone>, nullptr},
+    {PLUGDECAY, "PLUGDECAY", on_fields<check_plug_flow_decay>, nullptr},
     {CONVERGENCE, "CONVERGENCE", nullptr, on_case<compare_rerun>},
 };
 static_assert(std::size(CHECKS) == CHECK_COUNT, "one row for every check");
@@ -315,6 +318,7 @@ const CompareRow COMPARISONS[] = {
     {Compare::InflowFactor, "INFLOWFACTOR", compare_inflow_factor},
     {Compare::BlockTypes, "BLOCKTYPES", compare_block_types},
     {Compare::ResidualScale, "RESIDUALSCALE", compare_residual_scale},
+    {Compare::Similar, "SIMILAR", compare_similar},
 };
 
 } // namespace sweep

@@ -26,13 +26,16 @@ namespace sweep {
 constexpr double RHO = 1000.0; // kg/m3: the face fluxes of `result` are mass fluxes
 
 // A straight reach whose koordina the sweep writes itself: its cross-sections and points,
-// length and width (m), and the fall of its bed from the first cross-section to the last (m).
+// length and width (m), the fall of its bed from the first cross-section to the last (m) and
+// its rise from the first grid line across (j = 1, the right bank) to the last (m), about the
+// level of the centre line, so that the mean depth stays that of the level bed.
 struct Reach {
     int sections = 0;
     int points = 0;
     double length = 0.0;
     double width = 0.0;
     double drop = 0.0;
+    double rise = 0.0;
 };
 
 // The square duct: 1 m by 1 m, its bed level along the 100 m (the lid carries the pressure, so
@@ -173,8 +176,9 @@ struct Setting {
     std::vector<std::array<int, 4>> dry;    // G 2 rectangles closed by a moving surface
     bool uniform = false;                   // the reach of uniform flow (Base::Uniform)
     bool sandreach = false;                 // the same over sand (Base::SandReach...)
-    bool bend = false;                      // the bend (Base::Bend)
-    bool duct = false;                      // the square duct (Base::Duct)
+    bool sandbank = false; // the sand reach with its bed sloping across (Base::SandBank)
+    bool bend = false;     // the bend (Base::Bend)
+    bool duct = false;     // the square duct (Base::Duct)
     std::vector<std::array<int, 2>> joints; // W 3: first, second of every joint
     double columnks = 0.0; // m, the roughness `bedrough` gives every column; 0: no such file
 
@@ -336,6 +340,7 @@ double law_of_the_wall(double z, double ks, double ustar);
 double bed_roughness(const Setting& s);
 void check_wall_law(const Setting& s, const UniformColumn& c, Findings& findings);
 void check_turbulence(const Setting& s, const FlowRun& f, Findings& findings);
+void check_plug_flow_decay(const Setting& s, const FlowRun& f, Findings& findings);
 bool find_uniform_column(const Setting& s, const FlowRun& f, UniformColumn& c, Findings& findings);
 bool steady_flow_run(const Setting& s);
 bool surface_moves(const Setting& s);
@@ -376,6 +381,8 @@ void check_minimum_depth(const Setting& s, Findings& findings);
 void check_rouse(const Setting& s, Findings& findings);
 void check_quasi_steady_step(const Setting& s, Findings& findings);
 void check_pickup_floor(const Setting& s, Findings& findings);
+void check_sloped_critical_shear(const Setting& s, Findings& findings);
+std::array<double, 3> bed_normal(const Grid& grid, int i, int j);
 
 // ---- The checks of the flow options and the temperature (optionphysics.cpp) ----
 
@@ -395,6 +402,7 @@ void check_stratification(const Setting& s, const ResultFile& r, const Grid& gri
                           Findings& findings);
 void check_temperature(const Setting& s, Findings& findings);
 void check_coriolis(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
+void check_bed_zone(const Setting& s, const ResultFile& r, const Grid& grid, Findings& findings);
 
 // ---- The output files (outputs.cpp) ----
 
@@ -431,6 +439,7 @@ void compare_decay_refined(const SweepCase& c, const Setting& s, Findings& findi
 void compare_inflow_factor(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_block_types(const SweepCase& c, const Setting& s, Findings& findings);
 void compare_residual_scale(const SweepCase& c, const Setting& s, Findings& findings);
+void compare_similar(const SweepCase& c, const Setting& s, Findings& findings);
 
 // ---- The outcome (sweepcase.cpp) ----
 

@@ -12,6 +12,7 @@
 #include "common/grid.h"
 #include "common/log.h"
 #include "common/runstate.h"
+#include "equations/equations.h"
 #include "setup/setup.h"
 #include "support/fixture.h"
 #include "support/project.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -244,6 +246,140 @@ TEST(TurbulenceProduction, LinearFieldsGiveTheirExactStrain) {
                             ROUNDOFF * eddyvisc[i][j][k] * S2 * V);
             });
         }
+    }
+}
+
+// ---- The turbulent time scale between frictionless walls ----
+
+// The eddy viscosity nu_t = (eddyvisc - laminar) / rho (m2/s) of a cell after diffusivity()
+// for the u equation.
+double eddy_viscosity(int i, int j, int k) {
+    return (eddyvisc[i][j][k] - 0.001) / WATER_DENSITY;
+}
+
+// Largest eigenvalue (1/s) of the strain-rate tensor S_ij = (g_ij + g_ji) / 2 of a linear field,
+// by Cardano's trigonometric form for a symmetric, traceless 3 x 3 tensor.
+double largest_strain_eigenvalue(const LinearField& field) {
+    double S[3][3];
+    for (int a = 0; a < 3; a++) {
+        for (int b = 0; b < 3; b++) {
+            S[a][b] = 0.5 * (field.g[a][b] + field.g[b][a]);
+        }
+    }
+    double sum2 = 0.0;
+    for (const auto& row : S) {
+        for (double value : row) {
+            sum2 += value * value;
+        }
+    }
+    const double det = S[0][0] * (S[1][1] * S[2][2] - S[1][2] * S[2][1]) -
+                       S[0][1] * (S[1][0] * S[2][2] - S[1][2] * S[2][0]) +
+                       S[0][2] * (S[1][0] * S[2][1] - S[1][1] * S[2][0]);
+    const double p = std::sqrt(sum2 / 6.0);
+    if (p == 0.0) {
+        return 0.0;
+    }
+    const double r = std::clamp(det / (2.0 * p * p * p), -1.0, 1.0);
+    return 2.0 * p * std::cos(std::acos(r) / 3.0);
+}
+
+// Strains of a river's flow, each traceless (continuity): the shear of a surface update over a
+// shallow floodplain edge (S^2 = 14.6 1/s2), the plane strain of a contraction and the
+// uniaxial stretching of flow into a narrowing, the strain whose largest normal rate is the
+// largest share of its invariant.
+const LinearField river_strains[] = {
+    {{{0.0, 0.0, 3.82}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}},
+    {{{0.8, 0.0, 0.0}, {0.0, -0.8, 0.0}, {0.0, 0.0, 0.0}}},
+    {{{1.2, 0.0, 0.0}, {0.0, -0.6, 0.0}, {0.0, 0.0, -0.6}}},
+};
+
+// Turbulence that came back from the inflow after k died out between frictionless walls, with
+// k / epsilon = 1700 s, meets the strain: the normal stresses 2/3 k - 2 nu_t S_ii of the eddy
+// viscosity stay realizable (not below 0 along any principal axis: Durbin's bound with alpha at
+// most 1), where c_mu k^2 / eps would make them hundreds of times k negative. A bound without
+// the factor sqrt(3) of S^2 = 2 S_ij S_ij, or with alpha above 1, fails the uniaxial strain.
+TEST(TurbulentTimeScale, FrictionlessWallsKeepNormalStressesRealizable) {
+    for (const LinearField& field : river_strains) {
+        ProjectDir project;
+        build(straight_channel());
+        walltype = 12;
+        TurbulenceModel = 0;
+        set_linear(field);
+        const double k0 = 1e-3; // m2/s2
+        set_uniform(kinen, k0);
+        set_uniform(epsilon, k0 / 1700.0);
+        equation = EQ_U;
+        diffusivity();
+        const double lambda = largest_strain_eigenvalue(field);
+        each_inner_cell([&](int i, int j, int k) {
+            const double normal = 2.0 / 3.0 * k0 - 2.0 * eddy_viscosity(i, j, k) * lambda;
+            EXPECT_GE(normal, 0.0) << i << j << k;
+            // and bounded, not switched off: above a tenth of the realizability limit
+            EXPECT_GT(eddy_viscosity(i, j, k) * lambda, 0.1 * k0 / 3.0) << i << j << k;
+        });
+    }
+}
+
+// Where the turbulence is in equilibrium with the strain, S k / eps = 1 / sqrt(c_mu) (the log
+// layer, production equal to dissipation), the bound does not act: between frictionless walls
+// the eddy viscosity is c_mu k^2 / eps as everywhere. The bound sits at S k / eps =
+// sqrt(C2 / (C1 c_mu)) = 3.85 (alpha 0.6), where the production of epsilon outgrows its sink;
+// one below 3.33 (alpha under 0.52, or sqrt(6) in place of sqrt(3)) would cut the eddy viscosity
+// of every log layer. With wall laws (F 15 0) nothing is bounded, whatever the strain.
+TEST(TurbulentTimeScale, EquilibriumAndWallLawsKeepTheirEddyViscosity) {
+    struct Row {
+        const char* name;
+        int mode;           // F 15
+        double strainratio; // S k / eps
+    };
+    const Row rows[] = {{"log layer, frictionless walls", 12, 1.0 / std::sqrt(CMU)},
+                        {"just below the bound, frictionless walls", 12, 3.8},
+                        {"far out of equilibrium, wall laws", 0, 6500.0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProjectDir project;
+        build(straight_channel());
+        walltype = row.mode;
+        TurbulenceModel = 0;
+        const double G = 0.5; // 1/s, a plain shear: S = G
+        set_shear(G);
+        const double k0 = 1e-3;
+        set_uniform(kinen, k0);
+        set_uniform(epsilon, G * k0 / row.strainratio);
+        equation = EQ_U;
+        diffusivity();
+        each_inner_cell([&](int i, int j, int k) {
+            const double free = CMU * k0 * k0 / epsilon[i][j][k];
+            EXPECT_NEAR(eddy_viscosity(i, j, k), free, 1e-12 * free) << i << j << k;
+        });
+    }
+}
+
+// Under the bound the epsilon equation takes the production C1 P / T with the bounded time
+// scale T (Durbin 1996), which is C1 rho c_mu k S^2 V: epsilon answers the strain at the strain's
+// own rate, however small the lagged epsilon / k, and two fields of k / eps 1700 s and 170 s get
+// the same production. Within 0.5 %: the laminar share of the diffusivity adds 0.001 S^2 V C1 /
+// T, 0.1 % of it at this k. Through eps / k the production of the 1700 s field would be a
+// thousandth of that.
+TEST(TurbulentTimeScale, EpsilonAnswersTheStrainUnderTheBound) {
+    for (const double timescale : {1700.0, 170.0}) {
+        SCOPED_TRACE(timescale);
+        ProjectDir project;
+        build(straight_channel());
+        walltype = 12;
+        TurbulenceModel = 0;
+        const double G = 3.82; // 1/s
+        set_shear(G);
+        const double k0 = 1e-2; // m2/s2
+        set_uniform(kinen, k0);
+        set_uniform(epsilon, k0 / timescale);
+        equation = EQ_EPSILON;
+        diffusivity();
+        turb3d();
+        each_inner_cell([&](int i, int j, int k) {
+            const double expected = 1.44 * WATER_DENSITY * CMU * k0 * G * G * volume[i][j][k];
+            EXPECT_NEAR(source[i][j][k], expected, 5e-3 * expected) << i << j << k;
+        });
     }
 }
 

@@ -230,7 +230,9 @@ TEST(WallLaws2, DissipationFixedAtTheLogLayerValue) {
 // ---- Wall types and models without wall terms ----
 
 // Wall types other than 0 and 5 leave the velocities and k without wall terms: the wall cells
-// are cleared (types 3 and 4 clear only what their rules clear in k); the one-equation model
+// are cleared (types 3 and 4 clear only what their rules clear in k; the frictionless types 12
+// to 20 keep k's own sources, its only dissipation there, and clear the velocities' wall
+// cells); the one-equation model
 // keeps its own sources in the wall cells of its variable unless the type is 3 or 4, and gets
 // nothing in the epsilon equation; equations 4 and 8 are passed over after the clearing.
 TEST(WallLaws2, CasesWithoutWallTerms) {
@@ -242,7 +244,8 @@ TEST(WallLaws2, CasesWithoutWallTerms) {
     const Case cases[] = {{1, 0, EQ_U, true, true},          {2, 0, EQ_V, true, true},
                           {3, 0, EQ_W, true, true},          {4, 0, EQ_U, true, true},
                           {3, 0, EQ_KINEN, false, true},     {4, 0, EQ_KINEN, false, true},
-                          {12, 0, EQ_KINEN, true, true},     {0, 14, EQ_KINEN, false, false},
+                          {12, 0, EQ_KINEN, false, false},   {20, 0, EQ_KINEN, false, false},
+                          {20, 0, EQ_U, true, true},         {0, 14, EQ_KINEN, false, false},
                           {5, 14, EQ_KINEN, false, false},   {3, 14, EQ_KINEN, false, true},
                           {0, 14, EQ_EPSILON, true, true},   {0, 0, EQ_PCORR, true, true},
                           {0, 0, EQ_TEMPERATURE, true, true}};

@@ -36,12 +36,15 @@ void build() {
 }
 
 // Channel walls, a block face in i at the bank j = 2, a block face in i in the middle of the
-// section (a corner with the bed) and the face above a blocked box (a bed at k > 2).
+// section (a corner with the bed), the face above a blocked box (a bed at k > 2) and a slot
+// cell between the bank at j = 2 and a box beside it, whose face towards the box is a wall too
+// (walltwin): the library is handed both faces.
 void lay_walls() {
     set_channel_walls();
     set_wall(3, 2, 3, 0, -1);
     set_wall(4, 3, 2, 0, 1);
     set_wall(5, 4, 4, 2, 1);
+    walltwin[4][2][4] |= WALLTWIN_J;
 }
 
 std::vector<double> state_after(void (*law)()) {

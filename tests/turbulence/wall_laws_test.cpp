@@ -410,8 +410,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, WallFrictionStep,
                                            StepCase{"TeamLargerThanTheGrid", Run::team, 12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Mode 12 clears the wall cells and adds nothing; F 189 = 13 leaves the velocities without
-// wall friction; the k-omega model 15 returns on an equation that has no wall law.
+// Mode 12 clears the velocities' wall cells and adds nothing, and leaves k and epsilon their
+// own sources in every cell (between frictionless walls nothing else dissipates them); F 189 =
+// 13 leaves the velocities without wall friction; the k-omega model 15 returns on an equation
+// that has no wall law.
 TEST(DefaultWallLaw, ModesWithoutWallTerms) {
     ProjectDir project;
     build();
@@ -420,12 +422,11 @@ TEST(DefaultWallLaw, ModesWithoutWallTerms) {
     kinen[3][3][2] = 0.01;
     struct Case {
         int mode, model, option189, eq;
+        bool wallcellskept = false; // the wall cells keep their sources
     };
-    const Case cases[] = {{12, 0, 0, EQ_U},
-                          {12, 0, 0, EQ_EPSILON},
-                          {0, 0, 13, EQ_U},
-                          {0, 15, 0, EQ_PCORR},
-                          {0, 0, 13, EQ_PCORR}};
+    const Case cases[] = {{12, 0, 0, EQ_U},           {12, 0, 0, EQ_EPSILON, true},
+                          {20, 0, 0, EQ_KINEN, true}, {0, 0, 13, EQ_U},
+                          {0, 15, 0, EQ_PCORR},       {0, 0, 13, EQ_PCORR}};
     for (const Case& c : cases) {
         walltype = c.mode;
         TurbulenceModel = c.model;
@@ -436,7 +437,7 @@ TEST(DefaultWallLaw, ModesWithoutWallTerms) {
         for (int i = 2; i <= xnumber; i++) {
             for (int j = 2; j <= ynumber; j++) {
                 for (int k = 2; k <= znumber; k++) {
-                    const double kept = wallcell[i][j][k] == 1 ? 0.0 : 1.0;
+                    const double kept = wallcell[i][j][k] == 1 && !c.wallcellskept ? 0.0 : 1.0;
                     ASSERT_EQ(wap[i][j][k], 3.0 * kept) << c.mode << " " << c.eq;
                     ASSERT_EQ(source[i][j][k], 4.0 * kept) << c.mode << " " << c.eq;
                 }
@@ -466,10 +467,13 @@ namespace {
 // roughness. Each gives the terms of a single wall, so the cell takes twice those of its bank
 // alone in the friction of u and the production and dissipation of k, and the log-layer
 // epsilon of the half width (the mean of two equal wall values) in the epsilon equation.
+// The law of the nearest wall (F 15 1) takes one wall's terms: the other wall as near adds its
+// friction to u, while the log-layer k and epsilon of the one distance stay.
 struct TwinCase {
     const char* name;
     int eq;
-    double factor; // wap and source of the slot cell over those of the bank alone
+    double factor;    // wap and source of the slot cell over those of the bank alone
+    int wallmode = 0; // F 15
 };
 
 class TwoWallsOfADirection : public ::testing::TestWithParam<TwinCase> {};
@@ -480,11 +484,16 @@ TEST_P(TwoWallsOfADirection, SlotCellTakesTheTermsOfBothWalls) {
     set_channel_walls();
     lay_uniform_flow(0.8, 0.0, 0.0, 3e-3);
     const int i = 3, j = 2, k = 4;
+    walltype = GetParam().wallmode;
     auto terms = [&](bool twin) {
         walltwin[i][j][k] = twin ? WALLTWIN_J : 0;
         set_coefficients(0.0, 0.0);
         equation = GetParam().eq;
-        wall_laws();
+        if (walltype == 1) {
+            wall_mdist();
+        } else {
+            wall_laws();
+        }
         return std::pair<double, double>{wap[i][j][k], source[i][j][k]};
     };
     const auto bank = terms(false);
@@ -499,7 +508,10 @@ TEST_P(TwoWallsOfADirection, SlotCellTakesTheTermsOfBothWalls) {
 INSTANTIATE_TEST_SUITE_P(Equations, TwoWallsOfADirection,
                          ::testing::Values(TwinCase{"Velocity", EQ_U, 2.0},
                                            TwinCase{"Kinen", EQ_KINEN, 2.0},
-                                           TwinCase{"Epsilon", EQ_EPSILON, 2.0}),
+                                           TwinCase{"Epsilon", EQ_EPSILON, 2.0},
+                                           TwinCase{"NearestWallVelocity", EQ_U, 2.0, 1},
+                                           TwinCase{"NearestWallKinen", EQ_KINEN, 1.0, 1},
+                                           TwinCase{"NearestWallEpsilon", EQ_EPSILON, 1.0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
