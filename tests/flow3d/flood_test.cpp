@@ -581,6 +581,88 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
 
 namespace {
 
+struct CoarseReach {
+    const char* name;
+    const char* grid;
+    const char* bends; // make_meander.py options, "" for the example's bends
+};
+void PrintTo(const CoarseReach& reach, std::ostream* out) {
+    *out << reach.name;
+}
+
+} // namespace
+
+// Coarse reaches of tight bends (70 m and 90 m bends on 9 and 11 grid lines across, the
+// channel's 30 m on three to four columns) and the example's bends, converged in steady flow and
+// continued in time for 30 s at steps of 1 s under the level by continuity, both ends given the
+// discharge and with the outlet left to its rating: every cross-section of every numbered
+// result passes the inflow within 0.1 % (the steady flow is the continued run's own equilibrium;
+// the steady run's residuals, F 211, leave some hundredths of a per cent), and every step stores
+// in the reach what its end faces passed, inflow less outflow times the step, within 0.05 % of
+// the inflow (the levels of koosurf.n and koosurf.n+1, written to the micrometre, against the
+// faces of result.n). With the damping of the face fluxes formed from the grid's level of the
+// columns, which the corner points smooth, the channel's columns rocked by 2 cm about it across
+// the channel, unresisted, and the sections drifted by 0.24 % to 0.29 % of the inflow within
+// 15 s; with the columns laid to the grid's level at the start, not to the levels the steady
+// pressure gave them, the sections of the example's bends and of the three bends of 90 m passed
+// 0.14 % more or less while the water moved back.
+class MeanderCoarseSteadyHeld : public ::testing::TestWithParam<CoarseReach> {};
+
+TEST_P(MeanderCoarseSteadyHeld, SectionsHoldTheInflowAndEveryStepItsWater) {
+    const CoarseReach& reach = GetParam();
+    constexpr int STEPS = 30;
+    constexpr double STEP = 1.0; // s
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", reach.grid, reach.bends), 0)
+        << read_file("steady/stderr.txt");
+    const struct {
+        const char* name;
+        const char* series;
+    } outlets[] = {{"both ends given", BOTH_ENDS_GIVEN}, {"outlet rated", OUTLET_RATED}};
+    int n = 0;
+    for (const auto& outlet : outlets) {
+        SCOPED_TRACE(outlet.name);
+        const std::string directory = "held" + std::to_string(n++);
+        std::filesystem::create_directory(directory);
+        write_file(directory + "/timei", outlet.series);
+        ASSERT_EQ(continue_in("steady", directory,
+                              {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", "F 33 1 5",
+                               "F 36 1", "P 10 1", "F 206 1"}),
+                  0)
+            << read_file(directory + "/stderr.txt");
+        for (int m = 0; m < STEPS; m++) {
+            SCOPED_TRACE(m);
+            const ResultFile flow = read_result_file(numbered(directory, "result", m));
+            const SurfaceGrid before = read_koosurf(numbered(directory, "koosurf", m));
+            const SurfaceGrid after = read_koosurf(numbered(directory, "koosurf", m + 1));
+            ASSERT_GT(flow.xnumber, 0);
+            ASSERT_FALSE(before.empty());
+            ASSERT_FALSE(after.empty());
+            const int X = flow.xnumber;
+            const double inflow = line_discharge(flow, 1);
+            for (int i = 2; i <= X; i++) {
+                EXPECT_NEAR(line_discharge(flow, i), inflow, 0.001 * inflow) << "section " << i;
+            }
+            const double stored = (reach_water(after) - reach_water(before)) / STEP;
+            EXPECT_NEAR(stored, inflow - line_discharge(flow, X), 0.0005 * inflow);
+        }
+    }
+}
+
+const CoarseReach coarse_reaches[] = {
+    {"ThreeBendsOf70mOn51x9", "51 9 5", "--bends 3 --radius 70 --bend-angle 90 --length 900"},
+    {"ThreeBendsOf90mOn41x11", "41 11 5", "--bends 3 --radius 90 --bend-angle 100 --length 1800"},
+    {"TwoBendsOf70mOn31x9", "31 9 5", "--bends 2 --radius 70 --bend-angle 90 --length 600"},
+    {"ExampleBends", "61 13 6", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderCoarseSteadyHeld, ::testing::ValuesIn(coarse_reaches),
+                         [](const ::testing::TestParamInfo<CoarseReach>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
 // The example's flood: 150 m3/s, rising to 250 from 60 s to 300 s, back at 540 s.
 constexpr const char* EXAMPLE_FLOOD =
     "I 0 150 0 -1 -1\nI 60 150 0 -1 -1\nI 300 250 0 -1 -1\nI 540 150 0 -1 -1\n"
