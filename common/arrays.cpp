@@ -64,6 +64,7 @@ double*** kinenold2 = nullptr;
 double*** epsilonold2 = nullptr;
 double** pressureold2d = nullptr;
 double** levelrise2d = nullptr;
+double** levelgap2d = nullptr;
 double*** facedamp1old = nullptr;
 double*** facedamp2old = nullptr;
 double*** facedamp3old = nullptr;

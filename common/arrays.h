@@ -84,8 +84,11 @@ extern double*** epsilonold2;   // [X+2][Y+2][Z+2]
 // Depth-averaged flow whose water level moves in time (F 36 1 or 2, transient): the
 // water-level pressure of every column at the start of the time step, N/m2, and the rise of
 // its water level that the corrected face fluxes of the step have stored so far, m.
+// Three-dimensional flow whose level moves by continuity (F 36 1, transient): the level of the
+// water each column holds less the grid's level of the column (the mean of its four points), m.
 extern double** pressureold2d;   // [X+2][Y+2]
 extern double** levelrise2d;     // [X+2][Y+2]
+extern double** levelgap2d;      // [X+2][Y+2]
 extern double*** facedamp1old;   // [X+2][Y+2][Z+2]
 extern double*** facedamp2old;   // [X+2][Y+2][Z+2]
 extern double*** facedamp3old;   // [X+2][Y+2][Z+2]

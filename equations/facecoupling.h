@@ -192,11 +192,15 @@ struct FaceTimeLevels {
 
 // Settings of one face-flux computation.
 struct FluxSettings {
-    double*** d;         // velocity-correction coefficient d of each cell, s/kg
-    double damping;      // factor r of the damping term: |F 21|
-    bool plainaverage;   // F 113 = 6: plain mean of the two cell gradients
-    bool weight;         // F 36 = 1 or 3: the w equation carries the weight of the water
-    bool levelhead;      // F 36 = 1: i- and j-faces damp by the pressure of the water level
+    double*** d;       // velocity-correction coefficient d of each cell, s/kg
+    double damping;    // factor r of the damping term: |F 21|
+    bool plainaverage; // F 113 = 6: plain mean of the two cell gradients
+    bool weight;       // F 36 = 1 or 3: the w equation carries the weight of the water
+    bool levelhead;    // F 36 = 1: i- and j-faces damp by the pressure of the water level
+    // F 36 = 1 in time: the level of the water each column holds above the grid's level of the
+    // column at the start of the step, and its rise stored in the step so far, m (null: none).
+    double** levelgap = nullptr;
+    double** levelrise = nullptr;
     FaceTimeLevels time; // earlier face levels of a transient run
 };
 

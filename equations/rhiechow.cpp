@@ -83,6 +83,10 @@ FluxSettings flux_settings() {
     // pressure with a reference pressure of 0.
     settings.weight = surface_weight_term();
     settings.levelhead = surface_by_continuity();
+    if (settings.levelhead && level_by_continuity_stored()) {
+        settings.levelgap = levelgap2d;
+        settings.levelrise = levelrise2d;
+    }
     if (storage_terms_on()) {
         settings.time = face_time_levels();
     }
@@ -172,7 +176,17 @@ double kface_weight(int i, int j, int k) {
 // (on the reduced meander reach a share of the level drift of 0.2 m in 10 s of a steady flow).
 // The departure from the hydrostatic pressure is still corrected through the pressure
 // correction, and the level faces keep the damping of their departure (hydrostatic_departure).
-double level_pressure(int i, int j, int) {
+//
+// In time the level is that of the water the column holds, which is what its pressure follows
+// (waterlevel3d.cpp): the grid's level of the column (the mean of its four points) plus the gap
+// by which the water stands above it, plus the rise the column has stored in the step so far.
+// The grid alone will not do: its points take the mean of the rises of the columns around
+// them, which averages away a level alternating from column to column, so a ripple of the
+// columns' water that the pressure carries went undamped beside the banks of a meander (2.3 cm
+// over the flood of three bends). The gap is kept by continuity alone (the water the column
+// gained less what the grid's level of it rose), never read back from the pressure, whose
+// departure from the hydrostatic one must not drive this term (above).
+double level_pressure(const FluxSettings& settings, int i, int j) {
     const int ic = std::clamp(i, 2, xnumber);
     const int jc = std::clamp(j, 2, ynumber);
     double surface = 0.0; // m
@@ -180,6 +194,9 @@ double level_pressure(int i, int j, int) {
         for (int q = jc - 1; q <= jc; q++) {
             surface += 0.25 * zc[p][q][znumber];
         }
+    }
+    if (settings.levelgap != nullptr) {
+        surface += settings.levelgap[ic][jc] + settings.levelrise[ic][jc];
     }
     return WATER_DENSITY * GRAVITY * surface;
 }
@@ -201,7 +218,7 @@ double interior_iface(const FluxSettings& settings, int i, int j, int k) {
     double stencil[4] = {p[i - 1][j][k], p[i][j][k], p[i + 1][j][k], p[i + 2][j][k]};
     if (settings.levelhead) {
         for (int n = 0; n < 4; n++) {
-            stencil[n] = level_pressure(i - 1 + n, j, k);
+            stencil[n] = level_pressure(settings, i - 1 + n, j);
         }
     }
     const double gradient = face_gradient(stencil[0], stencil[1], stencil[2], stencil[3], forwardP,
@@ -224,7 +241,7 @@ double interior_jface(const FluxSettings& settings, int i, int j, int k) {
     double stencil[4] = {p[i][j - 1][k], p[i][j][k], p[i][j + 1][k], p[i][j + 2][k]};
     if (settings.levelhead) {
         for (int n = 0; n < 4; n++) {
-            stencil[n] = level_pressure(i, j - 1 + n, k);
+            stencil[n] = level_pressure(settings, i, j - 1 + n);
         }
     }
     const double gradient = face_gradient(stencil[0], stencil[1], stencil[2], stencil[3], forwardP,

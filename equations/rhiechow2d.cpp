@@ -128,6 +128,10 @@ void rhiechow2d() {
     const int Y = ynumber;
     FluxSettings settings = flux_settings();
     settings.plainaverage = false;
+    // The columns are driven by their own level (driving_pressure), not by a gap of the
+    // three-dimensional grid.
+    settings.levelgap = nullptr;
+    settings.levelrise = nullptr;
     // The columns carry their storage term in every transient run.
     settings.time = run_is_transient() ? face_time_levels() : FaceTimeLevels{};
 

@@ -335,6 +335,26 @@ void buried_cells(int eq) {
 // Vertical acceleration of the water column when the surface velocity changes over a time
 // step (water-level update, F 36 = 1): distributed over the column in proportion to the height
 // of each cell centre above the bed.
+//
+// Level 0 of zvel holds the mass defect of the column's top cell (kg/s, pcorr_coeffe), which,
+// once the cells below balance, is the water the column takes: rho A times the vertical
+// velocity of its surface. Read so, the term is a force (N): the mass of the cell, rho A 2h, times
+// the change of the surface's velocity over the step, times the share Z/H of it at the cell's
+// height. Read as a velocity (m/s) it would be short of rho A and no force at all.
+//
+// The term is linear in the vertical velocity of the column: with that velocity rising from 0 at
+// the bed to the surface's W at the surface, as the shares Z/H take it (w = W Z / H in each
+// cell), the force on a cell is -F58_9 rho V (w - w_old) / dt, the storage term of the w equation
+// itself, F58_9 times, on the other side. Its slope therefore goes into the centre coefficient
+// and, times the velocity of the last iteration, into the source (a source of negative slope
+// linearised as Patankar 1980 does): S = S* - F58_9 rho V (w - w*) / dt. The converged step
+// keeps the term (w = w*); a single inner iteration, whose level 0 still holds the previous step,
+// takes it as the added inertia of the column. Wholly explicit, the term pushed each inner
+// iteration's w back against the previous one's with a slope near the centre coefficient
+// rho V / (alpha dt): the top cell's defect swung by about -0.8 of itself from one inner
+// iteration to the next (-0.1 with the slope in the centre coefficient), a step of 3 to 5
+// inner iterations ended on a swing, and behind a submerged block a checkerboard of the levels
+// two columns wide grew to 6 to 8 cm in 30 s at steps of 0.05 s (3 cm at steps of 0.5 s).
 void surface_acceleration() {
     if (!surface_by_continuity() || equation != EQ_W || surfacecoef9 <= 1.0e-20 ||
         !run_is_transient() || zvelold == nullptr) {
@@ -352,12 +372,15 @@ void surface_acceleration() {
             if (depth <= 0.0) {
                 continue;
             }
-            const double change = zvelold[i][j][0] - zvel[i][j][0]; // m/s
+            const double change = zvelold[i][j][0] - zvel[i][j][0]; // kg/s
             double below = 0.0;
             for (int k = 2; k <= znumber; k++) {
                 below += halfdz[i][j][k];
                 source[i][j][k] +=
                     2.0 * surfacecoef9 * change * halfdz[i][j][k] * below / (depth * timestep);
+                const double slope = surfacecoef9 * storage_rate(i, j, k); // kg/s
+                wap[i][j][k] += slope;
+                source[i][j][k] += slope * zvel[i][j][k];
             }
         }
     }

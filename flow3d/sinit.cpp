@@ -783,6 +783,78 @@ void sinit() {
     }
 }
 
+namespace {
+
+// Level (m) of column (i, j) of the grid: the mean of its four corner points.
+double grid_column_level(int i, int j) {
+    const int top = znumber;
+    return 0.25 * (zc[i][j][top] + zc[i - 1][j][top] + zc[i][j - 1][top] + zc[i - 1][j - 1][top]);
+}
+
+// The level of the water of every open column that a field of departures read from a steady run
+// tells: its surface pressure over rho g, about the datum at which the pressure's surface holds
+// the water of the grid (the plan-area mean of the two levels is the same), kept in levelgap2d
+// as the level above the grid's. The steady run's grid points took the mean of the pressure
+// levels of the columns around them, and the column's level on the grid, the mean of its
+// points, departs from the pressure's by the curvature of the surface along coarse sections of
+// a bend and, beside the banks, by a share of the cross slope: up to 5 mm on a reach of three
+// bends of 90 m on 41 x 11 grid lines. The steady flow is balanced on the pressure's levels;
+// laid to the grid's, a run continued in time started 5 mm off its balance in those columns,
+// and its sections passed 0.14 % of the inflow more or less within 15 s while the water moved
+// back to where the pressure had held it. A field whose levels do not follow the grid's (a
+// pressure of zero, or one left from a start that has not flowed; the test of
+// levelstorage3d.cpp: off by more than a quarter of the grid levels' own variation) tells no
+// levels: the columns then stand at the grid's level. Returns whether the levels were kept.
+constexpr double FOLLOWING_SHARE2 = 0.0625; // a quarter of the variation, squared
+
+bool levels_of_departures() {
+    const int top = znumber;
+    double area = 0.0;  // m2
+    double datum = 0.0; // m3, then m
+    double mean = 0.0;  // m3, then m
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            if (celltype[i][j][top] != 0) {
+                area += planarea[i][j];
+                datum += planarea[i][j] * (grid_column_level(i, j) -
+                                           column_surface_pressure(i, j) / SPECIFIC_WEIGHT);
+                mean += planarea[i][j] * grid_column_level(i, j);
+            }
+        }
+    }
+    if (!(area > 0.0)) {
+        return false;
+    }
+    datum /= area;
+    mean /= area;
+    double off = 0.0;       // m4
+    double variation = 0.0; // m4
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            double offset = 0.0; // m
+            if (celltype[i][j][top] != 0) {
+                offset = column_surface_pressure(i, j) / SPECIFIC_WEIGHT + datum -
+                         grid_column_level(i, j);
+                off += planarea[i][j] * offset * offset;
+                const double departure = grid_column_level(i, j) - mean;
+                variation += planarea[i][j] * departure * departure;
+            }
+            levelgap2d[i][j] = offset;
+        }
+    }
+    if (off <= FOLLOWING_SHARE2 * variation) {
+        return true;
+    }
+    for (int i = 2; i <= xnumber; i++) {
+        for (int j = 2; j <= ynumber; j++) {
+            levelgap2d[i][j] = 0.0;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void match_pressure_convention() {
     if (znumber < 3) {
         return;
@@ -810,14 +882,20 @@ void match_pressure_convention() {
     if (full == wanted) {
         return;
     }
+    // Under the level by continuity in time the columns keep the levels the steady pressure gave
+    // them (levels_of_departures); elsewhere each column stands at its grid's level.
+    const bool keeplevels =
+        !full && level_by_continuity_stored() && levelgap2d != nullptr && levels_of_departures();
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
+            // The column's level above the grid's level of it, m.
+            const double offset = keeplevels ? levelgap2d[i][j] : 0.0;
             // The departure from the hydrostatic pressure below the column's own surface: a
             // field of departures is counted from its surface pressure, whose differences the
             // surface of the run that wrote it has turned into levels.
             const double surface = full ? 0.0 : column_surface_pressure(i, j);
             for (int k = 2; k <= znumber; k++) {
-                const double hydrostatic = SPECIFIC_WEIGHT * centre_depth(i, j, k);
+                const double hydrostatic = SPECIFIC_WEIGHT * (centre_depth(i, j, k) + offset);
                 pressure[i][j][k] += full ? -hydrostatic : hydrostatic - surface;
             }
         }

@@ -381,9 +381,19 @@ void follow_moved_grid(const GridLevels& before, HeldEnds held) {
         const bool heldcolumn = (held.inflow && i <= 3) || (held.outflow && i >= xnumber - 1);
         for (int j = 2; j <= ynumber; j++) {
             // What the grid's level of the column has moved beyond the water it stored, m.
-            const double beyond =
-                heldcolumn ? grid_level(i, j) - before.columns[c] - levelrise2d[i][j] : 0.0;
+            const double gridrise = grid_level(i, j) - before.columns[c];
+            const double beyond = heldcolumn ? gridrise - levelrise2d[i][j] : 0.0;
             c++;
+            // The gap of the water above the grid's level of the column grows by the water the
+            // column gained by continuity in the step (what its faces passed, the rise the grid
+            // handed to its points) less the rise of the grid's level of it. It is kept apart
+            // from the pressure, whose top cell also carries its departure from the hydrostatic
+            // pressure. A held column takes the level of the grid and keeps its gap.
+            if (!heldcolumn && celltype[i][j][znumber] != 0) {
+                const double gained = timestep * column_inflow(i, j, FlowDims::ThreeD) /
+                                      (WATER_DENSITY * planarea[i][j]); // m
+                levelgap2d[i][j] += gained - gridrise;
+            }
             for (int k = 2; k <= znumber; k++) {
                 pressure[i][j][k] += WATER_DENSITY * GRAVITY *
                                      (beyond - (cell_centre_level(i, j, k) - before.centres[n++]));

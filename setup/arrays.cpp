@@ -149,7 +149,7 @@ bool allocate_catalogue() {
         !row<double, 3>(transient, cell, kinenold, epsilonold) ||
         !row<double, 3>(transient && timescheme > 1, cell, kinenold2, epsilonold2) ||
         !row<double, 3>(transient, cell, facedamp1old, facedamp2old, facedamp3old) ||
-        !row<double, 2>(transient, column, pressureold2d, levelrise2d) ||
+        !row<double, 2>(transient, column, pressureold2d, levelrise2d, levelgap2d) ||
         !row<double, 3>(transient && timescheme != 0, cell, facedamp1old2, facedamp2old2,
                         facedamp3old2) ||
         !row<double, 3>(tempswitch == 1, node, temperature)) {

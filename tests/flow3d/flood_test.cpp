@@ -22,9 +22,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -579,6 +581,88 @@ TEST(MeanderSteadyHeld, ASteadyFlowContinuedInTimeStaysWhereItStands) {
 
 namespace {
 
+struct CoarseReach {
+    const char* name;
+    const char* grid;
+    const char* bends; // make_meander.py options, "" for the example's bends
+};
+void PrintTo(const CoarseReach& reach, std::ostream* out) {
+    *out << reach.name;
+}
+
+} // namespace
+
+// Coarse reaches of tight bends (70 m and 90 m bends on 9 and 11 grid lines across, the
+// channel's 30 m on three to four columns) and the example's bends, converged in steady flow and
+// continued in time for 30 s at steps of 1 s under the level by continuity, both ends given the
+// discharge and with the outlet left to its rating: every cross-section of every numbered
+// result passes the inflow within 0.1 % (the steady flow is the continued run's own equilibrium;
+// the steady run's residuals, F 211, leave some hundredths of a per cent), and every step stores
+// in the reach what its end faces passed, inflow less outflow times the step, within 0.05 % of
+// the inflow (the levels of koosurf.n and koosurf.n+1, written to the micrometre, against the
+// faces of result.n). With the damping of the face fluxes formed from the grid's level of the
+// columns, which the corner points smooth, the channel's columns rocked by 2 cm about it across
+// the channel, unresisted, and the sections drifted by 0.24 % to 0.29 % of the inflow within
+// 15 s; with the columns laid to the grid's level at the start, not to the levels the steady
+// pressure gave them, the sections of the example's bends and of the three bends of 90 m passed
+// 0.14 % more or less while the water moved back.
+class MeanderCoarseSteadyHeld : public ::testing::TestWithParam<CoarseReach> {};
+
+TEST_P(MeanderCoarseSteadyHeld, SectionsHoldTheInflowAndEveryStepItsWater) {
+    const CoarseReach& reach = GetParam();
+    constexpr int STEPS = 30;
+    constexpr double STEP = 1.0; // s
+    ProjectDir project;
+    ASSERT_EQ(converge_meander("steady", reach.grid, reach.bends), 0)
+        << read_file("steady/stderr.txt");
+    const struct {
+        const char* name;
+        const char* series;
+    } outlets[] = {{"both ends given", BOTH_ENDS_GIVEN}, {"outlet rated", OUTLET_RATED}};
+    int n = 0;
+    for (const auto& outlet : outlets) {
+        SCOPED_TRACE(outlet.name);
+        const std::string directory = "held" + std::to_string(n++);
+        std::filesystem::create_directory(directory);
+        write_file(directory + "/timei", outlet.series);
+        ASSERT_EQ(continue_in("steady", directory,
+                              {"F 2  XRWM", "K 1 " + std::to_string(STEPS) + " 100000", "F 33 1 5",
+                               "F 36 1", "P 10 1", "F 206 1"}),
+                  0)
+            << read_file(directory + "/stderr.txt");
+        for (int m = 0; m < STEPS; m++) {
+            SCOPED_TRACE(m);
+            const ResultFile flow = read_result_file(numbered(directory, "result", m));
+            const SurfaceGrid before = read_koosurf(numbered(directory, "koosurf", m));
+            const SurfaceGrid after = read_koosurf(numbered(directory, "koosurf", m + 1));
+            ASSERT_GT(flow.xnumber, 0);
+            ASSERT_FALSE(before.empty());
+            ASSERT_FALSE(after.empty());
+            const int X = flow.xnumber;
+            const double inflow = line_discharge(flow, 1);
+            for (int i = 2; i <= X; i++) {
+                EXPECT_NEAR(line_discharge(flow, i), inflow, 0.001 * inflow) << "section " << i;
+            }
+            const double stored = (reach_water(after) - reach_water(before)) / STEP;
+            EXPECT_NEAR(stored, inflow - line_discharge(flow, X), 0.0005 * inflow);
+        }
+    }
+}
+
+const CoarseReach coarse_reaches[] = {
+    {"ThreeBendsOf70mOn51x9", "51 9 5", "--bends 3 --radius 70 --bend-angle 90 --length 900"},
+    {"ThreeBendsOf90mOn41x11", "41 11 5", "--bends 3 --radius 90 --bend-angle 100 --length 1800"},
+    {"TwoBendsOf70mOn31x9", "31 9 5", "--bends 2 --radius 70 --bend-angle 90 --length 600"},
+    {"ExampleBends", "61 13 6", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reaches, MeanderCoarseSteadyHeld, ::testing::ValuesIn(coarse_reaches),
+                         [](const ::testing::TestParamInfo<CoarseReach>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
 // The example's flood: 150 m3/s, rising to 250 from 60 s to 300 s, back at 540 s.
 constexpr const char* EXAMPLE_FLOOD =
     "I 0 150 0 -1 -1\nI 60 150 0 -1 -1\nI 300 250 0 -1 -1\nI 540 150 0 -1 -1\n"
@@ -605,29 +689,32 @@ struct RoutingCase {
 // grid points in a row along a grid line, each off the line through its two neighbours by more
 // than SAWTOOTH_FLOOR with the sign flipping from point to point, are the odd-even mode of the
 // points, which the columns (the mean of their four points) do not see. 5 mm is the velocity
-// head of the floodplains' 0.3 m/s, 0.13 % of the depth of the channel.
+// head of the floodplains' 0.3 m/s, 0.13 % of the depth of the channel. The same run of four
+// columns is the odd-even mode of the columns' water, which the momentum equations (central
+// differences of the pressure over two cells) do not see.
 constexpr double SAWTOOTH_FLOOR = 0.005; // m
 constexpr int SAWTOOTH_RUN = 4;
 
-// The largest departure (m) of a point in such a run along any grid line of the surface grid,
-// 0 without one, and the point where it stands.
+// The largest departure (m) of a value in such a run along any grid line, 0 without one, and
+// where it stands.
 struct Sawtooth {
     double size = 0.0;
     int i = 0;
     int j = 0;
 };
-Sawtooth point_sawtooth(const SurfaceGrid& grid, int X, int Y) {
+// level(i, j) over i = first.first..last.first, j = first.second..last.second.
+Sawtooth alternating_run(const std::function<double(int, int)>& level, std::pair<int, int> first,
+                         std::pair<int, int> last) {
     Sawtooth found;
     const auto follow = [&](int i0, int j0, int di, int dj, int count) {
         int run = 0;
-        double last = 0.0;
+        double previous = 0.0;
         Sawtooth inrun;
         for (int n = 1; n + 1 < count; n++) {
             const int i = i0 + n * di;
             const int j = j0 + n * dj;
-            const double off = grid.at({i, j}).level - 0.5 * (grid.at({i - di, j - dj}).level +
-                                                              grid.at({i + di, j + dj}).level);
-            if (std::fabs(off) > SAWTOOTH_FLOOR && (run == 0 || off * last < 0.0)) {
+            const double off = level(i, j) - 0.5 * (level(i - di, j - dj) + level(i + di, j + dj));
+            if (std::fabs(off) > SAWTOOTH_FLOOR && (run == 0 || off * previous < 0.0)) {
                 run++;
             } else {
                 run = std::fabs(off) > SAWTOOTH_FLOOR ? 1 : 0;
@@ -636,19 +723,72 @@ Sawtooth point_sawtooth(const SurfaceGrid& grid, int X, int Y) {
             if (run > 0 && std::fabs(off) > inrun.size) {
                 inrun = {std::fabs(off), i, j};
             }
-            last = off;
+            previous = off;
             if (run >= SAWTOOTH_RUN && inrun.size > found.size) {
                 found = inrun;
             }
         }
     };
-    for (int j = 1; j <= Y; j++) {
-        follow(1, j, 1, 0, X);
+    for (int j = first.second; j <= last.second; j++) {
+        follow(first.first, j, 1, 0, last.first - first.first + 1);
     }
-    for (int i = 1; i <= X; i++) {
-        follow(i, 1, 0, 1, Y);
+    for (int i = first.first; i <= last.first; i++) {
+        follow(i, first.second, 0, 1, last.second - first.second + 1);
     }
     return found;
+}
+
+// The grid points' levels of koosurf, 1..X by 1..Y.
+Sawtooth point_sawtooth(const SurfaceGrid& grid, int X, int Y) {
+    return alternating_run([&](int i, int j) { return grid.at({i, j}).level; }, {1, 1}, {X, Y});
+}
+
+// The shares of the depth (0 at the bed, 1 at the surface) of the grid levels, from G 3 of a
+// control file; empty without one.
+std::vector<double> level_shares(const std::string& control) {
+    std::vector<double> shares;
+    std::istringstream lines(control);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string letter;
+        int number = 0;
+        if (!(in >> letter >> number) || letter != "G" || number != 3) {
+            continue;
+        }
+        double percent = 0.0;
+        while (in >> percent) {
+            shares.push_back(percent / 100.0);
+        }
+        break;
+    }
+    return shares;
+}
+
+// The water each column holds under the level by continuity, from a `result` and the `koosurf`
+// of the same moment: the level (m) at which the top cell's full pressure puts the surface above
+// the cell's centre, rho g per metre. The centre lies halfway between the column's level of the
+// grid (the mean of its four points) and grid level Z - 1 at the share of the depth that G 3 gives
+// it, each the mean over the four points. The top cell's departure from the hydrostatic pressure
+// counts in (a few millimetres where the flow turns); a ripple of the water from column to column
+// is the undamped odd-even mode of the columns.
+Sawtooth column_water_sawtooth(const ResultFile& flow, const SurfaceGrid& grid,
+                               const std::vector<double>& shares) {
+    const int X = flow.xnumber;
+    const int Y = flow.ynumber;
+    const int Z = flow.znumber;
+    const double below = shares.at(static_cast<std::size_t>(Z - 2)); // grid level Z - 1
+    const auto water = [&](int i, int j) {
+        double centre = 0.0; // m
+        for (int p = i - 1; p <= i; p++) {
+            for (int q = j - 1; q <= j; q++) {
+                const SurfacePoint& point = grid.at({p, q});
+                centre += 0.125 * (point.level + point.bed + below * (point.level - point.bed));
+            }
+        }
+        return centre + flow.at(i, j, Z, RES_P) / SPECIFIC_WEIGHT;
+    };
+    return alternating_run(water, {2, 2}, {X, Y});
 }
 
 } // namespace
@@ -681,8 +821,7 @@ namespace {
 struct RoutingReach {
     const char* name;
     const char* grid;
-    const char* bends;     // make_meander.py options, "" for the example's bends
-    bool continuitysmooth; // the level by continuity keeps the points free of a saw-tooth
+    const char* bends; // make_meander.py options, "" for the example's bends
 };
 void PrintTo(const RoutingReach& reach, std::ostream* out) {
     *out << reach.name;
@@ -740,24 +879,28 @@ TEST_P(MeanderFloodRouting, OutflowPeakLiesBetweenTheLevelPoolAndTheDiffusiveWav
         // points, which along the banks and at the ends departs from the column's water),
         // the flow chased the difference and the points along the bank alternated by 2 to
         // 4 cm.
-        if (std::string(c.mode) == "F 36 1" && !reach.continuitysmooth) {
-            continue;
-        }
         const SurfaceGrid end = read_koosurf(directory + "/koosurf");
         ASSERT_FALSE(end.empty());
         const auto [X, Y] = end.rbegin()->first;
         const Sawtooth sawtooth = point_sawtooth(end, X, Y);
         EXPECT_EQ(sawtooth.size, 0.0) << "at point " << sawtooth.i << " " << sawtooth.j;
+        // Under the level by continuity the water of the columns keeps a surface too: where the
+        // faces damped a ripple by the grid's level of the columns, which the points never
+        // hold, the water beside the banks rose and fell from column to column undamped (the
+        // three bends by 1 to 2 cm) and the points took it up.
+        if (std::string(c.mode) == "F 36 1") {
+            const Sawtooth water =
+                column_water_sawtooth(read_result_file(directory + "/result"), end,
+                                      level_shares(read_file(steady + "/control")));
+            EXPECT_EQ(water.size, 0.0) << "at column " << water.i << " " << water.j;
+        }
     }
 }
 
-// The level by continuity leaves the coarse reach of three bends with a run of alternating points
-// of 1.3 to 1.8 cm beside its left bank in the last minutes of the flood (not before 500 s, as the
-// outlet rises), which the surface from the pressure does not show: not held there yet.
 const RoutingReach routing_reaches[] = {
-    {"ExampleBends", "61 13 6", "", true},
-    {"ThreeBendsOn1800m", "41 11 5", "--bends 3 --radius 90 --bend-angle 100 --length 1800", false},
-    {"TwoBendsOn800m", "41 11 5", "--bends 2 --radius 80 --bend-angle 90 --length 800", true},
+    {"ExampleBends", "61 13 6", ""},
+    {"ThreeBendsOn1800m", "41 11 5", "--bends 3 --radius 90 --bend-angle 100 --length 1800"},
+    {"TwoBendsOn800m", "41 11 5", "--bends 2 --radius 80 --bend-angle 90 --length 800"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reaches, MeanderFloodRouting, ::testing::ValuesIn(routing_reaches),

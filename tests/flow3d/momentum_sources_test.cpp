@@ -712,7 +712,10 @@ TEST(MomentumSourcesDeathTest, BuriedCellsOfAnEquationThatIsNoVelocity) {
 // The change of the surface velocity over the time step accelerates the column in proportion
 // to the height of each cell centre: 2 F58_9 dW h_k Z_k / (H dt) with Z_k the sum of the half
 // heights up to k and H their column sum (besides the weight rho g V that F 36 = 1 adds too).
-// Steady runs have no time step and no acceleration term.
+// The term is the column's own inertia, F58_9 rho V dw / dt: its slope F58_9 rho V / dt lies in
+// the centre coefficient and, times the velocity the iteration stands at, in the source, so
+// that at that velocity the force is the term alone and the converged step keeps it. Steady
+// runs have no time step and no acceleration term.
 TEST(MomentumSources, SurfaceAccelerationOfTheWaterColumn) {
     constexpr double DT = 4.0;
     build([] {
@@ -724,6 +727,9 @@ TEST(MomentumSources, SurfaceAccelerationOfTheWaterColumn) {
     each_cell([](int i, int j, int k) {
         zvelold[i][j][0] = 0.3;
         zvel[i][j][0] = 0.1;
+        if (k > 0) {
+            zvel[i][j][k] = 0.01 * k - 0.03 * j; // m/s, the iteration's w
+        }
     });
     celltype[3][4][znumber] = 0;
     auto check = [](bool accelerated) {
@@ -733,8 +739,11 @@ TEST(MomentumSources, SurfaceAccelerationOfTheWaterColumn) {
             const bool wet = !(i == 3 && j == 4);
             const double acceleration =
                 accelerated && wet ? 2.0 * 0.5 * 0.2 * 0.125 * 0.125 * (k - 1) / (0.5 * DT) : 0.0;
-            EXPECT_NEAR(source[i][j][k] + RHO_G * volume[i][j][k], acceleration, 1e-9)
-                << i << j << k;
+            const double slope =
+                accelerated && wet ? 0.5 * WATER_DENSITY * volume[i][j][k] / DT : 0.0; // kg/s
+            EXPECT_NEAR(wap[i][j][k], slope, 1e-9) << i << j << k;
+            const double force = source[i][j][k] - wap[i][j][k] * zvel[i][j][k]; // N
+            EXPECT_NEAR(force + RHO_G * volume[i][j][k], acceleration, 1e-9) << i << j << k;
         });
     };
     check(true);

@@ -933,6 +933,9 @@ const SweepCase CASES[] = {
     S{"G13SubmergedBlockContinuity", B::Channel,
       "+G 13 1 7 8 3 6 2 3\nF 36 1\nF 33 0.05 5\nK 1 600 100000"}
         .against(Compare::Mirror),
+    S{"G13SubmergedBlockContinuityThreeInner", B::Channel,
+      "+G 13 1 7 8 3 6 2 3\nF 36 1\nF 33 0.05 3\nK 1 600 100000"}
+        .against(Compare::Mirror),
     S{"G13ShortPierContinuityDepthAveraged", B::Channel2D,
       "+G 13 1 13 13 4 5 2 7\nF 36 1\nF 33 0.05 10\nK 1 600 100000"},
     S{"G13PierContinuityDepthAveraged", B::Channel2D,
