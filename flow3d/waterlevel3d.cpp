@@ -452,9 +452,31 @@ LevelStepLimit level_step_limit() {
     return limit;
 }
 
+// The limit rounded down to the given significant digits, so that a step the notice names is
+// itself below the limit (0.4998 s reads 0.499 s, and the step to take 0.49 s, not 0.5 s).
+double stated_step(double limit, int digits) {
+    const double unit = std::pow(10.0, std::floor(std::log10(limit)) + 1.0 - digits);
+    return std::floor(limit / unit) * unit;
+}
+
+// Each column keeps the water its faces passed beyond what the grid's level shows, and the
+// face damping reads it; a single inner iteration ends the step with the pressure correction
+// short of convergence, so the water the faces pass and the rise the correction stored part
+// (by three times on the example channel's bank columns at steps of 0.4 s), and that share
+// swings from step to step. Three inner iterations, or more solver sweeps of the pressure
+// correction, let the two agree.
+constexpr int LEVEL_INNER_ITERATIONS = 3;
+
 void report_level_step_limit() {
     if (!surface_by_continuity() || !(timestep > 0.0)) {
         return;
+    }
+    if (run_is_transient() && InnerIter < LEVEL_INNER_ITERATIONS) {
+        notice("F 36 1: %d inner iteration%s per time step (F 33) leave%s the pressure correction "
+               "of a step short of the water its faces passed; the columns' levels may swing "
+               "from step to step: take %d inner iterations or more",
+               InnerIter, InnerIter == 1 ? "" : "s", InnerIter == 1 ? "s" : "",
+               LEVEL_INNER_ITERATIONS);
     }
     const LevelStepLimit limit = level_step_limit();
     if (!(timestep > limit.step)) {
@@ -463,9 +485,9 @@ void report_level_step_limit() {
     notice("F 36 1: the time step %g s (F 33) is longer than %.3g s, the longest under which the "
            "level by continuity stays stable on this grid (a surface wave crossing column "
            "(%d, %d), %.3g x %.3g m and %.3g m deep, %g times in a step); the grid points' levels "
-           "may swing or run away: take F 33 %.2g or shorter",
-           timestep, limit.step, limit.i, limit.j, limit.dx, limit.dy, limit.depth, WAVE_SHARE,
-           limit.step);
+           "may swing or run away: take F 33 %g or shorter",
+           timestep, stated_step(limit.step, 3), limit.i, limit.j, limit.dx, limit.dy, limit.depth,
+           WAVE_SHARE, stated_step(limit.step, 2));
 }
 
 void waterlevel3d() {
