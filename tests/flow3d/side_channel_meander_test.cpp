@@ -265,6 +265,9 @@ const char* const QUASI_STEADY_61 = "G 8 2 61 2 9 2 6 0.0 0.0 0.0\nF 2  WISM\nK 
                                     "F 37 0\nF 4 0.5 5000 1e-7";
 const char* const QUASI_STEADY_41 = "G 8 2 41 2 9 2 6 0.0 0.0 0.0\nF 2  WISM\nK 1 3000 100000\n"
                                     "F 37 0\nF 4 0.5 5000 1e-7";
+// The first time loop (F 37 1), whose bed cells are balance cells as in the quasi-steady method.
+const char* const FIRST_LOOP_61 = "G 8 2 61 2 9 2 6 0.0 0.0 0.0\nF 37 1";
+const char* const FIRST_LOOP_41 = "G 8 2 41 2 9 2 6 0.0 0.0 0.0\nF 37 1";
 constexpr double SETTLING = 1e-6; // m/s
 
 class SedimentThroughTheJointSide : public testing::TestWithParam<SideChannel> {};
@@ -324,19 +327,24 @@ TEST_P(SedimentThroughTheJointSide, LeavesOrSettles) {
 
 // The same two reaches, numbered from the outlet up: the joint on cross-sections 6..13 of the
 // example's bends (its last straight) on the left edge, 18..25 of the other bends on the right;
-// each by the time loop and by the quasi-steady computation, whose suspension stayed clear
-// water when the side's inflow entered the time loop's passes only.
+// each by the two time loops and by the quasi-steady computation, whose suspension (and that of
+// the first time loop) stayed clear water when the side's inflow entered the passes of the
+// second time loop only.
 INSTANTIATE_TEST_SUITE_P(
     Reaches, SedimentThroughTheJointSide,
-    testing::Values(SideChannel{"ExampleBendsLeftEdge", "61 9 6", "", 6, false, RIVER_AT_REST_61},
-                    SideChannel{"OtherBendsRightEdge", "41 9 6",
-                                "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
-                                RIVER_AT_REST_41},
-                    SideChannel{"ExampleBendsLeftEdgeQuasiSteady", "61 9 6", "", 6, false,
-                                QUASI_STEADY_61},
-                    SideChannel{"OtherBendsRightEdgeQuasiSteady", "41 9 6",
-                                "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
-                                QUASI_STEADY_41}),
+    testing::Values(
+        SideChannel{"ExampleBendsLeftEdge", "61 9 6", "", 6, false, RIVER_AT_REST_61},
+        SideChannel{"OtherBendsRightEdge", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                    RIVER_AT_REST_41},
+        SideChannel{"ExampleBendsLeftEdgeQuasiSteady", "61 9 6", "", 6, false, QUASI_STEADY_61},
+        SideChannel{"ExampleBendsLeftEdgeFirstLoop", "61 9 6", "", 6, false, FIRST_LOOP_61},
+        SideChannel{"OtherBendsRightEdgeQuasiSteady", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                    QUASI_STEADY_41},
+        SideChannel{"OtherBendsRightEdgeFirstLoop", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                    FIRST_LOOP_41}),
     [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
 
 // The example's bends (61 x 9 x 6 river): the joint on the right edge of cross-sections
