@@ -27,13 +27,31 @@ inline double cell_centre_level(int i, int j, int k) {
             zc[i][j][k - 1] + zc[i][j - 1][k - 1] + zc[i - 1][j][k - 1] + zc[i - 1][j - 1][k - 1]);
 }
 
+// Whether cell (i, j, k) is the last of its block's grid line i (the cross-section before a
+// joint, mbsectionflag) with a wall on its lower i-face.
+inline bool wall_before_block_end(int i, int j, int k) {
+    return MBNo > 0 && mbsectionflag != nullptr && mbsectionflag[i] == 1 && wallflagi[i][j][k] == 1;
+}
+
 // Whether cell (i, j, k) lies between two walls of the direction of `bit` (WALLTWIN_I, _J or
 // _K of walltwin): nothing passes either face, so no pressure difference across the cell acts
 // on its flow. The one-sided difference that its wall flag picks would reach into the blocked
 // box beyond its other face, whose pressure is no pressure of the water, and drive the flow of
 // the cell across, into the walls.
+//
+// The last cross-section of a block before a joint (W 3) ends its grid line as the end of the
+// grid does: the cell beyond its upper i-face is the seam cell of another block, which lies
+// along the side of other cross-sections and is no neighbour of it. A wall on its lower i-face
+// (a box or a wall just upstream) leaves it between that wall and the block's end, with no
+// pressure of its own line on either side: the forward difference that its flag picks took the
+// seam cell's pressure as its neighbour's and drove the flow of the cell with it. Its
+// i-difference is dropped as between two walls (its wall laws still see one wall: the end of
+// the block may pass water, an outflow of the joint's side).
 inline bool walls_both_sides(int i, int j, int k, int bit) {
-    return walltwin != nullptr && (walltwin[i][j][k] & bit) != 0;
+    if (walltwin != nullptr && (walltwin[i][j][k] & bit) != 0) {
+        return true;
+    }
+    return bit == WALLTWIN_I && wall_before_block_end(i, j, k);
 }
 
 // The pressure (or p') differences of cell (i, j, k) along i, j and k, with those of a
@@ -41,7 +59,7 @@ inline bool walls_both_sides(int i, int j, int k, int bit) {
 // pressure source and the velocity correction takes them through here.
 inline void drop_between_walls(int i, int j, int k, double& deltai, double& deltaj,
                                double& deltak) {
-    if (walltwin == nullptr || walltwin[i][j][k] == 0) {
+    if ((walltwin == nullptr || walltwin[i][j][k] == 0) && !wall_before_block_end(i, j, k)) {
         return;
     }
     deltai = walls_both_sides(i, j, k, WALLTWIN_I) ? 0.0 : deltai;

@@ -179,7 +179,8 @@ void velocity_correction(const CorrectionSettings& settings, int istart, int ien
                     }
                     V = volume[i][j][k];
                 }
-                // Between two walls of a direction no p' difference corrects the flow across.
+                // Between two walls of a direction, or a wall and the end of a block, no p'
+                // difference corrects the flow across.
                 drop_between_walls(i, j, k, gi, gj, gk);
                 xvel[i][j][k] -= (vecix[i][j] * gi * Ci + vecjx[i][j] * gj * Cj) / V;
                 yvel[i][j][k] -= (veciy[i][j] * gi * Ci + vecjy[i][j] * gj * Cj) / V;

@@ -148,8 +148,9 @@ void multiblock_form() {
                 } else {
                     deltak = 0.5 * (p[i][j][k + 1] - p[i][j][k - 1]);
                 }
-                // Across a cell between two walls of a direction (a slot beside a box) the
-                // difference would reach into the box.
+                // Across a cell between two walls of a direction (a slot beside a box), or
+                // between a wall and the end of its block, the difference would reach into the
+                // box or into the seam cells of the other block.
                 drop_between_walls(i, j, k, deltai, deltaj, deltak);
                 if (equation == 3) {
                     // The plan projection of the top face.

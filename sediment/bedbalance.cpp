@@ -256,6 +256,9 @@ BedBalance bedcell_balance(int n, int i, int j, bool links, bool persize) {
             fromnorth = a.east(Pj2MB[i][0], Pj2MB[i][1]);
         }
         balance.outflow = fromsouth + fromnorth + fromeast + fromwest + down;
+        // The last cross-section of a block takes in what enters through the side of its
+        // joint, which no coefficient of the bed cell holds.
+        balance.inflow += blockside_inflow_at(n, i, j, BED_CELL);
     }
     balance.net = balance.inflow - balance.outflow * c[i][j][BED_CELL];
     return balance;

@@ -339,6 +339,14 @@ void boundaryfluxrefresh();
 // bed-cell coefficients (F 303, F 78) and adds the storage term to every centre coefficient;
 // it runs before the bed concentration. sedpasses runs the F 4 (second value) passes over all
 // sizes; false when the concentration array is gone after a solve (the loop ends at once).
+// Sediment of size n entering through the sides of block joints (G 7 sides above 10, the
+// concentrations of G 12): blockside_inflow adds it to the source of the cells behind the
+// inflow faces (m3/s of grains); blockside_inflow_at is what enters cell (i, j, k), and
+// blockside_inflow_total what enters the grid.
+void blockside_inflow(int n);
+double blockside_inflow_at(int n, int i, int j, int k);
+double blockside_inflow_total(int n);
+
 void sedpasses_start();
 void sedpasses_prepare();
 bool sedpasses();

@@ -6,9 +6,9 @@
 // with the convection-diffusion-settling coefficients a of the size (coeffe_setup2 and
 // coeff_generator), the cell volume V = planarea x 2 halfdz, the flocculation source S_floc of
 // the aggreg1 plug-in (F 260), the inflow S_block through the sides of block joints (G 7 sides
-// above 10 with the fractions of G 12) and, in the bed cell k = 2, the pickup E from the active
-// bed layer. Deposition needs no term of its own: the centre coefficient of the bed cell, the
-// sum of its neighbours, holds the settling flux w_s planarea c_P through the bed face.
+// above 10 with the fractions of G 12, blockside.cpp) and, in the bed cell k = 2, the pickup E
+// from the active bed layer. Deposition needs no term of its own: the centre coefficient of the bed
+// cell, the sum of its neighbours, holds the settling flux w_s planarea c_P through the bed face.
 //
 // Before the bed concentration is computed, the bed cells are prepared once per step: F 303
 // picks the bed treatment (0: the three-dimensional equation, solved with the bed cell by
@@ -160,50 +160,6 @@ void bedload_coefficients(int n) {
             const double bedload =
                 west[i - 1][j] + east[i + 1][j] + north[i][j - 1] + south[i][j + 1];
             apsed[n][i][j][BED_CELL] += bedload - shared;
-        }
-    }
-}
-
-// Inflow of size n through the sides of block joints (G 7 sides 11..19): the G 12 record of the
-// joint gives the volume concentration of each size in the water that enters there, so the
-// cell behind an inflow face gains that concentration times the face's inflow (m3/s). The
-// joint's side keeps the face's mass flux in its first value, negative where water enters the
-// block, as the flow equations read it; its other values are what the side carries of the flow
-// variables, not of sediment, whatever equation the flow solved last. An outflow face takes
-// its sediment out through the centre coefficient, which holds what leaves the cell. A side
-// without a G 12 record ends the scan.
-void blockside_inflow(int n) {
-    if (inflowfracNo <= 0 || IONo < 0 || mbsidevalues == nullptr) {
-        return;
-    }
-    const std::vector<std::size_t> extents = field_extents(&mbsidevalues);
-    for (int r = 1; r <= std::min(IONo, IO_RECORDS); r++) {
-        const InOutSurface& surface = IO[r];
-        if (surface.side <= 3) {
-            continue;
-        }
-        const int joint = surface.side - 10;
-        const InflowFraction* fractions = nullptr;
-        for (int f = 1; f <= std::min(inflowfracNo, INFLOWFRAC_RECORDS); f++) {
-            if (inflowfrac[f].n == joint) {
-                fractions = &inflowfrac[f];
-            }
-        }
-        if (fractions == nullptr) {
-            return;
-        }
-        const bool stored =
-            extents.size() == 4 && joint >= 0 && static_cast<std::size_t>(joint) < extents[0];
-        if (!stored || n > INFLOWFRAC_SIZES) {
-            continue;
-        }
-        const int section = MBfirst[joint];
-        double** massflux = mbsidevalues[joint][0]; // kg/s, negative into the block
-        for (int a = surface.a1; a <= surface.a2; a++) {
-            for (int b = surface.b1; b <= surface.b2; b++) {
-                const double inflow = MASS_TO_VOLUME * std::max(-massflux[a][b], 0.0); // m3/s
-                source[section][a][b] += fractions->fraction[n] * inflow;
-            }
         }
     }
 }

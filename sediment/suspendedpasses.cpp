@@ -4,8 +4,9 @@
 //
 // Each pass solves, for every size n, the implicit (Euler backward) step of the suspended-
 // sediment equation above the bed cell,
-//     apsed c_P = sum a_nb c_nb + V / dt c_P^old,   V / dt = 2 A halfdz / dt  (m3/s),
-// the storage V / dt being already part of apsed; the bed cell (k = 2) is a balance cell set
+//     apsed c_P = sum a_nb c_nb + V / dt c_P^old + S_block,   V / dt = 2 A halfdz / dt  (m3/s),
+// the storage V / dt being already part of apsed, S_block the sediment entering through the side
+// of a block joint (blockside.cpp); the bed cell (k = 2) is a balance cell set
 // after the solve. With the sediment inflow S into it (neighbours, cell above, storage, m3/s),
 // the coefficient Q of all its outflows and its centre coefficient:
 // - one block: c = max(S / a_P, min((S + P) / Q, f c_b)) (sediment/bedcellrule.h), P the supply:
@@ -58,6 +59,7 @@ void storage_source(int n) {
             }
         }
     }
+    blockside_inflow(n);
 }
 
 void solve(int n) {
@@ -100,11 +102,14 @@ void limit_overshoots(int n) {
 }
 
 // Several blocks: the bed cell holds at least what its neighbours (across the block sides
-// through the maps, with the shared coefficients) bring in, and at least the weighted bed
-// concentration; no supply limit.
+// through the maps, with the shared coefficients), the side of a joint and its storage bring
+// in, and at least the weighted bed concentration; no supply limit. The balance across the
+// links holds the side's inflow already, which the source of the bed cell holds too: the
+// storage is taken alone, so that the side's sediment counts once.
 double linked_bed_cell(int n, int i, int j) {
     const BedBalance balance = bedcell_balance(n, i, j, true);
-    return std::max((balance.inflow + source[i][j][BED_CELL]) / apsed[n][i][j][BED_CELL],
+    const double stored = storage(i, j, BED_CELL) * concold[n][i][j][BED_CELL];
+    return std::max((balance.inflow + stored) / apsed[n][i][j][BED_CELL],
                     BSedDistrib[n][i][j] * conc[n][i][j][0]);
 }
 

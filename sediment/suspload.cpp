@@ -201,13 +201,15 @@ void recirculate(int n) {
 // Solves size n once; false when the concentrations are gone.
 bool solve_size(int n) {
     sedsize = n;
-    // The inflow enters through the coefficients of the first cross-section and the bed cells
-    // are boundary values: the equations above the bed have no source.
+    // The inflow of the first cross-section enters through its coefficients and the bed cells
+    // are boundary values: the equations above the bed have no source but the sediment that
+    // enters through the side of a block joint, which no coefficient brings.
     for (int i = 2; i <= xnumber; i++) {
         for (int j = 2; j <= ynumber; j++) {
             std::fill(source[i][j] + 2, source[i][j] + znumber + 1, 0.0);
         }
     }
+    blockside_inflow(n);
     if (sedSOU != 1 && sedTDMA == 1) {
         SedimentTDMA();
     } else {
@@ -342,7 +344,9 @@ Budget size_budget(int n) {
                         (bedcell_balance(n, i, j, links).net - entrainment[n][i][j]);
         }
     }
-    // What leaves a block through its joint section flows out of that block's budget.
+    // What leaves a block through its joint section flows out of that block's budget; what
+    // enters through the side of a joint is a negative outflow there.
+    budget.I2 -= blockside_inflow_total(n);
     for (int b = 1; b <= MBNo; b++) {
         const int section = MBfirst[b];
         for (int j = 2; j <= ynumber; j++) {

@@ -1,7 +1,8 @@
 // Pressure-gradient source: exact for a pressure that varies linearly in space on a grid of
 // parallelepiped cells (the force is then -V grad p), in the standard form, chunked, the
 // multi-block form and the F 46 variants; the depth-weighted variant halves the j term; the
-// multi-block form leaves a slot cell between a wall and a box unreached by the box's pressure;
+// multi-block form leaves a slot cell between a wall (or the end of its block) and a box
+// unreached by the box's pressure and by the seam cells past the block's end;
 // a call for an equation without pressure force ends the run.
 #include "common/arrays.h"
 #include "common/control.h"
@@ -291,12 +292,19 @@ TEST(PressureSourceChunks, EqualTheSerialStandardForm) {
 // across the slot and no pressure difference across it acts on its water; the pressure inside
 // the box is no pressure of the water at all. The multi-block form must give the slot the same
 // force whatever the box holds, and no force across a slot of a level bank or a level bed.
+//
+// The main channel's last cross-section before the joint, with the box just upstream, is such
+// a slot too, though nothing marks it: beyond its end lie the seam cells of the side channel,
+// which lie along the bank of other cross-sections and are no neighbours of it. Its force must
+// not change with the pressure of the box nor with that of the seam cell beyond its end.
 struct SlotCase {
     const char* name;
-    int slot[3]; // the slot cell (i, j, k) of the main channel
-    int box[3];  // the blocked cell beside it
-    int twin;    // WALLTWIN_I, _J or _K
-    int across;  // the momentum equation across the slot (1..3), 0: the face is not level
+    int slot[3];   // the slot cell (i, j, k) of the main channel
+    int box[3];    // the blocked cell beside it
+    int twin;      // WALLTWIN_I, _J or _K; 0: nothing marks the slot
+    int across;    // the momentum equation across the slot (1..3), 0: the face is not level
+    int flagi = 0; // the i-wall flag the box lays on the slot (0: that of the edge)
+    int beyond[3] = {0, 0, 0}; // a cell past the slot's other face, no neighbour; 0: none
 };
 
 class MultiBlockSlot : public ::testing::TestWithParam<SlotCase> {};
@@ -313,6 +321,9 @@ TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
     const int i = c.slot[0], j = c.slot[1], k = c.slot[2];
     wallflagi[2][j][k] = 1; // the closed upstream end
     walltwin[i][j][k] = c.twin;
+    if (c.flagi != 0) {
+        wallflagi[i][j][k] = c.flagi;
+    }
     celltype[c.box[0]][c.box[1]][c.box[2]] = 0;
     // A pressure of still water under a sloping surface, varying in every direction.
     for (int a = 0; a <= xnumber + 1; a++) {
@@ -325,6 +336,10 @@ TEST_P(MultiBlockSlot, TheBoxPressureDoesNotReachTheSlot) {
     const auto water = sources();
     // The box holds whatever its cells were left with: here 1 MPa more.
     pressure[c.box[0]][c.box[1]][c.box[2]] += 1.0e6;
+    // And the cell past its other face, where one is given, 0.3 MPa less.
+    if (c.beyond[0] != 0) {
+        pressure[c.beyond[0]][c.beyond[1]][c.beyond[2]] -= 3.0e5;
+    }
     const auto boxed = sources();
     const std::size_t cell = cellindex(i, j, k);
     for (int eq = 0; eq < 3; eq++) {
@@ -340,7 +355,10 @@ INSTANTIATE_TEST_SUITE_P(
     Walls, MultiBlockSlot,
     ::testing::Values(SlotCase{"BankAndBox", {5, 5, 3}, {5, 4, 3}, WALLTWIN_J, 2},
                       SlotCase{"BedAndBox", {7, 3, 2}, {7, 3, 3}, WALLTWIN_K, 3},
-                      SlotCase{"UpstreamEndAndBox", {2, 3, 3}, {3, 3, 3}, WALLTWIN_I, 0}),
+                      SlotCase{"UpstreamEndAndBox", {2, 3, 3}, {3, 3, 3}, WALLTWIN_I, 0},
+                      // Cross-section 9 ends the main channel; 10 holds the seam cells.
+                      SlotCase{"BoxAndJoint", {9, 3, 3}, {8, 3, 3}, 0, 0, 1, {10, 3, 3}},
+                      SlotCase{"BoxAndJointAtTheBank", {9, 2, 4}, {8, 2, 4}, 0, 0, 1, {10, 2, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only the momentum equations have a pressure force: any other equation number is an internal

@@ -13,7 +13,9 @@
 // passed; and every cell balances its water, the seam cells with the edge faces of the river's
 // cells they lie against in place of their own lower faces. With a box hanging in the side
 // channel beside both its banks the same holds, and the slots between the box and the banks
-// carry the water along (the multi-block pressure source of a cell between two walls).
+// carry the water along (the multi-block pressure source of a cell between two walls); with a
+// box over the river's last cross-sections before the joint's side, the water in its lee, between
+// the box and the end of the block, moves no faster than the river before it.
 #include "support/project.h"
 #include "support/resultfile.h"
 
@@ -46,7 +48,15 @@ struct SideChannel {
     // cross-sections box .. box + 3 and all but its edge cells (j 3 .. 8 of the nine points
     // across); 0 for none.
     int box = 0;
+    // The same box over the river's last four cross-sections before the joint's side, so that
+    // the river's last cross-section lies between the box and the end of its block.
+    bool boxbeforejoint = false;
 };
+
+// The river's last cross-section: the number of its cross-sections of make_meander.py's grid.
+int river_end(const SideChannel& c) {
+    return std::stoi(c.grid);
+}
 
 // The time-dependent bed-change loop over the flow of the joined blocks (the sediment of
 // SedimentThroughTheJointSide below).
@@ -76,6 +86,10 @@ int run_side_channel(const std::string& directory, const SideChannel& c, bool re
     if (c.box > 0) {
         changes.push_back("+G 13 1 " + std::to_string(c.box) + " " + std::to_string(c.box + 3) +
                           " 3 8 5 6");
+    }
+    if (c.boxbeforejoint) {
+        changes.push_back("+G 13 1 " + std::to_string(river_end(c) - 4) + " " +
+                          std::to_string(river_end(c) - 1) + " 3 8 5 6");
     }
     for (const std::string& line :
          lines_of(std::string(reversed ? SEDIMENT_RUN : "") + c.changes)) {
@@ -122,6 +136,34 @@ void expect_slots_carry_the_water_along(const ResultFile& r, const SurfaceGrid& 
     }
 }
 
+// The lee of a box over the river's last cross-sections: the cells of the river's last
+// cross-section behind the box lie between its wall and the end of the block, beyond which lie
+// the seam cells of the side channel, along other cross-sections of the river. No pressure
+// difference of their own grid line acts on them, and nothing else drives them: their water is
+// fed by the flow under and beside the box and leaves through the river's end, and it moves no
+// faster than the fastest water of the river before it. Taking the forward difference to the
+// seam cells beyond (the multi-block pressure source and velocity correction of a cell whose
+// lower face is a wall) drove it across the river at 8.4 m/s, where the river runs at 1.9 m/s
+// at most (measured with the drop: 1.6 m/s in the lee).
+void expect_lee_no_faster_than_the_river(const ResultFile& r, int river) {
+    auto speed = [&r](int i, int j, int k) {
+        return std::hypot(r.at(i, j, k, RES_U), r.at(i, j, k, RES_V));
+    };
+    double fastest = 0.0;
+    for (int i = 2; i < river; i++) {
+        for (int j = 2; j <= r.ynumber; j++) {
+            for (int k = 2; k <= r.znumber; k++) {
+                fastest = std::max(fastest, speed(i, j, k));
+            }
+        }
+    }
+    for (int j = 3; j <= 8; j++) {
+        for (int k = 5; k <= 6; k++) {
+            EXPECT_LE(speed(river, j, k), fastest) << "lee cell " << river << " " << j << " " << k;
+        }
+    }
+}
+
 class SideChannelOnMeander : public testing::TestWithParam<SideChannel> {};
 
 TEST_P(SideChannelOnMeander, JointPassesWhatTheRiverLoses) {
@@ -163,6 +205,9 @@ TEST_P(SideChannelOnMeander, JointPassesWhatTheRiverLoses) {
     }
     if (c.box > 0) {
         expect_slots_carry_the_water_along(r, read_koosurf("reach/koosurf"), c.box);
+    }
+    if (c.boxbeforejoint) {
+        expect_lee_no_faster_than_the_river(r, river);
     }
     // Every cell balances its water within 1e-3 of what passes through it (the criterion), and
     // 1e-4 of the inflow where nearly nothing does. A seam cell takes in through its lower
@@ -213,6 +258,16 @@ constexpr double JOINT_CONCENTRATION = 1e-3; // volume fraction of the water ent
 // i, against a river numbered from its outlet up.
 const char* const RIVER_AT_REST_61 = "G 8 2 61 2 9 2 6 0.0 0.0 0.0";
 const char* const RIVER_AT_REST_41 = "G 8 2 41 2 9 2 6 0.0 0.0 0.0";
+// The quasi-steady sediment computation (F 37 0) over the steady flow of the joined blocks
+// (3000 iterations from the river at rest), its passes until the sediment budget closes to 1e-7:
+// the steady suspension of the same inflow, without a time loop.
+const char* const QUASI_STEADY_61 = "G 8 2 61 2 9 2 6 0.0 0.0 0.0\nF 2  WISM\nK 1 3000 100000\n"
+                                    "F 37 0\nF 4 0.5 5000 1e-7";
+const char* const QUASI_STEADY_41 = "G 8 2 41 2 9 2 6 0.0 0.0 0.0\nF 2  WISM\nK 1 3000 100000\n"
+                                    "F 37 0\nF 4 0.5 5000 1e-7";
+// The first time loop (F 37 1), whose bed cells are balance cells as in the quasi-steady method.
+const char* const FIRST_LOOP_61 = "G 8 2 61 2 9 2 6 0.0 0.0 0.0\nF 37 1";
+const char* const FIRST_LOOP_41 = "G 8 2 41 2 9 2 6 0.0 0.0 0.0\nF 37 1";
 constexpr double SETTLING = 1e-6; // m/s
 
 class SedimentThroughTheJointSide : public testing::TestWithParam<SideChannel> {};
@@ -271,27 +326,43 @@ TEST_P(SedimentThroughTheJointSide, LeavesOrSettles) {
 }
 
 // The same two reaches, numbered from the outlet up: the joint on cross-sections 6..13 of the
-// example's bends (its last straight) on the left edge, 18..25 of the other bends on the right.
+// example's bends (its last straight) on the left edge, 18..25 of the other bends on the right;
+// each by the two time loops and by the quasi-steady computation, whose suspension (and that of
+// the first time loop) stayed clear water when the side's inflow entered the passes of the
+// second time loop only.
 INSTANTIATE_TEST_SUITE_P(
     Reaches, SedimentThroughTheJointSide,
-    testing::Values(SideChannel{"ExampleBendsLeftEdge", "61 9 6", "", 6, false, RIVER_AT_REST_61},
-                    SideChannel{"OtherBendsRightEdge", "41 9 6",
-                                "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
-                                RIVER_AT_REST_41}),
+    testing::Values(
+        SideChannel{"ExampleBendsLeftEdge", "61 9 6", "", 6, false, RIVER_AT_REST_61},
+        SideChannel{"OtherBendsRightEdge", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                    RIVER_AT_REST_41},
+        SideChannel{"ExampleBendsLeftEdgeQuasiSteady", "61 9 6", "", 6, false, QUASI_STEADY_61},
+        SideChannel{"ExampleBendsLeftEdgeFirstLoop", "61 9 6", "", 6, false, FIRST_LOOP_61},
+        SideChannel{"OtherBendsRightEdgeQuasiSteady", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                    QUASI_STEADY_41},
+        SideChannel{"OtherBendsRightEdgeFirstLoop", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, true,
+                    FIRST_LOOP_41}),
     [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
 
 // The example's bends (61 x 9 x 6 river): the joint on the right edge of cross-sections
 // 50..57, on the last straight; other bends (41 x 9 x 6, two of 90 degrees on 80 m in 1 km):
-// on the left edge of cross-sections 18..25, on the straight between the bends.
+// on the left edge of cross-sections 18..25, on the straight between the bends. Each with a box
+// in the side channel, and with one over the river's last four cross-sections.
 INSTANTIATE_TEST_SUITE_P(
     Reaches, SideChannelOnMeander,
-    testing::Values(SideChannel{"ExampleBendsRightEdge", "61 9 6", "", 50, true},
-                    SideChannel{"OtherBendsLeftEdge", "41 9 6",
-                                "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false},
-                    SideChannel{"ExampleBendsRightEdgeBox", "61 9 6", "", 50, true, "", 66},
-                    SideChannel{"OtherBendsLeftEdgeBox", "41 9 6",
-                                "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false,
-                                "", 46}),
+    testing::Values(
+        SideChannel{"ExampleBendsRightEdge", "61 9 6", "", 50, true},
+        SideChannel{"OtherBendsLeftEdge", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false},
+        SideChannel{"ExampleBendsRightEdgeBox", "61 9 6", "", 50, true, "", 66},
+        SideChannel{"OtherBendsLeftEdgeBox", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false, "", 46},
+        SideChannel{"ExampleBendsRightEdgeBoxBeforeTheJoint", "61 9 6", "", 50, true, "", 0, true},
+        SideChannel{"OtherBendsLeftEdgeBoxBeforeTheJoint", "41 9 6",
+                    "--bends 2 --radius 80 --bend-angle 90 --length 1000", 18, false, "", 0, true}),
     [](const testing::TestParamInfo<SideChannel>& info) { return std::string(info.param.name); });
 
 } // namespace
